@@ -1,0 +1,73 @@
+# Shared build helpers: warnings, sanitizers, and the test, fuzz and benchmark target functions.
+
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(_GNU_SOURCE)
+
+if(KL_SANITIZE)
+  set(_kl_san "-fsanitize=${KL_SANITIZE}")
+  if(KL_SANITIZE MATCHES "undefined")
+    string(APPEND _kl_san " -fno-sanitize-recover=undefined")
+  endif()
+  separate_arguments(_kl_san_list UNIX_COMMAND "${_kl_san} -fno-omit-frame-pointer")
+  add_compile_options(${_kl_san_list})
+  add_link_options(${_kl_san_list})
+endif()
+
+# add_subdirectory() for every folder below DIR that holds a CMakeLists.txt; a folder that has
+# one owns everything below it, so the search does not go deeper there.
+function(kl_add_child_dirs dir)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT _children)
+  foreach(child ${_children})
+    set(_path ${CMAKE_SOURCE_DIR}/${dir}/${child})
+    if(IS_DIRECTORY ${_path})
+      if(EXISTS ${_path}/CMakeLists.txt)
+        add_subdirectory(${_path} ${CMAKE_BINARY_DIR}/${dir}/${child})
+      else()
+        kl_add_child_dirs(${dir}/${child})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# kl_add_gtest(NAME LABEL <label> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
+# One GoogleTest binary; every test it holds is registered with CTest under LABEL.
+function(kl_add_gtest name)
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# kl_add_fuzzer(NAME SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
+# The source defines LLVMFuzzerTestOneInput. With KL_FUZZ (clang) a real libFuzzer binary
+# NAME is built; always a replay binary NAME_replay is built and its seed corpus runs as a test.
+function(kl_add_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+  if(KL_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${A_CORPUS})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABEL};fuzz" TIMEOUT 600)
+endfunction()
+
+# kl_add_bench(NAME SOURCES <files...> LIBS <targets...>)
+function(kl_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY KL_BENCHMARKS ${name})
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds a Debug tree with sanitizers and runs every test.
+#   ./scripts/test.sh          AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./scripts/test.sh --tsan   ThreadSanitizer
+#   extra arguments after the mode go to ctest (for example -L core-runtime)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=asan
+if [ "${1:-}" = "--tsan" ]; then mode=tsan; shift; fi
+
+./scripts/install-deps.sh
+
+if [ "$mode" = tsan ]; then
+  san="thread"
+else
+  san="address,undefined"
+fi
+build="build/test-$mode"
+jobs=$(nproc)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE="$san" -DKL_BUILD_TESTS=ON
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+cd "$build"
+ctest --output-on-failure -j "$jobs" "$@"

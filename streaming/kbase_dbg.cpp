@@ -1,0 +1,110 @@
+// Logging through the SDL log and the silent assertion entry points.
+#include <atomic>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "kbase/dbg.h"
+
+static std::atomic<AssertHook_t> s_pfnAssertHook{nullptr};
+
+static void LogV(SDL_LogPriority ePriority, const char *pszFormat, va_list args)
+{
+    SDL_LogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
+}
+
+void LogMessage(const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    LogV(SDL_LOG_PRIORITY_INFO, pszFormat, args);
+    va_end(args);
+}
+
+void LogMessageInternal(const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    LogV(SDL_LOG_PRIORITY_INFO, pszFormat, args);
+    va_end(args);
+}
+
+void LogWarning(const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    LogV(SDL_LOG_PRIORITY_WARN, pszFormat, args);
+    va_end(args);
+}
+
+void LogError(const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    LogV(SDL_LOG_PRIORITY_ERROR, pszFormat, args);
+    va_end(args);
+}
+
+void PrintStderr(const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    vfprintf(stderr, pszFormat, args);
+    va_end(args);
+}
+
+void SetDebugOutputHook(DebugOutputHook_t)
+{
+    // Accepted and ignored: no output is routed through a debug hook.
+}
+
+static bool AssertHook(const char *pszMessage, const char *pszFile, int nLine)
+{
+    AssertHook_t pfn = s_pfnAssertHook.load(std::memory_order_acquire);
+    if (pfn)
+        return pfn(pszMessage, pszFile, nLine);
+    return true;
+}
+
+void SetAssertHookForTesting(AssertHook_t pfnHook)
+{
+    s_pfnAssertHook.store(pfnHook, std::memory_order_release);
+}
+
+bool AssertFailed(const char *pszFile, int nLine, const char *pszExpression)
+{
+    return AssertHook(pszExpression, pszFile, nLine);
+}
+
+bool AssertFailedV(const char *pszFile, int nLine, const char *pszFormat, va_list args)
+{
+    char szMessage[512];
+    const char *pszPrefix = nLine < 0 ? "Fatal Assertion Failed: " : "Assertion Failed: ";
+    int nPrefix = snprintf(szMessage, sizeof(szMessage), "%s", pszPrefix);
+    vsnprintf(szMessage + nPrefix, sizeof(szMessage) - nPrefix, pszFormat, args);
+    szMessage[sizeof(szMessage) - 1] = '\0';
+    return AssertHook(szMessage, pszFile, nLine);
+}
+
+bool AssertFailedFormat(const char *pszFile, int nLine, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    bool bResult = AssertFailedV(pszFile, nLine, pszFormat, args);
+    va_end(args);
+    return bResult;
+}
+
+bool AssertFailedFormat2(const char *pszFile, int nLine, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    bool bResult = AssertFailedV(pszFile, nLine, pszFormat, args);
+    va_end(args);
+    return bResult;
+}
+
+bool BIsDebuggerAttached()
+{
+    return false;
+}
