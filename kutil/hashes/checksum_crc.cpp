@@ -1,0 +1,276 @@
+// CRC-32 and CRC-32C: slicing-by-4 tables made at compile time, and the SSE4.2 path for CRC-32C.
+#include "kutil/checksum_crc.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <nmmintrin.h>
+
+namespace {
+
+struct CrcTables_t {
+    uint32 m_Entries[2048];
+};
+
+constexpr void BuildTableSet(uint32 *pSet, uint32 unPolynomial)
+{
+    for (uint32 i = 0; i < 256; ++i) {
+        uint32 c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? (c >> 1) ^ unPolynomial : (c >> 1);
+        pSet[i] = c;
+    }
+    for (int k = 1; k < 4; ++k)
+        for (uint32 i = 0; i < 256; ++i) {
+            uint32 prev = pSet[(k - 1) * 256 + i];
+            pSet[k * 256 + i] = (prev >> 8) ^ pSet[prev & 0xFF];
+        }
+}
+
+constexpr CrcTables_t BuildAllTables()
+{
+    CrcTables_t t{};
+    BuildTableSet(&t.m_Entries[0], 0x82F63B78u);
+    BuildTableSet(&t.m_Entries[1024], 0xEDB88320u);
+    return t;
+}
+
+constexpr CrcTables_t k_CrcTables = BuildAllTables();
+
+inline uint32 ReadLE32(const uint8 *p)
+{
+    uint32 v;
+    memcpy(&v, p, 4);
+    return v; // x86-64 is little-endian
+}
+
+} // namespace
+
+const uint32 g_CrcTables[2048] = {
+#define KL_ROW(n) k_CrcTables.m_Entries[n]
+#define KL_ROW8(n) KL_ROW(n), KL_ROW(n + 1), KL_ROW(n + 2), KL_ROW(n + 3), KL_ROW(n + 4), KL_ROW(n + 5), KL_ROW(n + 6), KL_ROW(n + 7)
+#define KL_ROW64(n) KL_ROW8(n), KL_ROW8(n + 8), KL_ROW8(n + 16), KL_ROW8(n + 24), KL_ROW8(n + 32), KL_ROW8(n + 40), KL_ROW8(n + 48), KL_ROW8(n + 56)
+#define KL_ROW512(n) KL_ROW64(n), KL_ROW64(n + 64), KL_ROW64(n + 128), KL_ROW64(n + 192), KL_ROW64(n + 256), KL_ROW64(n + 320), KL_ROW64(n + 384), KL_ROW64(n + 448)
+    KL_ROW512(0), KL_ROW512(512), KL_ROW512(1024), KL_ROW512(1536)
+#undef KL_ROW512
+#undef KL_ROW64
+#undef KL_ROW8
+#undef KL_ROW
+};
+
+void Crc32UpdateSliced(CRC32_t *pCrc, const void *pData, int32 nLength, const uint32 *pTableSet)
+{
+    if (nLength <= 0 || !pCrc)
+        return;
+    const uint32 *T0 = pTableSet, *T1 = pTableSet + 256, *T2 = pTableSet + 512, *T3 = pTableSet + 768;
+    const uint8 *p = static_cast<const uint8 *>(pData);
+    uint32 crc = *pCrc;
+    uint32 nLeft = static_cast<uint32>(nLength);
+
+    if (nLeft > 7) {
+        while (reinterpret_cast<uintptr_t>(p) & 3) {
+            crc = (crc >> 8) ^ T0[(crc ^ *p++) & 0xFF];
+            --nLeft;
+        }
+        uint32 nSteps = nLeft / 8;
+        nLeft -= nSteps * 8;
+        while (nSteps--) {
+            crc ^= ReadLE32(p);
+            uint32 t = T0[crc >> 24] ^ T3[crc & 0xFF] ^ T2[(crc >> 8) & 0xFF] ^ T1[(crc >> 16) & 0xFF] ^ ReadLE32(p + 4);
+            crc = T0[t >> 24] ^ T3[t & 0xFF] ^ T2[(t >> 8) & 0xFF] ^ T1[(t >> 16) & 0xFF];
+            p += 8;
+        }
+    }
+    while (nLeft--)
+        crc = (crc >> 8) ^ T0[(crc ^ *p++) & 0xFF];
+    *pCrc = crc;
+}
+
+void Crc32Init(CRC32_t *pCrc)
+{
+    *pCrc = 0xFFFFFFFFu;
+}
+
+void Crc32Update(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    Crc32UpdateSliced(pCrc, pData, nLength, k_pCrc32TableSet);
+}
+
+void Crc32Finish(CRC32_t *pCrc)
+{
+    *pCrc = ~*pCrc;
+}
+
+CRC32_t Crc32OfBuffer(const void *pData, int32 nLength)
+{
+    CRC32_t crc;
+    Crc32Init(&crc);
+    Crc32Update(&crc, pData, nLength);
+    Crc32Finish(&crc);
+    return crc;
+}
+
+uint32 Crc32TableEntry(uint8 nByte)
+{
+    return k_pCrc32TableSet[nByte];
+}
+
+// ---------------------------------------------------------------------------------------------
+// CRC-32C on the crc32 instruction.
+//
+// One crc32 instruction has a latency of three cycles but the CPU starts one per cycle, so the
+// data is split into three lanes that run side by side and are joined afterwards. Joining uses
+// the linearity of the CRC register: running lane A and then n more bytes equals shifting A's
+// register past n zero bytes and XOR-ing the register of those n bytes run from 0. The shift
+// past a fixed count of zero bytes is a 32x32 bit matrix, kept as four byte-indexed tables.
+
+namespace {
+
+constexpr uint32 k_nLongLane = 4096;
+constexpr uint32 k_nShortLane = 128;
+
+struct ZeroShiftTables_t {
+    uint32 m_T[4][256];
+};
+
+constexpr ZeroShiftTables_t BuildZeroShift(uint32 nBytes)
+{
+    uint32 columns[32] = {};
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32 r = 1u << bit;
+        for (uint32 i = 0; i < nBytes; ++i)
+            r = (r >> 8) ^ k_CrcTables.m_Entries[r & 0xFF];
+        columns[bit] = r;
+    }
+    ZeroShiftTables_t t{};
+    for (int k = 0; k < 4; ++k)
+        for (uint32 b = 0; b < 256; ++b) {
+            uint32 v = 0;
+            for (int j = 0; j < 8; ++j)
+                if (b & (1u << j))
+                    v ^= columns[8 * k + j];
+            t.m_T[k][b] = v;
+        }
+    return t;
+}
+
+constexpr ZeroShiftTables_t k_ShiftLong = BuildZeroShift(k_nLongLane);
+constexpr ZeroShiftTables_t k_ShiftShort = BuildZeroShift(k_nShortLane);
+
+inline uint32 ShiftPastZeros(const ZeroShiftTables_t &t, uint32 crc)
+{
+    return t.m_T[0][crc & 0xFF] ^ t.m_T[1][(crc >> 8) & 0xFF] ^ t.m_T[2][(crc >> 16) & 0xFF] ^ t.m_T[3][crc >> 24];
+}
+
+inline uint64 ReadLE64(const uint8 *p)
+{
+    uint64 v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+template <uint32 nLane>
+__attribute__((target("sse4.2"))) inline uint64 RunThreeLanes(uint64 crc0, const uint8 *p, const ZeroShiftTables_t &shift)
+{
+    uint64 crc1 = 0, crc2 = 0;
+    const uint8 *end = p + nLane;
+    do {
+        crc0 = _mm_crc32_u64(crc0, ReadLE64(p));
+        crc1 = _mm_crc32_u64(crc1, ReadLE64(p + nLane));
+        crc2 = _mm_crc32_u64(crc2, ReadLE64(p + 2 * nLane));
+        p += 8;
+    } while (p < end);
+    uint32 c = ShiftPastZeros(shift, static_cast<uint32>(crc0)) ^ static_cast<uint32>(crc1);
+    c = ShiftPastZeros(shift, c) ^ static_cast<uint32>(crc2);
+    return c;
+}
+
+} // namespace
+
+__attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength <= 0 || !pCrc)
+        return;
+    const uint8 *p = static_cast<const uint8 *>(pData);
+    uint64 nLeft = static_cast<uint64>(nLength);
+    uint64 crc = *pCrc;
+
+    while (nLeft && (reinterpret_cast<uintptr_t>(p) & 7)) {
+        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
+        --nLeft;
+    }
+    while (nLeft >= 3 * k_nLongLane) {
+        crc = RunThreeLanes<k_nLongLane>(crc, p, k_ShiftLong);
+        p += 3 * k_nLongLane;
+        nLeft -= 3 * k_nLongLane;
+    }
+    while (nLeft >= 3 * k_nShortLane) {
+        crc = RunThreeLanes<k_nShortLane>(crc, p, k_ShiftShort);
+        p += 3 * k_nShortLane;
+        nLeft -= 3 * k_nShortLane;
+    }
+    while (nLeft >= 8) {
+        crc = _mm_crc32_u64(crc, ReadLE64(p));
+        p += 8;
+        nLeft -= 8;
+    }
+    while (nLeft--)
+        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
+    *pCrc = static_cast<uint32>(crc);
+}
+
+namespace {
+
+void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    Crc32UpdateSliced(pCrc, pData, nLength, k_pCrc32cTableSet);
+}
+
+typedef void (*Crc32cUpdateFn_t)(CRC32_t *, const void *, int32);
+
+void Crc32cUpdateFirstCall(CRC32_t *pCrc, const void *pData, int32 nLength);
+
+// Constant-initialised, so it is valid even for callers running in other static initialisers.
+std::atomic<Crc32cUpdateFn_t> s_pfnCrc32cUpdate{ &Crc32cUpdateFirstCall };
+
+Crc32cUpdateFn_t ChooseCrc32cUpdate()
+{
+    return BCrc32cHasHardwarePath() ? &Crc32cUpdateHardware : &Crc32cUpdatePortable;
+}
+
+void Crc32cUpdateFirstCall(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    Crc32cUpdateFn_t pfn = ChooseCrc32cUpdate();
+    s_pfnCrc32cUpdate.store(pfn, std::memory_order_relaxed);
+    pfn(pCrc, pData, nLength);
+}
+
+// Choose at start-up as well, so the first packet does not pay for the CPU query.
+struct Crc32cStartupChoice_t {
+    Crc32cStartupChoice_t() { s_pfnCrc32cUpdate.store(ChooseCrc32cUpdate(), std::memory_order_relaxed); }
+} s_Crc32cStartupChoice;
+
+} // namespace
+
+bool BCrc32cHasHardwarePath()
+{
+    static const bool s_bHasSSE42 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.2") != 0;
+    }();
+    return s_bHasSSE42;
+}
+
+void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
+}
+
+CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
+{
+    CRC32_t crc;
+    Crc32Init(&crc);
+    Crc32cUpdate(&crc, pData, nLength);
+    Crc32Finish(&crc);
+    return crc;
+}

@@ -1,0 +1,43 @@
+// CRC-32 (IEEE 802.3, reflected polynomial 0xEDB88320) and CRC-32C (Castagnoli, reflected
+// polynomial 0x82F63B78).
+//
+// The caller owns the running CRC register: Crc32Init sets it to 0xFFFFFFFF, the updates work on
+// it in place and Crc32Finish inverts every bit. The one-call forms do all three steps. Lengths
+// are signed 32-bit; a length of 0 or less leaves the register unchanged.
+//
+// The portable core uses slicing-by-4 tables and 8-byte steps on aligned data. CRC-32C also has
+// a path on the SSE4.2 crc32 instruction, chosen once when the CPU has it; both give the same
+// value for every input.
+#pragma once
+
+#include "kbase/ktypes.h"
+
+typedef uint32 CRC32_t;
+
+// The read-only table sets: entries 0-1023 are the four 256-entry CRC-32C tables, entries
+// 1024-2047 the four CRC-32 tables. Table 0 of a set is the ordinary reflected byte table, and
+// table k is T_k[i] = (T_(k-1)[i] >> 8) ^ T_0[T_(k-1)[i] & 0xFF].
+extern const uint32 g_CrcTables[2048];
+constexpr const uint32 *k_pCrc32cTableSet = &g_CrcTables[0];
+constexpr const uint32 *k_pCrc32TableSet = &g_CrcTables[1024];
+
+void Crc32Init(CRC32_t *pCrc);
+void Crc32Update(CRC32_t *pCrc, const void *pData, int32 nLength);
+void Crc32Finish(CRC32_t *pCrc);
+CRC32_t Crc32OfBuffer(const void *pData, int32 nLength);
+
+void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength);
+// 0 for an empty buffer.
+CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength);
+
+// Entry of the CRC-32 byte table (table 0 of the IEEE set).
+uint32 Crc32TableEntry(uint8 nByte);
+
+// The common table-driven core of both CRCs; pTableSet is k_pCrc32cTableSet or k_pCrc32TableSet.
+void Crc32UpdateSliced(CRC32_t *pCrc, const void *pData, int32 nLength, const uint32 *pTableSet);
+
+// True when this CPU runs CRC-32C on the crc32 instruction (SSE4.2).
+bool BCrc32cHasHardwarePath();
+// The instruction path itself; only valid when BCrc32cHasHardwarePath() is true. Crc32cUpdate
+// calls it on such CPUs; it is public so that both paths can be compared.
+void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength);
