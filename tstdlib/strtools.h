@@ -66,6 +66,9 @@ int V_vsnwprintf(wchar_t *pDest, uint64 maxLenInChars, const wchar_t *pFormat, v
 int V_strnlen(const char *psz, int32 maxLen);
 const char *V_strnchr(const char *psz, char c, int32 maxLen);
 void V_memcpyLarge(void *pDest, const void *pSrc, size_t count);
+// The path V_memcpyLarge takes on processors without fast string moves (tested and measured on
+// every machine through this name).
+void V_memcpyLargeStreaming(void *pDest, const void *pSrc, size_t count);
 
 // ---------------------------------------------------------------------------------------------
 // Comparison, search, case and trimming
