@@ -5,19 +5,22 @@
 #include <SDL.h>
 
 #include "kbase/dbg.h"
+#include "streaming/sdl_compat.h"
 
 static std::atomic<AssertHook_t> s_pfnAssertHook{nullptr};
 
-static void LogV(SDL_LogPriority ePriority, const char *pszFormat, va_list args)
+// ePriority is an SDL3 priority number (info 4, warn 5, error 6); the compatibility layer maps
+// it onto SDL2's enumeration.
+static void LogV(EKlLogPriority ePriority, const char *pszFormat, va_list args)
 {
-    SDL_LogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
+    KlSdlLogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
 }
 
 void LogMessage(const char *pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    LogV(SDL_LOG_PRIORITY_INFO, pszFormat, args);
+    LogV(k_EKlLogPriorityInfo, pszFormat, args);
     va_end(args);
 }
 
@@ -25,7 +28,7 @@ void LogMessageInternal(const char *pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    LogV(SDL_LOG_PRIORITY_INFO, pszFormat, args);
+    LogV(k_EKlLogPriorityInfo, pszFormat, args);
     va_end(args);
 }
 
@@ -33,7 +36,7 @@ void LogWarning(const char *pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    LogV(SDL_LOG_PRIORITY_WARN, pszFormat, args);
+    LogV(k_EKlLogPriorityWarn, pszFormat, args);
     va_end(args);
 }
 
@@ -41,7 +44,7 @@ void LogError(const char *pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    LogV(SDL_LOG_PRIORITY_ERROR, pszFormat, args);
+    LogV(k_EKlLogPriorityError, pszFormat, args);
     va_end(args);
 }
 

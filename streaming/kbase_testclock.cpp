@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "kbase/testclock.h"
+#include "streaming/kbase_platformtime_internal.h"
 
 static std::atomic<bool> s_bTestClock{false};
 static std::atomic<uint64> s_nTestClockNanoseconds{0};
@@ -17,6 +18,9 @@ uint64 KbaseReadBootClockNanoseconds()
 
 void KbaseSetTestClockNanoseconds(uint64 nNanoseconds)
 {
+    // A newly set test clock may stand below earlier readings: start its never-decreasing
+    // reading afresh.
+    KbaseTimeResetTestClockLast();
     s_nTestClockNanoseconds.store(nNanoseconds, std::memory_order_release);
     s_bTestClock.store(true, std::memory_order_release);
 }
@@ -29,6 +33,7 @@ void KbaseAdvanceTestClockNanoseconds(uint64 nDelta)
 void KbaseClearTestClock()
 {
     s_bTestClock.store(false, std::memory_order_release);
+    KbaseTimeResetTestClockLast();
 }
 
 bool KbaseBTestClockActive()

@@ -53,9 +53,9 @@ void SetAssertHookForTesting(AssertHook_t pfnHook);
 #define AssertOnce(cond)                                                                   \
     do {                                                                                   \
         static bool s_bAsserted_ = false;                                                  \
-        if (!(cond) && !s_bAsserted_) {                                                    \
-            s_bAsserted_ = true;                                                           \
-            AssertFailed(__FILE__, __LINE__, #cond);                                       \
+        if (!(cond) && !__atomic_exchange_n(&s_bAsserted_, true, __ATOMIC_SEQ_CST)) {      \
+            if (!AssertFailed(__FILE__, __LINE__, #cond) && BIsDebuggerAttached())         \
+                KBASE_DEBUG_BREAK();                                                       \
         }                                                                                  \
     } while (0)
 

@@ -1,0 +1,123 @@
+// kbase threads: the named worker-thread class every worker derives from, thread-local slots,
+// and the free thread functions (ids, main-thread test, priorities, OS names).
+//
+// The pattern every user follows: construct (name set in the constructor or in Run), Start(0),
+// stop the thread by a protocol of its own (a quit flag or event that Run watches), Join(-1).
+#pragma once
+
+#include <pthread.h>
+
+#include "kbase/ktypes.h"
+
+typedef pthread_t ThreadHandle_t;
+typedef void *(*ThreadEntry_t)(void *);
+
+namespace KelvoThreadTools {
+
+// A pthread key. Key 1024 marks an invalid slot.
+class CThreadLocal
+{
+public:
+    CThreadLocal();
+    ~CThreadLocal();
+    CThreadLocal(const CThreadLocal &) = delete;
+    CThreadLocal &operator=(const CThreadLocal &) = delete;
+
+    void *Get() const;
+    void Set(void *pValue);
+    bool BIsValid() const { return (m_nKey & ~k_nInvalidKey) != 0; }
+
+    enum { k_nInvalidKey = 1024 };
+
+private:
+    int32 m_nKey;
+};
+
+class CThread
+{
+public:
+    CThread();
+    // Waits up to one second for a running thread to leave Run, then joins it however long it
+    // takes. Must not be called on the thread itself.
+    virtual ~CThread();
+    CThread(const CThread &) = delete;
+    CThread &operator=(const CThread &) = delete;
+
+    // Runs on the new thread before Run; false makes Start fail and ends the thread.
+    virtual bool Init() { return true; }
+    // The thread body; its result is the exit code.
+    virtual int Run() = 0;
+    // Runs on the thread after Run (and after Stop).
+    virtual void OnExit() {}
+    // Started and the thread has not ended.
+    virtual bool IsAlive();
+    virtual ThreadEntry_t GetThreadEntry();
+
+    // At most 31 characters; the OS thread gets the first 15 when it starts.
+    void SetName(const char *pszName);
+    // The name; an unnamed object first gets "Thread(0x<object>/0x<handle>/0x<id>)", cut to 30.
+    const char *GetName();
+
+    // Starts the thread (stack at least 1 MiB) and waits up to 60 s for its Init to report.
+    bool Start(unsigned int nStackSize = 0);
+    // Waits for the thread to end: -1 forever, else up to nTimeoutMs (polled in 50 ms steps).
+    // False on time-out (the thread stays joinable) or when called on the thread itself.
+    bool Join(int nTimeoutMs = -1);
+    int GetResult() const;
+    // Only on the thread itself: runs OnExit and ends the thread at once with the exit code.
+    void Stop(int nExitCode = 0);
+
+    ThreadHandle_t GetThreadHandle() const { return __atomic_load_n(&m_hThread, __ATOMIC_SEQ_CST); }
+    uint32 GetThreadId() const { return __atomic_load_n(&m_nThreadId, __ATOMIC_SEQ_CST); }
+    void *GetStackHint() const { return __atomic_load_n(&m_pStackHint, __ATOMIC_SEQ_CST); }
+
+    int GetPriority() const { return 0; }
+    // Changes the priority of the calling thread (see ThreadSetPriority).
+    bool SetPriority(int nPriority);
+
+    // Thread entry used by Start unless GetThreadEntry is overridden.
+    static void *ThreadProc(void *pStartRecord);
+
+private:
+    struct StartRecord_t;
+    bool BStarted() const { return GetThreadId() != 0 || GetThreadHandle() != 0; }
+    void SetThreadHandle(ThreadHandle_t hThread) { __atomic_store_n(&m_hThread, hThread, __ATOMIC_SEQ_CST); }
+    static void FinishRecord(StartRecord_t *pRecord);
+
+    ThreadHandle_t m_hThread;
+    uint32 m_nThreadId;
+    int32 m_nExitCode;
+    char m_szName[32];
+    void *m_pStackHint;
+    bool m_bThreadEnded; // set by the thread as the last thing it does with this object
+};
+
+// The thread object of the calling thread, or nullptr on threads not started by CThread.
+CThread *GetCurrentThread();
+
+} // namespace KelvoThreadTools
+
+// Kernel thread id of the caller (gettid).
+uint32 ThreadGetCurrentId();
+ThreadHandle_t ThreadGetCurrentHandle();
+bool ThreadInMainThread();
+// Records the caller as the main thread.
+void ThreadSetMainThread();
+// Applies the first 15 characters to the calling thread's OS name; nullptr does nothing.
+void ThreadSetDebugName(const char *pszName);
+// Sets the CALLING thread's priority: < 0 low, 0 normal, 1..14 high, > 14 time-critical. A
+// non-null handle is a caller error (silent assertion); the caller's priority is still changed.
+bool ThreadSetPriority(ThreadHandle_t hThread, int nPriority);
+int ThreadGetPriority(ThreadHandle_t hThread);
+// Raises the caller's nice value by 10.
+void ThreadLowerPriority();
+bool ThreadCancel(ThreadHandle_t hThread);
+// A thread with this kernel id exists in this process.
+bool BThreadIdExists(uint32 nThreadId);
+// Starts a plain thread. With pnThreadId, waits (polling) until the new thread stored its
+// kernel id there; 0 handle when it never does.
+ThreadHandle_t CreateSimpleThread(ThreadEntry_t pfnEntry, void *pArgument, uint32 *pnThreadId = nullptr);
+// Per-thread self-suspend counter.
+void ThreadSuspendSelf();
+void ThreadResumeSelf();
+int ThreadGetSuspendCount();
