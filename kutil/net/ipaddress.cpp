@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kbase/dbg.h"
+#include "kutil/murmurhash3.h"
 #include "tstdlib/strtools.h"
 
 namespace {
@@ -765,4 +766,64 @@ bool CIPAndPort::BLess(const CIPAndPort &other) const
     if (m_unIPv4 != other.m_unIPv4)
         return m_unIPv4 < other.m_unIPv4;
     return m_usPort < other.m_usPort;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hashes for hash maps
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The MurmurHash3 finaliser without its first shift step.
+inline uint32 MixHash(uint32 h)
+{
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+inline void WriteLittleEndian32(uint8 *pub, uint32 un)
+{
+    pub[0] = (uint8)un;
+    pub[1] = (uint8)(un >> 8);
+    pub[2] = (uint8)(un >> 16);
+    pub[3] = (uint8)(un >> 24);
+}
+
+} // namespace
+
+uint32 CIPAddress::GetHash() const
+{
+    if (m_usType == k_EIPTypeV4)
+        return MixHash(m_unIPv4 ^ (m_unIPv4 >> 16));
+    if (m_usType == k_EIPTypeV6) {
+        uint8 rgubReversed[16];
+        for (int i = 0; i < 16; ++i)
+            rgubReversed[i] = m_rgubIPv6[15 - i];
+        return MurmurHash3_32(rgubReversed, sizeof(rgubReversed), k_nMurmurHashTableSeed, false);
+    }
+    if (m_usType > k_EIPTypeV6)
+        Assert(false);
+    return MixHash(m_usType);
+}
+
+uint32 CIPAndPort::GetHash() const
+{
+    if (m_usType == k_EIPTypeV4) {
+        uint8 rgubKey[12];
+        rgubKey[0] = (uint8)m_usPort;
+        rgubKey[1] = (uint8)(m_usPort >> 8);
+        rgubKey[2] = 0;
+        rgubKey[3] = 0;
+        WriteLittleEndian32(rgubKey + 4, m_unIPv4);
+        WriteLittleEndian32(rgubKey + 8, 3);
+        return MurmurHash3_32(rgubKey, sizeof(rgubKey), k_nMurmurHashTableSeed, false);
+    }
+    if (m_usType == k_EIPTypeV6)
+        return MurmurHash3_32(m_rgubIPv6, 16, MixHash(m_usPort), false);
+    if (m_usType > k_EIPTypeV6)
+        Assert(false);
+    return MixHash(m_usType);
 }
