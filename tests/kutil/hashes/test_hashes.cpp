@@ -1,0 +1,341 @@
+// Checksums and hashes: check values, reference values from Python's zlib/hashlib and a bitwise
+// CRC-32C over random buffers at every alignment, and the published MurmurHash3 verification.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kutil/checksum_adler32.h"
+#include "kutil/checksum_crc.h"
+#include "kutil/checksum_md5.h"
+#include "kutil/checksum_sha1.h"
+#include "kutil/murmurhash3.h"
+
+namespace {
+
+std::string Hex(const uint8 *p, size_t n)
+{
+    std::string s;
+    char b[3];
+    for (size_t i = 0; i < n; ++i) {
+        snprintf(b, sizeof(b), "%02x", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+TEST(Crc, CheckValuesAndEmpty)
+{
+    EXPECT_EQ(Crc32OfBuffer("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc32cOfBuffer("123456789", 9), 0xE3069283u);
+    EXPECT_EQ(Crc32OfBuffer("", 0), 0u);
+    EXPECT_EQ(Crc32cOfBuffer("", 0), 0u);
+    EXPECT_EQ(Crc32TableEntry(1), 0x77073096u);
+    EXPECT_EQ(Crc32TableEntry(255), 0x2D02EF8Du);
+    // Table k follows from table k-1 and table 0.
+    for (int set = 0; set < 2; ++set)
+        for (int k = 1; k < 4; ++k)
+            for (int i = 0; i < 256; ++i) {
+                const uint32 *T = g_CrcTables + set * 1024;
+                ASSERT_EQ(T[k * 256 + i], (T[(k - 1) * 256 + i] >> 8) ^ T[T[(k - 1) * 256 + i] & 0xFF]);
+            }
+}
+
+TEST(Crc, NonPositiveLengthLeavesRegister)
+{
+    for (int32 len : { 0, -1, -100000 }) {
+        CRC32_t a = 0x12345678, b = 0x12345678, c = 0x12345678;
+        Crc32Update(&a, "x", len);
+        Crc32cUpdate(&b, "x", len);
+        if (BCrc32cHasHardwarePath())
+            Crc32cUpdateHardware(&c, "x", len);
+        EXPECT_EQ(a, 0x12345678u);
+        EXPECT_EQ(b, 0x12345678u);
+        EXPECT_EQ(c, 0x12345678u);
+    }
+}
+
+struct ReferenceCase {
+    int offset, length;
+    uint32 crc32, crc32c;
+    std::string md5, sha1;
+};
+
+// Random data and a list of (offset, length) cases; the reference values come from Python.
+class HashReference : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::mt19937 rng(20261215);
+        s_Data.resize(160 * 1024);
+        for (auto &b : s_Data)
+            b = static_cast<uint8>(rng());
+        std::vector<int> lengths;
+        for (int n = 0; n <= 100; ++n)
+            lengths.push_back(n);
+        // Around the lane sizes of the instruction path (3 x 128 and 3 x 4096) and packet sizes.
+        for (int n : { 383, 384, 385, 767, 768, 769, 1200, 1500, 12287, 12288, 12289, 12288 + 384 + 7, 65536, 150000 })
+            lengths.push_back(n);
+        for (int off = 0; off < 8; ++off)
+            for (int n : lengths)
+                s_Cases.push_back({ off, n, 0, 0, "", "" });
+
+        std::string dataPath = std::string(KL_BINARY_DIR) + "/hashes_reference.bin";
+        std::string casesPath = std::string(KL_BINARY_DIR) + "/hashes_reference.txt";
+        FILE *f = fopen(dataPath.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(s_Data.data(), 1, s_Data.size(), f);
+        fclose(f);
+        f = fopen(casesPath.c_str(), "w");
+        ASSERT_TRUE(f);
+        for (auto &c : s_Cases)
+            fprintf(f, "%d %d\n", c.offset, c.length);
+        fclose(f);
+
+        std::string cmd = "python3 " KL_SOURCE_DIR "/tests/kutil/hashes/hash_reference.py " + dataPath + " " + casesPath;
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char line[256];
+        size_t i = 0;
+        while (fgets(line, sizeof(line), p) && i < s_Cases.size()) {
+            char md5[64], sha1[64];
+            unsigned a, b;
+            ASSERT_EQ(sscanf(line, "%x %x %63s %63s", &a, &b, md5, sha1), 4);
+            s_Cases[i].crc32 = a;
+            s_Cases[i].crc32c = b;
+            s_Cases[i].md5 = md5;
+            s_Cases[i].sha1 = sha1;
+            ++i;
+        }
+        ASSERT_EQ(pclose(p), 0);
+        ASSERT_EQ(i, s_Cases.size());
+    }
+
+    static std::vector<uint8> s_Data;
+    static std::vector<ReferenceCase> s_Cases;
+};
+std::vector<uint8> HashReference::s_Data;
+std::vector<ReferenceCase> HashReference::s_Cases;
+
+TEST_F(HashReference, CrcAtEveryAlignmentBothPaths)
+{
+    for (auto &c : s_Cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        const uint8 *p = s_Data.data() + c.offset;
+        ASSERT_EQ(Crc32OfBuffer(p, c.length), c.crc32);
+        ASSERT_EQ(Crc32cOfBuffer(p, c.length), c.crc32c);
+
+        CRC32_t portable = 0xFFFFFFFF;
+        Crc32UpdateSliced(&portable, p, c.length, k_pCrc32cTableSet);
+        ASSERT_EQ(~portable, c.crc32c);
+        if (BCrc32cHasHardwarePath()) {
+            CRC32_t hw = 0xFFFFFFFF;
+            Crc32cUpdateHardware(&hw, p, c.length);
+            ASSERT_EQ(~hw, c.crc32c);
+        }
+
+        // Split into two updates at a point that breaks the alignment of the second half.
+        int cut = c.length / 3;
+        CRC32_t split32, split32c;
+        Crc32Init(&split32);
+        Crc32Init(&split32c);
+        Crc32Update(&split32, p, cut);
+        Crc32Update(&split32, p + cut, c.length - cut);
+        Crc32cUpdate(&split32c, p, cut);
+        Crc32cUpdate(&split32c, p + cut, c.length - cut);
+        Crc32Finish(&split32);
+        Crc32Finish(&split32c);
+        ASSERT_EQ(split32, c.crc32);
+        ASSERT_EQ(split32c, c.crc32c);
+    }
+}
+
+TEST_F(HashReference, Md5AndSha1AgainstHashlib)
+{
+    for (auto &c : s_Cases) {
+        if (c.offset > 1)
+            continue; // alignment does not matter to these; two offsets are enough
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        const uint8 *p = s_Data.data() + c.offset;
+        uint8 digest[16];
+        MD5Context ctx;
+        MD5Init(&ctx);
+        // Feed in uneven pieces so that buffered and direct blocks both run.
+        for (int done = 0, step = 1; done < c.length; step = step * 3 + 1) {
+            int n = std::min(step, c.length - done);
+            MD5Update(&ctx, p + done, n);
+            done += n;
+        }
+        MD5Final(digest, &ctx);
+        ASSERT_EQ(Hex(digest, 16), c.md5);
+
+        CSha1Hash sha;
+        for (int done = 0, step = 1; done < c.length; step = step * 3 + 1) {
+            int n = std::min(step, c.length - done);
+            sha.Update(p + done, n);
+            done += n;
+        }
+        sha.Final();
+        uint8 sdigest[20];
+        sha.CopyDigest(sdigest);
+        ASSERT_EQ(Hex(sdigest, 20), c.sha1);
+        char text[41];
+        ASSERT_TRUE(sha.DigestToHexText(text, sizeof(text)));
+        std::string upper = c.sha1;
+        for (auto &ch : upper)
+            ch = static_cast<char>(toupper(ch));
+        ASSERT_EQ(std::string(text), upper);
+    }
+}
+
+TEST(Md5, FinalWipesContextAndHelpers)
+{
+    MD5Context ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, reinterpret_cast<const uint8 *>("abc"), 3);
+    uint8 digest[16];
+    MD5Final(digest, &ctx);
+    EXPECT_EQ(Hex(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
+    MD5Context zero;
+    memset(&zero, 0, sizeof(zero));
+    EXPECT_EQ(memcmp(&ctx, &zero, sizeof(ctx)), 0);
+
+    // Going on without MD5Init does not reproduce the old state.
+    MD5Update(&ctx, reinterpret_cast<const uint8 *>("abc"), 3);
+    uint8 again[16];
+    MD5Final(again, &ctx);
+    EXPECT_NE(Hex(again, 16), Hex(digest, 16));
+
+    EXPECT_STREQ(MD5ToHexText(digest, 16), "900150983cd24fb0d6963f7d28e17f72");
+    uint8 many[40];
+    memset(many, 0xab, sizeof(many));
+    // 40 bytes do not fit the 64-character buffer: the text is cut, never overrun.
+    EXPECT_EQ(strlen(MD5ToHexText(many, 40)), 62u);
+
+    // MD5 of the four little-endian seed bytes, digest bytes 6..9 as a little-endian word.
+    const uint8 seed[4] = { 0x78, 0x56, 0x34, 0x12 };
+    MD5Init(&ctx);
+    MD5Update(&ctx, seed, 4);
+    MD5Final(digest, &ctx);
+    uint32 expected = digest[6] | (digest[7] << 8) | (digest[8] << 16) | (uint32(digest[9]) << 24);
+    EXPECT_EQ(MD5RandomFromSeed(0x12345678), expected);
+}
+
+TEST(Sha1, HexTextNeedsMoreThanFortyCharacters)
+{
+    CSha1Hash sha;
+    sha.Update("abc", 3);
+    sha.Final();
+    char text[64];
+    memset(text, 'x', sizeof(text));
+    EXPECT_FALSE(sha.DigestToHexText(text, 40));
+    EXPECT_EQ(text[0], '\0');
+    EXPECT_TRUE(sha.DigestToHexText(text, 41));
+    EXPECT_STREQ(text, "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    // Reset starts a fresh message.
+    sha.Reset();
+    sha.Update("abc", 3);
+    sha.Final();
+    EXPECT_TRUE(sha.DigestToHexText(text, 41));
+    EXPECT_STREQ(text, "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
+TEST(Adler, ComputeAndRoll)
+{
+    uint32 state = 0xdeadbeef;
+    EXPECT_EQ(Adler32Compute(&state, "abc", 3), 0x024A0126u);
+    EXPECT_EQ(state, 0x024A0126u);
+    const uint8 *text = reinterpret_cast<const uint8 *>("abcd");
+    EXPECT_EQ(Adler32Roll(&state, 3, &text[0], &text[3]), 0x02500129u);
+    state = 0x024A0126u;
+    EXPECT_EQ(Adler32Roll(&state, 2, &text[0], nullptr), 0x012700C5u);
+    EXPECT_EQ(Adler32Compute(&state, "abc", 0), 0u);
+    EXPECT_EQ(Adler32Compute(&state, "abc", -5), 0u);
+
+    // Rolling over long windows of high bytes matches a fresh computation (sums wrap many times).
+    std::vector<uint8> data(20000);
+    std::mt19937 rng(7);
+    for (auto &b : data)
+        b = static_cast<uint8>(rng() | 0x80);
+    const int window = 6000;
+    Adler32Compute(&state, data.data(), window);
+    for (int start = 1; start + window <= 20000; start += 1) {
+        Adler32Roll(&state, window, &data[start - 1], &data[start - 1 + window]);
+        if (start % 997 == 0) {
+            ASSERT_EQ(state, Adler32Compute(nullptr, &data[start], window)) << start;
+        }
+    }
+    uint32 shrink = Adler32Compute(nullptr, data.data(), window);
+    Adler32Roll(&shrink, window - 1, &data[0], nullptr);
+    EXPECT_EQ(shrink, Adler32Compute(nullptr, &data[1], window - 1));
+}
+
+TEST(Murmur, VectorsAndCaseFold)
+{
+    EXPECT_EQ(MurmurHash3_32("", 0, 0, false), 0u);
+    EXPECT_EQ(MurmurHash3_32("abc", 3, 1047, false), 0xE0913BAAu);
+    EXPECT_EQ(MurmurHash3_32("abc", 3, 1047, true), 0xCEFC101Du);
+    EXPECT_EQ(MurmurHash3_32("ABC", 3, 1047, true), 0xCEFC101Du);
+    EXPECT_EQ(MurmurHash3_32("Hello World!", 12, 1047, true), MurmurHash3_32("hELLO wORLD\x01", 12, 1047, true));
+    EXPECT_NE(MurmurHash3_32("Hello World!", 12, 1047, false), MurmurHash3_32("hello world!", 12, 1047, false));
+}
+
+// The verification procedure published with MurmurHash3: hash the keys {}, {0}, {0,1}, ...
+// {0..254} with seed 256 - length, then hash the concatenated results with seed 0; the first four
+// bytes of that, little-endian, are the verification value.
+template <typename HashFn>
+uint32 MurmurVerification(int nHashBytes, HashFn fn)
+{
+    uint8 key[256];
+    std::vector<uint8> hashes(256 * nHashBytes);
+    for (int i = 0; i < 256; ++i) {
+        key[i] = static_cast<uint8>(i);
+        fn(key, i, 256 - i, &hashes[i * nHashBytes]);
+    }
+    uint8 final[16];
+    fn(hashes.data(), 256 * nHashBytes, 0, final);
+    return final[0] | (final[1] << 8) | (final[2] << 16) | (uint32(final[3]) << 24);
+}
+
+TEST(Murmur, PublishedVerificationValues)
+{
+    EXPECT_EQ(MurmurVerification(4, [](const uint8 *p, int n, uint32 seed, uint8 *out) {
+                  uint32 h = MurmurHash3_32(p, n, seed, false);
+                  memcpy(out, &h, 4);
+              }),
+              0xB0F57EE3u);
+    EXPECT_EQ(MurmurVerification(16, [](const uint8 *p, int n, uint32 seed, uint8 *out) {
+                  uint64 h[2];
+                  MurmurHash3_x64_128(p, n, seed, h);
+                  memcpy(out, h, 16);
+              }),
+              0x6384BA69u);
+}
+
+TEST(Pearson, Vectors)
+{
+    struct {
+        const char *text;
+        uint16 sensitive, caseless;
+    } cases[] = {
+        { "", 0, 0 },
+        { "abc", 0xC217, 0x86BE },
+        { "ABC", 0, 0x86BE },
+        { "abcd", 0xC25C, 0 },
+    };
+    for (auto &c : cases) {
+        if (c.sensitive) {
+            EXPECT_EQ(HashString16(c.text), c.sensitive) << c.text;
+        }
+        if (c.caseless || !*c.text) {
+            EXPECT_EQ(HashStringCaseless16(c.text), c.caseless) << c.text;
+        }
+    }
+    EXPECT_EQ(HashString16(""), 0);
+    EXPECT_EQ(HashStringCaseless16("aBcD"), HashString16("ABCD"));
+}
+
+} // namespace
