@@ -1,0 +1,78 @@
+// The files built from stream protocol messages: the stream settings (streaming_settings.bin),
+// the session summary (streaming_stats.bin) with the network test's sample text, the recorded
+// input (streaminput.bin) and the controller personalization files. Each file holds exactly one
+// serialized message, nothing before or after it, and is read and written whole.
+#pragma once
+
+#include <string>
+
+#include "kbase/ktypes.h"
+#include "kelvomessages_farcast.pb.h"
+
+// File names in the preferences folder.
+constexpr const char k_szStreamingSettingsFile[] = "streaming_settings.bin";
+constexpr const char k_szStreamingStatsFile[] = "streaming_stats.bin";
+constexpr const char k_szRecordedInputFile[] = "streaminput.bin";
+
+// Outcome of reading one of these files.
+enum EStreamFileLoad
+{
+	k_EStreamFileLoadMissing = 0,     // no such file (or it cannot be read): the message holds its defaults
+	k_EStreamFileLoadOK = 1,          // the whole file parsed
+	k_EStreamFileLoadParseFailed = 2, // the bytes did not parse, or a required field is missing at
+	                                  // some depth; whatever was read before the failure stays
+};
+
+// Parses one file's bytes into a cleared message (the same rule for every file of this kind).
+EStreamFileLoad ParseStreamFileBytes(const void *pvData, uint64 cubData, google::protobuf::Message *pMessage);
+// Reads a whole file into a cleared message.
+EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *pMessage);
+// Serializes the message and writes it as the whole file.
+bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &message);
+
+// Stream settings: a missing file leaves the defaults; the shell ignores a parse failure, the
+// stream client logs it. A fresh configuration serializes to zero bytes.
+inline EStreamFileLoad LoadStreamingClientConfig(const char *pszPath, CStreamingClientConfig *pConfig)
+{
+	return LoadStreamFile(pszPath, pConfig);
+}
+inline bool BSaveStreamingClientConfig(const char *pszPath, const CStreamingClientConfig &config)
+{
+	return BSaveStreamFile(pszPath, config);
+}
+
+// Session summary, and the text of its test_data field.
+inline EStreamFileLoad LoadStreamingSessionStats(const char *pszPath, CStreamingSessionStats *pStats)
+{
+	return LoadStreamFile(pszPath, pStats);
+}
+inline bool BSaveStreamingSessionStats(const char *pszPath, const CStreamingSessionStats &stats)
+{
+	return BSaveStreamFile(pszPath, stats);
+}
+
+// One sample of the network test: its group (the target bit rate in force, 0 before the host set
+// one) and its network time in 16.16 stream time.
+struct NetworkTestSample_t
+{
+	uint32 m_unGroup;
+	uint32 m_unNetworkTime;
+};
+
+// "%u=%s": the CRC-32 of all samples in order (each as two little-endian 32-bit numbers, group
+// 0 included), "=", then the samples of groups other than 0 as "group:ms,ms,...;group:ms;" with
+// every time in milliseconds to two decimals.
+std::string BuildNetworkTestData(const NetworkTestSample_t *pSamples, int nSamples);
+
+// Recorded input: an empty recording is an empty file.
+inline EStreamFileLoad LoadRecordedInputStream(const char *pszPath, CRecordedInputStream *pStream)
+{
+	return LoadStreamFile(pszPath, pStream);
+}
+inline bool BSaveRecordedInputStream(const char *pszPath, const CRecordedInputStream &stream)
+{
+	return BSaveStreamFile(pszPath, stream);
+}
+
+// "controller_personalization_0x%.4x_0x%.4x.bin" with the USB vendor and product id.
+std::string ControllerPersonalizationFileName(uint16 unVendorID, uint16 unProductID);
