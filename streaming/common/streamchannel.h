@@ -1,0 +1,119 @@
+// A channel of a stream connection: two delivery classes (reliable and unreliable), each with
+// its own 16-bit id sequence, outgoing and incoming windows and acknowledgement state, plus the
+// FEC group state of the unreliable class.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+#include "streaming/common/streampacket.h"
+#include "streaming/common/streampacketwindow.h"
+
+class CStreamConnection;
+class CStreamSocket;
+
+struct CStreamClassState
+{
+    bool m_bPending = false;
+    bool m_bAckNeeded = false;
+    // Cumulative ack id: one before the first id, so the first packet is acknowledged.
+    uint16 m_nPendingAckID = 0xFFFF;
+    uint32 m_nLatestPeerSendTime = 0;
+    uint32 m_nLatestPeerReceiveTime = 0;
+    uint32 m_nLatestAckTime = 0;
+    CThreadMutex m_Mutex;
+    uint32 m_nNextAckTime = 0;
+    uint16 m_nUnreliableSendCursor = 0;
+    CStreamPacketWindow m_Outgoing;
+    CStreamPacketWindow m_Incoming;
+};
+
+struct CStreamFECSendState
+{
+    uint16 m_nGroupCounter = 0;
+    std::deque<CStreamPacket *> m_SendQueue;
+};
+
+struct CStreamFECReceiveState
+{
+    uint16 m_nLastCompletedGroup = 0xFFFF;
+    CStreamPacket *m_pGroupPacket = nullptr;
+    int32 m_nMessageSize = 0;
+    int32 m_nBlockSize = 0;
+    int32 m_nDataBlocks = 0;
+    int32 m_nRecoveryBlocks = 0;
+    int32 m_nBlockCount = 0;
+    int32 m_nBlocksReceived = 0;
+    std::vector<uint8 *> m_BlockPointers;
+    std::vector<uint8> m_BlockMissing;
+};
+
+class CStreamChannel
+{
+public:
+    CStreamChannel(CStreamConnection *pConnection, CStreamSocket *pSocket, uint8 nChannel, uint32 nNow);
+    ~CStreamChannel();
+
+    uint8 GetChannel() const { return m_nChannel; }
+
+    // New packet to the peer with a header of that type (ids, this channel, everything else 0).
+    CStreamPacket *CreatePacket(uint8 nType);
+
+    // Sends. The caller keeps its own reference; the windows take theirs.
+    EStreamSendResult SendReliable(CStreamPacket *pPacket);
+    EStreamSendResult SendUnreliableMessage(CStreamPacket *pPacket);
+    EStreamSendResult SendUnreliableFEC(CStreamPacket *pPacket);
+
+    // Receive entries (socket thread).
+    void ReceiveDataPacket(CStreamClassState *pState, CStreamPacket *pPacket);
+    void HandleAck(CStreamPacket *pPacket, uint32 nNow);
+    void HandleNack(CStreamClassState *pState, CStreamPacket *pPacket, uint32 nNow);
+    void ReceiveFEC(CStreamPacket *pPacket);
+
+    // Per-pass work: reliable and unreliable processing, reliable send pass, unreliable send pass
+    // without resends, FEC queue flush.
+    void Update(uint32 nNow);
+    // Unreliable send pass with nack resends.
+    void FlushUnreliable(uint32 nNow);
+    uint32 GetUnreliableQueueDelay();
+
+    // Group building, exposed for tests: fills the send queue and returns the packet count.
+    int EncodeFECGroup(CStreamPacket *pPacket, int nPercentage);
+    size_t GetFECSendQueueLength() const { return m_FECSend.m_SendQueue.size(); }
+
+    std::atomic<int32> m_nPriority{0};
+    std::atomic<uint32> m_nHoldTime{0x41};
+    std::atomic<int32> m_nFECPercentage{0};
+    CStreamClassState m_ReliableState;
+    CStreamClassState m_UnreliableState;
+
+private:
+    friend class CStreamConnection;
+    EStreamSendResult QueuePacket(CStreamPacketWindow *pWindow, CStreamPacket *pPacket, uint32 nNow);
+    // Room check before anything is queued: TooBig when the message can never fit in a window,
+    // WouldBlock when it does not fit now.
+    EStreamSendResult CheckRoom(const CStreamPacketWindow &window, int32 cbPayload) const;
+    void PrepareHeader(CStreamPacket *pPacket, uint8 nType);
+    EStreamSendResult SendPendingReliable(uint32 nNow);
+    EStreamSendResult SendPendingUnreliable(bool bResend);
+    void FlushSendQueue();
+    void ProcessReliable(uint32 nNow);
+    void ProcessUnreliable(uint32 nNow);
+    void SendAck(uint32 nNow);
+    void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative, uint32 nNow);
+    uint32 GetRTO() const;
+    void ResetFECReceive();
+    void DeliverMessage(CStreamPacket *pMessage);
+
+    CStreamSocket *m_pSocket;
+    CStreamConnection *m_pConnection;
+    uint8 m_nChannel;
+    CStreamFECSendState m_FECSend;
+    CStreamFECReceiveState m_FECReceive;
+};
+
+// Largest payload a fragment carries at the current packet size limit.
+inline int32 StreamFragmentPayloadLimit() { return g_nStreamMTU.load() - 17; }

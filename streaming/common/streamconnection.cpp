@@ -1,0 +1,482 @@
+// Stream connection lifecycle, packet dispatch and channel scheduling.
+#include "streaming/common/streamconnection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "kbase/dbg.h"
+#include "kutil/checksum_crc.h"
+#include "streaming/common/streamchannel.h"
+#include "streaming/common/streamsocket.h"
+#include "streaming/common/streamtransport.h"
+
+bool IStreamConnectionHandler::BAllowIncomingConnection(const CIPAndPort &) { return true; }
+void IStreamConnectionHandler::OnIncomingConnection(CStreamConnection *)
+{
+    AssertMsg(false, "This should be implemented for server connections");
+}
+void IStreamConnectionHandler::OnUnconnectedPacket(CStreamConnection *, CStreamPacket *) {}
+void IStreamConnectionHandler::OnConnected(CStreamConnection *) {}
+void IStreamConnectionHandler::OnConnectionUpdate(CStreamConnection *) {}
+void IStreamConnectionHandler::OnDisconnected(CStreamConnection *) {}
+
+static CThreadMutex s_IDMutex;
+static int s_nNextID = 0;
+
+uint8 GenerateStreamConnectionID()
+{
+    s_IDMutex.Lock();
+    while (s_nNextID == 0)
+        s_nNextID = rand() % 255;
+    uint8 n = (uint8)s_nNextID;
+    s_nNextID = s_nNextID >= 255 ? 1 : s_nNextID + 1;
+    s_IDMutex.Unlock();
+    return n;
+}
+
+static uint32 ConnectPayloadCRC() { return Crc32cOfBuffer("Connect", 7); }
+
+static void AddressText(const CIPAndPort &adr, char *psz, size_t cch) { adr.ToString(psz, cch); }
+
+CStreamConnection *CreateStreamConnection(IStreamTransport *pTransport)
+{
+    CStreamSocket *pSocket = new CStreamSocket(pTransport);
+    return new CStreamConnection(pSocket);
+}
+
+CStreamConnection::CStreamConnection(CStreamSocket *pSocket) : m_pSocket(pSocket), m_LinkStats(GetStreamTimestamp())
+{
+    uint32 nNow = GetStreamTimestamp();
+    m_nLocalID = GenerateStreamConnectionID();
+    m_nLastUpdateTime = nNow;
+    m_nLastReceiveTime = nNow;
+    m_LinkStats.m_nLastEchoTime = nNow;
+    for (auto &p : m_pChannels)
+        p.store(nullptr);
+    for (auto &p : m_pSortedChannels)
+        p = nullptr;
+    pSocket->AddConnection(this);
+}
+
+CStreamConnection::~CStreamConnection()
+{
+    Assert(IsClosed());
+    for (auto &p : m_pChannels)
+        delete p.exchange(nullptr);
+}
+
+CIPAndPort CStreamConnection::GetRemoteAddress() const
+{
+    m_AddressMutex.Lock();
+    CIPAndPort adr = m_adrRemote;
+    m_AddressMutex.Unlock();
+    return adr;
+}
+
+bool CStreamConnection::BFromPeer(const CStreamPacket *pPacket) const
+{
+    m_AddressMutex.Lock();
+    bool b = pPacket->GetAddress().BEqual(m_adrRemote);
+    m_AddressMutex.Unlock();
+    return b;
+}
+
+bool CStreamConnection::Connect(const CIPAndPort &adrPeer)
+{
+    Assert(!IsClosed());
+    Assert(!m_bAcceptingConnections);
+    Assert(m_pConnectionHandler);
+    if (IsClosed())
+        return false;
+    if (GetState() != k_EStreamConnectionStateDisconnected) {
+        Close();
+        // The socket thread completes the close; without it (an unthreaded manager nobody
+        // pumps) the wait gives up rather than hang.
+        for (int nWaited = 0; GetState() != k_EStreamConnectionStateDisconnected; nWaited += 10) {
+            if (nWaited >= k_nConnectCloseWaitMs)
+                return false;
+            usleep(10000);
+        }
+    }
+    m_AddressMutex.Lock();
+    m_adrRemote = adrPeer;
+    m_AddressMutex.Unlock();
+    m_nLastConnectSendTime = 0;
+    m_eState = k_EStreamConnectionStateConnecting;
+    return SendConnect();
+}
+
+bool CStreamConnection::SendConnect()
+{
+    CStreamSocket *pSocket = m_pSocket.load();
+    if (!pSocket)
+        return false;
+    CStreamPacket *p = new CStreamPacket;
+    p->SetAddress(GetRemoteAddress());
+    p->WriteHeader(k_EStreamPacketTypeConnect, GetLocalID(), 0, 0);
+    StreamWriteU32(p->GetPayload(), ConnectPayloadCRC());
+    p->SetDataSize(17);
+    bool bOK = pSocket->SendPacket(this, p) == k_EStreamSendResultOK;
+    p->Release();
+    return bOK;
+}
+
+void CStreamConnection::Close()
+{
+    Assert(!IsClosed());
+    CStreamSocket *pSocket = m_pSocket.load();
+    if (!pSocket)
+        return;
+    if (GetState() == k_EStreamConnectionStateConnected) {
+        CStreamPacket *p = new CStreamPacket;
+        p->SetAddress(GetRemoteAddress());
+        p->WriteHeader(k_EStreamPacketTypeDisconnected, GetLocalID(), GetRemoteID(), 0);
+        pSocket->SendPacket(this, p);
+        p->Release();
+    }
+    LockStreamSocketManager();
+    if (GetState() != k_EStreamConnectionStateDisconnected)
+        m_eState = k_EStreamConnectionStateDisconnecting;
+    UnlockStreamSocketManager();
+}
+
+void CStreamConnection::Destroy()
+{
+    if (!m_pSocket.load())
+        return;
+    Close();
+    LockStreamSocketManager();
+    m_bAcceptingConnections = false;
+    m_pSocket = nullptr;
+    m_pConnectionHandler = nullptr;
+    UnlockStreamSocketManager();
+}
+
+void CStreamConnection::Pause() { m_bPaused = true; }
+
+void CStreamConnection::Resume()
+{
+    m_bPaused = false;
+    m_nLastReceiveTime = m_nLastUpdateTime.load();
+    m_LinkStats.m_nLastEchoTime = m_nLastUpdateTime.load();
+}
+
+EStreamSendResult CStreamConnection::SendUnconnectedPacket(const CIPAndPort &adr, CStreamPacket *pPacket)
+{
+    CStreamSocket *pSocket = m_pSocket.load();
+    if (!pSocket)
+        return k_EStreamSendResultNotConnected;
+    pPacket->SetAddress(adr);
+    pPacket->WriteHeader(k_EStreamPacketTypeUnconnected, 0, 0, 0);
+    return pSocket->SendPacket(this, pPacket);
+}
+
+bool CStreamConnection::BAllowIncomingConnection(const CIPAndPort &adrSender)
+{
+    return m_bAcceptingConnections && m_pConnectionHandler && m_pConnectionHandler->BAllowIncomingConnection(adrSender);
+}
+
+void CStreamConnection::AcceptIncomingConnection(CStreamSocket *pSocket, CStreamPacket *pConnect, uint32 nNow)
+{
+    CStreamConnection *pNew = new CStreamConnection(pSocket);
+    pNew->m_pConnectionHandler = m_pConnectionHandler;
+    pNew->m_AddressMutex.Lock();
+    pNew->m_adrRemote = pConnect->GetAddress();
+    pNew->m_AddressMutex.Unlock();
+    pNew->HandlePacket(pConnect, nNow);
+    AssertMsg(m_pConnectionHandler, "m_pConnectionHandler");
+    if (m_pConnectionHandler)
+        m_pConnectionHandler->OnIncomingConnection(pNew);
+}
+
+void CStreamConnection::DeliverUnconnectedPacket(CStreamPacket *pPacket)
+{
+    if (m_pConnectionHandler)
+        m_pConnectionHandler->OnUnconnectedPacket(this, pPacket);
+}
+
+void CStreamConnection::CountPacket(CStreamPacket *pPacket, uint32 nNow)
+{
+    m_nLastReceiveTime = nNow;
+    m_LinkStats.m_PacketCounter.Add(nNow, 1, false);
+    m_LinkStats.m_ReceiveRate.AddBytes(nNow, pPacket->GetSize());
+}
+
+bool CStreamConnection::HandlePacket(CStreamPacket *pPacket, uint32 nNow)
+{
+    uint8 nType = pPacket->GetPacketType();
+    switch (nType) {
+    case k_EStreamPacketTypeConnected:
+        if (pPacket->GetDestinationID() != GetLocalID() || !BFromPeer(pPacket))
+            return false;
+        CountPacket(pPacket, nNow);
+        HandleConnected(pPacket, nNow);
+        return true;
+    case k_EStreamPacketTypeDisconnected:
+        if (pPacket->GetSourceID() != GetRemoteID() || pPacket->GetDestinationID() != GetLocalID() || !BFromPeer(pPacket))
+            return false;
+        CountPacket(pPacket, nNow);
+        if (GetState() == k_EStreamConnectionStateConnected)
+            Close();
+        return true;
+    case k_EStreamPacketTypeConnect:
+        if (m_bAcceptingConnections || !BFromPeer(pPacket))
+            return false;
+        if (GetRemoteID() != 0 && pPacket->GetSourceID() != GetRemoteID())
+            return false;
+        CountPacket(pPacket, nNow);
+        HandleConnect(pPacket, nNow);
+        return true;
+    default:
+        break;
+    }
+    if (pPacket->GetSourceID() != GetRemoteID() || pPacket->GetDestinationID() != GetLocalID() || !BFromPeer(pPacket))
+        return false;
+    char szAddr[64];
+    if (m_bCRCMode && !pPacket->GetCRCFlag()) {
+        AddressText(pPacket->GetAddress(), szAddr, sizeof(szAddr));
+        LogMessage("Unexpected no-CRC message received from %s, dropping\n", szAddr);
+        return true;
+    }
+    if (pPacket->GetChannel() > STREAM_LAST_VALID_CHANNEL_ID) {
+        AddressText(pPacket->GetAddress(), szAddr, sizeof(szAddr));
+        LogMessage("Invalid channel number %d received from %s, dropping\n", (int)pPacket->GetChannel(), szAddr);
+        return true;
+    }
+    CountPacket(pPacket, nNow);
+    CStreamChannel *pChannel = GetChannel(pPacket->GetChannel());
+    if (!pChannel)
+        return true;
+    switch (nType) {
+    case k_EStreamPacketTypeUnreliableMessage:
+    case k_EStreamPacketTypeUnreliableMessageFragment:
+        pChannel->ReceiveDataPacket(&pChannel->m_UnreliableState, pPacket);
+        break;
+    case k_EStreamPacketTypeReliableMessage:
+    case k_EStreamPacketTypeReliableMessageFragment:
+        pChannel->ReceiveDataPacket(&pChannel->m_ReliableState, pPacket);
+        break;
+    case k_EStreamPacketTypeReliableAck:
+        pChannel->HandleAck(pPacket, nNow);
+        break;
+    case k_EStreamPacketTypeReliableNack:
+        pChannel->HandleNack(&pChannel->m_ReliableState, pPacket, nNow);
+        break;
+    case k_EStreamPacketTypeUnreliableNack:
+        pChannel->HandleNack(&pChannel->m_UnreliableState, pPacket, nNow);
+        break;
+    case k_EStreamPacketTypeUnreliableFEC:
+        pChannel->ReceiveFEC(pPacket);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CStreamConnection::HandleConnect(CStreamPacket *pPacket, uint32 nNow)
+{
+    char szAddr[64];
+    m_bCRCMode = false;
+    if (pPacket->GetSize() > k_cbStreamPacketHeader) {
+        if (pPacket->GetSize() <= 16) {
+            AddressText(pPacket->GetAddress(), szAddr, sizeof(szAddr));
+            LogMessage("Bad size for Connect received from %s, dropping\n", szAddr);
+            return;
+        }
+        if (StreamReadU32(pPacket->GetPayload()) != ConnectPayloadCRC()) {
+            AddressText(pPacket->GetAddress(), szAddr, sizeof(szAddr));
+            LogMessage("Bad CRC for Connect received from %s, dropping\n", szAddr);
+            return;
+        }
+        m_bCRCMode = true;
+    }
+    m_AddressMutex.Lock();
+    m_adrRemote = pPacket->GetAddress();
+    m_AddressMutex.Unlock();
+    m_eState = k_EStreamConnectionStateConnected;
+    m_nRemoteID = pPacket->GetSourceID();
+    OnRTTSample(nNow, pPacket->GetSendTime(), nNow);
+
+    uint32 nConnectSendTime = pPacket->GetSendTime();
+    CIPAndPort adr = pPacket->GetAddress();
+    pPacket->Reset();
+    pPacket->SetAddress(adr);
+    pPacket->WriteHeader(k_EStreamPacketTypeConnected, GetLocalID(), GetRemoteID(), 0);
+    StreamWriteU32(pPacket->GetPayload(), nConnectSendTime);
+    pPacket->SetDataSize(17);
+    if (CStreamSocket *pSocket = m_pSocket.load())
+        pSocket->SendPacket(this, pPacket);
+}
+
+void CStreamConnection::HandleConnected(CStreamPacket *pPacket, uint32 nNow)
+{
+    if (GetState() != k_EStreamConnectionStateConnecting)
+        return;
+    if (pPacket->GetSize() != 17) {
+        char szAddr[64];
+        AddressText(pPacket->GetAddress(), szAddr, sizeof(szAddr));
+        LogMessage("Bad size for Connected received from %s, dropping\n", szAddr);
+        return;
+    }
+    m_bCRCMode = pPacket->GetCRCFlag();
+    m_nRemoteID = pPacket->GetSourceID();
+    m_eState = k_EStreamConnectionStateConnected;
+    OnRTTSample(StreamReadU32(pPacket->GetPayload()), pPacket->GetSendTime(), nNow);
+    AssertMsg(m_pConnectionHandler, "m_pConnectionHandler");
+    if (m_pConnectionHandler)
+        m_pConnectionHandler->OnConnected(this);
+}
+
+bool CStreamConnection::Update(uint32 nNow)
+{
+    m_nLastUpdateTime = nNow;
+    EStreamConnectionState eState = GetState();
+    if (eState == k_EStreamConnectionStateConnecting) {
+        if (m_nLastConnectSendTime == 0 || nNow - m_nLastConnectSendTime >= 0x1999) {
+            SendConnect();
+            m_nLastConnectSendTime = nNow;
+        }
+    } else if (eState == k_EStreamConnectionStateConnected) {
+        UpdateChannels(nNow);
+    } else if (eState == k_EStreamConnectionStateDisconnecting) {
+        if (m_pConnectionHandler)
+            m_pConnectionHandler->OnDisconnected(this);
+        m_AddressMutex.Lock();
+        m_adrRemote = CIPAndPort();
+        m_AddressMutex.Unlock();
+        m_nLocalID = GenerateStreamConnectionID();
+        m_nRemoteID = 0;
+        m_eState = k_EStreamConnectionStateDisconnected;
+    }
+    if (!m_pSocket.load())
+        return false;
+    uint32 nLimit = m_bPaused ? 0xB40000 : 0xF0000;
+    uint32 nSilence = nNow - m_nLastReceiveTime.load();
+    eState = GetState();
+    if (nSilence >= nLimit && (eState == k_EStreamConnectionStateConnecting || eState == k_EStreamConnectionStateConnected)) {
+        LogMessage("Disconnecting due to inactivity (%d seconds), has the network failed or the remote side crashed?\n",
+                   (int)((nSilence + 0x8000) >> 16));
+        Close();
+    }
+    if (m_pConnectionHandler)
+        m_pConnectionHandler->OnConnectionUpdate(this);
+    return m_pSocket.load() != nullptr;
+}
+
+CStreamChannel *CStreamConnection::GetChannel(int nChannel)
+{
+    uint8 n = (uint8)nChannel;
+    if (n > STREAM_LAST_VALID_CHANNEL_ID) {
+        AssertMsg(false, "nChannel <= STREAM_LAST_VALID_CHANNEL_ID");
+        return nullptr;
+    }
+    CStreamChannel *p = m_pChannels[n].load(std::memory_order_acquire);
+    if (p)
+        return p;
+    m_Mutex.Lock();
+    uint32 nNow = GetStreamTimestamp();
+    for (int i = 0; i <= n; ++i)
+        if (!m_pChannels[i].load(std::memory_order_relaxed))
+            m_pChannels[i].store(new CStreamChannel(this, m_pSocket.load(), (uint8)i, nNow), std::memory_order_release);
+    m_bChannelOrderDirty = true;
+    p = m_pChannels[n].load();
+    m_Mutex.Unlock();
+    return p;
+}
+
+EStreamSendResult CStreamConnection::SendReliable(CStreamPacket *pPacket, int nChannel)
+{
+    if (!BIsConnected() || IsClosed())
+        return k_EStreamSendResultNotConnected;
+    CStreamChannel *pChannel = GetChannel(nChannel);
+    if (!pChannel)
+        return k_EStreamSendResultFailed;
+    return pChannel->SendReliable(pPacket);
+}
+
+EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int nChannel)
+{
+    if (!BIsConnected() || IsClosed())
+        return k_EStreamSendResultNotConnected;
+    CStreamChannel *pChannel = GetChannel(nChannel);
+    if (!pChannel)
+        return k_EStreamSendResultFailed;
+    return m_bFECEnabled ? pChannel->SendUnreliableFEC(pPacket) : pChannel->SendUnreliableMessage(pPacket);
+}
+
+void CStreamConnection::SetChannelPriority(int nChannel, int nPriority)
+{
+    if (CStreamChannel *p = GetChannel(nChannel)) {
+        p->m_nPriority = nPriority;
+        m_bChannelOrderDirty = true;
+    }
+}
+
+void CStreamConnection::SetChannelHoldTime(int nChannel, uint32 nHoldTime)
+{
+    if (CStreamChannel *p = GetChannel(nChannel))
+        p->m_nHoldTime = nHoldTime;
+}
+
+CStreamChannel *CStreamConnection::SetChannelFECPercentage(int nChannel, int nPercent)
+{
+    CStreamChannel *p = GetChannel(nChannel);
+    if (p)
+        p->m_nFECPercentage = nPercent;
+    return p;
+}
+
+uint32 CStreamConnection::GetUnreliableQueueDelay(int nChannel)
+{
+    CStreamChannel *p = GetChannel(nChannel);
+    return p ? p->GetUnreliableQueueDelay() : 0;
+}
+
+void CStreamConnection::SetSendRate(int32 nBytesPerSecond)
+{
+    if (CStreamSocket *p = m_pSocket.load())
+        p->SetSendRate(nBytesPerSecond);
+}
+
+void CStreamConnection::UpdateChannels(uint32 nNow)
+{
+    int n = 0;
+    if (m_bChannelOrderDirty.exchange(false)) {
+        m_Mutex.Lock();
+        for (n = 0; n < 32; ++n) {
+            CStreamChannel *p = m_pChannels[n].load();
+            if (!p)
+                break;
+            m_pSortedChannels[n] = p;
+        }
+        if (n < 32)
+            m_pSortedChannels[n] = nullptr;
+        m_Mutex.Unlock();
+        // Equal priorities keep ascending channel numbers.
+        std::stable_sort(m_pSortedChannels, m_pSortedChannels + n,
+                         [](CStreamChannel *a, CStreamChannel *b) { return a->m_nPriority.load() > b->m_nPriority.load(); });
+    } else {
+        while (n < 32 && m_pSortedChannels[n])
+            ++n;
+    }
+    for (int i = 0; i < n; ++i) {
+        m_pSortedChannels[i]->Update(nNow);
+        if (IsClosed() || GetState() != k_EStreamConnectionStateConnected)
+            return;
+    }
+    int s = m_nFlushRotation;
+    for (int i = 0; i < n; ++i) {
+        if (s < n) {
+            m_pSortedChannels[s]->FlushUnreliable(nNow);
+            ++s;
+        } else {
+            m_pSortedChannels[0]->FlushUnreliable(nNow);
+            s = 1;
+        }
+    }
+    ++m_nFlushRotation;
+    if (m_nFlushRotation > n)
+        m_nFlushRotation = 0;
+}

@@ -1,0 +1,98 @@
+// Link statistics of a stream connection: round trip (3 s mean, creeping minimum, smoothed),
+// the peer's clock offset, send and receive rates and a received/lost packet counter. All are
+// sliding windows over stream time. Figures that other threads read are atomics.
+#pragma once
+
+#include <atomic>
+#include <deque>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+
+// A window of timed entries; adding at time now first drops every entry more than the window
+// length older than now.
+template <typename TEntry>
+class CSlidingWindow
+{
+public:
+    explicit CSlidingWindow(uint32 nLength) : m_nLength(nLength) {}
+    template <typename FnDrop>
+    void DropOld(uint32 nNow, FnDrop fnDrop)
+    {
+        while (!m_Entries.empty() && nNow - m_Entries.front().m_nTime > m_nLength) {
+            fnDrop(m_Entries.front());
+            m_Entries.pop_front();
+        }
+    }
+    std::deque<TEntry> m_Entries;
+    uint32 m_nLength;
+};
+
+// Bytes over 3 s; the rate divides by the whole window length.
+class CLinkRateWindow
+{
+public:
+    CLinkRateWindow();
+    void AddBytes(uint32 nTime, int32 nBytes);
+    float GetBitsPerSecond() const { return m_flBitsPerSecond.load(std::memory_order_relaxed); }
+
+private:
+    struct Entry_t { uint32 m_nTime; int32 m_nBytes; };
+    CThreadMutex m_Mutex;
+    CSlidingWindow<Entry_t> m_Window;
+    int64 m_nSum = 0;
+    std::atomic<float> m_flBitsPerSecond{0.0f};
+};
+
+class CPacketCounterWindow
+{
+public:
+    CPacketCounterWindow();
+    void Add(uint32 nTime, uint32 nCount, bool bLost);
+    uint32 GetTotal() const { return m_nTotal.load(std::memory_order_relaxed); }
+    uint32 GetLost() const { return m_nLost.load(std::memory_order_relaxed); }
+    // Lost x 100 / total; 0 when nothing was counted.
+    float GetLossPercent() const;
+    size_t GetEntryCount() const { return m_Window.m_Entries.size(); }
+
+private:
+    struct Entry_t { uint32 m_nTime; uint32 m_nCount; uint8 m_bLost; };
+    CSlidingWindow<Entry_t> m_Window;
+    std::atomic<uint32> m_nTotal{0};
+    std::atomic<uint32> m_nLost{0};
+};
+
+class CStreamLinkStats
+{
+public:
+    explicit CStreamLinkStats(uint32 nNow);
+
+    // Round-trip estimator (socket thread): echo a, peer time b, now c.
+    void OnRTTSample(uint32 nEcho, uint32 nPeerTime, uint32 nNow);
+
+    float GetRTTMeanMs() const { return m_flRTTMeanMs.load(std::memory_order_relaxed); }
+    uint32 GetMinRTT() const { return m_nMinRTT.load(std::memory_order_relaxed); }
+    uint32 GetSmoothedRTT() const { return m_nSmoothedRTT.load(std::memory_order_relaxed); }
+    int32 GetClockOffset() const { return m_nClockOffset.load(std::memory_order_relaxed); }
+    size_t GetClockOffsetSampleCount() const { return m_ClockOffsetSamples.m_Entries.size(); }
+    // Standard deviation of the round-trip samples in ms.
+    float GetRTTStdDevMs() const;
+
+    std::atomic<uint32> m_nLastEchoTime;
+    CLinkRateWindow m_SendRate;
+    CLinkRateWindow m_ReceiveRate;
+    CPacketCounterWindow m_PacketCounter;
+
+private:
+    struct RTTEntry_t { uint32 m_nTime; uint32 m_nRTT; };
+    struct OffsetEntry_t { uint32 m_nTime; int32 m_nOffset; };
+    CSlidingWindow<RTTEntry_t> m_RTTSamples;
+    uint32 m_nRTTSum = 0;
+    std::atomic<float> m_flRTTMeanMs{0.0f};
+    uint32 m_nMinRTTDriftTime;
+    std::atomic<uint32> m_nMinRTT{0};
+    std::atomic<uint32> m_nSmoothedRTT{0};
+    CSlidingWindow<OffsetEntry_t> m_ClockOffsetSamples;
+    int64 m_nOffsetSum = 0;
+    std::atomic<int32> m_nClockOffset{0};
+};

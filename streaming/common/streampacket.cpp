@@ -1,0 +1,131 @@
+// Stream time and CStreamPacket.
+#include "streaming/common/streampacket.h"
+
+#include "kbase/dbg.h"
+#include "kbase/testclock.h"
+#include "kutil/checksum_crc.h"
+
+std::atomic<int32> g_nStreamMTU{1024};
+
+uint32 GetStreamTimestampFromNanoseconds(uint64 nNanoseconds)
+{
+    uint64 nSec = nNanoseconds / 1000000000ull;
+    uint64 nNsec = nNanoseconds % 1000000000ull;
+    return (uint32)((nSec << 16) + (nNsec * 65536ull) / 1000000000ull);
+}
+
+uint32 GetStreamTimestamp() { return GetStreamTimestampFromNanoseconds(KbaseReadBootClockNanoseconds()); }
+
+uint32 StreamTimeFromMilliseconds(uint32 ms) { return ((ms / 1000) << 16) | (((ms % 1000) << 16) / 1000); }
+
+float StreamTimeToMilliseconds(uint32 t)
+{
+    return (float)(t >> 16) * 1000.0f + (float)(t & 0xFFFF) * 1000.0f / 65536.0f;
+}
+
+const char *GetStreamPacketTypeName(uint8 nType)
+{
+    static const char *const s_Names[] = {
+        "Unconnected",       "Connect",           "Connected",
+        "UnreliableMessage", "UnreliableMessageFragment",
+        "ReliableMessage",   "ReliableMessageFragment",
+        "ReliableAck",       "ReliableNack",      "Disconnected",
+        "UnreliableNack",    "UnreliableFEC",
+    };
+    return nType < k_EStreamPacketTypeMax ? s_Names[nType] : "UNKNOWN";
+}
+
+CStreamPacket::CStreamPacket()
+    : m_nFirstReceiveTime(0), m_nLastReceiveTime(0), m_nRefCount(1), m_pHeader(m_InlineBuffer),
+      m_nCapacity(k_cbInlineBuffer), m_nSize(k_cbStreamPacketHeader), m_pData(m_InlineBuffer),
+      m_pExternalMessage(nullptr), m_bHeap(false)
+{
+}
+
+CStreamPacket::~CStreamPacket() { FreeStorage(); }
+
+void CStreamPacket::Release()
+{
+    uint32 nOld = m_nRefCount.fetch_sub(1, std::memory_order_acq_rel);
+    AssertMsg(nOld >= 1, "nRefCount >= 0");
+    if (nOld == 1)
+        delete this;
+}
+
+void CStreamPacket::FreeStorage()
+{
+    if (m_pExternalMessage) {
+        StreamExternalMessage_t *pMsg = m_pExternalMessage;
+        m_pExternalMessage = nullptr;
+        if (pMsg->m_pfnRelease)
+            pMsg->m_pfnRelease(pMsg);
+    }
+    if (m_bHeap)
+        delete[] m_pData;
+    m_bHeap = false;
+    m_pData = m_pHeader = m_InlineBuffer;
+    m_nCapacity = k_cbInlineBuffer;
+}
+
+void CStreamPacket::Reset()
+{
+    FreeStorage();
+    m_nSize = k_cbStreamPacketHeader;
+}
+
+bool CStreamPacket::EnsureCapacity(int32 n)
+{
+    if (n <= m_nCapacity)
+        return true;
+    uint8 *pNew = new (std::nothrow) uint8[n];
+    if (!pNew)
+        return false;
+    memcpy(pNew, m_pData, m_nSize);
+    int32 nSize = m_nSize;
+    FreeStorage();
+    m_pData = m_pHeader = pNew;
+    m_bHeap = true;
+    m_nCapacity = n;
+    m_nSize = nSize;
+    return true;
+}
+
+void CStreamPacket::AttachExternalBuffer(StreamExternalMessage_t *pMessage)
+{
+    Reset();
+    if (!pMessage)
+        return;
+    m_pExternalMessage = pMessage;
+    m_pData = m_pHeader = pMessage->m_pData;
+    m_nCapacity = m_nSize = pMessage->m_cbSize;
+}
+
+bool CStreamPacket::SetDataSize(int32 n)
+{
+    if (n < 0 || n > m_nCapacity) {
+        AssertMsg(false, "nDataSize <= m_nCapacity");
+        return false;
+    }
+    m_nSize = n;
+    return true;
+}
+
+bool CStreamPacket::BAppendCRCTrailer()
+{
+    if (!EnsureCapacity(m_nSize + k_cbStreamCRCTrailer))
+        return false;
+    SetCRCFlag(true);
+    StreamWriteU32(m_pData + m_nSize, Crc32cOfBuffer(m_pData, m_nSize));
+    return true;
+}
+
+bool CStreamPacket::BCheckAndStripCRCTrailer()
+{
+    if (m_nSize < k_cbStreamPacketHeader + k_cbStreamCRCTrailer)
+        return false;
+    int32 nBody = m_nSize - k_cbStreamCRCTrailer;
+    if (StreamReadU32(m_pData + nBody) != Crc32cOfBuffer(m_pData, nBody))
+        return false;
+    m_nSize = nBody;
+    return true;
+}

@@ -1,0 +1,182 @@
+// Stream time and the stream packet: the datagram format of the stream protocol.
+//
+// Every datagram starts with a 13-byte header (little-endian fields):
+//   0  type (bits 0-6) and CRC flag (bit 7)     5  fragment field (u16)
+//   1  retransmit count                          7  packet id (u16)
+//   2  source connection id                      9  send time (u32 stream time)
+//   3  destination connection id
+//   4  channel (0..31)
+// In CRC mode a CRC-32C of every byte before it follows the payload; the packet's size does not
+// include those 4 bytes.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+
+#include "kbase/ktypes.h"
+#include "kutil/ipaddress.h"
+
+// ---- Stream time: unsigned 16.16 seconds of the boot-time clock, wrapping ----------------------
+
+uint32 GetStreamTimestamp();
+// The same formula for any nanosecond count: (sec << 16) + floor(nsec * 65536 / 1e9), 32 bits.
+uint32 GetStreamTimestampFromNanoseconds(uint64 nNanoseconds);
+
+// a is later than b.
+inline bool StreamTimeAfter(uint32 a, uint32 b) { return (int32)(a - b) > 0; }
+inline bool StreamTimeBefore(uint32 a, uint32 b) { return (int32)(a - b) < 0; }
+uint32 StreamTimeFromMilliseconds(uint32 nMilliseconds);
+float StreamTimeToMilliseconds(uint32 nStreamTime);
+
+constexpr uint32 k_nStreamTimeSecond = 0x10000;
+constexpr uint32 k_nStreamTimeMillisecond = 0x41;
+
+// ---- Packet size limit -------------------------------------------------------------------------
+
+// Largest datagram, CRC trailer included. 1024 until the host's handshake sets it (512..1472).
+extern std::atomic<int32> g_nStreamMTU;
+constexpr int32 k_nStreamMTUMin = 512;
+constexpr int32 k_nStreamMTUMax = 1472;
+
+constexpr int k_cbStreamPacketHeader = 13;
+constexpr int k_cbStreamCRCTrailer = 4;
+constexpr int STREAM_LAST_VALID_CHANNEL_ID = 31;
+constexpr int k_nStreamChannelCount = 32;
+
+enum EStreamPacketType
+{
+    k_EStreamPacketTypeUnconnected = 0,
+    k_EStreamPacketTypeConnect = 1,
+    k_EStreamPacketTypeConnected = 2,
+    k_EStreamPacketTypeUnreliableMessage = 3,
+    k_EStreamPacketTypeUnreliableMessageFragment = 4,
+    k_EStreamPacketTypeReliableMessage = 5,
+    k_EStreamPacketTypeReliableMessageFragment = 6,
+    k_EStreamPacketTypeReliableAck = 7,
+    k_EStreamPacketTypeReliableNack = 8,
+    k_EStreamPacketTypeDisconnected = 9,
+    k_EStreamPacketTypeUnreliableNack = 10,
+    k_EStreamPacketTypeUnreliableFEC = 11,
+    k_EStreamPacketTypeMax = 12,
+};
+
+enum EStreamSendResult
+{
+    k_EStreamSendResultOK = 0,
+    k_EStreamSendResultWouldBlock = 1,
+    k_EStreamSendResultTooBig = 2,
+    k_EStreamSendResultNotConnected = 3,
+    k_EStreamSendResultFailed = 4,
+};
+
+const char *GetStreamPacketTypeName(uint8 nType);
+
+// A received message of another library whose bytes a packet uses in place.
+struct StreamExternalMessage_t
+{
+    uint8 *m_pData;
+    int32 m_cbSize;
+    void (*m_pfnRelease)(StreamExternalMessage_t *pMessage);
+};
+
+// Little-endian helpers for header and payload fields.
+inline uint16 StreamReadU16(const uint8 *p) { return (uint16)(p[0] | (p[1] << 8)); }
+inline uint32 StreamReadU32(const uint8 *p) { return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24); }
+inline void StreamWriteU16(uint8 *p, uint16 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); }
+inline void StreamWriteU32(uint8 *p, uint32 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); p[2] = (uint8)(v >> 16); p[3] = (uint8)(v >> 24); }
+
+// One datagram in memory, reference counted.
+class CStreamPacket
+{
+public:
+    static constexpr int32 k_cbInlineBuffer = 2272;
+
+    CStreamPacket();
+    ~CStreamPacket();
+    CStreamPacket(const CStreamPacket &) = delete;
+    CStreamPacket &operator=(const CStreamPacket &) = delete;
+
+    void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    uint32 GetRefCount() const { return m_nRefCount.load(); }
+
+    // Grows the storage to at least n bytes, keeping the bytes in use. False when n cannot be held.
+    bool EnsureCapacity(int32 n);
+    void Reset();
+    void AttachExternalBuffer(StreamExternalMessage_t *pMessage);
+    // Refused (false, size unchanged) when n is below 0 or above the capacity.
+    bool SetDataSize(int32 n);
+
+    uint8 *GetData() { return m_pData; }
+    const uint8 *GetData() const { return m_pData; }
+    int32 GetSize() const { return m_nSize; }
+    int32 GetCapacity() const { return m_nCapacity; }
+    uint8 *GetPayload() { return m_pData + k_cbStreamPacketHeader; }
+    const uint8 *GetPayload() const { return m_pData + k_cbStreamPacketHeader; }
+    int32 GetPayloadSize() const { return m_nSize - k_cbStreamPacketHeader; }
+    bool BUsesExternalMessage() const { return m_pExternalMessage != nullptr; }
+
+    const CIPAndPort &GetAddress() const { return m_adrRemote; }
+    void SetAddress(const CIPAndPort &adr) { m_adrRemote = adr; }
+
+    // Header fields.
+    uint8 GetPacketType() const { return m_pHeader[0] & 0x7F; }
+    void SetPacketType(uint8 nType) { m_pHeader[0] = (uint8)((m_pHeader[0] & 0x80) | (nType & 0x7F)); }
+    bool GetCRCFlag() const { return (m_pHeader[0] & 0x80) != 0; }
+    void SetCRCFlag(bool b) { m_pHeader[0] = (uint8)(b ? (m_pHeader[0] | 0x80) : (m_pHeader[0] & 0x7F)); }
+    bool IsFragment() const { return (m_pHeader[0] & 0x7D) == 4; }
+    uint8 GetRetransmitCount() const { return m_pHeader[1]; }
+    void SetRetransmitCount(uint8 n) { m_pHeader[1] = n; }
+    void IncrementRetransmitCount() { if (m_pHeader[1] != 255) ++m_pHeader[1]; }
+    uint8 GetSourceID() const { return m_pHeader[2]; }
+    void SetSourceID(uint8 n) { m_pHeader[2] = n; }
+    uint8 GetDestinationID() const { return m_pHeader[3]; }
+    void SetDestinationID(uint8 n) { m_pHeader[3] = n; }
+    uint8 GetChannel() const { return m_pHeader[4]; }
+    void SetChannel(uint8 n) { m_pHeader[4] = n; }
+    uint16 GetFragment() const { return StreamReadU16(m_pHeader + 5); }
+    void SetFragment(uint16 n) { StreamWriteU16(m_pHeader + 5, n); }
+    uint16 GetPacketID() const { return StreamReadU16(m_pHeader + 7); }
+    void SetPacketID(uint16 n) { StreamWriteU16(m_pHeader + 7, n); }
+    uint32 GetSendTime() const { return StreamReadU32(m_pHeader + 9); }
+    void SetSendTime(uint32 n) { StreamWriteU32(m_pHeader + 9, n); }
+    void ClearHeader() { memset(m_pHeader, 0, k_cbStreamPacketHeader); }
+    // Type, retransmit 0, ids, channel; fragment, id and send time 0.
+    void WriteHeader(uint8 nType, uint8 nSource, uint8 nDest, uint8 nChannel)
+    {
+        ClearHeader();
+        m_pHeader[0] = nType;
+        m_pHeader[2] = nSource;
+        m_pHeader[3] = nDest;
+        m_pHeader[4] = nChannel;
+    }
+
+    // CRC trailer: appends (capacity permitting) the CRC-32C of the size bytes behind them and
+    // sets the flag first. False when there is no room.
+    bool BAppendCRCTrailer();
+    // Checks and removes the trailer of a received flagged datagram; false when it is bad.
+    bool BCheckAndStripCRCTrailer();
+    // Bytes a transport puts on the wire: the size, plus the trailer when flagged.
+    int32 GetWireSize() const { return m_nSize + (GetCRCFlag() ? k_cbStreamCRCTrailer : 0); }
+
+    uint32 m_nFirstReceiveTime;
+    uint32 m_nLastReceiveTime;
+
+private:
+    void FreeStorage();
+
+    std::atomic<uint32> m_nRefCount;
+    CIPAndPort m_adrRemote;
+    uint8 *m_pHeader;
+    int32 m_nCapacity;
+    int32 m_nSize;
+    uint8 *m_pData;
+    StreamExternalMessage_t *m_pExternalMessage;
+    bool m_bHeap;
+    uint8 m_InlineBuffer[k_cbInlineBuffer];
+};
+
+// ---- Packet id arithmetic ----------------------------------------------------------------------
+
+inline bool STREAM_OLDER_PACKET_ID(uint16 a, uint16 b) { return (int16)(uint16)(a - b) < 0; }
+inline bool STREAM_NEWER_PACKET_ID(uint16 a, uint16 b) { return (int16)(uint16)(a - b) > 0; }

@@ -1,0 +1,222 @@
+// Stream sockets and the stream socket manager.
+#include "streaming/common/streamsocket.h"
+
+#include "kbase/dbg.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamtransport.h"
+
+CStreamSocketManager &GetStreamSocketManager()
+{
+    static CStreamSocketManager s_Manager;
+    return s_Manager;
+}
+
+void SetStreamSocketManagerThreaded(bool bThreaded) { GetStreamSocketManager().SetThreaded(bThreaded); }
+bool RunStreamSocketManagerFrame() { return GetStreamSocketManager().RunFrame(); }
+void LockStreamSocketManager() { GetStreamSocketManager().Lock(); }
+void UnlockStreamSocketManager() { GetStreamSocketManager().Unlock(); }
+void ShutdownStreamSocketManager() { GetStreamSocketManager().Shutdown(); }
+
+// ---- CStreamSocket -------------------------------------------------------------------------------
+
+CStreamSocket::CStreamSocket(IStreamTransport *pTransport) : m_pTransport(pTransport), m_pPacer(new CStreamPacer)
+{
+    m_pTransport->AddRef();
+}
+
+CStreamSocket::~CStreamSocket()
+{
+    m_pTransport->Release();
+    delete m_pPacer;
+}
+
+void CStreamSocket::AddConnection(CStreamConnection *pConnection)
+{
+    LockStreamSocketManager();
+    m_vecConnections.push_back(pConnection);
+    if (m_vecConnections.size() == 1)
+        GetStreamSocketManager().AddSocket(this);
+    UnlockStreamSocketManager();
+}
+
+EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+{
+    AssertMsg(pPacket->GetPacketType() < k_EStreamPacketTypeMax, "pPacket->GetPacketType() < k_EStreamPacketTypeMax");
+    pPacket->SetSendTime(GetStreamTimestamp());
+    if (!m_pPacer->CanSend(pPacket)) {
+        m_bSendHeld.store(true, std::memory_order_relaxed);
+        return k_EStreamSendResultWouldBlock;
+    }
+    m_bSendHeld.store(false, std::memory_order_relaxed);
+    if (pConnection && pConnection->BCRCMode()) {
+        if (!pPacket->BAppendCRCTrailer())
+            return k_EStreamSendResultTooBig;
+    } else {
+        AssertMsg(!pPacket->GetCRCFlag(), "!pPacket->GetCRCFlag()");
+        pPacket->SetCRCFlag(false);
+    }
+    EStreamSendResult e = m_pTransport->SendPacket(pPacket);
+    if (e != k_EStreamSendResultOK)
+        return e;
+    if (pConnection)
+        pConnection->GetLinkStats().m_SendRate.AddBytes(pPacket->GetSendTime(), pPacket->GetSize());
+    m_pPacer->OnPacketSent(pPacket);
+    return k_EStreamSendResultOK;
+}
+
+void CStreamSocket::WaitForPackets(int nTimeoutMs) { m_bPacketsReady = m_pTransport->WaitForPackets(nTimeoutMs); }
+
+bool CStreamSocket::RunFrame()
+{
+    uint32 nNow = GetStreamTimestamp();
+    if (m_bPacketsReady) {
+        // A pass takes at most this many datagrams, so a flood cannot starve the updates.
+        for (int i = 0; i < 4096; ++i) {
+            CStreamPacket *pPacket = nullptr;
+            if (m_pTransport->ReceivePacket(&pPacket) != k_EStreamReceiveResultOK || !pPacket)
+                break;
+            ReceiveDatagram(pPacket, nNow);
+            pPacket->Release();
+            nNow = GetStreamTimestamp();
+        }
+        m_bPacketsReady = false;
+    }
+    for (size_t i = m_vecConnections.size(); i-- > 0;) {
+        CStreamConnection *pConnection = m_vecConnections[i];
+        if (!pConnection->Update(nNow)) {
+            delete pConnection;
+            m_vecConnections[i] = m_vecConnections.back();
+            m_vecConnections.pop_back();
+        }
+    }
+    return !m_vecConnections.empty();
+}
+
+void CStreamSocket::ReceiveDatagram(CStreamPacket *pPacket, uint32 nNow)
+{
+    if (pPacket->GetSize() <= 0)
+        return;
+    char szAddr[64];
+    if (pPacket->GetSize() < k_cbStreamPacketHeader) {
+        pPacket->GetAddress().ToString(szAddr, sizeof(szAddr));
+        LogMessage("Short message received from %s, dropping\n", szAddr);
+        return;
+    }
+    bool bBad = pPacket->GetCRCFlag() && !pPacket->BCheckAndStripCRCTrailer();
+    if (pPacket->m_nFirstReceiveTime == 0)
+        pPacket->m_nFirstReceiveTime = nNow;
+    pPacket->m_nLastReceiveTime = nNow;
+    if (bBad) {
+        pPacket->GetAddress().ToString(szAddr, sizeof(szAddr));
+        LogMessage("Bad CRC on message received from %s, dropping\n", szAddr);
+        return;
+    }
+    RoutePacket(pPacket, nNow);
+}
+
+void CStreamSocket::RoutePacket(CStreamPacket *pPacket, uint32 nNow)
+{
+    uint8 nType = pPacket->GetPacketType();
+    if (nType == k_EStreamPacketTypeUnconnected) {
+        if (pPacket->GetChannel() == 0 && !m_vecConnections.empty())
+            m_vecConnections[0]->DeliverUnconnectedPacket(pPacket);
+        return;
+    }
+    for (size_t i = m_vecConnections.size(); i-- > 0;)
+        if (m_vecConnections[i]->HandlePacket(pPacket, nNow))
+            return;
+    if (nType == k_EStreamPacketTypeConnect && pPacket->GetChannel() == 0) {
+        if (!m_vecConnections.empty() && m_vecConnections[0]->BAllowIncomingConnection(pPacket->GetAddress()))
+            m_vecConnections[0]->AcceptIncomingConnection(this, pPacket, nNow);
+        return;
+    }
+    if (nType == k_EStreamPacketTypeDisconnected)
+        return;
+    uint8 nSource = pPacket->GetSourceID(), nDest = pPacket->GetDestinationID();
+    CIPAndPort adr = pPacket->GetAddress();
+    pPacket->Reset();
+    pPacket->SetAddress(adr);
+    pPacket->WriteHeader(k_EStreamPacketTypeDisconnected, nDest, nSource, 0);
+    SendPacket(nullptr, pPacket);
+}
+
+// ---- CStreamSocketManager ------------------------------------------------------------------------
+
+CStreamSocketManager::CStreamSocketManager() { SetName("StreamSocketManagerThread"); }
+
+CStreamSocketManager::~CStreamSocketManager() { Shutdown(); }
+
+void CStreamSocketManager::SetThreaded(bool bThreaded)
+{
+    AssertMsg(!m_bThreadRunning, "!m_bThreadRunning");
+    m_bThreaded = bThreaded;
+}
+
+void CStreamSocketManager::AddSocket(CStreamSocket *pSocket)
+{
+    m_Lock.Lock();
+    m_vecPending.push_back(pSocket);
+    if (m_bThreaded && !m_bThreadRunning) {
+        Join(-1);
+        m_bThreadRunning = true;
+        Start(0);
+    }
+    m_Lock.Unlock();
+}
+
+int CStreamSocketManager::Run()
+{
+    ThreadSetPriority(0, 15);
+    while (!m_bStopRequested && RunFrame()) {
+    }
+    return 0;
+}
+
+bool CStreamSocketManager::RunFrame()
+{
+    // The wait happens outside the lock so that senders are never held for it.
+    m_Lock.Lock();
+    std::vector<CStreamSocket *> vecWait = m_vecActive;
+    m_Lock.Unlock();
+    int nWait = 2;
+    for (CStreamSocket *p : vecWait)
+        if (p->GetWaitTimeout() < nWait)
+            nWait = p->GetWaitTimeout();
+    for (size_t i = 0; i < vecWait.size(); ++i)
+        vecWait[i]->WaitForPackets(i == 0 ? nWait : 0);
+
+    m_Lock.Lock();
+    m_vecActive.insert(m_vecActive.end(), m_vecPending.begin(), m_vecPending.end());
+    m_vecPending.clear();
+    for (size_t i = m_vecActive.size(); i-- > 0;) {
+        if (!m_vecActive[i]->RunFrame()) {
+            delete m_vecActive[i];
+            m_vecActive[i] = m_vecActive.back();
+            m_vecActive.pop_back();
+        }
+    }
+    if (m_vecActive.empty()) {
+        m_bThreadRunning = false;
+        m_Lock.Unlock();
+        return false;
+    }
+    m_Lock.Unlock();
+    return true;
+}
+
+void CStreamSocketManager::Shutdown()
+{
+    m_bStopRequested = true;
+    if (IsAlive())
+        Join(-1);
+    m_Lock.Lock();
+    m_bStopRequested = false;
+    m_bThreadRunning = false;
+    for (CStreamSocket *p : m_vecPending)
+        delete p;
+    for (CStreamSocket *p : m_vecActive)
+        delete p;
+    m_vecPending.clear();
+    m_vecActive.clear();
+    m_Lock.Unlock();
+}

@@ -1,0 +1,80 @@
+// Stream sockets and the process-wide stream socket manager.
+//
+// A stream socket is one transport with the connections that use it and the send pacer that
+// meters it. The manager owns every socket and runs the service pass: wait on the transports,
+// receive, check size and CRC, route each datagram to its connection, then update every
+// connection. The pass runs on the stream sockets thread, or is pumped by the owner when
+// threading is off.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+#include "kbase/threadtools.h"
+#include "streaming/common/streampacer.h"
+#include "streaming/common/streampacket.h"
+
+class CStreamConnection;
+class IStreamTransport;
+
+class CStreamSocket
+{
+public:
+    explicit CStreamSocket(IStreamTransport *pTransport);
+    ~CStreamSocket();
+
+    void AddConnection(CStreamConnection *pConnection);
+    // Stamps the send time, asks the pacer, adds the CRC trailer for a connection in CRC mode.
+    EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
+    int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
+    void WaitForPackets(int nTimeoutMs);
+    bool RunFrame();
+    void SetSendRate(int32 nBytesPerSecond) { m_pPacer->SetRate(0, nBytesPerSecond); }
+    CStreamPacer *GetPacer() { return m_pPacer; }
+    IStreamTransport *GetTransport() { return m_pTransport; }
+    // One received datagram (the caller keeps its reference), with size and CRC checks.
+    void ReceiveDatagram(CStreamPacket *pPacket, uint32 nNow);
+    int GetConnectionCount() const { return (int)m_vecConnections.size(); }
+
+private:
+    void RoutePacket(CStreamPacket *pPacket, uint32 nNow);
+
+    IStreamTransport *m_pTransport;
+    std::vector<CStreamConnection *> m_vecConnections;
+    bool m_bPacketsReady = false;
+    std::atomic<bool> m_bSendHeld{false};
+    CStreamPacer *m_pPacer;
+};
+
+class CStreamSocketManager : public KelvoThreadTools::CThread
+{
+public:
+    CStreamSocketManager();
+    ~CStreamSocketManager() override;
+
+    void SetThreaded(bool bThreaded);
+    void AddSocket(CStreamSocket *pSocket);
+    int Run() override;
+    bool RunFrame();
+    void Shutdown();
+    void Lock() { m_Lock.Lock(); }
+    void Unlock() { m_Lock.Unlock(); }
+    bool BThreadRunning() const { return m_bThreadRunning.load(); }
+
+private:
+    CThreadMutex m_Lock;
+    std::vector<CStreamSocket *> m_vecPending;
+    std::vector<CStreamSocket *> m_vecActive;
+    bool m_bThreaded = true;
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bThreadRunning{false};
+};
+
+CStreamSocketManager &GetStreamSocketManager();
+void SetStreamSocketManagerThreaded(bool bThreaded);
+bool RunStreamSocketManagerFrame();
+void LockStreamSocketManager();
+void UnlockStreamSocketManager();
+void ShutdownStreamSocketManager();

@@ -1,0 +1,54 @@
+// The stream protocol's transport interface: one datagram channel to the host.
+//
+// A stream socket holds one transport and calls it from the stream sockets thread (or the thread
+// that pumps the socket manager); SendPacket may come from any thread. Transports are reference
+// counted and delete themselves when the count reaches zero.
+#pragma once
+
+#include "kbase/ktypes.h"
+#include "kutil/utlstring.h"
+#include "streaming/common/streampacket.h"
+
+class CTransportSignalMsg;
+
+enum EStreamTransportState
+{
+    k_EStreamTransportStateNotStarted = 0,
+    k_EStreamTransportStateConnecting = 1,
+    k_EStreamTransportStateConnected = 2,
+    k_EStreamTransportStateFailed = 3,
+    k_EStreamTransportStateClosed = 4,
+};
+
+enum EStreamReceiveResult
+{
+    k_EStreamReceiveResultOK = 0,
+    k_EStreamReceiveResultNoPacket = 1,
+    k_EStreamReceiveResultNotConnected = 2,
+};
+
+class IStreamTransport
+{
+public:
+    virtual int AddRef() = 0;
+    virtual int Release() = 0;
+    // Opens the channel; false means the transport is unusable and the caller releases it.
+    virtual bool BInit() = 0;
+    virtual EStreamTransportState UpdateConnection() = 0;
+    // Moves pending outgoing signals into the message; false when there are none.
+    virtual bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) = 0;
+    virtual bool BHandleTransportSignal(const CTransportSignalMsg &msg) = 0;
+    virtual bool BNeedsSignaling() = 0;
+    virtual CUtlString GetDescription() = 0;
+    // Blocks until a datagram can be received or the time-out passes.
+    virtual bool WaitForPackets(int nTimeoutMs) = 0;
+    // Sends GetWireSize() bytes to the packet's address.
+    virtual EStreamSendResult SendPacket(CStreamPacket *pPacket) = 0;
+    // On OK the caller owns one reference of *ppPacket.
+    virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
+    virtual bool BBindToPort(uint16 nPort) = 0;
+    virtual uint16 GetBoundPort() = 0;
+
+protected:
+    virtual ~IStreamTransport() {}
+};
