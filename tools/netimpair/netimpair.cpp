@@ -1,0 +1,301 @@
+// netimpair: UDP impairment relay for tests.
+//
+// Listens on 127.0.0.1:<listen> (the client side) and relays to <target> (the server side).
+// The first address that sends to the listen port is the client; replies from the target go back
+// to it. Each direction ("up" client->target, "down" target->client) applies, in this order:
+// timed outages, random loss, byte corruption, duplication, delay plus jitter, reordering (an
+// extra hold that lets later datagrams pass) and a rate limit. Options without a direction
+// suffix set both directions. Runs are repeatable for a given --seed. At exit (SIGINT/SIGTERM,
+// or after --duration seconds) it prints what it did.
+//
+// Only loopback targets are accepted, unless the relay runs inside a network namespace other
+// than the one of process 1 (a test's own namespace).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Impairment
+{
+    double loss = 0, dup = 0, corrupt = 0, reorder = 0;
+    double delayMs = 0, jitterMs = 0, reorderMs = 10;
+    double rateBytesPerSec = 0;
+};
+
+struct Outage
+{
+    double startMs, lenMs;
+};
+
+struct Stats
+{
+    unsigned long received = 0, forwarded = 0, lost = 0, outage = 0, duplicated = 0, corrupted = 0, reordered = 0;
+};
+
+struct Pending
+{
+    double due;
+    unsigned long seq;
+    int dir;
+    std::vector<unsigned char> bytes;
+    bool operator>(const Pending &o) const { return due != o.due ? due > o.due : seq > o.seq; }
+};
+
+volatile sig_atomic_t g_bStop = 0;
+void OnSignal(int) { g_bStop = 1; }
+
+double NowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+bool InOwnNamespace()
+{
+    struct stat a, b;
+    if (stat("/proc/self/ns/net", &a) != 0 || stat("/proc/1/ns/net", &b) != 0)
+        return false;
+    return a.st_ino != b.st_ino;
+}
+
+bool ParseTarget(const char *psz, sockaddr_in *pOut)
+{
+    std::string s(psz);
+    size_t colon = s.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    memset(pOut, 0, sizeof(*pOut));
+    pOut->sin_family = AF_INET;
+    pOut->sin_port = htons((unsigned short)atoi(s.c_str() + colon + 1));
+    return inet_pton(AF_INET, s.substr(0, colon).c_str(), &pOut->sin_addr) == 1 && pOut->sin_port != 0;
+}
+
+void Usage()
+{
+    fprintf(stderr,
+            "usage: netimpair --listen PORT --target A.B.C.D:PORT [options]\n"
+            "  --seed N            random seed (default 1)\n"
+            "  --duration S        stop after S seconds\n"
+            "  --loss P            drop probability 0..1\n"
+            "  --delay MS          fixed delay\n"
+            "  --jitter MS         uniform extra delay 0..MS\n"
+            "  --reorder P         probability of holding a datagram back by --reorder-gap MS (default 10)\n"
+            "  --dup P             duplication probability\n"
+            "  --corrupt P         probability of flipping one byte\n"
+            "  --rate BYTES/S      rate limit\n"
+            "  --outage START:LEN  drop everything from START ms after start for LEN ms (repeatable)\n"
+            "Append -up or -down to an impairment option for one direction only.\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int nListen = 0;
+    sockaddr_in target{};
+    bool bTarget = false;
+    unsigned long nSeed = 1;
+    double flDuration = 0;
+    Impairment imp[2];
+    std::vector<Outage> outages;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string opt = argv[i];
+        if (i + 1 >= argc) {
+            Usage();
+            return 2;
+        }
+        const char *val = argv[++i];
+        int dirs[2] = {1, 1};
+        if (opt.size() > 3 && opt.compare(opt.size() - 3, 3, "-up") == 0) {
+            opt.resize(opt.size() - 3);
+            dirs[1] = 0;
+        } else if (opt.size() > 5 && opt.compare(opt.size() - 5, 5, "-down") == 0) {
+            opt.resize(opt.size() - 5);
+            dirs[0] = 0;
+        }
+        double v = atof(val);
+        bool bKnown = true;
+        for (int d = 0; d < 2; ++d) {
+            if (!dirs[d])
+                continue;
+            if (opt == "--loss") imp[d].loss = v;
+            else if (opt == "--delay") imp[d].delayMs = v;
+            else if (opt == "--jitter") imp[d].jitterMs = v;
+            else if (opt == "--reorder") imp[d].reorder = v;
+            else if (opt == "--reorder-gap") imp[d].reorderMs = v;
+            else if (opt == "--dup") imp[d].dup = v;
+            else if (opt == "--corrupt") imp[d].corrupt = v;
+            else if (opt == "--rate") imp[d].rateBytesPerSec = v;
+            else bKnown = false;
+        }
+        if (bKnown)
+            continue;
+        if (opt == "--listen") nListen = atoi(val);
+        else if (opt == "--target") bTarget = ParseTarget(val, &target);
+        else if (opt == "--seed") nSeed = strtoul(val, nullptr, 10);
+        else if (opt == "--duration") flDuration = v;
+        else if (opt == "--outage") {
+            Outage o{};
+            if (sscanf(val, "%lf:%lf", &o.startMs, &o.lenMs) != 2) {
+                Usage();
+                return 2;
+            }
+            outages.push_back(o);
+        } else {
+            fprintf(stderr, "netimpair: unknown option %s\n", opt.c_str());
+            Usage();
+            return 2;
+        }
+    }
+    if (!nListen || !bTarget) {
+        Usage();
+        return 2;
+    }
+    if ((ntohl(target.sin_addr.s_addr) >> 24) != 127 && !InOwnNamespace()) {
+        fprintf(stderr, "netimpair: target must be a loopback address outside a test namespace\n");
+        return 2;
+    }
+
+    int hClient = socket(AF_INET, SOCK_DGRAM, 0);
+    int hServer = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in bindAddr{};
+    bindAddr.sin_family = AF_INET;
+    bindAddr.sin_port = htons((unsigned short)nListen);
+    bindAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (InOwnNamespace())
+        bindAddr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(hClient, (sockaddr *)&bindAddr, sizeof(bindAddr)) != 0) {
+        perror("netimpair: bind");
+        return 1;
+    }
+    int nBuf = 1 << 21;
+    setsockopt(hClient, SOL_SOCKET, SO_RCVBUF, &nBuf, sizeof(nBuf));
+    setsockopt(hServer, SOL_SOCKET, SO_RCVBUF, &nBuf, sizeof(nBuf));
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    printf("netimpair: listening on port %d\n", nListen);
+    fflush(stdout);
+
+    std::mt19937_64 rng(nSeed);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> queue;
+    Stats stats[2];
+    double busyUntil[2] = {0, 0};
+    sockaddr_in client{};
+    bool bHaveClient = false;
+    unsigned long nSeq = 0;
+    const double t0 = NowMs();
+    static const char *const s_Dir[2] = {"up", "down"};
+
+    auto Accept = [&](int d, const unsigned char *p, size_t n, double now) {
+        Stats &st = stats[d];
+        Impairment &im = imp[d];
+        ++st.received;
+        double rel = now - t0;
+        for (const Outage &o : outages)
+            if (rel >= o.startMs && rel < o.startMs + o.lenMs) {
+                ++st.outage;
+                return;
+            }
+        if (uni(rng) < im.loss) {
+            ++st.lost;
+            return;
+        }
+        int nCopies = uni(rng) < im.dup ? 2 : 1;
+        if (nCopies == 2)
+            ++st.duplicated;
+        for (int c = 0; c < nCopies; ++c) {
+            Pending pk;
+            pk.bytes.assign(p, p + n);
+            if (n && uni(rng) < im.corrupt) {
+                pk.bytes[(size_t)(uni(rng) * n) % n] ^= (unsigned char)(1 + (rng() % 255));
+                ++st.corrupted;
+            }
+            double due = now + im.delayMs + im.jitterMs * uni(rng);
+            if (uni(rng) < im.reorder) {
+                due += im.reorderMs;
+                ++st.reordered;
+            }
+            if (im.rateBytesPerSec > 0) {
+                double start = due > busyUntil[d] ? due : busyUntil[d];
+                busyUntil[d] = start + n * 1000.0 / im.rateBytesPerSec;
+                due = busyUntil[d];
+            }
+            pk.due = due;
+            pk.seq = nSeq++;
+            pk.dir = d;
+            queue.push(std::move(pk));
+        }
+    };
+
+    unsigned char buf[65536];
+    while (!g_bStop) {
+        double now = NowMs();
+        if (flDuration > 0 && now - t0 >= flDuration * 1000.0)
+            break;
+        while (!queue.empty() && queue.top().due <= now) {
+            const Pending &pk = queue.top();
+            if (pk.dir == 0)
+                sendto(hServer, pk.bytes.data(), pk.bytes.size(), 0, (sockaddr *)&target, sizeof(target));
+            else if (bHaveClient)
+                sendto(hClient, pk.bytes.data(), pk.bytes.size(), 0, (sockaddr *)&client, sizeof(client));
+            ++stats[pk.dir].forwarded;
+            queue.pop();
+        }
+        int nTimeout = 50;
+        if (!queue.empty()) {
+            double wait = queue.top().due - NowMs();
+            nTimeout = wait <= 0 ? 0 : (int)wait + 1;
+            if (nTimeout > 50)
+                nTimeout = 50;
+        }
+        pollfd fds[2] = {{hClient, POLLIN, 0}, {hServer, POLLIN, 0}};
+        if (poll(fds, 2, nTimeout) <= 0)
+            continue;
+        now = NowMs();
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t cb = sizeof(from);
+                ssize_t n = recvfrom(fds[i].fd, buf, sizeof(buf), MSG_DONTWAIT, (sockaddr *)&from, &cb);
+                if (n < 0)
+                    break;
+                if (i == 0) {
+                    if (!bHaveClient) {
+                        client = from;
+                        bHaveClient = true;
+                    }
+                    Accept(0, buf, (size_t)n, now);
+                } else {
+                    Accept(1, buf, (size_t)n, now);
+                }
+            }
+        }
+    }
+    for (int d = 0; d < 2; ++d)
+        printf("netimpair %s: received %lu forwarded %lu lost %lu outage %lu duplicated %lu corrupted %lu reordered %lu\n",
+               s_Dir[d], stats[d].received, stats[d].forwarded, stats[d].lost, stats[d].outage, stats[d].duplicated,
+               stats[d].corrupted, stats[d].reordered);
+    fflush(stdout);
+    close(hClient);
+    close(hServer);
+    return 0;
+}
