@@ -1,0 +1,315 @@
+// Message-level rules: settings and statistics files, the network test's sample text, raw video
+// and audio payloads, image and gamma-ramp checks, discovery ping replies, replayed input and
+// profile URL templates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/proto/streamfiles.h"
+#include "common/proto/streampayloads.h"
+#include "kutil/checksum_crc.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+	std::string s;
+	for (int b : bytes)
+		s.push_back(char(b));
+	return s;
+}
+
+TEST(StreamSettingsFile, DefaultsEmptyFileAndBadNestedMessage)
+{
+	CStreamingClientConfig config;
+	config.set_windowed(true);
+	// An empty file gives all defaults.
+	EXPECT_EQ(ParseStreamFileBytes("", 0, &config), k_EStreamFileLoadOK);
+	EXPECT_FALSE(config.has_windowed());
+	EXPECT_EQ(config.quality(), k_EStreamQualityBalanced);
+	EXPECT_EQ(config.desired_bitrate_kbps(), -1);
+	EXPECT_TRUE(config.enable_hardware_decoding() && config.enable_video_streaming() && config.enable_audio_streaming() &&
+		config.enable_input_streaming() && config.enable_performance_icons());
+	EXPECT_EQ(config.audio_channels(), 2);
+	// A fresh configuration is zero bytes.
+	EXPECT_EQ(CStreamingClientConfig().SerializeAsString().size(), 0u);
+
+	// windowed: true, then quality_limit { mode { width: 1920 } } (height missing), then audio_channels: 6
+	const std::string sBad = Bytes({ 0xD8, 0x01, 0x01, 0xB2, 0x01, 0x05, 0x12, 0x03, 0x08, 0x80, 0x0F, 0x60, 0x06 });
+	EXPECT_EQ(ParseStreamFileBytes(sBad.data(), sBad.size(), &config), k_EStreamFileLoadParseFailed);
+	EXPECT_TRUE(config.windowed());
+	EXPECT_EQ(config.audio_channels(), 6);
+	EXPECT_EQ(config.quality_limit().mode().width(), 1920u);
+
+	// Garbage: fails, whatever it is.
+	const std::string sGarbage = Bytes({ 0xFF, 0xFF, 0xFF });
+	EXPECT_EQ(ParseStreamFileBytes(sGarbage.data(), sGarbage.size(), &config), k_EStreamFileLoadParseFailed);
+}
+
+TEST(StreamRecordedInputFile, EmptyAndRequiredMember)
+{
+	CRecordedInputStream stream;
+	EXPECT_EQ(ParseStreamFileBytes("", 0, &stream), k_EStreamFileLoadOK);
+	EXPECT_EQ(stream.entries_size(), 0);
+	// one good key entry, then a wheel entry without its direction
+	const std::string sBytes = Bytes({ 0x0A, 0x06, 0x08, 0x3A, 0x52, 0x02, 0x10, 0x04, 0x0A, 0x04, 0x08, 0x37, 0x3A, 0x00 });
+	EXPECT_EQ(ParseStreamFileBytes(sBytes.data(), sBytes.size(), &stream), k_EStreamFileLoadParseFailed);
+	EXPECT_EQ(stream.entries_size(), 2);
+}
+
+TEST(NetworkTestData, TextAndChecksum)
+{
+	struct Case_t
+	{
+		std::vector<NetworkTestSample_t> samples;
+		const char *pszText;
+	};
+	const Case_t rgCases[] = {
+		{ { { 1, 32768 }, { 1, 16384 }, { 2, 65536 } }, "1:500.00,250.00;2:1000.00;" },
+		// group-0 samples count in the checksum only
+		{ { { 0, 197 }, { 5000, 655 }, { 5000, 819 }, { 8000, 1311 } }, "5000:9.99,12.50;8000:20.00;" },
+		{ { { 0, 100 } }, "" },
+		{ {}, "" },
+		// a negative network time keeps its sign; a group that comes back after group 0 continues
+		{ { { 3, uint32(-32768) }, { 0, 1 }, { 3, 655360 } }, "3:-500.00,10000.00;" },
+	};
+	for (const Case_t &c : rgCases) {
+		std::string sRaw;
+		for (const NetworkTestSample_t &s : c.samples)
+			for (uint32 un : { s.m_unGroup, s.m_unNetworkTime })
+				for (int b = 0; b < 4; ++b)
+					sRaw.push_back(char(un >> (8 * b)));
+		const std::string sExpected =
+			std::to_string(Crc32OfBuffer(sRaw.data(), int32(sRaw.size()))) + "=" + c.pszText;
+		EXPECT_EQ(BuildNetworkTestData(c.samples.data(), int(c.samples.size())), sExpected);
+	}
+	// The CRC itself against a known value: CRC-32 of "123456789" is 0xCBF43926.
+	EXPECT_EQ(Crc32OfBuffer("123456789", 9), 0xCBF43926u);
+}
+
+TEST(StreamFiles, PersonalizationFileName)
+{
+	EXPECT_EQ(ControllerPersonalizationFileName(0x1234, 0xab), "controller_personalization_0x1234_0x00ab.bin");
+	EXPECT_EQ(ControllerPersonalizationFileName(0, 0xFFFF), "controller_personalization_0x0000_0xffff.bin");
+}
+
+std::string RawVideoPacket(uint32 unWidth, uint32 unHeight, uint64 cubPicture, int nLengthByte = -1)
+{
+	CVideoFormat format;
+	format.set_format(k_EVideoFormatYV12);
+	format.set_width(unWidth);
+	format.set_height(unHeight);
+	const std::string sFormat = format.SerializeAsString();
+	std::string s;
+	s.push_back(char(nLengthByte >= 0 ? nLengthByte : int(sFormat.size())));
+	s += sFormat;
+	s.append(size_t(cubPicture), '\x10');
+	return s;
+}
+
+TEST(RawVideo, SizeChecks)
+{
+	struct Case_t
+	{
+		const char *pszName;
+		std::string sPacket;
+		bool bAccepted;
+		uint64 cubPicture;
+	};
+	const Case_t rgCases[] = {
+		{ "640x480 exact", RawVideoPacket(640, 480, 460800), true, 460800 },
+		{ "640x480 one short", RawVideoPacket(640, 480, 460799), false, 0 },
+		{ "640x480 with excess", RawVideoPacket(640, 480, 460900), true, 460800 },
+		{ "odd size halves round down", RawVideoPacket(3, 3, 9 + 2), true, 11 },
+		{ "width 0", RawVideoPacket(0, 480, 1000), false, 0 },
+		{ "height 0", RawVideoPacket(640, 0, 1000), false, 0 },
+		// 65536 x 65536 is 2^32: wraps to 0 in 32 bits and must not pass with a tiny picture
+		{ "product overflows 32 bits", RawVideoPacket(65536, 65536, 16), false, 0 },
+		{ "largest sizes", RawVideoPacket(0xFFFFFFFF, 0xFFFFFFFF, 16), false, 0 },
+		{ "length byte past the end is cut", RawVideoPacket(2, 2, 0, 200), false, 0 },
+		{ "empty packet", std::string(), false, 0 },
+		{ "format without required field", Bytes({ 0x02, 0x10, 0x02, 0x00, 0x00 }), false, 0 },
+	};
+	for (const Case_t &c : rgCases) {
+		RawVideoPicture_t picture;
+		EXPECT_EQ(BParseRawVideoPacket(c.sPacket.data(), c.sPacket.size(), &picture), c.bAccepted) << c.pszName;
+		if (c.bAccepted) {
+			EXPECT_EQ(picture.m_cubPicture, c.cubPicture) << c.pszName;
+			EXPECT_EQ(picture.m_pubPicture, reinterpret_cast<const uint8 *>(c.sPacket.data()) + 1 + uint8(c.sPacket[0]));
+		}
+	}
+	EXPECT_EQ(RawVideoPictureSize(65536, 65536), (uint64(1) << 32) + 2 * (uint64(1) << 30));
+}
+
+TEST(RawAudio, MicrophoneCodecData)
+{
+	const std::string sRaw = BuildMicrophoneCodecData(k_EStreamAudioCodecRaw, 48000, 1);
+	EXPECT_EQ(sRaw, Bytes({ 0x08, 0x01, 0x10, 0x80, 0xF7, 0x02, 0x18, 0x01 }));
+	CAudioFormat format;
+	ASSERT_TRUE(BParseRawAudioCodecData(sRaw, &format));
+	EXPECT_EQ(format.frequency(), 48000u);
+	EXPECT_EQ(format.channels(), 1u);
+	EXPECT_TRUE(BuildMicrophoneCodecData(k_EStreamAudioCodecOpus, 48000, 2).empty());
+	EXPECT_FALSE(BParseRawAudioCodecData(Bytes({ 0x10, 0x01 }), &format)); // no format
+}
+
+TEST(RawImages, IconCursorAndGammaChecks)
+{
+	struct Case_t
+	{
+		int32 nWidth, nHeight;
+		uint64 cubImage;
+		bool bValid;
+	};
+	const Case_t rgCases[] = {
+		{ 2, 2, 15, false }, { 2, 2, 16, true }, { 2, 2, 17, true }, { 0, 2, 16, false }, { 2, 0, 0, false },
+		{ 0, 0, 0, false }, { -1, 2, 16, false }, { 2, -1, 16, false }, { -2147483647 - 1, -2147483647 - 1, 0, false },
+		// 65536 x 16384 x 4 is 2^32: wraps to 0 in 32 bits
+		{ 65536, 16384, 0, false }, { 65536, 16384, uint64(1) << 32, true },
+		{ 2147483647, 2147483647, ~uint64(0) >> 2, false },
+	};
+	for (const Case_t &c : rgCases) {
+		EXPECT_EQ(BRawImageSizeValid(c.nWidth, c.nHeight, c.cubImage), c.bValid) << c.nWidth << "x" << c.nHeight << " " << c.cubImage;
+	}
+	CSetCursorImageMsg cursor;
+	cursor.set_cursor_id(1);
+	cursor.set_width(2);
+	cursor.set_height(2);
+	cursor.set_image(std::string(15, '\0'));
+	EXPECT_FALSE(BSetCursorImageMsgValid(cursor));
+	cursor.mutable_image()->push_back('\0');
+	EXPECT_TRUE(BSetCursorImageMsgValid(cursor));
+	CSetIconMsg icon;
+	EXPECT_FALSE(BSetIconMsgValid(icon)); // zero-size icons are dropped
+
+	for (size_t cub : { size_t(0), size_t(1535), size_t(1536), size_t(1537), size_t(3072) }) {
+		CSetGammaRampMsg gamma;
+		gamma.set_gamma_ramp(std::string(cub, '\x7F'));
+		EXPECT_EQ(BGammaRampValid(gamma), cub == 1536) << cub;
+	}
+	EXPECT_FALSE(BGammaRampValid(CSetGammaRampMsg()));
+}
+
+// A discovery ping request frame payload (after the type byte).
+std::string PingPayload(const CDiscoveryPingRequest &request, const std::string &sTrailer = std::string())
+{
+	const std::string sBody = request.SerializeAsString();
+	const int32 n = int32(sBody.size());
+	std::string s(reinterpret_cast<const char *>(&n), 4);
+	return s + sBody + sTrailer;
+}
+
+TEST(DiscoveryPing, ReplyPaddingAndCap)
+{
+	const uint32 k_cubHeader = 13;
+	CDiscoveryPingRequest request;
+	request.set_sequence(7);
+	std::string sPayload = PingPayload(request, "ignored");
+	std::string sReply;
+	ASSERT_TRUE(BBuildDiscoveryPingReply(sPayload.data(), uint32(sPayload.size()), 40, k_cubHeader, 1472, &sReply));
+	ASSERT_GE(sReply.size(), 5u);
+	EXPECT_EQ(uint8(sReply[0]), k_EStreamDiscoveryPingResponse);
+	int32 nLength;
+	std::memcpy(&nLength, sReply.data() + 1, 4);
+	ASSERT_EQ(size_t(nLength), sReply.size() - 5); // no padding
+	CDiscoveryPingResponse response;
+	ASSERT_TRUE(response.ParseFromArray(sReply.data() + 5, nLength));
+	EXPECT_TRUE(response.has_sequence() && response.has_packet_size_received());
+	EXPECT_EQ(response.sequence(), 7u);
+	EXPECT_EQ(response.packet_size_received(), 40u);
+
+	struct Case_t
+	{
+		uint32 cubRequested, cubLimit, cubPacket;
+	};
+	// requested size -> packet size (header + reply frame); never above the packet limit
+	const Case_t rgCases[] = { { 1200, 1472, 1200 }, { 1472, 1472, 1472 }, { 1473, 1472, 1472 }, { 65000, 1472, 1472 },
+		{ 0xFFFFFFFF, 1024, 1024 }, { 1200, 1024, 1024 } };
+	for (const Case_t &c : rgCases) {
+		request.set_packet_size_requested(c.cubRequested);
+		sPayload = PingPayload(request);
+		ASSERT_TRUE(BBuildDiscoveryPingReply(sPayload.data(), uint32(sPayload.size()), 60, k_cubHeader, c.cubLimit, &sReply));
+		EXPECT_EQ(k_cubHeader + sReply.size(), c.cubPacket) << c.cubRequested;
+		std::memcpy(&nLength, sReply.data() + 1, 4);
+		EXPECT_EQ(sReply.find_first_not_of('\xFE', 5 + size_t(nLength)), std::string::npos);
+	}
+	// Asking for less than the bare reply adds nothing and cuts nothing.
+	request.set_packet_size_requested(5);
+	sPayload = PingPayload(request);
+	ASSERT_TRUE(BBuildDiscoveryPingReply(sPayload.data(), uint32(sPayload.size()), 60, k_cubHeader, 1472, &sReply));
+	std::memcpy(&nLength, sReply.data() + 1, 4);
+	EXPECT_EQ(sReply.size(), 5 + size_t(nLength));
+
+	// Bad length prefixes and bodies get no reply.
+	const std::string rgBad[] = { std::string(), Bytes({ 1, 0, 0 }), Bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01 }),
+		Bytes({ 3, 0, 0, 0, 0x08, 0x01 }), Bytes({ 2, 0, 0, 0, 0xFF, 0xFF }) };
+	for (const std::string &sBad : rgBad)
+		EXPECT_FALSE(BBuildDiscoveryPingReply(sBad.data(), uint32(sBad.size()), 20, k_cubHeader, 1472, &sReply)) << sBad.size();
+}
+
+TEST(RecordedInput, ReplayRefusesTypeThatDoesNotMatchItsMember)
+{
+	CRecordedInput entry;
+	int nType = -1;
+	entry.mutable_mouse_down()->set_button(k_EStreamMouseButtonLeft);
+	// The default type (1, authentication request) does not match a mouse-down member.
+	EXPECT_EQ(GetRecordedInputMessageToSend(entry, &nType), nullptr);
+	for (EStreamControlMessage eType : { k_EStreamControlAuthenticationRequest, k_EStreamControlAuthenticationResponse,
+			 k_EStreamControlClientHandshake, k_EStreamControlServerHandshake, k_EStreamControlInputMouseUp }) {
+		entry.set_type(eType);
+		EXPECT_EQ(GetRecordedInputMessageToSend(entry, &nType), nullptr) << eType;
+	}
+	entry.set_type(k_EStreamControlInputMouseDown);
+	EXPECT_EQ(GetRecordedInputMessageToSend(entry, &nType), &entry.mouse_down());
+	EXPECT_EQ(nType, k_EStreamControlInputMouseDown);
+
+	entry.mutable_hid()->set_data("x");
+	entry.set_type(k_EStreamControlRemoteHID);
+	EXPECT_EQ(GetRecordedInputMessageToSend(entry, &nType), &entry.hid());
+	EXPECT_EQ(nType, k_EStreamControlRemoteHID);
+
+	// Every member has its one type.
+	const struct { CRecordedInput::DataCase eCase; int nType; } rgMembers[] = {
+		{ CRecordedInput::kFingerDown, 117 }, { CRecordedInput::kFingerMotion, 118 }, { CRecordedInput::kFingerUp, 119 },
+		{ CRecordedInput::kMouseMotion, 54 }, { CRecordedInput::kMouseWheel, 55 }, { CRecordedInput::kMouseDown, 56 },
+		{ CRecordedInput::kMouseUp, 57 }, { CRecordedInput::kKeyDown, 58 }, { CRecordedInput::kKeyUp, 59 },
+		{ CRecordedInput::kText, 109 }, { CRecordedInput::kHid, 106 }, { CRecordedInput::DATA_NOT_SET, 0 },
+	};
+	for (const auto &m : rgMembers)
+		EXPECT_EQ(RecordedInputTypeForMember(m.eCase), m.nType) << m.eCase;
+}
+
+TEST(ProfileLocations, OnlyNamedPlaceholdersAreFilled)
+{
+	std::string sURL;
+	EXPECT_TRUE(BExpandMiniProfileLocation("https://p.example/miniprofile/%u/json", 42, &sURL));
+	EXPECT_EQ(sURL, "https://p.example/miniprofile/42/json");
+	EXPECT_TRUE(BExpandMiniProfileLocation("https://p.example/fixed", 42, &sURL));
+	EXPECT_EQ(sURL, "https://p.example/fixed");
+
+	const std::string sHash = Bytes({ 0xAB, 0x01, 0xFF });
+	EXPECT_TRUE(BExpandAvatarLocation("https://a.example/%s_full.jpg", sHash, &sURL));
+	EXPECT_EQ(sURL, "https://a.example/ab01ff_full.jpg");
+	EXPECT_TRUE(BExpandAvatarLocation("https://a.example/%.2s/%s_full.jpg", sHash, &sURL));
+	EXPECT_EQ(sURL, "https://a.example/ab/ab01ff_full.jpg");
+	EXPECT_TRUE(BExpandAvatarLocation("https://a.example/%s_full.jpg", std::string(25, '\x11'), &sURL));
+	EXPECT_EQ(sURL, "https://a.example/" + std::string(40, '1') + "_full.jpg");
+
+	// Anything else with a "%" is refused and never reaches a formatter.
+	for (const char *psz : { "https://p.example/%n/json", "https://p.example/%s%s%s%s/json", "https://p.example/%u/json%n",
+			 "https://p.example/%d/json", "https://p.example/%u", "%%u/json", "https://p.example/%u/json/%u/json" }) {
+		EXPECT_FALSE(BMiniProfileLocationTemplateValid(psz)) << psz;
+		EXPECT_FALSE(BExpandMiniProfileLocation(psz, 1, &sURL)) << psz;
+	}
+	for (const char *psz : { "https://a.example/%u/json", "https://a.example/%s", "https://a.example/%.2s_full.jpg",
+			 "https://a.example/%p_full.jpg", "https://a.example/%s_full.jpg%s" }) {
+		EXPECT_FALSE(BAvatarLocationTemplateValid(psz)) << psz;
+		EXPECT_FALSE(BExpandAvatarLocation(psz, sHash, &sURL)) << psz;
+	}
+	EXPECT_TRUE(BMiniProfileLocationTemplateValid("https://p.example/%u/json"));
+	EXPECT_TRUE(BAvatarLocationTemplateValid("https://a.example/%.2s/%s_full.jpg"));
+}
+
+} // namespace
