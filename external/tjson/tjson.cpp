@@ -1,0 +1,1154 @@
+#include "tjson/tjson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tjson {
+
+// ---------------------------------------------------------------------------------------------
+// Object
+
+size_t Object::LowerBound(const std::string &key) const
+{
+    size_t lo = 0, hi = m_Members.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (CompareKeys(m_Members[mid].first, key) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+Object::const_iterator Object::find(const std::string &key) const
+{
+    size_t i = LowerBound(key);
+    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+        return m_Members.begin() + i;
+    return m_Members.end();
+}
+
+Object::iterator Object::find(const std::string &key)
+{
+    size_t i = LowerBound(key);
+    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+        return m_Members.begin() + i;
+    return m_Members.end();
+}
+
+Value &Object::operator[](const std::string &key)
+{
+    size_t i = LowerBound(key);
+    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+        return m_Members[i].second;
+    return m_Members.insert(m_Members.begin() + i, Member(key, Value()))->second;
+}
+
+void Object::insert_or_assign(const std::string &key, Value value)
+{
+    (*this)[key] = std::move(value);
+}
+
+bool Object::erase(const std::string &key)
+{
+    auto it = find(key);
+    if (it == m_Members.end())
+        return false;
+    m_Members.erase(it);
+    return true;
+}
+
+void Object::SortAppended()
+{
+    auto less = [](const Member &a, const Member &b) { return CompareKeys(a.first, b.first) < 0; };
+    bool bSorted = true;
+    for (size_t i = 1; i < m_Members.size() && bSorted; ++i)
+        bSorted = less(m_Members[i - 1], m_Members[i]);
+    if (bSorted)
+        return;
+    std::stable_sort(m_Members.begin(), m_Members.end(), less);
+    // Of a run of equal keys the first keeps its place and takes the last value.
+    size_t out = 0;
+    for (size_t i = 0; i < m_Members.size();) {
+        size_t j = i + 1;
+        while (j < m_Members.size() && CompareKeys(m_Members[i].first, m_Members[j].first) == 0)
+            ++j;
+        if (out != i)
+            m_Members[out].first = std::move(m_Members[i].first);
+        if (out != j - 1)
+            m_Members[out].second = std::move(m_Members[j - 1].second);
+        ++out;
+        i = j;
+    }
+    m_Members.resize(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value storage
+
+void Value::Destroy()
+{
+    switch (_type) {
+    case kObject: _object.~Object(); break;
+    case kArray: _array.~Array(); break;
+    case kString: _string.~basic_string(); break;
+    default: break;
+    }
+    _type = kDestroyed;
+}
+
+void Value::InitType(int32 kind)
+{
+    Destroy();
+    switch (kind) {
+    case kObject: new (&_object) Object(); break;
+    case kArray: new (&_array) Array(); break;
+    case kString: new (&_string) std::string(); break;
+    case kNumber: _double = 0.0; break;
+    case kBool: _bool = false; break;
+    case kNull: break;
+    default: Assert(false); kind = kNull; break;
+    }
+    _type = kind;
+}
+
+void Value::CopyConstruct(const Value &other)
+{
+    switch (other._type) {
+    case kObject: new (&_object) Object(other._object); break;
+    case kArray: new (&_array) Array(other._array); break;
+    case kString: new (&_string) std::string(other._string); break;
+    case kNumber: _double = other._double; break;
+    case kBool: _bool = other._bool; break;
+    case kNull: break;
+    default: Assert(false); _type = kNull; return;
+    }
+    _type = other._type;
+}
+
+void Value::MoveConstruct(Value &other)
+{
+    switch (other._type) {
+    case kObject: new (&_object) Object(std::move(other._object)); other._object.clear(); break;
+    case kArray: new (&_array) Array(std::move(other._array)); other._array.clear(); break;
+    case kString: new (&_string) std::string(std::move(other._string)); other._string.clear(); break;
+    case kNumber: _double = other._double; break;
+    case kBool: _bool = other._bool; break;
+    case kNull: break;
+    default: Assert(false); _type = kNull; return;
+    }
+    _type = other._type;
+}
+
+Value &Value::operator=(const Value &other)
+{
+    if (this == &other)
+        return *this;
+    if (_type != other._type) {
+        // Copy first: the other value may live inside this one.
+        Value copy(other);
+        Destroy();
+        _type = kNull;
+        MoveConstruct(copy);
+        return *this;
+    }
+    switch (_type) {
+    case kObject: _object = other._object; break;
+    case kArray: _array = other._array; break;
+    case kString: _string = other._string; break;
+    case kNumber: _double = other._double; break;
+    case kBool: _bool = other._bool; break;
+    default: break;
+    }
+    return *this;
+}
+
+Value &Value::operator=(Value &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (_type != other._type) {
+        Value taken(std::move(other));
+        Destroy();
+        _type = kNull;
+        MoveConstruct(taken);
+        return *this;
+    }
+    switch (_type) {
+    case kObject: { Object o(std::move(other._object)); other._object.clear(); _object = std::move(o); break; }
+    case kArray: { Array a(std::move(other._array)); other._array.clear(); _array = std::move(a); break; }
+    case kString: { std::string s(std::move(other._string)); other._string.clear(); _string = std::move(s); break; }
+    case kNumber: _double = other._double; break;
+    case kBool: _bool = other._bool; break;
+    default: break;
+    }
+    return *this;
+}
+
+Value &Value::operator=(const char *pszText)
+{
+    if (_type == kString) {
+        if (pszText != _string.c_str())
+            _string.assign(pszText);
+        return *this;
+    }
+    std::string s(pszText);
+    InitType(kString);
+    _string = std::move(s);
+    return *this;
+}
+
+Value &Value::operator=(const std::string &s)
+{
+    if (_type == kString) {
+        if (&s != &_string)
+            _string = s;
+        return *this;
+    }
+    std::string copy(s);
+    InitType(kString);
+    _string = std::move(copy);
+    return *this;
+}
+
+Value &Value::operator=(std::string &&s)
+{
+    std::string taken(std::move(s));
+    if (_type != kString)
+        InitType(kString);
+    _string = std::move(taken);
+    return *this;
+}
+
+Value &Value::operator=(const Object &o)
+{
+    Object copy(o);
+    return *this = std::move(copy);
+}
+
+Value &Value::operator=(Object &&o)
+{
+    Object taken(std::move(o));
+    o.clear();
+    if (_type != kObject)
+        InitType(kObject);
+    _object = std::move(taken);
+    return *this;
+}
+
+Value &Value::operator=(const Array &a)
+{
+    Array copy(a);
+    return *this = std::move(copy);
+}
+
+Value &Value::operator=(Array &&a)
+{
+    Array taken(std::move(a));
+    a.clear();
+    if (_type != kArray)
+        InitType(kArray);
+    _array = std::move(taken);
+    return *this;
+}
+
+void Value::SetEmptyObject()
+{
+    if (_type == kObject)
+        _object.clear();
+    else
+        InitType(kObject);
+}
+
+void Value::SetEmptyArray()
+{
+    if (_type == kArray)
+        _array.clear();
+    else
+        InitType(kArray);
+}
+
+void Value::SetUint64String(uint64 n)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%llu", static_cast<unsigned long long>(n));
+    *this = buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups and direct access
+
+const Value *Value::FindMember(const std::string &key) const
+{
+    if (_type != kObject)
+        return nullptr;
+    auto it = _object.find(key);
+    return it == _object.end() ? nullptr : &it->second;
+}
+
+const Value *Value::FindMember(const char *pszKey) const
+{
+    if (_type != kObject)
+        return nullptr;
+    return FindMember(std::string(pszKey));
+}
+
+const Value *Value::FindMemberOfType(const char *pszKey, int32 kind) const
+{
+    const Value *p = FindMember(pszKey);
+    return p && p->_type == kind ? p : nullptr;
+}
+
+const Value *Value::FindMemberOfType(const std::string &key, int32 kind) const
+{
+    const Value *p = FindMember(key);
+    return p && p->_type == kind ? p : nullptr;
+}
+
+const Value *Value::FindArrayItem(uint64 index, int32 kind) const
+{
+    if (_type != kArray || index >= _array.size())
+        return nullptr;
+    const Value &v = _array[index];
+    return v._type == kind ? &v : nullptr;
+}
+
+const Value *Value::GetDummyNull()
+{
+    static const Value dummy;
+    Assert(dummy.IsNull());
+    return &dummy;
+}
+
+const Value *Value::GetDummyEmptyObject()
+{
+    static const Value dummy{ Object() };
+    Assert(dummy.ObjectSize() == 0);
+    return &dummy;
+}
+
+const Value *Value::GetDummyEmptyArray()
+{
+    static const Value dummy{ Array() };
+    Assert(dummy.ArraySize() == 0);
+    return &dummy;
+}
+
+const Object &Value::Members() const
+{
+    Assert(_type == kObject);
+    return _type == kObject ? _object : GetDummyEmptyObject()->_object;
+}
+
+Object &Value::Members()
+{
+    Assert(_type == kObject);
+    if (_type != kObject)
+        InitType(kObject);
+    return _object;
+}
+
+const Array &Value::Elements() const
+{
+    Assert(_type == kArray);
+    return _type == kArray ? _array : GetDummyEmptyArray()->_array;
+}
+
+Array &Value::Elements()
+{
+    Assert(_type == kArray);
+    if (_type != kArray)
+        InitType(kArray);
+    return _array;
+}
+
+const Value &Value::operator[](size_t i) const
+{
+    Assert(_type == kArray);
+    if (_type != kArray || i >= _array.size())
+        return *GetDummyNull();
+    return _array[i];
+}
+
+const std::string &Value::String() const
+{
+    Assert(_type == kString);
+    static const std::string s_empty;
+    return _type == kString ? _string : s_empty;
+}
+
+std::string &Value::String()
+{
+    Assert(_type == kString);
+    if (_type != kString)
+        InitType(kString);
+    return _string;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+namespace {
+
+// "%g" of a number, with a decimal comma of the current locale turned into a full stop.
+std::string FormatNumber(double d)
+{
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%g", d);
+    if (char *comma = strchr(buf, ','))
+        *comma = '.';
+    return buf;
+}
+
+// Reads the whole text with one scanf conversion; white space may stand before and after.
+template <typename T>
+bool ScanWhole(const std::string &s, const char *pszFormat, T *pOut)
+{
+    T v{};
+    int nEnd = -1, nAfterSpace = -1;
+    if (sscanf(s.c_str(), pszFormat, &v, &nEnd, &nAfterSpace) < 1 || nAfterSpace < 0)
+        return false;
+    if (static_cast<size_t>(nAfterSpace) != s.size())
+        return false;
+    *pOut = v;
+    return true;
+}
+
+} // namespace
+
+int Value::ToString(std::string &out) const
+{
+    switch (_type) {
+    case kNull: out.clear(); return 0;
+    case kString: out = _string; return 0;
+    case kNumber: out = FormatNumber(_double); return 0;
+    case kBool: out = _bool ? "true" : "false"; return 0;
+    case kObject:
+    case kArray: return 1;
+    default: Assert(false); return 1;
+    }
+}
+
+int Value::ToBool(bool &out) const
+{
+    switch (_type) {
+    case kNull: out = false; return 0;
+    case kString:
+        if (strcasecmp(_string.c_str(), "true") == 0 && _string.size() == 4) { out = true; return 0; }
+        if (strcasecmp(_string.c_str(), "false") == 0 && _string.size() == 5) { out = false; return 0; }
+        if (_string == "1") { out = true; return 0; }
+        if (_string == "0") { out = false; return 0; }
+        return 1;
+    case kNumber:
+        if (std::isnan(_double))
+            return 1;
+        out = _double != 0.0;
+        return 0;
+    case kBool: out = _bool; return 0;
+    case kObject:
+    case kArray: return 1;
+    default: Assert(false); return 1;
+    }
+}
+
+int Value::ToDouble(double &out) const
+{
+    switch (_type) {
+    case kNull: out = 0.0; return 0;
+    case kString: return ScanWhole(_string, "%lf%n %n", &out) ? 0 : 1;
+    case kNumber: out = _double; return 0;
+    case kObject:
+    case kArray:
+    case kBool: return 1;
+    default: Assert(false); return 1;
+    }
+}
+
+int Value::ToInt(int32 &out) const
+{
+    switch (_type) {
+    case kString: {
+        int v;
+        if (!ScanWhole(_string, "%d%n %n", &v))
+            return 1;
+        out = v;
+        return 0;
+    }
+    case kNumber:
+        // Out of range numbers saturate; NaN has no integer value.
+        if (std::isnan(_double))
+            return 1;
+        if (_double >= 2147483647.0)
+            out = 2147483647;
+        else if (_double <= -2147483648.0)
+            out = -2147483647 - 1;
+        else
+            out = static_cast<int32>(_double);
+        return 0;
+    case kNull:
+    case kObject:
+    case kArray:
+    case kBool: return 1;
+    default: Assert(false); return 1;
+    }
+}
+
+int Value::ToUint64(uint64 &out) const
+{
+    switch (_type) {
+    case kString: {
+        unsigned long long v;
+        if (!ScanWhole(_string, "%llu%n %n", &v))
+            return 1;
+        out = v;
+        return 0;
+    }
+    case kNumber:
+        if (std::isnan(_double) || _double < 0.0)
+            return 1;
+        Assert(_double < (double)(1ULL << 53 ));
+        // 2^64 and above saturate.
+        out = _double >= 18446744073709551616.0 ? ~0ull : static_cast<uint64>(_double);
+        return 0;
+    case kNull:
+    case kObject:
+    case kArray:
+    case kBool: return 1;
+    default: Assert(false); return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parser
+
+namespace {
+enum : uint8 {
+    k_CharPlain = 0,
+    k_CharQuote = 1,
+    k_CharBackslash = 2,
+    k_CharControl = 3,
+};
+struct StringCharClass_t {
+    uint8 m_Class[256];
+    constexpr StringCharClass_t() : m_Class()
+    {
+        for (int i = 0; i < 0x20; ++i)
+            m_Class[i] = k_CharControl;
+        m_Class[int('"')] = k_CharQuote;
+        m_Class[int('\\')] = k_CharBackslash;
+    }
+};
+constexpr StringCharClass_t k_StringChars;
+
+inline int HexDigit(uint8 c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+inline bool IsDigit(uint8 c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+class Parser {
+public:
+    Parser(ParseContext &ctx, const char *begin, const char *end)
+        : m_Ctx(ctx), m_pBegin(reinterpret_cast<const uint8 *>(begin)), m_pEnd(reinterpret_cast<const uint8 *>(end)),
+          m_p(m_pBegin)
+    {
+    }
+
+    bool ParseDocument(Value &out)
+    {
+        SkipWhite();
+        if (m_p >= m_pEnd)
+            return Error(m_p, "Unexpected end-of-input");
+        if (!ParseValue(out))
+            return false;
+        SkipWhite();
+        // Any remaining byte is extra text, bytes of 0x80 and above included.
+        if (m_p < m_pEnd)
+            return Error(m_p, "Extra text starting with character 0x%02x='%c'", *m_p, *m_p);
+        return true;
+    }
+
+private:
+    bool Error(const uint8 *at, const char *pszFormat, ...) KBASE_PRINTF_FORMAT(3, 4)
+    {
+        char buf[256];
+        va_list args;
+        va_start(args, pszFormat);
+        vsnprintf(buf, sizeof(buf), pszFormat, args);
+        va_end(args);
+        m_Ctx.error = buf;
+        m_Ctx.error_line = m_nLine;
+        m_Ctx.error_offset = static_cast<int32>(at - m_pBegin);
+        return false;
+    }
+
+    bool EndOfInput() { return Error(m_pEnd, "Unexpected end-of-input"); }
+
+    void SkipWhite()
+    {
+        while (m_p < m_pEnd) {
+            uint8 c = *m_p;
+            if (c == ' ' || c == '\t') {
+                ++m_p;
+            } else if (c == '\n' || c == '\r') {
+                ++m_p;
+                if (m_p < m_pEnd && (*m_p == '\n' || *m_p == '\r') && *m_p != c)
+                    ++m_p;
+                ++m_nLine;
+            } else if (c == '/' && m_Ctx.allow_comments && m_p + 1 < m_pEnd && m_p[1] == '/') {
+                m_p += 2;
+                while (m_p < m_pEnd && *m_p != '\n' && *m_p != '\r')
+                    ++m_p;
+            } else {
+                break;
+            }
+        }
+    }
+
+    bool NotAValue(const uint8 *at) { return Error(at, "Input starting with character '%c' (0x%02x) not a valid JSON value", *at, *at); }
+
+    bool Literal(const char *pszWord, size_t n)
+    {
+        if (static_cast<size_t>(m_pEnd - m_p) < n || memcmp(m_p, pszWord, n) != 0)
+            return NotAValue(m_p);
+        m_p += n;
+        return true;
+    }
+
+    bool ParseValue(Value &out)
+    {
+        switch (*m_p) {
+        case '"':
+            out.InitType(kString);
+            return ParseString(out._string);
+        case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            return ParseNumber(out);
+        case '[':
+            if (m_nDepth >= m_Ctx.max_depth)
+                return Error(m_p, "Nesting depth limit (%d) exceeded", m_Ctx.max_depth);
+            return ParseArray(out);
+        case '{':
+            if (m_nDepth >= m_Ctx.max_depth)
+                return Error(m_p, "Nesting depth limit (%d) exceeded", m_Ctx.max_depth);
+            return ParseObjectValue(out);
+        case 't':
+            if (!Literal("true", 4))
+                return false;
+            out.InitType(kBool);
+            out._bool = true;
+            return true;
+        case 'f':
+            if (!Literal("false", 5))
+                return false;
+            out.InitType(kBool);
+            return true;
+        case 'n':
+            if (!Literal("null", 4))
+                return false;
+            out.InitType(kNull);
+            return true;
+        default:
+            return NotAValue(m_p);
+        }
+    }
+
+    bool TrailingCommaRefused() { return Error(m_p, "JSON value required here. (Strict parsing mode; trailing comma not permitted)"); }
+
+    bool ParseArray(Value &out)
+    {
+        ++m_p;
+        out.InitType(kArray);
+        Array &arr = out._array;
+        SkipWhite();
+        if (m_p >= m_pEnd)
+            return EndOfInput();
+        if (*m_p == ']') {
+            ++m_p;
+            return true;
+        }
+        ++m_nDepth;
+        for (;;) {
+            arr.emplace_back();
+            if (!ParseValue(arr.back()))
+                return false;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (*m_p == ']') {
+                ++m_p;
+                break;
+            }
+            if (*m_p != ',')
+                return Error(m_p, "Expected ']' or ',' but found '%c' (0x%02x) instead", *m_p, *m_p);
+            ++m_p;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (*m_p == ']') {
+                if (!m_Ctx.allow_trailing_comma)
+                    return TrailingCommaRefused();
+                ++m_p;
+                break;
+            }
+        }
+        --m_nDepth;
+        return true;
+    }
+
+    bool KeyExpected() { return Error(m_p, "Expected '\"' to begin JSON object key, but found '%c' (0x%02x) instead", *m_p, *m_p); }
+
+    bool ParseObjectValue(Value &out)
+    {
+        ++m_p;
+        out.InitType(kObject);
+        Object &obj = out._object;
+        SkipWhite();
+        if (m_p >= m_pEnd)
+            return EndOfInput();
+        if (*m_p == '}') {
+            ++m_p;
+            return true;
+        }
+        if (*m_p != '"')
+            return KeyExpected();
+        ++m_nDepth;
+        // Members are appended in input order and put in key order at the closing brace.
+        std::vector<Object::Member> &members = obj.m_Members;
+        for (;;) {
+            members.emplace_back();
+            Object::Member &m = members.back();
+            if (!ParseString(m.first))
+                return false;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (*m_p != ':')
+                return Error(m_p, "Expected ':' but found '%c' (0x%02x) instead", *m_p, *m_p);
+            ++m_p;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (!ParseValue(m.second))
+                return false;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (*m_p == '}') {
+                ++m_p;
+                break;
+            }
+            if (*m_p != ',')
+                return Error(m_p, "Expected '}' or ',' but found '%c' (0x%02x) instead", *m_p, *m_p);
+            ++m_p;
+            SkipWhite();
+            if (m_p >= m_pEnd)
+                return EndOfInput();
+            if (*m_p == '}') {
+                if (!m_Ctx.allow_trailing_comma)
+                    return TrailingCommaRefused();
+                ++m_p;
+                break;
+            }
+            if (*m_p != '"')
+                return KeyExpected();
+        }
+        obj.SortAppended();
+        --m_nDepth;
+        return true;
+    }
+
+    // At the opening quote.
+    bool ParseString(std::string &out)
+    {
+        const uint8 *pStart = ++m_p;
+        const uint8 *p = pStart;
+        size_t nSaved = 0; // bytes that escapes save against their text
+        for (;;) {
+            while (p < m_pEnd && k_StringChars.m_Class[*p] == k_CharPlain)
+                ++p;
+            if (p >= m_pEnd)
+                return Error(pStart, "Unterminated string");
+            uint8 c = *p;
+            if (c == '"')
+                break;
+            if (c != '\\') {
+                if (c == '\n' || c == '\r')
+                    return Error(p, "Newline character (0x%02x) in string. (Missing closing quote?)", c);
+                return Error(p, "Control character 0x%02x is illegal in string", c);
+            }
+            if (p + 1 >= m_pEnd)
+                return Error(pStart, "Unterminated string");
+            uint8 e = p[1];
+            switch (e) {
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                nSaved += 1;
+                p += 2;
+                break;
+            case 'u': {
+                if (m_pEnd - (p + 2) < 4)
+                    return Error(p + 1, "End of input during \\u escape sequence");
+                int v = 0;
+                for (int i = 0; i < 4; ++i) {
+                    int h = HexDigit(p[2 + i]);
+                    if (h < 0)
+                        return Error(p + 2 + i, "Character 0x%02x is not a hex digit; invalid \\u-escaped sequence", p[2 + i]);
+                    v = v * 16 + h;
+                }
+                nSaved += v < 0x80 ? 5 : v < 0x800 ? 4 : 3;
+                p += 6;
+                break;
+            }
+            default:
+                if (e >= 0x21)
+                    return Error(p + 1, "Invalid escape sequence '\\%c' in string", e);
+                return Error(p + 1, "Character 0x%2x is not valid after '\\' in string", e);
+            }
+        }
+        const uint8 *pClose = p;
+        m_p = pClose + 1;
+        size_t nRaw = static_cast<size_t>(pClose - pStart);
+        if (nSaved == 0) {
+            out.assign(reinterpret_cast<const char *>(pStart), nRaw);
+            return true;
+        }
+        out.resize(nRaw - nSaved);
+        char *d = out.data();
+        char *dEnd = d + out.size();
+        for (p = pStart; p < pClose;) {
+            if (*p != '\\') {
+                if (d >= dEnd)
+                    return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
+                *d++ = static_cast<char>(*p++);
+                continue;
+            }
+            uint8 e = p[1];
+            char ch;
+            switch (e) {
+            case '"': ch = '"'; break;
+            case '\\': ch = '\\'; break;
+            case '/': ch = '/'; break;
+            case 'b': ch = 0x08; break;
+            case 'f': ch = 0x0C; break;
+            case 'n': ch = 0x0A; break;
+            case 'r': ch = 0x0D; break;
+            case 't': ch = 0x09; break;
+            case 'u': {
+                int v = (HexDigit(p[2]) << 12) | (HexDigit(p[3]) << 8) | (HexDigit(p[4]) << 4) | HexDigit(p[5]);
+                char enc[3];
+                int n;
+                if (v < 0x80) {
+                    enc[0] = static_cast<char>(v);
+                    n = 1;
+                } else if (v < 0x800) {
+                    enc[0] = static_cast<char>(0xC0 | (v >> 6));
+                    enc[1] = static_cast<char>(0x80 | (v & 0x3F));
+                    n = 2;
+                } else {
+                    enc[0] = static_cast<char>(0xE0 | (v >> 12));
+                    enc[1] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+                    enc[2] = static_cast<char>(0x80 | (v & 0x3F));
+                    n = 3;
+                }
+                if (dEnd - d < n)
+                    return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
+                memcpy(d, enc, n);
+                d += n;
+                p += 6;
+                continue;
+            }
+            default: return Error(p, "Internal parse BUG");
+            }
+            if (d >= dEnd)
+                return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
+            *d++ = ch;
+            p += 2;
+        }
+        if (d != dEnd)
+            return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
+        return true;
+    }
+
+    bool ParseNumber(Value &out)
+    {
+        const uint8 *pStart = m_p;
+        const uint8 *p = m_p;
+        bool bNegative = false;
+        if (*p == '-') {
+            bNegative = true;
+            ++p;
+            if (p >= m_pEnd)
+                return Error(p, "Unexpected end-of-input");
+            if (!IsDigit(*p))
+                return Error(p, "Expected digit after '-' in JSON number, found 0x%02x instead", *p);
+        }
+        uint64 nMantissa = 0;
+        int nDigits = 0;
+        if (*p == '0') {
+            ++p;
+            if (p < m_pEnd && IsDigit(*p))
+                return Error(pStart, "Leading zeros / octal format not allowed in JSON number");
+            nDigits = 1;
+        } else {
+            while (p < m_pEnd && IsDigit(*p)) {
+                nMantissa = nMantissa * 10 + (*p - '0');
+                ++nDigits;
+                ++p;
+            }
+        }
+        bool bInteger = true;
+        if (p < m_pEnd && *p == '.') {
+            bInteger = false;
+            ++p;
+            while (p < m_pEnd && IsDigit(*p))
+                ++p;
+        }
+        if (p < m_pEnd && (*p == 'e' || *p == 'E')) {
+            bInteger = false;
+            ++p;
+            if (p < m_pEnd && (*p == '+' || *p == '-'))
+                ++p;
+            if (p >= m_pEnd)
+                return Error(p, "Unexpected end-of-input");
+            if (!IsDigit(*p))
+                return Error(p, "Digit is required after exponent in JSON number; found 0x%02x instead", *p);
+            while (p < m_pEnd && IsDigit(*p))
+                ++p;
+        }
+        if (p - pStart > 255)
+            return Error(pStart, "JSON number contains too many characters");
+        m_p = p;
+
+        double d;
+        if (bInteger && nDigits <= 19) {
+            // Exact integer text: the conversion to double rounds like the C library's reading.
+            d = static_cast<double>(nMantissa);
+            if (bNegative)
+                d = -d;
+        } else if (!ReadDouble(pStart, p, &d)) {
+            AssertMsg(false, "Parse bug");
+            return Error(pStart, "Invalid number");
+        }
+        out.InitType(kNumber);
+        out._double = d;
+        return true;
+    }
+
+    // Reads the number text exactly; out-of-range values go through the C library so that they
+    // become infinity or zero as it reads them.
+    static bool ReadDouble(const uint8 *pStart, const uint8 *pEnd, double *pOut)
+    {
+        const char *s = reinterpret_cast<const char *>(pStart);
+        const char *e = reinterpret_cast<const char *>(pEnd);
+        auto r = std::from_chars(s, e, *pOut);
+        if (r.ec == std::errc() && r.ptr == e)
+            return true;
+        char buf[256];
+        size_t n = static_cast<size_t>(e - s);
+        if (n >= sizeof(buf))
+            return false;
+        memcpy(buf, s, n);
+        buf[n] = '\0';
+        const char *pszPoint = localeconv()->decimal_point;
+        if (char *dot = strchr(buf, '.'))
+            *dot = pszPoint && *pszPoint ? *pszPoint : '.';
+        char *pEndConv = nullptr;
+        *pOut = strtod(buf, &pEndConv);
+        return pEndConv == buf + n;
+    }
+
+    ParseContext &m_Ctx;
+    const uint8 *m_pBegin;
+    const uint8 *m_pEnd;
+    const uint8 *m_p;
+    int32 m_nLine = 1;
+    int32 m_nDepth = 0;
+};
+
+bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)
+{
+    ParseContext local;
+    ParseContext &ctx = pContext ? *pContext : local;
+    ctx.error.clear();
+    ctx.error_line = 0;
+    ctx.error_offset = 0;
+    Assert(begin <= end);
+    if (end < begin)
+        end = begin;
+    while (end > begin && end[-1] == '\0')
+        --end;
+    Value result;
+    Parser parser(ctx, begin, end);
+    if (!parser.ParseDocument(result)) {
+        InitType(kNull);
+        return false;
+    }
+    *this = std::move(result);
+    return true;
+}
+
+bool Value::ParseOfType(const char *begin, const char *end, ParseContext *pContext, int32 kind, const char *pszKindName)
+{
+    ParseContext local;
+    ParseContext &ctx = pContext ? *pContext : local;
+    if (!Parse(begin, end, &ctx))
+        return false;
+    if (_type != kind) {
+        char buf[256];
+        snprintf(buf, sizeof(buf), "Failed to parse JSON %s", pszKindName);
+        ctx.error = buf;
+        ctx.error_line = 1;
+        ctx.error_offset = 0;
+        return false;
+    }
+    return true;
+}
+
+bool Value::ParseObject(const char *begin, const char *end, ParseContext *pContext)
+{
+    if (ParseOfType(begin, end, pContext, kObject, "object"))
+        return true;
+    SetEmptyObject();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+class Writer {
+public:
+    explicit Writer(const char *pszIndent) : m_pszIndent(pszIndent), m_nIndentLen(pszIndent ? strlen(pszIndent) : 0) {}
+
+    void Write(const Value &v)
+    {
+        switch (v._type) {
+        case kNull: m_Out += "null"; break;
+        case kBool: m_Out += v._bool ? "true" : "false"; break;
+        case kNumber: m_Out += FormatNumber(v._double); break;
+        case kString: WriteString(v._string.c_str(), strlen(v._string.c_str())); break;
+        case kArray:
+            if (v._array.empty()) {
+                m_Out += "[]";
+                break;
+            }
+            m_Out += '[';
+            Open();
+            for (size_t i = 0; i < v._array.size(); ++i) {
+                if (i)
+                    Separate();
+                Write(v._array[i]);
+            }
+            Close();
+            m_Out += ']';
+            break;
+        case kObject: {
+            if (v._object.empty()) {
+                m_Out += "{}";
+                break;
+            }
+            m_Out += '{';
+            Open();
+            bool bFirst = true;
+            for (const auto &m : v._object) {
+                if (!bFirst)
+                    Separate();
+                bFirst = false;
+                WriteString(m.first.data(), m.first.size());
+                m_Out += m_nIndentLen ? ": " : ":";
+                Write(m.second);
+            }
+            Close();
+            m_Out += '}';
+            break;
+        }
+        default:
+            Assert(false);
+            m_Out += "null";
+            break;
+        }
+    }
+
+    std::string m_Out;
+
+private:
+    void NewLine()
+    {
+        m_Out += '\n';
+        for (int i = 0; i < m_nLevel; ++i)
+            m_Out.append(m_pszIndent, m_nIndentLen);
+    }
+    void Open()
+    {
+        ++m_nLevel;
+        if (m_nIndentLen)
+            NewLine();
+    }
+    void Separate()
+    {
+        m_Out += ',';
+        if (m_nIndentLen)
+            NewLine();
+    }
+    void Close()
+    {
+        --m_nLevel;
+        if (m_nIndentLen)
+            NewLine();
+    }
+
+    void WriteString(const char *s, size_t n)
+    {
+        m_Out += '"';
+        const char *run = s;
+        for (size_t i = 0; i < n; ++i) {
+            uint8 c = static_cast<uint8>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_Out.append(run, s + i - run);
+            run = s + i + 1;
+            switch (c) {
+            case '"': m_Out += "\\\""; break;
+            case '\\': m_Out += "\\\\"; break;
+            case 0x08: m_Out += "\\b"; break;
+            case 0x09: m_Out += "\\t"; break;
+            case 0x0A: m_Out += "\\n"; break;
+            case 0x0C: m_Out += "\\f"; break;
+            case 0x0D: m_Out += "\\r"; break;
+            default: {
+                static const char k_Hex[] = "0123456789abcdef";
+                char esc[7] = { '\\', 'u', '0', '0', k_Hex[c >> 4], k_Hex[c & 15], 0 };
+                m_Out += esc;
+                break;
+            }
+            }
+        }
+        m_Out.append(run, s + n - run);
+        m_Out += '"';
+    }
+
+    const char *m_pszIndent;
+    size_t m_nIndentLen;
+    int m_nLevel = 0;
+};
+
+std::string Value::WriteJSON(const char *pszIndent) const
+{
+    Writer w(pszIndent);
+    w.Write(*this);
+    return std::move(w.m_Out);
+}
+
+} // namespace tjson

@@ -1,0 +1,442 @@
+// tjson: values, lookups and conversions; the parser's error table; the writer; round trips
+// against Python's json module on random trees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tjson/tjson.h"
+
+using tjson::ParseContext;
+using tjson::Value;
+
+namespace {
+
+int g_nAsserts = 0;
+bool CountAssert(const char *, const char *, int)
+{
+    ++g_nAsserts;
+    return true;
+}
+
+bool ParseText(Value &v, const std::string &text, ParseContext *ctx)
+{
+    return v.Parse(text.data(), text.data() + text.size(), ctx);
+}
+
+TEST(TjsonValue, LookupsAndKinds)
+{
+    Value obj;
+    ASSERT_TRUE(ParseText(obj, R"({"revision":"7","list":[1,"x"],"nums":[1,2],"b":1,"a":2,"B":3})", nullptr));
+    EXPECT_EQ(obj.FindMemberOfType("revision", tjson::kNumber), nullptr);
+    ASSERT_NE(obj.FindMemberOfType("revision", tjson::kString), nullptr);
+    EXPECT_EQ(obj.FindMemberOfType("missing", tjson::kString), nullptr);
+    EXPECT_EQ(obj.FindMember("list")->FindArrayItem(1, tjson::kNumber), nullptr);
+    const Value *second = obj.FindMember("nums")->FindArrayItem(1, tjson::kNumber);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Number(), 2.0);
+    EXPECT_EQ(obj.FindMember("nums")->FindArrayItem(2, tjson::kNumber), nullptr);
+    EXPECT_EQ(obj.FindArrayItem(0, tjson::kNumber), nullptr);
+    EXPECT_EQ(obj.FindMember("b")->FindMember("x"), nullptr);
+
+    // Key order is strcmp order, not insertion order.
+    std::string order;
+    for (const auto &m : obj.Members())
+        if (m.first.size() == 1)
+            order += m.first;
+    EXPECT_EQ(order, "Bab");
+
+    // Typed iteration skips elements of other kinds.
+    Value mixed;
+    ASSERT_TRUE(ParseText(mixed, R"(["a",1,{"k":1},"b",null,{}])", nullptr));
+    std::string strings;
+    for (const std::string &s : mixed.ElementsOfType<tjson::kString>())
+        strings += s;
+    EXPECT_EQ(strings, "ab");
+    int objects = 0;
+    for (const tjson::Object &o : mixed.ElementsOfType<tjson::kObject>())
+        objects += 1 + static_cast<int>(o.size());
+    EXPECT_EQ(objects, 3);
+    int none = 0;
+    for (double d : obj.ElementsOfType<tjson::kNumber>())
+        none += static_cast<int>(d);
+    EXPECT_EQ(none, 0);
+
+    EXPECT_TRUE(Value::GetDummyNull()->IsNull());
+    EXPECT_EQ(Value::GetDummyEmptyObject()->ObjectSize(), 0u);
+    EXPECT_EQ(Value::GetDummyEmptyArray()->ArraySize(), 0u);
+}
+
+TEST(TjsonValue, AssignmentAndMoves)
+{
+    Value v;
+    ASSERT_TRUE(ParseText(v, R"({"a":[1,2,{"x":"y"}]})", nullptr));
+    Value copy(v);
+    v = "text"; // an object becomes a string, nothing of the object left
+    EXPECT_EQ(v.Type(), tjson::kString);
+    EXPECT_EQ(v.String(), "text");
+    EXPECT_EQ(copy.WriteJSON(), R"({"a":[1,2,{"x":"y"}]})");
+
+    Value moved(std::move(copy));
+    EXPECT_EQ(copy.Type(), tjson::kObject);
+    EXPECT_EQ(copy.ObjectSize(), 0u);
+    EXPECT_EQ(moved.WriteJSON(), R"({"a":[1,2,{"x":"y"}]})");
+
+    // Assigning a member of a value to the value itself.
+    Value inner = moved;
+    inner = *inner.FindMember("a");
+    EXPECT_EQ(inner.WriteJSON(), R"([1,2,{"x":"y"}])");
+    inner = inner;
+    EXPECT_EQ(inner.ArraySize(), 3u);
+
+    v.SetUint64String(18446744073709551615ull);
+    EXPECT_EQ(v.String(), "18446744073709551615");
+    v.SetEmptyArray();
+    EXPECT_EQ(v.WriteJSON(), "[]");
+    v.SetEmptyObject();
+    EXPECT_EQ(v.WriteJSON(), "{}");
+    v = std::string("a\0b", 3);
+    EXPECT_EQ(v.String().size(), 3u);
+}
+
+TEST(TjsonValue, Conversions)
+{
+    auto parsed = [](const char *text) {
+        Value v;
+        EXPECT_TRUE(v.Parse(text, text + strlen(text), nullptr)) << text;
+        return v;
+    };
+    struct {
+        const char *json;
+        int err;
+        bool value;
+    } bools[] = {
+        { "\"TRUE\"", 0, true }, { "\"False\"", 0, false }, { "\"1\"", 0, true }, { "\"0\"", 0, false },
+        { "\"yes\"", 1, false }, { "\"\"", 1, false }, { "-0.0", 0, false }, { "null", 0, false },
+        { "{}", 1, false }, { "3", 0, true }, { "true", 0, true },
+    };
+    for (auto &c : bools) {
+        bool out = !c.value;
+        bool before = out;
+        EXPECT_EQ(parsed(c.json).ToBool(out), c.err) << c.json;
+        EXPECT_EQ(out, c.err ? before : c.value) << c.json;
+    }
+
+    g_nAsserts = 0;
+    SetAssertHookForTesting(CountAssert);
+    uint64 u = 0;
+    EXPECT_EQ(parsed("9007199254740992").ToUint64(u), 0);
+    EXPECT_EQ(u, 9007199254740992ull);
+    EXPECT_EQ(g_nAsserts, 1);
+    SetAssertHookForTesting(nullptr);
+    u = 5;
+    EXPECT_EQ(parsed("-1.0").ToUint64(u), 1);
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(parsed("\" 42 \"").ToUint64(u), 0);
+    EXPECT_EQ(u, 42u);
+    EXPECT_EQ(parsed("\"42x\"").ToUint64(u), 1);
+    EXPECT_EQ(parsed("null").ToUint64(u), 1);
+
+    std::string s;
+    EXPECT_EQ(parsed("1234567").ToString(s), 0);
+    EXPECT_EQ(s, "1.23457e+06");
+    EXPECT_EQ(parsed("true").ToString(s), 0);
+    EXPECT_EQ(s, "true");
+    EXPECT_EQ(parsed("null").ToString(s), 0);
+    EXPECT_EQ(s, "");
+    EXPECT_EQ(parsed("[]").ToString(s), 1);
+
+    double d = 7;
+    EXPECT_EQ(parsed("null").ToDouble(d), 0);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(parsed("\" 2.5\"").ToDouble(d), 0);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(parsed("\"2.5 x\"").ToDouble(d), 1);
+    EXPECT_EQ(parsed("true").ToDouble(d), 1);
+
+    int32 i = 0;
+    EXPECT_EQ(parsed("-3.9").ToInt(i), 0);
+    EXPECT_EQ(i, -3);
+    EXPECT_EQ(parsed("\"17\"").ToInt(i), 0);
+    EXPECT_EQ(i, 17);
+    EXPECT_EQ(parsed("null").ToInt(i), 1);
+}
+
+struct ErrorCase {
+    std::string text;
+    const char *message;
+    int line, offset;
+};
+
+TEST(TjsonParse, ErrorTable)
+{
+    std::string deep26(26, '['), deep10000(10000, '['), deep10000obj;
+    for (int i = 0; i < 10000; ++i)
+        deep10000obj += "{\"a\":";
+    const ErrorCase cases[] = {
+        { "", "Unexpected end-of-input", 1, 0 },
+        { "   ", "Unexpected end-of-input", 1, 3 },
+        { std::string("\0\0", 2), "Unexpected end-of-input", 1, 0 },
+        { "[1,2,]", "JSON value required here. (Strict parsing mode; trailing comma not permitted)", 1, 5 },
+        { "{\"a\":1,}", "JSON value required here. (Strict parsing mode; trailing comma not permitted)", 1, 7 },
+        { "/", "Input starting with character '/' (0x2f) not a valid JSON value", 1, 0 },
+        { "01", "Leading zeros / octal format not allowed in JSON number", 1, 0 },
+        { "[-01]", "Leading zeros / octal format not allowed in JSON number", 1, 1 },
+        { ".5", "Input starting with character '.' (0x2e) not a valid JSON value", 1, 0 },
+        { "+1", "Input starting with character '+' (0x2b) not a valid JSON value", 1, 0 },
+        { "1e", "Unexpected end-of-input", 1, 2 },
+        { "1ex", "Digit is required after exponent in JSON number; found 0x78 instead", 1, 2 },
+        { "-", "Unexpected end-of-input", 1, 1 },
+        { "-a", "Expected digit after '-' in JSON number, found 0x61 instead", 1, 1 },
+        { std::string(256, '1'), "JSON number contains too many characters", 1, 0 },
+        { "\"a\nb\"", "Newline character (0x0a) in string. (Missing closing quote?)", 1, 2 },
+        { "\"a\tb\"", "Control character 0x09 is illegal in string", 1, 2 },
+        { "\"abc", "Unterminated string", 1, 1 },
+        { "\"ab\\", "Unterminated string", 1, 1 },
+        { "\"\\x\"", "Invalid escape sequence '\\x' in string", 1, 2 },
+        { "\"\\\x01\"", "Character 0x 1 is not valid after '\\' in string", 1, 2 },
+        { "\"\\u12\"", "End of input during \\u escape sequence", 1, 2 },
+        { "\"\\u12g4\"", "Character 0x67 is not a hex digit; invalid \\u-escaped sequence", 1, 5 },
+        { "truex", "Extra text starting with character 0x78='x'", 1, 4 },
+        { "nul", "Input starting with character 'n' (0x6e) not a valid JSON value", 1, 0 },
+        // Text after the value that starts with a byte of 0x80 or above is extra text as well.
+        { "[1] \xc3\xa9", "Extra text starting with character 0xc3='\xc3'", 1, 4 },
+        { "{} \x80", "Extra text starting with character 0x80='\x80'", 1, 3 },
+        { "[1\r\n,2\r\n,x]", "Input starting with character 'x' (0x78) not a valid JSON value", 3, 9 },
+        { "[1\n\r\n,x]", "Input starting with character 'x' (0x78) not a valid JSON value", 3, 6 },
+        { "[1 2]", "Expected ']' or ',' but found '2' (0x32) instead", 1, 3 },
+        { "{1:2}", "Expected '\"' to begin JSON object key, but found '1' (0x31) instead", 1, 1 },
+        { "{\"a\" 2}", "Expected ':' but found '2' (0x32) instead", 1, 5 },
+        { "{\"a\":1 \"b\"}", "Expected '}' or ',' but found '\"' (0x22) instead", 1, 7 },
+        { "{\"a\":1,2}", "Expected '\"' to begin JSON object key, but found '2' (0x32) instead", 1, 7 },
+        { "[", "Unexpected end-of-input", 1, 1 },
+        { "{\"a\":", "Unexpected end-of-input", 1, 5 },
+        { "[1,", "Unexpected end-of-input", 1, 3 },
+        { deep26, "Nesting depth limit (25) exceeded", 1, 25 },
+        { deep10000, "Nesting depth limit (25) exceeded", 1, 25 },
+        { deep10000obj, "Nesting depth limit (25) exceeded", 1, 125 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        ParseContext ctx;
+        ctx.error = "stale";
+        Value v;
+        v = "previous";
+        EXPECT_FALSE(ParseText(v, c.text, &ctx));
+        EXPECT_TRUE(v.IsNull());
+        EXPECT_EQ(ctx.error, c.message);
+        EXPECT_EQ(ctx.error_line, c.line);
+        EXPECT_EQ(ctx.error_offset, c.offset);
+    }
+}
+
+TEST(TjsonParse, AcceptedTexts)
+{
+    struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        { std::string(25, '[') + std::string(25, ']'), std::string(25, '[') + std::string(25, ']') },
+        { "-0", "-0" },
+        { "1.", "1" },
+        { "1e5", "100000" },
+        { "1E+5", "100000" },
+        { "1.5e-3", "0.0015" },
+        { "1e999", "inf" },
+        { "12345678901234567890123", "1.23457e+22" },
+        { "\"\\/\"", "\"/\"" },
+        { "\"\\u00e9\"", "\"\xc3\xa9\"" },
+        { "\"\xc3\xa9\"", "\"\xc3\xa9\"" },
+        { "\"\\ud83d\\ude00\"", "\"\xed\xa0\xbd\xed\xb8\x80\"" },
+        { "{\"a\":1,\"a\":2}", "{\"a\":2}" },
+        { "{\"b\":1,\"a\":2,\"b\":3}", "{\"a\":2,\"b\":3}" },
+        { std::string("[true]\0\0", 8), "[true]" },
+        { " \t\r\n[ null , false ]\n", "[null,false]" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Value v;
+        ParseContext ctx;
+        ASSERT_TRUE(ParseText(v, c.text, &ctx)) << ctx.error;
+        EXPECT_EQ(ctx.error, "");
+        EXPECT_EQ(v.WriteJSON(), c.written);
+    }
+    Value v;
+    ASSERT_TRUE(ParseText(v, "-0", nullptr));
+    EXPECT_TRUE(std::signbit(v.Number()));
+    ASSERT_TRUE(ParseText(v, "\"a\\u0000b\"", nullptr));
+    EXPECT_EQ(v.String(), std::string("a\0b", 3));
+    EXPECT_EQ(v.WriteJSON(), "\"a\"");
+}
+
+TEST(TjsonParse, LeniencyOptions)
+{
+    ParseContext ctx;
+    ctx.allow_trailing_comma = 1;
+    Value v;
+    ASSERT_TRUE(ParseText(v, "[1,2,]", &ctx));
+    EXPECT_EQ(v.ArraySize(), 2u);
+    ASSERT_TRUE(ParseText(v, "{\"a\":1,}", &ctx));
+    EXPECT_EQ(v.ObjectSize(), 1u);
+
+    ParseContext comments;
+    comments.allow_comments = 1;
+    ASSERT_TRUE(ParseText(v, "// head\n[1, // between\n 2] // tail", &comments)) << comments.error;
+    EXPECT_EQ(v.WriteJSON(), "[1,2]");
+    EXPECT_FALSE(ParseText(v, "// one\r\n[1, // two\n x]", &comments));
+    EXPECT_EQ(comments.error_line, 3);
+    EXPECT_FALSE(ParseText(v, "[1 / 2]", &comments));
+
+    ParseContext deep;
+    deep.max_depth = 3;
+    EXPECT_TRUE(ParseText(v, "[[[]]]", &deep));
+    EXPECT_FALSE(ParseText(v, "[[[[]]]]", &deep));
+    EXPECT_EQ(deep.error, "Nesting depth limit (3) exceeded");
+}
+
+TEST(TjsonParse, ParseObjectAndOfType)
+{
+    ParseContext ctx;
+    Value v;
+    const char text[] = "[1]";
+    EXPECT_FALSE(v.ParseObject(text, text + 3, &ctx));
+    EXPECT_EQ(ctx.error, "Failed to parse JSON object");
+    EXPECT_EQ(ctx.error_line, 1);
+    EXPECT_EQ(ctx.error_offset, 0);
+    EXPECT_EQ(v.Type(), tjson::kObject);
+    EXPECT_EQ(v.ObjectSize(), 0u);
+
+    EXPECT_FALSE(v.ParseOfType(text, text + 3, &ctx, tjson::kString, "string"));
+    EXPECT_EQ(ctx.error, "Failed to parse JSON string");
+    EXPECT_EQ(v.Type(), tjson::kArray); // keeps what was parsed
+
+    const char bad[] = "{";
+    EXPECT_FALSE(v.ParseObject(bad, bad + 1, nullptr));
+    EXPECT_EQ(v.Type(), tjson::kObject);
+}
+
+TEST(TjsonWrite, CompactAndIndented)
+{
+    Value v;
+    v.SetEmptyObject();
+    tjson::Array arr;
+    arr.emplace_back();
+    arr.back().InitType(tjson::kNumber);
+    arr.back().Number() = 1;
+    arr.emplace_back(arr.back());
+    arr.back().Number() = 2;
+    v.Members()["b"] = std::move(arr);
+    v.Members()["a"] = "x/y";
+    EXPECT_EQ(v.WriteJSON(), "{\"a\":\"x/y\",\"b\":[1,2]}");
+    EXPECT_EQ(v.WriteJSON(""), "{\"a\":\"x/y\",\"b\":[1,2]}");
+    EXPECT_EQ(v.WriteJSON("  "), "{\n  \"a\": \"x/y\",\n  \"b\": [\n    1,\n    2\n  ]\n}");
+
+    struct {
+        double d;
+        const char *text;
+    } numbers[] = { { 0.1, "0.1" }, { 1234567.0, "1.23457e+06" }, { -2.5, "-2.5" } };
+    for (auto &n : numbers) {
+        Value num;
+        num.InitType(tjson::kNumber);
+        num.Number() = n.d;
+        EXPECT_EQ(num.WriteJSON(), n.text);
+    }
+    Value s("\x01\"\\\b\t\n\f\r\x7f\xc3\xa9");
+    EXPECT_EQ(s.WriteJSON(), "\"\\u0001\\\"\\\\\\b\\t\\n\\f\\r\x7f\xc3\xa9\"");
+    tjson::Object o;
+    o[std::string("k\0z", 3)] = Value("v");
+    EXPECT_EQ(Value(o).WriteJSON(), "{\"k\\u0000z\":\"v\"}");
+}
+
+// Random trees, written by us, read and written again by Python's json module.
+void RandomString(std::mt19937 &rng, std::string &out)
+{
+    static const char *pieces[] = { "a", "Z", "0", " ", "\"", "\\", "/", "\n", "\t", "\x01", "\x1f", "\x7f",
+                                    "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "key", "." };
+    int n = rng() % 8;
+    for (int i = 0; i < n; ++i)
+        out += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
+}
+
+void RandomTree(std::mt19937 &rng, Value &v, int depth)
+{
+    int kind = rng() % (depth > 4 ? 4 : 6);
+    switch (kind) {
+    case 0: v.InitType(tjson::kNull); break;
+    case 1: v.InitType(tjson::kBool); v.Bool() = rng() & 1; break;
+    case 2:
+        v.InitType(tjson::kNumber);
+        // Numbers that "%g" writes exactly: integers below 10^6 and short binary fractions.
+        v.Number() = (rng() & 1) ? double(int(rng() % 1999999) - 999999) : double(int(rng() % 8001) - 4000) / 8;
+        break;
+    case 3: {
+        std::string s;
+        RandomString(rng, s);
+        v = std::move(s);
+        break;
+    }
+    case 4: {
+        v.SetEmptyArray();
+        int n = rng() % 5;
+        for (int i = 0; i < n; ++i) {
+            v.Elements().emplace_back();
+            RandomTree(rng, v.Elements().back(), depth + 1);
+        }
+        break;
+    }
+    default: {
+        v.SetEmptyObject();
+        int n = rng() % 5;
+        for (int i = 0; i < n; ++i) {
+            std::string key;
+            RandomString(rng, key);
+            RandomTree(rng, v.Members()[key], depth + 1);
+        }
+        break;
+    }
+    }
+}
+
+TEST(TjsonRoundTrip, RandomTreesAgainstPython)
+{
+    std::mt19937 rng(1215);
+    std::vector<std::string> texts;
+    std::string inPath = std::string(KL_BINARY_DIR) + "/tjson_roundtrip_in.txt";
+    std::string outPath = std::string(KL_BINARY_DIR) + "/tjson_roundtrip_out.txt";
+    {
+        std::ofstream in(inPath, std::ios::binary);
+        for (int i = 0; i < 300; ++i) {
+            Value v;
+            RandomTree(rng, v, 0);
+            texts.push_back(v.WriteJSON());
+            in << texts.back() << '\n';
+
+            // Our own parser reads back what we wrote.
+            Value back;
+            ParseContext ctx;
+            ASSERT_TRUE(ParseText(back, texts.back(), &ctx)) << ctx.error << " in " << texts.back();
+            ASSERT_EQ(back.WriteJSON(), texts.back());
+            ASSERT_EQ(back.WriteJSON("\t"), v.WriteJSON("\t"));
+        }
+    }
+    std::string cmd = "python3 -c \"import json,sys\n"
+                      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                      "    v = json.loads(line)\n"
+                      "    sys.stdout.write(json.dumps(v, ensure_ascii=False, sort_keys=True, separators=(',', ':')) + '\\n')\n"
+                      "\" " + inPath + " > " + outPath;
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::ifstream out(outPath, std::ios::binary);
+    std::string line;
+    size_t i = 0;
+    while (std::getline(out, line)) {
+        ASSERT_LT(i, texts.size());
+        EXPECT_EQ(line, texts[i]);
+        ++i;
+    }
+    EXPECT_EQ(i, texts.size());
+}
+
+} // namespace
