@@ -440,7 +440,7 @@ void CStreamConnection::SetSendRate(int32 nBytesPerSecond)
         p->SetSendRate(nBytesPerSecond);
 }
 
-void CStreamConnection::UpdateChannels(uint32 nNow)
+int CStreamConnection::RefreshChannelOrder()
 {
     int n = 0;
     if (m_bChannelOrderDirty.exchange(false)) {
@@ -461,6 +461,20 @@ void CStreamConnection::UpdateChannels(uint32 nNow)
         while (n < 32 && m_pSortedChannels[n])
             ++n;
     }
+    return n;
+}
+
+int CStreamConnection::GetChannelOrder(uint8 *pOut)
+{
+    int n = RefreshChannelOrder();
+    for (int i = 0; i < n; ++i)
+        pOut[i] = m_pSortedChannels[i]->GetChannel();
+    return n;
+}
+
+void CStreamConnection::UpdateChannels(uint32 nNow)
+{
+    int n = RefreshChannelOrder();
     for (int i = 0; i < n; ++i) {
         m_pSortedChannels[i]->Update(nNow);
         if (IsClosed() || GetState() != k_EStreamConnectionStateConnected)

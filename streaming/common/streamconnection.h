@@ -101,9 +101,15 @@ public:
     CStreamSocket *GetSocket() const { return m_pSocket.load(); }
     uint32 GetLastReceiveTime() const { return m_nLastReceiveTime.load(); }
 
+    // Rebuilds the priority order when it is dirty; writes the channel numbers in order and
+    // returns their count.
+    int GetChannelOrder(uint8 *pOut);
+    int GetFlushRotation() const { return m_nFlushRotation; }
+
     std::atomic<int32> m_nBufferedIncomingPackets{0};
 
 private:
+    int RefreshChannelOrder();
     void CountPacket(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnect(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnected(CStreamPacket *pPacket, uint32 nNow);

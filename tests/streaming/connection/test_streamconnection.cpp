@@ -1,0 +1,578 @@
+// Stream packets, connections, channels, pacing and link statistics, driven through real
+// sockets on loopback and an in-process lossy link; time-outs run on the test clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kbase/testclock.h"
+#include "kutil/checksum_crc.h"
+#include "streaming/common/streamchannel.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamlinkstats.h"
+#include "streaming/common/streampacer.h"
+#include "streaming/common/streampacket.h"
+#include "streaming/common/streampacketwindow.h"
+#include "streaming/common/streamsocket.h"
+#include "tests/streaming/connection/testtransports.h"
+
+namespace {
+
+struct Collector : IStreamConnectionHandler
+{
+    std::vector<std::string> m_Messages;
+    std::vector<uint8> m_Types;
+    CStreamConnection *m_pIncoming = nullptr;
+    int m_nConnected = 0, m_nDisconnected = 0;
+    void OnPacket(CStreamConnection *, CStreamPacket *p) override
+    {
+        m_Messages.emplace_back((const char *)p->GetPayload(), p->GetPayloadSize());
+        m_Types.push_back(p->GetPacketType());
+    }
+    void OnIncomingConnection(CStreamConnection *c) override { m_pIncoming = c; }
+    void OnConnected(CStreamConnection *) override { ++m_nConnected; }
+    void OnDisconnected(CStreamConnection *) override { ++m_nDisconnected; }
+};
+
+template <typename Pred>
+bool Pump(Pred pred, int nMaxPasses = 200000)
+{
+    for (int i = 0; i < nMaxPasses; ++i) {
+        if (pred())
+            return true;
+        RunStreamSocketManagerFrame();
+    }
+    return pred();
+}
+
+void DestroyAll(std::initializer_list<CStreamConnection *> conns)
+{
+    for (CStreamConnection *c : conns)
+        if (c)
+            c->Destroy();
+    for (int i = 0; i < 100 && RunStreamSocketManagerFrame(); ++i) {
+    }
+}
+
+CStreamPacket *MakeMessage(const std::string &s)
+{
+    CStreamPacket *p = new CStreamPacket;
+    p->EnsureCapacity(13 + (int32)s.size());
+    memcpy(p->GetPayload(), s.data(), s.size());
+    p->SetDataSize(13 + (int32)s.size());
+    return p;
+}
+
+std::string Pattern(size_t n, uint32 seed)
+{
+    std::string s(n, 0);
+    std::mt19937 r(seed);
+    for (auto &c : s)
+        c = (char)r();
+    return s;
+}
+
+// A client and the host side (accept path) over two transports.
+struct Pair
+{
+    Collector m_Client, m_Host;
+    CStreamConnection *m_pClient = nullptr, *m_pListener = nullptr;
+
+    void Open(IStreamTransport *pClientTransport, IStreamTransport *pHostTransport, const CIPAndPort &adrHost)
+    {
+        m_pListener = CreateStreamConnection(pHostTransport);
+        m_pListener->SetConnectionHandler(&m_Host);
+        m_pListener->SetAcceptingConnections(true);
+        m_pClient = CreateStreamConnection(pClientTransport);
+        m_pClient->SetConnectionHandler(&m_Client);
+        pClientTransport->Release();
+        pHostTransport->Release();
+        m_pClient->Connect(adrHost);
+        ASSERT_TRUE(Pump([&] { return m_pClient->BIsConnected() && m_Host.m_pIncoming && m_Host.m_pIncoming->BIsConnected(); }));
+    }
+    CStreamConnection *Host() { return m_Host.m_pIncoming; }
+    ~Pair() { DestroyAll({m_pClient, m_Host.m_pIncoming, m_pListener}); }
+};
+
+struct LossyPair : Pair
+{
+    CLossyTransport *m_pA, *m_pB;
+    explicit LossyPair(uint32 nSeed = 1)
+    {
+        m_pA = new CLossyTransport(40001, nSeed);
+        m_pB = new CLossyTransport(40002, nSeed + 1);
+        CLossyTransport::Pair(m_pA, m_pB);
+        m_pA->AddRef();
+        m_pB->AddRef();
+        Open(m_pA, m_pB, LoopbackAddress(40002));
+    }
+    ~LossyPair()
+    {
+        DestroyAll({m_pClient, m_Host.m_pIncoming, m_pListener});
+        m_pClient = m_pListener = m_Host.m_pIncoming = nullptr;
+        m_pA->Release();
+        m_pB->Release();
+    }
+};
+
+class StreamConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetStreamSocketManagerThreaded(false); }
+    void TearDown() override
+    {
+        KbaseClearTestClock();
+        g_nStreamMTU = 1024;
+    }
+};
+
+} // namespace
+
+// ---- Packets and stream time -----------------------------------------------------------------------
+
+TEST(StreamPacket, CrcVectorsAndTrailer)
+{
+    std::string zeros(32, '\0'), ones(32, '\xFF');
+    EXPECT_EQ(Crc32cOfBuffer(zeros.data(), 32), 0x8A9136AAu);
+    EXPECT_EQ(Crc32cOfBuffer(ones.data(), 32), 0x62A8AB43u);
+    EXPECT_EQ(Crc32cOfBuffer("123456789", 9), 0xE3069283u);
+
+    CStreamPacket *p = new CStreamPacket;
+    p->WriteHeader(k_EStreamPacketTypeReliableAck, 1, 2, 3);
+    ASSERT_TRUE(p->BAppendCRCTrailer());
+    EXPECT_EQ(p->GetSize(), 13);
+    EXPECT_EQ(p->GetWireSize(), 17);
+    EXPECT_TRUE(p->GetCRCFlag());
+    // As received: 17 flagged bytes with a matching trailer give a 13-byte packet.
+    CStreamPacket *r = new CStreamPacket;
+    memcpy(r->GetData(), p->GetData(), 17);
+    r->SetDataSize(17);
+    EXPECT_TRUE(r->BCheckAndStripCRCTrailer());
+    EXPECT_EQ(r->GetSize(), 13);
+    // 13 flagged bytes cannot carry a trailer; a changed byte breaks it.
+    r->SetDataSize(13);
+    EXPECT_FALSE(r->BCheckAndStripCRCTrailer());
+    r->GetData()[5] ^= 1;
+    r->SetDataSize(17);
+    EXPECT_FALSE(r->BCheckAndStripCRCTrailer());
+    p->Release();
+    r->Release();
+}
+
+TEST(StreamPacket, HeaderFieldsSizesAndNames)
+{
+    CStreamPacket *p = new CStreamPacket;
+    EXPECT_EQ(p->GetSize(), 13);
+    EXPECT_EQ(p->GetCapacity(), 2272);
+    p->WriteHeader(k_EStreamPacketTypeReliableMessageFragment, 7, 9, 31);
+    p->SetFragment(0x1234);
+    p->SetPacketID(0xBEEF);
+    p->SetSendTime(0xA1B2C3D4);
+    const uint8 expect[13] = {6, 0, 7, 9, 31, 0x34, 0x12, 0xEF, 0xBE, 0xD4, 0xC3, 0xB2, 0xA1};
+    EXPECT_EQ(memcmp(p->GetData(), expect, 13), 0);
+    EXPECT_TRUE(p->IsFragment());
+    p->SetPacketType(4);
+    EXPECT_TRUE(p->IsFragment());
+    p->SetPacketType(5);
+    EXPECT_FALSE(p->IsFragment());
+    p->SetRetransmitCount(254);
+    p->IncrementRetransmitCount();
+    p->IncrementRetransmitCount();
+    EXPECT_EQ(p->GetRetransmitCount(), 255);
+
+    EXPECT_FALSE(p->SetDataSize(2273));
+    EXPECT_EQ(p->GetSize(), 13);
+    EXPECT_TRUE(p->EnsureCapacity(100));
+    EXPECT_EQ(p->GetCapacity(), 2272);
+    p->SetDataSize(20);
+    p->GetData()[19] = 0x5A;
+    EXPECT_TRUE(p->EnsureCapacity(5000));
+    EXPECT_EQ(p->GetCapacity(), 5000);
+    EXPECT_EQ(p->GetSize(), 20);
+    EXPECT_EQ(p->GetData()[19], 0x5A);
+    EXPECT_TRUE(p->SetDataSize(5000));
+    EXPECT_FALSE(p->SetDataSize(5001));
+    p->Reset();
+    EXPECT_EQ(p->GetCapacity(), 2272);
+    EXPECT_EQ(p->GetSize(), 13);
+    p->Release();
+
+    EXPECT_STREQ(GetStreamPacketTypeName(0), "Unconnected");
+    EXPECT_STREQ(GetStreamPacketTypeName(11), "UnreliableFEC");
+    EXPECT_STREQ(GetStreamPacketTypeName(12), "UNKNOWN");
+}
+
+TEST(StreamPacket, ExternalBufferIsReleasedOnGrowth)
+{
+    static int s_nReleased;
+    s_nReleased = 0;
+    uint8 bytes[40] = {5};
+    StreamExternalMessage_t msg{bytes, 40, [](StreamExternalMessage_t *) { ++s_nReleased; }};
+    CStreamPacket *p = new CStreamPacket;
+    p->AttachExternalBuffer(&msg);
+    EXPECT_EQ(p->GetData(), bytes);
+    EXPECT_EQ(p->GetSize(), 40);
+    p->EnsureCapacity(40);
+    EXPECT_TRUE(p->BUsesExternalMessage());
+    p->EnsureCapacity(41);
+    EXPECT_FALSE(p->BUsesExternalMessage());
+    EXPECT_EQ(s_nReleased, 1);
+    EXPECT_EQ(p->GetData()[0], 5);
+    p->Release();
+}
+
+TEST(StreamTime, ConversionsAndWrap)
+{
+    struct { uint64 ns; uint32 t; } clock[] = {
+        {0, 0}, {1000000000ull, 0x10000}, {500000000ull, 0x8000}, {65536ull * 1000000000ull, 0}, {65535ull * 1000000000ull + 999999999ull, 0xFFFFFFFF}};
+    for (auto &c : clock)
+        EXPECT_EQ(GetStreamTimestampFromNanoseconds(c.ns), c.t) << c.ns;
+    struct { uint32 ms, t; } ms[] = {{1000, 0x10000}, {100, 0x1999}, {200, 0x3333}, {50, 0xCCC}, {1, 0x41}, {15000, 0xF0000}, {180000, 0xB40000}};
+    for (auto &c : ms)
+        EXPECT_EQ(StreamTimeFromMilliseconds(c.ms), c.t) << c.ms;
+    EXPECT_FLOAT_EQ(StreamTimeToMilliseconds(0x18000), 1500.0f);
+
+    uint32 before = 0xFFFFFF00, after = 0x00000100;
+    EXPECT_TRUE(StreamTimeAfter(after, before));
+    EXPECT_TRUE(StreamTimeBefore(before, after));
+    EXPECT_FALSE(StreamTimeAfter(before, after));
+    KbaseSetTestClockNanoseconds(65535ull * 1000000000ull + 999000000ull);
+    uint32 a = GetStreamTimestamp();
+    KbaseAdvanceTestClockNanoseconds(2000000ull);
+    uint32 b = GetStreamTimestamp();
+    EXPECT_LT(b, a);
+    EXPECT_TRUE(StreamTimeAfter(b, a));
+    KbaseClearTestClock();
+
+    EXPECT_TRUE(STREAM_NEWER_PACKET_ID(0, 0xFFFF));
+    EXPECT_TRUE(STREAM_OLDER_PACKET_ID(0x7FFF, 0xFFFF));
+}
+
+// ---- Windows ---------------------------------------------------------------------------------------
+
+TEST(StreamPacketWindow, GrowthRefusalAndCumulativeAck)
+{
+    CStreamPacketWindow w;
+    auto Add = [&](uint16 id, uint32 t) {
+        CStreamPacket *p = new CStreamPacket;
+        p->WriteHeader(5, 1, 2, 3);
+        p->SetPacketID(id);
+        p->SetSendTime(t);
+        bool b = w.AddPacket(p);
+        p->Release();
+        return b;
+    };
+    EXPECT_TRUE(Add(0, 100));
+    EXPECT_EQ(w.GetStorageSize(), 64);
+    EXPECT_FALSE(Add(0, 100)); // duplicate
+    EXPECT_TRUE(Add(64, 300));
+    EXPECT_EQ(w.GetStorageSize(), 128);
+    EXPECT_FALSE(Add(0x4000, 400));
+    EXPECT_TRUE(Add(0x3FFF, 400));
+    // Empty slots carry the send time of the earliest packet after them.
+    EXPECT_EQ(w.GetWindowTimestampByID(1), 300u);
+    EXPECT_EQ(w.GetWindowTimestampByID(63), 300u);
+    EXPECT_EQ(w.GetPacketCount(), 3);
+    w.RemoveThrough(0);
+    EXPECT_EQ(w.GetWindowStart(), 64);
+    w.RemoveThrough(0x5000);
+    EXPECT_EQ(w.GetPacketCount(), 0);
+    EXPECT_EQ(w.GetWindowStart(), w.GetWindowEnd());
+}
+
+// ---- Connections -----------------------------------------------------------------------------------
+
+TEST_F(StreamConnectionTest, ReliableMessagesIntactAndInOrderUnderLossDuplicationReordering)
+{
+    LossyPair pair(7);
+    pair.m_pA->m_Impair = {0.10, 0.05, 0.25, nullptr};
+    pair.m_pB->m_Impair = {0.10, 0.05, 0.25, nullptr};
+    pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 50000000);
+    std::vector<size_t> sizes = {1, 100, 1007, 1008, 5000, 65536, 200 * 1007, 1 << 20};
+    std::vector<std::string> sent;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        sent.push_back(Pattern(sizes[i], (uint32)i));
+        CStreamPacket *p = MakeMessage(sent.back());
+        EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+        p->Release();
+    }
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() >= sent.size(); }, 2000000));
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(pair.m_Host.m_Messages[i] == sent[i]) << "message " << i << " of " << sizes[i] << " bytes";
+    EXPECT_TRUE(pair.m_pClient->BCRCMode());
+    EXPECT_GT(pair.Host()->GetLinkStats().m_PacketCounter.GetTotal(), 0u);
+}
+
+TEST_F(StreamConnectionTest, ReliableOverLoopbackUdpBothWays)
+{
+    Pair pair;
+    CLoopbackUDPTransport *pHost = new CLoopbackUDPTransport;
+    uint16 nPort = pHost->GetBoundPort();
+    pair.Open(new CLoopbackUDPTransport, pHost, LoopbackAddress(nPort));
+    std::string big = Pattern(300000, 9);
+    CStreamPacket *p = MakeMessage(big);
+    EXPECT_EQ(pair.m_pClient->SendReliable(p, 1), k_EStreamSendResultOK);
+    p->Release();
+    p = MakeMessage("reply");
+    EXPECT_EQ(pair.Host()->SendReliable(p, 2), k_EStreamSendResultOK);
+    p->Release();
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 1 && pair.m_Client.m_Messages.size() == 1; }));
+    EXPECT_TRUE(pair.m_Host.m_Messages[0] == big);
+    EXPECT_EQ(pair.m_Client.m_Messages[0], "reply");
+    EXPECT_EQ(pair.m_Client.m_nConnected, 1);
+    EXPECT_GT(pair.m_pClient->GetLinkStats().GetSmoothedRTT(), 0u);
+}
+
+TEST_F(StreamConnectionTest, FragmentSizesAtThePacketLimit)
+{
+    LossyPair pair;
+    std::vector<std::pair<int, int>> seen; // (type, wire size)
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int cb) {
+        int t = p[0] & 0x7F;
+        if (t == 5 || t == 6)
+            seen.push_back({t, cb});
+        return true;
+    };
+    struct { size_t n; std::vector<std::pair<int, int>> expect; } cases[] = {
+        {1007, {{5, 1024}}},
+        {1008, {{5, 1024}, {6, 18}}},
+        {3 * 1007, {{5, 1024}, {6, 1024}, {6, 1024}}},
+    };
+    for (auto &c : cases) {
+        seen.clear();
+        CStreamPacket *p = MakeMessage(Pattern(c.n, 1));
+        ASSERT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+        p->Release();
+        size_t nBefore = pair.m_Host.m_Messages.size();
+        ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() > nBefore; }));
+        ASSERT_GE(seen.size(), c.expect.size());
+        seen.resize(c.expect.size());
+        EXPECT_EQ(seen, c.expect) << c.n;
+    }
+}
+
+TEST_F(StreamConnectionTest, TwoHundredFragmentMessageIsDeliveredOnceAfterItsLastFragment)
+{
+    LossyPair pair;
+    // Hold the last fragment back on its first transmission.
+    int nLastSeen = 0;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+        if ((p[0] & 0x7F) == 6 && (p[5] | (p[6] << 8)) == 198)
+            return ++nLastSeen > 1;
+        return true;
+    };
+    std::string msg = Pattern(199 * 1007 + 10, 3);
+    CStreamPacket *p = MakeMessage(msg);
+    ASSERT_EQ(pair.m_pClient->SendReliable(p, 4), k_EStreamSendResultOK);
+    p->Release();
+    ASSERT_TRUE(Pump([&] { return nLastSeen >= 1; }));
+    EXPECT_TRUE(pair.m_Host.m_Messages.empty());
+    ASSERT_TRUE(Pump([&] { return !pair.m_Host.m_Messages.empty(); }));
+    for (int i = 0; i < 200; ++i)
+        RunStreamSocketManagerFrame();
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), 1u);
+    EXPECT_TRUE(pair.m_Host.m_Messages[0] == msg);
+}
+
+TEST_F(StreamConnectionTest, FullWindowRefusesWholeMessagesInsteadOfHalfQueueing)
+{
+    LossyPair pair;
+    pair.m_pA->m_Impair.m_flLoss = 1.0; // nothing is ever acknowledged
+    pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
+    std::string chunk = Pattern(1007 * 100, 1);
+    int nOK = 0;
+    EStreamSendResult e = k_EStreamSendResultOK;
+    for (int i = 0; i < 200 && e == k_EStreamSendResultOK; ++i) {
+        CStreamPacket *p = MakeMessage(chunk);
+        e = pair.m_pClient->SendReliable(p, 3);
+        p->Release();
+        nOK += e == k_EStreamSendResultOK;
+    }
+    EXPECT_EQ(e, k_EStreamSendResultWouldBlock);
+    EXPECT_EQ(nOK, 163); // 163 x 100 packets fit below 0x4000
+    // A message that can never fit is too big; once the link heals the queue drains in order.
+    CStreamPacket *p = MakeMessage(Pattern(1007 * 0x4001, 2));
+    EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultTooBig);
+    p->Release();
+    pair.m_pA->m_Impair.m_flLoss = 0;
+    ASSERT_TRUE(Pump([&] { return (int)pair.m_Host.m_Messages.size() == nOK; }, 4000000));
+    for (auto &m : pair.m_Host.m_Messages)
+        ASSERT_TRUE(m == chunk);
+}
+
+TEST_F(StreamConnectionTest, UnreliableLossIsNackedAndResentOnce)
+{
+    LossyPair pair;
+    pair.Host()->SetChannelHoldTime(5, 0x1999);
+    int nFirst = 0, nResent = 0;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+        if ((p[0] & 0x7F) != 3 || (p[7] | (p[8] << 8)) != 2)
+            return true;
+        if (p[1] == 0)
+            return ++nFirst, false; // lose the first transmission of id 2
+        ++nResent;
+        return true;
+    };
+    for (int i = 0; i < 5; ++i) {
+        CStreamPacket *p = MakeMessage("u" + std::to_string(i));
+        EXPECT_EQ(pair.m_pClient->SendUnreliable(p, 5), k_EStreamSendResultOK);
+        p->Release();
+    }
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 5; }));
+    for (int i = 0; i < 2000; ++i)
+        RunStreamSocketManagerFrame();
+    EXPECT_EQ(nFirst, 1);
+    EXPECT_EQ(nResent, 1);
+    std::vector<std::string> expect = {"u0", "u1", "u2", "u3", "u4"};
+    EXPECT_EQ(pair.m_Host.m_Messages, expect);
+    EXPECT_EQ(pair.Host()->GetLinkStats().m_PacketCounter.GetLost(), 0u);
+}
+
+TEST_F(StreamConnectionTest, UnreliableGapIsAbandonedAndCountedLost)
+{
+    LossyPair pair;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+        return !((p[0] & 0x7F) == 3 && (p[7] | (p[8] << 8)) == 1); // id 1 never arrives
+    };
+    // A gap is given up only once a packet sent more than the hold time plus half a round trip
+    // after it arrives; the packets behind the gap within that span go with it.
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3)
+            usleep(20000);
+        CStreamPacket *p = MakeMessage("m" + std::to_string(i));
+        pair.m_pClient->SendUnreliable(p, 3);
+        p->Release();
+        for (int j = 0; j < 20; ++j)
+            RunStreamSocketManagerFrame();
+    }
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 2; }));
+    std::vector<std::string> expect = {"m0", "m3"};
+    EXPECT_EQ(pair.m_Host.m_Messages, expect);
+    EXPECT_EQ(pair.Host()->GetLinkStats().m_PacketCounter.GetLost(), 1u);
+}
+
+TEST_F(StreamConnectionTest, FecGroupsAreRebuiltFromRecoveryBlocks)
+{
+    LossyPair pair;
+    pair.m_pClient->SetFECEnabled(true);
+    pair.m_pClient->SetChannelFECPercentage(6, 50);
+    // Lose data block 0 of every group.
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) { return !((p[0] & 0x7F) == 11 && p[5] == 0 && p[6] == 0); };
+    std::vector<std::string> sent;
+    for (size_t n : {1u, 500u, 1000u, 3000u}) {
+        sent.push_back(Pattern(n, (uint32)n));
+        CStreamPacket *p = MakeMessage(sent.back());
+        EXPECT_EQ(pair.m_pClient->SendUnreliable(p, 6), k_EStreamSendResultOK);
+        p->Release();
+    }
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == sent.size(); }));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_TRUE(pair.m_Host.m_Messages[i] == sent[i]) << i;
+        EXPECT_EQ(pair.m_Host.m_Types[i], k_EStreamPacketTypeUnreliableFEC);
+    }
+}
+
+TEST_F(StreamConnectionTest, FecGroupShapes)
+{
+    LossyPair pair;
+    CStreamChannel *pChannel = pair.m_pClient->GetChannel(3);
+    struct { int mtu, n, percent, count, size; } cases[] = {
+        {1024, 1000, 20, 3, 1013}, {1024, 500, 10, 2, 533}, {1024, 3000, 50, 6, 1013}, {1024, 992 * 255, 10, 255, 1013}, {1024, 992 * 256, 10, -1, 0}};
+    for (auto &c : cases) {
+        g_nStreamMTU = c.mtu;
+        CStreamPacket *p = MakeMessage(Pattern(c.n, 1));
+        size_t nBefore = pChannel->GetFECSendQueueLength();
+        pChannel->m_UnreliableState.m_Mutex.Lock();
+        int n = pChannel->EncodeFECGroup(p, c.percent);
+        pChannel->m_UnreliableState.m_Mutex.Unlock();
+        EXPECT_EQ(n, c.count) << c.n;
+        EXPECT_EQ(pChannel->GetFECSendQueueLength() - nBefore, (size_t)(n > 0 ? n : 0));
+        p->Release();
+    }
+}
+
+TEST_F(StreamConnectionTest, HostileFecHeadersAreRefused)
+{
+    LossyPair pair;
+    auto Inject = [&](uint16 group, uint16 index, int32 L, uint16 B, uint16 m, int cbBlock) {
+        std::vector<uint8> d(21 + cbBlock, 0xAB);
+        d[0] = 11 | 0x80;
+        d[2] = pair.m_pClient->GetLocalID();
+        d[3] = pair.Host()->GetLocalID();
+        d[4] = 3;
+        StreamWriteU16(&d[5], index);
+        StreamWriteU16(&d[7], group);
+        StreamWriteU32(&d[13], (uint32)L);
+        StreamWriteU16(&d[17], B);
+        StreamWriteU16(&d[19], m);
+        uint32 crc = Crc32cOfBuffer(d.data(), (int32)d.size());
+        d.resize(d.size() + 4);
+        StreamWriteU32(&d[d.size() - 4], crc);
+        pair.m_pB->Deliver(d.data(), (int)d.size(), LoopbackAddress(40001));
+        for (int i = 0; i < 3; ++i)
+            RunStreamSocketManagerFrame();
+    };
+    Inject(1, 0, 16 * 300, 16, 0, 16);        // k = 300 blocks
+    Inject(2, 0, 100, 1200, 1, 1200);         // block above the packet limit
+    Inject(3, 0, 16, 16, 250, 16);            // k = 1, m = 250: allowed and complete
+    Inject(4, 0, 32 * 16, 16, 224, 16);       // k + m = 256
+    Inject(5, 0, -5, 16, 1, 16);              // negative length
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), 1u);
+    EXPECT_EQ(pair.m_Host.m_Messages[0].size(), 16u);
+}
+
+TEST_F(StreamConnectionTest, MalformedHandshakePackets)
+{
+    CLossyTransport *pT = new CLossyTransport(40011, 1);
+    CLossyTransport *pPeer = new CLossyTransport(40012, 2);
+    CLossyTransport::Pair(pT, pPeer);
+    Collector handler;
+    CStreamConnection *pListener = CreateStreamConnection(pT);
+    pListener->SetConnectionHandler(&handler);
+    pListener->SetAcceptingConnections(true);
+    pT->Release();
+    RunStreamSocketManagerFrame();
+
+    struct { int cb; bool bGoodCRC; bool bAnswered; bool bAnswerFlagged; } cases[] = {
+        {13, false, true, false}, {14, false, false, false}, {16, false, false, false}, {17, false, false, false}, {17, true, true, true}};
+    uint8 nSource = 50;
+    for (auto &c : cases) {
+        uint8 d[17] = {1, 0, nSource++, 0, 0};
+        StreamWriteU32(d + 13, c.bGoodCRC ? Crc32cOfBuffer("Connect", 7) : 0x12345678);
+        pT->Deliver(d, c.cb, LoopbackAddress((uint16)(41000 + nSource)));
+        RunStreamSocketManagerFrame();
+        CStreamPacket *pAnswer = nullptr;
+        bool bAnswered = pPeer->ReceivePacket(&pAnswer) == k_EStreamReceiveResultOK;
+        EXPECT_EQ(bAnswered, c.bAnswered) << c.cb;
+        if (pAnswer) {
+            EXPECT_EQ(pAnswer->GetPacketType(), k_EStreamPacketTypeConnected);
+            EXPECT_EQ(pAnswer->GetCRCFlag(), c.bAnswerFlagged);
+            EXPECT_EQ(pAnswer->GetSize(), c.bAnswerFlagged ? 21 : 17); // as received, trailer included
+            pAnswer->Release();
+        }
+    }
+    handler.m_pIncoming = nullptr;
+    DestroyAll({pListener});
+    pPeer->Release();
+
+    // A connecting client ignores Connected packets of the wrong size.
+    CLossyTransport *pC = new CLossyTransport(40021, 3);
+    CLossyTransport *pD = new CLossyTransport(40022, 4);
+    CLossyTransport::Pair(pC, pD);
+    Collector h2;
+    CStreamConnection *pClient = CreateStreamConnection(pC);
+    pClient->SetConnectionHandler(&h2);
+    pC->Release();
+    pClient->Connect(LoopbackAddress(40022));
+    for (int cb : {13, 21}) {
+        uint8 d[21] = {2, 0, 9, pClient->GetLocalID(), 0};
+        pC->Deliver(d, cb, LoopbackAddress(40022));
+        RunStreamSocketManagerFrame();
+        EXPECT_EQ(pClient->GetState(), k_EStreamConnectionStateConnecting) << cb;
+    }
+    for (CStreamPacket *pDrop = nullptr; pD->ReceivePacket(&pDrop) == k_EStreamReceiveResultOK;)
+        pDrop->Release();
+    DestroyAll({pClient});
+    pD->Release();
+}

@@ -1,0 +1,197 @@
+// Transports for the connection tests and benchmarks: an in-process link with seeded loss,
+// duplication and reordering, and a plain UDP socket on 127.0.0.1.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <random>
+
+#include "streaming/common/streamtransport.h"
+
+inline CIPAndPort LoopbackAddress(uint16 nPort)
+{
+    CIPAndPort adr;
+    adr.SetIPv4(0x7F000001);
+    adr.SetPort(nPort);
+    return adr;
+}
+
+class CTestTransportBase : public IStreamTransport
+{
+public:
+    int AddRef() override { return ++m_nRef; }
+    int Release() override
+    {
+        int n = --m_nRef;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    bool BInit() override { return true; }
+    EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnected; }
+    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
+    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
+    bool BNeedsSignaling() override { return false; }
+    CUtlString GetDescription() override { return CUtlString(); }
+    bool BBindToPort(uint16) override { return true; }
+
+protected:
+    std::atomic<int> m_nRef{1};
+};
+
+// One end of an in-process link. Datagrams go to the peer's queue after the sender's impairment.
+class CLossyTransport : public CTestTransportBase
+{
+public:
+    struct Impairment
+    {
+        double m_flLoss = 0, m_flDup = 0, m_flReorder = 0;
+        // Return false to drop the datagram (bytes with the trailer, wire size).
+        std::function<bool(const uint8 *, int)> m_fnFilter;
+    };
+
+    CLossyTransport(uint16 nPort, uint32 nSeed) : m_nPort(nPort), m_Rng(nSeed) {}
+    static void Pair(CLossyTransport *a, CLossyTransport *b)
+    {
+        a->m_pPeer = b;
+        b->m_pPeer = a;
+    }
+    uint16 GetBoundPort() override { return m_nPort; }
+    bool WaitForPackets(int) override
+    {
+        std::lock_guard<std::mutex> l(m_Mutex);
+        return !m_Queue.empty();
+    }
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
+    {
+        ++m_nSent;
+        int cb = pPacket->GetWireSize();
+        if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
+            return k_EStreamSendResultOK;
+        std::uniform_real_distribution<double> u(0, 1);
+        if (u(m_Rng) < m_Impair.m_flLoss)
+            return k_EStreamSendResultOK;
+        int nCopies = u(m_Rng) < m_Impair.m_flDup ? 2 : 1;
+        bool bReorder = u(m_Rng) < m_Impair.m_flReorder;
+        for (int i = 0; i < nCopies; ++i)
+            m_pPeer->Deliver(pPacket->GetData(), cb, LoopbackAddress(m_nPort), bReorder ? (int)(m_Rng() % 4) + 1 : 0);
+        return k_EStreamSendResultOK;
+    }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
+    {
+        std::lock_guard<std::mutex> l(m_Mutex);
+        if (m_Queue.empty())
+            return k_EStreamReceiveResultNoPacket;
+        *ppPacket = m_Queue.front();
+        m_Queue.pop_front();
+        return k_EStreamReceiveResultOK;
+    }
+    // Queues raw bytes as if they came from adrFrom; nBack > 0 puts them that far from the tail.
+    void Deliver(const uint8 *p, int cb, const CIPAndPort &adrFrom, int nBack = 0)
+    {
+        CStreamPacket *pPacket = new CStreamPacket;
+        memcpy(pPacket->GetData(), p, cb);
+        pPacket->SetDataSize(cb);
+        pPacket->SetAddress(adrFrom);
+        std::lock_guard<std::mutex> l(m_Mutex);
+        if (nBack > (int)m_Queue.size())
+            nBack = (int)m_Queue.size();
+        m_Queue.insert(m_Queue.end() - nBack, pPacket);
+    }
+    ~CLossyTransport() override
+    {
+        for (CStreamPacket *p : m_Queue)
+            p->Release();
+    }
+
+    Impairment m_Impair;
+    std::atomic<int> m_nSent{0};
+
+private:
+    uint16 m_nPort;
+    CLossyTransport *m_pPeer = nullptr;
+    std::mt19937 m_Rng;
+    std::mutex m_Mutex;
+    std::deque<CStreamPacket *> m_Queue;
+};
+
+// A UDP socket on 127.0.0.1 (port 0 picks one).
+class CLoopbackUDPTransport : public CTestTransportBase
+{
+public:
+    explicit CLoopbackUDPTransport(uint16 nPort = 0)
+    {
+        m_hSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int nBuf = 1 << 21;
+        setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, &nBuf, sizeof(nBuf));
+        setsockopt(m_hSocket, SOL_SOCKET, SO_SNDBUF, &nBuf, sizeof(nBuf));
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(nPort);
+        bind(m_hSocket, (sockaddr *)&sa, sizeof(sa));
+    }
+    ~CLoopbackUDPTransport() override
+    {
+        if (m_pSpare)
+            m_pSpare->Release();
+        close(m_hSocket);
+    }
+    uint16 GetBoundPort() override
+    {
+        sockaddr_in sa{};
+        socklen_t cb = sizeof(sa);
+        getsockname(m_hSocket, (sockaddr *)&sa, &cb);
+        return ntohs(sa.sin_port);
+    }
+    bool WaitForPackets(int nTimeoutMs) override
+    {
+        pollfd fd = {m_hSocket, POLLIN, 0};
+        return poll(&fd, 1, nTimeoutMs) > 0 && (fd.revents & POLLIN);
+    }
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
+    {
+        const CIPAndPort &adr = pPacket->GetAddress();
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(adr.GetIPv4());
+        sa.sin_port = htons(adr.GetPort());
+        ssize_t n = sendto(m_hSocket, pPacket->GetData(), pPacket->GetWireSize(), 0, (sockaddr *)&sa, sizeof(sa));
+        if (n == pPacket->GetWireSize())
+            return k_EStreamSendResultOK;
+        if (n < 0 && (errno == EAGAIN || errno == ENOBUFS))
+            return k_EStreamSendResultWouldBlock;
+        return n < 0 && errno == EMSGSIZE ? k_EStreamSendResultTooBig : k_EStreamSendResultFailed;
+    }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
+    {
+        if (!m_pSpare)
+            m_pSpare = new CStreamPacket;
+        sockaddr_in sa{};
+        socklen_t cb = sizeof(sa);
+        ssize_t n = recvfrom(m_hSocket, m_pSpare->GetData(), m_pSpare->GetCapacity(), 0, (sockaddr *)&sa, &cb);
+        if (n <= 0)
+            return k_EStreamReceiveResultNoPacket;
+        m_pSpare->SetDataSize((int32)n);
+        m_pSpare->SetAddress(LoopbackAddress(ntohs(sa.sin_port)));
+        CIPAndPort adr;
+        adr.SetIPv4(ntohl(sa.sin_addr.s_addr));
+        adr.SetPort(ntohs(sa.sin_port));
+        m_pSpare->SetAddress(adr);
+        *ppPacket = m_pSpare;
+        m_pSpare = nullptr;
+        return k_EStreamReceiveResultOK;
+    }
+
+private:
+    int m_hSocket;
+    CStreamPacket *m_pSpare = nullptr;
+};
