@@ -1,0 +1,66 @@
+// Arbitrary bytes as every top-level stream protocol message, as each message file, as a raw
+// video packet, a discovery ping payload and a profile URL template.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <google/protobuf/descriptor.h>
+
+#include "common/proto/streamfiles.h"
+#include "common/proto/streammessages.h"
+#include "common/proto/streampayloads.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
+{
+	const google::protobuf::FileDescriptor *pFile = CStreamingClientConfig::descriptor()->file();
+	for (int i = 0; i < pFile->message_type_count(); ++i) {
+		const google::protobuf::Message *pPrototype =
+			google::protobuf::MessageFactory::generated_factory()->GetPrototype(pFile->message_type(i));
+		std::unique_ptr<google::protobuf::Message> pMsg(pPrototype->New());
+		if (!pMsg->ParseFromArray(pubData, int(cubData)))
+			continue;
+		// What parsed must serialize and parse back to the same size.
+		const std::string sBytes = pMsg->SerializeAsString();
+		std::unique_ptr<google::protobuf::Message> pAgain(pPrototype->New());
+		if (!pAgain->ParseFromString(sBytes) || pAgain->ByteSizeLong() != sBytes.size())
+			__builtin_trap();
+	}
+
+	CStreamingClientConfig config;
+	ParseStreamFileBytes(pubData, cubData, &config);
+	CStreamingSessionStats stats;
+	ParseStreamFileBytes(pubData, cubData, &stats);
+	CControllerPersonalizationUpdateMsg personalization;
+	ParseStreamFileBytes(pubData, cubData, &personalization);
+	CRecordedInputStream stream;
+	ParseStreamFileBytes(pubData, cubData, &stream);
+	for (const CRecordedInput &entry : stream.entries()) {
+		int nType = 0;
+		const google::protobuf::Message *pSend = GetRecordedInputMessageToSend(entry, &nType);
+		if (pSend && (nType != entry.type() || BStreamControlMessageIsClear(nType)))
+			__builtin_trap();
+	}
+
+	RawVideoPicture_t picture;
+	if (BParseRawVideoPacket(pubData, cubData, &picture) &&
+		(picture.m_pubPicture < pubData || picture.m_pubPicture + picture.m_cubPicture > pubData + cubData))
+		__builtin_trap();
+
+	std::string sReply;
+	if (cubData <= 0xFFFFFFFFu && BBuildDiscoveryPingReply(pubData, uint32_t(cubData), uint32_t(cubData) + 13, 13, 1472, &sReply) &&
+		13 + sReply.size() > 1472 && sReply.size() > 64)
+		__builtin_trap();
+
+	const std::string sText(reinterpret_cast<const char *>(pubData), cubData);
+	std::string sURL;
+	BExpandMiniProfileLocation(sText, 12345, &sURL);
+	BExpandAvatarLocation(sText, sText, &sURL);
+
+	for (int nType = 0; nType < 256; ++nType)
+		if (cubData > 0 && nType == pubData[0] && GetStreamControlMessagePrototype(nType)) {
+			std::unique_ptr<google::protobuf::Message> pMsg(GetStreamControlMessagePrototype(nType)->New());
+			pMsg->ParseFromArray(pubData + 1, int(cubData - 1));
+		}
+	return 0;
+}
