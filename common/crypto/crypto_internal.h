@@ -1,0 +1,85 @@
+// Shared helpers of the crypto layer's sources: OpenSSL algorithms fetched once per process.
+#pragma once
+
+#include <cstring>
+#include <new>
+
+#include <openssl/evp.h>
+
+#include "kbase/ktypes.h"
+
+enum class EKCryptoDigest { MD5, SHA1, SHA256, SHA512 };
+enum class EKCryptoCipher { AES128CBC, AES192CBC, AES256CBC, AES128ECB, AES192ECB, AES256ECB,
+                            AES128GCM, AES192GCM, AES256GCM };
+
+// Fetched once (after the OpenSSL set-up has run) and kept for the life of the process.
+const EVP_MD *KCryptoDigest(EKCryptoDigest eDigest);
+const EVP_CIPHER *KCryptoCipher(EKCryptoCipher eCipher);
+// The CBC or ECB cipher for an AES key length (16, 24 or 32 bytes); null for other lengths.
+const EVP_CIPHER *KCryptoAESCipherForKey(uint32 cubKey, bool bECB);
+
+// Zeroes memory in a way the compiler keeps.
+void KCryptoWipe(void *p, size_t cub);
+
+// A heap block for secrets and scratch copies: zeroed before it is freed.
+class CKCryptoSecureBuffer
+{
+public:
+    CKCryptoSecureBuffer() = default;
+    ~CKCryptoSecureBuffer() { Free(); }
+    CKCryptoSecureBuffer(const CKCryptoSecureBuffer &) = delete;
+    CKCryptoSecureBuffer &operator=(const CKCryptoSecureBuffer &) = delete;
+
+    // False when the allocation fails; the block is not initialised.
+    bool Alloc(size_t cub)
+    {
+        Free();
+        m_pub = new (std::nothrow) uint8[cub ? cub : 1];
+        m_cub = m_pub ? cub : 0;
+        return m_pub != nullptr;
+    }
+    // A copy of the given bytes; null when the allocation fails.
+    uint8 *Copy(const void *pData, size_t cub)
+    {
+        if (!Alloc(cub))
+            return nullptr;
+        if (cub)
+            memcpy(m_pub, pData, cub);
+        return m_pub;
+    }
+    void Free()
+    {
+        if (m_pub) {
+            KCryptoWipe(m_pub, m_cub);
+            delete[] m_pub;
+            m_pub = nullptr;
+            m_cub = 0;
+        }
+    }
+    uint8 *Base() const { return m_pub; }
+    size_t Size() const { return m_cub; }
+
+private:
+    uint8 *m_pub = nullptr;
+    size_t m_cub = 0;
+};
+
+// DER helpers of the RSA key containers.
+bool ParseASN1TagAndLength(uint8 expect_tag, const uint8 *buf, size_t buflen, const uint8 **ppContent,
+                           size_t *pcubContent);
+// Writes tag and length at *ppCursor and advances it (null: only measures); returns bytes used.
+int WriteASN1TagAndLength(uint8 **ppCursor, uint8 ubTag, int32 len);
+int WritePKCS8RSAPrivateKey(EVP_PKEY *pKey, uint8 **ppCursor);
+EVP_PKEY *ParsePKCS8RSAPrivateKey(const uint8 *pubData, size_t cubData);
+bool ParseSPKIRSAPublicKey(const uint8 *pubData, size_t cubData, const uint8 **ppModulus, size_t *pcubModulus,
+                           const uint8 **ppExponent, size_t *pcubExponent);
+
+// PEM armour with the given line break (CCrypto::WritePEM uses CR LF).
+bool KCryptoWritePEM(char *pchPEMData, uint32 cchPEMData, uint32 *pcchPEMDataNeeded, const void *pData, uint32 cubData,
+                     const char *pszLabel, const char *pszLineBreak);
+
+class CUtlBuffer;
+// OpenSSH wire helpers over a byte buffer.
+void PatchSSHLengthPrefix(CUtlBuffer &buf, int nOffset);
+bool ReadSSHFixedString(CUtlBuffer &buf, void *pOut, uint32 cubExpected);
+void SecureDestroyBuffer(CUtlBuffer &buf);
