@@ -106,6 +106,25 @@ bool BBuildDiscoveryPingReply(const void *pvRequest, uint32 cubRequest, uint32 c
 	return true;
 }
 
+namespace {
+
+CIPAddress WithoutIPv4Mapping(const CIPAddress &adr)
+{
+	if (adr.GetType() != k_EIPTypeV6 || !adr.BIsIPv4Mapped())
+		return adr;
+	const uint8 *pub = adr.GetIPv6Address();
+	CIPAddress v4;
+	v4.SetIPv4((uint32(pub[12]) << 24) | (uint32(pub[13]) << 16) | (uint32(pub[14]) << 8) | pub[15]);
+	return v4;
+}
+
+} // namespace
+
+bool BShouldAnswerDiscoveryPing(const CIPAndPort &adrFrom, const CIPAndPort &adrHost)
+{
+	return WithoutIPv4Mapping(adrFrom).BEqual(WithoutIPv4Mapping(adrHost));
+}
+
 int RecordedInputTypeForMember(CRecordedInput::DataCase eCase)
 {
 	switch (eCase) {

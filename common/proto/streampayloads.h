@@ -75,11 +75,9 @@ bool BBuildDiscoveryPingReply(const void *pvRequest, uint32 cubRequest, uint32 c
 
 // A ping is answered only when it comes from the address of the host this client is connected
 // (or connecting) to; any other sender gets nothing, so the reply cannot be reflected at a third
-// party. The port is not compared: the host may probe from another socket.
-inline bool BShouldAnswerDiscoveryPing(const CIPAndPort &adrFrom, const CIPAndPort &adrHost)
-{
-	return adrFrom.BEqual(adrHost, true);
-}
+// party. The port is not compared (the host may probe from another socket); an IPv4 address and
+// its IPv4-mapped IPv6 form (as a dual-stack socket reports it) are the same address.
+bool BShouldAnswerDiscoveryPing(const CIPAndPort &adrFrom, const CIPAndPort &adrHost);
 
 // ---- Recorded input ---------------------------------------------------------------------------
 // The control type that goes with each member of a CRecordedInput; 0 for no member.

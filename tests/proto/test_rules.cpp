@@ -249,6 +249,24 @@ TEST(DiscoveryPing, ReplyPaddingAndCap)
 		EXPECT_FALSE(BBuildDiscoveryPingReply(sBad.data(), uint32(sBad.size()), 20, k_cubHeader, 1472, &sReply)) << sBad.size();
 }
 
+TEST(DiscoveryPing, AnsweredOnlyToTheHostAddress)
+{
+	CIPAddress host, other, mapped;
+	host.SetIPv4(0x7F000002);
+	other.SetIPv4(0x7F000003);
+	uint8 rgubMapped[16] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 127, 0, 0, 2 };
+	mapped.SetIPv6(rgubMapped);
+	const CIPAndPort adrHost(host, 27031);
+	EXPECT_TRUE(BShouldAnswerDiscoveryPing(CIPAndPort(host, 27031), adrHost));
+	EXPECT_TRUE(BShouldAnswerDiscoveryPing(CIPAndPort(host, 40000), adrHost));
+	EXPECT_TRUE(BShouldAnswerDiscoveryPing(CIPAndPort(mapped, 27031), adrHost));
+	EXPECT_TRUE(BShouldAnswerDiscoveryPing(adrHost, CIPAndPort(mapped, 27031)));
+	EXPECT_FALSE(BShouldAnswerDiscoveryPing(CIPAndPort(other, 27031), adrHost));
+	rgubMapped[15] = 3;
+	mapped.SetIPv6(rgubMapped);
+	EXPECT_FALSE(BShouldAnswerDiscoveryPing(CIPAndPort(mapped, 27031), adrHost));
+}
+
 TEST(RecordedInput, ReplayRefusesTypeThatDoesNotMatchItsMember)
 {
 	CRecordedInput entry;
