@@ -11,12 +11,14 @@
 #include "kbase/platformtime.h"
 #include "kbase/threadsync.h"
 #include "kbase/threadtools.h"
+#include "streaming/kbase_threadtools_internal.h"
 #include "streaming/sdl_compat.h"
 
 namespace {
 
 constexpr unsigned int k_nMinimumStackSize = 1024 * 1024;
 constexpr uint32 k_nStartTimeoutMs = 60000;
+uint32 s_nStartTimeoutOverrideMs = 0;
 
 uint32 s_nMainThreadId = 0;
 bool s_bSelfSuspendUsed = false;
@@ -42,6 +44,11 @@ struct CThreadExit {
 
 // ---------------------------------------------------------------------------------------------
 // Free functions
+
+void KbaseSetThreadStartTimeoutForTesting(uint32 nMilliseconds)
+{
+    __atomic_store_n(&s_nStartTimeoutOverrideMs, nMilliseconds, __ATOMIC_SEQ_CST);
+}
 
 uint32 ThreadGetCurrentId()
 {
@@ -332,7 +339,8 @@ bool CThread::Start(unsigned int nStackSize)
     }
     SetThreadHandle(hThread);
 
-    if (!pRecord->m_StartEvent.Wait(k_nStartTimeoutMs)) {
+    uint32 nTimeoutMs = __atomic_load_n(&s_nStartTimeoutOverrideMs, __ATOMIC_SEQ_CST);
+    if (!pRecord->m_StartEvent.Wait(nTimeoutMs ? nTimeoutMs : k_nStartTimeoutMs)) {
         bool bReported;
         {
             AUTO_LOCK(pRecord->m_Lock);

@@ -1,0 +1,345 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "kbase/dbg.h"
+#include "kbase/platformtime.h"
+#include "kbase/threadsync.h"
+#include "kbase/threadtools.h"
+#include "streaming/kbase_threadtools_internal.h"
+
+using KelvoThreadTools::CThread;
+using KelvoThreadTools::CThreadLocal;
+
+namespace {
+
+std::vector<std::string> g_asserts;
+bool RecordAssert(const char *pszMessage, const char *, int)
+{
+    g_asserts.push_back(pszMessage);
+    return true;
+}
+
+std::vector<std::string> g_logLines;
+void CaptureLog(void *, int, SDL_LogPriority, const char *message)
+{
+    g_logLines.push_back(message);
+}
+
+class ThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_asserts.clear();
+        g_logLines.clear();
+        SetAssertHookForTesting(RecordAssert);
+        SDL_LogGetOutputFunction(&m_pfnOldLog, &m_pOldLogData);
+        SDL_LogSetOutputFunction(CaptureLog, nullptr);
+    }
+    void TearDown() override
+    {
+        SDL_LogSetOutputFunction(m_pfnOldLog, m_pOldLogData);
+        SetAssertHookForTesting(nullptr);
+        KbaseSetThreadStartTimeoutForTesting(0);
+    }
+    bool BAsserted(const std::string &text)
+    {
+        for (auto &line : g_asserts)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    SDL_LogOutputFunction m_pfnOldLog;
+    void *m_pOldLogData;
+};
+
+// A thread whose behaviour each test fills in; it records what the current-thread slot says.
+class CTestThread : public CThread
+{
+public:
+    std::function<bool()> m_fnInit = [] { return true; };
+    std::function<int(CTestThread *)> m_fnRun = [](CTestThread *) { return 0; };
+    CThreadEvent m_Quit{true};
+    CThread *m_pSeenInInit = nullptr, *m_pSeenInRun = nullptr, *m_pSeenInOnExit = nullptr;
+    std::atomic<int> m_nOnExitCalls{0};
+    size_t m_cubStack = 0;
+    std::string m_strOsName;
+
+    bool Init() override
+    {
+        m_pSeenInInit = KelvoThreadTools::GetCurrentThread();
+        return m_fnInit();
+    }
+    int Run() override
+    {
+        m_pSeenInRun = KelvoThreadTools::GetCurrentThread();
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &m_cubStack);
+        pthread_attr_destroy(&attr);
+        char szName[32] = {};
+        pthread_getname_np(pthread_self(), szName, sizeof(szName));
+        m_strOsName = szName;
+        return m_fnRun(this);
+    }
+    void OnExit() override
+    {
+        m_pSeenInOnExit = KelvoThreadTools::GetCurrentThread();
+        ++m_nOnExitCalls;
+    }
+};
+
+TEST_F(ThreadTest, StartRunJoinLifecycle)
+{
+    CTestThread thread;
+    thread.SetName("0123456789abcdefghijklmnopqrstuvwxyzABCD"); // 40 characters
+    thread.m_fnRun = [](CTestThread *p) {
+        p->m_Quit.Wait();
+        return 42;
+    };
+    EXPECT_EQ(thread.GetResult(), 0);
+    ASSERT_TRUE(thread.Start(0));
+    EXPECT_TRUE(thread.IsAlive());
+    EXPECT_NE(thread.GetThreadId(), 0u);
+    EXPECT_TRUE(BThreadIdExists(thread.GetThreadId()));
+    EXPECT_EQ(thread.GetResult(), -1);
+    EXPECT_STREQ(thread.GetName(), "0123456789abcdefghijklmnopqrstu");
+
+    // Start on a running thread fails and leaves it alone; Join(0) times out at once.
+    EXPECT_FALSE(thread.Start(0));
+    EXPECT_TRUE(BAsserted("Tried to create a thread that has already been created!"));
+    EXPECT_FALSE(thread.Join(0));
+    EXPECT_FALSE(thread.Join(60));
+    EXPECT_TRUE(thread.IsAlive());
+
+    thread.m_Quit.Set();
+    EXPECT_TRUE(thread.Join(-1));
+    EXPECT_FALSE(thread.IsAlive());
+    EXPECT_EQ(thread.GetThreadId(), 0u);
+    EXPECT_EQ(thread.GetResult(), 42);
+    EXPECT_EQ(thread.m_pSeenInInit, &thread);
+    EXPECT_EQ(thread.m_pSeenInRun, &thread);
+    EXPECT_EQ(thread.m_pSeenInOnExit, &thread);
+    EXPECT_EQ(thread.m_cubStack, size_t(1024 * 1024));
+    EXPECT_EQ(thread.m_strOsName, "0123456789abcde");
+    EXPECT_EQ(KelvoThreadTools::GetCurrentThread(), nullptr);
+
+    // A joined object starts again, and Join of a finished thread with a time-out succeeds.
+    thread.m_Quit.Reset();
+    thread.m_fnRun = [](CTestThread *) { return 7; };
+    ASSERT_TRUE(thread.Start(0));
+    while (thread.IsAlive())
+        ThreadSleep(1);
+    EXPECT_TRUE(thread.Join(1000));
+    EXPECT_EQ(thread.GetResult(), 7);
+    EXPECT_TRUE(g_logLines.empty());
+}
+
+TEST_F(ThreadTest, InitThatFailsMakesStartFail)
+{
+    struct {
+        const char *what;
+        std::function<bool()> init;
+    } const cases[] = {
+        {"false", [] { return false; }},
+        {"throws", []() -> bool { throw 1; }},
+    };
+    for (const auto &c : cases) {
+        g_logLines.clear();
+        CTestThread thread;
+        bool bRan = false;
+        thread.m_fnInit = c.init;
+        thread.m_fnRun = [&bRan](CTestThread *) {
+            bRan = true;
+            return 0;
+        };
+        EXPECT_FALSE(thread.Start(0)) << c.what;
+        EXPECT_FALSE(thread.IsAlive()) << c.what;
+        EXPECT_EQ(thread.GetThreadId(), 0u) << c.what;
+        EXPECT_TRUE(thread.Join(0)) << c.what; // not started
+        ASSERT_EQ(g_logLines.size(), 1u) << c.what;
+        EXPECT_EQ(g_logLines[0], "Thread failed to initialize"); // SDL drops the newline
+        EXPECT_FALSE(bRan);
+    }
+}
+
+TEST_F(ThreadTest, StopFromInsideEndsTheThreadWithItsCode)
+{
+    CTestThread thread;
+    bool bAfterStop = false;
+    thread.m_fnRun = [&bAfterStop](CTestThread *p) {
+        p->Stop(5);
+        bAfterStop = true;
+        return 1;
+    };
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Join());
+    EXPECT_EQ(thread.GetResult(), 5);
+    EXPECT_FALSE(bAfterStop);
+    EXPECT_EQ(thread.m_nOnExitCalls.load(), 1);
+    EXPECT_EQ(thread.m_pSeenInOnExit, &thread);
+}
+
+TEST_F(ThreadTest, StopAndJoinFromTheWrongThread)
+{
+    CTestThread thread;
+    bool bJoinSelf = true;
+    thread.m_fnRun = [&bJoinSelf](CTestThread *p) {
+        bJoinSelf = p->Join(-1);
+        p->m_Quit.Wait();
+        return 3;
+    };
+    ASSERT_TRUE(thread.Start());
+    thread.Stop(9); // not on the thread: refused
+    EXPECT_TRUE(BAsserted("Only thread can stop self: Use a higher-level protocol"));
+    EXPECT_TRUE(thread.IsAlive());
+    thread.m_Quit.Set();
+    EXPECT_TRUE(thread.Join());
+    EXPECT_FALSE(bJoinSelf);
+    EXPECT_TRUE(BAsserted("Thread cannot be joined with self"));
+    EXPECT_EQ(thread.GetResult(), 3);
+}
+
+TEST_F(ThreadTest, UnnamedThreadGetsItsFallbackName)
+{
+    CTestThread thread;
+    std::string name = thread.GetName();
+    EXPECT_EQ(name.rfind("Thread(0x", 0), 0u);
+    EXPECT_LE(name.size(), 30u);
+    EXPECT_EQ(thread.GetName(), thread.GetName()); // kept as the name
+    char szExpected[64];
+    snprintf(szExpected, sizeof(szExpected), "Thread(0x%p/0x%p/0x%x)", static_cast<void *>(&thread), nullptr, 0u);
+    EXPECT_EQ(name, std::string(szExpected).substr(0, 30));
+}
+
+TEST_F(ThreadTest, DestroyingARunningObjectWaitsForIt)
+{
+    std::atomic<bool> bFinished{false};
+    {
+        CTestThread thread;
+        thread.m_fnRun = [&bFinished](CTestThread *) {
+            ThreadSleep(100);
+            bFinished = true;
+            return 0;
+        };
+        ASSERT_TRUE(thread.Start());
+    }
+    EXPECT_TRUE(bFinished);
+}
+
+TEST_F(ThreadTest, LateStartReportAfterTheTimeOut)
+{
+    // Init outlives Start's wait. Start gives up; the late report must land in live memory
+    // (the address sanitizer checks that) and the thread must not go on into Run.
+    KbaseSetThreadStartTimeoutForTesting(20);
+    CThreadEvent releaseInit(true);
+    std::atomic<uint32> nThreadId{0};
+    std::atomic<bool> bRan{false};
+    auto *pThread = new CTestThread;
+    pThread->m_fnInit = [&] {
+        nThreadId = ThreadGetCurrentId();
+        releaseInit.Wait();
+        return true;
+    };
+    pThread->m_fnRun = [&bRan](CTestThread *) {
+        bRan = true;
+        return 0;
+    };
+    EXPECT_FALSE(pThread->Start());
+    EXPECT_TRUE(BAsserted("Probably deadlock or failure waiting for thread to initialize."));
+    ASSERT_EQ(g_logLines.size(), 1u);
+    EXPECT_EQ(g_logLines[0], "Thread failed to initialize"); // SDL drops the newline
+    EXPECT_EQ(pThread->GetThreadId(), 0u);
+    releaseInit.Set();
+    while (nThreadId == 0 || BThreadIdExists(nThreadId))
+        ThreadSleep(1);
+    EXPECT_FALSE(bRan);
+    delete pThread;
+}
+
+TEST_F(ThreadTest, ThreadLocalSlotIsPerThread)
+{
+    CThreadLocal slot;
+    EXPECT_TRUE(slot.BIsValid());
+    int a = 1, b = 2;
+    slot.Set(&a);
+    void *pSeenOnOther = &b;
+    std::thread other([&] {
+        pSeenOnOther = slot.Get();
+        slot.Set(&b);
+    });
+    other.join();
+    EXPECT_EQ(pSeenOnOther, nullptr);
+    EXPECT_EQ(slot.Get(), &a);
+}
+
+TEST_F(ThreadTest, FreeFunctions)
+{
+    EXPECT_EQ(ThreadGetCurrentId(), uint32(getpid())); // the test runs on the main thread
+    ThreadSetMainThread();
+    EXPECT_TRUE(ThreadInMainThread());
+    bool bOtherInMain = true;
+    std::thread([&] { bOtherInMain = ThreadInMainThread(); }).join();
+    EXPECT_FALSE(bOtherInMain);
+    EXPECT_TRUE(pthread_equal(ThreadGetCurrentHandle(), pthread_self()));
+
+    // 15 characters reach the OS; the kernel shows them in comm.
+    std::thread([] {
+        ThreadSetDebugName("averyveryverylongthreadname");
+        std::ifstream comm("/proc/self/task/" + std::to_string(ThreadGetCurrentId()) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        EXPECT_EQ(name, "averyveryverylo");
+        ThreadSetDebugName(nullptr);
+    }).join();
+
+    // Priorities act on the calling thread only; a handle is a caller error.
+    std::thread([] {
+        EXPECT_TRUE(ThreadSetPriority(0, 0));
+        g_asserts.clear();
+        ThreadSetPriority(pthread_self(), 0);
+        EXPECT_EQ(g_asserts.size(), 1u);
+        ThreadLowerPriority();
+        EXPECT_EQ(ThreadGetPriority(0), 0);
+    }).join();
+
+    EXPECT_FALSE(BThreadIdExists(0x7FFFFFF0u));
+
+    uint32 nId = 0;
+    static std::atomic<int> s_nRan{0};
+    ThreadHandle_t h = CreateSimpleThread(
+        [](void *p) -> void * {
+            ++*static_cast<std::atomic<int> *>(p);
+            return nullptr;
+        },
+        &s_nRan, &nId);
+    ASSERT_NE(h, ThreadHandle_t(0));
+    EXPECT_NE(nId, 0u);
+    pthread_join(h, nullptr);
+    EXPECT_EQ(s_nRan.load(), 1);
+
+    EXPECT_EQ(ThreadGetSuspendCount(), 0);
+    ThreadSuspendSelf();
+    ThreadSuspendSelf();
+    ThreadResumeSelf();
+    EXPECT_EQ(ThreadGetSuspendCount(), 1);
+    ThreadResumeSelf();
+    g_asserts.clear();
+    ThreadResumeSelf();
+    EXPECT_EQ(ThreadGetSuspendCount(), 0);
+    ASSERT_EQ(g_asserts.size(), 1u);
+    EXPECT_EQ(g_asserts[0], "Assertion Failed: Ignoring resume of count 0\n");
+}
+
+} // namespace
