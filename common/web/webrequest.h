@@ -1,0 +1,116 @@
+// Web requests: HTTPS GET/POST and websockets, run by libcurl's multi interface on one
+// process-wide worker thread.
+//
+// A request is created with CreateWebRequest, started once with Start, and given up with Release
+// (it is deleted later on the worker thread). Its completion function runs on the worker thread
+// while the worker's mutex is held: an HTTP request calls it once at the end (done or failed); a
+// websocket calls it once when the connection is open, once per whole received message (the
+// message is the response body during that call), and once at the end. A completion must be
+// short and hand its result to its own thread; it may start and release requests, including its
+// own.
+#pragma once
+
+#include <functional>
+
+#include <curl/curl.h>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+#include "kbase/threadtools.h"
+#include "kutil/utlstring.h"
+#include "kutil/utlvector.h"
+
+class CUtlBuffer;
+
+enum EWebRequestState
+{
+    k_EWebRequestIdle = 0,
+    k_EWebRequestRunning = 1,
+    k_EWebRequestWebSocketConnecting = 2,
+    k_EWebRequestWebSocketOpen = 3,
+    k_EWebRequestDone = 4,
+    k_EWebRequestFailed = 5,
+};
+
+class IWebRequest;
+typedef std::function<void(IWebRequest *)> WebRequestCompletion_t;
+
+class IWebRequest
+{
+public:
+    virtual void Release() = 0;
+    // pszPostData non-empty makes the request a POST; a "wss://" URL opens a websocket.
+    virtual bool Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion) = 0;
+    virtual EWebRequestState GetState() = 0;
+    // Every received header line (status lines and the blank lines that end header blocks too).
+    virtual const CUtlVector<char *> &GetResponseHeaders() = 0;
+    virtual CUtlBuffer &GetResponseBody() = 0;
+    // Websocket only: sends one binary message; returns the bytes accepted (0 when not open).
+    virtual uint32 Send(const void *pData, uint32 cubData) = 0;
+
+protected:
+    virtual ~IWebRequest() {}
+};
+
+IWebRequest *CreateWebRequest();
+
+class CWebRequest;
+
+// The process-wide worker: one object, built before main. Its thread runs from the first
+// reference to the last. Owners that create requests with CreateWebRequest keep the worker
+// running across them with GlobalAddRef / GlobalRelease.
+class CCURLRequestManager
+{
+public:
+    class CCURLRequestThread : public KelvoThreadTools::CThread
+    {
+    public:
+        explicit CCURLRequestThread(CCURLRequestManager *pManager) : m_pManager(pManager) {}
+        int Run() override;
+
+    private:
+        CCURLRequestManager *m_pManager;
+    };
+
+    CCURLRequestManager();
+    ~CCURLRequestManager();
+
+    static void GlobalAddRef();
+    static void GlobalRelease();
+
+    void AddRef();
+    void Release();
+    bool AddHandle(CURL *pEasy);
+    void RemoveHandle(CURL *pEasy);
+    void QueueRelease(CWebRequest *pRequest);
+    // Never supplies a proxy in this program.
+    bool BGetProxyForURL(const char *pszURL, CUtlString *pProxyOut);
+
+    CThreadMutex &GetMutex() { return m_Mutex; }
+    // Websockets whose transport is connected: the loop moves their bytes.
+    void AddActiveWebSocket(CWebRequest *pRequest);
+    void RemoveActiveWebSocket(CWebRequest *pRequest);
+    int GetReferenceCountForTesting() const { return __atomic_load_n(&m_nRefCount, __ATOMIC_SEQ_CST); }
+    bool BIsWorkerThread();
+
+    void RunLoop();
+
+private:
+    int32 m_nRefCount;
+    CURLM *m_pMulti;
+    CThreadMutex m_Mutex;
+    CUtlVector<CWebRequest *> m_vecReleasedRequests;
+    CCURLRequestThread m_Thread;
+    CUtlVector<CWebRequest *> m_vecActiveWebSockets;
+};
+
+CCURLRequestManager &GetCURLRequestManager();
+
+// Settings of the web requests.
+// One extra PEM file of trusted certificates, added to every TLS context next to the built-in
+// bundle (nullptr or "" for none). Used to trust a test server's own certificate.
+void SetWebRequestExtraCAFile(const char *pszPath);
+// The host name given to libcurl's no-proxy list (the local development server); "" for none.
+void SetWebRequestNoProxyHost(const char *pszHost);
+// Number of certificates in the built-in bundle (for diagnostics and tests).
+int GetBuiltInCACertificateCount();

@@ -1,0 +1,77 @@
+// The libcurl request behind IWebRequest, and its websocket layer.
+#pragma once
+
+#include "common/web/webrequest.h"
+#include "kutil/utlbuffer.h"
+#include "kutil/utlstring.h"
+
+class CWebRequest : public IWebRequest
+{
+public:
+    CWebRequest();
+    ~CWebRequest() override;
+
+    void Release() override;
+    bool Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion) override;
+    EWebRequestState GetState() override { return m_eState; }
+    const CUtlVector<char *> &GetResponseHeaders() override { return m_vecResponseHeaders; }
+    CUtlBuffer &GetResponseBody() override { return m_bufResponseBody; }
+    uint32 Send(const void *pData, uint32 cubData) override;
+
+    // A finished libcurl transfer (worker thread, mutex held).
+    void OnComplete(CURLcode eResult, long nHTTPCode);
+    // Websocket: moves bytes in both directions; worker thread, mutex held.
+    void PumpWebSocket();
+    curl_socket_t GetWebSocketSocket() const;
+    bool BWantsWrite() const { return m_vecWebSocketOut.Count() > 0; }
+
+    static size_t HeaderCallback(char *pData, size_t cubSize, size_t cubCount, void *pvRequest);
+    static size_t BodyCallback(char *pData, size_t cubSize, size_t cubCount, void *pvRequest);
+    static CURLcode SSLContextCallback(CURL *pEasy, void *pSSLContext, void *pvRequest);
+
+    // Text of the Sec-WebSocket-Accept answer for a key (base64 of SHA-1 of key + GUID).
+    static CUtlString WebSocketAcceptForKey(const char *pszKey);
+
+private:
+    void CallCompletion();
+    void DetachHandle();
+    void AddHeaderLine(const char *pData, size_t cubData);
+
+    // Websocket stages after libcurl connected the TLS transport.
+    void BeginWebSocketHandshake();
+    CURLcode FlushWebSocketOutput();
+    bool BFlushWebSocketOutput();
+    bool BReadWebSocketInput();
+    bool BProcessHandshakeAnswer();
+    bool BProcessFrames();
+    void QueueFrame(uint8 ubOpcode, const void *pPayload, uint64 cubPayload);
+    void FinishWebSocket(CURLcode eResult, long nHTTPCode);
+
+    EWebRequestState m_eState;
+    int32 m_bReleased;
+    CURL *m_pEasy;
+    CUtlString m_strURL;
+    bool m_bWebSocket;
+    CUtlVector<char *> m_vecResponseHeaders;
+    CUtlBuffer m_bufResponseBody;
+    WebRequestCompletion_t m_fnCompletion;
+
+    // Websocket state.
+    enum EWebSocketStage
+    {
+        k_EStageTransport,  // libcurl is connecting TCP + TLS
+        k_EStageHandshake,  // upgrade request sent, waiting for the answer
+        k_EStageOpen,       // frames flow
+        k_EStageClosing,    // close sent or received
+    };
+    EWebSocketStage m_eStage;
+    CUtlString m_strWebSocketKey;
+    CUtlString m_strHostHeader;
+    CUtlString m_strPath;
+    CUtlVector<uint8> m_vecWebSocketIn;   // received bytes not yet parsed
+    CUtlVector<uint8> m_vecWebSocketOut;  // frames not yet sent
+    CUtlVector<uint8> m_vecMessage;       // fragments of the message being received
+    bool m_bMessageInProgress;
+    uint8 m_ubMessageOpcode;
+    bool m_bCloseSent;
+};

@@ -1,0 +1,54 @@
+// CWebRequestManager: owner of one-shot web requests (fetch something, hand it on, forget it),
+// plus the web-API base-URL choice and the websocket capability flag.
+#pragma once
+
+#include "common/web/webrequest.h"
+#include "kbase/threadsync.h"
+#include "kutil/utlstring.h"
+#include "kutil/utlvector.h"
+
+class CWebRequestManager
+{
+public:
+    CWebRequestManager();
+    ~CWebRequestManager();
+    CWebRequestManager(const CWebRequestManager &) = delete;
+    CWebRequestManager &operator=(const CWebRequestManager &) = delete;
+
+    // Starts a GET (or a websocket for "wss://") and keeps the request until fnCompletion ran.
+    // fnCompletion runs on the web-request worker thread and must be short.
+    bool BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion);
+    void ReleaseRequest(IWebRequest *pRequest);
+    // Releases every request still owned; none of them calls its completion afterwards.
+    void ReleaseAll();
+
+    int GetLiveRequestCountForTesting() const { return __atomic_load_n(&m_nRefCount, __ATOMIC_SEQ_CST); }
+
+private:
+    int32 m_nRefCount;
+    CThreadMutex m_Mutex;
+    CUtlVector<IWebRequest *> m_vecRequests;
+};
+
+bool BWebSocketsSupported();
+
+// Web-API hosts, by role. They are settings; the defaults name no reachable host.
+enum EWebAPIHost
+{
+    k_EWebAPIHostPublic,
+    k_EWebAPIHostPartner,
+    k_EWebAPIHostChina,
+    k_EWebAPIHostBeta,
+    k_EWebAPIHostBetaChina,
+    k_EWebAPIHostLocalDevelopment,    // HTTPS, port 8283
+    k_EWebAPIHostInternalDevelopment, // plain HTTP to a private address, port 8282
+    k_EWebAPIHostCount
+};
+void SetWebAPIHost(EWebAPIHost eHost, const char *pszHost);
+// Universe 3 (internal development) is plain HTTP; it is answered only after a developer
+// turned it on. Off by default: its base URL is then empty.
+void SetInternalDevelopmentWebAPIAllowed(bool bAllowed);
+
+// Universe: 1 public, 2 beta, 3 internal development, 4 local development; realm 2 is China.
+// The result has no trailing "/".
+CUtlString GetWebAPIBaseURL(int nUniverse, bool bUsePartnerWebAPI, int nRealm);
