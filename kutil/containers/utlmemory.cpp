@@ -1,0 +1,70 @@
+// The kutil growth rule and the heap calls behind every container.
+#include "kutil/utlmemory.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem)
+{
+    if (nGrowSize) {
+        // Whole multiples of the grow size; the current count plays no part.
+        return nGrowSize * ((nNewSize - 1) / nGrowSize + 1);
+    }
+
+    uint64 nDivisor = nBytesItem ? nBytesItem : 1;
+    int64 nMaxStep = (nBytesItem > 0x10000000u) ? 1 : int64(0x10000000u / nDivisor);
+
+    int64 nCount = nAllocationCount;
+    if (nCount == 0) {
+        if (nBytesItem == 0) {
+            AssertMsg(false, "nBytesItem is %zu in UtlMemory_CalcNewAllocationCount", size_t(nBytesItem));
+            nCount = 256;
+        } else {
+            nCount = int64((nBytesItem + 31) / nBytesItem);
+        }
+    }
+
+    while (nCount < nNewSize) {
+        if (nCount < 2)
+            nCount += 1;
+        else
+            nCount += std::min<int64>(nCount / 2, nMaxStep);
+    }
+    // The rule works in signed 32-bit counts; a request past that range is clamped to the
+    // largest count (the callers then find the block too small and end the process).
+    if (nCount > 0x7FFFFFFF)
+        nCount = 0x7FFFFFFF;
+    return int32(nCount);
+}
+
+void UtlMemOutOfMemory(uint64 nBytes)
+{
+    LogError("Out of memory: could not allocate %llu bytes for a kutil container\n", (unsigned long long)nBytes);
+    fprintf(stderr, "Out of memory: could not allocate %llu bytes for a kutil container\n", (unsigned long long)nBytes);
+    abort();
+}
+
+void *UtlMemAlloc(uint64 nBytes)
+{
+    if (nBytes == 0)
+        nBytes = 1;
+    void *p = (nBytes > SIZE_MAX / 2) ? nullptr : malloc(size_t(nBytes));
+    if (!p)
+        UtlMemOutOfMemory(nBytes);
+    return p;
+}
+
+void *UtlMemRealloc(void *pMem, uint64 nBytes)
+{
+    if (nBytes == 0)
+        nBytes = 1;
+    void *p = (nBytes > SIZE_MAX / 2) ? nullptr : realloc(pMem, size_t(nBytes));
+    if (!p)
+        UtlMemOutOfMemory(nBytes);
+    return p;
+}
+
+void UtlMemFree(void *pMem)
+{
+    free(pMem);
+}

@@ -1,0 +1,269 @@
+// Growable byte buffer with independent get and put cursors, in binary or text mode, over
+// owned memory or caller memory. It never throws and never aborts on bad data: every failure
+// sets a sticky error bit (BUFFER_PUT_OVERFLOW, BUFFER_GET_OVERFLOW) and the operation reports
+// false or 0.
+//
+// Text mode writes typed values as decimal text and reads them back by scanning; a text buffer
+// over owned memory keeps a NUL behind its data, so Base() reads as a C string.
+#pragma once
+
+#include <cstdarg>
+
+#include "kutil/utlmemory.h"
+
+class CUtlBuffer;
+
+// An escape notation for delimited strings: escape character, delimiter, and the characters
+// that are written as the escape character followed by a replacement text.
+class CUtlCharConversion
+{
+public:
+    struct ConversionArray_t
+    {
+        char m_nActualChar;
+        const char *m_pReplacementString;
+    };
+
+    CUtlCharConversion(char nEscapeChar, const char *pDelimiter, int nCount, const ConversionArray_t *pArray);
+
+    char GetEscapeChar() const { return m_nEscapeChar; }
+    const char *GetDelimiter() const { return m_pDelimiter; }
+    int GetDelimiterLength() const { return m_nDelimiterLength; }
+    int GetMaxConversionLength() const { return m_nMaxConversionLength; }
+    const char *GetConversionString(char c) const { return m_pReplacements[uint8(c)].m_pReplacementString; }
+    int GetConversionLength(char c) const { return m_pReplacements[uint8(c)].m_nLength; }
+
+    // Given the text after an escape character: the character it stands for and the length of
+    // the sequence in *pLength; 0 with length 0 when nothing matches.
+    virtual char FindConversion(const char *pString, int *pLength);
+
+protected:
+    struct ConversionInfo_t
+    {
+        int m_nLength;
+        const char *m_pReplacementString;
+    };
+
+    char m_nEscapeChar;
+    const char *m_pDelimiter;
+    int m_nDelimiterLength;
+    int m_nCount;
+    int m_nMaxConversionLength;
+    char m_pList[256];
+    ConversionInfo_t m_pReplacements[256];
+};
+
+// Backslash escapes of C string literals in double quotes.
+CUtlCharConversion *GetCStringConversion();
+// Double quotes, nothing escaped.
+CUtlCharConversion *GetNoEscConversion();
+
+class CUtlBuffer
+{
+public:
+    enum SeekType_t
+    {
+        SEEK_HEAD = 0,
+        SEEK_CURRENT,
+        SEEK_TAIL
+    };
+
+    enum BufferFlags_t
+    {
+        TEXT_BUFFER = 0x1,
+        EXTERNAL_GROWABLE = 0x2,
+        CONTAINS_CRLF = 0x4,
+        READ_ONLY = 0x8,
+        AUTO_TABS_DISABLED = 0x10,
+        HOST_ORDER = 0x20,
+        BIG_ENDIAN_ORDER = 0x40,
+    };
+
+    enum ErrorFlags_t
+    {
+        PUT_OVERFLOW = 0x1,
+        GET_OVERFLOW = 0x2,
+    };
+
+    typedef bool (CUtlBuffer::*UtlBufferOverflowFunc_t)(int nSize);
+
+    CUtlBuffer(int nGrowSize = 0, int nInitSize = 0, int nFlags = 0);
+    CUtlBuffer(const void *pBuffer, int nSize, int nFlags = 0);
+    CUtlBuffer(const CUtlBuffer &) = delete;
+    CUtlBuffer &operator=(const CUtlBuffer &) = delete;
+    CUtlBuffer(CUtlBuffer &&other) noexcept : CUtlBuffer() { Swap(other); }
+    CUtlBuffer &operator=(CUtlBuffer &&other) noexcept { return MoveAssign(other); }
+    ~CUtlBuffer();
+
+    void SetExternalBuffer(void *pMemory, int nSize, int nInitialPut, int nFlags = 0);
+    void SetReadOnlyData(const void *pMemory, int nSize);
+    void SetBufferType(bool bIsText, bool bContainsCRLF);
+    void SetOverflowFuncs(UtlBufferOverflowFunc_t getFunc, UtlBufferOverflowFunc_t putFunc);
+
+    // Accessors.
+    void *Base() { return m_pMemory; }
+    const void *Base() const { return m_pMemory; }
+    char *String() { return reinterpret_cast<char *>(m_pMemory); }
+    int TellGet() const { return m_Get; }
+    int TellPut() const { return m_Put; }
+    int TellMaxPut() const { return m_nMaxPut; }
+    int GetBytesRemaining() const { return m_nMaxPut - m_Get; }
+    int Size() const { return m_nAllocationCount; }
+    int GetFlags() const { return m_Flags; }
+    int GetErrorFlags() const { return m_Error; }
+    bool IsText() const { return (m_Flags & TEXT_BUFFER) != 0; }
+    bool IsReadOnly() const { return (m_Flags & READ_ONLY) != 0; }
+    bool IsExternallyAllocated() const { return m_nGrowSize < 0; }
+    bool ContainsCRLF() const { return IsText() && (m_Flags & CONTAINS_CRLF); }
+    bool IsValid() const { return m_Error == 0; }
+    bool IsGrowable() const { return m_nGrowSize >= 0 || (m_Flags & EXTERNAL_GROWABLE); }
+    const void *PeekPut(int nOffset = 0) const { return m_pMemory + m_Put + nOffset; }
+    void *AccessForDirectRead(int nBytes);
+
+    void Clear();
+    void Purge();
+
+    // Writing.
+    bool CheckPut(int nSize);
+    void Put(const void *pMem, int nSize);
+    void PutZeros(int nSize);
+    void AddNullTermination();
+    void SeekPut(SeekType_t type, int offset);
+    void EnsureCapacity(int num);
+
+    // Reading.
+    bool CheckGet(int nSize);
+    bool CheckPeekGet(int nOffset, int nSize);
+    bool ClampPeekGet(int nOffset, int &nSize);
+    const void *PeekGet(int nSize = 1, int nOffset = 0);
+    bool Get(void *pMem, int nSize);
+    int GetUpTo(void *pMem, int nSize);
+    bool SeekGet(SeekType_t type, int offset);
+
+    // Whole-buffer operations.
+    void Swap(CUtlBuffer &other);
+    CUtlBuffer &MoveAssign(CUtlBuffer &other);
+    void TakeContents(CUtlBuffer &other);
+    void TakeMemory(CUtlMemory<uint8> &memory);
+    void ReleaseMemory(CUtlMemory<uint8> &memory, int *pnPut);
+    void *Detach();
+    void Compact();
+
+    // Characters and strings.
+    void PutChar(char c);
+    void PutString(const char *pString);
+    void PutText(const char *pString);
+    void Printf(const char *pFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
+    void VaPrintf(const char *pFmt, va_list list);
+    void PrintfRaw(const char *pFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
+    void VaPrintfRaw(const char *pFmt, va_list list);
+    char GetChar();
+    bool GetString(char *pString, int nMaxChars);
+    template <int N> bool GetString(char (&pString)[N]) { return GetString(pString, N); }
+    const char *GetStringFast();
+    bool GetLine(char *pLine, int nMaxChars);
+    int PeekStringLength();
+
+    // White space, peeks and tokens (text mode).
+    void EatWhiteSpace();
+    void SkipWhiteSpace();
+    int PeekWhiteSpace(int nOffset);
+    bool PeekStringMatch(int nOffset, const char *pString, int nLen);
+    bool SkipLineComment();
+    bool SkipToToken(const char *pToken);
+    bool ParseToken(const char *pStartingDelim, const char *pEndingDelim, char *pString, int nMaxLen);
+
+    // Formatted scanning of a text buffer. "%s" must be followed by its destination's size as
+    // an int argument (after the pointer), so a token never overruns it.
+    int Scanf(const char *pFmt, ...);
+    int VaScanf(const char *pFmt, va_list list);
+
+    // Typed values.
+    void PutUint8(uint8 v);
+    void PutInt16(int16 v);
+    void PutShort(int16 v) { PutInt16(v); }
+    void PutUint16(uint16 v);
+    void PutInt(int v);
+    void PutUint32(uint32 v);
+    void PutInt64(int64 v);
+    void PutUint64(uint64 v);
+    void PutFloat(float v);
+    void PutDouble(double v);
+    uint8 GetUint8();
+    int16 GetInt16();
+    int16 GetShort() { return GetInt16(); }
+    uint16 GetUint16();
+    int GetInt();
+    uint32 GetUint32();
+    int GetIntHex();
+    int64 GetInt64();
+    uint64 GetUint64();
+    float GetFloat();
+    double GetDouble();
+
+    bool ConvertCRLF(CUtlBuffer &outBuf);
+
+    // Indentation depth of text output.
+    void PushTab() { ++m_nTab; }
+    void PopTab()
+    {
+        if (m_nTab > 0)
+            --m_nTab;
+    }
+    void SetTabDepth(int n) { m_nTab = uint16(n < 0 ? 0 : n); }
+    int GetTabDepth() const { return m_nTab; }
+
+    // Delimited strings with an escape table (plain string operations in binary mode or
+    // without a table).
+    void PutDelimitedChar(CUtlCharConversion *pConv, char c);
+    void PutDelimitedString(CUtlCharConversion *pConv, const char *pString);
+    char GetDelimitedChar(CUtlCharConversion *pConv);
+    char GetEscapedChar(CUtlCharConversion *pConv);
+    // nMaxChars counts the terminator; 0 means no limit (only for destinations known to be large enough).
+    void GetDelimitedString(CUtlCharConversion *pConv, char *pString, int nMaxChars);
+    int PeekDelimitedStringLength(CUtlCharConversion *pConv, bool bActualSize = true);
+
+    // The default overflow handlers.
+    bool DefaultGetOverflow(int nSize);
+    bool DefaultPutOverflow(int nSize);
+
+private:
+    bool OnGetOverflow(int nSize) { return (this->*m_GetOverflowFunc)(nSize); }
+    bool OnPutOverflow(int nSize) { return (this->*m_PutOverflowFunc)(nSize); }
+    void PutTabs();
+    bool WasLastCharacterCR();
+    bool IsByteSwapped() const { return (m_Flags & (HOST_ORDER | BIG_ENDIAN_ORDER)) == BIG_ENDIAN_ORDER; }
+    template <typename T> void PutBinary(T v);
+    template <typename T> T GetBinary();
+    void PutTypeText(const char *pFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
+    bool ScanNumber(int nKind, void *pOut);
+    void FreeOwned();
+
+    uint8 *m_pMemory;
+    int m_nAllocationCount;
+    int m_nGrowSize;
+    int m_Get;
+    int m_Put;
+    int m_nMaxPut;
+    uint16 m_nTab;
+    uint8 m_Error;
+    uint8 m_Flags;
+    UtlBufferOverflowFunc_t m_GetOverflowFunc;
+    UtlBufferOverflowFunc_t m_PutOverflowFunc;
+};
+
+template <> struct CUtlRelocatable<CUtlBuffer> : std::true_type {};
+
+// Flag and error names used by callers.
+#define BUFFER_TEXT CUtlBuffer::TEXT_BUFFER
+#define BUFFER_EXTERNAL_GROWABLE CUtlBuffer::EXTERNAL_GROWABLE
+#define BUFFER_CONTAINS_CRLF CUtlBuffer::CONTAINS_CRLF
+#define BUFFER_READ_ONLY CUtlBuffer::READ_ONLY
+#define BUFFER_NO_AUTO_TABS CUtlBuffer::AUTO_TABS_DISABLED
+#define BUFFER_HOST_ORDER CUtlBuffer::HOST_ORDER
+#define BUFFER_BIG_ENDIAN CUtlBuffer::BIG_ENDIAN_ORDER
+#define BUFFER_PUT_OVERFLOW CUtlBuffer::PUT_OVERFLOW
+#define BUFFER_GET_OVERFLOW CUtlBuffer::GET_OVERFLOW
+#define BUFFER_SEEK_HEAD CUtlBuffer::SEEK_HEAD
+#define BUFFER_SEEK_CURRENT CUtlBuffer::SEEK_CURRENT
+#define BUFFER_SEEK_TAIL CUtlBuffer::SEEK_TAIL

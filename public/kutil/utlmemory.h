@@ -1,0 +1,176 @@
+// Element storage of the kutil containers and the one growth rule they all share.
+//
+// Blocks come from the C heap and elements move with realloc/memcpy/memmove, so a stored type
+// must survive being relocated byte by byte. Trivially copyable types always do; other types that
+// do (types holding only owning pointers, such as the kutil containers themselves) say so with
+// KUTIL_DECLARE_RELOCATABLE. A type that points into itself must never be stored.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "kbase/dbg.h"
+#include "kbase/ktypes.h"
+
+// True when T may be moved with memcpy and the source forgotten.
+template <typename T> struct CUtlRelocatable : std::is_trivially_copyable<T> {};
+template <typename T> struct CUtlRelocatable<std::unique_ptr<T>> : std::true_type {};
+template <typename T> struct CUtlRelocatable<std::shared_ptr<T>> : std::true_type {};
+template <typename A, typename B>
+struct CUtlRelocatable<std::pair<A, B>>
+    : std::bool_constant<CUtlRelocatable<A>::value && CUtlRelocatable<B>::value> {};
+
+// Declares a (non-template) type relocatable; write it at namespace scope after the type.
+#define KUTIL_DECLARE_RELOCATABLE(Type) \
+    template <> struct CUtlRelocatable<Type> : std::true_type {}
+
+#define KUTIL_ASSERT_RELOCATABLE(T)                                                        \
+    static_assert(CUtlRelocatable<T>::value,                                               \
+                  "kutil containers move elements with memcpy: the element type must be "  \
+                  "trivially relocatable (declare it with KUTIL_DECLARE_RELOCATABLE)")
+
+// The element count to allocate so that at least nNewSize elements fit.
+int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize,
+                                       uint64 nBytesItem);
+
+// Heap calls of the containers. They never return null for a non-zero size: when the heap is
+// exhausted the process ends with a log line naming the size, rather than writing through null.
+void *UtlMemAlloc(uint64 nBytes);
+void *UtlMemRealloc(void *pMem, uint64 nBytes);
+void UtlMemFree(void *pMem);
+[[noreturn]] void UtlMemOutOfMemory(uint64 nBytes);
+
+template <typename T> class CUtlMemory
+{
+public:
+    explicit CUtlMemory(int nGrowSize = 0, int nInitAllocationCount = 0)
+        : m_pMemory(nullptr), m_nAllocationCount(nInitAllocationCount), m_nGrowSize(nGrowSize)
+    {
+        Assert(nGrowSize >= 0);
+        Assert(m_nAllocationCount >= 0);
+        if (m_nAllocationCount < 0)
+            m_nAllocationCount = 0;
+        if (m_nAllocationCount > 0)
+            m_pMemory = static_cast<T *>(UtlMemAlloc(uint64(m_nAllocationCount) * sizeof(T)));
+    }
+    // Over caller memory: used as it is, never grown, shrunk or freed.
+    CUtlMemory(T *pMemory, int numElements)
+        : m_pMemory(pMemory), m_nAllocationCount(numElements), m_nGrowSize(-1)
+    {
+        Assert(m_nAllocationCount >= 0);
+        if (m_nAllocationCount < 0)
+            m_nAllocationCount = 0;
+    }
+    CUtlMemory(const CUtlMemory &) = delete;
+    CUtlMemory &operator=(const CUtlMemory &) = delete;
+    CUtlMemory(CUtlMemory &&other) noexcept
+        : m_pMemory(other.m_pMemory), m_nAllocationCount(other.m_nAllocationCount),
+          m_nGrowSize(other.m_nGrowSize)
+    {
+        other.m_pMemory = nullptr;
+        other.m_nAllocationCount = 0;
+        if (other.m_nGrowSize < 0)
+            other.m_nGrowSize = 0;
+    }
+    ~CUtlMemory() { Purge(); }
+
+    T *Base() { return m_pMemory; }
+    const T *Base() const { return m_pMemory; }
+    T &operator[](int i) { return m_pMemory[i]; }
+    const T &operator[](int i) const { return m_pMemory[i]; }
+    T &Element(int i) { return m_pMemory[i]; }
+    const T &Element(int i) const { return m_pMemory[i]; }
+
+    int NumAllocated() const { return m_nAllocationCount; }
+    int Count() const { return m_nAllocationCount; }
+    int GetGrowSize() const { return m_nGrowSize; }
+    bool IsExternallyAllocated() const { return m_nGrowSize < 0; }
+    static int InvalidIndex() { return -1; }
+    bool IsIdxValid(int i) const { return i >= 0 && i < m_nAllocationCount; }
+
+    void Grow(int num = 1)
+    {
+        KUTIL_ASSERT_RELOCATABLE(T);
+        Assert(num > 0);
+        if (num <= 0)
+            return;
+        if (IsExternallyAllocated()) {
+            Assert(0);
+            return;
+        }
+        int64 nNeeded = int64(m_nAllocationCount) + num;
+        if (nNeeded > 0x7FFFFFFF)
+            UtlMemOutOfMemory(uint64(nNeeded) * sizeof(T));
+        int nNew = UtlMemory_CalcNewAllocationCount(m_nAllocationCount, m_nGrowSize, int(nNeeded), sizeof(T));
+        if (nNew < nNeeded)
+            UtlMemOutOfMemory(uint64(nNeeded) * sizeof(T));
+        Reallocate(nNew);
+    }
+
+    // Exactly num elements (no growth rule); nothing when already large enough.
+    void EnsureCapacity(int num)
+    {
+        KUTIL_ASSERT_RELOCATABLE(T);
+        Assert(num >= 0);
+        if (num <= m_nAllocationCount)
+            return;
+        if (IsExternallyAllocated()) {
+            Assert(0);
+            return;
+        }
+        Reallocate(num);
+    }
+
+    void Purge()
+    {
+        if (IsExternallyAllocated())
+            return;
+        UtlMemFree(m_pMemory);
+        m_pMemory = nullptr;
+        m_nAllocationCount = 0;
+    }
+
+    void Swap(CUtlMemory &other)
+    {
+        std::swap(m_pMemory, other.m_pMemory);
+        std::swap(m_nAllocationCount, other.m_nAllocationCount);
+        std::swap(m_nGrowSize, other.m_nGrowSize);
+    }
+
+    // Hands the block over (the caller frees it with UtlMemFree); the memory becomes empty.
+    T *Detach()
+    {
+        T *p = m_pMemory;
+        m_pMemory = nullptr;
+        m_nAllocationCount = 0;
+        if (m_nGrowSize < 0)
+            m_nGrowSize = 0;
+        return p;
+    }
+
+    // Adopts a block: either owned heap memory (grow size >= 0) or caller memory (grow size < 0).
+    void Assign(T *pMemory, int nCount, int nGrowSize)
+    {
+        Purge();
+        m_pMemory = pMemory;
+        m_nAllocationCount = nCount;
+        m_nGrowSize = nGrowSize;
+    }
+
+private:
+    void Reallocate(int nCount)
+    {
+        m_pMemory = static_cast<T *>(UtlMemRealloc(m_pMemory, uint64(nCount) * sizeof(T)));
+        m_nAllocationCount = nCount;
+    }
+
+    T *m_pMemory;
+    int m_nAllocationCount;
+    int m_nGrowSize;
+};
+
+template <typename T> struct CUtlRelocatable<CUtlMemory<T>> : std::true_type {};

@@ -1,0 +1,173 @@
+// Double-ended queue in a power-of-two ring. Positions are 31-bit counters (wrapping modulo
+// 2^31); the element at position p lives in slot p & mask, so positions stay valid when the
+// ring grows. CUtlQueueBase hands out raw slots; CUtlQueue<T> constructs and destroys elements.
+#pragma once
+
+#include "kutil/utlmemory.h"
+
+class CUtlQueueBase
+{
+public:
+    explicit CUtlQueueBase(int nElementSize)
+        : m_nCapacityMask(0), m_iHead(-1), m_iTail(-1), m_nElementSizeAndFlag(uint32(nElementSize) << 1),
+          m_pElements(nullptr)
+    {
+    }
+    CUtlQueueBase(const CUtlQueueBase &) = delete;
+    CUtlQueueBase &operator=(const CUtlQueueBase &) = delete;
+    ~CUtlQueueBase() { Purge(); }
+
+    // Room for one element before the head / after the tail; returns its slot. When the ring
+    // grows and ppOldMemory is given, the old block is handed back (free it with FreeOldMemory
+    // after building the new element), so elements of the old block stay readable meanwhile.
+    void *PushHead(void **ppOldMemory = nullptr);
+    void *PushTail(void **ppOldMemory = nullptr);
+    static void FreeOldMemory(void *pOld) { UtlMemFree(pOld); }
+
+    void RemoveAt(int iPosition);
+    void RemoveHead()
+    {
+        if (m_iHead < 0)
+            return;
+        if (m_iHead == m_iTail)
+            m_iHead = m_iTail = -1;
+        else
+            m_iHead = (m_iHead + 1) & 0x7FFFFFFF;
+    }
+    void RemoveTail()
+    {
+        if (m_iHead < 0)
+            return;
+        if (m_iHead == m_iTail)
+            m_iHead = m_iTail = -1;
+        else
+            m_iTail = (m_iTail - 1) & 0x7FFFFFFF;
+    }
+
+    int Count() const { return m_iHead < 0 ? 0 : ((m_iTail - m_iHead) & 0x7FFFFFFF) + 1; }
+    bool IsEmpty() const { return m_iHead < 0; }
+    bool IsValidIndex(int idx) const
+    {
+        return m_iHead >= 0 && ((idx - m_iHead) & 0x7FFFFFFF) <= ((m_iTail - m_iHead) & 0x7FFFFFFF);
+    }
+    int HeadIndex() const { return m_iHead; }
+    int TailIndex() const { return m_iTail; }
+    // Iteration: from HeadIndex() by NextIndex() up to and including TailIndex().
+    static int NextIndex(int idx) { return (idx + 1) & 0x7FFFFFFF; }
+    int Capacity() const { return m_pElements ? m_nCapacityMask + 1 : 0; }
+    int ElementSize() const { return int(m_nElementSizeAndFlag >> 1); }
+
+    void *ElementPtr(int idx) const
+    {
+        Assert(IsValidIndex(idx));
+        return m_pElements + size_t(idx & m_nCapacityMask) * ElementSize();
+    }
+
+    bool AllowsUnstableRemoval() const { return m_nElementSizeAndFlag & 1u; }
+    void SetAllowUnstableRemoval(bool bAllow)
+    {
+        m_nElementSizeAndFlag = (m_nElementSizeAndFlag & ~1u) | (bAllow ? 1u : 0u);
+    }
+
+    // Frees the block (the typed queue destroys its elements first).
+    void Purge();
+
+    // Starts an empty queue at a given position (positions are only names; tests use this to
+    // cross the 2^31 wrap).
+    void SetEmptyStartPosition(int iPosition)
+    {
+        Assert(IsEmpty());
+        if (IsEmpty())
+            m_iNextStart = iPosition & 0x7FFFFFFF;
+    }
+
+private:
+    void Grow(int nMinCapacity, void **ppOldMemory);
+
+    int m_nCapacityMask;
+    int m_iHead;
+    int m_iTail;
+    uint32 m_nElementSizeAndFlag;
+    uint8 *m_pElements;
+    int m_iNextStart = 0;
+};
+
+template <typename T> class CUtlQueue : public CUtlQueueBase
+{
+public:
+    CUtlQueue() : CUtlQueueBase(int(sizeof(T))) {}
+    ~CUtlQueue() { Purge(); }
+
+    T &Element(int idx) { return *static_cast<T *>(ElementPtr(idx)); }
+    const T &Element(int idx) const { return *static_cast<const T *>(ElementPtr(idx)); }
+    T &operator[](int idx) { return Element(idx); }
+    T &Head() { return Element(HeadIndex()); }
+    T &Tail() { return Element(TailIndex()); }
+
+    void PushItemHead(const T &src)
+    {
+        KUTIL_ASSERT_RELOCATABLE(T);
+        void *pOld = nullptr;
+        new (PushHead(&pOld)) T(src);
+        FreeOldMemory(pOld);
+    }
+    void PushItemTail(const T &src)
+    {
+        KUTIL_ASSERT_RELOCATABLE(T);
+        void *pOld = nullptr;
+        new (PushTail(&pOld)) T(src);
+        FreeOldMemory(pOld);
+    }
+    void PushItemTail(T &&src)
+    {
+        KUTIL_ASSERT_RELOCATABLE(T);
+        void *pOld = nullptr;
+        new (PushTail(&pOld)) T(std::move(src));
+        FreeOldMemory(pOld);
+    }
+    // Removes the head into *pOut (when given); false when empty.
+    bool PopItemHead(T *pOut = nullptr)
+    {
+        if (IsEmpty())
+            return false;
+        T &e = Head();
+        if (pOut)
+            *pOut = std::move(e);
+        e.~T();
+        RemoveHead();
+        return true;
+    }
+    bool PopItemTail(T *pOut = nullptr)
+    {
+        if (IsEmpty())
+            return false;
+        T &e = Tail();
+        if (pOut)
+            *pOut = std::move(e);
+        e.~T();
+        RemoveTail();
+        return true;
+    }
+    // Removes any element; a middle element only with unstable removal allowed.
+    void RemoveItemAt(int idx)
+    {
+        if (!IsValidIndex(idx))
+            return;
+        if (idx != HeadIndex() && idx != TailIndex() && !AllowsUnstableRemoval()) {
+            RemoveAt(idx); // reports the refused middle removal and removes nothing
+            return;
+        }
+        Element(idx).~T();
+        RemoveAt(idx);
+    }
+    void RemoveAll()
+    {
+        while (PopItemHead()) {
+        }
+    }
+    void Purge()
+    {
+        RemoveAll();
+        CUtlQueueBase::Purge();
+    }
+};

@@ -1,0 +1,300 @@
+// Growable array over CUtlMemory: live elements 0 .. Count() - 1 are contiguous, the slots
+// behind them are raw storage. Elements move by memmove, so T must be relocatable.
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "kutil/utlmemory.h"
+
+template <typename T> class CUtlVector
+{
+public:
+    typedef T ElemType_t;
+    typedef T *iterator;
+    typedef const T *const_iterator;
+
+    explicit CUtlVector(int nGrowSize = 0, int nInitSize = 0) : m_Memory(nGrowSize, nInitSize), m_Size(0) {}
+    // Over caller memory that is never grown; nInitialCount elements are taken as live.
+    CUtlVector(T *pMemory, int nAllocationCount, int nInitialCount = 0)
+        : m_Memory(pMemory, nAllocationCount), m_Size(nInitialCount)
+    {
+    }
+    CUtlVector(const CUtlVector &other) : m_Memory(), m_Size(0) { CopyArray(other.Base(), other.Count()); }
+    CUtlVector(CUtlVector &&other) noexcept : m_Memory(std::move(other.m_Memory)), m_Size(other.m_Size)
+    {
+        other.m_Size = 0;
+    }
+    CUtlVector(std::initializer_list<T> init) : m_Memory(), m_Size(0)
+    {
+        EnsureCapacity(int(init.size()));
+        for (const T &v : init)
+            AddToTail(v);
+    }
+    ~CUtlVector() { Purge(); }
+
+    CUtlVector &operator=(const CUtlVector &other)
+    {
+        if (this != &other)
+            CopyArray(other.Base(), other.Count());
+        return *this;
+    }
+    CUtlVector &operator=(CUtlVector &&other) noexcept
+    {
+        if (this != &other) {
+            Purge();
+            m_Memory.Swap(other.m_Memory);
+            std::swap(m_Size, other.m_Size);
+        }
+        return *this;
+    }
+
+    int Count() const { return m_Size; }
+    int Size() const { return m_Size; }
+    bool IsEmpty() const { return m_Size == 0; }
+    T *Base() { return m_Memory.Base(); }
+    const T *Base() const { return m_Memory.Base(); }
+    T &Element(int i) { return m_Memory.Base()[i]; }
+    const T &Element(int i) const { return m_Memory.Base()[i]; }
+    T &operator[](int i) { return m_Memory.Base()[i]; }
+    const T &operator[](int i) const { return m_Memory.Base()[i]; }
+    T &Head() { return Element(0); }
+    T &Tail() { return Element(m_Size - 1); }
+    const T &Tail() const { return Element(m_Size - 1); }
+    bool IsValidIndex(int i) const { return i >= 0 && i < m_Size; }
+    static int InvalidIndex() { return -1; }
+    int NumAllocated() const { return m_Memory.NumAllocated(); }
+    CUtlMemory<T> &Memory() { return m_Memory; }
+
+    iterator begin() { return Base(); }
+    iterator end() { return Base() + m_Size; }
+    const_iterator begin() const { return Base(); }
+    const_iterator end() const { return Base() + m_Size; }
+
+    int Find(const T &src) const
+    {
+        for (int i = 0; i < m_Size; ++i)
+            if (Element(i) == src)
+                return i;
+        return -1;
+    }
+    bool HasElement(const T &src) const { return Find(src) >= 0; }
+
+    int AddToTail()
+    {
+        if (!GrowFor(1))
+            return -1;
+        new (Base() + m_Size) T();
+        return m_Size++;
+    }
+    int AddToTail(const T &src)
+    {
+        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
+        if (IsInside(&src) && m_Size + 1 > m_Memory.NumAllocated()) {
+            T tmp(src);
+            return AddToTail(std::move(tmp));
+        }
+        if (!GrowFor(1))
+            return -1;
+        new (Base() + m_Size) T(src);
+        return m_Size++;
+    }
+    int AddToTail(T &&src)
+    {
+        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
+        if (IsInside(&src) && m_Size + 1 > m_Memory.NumAllocated()) {
+            T tmp(std::move(src));
+            return AddToTail(std::move(tmp));
+        }
+        if (!GrowFor(1))
+            return -1;
+        new (Base() + m_Size) T(std::move(src));
+        return m_Size++;
+    }
+    int AddToHead() { return InsertBefore(0); }
+    int AddToHead(const T &src) { return InsertBefore(0, src); }
+
+    int InsertBefore(int elem)
+    {
+        Assert((unsigned)elem <= (unsigned)m_Size);
+        if ((unsigned)elem > (unsigned)m_Size)
+            return -1;
+        if (!GrowFor(1))
+            return -1;
+        ShiftUp(elem, 1);
+        new (Base() + elem) T();
+        ++m_Size;
+        return elem;
+    }
+    int InsertBefore(int elem, const T &src)
+    {
+        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
+        Assert((unsigned)elem <= (unsigned)m_Size);
+        if ((unsigned)elem > (unsigned)m_Size)
+            return -1;
+        // An overlapping source is still copied: take the copy before the block can move.
+        if (IsInside(&src)) {
+            T tmp(src);
+            return InsertBefore(elem, tmp);
+        }
+        if (!GrowFor(1))
+            return -1;
+        ShiftUp(elem, 1);
+        new (Base() + elem) T(src);
+        ++m_Size;
+        return elem;
+    }
+
+    int InsertMultipleBefore(int elem, int num, const T *pToCopy = nullptr)
+    {
+        Assert(!pToCopy || (pToCopy + num <= Base()) || (pToCopy >= (Base() + Count())));
+        Assert((unsigned)elem <= (unsigned)m_Size);
+        if (num <= 0 || (unsigned)elem > (unsigned)m_Size)
+            return elem;
+        if (pToCopy && pToCopy < Base() + Count() && pToCopy + num > Base()) {
+            CUtlVector<T> tmp;
+            tmp.CopyArray(pToCopy, num);
+            return InsertMultipleBefore(elem, num, tmp.Base());
+        }
+        if (!GrowFor(num))
+            return -1;
+        ShiftUp(elem, num);
+        for (int i = 0; i < num; ++i) {
+            if (pToCopy)
+                new (Base() + elem + i) T(pToCopy[i]);
+            else
+                new (Base() + elem + i) T();
+        }
+        m_Size += num;
+        return elem;
+    }
+    int AddMultipleToTail(int num, const T *pToCopy = nullptr) { return InsertMultipleBefore(m_Size, num, pToCopy); }
+
+    void CopyArray(const T *pArray, int size)
+    {
+        Assert(!pArray || (Base() >= (pArray + size)) || (pArray >= (Base() + Count())));
+        if (pArray && pArray < Base() + Count() && pArray + size > Base()) {
+            CUtlVector<T> tmp;
+            tmp.CopyArray(pArray, size);
+            *this = std::move(tmp);
+            return;
+        }
+        RemoveAll();
+        if (size <= 0)
+            return;
+        EnsureCapacity(size);
+        if (m_Memory.NumAllocated() < size)
+            return;
+        for (int i = 0; i < size; ++i)
+            new (Base() + i) T(pArray[i]);
+        m_Size = size;
+    }
+
+    void SetCount(int count)
+    {
+        Assert(count >= 0);
+        if (count < 0)
+            return;
+        while (m_Size > count)
+            Destruct(--m_Size);
+        if (count > m_Size) {
+            if (!GrowFor(count - m_Size))
+                return;
+            for (int i = m_Size; i < count; ++i)
+                new (Base() + i) T();
+            m_Size = count;
+        }
+    }
+    void SetSize(int count) { SetCount(count); }
+
+    void EnsureCapacity(int num) { m_Memory.EnsureCapacity(num); }
+
+    void Remove(int elem)
+    {
+        Assert(IsValidIndex(elem));
+        if (!IsValidIndex(elem))
+            return;
+        Destruct(elem);
+        int nMove = m_Size - elem - 1;
+        if (nMove > 0)
+            memmove(static_cast<void *>(Base() + elem), static_cast<const void *>(Base() + elem + 1), size_t(nMove) * sizeof(T));
+        --m_Size;
+    }
+    void RemoveMultiple(int elem, int num)
+    {
+        Assert(elem >= 0 && num >= 0 && elem + num <= m_Size);
+        if (elem < 0 || num <= 0 || elem + num > m_Size)
+            return;
+        for (int i = elem + num - 1; i >= elem; --i)
+            Destruct(i);
+        int nMove = m_Size - elem - num;
+        if (nMove > 0)
+            memmove(static_cast<void *>(Base() + elem), static_cast<const void *>(Base() + elem + num), size_t(nMove) * sizeof(T));
+        m_Size -= num;
+    }
+    void FastRemove(int elem)
+    {
+        Assert(IsValidIndex(elem));
+        if (!IsValidIndex(elem))
+            return;
+        Destruct(elem);
+        if (elem != m_Size - 1)
+            memcpy(static_cast<void *>(Base() + elem), static_cast<const void *>(Base() + m_Size - 1), sizeof(T));
+        --m_Size;
+    }
+    bool FindAndRemove(const T &src)
+    {
+        int i = Find(src);
+        if (i < 0)
+            return false;
+        Remove(i);
+        return true;
+    }
+    bool FindAndFastRemove(const T &src)
+    {
+        int i = Find(src);
+        if (i < 0)
+            return false;
+        FastRemove(i);
+        return true;
+    }
+    void RemoveAll()
+    {
+        for (int i = m_Size; --i >= 0;)
+            Destruct(i);
+        m_Size = 0;
+    }
+    void Purge()
+    {
+        RemoveAll();
+        m_Memory.Purge();
+    }
+    void Swap(CUtlVector &other)
+    {
+        m_Memory.Swap(other.m_Memory);
+        std::swap(m_Size, other.m_Size);
+    }
+    void Sort(bool (*pfnLess)(const T &, const T &)) { std::sort(begin(), end(), pfnLess); }
+
+private:
+    // False when the room cannot be had (a full caller-owned block): the caller then adds nothing.
+    bool GrowFor(int n)
+    {
+        if (m_Size + n > m_Memory.NumAllocated())
+            m_Memory.Grow(m_Size + n - m_Memory.NumAllocated());
+        return m_Size + n <= m_Memory.NumAllocated();
+    }
+    bool IsInside(const T *p) const { return p >= m_Memory.Base() && p < m_Memory.Base() + m_Size; }
+    void ShiftUp(int elem, int n)
+    {
+        int nMove = m_Size - elem;
+        if (nMove > 0)
+            memmove(static_cast<void *>(Base() + elem + n), static_cast<const void *>(Base() + elem), size_t(nMove) * sizeof(T));
+    }
+    void Destruct(int i) { Base()[i].~T(); }
+
+    CUtlMemory<T> m_Memory;
+    int m_Size;
+};
+
+template <typename T> struct CUtlRelocatable<CUtlVector<T>> : std::true_type {};
