@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kbase/ktypes.h"
+#include "kutil/utlmemory.h"
 
 class CUtlString;
 
@@ -124,3 +125,5 @@ private:
 };
 
 static_assert(sizeof(CUtlSSOString) == 24, "CUtlSSOString is 24 bytes");
+// No pointer into itself: safe to move byte by byte inside kutil containers.
+KUTIL_DECLARE_RELOCATABLE(CUtlSSOString);

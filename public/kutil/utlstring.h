@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kbase/ktypes.h"
+#include "kutil/utlmemory.h"
 
 class CUtlSSOString;
 
@@ -113,3 +114,6 @@ private:
     int ReplaceInternal(const char *pszSearch, const char *pszReplacement, bool bCaseless);
     char *m_pchString;
 };
+
+// One pointer: safe to move byte by byte inside kutil containers.
+KUTIL_DECLARE_RELOCATABLE(CUtlString);
