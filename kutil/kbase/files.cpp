@@ -1,0 +1,488 @@
+// Preferences folder, whole-file helpers over SDL streams, kbase file-system helpers and CFilePath.
+#include "kbase/files.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "kbase/dbg.h"
+#include "kutil/utlbuffer.h"
+#include "kutil/utlstring.h"
+#include "tstdlib/strtools.h"
+
+namespace {
+
+constexpr const char *k_pszPrefOrganisation = "Tarvo Corporation";
+constexpr const char *k_pszPrefApplication = "KelvoLink";
+
+// Files of 1 GiB or more are refused by every whole-file reader: buffer sizes are signed 32-bit.
+constexpr int64 k_cubMaxWholeFile = 0x40000000;
+
+std::mutex s_prefMutex;
+CUtlString *s_pPrefPath = nullptr;
+CUtlString *s_pPrefOverride = nullptr;
+
+std::string JoinPath(const char *pszFolder, const char *pszFileName)
+{
+    std::string path = pszFolder ? pszFolder : "";
+    if (pszFileName && *pszFileName)
+        path += pszFileName;
+    return path;
+}
+
+// Splits a path at its last "/" into the folder (keeping the "/") and the file name.
+void SplitPath(const char *pszPath, std::string &folder, std::string &file)
+{
+    const char *pszFile = V_UnqualifiedFileName(pszPath);
+    folder.assign(pszPath, size_t(pszFile - pszPath));
+    file = pszFile;
+}
+
+// Reads a whole file through an SDL stream. bAlwaysRead: an empty file is a failed read.
+bool ReadWholeFile(const std::string &path, CUtlBuffer &buf, bool bAlwaysRead)
+{
+    SDL_RWops *pIO = SDL_RWFromFile(path.c_str(), "rb");
+    if (!pIO)
+        return false;
+    Sint64 nSize = SDL_RWsize(pIO);
+    bool bOK = nSize >= 0 && nSize < k_cubMaxWholeFile;
+    buf.Clear();
+    if (bOK) {
+        buf.EnsureCapacity(int(nSize) + 1);
+        bOK = buf.Size() >= int(nSize) + 1;
+    }
+    if (bOK && (nSize >= 1 || bAlwaysRead)) {
+        bOK = nSize >= 1 && SDL_RWread(pIO, buf.Base(), 1, size_t(nSize)) == size_t(nSize);
+    }
+    if (SDL_RWclose(pIO) != 0)
+        bOK = false;
+    if (!bOK) {
+        LogMessage("Couldn't read data from %s\n", path.c_str());
+        return false;
+    }
+    static_cast<char *>(buf.Base())[nSize] = '\0';
+    buf.SeekPut(CUtlBuffer::SEEK_HEAD, int(nSize));
+    return true;
+}
+
+bool WriteWholeFile(const std::string &path, const CUtlBuffer &buf, bool bAlwaysWrite, bool bPrivate)
+{
+    if (!BCreateDirectoriesForFile(path.c_str())) {
+        LogMessage("Couldn't create directories in path %s\n", path.c_str());
+        return false;
+    }
+    if (bPrivate) {
+        // Create (or restrict) the file with mode 0600 before any secret reaches it.
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || fchmod(fd, 0600) != 0) {
+            if (fd >= 0)
+                close(fd);
+            LogMessage("Couldn't open %s for writing\n", path.c_str());
+            return false;
+        }
+        close(fd);
+    }
+    SDL_RWops *pIO = SDL_RWFromFile(path.c_str(), "wb");
+    if (!pIO) {
+        LogMessage("Couldn't open %s for writing\n", path.c_str());
+        return false;
+    }
+    int cub = buf.TellPut();
+    bool bOK = true;
+    if (cub > 0)
+        bOK = SDL_RWwrite(pIO, buf.Base(), 1, size_t(cub)) == size_t(cub);
+    else if (bAlwaysWrite)
+        bOK = false;
+    if (SDL_RWclose(pIO) != 0)
+        bOK = false;
+    if (!bOK) {
+        LogMessage("Couldn't write data to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The SDL stream that writes into a CUtlBuffer.
+Sint64 BufferStreamSize(SDL_RWops *ctx)
+{
+    return static_cast<CUtlBuffer *>(ctx->hidden.unknown.data1)->Size();
+}
+
+Sint64 BufferStreamSeek(SDL_RWops *ctx, Sint64 offset, int whence)
+{
+    CUtlBuffer *pBuf = static_cast<CUtlBuffer *>(ctx->hidden.unknown.data1);
+    if (whence < 0 || whence > 2) {
+        SDL_SetError("Unknown value for 'whence'");
+        return 0;
+    }
+    if (offset < INT_MIN || offset > INT_MAX)
+        return -1;
+    static const CUtlBuffer::SeekType_t s_types[] = {CUtlBuffer::SEEK_HEAD, CUtlBuffer::SEEK_CURRENT, CUtlBuffer::SEEK_TAIL};
+    // A tail seek counts back from the end; SDL passes a position relative to the end.
+    int nOffset = whence == 2 ? int(-offset) : int(offset);
+    pBuf->SeekPut(s_types[whence], nOffset);
+    return pBuf->TellPut();
+}
+
+size_t BufferStreamRead(SDL_RWops *, void *, size_t, size_t)
+{
+    return 0;
+}
+
+size_t BufferStreamWrite(SDL_RWops *ctx, const void *ptr, size_t size, size_t num)
+{
+    CUtlBuffer *pBuf = static_cast<CUtlBuffer *>(ctx->hidden.unknown.data1);
+    uint64 cub = uint64(size) * uint64(num);
+    if (size != 0 && cub / size != num)
+        return 0;
+    if (cub == 0 || cub > uint64(INT_MAX))
+        return 0;
+    pBuf->Put(ptr, int(cub));
+    return pBuf->IsValid() ? num : 0;
+}
+
+int BufferStreamClose(SDL_RWops *ctx)
+{
+    SDL_FreeRW(ctx);
+    return 0;
+}
+
+} // namespace
+
+const char *GetPrefPath()
+{
+    std::lock_guard<std::mutex> lock(s_prefMutex);
+    if (s_pPrefOverride)
+        return s_pPrefOverride->Get();
+    if (!s_pPrefPath)
+        s_pPrefPath = new CUtlString();
+    if (s_pPrefPath->Length() == 0) {
+        char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
+        if (pszSDL) {
+            s_pPrefPath->Set(pszSDL);
+            SDL_free(pszSDL);
+        }
+    }
+    return s_pPrefPath->Get();
+}
+
+void SetPrefPathOverrideForTesting(const char *pszFolder)
+{
+    std::lock_guard<std::mutex> lock(s_prefMutex);
+    delete s_pPrefOverride;
+    s_pPrefOverride = nullptr;
+    if (pszFolder) {
+        std::string folder = pszFolder;
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        s_pPrefOverride = new CUtlString();
+        s_pPrefOverride->Set(folder.c_str());
+    }
+}
+
+bool BReadFile(const char *pszFolder, const char *pszFileName, CUtlBuffer &buf)
+{
+    return ReadWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
+}
+
+bool BReadFileFromPath(const char *pszPath, CUtlBuffer &buf)
+{
+    if (!pszPath)
+        return false;
+    std::string folder, file;
+    SplitPath(pszPath, folder, file);
+    return BReadFile(folder.c_str(), file.c_str(), buf);
+}
+
+bool BReadFileToBuffer(const char *pszPath, CUtlBuffer &buf)
+{
+    if (!pszPath)
+        return false;
+    return ReadWholeFile(pszPath, buf, true);
+}
+
+bool BFileExistsNonEmpty(const char *pszPath)
+{
+    if (!pszPath)
+        return false;
+    SDL_RWops *pIO = SDL_RWFromFile(pszPath, "rb");
+    if (!pIO)
+        return false;
+    Sint64 nSize = SDL_RWsize(pIO);
+    SDL_RWclose(pIO);
+    return nSize > 0;
+}
+
+bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
+{
+    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false, false);
+}
+
+bool BWriteFilePrivate(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
+{
+    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false, true);
+}
+
+bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf)
+{
+    if (!pszPath)
+        return false;
+    std::string folder, file;
+    SplitPath(pszPath, folder, file);
+    return BWriteFile(folder.c_str(), file.c_str(), buf);
+}
+
+bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf)
+{
+    if (!pszPath)
+        return false;
+    return WriteWholeFile(pszPath, buf, true, false);
+}
+
+SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf)
+{
+    SDL_RWops *pIO = SDL_AllocRW();
+    if (!pIO)
+        return nullptr;
+    pIO->type = SDL_RWOPS_UNKNOWN;
+    pIO->size = BufferStreamSize;
+    pIO->seek = BufferStreamSeek;
+    pIO->read = BufferStreamRead;
+    pIO->write = BufferStreamWrite;
+    pIO->close = BufferStreamClose;
+    pIO->hidden.unknown.data1 = &buf;
+    return pIO;
+}
+
+bool BPathExists(const char *pszPath)
+{
+    CFilePath path(pszPath);
+    struct stat st;
+    return lstat(path.Get(), &st) == 0;
+}
+
+bool BIsDirectory(const char *pszPath)
+{
+    CFilePath path(pszPath);
+    struct stat st;
+    return stat(path.Get(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool BDeleteFile(const char *pszPath)
+{
+    CFilePath path(pszPath);
+    return unlink(path.Get()) == 0;
+}
+
+bool BCreateDirectory(const char *pszPath)
+{
+    CFilePath path(pszPath);
+    return mkdir(path.Get(), 0777) == 0 || errno == EEXIST;
+}
+
+bool BCreateDirectoryHierarchy(const char *pszPath)
+{
+    CFilePath path(pszPath);
+    std::string full = path.Get();
+    if (BPathExists(full.c_str()))
+        return true;
+    // Find the deepest existing ancestor, then create each level below it in order.
+    size_t nExisting = full.size();
+    while (true) {
+        size_t slash = full.rfind('/', nExisting == 0 ? 0 : nExisting - 1);
+        if (slash == std::string::npos || slash == 0) {
+            nExisting = 0;
+            break;
+        }
+        if (BPathExists(full.substr(0, slash).c_str())) {
+            nExisting = slash;
+            break;
+        }
+        nExisting = slash;
+    }
+    bool bResult = false;
+    size_t pos = nExisting;
+    while (pos < full.size()) {
+        size_t next = full.find('/', pos + 1);
+        if (next == std::string::npos)
+            next = full.size();
+        bResult = BCreateDirectory(full.substr(0, next).c_str());
+        pos = next;
+    }
+    return bResult;
+}
+
+bool BCreateDirectoriesForFile(const char *pszPath)
+{
+    if (!pszPath)
+        return false;
+    std::string path = pszPath;
+    size_t slash = path.rfind('/');
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (path.empty())
+        return true; // the file lies in the current folder, or directly under "/"
+    return BCreateDirectoryHierarchy(path.c_str());
+}
+
+bool BReadFileKbase(const char *pszPath, CUtlBuffer &buf, bool bText)
+{
+    buf.SetBufferType(bText, bText);
+    CFilePath path(pszPath);
+    struct stat st;
+    if (stat(path.Get(), &st) != 0 || st.st_size < 0 || st.st_size >= k_cubMaxWholeFile)
+        return false;
+    int nSize = int(st.st_size);
+    buf.EnsureCapacity(nSize + 1);
+    if (buf.Size() < nSize + 1)
+        return false;
+    FILE *fp = fopen(path.Get(), "rb");
+    if (!fp)
+        return false;
+    size_t nRead = nSize > 0 ? fread(buf.Base(), 1, size_t(nSize), fp) : 0;
+    fclose(fp);
+    buf.SeekPut(CUtlBuffer::SEEK_HEAD, int(nRead));
+    static_cast<char *>(buf.Base())[nRead] = '\0';
+    return nRead == size_t(nSize);
+}
+
+bool BWriteFileKbase(const CUtlBuffer &buf, const char *pszPath, uint32 nFlags)
+{
+    CFilePath path(pszPath);
+    BCreateDirectoriesForFile(path.Get());
+    FILE *fp = fopen(path.Get(), "w+");
+    if (!fp)
+        return false;
+    if (buf.TellPut() > 0)
+        fwrite(buf.Base(), 1, size_t(buf.TellPut()), fp);
+    if (nFlags & 1)
+        fflush(fp);
+    fclose(fp);
+    return true;
+}
+
+CUtlString ReadFileToString(const char *pszPath)
+{
+    CUtlBuffer buf(0, 0, CUtlBuffer::TEXT_BUFFER);
+    CUtlString result;
+    if (BReadFileKbase(pszPath, buf, true) && buf.TellPut() > 0) {
+        result.Set(static_cast<const char *>(buf.Base()));
+        result.Trim();
+    }
+    return result;
+}
+
+CFilePath::CFilePath() = default;
+
+CFilePath::CFilePath(const char *pszPath, const char *pszBaseFolder)
+{
+    Set(pszPath, pszBaseFolder);
+}
+
+CFilePath::CFilePath(const char *pszPath, const CFilePath &base)
+{
+    Set(pszPath, base.m_pszPath);
+}
+
+CFilePath::CFilePath(const CFilePath &other)
+{
+    if (other.m_pszPath)
+        m_pszPath = strdup(other.m_pszPath);
+}
+
+CFilePath &CFilePath::operator=(const CFilePath &other)
+{
+    if (this != &other) {
+        FreeAll();
+        if (other.m_pszPath)
+            m_pszPath = strdup(other.m_pszPath);
+    }
+    return *this;
+}
+
+CFilePath::~CFilePath()
+{
+    FreeAll();
+}
+
+void CFilePath::FreeAll()
+{
+    free(m_pszPath);
+    delete[] m_pwszPath;
+    delete[] m_pwszPathAlt;
+    m_pszPath = nullptr;
+    m_pwszPath = nullptr;
+    m_pwszPathAlt = nullptr;
+}
+
+static bool EndsWithSeparator(const std::string &s)
+{
+    return !s.empty() && (s.back() == '/' || s.back() == '\\');
+}
+
+void CFilePath::Set(const char *pszPath, const char *pszBaseFolder)
+{
+    FreeAll();
+    std::string full;
+    if (!pszPath) {
+        m_pszPath = strdup("");
+        return;
+    }
+    if (pszPath[0] == '/') {
+        full = pszPath;
+    } else if (pszBaseFolder && pszBaseFolder[0] == '/') {
+        full = pszBaseFolder;
+        if (!EndsWithSeparator(full))
+            full += '/';
+        full += pszPath;
+    } else {
+        char szCwd[4096];
+        if (!getcwd(szCwd, sizeof(szCwd)))
+            V_strncpy(szCwd, ".", sizeof(szCwd));
+        if (!szCwd[0])
+            V_strncpy(szCwd, "/", sizeof(szCwd));
+        full = szCwd;
+        if (!EndsWithSeparator(full))
+            full += '/';
+        if (pszBaseFolder && *pszBaseFolder) {
+            full += pszBaseFolder;
+            full += '/';
+        }
+        full += pszPath;
+        if (full.size() > 4095)
+            full.resize(4095);
+    }
+    m_pszPath = strdup(full.c_str());
+    std::string before = m_pszPath;
+    if (!V_RemoveDotSlashes(m_pszPath, '/')) {
+        AssertMsg(false, "V_RemoveDotSlashes failed for \"%s\".", before.c_str());
+        V_strncpy(m_pszPath, before.c_str(), before.size() + 1);
+    }
+    V_FixDoubleSlashes(m_pszPath);
+}
+
+const wchar_t *CFilePath::GetWide()
+{
+    if (!m_pwszPath) {
+        m_pwszPath = new wchar_t[4096];
+        V_UTF8ToUTF32(Get(), m_pwszPath, int(4096 * sizeof(wchar_t)));
+    }
+    return m_pwszPath;
+}
+
+const wchar_t *CFilePath::GetWideAlt()
+{
+    if (!m_pwszPathAlt) {
+        m_pwszPathAlt = new wchar_t[4096];
+        V_UTF8ToUTF32(Get(), m_pwszPathAlt, int(4096 * sizeof(wchar_t)));
+    }
+    return m_pwszPathAlt;
+}

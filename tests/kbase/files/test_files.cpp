@@ -1,0 +1,191 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kbase/files.h"
+#include "kutil/utlbuffer.h"
+#include "kutil/utlstring.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+void Capture(void *, int, SDL_LogPriority, const char *message)
+{
+    g_log.push_back(message);
+}
+
+class FilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kl-files-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = std::string(tmpl) + "/";
+        SDL_LogGetOutputFunction(&m_oldFn, &m_oldData);
+        SDL_LogSetOutputFunction(Capture, nullptr);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        SDL_LogSetOutputFunction(m_oldFn, m_oldData);
+        std::string cmd = "rm -rf '" + m_dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    void WriteRaw(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(m_dir + name, std::ios::binary) << bytes;
+    }
+    std::string m_dir;
+    SDL_LogOutputFunction m_oldFn = nullptr;
+    void *m_oldData = nullptr;
+};
+
+TEST_F(FilesTest, EmptyAndMissingFiles)
+{
+    WriteRaw("empty", "");
+    CUtlBuffer buf;
+    EXPECT_TRUE(BReadFile(m_dir.c_str(), "empty", buf));
+    EXPECT_EQ(buf.TellPut(), 0);
+    ASSERT_NE(buf.Base(), nullptr);
+    EXPECT_EQ(static_cast<const char *>(buf.Base())[0], '\0');
+    EXPECT_TRUE(g_log.empty());
+
+    EXPECT_FALSE(BReadFileToBuffer((m_dir + "empty").c_str(), buf));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "Couldn't read data from " + m_dir + "empty"); // SDL drops the trailing line break
+
+    g_log.clear();
+    EXPECT_FALSE(BReadFile(m_dir.c_str(), "missing", buf));
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(FilesTest, WriteCreatesFoldersAndReadsBack)
+{
+    CUtlBuffer buf;
+    std::string payload(200000, 'x');
+    payload[123] = '\0';
+    buf.Put(payload.data(), int(payload.size()));
+    std::string deep = m_dir + "a/b/c/";
+    ASSERT_TRUE(BWriteFile(deep.c_str(), "data.bin", buf));
+    EXPECT_TRUE(BIsDirectory((m_dir + "a/b/c").c_str()));
+
+    CUtlBuffer in;
+    ASSERT_TRUE(BReadFileFromPath((deep + "data.bin").c_str(), in));
+    ASSERT_EQ(in.TellPut(), int(payload.size()));
+    EXPECT_EQ(std::string(static_cast<const char *>(in.Base()), payload.size()), payload);
+    EXPECT_TRUE(BFileExistsNonEmpty((deep + "data.bin").c_str()));
+}
+
+TEST_F(FilesTest, EmptyBufferWrites)
+{
+    CUtlBuffer empty;
+    EXPECT_TRUE(BWriteFile(m_dir.c_str(), "zero", empty));
+    EXPECT_TRUE(BPathExists((m_dir + "zero").c_str()));
+    EXPECT_FALSE(BFileExistsNonEmpty((m_dir + "zero").c_str()));
+    g_log.clear();
+    EXPECT_FALSE(BWriteBufferToFile((m_dir + "zero2").c_str(), empty));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "Couldn't write data to " + m_dir + "zero2");
+}
+
+TEST_F(FilesTest, PrivateFilesAreOwnerOnly)
+{
+    CUtlBuffer buf;
+    buf.Put("secret", 6);
+    ASSERT_TRUE(BWriteFilePrivate(m_dir.c_str(), "key.bin", buf));
+    struct stat st;
+    ASSERT_EQ(stat((m_dir + "key.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, UnwritableTargetLogsOpenFailure)
+{
+    CUtlBuffer buf;
+    buf.Put("x", 1);
+    // A folder where the file should be: opening for writing fails.
+    ASSERT_TRUE(BCreateDirectory((m_dir + "dir").c_str()));
+    g_log.clear();
+    EXPECT_FALSE(BWriteFile(m_dir.c_str(), "dir", buf));
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "Couldn't open " + m_dir + "dir for writing");
+}
+
+TEST(FilePath, ResolvesRelativeAndDotComponents)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir("/tmp"), 0);
+    struct Case {
+        const char *path;
+        const char *base;
+        const char *expected;
+    } cases[] = {
+        {"a/./b/../c", nullptr, "/tmp/a/c"},
+        {"/abs//x/./y", nullptr, "/abs/x/y"},
+        {"f.txt", "/base/", "/base/f.txt"},
+        {"f.txt", "/base", "/base/f.txt"},
+        {"f.txt", "rel", "/tmp/rel/f.txt"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        CFilePath p(c.path, c.base);
+        EXPECT_STREQ(p.Get(), c.expected) << (c.path ? c.path : "(null)");
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST(FilePath, CopyKeepsPathAndWideForm)
+{
+    CFilePath p("/x/y");
+    CFilePath q(p);
+    EXPECT_STREQ(q.Get(), "/x/y");
+    EXPECT_STREQ(q.GetWide(), L"/x/y");
+    CFilePath r;
+    EXPECT_FALSE(r.IsValid());
+    r = q;
+    EXPECT_STREQ(r.Get(), "/x/y");
+}
+
+TEST_F(FilesTest, KbaseReadRefusesNothingSmallAndTrimsText)
+{
+    WriteRaw("t.txt", "  hello world \n\n");
+    CUtlString s = ReadFileToString((m_dir + "t.txt").c_str());
+    EXPECT_STREQ(s.Get(), "hello world");
+    EXPECT_STREQ(ReadFileToString((m_dir + "none").c_str()).Get(), "");
+}
+
+TEST_F(FilesTest, MemoryStreamCollectsWrites)
+{
+    CUtlBuffer buf;
+    SDL_RWops *io = OpenIOStreamOnBuffer(buf);
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(SDL_RWwrite(io, "abcdef", 1, 6), 6u);
+    EXPECT_EQ(SDL_RWseek(io, 2, RW_SEEK_SET), 2);
+    EXPECT_EQ(SDL_RWwrite(io, "Z", 1, 1), 1u);
+    char tmp[4];
+    EXPECT_EQ(SDL_RWread(io, tmp, 1, 4), 0u);
+    EXPECT_EQ(SDL_RWclose(io), 0);
+    EXPECT_EQ(buf.TellMaxPut(), 6);
+    EXPECT_EQ(std::string(static_cast<const char *>(buf.Base()), 6), "abZdef");
+}
+
+TEST(PrefPath, OverrideAndStability)
+{
+    SetPrefPathOverrideForTesting("/tmp/kl-pref-test");
+    EXPECT_STREQ(GetPrefPath(), "/tmp/kl-pref-test/");
+    SetPrefPathOverrideForTesting(nullptr);
+    std::string first = GetPrefPath();
+    EXPECT_EQ(first, GetPrefPath());
+    if (!first.empty())
+        EXPECT_EQ(first.back(), '/');
+}
+
+} // namespace
