@@ -225,6 +225,21 @@ bool BModulusAcceptable(int k)
     return true;
 }
 
+// The digest that PKCS#1 v1.5 signs: SHA-256 or SHA-1 of the data; returns its length.
+uint32 HashForSignature(bool bSHA256, const uint8 *pubData, uint32 cubData, uint8 *pOut)
+{
+    if (bSHA256)
+        CCrypto::SHA256(pubData, cubData, pOut);
+    else
+        CCrypto::SHA1(pubData, cubData, pOut);
+    return bSHA256 ? 32 : 20;
+}
+
+const EVP_MD *SignatureDigest(bool bSHA256)
+{
+    return KCryptoDigest(bSHA256 ? EKCryptoDigest::SHA256 : EKCryptoDigest::SHA1);
+}
+
 bool SignDigest(const uint8 *pubData, uint32 cubData, uint8 *pubSignature, uint32 *pcubSignature,
                 const CRSAPrivateKey &rsaKey, bool bSHA256)
 {
@@ -248,16 +263,12 @@ bool SignDigest(const uint8 *pubData, uint32 cubData, uint8 *pubSignature, uint3
         return false;
     }
     uint8 rgubDigest[32];
-    uint32 cubDigest = bSHA256 ? 32 : 20;
-    if (bSHA256)
-        CCrypto::SHA256(pubData, cubData, rgubDigest);
-    else
-        CCrypto::SHA1(pubData, cubData, rgubDigest);
+    uint32 cubDigest = HashForSignature(bSHA256, pubData, cubData, rgubDigest);
     PKeyCtxHolder ctx;
     ctx.p = EVP_PKEY_CTX_new(key.p, nullptr);
     size_t cubSig = *pcubSignature;
     bool bOK = ctx.p && EVP_PKEY_sign_init(ctx.p) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx.p, RSA_PKCS1_PADDING) == 1 &&
-               EVP_PKEY_CTX_set_signature_md(ctx.p, KCryptoDigest(bSHA256 ? EKCryptoDigest::SHA256 : EKCryptoDigest::SHA1)) == 1 &&
+               EVP_PKEY_CTX_set_signature_md(ctx.p, SignatureDigest(bSHA256)) == 1 &&
                EVP_PKEY_sign(ctx.p, pubSignature, &cubSig, rgubDigest, cubDigest) == 1;
     KCryptoWipe(rgubDigest, sizeof(rgubDigest));
     if (!bOK)
@@ -279,15 +290,11 @@ bool VerifyDigest(const uint8 *pubData, uint32 cubData, const uint8 *pubSignatur
     if (!key.p)
         return false;
     uint8 rgubDigest[32];
-    uint32 cubDigest = bSHA256 ? 32 : 20;
-    if (bSHA256)
-        CCrypto::SHA256(pubData, cubData, rgubDigest);
-    else
-        CCrypto::SHA1(pubData, cubData, rgubDigest);
+    uint32 cubDigest = HashForSignature(bSHA256, pubData, cubData, rgubDigest);
     PKeyCtxHolder ctx;
     ctx.p = EVP_PKEY_CTX_new(key.p, nullptr);
     bool bOK = ctx.p && EVP_PKEY_verify_init(ctx.p) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx.p, RSA_PKCS1_PADDING) == 1 &&
-               EVP_PKEY_CTX_set_signature_md(ctx.p, KCryptoDigest(bSHA256 ? EKCryptoDigest::SHA256 : EKCryptoDigest::SHA1)) == 1 &&
+               EVP_PKEY_CTX_set_signature_md(ctx.p, SignatureDigest(bSHA256)) == 1 &&
                EVP_PKEY_verify(ctx.p, pubSignature, cubSignature, rgubDigest, cubDigest) == 1;
     ERR_clear_error();
     return bOK;
@@ -312,32 +319,32 @@ bool StorePublicKey(EVP_PKEY *pKey, CRSAPublicKey *pPublicKey)
 
 } // namespace
 
-uint32 CRSAPublicKey::GetModulus(uint8 *pOut, uint32 cubOut) const
+// Copies the modulus or the exponent of a SubjectPublicKeyInfo key when pOut is large enough;
+// returns its length, 0 for bytes that do not parse.
+static uint32 GetPublicKeyInteger(const CRSAPublicKey &key, bool bModulus, uint8 *pOut, uint32 cubOut)
 {
     CKCryptoSecureBuffer buf;
-    uint32 cub = GetRawData(nullptr);
+    uint32 cub = key.GetRawData(nullptr);
     const uint8 *pMod, *pExp;
     size_t cubMod, cubExp;
-    if (cub == 0 || !buf.Alloc(cub) || GetRawData(buf.Base()) != cub ||
+    if (cub == 0 || !buf.Alloc(cub) || key.GetRawData(buf.Base()) != cub ||
         !ParseSPKIRSAPublicKey(buf.Base(), cub, &pMod, &cubMod, &pExp, &cubExp))
         return 0;
-    if (pOut && cubOut >= cubMod)
-        memcpy(pOut, pMod, cubMod);
-    return static_cast<uint32>(cubMod);
+    const uint8 *pInt = bModulus ? pMod : pExp;
+    size_t cubInt = bModulus ? cubMod : cubExp;
+    if (pOut && cubOut >= cubInt)
+        memcpy(pOut, pInt, cubInt);
+    return static_cast<uint32>(cubInt);
+}
+
+uint32 CRSAPublicKey::GetModulus(uint8 *pOut, uint32 cubOut) const
+{
+    return GetPublicKeyInteger(*this, true, pOut, cubOut);
 }
 
 uint32 CRSAPublicKey::GetExponent(uint8 *pOut, uint32 cubOut) const
 {
-    CKCryptoSecureBuffer buf;
-    uint32 cub = GetRawData(nullptr);
-    const uint8 *pMod, *pExp;
-    size_t cubMod, cubExp;
-    if (cub == 0 || !buf.Alloc(cub) || GetRawData(buf.Base()) != cub ||
-        !ParseSPKIRSAPublicKey(buf.Base(), cub, &pMod, &cubMod, &pExp, &cubExp))
-        return 0;
-    if (pOut && cubOut >= cubExp)
-        memcpy(pOut, pExp, cubExp);
-    return static_cast<uint32>(cubExp);
+    return GetPublicKeyInteger(*this, false, pOut, cubOut);
 }
 
 uint32 CRSAPublicKey::GetModulusBytes() const

@@ -9,22 +9,12 @@
 #include "kutil/utlbuffer.h"
 #include "kutil/utlstring.h"
 #include "tstdlib/strtools.h"
+#include "tstdlib/url.h"
 
 namespace {
 
 const char k_rgchBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char k_rgchHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int Base64Value(char c)
 {
@@ -97,7 +87,7 @@ bool CCrypto::HexDecode(const char *pchData, void *pDecodedData, uint32 *pcubDec
                       static_cast<uint32>(strlen(pchData)), cubCapacity);
             return false;
         }
-        int nValue = HexValue(*pch);
+        int nValue = V_HexCharToNibble(*pch);
         if (nValue < 0)
             continue;
         if (nHigh < 0) {

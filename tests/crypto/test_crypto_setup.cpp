@@ -107,6 +107,12 @@ TEST(CryptoRandom, RandomNumberBounds)
     EXPECT_EQ(2u, seen.size());
     EXPECT_NE(CCrypto::GenerateRandomNumber(~0ull), CCrypto::GenerateRandomNumber(~0ull));
 
+    // More than one read of /dev/urandom returns (it hands out at most 32 MiB - 1 per read):
+    // the tail must be filled too.
+    std::vector<uint8> big((40u << 20) + 7, 0);
+    CCrypto::FillRandomBytes(big.data(), big.size());
+    EXPECT_NE(std::vector<uint8>(4096, 0), std::vector<uint8>(big.end() - 4096, big.end()));
+
     uint8 rgubA[64] = {}, rgubB[64] = {};
     CCrypto::FillRandomBytes(rgubA, sizeof(rgubA));
     CCrypto::FillRandomBytes(rgubB, sizeof(rgubB));
