@@ -103,6 +103,8 @@ bool CStreamConnection::Connect(const CIPAndPort &adrPeer)
     m_adrRemote = adrPeer;
     m_AddressMutex.Unlock();
     m_nLastConnectSendTime = 0;
+    // The silence of an earlier session must not close the new attempt at once.
+    m_nLastReceiveTime = GetStreamTimestamp();
     m_eState = k_EStreamConnectionStateConnecting;
     return SendConnect();
 }
