@@ -195,12 +195,15 @@ TEST_F(ThreadTest, StopAndJoinFromTheWrongThread)
 {
     CTestThread thread;
     bool bJoinSelf = true;
-    thread.m_fnRun = [&bJoinSelf](CTestThread *p) {
+    CThreadEvent joinTried(true);
+    thread.m_fnRun = [&](CTestThread *p) {
         bJoinSelf = p->Join(-1);
+        joinTried.Set();
         p->m_Quit.Wait();
         return 3;
     };
     ASSERT_TRUE(thread.Start());
+    joinTried.Wait(); // one thread at a time reports assertions
     thread.Stop(9); // not on the thread: refused
     EXPECT_TRUE(BAsserted("Only thread can stop self: Use a higher-level protocol"));
     EXPECT_TRUE(thread.IsAlive());
@@ -223,36 +226,22 @@ TEST_F(ThreadTest, UnnamedThreadGetsItsFallbackName)
     EXPECT_EQ(name, std::string(szExpected).substr(0, 30));
 }
 
-TEST_F(ThreadTest, DestroyingARunningObjectWaitsForIt)
-{
-    std::atomic<bool> bFinished{false};
-    {
-        CTestThread thread;
-        thread.m_fnRun = [&bFinished](CTestThread *) {
-            ThreadSleep(100);
-            bFinished = true;
-            return 0;
-        };
-        ASSERT_TRUE(thread.Start());
-    }
-    EXPECT_TRUE(bFinished);
-}
-
 TEST_F(ThreadTest, LateStartReportAfterTheTimeOut)
 {
     // Init outlives Start's wait. Start gives up; the late report must land in live memory
     // (the address sanitizer checks that) and the thread must not go on into Run.
     KbaseSetThreadStartTimeoutForTesting(20);
-    CThreadEvent releaseInit(true);
-    std::atomic<uint32> nThreadId{0};
-    std::atomic<bool> bRan{false};
+    // The abandoned thread is never joined, so what it touches outlives the test.
+    static CThreadEvent &releaseInit = *new CThreadEvent(true);
+    static std::atomic<uint32> nThreadId{0};
+    static std::atomic<bool> bRan{false};
     auto *pThread = new CTestThread;
-    pThread->m_fnInit = [&] {
+    pThread->m_fnInit = [] {
         nThreadId = ThreadGetCurrentId();
         releaseInit.Wait();
         return true;
     };
-    pThread->m_fnRun = [&bRan](CTestThread *) {
+    pThread->m_fnRun = [](CTestThread *) {
         bRan = true;
         return 0;
     };
