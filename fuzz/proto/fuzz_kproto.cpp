@@ -6,10 +6,18 @@
 #include <string>
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/stubs/logging.h>
 
 #include "common/proto/streamfiles.h"
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
+
+// Parse failures of required fields are the common case here; keep protobuf's log quiet.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	google::protobuf::SetLogHandler(nullptr);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 {

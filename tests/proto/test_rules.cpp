@@ -3,7 +3,11 @@
 // profile URL templates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,104 @@ TEST(StreamSettingsFile, DefaultsEmptyFileAndBadNestedMessage)
 	// Garbage: fails, whatever it is.
 	const std::string sGarbage = Bytes({ 0xFF, 0xFF, 0xFF });
 	EXPECT_EQ(ParseStreamFileBytes(sGarbage.data(), sGarbage.size(), &config), k_EStreamFileLoadParseFailed);
+}
+
+class StreamFilesOnDisk : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char szDir[] = "/tmp/kproto_files_XXXXXX";
+		ASSERT_TRUE(mkdtemp(szDir));
+		m_sDir = szDir;
+	}
+	void TearDown() override
+	{
+		for (const std::string &s : m_vecFiles)
+			std::remove(s.c_str());
+		rmdir(m_sDir.c_str());
+	}
+	std::string Path(const char *pszName)
+	{
+		m_vecFiles.push_back(m_sDir + "/" + pszName);
+		return m_vecFiles.back();
+	}
+	static std::string Contents(const std::string &sPath)
+	{
+		std::ifstream in(sPath, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	std::string m_sDir;
+	std::vector<std::string> m_vecFiles;
+};
+
+TEST_F(StreamFilesOnDisk, SettingsSaveLoadMissingAndBad)
+{
+	const std::string sPath = Path(k_szStreamingSettingsFile);
+	CStreamingClientConfig config;
+	config.set_windowed(true);
+	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &config), k_EStreamFileLoadMissing);
+	EXPECT_FALSE(config.has_windowed());
+	EXPECT_EQ(config.quality(), k_EStreamQualityBalanced);
+
+	// A fresh configuration is written as an empty file and loads back to the defaults.
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), CStreamingClientConfig()));
+	EXPECT_EQ(Contents(sPath).size(), 0u);
+	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &config), k_EStreamFileLoadOK);
+	EXPECT_EQ(config.ByteSizeLong(), 0u);
+
+	config.set_desired_framerate_numerator(5994);
+	config.set_desired_framerate_denominator(100);
+	for (EStreamVideoCodec eCodec : { k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC }) {
+		CStreamVideoLimit *pLimit = config.add_decoder_limit();
+		pLimit->set_codec(eCodec);
+		pLimit->mutable_mode()->set_width(3840);
+		pLimit->mutable_mode()->set_height(2160);
+	}
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), config));
+	CStreamingClientConfig loaded;
+	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadOK);
+	EXPECT_EQ(loaded.SerializeAsString(), config.SerializeAsString());
+	ASSERT_EQ(loaded.decoder_limit_size(), 2);
+	EXPECT_EQ(loaded.decoder_limit(1).codec(), k_EStreamVideoCodecHEVC);
+
+	// A limit without height: the file loads every other field and reports the failure.
+	config.mutable_quality_limit()->mutable_mode()->set_width(1920);
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), config)); // writing does not check
+	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadParseFailed);
+	EXPECT_EQ(loaded.desired_framerate_numerator(), 5994u);
+	EXPECT_EQ(loaded.decoder_limit_size(), 2);
+
+	// The settings file itself is no folder: writing below it fails.
+	EXPECT_FALSE(BSaveStreamingClientConfig((sPath + "/x.bin").c_str(), config));
+}
+
+TEST_F(StreamFilesOnDisk, StatsAndRecordedInput)
+{
+	const std::string sStats = Path(k_szStreamingStatsFile);
+	CStreamingSessionStats stats;
+	stats.set_frame_loss_percentage(1.5f);
+	stats.set_average_network_time_ms(2.0f);
+	stats.set_stddev_network_time_ms(0.25f);
+	ASSERT_TRUE(BSaveStreamingSessionStats(sStats.c_str(), stats));
+	EXPECT_EQ(Contents(sStats).size(), 15u); // a session summary is always 15 bytes
+	CStreamingSessionStats loaded;
+	EXPECT_EQ(LoadStreamingSessionStats(sStats.c_str(), &loaded), k_EStreamFileLoadOK);
+	EXPECT_FLOAT_EQ(loaded.stddev_network_time_ms(), 0.25f);
+	EXPECT_FALSE(loaded.has_test_data());
+
+	const std::string sInput = Path(k_szRecordedInputFile);
+	CRecordedInputStream stream;
+	ASSERT_TRUE(BSaveRecordedInputStream(sInput.c_str(), stream));
+	EXPECT_EQ(Contents(sInput).size(), 0u);
+	CRecordedInput *pEntry = stream.add_entries();
+	pEntry->set_type(k_EStreamControlInputMouseWheel);
+	pEntry->mutable_mouse_wheel()->set_amount(2.5f); // direction missing
+	stream.add_entries()->set_type(k_EStreamControlInputMouseMotion);
+	ASSERT_TRUE(BSaveRecordedInputStream(sInput.c_str(), stream));
+	CRecordedInputStream read;
+	EXPECT_EQ(LoadRecordedInputStream(sInput.c_str(), &read), k_EStreamFileLoadParseFailed);
+	EXPECT_EQ(read.entries_size(), 2);
 }
 
 TEST(StreamRecordedInputFile, EmptyAndRequiredMember)
