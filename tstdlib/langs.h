@@ -1,0 +1,65 @@
+// The UI languages: the table of 30 supported languages, choosing one from a locale text, the
+// message catalogue of the chosen language, and the UI font family per language.
+#pragma once
+
+#include "kbase/ktypes.h"
+#include "kutil/utlstring.h"
+
+class CUtlBuffer;
+
+// A GNU gettext .mo image built into the program.
+struct LocaleCatalogImage_t {
+    const uint8 *m_pData;
+    uint32 m_cubData;
+};
+
+struct LocaleCatalog_t {
+    const char *m_pszLocaleCode;              // points into the language table; null until set
+    const LocaleCatalogImage_t *m_pCatalog;   // null when the language has no catalogue
+};
+
+struct LanguageRow_t {
+    const char *m_pszName;
+    const char *m_pszCode;
+};
+constexpr int k_nSupportedLanguages = 30;
+const LanguageRow_t &GetSupportedLanguage(int i);
+
+// The process-wide current locale.
+LocaleCatalog_t &GetCurrentLocale();
+
+// Chooses the language for a locale text (language name, code, alias, or a longer locale
+// text reduced to a code); stores it in the catalog and returns true, or returns false and
+// leaves the catalog unchanged.
+bool BSetLocale(LocaleCatalog_t &catalog, const char *pszLocale);
+// With a text: the code BSetLocale would choose, or the text itself; with null: the current
+// code, or "en_US" when none is set.
+const char *GetSupportedLocaleCode(const char *pszLocale);
+// The translation of the message, or the message itself when there is none.
+const char *Localize(const LocaleCatalog_t &catalog, const char *pszMessage);
+
+struct DownloadableFont_t {
+    const char *m_pszLocaleCode;
+    const char *m_pszFamily;
+    const char *m_pszFileName;
+    const char *m_pszDownloadURL;
+};
+
+class CUIFont {
+public:
+    CUtlString m_strFamily;
+    const DownloadableFont_t *m_pDownloadable = nullptr; // null for built-in families
+    CUtlString m_strLocalPath;                            // preferences folder + file name
+};
+
+// The font family for a locale text (null: the current locale).
+void GetFontForLocale(CUIFont &font, const char *pszLocale);
+
+// The process-wide internal font state: family name and the regular and bold font data.
+CUtlString &GetInternalFontFamily();
+CUtlBuffer &GetInternalFontData(bool bBold);
+// Empties the family and clears both buffers, keeping their memory.
+void ResetInternalFontCache();
+
+// Embedded catalogue of a locale code, or null (generated at build time from assets/locale).
+const LocaleCatalogImage_t *FindEmbeddedCatalog(const char *pszLocaleCode);

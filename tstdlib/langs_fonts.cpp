@@ -1,0 +1,61 @@
+// UI font family per language and the process-wide internal font state.
+#include <cstring>
+
+#include "kbase/files.h"
+#include "kutil/utlbuffer.h"
+#include "tstdlib/langs.h"
+#include "tstdlib/strtools.h"
+
+namespace {
+constexpr DownloadableFont_t k_DownloadableFonts[] = {
+    { "ja_JP", "Noto Sans CJK JP", "NotoSansCJKjp-Regular.otf", "https://cdn.kelvo.example/kelvolink/fonts/NotoSansCJKjp-Regular.otf" },
+    { "ko_KR", "Noto Sans CJK KR", "NotoSansCJKkr-Regular.otf", "https://cdn.kelvo.example/kelvolink/fonts/NotoSansCJKkr-Regular.otf" },
+    { "th_TH", "Noto Sans Thai", "NotoSansThai-Regular.ttf", "https://cdn.kelvo.example/kelvolink/fonts/NotoSansThai-Regular.ttf" },
+    { "zh_CN", "Noto Sans CJK SC", "NotoSansCJKsc-Regular.otf", "https://cdn-cn.kelvo.example/kelvolink/fonts/NotoSansCJKsc-Regular.otf" },
+    { "zh_TW", "Noto Sans CJK TC", "NotoSansCJKtc-Regular.otf", "https://cdn-cn.kelvo.example/kelvolink/fonts/NotoSansCJKtc-Regular.otf" },
+};
+} // namespace
+
+void GetFontForLocale(CUIFont &font, const char *pszLocale)
+{
+    font.m_strFamily.Clear();
+    font.m_pDownloadable = nullptr;
+    font.m_strLocalPath.Clear();
+    const char *pszCode = GetSupportedLocaleCode(pszLocale);
+    static const char *const k_RobotoPrefixes[] = { "bg", "el", "ru", "uk", "vi" };
+    for (const char *pszPrefix : k_RobotoPrefixes) {
+        if (V_strncmp(pszCode, pszPrefix, 2) == 0) {
+            font.m_strFamily.Set("Roboto");
+            return;
+        }
+    }
+    for (const DownloadableFont_t &row : k_DownloadableFonts) {
+        if (strcmp(pszCode, row.m_pszLocaleCode) == 0) {
+            font.m_strFamily.Set(row.m_pszFamily);
+            font.m_pDownloadable = &row;
+            font.m_strLocalPath.Set(GetPrefPath());
+            font.m_strLocalPath.Append(row.m_pszFileName);
+            return;
+        }
+    }
+    font.m_strFamily.Set("Rareze Sans");
+}
+
+CUtlString &GetInternalFontFamily()
+{
+    static CUtlString s_Family;
+    return s_Family;
+}
+
+CUtlBuffer &GetInternalFontData(bool bBold)
+{
+    static CUtlBuffer s_Regular, s_Bold;
+    return bBold ? s_Bold : s_Regular;
+}
+
+void ResetInternalFontCache()
+{
+    GetInternalFontFamily().Clear();
+    GetInternalFontData(false).Clear();
+    GetInternalFontData(true).Clear();
+}
