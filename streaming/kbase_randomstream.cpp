@@ -62,10 +62,12 @@ void CUniformRandomStream::SetSeed(int iSeed)
 int CUniformRandomStream::GenerateRandomNumber()
 {
     if (m_nState <= 0 || m_nLastOutput == 0) {
-        if (m_nState < 0)
-            m_nState = m_nState == INT32_MIN ? INT32_MAX : -m_nState;
-        else
-            m_nState = 1;
+        // Start from |state| (1 when it was 0 or positive). A start that is a multiple of the
+        // modulus (seeds of magnitude 2^31 - 1) would be a fixed point that draws 0 forever,
+        // and -INT_MIN does not fit: reduce modulo the modulus and use 1 in place of 0.
+        int64 nStart = m_nState < 0 ? -int64(m_nState) : 1;
+        nStart %= k_nModulus;
+        m_nState = nStart == 0 ? 1 : int32(nStart);
         for (int j = k_nWarmUpSteps - 1; j >= 0; --j) {
             m_nState = Step(m_nState);
             if (j < k_nShuffleTableSize)

@@ -19,7 +19,9 @@ class Stream:
 
     def draw(self):
         if self.state <= 0 or self.last == 0:
-            self.state = max(1, -self.state) if self.state < 0 else 1
+            start = -self.state if self.state < 0 else 1
+            # a start that is a multiple of M would stay 0 forever: it starts from 1 instead
+            self.state = start % M or 1
             steps = []
             for _ in range(40):
                 self.state = (self.state * A) % M

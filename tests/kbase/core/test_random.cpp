@@ -31,7 +31,7 @@ std::vector<long long> ReferenceOutputs(int nSeed, int nCount)
 TEST(UniformRandomStream, FirstOutputsMatchTheReferenceGenerator)
 {
     const int kCount = 50;
-    for (int nSeed : {1, -1, 0, 12345, 987654321, INT_MAX, INT_MIN + 1}) {
+    for (int nSeed : {1, -1, 0, 12345, 987654321, INT_MAX, INT_MIN + 1, INT_MIN}) {
         std::vector<long long> expected = ReferenceOutputs(nSeed, kCount);
         if (expected.empty())
             GTEST_SKIP() << "python3 is not available";
@@ -50,13 +50,17 @@ TEST(UniformRandomStream, SeedsThatGiveTheSameSequence)
 {
     struct {
         int a, b;
-    } const pairs[] = {{7, 7}, {42, -42}, {0, 1}, {INT_MIN, INT_MAX}};
+    } const pairs[] = {{7, 7}, {42, -42}, {0, 1}, {INT_MAX, 1}, {INT_MIN, 1}};
     for (const auto &pair : pairs) {
         CUniformRandomStream a, b;
         a.SetSeed(pair.a);
         b.SetSeed(pair.b);
-        for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(a.GenerateRandomNumber(), b.GenerateRandomNumber()) << pair.a << " vs " << pair.b;
+        for (int i = 0; i < 100; ++i) {
+            int n = a.GenerateRandomNumber();
+            ASSERT_EQ(n, b.GenerateRandomNumber()) << pair.a << " vs " << pair.b;
+            ASSERT_GE(n, 1);
+            ASSERT_LE(n, 2147483646);
+        }
     }
 }
 
