@@ -44,11 +44,15 @@ void UtlMemOutOfMemory(uint64 nBytes)
     abort();
 }
 
+// No request above 1 TiB can be met on the machines this runs on; refusing it before the heap is
+// asked keeps the failure path the same with and without sanitizer allocators.
+static const uint64 k_nMaxAllocationBytes = 1ull << 40;
+
 void *UtlMemAlloc(uint64 nBytes)
 {
     if (nBytes == 0)
         nBytes = 1;
-    void *p = (nBytes > SIZE_MAX / 2) ? nullptr : malloc(size_t(nBytes));
+    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : malloc(size_t(nBytes));
     if (!p)
         UtlMemOutOfMemory(nBytes);
     return p;
@@ -58,7 +62,7 @@ void *UtlMemRealloc(void *pMem, uint64 nBytes)
 {
     if (nBytes == 0)
         nBytes = 1;
-    void *p = (nBytes > SIZE_MAX / 2) ? nullptr : realloc(pMem, size_t(nBytes));
+    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : realloc(pMem, size_t(nBytes));
     if (!p)
         UtlMemOutOfMemory(nBytes);
     return p;

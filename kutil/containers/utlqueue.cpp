@@ -61,12 +61,12 @@ void *CUtlQueueBase::PushHead(void **ppOldMemory)
 {
     if (ppOldMemory)
         *ppOldMemory = nullptr;
-    if (((m_iTail - m_iHead + 1) & m_nCapacityMask) == 0 || !m_pElements)
+    if ((uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) == 0 || !m_pElements)
         Grow(0, ppOldMemory);
     if (m_iHead < 0) {
         m_iHead = m_iTail = m_iNextStart;
     } else {
-        m_iHead = (m_iHead - 1) & 0x7FFFFFFF;
+        m_iHead = PosStep(m_iHead, -1);
     }
     return m_pElements + size_t(m_iHead & m_nCapacityMask) * ElementSize();
 }
@@ -75,12 +75,12 @@ void *CUtlQueueBase::PushTail(void **ppOldMemory)
 {
     if (ppOldMemory)
         *ppOldMemory = nullptr;
-    if (((m_iTail - m_iHead + 1) & m_nCapacityMask) == 0 || !m_pElements)
+    if ((uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) == 0 || !m_pElements)
         Grow(0, ppOldMemory);
     if (m_iHead < 0) {
         m_iHead = m_iTail = m_iNextStart;
     } else {
-        m_iTail = (m_iTail + 1) & 0x7FFFFFFF;
+        m_iTail = PosStep(m_iTail, 1);
     }
     return m_pElements + size_t(m_iTail & m_nCapacityMask) * ElementSize();
 }
@@ -94,7 +94,7 @@ void CUtlQueueBase::RemoveAt(int iPosition)
         return;
     }
     if (iPosition == m_iTail) {
-        m_iTail = (m_iTail - 1) & 0x7FFFFFFF;
+        m_iTail = PosStep(m_iTail, -1);
         return;
     }
     bool m_bAllowUnstableRemoval = AllowsUnstableRemoval();
@@ -104,17 +104,17 @@ void CUtlQueueBase::RemoveAt(int iPosition)
 
     const size_t nElem = size_t(ElementSize());
     const int nCount = Count();
-    const int d = (iPosition - m_iHead) & 0x7FFFFFFF;
+    const int d = PosDiff(iPosition, m_iHead);
     auto slot = [&](int pos) { return m_pElements + size_t(pos & m_nCapacityMask) * nElem; };
     if (d < nCount / 2) {
         // Move the head side one slot towards the tail, nearest element first.
-        for (int p = iPosition; p != m_iHead; p = (p - 1) & 0x7FFFFFFF)
-            memcpy(slot(p), slot((p - 1) & 0x7FFFFFFF), nElem);
-        m_iHead = (m_iHead + 1) & 0x7FFFFFFF;
+        for (int p = iPosition; p != m_iHead; p = PosStep(p, -1))
+            memcpy(slot(p), slot(PosStep(p, -1)), nElem);
+        m_iHead = PosStep(m_iHead, 1);
     } else {
-        for (int p = iPosition; p != m_iTail; p = (p + 1) & 0x7FFFFFFF)
-            memcpy(slot(p), slot((p + 1) & 0x7FFFFFFF), nElem);
-        m_iTail = (m_iTail - 1) & 0x7FFFFFFF;
+        for (int p = iPosition; p != m_iTail; p = PosStep(p, 1))
+            memcpy(slot(p), slot(PosStep(p, 1)), nElem);
+        m_iTail = PosStep(m_iTail, -1);
     }
 }
 

@@ -26,7 +26,7 @@ public:
     int Release()
     {
         int nRefs = m_iRefs.load(std::memory_order_relaxed);
-        Assert(nRefs > 0 && nRefs < 0x1000000);
+        AssertMsg(nRefs > 0 && nRefs < 0x1000000, "m_iRefs > 0 && m_iRefs < 0x1000000");
         // Checked again: a release of a freed or corrupt object must not delete it twice.
         nRefs = m_iRefs.load(std::memory_order_relaxed);
         if (!(nRefs > 0 && nRefs < 0x1000000))

@@ -5,6 +5,16 @@
 
 #include "kutil/utlmemory.h"
 
+// Position arithmetic modulo 2^31.
+inline int PosStep(int pos, int delta)
+{
+    return int((uint32(pos) + uint32(delta)) & 0x7FFFFFFFu);
+}
+inline int PosDiff(int a, int b)
+{
+    return int((uint32(a) - uint32(b)) & 0x7FFFFFFFu);
+}
+
 class CUtlQueueBase
 {
 public:
@@ -32,7 +42,7 @@ public:
         if (m_iHead == m_iTail)
             m_iHead = m_iTail = -1;
         else
-            m_iHead = (m_iHead + 1) & 0x7FFFFFFF;
+            m_iHead = PosStep(m_iHead, 1);
     }
     void RemoveTail()
     {
@@ -41,19 +51,19 @@ public:
         if (m_iHead == m_iTail)
             m_iHead = m_iTail = -1;
         else
-            m_iTail = (m_iTail - 1) & 0x7FFFFFFF;
+            m_iTail = PosStep(m_iTail, -1);
     }
 
-    int Count() const { return m_iHead < 0 ? 0 : ((m_iTail - m_iHead) & 0x7FFFFFFF) + 1; }
+    int Count() const { return m_iHead < 0 ? 0 : PosDiff(m_iTail, m_iHead) + 1; }
     bool IsEmpty() const { return m_iHead < 0; }
     bool IsValidIndex(int idx) const
     {
-        return m_iHead >= 0 && ((idx - m_iHead) & 0x7FFFFFFF) <= ((m_iTail - m_iHead) & 0x7FFFFFFF);
+        return m_iHead >= 0 && PosDiff(idx, m_iHead) <= PosDiff(m_iTail, m_iHead);
     }
     int HeadIndex() const { return m_iHead; }
     int TailIndex() const { return m_iTail; }
     // Iteration: from HeadIndex() by NextIndex() up to and including TailIndex().
-    static int NextIndex(int idx) { return (idx + 1) & 0x7FFFFFFF; }
+    static int NextIndex(int idx) { return PosStep(idx, 1); }
     int Capacity() const { return m_pElements ? m_nCapacityMask + 1 : 0; }
     int ElementSize() const { return int(m_nElementSizeAndFlag >> 1); }
 

@@ -1,1 +1,198 @@
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "kutil/utlbuffer.h"
+
+TEST(UtlBuffer, ConstructionForms)
+{
+    CUtlBuffer def;
+    EXPECT_EQ(def.Base(), nullptr);
+    EXPECT_EQ(def.TellMaxPut(), 0);
+    def.Put("abc", 3);
+    EXPECT_EQ(def.Size(), 32); // first block from the growth rule
+
+    CUtlBuffer text(0, 16, BUFFER_TEXT);
+    EXPECT_EQ(text.TellMaxPut(), 0);
+    EXPECT_EQ(text.String()[0], 0);
+    text.Put("hello", 5);
+    EXPECT_STREQ(text.String(), "hello");
+
+    char ro[10] = "123456789";
+    CUtlBuffer r(ro, 10, BUFFER_READ_ONLY);
+    EXPECT_EQ(r.TellMaxPut(), 10);
+    r.Put("x", 1);
+    EXPECT_EQ(r.GetErrorFlags(), 0);
+    EXPECT_EQ(ro[0], '1');
+}
+
+TEST(UtlBuffer, CallerMemoryGrowsOnlyWhenAllowed)
+{
+    char mem[4] = {'w', 'x', 'y', 'z'};
+    CUtlBuffer fixed(mem, 4, 0);
+    fixed.Put("12345", 5);
+    EXPECT_EQ(fixed.GetErrorFlags(), BUFFER_PUT_OVERFLOW);
+    EXPECT_EQ(fixed.TellPut(), 0);
+
+    CUtlBuffer growable(mem, 4, BUFFER_EXTERNAL_GROWABLE);
+    growable.Put("12345", 5);
+    EXPECT_TRUE(growable.IsValid());
+    EXPECT_NE(growable.Base(), static_cast<void *>(mem));
+    EXPECT_EQ(memcmp(growable.Base(), "12345", 5), 0);
+    EXPECT_EQ(memcmp(mem, "wxyz", 4), 0);
+}
+
+TEST(UtlBuffer, CursorsSeeksAndErrorBits)
+{
+    CUtlBuffer b;
+    b.Put("01234567", 8);
+    EXPECT_FALSE(b.SeekGet(BUFFER_SEEK_HEAD, b.TellMaxPut() + 1));
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
+    EXPECT_TRUE(b.SeekGet(BUFFER_SEEK_HEAD, 0));
+    EXPECT_TRUE(b.IsValid());
+
+    b.SeekPut(BUFFER_SEEK_HEAD, 0);
+    EXPECT_EQ(b.TellMaxPut(), 8);
+
+    char out[16];
+    EXPECT_FALSE(b.CheckPeekGet(0, 9));
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_FALSE(b.CheckGet(9));
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
+    EXPECT_FALSE(b.Get(out, 1)); // sticky
+    b.SeekGet(BUFFER_SEEK_TAIL, 3);
+    EXPECT_EQ(b.GetUpTo(out, 16), 3);
+    EXPECT_EQ(memcmp(out, "567", 3), 0);
+}
+
+TEST(UtlBuffer, NegativePutSeekIsRefused)
+{
+    CUtlBuffer b;
+    b.Put("abcd", 4);
+    b.SeekPut(BUFFER_SEEK_CURRENT, -10);
+    EXPECT_EQ(b.TellPut(), 4);
+    EXPECT_EQ(b.GetErrorFlags() & BUFFER_PUT_OVERFLOW, BUFFER_PUT_OVERFLOW);
+    b.Put("zz", 2); // nothing lands before the block
+    EXPECT_EQ(b.TellPut(), 4);
+    b.SeekPut(BUFFER_SEEK_TAIL, 5);
+    b.SeekPut(BUFFER_SEEK_HEAD, -1);
+    EXPECT_EQ(b.TellPut(), 4);
+    b.Clear();
+    EXPECT_TRUE(b.IsValid());
+}
+
+TEST(UtlBuffer, CompactMovesOnlyPastHalf)
+{
+    for (int get : {6, 5}) {
+        CUtlBuffer b;
+        b.Put("0123456789", 10);
+        b.SeekGet(BUFFER_SEEK_HEAD, get);
+        b.Compact();
+        if (get == 6) {
+            EXPECT_EQ(b.TellGet(), 0);
+            EXPECT_EQ(b.TellPut(), 4);
+            EXPECT_EQ(memcmp(b.Base(), "6789", 4), 0);
+        } else {
+            EXPECT_EQ(b.TellGet(), 5);
+            EXPECT_EQ(b.TellPut(), 10);
+        }
+    }
+}
+
+TEST(UtlBuffer, WholeBufferMoves)
+{
+    CUtlBuffer a, b;
+    a.Put("hello", 5);
+    b.TakeContents(a);
+    EXPECT_EQ(b.TellPut(), 5);
+    EXPECT_EQ(memcmp(b.Base(), "hello", 5), 0);
+    EXPECT_EQ(a.Base(), nullptr);
+
+    CUtlMemory<uint8> mem;
+    int nPut = 0;
+    b.ReleaseMemory(mem, &nPut);
+    EXPECT_EQ(nPut, 5);
+    EXPECT_EQ(memcmp(mem.Base(), "hello", 5), 0);
+    CUtlBuffer c;
+    c.TakeMemory(mem);
+    EXPECT_EQ(mem.Base(), nullptr);
+    EXPECT_EQ(c.TellPut(), c.Size());
+
+    const char ro[] = "ro";
+    CUtlBuffer r(ro, 2, BUFFER_READ_ONLY);
+    CUtlBuffer d;
+    d.TakeContents(r);
+    EXPECT_EQ(d.TellPut(), 2);
+    void *p = d.Detach();
+    EXPECT_EQ(d.Base(), nullptr);
+    UtlMemFree(p);
+}
+
+// Random raw reads, writes and seeks against a vector-plus-cursors model.
+TEST(UtlBuffer, RandomOperationsMatchModel)
+{
+    std::mt19937 rng(42);
+    for (int round = 0; round < 20; ++round) {
+        bool bText = round & 1;
+        CUtlBuffer b(0, 0, bText ? BUFFER_TEXT : 0);
+        std::vector<uint8> data;
+        int get = 0, put = 0, maxput = 0;
+        bool getErr = false;
+        for (int step = 0; step < 2000; ++step) {
+            int op = rng() % 6;
+            if (op <= 1) {
+                int n = int(rng() % 40);
+                std::vector<uint8> src(n);
+                for (auto &c : src)
+                    c = uint8('a' + rng() % 26);
+                b.Put(src.data(), n);
+                if (n > 0) {
+                    if (int(data.size()) < put + n)
+                        data.resize(put + n);
+                    memcpy(data.data() + put, src.data(), n);
+                    put += n;
+                    maxput = std::max(maxput, put);
+                }
+            } else if (op == 2) {
+                int n = int(rng() % 30);
+                uint8 out[32];
+                bool ok = b.Get(out, n);
+                bool expect = !getErr && get + n <= maxput;
+                ASSERT_EQ(ok, expect);
+                if (ok) {
+                    ASSERT_EQ(memcmp(out, data.data() + get, n), 0);
+                    get += n;
+                } else {
+                    getErr = true;
+                }
+            } else if (op == 3) {
+                int off = int(rng() % (maxput + 5));
+                bool ok = b.SeekGet(BUFFER_SEEK_HEAD, off);
+                ASSERT_EQ(ok, off <= maxput);
+                get = off;
+                getErr = !ok;
+            } else if (op == 4) {
+                int off = int(rng() % (maxput + 1));
+                b.SeekPut(BUFFER_SEEK_HEAD, off);
+                put = off;
+            } else if (rng() % 20 == 0) {
+                b.Clear();
+                data.clear();
+                get = put = maxput = 0;
+                getErr = false;
+            }
+            ASSERT_EQ(b.TellPut(), put);
+            ASSERT_EQ(b.TellMaxPut(), maxput);
+            ASSERT_EQ(b.TellGet(), get);
+            ASSERT_EQ((b.GetErrorFlags() & BUFFER_GET_OVERFLOW) != 0, getErr);
+            ASSERT_EQ(b.GetErrorFlags() & BUFFER_PUT_OVERFLOW, 0);
+            if (maxput) {
+                ASSERT_EQ(memcmp(b.Base(), data.data(), maxput), 0);
+            }
+            if (bText && b.Base()) {
+                ASSERT_EQ(static_cast<const uint8 *>(b.Base())[maxput], 0) << "text NUL behind the data";
+            }
+        }
+    }
+}
