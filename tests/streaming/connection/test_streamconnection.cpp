@@ -29,8 +29,21 @@ struct Collector : IStreamConnectionHandler
         m_Messages.emplace_back((const char *)p->GetPayload(), p->GetPayloadSize());
         m_Types.push_back(p->GetPacketType());
     }
-    void OnIncomingConnection(CStreamConnection *c) override { m_pIncoming = c; }
+    void OnIncomingConnection(CStreamConnection *c) override
+    {
+        m_pIncoming = c;
+        m_vecIncoming.push_back(c);
+    }
     void OnConnected(CStreamConnection *) override { ++m_nConnected; }
+    // The owner destroys every connection it was given.
+    ~Collector() override
+    {
+        for (CStreamConnection *c : m_vecIncoming)
+            c->Destroy();
+        for (int i = 0; i < 10; ++i)
+            RunStreamSocketManagerFrame();
+    }
+    std::vector<CStreamConnection *> m_vecIncoming;
     void OnDisconnected(CStreamConnection *) override { ++m_nDisconnected; }
 };
 
@@ -91,7 +104,7 @@ struct Pair
         ASSERT_TRUE(Pump([&] { return m_pClient->BIsConnected() && m_Host.m_pIncoming && m_Host.m_pIncoming->BIsConnected(); }));
     }
     CStreamConnection *Host() { return m_Host.m_pIncoming; }
-    ~Pair() { DestroyAll({m_pClient, m_Host.m_pIncoming, m_pListener}); }
+    ~Pair() { DestroyAll({m_pClient, m_pListener}); }
 };
 
 struct LossyPair : Pair
@@ -108,7 +121,7 @@ struct LossyPair : Pair
     }
     ~LossyPair()
     {
-        DestroyAll({m_pClient, m_Host.m_pIncoming, m_pListener});
+        DestroyAll({m_pClient, m_pListener});
         m_pClient = m_pListener = m_Host.m_pIncoming = nullptr;
         m_pA->Release();
         m_pB->Release();
@@ -527,6 +540,7 @@ TEST_F(StreamConnectionTest, MalformedHandshakePackets)
     CLossyTransport *pT = new CLossyTransport(40011, 1);
     CLossyTransport *pPeer = new CLossyTransport(40012, 2);
     CLossyTransport::Pair(pT, pPeer);
+    {
     Collector handler;
     CStreamConnection *pListener = CreateStreamConnection(pT);
     pListener->SetConnectionHandler(&handler);
@@ -552,14 +566,15 @@ TEST_F(StreamConnectionTest, MalformedHandshakePackets)
             pAnswer->Release();
         }
     }
-    handler.m_pIncoming = nullptr;
     DestroyAll({pListener});
+    }
     pPeer->Release();
 
     // A connecting client ignores Connected packets of the wrong size.
     CLossyTransport *pC = new CLossyTransport(40021, 3);
     CLossyTransport *pD = new CLossyTransport(40022, 4);
     CLossyTransport::Pair(pC, pD);
+    {
     Collector h2;
     CStreamConnection *pClient = CreateStreamConnection(pC);
     pClient->SetConnectionHandler(&h2);
@@ -574,5 +589,6 @@ TEST_F(StreamConnectionTest, MalformedHandshakePackets)
     for (CStreamPacket *pDrop = nullptr; pD->ReceivePacket(&pDrop) == k_EStreamReceiveResultOK;)
         pDrop->Release();
     DestroyAll({pClient});
+    }
     pD->Release();
 }

@@ -28,6 +28,8 @@ struct Handler : IStreamConnectionHandler
     {
         for (CStreamConnection *c : m_vecIncoming)
             c->Destroy();
+        for (int i = 0; i < 10; ++i)
+            RunStreamSocketManagerFrame();
     }
 };
 
@@ -50,6 +52,19 @@ protected:
     }
     void TearDown() override { KbaseClearTestClock(); }
 };
+
+// Whatever a test left behind is deleted before the process ends.
+class SocketManagerCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (int i = 0; i < 100 && RunStreamSocketManagerFrame(); ++i) {
+        }
+        ShutdownStreamSocketManager();
+    }
+};
+const ::testing::Environment *g_pCleanup = ::testing::AddGlobalTestEnvironment(new SocketManagerCleanup);
 
 } // namespace
 
@@ -82,8 +97,6 @@ TEST_F(StreamTimers, PausedConnectionWaitsThreeMinutes)
 {
     CLossyTransport *pA = new CLossyTransport(40111, 1), *pB = new CLossyTransport(40112, 2);
     CLossyTransport::Pair(pA, pB);
-    pA->AddRef();
-    pB->AddRef();
     Handler hc, hh;
     CStreamConnection *pListener = CreateStreamConnection(pB);
     pListener->SetConnectionHandler(&hh);

@@ -77,7 +77,7 @@ public:
         if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
             return k_EStreamSendResultOK;
         std::uniform_real_distribution<double> u(0, 1);
-        if (u(m_Rng) < m_Impair.m_flLoss)
+        if (!m_pPeer || u(m_Rng) < m_Impair.m_flLoss)
             return k_EStreamSendResultOK;
         int nCopies = u(m_Rng) < m_Impair.m_flDup ? 2 : 1;
         bool bReorder = u(m_Rng) < m_Impair.m_flReorder;
@@ -108,6 +108,8 @@ public:
     }
     ~CLossyTransport() override
     {
+        if (m_pPeer)
+            m_pPeer->m_pPeer = nullptr;
         for (CStreamPacket *p : m_Queue)
             p->Release();
     }
