@@ -210,7 +210,8 @@ int CUtlString::TrimRight()
     while (end > 0 && isspace((unsigned char)m_pchString[end - 1]))
         --end;
     m_pchString[end] = '\0';
-    return (int)(len - end);
+    (void)len;
+    return (int)end;
 }
 
 int CUtlString::RemoveWhitespace()

@@ -77,6 +77,19 @@ public:
         SetLengthOrClear(0);
         Append(p, n);
     }
+    // Replaces the content with a copy of psz (null: empty).
+    void Set(const char *psz)
+    {
+        if (psz && psz >= Get() && psz <= Get() + Length()) {
+            // A tail of the own text: keep it through a temporary copy.
+            char *copy = strdup(psz);
+            SetBytes(copy, (uint32)strlen(copy));
+            free(copy);
+            return;
+        }
+        SetLengthOrClear(0);
+        Append(psz);
+    }
     int Format(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(2, 3);
     int VFormat(const char *pszFormat, va_list args);
     int AppendFormat(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(2, 3);
