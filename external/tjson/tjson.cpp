@@ -72,7 +72,20 @@ void Object::SortAppended()
         bSorted = less(m_Members[i - 1], m_Members[i]);
     if (bSorted)
         return;
-    std::stable_sort(m_Members.begin(), m_Members.end(), less);
+    if (m_Members.size() <= 16) {
+        // Small objects: a stable insertion sort without the temporary buffer of stable_sort.
+        for (size_t i = 1; i < m_Members.size(); ++i) {
+            if (!less(m_Members[i], m_Members[i - 1]))
+                continue;
+            Member m(std::move(m_Members[i]));
+            size_t j = i;
+            for (; j > 0 && less(m, m_Members[j - 1]); --j)
+                m_Members[j] = std::move(m_Members[j - 1]);
+            m_Members[j] = std::move(m);
+        }
+    } else {
+        std::stable_sort(m_Members.begin(), m_Members.end(), less);
+    }
     // Of a run of equal keys the first keeps its place and takes the last value.
     size_t out = 0;
     for (size_t i = 0; i < m_Members.size();) {
@@ -668,11 +681,13 @@ private:
 
     bool TrailingCommaRefused() { return Error(m_p, "JSON value required here. (Strict parsing mode; trailing comma not permitted)"); }
 
+    // Elements and members are gathered on parser-owned stacks and moved into containers of
+    // exactly the right size at the closing bracket or brace, so each container is allocated
+    // once. Values are parsed into locals first: nested containers grow the same stacks.
     bool ParseArray(Value &out)
     {
         ++m_p;
         out.InitType(kArray);
-        Array &arr = out._array;
         SkipWhite();
         if (m_p >= m_pEnd)
             return EndOfInput();
@@ -681,10 +696,12 @@ private:
             return true;
         }
         ++m_nDepth;
+        const size_t nBase = m_ValueStack.size();
         for (;;) {
-            arr.emplace_back();
-            if (!ParseValue(arr.back()))
+            Value element;
+            if (!ParseValue(element))
                 return false;
+            m_ValueStack.push_back(std::move(element));
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
@@ -705,6 +722,11 @@ private:
                 break;
             }
         }
+        Array &arr = out._array;
+        arr.reserve(m_ValueStack.size() - nBase);
+        for (size_t i = nBase; i < m_ValueStack.size(); ++i)
+            arr.push_back(std::move(m_ValueStack[i]));
+        m_ValueStack.resize(nBase);
         --m_nDepth;
         return true;
     }
@@ -715,7 +737,6 @@ private:
     {
         ++m_p;
         out.InitType(kObject);
-        Object &obj = out._object;
         SkipWhite();
         if (m_p >= m_pEnd)
             return EndOfInput();
@@ -726,12 +747,10 @@ private:
         if (*m_p != '"')
             return KeyExpected();
         ++m_nDepth;
-        // Members are appended in input order and put in key order at the closing brace.
-        std::vector<Object::Member> &members = obj.m_Members;
+        const size_t nBase = m_MemberStack.size();
         for (;;) {
-            members.emplace_back();
-            Object::Member &m = members.back();
-            if (!ParseString(m.first))
+            std::string key;
+            if (!ParseString(key))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -742,8 +761,10 @@ private:
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
-            if (!ParseValue(m.second))
+            Value value;
+            if (!ParseValue(value))
                 return false;
+            m_MemberStack.emplace_back(std::move(key), std::move(value));
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
@@ -766,7 +787,14 @@ private:
             if (*m_p != '"')
                 return KeyExpected();
         }
-        obj.SortAppended();
+        // Members arrive in input order; the object puts them in key order, the last value of
+        // a repeated key winning.
+        std::vector<Object::Member> &members = out._object.m_Members;
+        members.reserve(m_MemberStack.size() - nBase);
+        for (size_t i = nBase; i < m_MemberStack.size(); ++i)
+            members.push_back(std::move(m_MemberStack[i]));
+        m_MemberStack.resize(nBase);
+        out._object.SortAppended();
         --m_nDepth;
         return true;
     }
@@ -976,6 +1004,8 @@ private:
     const uint8 *m_p;
     int32 m_nLine = 1;
     int32 m_nDepth = 0;
+    std::vector<Value> m_ValueStack;
+    std::vector<Object::Member> m_MemberStack;
 };
 
 bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)

@@ -1,0 +1,108 @@
+// tjson parse speed against RapidJSON's DOM parse on a few MB of mixed JSON.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "tjson/tjson.h"
+
+namespace {
+
+void AppendValue(std::mt19937 &rng, std::string &out, int depth)
+{
+    int kind = depth > 3 ? rng() % 4 : rng() % 6;
+    switch (kind) {
+    case 0: out += (rng() & 1) ? "true" : "null"; break;
+    case 1: out += std::to_string(int(rng() % 100000) - 50000); break;
+    case 2: out += std::to_string((rng() % 1000000) / 997.0); break;
+    case 3: {
+        static const char *words[] = { "relay", "ping", "cluster", "caf\\u00e9", "tab\\tbed", "alpha", "beta", "\\\"quoted\\\"" };
+        out += '"';
+        int n = 1 + rng() % 4;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                out += ' ';
+            out += words[rng() % 8];
+        }
+        out += '"';
+        break;
+    }
+    case 4: {
+        out += '[';
+        int n = rng() % 8;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                out += ',';
+            AppendValue(rng, out, depth + 1);
+        }
+        out += ']';
+        break;
+    }
+    default: {
+        out += '{';
+        int n = rng() % 8;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                out += ',';
+            out += "\"key" + std::to_string(rng() % 50) + "_" + std::to_string(i) + "\":";
+            AppendValue(rng, out, depth + 1);
+        }
+        out += '}';
+        break;
+    }
+    }
+}
+
+const std::string &MixedJSON()
+{
+    static const std::string s_Text = [] {
+        std::mt19937 rng(42);
+        std::string out = "[";
+        while (out.size() < 4 * 1024 * 1024) {
+            if (out.size() > 1)
+                out += ",\n";
+            out += "{\"id\":" + std::to_string(rng()) + ",\"item\":";
+            AppendValue(rng, out, 0);
+            out += ",\"list\":";
+            AppendValue(rng, out, 1);
+            out += "}";
+        }
+        out += "]";
+        return out;
+    }();
+    return s_Text;
+}
+
+void BM_TjsonParse(benchmark::State &state)
+{
+    const std::string &text = MixedJSON();
+    for (auto _ : state) {
+        tjson::Value v;
+        tjson::ParseContext ctx;
+        bool ok = v.Parse(text.data(), text.data() + text.size(), &ctx);
+        if (!ok)
+            state.SkipWithError(ctx.error.c_str());
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_RapidJsonDomParse(benchmark::State &state)
+{
+    const std::string &text = MixedJSON();
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse(text.data(), text.size());
+        if (d.HasParseError())
+            state.SkipWithError("rapidjson parse error");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_TjsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
