@@ -2,6 +2,7 @@
 
 #include "common/web/webrequest_internal.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -78,15 +79,14 @@ CCURLRequestManager::CCURLRequestManager() : m_nRefCount(0), m_pMulti(nullptr), 
 
 CCURLRequestManager::~CCURLRequestManager()
 {
-    bool bJoin = false;
     {
         AUTO_LOCK(m_Mutex);
-        if (m_pMulti) {
+        if (m_pMulti)
             __atomic_store_n(&m_nRefCount, 0, __ATOMIC_SEQ_CST);
-            bJoin = true;
-        }
     }
-    if (bJoin && !BIsWorkerThread())
+    // Also waits for a worker that is just leaving its loop because the last reference went
+    // on the worker thread itself.
+    if (!BIsWorkerThread())
         m_Thread.Join(-1);
 }
 
@@ -247,6 +247,8 @@ void CCURLRequestManager::RunLoop()
     curl_multi_cleanup(m_pMulti);
     m_pMulti = nullptr;
     curl_global_cleanup();
+    // OpenSSL keeps per-thread state (error queue, random generators) for this thread.
+    OPENSSL_thread_stop();
     Assert(m_vecReleasedRequests.Count() == 0);
     m_Mutex.Unlock();
 }
