@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # foundation
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
+  libcurl4-openssl-dev libssl-dev openssl zlib1g-dev ca-certificates
   unicode-data gettext locales
   # schemas
   protobuf-compiler libprotobuf-dev
