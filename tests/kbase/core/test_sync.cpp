@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "kbase/platformtime.h"
 #include "kbase/threadsync.h"
+#include "kbase/threadtools.h"
 
 namespace {
 
@@ -53,25 +56,41 @@ TEST(ThreadEvent, AutoResetReleasesExactlyOneWaiter)
     EXPECT_EQ(nReleased.load(), 1);
 }
 
+// True when the kernel reports the thread as sleeping (blocked), from /proc.
+bool BThreadSleeping(uint32 nThreadId)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(nThreadId) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t nClose = line.rfind(')');
+    return nClose != std::string::npos && nClose + 2 < line.size() && line[nClose + 2] == 'S';
+}
+
 TEST(ThreadEvent, ManualResetReleasesEveryWaiterEvenIfResetAtOnce)
 {
+    const int kWaiters = 4;
     CThreadEvent event(true);
-    std::atomic<int> nWaiting{0}, nReleased{0};
+    std::atomic<uint32> rgnThreadIds[kWaiters] = {};
+    std::atomic<int> nReleased{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] {
-            ++nWaiting;
-            if (event.Wait())
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&, i] {
+            rgnThreadIds[i] = ThreadGetCurrentId();
+            if (event.Wait(60000))
                 ++nReleased;
         });
-    while (nWaiting < 4)
-        ThreadSleep(1);
-    ThreadSleep(20); // let them block inside Wait
+    // Set and reset only once every waiter is blocked inside Wait.
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (auto &nId : rgnThreadIds)
+            while (nId == 0 || !BThreadSleeping(nId))
+                ThreadSleep(1);
+        ThreadSleep(10);
+    }
     event.Set();
     event.Reset();
     for (auto &t : waiters)
         t.join();
-    EXPECT_EQ(nReleased.load(), 4);
+    EXPECT_EQ(nReleased.load(), kWaiters);
     EXPECT_FALSE(event.Check());
 }
 
