@@ -543,15 +543,15 @@ template <typename T> static inline bool IsSingleDigit(T v)
         }                                                               \
     } while (0)
 
-void CUtlBuffer::PutUint8(uint8 v) { PUT_TYPED(v, "%d", int(v)); }
-void CUtlBuffer::PutInt16(int16 v) { PUT_TYPED(v, "%d", int(v)); }
-void CUtlBuffer::PutUint16(uint16 v) { PUT_TYPED(v, "%d", int(v)); }
-void CUtlBuffer::PutInt(int v) { PUT_TYPED(v, "%d", v); }
-void CUtlBuffer::PutUint32(uint32 v) { PUT_TYPED(v, "%u", v); }
-void CUtlBuffer::PutInt64(int64 v) { PUT_TYPED(v, "%lld", (long long)v); }
-void CUtlBuffer::PutUint64(uint64 v) { PUT_TYPED(v, "%llu", (unsigned long long)v); }
+void CUtlBuffer::PutUint8Slow(uint8 v) { PUT_TYPED(v, "%d", int(v)); }
+void CUtlBuffer::PutInt16Slow(int16 v) { PUT_TYPED(v, "%d", int(v)); }
+void CUtlBuffer::PutUint16Slow(uint16 v) { PUT_TYPED(v, "%d", int(v)); }
+void CUtlBuffer::PutIntSlow(int v) { PUT_TYPED(v, "%d", v); }
+void CUtlBuffer::PutUint32Slow(uint32 v) { PUT_TYPED(v, "%u", v); }
+void CUtlBuffer::PutInt64Slow(int64 v) { PUT_TYPED(v, "%lld", (long long)v); }
+void CUtlBuffer::PutUint64Slow(uint64 v) { PUT_TYPED(v, "%llu", (unsigned long long)v); }
 
-void CUtlBuffer::PutFloat(float v)
+void CUtlBuffer::PutFloatSlow(float v)
 {
     if (!IsText())
         PutBinary(v);
@@ -561,7 +561,7 @@ void CUtlBuffer::PutFloat(float v)
         PutTypeText("%.18g", double(v));
 }
 
-void CUtlBuffer::PutDouble(double v)
+void CUtlBuffer::PutDoubleSlow(double v)
 {
     if (!IsText())
         PutBinary(v);
@@ -583,16 +583,16 @@ void CUtlBuffer::PutDouble(double v)
         return T(v);                                   \
     } while (0)
 
-uint8 CUtlBuffer::GetUint8() { GET_TEXT_OR_BINARY(uint8, SCAN_UINT32, uint32); }
-int16 CUtlBuffer::GetInt16() { GET_TEXT_OR_BINARY(int16, SCAN_INT32, int32); }
-uint16 CUtlBuffer::GetUint16() { GET_TEXT_OR_BINARY(uint16, SCAN_UINT32, uint32); }
-int CUtlBuffer::GetInt() { GET_TEXT_OR_BINARY(int32, SCAN_INT32, int32); }
-uint32 CUtlBuffer::GetUint32() { GET_TEXT_OR_BINARY(uint32, SCAN_UINT32, uint32); }
+uint8 CUtlBuffer::GetUint8Slow() { GET_TEXT_OR_BINARY(uint8, SCAN_UINT32, uint32); }
+int16 CUtlBuffer::GetInt16Slow() { GET_TEXT_OR_BINARY(int16, SCAN_INT32, int32); }
+uint16 CUtlBuffer::GetUint16Slow() { GET_TEXT_OR_BINARY(uint16, SCAN_UINT32, uint32); }
+int CUtlBuffer::GetIntSlow() { GET_TEXT_OR_BINARY(int32, SCAN_INT32, int32); }
+uint32 CUtlBuffer::GetUint32Slow() { GET_TEXT_OR_BINARY(uint32, SCAN_UINT32, uint32); }
 int CUtlBuffer::GetIntHex() { GET_TEXT_OR_BINARY(int32, SCAN_HEX32, uint32); }
-int64 CUtlBuffer::GetInt64() { GET_TEXT_OR_BINARY(int64, SCAN_INT64, int64); }
-uint64 CUtlBuffer::GetUint64() { GET_TEXT_OR_BINARY(uint64, SCAN_UINT64, uint64); }
-float CUtlBuffer::GetFloat() { GET_TEXT_OR_BINARY(float, SCAN_FLOAT, float); }
-double CUtlBuffer::GetDouble() { GET_TEXT_OR_BINARY(double, SCAN_DOUBLE, double); }
+int64 CUtlBuffer::GetInt64Slow() { GET_TEXT_OR_BINARY(int64, SCAN_INT64, int64); }
+uint64 CUtlBuffer::GetUint64Slow() { GET_TEXT_OR_BINARY(uint64, SCAN_UINT64, uint64); }
+float CUtlBuffer::GetFloatSlow() { GET_TEXT_OR_BINARY(float, SCAN_FLOAT, float); }
+double CUtlBuffer::GetDoubleSlow() { GET_TEXT_OR_BINARY(double, SCAN_DOUBLE, double); }
 
 // ---- line ends ----
 

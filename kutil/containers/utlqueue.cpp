@@ -71,7 +71,7 @@ void *CUtlQueueBase::PushHead(void **ppOldMemory)
     return m_pElements + size_t(m_iHead & m_nCapacityMask) * ElementSize();
 }
 
-void *CUtlQueueBase::PushTail(void **ppOldMemory)
+void *CUtlQueueBase::PushTailGrow(void **ppOldMemory)
 {
     if (ppOldMemory)
         *ppOldMemory = nullptr;

@@ -178,28 +178,34 @@ public:
     int Scanf(const char *pFmt, ...);
     int VaScanf(const char *pFmt, va_list list);
 
-    // Typed values.
-    void PutUint8(uint8 v);
-    void PutInt16(int16 v);
+    // Typed values. Binary values in host order take an inline path; everything else (text,
+    // byte-swapped, read-only, errors, growth) goes through the full operation.
+#define KUTIL_UTLBUF_TYPED(Name, T)                                                         \
+    void Put##Name(T v)                                                                     \
+    {                                                                                       \
+        if (!BFastPut(v))                                                                   \
+            Put##Name##Slow(v);                                                             \
+    }                                                                                       \
+    T Get##Name()                                                                           \
+    {                                                                                       \
+        T v;                                                                                \
+        if (BFastGet(v))                                                                    \
+            return v;                                                                       \
+        return Get##Name##Slow();                                                           \
+    }
+    KUTIL_UTLBUF_TYPED(Uint8, uint8)
+    KUTIL_UTLBUF_TYPED(Int16, int16)
+    KUTIL_UTLBUF_TYPED(Uint16, uint16)
+    KUTIL_UTLBUF_TYPED(Int, int)
+    KUTIL_UTLBUF_TYPED(Uint32, uint32)
+    KUTIL_UTLBUF_TYPED(Int64, int64)
+    KUTIL_UTLBUF_TYPED(Uint64, uint64)
+    KUTIL_UTLBUF_TYPED(Float, float)
+    KUTIL_UTLBUF_TYPED(Double, double)
+#undef KUTIL_UTLBUF_TYPED
     void PutShort(int16 v) { PutInt16(v); }
-    void PutUint16(uint16 v);
-    void PutInt(int v);
-    void PutUint32(uint32 v);
-    void PutInt64(int64 v);
-    void PutUint64(uint64 v);
-    void PutFloat(float v);
-    void PutDouble(double v);
-    uint8 GetUint8();
-    int16 GetInt16();
     int16 GetShort() { return GetInt16(); }
-    uint16 GetUint16();
-    int GetInt();
-    uint32 GetUint32();
     int GetIntHex();
-    int64 GetInt64();
-    uint64 GetUint64();
-    float GetFloat();
-    double GetDouble();
 
     bool ConvertCRLF(CUtlBuffer &outBuf);
 
@@ -228,6 +234,45 @@ public:
     bool DefaultPutOverflow(int nSize);
 
 private:
+    static constexpr int k_nSlowPathFlags = TEXT_BUFFER | READ_ONLY | BIG_ENDIAN_ORDER;
+    template <typename T> bool BFastPut(T v)
+    {
+        // Every field is read before the store: a byte store may alias any of them.
+        const int nPut = m_Put, nMaxPut = m_nMaxPut;
+        uint8 *pMem = m_pMemory;
+        if ((m_Flags & k_nSlowPathFlags) | m_Error || nPut < 0 || int64(m_nAllocationCount) - nPut < int64(sizeof(T)))
+            return false;
+        memcpy(pMem + nPut, &v, sizeof(T));
+        const int nNewPut = nPut + int(sizeof(T));
+        m_Put = nNewPut;
+        m_nMaxPut = nNewPut > nMaxPut ? nNewPut : nMaxPut;
+        return true;
+    }
+    template <typename T> bool BFastGet(T &v)
+    {
+        const int nGet = m_Get;
+        const int64 nEnd = int64(nGet) + int64(sizeof(T));
+        if ((m_Flags & (TEXT_BUFFER | BIG_ENDIAN_ORDER)) | (m_Error & GET_OVERFLOW) || nGet < 0 || nEnd > m_nMaxPut ||
+            nEnd > m_nAllocationCount)
+            return false;
+        memcpy(&v, m_pMemory + nGet, sizeof(T));
+        m_Get = int(nEnd);
+        return true;
+    }
+#define KUTIL_UTLBUF_SLOW(Name, T) \
+    void Put##Name##Slow(T v);     \
+    T Get##Name##Slow();
+    KUTIL_UTLBUF_SLOW(Uint8, uint8)
+    KUTIL_UTLBUF_SLOW(Int16, int16)
+    KUTIL_UTLBUF_SLOW(Uint16, uint16)
+    KUTIL_UTLBUF_SLOW(Int, int)
+    KUTIL_UTLBUF_SLOW(Uint32, uint32)
+    KUTIL_UTLBUF_SLOW(Int64, int64)
+    KUTIL_UTLBUF_SLOW(Uint64, uint64)
+    KUTIL_UTLBUF_SLOW(Float, float)
+    KUTIL_UTLBUF_SLOW(Double, double)
+#undef KUTIL_UTLBUF_SLOW
+
     bool OnGetOverflow(int nSize) { return (this->*m_GetOverflowFunc)(nSize); }
     bool OnPutOverflow(int nSize) { return (this->*m_PutOverflowFunc)(nSize); }
     void PutTabs();

@@ -31,8 +31,23 @@ public:
     // grows and ppOldMemory is given, the old block is handed back (free it with FreeOldMemory
     // after building the new element), so elements of the old block stay readable meanwhile.
     void *PushHead(void **ppOldMemory = nullptr);
-    void *PushTail(void **ppOldMemory = nullptr);
-    static void FreeOldMemory(void *pOld) { UtlMemFree(pOld); }
+    void *PushTail(void **ppOldMemory = nullptr)
+    {
+        // Inline when the ring has room and is not empty; growth and the first push go the
+        // long way.
+        if (m_iHead >= 0 && (uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) != 0) {
+            if (ppOldMemory)
+                *ppOldMemory = nullptr;
+            m_iTail = PosStep(m_iTail, 1);
+            return m_pElements + size_t(m_iTail & m_nCapacityMask) * ElementSize();
+        }
+        return PushTailGrow(ppOldMemory);
+    }
+    static void FreeOldMemory(void *pOld)
+    {
+        if (pOld)
+            UtlMemFree(pOld);
+    }
 
     void RemoveAt(int iPosition);
     void RemoveHead()
@@ -67,6 +82,8 @@ public:
     int Capacity() const { return m_pElements ? m_nCapacityMask + 1 : 0; }
     int ElementSize() const { return int(m_nElementSizeAndFlag >> 1); }
 
+    // The slot of a position, unchecked.
+    void *SlotPtr(int idx) const { return m_pElements + size_t(idx & m_nCapacityMask) * ElementSize(); }
     void *ElementPtr(int idx) const
     {
         Assert(IsValidIndex(idx));
@@ -93,6 +110,7 @@ public:
 
 private:
     void Grow(int nMinCapacity, void **ppOldMemory);
+    void *PushTailGrow(void **ppOldMemory);
 
     int m_nCapacityMask;
     int m_iHead;
@@ -140,7 +158,7 @@ public:
     {
         if (IsEmpty())
             return false;
-        T &e = Head();
+        T &e = *static_cast<T *>(SlotPtr(HeadIndex()));
         if (pOut)
             *pOut = std::move(e);
         e.~T();

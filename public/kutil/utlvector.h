@@ -89,15 +89,15 @@ public:
     }
     int AddToTail(const T &src)
     {
-        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
-        if (IsInside(&src) && m_Size + 1 > m_Memory.NumAllocated()) {
-            T tmp(src);
-            return AddToTail(std::move(tmp));
+        const int n = m_Size;
+        if (n < m_Memory.NumAllocated()) {
+            // Room left: nothing moves, so even a source inside the vector stays valid. The
+            // check of the source is made where growth could move it.
+            new (m_Memory.Base() + n) T(src);
+            m_Size = n + 1;
+            return n;
         }
-        if (!GrowFor(1))
-            return -1;
-        new (Base() + m_Size) T(src);
-        return m_Size++;
+        return AddToTailGrow(src);
     }
     int AddToTail(T &&src)
     {
@@ -277,6 +277,19 @@ public:
     void Sort(bool (*pfnLess)(const T &, const T &)) { std::sort(begin(), end(), pfnLess); }
 
 private:
+    __attribute__((noinline)) int AddToTailGrow(const T &src)
+    {
+        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
+        if (IsInside(&src)) {
+            T tmp(src);
+            return AddToTail(std::move(tmp));
+        }
+        if (!GrowFor(1))
+            return -1;
+        new (Base() + m_Size) T(src);
+        return m_Size++;
+    }
+
     // False when the room cannot be had (a full caller-owned block): the caller then adds nothing.
     bool GrowFor(int n)
     {

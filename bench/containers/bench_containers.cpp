@@ -1,0 +1,211 @@
+// kutil containers beside their std:: equivalents, same work on both sides.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "kutil/utlbuffer.h"
+#include "kutil/utlhashmap.h"
+#include "kutil/utlqueue.h"
+#include "kutil/utlvector.h"
+
+static void BM_Vector_AddToTail_Utl(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CUtlVector<int> v;
+        for (int i = 0; i < state.range(0); ++i)
+            v.AddToTail(i);
+        benchmark::DoNotOptimize(v.Base());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_Vector_AddToTail_Std(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<int> v;
+        for (int i = 0; i < state.range(0); ++i)
+            v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Vector_AddToTail_Utl)->Arg(16)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_Vector_AddToTail_Std)->Arg(16)->Arg(1024)->Arg(65536);
+
+// Keys as the networking library uses them: 32-bit handles with the MurmurHash3 finaliser.
+struct CMixHash
+{
+    uint32 operator()(uint32 k) const
+    {
+        k ^= k >> 16;
+        k *= 0x85EBCA6Bu;
+        k ^= k >> 13;
+        k *= 0xC2B2AE35u;
+        k ^= k >> 16;
+        return k;
+    }
+    size_t operator()(uint32 k, int) const { return (*this)(k); }
+};
+struct CStdMixHash
+{
+    size_t operator()(uint32 k) const { return CMixHash()(k); }
+};
+
+static std::vector<uint32> Keys(int n)
+{
+    std::mt19937 rng(17);
+    std::vector<uint32> keys(n);
+    for (auto &k : keys)
+        k = rng();
+    return keys;
+}
+
+static void BM_HashMap_Insert_Utl(benchmark::State &state)
+{
+    auto keys = Keys(int(state.range(0)));
+    for (auto _ : state) {
+        CUtlHashMap<uint32, uint32, CMixHash> m;
+        for (uint32 k : keys)
+            m.Insert(k, k);
+        benchmark::DoNotOptimize(m.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_HashMap_Insert_Std(benchmark::State &state)
+{
+    auto keys = Keys(int(state.range(0)));
+    for (auto _ : state) {
+        std::unordered_map<uint32, uint32, CStdMixHash> m;
+        for (uint32 k : keys)
+            m[k] = k;
+        benchmark::DoNotOptimize(m.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_HashMap_Find_Utl(benchmark::State &state)
+{
+    auto keys = Keys(int(state.range(0)));
+    CUtlHashMap<uint32, uint32, CMixHash> m;
+    for (uint32 k : keys)
+        m.Insert(k, k);
+    uint64 sum = 0;
+    for (auto _ : state)
+        for (uint32 k : keys)
+            sum += m.Element(m.Find(k));
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_HashMap_Find_Std(benchmark::State &state)
+{
+    auto keys = Keys(int(state.range(0)));
+    std::unordered_map<uint32, uint32, CStdMixHash> m;
+    for (uint32 k : keys)
+        m[k] = k;
+    uint64 sum = 0;
+    for (auto _ : state)
+        for (uint32 k : keys)
+            sum += m.find(k)->second;
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HashMap_Insert_Utl)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_HashMap_Insert_Std)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_HashMap_Find_Utl)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_HashMap_Find_Std)->Arg(64)->Arg(4096)->Arg(65536);
+
+// A packet-queue pattern: bursts pushed at the tail, drained from the head.
+static void BM_Queue_PushPop_Utl(benchmark::State &state)
+{
+    CUtlQueue<uint64> q;
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i)
+            q.PushItemTail(uint64(i));
+        uint64 v;
+        while (q.PopItemHead(&v))
+            sum += v;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_Queue_PushPop_Std(benchmark::State &state)
+{
+    std::deque<uint64> q;
+    uint64 sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i)
+            q.push_back(uint64(i));
+        while (!q.empty()) {
+            sum += q.front();
+            q.pop_front();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Queue_PushPop_Utl)->Arg(8)->Arg(256)->Arg(8192);
+BENCHMARK(BM_Queue_PushPop_Std)->Arg(8)->Arg(256)->Arg(8192);
+
+// Small binary fields put and read back, as a datagram is built and parsed.
+static void BM_Buffer_SmallPutGet_Utl(benchmark::State &state)
+{
+    CUtlBuffer buf;
+    uint64 sum = 0;
+    for (auto _ : state) {
+        buf.Clear();
+        for (int i = 0; i < 32; ++i) {
+            buf.PutInt(i);
+            buf.PutUint64(uint64(i) << 20);
+            buf.PutUint16(uint16(i));
+        }
+        for (int i = 0; i < 32; ++i) {
+            sum += uint32(buf.GetInt());
+            sum += buf.GetUint64();
+            sum += buf.GetUint16();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * 96);
+}
+static void BM_Buffer_SmallPutGet_Std(benchmark::State &state)
+{
+    std::vector<uint8> buf;
+    uint64 sum = 0;
+    for (auto _ : state) {
+        buf.clear();
+        auto put = [&](const void *p, size_t n) {
+            const uint8 *b = static_cast<const uint8 *>(p);
+            buf.insert(buf.end(), b, b + n);
+        };
+        for (int i = 0; i < 32; ++i) {
+            int32 a = i;
+            uint64 b = uint64(i) << 20;
+            uint16 c = uint16(i);
+            put(&a, 4);
+            put(&b, 8);
+            put(&c, 2);
+        }
+        size_t get = 0;
+        auto take = [&](void *p, size_t n) {
+            if (get + n <= buf.size()) {
+                memcpy(p, buf.data() + get, n);
+                get += n;
+            }
+        };
+        for (int i = 0; i < 32; ++i) {
+            int32 a = 0;
+            uint64 b = 0;
+            uint16 c = 0;
+            take(&a, 4);
+            take(&b, 8);
+            take(&c, 2);
+            sum += uint32(a) + b + c;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * 96);
+}
+BENCHMARK(BM_Buffer_SmallPutGet_Utl);
+BENCHMARK(BM_Buffer_SmallPutGet_Std);
