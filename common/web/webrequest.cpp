@@ -75,6 +75,9 @@ int CCURLRequestManager::CCURLRequestThread::Run()
 CCURLRequestManager::CCURLRequestManager() : m_nRefCount(0), m_pMulti(nullptr), m_Thread(this)
 {
     m_Thread.SetName("CURLRequestThread");
+    // OpenSSL registers its exit-time clean-up here, before this object's destructor is
+    // registered, so at exit the worker is joined before OpenSSL tears its state down.
+    OPENSSL_init_ssl(0, nullptr);
 }
 
 CCURLRequestManager::~CCURLRequestManager()
@@ -305,7 +308,7 @@ void CWebRequest::CallCompletion()
 bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion)
 {
     AUTO_LOCK(g_CURLRequestManager.GetMutex());
-    if (m_eState != k_EWebRequestIdle) {
+    if (GetState() != k_EWebRequestIdle) {
         LogMessage("Tried to start a web request more than once\n");
         return false;
     }
@@ -369,11 +372,11 @@ bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestC
     m_pEasy = pEasy;
     m_fnCompletion = std::move(fnCompletion);
     m_bWebSocket = bWebSocket;
-    m_eState = bWebSocket ? k_EWebRequestWebSocketConnecting : k_EWebRequestRunning;
+    SetState(bWebSocket ? k_EWebRequestWebSocketConnecting : k_EWebRequestRunning);
     if (!g_CURLRequestManager.AddHandle(pEasy)) {
         curl_easy_cleanup(pEasy);
         m_pEasy = nullptr;
-        m_eState = k_EWebRequestIdle;
+        SetState(k_EWebRequestIdle);
         return false;
     }
     return true;
@@ -465,11 +468,11 @@ void CWebRequest::OnComplete(CURLcode eResult, long nHTTPCode)
         return;
     }
     DetachHandle();
-    m_eState = k_EWebRequestDone;
+    SetState(k_EWebRequestDone);
     if (eResult != CURLE_OK && !(m_bWebSocket && eResult == CURLE_RECV_ERROR)) {
         LogMessage("Web request %s failed, CURL error %s (%d), HTTP error code %ld\n", URLForLog(m_strURL.Get()).Get(),
                    curl_easy_strerror(eResult), (int)eResult, nHTTPCode);
-        m_eState = k_EWebRequestFailed;
+        SetState(k_EWebRequestFailed);
     }
     CallCompletion();
 }

@@ -13,7 +13,8 @@ public:
 
     void Release() override;
     bool Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion) override;
-    EWebRequestState GetState() override { return m_eState; }
+    // Other threads may poll the state, so it is read and written atomically.
+    EWebRequestState GetState() override { return (EWebRequestState)__atomic_load_n(&m_eState, __ATOMIC_ACQUIRE); }
     const CUtlVector<char *> &GetResponseHeaders() override { return m_vecResponseHeaders; }
     CUtlBuffer &GetResponseBody() override { return m_bufResponseBody; }
     uint32 Send(const void *pData, uint32 cubData) override;
@@ -33,6 +34,7 @@ public:
     static CUtlString WebSocketAcceptForKey(const char *pszKey);
 
 private:
+    void SetState(EWebRequestState eState) { __atomic_store_n(&m_eState, eState, __ATOMIC_RELEASE); }
     void CallCompletion();
     void DetachHandle();
     void AddHeaderLine(const char *pData, size_t cubData);

@@ -258,7 +258,7 @@ bool CWebRequest::BProcessHandshakeAnswer()
         return false;
     }
     m_eStage = k_EStageOpen;
-    m_eState = k_EWebRequestWebSocketOpen;
+    SetState(k_EWebRequestWebSocketOpen);
     CallCompletion();
     return !m_bReleased;
 }
@@ -383,7 +383,7 @@ bool CWebRequest::BProcessFrames()
 uint32 CWebRequest::Send(const void *pData, uint32 cubData)
 {
     AUTO_LOCK(GetCURLRequestManager().GetMutex());
-    if (m_eState != k_EWebRequestWebSocketOpen || m_eStage != k_EStageOpen || m_bReleased)
+    if (GetState() != k_EWebRequestWebSocketOpen || m_eStage != k_EStageOpen || m_bReleased)
         return 0;
     if ((pData == nullptr && cubData != 0) || cubData > k_cubMaxMessage)
         return 0;
