@@ -57,32 +57,21 @@ void CUtlQueueBase::Grow(int nMinCapacity, void **ppOldMemory)
         UtlMemFree(pOld);
 }
 
-void *CUtlQueueBase::PushHead(void **ppOldMemory)
+// Makes room for one element at either end (growing when the ring is full) and returns its slot.
+void *CUtlQueueBase::PushSlow(void **ppOldMemory, bool bAtHead)
 {
     if (ppOldMemory)
         *ppOldMemory = nullptr;
     if ((uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) == 0 || !m_pElements)
         Grow(0, ppOldMemory);
-    if (m_iHead < 0) {
-        m_iHead = m_iTail = m_iNextStart;
-    } else {
-        m_iHead = PosStep(m_iHead, -1);
-    }
-    return m_pElements + size_t(m_iHead & m_nCapacityMask) * ElementSize();
-}
-
-void *CUtlQueueBase::PushTailGrow(void **ppOldMemory)
-{
-    if (ppOldMemory)
-        *ppOldMemory = nullptr;
-    if ((uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) == 0 || !m_pElements)
-        Grow(0, ppOldMemory);
-    if (m_iHead < 0) {
-        m_iHead = m_iTail = m_iNextStart;
-    } else {
-        m_iTail = PosStep(m_iTail, 1);
-    }
-    return m_pElements + size_t(m_iTail & m_nCapacityMask) * ElementSize();
+    int iPos;
+    if (m_iHead < 0)
+        iPos = m_iHead = m_iTail = m_iNextStart;
+    else if (bAtHead)
+        iPos = m_iHead = PosStep(m_iHead, -1);
+    else
+        iPos = m_iTail = PosStep(m_iTail, 1);
+    return SlotPtr(iPos);
 }
 
 void CUtlQueueBase::RemoveAt(int iPosition)

@@ -26,29 +26,19 @@ struct CTreeView
             L(iParent).m_Right = iNew;
     }
 
-    void RotateLeft(int32 n) const
-    {
-        int32 c = L(n).m_Right;
-        L(n).m_Right = L(c).m_Left;
-        if (L(c).m_Left >= 0)
-            L(L(c).m_Left).m_Parent = n;
-        int32 p = L(n).m_Parent;
-        L(c).m_Parent = p;
-        ReplaceChild(p, n, c);
-        L(c).m_Left = n;
-        L(n).m_Parent = c;
-    }
+    int32 &Child(int32 n, bool bLeft) const { return bLeft ? L(n).m_Left : L(n).m_Right; }
 
-    void RotateRight(int32 n) const
+    // bLeft: left rotation (the right child rises); otherwise the mirror image.
+    void Rotate(int32 n, bool bLeft) const
     {
-        int32 c = L(n).m_Left;
-        L(n).m_Left = L(c).m_Right;
-        if (L(c).m_Right >= 0)
-            L(L(c).m_Right).m_Parent = n;
+        int32 c = Child(n, !bLeft);
+        Child(n, !bLeft) = Child(c, bLeft);
+        if (Child(c, bLeft) >= 0)
+            L(Child(c, bLeft)).m_Parent = n;
         int32 p = L(n).m_Parent;
         L(c).m_Parent = p;
         ReplaceChild(p, n, c);
-        L(c).m_Right = n;
+        Child(c, bLeft) = n;
         L(n).m_Parent = c;
     }
 };
@@ -61,42 +51,24 @@ void UtlRBTree_RebalanceAfterInsert(uint8 *pBase, size_t nNodeSize, UtlRBTreeLin
     while (x != *pRoot && t.L(t.L(x).m_Parent).m_Tag == UTLRBTREE_RED) {
         int32 p = t.L(x).m_Parent;
         int32 g = t.L(p).m_Parent;
-        if (p == t.L(g).m_Left) {
-            int32 u = t.L(g).m_Right;
-            if (t.L(u).m_Tag == UTLRBTREE_RED) {
-                t.L(p).m_Tag = UTLRBTREE_BLACK;
-                t.L(u).m_Tag = UTLRBTREE_BLACK;
-                t.L(g).m_Tag = UTLRBTREE_RED;
-                x = g;
-            } else {
-                if (x == t.L(p).m_Right) {
-                    x = p;
-                    t.RotateLeft(x);
-                }
-                int32 px = t.L(x).m_Parent;
-                int32 gx = t.L(px).m_Parent;
-                t.L(px).m_Tag = UTLRBTREE_BLACK;
-                t.L(gx).m_Tag = UTLRBTREE_RED;
-                t.RotateRight(gx);
-            }
+        // Both cases at once: bLeft says whether the parent is the grandparent's left child.
+        const bool bLeft = (p == t.L(g).m_Left);
+        int32 u = t.Child(g, !bLeft);
+        if (t.L(u).m_Tag == UTLRBTREE_RED) {
+            t.L(p).m_Tag = UTLRBTREE_BLACK;
+            t.L(u).m_Tag = UTLRBTREE_BLACK;
+            t.L(g).m_Tag = UTLRBTREE_RED;
+            x = g;
         } else {
-            int32 u = t.L(g).m_Left;
-            if (t.L(u).m_Tag == UTLRBTREE_RED) {
-                t.L(p).m_Tag = UTLRBTREE_BLACK;
-                t.L(u).m_Tag = UTLRBTREE_BLACK;
-                t.L(g).m_Tag = UTLRBTREE_RED;
-                x = g;
-            } else {
-                if (x == t.L(p).m_Left) {
-                    x = p;
-                    t.RotateRight(x);
-                }
-                int32 px = t.L(x).m_Parent;
-                int32 gx = t.L(px).m_Parent;
-                t.L(px).m_Tag = UTLRBTREE_BLACK;
-                t.L(gx).m_Tag = UTLRBTREE_RED;
-                t.RotateLeft(gx);
+            if (x == t.Child(p, !bLeft)) {
+                x = p;
+                t.Rotate(x, bLeft);
             }
+            int32 px = t.L(x).m_Parent;
+            int32 gx = t.L(px).m_Parent;
+            t.L(px).m_Tag = UTLRBTREE_BLACK;
+            t.L(gx).m_Tag = UTLRBTREE_RED;
+            t.Rotate(gx, !bLeft);
         }
     }
     t.L(*pRoot).m_Tag = UTLRBTREE_BLACK;

@@ -30,7 +30,7 @@ public:
     // Room for one element before the head / after the tail; returns its slot. When the ring
     // grows and ppOldMemory is given, the old block is handed back (free it with FreeOldMemory
     // after building the new element), so elements of the old block stay readable meanwhile.
-    void *PushHead(void **ppOldMemory = nullptr);
+    void *PushHead(void **ppOldMemory = nullptr) { return PushSlow(ppOldMemory, true); }
     void *PushTail(void **ppOldMemory = nullptr)
     {
         // Inline when the ring has room and is not empty; growth and the first push go the
@@ -41,7 +41,7 @@ public:
             m_iTail = PosStep(m_iTail, 1);
             return m_pElements + size_t(m_iTail & m_nCapacityMask) * ElementSize();
         }
-        return PushTailGrow(ppOldMemory);
+        return PushSlow(ppOldMemory, false);
     }
     static void FreeOldMemory(void *pOld)
     {
@@ -110,7 +110,7 @@ public:
 
 private:
     void Grow(int nMinCapacity, void **ppOldMemory);
-    void *PushTailGrow(void **ppOldMemory);
+    void *PushSlow(void **ppOldMemory, bool bAtHead);
 
     int m_nCapacityMask;
     int m_iHead;
