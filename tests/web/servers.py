@@ -5,7 +5,8 @@
 #   /missing   404
 #   /redirect  302 to /hello
 #   /slow      answers only after 30 s
-# wss: echoes every message; path /close: the server closes at once; path /refuse: HTTP 403.
+# wss: echoes every message; path /close: the server closes at once; path /refuse: HTTP 403;
+# path /fragments: a ping, then one binary message in three fragments.
 import asyncio, http, http.server, ssl, sys, threading, time
 import websockets
 
@@ -43,6 +44,13 @@ async def echo(ws, path):
     if path == "/close":
         await ws.close()
         return
+    if path == "/fragments":
+        # A ping that must be answered, then one message in three fragments.
+        try:
+            await asyncio.wait_for(await ws.ping(b"are you there"), 10)
+        except Exception:
+            await ws.send(b"no pong")
+        await ws.send([b"first,", b"second,", b"third"])
     async for msg in ws:
         await ws.send(msg)
 

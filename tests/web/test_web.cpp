@@ -300,6 +300,19 @@ TEST_F(WebTest, WebSocketEchoesWholeBinaryMessage)
     EXPECT_EQ(rec.Count(), 2u);
 }
 
+// The ping is answered (or the server says "no pong"), and three fragments arrive as one
+// message in one completion call.
+TEST_F(WebTest, WebSocketPingAndFragments)
+{
+    CRecorder rec;
+    IWebRequest *pRequest = CreateWebRequest();
+    ASSERT_TRUE(pRequest->Start(WSS("/fragments").c_str(), nullptr, [&](IWebRequest *p) { rec.Record(p); }));
+    ASSERT_TRUE(rec.BWaitCount(2));
+    EXPECT_EQ(rec.m_vecStates[1], k_EWebRequestWebSocketOpen);
+    EXPECT_EQ(rec.m_vecBodies[1], "first,second,third");
+    pRequest->Release();
+}
+
 TEST_F(WebTest, WebSocketEndings)
 {
     struct Case_t
