@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "kbase/ktypes.h"
 
@@ -135,6 +136,11 @@ public:
 
     bool BSetFromIPAndPrefix(const CIPAddress &addr, uint32 unPrefix);
     void SetFromIPAndPrefixes(const CIPAddress &addr, uint8 unPrefixIPv4, uint8 unPrefixIPv6);
+    // The same with the prefixes as a pair (IPv4 first).
+    void SetFromIPAndPrefixes(const CIPAddress &addr, const std::pair<uint8, uint8> &prefixes)
+    {
+        SetFromIPAndPrefixes(addr, prefixes.first, prefixes.second);
+    }
     void SetFromIP(const CIPAddress &addr);
     bool BSetFromString(const char *pszText);
     void SetIPv4Netmask(uint32 unMask);

@@ -348,6 +348,11 @@ TEST(IPSubnet, Table)
     CIPAddress fromKey;
     fromKey.SetFromNetworkPrefix(ulKey);
     EXPECT_EQ(Text(fromKey), "2001:db8:1::");
+    CIPAddress mappedV4;
+    ASSERT_TRUE(mappedV4.BSetFromString("::ffff:192.168.1.77"));
+    subnet.SetFromIPAndPrefixes(mappedV4, std::make_pair<uint8, uint8>(16, 64));
+    EXPECT_EQ(Text(subnet.GetBaseIP()), "192.168.0.0");
+    EXPECT_EQ(subnet.GetNetworkPrefix(), 0xC0A80000ull);
     uint8 rgubMask[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0xFF};
     EXPECT_TRUE(subnet.BSetFromIPv6AndNetmask(v6, rgubMask));
     EXPECT_EQ(subnet.GetPrefixLength(), 55);
