@@ -119,29 +119,39 @@ EStreamSendResult CStreamChannel::SendReliable(CStreamPacket *pPacket)
     PrepareHeader(pPacket, k_EStreamPacketTypeReliableMessage);
     uint32 nNow = GetStreamTimestamp();
     QueuePacket(&st.m_Outgoing, pPacket, nNow);
-    EStreamSendResult e = SendPendingReliable(nNow);
+    EStreamSendResult e = SendPendingReliable(nNow, true);
     st.m_Mutex.Unlock();
     return e;
 }
 
-EStreamSendResult CStreamChannel::SendPendingReliable(uint32 nNow)
+EStreamSendResult CStreamChannel::SendPendingReliable(uint32 nNow, bool bOnlyNew)
 {
-    CStreamPacketWindow &w = m_ReliableState.m_Outgoing;
+    CStreamClassState &st = m_ReliableState;
+    CStreamPacketWindow &w = st.m_Outgoing;
     uint32 rto = GetRTO();
     uint32 nLimit = rto + rto / 4;
     uint16 nEnd = w.GetWindowEnd();
-    for (uint16 id = w.GetWindowStart(); id != nEnd; ++id) {
+    uint16 &nUnsent = st.m_nReliableUnsentCursor;
+    if ((uint16)(nUnsent - w.GetWindowStart()) > w.GetWindowSize())
+        nUnsent = w.GetWindowStart();
+    uint16 id = bOnlyNew ? nUnsent : w.GetWindowStart();
+    for (; id != nEnd; ++id) {
         CStreamPacket *p = w.GetPacket(id);
-        if (!p)
+        if (!p) {
+            nUnsent = (uint16)(id + 1);
             continue;
-        if (!(p->GetRetransmitCount() == 0 || p->GetSendTime() == 0 || (int32)(nNow - p->GetSendTime()) > (int32)nLimit))
+        }
+        if (!(p->GetRetransmitCount() == 0 || p->GetSendTime() == 0 || (int32)(nNow - p->GetSendTime()) > (int32)nLimit)) {
+            nUnsent = (uint16)(id + 1);
             continue;
+        }
         EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
         if (e == k_EStreamSendResultWouldBlock)
             return k_EStreamSendResultOK;
         if (e != k_EStreamSendResultOK)
             return e;
         p->IncrementRetransmitCount();
+        nUnsent = (uint16)(id + 1);
     }
     return k_EStreamSendResultOK;
 }

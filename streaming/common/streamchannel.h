@@ -27,6 +27,8 @@ struct CStreamClassState
     CThreadMutex m_Mutex;
     uint32 m_nNextAckTime = 0;
     uint16 m_nUnreliableSendCursor = 0;
+    // Reliable class: every id before it has been sent at least once.
+    uint16 m_nReliableUnsentCursor = 0;
     CStreamPacketWindow m_Outgoing;
     CStreamPacketWindow m_Incoming;
 };
@@ -97,7 +99,9 @@ private:
     // WouldBlock when it does not fit now.
     EStreamSendResult CheckRoom(const CStreamPacketWindow &window, int32 cbPayload) const;
     void PrepareHeader(CStreamPacket *pPacket, uint8 nType);
-    EStreamSendResult SendPendingReliable(uint32 nNow);
+    // bOnlyNew: send only what was never sent (the sender's own path); the full pass on the
+    // socket thread also resends what is due.
+    EStreamSendResult SendPendingReliable(uint32 nNow, bool bOnlyNew = false);
     EStreamSendResult SendPendingUnreliable(bool bResend);
     void FlushSendQueue();
     void ProcessReliable(uint32 nNow);

@@ -97,8 +97,11 @@ public:
     // Queues raw bytes as if they came from adrFrom; nBack > 0 puts them that far from the tail.
     void Deliver(const uint8 *p, int cb, const CIPAndPort &adrFrom, int nBack = 0)
     {
+        if (cb < 0 || cb > CStreamPacket::k_cbInlineBuffer)
+            return;
         CStreamPacket *pPacket = new CStreamPacket;
-        memcpy(pPacket->GetData(), p, cb);
+        if (cb > 0)
+            memcpy(pPacket->GetData(), p, cb);
         pPacket->SetDataSize(cb);
         pPacket->SetAddress(adrFrom);
         std::lock_guard<std::mutex> l(m_Mutex);
