@@ -1,6 +1,13 @@
-// Facts about the machine and the process.
+// The executable's path and the process helpers: spawning through the shell, existence checks,
+// termination, reaping, exit codes and waiting.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "kbase/dbg.h"
+#include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
 
 bool BGetExecutablePath(char *pszBuffer, int nSize)
@@ -20,3 +27,89 @@ bool BGetExecutablePath(char *pszBuffer, uint32 nSize)
 {
     return BGetExecutablePath(pszBuffer, int(nSize > 0x7fffffffu ? 0x7fffffffu : nSize));
 }
+
+pid_t ProcessSpawnShell(const char *pszCommand, uint32 nFlags)
+{
+    if (!pszCommand)
+        return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (nFlags & k_nProcessSpawnNewSession)
+            setsid();
+        sigset_t childSignal;
+        sigemptyset(&childSignal);
+        sigaddset(&childSignal, SIGCHLD);
+        pthread_sigmask(SIG_UNBLOCK, &childSignal, nullptr);
+        int nStatus = system(pszCommand);
+        _exit((nStatus != -1 && WIFEXITED(nStatus)) ? WEXITSTATUS(nStatus) : 255);
+    }
+    return pid > 0 ? pid : 0;
+}
+
+bool BProcessExists(pid_t pid)
+{
+    if (pid == 0)
+        return false;
+    if (kill(pid, 0) == 0)
+        return true;
+    return errno != ESRCH;
+}
+
+bool ProcessTerminate(pid_t pid)
+{
+    return kill(pid, SIGKILL) == 0;
+}
+
+bool ProcessRelease(pid_t pid)
+{
+    if (pid == 0)
+        return false;
+    waitpid(pid, nullptr, WNOHANG);
+    return true;
+}
+
+bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs)
+{
+    uint64 nRemainingMs = nTimeoutMs;
+    for (;;) {
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        // An ended child stays visible to kill until it is reaped.
+        waitpid(pid, nullptr, WNOHANG);
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        if (nRemainingMs == 0)
+            return false;
+        uint32 nSleepMs = nRemainingMs > 9 ? 10 : 1;
+        if (nSleepMs > nRemainingMs)
+            nSleepMs = uint32(nRemainingMs);
+        ThreadSleep(nSleepMs);
+        nRemainingMs -= nSleepMs;
+    }
+}
+
+pid_t ProcessGetCurrentId()
+{
+    return getpid();
+}
+
+namespace KelvoThreadTools {
+
+bool ThreadGetProcessExitCode(pid_t pid, int *pnExitCode)
+{
+    int nStatus = 0;
+    pid_t r = waitpid(pid, &nStatus, WNOHANG);
+    if (r == 0)
+        return false;
+    if (r < 0) {
+        AssertMsg(false, "%s: no such process %d", "ThreadGetProcessExitCode", int(pid));
+        if (pnExitCode)
+            *pnExitCode = -1;
+        return true;
+    }
+    if (pnExitCode)
+        *pnExitCode = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : nStatus;
+    return true;
+}
+
+} // namespace KelvoThreadTools

@@ -1,9 +1,133 @@
-// Facts about the machine and the process.
+// Facts about the machine and the process: processor, operating system, memory, executable path,
+// environment predicates, and the process helpers (spawning, waiting, exit codes).
+//
+// Every query degrades to a default rather than failing: "Unknown" texts, counts of 1, the
+// operating-system code k_eOSTypeLinuxUnknown, memory 0, platform number 0.
 #pragma once
 
+#include <sys/types.h>
+
 #include "kbase/ktypes.h"
+
+// ---------------------------------------------------------------------------------------------
+// Processor
+
+// Bits of CPUInformation::m_nFeatures1.
+enum {
+    k_nCPUFeature1Always = 1 << 0,
+    k_nCPUFeature1SSE = 1 << 3,
+    k_nCPUFeature1SSE2 = 1 << 4,
+    k_nCPUFeature1SSE3 = 1 << 5,
+    k_nCPUFeature1SSE41 = 1 << 7,
+};
+// Bits of CPUInformation::m_nFeatures2 (bit 2 is always clear).
+enum {
+    k_nCPUFeature2SSE42 = 1 << 0,
+    k_nCPUFeature2MMX = 1 << 3,
+    k_nCPUFeature2AVX = 1 << 6,
+};
+
+// One process-wide record, filled on the first GetCPUInfo call.
+struct CPUInformation {
+    int32 m_Size;                 // 56 once filled
+    uint8 m_nFeatures1;
+    uint8 m_nFeatures2;
+    uint8 m_nLogicalProcessors;   // "processor" lines of /proc/cpuinfo (8-bit, wraps)
+    uint8 m_nPhysicalProcessors;  // distinct core ids x distinct physical ids, else the logical count
+    int64 m_Speed;                // Hz; always 0
+    const char *m_szProcessorID;    // vendor (process-wide 13-byte buffer)
+    const char *m_szProcessorBrand; // model name (process-wide 48-byte buffer)
+    uint64 m_nReserved1;
+    uint64 m_nReserved2;
+};
+
+const CPUInformation &GetCPUInfo();
+// Vendor text from /proc/cpuinfo "vendor_id", else processor identification leaf 0, else
+// "Generic_x86", then "Unknown".
+const char *GetProcessorVendor();
+// Model text from /proc/cpuinfo "model name", else the processor brand string, else "Unknown".
+// Each call logs "Hardware: %s".
+const char *GetProcessorModelName();
+
+// ---------------------------------------------------------------------------------------------
+// Operating system
+
+// Operating-system type codes of Linux kernels (the platform's values).
+enum {
+    k_eOSTypeLinuxUnknown = -203, // kernels from 4 on, 3.0, 3.1, unreadable or odd text
+    k_eOSTypeLinux22 = -202,
+    k_eOSTypeLinux24 = -201,
+    k_eOSTypeLinux26 = -200,
+    k_eOSTypeLinux32 = -199,      // 3.2 to 3.4
+    k_eOSTypeLinux35 = -198,
+    k_eOSTypeLinux36 = -197,      // 3.6 to 3.9
+    k_eOSTypeLinux310 = -196,     // 3.10 and later 3.x
+    k_eOSTypeUnknown = -1,
+};
+
+// The code of the running kernel, from the first line of /proc/version (cached once read;
+// k_eOSTypeLinuxUnknown without caching when the file cannot be opened).
+int GetOSType();
+// The code for the first line of a /proc/version text.
+int OSTypeFromKernelVersionLine(const char *pszLine);
+bool BIsOSVersionAtLeast(int nCurrent, int nWanted);
+bool BIsRunningOSVersionAtLeast(int nWanted);
+// The small platform number: Linux 3 (64-bit) or 6; Windows 1 or 2; macOS 4; 0 for unknown codes.
+int OSTypeToPlatformType(int nOSType, bool b64Bit);
+// uname's machine begins with "x86_64" or "aarch64" (cached).
+bool BIs64BitOS();
+// "MemTotal:" of /proc/meminfo in MiB, capped at 131072; 0 when missing.
+int GetPhysicalMemoryMB();
+
+// ---------------------------------------------------------------------------------------------
+// Process and environment
 
 // readlink of /proc/self/exe into at most nSize - 1 bytes, NUL-terminated; false (and an empty
 // buffer) on failure.
 bool BGetExecutablePath(char *pszBuffer, int nSize);
 bool BGetExecutablePath(char *pszBuffer, uint32 nSize);
+
+// PANEO_WAYLAND_DISPLAY is set and not empty (asked once).
+bool BIsRunningUnderPaneo();
+// Devices with a fixed special display; never in this system.
+bool BIsSpecialDisplayPlatform();
+
+// Flag of ProcessSpawnShell: the child starts a new session.
+enum { k_nProcessSpawnNewSession = 1 << 1 };
+
+// Forks a child that runs pszCommand through the shell (`system`) and exits with its status, or
+// 255 when the shell could not run it or it ended by a signal. The command is shell text: only
+// program-made text may reach it, never text from outside the program. Returns the child's
+// process id, 0 when the fork failed.
+pid_t ProcessSpawnShell(const char *pszCommand, uint32 nFlags);
+
+// Starts pszProgram in a child process (in pszWorkingFolder when given, which must be a
+// directory). The argument text and the prefix (a command put in front, such as "nice -n 5")
+// are split into words with POSIX shell rules, and the program path and every word are passed
+// quoted, so no word can be read by the shell as anything but one literal argument. Each text
+// must be shorter than 2048 characters and the whole command must fit in 2048. Children started
+// here are reaped when they end. Returns the child's process id, 0 on failure.
+pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char *pszWorkingFolder,
+                    const char *pszPrefix);
+
+bool BProcessExists(pid_t pid);
+// SIGKILL was delivered.
+bool ProcessTerminate(pid_t pid);
+// Reaps the process if it has ended (without blocking); true for every pid other than 0.
+bool ProcessRelease(pid_t pid);
+// Polls until the process is gone (true) or nTimeoutMs has passed (false); 0 checks once.
+bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs);
+pid_t ProcessGetCurrentId();
+
+namespace KelvoThreadTools {
+// Without blocking: false while the process runs; true with its exit status once it ended; true
+// with -1 (and an assertion) when there is no such child.
+bool ThreadGetProcessExitCode(pid_t pid, int *pnExitCode);
+} // namespace KelvoThreadTools
+
+// ---------------------------------------------------------------------------------------------
+// Test seams
+
+// Reads /proc and /sys facts below pszRoot instead of "/" (nullptr: the real files) and forgets
+// every cached answer (processor, OS, 64-bit, paneo, device type).
+void SetSystemFactsRootForTesting(const char *pszRoot);

@@ -1,0 +1,42 @@
+// The kind of gaming device the program runs on: the maker's handheld or console, a Lenovo
+// handheld, or otherwise a code derived from the operating system. The hardware match reads the
+// firmware's DMI vendor and product names.
+#pragma once
+
+#include "kbase/ktypes.h"
+#include "kutil/utlstring.h"
+
+// Gaming-device-type codes (the platform's values).
+enum EGamingDeviceType : uint32 {
+    k_EGamingDeviceTypeUnknown = 0,
+    k_EGamingDeviceTypePC = 1,
+    k_EGamingDeviceTypeConsoleSystem = 272,
+    k_EGamingDeviceTypeSpecialDisplay = 320,
+    k_EGamingDeviceTypePhoneOrTablet = 528,
+    k_EGamingDeviceTypeSpecialHandheld = 541,
+    k_EGamingDeviceTypeKelvoMarlin = 544,
+    k_EGamingDeviceTypeLenovoHandheld = 545,
+    k_EGamingDeviceTypeKelvoKestrel = 546,
+};
+
+// DMI product names of the maker's devices (vendor "tarvo").
+extern const char k_szMarlinProductName[];
+extern const char k_szMarlinSecondModelProductName[];
+extern const char k_szKestrelProductName[];
+
+struct DMIVendorAndProduct_t {
+    CUtlString m_strVendor;
+    CUtlString m_strProduct;
+};
+
+// Fills the record from /sys/devices/virtual/dmi/id/{sys_vendor,product_name} (trimmed); true
+// only when both are non-empty.
+bool BReadDMIVendorAndProduct(DMIVendorAndProduct_t &record);
+// Computed once and cached.
+uint32 GetGamingDeviceType();
+uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bSpecialHandheld, bool bSpecialDisplay);
+// The vendor is "tarvo" and the product the handheld's second model (cached).
+bool BIsSecondHandheldModel();
+// 546 -> 3; 544 -> 1 (first model) or 2 (second); 545 -> 4; 5001 -> 5; else 0.
+int GetGamingDeviceVariantForType(uint32 nDeviceType, bool bSecondHandheldModel);
+int GetGamingDeviceVariant();
