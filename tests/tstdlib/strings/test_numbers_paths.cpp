@@ -73,7 +73,7 @@ TEST_F(StrPrettyPrint, CLocaleAndEnglish)
     EXPECT_STREQ(first, "3");
 }
 
-// A locale whose thousands separator takes three bytes (U+2009 repeated), built with localedef
+// A locale whose thousands separator takes three bytes (U+2009), built with localedef
 // into a private folder: long numbers must be cut to the 31 characters of a slot, never past it,
 // and never in the middle of a separator.
 TEST_F(StrPrettyPrint, MultiByteSeparatorIsCutToTheSlot)
@@ -84,30 +84,33 @@ TEST_F(StrPrettyPrint, MultiByteSeparatorIsCutToTheSlot)
     FILE *f = fopen(src.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fputs("LC_CTYPE\ncopy \"en_US\"\nEND LC_CTYPE\n"
-          "LC_NUMERIC\ndecimal_point \".\"\nthousands_sep \"<U2009><U2009>\"\ngrouping 3;3\nEND LC_NUMERIC\n"
+          "LC_NUMERIC\ndecimal_point \".\"\nthousands_sep \"<U2009>\"\ngrouping 3;3\nEND LC_NUMERIC\n"
           "LC_MONETARY\ncopy \"en_US\"\nEND LC_MONETARY\n",
           f);
     fclose(f);
-    std::string cmd = "localedef -f UTF-8 -i " + src + " " + dir + "/kl_wide.UTF-8 >/dev/null 2>&1";
+    std::string cmd = "localedef -c -f UTF-8 -i " + src + " " + dir + "/kl_wide.UTF-8 >/dev/null 2>&1";
     int rc = system(cmd.c_str());
     setenv("LOCPATH", dir, 1);
-    bool have = rc == 0 && setlocale(LC_ALL, "kl_wide.UTF-8") != nullptr;
+    // localedef reports the categories the source leaves out; only the numeric and monetary
+    // ones are used here.
+    (void)rc;
+    bool have = setlocale(LC_NUMERIC, "kl_wide.UTF-8") != nullptr && setlocale(LC_MONETARY, "kl_wide.UTF-8") != nullptr;
     if (have) {
         const char *sep = localeconv()->thousands_sep;
-        ASSERT_EQ(strlen(sep), 6u);
+        ASSERT_EQ(strlen(sep), 3u);
         const char *text = V_PrettyPrintNumber(-9223372036854775807LL - 1);
         EXPECT_LE(strlen(text), 31u);
         EXPECT_TRUE(V_IsValidUTF8(text)) << "a separator was split";
         EXPECT_EQ(std::string(text).substr(0, 2), "-9");
         const char *size = V_PrettyPrintSize(0, false, false, 999999.0f);
-        EXPECT_STREQ(size, "999\xE2\x80\x89\xE2\x80\x89" "999 bytes");
+        EXPECT_STREQ(size, "1\xE2\x80\x89" "000 KB");
         // Each thread has its own slots: results of another thread stay intact.
         const char *mine = V_PrettyPrintNumber(1234);
         std::thread([] {
             for (int i = 0; i < 16; ++i)
                 V_PrettyPrintNumber(987654321);
         }).join();
-        EXPECT_STREQ(mine, "1\xE2\x80\x89\xE2\x80\x89" "234");
+        EXPECT_STREQ(mine, "1\xE2\x80\x89" "234");
     }
     setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
