@@ -1,0 +1,40 @@
+// The ordered start-up of the process-wide objects.
+#include "streaming/client/processstartup.h"
+
+#include "common/crypto/crypto.h"
+#include "kbase/commandline.h"
+#include "kbase/randomstream.h"
+#include "kbase/threadtools.h"
+#include "tstdlib/langs.h"
+
+void RunProcessStartup(int argc, char **argv)
+{
+    static bool s_bStarted = false;
+    if (s_bStarted)
+        return;
+    s_bStarted = true;
+
+    // OpenSSL takes the crypto layer's wiping memory hooks only before its first allocation, so
+    // the crypto set-up comes before every other step.
+    CCrypto::Init();
+
+    // The UI font state: the internal family and the regular and bold font data.
+    GetInternalFontFamily();
+    GetInternalFontData(false);
+    GetInternalFontData(true);
+
+    // kbase: the process-wide random stream (seeded from the process id and the time), the main
+    // thread's id, and the current-thread and self-suspend slots.
+    InstallUniformRandomStream(nullptr);
+    ThreadSetMainThread();
+    KelvoThreadTools::GetCurrentThread();
+    ThreadGetSuspendCount();
+
+    // The arguments, from which the kbase command line fills itself on first use.
+    SaveCommandLine(argc, argv);
+    GetCommandLineObject();
+
+    // Display options of the maker's devices (registered, consulted by nothing).
+    static CCommandLineOption s_optMarlinDisplay("-kelvomarlindisplay", "");
+    static CCommandLineOption s_optKestrelDisplay("-kelvokestreldisplay", "");
+}
