@@ -43,3 +43,13 @@ int V_UTF32ToLowerFull(const wchar_t *pSrc, wchar_t *pDest, int destSizeInBytes,
 int V_UTF8ChangeCase(const char *pSrc, char *pDest, int destSizeInBytes, int nStringCaseFlags, int flags = 0);
 int V_UTF16ChangeCase(const uint16 *pSrc, uint16 *pDest, int destSizeInUnits, int nStringCaseFlags, int flags = 0);
 int V_UTF32ChangeCase(const wchar_t *pSrc, wchar_t *pDest, int destSizeInUnits, int nStringCaseFlags, int flags = 0);
+
+class CUtlSSOString;
+class CUtlString;
+template <typename T> class CUtlVector;
+
+// In-place forms over kutil containers; each returns the size result of the conversion (bytes
+// for the strings, units for the wide array). A failed conversion leaves the content unchanged.
+int V_SSOStringChangeCase(CUtlSSOString &str, int nStringCaseFlags, int flags = 0);
+int V_UtlStringChangeCase(CUtlString &str, int nStringCaseFlags, int flags = 0);
+int V_WideVectorChangeCase(CUtlVector<wchar_t> &vec, int nStringCaseFlags, int flags = 0);

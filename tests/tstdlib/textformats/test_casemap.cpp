@@ -132,3 +132,40 @@ TEST(CaseMapping, FinalSigma)
 }
 
 } // namespace
+
+#include "kutil/utlssostring.h"
+#include "kutil/utlstring.h"
+#include "kutil/utlvector.h"
+
+namespace {
+
+TEST(CaseMapping, InPlaceContainers)
+{
+    CUtlSSOString sso;
+    sso.Set("stra\xc3\x9f" "e");
+    EXPECT_EQ(V_SSOStringChangeCase(sso, 9), 8);
+    EXPECT_STREQ(sso.Get(), "STRASSE");
+
+    // Longer than the local buffers: the heap path.
+    std::string longText(3000, 'a');
+    longText += "\xc3\x9f";
+    CUtlString str;
+    str.Set(longText.c_str());
+    EXPECT_EQ(V_UtlStringChangeCase(str, 9), 3003);
+    EXPECT_EQ(std::string(str.Get()), std::string(3000, 'A') + "SS");
+
+    CUtlVector<wchar_t> empty;
+    EXPECT_EQ(V_WideVectorChangeCase(empty, 0), 1);
+    ASSERT_EQ(empty.Count(), 1);
+    EXPECT_EQ(empty[0], 0);
+
+    CUtlVector<wchar_t> wide;
+    for (int i = 0; i < 1500; ++i)
+        wide.AddToTail(0xFB03);
+    EXPECT_EQ(V_WideVectorChangeCase(wide, 9), 4501);
+    ASSERT_EQ(wide.Count(), 4501);
+    EXPECT_EQ(wide[4499], L'I');
+    EXPECT_EQ(wide[4500], 0);
+}
+
+} // namespace
