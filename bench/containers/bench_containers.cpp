@@ -34,6 +34,35 @@ static void BM_Vector_AddToTail_Std(benchmark::State &state)
 BENCHMARK(BM_Vector_AddToTail_Utl)->Arg(16)->Arg(1024)->Arg(65536);
 BENCHMARK(BM_Vector_AddToTail_Std)->Arg(16)->Arg(1024)->Arg(65536);
 
+// A record of a pointer and a 64-bit value (as the player's sample and packet lists hold).
+struct CRecord
+{
+    const void *p;
+    uint64 n;
+};
+static void BM_VectorRecord_AddToTail_Utl(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CUtlVector<CRecord> v;
+        for (int i = 0; i < state.range(0); ++i)
+            v.AddToTail(CRecord{&v, uint64(i)});
+        benchmark::DoNotOptimize(v.Base());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_VectorRecord_AddToTail_Std(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<CRecord> v;
+        for (int i = 0; i < state.range(0); ++i)
+            v.push_back(CRecord{&v, uint64(i)});
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VectorRecord_AddToTail_Utl)->Arg(16)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_VectorRecord_AddToTail_Std)->Arg(16)->Arg(1024)->Arg(65536);
+
 // Keys as the networking library uses them: 32-bit handles with the MurmurHash3 finaliser.
 struct CMixHash
 {

@@ -101,15 +101,13 @@ public:
     }
     int AddToTail(T &&src)
     {
-        Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
-        if (IsInside(&src) && m_Size + 1 > m_Memory.NumAllocated()) {
-            T tmp(std::move(src));
-            return AddToTail(std::move(tmp));
+        const int n = m_Size;
+        if (n < m_Memory.NumAllocated()) {
+            new (m_Memory.Base() + n) T(std::move(src));
+            m_Size = n + 1;
+            return n;
         }
-        if (!GrowFor(1))
-            return -1;
-        new (Base() + m_Size) T(std::move(src));
-        return m_Size++;
+        return AddToTailGrow(std::move(src));
     }
     int AddToHead() { return InsertBefore(0); }
     int AddToHead(const T &src) { return InsertBefore(0, src); }
@@ -277,16 +275,18 @@ public:
     void Sort(bool (*pfnLess)(const T &, const T &)) { std::sort(begin(), end(), pfnLess); }
 
 private:
-    __attribute__((noinline)) int AddToTailGrow(const T &src)
+    // Growing appends: the source is checked (growth could move it) and copied first when it
+    // lies inside the vector.
+    template <typename U> __attribute__((noinline)) int AddToTailGrow(U &&src)
     {
         Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
         if (IsInside(&src)) {
-            T tmp(src);
-            return AddToTail(std::move(tmp));
+            T tmp(std::forward<U>(src));
+            return AddToTailGrow(std::move(tmp));
         }
         if (!GrowFor(1))
             return -1;
-        new (Base() + m_Size) T(src);
+        new (Base() + m_Size) T(std::forward<U>(src));
         return m_Size++;
     }
 
