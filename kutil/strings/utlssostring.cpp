@@ -239,27 +239,44 @@ int CUtlSSOString::Format(const char *pszFormat, ...)
     return r;
 }
 
-int CUtlSSOString::VFormat(const char *pszFormat, va_list args)
+// Measures the formatted text, makes room for it at position L (keeping what is before it) and
+// prints it there. Returns the printed count, or -1 when nothing was printed; *pnMeasured gets
+// the measured length.
+int CUtlSSOString::FormatAt(uint32 L, const char *pszFormat, va_list args, int *pnMeasured)
 {
-    if (HasError())
-        return 0;
     va_list copy;
     va_copy(copy, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int n = vsnprintf(nullptr, 0, pszFormat, copy);
     va_end(copy);
-    if (n > 0) {
-        char *p = SetLength((uint32)n);
-        if (!p)
-            p = EnsureCapacity((uint32)n, true, (uint32)n);
-        if (p) {
-            int r = vsnprintf(p, (size_t)n + 1, pszFormat, args);
-            if (r > 0)
-                return r;
-        }
+    *pnMeasured = n;
+    if (n <= 0)
+        return -1;
+    int64 T = (int64)L + n;
+    if (T > (int64)k_nMaxStringSize) {
+        AssertMsg(false, "nMinCapacity <= k_nMaxStringSize");
+        SetError(true);
+        return -1;
     }
+    char *p = SetLength((uint32)T);
+    if (!p)
+        p = EnsureCapacity((uint32)T, true, (uint32)T);
+    if (!p)
+        return -1;
+    int r = vsnprintf(p + L, (size_t)n + 1, pszFormat, args);
 #pragma GCC diagnostic pop
+    return r > 0 ? r : -1;
+}
+
+int CUtlSSOString::VFormat(const char *pszFormat, va_list args)
+{
+    if (HasError())
+        return 0;
+    int n;
+    int r = FormatAt(0, pszFormat, args, &n);
+    if (r > 0)
+        return r;
     if (!HasError())
         AssertMsg(false, "len > 0 || HasError()");
     return n;
@@ -278,33 +295,16 @@ int CUtlSSOString::VAppendFormat(const char *pszFormat, va_list args)
 {
     if (HasError())
         return 0;
-    va_list copy;
-    va_copy(copy, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = vsnprintf(nullptr, 0, pszFormat, copy);
-    va_end(copy);
     uint32 L = Length();
-    int64 T = (int64)L + n;
-    if (n > 0) {
-        char *p = nullptr;
-        if (T <= (int64)k_nMaxStringSize) {
-            p = SetLength((uint32)T);
-            if (!p)
-                p = EnsureCapacity((uint32)T, true, (uint32)T);
-        } else {
-            AssertMsg(false, "nMinCapacity <= k_nMaxStringSize");
-            SetError(true);
-        }
-        if (!p)
-            return (int)L;
-        int r = vsnprintf(p + L, (size_t)n + 1, pszFormat, args);
-        return (int)L + (r > 0 ? r : 0);
-    }
-#pragma GCC diagnostic pop
+    int n;
+    int r = FormatAt(L, pszFormat, args, &n);
+    if (r > 0)
+        return (int)L + r;
+    if (n > 0)
+        return (int)L;  // no room could be made
     if (!HasError())
         AssertMsg(false, "len > 0 || HasError()");
-    return (int)T;
+    return (int)L + n;
 }
 
 void CUtlSSOString::AppendHex(const uint8 *pbInput, size_t cubInput, bool bLowercase)

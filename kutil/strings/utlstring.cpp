@@ -67,14 +67,26 @@ int CUtlString::Format(const char *pszFormat, ...)
     return r;
 }
 
-int CUtlString::VFormat(const char *pszFormat, va_list args)
+// Formats with vasprintf into a temporary heap string; null on failure.
+static char *FormatToHeap(const char *pszFormat, va_list args, int *pnLen)
 {
     char *pTemp = nullptr;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int r = vasprintf(&pTemp, pszFormat, args);
+    *pnLen = vasprintf(&pTemp, pszFormat, args);
 #pragma GCC diagnostic pop
-    if (r < 0 || pTemp == nullptr)
+    if (*pnLen < 0) {
+        free(pTemp);
+        return nullptr;
+    }
+    return pTemp;
+}
+
+int CUtlString::VFormat(const char *pszFormat, va_list args)
+{
+    int r;
+    char *pTemp = FormatToHeap(pszFormat, args, &r);
+    if (pTemp == nullptr)
         return -1;
     Set(pTemp);
     free(pTemp);
@@ -92,12 +104,9 @@ int CUtlString::AppendFormat(const char *pszFormat, ...)
 
 int CUtlString::VAppendFormat(const char *pszFormat, va_list args)
 {
-    char *pTemp = nullptr;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int r = vasprintf(&pTemp, pszFormat, args);
-#pragma GCC diagnostic pop
-    if (r < 0 || pTemp == nullptr)
+    int r;
+    char *pTemp = FormatToHeap(pszFormat, args, &r);
+    if (pTemp == nullptr)
         return -1;
     if (r > 0)
         Append(pTemp);

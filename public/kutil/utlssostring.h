@@ -123,6 +123,7 @@ private:
         SetModeByte(k_cchInline);
     }
     int ReplaceInternal(const char *pszSearch, const char *pszReplacement, bool bCaseless);
+    int FormatAt(uint32 L, const char *pszFormat, va_list args, int *pnMeasured);
 
     union Storage {
         char inl[24];

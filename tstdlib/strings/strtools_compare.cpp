@@ -292,46 +292,26 @@ static const char *FindSuffix(const char *str, const char *suffix, bool bCaseles
 const char *V_FindSuffixCaseless(const char *str, const char *suffix) { return FindSuffix(str, suffix, true); }
 const char *V_FindSuffix(const char *str, const char *suffix) { return FindSuffix(str, suffix, false); }
 
-char *V_strlower(char *str)
-{
-    if (str == nullptr)
-        return nullptr;
-    for (char *p = str; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z')
-            *p = (char)(*p + 32);
-    return str;
-}
-
-char *V_strupr(char *str)
-{
-    if (str == nullptr)
-        return nullptr;
-    for (char *p = str; *p; ++p)
-        if (*p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 32);
-    return str;
-}
-
-char *V_StrToLowerLocale(char *str)
-{
-    if (str == nullptr)
-        return nullptr;
-    for (char *p = str; *p; ++p)
-        *p = (char)tolower((unsigned char)*p);
-    return str;
-}
-
-char *V_StrToUpperLocale(char *str)
-{
-    if (str == nullptr)
-        return nullptr;
-    for (char *p = str; *p; ++p)
-        *p = (char)toupper((unsigned char)*p);
-    return str;
-}
-
 char V_CharToLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }
 char V_CharToUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
+
+// Maps every byte of str in place; null stays null.
+static char *MapBytes(char *str, char (*map)(char))
+{
+    if (str == nullptr)
+        return nullptr;
+    for (char *p = str; *p; ++p)
+        *p = map(*p);
+    return str;
+}
+
+static char LocaleLowerChar(char c) { return (char)tolower((unsigned char)c); }
+static char LocaleUpperChar(char c) { return (char)toupper((unsigned char)c); }
+
+char *V_strlower(char *str) { return MapBytes(str, V_CharToLower); }
+char *V_strupr(char *str) { return MapBytes(str, V_CharToUpper); }
+char *V_StrToLowerLocale(char *str) { return MapBytes(str, LocaleLowerChar); }
+char *V_StrToUpperLocale(char *str) { return MapBytes(str, LocaleUpperChar); }
 
 bool V_HasNoUpperCase(const char *str)
 {
