@@ -217,7 +217,9 @@ const char *V_PrettyPrintSize(int precision, bool bBase1024, bool bBitRate, floa
         unit = bBitRate ? " bps" : " bytes";
     }
     char temp[32];
-    if (fabs(v - (double)(int64)v) < 0.00001) {
+    // Whole numbers print without decimals (only inside int range; a huge or NaN value takes the
+    // formatted path instead of an out-of-range conversion).
+    if (v > -2147483648.0 && v < 2147483647.0 && fabs(v - (double)(int)v) < 0.00001) {
         snprintf(temp, sizeof(temp), "%i%s", (int)v, unit);
     } else {
         char format[32];

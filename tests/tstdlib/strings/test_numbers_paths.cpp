@@ -57,6 +57,8 @@ TEST_F(StrPrettyPrint, CLocaleAndEnglish)
     EXPECT_STREQ(V_PrettyPrintSize(2, true, false, 1536), "1.50 KB");
     EXPECT_STREQ(V_PrettyPrintSize(2, false, true, 2500000), "2.50 Mbps");
     EXPECT_STREQ(V_PrettyPrintNumber(-1234567), "-1234567");
+    // Far too large for the slot: cut to 31 characters, never past them.
+    EXPECT_EQ(strlen(V_PrettyPrintSize(20, false, false, 3.0e38f)), 31u);
     if (!setlocale(LC_ALL, "en_US.UTF-8"))
         GTEST_SKIP() << "en_US.UTF-8 locale not generated";
     EXPECT_STREQ(V_PrettyPrintSize(0, true, false, 1024), "1,024 bytes");
