@@ -1,0 +1,116 @@
+// Process helpers: exit codes of shell children, and a launcher that passes every word literally.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kbase/files.h"
+#include "kbase/platformtime.h"
+#include "kbase/sysinfo.h"
+
+namespace {
+
+// Waits (without a time limit of its own; the test's time-out bounds it) for the exit code.
+int ExitCodeOf(pid_t pid)
+{
+    int nCode = -12345;
+    while (!KelvoThreadTools::ThreadGetProcessExitCode(pid, &nCode))
+        ThreadSleep(1);
+    return nCode;
+}
+
+TEST(Process, SpawnShellExitCodes)
+{
+    struct Case {
+        const char *command;
+        uint32 flags;
+        int code;
+    } cases[] = {
+        {"exit 3", 0, 3},
+        {"exit 0", k_nProcessSpawnNewSession, 0},
+        {"kill -9 $$", 0, 255},                      // ended by a signal
+        {"test \"$(ps -o sid= -p $$)\" -eq \"$(ps -o pid= -p $PPID)\"", k_nProcessSpawnNewSession, 0},
+    };
+    for (const Case &c : cases) {
+        pid_t pid = ProcessSpawnShell(c.command, c.flags);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ExitCodeOf(pid), c.code) << c.command;
+    }
+}
+
+TEST(Process, ExistenceTerminationAndWaiting)
+{
+    EXPECT_FALSE(BProcessExists(0));
+    EXPECT_TRUE(BProcessExists(ProcessGetCurrentId()));
+    EXPECT_EQ(ProcessGetCurrentId(), getpid());
+
+    pid_t pid = ProcessSpawnShell("exec sleep 1000", 0);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(BProcessExists(pid));
+    EXPECT_FALSE(BWaitForProcessExit(pid, 0));
+    int nCode = 0;
+    EXPECT_FALSE(KelvoThreadTools::ThreadGetProcessExitCode(pid, &nCode));
+    EXPECT_TRUE(ProcessTerminate(pid));
+    EXPECT_TRUE(BWaitForProcessExit(pid, 600000));
+    EXPECT_FALSE(BProcessExists(pid));
+
+    // Reaped already: no such child.
+    EXPECT_TRUE(KelvoThreadTools::ThreadGetProcessExitCode(pid, &nCode));
+    EXPECT_EQ(nCode, -1);
+    EXPECT_FALSE(ProcessRelease(0));
+    EXPECT_TRUE(ProcessRelease(pid));
+}
+
+class LaunchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kl-launch-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + m_dir + "'").c_str()), 0); }
+    bool Exists(const std::string &name) const { return BPathExists((m_dir + "/" + name).c_str()); }
+    std::string m_dir;
+};
+
+TEST_F(LaunchTest, EveryWordReachesTheProgramLiterally)
+{
+    // Shell syntax in the argument text and the prefix stays inside one literal argument each.
+    pid_t pid = ProcessLaunch("/usr/bin/touch",
+                              "'a b' c;touch${IFS}pwned1 $(touch${IFS}pwned2) `touch${IFS}pwned3` d|e >f \"it's\"",
+                              m_dir.c_str(), "env KL_SAFE=1;touch${IFS}pwned4");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(BWaitForProcessExit(pid, 600000));
+    for (const char *name : {"a b", "c;touch${IFS}pwned1", "$(touch${IFS}pwned2)", "`touch${IFS}pwned3`", "d|e", ">f", "it's"})
+        EXPECT_TRUE(Exists(name)) << name;
+    for (const char *name : {"pwned1", "pwned2", "pwned3", "pwned4", "a", "b", "f"})
+        EXPECT_FALSE(Exists(name)) << name;
+}
+
+TEST_F(LaunchTest, RefusedLaunches)
+{
+    std::string file = m_dir + "/plain";
+    ASSERT_EQ(system(("touch '" + file + "'").c_str()), 0);
+    std::string longText(2048, 'x');
+    std::string almost(1500, 'y');
+    EXPECT_EQ(ProcessLaunch("/usr/bin/true", nullptr, file.c_str(), nullptr), 0);            // not a folder
+    EXPECT_EQ(ProcessLaunch("/usr/bin/true", nullptr, (m_dir + "/none").c_str(), nullptr), 0);
+    EXPECT_EQ(ProcessLaunch("/usr/bin/true", longText.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ProcessLaunch("/usr/bin/true", almost.c_str(), nullptr, almost.c_str()), 0);   // whole too long
+    EXPECT_EQ(ProcessLaunch(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(LaunchTest, LaunchedChildrenLeaveOtherExitCodesAlone)
+{
+    pid_t launched = ProcessLaunch("/usr/bin/true", nullptr, m_dir.c_str(), nullptr);
+    ASSERT_GT(launched, 0);
+    pid_t spawned = ProcessSpawnShell("exit 7", 0);
+    ASSERT_GT(spawned, 0);
+    EXPECT_TRUE(BWaitForProcessExit(launched, 600000));
+    EXPECT_EQ(ExitCodeOf(spawned), 7);
+}
+
+} // namespace
