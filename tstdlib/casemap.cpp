@@ -81,15 +81,18 @@ int32 V_UnicodeCharToLower(int32 cp)
     return cp + RangeDelta(g_CaseRangesLower, g_nCaseRangesLower, cp);
 }
 
-int V_UnicodeCharToUpperFull(int32 cp, CaseExpansion *pExpansion)
+namespace {
+// The full mapping: the simple one when it changes the code point, else the table entry above
+// the table's first code point, else the code point itself.
+template <typename Entry>
+int MapFull(int32 cp, int32 simple, int32 nTableAbove, const Entry *pTable, int nTable, CaseExpansion *pExpansion)
 {
-    int32 simple = V_UnicodeCharToUpper(cp);
     pExpansion->items[0] = simple;
     pExpansion->items[1] = pExpansion->items[2] = 0;
     pExpansion->count = 1;
-    if (simple != cp || cp <= 0xB4)
+    if (simple != cp || cp <= nTableAbove)
         return 1;
-    if (const CaseFullEntry3_t *e = FindFull(g_CaseFullUpper, g_nCaseFullUpper, cp)) {
+    if (const Entry *e = FindFull(pTable, nTable, cp)) {
         int n = 0;
         for (uint16 item : e->m_Items)
             if (item)
@@ -99,24 +102,16 @@ int V_UnicodeCharToUpperFull(int32 cp, CaseExpansion *pExpansion)
     }
     return 1;
 }
+} // namespace
+
+int V_UnicodeCharToUpperFull(int32 cp, CaseExpansion *pExpansion)
+{
+    return MapFull(cp, V_UnicodeCharToUpper(cp), 0xB4, g_CaseFullUpper, g_nCaseFullUpper, pExpansion);
+}
 
 int V_UnicodeCharToLowerFull(int32 cp, CaseExpansion *pExpansion)
 {
-    int32 simple = V_UnicodeCharToLower(cp);
-    pExpansion->items[0] = simple;
-    pExpansion->items[1] = pExpansion->items[2] = 0;
-    pExpansion->count = 1;
-    if (simple != cp || cp <= 0x12F)
-        return 1;
-    if (const CaseFullEntry2_t *e = FindFull(g_CaseFullLower, g_nCaseFullLower, cp)) {
-        int n = 0;
-        for (uint16 item : e->m_Items)
-            if (item)
-                pExpansion->items[n++] = item;
-        pExpansion->count = (uint8)n;
-        return n;
-    }
-    return 1;
+    return MapFull(cp, V_UnicodeCharToLower(cp), 0x12F, g_CaseFullLower, g_nCaseFullLower, pExpansion);
 }
 
 bool V_IsSupportedLetter(int32 cp)

@@ -230,13 +230,21 @@ Value &Value::operator=(const std::string &s)
     return *this;
 }
 
+template <typename T>
+Value &Value::TakeOver(T &src, int32 kind, T Value::*pMember)
+{
+    // Taken first: the source may live inside this value.
+    T taken(std::move(src));
+    src.clear();
+    if (_type != kind)
+        InitType(kind);
+    this->*pMember = std::move(taken);
+    return *this;
+}
+
 Value &Value::operator=(std::string &&s)
 {
-    std::string taken(std::move(s));
-    if (_type != kString)
-        InitType(kString);
-    _string = std::move(taken);
-    return *this;
+    return TakeOver(s, kString, &Value::_string);
 }
 
 Value &Value::operator=(const Object &o)
@@ -247,12 +255,7 @@ Value &Value::operator=(const Object &o)
 
 Value &Value::operator=(Object &&o)
 {
-    Object taken(std::move(o));
-    o.clear();
-    if (_type != kObject)
-        InitType(kObject);
-    _object = std::move(taken);
-    return *this;
+    return TakeOver(o, kObject, &Value::_object);
 }
 
 Value &Value::operator=(const Array &a)
@@ -263,12 +266,7 @@ Value &Value::operator=(const Array &a)
 
 Value &Value::operator=(Array &&a)
 {
-    Array taken(std::move(a));
-    a.clear();
-    if (_type != kArray)
-        InitType(kArray);
-    _array = std::move(taken);
-    return *this;
+    return TakeOver(a, kArray, &Value::_array);
 }
 
 void Value::SetEmptyObject()

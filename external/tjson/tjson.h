@@ -167,6 +167,8 @@ private:
     void Destroy();
     void CopyConstruct(const Value &other);
     void MoveConstruct(Value &other);
+    template <typename T>
+    Value &TakeOver(T &src, int32 kind, T Value::*pMember);
 
     int32 _type;
     union {
