@@ -1,0 +1,111 @@
+// Link quality statistics.
+#include "streaming/common/streamqualitystats.h"
+
+#include <cmath>
+
+#include "streaming/common/streamframe.h"
+#include "streaming/common/streampacket.h"
+
+CStreamQualityStats::CStreamQualityStats() { m_vecWindowTimes.reserve(k_nWindowFrames); }
+
+void CStreamQualityStats::Reset()
+{
+    m_nNextFrameID = 0;
+    m_nFramesCounted = m_nFramesInWindow = 0;
+    m_vecWindowTimes.clear();
+    m_vecWindows.clear();
+    m_vecRecorded.clear();
+    m_nCurrentBitrate = 0;
+    m_flLoss = m_flMean = m_flStdDev = 0.0f;
+}
+
+void CStreamQualityStats::AddFrame(const CStreamFrame &frame)
+{
+    AddFrame(frame.GetSequence(), frame.GetSendTime(), frame.GetLastReceiveTime());
+}
+
+void CStreamQualityStats::AddFrame(uint16 nFrameID, uint32 nSendTime, uint32 nReceiveTime)
+{
+    if ((int16)(uint16)(m_nNextFrameID - nFrameID) > 0)
+        return;
+    for (uint16 nMissing = m_nNextFrameID; nMissing != nFrameID; ++nMissing) {
+        ++m_nFramesCounted;
+        ++m_nFramesInWindow;
+        if (m_pfnSampleCallback)
+            m_pfnSampleCallback(m_pCallbackUserData, m_nFramesCounted - 1, true, 0.0f);
+    }
+    ++m_nFramesCounted;
+    ++m_nFramesInWindow;
+    m_nNextFrameID = (uint16)(nFrameID + 1);
+    int32 nDelta = (int32)(nReceiveTime - nSendTime);
+    uint32 nNetworkTime = nDelta > 0 ? (uint32)nDelta : 0;
+    m_vecWindowTimes.push_back(nNetworkTime);
+    if (m_bRecordSamples)
+        m_vecRecorded.push_back({m_nCurrentBitrate, nNetworkTime});
+    if (m_pfnSampleCallback)
+        m_pfnSampleCallback(m_pCallbackUserData, m_nFramesCounted - 1, false, StreamTimeToMilliseconds(nNetworkTime));
+    if (m_nFramesInWindow >= k_nWindowFrames)
+        CloseWindow();
+}
+
+void CStreamQualityStats::CloseWindow()
+{
+    float flMean = GetWindowMean();
+    m_vecWindows.push_back({GetWindowLoss(), flMean, GetWindowStdDev(flMean)});
+    m_nFramesInWindow = 0;
+    m_vecWindowTimes.clear();
+}
+
+float CStreamQualityStats::GetWindowLoss() const
+{
+    if (m_nFramesInWindow == 0)
+        return 100.0f;
+    return 100.0f - (float)m_vecWindowTimes.size() * 100.0f / (float)m_nFramesInWindow;
+}
+
+float CStreamQualityStats::GetWindowMean() const
+{
+    if (m_vecWindowTimes.empty())
+        return 0.0f;
+    float flSum = 0.0f;
+    for (uint32 t : m_vecWindowTimes)
+        flSum += StreamTimeToMilliseconds(t);
+    return flSum / (float)m_vecWindowTimes.size();
+}
+
+float CStreamQualityStats::GetWindowStdDev(float flMean) const
+{
+    size_t n = m_vecWindowTimes.size();
+    if (n < 2)
+        return 0.0f;
+    float flSum = 0.0f;
+    for (uint32 t : m_vecWindowTimes) {
+        float x = StreamTimeToMilliseconds(t) - flMean;
+        flSum += x * x;
+    }
+    return sqrtf(flSum / (float)(n - 1));
+}
+
+void CStreamQualityStats::Finish()
+{
+    CloseWindow();
+    float flLoss = 0.0f, flMean = 0.0f, flDev = 0.0f;
+    for (const WindowSummary_t &w : m_vecWindows) {
+        flLoss += w.m_flLossPercent;
+        flMean += w.m_flMeanMS;
+        flDev += w.m_flStdDevMS;
+    }
+    float n = (float)m_vecWindows.size();
+    m_flLoss = flLoss / n;
+    m_flMean = flMean / n;
+    m_flStdDev = flDev / n;
+}
+
+EStreamQualityRating CStreamQualityStats::RateQuality(float flMeanMS, float flStdDevMS, float flLossPercent)
+{
+    if (flMeanMS == 0.0f || flStdDevMS >= 16.0f || flLossPercent >= 1.0f)
+        return k_EStreamQualityPoor;
+    if (flStdDevMS >= 8.0f || flLossPercent >= 0.25f)
+        return k_EStreamQualityFair;
+    return k_EStreamQualityExcellent;
+}

@@ -1,0 +1,249 @@
+// The direct-UDP stream transport.
+#include "streaming/common/streamtransportudp.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "kbase/dbg.h"
+
+namespace
+{
+constexpr int k_cbSocketBuffer = 0x40000;
+// Receive attempts of one ReceivePacket call that skip dropped datagrams before it reports an
+// empty socket, so one call stays bounded.
+constexpr int k_nMaxSkippedDatagrams = 256;
+
+struct QoSLevel_t
+{
+    int m_nTOS;
+    int m_nPriority;
+};
+const QoSLevel_t k_rgQoSLevels[] = {{0x00, -1}, {0x20, 2}, {0xA0, 5}, {0xC0, 6}, {0xE0, 7}};
+
+const char *ErrorText(int nErrno, char *pszBuf, size_t cchBuf)
+{
+    // The GNU strerror_r returns its text, which need not be the buffer.
+    return strerror_r(nErrno, pszBuf, cchBuf);
+}
+} // namespace
+
+CStreamTransportUDP::CStreamTransportUDP() {}
+
+CStreamTransportUDP::~CStreamTransportUDP()
+{
+    if (m_nQoSLevel != 0 && m_hSocket >= 0) {
+        int nTOS = 0;
+        setsockopt(m_hSocket, IPPROTO_IP, IP_TOS, &nTOS, sizeof(nTOS));
+    }
+    if (m_hSocket >= 0)
+        close(m_hSocket);
+    if (m_hEpoll >= 0)
+        close(m_hEpoll);
+    if (m_hWriteWatch >= 0)
+        close(m_hWriteWatch);
+    if (m_pSparePacket)
+        m_pSparePacket->Release();
+}
+
+int CStreamTransportUDP::AddRef() { return m_nRefCount.fetch_add(1) + 1; }
+
+int CStreamTransportUDP::Release()
+{
+    int n = m_nRefCount.fetch_sub(1) - 1;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+bool CStreamTransportUDP::BInit()
+{
+    char szErr[128];
+    m_hSocket = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
+    m_bIPv6 = m_hSocket >= 0;
+    if (m_hSocket < 0)
+        m_hSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (m_hSocket < 0) {
+        LogError("Couldn't create socket: %s\n", ErrorText(errno, szErr, sizeof(szErr)));
+        return false;
+    }
+    int nZero = 0, nBuf = k_cbSocketBuffer, nPMTU = IP_PMTUDISC_DO;
+    if (m_bIPv6)
+        setsockopt(m_hSocket, IPPROTO_IPV6, IPV6_V6ONLY, &nZero, sizeof(nZero));
+    fcntl(m_hSocket, F_SETFD, fcntl(m_hSocket, F_GETFD) | FD_CLOEXEC);
+    setsockopt(m_hSocket, SOL_SOCKET, SO_SNDBUF, &nBuf, sizeof(nBuf));
+    setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, &nBuf, sizeof(nBuf));
+    setsockopt(m_hSocket, IPPROTO_IP, IP_MTU_DISCOVER, &nPMTU, sizeof(nPMTU));
+    if (m_bIPv6) {
+        int nPMTU6 = IPV6_PMTUDISC_DO;
+        setsockopt(m_hSocket, IPPROTO_IPV6, IPV6_MTU_DISCOVER, &nPMTU6, sizeof(nPMTU6));
+    }
+    m_hEpoll = epoll_create1(0);
+    if (m_hEpoll < 0) {
+        LogError("Failed to create epoll set - errno=%d\n", errno);
+        return false;
+    }
+    m_hWriteWatch = fcntl(m_hSocket, F_DUPFD_CLOEXEC, 0);
+    if (m_hWriteWatch < 0) {
+        LogError("Failed to dup() socket - errno = %d\n", errno);
+        return false;
+    }
+    epoll_event ev;
+    memset(&ev, 0, sizeof(ev));
+    ev.events = EPOLLIN;
+    ev.data.fd = m_hSocket;
+    if (epoll_ctl(m_hEpoll, EPOLL_CTL_ADD, m_hSocket, &ev) != 0) {
+        LogError("Failed to add socket to epoll set (read) - errno = %d\n", errno);
+        return false;
+    }
+    ev.events = EPOLLOUT | EPOLLET;
+    ev.data.fd = m_hWriteWatch;
+    if (epoll_ctl(m_hEpoll, EPOLL_CTL_ADD, m_hWriteWatch, &ev) != 0) {
+        LogError("Failed to add socket to epoll set (write) - errno = %d\n", errno);
+        return false;
+    }
+    fcntl(m_hSocket, F_SETFL, fcntl(m_hSocket, F_GETFL) | O_NONBLOCK);
+    m_eState = k_EStreamTransportStateConnected;
+    return true;
+}
+
+bool CStreamTransportUDP::WaitForPackets(int nTimeoutMs)
+{
+    if (m_hEpoll < 0)
+        return false;
+    epoll_event rgEvents[2];
+    int n = epoll_wait(m_hEpoll, rgEvents, 2, nTimeoutMs);
+    for (int i = 0; i < n; ++i)
+        if (rgEvents[i].events & EPOLLIN)
+            return true;
+    return false;
+}
+
+EStreamSendResult CStreamTransportUDP::SendPacket(CStreamPacket *pPacket)
+{
+    if (m_hSocket < 0)
+        return k_EStreamSendResultNotConnected;
+    sockaddr_storage adr;
+    memset(&adr, 0, sizeof(adr));
+    socklen_t cubAdr;
+    if (m_bIPv6) {
+        pPacket->GetAddress().ToSockaddrIPv6(&adr, sizeof(sockaddr_in6));
+        cubAdr = sizeof(sockaddr_in6);
+    } else {
+        cubAdr = (socklen_t)pPacket->GetAddress().ToSockaddr(&adr, sizeof(adr));
+        if (cubAdr != sizeof(sockaddr_in))
+            return k_EStreamSendResultFailed;
+    }
+    int32 cubWire = pPacket->GetWireSize();
+    if (cubWire > pPacket->GetCapacity())
+        return k_EStreamSendResultFailed;
+    ssize_t nSent = sendto(m_hSocket, pPacket->GetData(), (size_t)cubWire, 0, (const sockaddr *)&adr, cubAdr);
+    if (nSent == cubWire)
+        return k_EStreamSendResultOK;
+    if (nSent >= 0)
+        return k_EStreamSendResultFailed;
+    switch (errno) {
+    case EAGAIN:
+        return k_EStreamSendResultWouldBlock;
+    case EMSGSIZE:
+        return k_EStreamSendResultTooBig;
+    case EBADF:
+        return k_EStreamSendResultNotConnected;
+    default:
+        return k_EStreamSendResultFailed;
+    }
+}
+
+EStreamReceiveResult CStreamTransportUDP::ReceivePacket(CStreamPacket **ppPacket)
+{
+    *ppPacket = nullptr;
+    if (m_hSocket < 0)
+        return k_EStreamReceiveResultNoPacket;
+    for (int nTry = 0; nTry < k_nMaxSkippedDatagrams; ++nTry) {
+        if (!m_pSparePacket)
+            m_pSparePacket = new CStreamPacket;
+        CStreamPacket *pPacket = m_pSparePacket;
+        sockaddr_storage adr;
+        socklen_t cubAdr = sizeof(adr);
+        // MSG_TRUNC makes the result the datagram's real length, so a cut one is recognised.
+        ssize_t n = recvfrom(m_hSocket, pPacket->GetData(), (size_t)pPacket->GetCapacity(), MSG_TRUNC, (sockaddr *)&adr,
+                             &cubAdr);
+        if (n < 0)
+            return k_EStreamReceiveResultNoPacket;
+        if (n == 0 || n > pPacket->GetCapacity()) {
+            m_nDroppedDatagrams.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        CIPAndPort adrFrom;
+        uint16 nPort = 0;
+        if (adrFrom.BSetFromSockaddr((const sockaddr *)&adr, cubAdr, &nPort)) {
+            adrFrom.SetPort(nPort);
+            if (m_bIPv6)
+                adrFrom.UnmapIPv4();
+            else
+                AssertMsg(adrFrom.GetType() == k_EIPTypeV4, "pPacket->GetAddress().GetType() == k_EIPTypeV4");
+            pPacket->SetAddress(adrFrom);
+        }
+        pPacket->SetDataSize((int32)n);
+        m_pSparePacket = nullptr;
+        *ppPacket = pPacket;
+        return k_EStreamReceiveResultOK;
+    }
+    return k_EStreamReceiveResultNoPacket;
+}
+
+bool CStreamTransportUDP::BBindToPort(uint16 nPort)
+{
+    sockaddr_storage adr;
+    memset(&adr, 0, sizeof(adr));
+    socklen_t cubAdr;
+    CIPAndPort adrBind;
+    if (m_bIPv6) {
+        sockaddr_in6 *p6 = (sockaddr_in6 *)&adr;
+        p6->sin6_family = AF_INET6;
+        p6->sin6_addr = in6addr_any;
+        p6->sin6_port = htons(nPort);
+        cubAdr = sizeof(sockaddr_in6);
+    } else {
+        sockaddr_in *p4 = (sockaddr_in *)&adr;
+        p4->sin_family = AF_INET;
+        p4->sin_addr.s_addr = htonl(INADDR_ANY);
+        p4->sin_port = htons(nPort);
+        cubAdr = sizeof(sockaddr_in);
+    }
+    if (m_hSocket >= 0 && bind(m_hSocket, (const sockaddr *)&adr, cubAdr) == 0)
+        return true;
+    int nErr = m_hSocket >= 0 ? errno : EBADF;
+    uint16 nIgnored;
+    adrBind.BSetFromSockaddr((const sockaddr *)&adr, cubAdr, &nIgnored);
+    adrBind.SetPort(nPort);
+    char szAdr[64], szErr[128];
+    adrBind.ToString(szAdr, sizeof(szAdr));
+    LogMessage("Bind to %s failed: %s\n", szAdr, ErrorText(nErr, szErr, sizeof(szErr)));
+    return false;
+}
+
+uint16 CStreamTransportUDP::GetBoundPort()
+{
+    CIPAndPort adr;
+    if (m_hSocket < 0 || !adr.BSetFromSocketName(m_hSocket))
+        return 0;
+    return adr.GetPort();
+}
+
+void CStreamTransportUDP::SetQoS(int nLevel, const CIPAndPort &)
+{
+    if (nLevel < 0 || nLevel > 4 || nLevel == m_nQoSLevel || m_hSocket < 0)
+        return;
+    int nTOS = k_rgQoSLevels[nLevel].m_nTOS;
+    setsockopt(m_hSocket, IPPROTO_IP, IP_TOS, &nTOS, sizeof(nTOS));
+    if (nLevel > 0) {
+        int nPriority = k_rgQoSLevels[nLevel].m_nPriority;
+        setsockopt(m_hSocket, SOL_SOCKET, SO_PRIORITY, &nPriority, sizeof(nPriority));
+    }
+    m_nQoSLevel = nLevel;
+}
