@@ -35,13 +35,20 @@ public:
     typedef std::vector<Member>::iterator iterator;
     typedef std::vector<Member>::const_iterator const_iterator;
 
-    iterator begin() { return m_Members.begin(); }
-    iterator end() { return m_Members.end(); }
-    const_iterator begin() const { return m_Members.begin(); }
-    const_iterator end() const { return m_Members.end(); }
-    size_t size() const { return m_Members.size(); }
-    bool empty() const { return m_Members.empty(); }
-    void clear() { m_Members.clear(); }
+    Object();
+    Object(const Object &other);
+    Object(Object &&other) noexcept;
+    Object &operator=(const Object &other);
+    Object &operator=(Object &&other) noexcept;
+    ~Object();
+
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
+    size_t size() const;
+    bool empty() const;
+    void clear();
 
     const_iterator find(const std::string &key) const;
     iterator find(const std::string &key);
@@ -179,6 +186,21 @@ private:
         bool _bool;
     };
 };
+
+// Object members need the complete Value.
+inline Object::Object() = default;
+inline Object::Object(const Object &other) = default;
+inline Object::Object(Object &&other) noexcept = default;
+inline Object &Object::operator=(const Object &other) = default;
+inline Object &Object::operator=(Object &&other) noexcept = default;
+inline Object::~Object() = default;
+inline Object::iterator Object::begin() { return m_Members.begin(); }
+inline Object::iterator Object::end() { return m_Members.end(); }
+inline Object::const_iterator Object::begin() const { return m_Members.begin(); }
+inline Object::const_iterator Object::end() const { return m_Members.end(); }
+inline size_t Object::size() const { return m_Members.size(); }
+inline bool Object::empty() const { return m_Members.empty(); }
+inline void Object::clear() { m_Members.clear(); }
 
 template <int32 kKind>
 class TypedArrayIterator {
