@@ -196,3 +196,25 @@ TEST(UtlBuffer, RandomOperationsMatchModel)
         }
     }
 }
+
+TEST(UtlBuffer, AdoptingCallerBlocks)
+{
+    char block[8];
+    CUtlBuffer b(0, 16, 0);
+    b.SetExternalBuffer(block, 8, 2, BUFFER_TEXT);
+    EXPECT_EQ(b.TellPut(), 2);
+    EXPECT_EQ(b.TellMaxPut(), 2);
+    EXPECT_EQ(block[2], 0); // text: NUL behind the data
+    b.Put("abcdefgh", 8);   // does not fit and may not grow
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_PUT_OVERFLOW);
+
+    const char ro[] = "xyz";
+    b.SetReadOnlyData(ro, 3);
+    EXPECT_TRUE(b.IsReadOnly());
+    EXPECT_TRUE(b.IsText()); // other flags are kept
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_EQ(b.TellMaxPut(), 3);
+    char out[4] = {};
+    EXPECT_TRUE(b.Get(out, 3));
+    EXPECT_STREQ(out, "xyz");
+}
