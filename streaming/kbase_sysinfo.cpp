@@ -2,7 +2,10 @@
 // termination, reaping, exit codes and waiting.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +47,77 @@ pid_t ProcessSpawnShell(const char *pszCommand, uint32 nFlags)
         _exit((nStatus != -1 && WIFEXITED(nStatus)) ? WEXITSTATUS(nStatus) : 255);
     }
     return pid > 0 ? pid : 0;
+}
+
+namespace {
+
+// In a freshly forked child: closes every descriptor above 2.
+void CloseInheritedDescriptors()
+{
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0)
+        return;
+#endif
+    DIR *pDir = opendir("/proc/self/fd");
+    if (!pDir)
+        return;
+    int fdDir = dirfd(pDir);
+    while (struct dirent *pEntry = readdir(pDir)) {
+        char *pEnd = nullptr;
+        long fd = strtol(pEntry->d_name, &pEnd, 10);
+        if (pEnd != pEntry->d_name && *pEnd == '\0' && fd > 2 && fd != fdDir)
+            close(int(fd));
+    }
+    closedir(pDir);
+}
+
+} // namespace
+
+int RunShellCommand(const char *pszCommand)
+{
+    if (!pszCommand)
+        return -1;
+    struct sigaction ignore = {}, oldInt, oldQuit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigset_t blockChild, oldMask;
+    sigemptyset(&blockChild);
+    sigaddset(&blockChild, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &blockChild, &oldMask);
+
+    int nResult = -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        CloseInheritedDescriptors();
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+        pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+        char szShell[] = "/bin/sh", szC[] = "-c";
+        char *rgArgs[] = {szShell, szC, const_cast<char *>(pszCommand), nullptr};
+        int ret = execv(szShell, rgArgs);
+        fprintf(stderr, "ERROR: execv is not supposed to return! ret=%d, errno=%d\n", ret, errno);
+        _exit(127);
+    }
+    if (pid < 0) {
+        fprintf(stderr, "ERROR: Fork failed");
+    } else {
+        int nStatus = 0;
+        pid_t r;
+        do {
+            r = waitpid(pid, &nStatus, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r == pid)
+            nResult = nStatus;
+        else
+            fprintf(stderr, "ERROR: Waitpid returned with %d, errno=%d\n", int(r), errno);
+    }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    return nResult;
 }
 
 bool BProcessExists(pid_t pid)

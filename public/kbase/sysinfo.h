@@ -110,6 +110,12 @@ pid_t ProcessSpawnShell(const char *pszCommand, uint32 nFlags);
 pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char *pszWorkingFolder,
                     const char *pszPrefix);
 
+// Runs pszCommand with "/bin/sh" "-c" in a child process that inherits no descriptor above 2, and
+// returns its wait status (-1 when the fork or the wait failed). SIGINT and SIGQUIT are ignored
+// and SIGCHLD blocked while it waits. The command is shell text: only program-made text may
+// reach it, never text from outside the program.
+int RunShellCommand(const char *pszCommand);
+
 bool BProcessExists(pid_t pid);
 // SIGKILL was delivered.
 bool ProcessTerminate(pid_t pid);
