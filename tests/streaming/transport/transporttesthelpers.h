@@ -81,3 +81,52 @@ inline std::string ToHex(const unsigned char *p, size_t n)
     }
     return s;
 }
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+// A network namespace of the test's own (kl-st-<pid>-<n>), removed again by the destructor.
+// Needs root; BOK() is false otherwise.
+class CTestNetns
+{
+public:
+    explicit CTestNetns(const std::string &strSetup)
+    {
+        static int s_nCount = 0;
+        m_strName = "kl-st-" + std::to_string(getpid()) + "-" + std::to_string(++s_nCount);
+        if (geteuid() != 0)
+            return;
+        m_bOK = system(("ip netns add " + m_strName + " 2>/dev/null").c_str()) == 0;
+        if (m_bOK && !strSetup.empty())
+            m_bOK = system(("ip netns exec " + m_strName + " sh -c '" + strSetup + "' >/dev/null 2>&1").c_str()) == 0;
+    }
+    ~CTestNetns()
+    {
+        if (geteuid() == 0)
+            system(("ip netns del " + m_strName + " 2>/dev/null").c_str());
+    }
+    bool BOK() const { return m_bOK; }
+    // Runs fn on a thread that has entered the namespace (sockets made there stay in it).
+    bool BRunInside(const std::function<void()> &fn)
+    {
+        bool bEntered = false;
+        std::thread t([&] {
+            int fd = open(("/var/run/netns/" + m_strName).c_str(), O_RDONLY | O_CLOEXEC);
+            bEntered = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+            if (fd >= 0)
+                close(fd);
+            if (bEntered)
+                fn();
+        });
+        t.join();
+        return bEntered;
+    }
+
+private:
+    std::string m_strName;
+    bool m_bOK = false;
+};

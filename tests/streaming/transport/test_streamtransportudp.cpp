@@ -1,0 +1,278 @@
+// The direct-UDP transport over real sockets: loopback in both families, path MTU and full
+// buffers inside a network namespace of the test's own, QoS read back, descriptors after a
+// failed set-up, and datagrams the receive path must skip.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include "streaming/common/streamtransportudp.h"
+#include "transporttesthelpers.h"
+
+namespace
+{
+// A plain test socket of one family bound to the loopback address.
+struct PeerSocket
+{
+    explicit PeerSocket(int nFamily) : m_nFamily(nFamily)
+    {
+        m_fd = socket(nFamily, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_storage adr = Loopback(0);
+        bind(m_fd, (sockaddr *)&adr, Len());
+        socklen_t n = sizeof(adr);
+        getsockname(m_fd, (sockaddr *)&adr, &n);
+        m_nPort = ntohs(nFamily == AF_INET ? ((sockaddr_in *)&adr)->sin_port : ((sockaddr_in6 *)&adr)->sin6_port);
+        timeval tv = {5, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    }
+    ~PeerSocket() { close(m_fd); }
+    sockaddr_storage Loopback(uint16 nPort) const
+    {
+        sockaddr_storage adr = {};
+        if (m_nFamily == AF_INET) {
+            sockaddr_in *p = (sockaddr_in *)&adr;
+            p->sin_family = AF_INET;
+            p->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            p->sin_port = htons(nPort);
+        } else {
+            sockaddr_in6 *p = (sockaddr_in6 *)&adr;
+            p->sin6_family = AF_INET6;
+            p->sin6_addr = in6addr_loopback;
+            p->sin6_port = htons(nPort);
+        }
+        return adr;
+    }
+    socklen_t Len() const { return m_nFamily == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6); }
+    void SendTo(uint16 nPort, const void *p, size_t n)
+    {
+        sockaddr_storage adr = Loopback(nPort);
+        ASSERT_EQ(sendto(m_fd, p, n, 0, (sockaddr *)&adr, Len()), (ssize_t)n);
+    }
+    CIPAndPort Address() const
+    {
+        CIPAndPort adr;
+        sockaddr_storage s = Loopback(m_nPort);
+        uint16 nPort;
+        adr.BSetFromSockaddr((sockaddr *)&s, Len(), &nPort);
+        adr.SetPort(nPort);
+        return adr;
+    }
+    int m_nFamily;
+    int m_fd;
+    uint16 m_nPort;
+};
+
+CStreamTransportUDP *NewBoundTransport()
+{
+    CStreamTransportUDP *p = new CStreamTransportUDP;
+    EXPECT_TRUE(p->BInit());
+    EXPECT_TRUE(p->BBindToPort(0));
+    return p;
+}
+
+CStreamPacket *ReceiveOne(CStreamTransportUDP *pTransport)
+{
+    for (int i = 0; i < 100; ++i) {
+        pTransport->WaitForPackets(50);
+        CStreamPacket *p = nullptr;
+        if (pTransport->ReceivePacket(&p) == k_EStreamReceiveResultOK)
+            return p;
+    }
+    return nullptr;
+}
+
+int CountOpenDescriptors()
+{
+    int n = 0;
+    DIR *d = opendir("/proc/self/fd");
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.')
+            ++n;
+    closedir(d);
+    return n - 1; // the directory's own descriptor
+}
+} // namespace
+
+TEST(StreamTransportUDP, StateBeforeAndAfterInit)
+{
+    CStreamTransportUDP *p = new CStreamTransportUDP;
+    EXPECT_TRUE(p->BNeedsSignaling());
+    EXPECT_EQ(p->UpdateConnection(), k_EStreamTransportStateNotStarted);
+    EXPECT_EQ(p->GetBoundPort(), 0);
+    ASSERT_TRUE(p->BInit());
+    EXPECT_FALSE(p->BNeedsSignaling());
+    EXPECT_EQ(p->UpdateConnection(), k_EStreamTransportStateConnected);
+    EXPECT_TRUE(p->BIsIPv6());
+    EXPECT_EQ(p->GetDescription().Length(), 0);
+    EXPECT_EQ(p->AddRef(), 2);
+    EXPECT_EQ(p->Release(), 1);
+    EXPECT_EQ(p->Release(), 0);
+}
+
+TEST(StreamTransportUDP, LoopbackInBothFamilies)
+{
+    for (int nFamily : {AF_INET, AF_INET6}) {
+        PeerSocket peer(nFamily);
+        CStreamTransportUDP *pTransport = NewBoundTransport();
+        uint16 nPort = pTransport->GetBoundPort();
+        ASSERT_NE(nPort, 0);
+        const char szHello[20] = "from the test peer";
+        peer.SendTo(nPort, szHello, sizeof(szHello));
+        CStreamPacket *pRx = ReceiveOne(pTransport);
+        ASSERT_TRUE(pRx);
+        EXPECT_EQ(pRx->GetSize(), (int)sizeof(szHello));
+        EXPECT_EQ(memcmp(pRx->GetData(), szHello, sizeof(szHello)), 0);
+        // An IPv4 peer reached through the dual-stack socket shows up as plain IPv4.
+        EXPECT_TRUE(pRx->GetAddress().BEqual(peer.Address())) << nFamily;
+        EXPECT_EQ(pRx->GetAddress().GetType(), nFamily == AF_INET ? k_EIPTypeV4 : k_EIPTypeV6);
+
+        // Back to the sender: with the CRC flag the trailer goes too.
+        for (bool bCRC : {false, true}) {
+            CStreamPacket *pTx = new CStreamPacket;
+            pTx->SetAddress(pRx->GetAddress());
+            pTx->SetDataSize(30);
+            memset(pTx->GetData(), 0x33, 34);
+            pTx->SetCRCFlag(bCRC);
+            EXPECT_EQ(pTransport->SendPacket(pTx), k_EStreamSendResultOK);
+            uint8 buf[100];
+            EXPECT_EQ(recv(peer.m_fd, buf, sizeof(buf), 0), bCRC ? 34 : 30);
+            pTx->Release();
+        }
+        pRx->Release();
+        pTransport->Release();
+    }
+}
+
+TEST(StreamTransportUDP, EmptyAndOverlongDatagramsAreSkipped)
+{
+    PeerSocket peer(AF_INET);
+    CStreamTransportUDP *pTransport = NewBoundTransport();
+    std::string strLong(3000, 'L');
+    peer.SendTo(pTransport->GetBoundPort(), "", 0);
+    peer.SendTo(pTransport->GetBoundPort(), strLong.data(), strLong.size());
+    peer.SendTo(pTransport->GetBoundPort(), "", 0);
+    peer.SendTo(pTransport->GetBoundPort(), "sixteen bytes ok", 16);
+    CStreamPacket *pRx = ReceiveOne(pTransport);
+    ASSERT_TRUE(pRx);
+    EXPECT_EQ(pRx->GetSize(), 16);
+    EXPECT_EQ(pTransport->GetDroppedDatagrams(), 3u);
+    CStreamPacket *pNone = nullptr;
+    EXPECT_EQ(pTransport->ReceivePacket(&pNone), k_EStreamReceiveResultNoPacket);
+    EXPECT_EQ(pNone, nullptr);
+    pRx->Release();
+    pTransport->Release();
+}
+
+TEST(StreamTransportUDP, QoSLevelsReadBack)
+{
+    CStreamTransportUDP *p = NewBoundTransport();
+    // Level 0 leaves the priority alone; this kernel itself derives one from the new TOS byte,
+    // so it is not checked there.
+    struct { int nLevel; int nTOS; int nPriority; } steps[] = {{2, 0xA0, 5}, {2, 0xA0, 5}, {0, 0, -1}, {4, 0xE0, 7}, {1, 0x20, 2}};
+    for (auto &s : steps) {
+        p->SetQoS(s.nLevel, CIPAndPort());
+        int nTOS = -1, nPriority = -1;
+        socklen_t n = sizeof(int);
+        getsockopt(p->GetSocket(), IPPROTO_IP, IP_TOS, &nTOS, &n);
+        n = sizeof(int);
+        getsockopt(p->GetSocket(), SOL_SOCKET, SO_PRIORITY, &nPriority, &n);
+        EXPECT_EQ(nTOS, s.nTOS) << s.nLevel;
+        if (s.nPriority >= 0) {
+            EXPECT_EQ(nPriority, s.nPriority) << s.nLevel;
+        }
+        EXPECT_EQ(p->GetQoSLevel(), s.nLevel);
+    }
+    p->Release();
+}
+
+TEST(StreamTransportUDP, NoDescriptorLeftAfterFailedInit)
+{
+    // Make the descriptors contiguous, then allow exactly k more: the socket, the epoll set and
+    // the write watch fail in turn.
+    std::vector<int> vecFill;
+    int nHighest = -1;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        bool bBeyond = fd > nHighest && CountOpenDescriptors() == fd + 1;
+        vecFill.push_back(fd);
+        nHighest = fd;
+        if (bBeyond)
+            break;
+    }
+    close(vecFill.back());
+    vecFill.pop_back();
+    rlimit old;
+    getrlimit(RLIMIT_NOFILE, &old);
+    struct { int nAllowed; bool bOK; const char *pszLine; } cases[] = {
+        {0, false, "Couldn't create socket"}, {1, false, "Failed to create epoll set"}, {2, false, "Failed to dup() socket"}, {3, true, nullptr}};
+    for (auto &c : cases) {
+        CLogCapture log;
+        int nBefore = CountOpenDescriptors();
+        rlimit lim = old;
+        lim.rlim_cur = (rlim_t)(nHighest + c.nAllowed);
+        setrlimit(RLIMIT_NOFILE, &lim);
+        CStreamTransportUDP *p = new CStreamTransportUDP;
+        bool bOK = p->BInit();
+        setrlimit(RLIMIT_NOFILE, &old);
+        EXPECT_EQ(bOK, c.bOK) << c.nAllowed;
+        if (c.pszLine) {
+            EXPECT_EQ(log.Count(c.pszLine), 1) << c.nAllowed;
+        }
+        p->Release();
+        EXPECT_EQ(CountOpenDescriptors(), nBefore) << c.nAllowed;
+    }
+    for (int fd : vecFill)
+        close(fd);
+}
+
+TEST(StreamTransportUDP, TooBigAboveThePathMTU)
+{
+    CTestNetns ns("ip link set lo mtu 1280 up");
+    if (!ns.BOK())
+        GTEST_SKIP() << "needs root for a network namespace";
+    ASSERT_TRUE(ns.BRunInside([] {
+        CStreamTransportUDP *p = NewBoundTransport();
+        struct { int nSize; EStreamSendResult e; } cases[] = {{1200, k_EStreamSendResultOK}, {1400, k_EStreamSendResultTooBig}};
+        for (auto &c : cases) {
+            CStreamPacket *pTx = new CStreamPacket;
+            CIPAndPort adr;
+            adr.SetIPv4(0x7F000001);
+            adr.SetPort(p->GetBoundPort());
+            pTx->SetAddress(adr);
+            pTx->SetDataSize(c.nSize);
+            memset(pTx->GetData(), 0, c.nSize);
+            EXPECT_EQ(p->SendPacket(pTx), c.e) << c.nSize;
+            pTx->Release();
+        }
+        p->Release();
+    }));
+}
+
+TEST(StreamTransportUDP, WouldBlockWhenTheSendBufferIsFull)
+{
+    // A slow token bucket on the namespace's loopback keeps sent datagrams queued, and so
+    // charged to the socket's send buffer.
+    CTestNetns ns("ip link set lo up && tc qdisc add dev lo root tbf rate 8kbit burst 1600 limit 100000000");
+    if (!ns.BOK())
+        GTEST_SKIP() << "needs root for a network namespace";
+    ASSERT_TRUE(ns.BRunInside([] {
+        CStreamTransportUDP *p = NewBoundTransport();
+        CStreamPacket *pTx = new CStreamPacket;
+        CIPAndPort adr;
+        adr.SetIPv4(0x7F000001);
+        adr.SetPort(p->GetBoundPort());
+        pTx->SetAddress(adr);
+        pTx->SetDataSize(1000);
+        memset(pTx->GetData(), 0, 1000);
+        EStreamSendResult e = k_EStreamSendResultOK;
+        int nSent = 0;
+        while (nSent < 100000 && (e = p->SendPacket(pTx)) == k_EStreamSendResultOK)
+            ++nSent;
+        EXPECT_EQ(e, k_EStreamSendResultWouldBlock);
+        EXPECT_GT(nSent, 10);
+        pTx->Release();
+        p->Release();
+    }));
+}
