@@ -236,20 +236,20 @@ const CPUInformation &GetCPUInfo()
     info.m_Size = 56;
     FillProcessorCounts(info);
     info.m_nFeatures1 = k_nCPUFeature1Always;
-    if (SDL_HasSSE())
-        info.m_nFeatures1 |= k_nCPUFeature1SSE;
-    if (SDL_HasSSE2())
-        info.m_nFeatures1 |= k_nCPUFeature1SSE2;
-    if (SDL_HasSSE3())
-        info.m_nFeatures1 |= k_nCPUFeature1SSE3;
-    if (SDL_HasSSE41())
-        info.m_nFeatures1 |= k_nCPUFeature1SSE41;
-    if (SDL_HasSSE42())
-        info.m_nFeatures2 |= k_nCPUFeature2SSE42;
-    if (SDL_HasMMX())
-        info.m_nFeatures2 |= k_nCPUFeature2MMX;
-    if (SDL_HasAVX())
-        info.m_nFeatures2 |= k_nCPUFeature2AVX;
+    static const struct {
+        SDL_bool (*pfnHas)();
+        bool bSecondByte;
+        uint8 nBit;
+    } s_rgFeatures[] = {
+        {SDL_HasSSE, false, k_nCPUFeature1SSE},     {SDL_HasSSE2, false, k_nCPUFeature1SSE2},
+        {SDL_HasSSE3, false, k_nCPUFeature1SSE3},   {SDL_HasSSE41, false, k_nCPUFeature1SSE41},
+        {SDL_HasSSE42, true, k_nCPUFeature2SSE42}, {SDL_HasMMX, true, k_nCPUFeature2MMX},
+        {SDL_HasAVX, true, k_nCPUFeature2AVX},
+    };
+    for (const auto &feature : s_rgFeatures) {
+        if (feature.pfnHas())
+            (feature.bSecondByte ? info.m_nFeatures2 : info.m_nFeatures1) |= feature.nBit;
+    }
     info.m_szProcessorID = GetProcessorVendor();
     info.m_szProcessorBrand = GetProcessorModelName();
 

@@ -8,6 +8,7 @@
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -65,15 +66,9 @@ TEST(Process, ExistenceTerminationAndWaiting)
 class LaunchTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kl-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + m_dir + "'").c_str()), 0); }
     bool Exists(const std::string &name) const { return BPathExists((m_dir + "/" + name).c_str()); }
-    std::string m_dir;
+    CTempFolder m_folder{"kl-launch"};
+    const std::string m_dir = m_folder.Path();
 };
 
 TEST_F(LaunchTest, EveryWordReachesTheProgramLiterally)

@@ -9,24 +9,18 @@
 #include "kbase/devicetype.h"
 #include "kbase/files.h"
 #include "kbase/sysinfo.h"
+#include "tempfolder.h"
 
 namespace {
 
 class SystemFactsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kl-sysfacts-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_root = tmpl;
-        SetSystemFactsRootForTesting(m_root.c_str());
-    }
+    void SetUp() override { SetSystemFactsRootForTesting(m_root.c_str()); }
     void TearDown() override
     {
         SetSystemFactsRootForTesting(nullptr);
         unsetenv("PANEO_WAYLAND_DISPLAY");
-        ASSERT_EQ(system(("rm -rf '" + m_root + "'").c_str()), 0);
     }
     // Writes a fixture file (absolute path below the root); the seam's caches are dropped.
     void Fixture(const std::string &path, const std::string &text)
@@ -37,7 +31,8 @@ protected:
     }
     void Remove(const std::string &path) { unlink((m_root + path).c_str()); }
     void Forget() { SetSystemFactsRootForTesting(m_root.c_str()); }
-    std::string m_root;
+    CTempFolder m_folder{"kl-sysfacts"};
+    const std::string m_root = m_folder.Path();
 };
 
 TEST_F(SystemFactsTest, KernelVersionsGiveTypeCodes)
