@@ -120,9 +120,11 @@ int RunShellCommand(const char *pszCommand)
     return nResult;
 }
 
+// kill and waitpid read 0 and negative ids as process groups or "every process"; the helpers
+// below act on one process only.
 bool BProcessExists(pid_t pid)
 {
-    if (pid == 0)
+    if (pid <= 0)
         return false;
     if (kill(pid, 0) == 0)
         return true;
@@ -131,19 +133,22 @@ bool BProcessExists(pid_t pid)
 
 bool ProcessTerminate(pid_t pid)
 {
-    return kill(pid, SIGKILL) == 0;
+    return pid > 0 && kill(pid, SIGKILL) == 0;
 }
 
 bool ProcessRelease(pid_t pid)
 {
     if (pid == 0)
         return false;
-    waitpid(pid, nullptr, WNOHANG);
+    if (pid > 0)
+        waitpid(pid, nullptr, WNOHANG);
     return true;
 }
 
 bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs)
 {
+    if (pid <= 0)
+        return false;
     uint64 nRemainingMs = nTimeoutMs;
     for (;;) {
         if (kill(pid, 0) != 0 && errno == ESRCH)
@@ -172,7 +177,7 @@ namespace KelvoThreadTools {
 bool ThreadGetProcessExitCode(pid_t pid, int *pnExitCode)
 {
     int nStatus = 0;
-    pid_t r = waitpid(pid, &nStatus, WNOHANG);
+    pid_t r = pid > 0 ? waitpid(pid, &nStatus, WNOHANG) : -1;
     if (r == 0)
         return false;
     if (r < 0) {

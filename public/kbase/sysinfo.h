@@ -116,6 +116,8 @@ pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char
 // reach it, never text from outside the program.
 int RunShellCommand(const char *pszCommand);
 
+// Ids of 0 and below name no process: these helpers then report false (ProcessRelease: true for
+// negative ids, without reaping anything).
 bool BProcessExists(pid_t pid);
 // SIGKILL was delivered.
 bool ProcessTerminate(pid_t pid);

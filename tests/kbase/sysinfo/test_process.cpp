@@ -63,6 +63,22 @@ TEST(Process, ExistenceTerminationAndWaiting)
     EXPECT_TRUE(ProcessRelease(pid));
 }
 
+TEST(Process, GroupIdsAreNotProcesses)
+{
+    // 0 and negative ids would reach the whole process group (or every process) through kill.
+    pid_t child = ProcessSpawnShell("exit 5", 0);
+    ASSERT_GT(child, 0);
+    for (pid_t pid : {0, -1, -getpgrp()}) {
+        EXPECT_FALSE(BProcessExists(pid)) << pid;
+        EXPECT_FALSE(ProcessTerminate(pid)) << pid;
+        EXPECT_FALSE(BWaitForProcessExit(pid, 0)) << pid;
+        int nCode = 0;
+        EXPECT_TRUE(KelvoThreadTools::ThreadGetProcessExitCode(pid, &nCode)) << pid;
+        EXPECT_EQ(nCode, -1);
+    }
+    EXPECT_EQ(ExitCodeOf(child), 5);
+}
+
 class LaunchTest : public ::testing::Test
 {
 protected:
