@@ -1,0 +1,211 @@
+// The demo host's command line: every option parses and is listed by --help, bad values and
+// unsafe key files are refused with a reason, and the program exits non-zero on them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tools/demohost/demohostoptions.h"
+
+namespace
+{
+const char k_szKey[] = "00112233445566778899aabbccddeeff";
+
+bool Parse(std::vector<const char *> vecArgs, CDemoHostOptions *pOptions, std::string *pError)
+{
+    vecArgs.insert(vecArgs.begin(), "demohost");
+    bool bHelp = false;
+    return BParseDemoHostOptions((int)vecArgs.size(), vecArgs.data(), pOptions, &bHelp, pError);
+}
+
+std::string TempPath(const char *pszName)
+{
+    return std::string(testing::TempDir()) + "/demohost_" + std::to_string(getpid()) + "_" + pszName;
+}
+
+void WriteFile(const std::string &sPath, const char *pszText, mode_t mode)
+{
+    unlink(sPath.c_str());
+    FILE *f = fopen(sPath.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(pszText, f);
+    fclose(f);
+    chmod(sPath.c_str(), mode);
+}
+
+int RunProgram(const std::string &sArgs, std::string *pOutput)
+{
+    std::string sCommand = std::string(KL_BINARY_DIR) + "/tools/demohost/demohost " + sArgs + " 2>&1";
+    FILE *p = popen(sCommand.c_str(), "r");
+    if (!p)
+        return -1;
+    char rgch[4096];
+    size_t n;
+    pOutput->clear();
+    while ((n = fread(rgch, 1, sizeof(rgch), p)) > 0)
+        pOutput->append(rgch, n);
+    int nStatus = pclose(p);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+} // namespace
+
+TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
+{
+    std::string sKeyFile = TempPath("everykey");
+    WriteFile(sKeyFile, k_szKey, 0600);
+    struct Case_t
+    {
+        const char *m_pszOption;
+        const char *m_pszValue;  // null for a switch
+    };
+    const Case_t rgCases[] = {
+        {"--address", "::1"},           {"--port", "27031"},           {"--port-file", "/tmp/x"},
+        {"--key", k_szKey},             {"--key-file", sKeyFile.c_str()}, {"--mtu", "1300"},             {"--advertise-mtu", "1500"},
+        {"--audio-codecs", "raw,opus"}, {"--video-codecs", "av1,h264"}, {"--width", "320"},
+        {"--height", "240"},            {"--framerate", "30"},         {"--bitrate", "2000"},
+        {"--fec-percent", "20"},        {"--audio-channels", "1"},     {"--duration", "2.5"},
+        {"--message-log", "/tmp/log"},  {"--drop-percent", "5"},       {"--duplicate-percent", "3"},
+        {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
+        {"--clock-skew-ms", "-250"},    {"--seed", "7"},
+    };
+    std::string sUsage = GetDemoHostUsage();
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszOption);
+        EXPECT_NE(sUsage.find(std::string(c.m_pszOption) + " "), std::string::npos);
+        CDemoHostOptions options;
+        std::string sError;
+        std::vector<const char *> vecArgs = {"--key", k_szKey, c.m_pszOption};
+        if (c.m_pszValue)
+            vecArgs.push_back(c.m_pszValue);
+        EXPECT_TRUE(Parse(vecArgs, &options, &sError)) << sError;
+    }
+    // Count the options --help lists (each line starts with one; "--width N, --height N" holds
+    // two) against the table, so an option added to the text must be added here too.
+    size_t nListed = 0;
+    for (const char *pszPattern : {"\n  --", ", --"})
+        for (size_t i = sUsage.find(pszPattern); i != std::string::npos; i = sUsage.find(pszPattern, i + 1))
+            ++nListed;
+    EXPECT_EQ(nListed, std::size(rgCases) + 1 /* --help */);
+    unlink(sKeyFile.c_str());
+}
+
+TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
+{
+    CDemoHostOptions o;
+    std::string sError;
+    ASSERT_TRUE(Parse({"--key", k_szKey, "--audio-codecs", "raw,opus", "--video-codecs", "hevc,h264", "--mtu", "1000",
+                       "--advertise-mtu", "0", "--duration", "1.5", "--clock-skew-ms", "-40", "--refuse-auth"},
+                      &o, &sError))
+        << sError;
+    EXPECT_EQ(o.m_vecSessionKey.size(), 16u);
+    EXPECT_EQ(o.m_vecSessionKey[15], 0xff);
+    EXPECT_EQ(o.m_vecAudioCodecs, (std::vector<int>{1, 3}));
+    EXPECT_EQ(o.m_vecVideoCodecs, (std::vector<int>{5, 4}));
+    EXPECT_EQ(o.m_nMTU, 1000);
+    EXPECT_EQ(o.m_nAdvertisedMTU, 0);
+    EXPECT_DOUBLE_EQ(o.m_flDurationSeconds, 1.5);
+    EXPECT_EQ(o.m_nClockSkewMilliseconds, -40);
+    EXPECT_TRUE(o.m_bRefuseAuthentication);
+
+    CDemoHostOptions oDefault;
+    ASSERT_TRUE(Parse({"--key", k_szKey, "--mtu", "1300"}, &oDefault, &sError));
+    EXPECT_EQ(oDefault.m_nAdvertisedMTU, 1300);
+}
+
+TEST(DemoHostOptions, BadCommandLinesAreRefusedWithAReason)
+{
+    struct Case_t
+    {
+        std::vector<const char *> m_vecArgs;
+        const char *m_pszReason;  // part of the error text
+    };
+    const Case_t rgCases[] = {
+        {{}, "session key is needed"},
+        {{"--key", k_szKey, "--frobnicate"}, "unknown option"},
+        {{"--key", k_szKey, "--port"}, "needs a value"},
+        {{"--key", k_szKey, "--port", "65536"}, "--port"},
+        {{"--key", k_szKey, "--port", "12x"}, "--port"},
+        {{"--key", k_szKey, "--mtu", "511"}, "--mtu"},
+        {{"--key", k_szKey, "--fec-percent", "101"}, "--fec-percent"},
+        {{"--key", k_szKey, "--width", "321"}, "even"},
+        {{"--key", k_szKey, "--audio-codecs", "mp3"}, "--audio-codecs"},
+        {{"--key", k_szKey, "--video-codecs", "h264,h264"}, "--video-codecs"},
+        {{"--key", k_szKey, "--video-codecs", ""}, "--video-codecs"},
+        {{"--key", k_szKey, "--duration", "-1"}, "--duration"},
+        {{"--key", k_szKey, "--duration", "nan"}, "--duration"},
+        {{"--key", "abc"}, "hex digits"},
+        {{"--key", "zz"}, "hex digits"},
+        {{"--key", ""}, "hex digits"},
+    };
+    for (const Case_t &c : rgCases) {
+        CDemoHostOptions options;
+        std::string sError;
+        std::string sTrace;
+        for (const char *psz : c.m_vecArgs)
+            sTrace += std::string(psz) + " ";
+        SCOPED_TRACE(sTrace);
+        EXPECT_FALSE(Parse(c.m_vecArgs, &options, &sError));
+        EXPECT_NE(sError.find(c.m_pszReason), std::string::npos) << sError;
+    }
+}
+
+TEST(DemoHostOptions, KeyFileMustBePrivate)
+{
+    std::string sPrivate = TempPath("key600"), sOpen = TempPath("key644"), sGroup = TempPath("key640"),
+                sLink = TempPath("keylink"), sBad = TempPath("keybad");
+    WriteFile(sPrivate, "  00112233445566778899AABBCCDDEEFF\n", 0600);
+    WriteFile(sOpen, k_szKey, 0644);
+    WriteFile(sGroup, k_szKey, 0640);
+    WriteFile(sBad, "not a key\n", 0600);
+    unlink(sLink.c_str());
+    ASSERT_EQ(symlink(sPrivate.c_str(), sLink.c_str()), 0);
+
+    std::vector<uint8> key;
+    std::string sError;
+    EXPECT_TRUE(BReadSessionKeyFile(sPrivate.c_str(), &key, &sError)) << sError;
+    EXPECT_EQ(key.size(), 16u);
+    EXPECT_EQ(key[0], 0x00);
+    EXPECT_EQ(key[10], 0xaa);
+
+    struct Case_t
+    {
+        std::string m_sPath;
+        const char *m_pszReason;
+    };
+    const Case_t rgCases[] = {
+        {sOpen, "0600"},       {sGroup, "0600"}, {sLink, "cannot open"},
+        {TempPath("missing"), "cannot open"}, {sBad, "hex digits"}, {"/tmp", "not a regular file"},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_sPath);
+        sError.clear();
+        EXPECT_FALSE(BReadSessionKeyFile(c.m_sPath.c_str(), &key, &sError));
+        EXPECT_NE(sError.find(c.m_pszReason), std::string::npos) << sError;
+    }
+    for (const std::string &s : {sPrivate, sOpen, sGroup, sLink, sBad})
+        unlink(s.c_str());
+}
+
+TEST(DemoHostProgram, HelpAndErrorsAsAProgram)
+{
+    std::string sOutput;
+    EXPECT_EQ(RunProgram("--help", &sOutput), 0);
+    EXPECT_NE(sOutput.find("--key-file PATH"), std::string::npos);
+
+    std::string sOpen = TempPath("progkey");
+    WriteFile(sOpen, k_szKey, 0644);
+    const std::string rgBad[] = {"--no-such-option", "", "--key-file " + TempPath("absent"), "--key-file " + sOpen,
+                                 "--key 00 --mtu 99999"};
+    for (const std::string &sArgs : rgBad) {
+        SCOPED_TRACE(sArgs);
+        EXPECT_NE(RunProgram(sArgs, &sOutput), 0);
+        EXPECT_EQ(sOutput.rfind("demohost: ", 0), 0u) << sOutput;
+        EXPECT_EQ(sOutput.find(k_szKey), std::string::npos);
+    }
+    unlink(sOpen.c_str());
+}

@@ -1,0 +1,294 @@
+// Test pattern, live video encoding, the tone and its Opus encoding, and video payload splitting.
+#include "tools/demohost/demohostmedia.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+#include <opus/opus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kbase/dbg.h"
+#include "kelvomessages_farcast.pb.h"
+
+namespace
+{
+// Colour bars in Y, U, V: white, yellow, cyan, green, magenta, red, blue, black.
+const uint8 k_rgBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                              {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+
+struct VideoEncoderChoice_t
+{
+    int m_nCodec;
+    const char *m_pszEncoder;
+};
+// Preferred encoder first for each codec (libaom before SVT-AV1: this SVT-AV1 wrapper cannot be
+// told to make a keyframe when the client asks for one).
+const VideoEncoderChoice_t k_rgVideoEncoders[] = {
+    {4, "libx264"}, {5, "libx265"}, {8, "libaom-av1"}, {8, "libsvtav1"},
+};
+
+const AVCodec *FindVideoEncoder(int nCodec)
+{
+    for (const VideoEncoderChoice_t &c : k_rgVideoEncoders) {
+        if (c.m_nCodec != nCodec)
+            continue;
+        if (const AVCodec *pCodec = avcodec_find_encoder_by_name(c.m_pszEncoder))
+            return pCodec;
+    }
+    return nullptr;
+}
+} // namespace
+
+void DrawTestPattern(int nFrame, int nWidth, int nHeight, uint8 *pY, int nStrideY, uint8 *pU, int nStrideU,
+                     uint8 *pV, int nStrideV)
+{
+    int nBarWidth = std::max(1, nWidth / 8);
+    int nShift = (nFrame * 8) % (nBarWidth * 8);
+    for (int y = 0; y < nHeight; ++y) {
+        uint8 *pRow = pY + (size_t)y * nStrideY;
+        for (int x = 0; x < nWidth; ++x)
+            pRow[x] = k_rgBars[((x + nShift) / nBarWidth) % 8][0];
+    }
+    for (int y = 0; y < nHeight / 2; ++y) {
+        uint8 *pRowU = pU + (size_t)y * nStrideU;
+        uint8 *pRowV = pV + (size_t)y * nStrideV;
+        for (int x = 0; x < nWidth / 2; ++x) {
+            int iBar = ((2 * x + nShift) / nBarWidth) % 8;
+            pRowU[x] = k_rgBars[iBar][1];
+            pRowV[x] = k_rgBars[iBar][2];
+        }
+    }
+
+    // The square moves diagonally and bounces off the edges.
+    int nSide = std::max(2, nHeight / 8) & ~1;
+    int nRangeX = std::max(1, nWidth - nSide), nRangeY = std::max(1, nHeight - nSide);
+    int nPosX = (nFrame * 6) % (2 * nRangeX), nPosY = (nFrame * 4) % (2 * nRangeY);
+    if (nPosX >= nRangeX)
+        nPosX = 2 * nRangeX - nPosX;
+    if (nPosY >= nRangeY)
+        nPosY = 2 * nRangeY - nPosY;
+    nPosX &= ~1;
+    nPosY &= ~1;
+    for (int y = nPosY; y < std::min(nHeight, nPosY + nSide); ++y)
+        memset(pY + (size_t)y * nStrideY + nPosX, 235, std::min(nSide, nWidth - nPosX));
+    for (int y = nPosY / 2; y < std::min(nHeight / 2, (nPosY + nSide) / 2); ++y) {
+        memset(pU + (size_t)y * nStrideU + nPosX / 2, 128, std::min(nSide, nWidth - nPosX) / 2);
+        memset(pV + (size_t)y * nStrideV + nPosX / 2, 128, std::min(nSide, nWidth - nPosX) / 2);
+    }
+}
+
+CDemoVideoEncoder::CDemoVideoEncoder() = default;
+
+CDemoVideoEncoder::~CDemoVideoEncoder() { Shutdown(); }
+
+void CDemoVideoEncoder::Shutdown()
+{
+    avcodec_free_context(&m_pContext);
+    av_frame_free(&m_pFrame);
+    av_packet_free(&m_pPacket);
+}
+
+bool CDemoVideoEncoder::BCanEncode(int nCodec) { return FindVideoEncoder(nCodec) != nullptr; }
+
+bool CDemoVideoEncoder::BInit(int nCodec, int nWidth, int nHeight, int nFrameRate, int nBitRateKbps)
+{
+    Shutdown();
+    m_nFrame = 0;
+    m_bKeyframeRequested = false;
+    av_log_set_level(AV_LOG_ERROR);
+
+    const AVCodec *pCodec = FindVideoEncoder(nCodec);
+    if (!pCodec) {
+        LogWarning("No video encoder for codec %d on this machine\n", nCodec);
+        return false;
+    }
+    m_pContext = avcodec_alloc_context3(pCodec);
+    m_pFrame = av_frame_alloc();
+    m_pPacket = av_packet_alloc();
+    if (!m_pContext || !m_pFrame || !m_pPacket) {
+        Shutdown();
+        return false;
+    }
+
+    m_pContext->width = nWidth;
+    m_pContext->height = nHeight;
+    m_pContext->pix_fmt = AV_PIX_FMT_YUV420P;
+    m_pContext->time_base = AVRational{1, nFrameRate};
+    m_pContext->framerate = AVRational{nFrameRate, 1};
+    m_pContext->bit_rate = (int64_t)nBitRateKbps * 1000;
+    m_pContext->rc_max_rate = m_pContext->bit_rate;
+    // A buffer of about two frames keeps every picture near the average size, as a stream wants.
+    m_pContext->rc_buffer_size = (int)std::min<int64_t>(INT32_MAX, 2 * m_pContext->bit_rate / nFrameRate);
+    m_pContext->gop_size = nFrameRate * 5;
+    m_pContext->max_b_frames = 0;
+    m_pContext->thread_count = 1;
+
+    const char *pszName = pCodec->name;
+    if (strcmp(pszName, "libx264") == 0 || strcmp(pszName, "libx265") == 0) {
+        av_opt_set(m_pContext->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(m_pContext->priv_data, "tune", "zerolatency", 0);
+        av_opt_set_int(m_pContext->priv_data, "forced-idr", 1, 0);
+        if (strcmp(pszName, "libx265") == 0)
+            av_opt_set(m_pContext->priv_data, "x265-params", "log-level=error", 0);
+    } else if (strcmp(pszName, "libsvtav1") == 0) {
+        // SVT-AV1 wants a peak rate above the target; it keeps to the target on its own.
+        m_pContext->rc_max_rate = 0;
+        m_pContext->rc_buffer_size = 0;
+        av_opt_set_int(m_pContext->priv_data, "preset", 12, 0);
+        av_opt_set(m_pContext->priv_data, "svtav1-params", "pred-struct=1:lookahead=0", 0);
+    } else if (strcmp(pszName, "libaom-av1") == 0) {
+        av_opt_set_int(m_pContext->priv_data, "cpu-used", 8, 0);
+        av_opt_set(m_pContext->priv_data, "usage", "realtime", 0);
+        av_opt_set_int(m_pContext->priv_data, "lag-in-frames", 0, 0);
+    }
+
+    int nErr = avcodec_open2(m_pContext, pCodec, nullptr);
+    if (nErr < 0) {
+        LogWarning("Could not open video encoder %s: %d\n", pszName, nErr);
+        Shutdown();
+        return false;
+    }
+    m_pFrame->format = AV_PIX_FMT_YUV420P;
+    m_pFrame->width = nWidth;
+    m_pFrame->height = nHeight;
+    if (av_frame_get_buffer(m_pFrame, 0) < 0) {
+        Shutdown();
+        return false;
+    }
+    return true;
+}
+
+bool CDemoVideoEncoder::BEncodeNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
+{
+    pOut->clear();
+    *pbKeyframe = false;
+    if (!m_pContext)
+        return false;
+    if (av_frame_make_writable(m_pFrame) < 0)
+        return false;
+    DrawTestPattern(m_nFrame, m_pContext->width, m_pContext->height, m_pFrame->data[0], m_pFrame->linesize[0],
+                    m_pFrame->data[1], m_pFrame->linesize[1], m_pFrame->data[2], m_pFrame->linesize[2]);
+    m_pFrame->pts = m_nFrame;
+    m_pFrame->pict_type = m_bKeyframeRequested ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    m_bKeyframeRequested = false;
+    ++m_nFrame;
+
+    if (avcodec_send_frame(m_pContext, m_pFrame) < 0)
+        return false;
+    for (;;) {
+        int nErr = avcodec_receive_packet(m_pContext, m_pPacket);
+        if (nErr == AVERROR(EAGAIN) || nErr == AVERROR_EOF)
+            return true;
+        if (nErr < 0)
+            return false;
+        pOut->insert(pOut->end(), m_pPacket->data, m_pPacket->data + m_pPacket->size);
+        if (m_pPacket->flags & AV_PKT_FLAG_KEY)
+            *pbKeyframe = true;
+        av_packet_unref(m_pPacket);
+    }
+}
+
+void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
+                     uint16 *punPacketSequence, std::vector<std::vector<uint8>> *pvecPayloads)
+{
+    pvecPayloads->clear();
+    size_t cubChunk = cubMaxPayload > k_cubVideoPayloadHeader ? (size_t)(cubMaxPayload - k_cubVideoPayloadHeader) : 1;
+    size_t iOffset = 0;
+    do {
+        size_t cub = std::min(cubChunk, cubData - iOffset);
+        uint8 nFlags = 0;
+        if (iOffset == 0 && bKeyframe)
+            nFlags |= k_nVideoPayloadFlagSyncPoint;
+        if (iOffset + cub == cubData)
+            nFlags |= k_nVideoPayloadFlagFrameEnd | k_nVideoPayloadFlagPartEnd;
+        std::vector<uint8> &payload = pvecPayloads->emplace_back(k_cubVideoPayloadHeader + cub);
+        uint16 unSeq = (*punPacketSequence)++;
+        payload[0] = (uint8)(unSeq & 0xff);
+        payload[1] = (uint8)(unSeq >> 8);
+        payload[2] = nFlags;
+        // Part start and end stay 0: the frame is one part without the part check.
+        if (cub)
+            memcpy(payload.data() + k_cubVideoPayloadHeader, pubData + iOffset, cub);
+        iOffset += cub;
+    } while (iOffset < cubData);
+}
+
+void CDemoToneSource::NextPacketSamples(int16 *pSamples)
+{
+    for (int i = 0; i < k_nDemoAudioSamplesPerPacket; ++i, ++m_nSample) {
+        double flPhase = 2.0 * M_PI * k_nDemoToneHz * (double)(m_nSample % k_nDemoAudioFrequency) / k_nDemoAudioFrequency;
+        int16 nValue = (int16)lrint(8192.0 * sin(flPhase));
+        for (int c = 0; c < m_nChannels; ++c)
+            pSamples[i * m_nChannels + c] = nValue;
+    }
+}
+
+void CDemoToneSource::NextRawPayload(std::vector<uint8> *pOut)
+{
+    int16 rgSamples[k_nDemoAudioSamplesPerPacket * 2];
+    NextPacketSamples(rgSamples);
+    int nSamples = k_nDemoAudioSamplesPerPacket * m_nChannels;
+    pOut->resize((size_t)nSamples * 2);
+    for (int i = 0; i < nSamples; ++i) {
+        (*pOut)[2 * i] = (uint8)((uint16)rgSamples[i] & 0xff);
+        (*pOut)[2 * i + 1] = (uint8)((uint16)rgSamples[i] >> 8);
+    }
+}
+
+CDemoOpusEncoder::CDemoOpusEncoder() = default;
+
+CDemoOpusEncoder::~CDemoOpusEncoder()
+{
+    if (m_pEncoder)
+        opus_encoder_destroy(m_pEncoder);
+}
+
+bool CDemoOpusEncoder::BInit(int nChannels, int nBitRate)
+{
+    if (nChannels < 1 || nChannels > 2)
+        return false;
+    int nErr = 0;
+    // One or two channels are a single Opus stream (coupled for two), which is exactly what the
+    // client's multistream decoder reads for those channel counts.
+    m_pEncoder = opus_encoder_create(k_nDemoAudioFrequency, nChannels, OPUS_APPLICATION_AUDIO, &nErr);
+    if (!m_pEncoder || nErr != OPUS_OK) {
+        LogWarning("Could not create the Opus encoder: %d\n", nErr);
+        return false;
+    }
+    opus_encoder_ctl(m_pEncoder, OPUS_SET_BITRATE(nBitRate));
+    opus_encoder_ctl(m_pEncoder, OPUS_SET_INBAND_FEC(1));
+    opus_encoder_ctl(m_pEncoder, OPUS_SET_PACKET_LOSS_PERC(10));
+    m_pTone = std::make_unique<CDemoToneSource>(nChannels);
+    return true;
+}
+
+bool CDemoOpusEncoder::BEncodeNextPacket(std::vector<uint8> *pOut)
+{
+    if (!m_pEncoder)
+        return false;
+    int16 rgSamples[k_nDemoAudioSamplesPerPacket * 2];
+    m_pTone->NextPacketSamples(rgSamples);
+    pOut->resize(1500);
+    int nBytes = opus_encode(m_pEncoder, rgSamples, k_nDemoAudioSamplesPerPacket, pOut->data(), (opus_int32)pOut->size());
+    if (nBytes < 0) {
+        pOut->clear();
+        return false;
+    }
+    pOut->resize((size_t)nBytes);
+    return true;
+}
+
+std::vector<uint8> BuildRawAudioCodecData(int nChannels)
+{
+    CAudioFormat format;
+    format.set_format(k_EAudioFormat16BitLittleEndian);
+    format.set_frequency(k_nDemoAudioFrequency);
+    format.set_channels((uint32)nChannels);
+    std::string s = format.SerializeAsString();
+    return std::vector<uint8>(s.begin(), s.end());
+}

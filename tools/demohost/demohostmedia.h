@@ -1,0 +1,118 @@
+// The demo host's media: a moving test pattern encoded live, a tone as raw PCM or Opus, and the
+// split of an encoded picture into video data payloads.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kbase/ktypes.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct OpusEncoder;
+
+// Video data payload header: packet sequence (2), flags (1), part start (2), part end (2), all
+// little-endian, then the frame data.
+constexpr int k_cubVideoPayloadHeader = 7;
+enum EVideoPayloadFlags : uint8
+{
+    k_nVideoPayloadFlagNALStart = 0x01,
+    k_nVideoPayloadFlagRewriteAnnexB = 0x02,
+    k_nVideoPayloadFlagPartEnd = 0x04,
+    k_nVideoPayloadFlagFrameEnd = 0x08,
+    k_nVideoPayloadFlagSyncPoint = 0x10,
+    k_nVideoPayloadFlagEncrypted = 0x20,
+    k_nVideoPayloadFlagFormat = 0x40,
+};
+
+// Audio of the stream: 48 kHz, 10 ms (480 samples per channel) in each data packet.
+constexpr int k_nDemoAudioFrequency = 48000;
+constexpr int k_nDemoAudioSamplesPerPacket = 480;
+constexpr int k_nDemoToneHz = 440;
+
+// Fills a YUV 4:2:0 picture (planes Y, U, V with the given strides) with the test pattern of
+// frame nFrame: colour bars that scroll sideways and a white square that bounces, so every frame
+// differs from the one before.
+void DrawTestPattern(int nFrame, int nWidth, int nHeight, uint8 *pY, int nStrideY, uint8 *pU, int nStrideU,
+                     uint8 *pV, int nStrideV);
+
+// Live encoder of the test pattern (H.264 through libx264 in zero-latency mode; HEVC through
+// libx265 and AV1 through SVT-AV1 or libaom when asked). The output of each call is one whole
+// encoded picture in the codec's byte-stream form (Annex B for H.264 and HEVC).
+class CDemoVideoEncoder
+{
+public:
+    CDemoVideoEncoder();
+    ~CDemoVideoEncoder();
+    CDemoVideoEncoder(const CDemoVideoEncoder &) = delete;
+    CDemoVideoEncoder &operator=(const CDemoVideoEncoder &) = delete;
+
+    // nCodec is an EStreamVideoCodec value. False (with a log line) when the codec is not one of
+    // the three or this machine's libavcodec has no encoder for it.
+    bool BInit(int nCodec, int nWidth, int nHeight, int nFrameRate, int nBitRateKbps);
+    static bool BCanEncode(int nCodec);
+
+    // The next picture is encoded as a keyframe.
+    void RequestKeyframe() { m_bKeyframeRequested = true; }
+
+    // Encodes the next frame of the pattern. False on an encoder error; true with an empty
+    // output when the encoder held the frame back (it does not in zero-latency mode).
+    bool BEncodeNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe);
+
+    int GetFrameCount() const { return m_nFrame; }
+
+private:
+    void Shutdown();
+
+    AVCodecContext *m_pContext = nullptr;
+    AVFrame *m_pFrame = nullptr;
+    AVPacket *m_pPacket = nullptr;
+    int m_nFrame = 0;
+    bool m_bKeyframeRequested = false;
+};
+
+// Splits one encoded picture into video data payloads of at most cubMaxPayload bytes each
+// (header included). Every payload takes the next packet sequence (wrapping at 65536); the first
+// of a keyframe carries the synchronisation flag, the last carries the frame-end flag. The frame
+// is sent as one part (part start and end 0: no part check).
+void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
+                     uint16 *punPacketSequence, std::vector<std::vector<uint8>> *pvecPayloads);
+
+// The tone: a sine of k_nDemoToneHz at a quarter of full scale on every channel.
+class CDemoToneSource
+{
+public:
+    explicit CDemoToneSource(int nChannels) : m_nChannels(nChannels) {}
+    int GetChannels() const { return m_nChannels; }
+    // Next 10 ms, interleaved signed 16-bit samples (480 per channel).
+    void NextPacketSamples(int16 *pSamples);
+    // Next 10 ms as a raw audio payload: the samples little-endian.
+    void NextRawPayload(std::vector<uint8> *pOut);
+
+private:
+    int m_nChannels;
+    uint64 m_nSample = 0;
+};
+
+// Opus encoder of the tone: 10 ms packets at 48 kHz with in-band forward error correction, so the
+// client can rebuild a lost packet from the one after it.
+class CDemoOpusEncoder
+{
+public:
+    CDemoOpusEncoder();
+    ~CDemoOpusEncoder();
+    CDemoOpusEncoder(const CDemoOpusEncoder &) = delete;
+    CDemoOpusEncoder &operator=(const CDemoOpusEncoder &) = delete;
+
+    bool BInit(int nChannels, int nBitRate = 96000);
+    // Encodes the next 10 ms of the tone into one Opus packet.
+    bool BEncodeNextPacket(std::vector<uint8> *pOut);
+
+private:
+    OpusEncoder *m_pEncoder = nullptr;
+    std::unique_ptr<CDemoToneSource> m_pTone;
+};
+
+// Codec data of raw audio in the audio start message: a serialized CAudioFormat (16-bit, 48 kHz).
+std::vector<uint8> BuildRawAudioCodecData(int nChannels);

@@ -1,0 +1,66 @@
+// Command line of the demo host: what it listens on, the session key, the media it serves and
+// the ways it can be told to misbehave.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kbase/ktypes.h"
+
+// Longest session key the host accepts (bytes).
+constexpr int k_cubDemoHostMaxKey = 64;
+// Largest key file the host reads (a hex key of the longest size plus white space).
+constexpr int k_cubDemoHostMaxKeyFile = 1024;
+
+struct CDemoHostOptions
+{
+    std::string m_sAddress = "127.0.0.1";
+    int m_nPort = 0;                 // 0: any free port (printed on the "listening" line)
+    std::string m_sPortFile;         // when set, the bound port is written there as text
+    std::vector<uint8> m_vecSessionKey;
+
+    int m_nMTU = 1200;               // packet size the host sends with
+    int m_nAdvertisedMTU = -1;       // mtu put into the server handshake; -1: same as m_nMTU, 0: none
+
+    std::vector<int> m_vecAudioCodecs = {3, 1};   // offer order (EStreamAudioCodec values)
+    std::vector<int> m_vecVideoCodecs = {4};      // offer order (EStreamVideoCodec values)
+    int m_nWidth = 640;
+    int m_nHeight = 360;
+    int m_nFrameRate = 60;
+    int m_nBitRateKbps = 4000;
+    int m_nFECPercent = 0;
+    int m_nAudioChannels = 2;
+    double m_flDurationSeconds = 0;  // 0: until the client ends the stream
+
+    std::string m_sMessageLog;       // received messages, one line each; empty: standard output
+
+    // Misbehaviour.
+    int m_nDropPercent = 0;
+    int m_nDuplicatePercent = 0;
+    double m_flStopAnsweringAfterSeconds = -1;  // < 0: never
+    bool m_bRefuseAuthentication = false;
+    int m_nAuthVersion = 1;          // version put into the authentication response; 0: none
+    int64 m_nClockSkewMilliseconds = 0;
+    uint32 m_unSeed = 1;
+};
+
+// Parses argv. On failure returns false with a one-line reason in *pError. --help sets *pbHelp
+// and returns true without checking the rest.
+bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *pOptions, bool *pbHelp,
+                           std::string *pError);
+
+// The text --help prints.
+const char *GetDemoHostUsage();
+
+// Reads a session key given as hex text: an even number of hex digits, 1 to 64 bytes.
+bool BParseSessionKeyHex(const char *pszHex, std::vector<uint8> *pKey, std::string *pError);
+
+// Reads a key file holding hex text. The file must be a regular file that only its owner can
+// read or write (mode 0600 or stricter).
+bool BReadSessionKeyFile(const char *pszPath, std::vector<uint8> *pKey, std::string *pError);
+
+// Codec names of the offer lists ("opus", "raw" / "raw", "h264", "hevc", "av1").
+int DemoHostAudioCodecFromName(const char *pszName);
+int DemoHostVideoCodecFromName(const char *pszName);
+const char *DemoHostAudioCodecName(int nCodec);
+const char *DemoHostVideoCodecName(int nCodec);
