@@ -66,6 +66,22 @@ EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStr
 
 void CStreamSocket::WaitForPackets(int nTimeoutMs) { m_bPacketsReady = m_pTransport->WaitForPackets(nTimeoutMs); }
 
+bool CStreamSocket::ReapForShutdown()
+{
+    for (size_t i = m_vecConnections.size(); i-- > 0;) {
+        CStreamConnection *pConnection = m_vecConnections[i];
+        if (pConnection->IsClosed()) {
+            delete pConnection;
+            m_vecConnections[i] = m_vecConnections.back();
+            m_vecConnections.pop_back();
+        } else if (pConnection->GetState() != k_EStreamConnectionStateDisconnected &&
+                   pConnection->GetState() != k_EStreamConnectionStateDisconnecting) {
+            pConnection->Close();
+        }
+    }
+    return !m_vecConnections.empty();
+}
+
 bool CStreamSocket::RunFrame()
 {
     uint32 nNow = GetStreamTimestamp();
@@ -175,15 +191,17 @@ int CStreamSocketManager::Run()
 bool CStreamSocketManager::RunFrame()
 {
     // The wait happens outside the lock so that senders are never held for it.
+    // Only the pass's own thread changes the active list outside the lock's reach (sockets are
+    // deleted in the pass), so a copy kept between passes serves as the wait list.
     m_Lock.Lock();
-    std::vector<CStreamSocket *> vecWait = m_vecActive;
+    m_vecWait.assign(m_vecActive.begin(), m_vecActive.end());
     m_Lock.Unlock();
     int nWait = 2;
-    for (CStreamSocket *p : vecWait)
+    for (CStreamSocket *p : m_vecWait)
         if (p->GetWaitTimeout() < nWait)
             nWait = p->GetWaitTimeout();
-    for (size_t i = 0; i < vecWait.size(); ++i)
-        vecWait[i]->WaitForPackets(i == 0 ? nWait : 0);
+    for (size_t i = 0; i < m_vecWait.size(); ++i)
+        m_vecWait[i]->WaitForPackets(i == 0 ? nWait : 0);
 
     m_Lock.Lock();
     m_vecActive.insert(m_vecActive.end(), m_vecPending.begin(), m_vecPending.end());
@@ -212,11 +230,18 @@ void CStreamSocketManager::Shutdown()
     m_Lock.Lock();
     m_bStopRequested = false;
     m_bThreadRunning = false;
-    for (CStreamSocket *p : m_vecPending)
-        delete p;
-    for (CStreamSocket *p : m_vecActive)
-        delete p;
+    m_vecActive.insert(m_vecActive.end(), m_vecPending.begin(), m_vecPending.end());
     m_vecPending.clear();
-    m_vecActive.clear();
+    // Connections their owners have destroyed go now, and so do sockets left without any. A
+    // connection still in use is closed instead: its owner may still call it (Destroy in
+    // particular), so it keeps its socket, which the next service pass (or Shutdown) reaps
+    // once the owner has let go.
+    for (size_t i = m_vecActive.size(); i-- > 0;) {
+        if (!m_vecActive[i]->ReapForShutdown()) {
+            delete m_vecActive[i];
+            m_vecActive[i] = m_vecActive.back();
+            m_vecActive.pop_back();
+        }
+    }
     m_Lock.Unlock();
 }

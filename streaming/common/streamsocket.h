@@ -31,6 +31,9 @@ public:
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
     void WaitForPackets(int nTimeoutMs);
     bool RunFrame();
+    // For the manager's Shutdown: deletes connections their owners destroyed, closes the others;
+    // true while connections remain.
+    bool ReapForShutdown();
     void SetSendRate(int32 nBytesPerSecond) { m_pPacer->SetRate(0, nBytesPerSecond); }
     CStreamPacer *GetPacer() { return m_pPacer; }
     IStreamTransport *GetTransport() { return m_pTransport; }
@@ -58,6 +61,8 @@ public:
     void AddSocket(CStreamSocket *pSocket);
     int Run() override;
     bool RunFrame();
+    // Ends the thread and frees every socket whose connections are all destroyed; connections
+    // still in use are closed and stay with their sockets until their owners destroy them.
     void Shutdown();
     void Lock() { m_Lock.Lock(); }
     void Unlock() { m_Lock.Unlock(); }
@@ -67,6 +72,7 @@ private:
     CThreadMutex m_Lock;
     std::vector<CStreamSocket *> m_vecPending;
     std::vector<CStreamSocket *> m_vecActive;
+    std::vector<CStreamSocket *> m_vecWait;
     bool m_bThreaded = true;
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<bool> m_bThreadRunning{false};

@@ -14,57 +14,6 @@
 
 namespace
 {
-// A plain test socket of one family bound to the loopback address.
-struct PeerSocket
-{
-    explicit PeerSocket(int nFamily) : m_nFamily(nFamily)
-    {
-        m_fd = socket(nFamily, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_storage adr = Loopback(0);
-        bind(m_fd, (sockaddr *)&adr, Len());
-        socklen_t n = sizeof(adr);
-        getsockname(m_fd, (sockaddr *)&adr, &n);
-        m_nPort = ntohs(nFamily == AF_INET ? ((sockaddr_in *)&adr)->sin_port : ((sockaddr_in6 *)&adr)->sin6_port);
-        timeval tv = {5, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    }
-    ~PeerSocket() { close(m_fd); }
-    sockaddr_storage Loopback(uint16 nPort) const
-    {
-        sockaddr_storage adr = {};
-        if (m_nFamily == AF_INET) {
-            sockaddr_in *p = (sockaddr_in *)&adr;
-            p->sin_family = AF_INET;
-            p->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            p->sin_port = htons(nPort);
-        } else {
-            sockaddr_in6 *p = (sockaddr_in6 *)&adr;
-            p->sin6_family = AF_INET6;
-            p->sin6_addr = in6addr_loopback;
-            p->sin6_port = htons(nPort);
-        }
-        return adr;
-    }
-    socklen_t Len() const { return m_nFamily == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6); }
-    void SendTo(uint16 nPort, const void *p, size_t n)
-    {
-        sockaddr_storage adr = Loopback(nPort);
-        ASSERT_EQ(sendto(m_fd, p, n, 0, (sockaddr *)&adr, Len()), (ssize_t)n);
-    }
-    CIPAndPort Address() const
-    {
-        CIPAndPort adr;
-        sockaddr_storage s = Loopback(m_nPort);
-        uint16 nPort;
-        adr.BSetFromSockaddr((sockaddr *)&s, Len(), &nPort);
-        adr.SetPort(nPort);
-        return adr;
-    }
-    int m_nFamily;
-    int m_fd;
-    uint16 m_nPort;
-};
-
 CStreamTransportUDP *NewBoundTransport()
 {
     CStreamTransportUDP *p = new CStreamTransportUDP;

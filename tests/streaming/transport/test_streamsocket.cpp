@@ -1,0 +1,223 @@
+// The stream sockets and the socket manager over the real UDP transport: raw datagrams
+// injected from a test socket, the sockets thread's lifetime, unthreaded pumping, shutdown with
+// connections still listed, and concurrent senders.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "kbase/platformtime.h"
+#include "kutil/checksum_crc.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamsocket.h"
+#include "streaming/common/streamtransportudp.h"
+#include "transporttesthelpers.h"
+
+namespace
+{
+struct CountingHandler : IStreamConnectionHandler
+{
+    void OnPacket(CStreamConnection *, CStreamPacket *) override { ++m_nPackets; }
+    void OnUnconnectedPacket(CStreamConnection *, CStreamPacket *p) override
+    {
+        ++m_nUnconnected;
+        m_nLastUnconnectedSize = p->GetSize();
+    }
+    std::atomic<int> m_nPackets{0}, m_nUnconnected{0}, m_nLastUnconnectedSize{0};
+};
+
+class StreamSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ShutdownStreamSocketManager(); }
+    void TearDown() override
+    {
+        for (CStreamConnection *p : m_vecConnections)
+            p->Destroy();
+        ShutdownStreamSocketManager();
+        SetStreamSocketManagerThreaded(true);
+    }
+    CStreamConnection *NewConnection(uint16 *pnPort)
+    {
+        CStreamTransportUDP *pTransport = new CStreamTransportUDP;
+        EXPECT_TRUE(pTransport->BInit());
+        EXPECT_TRUE(pTransport->BBindToPort(0));
+        *pnPort = pTransport->GetBoundPort();
+        CStreamConnection *p = CreateStreamConnection(pTransport);
+        pTransport->Release();
+        p->SetConnectionHandler(&m_Handler);
+        m_vecConnections.push_back(p);
+        return p;
+    }
+    // Pumps until the condition holds (bounded).
+    template <typename Fn>
+    bool PumpUntil(Fn fn)
+    {
+        for (int i = 0; i < 2000 && !fn(); ++i)
+            RunStreamSocketManagerFrame();
+        return fn();
+    }
+    CountingHandler m_Handler;
+    std::vector<CStreamConnection *> m_vecConnections;
+};
+
+std::vector<uint8> Header(uint8 nType, uint8 nSource, uint8 nDest, uint8 nChannel, size_t nSize = 13)
+{
+    std::vector<uint8> v(nSize, 0);
+    v[0] = nType;
+    v[2] = nSource;
+    v[3] = nDest;
+    v[4] = nChannel;
+    return v;
+}
+
+std::vector<uint8> WithCRC(std::vector<uint8> v, bool bGood)
+{
+    v[0] |= 0x80;
+    uint32 n = Crc32cOfBuffer(v.data(), v.size()) ^ (bGood ? 0 : 1);
+    for (int i = 0; i < 4; ++i)
+        v.push_back((uint8)(n >> (8 * i)));
+    return v;
+}
+} // namespace
+
+TEST_F(StreamSocketTest, RawDatagramsAreCheckedAndRouted)
+{
+    SetStreamSocketManagerThreaded(false);
+    uint16 nPort;
+    NewConnection(&nPort);
+    PeerSocket peer(AF_INET);
+    CLogCapture log;
+
+    struct { std::vector<uint8> v; int nUnconnected; const char *pszLine; } cases[] = {
+        {Header(0, 1, 2, 0, 12), 0, "Short message received from 127.0.0.1:"},
+        {WithCRC(Header(0, 1, 2, 0, 20), false), 0, "Bad CRC on message received from 127.0.0.1:"},
+        {WithCRC(Header(0, 1, 2, 0, 13), true), 1, nullptr},
+        {Header(0, 1, 2, 0, 13), 1, nullptr},  // a 13-byte unflagged datagram is routed
+        {Header(0, 1, 2, 2, 30), 0, nullptr},  // unconnected on another channel: dropped
+        {std::vector<uint8>(), 0, nullptr},    // empty: skipped
+    };
+    for (auto &c : cases) {
+        int nBefore = m_Handler.m_nUnconnected;
+        peer.SendTo(nPort, c.v.data(), c.v.size());
+        // A marker datagram behind each case shows when the case has been handled.
+        std::vector<uint8> marker = Header(0, 1, 2, 0, 14);
+        peer.SendTo(nPort, marker.data(), marker.size());
+        ASSERT_TRUE(PumpUntil([&] { return m_Handler.m_nLastUnconnectedSize == 14 && m_Handler.m_nUnconnected > nBefore; }));
+        EXPECT_EQ(m_Handler.m_nUnconnected - nBefore - 1, c.nUnconnected) << c.v.size();
+        if (c.pszLine) {
+            EXPECT_EQ(log.Count(c.pszLine), 1) << c.pszLine;
+        }
+        m_Handler.m_nLastUnconnectedSize = 0;
+    }
+    EXPECT_EQ(m_Handler.m_nPackets, 0);
+}
+
+TEST_F(StreamSocketTest, UnknownTrafficGetsOneDisconnected)
+{
+    SetStreamSocketManagerThreaded(false);
+    uint16 nPort;
+    NewConnection(&nPort);
+    PeerSocket peer(AF_INET);
+    // An unknown Disconnected gets no answer: the first answer seen is the one to the data
+    // packet that follows it, with the ids swapped.
+    std::vector<uint8> disc = Header(9, 7, 9, 0, 13), data = Header(5, 0x21, 0x42, 1, 40);
+    peer.SendTo(nPort, disc.data(), disc.size());
+    peer.SendTo(nPort, data.data(), data.size());
+    uint8 buf[64];
+    ssize_t n = -1;
+    for (int i = 0; i < 2000 && n < 0; ++i) {
+        RunStreamSocketManagerFrame();
+        n = recv(peer.m_fd, buf, sizeof(buf), MSG_DONTWAIT);
+    }
+    ASSERT_EQ(n, 13);
+    EXPECT_EQ(buf[0], 9);
+    EXPECT_EQ(buf[2], 0x42);
+    EXPECT_EQ(buf[3], 0x21);
+    EXPECT_EQ(buf[4], 0);
+    for (int i = 0; i < 20; ++i)
+        RunStreamSocketManagerFrame();
+    EXPECT_LT(recv(peer.m_fd, buf, sizeof(buf), MSG_DONTWAIT), 0);
+}
+
+TEST_F(StreamSocketTest, ThreadEndsWithTheLastConnectionAndStartsWithTheNext)
+{
+    uint16 nPort;
+    CStreamConnection *p = NewConnection(&nPort);
+    EXPECT_TRUE(GetStreamSocketManager().BThreadRunning());
+    // The thread delivers without any pumping.
+    PeerSocket peer(AF_INET);
+    std::vector<uint8> v = Header(0, 1, 2, 0, 20);
+    peer.SendTo(nPort, v.data(), v.size());
+    for (int i = 0; i < 5000 && m_Handler.m_nUnconnected == 0; ++i)
+        ThreadSleep(1);
+    EXPECT_EQ(m_Handler.m_nUnconnected, 1);
+
+    p->Destroy();
+    m_vecConnections.clear();
+    for (int i = 0; i < 5000 && GetStreamSocketManager().BThreadRunning(); ++i)
+        ThreadSleep(1);
+    EXPECT_FALSE(GetStreamSocketManager().BThreadRunning());
+    NewConnection(&nPort);
+    EXPECT_TRUE(GetStreamSocketManager().BThreadRunning());
+}
+
+TEST_F(StreamSocketTest, UnthreadedManagerMovesOnlyWhenPumped)
+{
+    SetStreamSocketManagerThreaded(false);
+    uint16 nPort;
+    NewConnection(&nPort);
+    EXPECT_FALSE(GetStreamSocketManager().BThreadRunning());
+    PeerSocket peer(AF_INET);
+    std::vector<uint8> v = Header(0, 1, 2, 0, 20);
+    peer.SendTo(nPort, v.data(), v.size());
+    ThreadSleep(20);
+    EXPECT_EQ(m_Handler.m_nUnconnected, 0);
+    EXPECT_TRUE(PumpUntil([&] { return m_Handler.m_nUnconnected == 1; }));
+}
+
+TEST_F(StreamSocketTest, ShutdownWithConnectionsStillListed)
+{
+    SetStreamSocketManagerThreaded(false);
+    uint16 nPort;
+    CStreamConnection *pLive = NewConnection(&nPort);
+    CStreamConnection *pDestroyed = NewConnection(&nPort);
+    RunStreamSocketManagerFrame();
+    pDestroyed->Destroy();
+    m_vecConnections = {pLive};
+    // The destroyed one is freed now; the live one keeps a socket its owner may still use.
+    ShutdownStreamSocketManager();
+    EXPECT_FALSE(pLive->IsClosed());
+    pLive->Destroy();
+    m_vecConnections.clear();
+    EXPECT_FALSE(RunStreamSocketManagerFrame());
+}
+
+TEST_F(StreamSocketTest, ConcurrentSendersThroughOneSocket)
+{
+    SetStreamSocketManagerThreaded(false);
+    uint16 nPort;
+    CStreamConnection *pConnection = NewConnection(&nPort);
+    PeerSocket peer(AF_INET);
+    CStreamSocket *pSocket = pConnection->GetSocket();
+    std::atomic<int> nOK{0}, nHeld{0}, nOther{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                CStreamPacket *p = new CStreamPacket;
+                p->WriteHeader((t & 1) ? 5 : 3, 1, 2, 1);
+                p->SetAddress(peer.Address());
+                EStreamSendResult e = pSocket->SendPacket(nullptr, p);
+                (e == k_EStreamSendResultOK ? nOK : e == k_EStreamSendResultWouldBlock ? nHeld : nOther)++;
+                p->Release();
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_GT(nOK, 0);
+    EXPECT_EQ(nOther, 0);
+    EXPECT_EQ(nOK + nHeld, 2000);
+}
