@@ -58,14 +58,14 @@ bool BReadDMIVendorAndProduct(DMIVendorAndProduct_t &record)
     return !record.m_strVendor.IsEmpty() && !record.m_strProduct.IsEmpty();
 }
 
-uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bSpecialHandheld, bool bSpecialDisplay)
+uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bFirstPlatformClass, bool bSecondPlatformClass)
 {
     if (bHandheld)
         return k_EGamingDeviceTypeKelvoMarlin;
-    if (bSpecialHandheld)
-        return k_EGamingDeviceTypeSpecialHandheld;
-    if (bSpecialDisplay)
-        return k_EGamingDeviceTypeSpecialDisplay;
+    if (bFirstPlatformClass)
+        return k_EGamingDeviceTypeFirstPlatformClass;
+    if (bSecondPlatformClass)
+        return k_EGamingDeviceTypeSecondPlatformClass;
     switch (nPlatform) {
     case 1: case 2: case 3: case 4: case 6:
         return k_EGamingDeviceTypePC;
@@ -91,8 +91,8 @@ uint32 GetGamingDeviceType()
         nType = DeviceTypeFromDMI(dmi);
     if (nType == k_EGamingDeviceTypeUnknown) {
         int nPlatform = OSTypeToPlatformType(GetOSType(), BIs64BitOS());
-        // Neither handheld predicate holds on this system.
-        nType = GetGamingDeviceTypeForPlatform(nPlatform, false, false, BIsSpecialDisplayPlatform());
+        // Neither platform-class predicate holds on this system.
+        nType = GetGamingDeviceTypeForPlatform(nPlatform, false, false, false);
     }
     AUTO_LOCK(s_DeviceTypeLock);
     if (!s_bDeviceTypeKnown) {

@@ -11,9 +11,9 @@ enum EGamingDeviceType : uint32 {
     k_EGamingDeviceTypeUnknown = 0,
     k_EGamingDeviceTypePC = 1,
     k_EGamingDeviceTypeConsoleSystem = 272,
-    k_EGamingDeviceTypeSpecialDisplay = 320,
+    k_EGamingDeviceTypeSecondPlatformClass = 320, // chosen by a platform predicate (never true here)
     k_EGamingDeviceTypePhoneOrTablet = 528,
-    k_EGamingDeviceTypeSpecialHandheld = 541,
+    k_EGamingDeviceTypeFirstPlatformClass = 541,  // chosen by a platform predicate (never true here)
     k_EGamingDeviceTypeKelvoMarlin = 544,
     k_EGamingDeviceTypeLenovoHandheld = 545,
     k_EGamingDeviceTypeKelvoKestrel = 546,
@@ -34,7 +34,7 @@ struct DMIVendorAndProduct_t {
 bool BReadDMIVendorAndProduct(DMIVendorAndProduct_t &record);
 // Computed once and cached.
 uint32 GetGamingDeviceType();
-uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bSpecialHandheld, bool bSpecialDisplay);
+uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bFirstPlatformClass, bool bSecondPlatformClass);
 // The vendor is "tarvo" and the product the handheld's second model (cached).
 bool BIsSecondHandheldModel();
 // 546 -> 3; 544 -> 1 (first model) or 2 (second); 545 -> 4; 5001 -> 5; else 0.
