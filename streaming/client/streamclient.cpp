@@ -1,0 +1,346 @@
+// CStreamClient: construction, settings, the session state machine, connect and the frame loop.
+#include "streaming/client/streamclient.h"
+
+#include <cstring>
+
+#include "common/crypto/crypto.h"
+#include "common/proto/streamfiles.h"
+#include "common/proto/streammessages.h"
+#include "kbase/dbg.h"
+#include "streaming/client/istreamdecoder.h"
+#include "streaming/client/istreamplayer.h"
+#include "streaming/common/streamframe.h"
+#include "streaming/common/streamsocket.h"
+#include "streaming/common/streamtransport.h"
+
+IStreamPlayer::IStreamPlayer(CStreamClient *pClient) : m_pClient(pClient)
+{
+    if (pClient)
+        pClient->SetPlayer(this);
+}
+
+void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32)
+{
+    CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel, pubKey, cubKey,
+                        pOut32);
+}
+
+namespace
+{
+const char *const k_rgpszSessionStateNames[k_ENumSessionStates] = {
+    "Idle", "Connecting", "Handshake", "Authenticating", "Negotiating", "StreamStarting", "Streaming", "StreamStopping",
+};
+}
+
+// Enumerator names of the transport choice carried on command lines and in streaming requests.
+const char *GetStreamTransportName(int eTransport)
+{
+    static const char *const s_rgpszNames[] = {
+        "k_EStreamTransportNone",          "k_EStreamTransportUDP",     "k_EStreamTransportUDPRelay_OBSOLETE",
+        "k_EStreamTransportWebRTC_OBSOLETE", "k_EStreamTransportQRN",   "k_EStreamTransportUDP_KNL",
+        "k_EStreamTransportUDPRelay_KNL_OBSOLETE",
+    };
+    if (eTransport < 0 || eTransport >= (int)(sizeof(s_rgpszNames) / sizeof(s_rgpszNames[0])))
+        return "UNKNOWN";
+    return s_rgpszNames[eTransport];
+}
+
+const char *CStreamClient::GetSessionStateName(ESessionState eState)
+{
+    if ((uint32)eState >= (uint32)k_ENumSessionStates) {
+        AssertMsg(false, "eSessionState < k_ENumSessionStates");
+        return "UNKNOWN";
+    }
+    return k_rgpszSessionStateNames[eState];
+}
+
+CStreamClient::CStreamClient()
+{
+    memset(m_rgInputMarks, 0, sizeof(m_rgInputMarks));
+    ResetConnection();
+}
+
+CStreamClient::~CStreamClient()
+{
+    Shutdown();
+    StopAudioDecoder();
+    StopVideoDecoder();
+}
+
+void CStreamClient::SetSettingsPath(const char *pszPath)
+{
+    m_sSettingsPath = pszPath ? pszPath : "";
+    if (LoadStreamingClientConfig(m_sSettingsPath.c_str(), &m_ClientConfig) == k_EStreamFileLoadParseFailed) {
+        LogWarning("Couldn't parse settings from %s\n", m_sSettingsPath.c_str());
+        m_ClientConfig.Clear();
+    }
+}
+
+void CStreamClient::SaveSettings()
+{
+    if (m_sSettingsPath.empty())
+        return;
+    if (!BSaveStreamingClientConfig(m_sSettingsPath.c_str(), m_ClientConfig))
+        LogWarning("Couldn't write to settings file %s\n", m_sSettingsPath.c_str());
+}
+
+void CStreamClient::SetStatsPath(const char *pszPath) { m_sStatsPath = pszPath ? pszPath : ""; }
+
+bool CStreamClient::SetUseThreads(bool bUseThreads)
+{
+    m_bThreadedNetwork = m_bThreadedAudioDecoder = m_bThreadedVideoDecoder = bUseThreads;
+    SetStreamSocketManagerThreaded(bUseThreads);
+    return true;
+}
+
+void CStreamClient::SetPlayer(IStreamPlayer *pPlayer)
+{
+    Assert(m_eSessionState.load() == k_ESessionStateIdle);
+    m_pPlayer = pPlayer;
+}
+
+void CStreamClient::SetSessionKey(const uint8 *pubKey, uint32 cubKey)
+{
+    m_SessionKey.assign((const char *)pubKey, pubKey ? cubKey : 0);
+}
+
+void CStreamClient::AddServerAddress(const CIPAndPort &adr)
+{
+    AUTO_LOCK(m_AddressLock);
+    for (const CIPAndPort &a : m_vecServerAddresses)
+        if (a.BEqual(adr))
+            return;
+    char szAddress[64];
+    adr.ToString(szAddress, sizeof(szAddress));
+    LogMessage("Server available at address: %s\n", szAddress);
+    m_vecServerAddresses.push_back(adr);
+}
+
+int CStreamClient::GetServerAddressCount()
+{
+    AUTO_LOCK(m_AddressLock);
+    return (int)m_vecServerAddresses.size();
+}
+
+bool CStreamClient::BGetServerAddress(int iIndex, CIPAndPort *pAdr)
+{
+    AUTO_LOCK(m_AddressLock);
+    if (iIndex < 0 || iIndex >= (int)m_vecServerAddresses.size())
+        return false;
+    *pAdr = m_vecServerAddresses[iIndex];
+    return true;
+}
+
+std::string CStreamClient::GetTransportDescription()
+{
+    if (!m_pConnection || !m_pConnection->GetSocket())
+        return std::string();
+    CUtlString s = m_pConnection->GetSocket()->GetTransport()->GetDescription();
+    return s.Get() ? std::string(s.Get()) : std::string();
+}
+
+void CStreamClient::SetSessionState(ESessionState eState)
+{
+    ESessionState eOld = m_eSessionState.load();
+    if (eOld == eState)
+        return;
+    LogMessage("Session state %s -> %s\n", GetSessionStateName(eOld), GetSessionStateName(eState));
+    m_eSessionState.store(eState);
+    if (eState == k_ESessionStateHandshake)
+        m_unSetupStartTime = GetStreamTimestamp() | 1;
+    if (eState == k_ESessionStateStreamStopping)
+        m_bStreamPaused.store(false);
+}
+
+bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unAccountID, const CIPAndPort &adrServer,
+                            const char *pszRelay, const char *pszCertificate, bool bAllowP2P)
+{
+    (void)adrServer;
+    (void)nUniverse;
+    (void)nRealm;
+    (void)unAccountID;
+    (void)pszCertificate;
+    (void)bAllowP2P;
+    Assert(!m_pConnection);
+    if (m_pConnection)
+        return false;
+    // The transports are created by their enumeration value once they are part of the build;
+    // every value without one is refused here, the state stays Idle.
+    LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(eTransport));
+    m_sRelay = pszRelay ? pszRelay : "";
+    return false;
+}
+
+bool CStreamClient::ConnectOverTransport(IStreamTransport *pTransport, const CIPAndPort &adrServer)
+{
+    Assert(!m_pConnection);
+    if (m_pConnection || !pTransport) {
+        if (pTransport)
+            pTransport->Release();
+        return false;
+    }
+    m_adrServer = adrServer;
+    m_pConnection = CreateStreamConnection(pTransport);
+    m_pConnection->SetConnectionHandler(this);
+    pTransport->Release();
+    SetSessionState(k_ESessionStateConnecting);
+    m_pConnection->Connect(adrServer);
+    return true;
+}
+
+void CStreamClient::OnDisconnected(CStreamConnection *pConnection)
+{
+    (void)pConnection;
+    if (m_eSessionState.load() == k_ESessionStateStreaming)
+        SetSessionState(k_ESessionStateStreamStopping);
+    else
+        SetSessionState(k_ESessionStateIdle);
+}
+
+void CStreamClient::Disconnect()
+{
+    if (!m_pConnection)
+        return;
+    m_pConnection->Close();
+    ESessionState eState = m_eSessionState.load();
+    if (eState == k_ESessionStateStreaming || eState == k_ESessionStateStreamStopping)
+        FinishStream();
+    ResetConnection();
+}
+
+void CStreamClient::ResetConnection()
+{
+    if (m_pConnection) {
+        m_pConnection->Destroy();
+        m_pConnection = nullptr;
+    }
+    m_pTransportClient = nullptr;
+    m_eTransport = 0;
+    m_bStreamPaused.store(false);
+    m_pUDPTransport = nullptr;
+    m_nNextDataChannel = 0;
+    m_nAudioChannel.store(0);
+    m_nVideoChannel.store(0);
+    m_nMicrophoneChannel = 0;
+    m_unTargetFramerateNumerator = m_unTargetFramerateDenominator = 0;
+    m_nTargetBitrate = 0;
+    m_nSendSequence = 0;
+    m_nReceiveSequence = 0;
+    m_unSetupStartTime = 0;
+
+    m_nRecording.store(0);
+    m_bPlayback = false;
+    m_nPlaybackIndex = 0;
+    m_unPlaybackStartTime = 0;
+    {
+        AUTO_LOCK(m_RecordingMutex);
+        m_RecordedInput.Clear();
+    }
+
+    for (;;) {
+        CStreamPacket *pPacket = nullptr;
+        {
+            AUTO_LOCK(m_ControlQueueMutex);
+            if (m_ControlQueue.empty())
+                break;
+            pPacket = m_ControlQueue.front();
+            m_ControlQueue.pop_front();
+        }
+        pPacket->Release();
+    }
+    {
+        AUTO_LOCK(m_ControlQueueMutex);
+        std::deque<CStreamPacket *>().swap(m_ControlQueue);
+    }
+    LockStreamSocketManager();
+    for (CStreamPacket *p : m_vecPendingDataPackets)
+        p->Release();
+    m_vecPendingDataPackets.clear();
+    UnlockStreamSocketManager();
+    for (;;) {
+        CLogMsg *pMsg = nullptr;
+        {
+            AUTO_LOCK(m_LogQueueMutex);
+            if (m_LogQueue.empty())
+                break;
+            pMsg = m_LogQueue.front();
+            m_LogQueue.pop_front();
+        }
+        delete pMsg;
+    }
+    SetSessionState(k_ESessionStateIdle);
+}
+
+void CStreamClient::Shutdown()
+{
+    Disconnect();
+    m_pConnection = nullptr;
+    m_pTransportClient = nullptr;
+    m_pUDPTransport = nullptr;
+    m_eTransport = 0;
+}
+
+void CStreamClient::RunFrame()
+{
+    AssertMsg(m_pTransportClient || m_pConnection, "m_pTransportClient");
+    CheckDecoderRestarts();
+    if (m_bPlayback)
+        RunInputPlayback();
+    if (!m_bThreadedNetwork)
+        RunStreamSocketManagerFrame();
+    DispatchControlPackets();
+    PollDecoders();
+    switch (m_eSessionState.load()) {
+    case k_ESessionStateHandshake:
+    case k_ESessionStateAuthenticating:
+    case k_ESessionStateNegotiating:
+        CheckSetupTimeout();
+        break;
+    case k_ESessionStateStreamStarting:
+        CompleteNegotiation();
+        break;
+    case k_ESessionStateStreaming:
+        UpdateStreaming();
+        break;
+    case k_ESessionStateStreamStopping:
+        FinishStream();
+        break;
+    default:
+        break;
+    }
+    FlushLogMessages();
+}
+
+// A host that completes the handshake and then never finishes negotiating would otherwise keep
+// the session in set-up for ever; the connection's keep-alives stop the inactivity time-out.
+void CStreamClient::CheckSetupTimeout()
+{
+    if (!m_unSetupStartTime)
+        return;
+    if ((int32)(GetStreamTimestamp() - m_unSetupStartTime) <= (int32)k_nStreamSetupTimeout)
+        return;
+    LogWarning("Session set-up timed out in state %s\n", GetSessionStateName(m_eSessionState.load()));
+    Disconnect();
+    if (m_pPlayer)
+        m_pPlayer->ShowError(k_nStreamErrorCouldNotConnect);
+}
+
+int CStreamClient::GetQueuedControlPacketCount()
+{
+    AUTO_LOCK(m_ControlQueueMutex);
+    return (int)m_ControlQueue.size();
+}
+
+int CStreamClient::GetQueuedLogMessageCount()
+{
+    AUTO_LOCK(m_LogQueueMutex);
+    return (int)m_LogQueue.size();
+}
+
+int CStreamClient::GetPendingDataPacketCount()
+{
+    LockStreamSocketManager();
+    int n = (int)m_vecPendingDataPackets.size();
+    UnlockStreamSocketManager();
+    return n;
+}

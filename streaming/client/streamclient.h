@@ -1,0 +1,292 @@
+// CStreamClient: the client end of one streaming session.
+//
+// It owns the transport signalling client and the stream connection to the host, walks the
+// session through its states (connect, handshake, authentication, negotiation, streaming, stop),
+// routes received packets (control messages are decrypted and queued for the main thread; data
+// goes straight to the decoders on the stream sockets thread), runs the host's control messages
+// against the player, and sends input, requests, statistics and log lines back.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+#include "kelvomessages_farcast.pb.h"
+#include "kutil/ipaddress.h"
+#include "streaming/common/streamconnection.h"
+
+class CStreamFrame;
+class CStreamPacket;
+class IStreamDecoder;
+class IStreamPlayer;
+class IStreamTransport;
+
+enum ESessionState
+{
+    k_ESessionStateIdle = 0,
+    k_ESessionStateConnecting = 1,
+    k_ESessionStateHandshake = 2,
+    k_ESessionStateAuthenticating = 3,
+    k_ESessionStateNegotiating = 4,
+    k_ESessionStateStreamStarting = 5,
+    k_ESessionStateStreaming = 6,
+    k_ESessionStateStreamStopping = 7,
+    k_ENumSessionStates = 8,
+};
+
+// The text the client proves the session key with (HMAC-SHA256 keyed by the session key over
+// these 23 characters, no terminating zero). The network test uses the same text; the host
+// knows it too.
+constexpr char k_szStreamAuthenticationLabel[] = "Kelvo Link stream auth.";
+constexpr int k_cchStreamAuthenticationLabel = 23;
+static_assert(sizeof(k_szStreamAuthenticationLabel) == k_cchStreamAuthenticationLabel + 1);
+
+const char *GetStreamTransportName(int eTransport);
+
+// Computes the authentication token for a session key.
+void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32);
+
+// Limits on what a peer can make the client hold.
+constexpr int k_nMaxQueuedControlPackets = 4096;
+constexpr int k_nMaxQueuedLogMessages = 1024;
+constexpr int k_nMaxPendingDataPackets = 512;
+// How long the set-up (handshake to stream start) may take before the client gives up.
+constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
+// Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
+constexpr int k_nStreamErrorCouldNotConnect = 4;
+
+class CStreamClient : public IStreamConnectionHandler
+{
+public:
+    CStreamClient();
+    ~CStreamClient() override;
+
+    static const char *GetSessionStateName(ESessionState eState);
+
+    // ---- configuration ----
+    void SetSettingsPath(const char *pszPath);
+    void SaveSettings();
+    void SetStatsPath(const char *pszPath);
+    bool SetUseThreads(bool bUseThreads);
+    void SetPlayer(IStreamPlayer *pPlayer);
+    IStreamPlayer *GetPlayer() const { return m_pPlayer; }
+    void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
+    void SetKelvoID(uint64 unAccountID) { m_unAccountID = unAccountID; }
+    void AddServerAddress(const CIPAndPort &adr);
+    int GetServerAddressCount();
+    bool BGetServerAddress(int iIndex, CIPAndPort *pAdr);
+    std::string GetTransportDescription();
+
+    // ---- session ----
+    // Creates the transport by its enumeration value and connects over it.
+    bool Connect(int eTransport, int nUniverse, int nRealm, uint64 unAccountID, const CIPAndPort &adrServer,
+                 const char *pszRelay, const char *pszCertificate, bool bAllowP2P);
+    // Connects over a transport that the caller made and initialised (the client takes over the
+    // caller's reference).
+    bool ConnectOverTransport(IStreamTransport *pTransport, const CIPAndPort &adrServer);
+    void Disconnect();
+    void Shutdown();
+    void RunFrame();
+
+    ESessionState GetSessionState() const { return m_eSessionState.load(); }
+    CStreamConnection *GetConnection() const { return m_pConnection; }
+    const CNegotiatedConfig &GetNegotiatedConfig() const { return m_NegotiatedConfig; }
+    CStreamingClientCaps &GetClientCaps() { return m_ClientCaps; }
+    const CStreamingClientConfig &GetClientConfig() const { return m_ClientConfig; }
+    int32 GetHostGamingDeviceType() const { return m_nHostGamingDeviceType; }
+    const std::string &GetEncoderInfo() const { return m_sEncoderInfo; }
+    const std::string &GetDecoderInfo() const { return m_sDecoderInfo; }
+    const std::string &GetRelay() const { return m_sRelay; }
+    uint64 GetSendSequence() const { return m_nSendSequence; }
+    uint64 GetReceiveSequence() const { return m_nReceiveSequence; }
+    int GetQueuedControlPacketCount();
+    int GetQueuedLogMessageCount();
+    int GetPendingDataPacketCount();
+    uint8 GetAudioChannel() const { return m_nAudioChannel.load(); }
+    uint8 GetVideoChannel() const { return m_nVideoChannel.load(); }
+    uint8 GetMicrophoneChannel() const { return m_nMicrophoneChannel; }
+    IStreamDecoder *GetAudioDecoder() const { return m_pAudioDecoder; }
+    IStreamDecoder *GetVideoDecoder() const { return m_pVideoDecoder; }
+    bool BStreamPaused() const { return m_bStreamPaused.load(); }
+    void SetDetailedFrameStats(bool b) { m_bDetailedFrameStats = b; }
+
+    bool BSupportsAudioCodec(int eCodec) const;
+    bool BSupportsVideoCodec(int eCodec) const;
+    static bool BEncryptedControlMessage(int nType);
+
+    // ---- IStreamConnectionHandler (stream sockets thread, socket manager's lock held) ----
+    void OnUnconnectedPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnConnected(CStreamConnection *pConnection) override;
+    void OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnDisconnected(CStreamConnection *pConnection) override;
+
+    // ---- settings from the player or the host ----
+    void SetStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost);
+
+    // ---- framing ----
+    bool SendControlMessage(int nType, const google::protobuf::MessageLite &msg);
+    bool SendStatsMessage(int nType, const google::protobuf::MessageLite &msg);
+
+    // ---- input ----
+    uint16 NewInputMark(uint32 unEventTime);
+    uint16 GetLatestInputMark() const { return m_nLatestInputMark; }
+    void SendInputMouseMotion(uint32 unEventTime, int nDX, int nDY, float flX, float flY);
+    void SendInputMouseMotionRelative(uint32 unEventTime, int nDX, int nDY);
+    void SendInputMouseWheel(uint32 unEventTime, EStreamMouseWheelDirection eDirection, float flAmount);
+    void SendInputMouseDown(uint32 unEventTime, EStreamMouseButton eButton);
+    void SendInputMouseUp(uint32 unEventTime, EStreamMouseButton eButton);
+    void SendInputKeyDown(uint32 unEventTime, uint32 unScancode, uint32 unModifiers, uint32 unKeycode);
+    void SendInputKeyUp(uint32 unEventTime, uint32 unScancode, uint32 unModifiers, uint32 unKeycode);
+    void SendInputText(uint32 unEventTime, const char *pszText);
+    void SendInputTouchFingerDown(uint32 unEventTime, uint64 ulFingerID, float flX, float flY);
+    void SendInputTouchFingerMotion(uint32 unEventTime, uint64 ulFingerID, float flX, float flY);
+    void SendInputTouchFingerUp(uint32 unEventTime, uint64 ulFingerID, float flX, float flY, bool bCanceled);
+    uint16 SendInputLatencyTest(uint32 unEventTime, uint8 r, uint8 g, uint8 b, uint8 a);
+
+    // ---- requests ----
+    void SendGetCursorImage(uint64 ulCursorID);
+    void SendVirtualHereRequest();
+    void SendVirtualHereShareDevice(const char *pszDeviceAddress);
+    void SendGetTouchConfigData(uint32 unAppID);
+    void SendSaveTouchConfigLayout(uint32 unAppID, const std::string &sLayout);
+    void SendGetTouchIconData(uint32 unAppID, const char *pszIcon);
+    void SendStopRequest();
+    void SendQuitRequest();
+    void SendControllerConfigMsg(const CControllerConfigMsg &msg);
+    void SendVideoOverflow(uint32 unFirstFrameID, uint32 unLastFrameID);
+    void SendVideoDecoderInfo(const char *pszInfo, int nThreads);
+    void SendKeepAlive();
+
+    // ---- microphone ----
+    uint8 AllocateDataChannel();
+    void SendStartMicrophoneData(EStreamAudioCodec eCodec, uint32 unFrequency, uint32 unChannels,
+                                 const std::string *psCodecData);
+    void SendMicrophoneData(const uint8 *pData, uint32 cubData);
+    void SendStopMicrophoneData();
+
+    // ---- remote HID, pause ----
+    void SendRemoteHID(const google::protobuf::MessageLite &msgHID, bool bActiveInput);
+    void Pause();
+    void Resume();
+
+    // ---- logs ----
+    void OnLogMessage(int nType, const char *pszText);
+    void FlushLogMessages();
+    void SendLogFile(ELogFileType eType, const char *pszPath);
+
+    // ---- input recording and playback ----
+    void StartInputRecording();
+    void StopInputRecording() { m_nRecording.store(0); }
+    bool BRecordingInput() const { return m_nRecording.load() != 0; }
+    void PrepareInputPlayback();
+    void StartInputPlayback();
+    void StopInputPlayback() { m_bPlayback = false; }
+    bool BPlayingInput() const { return m_bPlayback; }
+    CRecordedInputStream GetRecordedInput();
+    void SetRecordedInput(const CRecordedInputStream &stream);
+
+    // ---- decoders and data ----
+    void InitAudioDecoder(int eCodec, int nFrequency, int nChannels, const std::string &sCodecData);
+    void InitVideoDecoder(int eCodec, int nWidth, int nHeight, const std::string &sCodecData);
+    void StopAudioDecoder();
+    void StopVideoDecoder();
+    void OnDataPacket(CStreamFrame &frame);
+    void ReplayPendingDataPackets();
+    void RequestVideoDecoderRestart(bool bStopNow);
+    void SendDataLost(int nMedium, const std::vector<uint16> &vecPackets);
+
+    // ---- statistics and end ----
+    void FinishStream();
+    void WriteStatsFile(float flFrameLoss, float flNetworkMs, float flNetworkStddevMs);
+
+private:
+    void SetSessionState(ESessionState eState);
+    void ResetConnection();
+    void DispatchControlPackets();
+    bool BDispatchControlFrame(const CStreamFrame &frame);
+    void QueuePacket(CStreamPacket *pPacket);
+    void HandleServerHandshake(const CStreamFrame &frame);
+    void SendAuthenticationRequest();
+    void HandleAuthenticationResponse(const CStreamFrame &frame);
+    void HandleNegotiationInit(const CStreamFrame &frame);
+    void HandleNegotiationSetConfig(const CStreamFrame &frame);
+    void CompleteNegotiation();
+    void HandleStartData(const CStreamFrame &frame, bool bVideo);
+    void HandleStopData(bool bVideo);
+    bool BInputAllowed() const;
+    void RecordInput(int nType, uint32 unEventTime, const google::protobuf::Message &msg);
+    void SendInput(int nType, uint32 unEventTime, google::protobuf::Message &msg);
+    void RunInputPlayback();
+    void CheckDecoderRestarts();
+    void PollDecoders();
+    void UpdateStreaming();
+    void CheckSetupTimeout();
+
+    int32 m_nHostGamingDeviceType = 0;
+    bool m_bThreadedNetwork = false;
+    bool m_bThreadedAudioDecoder = false;
+    bool m_bThreadedVideoDecoder = false;
+    std::atomic<bool> m_bStreamPaused{false};
+    IStreamDecoder *m_pAudioDecoder = nullptr;
+    IStreamDecoder *m_pVideoDecoder = nullptr;
+    IStreamPlayer *m_pPlayer = nullptr;
+    uint64 m_unAccountID = 0;
+    std::string m_SessionKey;
+    uint64 m_nSendSequence = 0;
+    uint64 m_nReceiveSequence = 0;
+    std::string m_sSettingsPath;
+    std::string m_sStatsPath;
+    CThreadSpinMutex m_AddressLock;
+    std::vector<CIPAndPort> m_vecServerAddresses;
+    std::string m_sRelay;
+    std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
+    int m_eTransport = 0;
+    void *m_pTransportClient = nullptr;
+    IStreamTransport *m_pUDPTransport = nullptr;
+    CStreamConnection *m_pConnection = nullptr;
+    CIPAndPort m_adrServer;
+    CNegotiatedConfig m_NegotiatedConfig;
+    CStreamingClientCaps m_ClientCaps;
+    CStreamingClientConfig m_ClientConfig;
+    uint8 m_nNextDataChannel = 0;
+    std::atomic<uint8> m_nAudioChannel{0};
+    std::atomic<uint8> m_nVideoChannel{0};
+    uint8 m_nMicrophoneChannel = 0;
+    bool m_bDetailedFrameStats = false;
+    std::string m_sEncoderInfo = "UNKNOWN";
+    std::string m_sDecoderInfo = "UNKNOWN";
+    uint32 m_unTargetFramerateNumerator = 0;
+    uint32 m_unTargetFramerateDenominator = 0;
+    int32 m_nTargetBitrate = 0;
+
+    CThreadMutex m_ControlQueueMutex;
+    std::deque<CStreamPacket *> m_ControlQueue;
+    std::vector<CStreamPacket *> m_vecPendingDataPackets;
+    CThreadMutex m_LogQueueMutex;
+    std::deque<CLogMsg *> m_LogQueue;
+
+    uint32 m_unLastFrameStatsTime = 0;
+    uint32 m_unSetupStartTime = 0;
+
+    struct InputMark_t
+    {
+        uint16 m_nMark;
+        uint32 m_unEventTime;
+        uint32 m_unSendTime;
+    };
+    InputMark_t m_rgInputMarks[1024];
+    uint16 m_nLatestInputMark = 0;
+
+    CThreadMutex m_RecordingMutex;
+    std::atomic<int32> m_nRecording{0};
+    bool m_bPlayback = false;
+    int32 m_nPlaybackIndex = 0;
+    uint32 m_unPlaybackStartTime = 0;
+    CRecordedInputStream m_RecordedInput;
+
+    uint32 m_unLastKeepAliveTime = 0;
+    uint16 m_unMicrophoneSequence = 0;
+};

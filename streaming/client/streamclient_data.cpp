@@ -1,0 +1,302 @@
+// CStreamClient: decoders, data packets, restarts, the streaming state work and the end of a
+// stream.
+#include <cstring>
+
+#include "common/proto/streamfiles.h"
+#include "common/proto/streammessages.h"
+#include "kbase/dbg.h"
+#include "streaming/client/istreamdecoder.h"
+#include "streaming/client/istreamplayer.h"
+#include "streaming/client/streamclient.h"
+#include "streaming/common/streamframe.h"
+#include "streaming/common/streamsocket.h"
+
+namespace
+{
+bool BValidDataChannel(uint32 nChannel)
+{
+    return nChannel >= (uint32)k_EStreamChannelDataChannelStart && nChannel <= (uint32)STREAM_LAST_VALID_CHANNEL_ID;
+}
+}
+
+// ---- decoders ---------------------------------------------------------------------------------
+
+void CStreamClient::InitAudioDecoder(int eCodec, int nFrequency, int nChannels, const std::string &sCodecData)
+{
+    Assert(!m_pAudioDecoder);
+    if (m_pAudioDecoder)
+        return;
+    if (eCodec != k_EStreamAudioCodecRaw && eCodec != k_EStreamAudioCodecOpus) {
+        AssertMsg(false, "Unsupported codec");
+        return;
+    }
+    IStreamDecoder *pDecoder = CreateStreamDecoder(this, m_pPlayer, false, eCodec, nFrequency, nChannels);
+    if (!pDecoder)
+        return;
+    pDecoder->SetThreaded(m_bThreadedAudioDecoder);
+    pDecoder->Start(sCodecData);
+    LogMessage("Initialized audio decoder: codec=%d, sample rate=%d, channels=%d\n", eCodec, nFrequency, nChannels);
+    m_pAudioDecoder = pDecoder;
+}
+
+void CStreamClient::InitVideoDecoder(int eCodec, int nWidth, int nHeight, const std::string &sCodecData)
+{
+    Assert(!m_pVideoDecoder);
+    if (m_pVideoDecoder)
+        return;
+    bool bKnown = eCodec == k_EStreamVideoCodecRaw;
+    if (eCodec == k_EStreamVideoCodecH264 || eCodec == k_EStreamVideoCodecHEVC || eCodec == k_EStreamVideoCodecAV1 ||
+        eCodec == k_EStreamVideoCodecPyrowave)
+        bKnown = true;
+    if (!bKnown) {
+        AssertMsg(false, "Unsupported codec");
+        return;
+    }
+    IStreamDecoder *pDecoder = nullptr;
+    if (eCodec == k_EStreamVideoCodecRaw || BAVCodecSupportsVideoCodec((EStreamVideoCodec)eCodec))
+        pDecoder = CreateStreamDecoder(this, m_pPlayer, true, eCodec, nWidth, nHeight);
+    if (!pDecoder) {
+        AssertMsg(false, "m_pVideoDecoder");
+        return;
+    }
+    pDecoder->SetThreaded(m_bThreadedVideoDecoder);
+    if (nWidth > 0 && nHeight > 0)
+        pDecoder->SetVideoSize(nWidth, nHeight);
+    if (m_unTargetFramerateNumerator)
+        pDecoder->SetTargetFramerate(m_unTargetFramerateNumerator, m_unTargetFramerateDenominator);
+    if (m_nTargetBitrate)
+        pDecoder->SetTargetBitrate(m_nTargetBitrate);
+    pDecoder->Start(sCodecData);
+    m_pVideoDecoder = pDecoder;
+}
+
+void CStreamClient::StopAudioDecoder()
+{
+    LockStreamSocketManager();
+    m_nAudioChannel.store(0);
+    IStreamDecoder *pDecoder = m_pAudioDecoder;
+    m_pAudioDecoder = nullptr;
+    if (pDecoder) {
+        pDecoder->Stop();
+        delete pDecoder;
+        LogMessage("Stopped audio decoder\n");
+    }
+    UnlockStreamSocketManager();
+}
+
+void CStreamClient::StopVideoDecoder()
+{
+    LockStreamSocketManager();
+    m_nVideoChannel.store(0);
+    IStreamDecoder *pDecoder = m_pVideoDecoder;
+    m_pVideoDecoder = nullptr;
+    if (pDecoder) {
+        pDecoder->Stop();
+        delete pDecoder;
+    }
+    UnlockStreamSocketManager();
+}
+
+// Data start: the old decoder goes under the socket manager's lock; the player opens its audio
+// or video outside it (that can take a while and must not stall the sockets thread's acks and
+// resends); the new decoder is built outside it and swapped in, with its channel, under it.
+void CStreamClient::HandleStartData(const CStreamFrame &frame, bool bVideo)
+{
+    uint32 nChannel = 0;
+    int eCodec = 0;
+    std::string sCodecData;
+    int nA = 0, nB = 0;
+    if (bVideo) {
+        CStartVideoDataMsg msg;
+        if (!frame.BParseMessage(msg))
+            return;
+        nChannel = msg.channel();
+        eCodec = msg.has_codec() ? (int)msg.codec() : (int)m_NegotiatedConfig.selected_video_codec();
+        sCodecData = msg.codec_data();
+        nA = (int)msg.width();
+        nB = (int)msg.height();
+    } else {
+        CStartAudioDataMsg msg;
+        if (!frame.BParseMessage(msg))
+            return;
+        nChannel = msg.channel();
+        eCodec = msg.has_codec() ? (int)msg.codec() : (int)m_NegotiatedConfig.selected_audio_codec();
+        sCodecData = msg.codec_data();
+        nA = (int)msg.frequency();
+        nB = (int)msg.channels();
+    }
+    if (bVideo)
+        StopVideoDecoder();
+    else
+        StopAudioDecoder();
+    if (!BValidDataChannel(nChannel)) {
+        LogMessage("Ignoring %s data start on invalid channel %u\n", bVideo ? "video" : "audio", nChannel);
+        return;
+    }
+    Assert(m_pConnection);
+    if (m_pConnection)
+        m_pConnection->SetChannelHoldTime((int)nChannel, 0x1999);
+
+    Assert(m_pPlayer);
+    bool bStart = false;
+    if (m_pPlayer)
+        bStart = bVideo ? m_pPlayer->BStartVideo(nA, nB) : m_pPlayer->StartAudio(nA, nB);
+    if (bStart) {
+        if (bVideo)
+            InitVideoDecoder(eCodec, nA, nB, sCodecData);
+        else
+            InitAudioDecoder(eCodec, nA, nB, sCodecData);
+    }
+    LockStreamSocketManager();
+    if (bVideo)
+        m_nVideoChannel.store((uint8)nChannel);
+    else
+        m_nAudioChannel.store((uint8)nChannel);
+    ReplayPendingDataPackets();
+    UnlockStreamSocketManager();
+}
+
+void CStreamClient::HandleStopData(bool bVideo)
+{
+    if (bVideo)
+        StopVideoDecoder();
+    else
+        StopAudioDecoder();
+}
+
+// ---- data packets -----------------------------------------------------------------------------
+
+void CStreamClient::OnDataPacket(CStreamFrame &frame)
+{
+    uint8 nChannel = frame.GetChannel();
+    uint8 nAudio = m_nAudioChannel.load(), nVideo = m_nVideoChannel.load();
+    if (nChannel != nAudio && nChannel != nVideo) {
+        // Data that arrives before its medium starts is kept for the replay, up to a limit: a
+        // host sending on a channel it never starts must not grow memory without bound.
+        if ((int)m_vecPendingDataPackets.size() >= k_nMaxPendingDataPackets) {
+            m_vecPendingDataPackets.front()->Release();
+            m_vecPendingDataPackets.erase(m_vecPendingDataPackets.begin());
+        }
+        frame.GetPacket()->AddRef();
+        m_vecPendingDataPackets.push_back(frame.GetPacket());
+        return;
+    }
+    int32 nClockOffset = m_pConnection ? m_pConnection->GetLinkStats().GetClockOffset() : 0;
+    frame.SetSendTime(frame.GetSendTime() - (uint32)nClockOffset);
+    if (frame.GetInputReceiveTime())
+        frame.SetInputReceiveTime(frame.GetInputReceiveTime() - (uint32)nClockOffset);
+    IStreamDecoder *pDecoder = nChannel == nVideo ? m_pVideoDecoder : m_pAudioDecoder;
+    if (!pDecoder || pDecoder->m_nStopRequested.load())
+        return;
+    pDecoder->AddPacket(frame);
+}
+
+void CStreamClient::ReplayPendingDataPackets()
+{
+    LockStreamSocketManager();
+    std::vector<CStreamPacket *> vecPackets;
+    vecPackets.swap(m_vecPendingDataPackets);
+    for (CStreamPacket *pPacket : vecPackets) {
+        OnPacket(m_pConnection, pPacket);
+        pPacket->Release();
+    }
+    UnlockStreamSocketManager();
+}
+
+void CStreamClient::RequestVideoDecoderRestart(bool bStopNow)
+{
+    LockStreamSocketManager();
+    IStreamDecoder *pDecoder = m_pVideoDecoder;
+    if (pDecoder) {
+        // The stop itself happens on the main thread (the caller may be the decoder's own
+        // thread); from now on the decoder gets no packets.
+        if (bStopNow)
+            pDecoder->m_nStopRequested.store(1);
+        pDecoder->m_nRestartRequested.store(1);
+    }
+    UnlockStreamSocketManager();
+}
+
+void CStreamClient::CheckDecoderRestarts()
+{
+    IStreamDecoder *rgpDecoders[2] = {m_pAudioDecoder, m_pVideoDecoder};
+    for (int iMedium = 0; iMedium < 2; ++iMedium) {
+        IStreamDecoder *pDecoder = rgpDecoders[iMedium];
+        if (!pDecoder || !pDecoder->m_nRestartRequested.load())
+            continue;
+        LockStreamSocketManager();
+        if (pDecoder->m_nStopRequested.exchange(0))
+            pDecoder->Stop();
+        pDecoder->Restart();
+        UnlockStreamSocketManager();
+        SendDataLost(iMedium, {});
+    }
+}
+
+void CStreamClient::PollDecoders()
+{
+    if (m_pAudioDecoder)
+        m_pAudioDecoder->RunFrame();
+    if (m_pVideoDecoder)
+        m_pVideoDecoder->RunFrame();
+    if (m_pAudioDecoder && !m_pAudioDecoder->BThreaded())
+        m_pAudioDecoder->RunDecodeStep();
+    if (m_pVideoDecoder && !m_pVideoDecoder->BThreaded())
+        m_pVideoDecoder->RunDecodeStep();
+}
+
+void CStreamClient::SendDataLost(int nMedium, const std::vector<uint16> &vecPackets)
+{
+    if (m_eSessionState.load() != k_ESessionStateStreaming || !m_pConnection)
+        return;
+    uint8 nChannel = nMedium == k_EStreamingVideoData ? m_nVideoChannel.load() : m_nAudioChannel.load();
+    // A medium that is not started has no channel; channel 0 is discovery, never data.
+    if (!BValidDataChannel(nChannel))
+        return;
+    CStreamDataLostMsg msg;
+    for (uint16 id : vecPackets)
+        msg.add_packets(id);
+    CStreamFrame frame(nChannel, k_EStreamDataLost);
+    if (frame.SerializeMessage(msg))
+        frame.Send(m_pConnection, false);
+}
+
+// ---- streaming and the end of a stream ----------------------------------------------------------
+
+void CStreamClient::UpdateStreaming()
+{
+    uint32 unNow = GetStreamTimestamp();
+    if (!m_unLastFrameStatsTime || (int32)(unNow - m_unLastFrameStatsTime) > (int32)0x10000)
+        m_unLastFrameStatsTime = unNow;
+    if (!m_unLastKeepAliveTime || (int32)(unNow - m_unLastKeepAliveTime) > (int32)0xa0000) {
+        SendKeepAlive();
+        m_unLastKeepAliveTime = unNow;
+    }
+}
+
+void CStreamClient::FinishStream()
+{
+    StopAudioDecoder();
+    StopVideoDecoder();
+    if (m_pPlayer)
+        m_pPlayer->OnStreamStop();
+    float flLoss = 0.0f, flMean = 0.0f, flStddev = 0.0f;
+    const char *pszRating = "unknown";
+    LogMessage("Streaming session complete, average network time: %.2fms, stddev: %.2fms, %.2f percent frame loss, "
+               "result: %s\n",
+               flMean, flStddev, flLoss, pszRating);
+    WriteStatsFile(flLoss, flMean, flStddev);
+    SetSessionState(k_ESessionStateIdle);
+}
+
+void CStreamClient::WriteStatsFile(float flFrameLoss, float flNetworkMs, float flNetworkStddevMs)
+{
+    if (m_sStatsPath.empty())
+        return;
+    CStreamingSessionStats stats;
+    stats.set_frame_loss_percentage(flFrameLoss);
+    stats.set_average_network_time_ms(flNetworkMs);
+    stats.set_stddev_network_time_ms(flNetworkStddevMs);
+    if (!BSaveStreamingSessionStats(m_sStatsPath.c_str(), stats))
+        LogWarning("Couldn't write to stats file %s\n", m_sStatsPath.c_str());
+}

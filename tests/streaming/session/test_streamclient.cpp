@@ -1,0 +1,353 @@
+// Session client tests: state machine, set-up against an in-process host, the host-to-client
+// handler table against a recording player, senders, data replay and the end of a stream.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "common/crypto/crypto.h"
+#include "kbase/testclock.h"
+#include "sessiontestutil.h"
+
+namespace
+{
+const std::string k_sKey(32, '\x5A');
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetStreamSocketManagerThreaded(false);
+        SetStreamDecoderFactory(&CFakeDecoder::Factory);
+        g_nStreamMTU.store(1024);
+        m_pHostTransport = new CLossyTransport(41002, 2);
+        m_pClientTransport = new CLossyTransport(41001, 1);
+        CLossyTransport::Pair(m_pClientTransport, m_pHostTransport);
+        m_Host.m_sKey = k_sKey;
+        m_Host.m_pListener = CreateStreamConnection(m_pHostTransport);
+        m_Host.m_pListener->SetConnectionHandler(&m_Host);
+        m_Host.m_pListener->SetAcceptingConnections(true);
+        m_pHostTransport->Release();
+        m_Client.SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
+        m_pPlayer = new CRecordingPlayer(&m_Client);
+    }
+    void TearDown() override
+    {
+        if (!m_Client.GetConnection() && !m_bConnected)
+            m_pClientTransport->Release();
+        m_bConnected = false;
+        m_Client.Shutdown();
+        if (m_Host.m_pConnection)
+            m_Host.m_pConnection->Destroy();
+        m_Host.m_pListener->Destroy();
+        for (int i = 0; i < 20; ++i)
+            RunStreamSocketManagerFrame();
+        m_Host.m_pConnection = m_Host.m_pListener = nullptr;
+        m_Host.m_nSendSequence = m_Host.m_nReceiveSequence = 0;
+        m_Host.m_vecReceived.clear();
+        delete m_pPlayer;
+        m_pPlayer = nullptr;
+        SetStreamDecoderFactory(nullptr);
+    }
+    template <typename Pred> bool Pump(Pred pred, int nPasses = 20000)
+    {
+        for (int i = 0; i < nPasses; ++i) {
+            if (pred())
+                return true;
+            if (m_Client.GetConnection())
+                m_Client.RunFrame();
+            else
+                RunStreamSocketManagerFrame();
+        }
+        return pred();
+    }
+    void Connect()
+    {
+        m_bConnected = true;
+        ASSERT_TRUE(m_Client.ConnectOverTransport(m_pClientTransport, LoopbackAddress(41002)));
+        ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateHandshake && m_Host.m_pConnection &&
+                                      !m_Host.Messages(1, k_EStreamControlClientHandshake).empty(); }));
+    }
+    void Authenticate(int nMTU = 1200)
+    {
+        CServerHandshakeMsg hs;
+        if (nMTU)
+            hs.mutable_info()->set_mtu(nMTU);
+        else
+            hs.mutable_info();
+        m_Host.Send(k_EStreamControlServerHandshake, hs);
+        ASSERT_TRUE(Pump([&] { return !m_Host.Messages(1, k_EStreamControlAuthenticationRequest).empty(); }));
+    }
+    void Negotiate(const std::vector<int> &vecAudio = {3, 1}, const std::vector<int> &vecVideo = {1})
+    {
+        CAuthenticationResponseMsg resp;
+        resp.set_version(k_EStreamVersionCurrent);
+        resp.set_result(CAuthenticationResponseMsg::SUCCEEDED);
+        m_Host.Send(k_EStreamControlAuthenticationResponse, resp);
+        ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateNegotiating; }));
+        CNegotiationInitMsg init;
+        for (int c : vecAudio)
+            init.add_supported_audio_codecs((EStreamAudioCodec)c);
+        for (int c : vecVideo)
+            init.add_supported_video_codecs((EStreamVideoCodec)c);
+        init.set_gaming_device_type(3);
+        m_Host.Send(k_EStreamControlNegotiationInit, init);
+        ASSERT_TRUE(Pump([&] { return m_Host.BLast(k_EStreamControlNegotiationSetConfig, &m_ClientSetConfig); }));
+    }
+    void StartStreaming()
+    {
+        Connect();
+        Authenticate();
+        Negotiate();
+        CNegotiationSetConfigMsg setconfig;
+        *setconfig.mutable_config() = m_ClientSetConfig.config();
+        m_Host.Send(k_EStreamControlNegotiationSetConfig, setconfig);
+        ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateStreaming; }));
+        ASSERT_TRUE(Pump([&] { return !m_Host.Messages(1, k_EStreamControlNegotiationComplete).empty(); }));
+    }
+    // Sends a message from the host and runs the client until the host's queue is drained.
+    void HostSends(int nType, const google::protobuf::MessageLite &msg)
+    {
+        size_t n = m_pPlayer->m_vecCalls.size();
+        m_Host.Send(nType, msg);
+        uint64 nExpected = m_Host.m_nSendSequence;
+        Pump([&] { return m_Client.GetReceiveSequence() >= nExpected && m_Client.GetQueuedControlPacketCount() == 0; });
+        m_Client.RunFrame();
+        (void)n;
+    }
+
+    CLogCapture m_Log;
+    CStreamClient m_Client;
+    CRecordingPlayer *m_pPlayer = nullptr;
+    CTestHost m_Host;
+    CLossyTransport *m_pClientTransport = nullptr, *m_pHostTransport = nullptr;
+    CNegotiationSetConfigMsg m_ClientSetConfig;
+    bool m_bConnected = false;
+};
+
+TEST(SessionStateTest, NamesAndRefusedTransports)
+{
+    const char *rgpsz[] = {"Idle", "Connecting", "Handshake", "Authenticating", "Negotiating", "StreamStarting", "Streaming", "StreamStopping"};
+    for (int i = 0; i < k_ENumSessionStates; ++i)
+        EXPECT_STREQ(CStreamClient::GetSessionStateName((ESessionState)i), rgpsz[i]);
+    CLogCapture log;
+    CStreamClient client;
+    CIPAndPort adr = LoopbackAddress(1);
+    for (int e : {2, 3, 6}) {
+        EXPECT_FALSE(client.Connect(e, 1, 0, 0, adr, "", "", false));
+        EXPECT_EQ(client.GetSessionState(), k_ESessionStateIdle);
+        EXPECT_EQ(client.GetConnection(), nullptr);
+    }
+    EXPECT_TRUE(log.BContains("Unrecognized stream transport k_EStreamTransportUDPRelay_OBSOLETE"));
+    EXPECT_TRUE(log.BContains("Unrecognized stream transport k_EStreamTransportWebRTC_OBSOLETE"));
+    EXPECT_TRUE(log.BContains("Unrecognized stream transport k_EStreamTransportUDPRelay_KNL_OBSOLETE"));
+    // Disconnect without a connection does nothing, and Idle never logs a state change.
+    client.Disconnect();
+    EXPECT_TRUE(log.Matching("Session state").empty());
+}
+
+TEST(SessionStateTest, ServerAddressesAreKeptOnce)
+{
+    CLogCapture log;
+    CStreamClient client;
+    client.AddServerAddress(LoopbackAddress(27031));
+    client.AddServerAddress(LoopbackAddress(27031));
+    client.AddServerAddress(LoopbackAddress(27032));
+    EXPECT_EQ(client.GetServerAddressCount(), 2);
+    EXPECT_EQ(log.Matching("Server available at address: 127.0.0.1:27031").size(), 1u);
+    CIPAndPort adr;
+    EXPECT_TRUE(client.BGetServerAddress(1, &adr));
+    EXPECT_EQ(adr.GetPort(), 27032);
+    EXPECT_FALSE(client.BGetServerAddress(2, &adr));
+}
+
+TEST(SessionStateTest, SettingsFile)
+{
+    std::string sPath = std::string(KL_BINARY_DIR) + "/session_settings_test.bin";
+    {
+        std::ofstream f(sPath, std::ios::binary);
+        f << "\xff\xff\xff";
+    }
+    CLogCapture log;
+    CStreamClient client;
+    client.SetSettingsPath(sPath.c_str());
+    EXPECT_TRUE(log.BContains("Couldn't parse settings from " + sPath));
+    EXPECT_TRUE(client.GetClientConfig().enable_input_streaming());
+    CStreamingClientConfig config;
+    config.set_desired_bitrate_kbps(12345);
+    client.SetStreamingClientConfig(config, false);
+    CStreamClient other;
+    other.SetSettingsPath(sPath.c_str());
+    EXPECT_EQ(other.GetClientConfig().desired_bitrate_kbps(), 12345);
+    unlink(sPath.c_str());
+    // An empty path writes nothing.
+    CStreamClient none;
+    none.SetSettingsPath("");
+    none.SaveSettings();
+}
+
+TEST_F(SessionTest, SetUpMTUTable)
+{
+    struct { int nMTU; int nExpected; } rgCases[] = {{1500, 1472}, {100, 512}, {0, 512}, {1200, 1200}};
+    for (auto &c : rgCases) {
+        SCOPED_TRACE(c.nMTU);
+        CStreamClient client;
+        client.SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
+        CServerHandshakeMsg hs;
+        if (c.nMTU)
+            hs.mutable_info()->set_mtu(c.nMTU);
+        else
+            hs.mutable_info();
+        // Straight through the packet path, as the sockets thread would deliver it.
+        CStreamFrame frame(k_EStreamChannelControl, k_EStreamControlServerHandshake);
+        frame.SerializeMessage(hs);
+        g_nStreamMTU.store(1024);
+        Connect();
+        m_Host.Send(k_EStreamControlServerHandshake, hs);
+        ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateAuthenticating; }));
+        EXPECT_EQ(g_nStreamMTU.load(), c.nExpected);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SessionTest, AuthenticationTokenAndResults)
+{
+    Connect();
+    Authenticate();
+    CAuthenticationRequestMsg req;
+    ASSERT_TRUE(m_Host.BLast(k_EStreamControlAuthenticationRequest, &req));
+    uint8 rgubExpected[32];
+    CCrypto::HMACSHA256((const uint8 *)"Kelvo Link stream auth.", 23, (const uint8 *)k_sKey.data(), k_sKey.size(), rgubExpected);
+    EXPECT_EQ(req.token(), std::string((const char *)rgubExpected, 32));
+    EXPECT_EQ(req.version(), k_EStreamVersionCurrent);
+    EXPECT_TRUE(req.has_kelvoid());
+    EXPECT_EQ(m_Client.GetSendSequence(), 0u) << "handshake and authentication travel in the clear";
+    for (const std::string &s : m_Log.Lines())
+        EXPECT_EQ(s.find(std::string((const char *)rgubExpected, 8)), std::string::npos);
+
+    struct { int nVersion; int nResult; int nError; const char *pszWarning; } rgCases[] = {
+        {-1, 0, 6, "Expected version 1, got version 0"},
+        {2, 0, 5, "Expected version 1, got version 2"},
+        {1, 1, 7, "Authentication failed."},
+    };
+    for (auto &c : rgCases) {
+        SCOPED_TRACE(c.nError);
+        if (m_Client.GetSessionState() != k_ESessionStateAuthenticating) {
+            TearDown();
+            SetUp();
+            Connect();
+            Authenticate();
+        }
+        m_Log.Clear();
+        // result (field 1) and version (field 2) as raw varints: version 2 is not in this
+        // program's enumeration.
+        std::string sBytes = {'\x08', (char)c.nResult};
+        if (c.nVersion >= 0)
+            sBytes += std::string{'\x10', (char)c.nVersion};
+        m_Host.SendBytes(k_EStreamControlAuthenticationResponse, sBytes);
+        ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateIdle; }));
+        EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError " + std::to_string(c.nError));
+        EXPECT_TRUE(m_Log.BContains(c.pszWarning));
+    }
+}
+
+TEST_F(SessionTest, CodecChoiceTable)
+{
+    struct Case_t
+    {
+        std::vector<int> vecAudio, vecVideo;
+        bool bUncompressed;
+        int nAV1Force;
+        int nAudio, nVideo;
+        std::vector<int> vecAdvertisedAudio;
+        bool bVideoWarning;
+    } rgCases[] = {
+        {{3, 1}, {8, 4}, true, 1, 1, 8, {1}, false},
+        {{3, 1}, {8, 4}, false, 0, 3, 4, {1, 3}, false},
+        {{2}, {}, false, 0, 0, 0, {1, 3}, true},
+    };
+    SetAVCodecSupportForTesting(k_EStreamVideoCodecH264, 1);
+    for (Case_t &c : rgCases) {
+        SetAVCodecSupportForTesting(k_EStreamVideoCodecAV1, c.nAV1Force);
+        CStreamingClientConfig config;
+        config.set_enable_audio_uncompressed(c.bUncompressed);
+        config.mutable_runtime_limit()->set_bitrate_kbps(1000);
+        m_Client.SetStreamingClientConfig(config, false);
+        m_Log.Clear();
+        Connect();
+        Authenticate();
+        Negotiate(c.vecAudio, c.vecVideo);
+        EXPECT_EQ(m_ClientSetConfig.config().selected_audio_codec(), c.nAudio);
+        EXPECT_EQ(m_ClientSetConfig.config().selected_video_codec(), c.nVideo);
+        std::vector<int> vecAdvertised(m_ClientSetConfig.streaming_client_caps().supported_audio_codecs().begin(),
+                                       m_ClientSetConfig.streaming_client_caps().supported_audio_codecs().end());
+        EXPECT_EQ(vecAdvertised, c.vecAdvertisedAudio);
+        EXPECT_EQ(m_Log.BContains("WARNING: No supported video codec, will not stream video"), c.bVideoWarning);
+        EXPECT_FALSE(m_ClientSetConfig.streaming_client_config().has_runtime_limit());
+        EXPECT_FALSE(m_Client.GetClientConfig().has_runtime_limit());
+        EXPECT_EQ(m_Client.GetHostGamingDeviceType(), 3);
+        EXPECT_EQ(m_Client.GetSendSequence(), 1u);
+        TearDown();
+        SetUp();
+    }
+    SetAVCodecSupportForTesting(k_EStreamVideoCodecH264, -1);
+    SetAVCodecSupportForTesting(k_EStreamVideoCodecAV1, -1);
+}
+
+TEST_F(SessionTest, FullSessionStateLinesAndStatsFile)
+{
+    std::string sStats = std::string(KL_BINARY_DIR) + "/session_stats_test.bin";
+    unlink(sStats.c_str());
+    m_Client.SetStatsPath(sStats.c_str());
+    StartStreaming();
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStart");
+    m_Host.m_pConnection->Close();
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateIdle; }));
+    std::vector<std::string> vecExpected = {
+        "Session state Idle -> Connecting",           "Session state Connecting -> Handshake",
+        "Session state Handshake -> Authenticating",  "Session state Authenticating -> Negotiating",
+        "Session state Negotiating -> StreamStarting", "Session state StreamStarting -> Streaming",
+        "Session state Streaming -> StreamStopping",  "Session state StreamStopping -> Idle",
+    };
+    EXPECT_EQ(m_Log.Matching("Session state"), vecExpected);
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
+    EXPECT_FALSE(m_Log.Matching("Streaming session complete, average network time: ").empty());
+    std::ifstream f(sStats, std::ios::binary);
+    std::string sBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(sBytes.size(), 15u);
+    EXPECT_EQ((uint8)sBytes[0], 0x0D);
+    EXPECT_EQ((uint8)sBytes[5], 0x15);
+    EXPECT_EQ((uint8)sBytes[10], 0x1D);
+    unlink(sStats.c_str());
+    m_Client.Disconnect();
+    EXPECT_EQ(m_Client.GetSendSequence(), 0u);
+    EXPECT_EQ(m_Client.GetReceiveSequence(), 0u);
+    EXPECT_EQ(m_Client.GetQueuedControlPacketCount(), 0);
+}
+
+TEST_F(SessionTest, LostDuringSetUpGoesStraightToIdle)
+{
+    Connect();
+    Authenticate();
+    m_Host.m_pConnection->Close();
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateIdle; }));
+    EXPECT_TRUE(m_Log.BContains("Session state Authenticating -> Idle"));
+}
+
+TEST_F(SessionTest, StalledSetUpTimesOut)
+{
+    Connect();
+    Authenticate();
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    EXPECT_EQ(m_Client.GetSessionState(), k_ESessionStateAuthenticating);
+    KbaseAdvanceTestClockNanoseconds(31ull * 1000000000ull);
+    m_Client.RunFrame();
+    KbaseClearTestClock();
+    EXPECT_EQ(m_Client.GetSessionState(), k_ESessionStateIdle);
+    EXPECT_TRUE(m_Log.BContains("Session set-up timed out in state Authenticating"));
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError 4");
+}
+}
