@@ -246,6 +246,11 @@ EStreamSendResult CStreamFrame::SendUnconnected(CStreamConnection *pConnection, 
     return pConnection->SendUnconnectedPacket(adr, m_pPacket);
 }
 
+bool CStreamFrame::BIsEncryptedControlMessage() const
+{
+    return m_nChannel == k_EStreamChannelControl && m_bHasMessageType && !BStreamControlMessageIsClear(m_nMessageType);
+}
+
 bool CStreamFrame::BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey)
 {
     int32 cubPayload = GetPayloadSize();

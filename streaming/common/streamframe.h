@@ -49,6 +49,11 @@ public:
     EStreamSendResult Send(CStreamConnection *pConnection, bool bReliable);
     EStreamSendResult SendUnconnected(CStreamConnection *pConnection, const CIPAndPort &adr);
 
+    // Whether this received frame is an encrypted control message, so that taking it uses up a
+    // receive sequence number: control channel, a type byte, and a type that does not travel in
+    // the clear. A control packet without a type byte is no message and uses up nothing.
+    bool BIsEncryptedControlMessage() const;
+
     // Replaces the payload by [IV][ciphertext]; the key must be 16 or 32 bytes.
     bool BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey);
     // Checks and decrypts in place; false (with a log line) drops the message.

@@ -199,3 +199,24 @@ TEST(StreamFrame, MessagesWithAndWithoutSizePrefix)
     EXPECT_FALSE(none.BParseMessage(event));
     EXPECT_EQ(log.Count("Failed to parse "), 1);
 }
+
+TEST(StreamFrame, WhichReceivedFramesAreEncryptedControlMessages)
+{
+    // A control packet of 13 bytes has no type byte: it is no message and must not use up a
+    // receive sequence number. Handshakes and authentication travel in the clear.
+    struct { uint8 nChannel; int nSize; uint8 nType; bool bEncrypted; } cases[] = {
+        {1, 13, 0, false}, {1, 14, 0, true}, {1, 14, 80, true}, {1, 40, 6, false}, {1, 40, 7, false},
+        {1, 40, 1, false}, {1, 40, 2, false}, {1, 40, 9, true},  {0, 40, 80, false}, {2, 40, 80, false}, {3, 40, 80, false},
+    };
+    for (auto &c : cases) {
+        CStreamPacket *p = new CStreamPacket;
+        p->SetDataSize(c.nSize);
+        memset(p->GetData(), 0, c.nSize);
+        p->SetChannel(c.nChannel);
+        if (c.nSize > 13)
+            p->GetData()[13] = c.nType;
+        CStreamFrame frame(p);
+        p->Release();
+        EXPECT_EQ(frame.BIsEncryptedControlMessage(), c.bEncrypted) << (int)c.nChannel << " " << c.nSize << " " << (int)c.nType;
+    }
+}

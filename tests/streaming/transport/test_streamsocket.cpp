@@ -114,6 +114,29 @@ TEST_F(StreamSocketTest, RawDatagramsAreCheckedAndRouted)
     EXPECT_EQ(m_Handler.m_nPackets, 0);
 }
 
+TEST_F(StreamSocketTest, HostDatagramsAboveTheAnnouncedLimitAreStillReceived)
+{
+    // The announced packet size limit bounds what this side sends; received datagrams are
+    // bounded by the packet buffer only, and longer ones are dropped whole.
+    SetStreamSocketManagerThreaded(false);
+    int32 nOldMTU = g_nStreamMTU;
+    g_nStreamMTU = 512;
+    uint16 nPort;
+    NewConnection(&nPort);
+    PeerSocket peer(AF_INET);
+    struct { int nSize; bool bDelivered; } cases[] = {{600, true}, {2000, true}, {CStreamPacket::k_cbInlineBuffer, true}, {CStreamPacket::k_cbInlineBuffer + 1, false}};
+    for (auto &c : cases) {
+        int nBefore = m_Handler.m_nUnconnected;
+        std::vector<uint8> v = Header(0, 1, 2, 0, c.nSize), marker = Header(0, 1, 2, 0, 14);
+        peer.SendTo(nPort, v.data(), v.size());
+        peer.SendTo(nPort, marker.data(), marker.size());
+        ASSERT_TRUE(PumpUntil([&] { return m_Handler.m_nLastUnconnectedSize == 14; }));
+        EXPECT_EQ(m_Handler.m_nUnconnected - nBefore - 1, c.bDelivered ? 1 : 0) << c.nSize;
+        m_Handler.m_nLastUnconnectedSize = 0;
+    }
+    g_nStreamMTU = nOldMTU;
+}
+
 TEST_F(StreamSocketTest, UnknownTrafficGetsOneDisconnected)
 {
     SetStreamSocketManagerThreaded(false);
