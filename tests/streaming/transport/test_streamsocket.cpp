@@ -46,7 +46,10 @@ protected:
         *pnPort = pTransport->GetBoundPort();
         CStreamConnection *p = CreateStreamConnection(pTransport);
         pTransport->Release();
+        // The sockets thread may already be servicing the new connection.
+        LockStreamSocketManager();
         p->SetConnectionHandler(&m_Handler);
+        UnlockStreamSocketManager();
         m_vecConnections.push_back(p);
         return p;
     }
