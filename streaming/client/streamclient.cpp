@@ -12,6 +12,7 @@
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransport.h"
+#include "streaming/common/streamtransportudp.h"
 
 IStreamPlayer::IStreamPlayer(CStreamClient *pClient) : m_pClient(pClient)
 {
@@ -155,7 +156,6 @@ void CStreamClient::SetSessionState(ESessionState eState)
 bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unAccountID, const CIPAndPort &adrServer,
                             const char *pszRelay, const char *pszCertificate, bool bAllowP2P)
 {
-    (void)adrServer;
     (void)nUniverse;
     (void)nRealm;
     (void)unAccountID;
@@ -164,11 +164,31 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
     Assert(!m_pConnection);
     if (m_pConnection)
         return false;
-    // The transports are created by their enumeration value once they are part of the build;
-    // every value without one is refused here, the state stays Idle.
-    LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(eTransport));
+    IStreamTransport *pTransport = nullptr;
+    CStreamTransportUDP *pUDP = nullptr;
+    if (eTransport == k_nStreamTransportUDP) {
+        char szAddress[64];
+        adrServer.ToString(szAddress, sizeof(szAddress));
+        LogMessage("Connecting to server at %s using direct UDP\n", szAddress);
+        pUDP = new CStreamTransportUDP;
+        pTransport = pUDP;
+    } else {
+        // The transports over the networking library join the build with that library; until
+        // then their values are refused like every unknown one, and the state stays Idle.
+        LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(eTransport));
+        return false;
+    }
+    if (!pTransport->BInit()) {
+        pTransport->Release();
+        return false;
+    }
+    m_eTransport = eTransport;
     m_sRelay = pszRelay ? pszRelay : "";
-    return false;
+    if (!ConnectOverTransport(pTransport, adrServer))
+        return false;
+    m_pUDPTransport = pUDP;
+    m_eTransport = eTransport;
+    return true;
 }
 
 bool CStreamClient::ConnectOverTransport(IStreamTransport *pTransport, const CIPAndPort &adrServer)

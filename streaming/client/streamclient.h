@@ -17,12 +17,14 @@
 #include "kelvomessages_farcast.pb.h"
 #include "kutil/ipaddress.h"
 #include "streaming/common/streamconnection.h"
+#include "streaming/common/streamqualitystats.h"
 
 class CStreamFrame;
 class CStreamPacket;
 class IStreamDecoder;
 class IStreamPlayer;
 class IStreamTransport;
+class CStreamTransportUDP;
 
 enum ESessionState
 {
@@ -44,6 +46,10 @@ constexpr char k_szStreamAuthenticationLabel[] = "Kelvo Link stream auth.";
 constexpr int k_cchStreamAuthenticationLabel = 23;
 static_assert(sizeof(k_szStreamAuthenticationLabel) == k_cchStreamAuthenticationLabel + 1);
 
+// Transport choice carried on command lines and in streaming requests (the enumeration of the
+// remote-client schema): 1 direct UDP, 4 relay and peer-to-peer through the networking library,
+// 5 UDP through the networking library; 0, 2, 3 and 6 are names only.
+constexpr int k_nStreamTransportUDP = 1;
 const char *GetStreamTransportName(int eTransport);
 
 // Computes the authentication token for a session key.
@@ -110,6 +116,7 @@ public:
     uint8 GetMicrophoneChannel() const { return m_nMicrophoneChannel; }
     IStreamDecoder *GetAudioDecoder() const { return m_pAudioDecoder; }
     IStreamDecoder *GetVideoDecoder() const { return m_pVideoDecoder; }
+    CStreamTransportUDP *GetUDPTransport() const { return m_pUDPTransport; }
     bool BStreamPaused() const { return m_bStreamPaused.load(); }
     void SetDetailedFrameStats(bool b) { m_bDetailedFrameStats = b; }
 
@@ -245,7 +252,7 @@ private:
     std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
     int m_eTransport = 0;
     void *m_pTransportClient = nullptr;
-    IStreamTransport *m_pUDPTransport = nullptr;
+    CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     CIPAndPort m_adrServer;
     CNegotiatedConfig m_NegotiatedConfig;
@@ -268,6 +275,7 @@ private:
     CThreadMutex m_LogQueueMutex;
     std::deque<CLogMsg *> m_LogQueue;
 
+    CStreamQualityStats m_QualityStats;
     uint32 m_unLastFrameStatsTime = 0;
     uint32 m_unSetupStartTime = 0;
 

@@ -185,6 +185,12 @@ void CStreamClient::OnDataPacket(CStreamFrame &frame)
     frame.SetSendTime(frame.GetSendTime() - (uint32)nClockOffset);
     if (frame.GetInputReceiveTime())
         frame.SetInputReceiveTime(frame.GetInputReceiveTime() - (uint32)nClockOffset);
+    // A send time after the receive time (clock offset not yet settled) is pulled back to it.
+    uint32 unReceive = frame.GetLastReceiveTime();
+    if ((int32)(unReceive - frame.GetSendTime()) < 0)
+        frame.SetSendTime(unReceive);
+    if (nChannel == nVideo)
+        m_QualityStats.AddFrame(frame);
     IStreamDecoder *pDecoder = nChannel == nVideo ? m_pVideoDecoder : m_pAudioDecoder;
     if (!pDecoder || pDecoder->m_nStopRequested.load())
         return;
@@ -280,8 +286,15 @@ void CStreamClient::FinishStream()
     StopVideoDecoder();
     if (m_pPlayer)
         m_pPlayer->OnStreamStop();
-    float flLoss = 0.0f, flMean = 0.0f, flStddev = 0.0f;
+    m_QualityStats.Finish();
+    float flLoss = m_QualityStats.GetLoss(), flMean = m_QualityStats.GetMean(), flStddev = m_QualityStats.GetStdDev();
     const char *pszRating = "unknown";
+    switch (m_QualityStats.GetQualityRating()) {
+    case k_EStreamQualityPoor: pszRating = "poor"; break;
+    case k_EStreamQualityFair: pszRating = "fair"; break;
+    case k_EStreamQualityExcellent: pszRating = "excellent"; break;
+    default: break;
+    }
     LogMessage("Streaming session complete, average network time: %.2fms, stddev: %.2fms, %.2f percent frame loss, "
                "result: %s\n",
                flMean, flStddev, flLoss, pszRating);

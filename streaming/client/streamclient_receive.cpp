@@ -12,6 +12,7 @@
 #include "streaming/client/streamclient.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
+#include "streaming/common/streamtransportudp.h"
 
 bool CStreamClient::BEncryptedControlMessage(int nType) { return !BStreamControlMessageIsClear(nType); }
 
@@ -221,9 +222,9 @@ bool CStreamClient::BDispatchControlFrame(const CStreamFrame &frame)
     }
     case k_EStreamControlSetQoS: {
         CSetQoSMsg msg;
-        // Only the direct UDP transport has a traffic class to set; it joins the build with
-        // that transport.
-        BParse(frame, msg);
+        // Only the direct UDP transport has a traffic class to set.
+        if (BParse(frame, msg) && m_pUDPTransport && m_pConnection)
+            m_pUDPTransport->SetQoS(msg.use_qos() ? 2 : 0, m_pConnection->GetRemoteAddress());
         break;
     }
     case k_EStreamControlSetGammaRamp: {
@@ -573,6 +574,7 @@ void CStreamClient::CompleteNegotiation()
     m_unLastKeepAliveTime = unNow;
     CNegotiationCompleteMsg msg;
     SendControlMessage(k_EStreamControlNegotiationComplete, msg);
+    m_QualityStats.Reset();
     if (m_pPlayer)
         m_pPlayer->OnStreamStart();
     UnlockStreamSocketManager();

@@ -175,6 +175,7 @@ public:
     CFakeDecoder(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec) : IStreamDecoder(c, p), m_bVideo(bVideo), m_nCodec(nCodec)
     {
         s_vecLive.push_back(this);
+        ++s_nCreated;
     }
     ~CFakeDecoder() override { s_vecLive.erase(std::find(s_vecLive.begin(), s_vecLive.end(), this)); }
     const char *GetName() const override { return "CFakeDecoder"; }
@@ -202,6 +203,7 @@ public:
     std::vector<std::string> m_vecEvents;
     std::vector<uint16> m_vecPackets;
     static inline std::vector<CFakeDecoder *> s_vecLive;
+    static inline int s_nCreated = 0;
 };
 
 // The host end: accepts the client's connection, decrypts what it receives and sends
@@ -225,6 +227,12 @@ public:
     std::vector<Received_t> m_vecReceived;
 
     void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
+    void OnUnconnectedPacket(CStreamConnection *, CStreamPacket *p) override
+    {
+        std::lock_guard<std::mutex> l(m_Mutex);
+        m_vecUnconnected.emplace_back((const char *)p->GetData(), p->GetSize());
+    }
+    std::vector<std::string> m_vecUnconnected;
     void OnPacket(CStreamConnection *, CStreamPacket *p) override
     {
         CStreamFrame frame(p);
