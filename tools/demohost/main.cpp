@@ -1,9 +1,18 @@
 // demohost: a stand-in streaming host on loopback (or inside a test's network namespace).
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "common/crypto/crypto.h"
+#include "streaming/common/streamsocket.h"
+#include "tools/demohost/demohost.h"
 #include "tools/demohost/demohostoptions.h"
+
+namespace
+{
+volatile bool g_bStop = false;
+void OnSignal(int) { g_bStop = true; }
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,6 +29,20 @@ int main(int argc, char **argv)
         fputs(GetDemoHostUsage(), stdout);
         return 0;
     }
-    fprintf(stderr, "demohost: the stream host is not built yet\n");
-    return 1;
+
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    signal(SIGPIPE, SIG_IGN);
+
+    // One thread does everything: it pumps the stream sockets itself between media sends.
+    SetStreamSocketManagerThreaded(false);
+    CDemoHost host;
+    if (!host.BStart(options, &sError)) {
+        fprintf(stderr, "demohost: %s\n", sError.c_str());
+        return 1;
+    }
+    RunDemoHost(host, &g_bStop, 0);
+    host.Shutdown();
+    ShutdownStreamSocketManager();
+    return 0;
 }

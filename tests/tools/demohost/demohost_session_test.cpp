@@ -1,0 +1,239 @@
+// The session client against the demo host running as its own process on loopback: set-up,
+// streaming, the host's record of the client's input, the end of a stream, and the host's
+// misbehaviour switches as the client sees them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/streaming/session/sessiontestutil.h"
+#include "streaming/common/streamtransportudp.h"
+
+extern char **environ;
+
+namespace
+{
+const char k_szKeyHex[] = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
+const std::string k_sKey(32, '\x5A');
+
+// A demo host process with its own port file and message log; ended when the object goes.
+class CHostProcess
+{
+public:
+    explicit CHostProcess(const std::vector<std::string> &vecExtraArgs)
+    {
+        static int s_nInstance = 0;
+        std::string sBase = std::string(testing::TempDir()) + "/demohost_session_" + std::to_string(getpid()) + "_" +
+                            std::to_string(++s_nInstance);
+        m_sPortFile = sBase + ".port";
+        m_sLog = sBase + ".log";
+        unlink(m_sPortFile.c_str());
+        std::vector<std::string> vecArgs = {std::string(KL_BINARY_DIR) + "/tools/demohost/demohost",
+                                            "--key", k_szKeyHex, "--port-file", m_sPortFile, "--message-log", m_sLog,
+                                            "--width", "320", "--height", "240", "--framerate", "30"};
+        vecArgs.insert(vecArgs.end(), vecExtraArgs.begin(), vecExtraArgs.end());
+        std::vector<char *> vecArgv;
+        for (std::string &s : vecArgs)
+            vecArgv.push_back(s.data());
+        vecArgv.push_back(nullptr);
+        if (posix_spawn(&m_pid, vecArgv[0], nullptr, nullptr, vecArgv.data(), environ) != 0)
+            m_pid = -1;
+        // Wait (bounded) for the host to say which port it bound.
+        for (int i = 0; i < 1000 && m_nPort == 0 && m_pid > 0; ++i) {
+            std::ifstream f(m_sPortFile);
+            int n = 0;
+            if (f >> n)
+                m_nPort = (uint16)n;
+            else
+                usleep(10000);
+        }
+    }
+    ~CHostProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int nStatus;
+            waitpid(m_pid, &nStatus, 0);
+        }
+        unlink(m_sPortFile.c_str());
+        unlink(m_sLog.c_str());
+    }
+    uint16 GetPort() const { return m_nPort; }
+    std::vector<std::string> LogLines() const
+    {
+        std::ifstream f(m_sLog);
+        std::vector<std::string> v;
+        for (std::string s; std::getline(f, s);)
+            v.push_back(s);
+        return v;
+    }
+    // Log lines of one kind ("event", "control", ...) with their time stamp removed.
+    std::vector<std::string> Lines(const std::string &sKind) const
+    {
+        std::vector<std::string> v;
+        for (const std::string &s : LogLines()) {
+            size_t iTab = s.find('\t');
+            if (iTab != std::string::npos && s.compare(iTab + 1, sKind.size() + 1, sKind + "\t") == 0)
+                v.push_back(s.substr(iTab + 2 + sKind.size()));
+        }
+        return v;
+    }
+    bool BHasLine(const std::string &sKind, const std::string &sStart) const
+    {
+        for (const std::string &s : Lines(sKind))
+            if (s.compare(0, sStart.size(), sStart) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    uint16 m_nPort = 0;
+    std::string m_sPortFile, m_sLog;
+};
+
+class DemoHostSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetStreamSocketManagerThreaded(false);
+        SetStreamDecoderFactory(&CFakeDecoder::Factory);
+        g_nStreamMTU.store(1024);
+        m_pClient = std::make_unique<CStreamClient>();
+        m_pClient->SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
+        m_pPlayer = std::make_unique<CRecordingPlayer>(m_pClient.get());
+    }
+    void TearDown() override
+    {
+        m_pClient->Shutdown();
+        for (int i = 0; i < 20; ++i)
+            RunStreamSocketManagerFrame();
+        m_pPlayer.reset();
+        m_pClient.reset();
+        SetStreamDecoderFactory(nullptr);
+    }
+    bool Connect(const CHostProcess &host)
+    {
+        if (host.GetPort() == 0)
+            return false;
+        CIPAddress adr;
+        adr.BSetFromString("127.0.0.1");
+        CStreamTransportUDP *pTransport = new CStreamTransportUDP;
+        if (!pTransport->BInit()) {
+            pTransport->Release();
+            return false;
+        }
+        return m_pClient->ConnectOverTransport(pTransport, CIPAndPort(adr, host.GetPort()));
+    }
+    // Runs the client's frames (each waits up to 2 ms for packets) until the condition holds.
+    template <typename Pred> bool Pump(Pred pred, int nPasses = 10000)
+    {
+        for (int i = 0; i < nPasses; ++i) {
+            if (pred())
+                return true;
+            m_pClient->RunFrame();
+        }
+        return pred();
+    }
+    bool BPlayerCalled(const std::string &sCall)
+    {
+        for (const std::string &s : m_pPlayer->m_vecCalls)
+            if (s == sCall)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<CStreamClient> m_pClient;
+    std::unique_ptr<CRecordingPlayer> m_pPlayer;
+};
+} // namespace
+
+TEST_F(DemoHostSession, StreamsAndRecordsTheClientsInput)
+{
+    CHostProcess host({"--video-codecs", "h264", "--audio-codecs", "opus,raw", "--mtu", "1200"});
+    ASSERT_TRUE(Connect(host));
+    ASSERT_TRUE(Pump([&] {
+        CFakeDecoder *pVideo = CFakeDecoder::Find(true), *pAudio = CFakeDecoder::Find(false);
+        return pVideo && pAudio && pVideo->m_vecPackets.size() >= 30 && pAudio->m_vecPackets.size() >= 30;
+    })) << "state " << m_pClient->GetSessionState();
+    EXPECT_EQ(m_pClient->GetSessionState(), k_ESessionStateStreaming);
+    EXPECT_EQ(g_nStreamMTU.load(), 1200);
+    EXPECT_EQ(CFakeDecoder::Find(true)->m_nCodec, k_EStreamVideoCodecH264);
+    EXPECT_EQ(CFakeDecoder::Find(false)->m_nCodec, k_EStreamAudioCodecOpus);
+    EXPECT_TRUE(host.BHasLine("event", "connected 127.0.0.1:"));
+    EXPECT_TRUE(host.BHasLine("event", "authentication succeeded"));
+    EXPECT_TRUE(host.BHasLine("event", "negotiated audio opus video h264"));
+
+    m_pClient->SendInputKeyDown(1000, 4, 0, 97);
+    m_pClient->SendInputKeyUp(1010, 4, 0, 97);
+    ASSERT_TRUE(Pump([&] { return host.BHasLine("control", "59\t"); }));
+    std::vector<std::string> vecControl = host.Lines("control");
+    std::string sKeyDown, sKeyUp;
+    for (const std::string &s : vecControl) {
+        if (s.rfind("58\t", 0) == 0)
+            sKeyDown = s;
+        if (s.rfind("59\t", 0) == 0)
+            sKeyUp = s;
+    }
+    EXPECT_NE(sKeyDown.find("scancode: 4"), std::string::npos) << sKeyDown;
+    EXPECT_NE(sKeyUp.find("scancode: 4"), std::string::npos) << sKeyUp;
+
+    m_pClient->SendStopRequest();
+    EXPECT_TRUE(Pump([&] { return host.BHasLine("event", "stream ended requested"); }));
+    EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
+}
+
+TEST_F(DemoHostSession, HostChoicesAndRefusalsAsTheClientSeesThem)
+{
+    struct Case_t
+    {
+        std::vector<std::string> m_vecArgs;
+        const char *m_pszPlayerCall;  // expected player call, or null for a stream that starts
+        int m_nMTU;                    // the client's packet size limit afterwards (0: not checked)
+        int m_nAudioCodec;
+    };
+    const Case_t rgCases[] = {
+        {{"--refuse-auth"}, "ShowError 7", 0, 0},
+        {{"--auth-version", "2"}, "ShowError 5", 0, 0},
+        {{"--auth-version", "0"}, "ShowError 6", 0, 0},
+        {{"--advertise-mtu", "1500", "--audio-codecs", "raw,opus"}, nullptr, 1472, k_EStreamAudioCodecRaw},
+        {{"--advertise-mtu", "0"}, nullptr, 512, k_EStreamAudioCodecOpus},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_vecArgs[0] + " " + c.m_vecArgs[1 % c.m_vecArgs.size()]);
+        TearDown();
+        SetUp();
+        CHostProcess host(c.m_vecArgs);
+        ASSERT_TRUE(Connect(host));
+        if (c.m_pszPlayerCall) {
+            EXPECT_TRUE(Pump([&] { return BPlayerCalled(c.m_pszPlayerCall); }));
+            EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
+            continue;
+        }
+        ASSERT_TRUE(Pump([&] {
+            CFakeDecoder *pAudio = CFakeDecoder::Find(false);
+            return pAudio && pAudio->m_vecPackets.size() >= 5;
+        }));
+        EXPECT_EQ(g_nStreamMTU.load(), c.m_nMTU);
+        EXPECT_EQ(CFakeDecoder::Find(false)->m_nCodec, c.m_nAudioCodec);
+    }
+}
+
+TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
+{
+    CHostProcess host({"--duration", "0.5", "--video-codecs", "h264"});
+    ASSERT_TRUE(Connect(host));
+    ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
+    EXPECT_TRUE(Pump([&] { return host.BHasLine("event", "stream ended duration"); }));
+    EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
+    EXPECT_TRUE(BPlayerCalled("OnStreamStop"));
+}

@@ -1,0 +1,702 @@
+// The demo host's protocol side: accept, set-up, streaming, network test, logging, misbehaviour.
+#include "tools/demohost/demohost.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "common/crypto/crypto.h"
+#include "common/proto/streammessages.h"
+#include "kbase/dbg.h"
+#include "kbase/testclock.h"
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/client/streamclient.h"
+#include "streaming/common/streamframe.h"
+#include "streaming/common/streamsocket.h"
+#include "streaming/common/streamtransportudp.h"
+
+// Every packet the host sends passes here: the misbehaviour switches drop, repeat or silence
+// them, and the clock skew moves their send time (the CRC trailer is written again over it).
+class CDemoImpairTransport : public IStreamTransport
+{
+public:
+    CDemoImpairTransport(CStreamTransportUDP *pInner, const CDemoHostOptions &options)
+        : m_pInner(pInner), m_nDropPercent(options.m_nDropPercent), m_nDuplicatePercent(options.m_nDuplicatePercent),
+          m_nSkew(SkewInStreamTime(options.m_nClockSkewMilliseconds)), m_Random(options.m_unSeed)
+    {
+    }
+
+    static uint32 SkewInStreamTime(int64 nMilliseconds)
+    {
+        return (uint32)(int32)(nMilliseconds * (int64)k_nStreamTimeSecond / 1000);
+    }
+
+    int AddRef() override { return ++m_nRefCount; }
+    int Release() override
+    {
+        int n = --m_nRefCount;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    bool BInit() override { return true; }
+    EStreamTransportState UpdateConnection() override { return m_pInner->UpdateConnection(); }
+    bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) override { return m_pInner->BGetOutgoingSignal(pMsg); }
+    bool BHandleTransportSignal(const CTransportSignalMsg &msg) override { return m_pInner->BHandleTransportSignal(msg); }
+    bool BNeedsSignaling() override { return false; }
+    CUtlString GetDescription() override { return m_pInner->GetDescription(); }
+    bool WaitForPackets(int nTimeoutMs) override { return m_pInner->WaitForPackets(nTimeoutMs); }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override { return m_pInner->ReceivePacket(ppPacket); }
+    bool BBindToPort(uint16 nPort) override { return m_pInner->BBindToPort(nPort); }
+    uint16 GetBoundPort() override { return m_pInner->GetBoundPort(); }
+
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
+    {
+        if (m_bSilent.load())
+            return k_EStreamSendResultOK;
+        bool bDrop, bDuplicate;
+        {
+            std::lock_guard<std::mutex> lock(m_RandomMutex);
+            bDrop = m_nDropPercent > 0 && (int)(m_Random() % 100) < m_nDropPercent;
+            bDuplicate = m_nDuplicatePercent > 0 && (int)(m_Random() % 100) < m_nDuplicatePercent;
+        }
+        if (bDrop) {
+            ++m_nDropped;
+            return k_EStreamSendResultOK;
+        }
+        if (m_nSkew != 0) {
+            pPacket->SetSendTime(pPacket->GetSendTime() + m_nSkew);
+            if (pPacket->GetCRCFlag())
+                pPacket->BAppendCRCTrailer();
+        }
+        EStreamSendResult e = m_pInner->SendPacket(pPacket);
+        if (bDuplicate && e == k_EStreamSendResultOK)
+            m_pInner->SendPacket(pPacket);
+        return e;
+    }
+
+    void SetSilent(bool b) { m_bSilent.store(b); }
+    bool BSilent() const { return m_bSilent.load(); }
+    CStreamTransportUDP *GetInner() { return m_pInner; }
+    uint32 GetSkew() const { return m_nSkew; }
+
+protected:
+    ~CDemoImpairTransport() override { m_pInner->Release(); }
+
+private:
+    std::atomic<int> m_nRefCount{1};
+    CStreamTransportUDP *m_pInner;
+    int m_nDropPercent;
+    int m_nDuplicatePercent;
+    uint32 m_nSkew;
+    std::mutex m_RandomMutex;
+    std::minstd_rand m_Random;
+    std::atomic<bool> m_bSilent{false};
+    std::atomic<uint64> m_nDropped{0};
+};
+
+namespace
+{
+// Binds the transport's socket to the one address the host listens on, so it is not reachable
+// on every interface of the machine.
+bool BBindTransportToAddress(CStreamTransportUDP *pTransport, const std::string &sAddress, uint16 nPort,
+                             std::string *pError)
+{
+    sockaddr_storage adr;
+    memset(&adr, 0, sizeof(adr));
+    socklen_t cubAdr = 0;
+    in_addr a4;
+    in6_addr a6;
+    if (inet_pton(AF_INET, sAddress.c_str(), &a4) == 1) {
+        if (pTransport->BIsIPv6()) {
+            // A dual-stack socket takes IPv4 addresses in their mapped form.
+            sockaddr_in6 *p6 = (sockaddr_in6 *)&adr;
+            p6->sin6_family = AF_INET6;
+            p6->sin6_port = htons(nPort);
+            p6->sin6_addr.s6_addr[10] = 0xff;
+            p6->sin6_addr.s6_addr[11] = 0xff;
+            memcpy(&p6->sin6_addr.s6_addr[12], &a4, 4);
+            cubAdr = sizeof(sockaddr_in6);
+        } else {
+            sockaddr_in *p4 = (sockaddr_in *)&adr;
+            p4->sin_family = AF_INET;
+            p4->sin_port = htons(nPort);
+            p4->sin_addr = a4;
+            cubAdr = sizeof(sockaddr_in);
+        }
+    } else if (inet_pton(AF_INET6, sAddress.c_str(), &a6) == 1 && pTransport->BIsIPv6()) {
+        sockaddr_in6 *p6 = (sockaddr_in6 *)&adr;
+        p6->sin6_family = AF_INET6;
+        p6->sin6_port = htons(nPort);
+        p6->sin6_addr = a6;
+        cubAdr = sizeof(sockaddr_in6);
+    } else {
+        *pError = "cannot listen on address \"" + sAddress + "\": not an IPv4 or IPv6 address this machine takes";
+        return false;
+    }
+    if (bind(pTransport->GetSocket(), (const sockaddr *)&adr, cubAdr) != 0) {
+        *pError = "cannot listen on " + sAddress + " port " + std::to_string(nPort) + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string MessageText(const google::protobuf::Message *pPrototype, const CStreamFrame &frame)
+{
+    if (!pPrototype)
+        return frame.GetPayloadSize() > 0 ? "(" + std::to_string(frame.GetPayloadSize()) + " bytes)" : "";
+    std::unique_ptr<google::protobuf::Message> pMsg(pPrototype->New());
+    if (!pMsg->ParsePartialFromArray(frame.GetPayload(), frame.GetPayloadSize()))
+        return "(unparsable, " + std::to_string(frame.GetPayloadSize()) + " bytes)";
+    return pMsg->ShortDebugString();
+}
+
+const google::protobuf::Message *StatsPrototype(int nType)
+{
+    switch (nType) {
+    case k_EStreamStatsFrameEvents: return &CFrameStatsListMsg::default_instance();
+    case k_EStreamStatsDebugDump: return &CDebugDumpMsg::default_instance();
+    case k_EStreamStatsLogMessage: return &CLogMsg::default_instance();
+    case k_EStreamStatsLogUploadBegin:
+    case k_EStreamStatsLogUploadData:
+    case k_EStreamStatsLogUploadComplete: return &CLogUploadMsg::default_instance();
+    default: return nullptr;
+    }
+}
+
+bool BOffered(const std::vector<int> &vec, int nCodec)
+{
+    return std::find(vec.begin(), vec.end(), nCodec) != vec.end();
+}
+
+// Largest video payload (its 7-byte header included) one data message may carry. Without FEC a
+// message must fit one packet: the packet header, message type, data header and CRC trailer
+// come off the packet size, with room to spare for the channel's own framing. With FEC a message
+// becomes one group of blocks, so a larger piece of the frame travels in each.
+int VideoPayloadLimit(int nMTU, bool bFEC)
+{
+    int cubPacket = nMTU - k_cbStreamCRCTrailer - k_cbStreamPacketHeader - 1 - k_cbStreamDataHeader - 8;
+    return bFEC ? cubPacket * 16 : cubPacket;
+}
+} // namespace
+
+CDemoHost::CDemoHost() = default;
+
+CDemoHost::~CDemoHost() { Shutdown(); }
+
+uint32 CDemoHost::HostStreamTime() const
+{
+    return GetStreamTimestamp() + (m_pTransport ? m_pTransport->GetSkew() : 0);
+}
+
+void CDemoHost::LogLine(const char *pszKind, const std::string &sText)
+{
+    if (!m_pLog)
+        return;
+    uint64 nMs = (KbaseReadBootClockNanoseconds() - m_nStartNanoseconds) / 1000000;
+    // Received text is printed as data, never as a format; line breaks inside it cannot start a
+    // line of their own because protobuf's text form escapes them.
+    fprintf(m_pLog, "%llu\t%s\t%s\n", (unsigned long long)nMs, pszKind, sText.c_str());
+    fflush(m_pLog);
+}
+
+bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
+{
+    m_Options = options;
+    m_nStartNanoseconds = KbaseReadBootClockNanoseconds();
+    if (m_Options.m_sMessageLog.empty()) {
+        m_pLog = stdout;
+    } else {
+        m_pLog = fopen(m_Options.m_sMessageLog.c_str(), "w");
+        if (!m_pLog) {
+            *pError = "cannot write the message log " + m_Options.m_sMessageLog + ": " + strerror(errno);
+            return false;
+        }
+        m_bOwnLog = true;
+    }
+
+    // The host sends with its own packet size whatever it tells the client.
+    g_nStreamMTU.store(m_Options.m_nMTU);
+
+    CStreamTransportUDP *pUDP = new CStreamTransportUDP;
+    if (!pUDP->BInit()) {
+        pUDP->Release();
+        *pError = "cannot open a UDP socket";
+        return false;
+    }
+    if (!BBindTransportToAddress(pUDP, m_Options.m_sAddress, (uint16)m_Options.m_nPort, pError)) {
+        pUDP->Release();
+        return false;
+    }
+    m_nPort = pUDP->GetBoundPort();
+    m_pTransport = new CDemoImpairTransport(pUDP, m_Options);
+
+    LockStreamSocketManager();
+    m_pListener = CreateStreamConnection(m_pTransport);
+    m_pListener->SetConnectionHandler(this);
+    m_pListener->SetAcceptingConnections(true);
+    UnlockStreamSocketManager();
+
+    if (!m_Options.m_sPortFile.empty()) {
+        FILE *f = fopen(m_Options.m_sPortFile.c_str(), "w");
+        if (!f) {
+            *pError = "cannot write the port file " + m_Options.m_sPortFile + ": " + strerror(errno);
+            return false;
+        }
+        fprintf(f, "%u\n", (unsigned)m_nPort);
+        fclose(f);
+    }
+    LogEvent("listening " + m_Options.m_sAddress + " " + std::to_string(m_nPort));
+    return true;
+}
+
+void CDemoHost::Shutdown()
+{
+    if (m_pListener || m_pConnection) {
+        LockStreamSocketManager();
+        if (m_pConnection) {
+            m_pConnection->Close();
+            m_pConnection->Destroy();
+            m_pConnection = nullptr;
+        }
+        if (m_pListener) {
+            m_pListener->Destroy();
+            m_pListener = nullptr;
+        }
+        UnlockStreamSocketManager();
+    }
+    if (m_pTransport) {
+        m_pTransport->Release();
+        m_pTransport = nullptr;
+    }
+    if (m_pLog && m_bOwnLog)
+        fclose(m_pLog);
+    m_pLog = nullptr;
+    m_bOwnLog = false;
+    m_pVideo.reset();
+    m_pOpus.reset();
+    m_pRawTone.reset();
+}
+
+bool CDemoHost::BAllowIncomingConnection(const CIPAndPort &adrSender)
+{
+    (void)adrSender;
+    // One client at a time; later ones are answered once the current session has ended.
+    return m_pConnection == nullptr;
+}
+
+void CDemoHost::OnIncomingConnection(CStreamConnection *pConnection)
+{
+    m_pConnection = pConnection;
+    m_eState = k_EDemoHostHandshake;
+    m_nSendSequence = m_nReceiveSequence = 0;
+    m_nAudioCodec = m_nVideoCodec = 0;
+    m_nStreamStart = m_nConnectTime = HostStreamTime();
+    m_nTestFramesTotal = m_nTestFramesSent = 0;
+    m_bNetworkTestSession = false;
+    m_pTransport->SetSilent(false);
+    char szAddress[64];
+    pConnection->GetRemoteAddress().ToString(szAddress, sizeof(szAddress));
+    LogEvent(std::string("connected ") + szAddress + (pConnection->BCRCMode() ? " crc" : " nocrc"));
+}
+
+void CDemoHost::OnConnected(CStreamConnection *pConnection) { (void)pConnection; }
+
+void CDemoHost::OnDisconnected(CStreamConnection *pConnection)
+{
+    if (pConnection != m_pConnection)
+        return;
+    LogEvent("disconnected");
+    DropConnection();
+}
+
+void CDemoHost::DropConnection()
+{
+    if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest)
+        ++m_nSessionsServed;
+    if (m_pConnection) {
+        m_pConnection->Close();
+        m_pConnection->Destroy();
+        m_pConnection = nullptr;
+    }
+    m_eState = k_EDemoHostListening;
+    m_pVideo.reset();
+    m_pOpus.reset();
+    m_pRawTone.reset();
+}
+
+bool CDemoHost::SendControl(int nType, const google::protobuf::MessageLite &msg)
+{
+    std::string sBytes;
+    if (!msg.SerializePartialToString(&sBytes))
+        return false;
+    return SendControlBytes(nType, sBytes);
+}
+
+bool CDemoHost::SendControlBytes(int nType, const std::string &sBytes)
+{
+    if (!m_pConnection)
+        return false;
+    CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
+    uint8 *p = frame.AppendPayload((int32)sBytes.size());
+    if (!p && !sBytes.empty())
+        return false;
+    if (!sBytes.empty())
+        memcpy(p, sBytes.data(), sBytes.size());
+    if (!BStreamControlMessageIsClear(nType) &&
+        !frame.BEncrypt(m_nSendSequence++, m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size()))
+        return false;
+    return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+}
+
+void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+{
+    if (pConnection != m_pConnection || !m_pConnection)
+        return;
+    CStreamFrame frame(pPacket);
+    int nChannel = frame.GetChannel();
+    int nType = frame.GetMessageType();
+    if (nChannel == k_EStreamChannelControl) {
+        if (!BStreamControlMessageIsClear(nType) &&
+            !frame.BDecrypt(m_nReceiveSequence++, m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size())) {
+            LogEvent(std::string("undecryptable ") + GetStreamMessageTypeName(nChannel, nType));
+            return;
+        }
+        LogLine("control", std::to_string(nType) + "\t" + GetStreamMessageTypeName(nChannel, nType) + "\t" +
+                               MessageText(GetStreamControlMessagePrototype(nType), frame));
+        HandleControl(frame);
+        return;
+    }
+    if (nChannel == k_EStreamChannelStats) {
+        LogLine("stats", std::to_string(nType) + "\t" + GetStreamMessageTypeName(nChannel, nType) + "\t" +
+                             MessageText(StatsPrototype(nType), frame));
+        return;
+    }
+    if (nChannel >= k_EStreamChannelDataChannelStart && frame.BHasMessageType()) {
+        if (nType == k_EStreamDataLost) {
+            CStreamDataLostMsg msg;
+            frame.BParseMessage(msg);
+            LogLine("control", "lost\t" + std::to_string(nChannel) + "\t" + msg.ShortDebugString());
+            // An empty list asks for a keyframe.
+            if (nChannel == k_nDemoHostVideoChannel && m_pVideo)
+                m_pVideo->RequestKeyframe();
+            return;
+        }
+        LogLine("data", std::to_string(nChannel) + "\t" + std::to_string(frame.GetSequence()) + "\t" +
+                            std::to_string(frame.GetPayloadSize()));
+    }
+}
+
+void CDemoHost::HandleControl(CStreamFrame &frame)
+{
+    int nType = frame.GetMessageType();
+    switch (nType) {
+    case k_EStreamControlClientHandshake:
+        if (m_eState == k_EDemoHostHandshake)
+            HandleClientHandshake(frame);
+        break;
+    case k_EStreamControlAuthenticationRequest:
+        if (m_eState == k_EDemoHostAuthenticating)
+            HandleAuthentication(frame);
+        break;
+    case k_EStreamControlNegotiationSetConfig:
+        if (m_eState == k_EDemoHostNegotiating)
+            HandleSetConfig(frame);
+        break;
+    case k_EStreamControlNegotiationComplete:
+        if (m_eState == k_EDemoHostStarting)
+            StartStreaming();
+        break;
+    case k_EStreamControlStartNetworkTest:
+        if (m_eState == k_EDemoHostNetworkTest)
+            StartNetworkTest(frame);
+        break;
+    case k_EStreamControlKeepAlive: {
+        CKeepAliveMsg msg;
+        SendControl(k_EStreamControlKeepAlive, msg);
+        break;
+    }
+    case k_EStreamControlStopRequest:
+    case k_EStreamControlQuitRequest:
+        EndStream("requested");
+        break;
+    case k_EStreamControlVideoOverflow:
+        if (m_pVideo)
+            m_pVideo->RequestKeyframe();
+        break;
+    default: break;
+    }
+}
+
+void CDemoHost::HandleClientHandshake(CStreamFrame &frame)
+{
+    CClientHandshakeMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    bool bNetworkTest = msg.info().has_network_test() && msg.info().network_test();
+    CServerHandshakeMsg reply;
+    CStreamingServerHandshakeInfo *pInfo = reply.mutable_info();
+    if (m_Options.m_nAdvertisedMTU > 0)
+        pInfo->set_mtu(m_Options.m_nAdvertisedMTU);
+    SendControl(k_EStreamControlServerHandshake, reply);
+    m_eState = k_EDemoHostAuthenticating;
+    m_bNetworkTestSession = bNetworkTest;
+    LogEvent(std::string("handshake") + (bNetworkTest ? " network-test" : "") + " mtu " +
+             std::to_string(m_Options.m_nAdvertisedMTU));
+}
+
+void CDemoHost::HandleAuthentication(CStreamFrame &frame)
+{
+    CAuthenticationRequestMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    uint8 rgubExpected[32];
+    CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel,
+                        m_Options.m_vecSessionKey.data(), m_Options.m_vecSessionKey.size(), rgubExpected);
+    bool bTokenGood = msg.token().size() == sizeof(rgubExpected) &&
+                      BStreamConstantTimeEqual((const uint8 *)msg.token().data(), rgubExpected, sizeof(rgubExpected));
+    bool bVersionGood = msg.has_version() && msg.version() == k_EStreamVersionCurrent;
+    bool bSucceeded = bTokenGood && bVersionGood && !m_Options.m_bRefuseAuthentication;
+
+    CAuthenticationResponseMsg reply;
+    reply.set_result(bSucceeded ? CAuthenticationResponseMsg::SUCCEEDED : CAuthenticationResponseMsg::FAILED);
+    std::string sReply = reply.SerializeAsString();
+    // The version goes in as a raw varint (field 2), since a version this program does not know
+    // (a newer host's) is outside the generated enumeration's setter.
+    if (m_Options.m_nAuthVersion > 0) {
+        sReply += '\x10';
+        for (uint32 n = (uint32)m_Options.m_nAuthVersion; ; n >>= 7) {
+            if (n < 0x80) {
+                sReply += (char)n;
+                break;
+            }
+            sReply += (char)(0x80 | (n & 0x7f));
+        }
+    }
+    SendControlBytes(k_EStreamControlAuthenticationResponse, sReply);
+    LogEvent(std::string("authentication ") + (bSucceeded ? "succeeded" : "failed") +
+             (bTokenGood ? "" : " bad-token") + (bVersionGood ? "" : " bad-version"));
+    if (!bSucceeded || m_Options.m_nAuthVersion != k_EStreamVersionCurrent)
+        return;  // the client gives up and disconnects
+
+    if (m_bNetworkTestSession) {
+        m_eState = k_EDemoHostNetworkTest;
+        return;
+    }
+    CNegotiationInitMsg init;
+    init.set_reliable_data(false);
+    for (int nCodec : m_Options.m_vecAudioCodecs)
+        init.add_supported_audio_codecs((EStreamAudioCodec)nCodec);
+    for (int nCodec : m_Options.m_vecVideoCodecs)
+        init.add_supported_video_codecs((EStreamVideoCodec)nCodec);
+    SendControl(k_EStreamControlNegotiationInit, init);
+    m_eState = k_EDemoHostNegotiating;
+}
+
+void CDemoHost::HandleSetConfig(CStreamFrame &frame)
+{
+    CNegotiationSetConfigMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    CNegotiationSetConfigMsg reply;
+    CNegotiatedConfig *pConfig = reply.mutable_config();
+    *pConfig = msg.config();
+    // Only what was offered can be chosen; anything else streams nothing of that medium.
+    m_nAudioCodec = BOffered(m_Options.m_vecAudioCodecs, msg.config().selected_audio_codec())
+                        ? msg.config().selected_audio_codec()
+                        : 0;
+    m_nVideoCodec = BOffered(m_Options.m_vecVideoCodecs, msg.config().selected_video_codec())
+                        ? msg.config().selected_video_codec()
+                        : 0;
+    pConfig->set_selected_audio_codec((EStreamAudioCodec)m_nAudioCodec);
+    pConfig->set_selected_video_codec((EStreamVideoCodec)m_nVideoCodec);
+    SendControl(k_EStreamControlNegotiationSetConfig, reply);
+    m_eState = k_EDemoHostStarting;
+    LogEvent(std::string("negotiated audio ") + (m_nAudioCodec ? DemoHostAudioCodecName(m_nAudioCodec) : "none") +
+             " video " + (m_nVideoCodec ? DemoHostVideoCodecName(m_nVideoCodec) : "none"));
+}
+
+void CDemoHost::StartStreaming()
+{
+    if (m_Options.m_nFECPercent > 0) {
+        m_pConnection->SetFECEnabled(true);
+        m_pConnection->SetChannelFECPercentage(k_nDemoHostVideoChannel, m_Options.m_nFECPercent);
+    }
+    if (m_nAudioCodec) {
+        CStartAudioDataMsg msg;
+        msg.set_channel(k_nDemoHostAudioChannel);
+        msg.set_codec((EStreamAudioCodec)m_nAudioCodec);
+        msg.set_frequency(k_nDemoAudioFrequency);
+        msg.set_channels((uint32)m_Options.m_nAudioChannels);
+        if (m_nAudioCodec == k_EStreamAudioCodecRaw) {
+            std::vector<uint8> codecData = BuildRawAudioCodecData(m_Options.m_nAudioChannels);
+            msg.set_codec_data(codecData.data(), codecData.size());
+            m_pRawTone = std::make_unique<CDemoToneSource>(m_Options.m_nAudioChannels);
+        } else {
+            m_pOpus = std::make_unique<CDemoOpusEncoder>();
+            if (!m_pOpus->BInit(m_Options.m_nAudioChannels))
+                m_pOpus.reset();
+        }
+        SendControl(k_EStreamControlStartAudioData, msg);
+    }
+    if (m_nVideoCodec) {
+        m_pVideo = std::make_unique<CDemoVideoEncoder>();
+        if (m_pVideo->BInit(m_nVideoCodec, m_Options.m_nWidth, m_Options.m_nHeight, m_Options.m_nFrameRate,
+                            m_Options.m_nBitRateKbps)) {
+            CStartVideoDataMsg msg;
+            msg.set_channel(k_nDemoHostVideoChannel);
+            msg.set_codec((EStreamVideoCodec)m_nVideoCodec);
+            msg.set_width((uint32)m_Options.m_nWidth);
+            msg.set_height((uint32)m_Options.m_nHeight);
+            SendControl(k_EStreamControlStartVideoData, msg);
+        } else {
+            LogEvent("no video: the encoder did not start");
+            m_pVideo.reset();
+        }
+    }
+    m_eState = k_EDemoHostStreaming;
+    m_nStreamStart = HostStreamTime();
+    m_nVideoFramesSent = m_nAudioPacketsSent = 0;
+    m_nVideoPacketSequence = 0;
+    LogEvent("streaming");
+}
+
+void CDemoHost::StartNetworkTest(CStreamFrame &frame)
+{
+    CStartNetworkTestMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    // A peer asks for these, so they are bounded: at most 100000 frames, 1..240 a second.
+    m_nTestFramesTotal = std::min<uint32>(msg.frames(), 100000);
+    m_nTestFrameRate = std::clamp<uint32>(msg.framerate() ? msg.framerate() : 60, 1, 240);
+    uint64 cubFrame = (uint64)msg.bitrate_kbps() * 1000 / 8 / m_nTestFrameRate;
+    m_cubTestFrame = (uint32)std::clamp<uint64>(cubFrame, 16, (uint64)VideoPayloadLimit(m_Options.m_nMTU, false));
+    m_nTestFramesSent = 0;
+    m_nStreamStart = HostStreamTime();
+    LogEvent("network test frames " + std::to_string(m_nTestFramesTotal) + " rate " + std::to_string(m_nTestFrameRate) +
+             " bytes " + std::to_string(m_cubTestFrame));
+}
+
+void CDemoHost::EndStream(const char *pszReason)
+{
+    if (!m_pConnection)
+        return;
+    if (m_eState == k_EDemoHostStreaming) {
+        if (m_nAudioCodec) {
+            CStopAudioDataMsg msg;
+            SendControl(k_EStreamControlStopAudioData, msg);
+        }
+        if (m_pVideo) {
+            CStopVideoDataMsg msg;
+            SendControl(k_EStreamControlStopVideoData, msg);
+        }
+    }
+    LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesSent) +
+             " audio packets " + std::to_string(m_nAudioPacketsSent));
+    DropConnection();
+}
+
+void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData)
+{
+    CStreamFrame frame((uint8)nChannel, k_EStreamDataPacket);
+    frame.SetDataHeader(nSequence, nTimestamp);
+    uint8 *p = frame.AppendPayload((int32)cubData);
+    if (!p)
+        return;
+    if (cubData)
+        memcpy(p, pubData, cubData);
+    frame.Send(m_pConnection, false);
+}
+
+void CDemoHost::SendMedia(uint32 nNow)
+{
+    uint64 nElapsed = (uint64)(uint32)(nNow - m_nStreamStart);
+
+    if (m_eState == k_EDemoHostNetworkTest) {
+        uint64 nDue = std::min<uint64>(m_nTestFramesTotal, nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1);
+        std::vector<uint8> payload(m_cubTestFrame, 0xA5);
+        for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent)
+            SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
+        return;
+    }
+
+    if (m_pVideo) {
+        uint64 nDue = nElapsed * (uint64)m_Options.m_nFrameRate / k_nStreamTimeSecond + 1;
+        // After a stall, catch up by skipping frames rather than sending a burst.
+        if (nDue > m_nVideoFramesSent + 2)
+            m_nVideoFramesSent = nDue - 1;
+        int cubMax = VideoPayloadLimit(m_Options.m_nMTU, m_Options.m_nFECPercent > 0);
+        while (m_nVideoFramesSent < nDue) {
+            std::vector<uint8> bitstream;
+            bool bKeyframe = false;
+            if (!m_pVideo->BEncodeNextFrame(&bitstream, &bKeyframe)) {
+                LogEvent("video encoder failed");
+                m_pVideo.reset();
+                break;
+            }
+            uint16 nFrameID = (uint16)m_nVideoFramesSent++;
+            if (bitstream.empty())
+                continue;
+            std::vector<std::vector<uint8>> vecPayloads;
+            SplitVideoFrame(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, &vecPayloads);
+            for (const std::vector<uint8> &payload : vecPayloads)
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, payload.data(), payload.size());
+        }
+    }
+
+    if (m_pOpus || m_pRawTone) {
+        uint64 nDue = nElapsed * 100 / k_nStreamTimeSecond + 1;
+        if (nDue > m_nAudioPacketsSent + 10)
+            m_nAudioPacketsSent = nDue - 1;
+        while (m_nAudioPacketsSent < nDue) {
+            std::vector<uint8> payload;
+            if (m_pOpus)
+                m_pOpus->BEncodeNextPacket(&payload);
+            else
+                m_pRawTone->NextRawPayload(&payload);
+            SendDataPacket(k_nDemoHostAudioChannel, (uint16)m_nAudioPacketsSent++, nNow, payload.data(), payload.size());
+        }
+    }
+}
+
+int CDemoHost::RunFrame()
+{
+    if (!GetStreamSocketManager().BThreadRunning())
+        RunStreamSocketManagerFrame();
+
+    LockStreamSocketManager();
+    uint32 nNow = HostStreamTime();
+    if (m_pConnection) {
+        if (m_Options.m_flStopAnsweringAfterSeconds >= 0 && !m_pTransport->BSilent() &&
+            (double)(uint32)(nNow - m_nConnectTime) >= m_Options.m_flStopAnsweringAfterSeconds * k_nStreamTimeSecond) {
+            LogEvent("silent");
+            m_pTransport->SetSilent(true);
+        }
+        if (m_eState == k_EDemoHostStreaming && m_Options.m_flDurationSeconds > 0 &&
+            (double)(uint32)(nNow - m_nStreamStart) >= m_Options.m_flDurationSeconds * k_nStreamTimeSecond)
+            EndStream("duration");
+        else if (m_eState == k_EDemoHostStreaming || (m_eState == k_EDemoHostNetworkTest && m_nTestFramesTotal))
+            SendMedia(nNow);
+    }
+    UnlockStreamSocketManager();
+    return 1;
+}
+
+int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions)
+{
+    while (!*pbStop) {
+        host.RunFrame();
+        if (nMaxSessions > 0 && host.GetSessionsServed() >= nMaxSessions && host.GetState() == k_EDemoHostListening)
+            break;
+        if (GetStreamSocketManager().BThreadRunning())
+            usleep(1000);
+    }
+    return 0;
+}

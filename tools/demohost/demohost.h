@@ -1,0 +1,125 @@
+// CDemoHost: the host end of the stream protocol, for tests and the demo.
+//
+// It listens through the stream connection layer's accept path, takes one client at a time
+// through handshake, authentication and negotiation, then streams the test pattern and the tone
+// on data channels until the client asks it to stop, the configured duration ends or the link
+// goes. Everything it receives is written to its message log, one tab-separated line each:
+//   <ms since start> \t event   \t <text>
+//   <ms since start> \t control \t <type> \t <name> \t <message in protobuf text form>
+//   <ms since start> \t stats   \t <type> \t <name> \t <message in protobuf text form>
+//   <ms since start> \t data    \t <channel> \t <sequence> \t <bytes>
+// All protocol work runs under the stream socket manager's lock: the handler callbacks come with
+// it held and RunFrame takes it, so the host needs no lock of its own.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "streaming/common/streamconnection.h"
+#include "tools/demohost/demohostmedia.h"
+#include "tools/demohost/demohostoptions.h"
+
+class CDemoImpairTransport;
+class CStreamFrame;
+namespace google { namespace protobuf { class MessageLite; } }
+
+// Data channels the host streams on.
+constexpr int k_nDemoHostAudioChannel = 3;
+constexpr int k_nDemoHostVideoChannel = 4;
+constexpr int k_nDemoHostNetworkTestChannel = 3;
+
+enum EDemoHostSessionState
+{
+    k_EDemoHostListening = 0,
+    k_EDemoHostHandshake = 1,       // connected, waiting for the client handshake
+    k_EDemoHostAuthenticating = 2,  // server handshake sent
+    k_EDemoHostNegotiating = 3,     // authenticated, negotiation init sent
+    k_EDemoHostStarting = 4,        // set-config exchanged, waiting for negotiation complete
+    k_EDemoHostStreaming = 5,
+    k_EDemoHostNetworkTest = 6,     // test frames requested or waiting for the request
+};
+
+class CDemoHost : public IStreamConnectionHandler
+{
+public:
+    CDemoHost();
+    ~CDemoHost() override;
+
+    // Opens the transport on the configured address and port and starts accepting. False with a
+    // reason in *pError.
+    bool BStart(const CDemoHostOptions &options, std::string *pError);
+    uint16 GetPort() const { return m_nPort; }
+
+    // One pass: pumps the socket manager when it is not threaded, sends media that is due, ends
+    // the stream when its time is up. Returns the milliseconds the caller may sleep.
+    int RunFrame();
+    void Shutdown();
+
+    EDemoHostSessionState GetState() const { return m_eState; }
+    int GetSessionsServed() const { return m_nSessionsServed; }
+
+    // ---- IStreamConnectionHandler (socket manager's lock held) ----
+    bool BAllowIncomingConnection(const CIPAndPort &adrSender) override;
+    void OnIncomingConnection(CStreamConnection *pConnection) override;
+    void OnConnected(CStreamConnection *pConnection) override;
+    void OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnDisconnected(CStreamConnection *pConnection) override;
+
+private:
+    void LogLine(const char *pszKind, const std::string &sText);
+    void LogEvent(const std::string &sText) { LogLine("event", sText); }
+    uint32 HostStreamTime() const;
+
+    bool SendControl(int nType, const google::protobuf::MessageLite &msg);
+    bool SendControlBytes(int nType, const std::string &sBytes);
+    void HandleControl(CStreamFrame &frame);
+    void HandleClientHandshake(CStreamFrame &frame);
+    void HandleAuthentication(CStreamFrame &frame);
+    void HandleSetConfig(CStreamFrame &frame);
+    void StartStreaming();
+    void StartNetworkTest(CStreamFrame &frame);
+    void EndStream(const char *pszReason);
+    void DropConnection();
+    void SendMedia(uint32 nNow);
+    void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
+
+    CDemoHostOptions m_Options;
+    CDemoImpairTransport *m_pTransport = nullptr;
+    CStreamConnection *m_pListener = nullptr;
+    CStreamConnection *m_pConnection = nullptr;
+    uint16 m_nPort = 0;
+    FILE *m_pLog = nullptr;
+    bool m_bOwnLog = false;
+    uint64 m_nStartNanoseconds = 0;
+
+    EDemoHostSessionState m_eState = k_EDemoHostListening;
+    int m_nSessionsServed = 0;
+    uint64 m_nSendSequence = 0;
+    uint64 m_nReceiveSequence = 0;
+    int m_nAudioCodec = 0;
+    int m_nVideoCodec = 0;
+    uint32 m_nStreamStart = 0;
+    uint32 m_nConnectTime = 0;
+    bool m_bNetworkTestSession = false;
+
+    // Media state while streaming.
+    std::unique_ptr<CDemoVideoEncoder> m_pVideo;
+    std::unique_ptr<CDemoOpusEncoder> m_pOpus;
+    std::unique_ptr<CDemoToneSource> m_pRawTone;
+    uint64 m_nVideoFramesSent = 0;
+    uint64 m_nAudioPacketsSent = 0;
+    uint16 m_nVideoPacketSequence = 0;
+
+    // Network test: frames still to send, their rate and size.
+    uint32 m_nTestFramesTotal = 0;
+    uint32 m_nTestFramesSent = 0;
+    uint32 m_nTestFrameRate = 60;
+    uint32 m_cubTestFrame = 0;
+};
+
+// Runs a host until *pbStop becomes true (signal handler) or, when nMaxSessions > 0, that many
+// sessions have ended. The program's main loop; tests may run it on a thread of their own.
+int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions);
