@@ -291,12 +291,10 @@ TEST_F(SessionTest, HostDataChannelIsRangeCheckedAndPendingIsCapped)
         EXPECT_EQ(CFakeDecoder::Find(false), nullptr);
     }
     // Data on a channel the host never starts is kept only up to the limit.
-    for (int i = 0; i < k_nMaxPendingDataPackets + 40; ++i) {
-        m_Host.SendData(9, (uint16)i, "x");
-        if (i % 50 == 0)
-            Pump([] { return false; }, 20);
-    }
-    Pump([&] { return false; }, 500);
+    for (int i = 0; i < k_nMaxPendingDataPackets + 40; ++i)
+        ASSERT_TRUE(Pump([&] { return m_Host.SendData(9, (uint16)i, "x"); }));
+    ASSERT_TRUE(Pump([&] { return m_Client.GetPendingDataPacketCount() == k_nMaxPendingDataPackets; }));
+    Pump([] { return false; }, 200);
     EXPECT_EQ(m_Client.GetPendingDataPacketCount(), k_nMaxPendingDataPackets);
 }
 
