@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 
 namespace tjson {
 
@@ -105,17 +107,6 @@ void Object::SortAppended()
 // ---------------------------------------------------------------------------------------------
 // Value storage
 
-void Value::Destroy()
-{
-    switch (_type) {
-    case kObject: _object.~Object(); break;
-    case kArray: _array.~Array(); break;
-    case kString: _string.~basic_string(); break;
-    default: break;
-    }
-    _type = kDestroyed;
-}
-
 void Value::InitType(int32 kind)
 {
     Destroy();
@@ -137,20 +128,6 @@ void Value::CopyConstruct(const Value &other)
     case kObject: new (&_object) Object(other._object); break;
     case kArray: new (&_array) Array(other._array); break;
     case kString: new (&_string) std::string(other._string); break;
-    case kNumber: _double = other._double; break;
-    case kBool: _bool = other._bool; break;
-    case kNull: break;
-    default: Assert(false); _type = kNull; return;
-    }
-    _type = other._type;
-}
-
-void Value::MoveConstruct(Value &other)
-{
-    switch (other._type) {
-    case kObject: new (&_object) Object(std::move(other._object)); other._object.clear(); break;
-    case kArray: new (&_array) Array(std::move(other._array)); other._array.clear(); break;
-    case kString: new (&_string) std::string(std::move(other._string)); other._string.clear(); break;
     case kNumber: _double = other._double; break;
     case kBool: _bool = other._bool; break;
     case kNull: break;
@@ -640,11 +617,13 @@ private:
         return true;
     }
 
+    // Parses one value into out, which must be a fresh null value.
     bool ParseValue(Value &out)
     {
         switch (*m_p) {
         case '"':
-            out.InitType(kString);
+            new (&out._string) std::string();
+            out._type = kString;
             return ParseString(out._string);
         case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             return ParseNumber(out);
@@ -659,47 +638,60 @@ private:
         case 't':
             if (!Literal("true", 4))
                 return false;
-            out.InitType(kBool);
             out._bool = true;
+            out._type = kBool;
             return true;
         case 'f':
             if (!Literal("false", 5))
                 return false;
-            out.InitType(kBool);
+            out._bool = false;
+            out._type = kBool;
             return true;
         case 'n':
-            if (!Literal("null", 4))
-                return false;
-            out.InitType(kNull);
-            return true;
+            return Literal("null", 4);
         default:
             return NotAValue(m_p);
         }
+    }
+
+    // Parses one value into a fresh null slot of a parser stack. Scalars are parsed in place;
+    // containers grow the same stacks while they are parsed, so they are built aside and moved
+    // into the slot, which is found again by its index.
+    template <typename Stack, typename Slot>
+    bool ParseValueInto(Stack &stack, size_t nSlot, Slot slot)
+    {
+        if (*m_p != '[' && *m_p != '{')
+            return ParseValue(slot(stack[nSlot]));
+        Value container;
+        if (!ParseValue(container))
+            return false;
+        slot(stack[nSlot]).MoveConstruct(container);
+        return true;
     }
 
     bool TrailingCommaRefused() { return Error(m_p, "JSON value required here. (Strict parsing mode; trailing comma not permitted)"); }
 
     // Elements and members are gathered on parser-owned stacks and moved into containers of
     // exactly the right size at the closing bracket or brace, so each container is allocated
-    // once. Values are parsed into locals first: nested containers grow the same stacks.
+    // once.
     bool ParseArray(Value &out)
     {
         ++m_p;
-        out.InitType(kArray);
         SkipWhite();
         if (m_p >= m_pEnd)
             return EndOfInput();
         if (*m_p == ']') {
             ++m_p;
+            new (&out._array) Array();
+            out._type = kArray;
             return true;
         }
         ++m_nDepth;
         const size_t nBase = m_ValueStack.size();
         for (;;) {
-            Value element;
-            if (!ParseValue(element))
+            m_ValueStack.emplace_back();
+            if (!ParseValueInto(m_ValueStack, m_ValueStack.size() - 1, [](Value &v) -> Value & { return v; }))
                 return false;
-            m_ValueStack.push_back(std::move(element));
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
@@ -720,10 +712,8 @@ private:
                 break;
             }
         }
-        Array &arr = out._array;
-        arr.reserve(m_ValueStack.size() - nBase);
-        for (size_t i = nBase; i < m_ValueStack.size(); ++i)
-            arr.push_back(std::move(m_ValueStack[i]));
+        new (&out._array) Array(std::make_move_iterator(m_ValueStack.begin() + nBase), std::make_move_iterator(m_ValueStack.end()));
+        out._type = kArray;
         m_ValueStack.resize(nBase);
         --m_nDepth;
         return true;
@@ -734,12 +724,13 @@ private:
     bool ParseObjectValue(Value &out)
     {
         ++m_p;
-        out.InitType(kObject);
         SkipWhite();
         if (m_p >= m_pEnd)
             return EndOfInput();
         if (*m_p == '}') {
             ++m_p;
+            new (&out._object) Object();
+            out._type = kObject;
             return true;
         }
         if (*m_p != '"')
@@ -747,8 +738,9 @@ private:
         ++m_nDepth;
         const size_t nBase = m_MemberStack.size();
         for (;;) {
-            std::string key;
-            if (!ParseString(key))
+            m_MemberStack.emplace_back();
+            const size_t nSlot = m_MemberStack.size() - 1;
+            if (!ParseString(m_MemberStack[nSlot].first))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -759,10 +751,8 @@ private:
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
-            Value value;
-            if (!ParseValue(value))
+            if (!ParseValueInto(m_MemberStack, nSlot, [](Object::Member &m) -> Value & { return m.second; }))
                 return false;
-            m_MemberStack.emplace_back(std::move(key), std::move(value));
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
@@ -785,16 +775,58 @@ private:
             if (*m_p != '"')
                 return KeyExpected();
         }
-        // Members arrive in input order; the object puts them in key order, the last value of
-        // a repeated key winning.
-        std::vector<Object::Member> &members = out._object.m_Members;
-        members.reserve(m_MemberStack.size() - nBase);
-        for (size_t i = nBase; i < m_MemberStack.size(); ++i)
-            members.push_back(std::move(m_MemberStack[i]));
+        new (&out._object) Object();
+        out._type = kObject;
+        BuildObject(out._object, nBase);
         m_MemberStack.resize(nBase);
-        out._object.SortAppended();
         --m_nDepth;
         return true;
+    }
+
+    // Members arrive in input order. They are put in key order through a sorted list of their
+    // positions, so each member is moved once; of a run of equal keys the first keeps its place
+    // and takes the last value.
+    void BuildObject(Object &obj, size_t nBase)
+    {
+        Object::Member *pMembers = m_MemberStack.data() + nBase;
+        const uint32 n = static_cast<uint32>(m_MemberStack.size() - nBase);
+        auto less = [pMembers](uint32 a, uint32 b) { return CompareKeys(pMembers[a].first, pMembers[b].first) < 0; };
+        const size_t nOrderBase = m_Order.size();
+        for (uint32 i = 0; i < n; ++i)
+            m_Order.push_back(i);
+        uint32 *pOrder = m_Order.data() + nOrderBase;
+        bool bSorted = true;
+        for (uint32 i = 1; i < n && bSorted; ++i)
+            bSorted = less(i - 1, i);
+        if (!bSorted) {
+            if (n <= 16) {
+                // Small objects: a stable insertion sort of the positions.
+                for (uint32 i = 1; i < n; ++i) {
+                    uint32 x = pOrder[i];
+                    uint32 j = i;
+                    for (; j > 0 && less(x, pOrder[j - 1]); --j)
+                        pOrder[j] = pOrder[j - 1];
+                    pOrder[j] = x;
+                }
+            } else {
+                std::stable_sort(pOrder, pOrder + n, less);
+            }
+        }
+        std::vector<Object::Member> &members = obj.m_Members;
+        members.reserve(n);
+        for (uint32 i = 0; i < n;) {
+            uint32 j = i + 1;
+            if (!bSorted) {
+                while (j < n && !less(pOrder[i], pOrder[j]))
+                    ++j;
+            }
+            Object::Member &first = pMembers[pOrder[i]];
+            Object::Member &last = pMembers[pOrder[j - 1]];
+            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(first.first)), std::forward_as_tuple());
+            members.back().second.MoveConstruct(last.second);
+            i = j;
+        }
+        m_Order.resize(nOrderBase);
     }
 
     // At the opening quote.
@@ -968,8 +1000,8 @@ private:
             AssertMsg(false, "Parse bug");
             return Error(pStart, "Invalid number");
         }
-        out.InitType(kNumber);
         out._double = d;
+        out._type = kNumber;
         return true;
     }
 
@@ -1004,6 +1036,7 @@ private:
     int32 m_nDepth = 0;
     std::vector<Value> m_ValueStack;
     std::vector<Object::Member> m_MemberStack;
+    std::vector<uint32> m_Order;
 };
 
 bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,7 @@ public:
     explicit Value(Array &&a) : _type(kArray) { new (&_array) Array(std::move(a)); a.clear(); }
     Value(const Value &other) : _type(kNull) { CopyConstruct(other); }
     Value(Value &&other) noexcept : _type(kNull) { MoveConstruct(other); }
-    ~Value() { Destroy(); }
+    ~Value();
 
     // Becomes a value of that kind with empty storage (a number 0.0, a bool false).
     void InitType(int32 kind);
@@ -201,6 +202,34 @@ inline Object::const_iterator Object::end() const { return m_Members.end(); }
 inline size_t Object::size() const { return m_Members.size(); }
 inline bool Object::empty() const { return m_Members.empty(); }
 inline void Object::clear() { m_Members.clear(); }
+
+// Destruction and moves run for every node of a parsed tree; inline so scalars cost nothing.
+inline Value::~Value() { Destroy(); }
+
+inline void Value::Destroy()
+{
+    switch (_type) {
+    case kObject: _object.~Object(); break;
+    case kArray: _array.~Array(); break;
+    case kString: _string.~basic_string(); break;
+    default: break;
+    }
+    _type = kDestroyed;
+}
+
+inline void Value::MoveConstruct(Value &other)
+{
+    switch (other._type) {
+    case kObject: new (&_object) Object(std::move(other._object)); other._object.clear(); break;
+    case kArray: new (&_array) Array(std::move(other._array)); other._array.clear(); break;
+    case kString: new (&_string) std::string(std::move(other._string)); other._string.clear(); break;
+    case kNumber: _double = other._double; break;
+    case kBool: _bool = other._bool; break;
+    case kNull: break;
+    default: Assert(false); _type = kNull; return;
+    }
+    _type = other._type;
+}
 
 template <int32 kKind>
 class TypedArrayIterator {
