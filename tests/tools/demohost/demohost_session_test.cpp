@@ -3,7 +3,10 @@
 // misbehaviour switches as the client sees them.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "tests/streaming/session/sessiontestutil.h"
+#include "kbase/testclock.h"
 #include "streaming/common/streamtransportudp.h"
 
 extern char **environ;
@@ -100,6 +104,35 @@ private:
     std::string m_sPortFile, m_sLog;
 };
 
+// A video decoder that reads the video payload header of every packet and counts the packet
+// sequences it saw, so a test can tell which video packets reached the decoder.
+class CSequenceDecoder : public IStreamDecoder
+{
+public:
+    CSequenceDecoder(CStreamClient *c, IStreamPlayer *p) : IStreamDecoder(c, p) { s_pLive = this; }
+    ~CSequenceDecoder() override { s_pLive = nullptr; }
+    const char *GetName() const override { return "CSequenceDecoder"; }
+    void DecodePacket(const CStreamFrame &f) override
+    {
+        if (f.GetPayloadSize() < 7)
+            return;
+        uint16 nSeq = StreamReadU16(f.GetPayload());
+        if (m_nPackets == 0)
+            m_nFirst = nSeq;
+        m_nLast = nSeq;
+        ++m_nPackets;
+    }
+    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
+    {
+        if (bVideo)
+            return new CSequenceDecoder(c, p);
+        return CFakeDecoder::Factory(c, p, bVideo, nCodec, a, b);
+    }
+    uint64 m_nPackets = 0;
+    uint16 m_nFirst = 0, m_nLast = 0;
+    static inline CSequenceDecoder *s_pLive = nullptr;
+};
+
 class DemoHostSession : public ::testing::Test
 {
 protected:
@@ -114,6 +147,7 @@ protected:
     }
     void TearDown() override
     {
+        KbaseClearTestClock();
         m_pClient->Shutdown();
         for (int i = 0; i < 20; ++i)
             RunStreamSocketManagerFrame();
@@ -121,10 +155,12 @@ protected:
         m_pClient.reset();
         SetStreamDecoderFactory(nullptr);
     }
-    bool Connect(const CHostProcess &host)
+    bool Connect(const CHostProcess &host, uint16 nPort = 0)
     {
         if (host.GetPort() == 0)
             return false;
+        if (nPort == 0)
+            nPort = host.GetPort();
         CIPAddress adr;
         adr.BSetFromString("127.0.0.1");
         CStreamTransportUDP *pTransport = new CStreamTransportUDP;
@@ -132,7 +168,7 @@ protected:
             pTransport->Release();
             return false;
         }
-        return m_pClient->ConnectOverTransport(pTransport, CIPAndPort(adr, host.GetPort()));
+        return m_pClient->ConnectOverTransport(pTransport, CIPAndPort(adr, nPort));
     }
     // Runs the client's frames (each waits up to 2 ms for packets) until the condition holds.
     template <typename Pred> bool Pump(Pred pred, int nPasses = 10000)
@@ -236,4 +272,61 @@ TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
     EXPECT_TRUE(Pump([&] { return host.BHasLine("event", "stream ended duration"); }));
     EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
     EXPECT_TRUE(BPlayerCalled("OnStreamStop"));
+}
+
+TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
+{
+    CHostProcess host({"--stop-answering-after", "0.3"});
+    ASSERT_TRUE(Connect(host));
+    ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
+    ASSERT_TRUE(Pump([&] { return host.BHasLine("event", "silent"); }));
+    // Let the last packets in flight arrive, then move the client's clock past its inactivity
+    // limit: nothing more comes from the host, so the client ends the session.
+    for (int i = 0; i < 50; ++i)
+        m_pClient->RunFrame();
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+    EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
+}
+
+TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
+{
+    SetStreamDecoderFactory(&CSequenceDecoder::Factory);
+    CHostProcess host({"--fec-percent", "30", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
+    ASSERT_NE(host.GetPort(), 0);
+
+    // The impairment relay between the two ends drops 5% of the datagrams in each direction.
+    int nRelayPort = 0;
+    {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof(a);
+        bind(fd, (sockaddr *)&a, sizeof(a));
+        getsockname(fd, (sockaddr *)&a, &n);
+        nRelayPort = ntohs(a.sin_port);
+        close(fd);
+    }
+    std::string sListen = std::to_string(nRelayPort), sTarget = "127.0.0.1:" + std::to_string(host.GetPort());
+    std::string sRelay = std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair";
+    char *rgArgs[] = {sRelay.data(), (char *)"--listen", sListen.data(), (char *)"--target", sTarget.data(),
+                      (char *)"--loss", (char *)"0.05", (char *)"--seed", (char *)"3", nullptr};
+    pid_t pidRelay = -1;
+    ASSERT_EQ(posix_spawn(&pidRelay, rgArgs[0], nullptr, nullptr, rgArgs, environ), 0);
+    usleep(200000);  // the relay binds its port before the client sends
+
+    ASSERT_TRUE(Connect(host, (uint16)nRelayPort));
+    ASSERT_TRUE(Pump([&] { return CSequenceDecoder::s_pLive && CSequenceDecoder::s_pLive->m_nPackets >= 300; }, 40000))
+        << "state " << m_pClient->GetSessionState();
+    CSequenceDecoder *pVideo = CSequenceDecoder::s_pLive;
+    uint64 nSpan = (uint16)(pVideo->m_nLast - pVideo->m_nFirst) + 1;
+    // Without recovery 5% of the video packets would be missing; the FEC groups bring back all
+    // but the rare group that lost more than its recovery blocks.
+    EXPECT_GE(pVideo->m_nPackets * 100, nSpan * 98) << pVideo->m_nPackets << " of " << nSpan;
+    // Set-up messages lost on the way were resent: the session got to streaming at all.
+    EXPECT_TRUE(host.BHasLine("event", "streaming"));
+
+    kill(pidRelay, SIGTERM);
+    int nStatus;
+    waitpid(pidRelay, &nStatus, 0);
 }
