@@ -175,6 +175,30 @@ struct RelayRun
     ~RelayRun() { Stop(); }
 };
 
+CStreamConnection *ConnectThroughRelay(RelayRun &run, ClientSide *pClient)
+{
+    CLoopbackUDPTransport *pTransport = new CLoopbackUDPTransport;
+    CStreamConnection *c = CreateStreamConnection(pTransport);
+    pTransport->Release();
+    c->SetConnectionHandler(pClient);
+    c->Connect(LoopbackAddress(run.m_nRelayPort));
+    for (int i = 0; i < 5000 && !c->BIsConnected(); ++i)
+        RunStreamSocketManagerFrame();
+    return c;
+}
+
+// Ends the host process, the connection and the relay (collecting its report).
+void Finish(CStreamConnection *c, RelayRun *pRun)
+{
+    SendText(c, "quit", true, 3);
+    for (int i = 0; i < 2000; ++i)
+        RunStreamSocketManagerFrame();
+    c->Destroy();
+    for (int i = 0; i < 20 && RunStreamSocketManagerFrame(); ++i) {
+    }
+    pRun->Stop();
+}
+
 } // namespace
 
 TEST(StreamRelay, ReliableMessagesSurviveAnImpairedPathBetweenProcesses)
@@ -183,13 +207,7 @@ TEST(StreamRelay, ReliableMessagesSurviveAnImpairedPathBetweenProcesses)
     RelayRun run;
     ASSERT_TRUE(run.Start("--loss 0.10 --delay 20 --jitter 5 --reorder 0.25 --dup 0.01 --seed 11"));
     ClientSide client;
-    CLoopbackUDPTransport *pTransport = new CLoopbackUDPTransport;
-    CStreamConnection *c = CreateStreamConnection(pTransport);
-    pTransport->Release();
-    c->SetConnectionHandler(&client);
-    c->Connect(LoopbackAddress(run.m_nRelayPort));
-    for (int i = 0; i < 5000 && !c->BIsConnected(); ++i)
-        RunStreamSocketManagerFrame();
+    CStreamConnection *c = ConnectThroughRelay(run, &client);
     ASSERT_TRUE(c->BIsConnected());
     std::vector<std::string> sent;
     std::mt19937 r(5);
@@ -205,13 +223,7 @@ TEST(StreamRelay, ReliableMessagesSurviveAnImpairedPathBetweenProcesses)
     ASSERT_EQ(client.m_Replies.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(client.m_Replies[i], Digest(sent[i])) << i;
-    SendText(c, "quit", true, 3);
-    for (int i = 0; i < 2000; ++i)
-        RunStreamSocketManagerFrame();
-    c->Destroy();
-    for (int i = 0; i < 20 && RunStreamSocketManagerFrame(); ++i) {
-    }
-    run.Stop();
+    Finish(c, &run);
     EXPECT_NE(run.m_RelayReport.find("netimpair up:"), std::string::npos) << run.m_RelayReport;
 }
 
@@ -221,13 +233,7 @@ TEST(StreamRelay, UnreliableLossesAreCountedAndMostlyRepaired)
     RelayRun run;
     ASSERT_TRUE(run.Start("--loss-up 0.05 --seed 3"));
     ClientSide client;
-    CLoopbackUDPTransport *pTransport = new CLoopbackUDPTransport;
-    CStreamConnection *c = CreateStreamConnection(pTransport);
-    pTransport->Release();
-    c->SetConnectionHandler(&client);
-    c->Connect(LoopbackAddress(run.m_nRelayPort));
-    for (int i = 0; i < 5000 && !c->BIsConnected(); ++i)
-        RunStreamSocketManagerFrame();
+    CStreamConnection *c = ConnectThroughRelay(run, &client);
     ASSERT_TRUE(c->BIsConnected());
     const int kCount = 400;
     for (int i = 0; i < kCount; ++i) {
@@ -243,13 +249,7 @@ TEST(StreamRelay, UnreliableLossesAreCountedAndMostlyRepaired)
     ASSERT_EQ(client.m_Replies.size(), 1u);
     int nReceived = 0, nLost = 0;
     ASSERT_EQ(sscanf(client.m_Replies[0].c_str(), "U %d %d", &nReceived, &nLost), 2);
-    SendText(c, "quit", true, 3);
-    for (int i = 0; i < 2000; ++i)
-        RunStreamSocketManagerFrame();
-    c->Destroy();
-    for (int i = 0; i < 20 && RunStreamSocketManagerFrame(); ++i) {
-    }
-    run.Stop();
+    Finish(c, &run);
     unsigned long nRelayLost = 0;
     size_t at = run.m_RelayReport.find("netimpair up:");
     ASSERT_NE(at, std::string::npos) << run.m_RelayReport;
