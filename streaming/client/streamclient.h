@@ -17,9 +17,11 @@
 #include "kelvomessages_farcast.pb.h"
 #include "kutil/ipaddress.h"
 #include "streaming/common/streamconnection.h"
+#include "streaming/common/framestats.h"
+#include "streaming/common/streamframe.h"
 #include "streaming/common/streamqualitystats.h"
+#include "streaming/client/streambandwidthestimator.h"
 
-class CStreamFrame;
 class CStreamPacket;
 class IStreamDecoder;
 class IStreamPlayer;
@@ -63,6 +65,14 @@ constexpr int k_nMaxPendingDataPackets = 512;
 constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
 // Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
 constexpr int k_nStreamErrorCouldNotConnect = 4;
+
+// A received data frame whose host times the client moves onto its own clock.
+class CSessionDataFrame : public CStreamFrame
+{
+public:
+    explicit CSessionDataFrame(CStreamPacket *pPacket) : CStreamFrame(pPacket) {}
+    void SetTimestamp(uint32 n) { m_nTimestamp = n; }
+};
 
 class CStreamClient : public IStreamConnectionHandler
 {
@@ -200,12 +210,20 @@ public:
     void InitVideoDecoder(int eCodec, int nWidth, int nHeight, const std::string &sCodecData);
     void StopAudioDecoder();
     void StopVideoDecoder();
-    void OnDataPacket(CStreamFrame &frame);
+    void OnDataPacket(CSessionDataFrame &frame);
+    // Frame events from decoders and the player (any thread; time 0 is now).
+    void SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime);
+    void MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult);
+    CFrameEventTimes *GetFrameEventTimes(int nMedium, uint16 nFrameID);
+    CStreamBandwidthEstimator &GetBandwidthEstimator() { return m_BandwidthEstimator; }
+    CStreamQualityStats &GetQualityStats() { return m_QualityStats; }
     void ReplayPendingDataPackets();
     void RequestVideoDecoderRestart(bool bStopNow);
     void SendDataLost(int nMedium, const std::vector<uint16> &vecPackets);
 
     // ---- statistics and end ----
+    void SendFrameStats(int nMedium);
+    void SendDebugDump(const std::string *psScreenshot);
     void FinishStream();
     void WriteStatsFile(float flFrameLoss, float flNetworkMs, float flNetworkStddevMs);
 
@@ -231,6 +249,8 @@ private:
     void PollDecoders();
     void UpdateStreaming();
     void CheckSetupTimeout();
+    void RecordFrameTiming(CSessionDataFrame &frame, int nMedium);
+    void ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot);
 
     int32 m_nHostGamingDeviceType = 0;
     bool m_bThreadedNetwork = false;
@@ -275,7 +295,18 @@ private:
     CThreadMutex m_LogQueueMutex;
     std::deque<CLogMsg *> m_LogQueue;
 
+    CStreamBandwidthEstimator m_BandwidthEstimator;
     CStreamQualityStats m_QualityStats;
+    static constexpr int k_nFrameRingSize = 240;
+    struct FrameRecord_t
+    {
+        uint32 m_unPrevFrameStart = 0;
+        uint32 m_unPrevDisplay = 0;
+        uint16 m_nLatestDisplayed = 0;
+        uint16 m_nLastReported = 0;
+        CFrameEventTimes m_rgFrames[k_nFrameRingSize];
+    };
+    FrameRecord_t m_rgFrameRecords[4];
     uint32 m_unLastFrameStatsTime = 0;
     uint32 m_unSetupStartTime = 0;
 

@@ -166,7 +166,7 @@ void CStreamClient::HandleStopData(bool bVideo)
 
 // ---- data packets -----------------------------------------------------------------------------
 
-void CStreamClient::OnDataPacket(CStreamFrame &frame)
+void CStreamClient::OnDataPacket(CSessionDataFrame &frame)
 {
     uint8 nChannel = frame.GetChannel();
     uint8 nAudio = m_nAudioChannel.load(), nVideo = m_nVideoChannel.load();
@@ -181,20 +181,173 @@ void CStreamClient::OnDataPacket(CStreamFrame &frame)
         m_vecPendingDataPackets.push_back(frame.GetPacket());
         return;
     }
-    int32 nClockOffset = m_pConnection ? m_pConnection->GetLinkStats().GetClockOffset() : 0;
-    frame.SetSendTime(frame.GetSendTime() - (uint32)nClockOffset);
+    uint32 nClockOffset = m_pConnection ? (uint32)m_pConnection->GetLinkStats().GetClockOffset() : 0;
+    frame.SetTimestamp(frame.GetTimestamp() - nClockOffset);
+    frame.SetSendTime(frame.GetSendTime() - nClockOffset);
     if (frame.GetInputReceiveTime())
-        frame.SetInputReceiveTime(frame.GetInputReceiveTime() - (uint32)nClockOffset);
-    // A send time after the receive time (clock offset not yet settled) is pulled back to it.
-    uint32 unReceive = frame.GetLastReceiveTime();
-    if ((int32)(unReceive - frame.GetSendTime()) < 0)
-        frame.SetSendTime(unReceive);
-    if (nChannel == nVideo)
-        m_QualityStats.AddFrame(frame);
-    IStreamDecoder *pDecoder = nChannel == nVideo ? m_pVideoDecoder : m_pAudioDecoder;
+        frame.SetInputReceiveTime(frame.GetInputReceiveTime() - nClockOffset);
+    int nMedium = nChannel == nVideo ? k_EStreamingVideoData : k_EStreamingAudioData;
+    RecordFrameTiming(frame, nMedium);
+    IStreamDecoder *pDecoder = nMedium == k_EStreamingVideoData ? m_pVideoDecoder : m_pAudioDecoder;
     if (!pDecoder || pDecoder->m_nStopRequested.load())
         return;
     pDecoder->AddPacket(frame);
+}
+
+void CStreamClient::RecordFrameTiming(CSessionDataFrame &frame, int nMedium)
+{
+    uint32 unRecv = frame.GetLastReceiveTime();
+    uint32 unFirstRecv = frame.GetFirstReceiveTime();
+    int32 nEarly = (int32)(unRecv - frame.GetSendTime());
+    if (nEarly < 0) {
+        // The host's send time lies after our receive time (the clock offset has not settled):
+        // pull it back and move the host's other times with it.
+        frame.SetSendTime(unRecv);
+        frame.SetTimestamp(frame.GetTimestamp() + (uint32)nEarly);
+        if (frame.GetInputReceiveTime())
+            frame.SetInputReceiveTime(frame.GetInputReceiveTime() + (uint32)nEarly);
+    }
+    AssertMsg(!StreamTimeAfter(frame.GetTimestamp(), frame.GetSendTime()),
+              "!StreamTimestampIsNewer( nFrameTimestamp, nSentTimestamp )");
+    int32 cubPayload = frame.GetPayloadSize();
+    if (nMedium == k_EStreamingVideoData) {
+        m_QualityStats.AddFrame(frame);
+        m_BandwidthEstimator.AddFramePacket(frame.GetSendTime(), unFirstRecv, unRecv, frame.GetSequence(), cubPayload);
+    }
+    uint16 nFrameID = frame.GetSequence();
+    CFrameEventTimes &slot = m_rgFrameRecords[nMedium].m_rgFrames[nFrameID % k_nFrameRingSize];
+    if (slot.m_nFrameID == nFrameID && slot.GetEventTime(k_EStreamFrameEventRecv)) {
+        slot.SetEventTime(k_EStreamFrameEventRecv, unRecv);
+        return;
+    }
+    slot.Clear();
+    slot.m_nFrameID = nFrameID;
+    slot.m_nFrameSize = (uint32)cubPayload;
+    slot.SetEventTime(k_EStreamFrameEventStart, frame.GetTimestamp());
+    slot.SetEventTime(k_EStreamFrameEventSend, frame.GetSendTime());
+    slot.SetEventTime(k_EStreamFrameEventRecv, unRecv);
+    ApplyInputMark(frame.GetInputMark(), frame.GetInputReceiveTime(), slot);
+}
+
+void CStreamClient::ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot)
+{
+    if (nMark == 0 || (int16)(uint16)(nMark - m_nLatestInputMark) > 0)
+        return;
+    InputMark_t &entry = m_rgInputMarks[nMark % 1024];
+    if (entry.m_nMark != nMark)
+        return;
+    slot.m_nInputMark = nMark;
+    slot.SetEventTime(k_EStreamInputEventStart, entry.m_unEventTime);
+    slot.SetEventTime(k_EStreamInputEventSend, entry.m_unSendTime);
+    slot.SetEventTime(k_EStreamInputEventRecv, unInputRecvTime);
+    entry.m_nMark = 0;
+}
+
+CFrameEventTimes *CStreamClient::GetFrameEventTimes(int nMedium, uint16 nFrameID)
+{
+    if (nMedium < 0 || nMedium >= 4)
+        return nullptr;
+    CFrameEventTimes &slot = m_rgFrameRecords[nMedium].m_rgFrames[nFrameID % k_nFrameRingSize];
+    if (slot.m_nFrameID != nFrameID || !slot.GetEventTime(k_EStreamFrameEventRecv))
+        return nullptr;
+    return &slot;
+}
+
+void CStreamClient::SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime)
+{
+    if (!m_pConnection)
+        return;
+    CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
+    if (pSlot)
+        pSlot->SetEventTime(eEvent, unTime ? unTime : GetStreamTimestamp());
+}
+
+void CStreamClient::MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult)
+{
+    if (!m_pConnection)
+        return;
+    CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
+    if (!pSlot || pSlot->m_eResult != k_EStreamFrameResultPending)
+        return;
+    if (nMedium == k_EStreamingVideoData && eResult != k_EStreamFrameResultDisplayed &&
+        eResult != k_EStreamFrameResultDroppedLate)
+        LogMessage("Marking frame %d complete with status %s\n", (int)nFrameID, EStreamFrameResult_Name(eResult).c_str());
+    pSlot->SetEventTime(k_EStreamFrameEventComplete, GetStreamTimestamp());
+    FrameRecord_t &record = m_rgFrameRecords[nMedium];
+    if (record.m_unPrevFrameStart)
+        pSlot->SetFrameStartDelta(record.m_unPrevFrameStart);
+    if (pSlot->GetEventTime(k_EStreamFrameEventStart))
+        record.m_unPrevFrameStart = pSlot->GetEventTime(k_EStreamFrameEventStart);
+    if (record.m_unPrevDisplay)
+        pSlot->SetFrameDisplayDelta(record.m_unPrevDisplay);
+    pSlot->m_eResult = eResult;
+    if (eResult == k_EStreamFrameResultDisplayed) {
+        record.m_nLatestDisplayed = nFrameID;
+        record.m_unPrevDisplay = pSlot->GetEventTime(k_EStreamFrameEventComplete);
+    }
+}
+
+void CStreamClient::SendFrameStats(int nMedium)
+{
+    if (nMedium != k_EStreamingVideoData)
+        return;
+    FrameRecord_t &record = m_rgFrameRecords[nMedium];
+    CFrameStatsAccumulators accumulators;
+    accumulators.Reset();
+    CFrameStatsListMsg msg;
+    uint32 unOffset = m_pConnection ? (uint32)m_pConnection->GetLinkStats().GetClockOffset() : 0;
+    int nCounted = 0;
+    while (record.m_nLastReported != record.m_nLatestDisplayed) {
+        uint16 nFrameID = ++record.m_nLastReported;
+        CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
+        if (!pSlot)
+            continue;
+        if (pSlot->m_eResult == k_EStreamFrameResultPending)
+            MarkFrameComplete(nMedium, nFrameID, k_EStreamFrameResultDroppedLate);
+        if (m_bDetailedFrameStats)
+            pSlot->BuildFrameStatsMsg(msg.add_stats(), true, unOffset);
+        else
+            accumulators.AddFrame(*pSlot, CFrameStatsAccumulators::k_nClientSide);
+        pSlot->Clear();
+        ++nCounted;
+    }
+    if (!nCounted)
+        return;
+    float flPing = 0, flServer = 0, flClient = 0, flLoss = 0;
+    if (m_pConnection) {
+        const CStreamLinkStats &link = m_pConnection->GetLinkStats();
+        flPing = link.GetRTTMeanMs();
+        flServer = link.m_ReceiveRate.GetBitsPerSecond() * 0.001f;
+        flClient = link.m_SendRate.GetBitsPerSecond() * 0.001f;
+        uint32 nTotal = link.m_PacketCounter.GetTotal();
+        flLoss = nTotal ? (float)link.m_PacketCounter.GetLost() * 100.0f / (float)nTotal : 0.0f;
+    }
+    accumulators.AddConnectionStats(flPing, flServer, flClient, m_BandwidthEstimator.GetLinkBandwidth() * 0.001f, flLoss);
+    accumulators.Calculate();
+    for (int nStat = 0; nStat < k_nFrameAccumulatedStatCount; ++nStat) {
+        const CFrameStatAccumulator &acc = accumulators[nStat];
+        if (acc.GetCount() <= 0)
+            continue;
+        CFrameStatAccumulatedValue *pValue = msg.add_accumulated_stats();
+        pValue->set_stat_type((EFrameAccumulatedStat)nStat);
+        pValue->set_count(acc.GetCount());
+        pValue->set_average(acc.GetAverage());
+        if (acc.GetStdDev() != 0.0f)
+            pValue->set_stddev(acc.GetStdDev());
+    }
+    msg.set_data_type(k_EStreamingVideoData);
+    msg.set_latest_frame_id(record.m_nLastReported);
+    SendStatsMessage(k_EStreamStatsFrameEvents, msg);
+}
+
+void CStreamClient::SendDebugDump(const std::string *psScreenshot)
+{
+    SendFrameStats(k_EStreamingAudioData);
+    SendFrameStats(k_EStreamingVideoData);
+    CDebugDumpMsg msg;
+    if (psScreenshot)
+        msg.set_screenshot(*psScreenshot);
+    SendStatsMessage(k_EStreamStatsDebugDump, msg);
 }
 
 void CStreamClient::ReplayPendingDataPackets()
@@ -272,8 +425,11 @@ void CStreamClient::SendDataLost(int nMedium, const std::vector<uint16> &vecPack
 void CStreamClient::UpdateStreaming()
 {
     uint32 unNow = GetStreamTimestamp();
-    if (!m_unLastFrameStatsTime || (int32)(unNow - m_unLastFrameStatsTime) > (int32)0x10000)
+    if (!m_unLastFrameStatsTime || (int32)(unNow - m_unLastFrameStatsTime) > (int32)0x10000) {
+        SendFrameStats(k_EStreamingAudioData);
+        SendFrameStats(k_EStreamingVideoData);
         m_unLastFrameStatsTime = unNow;
+    }
     if (!m_unLastKeepAliveTime || (int32)(unNow - m_unLastKeepAliveTime) > (int32)0xa0000) {
         SendKeepAlive();
         m_unLastKeepAliveTime = unNow;

@@ -35,7 +35,7 @@ void CStreamClient::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPac
     ESessionState eState = m_eSessionState.load();
     if (eState == k_ESessionStateIdle || eState == k_ESessionStateStreamStopping)
         return;
-    CStreamFrame frame(pPacket);
+    CSessionDataFrame frame(pPacket);
     uint8 nChannel = frame.GetChannel();
     if (nChannel == k_EStreamChannelControl) {
         int nType = frame.GetMessageType();

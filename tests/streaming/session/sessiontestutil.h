@@ -265,10 +265,13 @@ public:
             frame.BEncrypt(m_nSendSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size());
         return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
     }
-    bool SendData(int nChannel, uint16 nSequence, const std::string &sPayload)
+    bool SendData(int nChannel, uint16 nSequence, const std::string &sPayload, uint16 nInputMark = 0,
+                  uint32 unInputRecv = 0)
     {
         CStreamFrame frame((uint8)nChannel, k_EStreamDataPacket);
         frame.SetDataHeader(nSequence, GetStreamTimestamp());
+        frame.SetInputMark(nInputMark);
+        frame.SetInputReceiveTime(unInputRecv);
         uint8 *p = frame.AppendPayload((int32)sPayload.size());
         memcpy(p, sPayload.data(), sPayload.size());
         return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
