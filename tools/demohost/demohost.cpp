@@ -155,6 +155,12 @@ std::string MessageText(const google::protobuf::Message *pPrototype, const CStre
     std::unique_ptr<google::protobuf::Message> pMsg(pPrototype->New());
     if (!pMsg->ParsePartialFromArray(frame.GetPayload(), frame.GetPayloadSize()))
         return "(unparsable, " + std::to_string(frame.GetPayloadSize()) + " bytes)";
+    // The authentication token proves the session key: only its length goes into the log.
+    if (CAuthenticationRequestMsg *pAuth = dynamic_cast<CAuthenticationRequestMsg *>(pMsg.get())) {
+        size_t cubToken = pAuth->token().size();
+        pAuth->clear_token();
+        return "token_bytes: " + std::to_string(cubToken) + " " + pAuth->ShortDebugString();
+    }
     return pMsg->ShortDebugString();
 }
 

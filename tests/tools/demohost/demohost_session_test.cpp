@@ -20,6 +20,7 @@
 #include "tests/streaming/session/sessiontestutil.h"
 #include "kbase/testclock.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tools/demohost/demovideocounter.h"
 
 extern char **environ;
 
@@ -104,34 +105,13 @@ private:
     std::string m_sPortFile, m_sLog;
 };
 
-// A video decoder that reads the video payload header of every packet and counts the packet
-// sequences it saw, so a test can tell which video packets reached the decoder.
-class CSequenceDecoder : public IStreamDecoder
+// Video goes to the counting decoder, audio to the recording fake.
+IStreamDecoder *CountingFactory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
 {
-public:
-    CSequenceDecoder(CStreamClient *c, IStreamPlayer *p) : IStreamDecoder(c, p) { s_pLive = this; }
-    ~CSequenceDecoder() override { s_pLive = nullptr; }
-    const char *GetName() const override { return "CSequenceDecoder"; }
-    void DecodePacket(const CStreamFrame &f) override
-    {
-        if (f.GetPayloadSize() < 7)
-            return;
-        uint16 nSeq = StreamReadU16(f.GetPayload());
-        if (m_nPackets == 0)
-            m_nFirst = nSeq;
-        m_nLast = nSeq;
-        ++m_nPackets;
-    }
-    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
-    {
-        if (bVideo)
-            return new CSequenceDecoder(c, p);
-        return CFakeDecoder::Factory(c, p, bVideo, nCodec, a, b);
-    }
-    uint64 m_nPackets = 0;
-    uint16 m_nFirst = 0, m_nLast = 0;
-    static inline CSequenceDecoder *s_pLive = nullptr;
-};
+    if (bVideo)
+        return new CDemoVideoCounter(c, p);
+    return CFakeDecoder::Factory(c, p, bVideo, nCodec, a, b);
+}
 
 class DemoHostSession : public ::testing::Test
 {
@@ -208,6 +188,10 @@ TEST_F(DemoHostSession, StreamsAndRecordsTheClientsInput)
     EXPECT_TRUE(host.BHasLine("event", "connected 127.0.0.1:"));
     EXPECT_TRUE(host.BHasLine("event", "authentication succeeded"));
     EXPECT_TRUE(host.BHasLine("event", "negotiated audio opus video h264"));
+    // The token proves the session key, so the log shows only its length.
+    EXPECT_TRUE(host.BHasLine("control", "1\tk_EStreamControlAuthenticationRequest\ttoken_bytes: 32 version"));
+    for (const std::string &sLine : host.LogLines())
+        EXPECT_EQ(sLine.find("token: "), std::string::npos) << sLine;
 
     m_pClient->SendInputKeyDown(1000, 4, 0, 97);
     m_pClient->SendInputKeyUp(1010, 4, 0, 97);
@@ -290,7 +274,7 @@ TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 
 TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
 {
-    SetStreamDecoderFactory(&CSequenceDecoder::Factory);
+    SetStreamDecoderFactory(&CountingFactory);
     CHostProcess host({"--fec-percent", "30", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
     ASSERT_NE(host.GetPort(), 0);
 
@@ -316,13 +300,13 @@ TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
     usleep(200000);  // the relay binds its port before the client sends
 
     ASSERT_TRUE(Connect(host, (uint16)nRelayPort));
-    ASSERT_TRUE(Pump([&] { return CSequenceDecoder::s_pLive && CSequenceDecoder::s_pLive->m_nPackets >= 300; }, 40000))
+    ASSERT_TRUE(Pump([&] { return CDemoVideoCounter::s_pLive && CDemoVideoCounter::s_pLive->GetPackets() >= 300; }, 40000))
         << "state " << m_pClient->GetSessionState();
-    CSequenceDecoder *pVideo = CSequenceDecoder::s_pLive;
-    uint64 nSpan = (uint16)(pVideo->m_nLast - pVideo->m_nFirst) + 1;
+    CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
+    uint64 nSpan = pVideo->GetSpan();
     // Without recovery 5% of the video packets would be missing; the FEC groups bring back all
     // but the rare group that lost more than its recovery blocks.
-    EXPECT_GE(pVideo->m_nPackets * 100, nSpan * 98) << pVideo->m_nPackets << " of " << nSpan;
+    EXPECT_GE(pVideo->GetPackets() * 100, nSpan * 98) << pVideo->GetPackets() << " of " << nSpan;
     // Set-up messages lost on the way were resent: the session got to streaming at all.
     EXPECT_TRUE(host.BHasLine("event", "streaming"));
 
