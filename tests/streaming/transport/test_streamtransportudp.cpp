@@ -139,6 +139,11 @@ TEST(StreamTransportUDP, QoSLevelsReadBack)
 
 TEST(StreamTransportUDP, NoDescriptorLeftAfterFailedInit)
 {
+    // The sanitizers' first type check of the class reads files; let it happen before the
+    // descriptor limit is lowered.
+    CStreamTransportUDP *pWarm = new CStreamTransportUDP;
+    EXPECT_TRUE(pWarm->BNeedsSignaling());
+    pWarm->Release();
     // Make the descriptors contiguous, then allow exactly k more: the socket, the epoll set and
     // the write watch fail in turn.
     std::vector<int> vecFill;
