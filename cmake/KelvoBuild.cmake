@@ -13,6 +13,16 @@ if(KL_SANITIZE)
   add_link_options(${_kl_san_list})
 endif()
 
+# Fuzzing: every object gets libFuzzer's coverage instrumentation (without linking libFuzzer
+# itself), so the fuzzers see the edges of the library code they drive, not only their own file.
+# The whole tree must then be built with clang; gcc-built sanitizer objects do not link with it.
+if(KL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KL_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # add_subdirectory() for every folder below DIR that holds a CMakeLists.txt; a folder that has
 # one owns everything below it, so the search does not go deeper there.
 function(kl_add_child_dirs dir)
