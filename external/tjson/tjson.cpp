@@ -10,6 +10,10 @@
 #include <iterator>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tjson {
 
 // ---------------------------------------------------------------------------------------------
@@ -546,6 +550,29 @@ inline int HexDigit(uint8 c)
 }
 
 inline bool IsDigit(uint8 c) { return c >= '0' && c <= '9'; }
+
+// The first byte at or after p that ends a run of plain string content: a double quote, a
+// backslash or a control byte (or end). Sixteen bytes at a time while that many are left.
+inline const uint8 *SkipPlainStringBytes(const uint8 *p, const uint8 *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                    _mm_cmpeq_epi8(_mm_max_epu8(x, control), control));
+        int mask = _mm_movemask_epi8(stop);
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && k_StringChars.m_Class[*p] == k_CharPlain)
+        ++p;
+    return p;
+}
 } // namespace
 
 class Parser {
@@ -588,6 +615,9 @@ private:
 
     void SkipWhite()
     {
+        // Most tokens follow each other directly.
+        if (m_p < m_pEnd && *m_p > ' ' && *m_p != '/')
+            return;
         while (m_p < m_pEnd) {
             uint8 c = *m_p;
             if (c == ' ' || c == '\t') {
@@ -836,8 +866,7 @@ private:
         const uint8 *p = pStart;
         size_t nSaved = 0; // bytes that escapes save against their text
         for (;;) {
-            while (p < m_pEnd && k_StringChars.m_Class[*p] == k_CharPlain)
-                ++p;
+            p = SkipPlainStringBytes(p, m_pEnd);
             if (p >= m_pEnd)
                 return Error(pStart, "Unterminated string");
             uint8 c = *p;

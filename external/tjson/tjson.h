@@ -27,7 +27,17 @@ constexpr int32 kDestroyed = 6;
 class Value;
 
 // Keys compare as C strings: a key with an embedded zero byte compares as its part before it.
-inline int CompareKeys(const std::string &a, const std::string &b) { return strcmp(a.c_str(), b.c_str()); }
+// Object keys are short: an inline byte loop beats a library call.
+inline int CompareKeys(const std::string &a, const std::string &b)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(a.c_str());
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(b.c_str());
+    while (*p && *p == *q) {
+        ++p;
+        ++q;
+    }
+    return int(*p) - int(*q);
+}
 
 // Members of an object, held in ascending strcmp order of their keys; keys are unique.
 class Object {
