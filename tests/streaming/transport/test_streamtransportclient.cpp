@@ -10,6 +10,7 @@
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "streaming/common/streamtransportclient.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tests/streaming/connection/testtransports.h"
 #include "transporttesthelpers.h"
 
 namespace
@@ -78,18 +79,9 @@ public:
 typedef CStreamTransportClientT<CFakeSession, IFakeSessionDelegate> CTestTransportClient;
 
 // A transport that signals: hands out queued outgoing signals and records incoming ones.
-class CSignalingTransport : public IStreamTransport
+class CSignalingTransport : public CTestTransportBase
 {
 public:
-    int AddRef() override { return ++m_nRef; }
-    int Release() override
-    {
-        int n = --m_nRef;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    bool BInit() override { return true; }
     EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnecting; }
     bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) override
     {
@@ -109,10 +101,8 @@ public:
     bool WaitForPackets(int) override { return false; }
     EStreamSendResult SendPacket(CStreamPacket *) override { return k_EStreamSendResultOK; }
     EStreamReceiveResult ReceivePacket(CStreamPacket **) override { return k_EStreamReceiveResultNoPacket; }
-    bool BBindToPort(uint16) override { return true; }
     uint16 GetBoundPort() override { return 0; }
 
-    int m_nRef = 1;
     bool m_bNeedsSignaling = true;
     bool m_bAccept = true;
     std::vector<std::string> m_vecOutgoing, m_vecReceived;
