@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem)
+int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem) noexcept
 {
     if (nGrowSize) {
         // Whole multiples of the grow size; the current count plays no part.
@@ -37,6 +37,29 @@ int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, 
     return int32(nCount);
 }
 
+CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32 nGrowSize, int32 num,
+                                    uint64 nBytesItem) noexcept
+{
+    CUtlMemoryBlock block = {pMemory, nAllocationCount};
+    Assert(num > 0);
+    if (num <= 0)
+        return block;
+    if (nGrowSize < 0) {
+        // Caller memory is never grown.
+        Assert(0);
+        return block;
+    }
+    int64 nNeeded = int64(nAllocationCount) + num;
+    if (nNeeded > 0x7FFFFFFF)
+        UtlMemOutOfMemory(uint64(nNeeded) * nBytesItem);
+    int32 nNew = UtlMemory_CalcNewAllocationCount(nAllocationCount, nGrowSize, int32(nNeeded), nBytesItem);
+    if (nNew < nNeeded)
+        UtlMemOutOfMemory(uint64(nNeeded) * nBytesItem);
+    block.m_pMemory = UtlMemRealloc(pMemory, uint64(nNew) * nBytesItem);
+    block.m_nAllocationCount = nNew;
+    return block;
+}
+
 void UtlMemOutOfMemory(uint64 nBytes)
 {
     LogError("Out of memory: could not allocate %llu bytes for a kutil container\n", (unsigned long long)nBytes);
@@ -48,7 +71,7 @@ void UtlMemOutOfMemory(uint64 nBytes)
 // asked keeps the failure path the same with and without sanitizer allocators.
 static const uint64 k_nMaxAllocationBytes = 1ull << 40;
 
-void *UtlMemAlloc(uint64 nBytes)
+void *UtlMemAlloc(uint64 nBytes) noexcept
 {
     if (nBytes == 0)
         nBytes = 1;
@@ -58,7 +81,7 @@ void *UtlMemAlloc(uint64 nBytes)
     return p;
 }
 
-void *UtlMemRealloc(void *pMem, uint64 nBytes)
+void *UtlMemRealloc(void *pMem, uint64 nBytes) noexcept
 {
     if (nBytes == 0)
         nBytes = 1;
@@ -68,7 +91,7 @@ void *UtlMemRealloc(void *pMem, uint64 nBytes)
     return p;
 }
 
-void UtlMemFree(void *pMem)
+void UtlMemFree(void *pMem) noexcept
 {
     free(pMem);
 }

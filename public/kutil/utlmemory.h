@@ -35,14 +35,30 @@ struct CUtlRelocatable<std::pair<A, B>>
 
 // The element count to allocate so that at least nNewSize elements fit.
 int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize,
-                                       uint64 nBytesItem);
+                                       uint64 nBytesItem) noexcept;
 
 // Heap calls of the containers. They never return null for a non-zero size: when the heap is
 // exhausted the process ends with a log line naming the size, rather than writing through null.
-void *UtlMemAlloc(uint64 nBytes);
-void *UtlMemRealloc(void *pMem, uint64 nBytes);
-void UtlMemFree(void *pMem);
+// None of them throws, so a container that only grows through them needs no unwinding cleanup
+// around its growth.
+void *UtlMemAlloc(uint64 nBytes) noexcept;
+void *UtlMemRealloc(void *pMem, uint64 nBytes) noexcept;
+void UtlMemFree(void *pMem) noexcept;
 [[noreturn]] void UtlMemOutOfMemory(uint64 nBytes);
+
+// A block and its element count.
+struct CUtlMemoryBlock
+{
+    void *m_pMemory;
+    int32 m_nAllocationCount;
+};
+
+// The growth step of CUtlMemory::Grow: the block reallocated for num more elements by the
+// growth rule, or unchanged (with a report) for num <= 0 or caller memory (nGrowSize < 0).
+// It takes and returns plain values, so a container that grows keeps no pointer to itself
+// outside and the compiler may hold its fields in registers around the call.
+CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32 nGrowSize, int32 num,
+                                    uint64 nBytesItem) noexcept;
 
 template <typename T> class CUtlMemory
 {
@@ -95,20 +111,10 @@ public:
     void Grow(int num = 1)
     {
         KUTIL_ASSERT_RELOCATABLE(T);
-        Assert(num > 0);
-        if (num <= 0)
-            return;
-        if (IsExternallyAllocated()) {
-            Assert(0);
-            return;
-        }
-        int64 nNeeded = int64(m_nAllocationCount) + num;
-        if (nNeeded > 0x7FFFFFFF)
-            UtlMemOutOfMemory(uint64(nNeeded) * sizeof(T));
-        int nNew = UtlMemory_CalcNewAllocationCount(m_nAllocationCount, m_nGrowSize, int(nNeeded), sizeof(T));
-        if (nNew < nNeeded)
-            UtlMemOutOfMemory(uint64(nNeeded) * sizeof(T));
-        Reallocate(nNew);
+        const CUtlMemoryBlock block =
+            UtlMemory_GrowBlock(m_pMemory, m_nAllocationCount, m_nGrowSize, num, sizeof(T));
+        m_pMemory = static_cast<T *>(block.m_pMemory);
+        m_nAllocationCount = block.m_nAllocationCount;
     }
 
     // Exactly num elements (no growth rule); nothing when already large enough.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 #include "kutil/utlmemory.h"
 
@@ -89,25 +90,33 @@ public:
     }
     int AddToTail(const T &src)
     {
-        const int n = m_Size;
-        if (n < m_Memory.NumAllocated()) {
-            // Room left: nothing moves, so even a source inside the vector stays valid. The
-            // check of the source is made where growth could move it.
-            new (m_Memory.Base() + n) T(src);
-            m_Size = n + 1;
-            return n;
+        if constexpr (k_bAppendByValue) {
+            return AppendValue(src, &src);
+        } else {
+            const int n = m_Size;
+            if (n < m_Memory.NumAllocated()) {
+                // Room left: nothing moves, so even a source inside the vector stays valid. The
+                // check of the source is made where growth could move it.
+                new (m_Memory.Base() + n) T(src);
+                m_Size = n + 1;
+                return n;
+            }
+            return AddToTailGrow(src);
         }
-        return AddToTailGrow(src);
     }
     int AddToTail(T &&src)
     {
-        const int n = m_Size;
-        if (n < m_Memory.NumAllocated()) {
-            new (m_Memory.Base() + n) T(std::move(src));
-            m_Size = n + 1;
-            return n;
+        if constexpr (k_bAppendByValue) {
+            return AppendValue(src, &src);
+        } else {
+            const int n = m_Size;
+            if (n < m_Memory.NumAllocated()) {
+                new (m_Memory.Base() + n) T(std::move(src));
+                m_Size = n + 1;
+                return n;
+            }
+            return AddToTailGrow(std::move(src));
         }
-        return AddToTailGrow(std::move(src));
     }
     int AddToHead() { return InsertBefore(0); }
     int AddToHead(const T &src) { return InsertBefore(0, src); }
@@ -275,6 +284,32 @@ public:
     void Sort(bool (*pfnLess)(const T &, const T &)) { std::sort(begin(), end(), pfnLess); }
 
 private:
+    // Small trivially copyable elements are appended from a copy taken first: the value then
+    // stays in registers and is stored straight into its slot (no temporary written in parts
+    // and read back whole), and a source inside the vector needs no care when the block moves.
+    static constexpr bool k_bAppendByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
+
+    __attribute__((always_inline)) int AppendValue(const T value, const T *pSrc)
+    {
+        const int n = m_Size;
+        if (__builtin_expect(n >= m_Memory.NumAllocated(), 0)) {
+            // The report may not throw: an unwinding path would pin the vector in memory.
+            [&]() noexcept {
+                const T &src = *pSrc;
+                Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
+            }();
+            if (!GrowFor(1)) {
+                // Rewriting the unchanged count lets the compiler keep it in a register
+                // across a run of appends instead of reloading it after every store.
+                m_Size = n;
+                return -1;
+            }
+        }
+        new (m_Memory.Base() + n) T(value);
+        m_Size = n + 1;
+        return n;
+    }
+
     // Growing appends: the source is checked (growth could move it) and copied first when it
     // lies inside the vector.
     template <typename U> __attribute__((noinline)) int AddToTailGrow(U &&src)
