@@ -71,19 +71,29 @@ public:
             ++m_nDropped;
             return k_EStreamSendResultOK;
         }
-        if (m_nSkew != 0) {
-            pPacket->SetSendTime(pPacket->GetSendTime() + m_nSkew);
-            if (pPacket->GetCRCFlag())
-                pPacket->BAppendCRCTrailer();
-        }
+        // The skewed time is only for the wire: the connection layer reads the packet's send time
+        // again afterwards (pacing, resends), so the true time is put back once it is sent.
+        uint32 nSendTime = pPacket->GetSendTime();
+        if (m_nSkew != 0)
+            SetWireSendTime(pPacket, nSendTime + m_nSkew);
         EStreamSendResult e = m_pInner->SendPacket(pPacket);
         if (bDuplicate && e == k_EStreamSendResultOK)
             m_pInner->SendPacket(pPacket);
+        if (m_nSkew != 0)
+            SetWireSendTime(pPacket, nSendTime);
         return e;
+    }
+
+    static void SetWireSendTime(CStreamPacket *pPacket, uint32 nTime)
+    {
+        pPacket->SetSendTime(nTime);
+        if (pPacket->GetCRCFlag())
+            pPacket->BAppendCRCTrailer();
     }
 
     void SetSilent(bool b) { m_bSilent.store(b); }
     bool BSilent() const { return m_bSilent.load(); }
+    uint64 GetDropped() const { return m_nDropped.load(); }
     CStreamTransportUDP *GetInner() { return m_pInner; }
     uint32 GetSkew() const { return m_nSkew; }
 
@@ -605,7 +615,8 @@ void CDemoHost::EndStream(const char *pszReason)
         }
     }
     LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesSent) +
-             " audio packets " + std::to_string(m_nAudioPacketsSent));
+             " audio packets " + std::to_string(m_nAudioPacketsSent) + " dropped " +
+             std::to_string(m_pTransport->GetDropped()));
     DropConnection();
 }
 

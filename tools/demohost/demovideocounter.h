@@ -27,7 +27,11 @@ public:
         uint8 nFlags = p[2];
         if (m_nPackets != 0) {
             uint16 nGap = (uint16)(nSeq - (uint16)(m_nLast + 1));
-            if (nGap != 0 && nGap < 0x8000) {
+            if (nGap >= 0x8000) {
+                ++m_nRepeated;  // a packet seen before (or older than the newest): not counted
+                return;
+            }
+            if (nGap != 0) {
                 m_nLostPackets += nGap;
                 m_bFrameBroken = true;
             }
@@ -47,6 +51,7 @@ public:
 
     uint64 GetPackets() const { return m_nPackets; }
     uint64 GetLostPackets() const { return m_nLostPackets; }
+    uint64 GetRepeatedPackets() const { return m_nRepeated; }
     uint64 GetFramesSeen() const { return m_nFramesSeen; }
     uint64 GetFramesComplete() const { return m_nFramesComplete; }
     // Video packets from the first to the last one seen, received or not.
@@ -55,7 +60,7 @@ public:
     static inline CDemoVideoCounter *s_pLive = nullptr;
 
 private:
-    uint64 m_nPackets = 0, m_nLostPackets = 0, m_nFramesSeen = 0, m_nFramesComplete = 0;
+    uint64 m_nPackets = 0, m_nLostPackets = 0, m_nFramesSeen = 0, m_nFramesComplete = 0, m_nRepeated = 0;
     uint16 m_nLast = 0, m_nCurrentFrame = 0;
     bool m_bFrameBroken = false;
 };

@@ -314,3 +314,52 @@ TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
     int nStatus;
     waitpid(pidRelay, &nStatus, 0);
 }
+
+TEST_F(DemoHostSession, SkewedHostClockShowsAsTheClockOffset)
+{
+    for (int nSkewMs : {0, 5000, -3000}) {
+        SCOPED_TRACE(nSkewMs);
+        TearDown();
+        SetUp();
+        CHostProcess host({"--clock-skew-ms", std::to_string(nSkewMs)});
+        ASSERT_TRUE(Connect(host));
+        ASSERT_TRUE(Pump([&] {
+            CFakeDecoder *pAudio = CFakeDecoder::Find(false);
+            return pAudio && pAudio->m_vecPackets.size() >= 50;
+        }));
+        int32 nOffset = m_pClient->GetConnection()->GetLinkStats().GetClockOffset();
+        EXPECT_NEAR((double)nOffset * 1000.0 / k_nStreamTimeSecond, nSkewMs, 100.0);
+    }
+}
+
+TEST_F(DemoHostSession, DroppedAndRepeatedPacketsFromTheHost)
+{
+    struct Case_t
+    {
+        const char *m_pszSwitch;
+        const char *m_pszPercent;
+        bool m_bDrops;  // the host reports packets it dropped
+    };
+    const Case_t rgCases[] = {{"--duplicate-percent", "30", false}, {"--drop-percent", "10", true}};
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszSwitch);
+        TearDown();
+        SetUp();
+        SetStreamDecoderFactory(&CountingFactory);
+        CHostProcess host({c.m_pszSwitch, c.m_pszPercent, "--framerate", "60"});
+        ASSERT_TRUE(Connect(host));
+        ASSERT_TRUE(Pump([&] { return CDemoVideoCounter::s_pLive && CDemoVideoCounter::s_pLive->GetPackets() >= 200; }, 40000));
+        CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
+        // Repeats never reach the decoder twice, and what the host dropped was asked for again
+        // and resent: the decoder sees every video packet once.
+        EXPECT_EQ(pVideo->GetRepeatedPackets(), 0u);
+        EXPECT_EQ(pVideo->GetLostPackets(), 0u);
+        m_pClient->SendStopRequest();
+        ASSERT_TRUE(Pump([&] { return host.BHasLine("event", "stream ended requested"); }));
+        std::string sEnd;
+        for (const std::string &s : host.Lines("event"))
+            if (s.rfind("stream ended", 0) == 0)
+                sEnd = s;
+        EXPECT_EQ(sEnd.find(" dropped 0") == std::string::npos, c.m_bDrops) << sEnd;
+    }
+}
