@@ -164,10 +164,11 @@ TEST(StreamTransportUDP, NoDescriptorLeftAfterFailedInit)
     for (auto &c : cases) {
         CLogCapture log;
         int nBefore = CountOpenDescriptors();
+        // Constructed before the limit drops: the sanitizers' type checks may need a descriptor.
+        CStreamTransportUDP *p = new CStreamTransportUDP;
         rlimit lim = old;
         lim.rlim_cur = (rlim_t)(nHighest + c.nAllowed);
         setrlimit(RLIMIT_NOFILE, &lim);
-        CStreamTransportUDP *p = new CStreamTransportUDP;
         bool bOK = p->BInit();
         setrlimit(RLIMIT_NOFILE, &old);
         EXPECT_EQ(bOK, c.bOK) << c.nAllowed;
