@@ -74,6 +74,16 @@ void *CUtlQueueBase::PushSlow(void **ppOldMemory, bool bAtHead)
     return SlotPtr(iPos);
 }
 
+int CUtlQueueBase::PrepareTailPush()
+{
+    if ((uint32(PosDiff(m_iTail, m_iHead) + 1) & uint32(m_nCapacityMask)) == 0 || !m_pElements)
+        Grow(0, nullptr);
+    if (m_iHead >= 0)
+        return m_iTail;
+    m_iHead = m_iNextStart;
+    return PosStep(m_iNextStart, -1);
+}
+
 void CUtlQueueBase::RemoveAt(int iPosition)
 {
     if (!IsValidIndex(iPosition))

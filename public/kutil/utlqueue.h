@@ -108,6 +108,32 @@ public:
             m_iNextStart = iPosition & 0x7FFFFFFF;
     }
 
+protected:
+    // Typed access for a queue whose element size is the size of T: slot arithmetic with a
+    // constant size instead of the stored one.
+    template <typename T> T *TypedSlot(int idx) const
+    {
+        // Unsigned, so the slot index needs no sign extension.
+        return reinterpret_cast<T *>(m_pElements) + (uint32(idx) & uint32(m_nCapacityMask));
+    }
+    // Builds a copy of value after the tail. The room check is inline; growth and the first
+    // push of an empty queue run out of line and rejoin before the tail is stored, so a run of
+    // pushes keeps the tail in a register.
+    template <typename T> void PushTailValue(const T &value)
+    {
+        int iTail = m_iTail;
+        const int iHead = m_iHead;
+        if (__builtin_expect(iHead < 0 || PosDiff(iTail, iHead) >= m_nCapacityMask, 0))
+            iTail = PrepareTailPush();
+        const int iNew = PosStep(iTail, 1);
+        new (TypedSlot<T>(iNew)) T(value);
+        m_iTail = iNew;
+    }
+    // Grows a full ring (or allocates the first block, freeing a replaced block at once) and
+    // returns the position the new tail follows; for an empty queue it sets the head to the
+    // start position and returns the position before it.
+    int PrepareTailPush();
+
 private:
     void Grow(int nMinCapacity, void **ppOldMemory);
     void *PushSlow(void **ppOldMemory, bool bAtHead);
@@ -142,23 +168,32 @@ public:
     void PushItemTail(const T &src)
     {
         KUTIL_ASSERT_RELOCATABLE(T);
-        void *pOld = nullptr;
-        new (PushTail(&pOld)) T(src);
-        FreeOldMemory(pOld);
+        if constexpr (k_bPushByValue) {
+            PushValueTail(src);
+        } else {
+            void *pOld = nullptr;
+            new (PushTail(&pOld)) T(src);
+            FreeOldMemory(pOld);
+        }
     }
     void PushItemTail(T &&src)
     {
         KUTIL_ASSERT_RELOCATABLE(T);
-        void *pOld = nullptr;
-        new (PushTail(&pOld)) T(std::move(src));
-        FreeOldMemory(pOld);
+        if constexpr (k_bPushByValue) {
+            PushValueTail(src);
+        } else {
+            void *pOld = nullptr;
+            new (PushTail(&pOld)) T(std::move(src));
+            FreeOldMemory(pOld);
+        }
     }
     // Removes the head into *pOut (when given); false when empty.
     bool PopItemHead(T *pOut = nullptr)
     {
-        if (IsEmpty())
+        const int iHead = HeadIndex();
+        if (iHead < 0)
             return false;
-        T &e = *static_cast<T *>(SlotPtr(HeadIndex()));
+        T &e = *TypedSlot<T>(iHead);
         if (pOut)
             *pOut = std::move(e);
         e.~T();
@@ -193,6 +228,13 @@ public:
         while (PopItemHead()) {
         }
     }
+
+private:
+    // Small trivially copyable elements are pushed from a copy taken first, so the value may
+    // come from the queue itself even when the ring grows, and the old block can go at once.
+    static constexpr bool k_bPushByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
+
+    void PushValueTail(const T value) { PushTailValue(value); }
     void Purge()
     {
         RemoveAll();
