@@ -9,6 +9,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/istreamdecoder.h"
 #include "streaming/client/istreamplayer.h"
+#include "streaming/client/streamdiscoveryping.h"
 #include "streaming/client/streamclient.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
@@ -78,21 +79,7 @@ void CStreamClient::OnUnconnectedPacket(CStreamConnection *pConnection, CStreamP
         LogMessage("Got unknown unconnected packet from address: %s\n", szAddress);
         return;
     }
-    // Only the host we connect to is answered, so a forged sender address cannot turn the
-    // padded reply against a third party.
-    if (!pConnection || !BShouldAnswerDiscoveryPing(pPacket->GetAddress(), m_adrServer))
-        return;
-    std::string sReply;
-    if (!BBuildDiscoveryPingReply(frame.GetPayload(), (uint32)frame.GetPayloadSize(), (uint32)pPacket->GetSize(),
-                                  k_cbStreamPacketHeader, (uint32)g_nStreamMTU.load() - k_cbStreamCRCTrailer, &sReply) ||
-        sReply.empty())
-        return;
-    CStreamFrame reply(k_EStreamChannelDiscovery, (uint8)(uint8)sReply[0]);
-    uint8 *p = reply.AppendPayload((int32)sReply.size() - 1);
-    if (!p)
-        return;
-    memcpy(p, sReply.data() + 1, sReply.size() - 1);
-    reply.SendUnconnected(pConnection, pPacket->GetAddress());
+    BAnswerStreamDiscoveryPing(pConnection, frame, m_adrServer);
 }
 
 void CStreamClient::OnConnected(CStreamConnection *pConnection)

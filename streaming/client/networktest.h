@@ -1,0 +1,117 @@
+// CNetworkTest: rates the link to a host before streaming. On a worker thread of its own it
+// opens a stream connection over the transport a stream would use, performs a shortened set-up
+// (handshake marked as a network test, authentication), asks the host for a fixed series of test
+// frames and measures their network time and loss.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "kbase/ktypes.h"
+#include "kbase/threadtools.h"
+#include "kelvomessages_farcast.pb.h"
+#include "kutil/ipaddress.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamqualitystats.h"
+
+class CStreamFrame;
+class IStreamTransport;
+
+enum ENetworkTestStatus
+{
+    k_ENetworkTestStatusNone = 0,
+    k_ENetworkTestStatusRunning = 1,
+    k_ENetworkTestStatusComplete = 2,
+    k_ENetworkTestStatusStopped = 3,
+    k_ENetworkTestStatusFailed = 4,
+};
+
+class CNetworkTest : public IStreamConnectionHandler
+{
+public:
+    enum ESessionState
+    {
+        k_ESessionStateIdle = 0,
+        k_ESessionStateConnecting = 1,
+        k_ESessionStateHandshake = 2,
+        k_ESessionStateAuthenticating = 3,
+        k_ESessionStateNetworkTest = 4,
+        k_ESessionStateNetworkTestDone = 5,
+        k_ENumSessionStates = 6,
+    };
+    static const char *GetSessionStateName(ESessionState eState);
+
+    CNetworkTest();
+    ~CNetworkTest() override;
+
+    void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
+    bool Start(int nTestKind, int eTransport, uint64 unRemoteID, const CIPAndPort &adrServer, const char *pszRelay,
+               const char *pszCertificate, bool bAllowP2P);
+    float GetProgressPercent() const;
+    ENetworkTestStatus GetStatus() const { return m_eStatus.load(); }
+    ESessionState GetSessionState() const { return m_eSessionState.load(); }
+    CStreamQualityStats &GetStats() { return m_Stats; }
+    void SetTargetBitrate(uint32 unKbps) { m_unTargetBitrate = unKbps; }
+    uint32 GetTargetBitrate() const { return m_unTargetBitrate; }
+    uint32 GetPreviousTargetBitrate() const { return m_unPreviousTargetBitrate; }
+    // The share of expected frames that were never accounted for, in percent (after the end).
+    float GetFrameLossPercent() const;
+
+    void OnUnconnectedPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnConnected(CStreamConnection *pConnection) override;
+    void OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnDisconnected(CStreamConnection *pConnection) override;
+
+private:
+    class CNetworkThread : public KelvoThreadTools::CThread
+    {
+    public:
+        explicit CNetworkThread(CNetworkTest *pTest) : m_pTest(pTest) {}
+        int Run() override { return m_pTest->RunThread(); }
+
+    private:
+        CNetworkTest *m_pTest;
+    };
+
+    int RunThread();
+    bool BConnect();
+    void Disconnect();
+    void Stop();
+    void SetSessionState(ESessionState eState);
+    bool SendControlMessage(int nType, const google::protobuf::MessageLite &msg);
+    bool SendStatsMessage(int nType, const google::protobuf::MessageLite &msg);
+    void HandleServerHandshake(const CStreamFrame &frame);
+    void SendAuthentication();
+    void HandleAuthenticationResponse(const CStreamFrame &frame);
+    void StartNetworkTest();
+    void HandleSetTargetBitrate(const CStreamFrame &frame);
+    void OnTestFrame(const CStreamFrame &frame);
+    void RunTestFrame();
+    void SendKeepAlive();
+    void SendFrameStats();
+    void FinishTest();
+
+    int m_nTestKind = 1;
+    std::atomic<ENetworkTestStatus> m_eStatus{k_ENetworkTestStatusNone};
+    CStreamQualityStats m_Stats;
+    std::string m_SessionKey;
+    uint64 m_nSendSequence = 0;
+    uint64 m_nReceiveSequence = 0;
+    uint64 m_unRemoteID = 0;
+    CIPAndPort m_adrServer;
+    std::string m_sRelay, m_sCertificate;
+    bool m_bAllowP2P = false;
+    std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
+    int m_eTransport = 0;
+    CStreamConnection *m_pConnection = nullptr;
+    uint32 m_unHandshakeStart = 0;
+    uint32 m_unLastKeepAlive = 0;
+    uint32 m_unLastStats = 0;
+    uint32 m_unPreviousTargetBitrate = 0;
+    uint32 m_unTargetBitrate = 30000;
+    uint32 m_unBurstBitrate = 0;
+    uint32 m_unFramerate = 60;
+    uint32 m_unExpectedFrames = 600;
+    uint32 m_unLastFrameTime = 0;
+    CNetworkThread m_Thread;
+};

@@ -1,0 +1,28 @@
+#include "streaming/client/streamdiscoveryping.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/proto/streampayloads.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamframe.h"
+
+bool BAnswerStreamDiscoveryPing(CStreamConnection *pConnection, const CStreamFrame &request, const CIPAndPort &adrHost)
+{
+    CStreamPacket *pPacket = request.GetPacket();
+    // Only the host we connect to is answered, so a forged sender address cannot turn the
+    // padded reply against a third party.
+    if (!pConnection || !pPacket || !BShouldAnswerDiscoveryPing(pPacket->GetAddress(), adrHost))
+        return false;
+    std::string sReply;
+    if (!BBuildDiscoveryPingReply(request.GetPayload(), (uint32)request.GetPayloadSize(), (uint32)pPacket->GetSize(),
+                                  k_cbStreamPacketHeader, (uint32)g_nStreamMTU.load() - k_cbStreamCRCTrailer, &sReply) ||
+        sReply.empty())
+        return false;
+    CStreamFrame reply(k_EStreamChannelDiscovery, (uint8)sReply[0]);
+    uint8 *p = reply.AppendPayload((int32)sReply.size() - 1);
+    if (!p)
+        return false;
+    memcpy(p, sReply.data() + 1, sReply.size() - 1);
+    return reply.SendUnconnected(pConnection, pPacket->GetAddress()) == k_EStreamSendResultOK;
+}

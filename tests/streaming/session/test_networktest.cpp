@@ -1,0 +1,225 @@
+// The network test against an in-process host over UDP on 127.0.0.1.
+#include <openssl/crypto.h>
+
+#include <thread>
+
+#include "common/crypto/crypto.h"
+#include "kbase/platformtime.h"
+#include "kbase/testclock.h"
+#include "sessiontestutil.h"
+#include "streaming/client/networktest.h"
+
+namespace
+{
+const std::string k_sTestKey(16, '\x42');
+
+// The host side of a network test. Its callbacks run on the test's worker thread, which pumps
+// every stream socket of the process.
+class CNetworkTestHost : public IStreamConnectionHandler
+{
+public:
+    enum EBehaviour { k_EAnswer, k_ESilent, k_ENoVersion };
+    explicit CNetworkTestHost(EBehaviour e) : m_eBehaviour(e)
+    {
+        // The test's worker pumps every socket; no sockets thread may run beside it.
+        SetStreamSocketManagerThreaded(false);
+        m_pTransport = new CLoopbackUDPTransport(0);
+        m_nPort = m_pTransport->GetBoundPort();
+        m_pListener = CreateStreamConnection(m_pTransport);
+        m_pListener->SetConnectionHandler(this);
+        m_pListener->SetAcceptingConnections(true);
+        m_pTransport->Release();
+    }
+    ~CNetworkTestHost() override
+    {
+        LockStreamSocketManager();
+        if (m_pConnection)
+            m_pConnection->Destroy();
+        m_pListener->Destroy();
+        UnlockStreamSocketManager();
+        for (int i = 0; i < 20; ++i)
+            RunStreamSocketManagerFrame();
+    }
+    void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
+    void OnPacket(CStreamConnection *, CStreamPacket *p) override
+    {
+        CStreamFrame frame(p);
+        int nType = frame.GetMessageType();
+        if (frame.GetChannel() == k_EStreamChannelStats) {
+            ++m_nStatsMessages;
+            return;
+        }
+        if (frame.GetChannel() != k_EStreamChannelControl)
+            return;
+        if (!BStreamControlMessageIsClear(nType) &&
+            !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size())) {
+            ++m_nDecryptFailures;
+            return;
+        }
+        if (m_eBehaviour == k_ESilent)
+            return;
+        if (nType == k_EStreamControlClientHandshake) {
+            CClientHandshakeMsg hello;
+            if (frame.BParseMessage(hello))
+                m_nNetworkTestFlag = hello.info().network_test();
+            CServerHandshakeMsg hs;
+            hs.mutable_info()->set_mtu(1200);
+            Send(k_EStreamControlServerHandshake, hs);
+        } else if (nType == k_EStreamControlAuthenticationRequest) {
+            CAuthenticationRequestMsg req;
+            frame.BParseMessage(req);
+            uint8 rgubToken[32];
+            CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, 23, (const uint8 *)k_sTestKey.data(),
+                                k_sTestKey.size(), rgubToken);
+            bool bGood = req.token().size() == 32 && CRYPTO_memcmp(req.token().data(), rgubToken, 32) == 0;
+            m_bHasAccountID = req.has_kelvoid();
+            CAuthenticationResponseMsg resp;
+            if (m_eBehaviour != k_ENoVersion)
+                resp.set_version(k_EStreamVersionCurrent);
+            resp.set_result(bGood ? CAuthenticationResponseMsg::SUCCEEDED : CAuthenticationResponseMsg::FAILED);
+            Send(k_EStreamControlAuthenticationResponse, resp);
+        } else if (nType == k_EStreamControlStartNetworkTest) {
+            frame.BParseMessage(m_StartMsg);
+            m_bStarted.store(true);
+        } else if (nType == k_EStreamControlKeepAlive) {
+            ++m_nKeepAlives;
+        }
+    }
+    void Send(int nType, const google::protobuf::MessageLite &msg)
+    {
+        CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
+        frame.SerializeMessage(msg);
+        if (!BStreamControlMessageIsClear(nType))
+            frame.BEncrypt(m_nSendSequence++, (const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+        frame.Send(m_pConnection, true);
+    }
+    // Sends the test frames from the calling thread, skipping the given ids.
+    void SendFrames(uint32 nCount, std::vector<uint16> vecSkip)
+    {
+        for (uint32 i = 0; i < nCount; ++i) {
+            if (std::find(vecSkip.begin(), vecSkip.end(), i) != vecSkip.end())
+                continue;
+            for (;;) {
+                LockStreamSocketManager();
+                CStreamFrame frame(k_EStreamChannelDataChannelStart, k_EStreamDataPacket);
+                frame.SetDataHeader((uint16)i, GetStreamTimestamp());
+                memset(frame.AppendPayload(800), 0xAB, 800);
+                bool bSent = m_pConnection && frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+                UnlockStreamSocketManager();
+                if (bSent)
+                    break;
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    EBehaviour m_eBehaviour;
+    CLoopbackUDPTransport *m_pTransport;
+    uint16 m_nPort;
+    CStreamConnection *m_pListener, *m_pConnection = nullptr;
+    uint64 m_nSendSequence = 0, m_nReceiveSequence = 0;
+    std::atomic<int> m_nDecryptFailures{0}, m_nKeepAlives{0}, m_nStatsMessages{0};
+    std::atomic<bool> m_bStarted{false};
+    int m_nNetworkTestFlag = 0;
+    bool m_bHasAccountID = true;
+    CStartNetworkTestMsg m_StartMsg;
+};
+
+// Waits for the worker to reach a condition; the bound only keeps a broken run from hanging.
+template <typename Pred> bool WaitFor(Pred pred)
+{
+    for (int i = 0; i < 60000; ++i) {
+        if (pred())
+            return true;
+        ThreadSleep(1);
+    }
+    return pred();
+}
+
+TEST(NetworkTest, PlainLoopbackRatedExcellentWithMissingFramesAccounted)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+    ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
+    EXPECT_EQ(host.m_nNetworkTestFlag, 1);
+    EXPECT_FALSE(host.m_bHasAccountID);
+    EXPECT_EQ(host.m_StartMsg.frames(), 600u);
+    EXPECT_EQ(host.m_StartMsg.framerate(), 60u);
+    EXPECT_EQ(host.m_StartMsg.bitrate_kbps(), 30000u);
+    EXPECT_FALSE(host.m_StartMsg.bandwidth_test());
+    EXPECT_GE(host.m_nKeepAlives.load(), 3);
+    host.SendFrames(600, {200, 201, 202});
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
+        << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
+    EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
+    EXPECT_TRUE(log.BContains("result: excellent")) << ::testing::PrintToString(log.Matching("Network test complete"));
+    EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
+    std::vector<std::string> vecExpected = {
+        "Session state Idle -> Connecting",         "Session state Connecting -> Handshake",
+        "Session state Handshake -> Authenticating", "Session state Authenticating -> NetworkTest",
+        "Session state NetworkTest -> NetworkTestDone", "Session state NetworkTestDone -> Idle",
+    };
+    EXPECT_EQ(log.Matching("Session state"), vecExpected);
+}
+
+TEST(NetworkTest, RefusedSetUpsFail)
+{
+    struct { CNetworkTestHost::EBehaviour e; const char *pszLine; } rgCases[] = {
+        {CNetworkTestHost::k_ENoVersion, "Expected version 1, got version 0"},
+    };
+    for (auto &c : rgCases) {
+        CLogCapture log;
+        CNetworkTestHost host(c.e);
+        CNetworkTest test;
+        test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+        ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+        ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }));
+        EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
+        EXPECT_TRUE(log.BContains(c.pszLine));
+    }
+    // An unknown transport fails at once.
+    CLogCapture log;
+    CNetworkTest test;
+    ASSERT_TRUE(test.Start(1, 3, 0, LoopbackAddress(1), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }));
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
+    EXPECT_TRUE(log.BContains("Unrecognized stream transport k_EStreamTransportWebRTC_OBSOLETE"));
+}
+
+TEST(NetworkTest, SilentHostFailsAfterTheHandshakeTimeOut)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_ESilent);
+    CNetworkTest test;
+    test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return test.GetSessionState() == CNetworkTest::k_ESessionStateHandshake; }));
+    KbaseAdvanceTestClockNanoseconds(9ull * 1000000000ull);
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusRunning);
+    KbaseAdvanceTestClockNanoseconds(2ull * 1000000000ull);
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }));
+    KbaseClearTestClock();
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
+    EXPECT_TRUE(log.BContains("Handshake protocol timed out, was there a network failure?"));
+}
+
+TEST(NetworkTest, DestroyedDuringARunEndsTheWorker)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_ESilent);
+    CNetworkTest *pTest = new CNetworkTest;
+    pTest->SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+    ASSERT_TRUE(pTest->Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return pTest->GetSessionState() == CNetworkTest::k_ESessionStateHandshake; }));
+    // Returns once the worker has left its loop and closed the connection.
+    delete pTest;
+    EXPECT_TRUE(log.BContains("Session state Handshake -> Idle") || log.Matching("Session state").size() == 2u);
+}
+}
