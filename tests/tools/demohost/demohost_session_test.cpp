@@ -20,6 +20,7 @@
 #include "tests/streaming/session/sessiontestutil.h"
 #include "kbase/testclock.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tools/demohost/demohost.h"
 #include "tools/demohost/demovideocounter.h"
 
 extern char **environ;
@@ -195,7 +196,11 @@ TEST_F(DemoHostSession, StreamsAndRecordsTheClientsInput)
 
     m_pClient->SendInputKeyDown(1000, 4, 0, 97);
     m_pClient->SendInputKeyUp(1010, 4, 0, 97);
-    ASSERT_TRUE(Pump([&] { return host.BHasLine("control", "59\t"); }));
+    m_pClient->OnLogMessage(1, "line with a\nbreak %s");
+    ASSERT_TRUE(Pump([&] { return host.BHasLine("control", "59\t") && host.BHasLine("stats", "3\t"); }));
+    // Text from the client is kept on one line and never taken as a format.
+    EXPECT_TRUE(host.BHasLine("stats", "3\tk_EStreamStatsLogMessage\ttype: 1 message: \"line with a\\nbreak %s\""))
+        << host.Lines("stats").back();
     std::vector<std::string> vecControl = host.Lines("control");
     std::string sKeyDown, sKeyUp;
     for (const std::string &s : vecControl) {
@@ -362,4 +367,43 @@ TEST_F(DemoHostSession, DroppedAndRepeatedPacketsFromTheHost)
                 sEnd = s;
         EXPECT_EQ(sEnd.find(" dropped 0") == std::string::npos, c.m_bDrops) << sEnd;
     }
+}
+
+TEST_F(DemoHostSession, InProcessHostServesTheClient)
+{
+    // The library form: host and client in one process share the socket manager, which this
+    // thread pumps for both.
+    CDemoHostOptions options;
+    bool bHelp = false;
+    std::string sError;
+    std::string sLog = std::string(testing::TempDir()) + "/demohost_inprocess_" + std::to_string(getpid()) + ".log";
+    const char *rgArgs[] = {"demohost", "--key", k_szKeyHex, "--message-log", sLog.c_str(), "--width", "320",
+                            "--height", "240", "--audio-codecs", "raw"};
+    ASSERT_TRUE(BParseDemoHostOptions((int)std::size(rgArgs), rgArgs, &options, &bHelp, &sError)) << sError;
+    CDemoHost host;
+    ASSERT_TRUE(host.BStart(options, &sError)) << sError;
+
+    CIPAddress adr;
+    adr.BSetFromString("127.0.0.1");
+    CStreamTransportUDP *pTransport = new CStreamTransportUDP;
+    ASSERT_TRUE(pTransport->BInit());
+    ASSERT_TRUE(m_pClient->ConnectOverTransport(pTransport, CIPAndPort(adr, host.GetPort())));
+    bool bStreamed = false;
+    for (int i = 0; i < 20000 && !bStreamed; ++i) {
+        host.RunFrame();
+        m_pClient->RunFrame();
+        CFakeDecoder *pAudio = CFakeDecoder::Find(false);
+        bStreamed = pAudio && pAudio->m_vecPackets.size() >= 20;
+    }
+    EXPECT_TRUE(bStreamed);
+    EXPECT_EQ(host.GetState(), k_EDemoHostStreaming);
+    EXPECT_EQ(CFakeDecoder::Find(false)->m_nCodec, k_EStreamAudioCodecRaw);
+    m_pClient->SendStopRequest();
+    for (int i = 0; i < 2000 && host.GetSessionsServed() == 0; ++i) {
+        host.RunFrame();
+        m_pClient->RunFrame();
+    }
+    EXPECT_EQ(host.GetSessionsServed(), 1);
+    host.Shutdown();
+    unlink(sLog.c_str());
 }
