@@ -17,6 +17,60 @@
 namespace tjson {
 
 // ---------------------------------------------------------------------------------------------
+// Node arena
+
+struct NodeArena::Block {
+    Block *m_pNext;
+    size_t m_nSize; // bytes of storage after the header
+    char *Data() { return reinterpret_cast<char *>(this) + kHeader; }
+    static constexpr size_t kHeader = 16;
+};
+
+NodeArena *NodeArena::Create() { return new NodeArena(); }
+
+void *NodeArena::AllocateSlow(size_t nBytes)
+{
+    // Blocks double up to 4 MiB; a request larger than a quarter of the next block gets a
+    // block of its own so that the current one keeps serving small requests.
+    const size_t kMaxBlock = 4 * 1024 * 1024;
+    bool bOwnBlock = nBytes > m_nNextBlock / 4;
+    size_t nSize = bOwnBlock ? nBytes : m_nNextBlock;
+    if (nSize > SIZE_MAX - Block::kHeader)
+        throw std::bad_alloc();
+    Block *pBlock = static_cast<Block *>(::operator new(Block::kHeader + nSize));
+    pBlock->m_pNext = m_pBlocks;
+    pBlock->m_nSize = nSize;
+    m_pBlocks = pBlock;
+    if (bOwnBlock)
+        return pBlock->Data();
+    if (m_nNextBlock < kMaxBlock)
+        m_nNextBlock *= 2;
+    m_pCur = pBlock->Data() + nBytes;
+    m_pEnd = pBlock->Data() + nSize;
+    return pBlock->Data();
+}
+
+bool NodeArena::Owns(const void *p) const
+{
+    const char *c = static_cast<const char *>(p);
+    for (Block *b = m_pBlocks; b; b = b->m_pNext) {
+        if (c >= b->Data() && c < b->Data() + b->m_nSize)
+            return true;
+    }
+    return false;
+}
+
+void NodeArena::Free()
+{
+    for (Block *b = m_pBlocks; b;) {
+        Block *pNext = b->m_pNext;
+        ::operator delete(b);
+        b = pNext;
+    }
+    delete this;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Object
 
 size_t Object::LowerBound(const std::string &key) const
@@ -579,9 +633,17 @@ class Parser {
 public:
     Parser(ParseContext &ctx, const char *begin, const char *end)
         : m_Ctx(ctx), m_pBegin(reinterpret_cast<const uint8 *>(begin)), m_pEnd(reinterpret_cast<const uint8 *>(end)),
-          m_p(m_pBegin)
+          m_p(m_pBegin), m_pArena(NodeArena::Create())
     {
     }
+    ~Parser()
+    {
+        // The tree holds its own references; nothing more is allocated from the arena.
+        m_pArena->Seal();
+        m_pArena->Release();
+    }
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
 
     bool ParseDocument(Value &out)
     {
@@ -742,7 +804,8 @@ private:
                 break;
             }
         }
-        new (&out._array) Array(std::make_move_iterator(m_ValueStack.begin() + nBase), std::make_move_iterator(m_ValueStack.end()));
+        new (&out._array) Array(std::make_move_iterator(m_ValueStack.begin() + nBase), std::make_move_iterator(m_ValueStack.end()),
+                                NodeAllocator<Value>(m_pArena));
         out._type = kArray;
         m_ValueStack.resize(nBase);
         --m_nDepth;
@@ -805,7 +868,7 @@ private:
             if (*m_p != '"')
                 return KeyExpected();
         }
-        new (&out._object) Object();
+        new (&out._object) Object(NodeAllocator<Object::Member>(m_pArena));
         out._type = kObject;
         BuildObject(out._object, nBase);
         m_MemberStack.resize(nBase);
@@ -842,7 +905,7 @@ private:
                 std::stable_sort(pOrder, pOrder + n, less);
             }
         }
-        std::vector<Object::Member> &members = obj.m_Members;
+        Object::Members_t &members = obj.m_Members;
         members.reserve(n);
         for (uint32 i = 0; i < n;) {
             uint32 j = i + 1;
@@ -1066,6 +1129,7 @@ private:
     std::vector<Value> m_ValueStack;
     std::vector<Object::Member> m_MemberStack;
     std::vector<uint32> m_Order;
+    NodeArena *m_pArena;
 };
 
 bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)

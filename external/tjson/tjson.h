@@ -2,8 +2,11 @@
 // between kinds, a strict parser with exact error reports and a compact or indented writer.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,107 @@ constexpr int32 kDestroyed = 6;
 
 class Value;
 
+// Parsed trees take their element and member storage from one arena per document instead of a
+// heap block per container. Every container holds a reference on the arena through its
+// allocator, so storage stays valid for as long as any part of the tree lives, wherever it was
+// moved; copies of a subtree get plain heap storage. The arena is filled only while the parse
+// runs; afterwards it is sealed and later growth of parsed containers uses the heap.
+class NodeArena {
+public:
+    static NodeArena *Create();
+    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free();
+    }
+    void Seal() { m_bSealed = true; }
+    bool Sealed() const { return m_bSealed; }
+    // nBytes is at most PTRDIFF_MAX (checked by the allocator).
+    void *Allocate(size_t nBytes)
+    {
+        nBytes = (nBytes + 15) & ~size_t(15);
+        if (static_cast<size_t>(m_pEnd - m_pCur) < nBytes)
+            return AllocateSlow(nBytes);
+        void *p = m_pCur;
+        m_pCur += nBytes;
+        return p;
+    }
+    bool Owns(const void *p) const;
+
+private:
+    struct Block;
+    NodeArena() = default;
+    void *AllocateSlow(size_t nBytes);
+    void Free();
+
+    std::atomic<size_t> m_nRefs{ 1 };
+    bool m_bSealed = false;
+    char *m_pCur = nullptr;
+    char *m_pEnd = nullptr;
+    Block *m_pBlocks = nullptr;
+    size_t m_nNextBlock = 64 * 1024;
+};
+
+template <typename T>
+class NodeAllocator {
+public:
+    typedef T value_type;
+    typedef std::true_type propagate_on_container_move_assignment;
+    typedef std::true_type propagate_on_container_swap;
+    typedef std::false_type propagate_on_container_copy_assignment;
+    typedef std::false_type is_always_equal;
+
+    NodeAllocator() noexcept = default;
+    explicit NodeAllocator(NodeArena *pArena) noexcept : m_pArena(pArena)
+    {
+        if (m_pArena)
+            m_pArena->AddRef();
+    }
+    NodeAllocator(const NodeAllocator &other) noexcept : NodeAllocator(other.m_pArena) {}
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U> &other) noexcept : NodeAllocator(other.Arena())
+    {
+    }
+    NodeAllocator &operator=(const NodeAllocator &other) noexcept
+    {
+        if (other.m_pArena)
+            other.m_pArena->AddRef();
+        if (m_pArena)
+            m_pArena->Release();
+        m_pArena = other.m_pArena;
+        return *this;
+    }
+    ~NodeAllocator()
+    {
+        if (m_pArena)
+            m_pArena->Release();
+    }
+
+    T *allocate(size_t n)
+    {
+        if (n > static_cast<size_t>(PTRDIFF_MAX) / sizeof(T))
+            throw std::bad_array_new_length();
+        if (m_pArena && !m_pArena->Sealed())
+            return static_cast<T *>(m_pArena->Allocate(n * sizeof(T)));
+        return static_cast<T *>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T *p, size_t) noexcept
+    {
+        // Arena storage goes when the arena does.
+        if (!m_pArena || !m_pArena->Owns(p))
+            ::operator delete(p);
+    }
+    // Copies of a tree are independent of the arena.
+    NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
+    NodeArena *Arena() const { return m_pArena; }
+    friend bool operator==(const NodeAllocator &a, const NodeAllocator &b) { return a.m_pArena == b.m_pArena; }
+    friend bool operator!=(const NodeAllocator &a, const NodeAllocator &b) { return a.m_pArena != b.m_pArena; }
+
+private:
+    NodeArena *m_pArena = nullptr;
+};
+
 // Keys compare as C strings: a key with an embedded zero byte compares as its part before it.
 // Object keys are short: an inline byte loop beats a library call.
 inline int CompareKeys(const std::string &a, const std::string &b)
@@ -43,8 +147,9 @@ inline int CompareKeys(const std::string &a, const std::string &b)
 class Object {
 public:
     typedef std::pair<std::string, Value> Member;
-    typedef std::vector<Member>::iterator iterator;
-    typedef std::vector<Member>::const_iterator const_iterator;
+    typedef std::vector<Member, NodeAllocator<Member>> Members_t;
+    typedef Members_t::iterator iterator;
+    typedef Members_t::const_iterator const_iterator;
 
     Object();
     Object(const Object &other);
@@ -71,15 +176,16 @@ public:
 
 private:
     friend class Parser;
+    explicit Object(const NodeAllocator<Member> &alloc);
     size_t LowerBound(const std::string &key) const;
     // Sorts members appended in input order; of equal keys the first keeps its place and the
     // last value wins.
     void SortAppended();
 
-    std::vector<Member> m_Members;
+    std::vector<Member, NodeAllocator<Member>> m_Members;
 };
 
-typedef std::vector<Value> Array;
+typedef std::vector<Value, NodeAllocator<Value>> Array;
 
 struct ParseContext {
     uint8 allow_trailing_comma = 0;
@@ -200,6 +306,7 @@ private:
 
 // Object members need the complete Value.
 inline Object::Object() = default;
+inline Object::Object(const NodeAllocator<Member> &alloc) : m_Members(alloc) {}
 inline Object::Object(const Object &other) = default;
 inline Object::Object(Object &&other) noexcept = default;
 inline Object &Object::operator=(const Object &other) = default;

@@ -102,6 +102,30 @@ TEST(TjsonValue, AssignmentAndMoves)
     EXPECT_EQ(v.String().size(), 3u);
 }
 
+// Parts moved out of a parsed document keep working after the document is gone, including
+// growing them and copying them.
+TEST(TjsonValue, PartsOutliveTheParsedDocument)
+{
+    Value arr, obj;
+    tjson::Array elements;
+    {
+        Value doc;
+        ASSERT_TRUE(ParseText(doc, R"({"a":[1,"a string longer than sixteen bytes",[2,3]],"o":{"k":{"z":[4]}},"e":[5,6]})", nullptr));
+        arr = std::move(doc.Members()["a"]);
+        obj = std::move(doc.Members()["o"]);
+        elements.swap(doc.Members()["e"].Elements());
+        doc.Members()["e"].Elements().emplace_back(Value("grown after the parse"));
+    }
+    for (int i = 0; i < 100; ++i)
+        arr.Elements().emplace_back(arr.Elements()[0]);
+    arr.Elements().erase(arr.Elements().begin() + 3, arr.Elements().end());
+    Value copy(obj);
+    obj = Value();
+    elements.emplace_back(copy);
+    EXPECT_EQ(arr.WriteJSON(), R"([1,"a string longer than sixteen bytes",[2,3]])");
+    EXPECT_EQ(Value(elements).WriteJSON(), R"([5,6,{"k":{"z":[4]}}])");
+}
+
 TEST(TjsonValue, Conversions)
 {
     auto parsed = [](const char *text) {
