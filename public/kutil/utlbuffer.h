@@ -235,12 +235,15 @@ public:
 
 private:
     static constexpr int k_nSlowPathFlags = TEXT_BUFFER | READ_ONLY | BIG_ENDIAN_ORDER;
+    // A negative cursor read as unsigned is above any block size, so one unsigned comparison
+    // checks both the sign and the room.
     template <typename T> bool BFastPut(T v)
     {
         // Every field is read before the store: a byte store may alias any of them.
         const int nPut = m_Put, nMaxPut = m_nMaxPut;
         uint8 *pMem = m_pMemory;
-        if ((m_Flags & k_nSlowPathFlags) | m_Error || nPut < 0 || int64(m_nAllocationCount) - nPut < int64(sizeof(T)))
+        const uint64 nAlloc = uint32(m_nAllocationCount);
+        if (((m_Flags & k_nSlowPathFlags) | m_Error) != 0 || uint64(uint32(nPut)) + sizeof(T) > nAlloc)
             return false;
         memcpy(pMem + nPut, &v, sizeof(T));
         const int nNewPut = nPut + int(sizeof(T));
@@ -251,8 +254,8 @@ private:
     template <typename T> bool BFastGet(T &v)
     {
         const int nGet = m_Get;
-        const int64 nEnd = int64(nGet) + int64(sizeof(T));
-        if ((m_Flags & (TEXT_BUFFER | BIG_ENDIAN_ORDER)) | (m_Error & GET_OVERFLOW) || nGet < 0 || nEnd > m_nMaxPut ||
+        const int64 nEnd = int64(uint32(nGet)) + int64(sizeof(T));
+        if (((m_Flags & (TEXT_BUFFER | BIG_ENDIAN_ORDER)) | (m_Error & GET_OVERFLOW)) != 0 || nEnd > m_nMaxPut ||
             nEnd > m_nAllocationCount)
             return false;
         memcpy(&v, m_pMemory + nGet, sizeof(T));
