@@ -8,6 +8,10 @@
 #include "tools/demohost/demohost.h"
 #include "tools/demohost/demohostoptions.h"
 
+// libx265 keeps some frame-filter buffers past the encoder's close (its own, not ours); a build
+// with the leak checker passes over them rather than failing the host's exit.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace
 {
 volatile bool g_bStop = false;

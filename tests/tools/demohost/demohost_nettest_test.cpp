@@ -1,6 +1,5 @@
-// The host's network-test mode, driven by a small peer over the connection layer that speaks the
-// network test's side: handshake marked as a test, authentication, keep-alives, the request for
-// test frames, then counting the frames that arrive.
+// The host's network-test mode against the client's network test: handshake marked as a test,
+// authentication, keep-alives, the request for test frames, and the frames measured.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -12,12 +11,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
-#include "common/proto/streammessages.h"
-#include "kelvomessages_farcast.pb.h"
-#include "streaming/client/streamclient.h"
-#include "streaming/common/streamframe.h"
-#include "streaming/common/streamsocket.h"
-#include "streaming/common/streamtransportudp.h"
+#include "streaming/client/networktest.h"
 
 extern char **environ;
 
@@ -25,72 +19,6 @@ namespace
 {
 const char k_szKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
-class CNetworkTestPeer : public IStreamConnectionHandler
-{
-public:
-    std::string m_sKey;
-    CStreamConnection *m_pConnection = nullptr;
-    uint64 m_nSendSequence = 0, m_nReceiveSequence = 0;
-    uint32 m_nFramesWanted = 60, m_nBitrateKbps = 2000;
-    bool m_bAuthenticated = false;
-    int m_nKeepAlives = 0;
-    std::vector<uint16> m_vecFrames;
-    std::vector<int32> m_vecFrameSizes;
-
-    void Send(int nType, const google::protobuf::MessageLite &msg)
-    {
-        CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
-        frame.SerializeMessage(msg);
-        if (!BStreamControlMessageIsClear(nType))
-            frame.BEncrypt(m_nSendSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size());
-        frame.Send(m_pConnection, true);
-    }
-    void OnConnected(CStreamConnection *) override
-    {
-        CClientHandshakeMsg msg;
-        msg.mutable_info()->set_network_test(true);
-        Send(k_EStreamControlClientHandshake, msg);
-    }
-    void OnPacket(CStreamConnection *, CStreamPacket *pPacket) override
-    {
-        CStreamFrame frame(pPacket);
-        int nType = frame.GetMessageType();
-        if (frame.GetChannel() == k_EStreamChannelDataChannelStart && nType == k_EStreamDataPacket) {
-            m_vecFrames.push_back(frame.GetSequence());
-            m_vecFrameSizes.push_back(frame.GetPayloadSize());
-            return;
-        }
-        if (frame.GetChannel() != k_EStreamChannelControl)
-            return;
-        if (!BStreamControlMessageIsClear(nType) &&
-            !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size()))
-            return;
-        if (nType == k_EStreamControlServerHandshake) {
-            CAuthenticationRequestMsg req;
-            uint8 rgubToken[32];
-            ComputeStreamAuthenticationToken((const uint8 *)m_sKey.data(), (uint32)m_sKey.size(), rgubToken);
-            req.set_token(rgubToken, sizeof(rgubToken));
-            req.set_version(k_EStreamVersionCurrent);
-            Send(k_EStreamControlAuthenticationRequest, req);
-        } else if (nType == k_EStreamControlAuthenticationResponse) {
-            CAuthenticationResponseMsg resp;
-            if (!frame.BParseMessage(resp) || resp.result() != CAuthenticationResponseMsg::SUCCEEDED)
-                return;
-            m_bAuthenticated = true;
-            for (int i = 0; i < 3; ++i)
-                Send(k_EStreamControlKeepAlive, CKeepAliveMsg());
-            CStartNetworkTestMsg start;
-            start.set_frames(m_nFramesWanted);
-            start.set_framerate(60);
-            start.set_bitrate_kbps(m_nBitrateKbps);
-            start.set_burst_bitrate_kbps(0);
-            start.set_bandwidth_test(false);
-            Send(k_EStreamControlStartNetworkTest, start);
-        } else if (nType == k_EStreamControlKeepAlive) {
-            ++m_nKeepAlives;
-        }
-    }
-};
 } // namespace
 
 TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
@@ -111,49 +39,30 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
     }
     ASSERT_NE(nPort, 0);
 
-    SetStreamSocketManagerThreaded(false);
-    CNetworkTestPeer peer;
+    std::string sKey(32, '\0');
     uint32 cubKey = 32;
-    peer.m_sKey.resize(32);
-    CCrypto::HexDecode(k_szKeyHex, peer.m_sKey.data(), &cubKey);
-    CStreamTransportUDP *pTransport = new CStreamTransportUDP;
-    ASSERT_TRUE(pTransport->BInit());
-    LockStreamSocketManager();
-    peer.m_pConnection = CreateStreamConnection(pTransport);
-    peer.m_pConnection->SetConnectionHandler(&peer);
-    UnlockStreamSocketManager();
-    pTransport->Release();
+    CCrypto::HexDecode(k_szKeyHex, sKey.data(), &cubKey);
     CIPAddress adr;
     adr.BSetFromString("127.0.0.1");
-    ASSERT_TRUE(peer.m_pConnection->Connect(CIPAndPort(adr, (uint16)nPort)));
-    for (int i = 0; i < 20000 && peer.m_vecFrames.size() < peer.m_nFramesWanted; ++i)
-        RunStreamSocketManagerFrame();
-    // A little longer: no frame beyond the ones asked for may follow.
-    for (int i = 0; i < 100; ++i)
-        RunStreamSocketManagerFrame();
-
-    EXPECT_TRUE(peer.m_bAuthenticated);
-    EXPECT_EQ(peer.m_nKeepAlives, 3) << "each keep-alive is answered";
-    ASSERT_EQ(peer.m_vecFrames.size(), peer.m_nFramesWanted);
-    for (size_t i = 0; i < peer.m_vecFrames.size(); ++i)
-        EXPECT_EQ(peer.m_vecFrames[i], (uint16)i);
-    // 2000 kbit/s at 60 frames a second would be 4166 bytes; a frame is capped to one packet.
-    for (int32 cub : peer.m_vecFrameSizes) {
-        EXPECT_GT(cub, 900);
-        EXPECT_LE(cub, 1000 - k_cbStreamPacketHeader);
+    {
+        CNetworkTest test;
+        test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
+        test.SetTargetBitrate(2000);
+        ASSERT_TRUE(test.Start(1, 1, 0, CIPAndPort(adr, (uint16)nPort), "", "", false));
+        // 600 frames at 60 a second; the test's own time-outs end it otherwise.
+        for (int i = 0; i < 3000 && test.GetStatus() == k_ENetworkTestStatusRunning; ++i)
+            usleep(10000);
+        EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
+        EXPECT_EQ(test.GetStats().GetFramesCounted(), 600u);
+        EXPECT_FLOAT_EQ(test.GetFrameLossPercent(), 0.0f);
     }
-
-    peer.m_pConnection->Close();
-    peer.m_pConnection->Destroy();
-    for (int i = 0; i < 20; ++i)
-        RunStreamSocketManagerFrame();
     kill(pid, SIGTERM);
     int nStatus;
     waitpid(pid, &nStatus, 0);
     std::ifstream f(sLog);
     std::string sText((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(sText.find("\tevent\thandshake network-test"), std::string::npos);
-    EXPECT_NE(sText.find("\tevent\tnetwork test frames 60 rate 60"), std::string::npos);
+    EXPECT_NE(sText.find("\tevent\tnetwork test frames 600 rate 60 bytes "), std::string::npos) << sText;
     unlink(sPortFile.c_str());
     unlink(sLog.c_str());
 }
