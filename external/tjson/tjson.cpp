@@ -650,7 +650,7 @@ public:
         SkipWhite();
         if (m_p >= m_pEnd)
             return Error(m_p, "Unexpected end-of-input");
-        if (!ParseValue(out))
+        if (!ParseValue(ValueSlot{ &out }))
             return false;
         SkipWhite();
         // Any remaining byte is extra text, bytes of 0x80 and above included.
@@ -709,36 +709,60 @@ private:
         return true;
     }
 
-    // Parses one value into out, which must be a fresh null value.
-    bool ParseValue(Value &out)
+    // Where a value is parsed to: a fresh null value, found through the slot only when it is
+    // written. Containers grow the parser stacks while their contents are parsed, so a slot
+    // on a stack is found again by its index rather than held by reference.
+    struct ValueSlot {
+        Value *m_pValue;
+        Value &operator()() const { return *m_pValue; }
+    };
+    struct ElementSlot {
+        std::vector<Value> *m_pStack;
+        size_t m_nIndex;
+        Value &operator()() const { return (*m_pStack)[m_nIndex]; }
+    };
+    struct MemberSlot {
+        std::vector<Object::Member> *m_pStack;
+        size_t m_nIndex;
+        Value &operator()() const { return (*m_pStack)[m_nIndex].second; }
+    };
+
+    template <typename Slot>
+    bool ParseValue(Slot slot)
     {
         switch (*m_p) {
-        case '"':
+        case '"': {
+            Value &out = slot();
             new (&out._string) std::string();
             out._type = kString;
             return ParseString(out._string);
+        }
         case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            return ParseNumber(out);
+            return ParseNumber(slot());
         case '[':
             if (m_nDepth >= m_Ctx.max_depth)
                 return Error(m_p, "Nesting depth limit (%d) exceeded", m_Ctx.max_depth);
-            return ParseArray(out);
+            return ParseArray(slot);
         case '{':
             if (m_nDepth >= m_Ctx.max_depth)
                 return Error(m_p, "Nesting depth limit (%d) exceeded", m_Ctx.max_depth);
-            return ParseObjectValue(out);
-        case 't':
+            return ParseObjectValue(slot);
+        case 't': {
             if (!Literal("true", 4))
                 return false;
+            Value &out = slot();
             out._bool = true;
             out._type = kBool;
             return true;
-        case 'f':
+        }
+        case 'f': {
             if (!Literal("false", 5))
                 return false;
+            Value &out = slot();
             out._bool = false;
             out._type = kBool;
             return true;
+        }
         case 'n':
             return Literal("null", 4);
         default:
@@ -746,27 +770,13 @@ private:
         }
     }
 
-    // Parses one value into a fresh null slot of a parser stack. Scalars are parsed in place;
-    // containers grow the same stacks while they are parsed, so they are built aside and moved
-    // into the slot, which is found again by its index.
-    template <typename Stack, typename Slot>
-    bool ParseValueInto(Stack &stack, size_t nSlot, Slot slot)
-    {
-        if (*m_p != '[' && *m_p != '{')
-            return ParseValue(slot(stack[nSlot]));
-        Value container;
-        if (!ParseValue(container))
-            return false;
-        slot(stack[nSlot]).MoveConstruct(container);
-        return true;
-    }
-
     bool TrailingCommaRefused() { return Error(m_p, "JSON value required here. (Strict parsing mode; trailing comma not permitted)"); }
 
     // Elements and members are gathered on parser-owned stacks and moved into containers of
     // exactly the right size at the closing bracket or brace, so each container is allocated
     // once.
-    bool ParseArray(Value &out)
+    template <typename Slot>
+    bool ParseArray(Slot slot)
     {
         ++m_p;
         SkipWhite();
@@ -774,6 +784,7 @@ private:
             return EndOfInput();
         if (*m_p == ']') {
             ++m_p;
+            Value &out = slot();
             new (&out._array) Array();
             out._type = kArray;
             return true;
@@ -782,7 +793,7 @@ private:
         const size_t nBase = m_ValueStack.size();
         for (;;) {
             m_ValueStack.emplace_back();
-            if (!ParseValueInto(m_ValueStack, m_ValueStack.size() - 1, [](Value &v) -> Value & { return v; }))
+            if (!ParseValue(ElementSlot{ &m_ValueStack, m_ValueStack.size() - 1 }))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -804,6 +815,7 @@ private:
                 break;
             }
         }
+        Value &out = slot();
         new (&out._array) Array(std::make_move_iterator(m_ValueStack.begin() + nBase), std::make_move_iterator(m_ValueStack.end()),
                                 NodeAllocator<Value>(m_pArena));
         out._type = kArray;
@@ -814,7 +826,8 @@ private:
 
     bool KeyExpected() { return Error(m_p, "Expected '\"' to begin JSON object key, but found '%c' (0x%02x) instead", *m_p, *m_p); }
 
-    bool ParseObjectValue(Value &out)
+    template <typename Slot>
+    bool ParseObjectValue(Slot slot)
     {
         ++m_p;
         SkipWhite();
@@ -822,6 +835,7 @@ private:
             return EndOfInput();
         if (*m_p == '}') {
             ++m_p;
+            Value &out = slot();
             new (&out._object) Object();
             out._type = kObject;
             return true;
@@ -844,7 +858,7 @@ private:
             SkipWhite();
             if (m_p >= m_pEnd)
                 return EndOfInput();
-            if (!ParseValueInto(m_MemberStack, nSlot, [](Object::Member &m) -> Value & { return m.second; }))
+            if (!ParseValue(MemberSlot{ &m_MemberStack, nSlot }))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -868,6 +882,7 @@ private:
             if (*m_p != '"')
                 return KeyExpected();
         }
+        Value &out = slot();
         new (&out._object) Object(NodeAllocator<Object::Member>(m_pArena));
         out._type = kObject;
         BuildObject(out._object, nBase);
