@@ -232,7 +232,8 @@ public:
 private:
     // Small trivially copyable elements are pushed from a copy taken first, so the value may
     // come from the queue itself even when the ring grows, and the old block can go at once.
-    static constexpr bool k_bPushByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
+    static constexpr bool k_bPushByValue =
+        std::is_trivially_copyable_v<T> && std::is_copy_constructible_v<T> && sizeof(T) <= 32;
 
     void PushValueTail(const T value) { PushTailValue(value); }
     void Purge()

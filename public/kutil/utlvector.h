@@ -287,7 +287,8 @@ private:
     // Small trivially copyable elements are appended from a copy taken first: the value then
     // stays in registers and is stored straight into its slot (no temporary written in parts
     // and read back whole), and a source inside the vector needs no care when the block moves.
-    static constexpr bool k_bAppendByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= 32;
+    static constexpr bool k_bAppendByValue =
+        std::is_trivially_copyable_v<T> && std::is_copy_constructible_v<T> && sizeof(T) <= 32;
 
     __attribute__((always_inline)) int AppendValue(const T value, const T *pSrc)
     {
