@@ -238,6 +238,16 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
         m_bOwnLog = true;
     }
 
+    // A video file decides the video offer and the picture size.
+    if (!m_Options.m_sVideoFile.empty()) {
+        CDemoVideoFile file;
+        if (!file.BOpen(m_Options.m_sVideoFile.c_str(), pError))
+            return false;
+        m_Options.m_vecVideoCodecs = {file.GetCodec()};
+        m_Options.m_nWidth = file.GetWidth();
+        m_Options.m_nHeight = file.GetHeight();
+    }
+
     // The host sends with its own packet size whatever it tells the client.
     g_nStreamMTU.store(m_Options.m_nMTU);
 
@@ -563,9 +573,19 @@ void CDemoHost::StartStreaming()
         SendControl(k_EStreamControlStartAudioData, msg);
     }
     if (m_nVideoCodec) {
-        m_pVideo = std::make_unique<CDemoVideoEncoder>();
-        if (m_pVideo->BInit(m_nVideoCodec, m_Options.m_nWidth, m_Options.m_nHeight, m_Options.m_nFrameRate,
-                            m_Options.m_nBitRateKbps)) {
+        bool bStarted;
+        if (!m_Options.m_sVideoFile.empty()) {
+            auto pFile = std::make_unique<CDemoVideoFile>();
+            std::string sError;
+            bStarted = pFile->BOpen(m_Options.m_sVideoFile.c_str(), &sError);
+            m_pVideo = std::move(pFile);
+        } else {
+            auto pEncoder = std::make_unique<CDemoVideoEncoder>();
+            bStarted = pEncoder->BInit(m_nVideoCodec, m_Options.m_nWidth, m_Options.m_nHeight, m_Options.m_nFrameRate,
+                                       m_Options.m_nBitRateKbps);
+            m_pVideo = std::move(pEncoder);
+        }
+        if (bStarted) {
             CStartVideoDataMsg msg;
             msg.set_channel(k_nDemoHostVideoChannel);
             msg.set_codec((EStreamVideoCodec)m_nVideoCodec);
@@ -653,7 +673,7 @@ void CDemoHost::SendMedia(uint32 nNow)
         while (m_nVideoFramesSent < nDue) {
             std::vector<uint8> bitstream;
             bool bKeyframe = false;
-            if (!m_pVideo->BEncodeNextFrame(&bitstream, &bKeyframe)) {
+            if (!m_pVideo->BNextFrame(&bitstream, &bKeyframe)) {
                 LogEvent("video encoder failed");
                 m_pVideo.reset();
                 break;

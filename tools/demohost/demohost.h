@@ -106,7 +106,7 @@ private:
     bool m_bNetworkTestSession = false;
 
     // Media state while streaming.
-    std::unique_ptr<CDemoVideoEncoder> m_pVideo;
+    std::unique_ptr<IDemoVideoSource> m_pVideo;
     std::unique_ptr<CDemoOpusEncoder> m_pOpus;
     std::unique_ptr<CDemoToneSource> m_pRawTone;
     uint64 m_nVideoFramesSent = 0;

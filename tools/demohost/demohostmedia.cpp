@@ -3,6 +3,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
@@ -163,7 +165,7 @@ bool CDemoVideoEncoder::BInit(int nCodec, int nWidth, int nHeight, int nFrameRat
     return true;
 }
 
-bool CDemoVideoEncoder::BEncodeNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
+bool CDemoVideoEncoder::BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
 {
     pOut->clear();
     *pbKeyframe = false;
@@ -191,6 +193,98 @@ bool CDemoVideoEncoder::BEncodeNextFrame(std::vector<uint8> *pOut, bool *pbKeyfr
             *pbKeyframe = true;
         av_packet_unref(m_pPacket);
     }
+}
+
+CDemoVideoFile::CDemoVideoFile() = default;
+
+CDemoVideoFile::~CDemoVideoFile() { Close(); }
+
+void CDemoVideoFile::Close()
+{
+    av_bsf_free(&m_pFilter);
+    av_packet_free(&m_pPacket);
+    if (m_pFormat)
+        avformat_close_input(&m_pFormat);
+    m_iStream = -1;
+}
+
+bool CDemoVideoFile::BOpen(const char *pszPath, std::string *pError)
+{
+    Close();
+    av_log_set_level(AV_LOG_ERROR);
+    if (avformat_open_input(&m_pFormat, pszPath, nullptr, nullptr) < 0) {
+        *pError = std::string("cannot read the video file ") + pszPath;
+        return false;
+    }
+    if (avformat_find_stream_info(m_pFormat, nullptr) < 0 ||
+        (m_iStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0) {
+        *pError = std::string("no video in ") + pszPath;
+        Close();
+        return false;
+    }
+    const AVCodecParameters *pParams = m_pFormat->streams[m_iStream]->codecpar;
+    const char *pszFilter = nullptr;
+    switch (pParams->codec_id) {
+    case AV_CODEC_ID_H264: m_nCodec = 4; pszFilter = "h264_mp4toannexb"; break;
+    case AV_CODEC_ID_HEVC: m_nCodec = 5; pszFilter = "hevc_mp4toannexb"; break;
+    case AV_CODEC_ID_AV1: m_nCodec = 8; break;
+    default:
+        *pError = std::string("the video of ") + pszPath + " is not H.264, HEVC or AV1";
+        Close();
+        return false;
+    }
+    m_nWidth = pParams->width;
+    m_nHeight = pParams->height;
+    // Containers keep H.264 and HEVC with length prefixes; the client wants start codes. The
+    // filter leaves a stream that already has them as it is.
+    const AVBitStreamFilter *pFilter = av_bsf_get_by_name(pszFilter ? pszFilter : "null");
+    m_pPacket = av_packet_alloc();
+    if (!pFilter || !m_pPacket || av_bsf_alloc(pFilter, &m_pFilter) < 0 ||
+        avcodec_parameters_copy(m_pFilter->par_in, pParams) < 0 || av_bsf_init(m_pFilter) < 0) {
+        *pError = "cannot set up the byte-stream filter";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CDemoVideoFile::BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
+{
+    pOut->clear();
+    *pbKeyframe = false;
+    if (!m_pFormat)
+        return false;
+    for (int nRewinds = 0; nRewinds < 2;) {
+        int nErr = av_bsf_receive_packet(m_pFilter, m_pPacket);
+        if (nErr == 0) {
+            pOut->assign(m_pPacket->data, m_pPacket->data + m_pPacket->size);
+            *pbKeyframe = (m_pPacket->flags & AV_PKT_FLAG_KEY) != 0;
+            av_packet_unref(m_pPacket);
+            return true;
+        }
+        if (nErr != AVERROR(EAGAIN))
+            return false;
+        nErr = av_read_frame(m_pFormat, m_pPacket);
+        if (nErr == AVERROR_EOF) {
+            // From the start again: the stream goes on for as long as the client watches.
+            ++nRewinds;
+            if (av_seek_frame(m_pFormat, m_iStream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+                avformat_seek_file(m_pFormat, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+                return false;
+            continue;
+        }
+        if (nErr < 0)
+            return false;
+        if (m_pPacket->stream_index != m_iStream) {
+            av_packet_unref(m_pPacket);
+            continue;
+        }
+        if (av_bsf_send_packet(m_pFilter, m_pPacket) < 0) {
+            av_packet_unref(m_pPacket);
+            return false;
+        }
+    }
+    return false;
 }
 
 void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kbase/ktypes.h"
 
+struct AVBSFContext;
 struct AVCodecContext;
+struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct OpusEncoder;
@@ -37,10 +40,22 @@ constexpr int k_nDemoToneHz = 440;
 void DrawTestPattern(int nFrame, int nWidth, int nHeight, uint8 *pY, int nStrideY, uint8 *pU, int nStrideU,
                      uint8 *pV, int nStrideV);
 
+// Where the host's pictures come from: each call gives one whole encoded picture in the codec's
+// byte-stream form (Annex B for H.264 and HEVC, OBUs for AV1).
+class IDemoVideoSource
+{
+public:
+    virtual ~IDemoVideoSource() {}
+    // False on an error; true with an empty output when the source held a frame back.
+    virtual bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) = 0;
+    // Asks for the next picture to be a keyframe (a file source cannot, and waits for its next).
+    virtual void RequestKeyframe() {}
+};
+
 // Live encoder of the test pattern (H.264 through libx264 in zero-latency mode; HEVC through
 // libx265 and AV1 through SVT-AV1 or libaom when asked). The output of each call is one whole
 // encoded picture in the codec's byte-stream form (Annex B for H.264 and HEVC).
-class CDemoVideoEncoder
+class CDemoVideoEncoder : public IDemoVideoSource
 {
 public:
     CDemoVideoEncoder();
@@ -54,11 +69,10 @@ public:
     static bool BCanEncode(int nCodec);
 
     // The next picture is encoded as a keyframe.
-    void RequestKeyframe() { m_bKeyframeRequested = true; }
+    void RequestKeyframe() override { m_bKeyframeRequested = true; }
 
-    // Encodes the next frame of the pattern. False on an encoder error; true with an empty
-    // output when the encoder held the frame back (it does not in zero-latency mode).
-    bool BEncodeNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe);
+    // Encodes the next frame of the pattern (zero-latency encoders hold none back).
+    bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
 
     int GetFrameCount() const { return m_nFrame; }
 
@@ -70,6 +84,32 @@ private:
     AVPacket *m_pPacket = nullptr;
     int m_nFrame = 0;
     bool m_bKeyframeRequested = false;
+};
+
+// Pictures of an encoded video file (any container libavformat reads, or a raw H.264/HEVC
+// stream), in byte-stream form, from the start again after the last.
+class CDemoVideoFile : public IDemoVideoSource
+{
+public:
+    CDemoVideoFile();
+    ~CDemoVideoFile() override;
+    CDemoVideoFile(const CDemoVideoFile &) = delete;
+    CDemoVideoFile &operator=(const CDemoVideoFile &) = delete;
+
+    // False with a reason when the file cannot be read or its video is not H.264, HEVC or AV1.
+    bool BOpen(const char *pszPath, std::string *pError);
+    int GetCodec() const { return m_nCodec; }  // EStreamVideoCodec value
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
+
+private:
+    void Close();
+    AVFormatContext *m_pFormat = nullptr;
+    AVBSFContext *m_pFilter = nullptr;
+    AVPacket *m_pPacket = nullptr;
+    int m_iStream = -1;
+    int m_nCodec = 0, m_nWidth = 0, m_nHeight = 0;
 };
 
 // Splits one encoded picture into video data payloads of at most cubMaxPayload bytes each

@@ -26,6 +26,8 @@ const char k_szUsage[] =
     "  --advertise-mtu N          mtu sent in the server handshake, 0 for none (default: --mtu)\n"
     "  --audio-codecs LIST        audio offer in order, of opus,raw (default opus,raw)\n"
     "  --video-codecs LIST        video offer in order, of h264,hevc,av1 (default h264)\n"
+    "  --video-file PATH          stream the pictures of an H.264, HEVC or AV1 file (in a loop)\n"
+    "                             instead of the test pattern; its codec is the one offered\n"
     "  --width N, --height N      picture size, even, 16..4096 (default 640x360)\n"
     "  --framerate N              video frames a second, 1..240 (default 60)\n"
     "  --bitrate KBPS             video bit rate in kbit/s, 100..200000 (default 4000)\n"
@@ -266,6 +268,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!NeedValue())
                 return false;
             o.m_sPortFile = pszValue;
+        } else if (strcmp(pszArg, "--video-file") == 0) {
+            if (!NeedValue())
+                return false;
+            o.m_sVideoFile = pszValue;
         } else if (strcmp(pszArg, "--message-log") == 0) {
             if (!NeedValue())
                 return false;

@@ -24,6 +24,7 @@ struct CDemoHostOptions
 
     std::vector<int> m_vecAudioCodecs = {3, 1};   // offer order (EStreamAudioCodec values)
     std::vector<int> m_vecVideoCodecs = {4};      // offer order (EStreamVideoCodec values)
+    std::string m_sVideoFile;        // when set, its pictures instead of the test pattern
     int m_nWidth = 640;
     int m_nHeight = 360;
     int m_nFrameRate = 60;

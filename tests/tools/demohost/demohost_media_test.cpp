@@ -123,7 +123,7 @@ TEST(DemoHostMedia, EncodedPatternSurvivesSplitAndDecodes)
                 encoder.RequestKeyframe();
             std::vector<uint8> bitstream;
             bool bKey = false;
-            ASSERT_TRUE(encoder.BEncodeNextFrame(&bitstream, &bKey));
+            ASSERT_TRUE(encoder.BNextFrame(&bitstream, &bKey));
             if (bitstream.empty())
                 continue;  // an encoder with a look-ahead holds the first frames back
             EXPECT_EQ(bKey, nEncoded == 0 || i == nKeyAt) << "frame " << i;
@@ -269,4 +269,68 @@ TEST(DemoHostMedia, RawAudioIsTheToneLittleEndian)
     EXPECT_EQ(format.format(), k_EAudioFormat16BitLittleEndian);
     EXPECT_EQ(format.frequency(), 48000u);
     EXPECT_EQ(format.channels(), 2u);
+}
+
+TEST(DemoHostMedia, VideoFileLoopsInByteStreamForm)
+{
+    std::string sBase = std::string(testing::TempDir()) + "/demohost_file_" + std::to_string(getpid());
+    struct Case_t
+    {
+        const char *m_pszExtension;
+        const char *m_pszFormat;
+    };
+    // A raw stream, and an MP4 whose samples have length prefixes instead of start codes.
+    const Case_t rgCases[] = {{".h264", "h264"}, {".mp4", "mp4"}};
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszFormat);
+        std::string sPath = sBase + c.m_pszExtension;
+        std::string sCommand = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 30 "
+                               "-c:v libx264 -g 10 -bf 0 -f " + std::string(c.m_pszFormat) + " " + sPath;
+        ASSERT_EQ(system(sCommand.c_str()), 0);
+
+        CDemoVideoFile file;
+        std::string sError;
+        ASSERT_TRUE(file.BOpen(sPath.c_str(), &sError)) << sError;
+        EXPECT_EQ(file.GetCodec(), 4);
+        EXPECT_EQ(file.GetWidth(), 320);
+        EXPECT_EQ(file.GetHeight(), 240);
+
+        const AVCodec *pDecoder = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext *pContext = avcodec_alloc_context3(pDecoder);
+        ASSERT_EQ(avcodec_open2(pContext, pDecoder, nullptr), 0);
+        AVPacket *pPacket = av_packet_alloc();
+        AVFrame *pFrame = av_frame_alloc();
+        int nDecoded = 0;
+        for (int i = 0; i < 60; ++i) {  // twice through the file
+            std::vector<uint8> picture;
+            bool bKey = false;
+            ASSERT_TRUE(file.BNextFrame(&picture, &bKey)) << i;
+            EXPECT_EQ(bKey, i % 10 == 0) << i;
+            ASSERT_GE(picture.size(), 4u);
+            // Start codes, whatever the container kept.
+            EXPECT_TRUE((picture[0] == 0 && picture[1] == 0 && picture[2] == 1) ||
+                        (picture[0] == 0 && picture[1] == 0 && picture[2] == 0 && picture[3] == 1)) << i;
+            ASSERT_EQ(av_new_packet(pPacket, (int)picture.size()), 0);
+            memcpy(pPacket->data, picture.data(), picture.size());
+            ASSERT_EQ(avcodec_send_packet(pContext, pPacket), 0) << i;
+            av_packet_unref(pPacket);
+            while (avcodec_receive_frame(pContext, pFrame) == 0)
+                ++nDecoded;
+        }
+        EXPECT_EQ(nDecoded, 60);
+        av_frame_free(&pFrame);
+        av_packet_free(&pPacket);
+        avcodec_free_context(&pContext);
+        unlink(sPath.c_str());
+    }
+
+    std::string sText = sBase + ".txt";
+    FILE *f = fopen(sText.c_str(), "w");
+    fputs("not a video\n", f);
+    fclose(f);
+    CDemoVideoFile file;
+    std::string sError;
+    EXPECT_FALSE(file.BOpen(sText.c_str(), &sError));
+    EXPECT_FALSE(sError.empty());
+    unlink(sText.c_str());
 }
