@@ -2,6 +2,8 @@
 // that walk it through set-up.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "kbase/testclock.h"
 #include "sessiontestutil.h"
 

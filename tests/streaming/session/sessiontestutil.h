@@ -2,7 +2,9 @@
 #pragma once
 
 #include <SDL.h>
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include <mutex>
 #include <string>

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "common/crypto/crypto.h"
 #include "kbase/platformtime.h"
 #include "kbase/testclock.h"
