@@ -124,44 +124,6 @@ bool Object::erase(const std::string &key)
     return true;
 }
 
-void Object::SortAppended()
-{
-    auto less = [](const Member &a, const Member &b) { return CompareKeys(a.first, b.first) < 0; };
-    bool bSorted = true;
-    for (size_t i = 1; i < m_Members.size() && bSorted; ++i)
-        bSorted = less(m_Members[i - 1], m_Members[i]);
-    if (bSorted)
-        return;
-    if (m_Members.size() <= 16) {
-        // Small objects: a stable insertion sort without the temporary buffer of stable_sort.
-        for (size_t i = 1; i < m_Members.size(); ++i) {
-            if (!less(m_Members[i], m_Members[i - 1]))
-                continue;
-            Member m(std::move(m_Members[i]));
-            size_t j = i;
-            for (; j > 0 && less(m, m_Members[j - 1]); --j)
-                m_Members[j] = std::move(m_Members[j - 1]);
-            m_Members[j] = std::move(m);
-        }
-    } else {
-        std::stable_sort(m_Members.begin(), m_Members.end(), less);
-    }
-    // Of a run of equal keys the first keeps its place and takes the last value.
-    size_t out = 0;
-    for (size_t i = 0; i < m_Members.size();) {
-        size_t j = i + 1;
-        while (j < m_Members.size() && CompareKeys(m_Members[i].first, m_Members[j].first) == 0)
-            ++j;
-        if (out != i)
-            m_Members[out].first = std::move(m_Members[i].first);
-        if (out != j - 1)
-            m_Members[out].second = std::move(m_Members[j - 1].second);
-        ++out;
-        i = j;
-    }
-    m_Members.resize(out);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Value storage
 

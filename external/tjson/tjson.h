@@ -178,9 +178,6 @@ private:
     friend class Parser;
     explicit Object(const NodeAllocator<Member> &alloc);
     size_t LowerBound(const std::string &key) const;
-    // Sorts members appended in input order; of equal keys the first keeps its place and the
-    // last value wins.
-    void SortAppended();
 
     std::vector<Member, NodeAllocator<Member>> m_Members;
 };
