@@ -5,6 +5,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/streamclient.h"
 #include "streaming/client/streamdiscoveryping.h"
+#include "streaming/client/streamsessionstats.h"
 #include "streaming/common/framestats.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
@@ -180,12 +181,7 @@ bool CNetworkTest::SendControlMessage(int nType, const google::protobuf::Message
 
 bool CNetworkTest::SendStatsMessage(int nType, const google::protobuf::MessageLite &msg)
 {
-    if (!m_pConnection)
-        return false;
-    CStreamFrame frame(k_EStreamChannelStats, (uint8)nType);
-    if (!frame.SerializeMessage(msg))
-        return false;
-    return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+    return BSendStreamStatsMessage(m_pConnection, nType, msg);
 }
 
 // ---- receiving --------------------------------------------------------------------------------
@@ -365,29 +361,9 @@ void CNetworkTest::SendFrameStats()
 {
     CFrameStatsAccumulators accumulators;
     accumulators.Reset();
-    float flPing = 0, flRecv = 0, flSend = 0, flLoss = 0;
-    if (m_pConnection) {
-        const CStreamLinkStats &link = m_pConnection->GetLinkStats();
-        flPing = link.GetRTTMeanMs();
-        flRecv = link.m_ReceiveRate.GetBitsPerSecond() * 0.001f;
-        flSend = link.m_SendRate.GetBitsPerSecond() * 0.001f;
-        uint32 nTotal = link.m_PacketCounter.GetTotal();
-        flLoss = nTotal ? (float)link.m_PacketCounter.GetLost() * 100.0f / (float)nTotal : 0.0f;
-    }
-    accumulators.AddConnectionStats(flPing, flRecv, flSend, 0.0f, flLoss);
-    accumulators.Calculate();
+    AddStreamConnectionSample(accumulators, m_pConnection, 0.0f);
     CFrameStatsListMsg msg;
-    for (int nStat = 0; nStat < k_nFrameAccumulatedStatCount; ++nStat) {
-        const CFrameStatAccumulator &acc = accumulators[nStat];
-        if (acc.GetCount() <= 0)
-            continue;
-        CFrameStatAccumulatedValue *pValue = msg.add_accumulated_stats();
-        pValue->set_stat_type((EFrameAccumulatedStat)nStat);
-        pValue->set_count(acc.GetCount());
-        pValue->set_average(acc.GetAverage());
-        if (acc.GetStdDev() != 0.0f)
-            pValue->set_stddev(acc.GetStdDev());
-    }
+    AppendStreamAccumulatedStats(accumulators, &msg);
     msg.set_data_type(k_EStreamingVideoData);
     msg.set_latest_frame_id(0);
     SendStatsMessage(k_EStreamStatsFrameEvents, msg);

@@ -7,6 +7,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/istreamdecoder.h"
 #include "streaming/client/istreamplayer.h"
+#include "streaming/client/streamsessionstats.h"
 #include "streaming/client/streamclient.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
@@ -313,28 +314,8 @@ void CStreamClient::SendFrameStats(int nMedium)
     }
     if (!nCounted)
         return;
-    float flPing = 0, flServer = 0, flClient = 0, flLoss = 0;
-    if (m_pConnection) {
-        const CStreamLinkStats &link = m_pConnection->GetLinkStats();
-        flPing = link.GetRTTMeanMs();
-        flServer = link.m_ReceiveRate.GetBitsPerSecond() * 0.001f;
-        flClient = link.m_SendRate.GetBitsPerSecond() * 0.001f;
-        uint32 nTotal = link.m_PacketCounter.GetTotal();
-        flLoss = nTotal ? (float)link.m_PacketCounter.GetLost() * 100.0f / (float)nTotal : 0.0f;
-    }
-    accumulators.AddConnectionStats(flPing, flServer, flClient, m_BandwidthEstimator.GetLinkBandwidth() * 0.001f, flLoss);
-    accumulators.Calculate();
-    for (int nStat = 0; nStat < k_nFrameAccumulatedStatCount; ++nStat) {
-        const CFrameStatAccumulator &acc = accumulators[nStat];
-        if (acc.GetCount() <= 0)
-            continue;
-        CFrameStatAccumulatedValue *pValue = msg.add_accumulated_stats();
-        pValue->set_stat_type((EFrameAccumulatedStat)nStat);
-        pValue->set_count(acc.GetCount());
-        pValue->set_average(acc.GetAverage());
-        if (acc.GetStdDev() != 0.0f)
-            pValue->set_stddev(acc.GetStdDev());
-    }
+    AddStreamConnectionSample(accumulators, m_pConnection, m_BandwidthEstimator.GetLinkBandwidth() * 0.001f);
+    AppendStreamAccumulatedStats(accumulators, &msg);
     msg.set_data_type(k_EStreamingVideoData);
     msg.set_latest_frame_id(record.m_nLastReported);
     SendStatsMessage(k_EStreamStatsFrameEvents, msg);

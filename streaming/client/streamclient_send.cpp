@@ -9,6 +9,7 @@
 #include "common/proto/streampayloads.h"
 #include "kbase/dbg.h"
 #include "streaming/client/istreamplayer.h"
+#include "streaming/client/streamsessionstats.h"
 #include "streaming/client/streamclient.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
@@ -42,12 +43,7 @@ bool CStreamClient::SendControlMessage(int nType, const google::protobuf::Messag
 
 bool CStreamClient::SendStatsMessage(int nType, const google::protobuf::MessageLite &msg)
 {
-    if (!m_pConnection)
-        return false;
-    CStreamFrame frame(k_EStreamChannelStats, (uint8)nType);
-    if (!frame.SerializeMessage(msg))
-        return false;
-    return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+    return BSendStreamStatsMessage(m_pConnection, nType, msg);
 }
 
 // ---- input ------------------------------------------------------------------------------------
