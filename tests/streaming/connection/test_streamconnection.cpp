@@ -339,7 +339,11 @@ TEST_F(StreamConnectionTest, ReliableOverLoopbackUdpBothWays)
 
 TEST_F(StreamConnectionTest, FragmentSizesAtThePacketLimit)
 {
+    // A still test clock and an unpaced reliable lane: every fragment leaves in the send call,
+    // and no resend timer can fire between them however slowly the passes run.
+    KbaseSetTestClockNanoseconds(1000ull * 1000000000ull);
     LossyPair pair;
+    pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
     std::vector<std::pair<int, int>> seen; // (type, wire size)
     pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int cb) {
         int t = p[0] & 0x7F;
