@@ -176,26 +176,28 @@ EStreamSendResult CStreamConnection::SendUnconnectedPacket(const CIPAndPort &adr
 
 bool CStreamConnection::BAllowIncomingConnection(const CIPAndPort &adrSender)
 {
-    return m_bAcceptingConnections && m_pConnectionHandler && m_pConnectionHandler->BAllowIncomingConnection(adrSender);
+    IStreamConnectionHandler *pHandler = m_pConnectionHandler.load();
+    return m_bAcceptingConnections && pHandler && pHandler->BAllowIncomingConnection(adrSender);
 }
 
 void CStreamConnection::AcceptIncomingConnection(CStreamSocket *pSocket, CStreamPacket *pConnect, uint32 nNow)
 {
     CStreamConnection *pNew = new CStreamConnection(pSocket);
-    pNew->m_pConnectionHandler = m_pConnectionHandler;
+    IStreamConnectionHandler *pHandler = m_pConnectionHandler.load();
+    pNew->m_pConnectionHandler = pHandler;
     pNew->m_AddressMutex.Lock();
     pNew->m_adrRemote = pConnect->GetAddress();
     pNew->m_AddressMutex.Unlock();
     pNew->HandlePacket(pConnect, nNow);
-    AssertMsg(m_pConnectionHandler, "m_pConnectionHandler");
-    if (m_pConnectionHandler)
-        m_pConnectionHandler->OnIncomingConnection(pNew);
+    AssertMsg(pHandler, "m_pConnectionHandler");
+    if (pHandler)
+        pHandler->OnIncomingConnection(pNew);
 }
 
 void CStreamConnection::DeliverUnconnectedPacket(CStreamPacket *pPacket)
 {
-    if (m_pConnectionHandler)
-        m_pConnectionHandler->OnUnconnectedPacket(this, pPacket);
+    if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())
+        pHandler->OnUnconnectedPacket(this, pPacket);
 }
 
 void CStreamConnection::CountPacket(CStreamPacket *pPacket, uint32 nNow)
@@ -326,9 +328,10 @@ void CStreamConnection::HandleConnected(CStreamPacket *pPacket, uint32 nNow)
     m_nRemoteID = pPacket->GetSourceID();
     m_eState = k_EStreamConnectionStateConnected;
     OnRTTSample(StreamReadU32(pPacket->GetPayload()), pPacket->GetSendTime(), nNow);
-    AssertMsg(m_pConnectionHandler, "m_pConnectionHandler");
-    if (m_pConnectionHandler)
-        m_pConnectionHandler->OnConnected(this);
+    IStreamConnectionHandler *pHandler = m_pConnectionHandler.load();
+    AssertMsg(pHandler, "m_pConnectionHandler");
+    if (pHandler)
+        pHandler->OnConnected(this);
 }
 
 bool CStreamConnection::Update(uint32 nNow)
@@ -343,8 +346,8 @@ bool CStreamConnection::Update(uint32 nNow)
     } else if (eState == k_EStreamConnectionStateConnected) {
         UpdateChannels(nNow);
     } else if (eState == k_EStreamConnectionStateDisconnecting) {
-        if (m_pConnectionHandler)
-            m_pConnectionHandler->OnDisconnected(this);
+        if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())
+            pHandler->OnDisconnected(this);
         m_AddressMutex.Lock();
         m_adrRemote = CIPAndPort();
         m_AddressMutex.Unlock();
@@ -362,8 +365,8 @@ bool CStreamConnection::Update(uint32 nNow)
                    (int)((nSilence + 0x8000) >> 16));
         Close();
     }
-    if (m_pConnectionHandler)
-        m_pConnectionHandler->OnConnectionUpdate(this);
+    if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())
+        pHandler->OnConnectionUpdate(this);
     return m_pSocket.load() != nullptr;
 }
 

@@ -56,8 +56,9 @@ public:
     explicit CStreamConnection(CStreamSocket *pSocket);
     ~CStreamConnection();
 
+    // Owners may set these while the sockets thread already services the connection.
     void SetConnectionHandler(IStreamConnectionHandler *pHandler) { m_pConnectionHandler = pHandler; }
-    IStreamConnectionHandler *GetConnectionHandler() const { return m_pConnectionHandler; }
+    IStreamConnectionHandler *GetConnectionHandler() const { return m_pConnectionHandler.load(); }
     // Answer Connect packets from new peers by creating connections (the host side).
     void SetAcceptingConnections(bool b) { m_bAcceptingConnections = b; }
     void SetFECEnabled(bool b) { m_bFECEnabled = b; }
@@ -118,9 +119,9 @@ private:
 
     std::atomic<CStreamSocket *> m_pSocket;
     std::atomic<bool> m_bPaused{false};
-    bool m_bAcceptingConnections = false;
+    std::atomic<bool> m_bAcceptingConnections{false};
     std::atomic<bool> m_bCRCMode{false};
-    bool m_bFECEnabled = false;
+    std::atomic<bool> m_bFECEnabled{false};
     std::atomic<uint8> m_nLocalID;
     std::atomic<uint8> m_nRemoteID{0};
     std::atomic<EStreamConnectionState> m_eState{k_EStreamConnectionStateDisconnected};
@@ -131,7 +132,7 @@ private:
     std::atomic<uint32> m_nLastReceiveTime;
     CThreadMutex m_Mutex;
     std::atomic<CStreamChannel *> m_pChannels[32];
-    IStreamConnectionHandler *m_pConnectionHandler = nullptr;
+    std::atomic<IStreamConnectionHandler *> m_pConnectionHandler{nullptr};
     std::atomic<bool> m_bChannelOrderDirty{false};
     int8 m_nFlushRotation = 0;
     CStreamChannel *m_pSortedChannels[32];
