@@ -325,8 +325,10 @@ void CStreamChannel::HandleNack(CStreamClassState *pState, CStreamPacket *pPacke
         return;
     }
     auto MarkForResend = [&](CStreamPacket *p) {
-        if (p && p->GetRetransmitCount() != 0 && p->GetSendTime() != 0 && !StreamTimeAfter(p->GetSendTime(), d))
+        if (p && p->GetRetransmitCount() != 0 && p->GetSendTime() != 0 && !StreamTimeAfter(p->GetSendTime(), d)) {
             p->SetSendTime(0);
+            NoteResend(pState, p->GetPacketID());
+        }
     };
     if (cbPayload >= 6) {
         uint32 nEcho = StreamReadU32(pPacket->GetPayload());

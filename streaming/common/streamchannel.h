@@ -27,6 +27,11 @@ struct CStreamClassState
     CThreadMutex m_Mutex;
     uint32 m_nNextAckTime = 0;
     uint16 m_nUnreliableSendCursor = 0;
+    // Unreliable class: a packet before the send cursor, at or after m_nResendFrom, may carry
+    // send time 0 (a nack asked for it again), so the resend pass has work from there. Without
+    // it the pass would walk the whole window, up to 0x4000 slots, on every flush.
+    bool m_bResendPending = false;
+    uint16 m_nResendFrom = 0;
     // Reliable class: every id before it has been sent at least once.
     uint16 m_nReliableUnsentCursor = 0;
     CStreamPacketWindow m_Outgoing;
@@ -110,6 +115,7 @@ private:
     void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative, uint32 nNow);
     uint32 GetRTO() const;
     void ResetFECReceive();
+    static void NoteResend(CStreamClassState *pState, uint16 nID);
     void DeliverMessage(CStreamPacket *pMessage);
 
     CStreamSocket *m_pSocket;

@@ -51,6 +51,8 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)
         nCursor = out.GetWindowStart();
     uint16 nCursorBefore = nCursor;
     EStreamSendResult eResult = k_EStreamSendResultOK;
+    bool bZeroSent = false;
+    uint16 nFirstZero = 0;
     for (; nCursor != out.GetWindowEnd(); ++nCursor) {
         CStreamPacket *p = out.GetPacket(nCursor);
         if (!p)
@@ -61,22 +63,45 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)
             break;
         }
         p->IncrementRetransmitCount();
+        // Sent at stream time 0 exactly: the resend pass takes it for a nacked packet.
+        if (p->GetSendTime() == 0 && !bZeroSent) {
+            bZeroSent = true;
+            nFirstZero = nCursor;
+        }
     }
     st.m_nUnreliableSendCursor = nCursor;
-    if (bResend && eResult == k_EStreamSendResultOK) {
-        for (uint16 id = out.GetWindowStart(); id != nCursorBefore; ++id) {
+    if (bResend && eResult == k_EStreamSendResultOK && st.m_bResendPending) {
+        // Only the part of the window from the first marked packet needs the walk.
+        uint16 nStart = out.GetWindowStart();
+        uint16 id = st.m_nResendFrom;
+        if ((uint16)(id - nStart) >= (uint16)(nCursorBefore - nStart))
+            id = nStart;
+        st.m_bResendPending = false;
+        for (; id != nCursorBefore; ++id) {
             CStreamPacket *p = out.GetPacket(id);
             if (!p || p->GetSendTime() != 0)
                 continue;
             EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
             if (e != k_EStreamSendResultOK) {
+                NoteResend(&st, id);
                 eResult = e;
                 break;
             }
             p->IncrementRetransmitCount();
+            if (p->GetSendTime() == 0)
+                NoteResend(&st, id);
         }
     }
+    if (bZeroSent)
+        NoteResend(&st, nFirstZero);
     return eResult == k_EStreamSendResultWouldBlock ? k_EStreamSendResultOK : eResult;
+}
+
+void CStreamChannel::NoteResend(CStreamClassState *pState, uint16 nID)
+{
+    if (!pState->m_bResendPending || STREAM_OLDER_PACKET_ID(nID, pState->m_nResendFrom))
+        pState->m_nResendFrom = nID;
+    pState->m_bResendPending = true;
 }
 
 void CStreamChannel::FlushUnreliable(uint32 nNow)
