@@ -96,7 +96,7 @@ bool CStreamClient::SetUseThreads(bool bUseThreads)
 
 void CStreamClient::SetPlayer(IStreamPlayer *pPlayer)
 {
-    Assert(m_eSessionState.load() == k_ESessionStateIdle);
+    AssertMsg(m_eSessionState.load() == k_ESessionStateIdle, "m_eSessionState == k_ESessionStateIdle");
     m_pPlayer = pPlayer;
 }
 

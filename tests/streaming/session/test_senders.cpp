@@ -5,6 +5,7 @@
 
 #include "common/proto/streamfiles.h"
 #include "sessionfixture.h"
+#include "streaming/common/streamtransportudp.h"
 
 namespace
 {
@@ -114,6 +115,57 @@ TEST_F(SessionTest, LogsForwardedOnlyWhileStreamingAndUploadedInPieces)
     m_Client.SendLogFile((ELogFileType)1, "/nonexistent/kl-log");
     Pump([] { return false; }, 50);
     EXPECT_EQ(m_Host.Messages(2, k_EStreamStatsLogUploadBegin).size(), 1u);
+}
+
+TEST_F(SessionTest, LogQueueHasALimit)
+{
+    StartStreaming();
+    for (int i = 0; i < k_nMaxQueuedLogMessages + 100; ++i)
+        m_Client.OnLogMessage(4, "line");
+    EXPECT_EQ(m_Client.GetQueuedLogMessageCount(), k_nMaxQueuedLogMessages);
+    m_Client.FlushLogMessages();
+    EXPECT_EQ(m_Client.GetQueuedLogMessageCount(), 0);
+}
+
+TEST_F(SessionTest, DirectUDPConnectAndQoS)
+{
+    CLoopbackUDPTransport *pHostUDP = new CLoopbackUDPTransport(0);
+    uint16 nPort = pHostUDP->GetBoundPort();
+    CTestHost udpHost;
+    udpHost.m_sKey = k_sKey;
+    udpHost.m_pListener = CreateStreamConnection(pHostUDP);
+    udpHost.m_pListener->SetConnectionHandler(&udpHost);
+    udpHost.m_pListener->SetAcceptingConnections(true);
+    pHostUDP->Release();
+    ASSERT_TRUE(m_Client.Connect(k_nStreamTransportUDP, 1, 0, 0, LoopbackAddress(nPort), "relay", "", false));
+    EXPECT_TRUE(m_Log.BContains("Connecting to server at 127.0.0.1:" + std::to_string(nPort) + " using direct UDP"));
+    EXPECT_EQ(m_Client.GetRelay(), "relay");
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateHandshake && udpHost.m_pConnection &&
+                                  !udpHost.Messages(1, k_EStreamControlClientHandshake).empty(); }));
+    ASSERT_NE(m_Client.GetUDPTransport(), nullptr);
+    CServerHandshakeMsg hs;
+    hs.mutable_info()->set_mtu(1200);
+    udpHost.Send(k_EStreamControlServerHandshake, hs);
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateAuthenticating; }));
+    CAuthenticationResponseMsg resp;
+    resp.set_version(k_EStreamVersionCurrent);
+    resp.set_result(CAuthenticationResponseMsg::SUCCEEDED);
+    udpHost.Send(k_EStreamControlAuthenticationResponse, resp);
+    udpHost.Send(k_EStreamControlNegotiationInit, CNegotiationInitMsg());
+    CNegotiationSetConfigMsg setconfig;
+    setconfig.mutable_config();
+    udpHost.Send(k_EStreamControlNegotiationSetConfig, setconfig);
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateStreaming; }));
+    CSetQoSMsg qos;
+    qos.set_use_qos(true);
+    udpHost.Send(k_EStreamControlSetQoS, qos);
+    ASSERT_TRUE(Pump([&] { return m_Client.GetUDPTransport()->GetQoSLevel() == 2; }));
+    m_Client.Shutdown();
+    if (udpHost.m_pConnection)
+        udpHost.m_pConnection->Destroy();
+    udpHost.m_pListener->Destroy();
+    for (int i = 0; i < 20; ++i)
+        RunStreamSocketManagerFrame();
 }
 
 TEST_F(SessionTest, RecordSaveLoadAndReplayOnTheTestClock)
