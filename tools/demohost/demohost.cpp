@@ -271,13 +271,17 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
     UnlockStreamSocketManager();
 
     if (!m_Options.m_sPortFile.empty()) {
-        FILE *f = fopen(m_Options.m_sPortFile.c_str(), "w");
-        if (!f) {
+        // Written beside and renamed into place, so a reader never sees half a number.
+        std::string sTemp = m_Options.m_sPortFile + ".part";
+        FILE *f = fopen(sTemp.c_str(), "w");
+        bool bWritten = f && fprintf(f, "%u\n", (unsigned)m_nPort) > 0;
+        if (f && fclose(f) != 0)
+            bWritten = false;
+        if (!bWritten || rename(sTemp.c_str(), m_Options.m_sPortFile.c_str()) != 0) {
             *pError = "cannot write the port file " + m_Options.m_sPortFile + ": " + strerror(errno);
+            unlink(sTemp.c_str());
             return false;
         }
-        fprintf(f, "%u\n", (unsigned)m_nPort);
-        fclose(f);
     }
     LogEvent("listening " + m_Options.m_sAddress + " " + std::to_string(m_nPort));
     return true;

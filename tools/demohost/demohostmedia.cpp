@@ -137,6 +137,10 @@ bool CDemoVideoEncoder::BInit(int nCodec, int nWidth, int nHeight, int nFrameRat
         av_opt_set_int(m_pContext->priv_data, "forced-idr", 1, 0);
         if (strcmp(pszName, "libx265") == 0)
             av_opt_set(m_pContext->priv_data, "x265-params", "log-level=error", 0);
+        else
+            // Constant bit rate with filler: the simple pattern would otherwise need far less than
+            // the rate asked for, and the stream would not load the link as a game does.
+            av_opt_set(m_pContext->priv_data, "x264-params", "nal-hrd=cbr", 0);
     } else if (strcmp(pszName, "libsvtav1") == 0) {
         // SVT-AV1 wants a peak rate above the target; it keeps to the target on its own.
         m_pContext->rc_max_rate = 0;

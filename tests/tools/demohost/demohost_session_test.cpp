@@ -280,7 +280,7 @@ TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
 {
     SetStreamDecoderFactory(&CountingFactory);
-    CHostProcess host({"--fec-percent", "30", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
+    CHostProcess host({"--fec-percent", "50", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
     ASSERT_NE(host.GetPort(), 0);
 
     // The impairment relay between the two ends drops 5% of the datagrams in each direction.
@@ -311,7 +311,7 @@ TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
     uint64 nSpan = pVideo->GetSpan();
     // Without recovery 5% of the video packets would be missing; the FEC groups bring back all
     // but the rare group that lost more than its recovery blocks.
-    EXPECT_GE(pVideo->GetPackets() * 100, nSpan * 98) << pVideo->GetPackets() << " of " << nSpan;
+    EXPECT_GE(pVideo->GetPackets() * 100, nSpan * 99) << pVideo->GetPackets() << " of " << nSpan;
     // Set-up messages lost on the way were resent: the session got to streaming at all.
     EXPECT_TRUE(host.BHasLine("event", "streaming"));
 
