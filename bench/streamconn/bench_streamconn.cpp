@@ -128,10 +128,12 @@ struct Counter : IStreamConnectionHandler
 };
 
 // Two connections over loopback UDP, the manager pumped by the benchmark loop. The pacer's
-// lanes are opened up so that the measurement is of the protocol's own cost.
-void RunMessages(benchmark::State &state, bool bReliable, int cbMessage)
+// lanes are opened up so that the measurement is of the protocol's own cost. nMTU is the packet
+// size limit for the run; nChannels spreads the messages over that many channels.
+void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 nMTU = 1024, int nChannels = 1)
 {
     SetStreamSocketManagerThreaded(false);
+    int32 nMTUBefore = g_nStreamMTU.exchange(nMTU);
     Counter host, client;
     CLoopbackUDPTransport *pHostT = new CLoopbackUDPTransport;
     CStreamConnection *pListener = CreateStreamConnection(pHostT);
@@ -147,6 +149,8 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage)
     pClient->GetSocket()->GetPacer()->SetRate(1, 0);
     std::vector<uint8> payload(cbMessage, 0x42);
     const int kBatch = bReliable ? (cbMessage > 2000 ? 16 : 256) : 64;
+    uint64 nRefused = 0;
+    int nNextChannel = 0;
     for (auto _ : state) {
         uint64 nTarget = host.m_nMessages + kBatch;
         for (int i = 0; i < kBatch; ++i) {
@@ -154,10 +158,16 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage)
             p->EnsureCapacity(13 + cbMessage);
             memcpy(p->GetPayload(), payload.data(), cbMessage);
             p->SetDataSize(13 + cbMessage);
-            if (bReliable)
-                pClient->SendReliable(p, 3);
-            else
-                pClient->SendUnreliable(p, 3);
+            int nChannel = 3 + nNextChannel;
+            nNextChannel = nNextChannel + 1 < nChannels ? nNextChannel + 1 : 0;
+            // A full window refuses the message (unreliable packets stay there for nack resends
+            // until they expire); the sender passes the manager and tries again, as an
+            // application does, instead of counting it as lost and waiting for it.
+            while ((bReliable ? pClient->SendReliable(p, nChannel) : pClient->SendUnreliable(p, nChannel)) ==
+                   k_EStreamSendResultWouldBlock) {
+                ++nRefused;
+                RunStreamSocketManagerFrame();
+            }
             p->Release();
         }
         // Unreliable datagrams may be dropped by the kernel under load; stop waiting after a while.
@@ -169,25 +179,34 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage)
     }
     state.SetItemsProcessed((int64_t)host.m_nMessages);
     state.counters["delivered"] = (double)host.m_nMessages;
+    state.counters["refused"] = (double)nRefused;
     pClient->Destroy();
     pListener->Destroy();
     host.m_pIncoming->Destroy();
     for (int i = 0; i < 50 && RunStreamSocketManagerFrame(); ++i) {
     }
+    g_nStreamMTU = nMTUBefore;
 }
 
 void BM_ReliableMessages(benchmark::State &state) { RunMessages(state, true, (int)state.range(0)); }
-void BM_UnreliableDatagrams(benchmark::State &state) { RunMessages(state, false, (int)state.range(0)); }
+// A 1200-byte datagram on the wire: 13-byte header, payload, CRC trailer, one packet at a
+// 1200-byte limit.
+void BM_UnreliableDatagrams(benchmark::State &state)
+{
+    RunMessages(state, false, (int)state.range(0), (int32)state.range(0) + 17, (int)state.range(1));
+}
 
-// The same payloads as plain datagrams between two UDP sockets (64 KiB as 65 datagrams).
+// The same payloads as plain datagrams of the same wire size between two UDP sockets, cut at
+// the packet limit in the second argument (64 KiB as 66 datagrams at 1024).
 void BM_PlainUDP(benchmark::State &state)
 {
     int cbMessage = (int)state.range(0);
+    int cbFragment = (int)state.range(1) - 17;
     CLoopbackUDPTransport *a = new CLoopbackUDPTransport, *b = new CLoopbackUDPTransport;
     CStreamPacket *p = new CStreamPacket;
     p->SetAddress(LoopbackAddress(b->GetBoundPort()));
-    int nDatagrams = (cbMessage + 1006) / 1007;
-    int cbDatagram = cbMessage < 1007 ? cbMessage + 13 : 1020;
+    int nDatagrams = (cbMessage + cbFragment - 1) / cbFragment;
+    int cbDatagram = (cbMessage < cbFragment ? cbMessage : cbFragment) + 17;
     p->SetDataSize(cbDatagram);
     const int kBatch = cbMessage > 2000 ? 16 : 64;
     uint64 nMessages = 0;
@@ -220,7 +239,9 @@ void BM_PlainUDP(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
-BENCHMARK(BM_UnreliableDatagrams)->Arg(1200 - 13 - 4)->UseRealTime();
-BENCHMARK(BM_PlainUDP)->Arg(1024)->Arg(65536)->Arg(1200 - 13 - 4)->UseRealTime();
+// One channel meets its window's limit: 0x4000 unreliable packets kept for 0.2 s, about 82k
+// packets/s; eight channels show the per-packet cost below that limit.
+BENCHMARK(BM_UnreliableDatagrams)->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
+BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
 
 } // namespace
