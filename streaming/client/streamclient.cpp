@@ -153,12 +153,13 @@ void CStreamClient::SetSessionState(ESessionState eState)
         m_bStreamPaused.store(false);
 }
 
-bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unAccountID, const CIPAndPort &adrServer,
+bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unRemoteID, const CIPAndPort &adrServer,
                             const char *pszRelay, const char *pszCertificate, bool bAllowP2P)
 {
     (void)nUniverse;
     (void)nRealm;
-    (void)unAccountID;
+    // The transport signalling client addresses the host: its id is the signals' target.
+    m_unRemoteID = unRemoteID;
     (void)pszCertificate;
     (void)bAllowP2P;
     Assert(!m_pConnection);

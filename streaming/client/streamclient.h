@@ -97,8 +97,9 @@ public:
     std::string GetTransportDescription();
 
     // ---- session ----
-    // Creates the transport by its enumeration value and connects over it.
-    bool Connect(int eTransport, int nUniverse, int nRealm, uint64 unAccountID, const CIPAndPort &adrServer,
+    // Creates the transport by its enumeration value and connects over it. unRemoteID is the
+    // host's account id, the target of transport signals.
+    bool Connect(int eTransport, int nUniverse, int nRealm, uint64 unRemoteID, const CIPAndPort &adrServer,
                  const char *pszRelay, const char *pszCertificate, bool bAllowP2P);
     // Connects over a transport that the caller made and initialised (the client takes over the
     // caller's reference).
@@ -271,6 +272,7 @@ private:
     std::string m_sRelay;
     std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
     int m_eTransport = 0;
+    uint64 m_unRemoteID = 0;
     void *m_pTransportClient = nullptr;
     CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;

@@ -345,16 +345,16 @@ void CStreamClient::ReplayPendingDataPackets()
 
 void CStreamClient::RequestVideoDecoderRestart(bool bStopNow)
 {
-    LockStreamSocketManager();
+    // No lock here: the caller is usually the decoder's own thread, which the main thread may be
+    // joining under the socket manager's lock while it stops the decoder.
     IStreamDecoder *pDecoder = m_pVideoDecoder;
-    if (pDecoder) {
-        // The stop itself happens on the main thread (the caller may be the decoder's own
-        // thread); from now on the decoder gets no packets.
-        if (bStopNow)
-            pDecoder->m_nStopRequested.store(1);
-        pDecoder->m_nRestartRequested.store(1);
-    }
-    UnlockStreamSocketManager();
+    if (!pDecoder)
+        return;
+    // The stop itself happens on the main thread under the socket manager's lock (the caller may
+    // be the decoder's own thread); from now on the decoder gets no packets.
+    if (bStopNow)
+        pDecoder->m_nStopRequested.store(1);
+    pDecoder->m_nRestartRequested.store(1);
 }
 
 void CStreamClient::CheckDecoderRestarts()
