@@ -1037,32 +1037,57 @@ private:
             }
         }
         bool bInteger = true;
+        bool bAllDigitsKept = nDigits <= 19; // nMantissa holds every digit of the text
+        int nFractionDigits = 0;
         if (p < m_pEnd && *p == '.') {
             bInteger = false;
             ++p;
-            while (p < m_pEnd && IsDigit(*p))
-                ++p;
+            for (; p < m_pEnd && IsDigit(*p); ++p) {
+                if (nDigits < 19) {
+                    nMantissa = nMantissa * 10 + (*p - '0');
+                    ++nDigits;
+                    ++nFractionDigits;
+                } else {
+                    bAllDigitsKept = false;
+                }
+            }
         }
+        int nExponent = 0;
         if (p < m_pEnd && (*p == 'e' || *p == 'E')) {
             bInteger = false;
             ++p;
+            bool bNegativeExponent = false;
             if (p < m_pEnd && (*p == '+' || *p == '-'))
-                ++p;
+                bNegativeExponent = *p++ == '-';
             if (p >= m_pEnd)
                 return Error(p, "Unexpected end-of-input");
             if (!IsDigit(*p))
                 return Error(p, "Digit is required after exponent in JSON number; found 0x%02x instead", *p);
-            while (p < m_pEnd && IsDigit(*p))
-                ++p;
+            for (; p < m_pEnd && IsDigit(*p); ++p) {
+                if (nExponent < 100000)
+                    nExponent = nExponent * 10 + (*p - '0');
+            }
+            if (bNegativeExponent)
+                nExponent = -nExponent;
         }
         if (p - pStart > 255)
             return Error(pStart, "JSON number contains too many characters");
         m_p = p;
 
         double d;
+        const int nPower = nExponent - nFractionDigits;
         if (bInteger && nDigits <= 19) {
             // Exact integer text: the conversion to double rounds like the C library's reading.
             d = static_cast<double>(nMantissa);
+            if (bNegative)
+                d = -d;
+        } else if (bAllDigitsKept && nMantissa <= (1ull << 53) && nPower >= -22 && nPower <= 22) {
+            // The digits and the power of ten are both exact doubles, so one multiplication or
+            // division rounds the true value correctly, as the C library's reading does.
+            static const double k_Pow10[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+            d = static_cast<double>(nMantissa);
+            d = nPower < 0 ? d / k_Pow10[-nPower] : d * k_Pow10[nPower];
             if (bNegative)
                 d = -d;
         } else if (!ReadDouble(pStart, p, &d)) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -294,6 +296,24 @@ TEST(TjsonParse, AcceptedTexts)
     ASSERT_TRUE(ParseText(v, "\"a\\u0000b\"", nullptr));
     EXPECT_EQ(v.String(), std::string("a\0b", 3));
     EXPECT_EQ(v.WriteJSON(), "\"a\"");
+}
+
+// Numbers read to the same double as the C library reads them, to the last bit, on the short
+// exact paths and on the long ones.
+TEST(TjsonParse, NumbersReadLikeTheCLibrary)
+{
+    const char *texts[] = { "0.1", "-0.0", "0.30000000000000004", "123.456", "460.335000", "4.35", "1e22", "1e23",
+                            "9007199254740993", "9007199254740993.0", "18446744073709551615", "123456789012345678.9",
+                            "0.0000000000000000000000001", "1.7976931348623157e308", "2.2250738585072014e-308",
+                            "4.9e-324", "1e-400", "-12.5e-3", "1234567890123456789e-10", "7.0e+21", "0.1e1" };
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        Value v;
+        ASSERT_TRUE(ParseText(v, t, nullptr));
+        double expected = strtod(t, nullptr);
+        double got = v.Number();
+        EXPECT_EQ(memcmp(&expected, &got, sizeof(double)), 0) << got;
+    }
 }
 
 TEST(TjsonParse, LeniencyOptions)
