@@ -21,7 +21,7 @@ class CNetworkTestHost : public IStreamConnectionHandler
 {
 public:
     enum EBehaviour { k_EAnswer, k_ESilent, k_ENoVersion };
-    explicit CNetworkTestHost(EBehaviour e) : m_eBehaviour(e)
+    explicit CNetworkTestHost(EBehaviour e, const std::string &sKey = k_sTestKey) : m_eBehaviour(e), m_sKey(sKey)
     {
         // The test's worker pumps every socket; no sockets thread may run beside it.
         SetStreamSocketManagerThreaded(false);
@@ -53,8 +53,9 @@ public:
         }
         if (frame.GetChannel() != k_EStreamChannelControl)
             return;
+        ++m_nControlMessages;
         if (!BStreamControlMessageIsClear(nType) &&
-            !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size())) {
+            !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size())) {
             ++m_nDecryptFailures;
             return;
         }
@@ -71,8 +72,8 @@ public:
             CAuthenticationRequestMsg req;
             frame.BParseMessage(req);
             uint8 rgubToken[32];
-            CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, 23, (const uint8 *)k_sTestKey.data(),
-                                k_sTestKey.size(), rgubToken);
+            CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, 23, (const uint8 *)m_sKey.data(),
+                                m_sKey.size(), rgubToken);
             bool bGood = req.token().size() == 32 && CRYPTO_memcmp(req.token().data(), rgubToken, 32) == 0;
             m_bHasAccountID = req.has_kelvoid();
             CAuthenticationResponseMsg resp;
@@ -92,7 +93,7 @@ public:
         CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
         frame.SerializeMessage(msg);
         if (!BStreamControlMessageIsClear(nType))
-            frame.BEncrypt(m_nSendSequence++, (const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+            frame.BEncrypt(m_nSendSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size());
         frame.Send(m_pConnection, true);
     }
     // Sends the test frames from the calling thread, skipping the given ids.
@@ -116,6 +117,8 @@ public:
     }
 
     EBehaviour m_eBehaviour;
+    std::string m_sKey;
+    std::atomic<int> m_nControlMessages{0};
     CLoopbackUDPTransport *m_pTransport;
     uint16 m_nPort;
     CStreamConnection *m_pListener, *m_pConnection = nullptr;
@@ -190,6 +193,26 @@ TEST(NetworkTest, RefusedSetUpsFail)
     ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }));
     EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
     EXPECT_TRUE(log.BContains("Unrecognized stream transport k_EStreamTransportWebRTC_OBSOLETE"));
+}
+
+TEST(NetworkTest, AMessageThatCannotBeEncryptedIsNeverSent)
+{
+    // A 20-byte key authenticates (HMAC takes any key) but cannot key AES.
+    const std::string sOddKey(20, '\x07');
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer, sOddKey);
+    CNetworkTest test;
+    test.SetSessionKey((const uint8 *)sOddKey.data(), (uint32)sOddKey.size());
+    ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }));
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
+    EXPECT_TRUE(log.BContains("Failed to encrypt k_EStreamControlKeepAlive, ending the network test"));
+    for (int i = 0; i < 50; ++i)
+        RunStreamSocketManagerFrame();
+    // Only the two clear set-up messages ever reached the host.
+    EXPECT_EQ(host.m_nControlMessages.load(), 2);
+    EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
+    EXPECT_FALSE(host.m_bStarted.load());
 }
 
 TEST(NetworkTest, SilentHostFailsAfterTheHandshakeTimeOut)

@@ -127,6 +127,18 @@ TEST_F(SessionTest, LogQueueHasALimit)
     EXPECT_EQ(m_Client.GetQueuedLogMessageCount(), 0);
 }
 
+TEST_F(SessionTest, ControlQueueHasALimit)
+{
+    StartStreaming();
+    CStreamFrame frame(k_EStreamChannelStats, 1);
+    frame.AppendPayload(4);
+    for (int i = 0; i < k_nMaxQueuedControlPackets + 100; ++i)
+        m_Client.OnPacket(m_Client.GetConnection(), frame.GetPacket());
+    EXPECT_EQ(m_Client.GetQueuedControlPacketCount(), k_nMaxQueuedControlPackets);
+    m_Client.RunFrame();
+    EXPECT_EQ(m_Client.GetQueuedControlPacketCount(), 0);
+}
+
 TEST_F(SessionTest, DirectUDPConnectAndQoS)
 {
     CLoopbackUDPTransport *pHostUDP = new CLoopbackUDPTransport(0);
