@@ -91,7 +91,7 @@ public:
     int AddToTail(const T &src)
     {
         if constexpr (k_bAppendByValue) {
-            return AppendValue(src, &src);
+            return AppendValue(src);
         } else {
             const int n = m_Size;
             if (n < m_Memory.NumAllocated()) {
@@ -107,7 +107,7 @@ public:
     int AddToTail(T &&src)
     {
         if constexpr (k_bAppendByValue) {
-            return AppendValue(src, &src);
+            return AppendValue(src);
         } else {
             const int n = m_Size;
             if (n < m_Memory.NumAllocated()) {
@@ -286,19 +286,16 @@ public:
 private:
     // Small trivially copyable elements are appended from a copy taken first: the value then
     // stays in registers and is stored straight into its slot (no temporary written in parts
-    // and read back whole), and a source inside the vector needs no care when the block moves.
+    // and read back whole). Because the copy exists before the block can move, a source inside
+    // the vector is safe here and is not reported; taking the source's address for that check
+    // would keep every appended value in memory.
     static constexpr bool k_bAppendByValue =
         std::is_trivially_copyable_v<T> && std::is_copy_constructible_v<T> && sizeof(T) <= 32;
 
-    __attribute__((always_inline)) int AppendValue(const T value, const T *pSrc)
+    __attribute__((always_inline)) int AppendValue(const T value)
     {
         const int n = m_Size;
         if (__builtin_expect(n >= m_Memory.NumAllocated(), 0)) {
-            // The report may not throw: an unwinding path would pin the vector in memory.
-            [&]() noexcept {
-                const T &src = *pSrc;
-                Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
-            }();
             if (!GrowFor(1)) {
                 // Rewriting the unchanged count lets the compiler keep it in a register
                 // across a run of appends instead of reloading it after every store.
