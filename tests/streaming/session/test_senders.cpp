@@ -130,10 +130,14 @@ TEST_F(SessionTest, LogQueueHasALimit)
 TEST_F(SessionTest, ControlQueueHasALimit)
 {
     StartStreaming();
-    CStreamFrame frame(k_EStreamChannelStats, 1);
-    frame.AppendPayload(4);
+    // A received stats-channel message as the connection hands it over.
+    CStreamPacket *pPacket = new CStreamPacket;
+    pPacket->WriteHeader(k_EStreamPacketTypeReliableMessage, 1, 1, k_EStreamChannelStats);
+    pPacket->GetPayload()[0] = 1;
+    pPacket->SetDataSize(k_cbStreamPacketHeader + 1);
     for (int i = 0; i < k_nMaxQueuedControlPackets + 100; ++i)
-        m_Client.OnPacket(m_Client.GetConnection(), frame.GetPacket());
+        m_Client.OnPacket(m_Client.GetConnection(), pPacket);
+    pPacket->Release();
     EXPECT_EQ(m_Client.GetQueuedControlPacketCount(), k_nMaxQueuedControlPackets);
     m_Client.RunFrame();
     EXPECT_EQ(m_Client.GetQueuedControlPacketCount(), 0);
