@@ -67,15 +67,6 @@ void DestroyAll(std::initializer_list<CStreamConnection *> conns)
     }
 }
 
-CStreamPacket *MakeMessage(const std::string &s)
-{
-    CStreamPacket *p = new CStreamPacket;
-    p->EnsureCapacity(13 + (int32)s.size());
-    memcpy(p->GetPayload(), s.data(), s.size());
-    p->SetDataSize(13 + (int32)s.size());
-    return p;
-}
-
 std::string Pattern(size_t n, uint32 seed)
 {
     std::string s(n, 0);

@@ -46,15 +46,6 @@ bool WaitFor(Fn fn, int nMs = 20000)
     return false;
 }
 
-CStreamPacket *Message(const std::string &s)
-{
-    CStreamPacket *p = new CStreamPacket;
-    p->EnsureCapacity(13 + (int32)s.size());
-    memcpy(p->GetPayload(), s.data(), s.size());
-    p->SetDataSize(13 + (int32)s.size());
-    return p;
-}
-
 } // namespace
 
 TEST(StreamConnectionThreads, SendersAndStatisticsReadersBesideTheSocketsThread)
@@ -101,7 +92,7 @@ TEST(StreamConnectionThreads, SendersAndStatisticsReadersBesideTheSocketsThread)
     constexpr int kUnreliable = 400;
     std::thread unreliable([&] {
         for (int i = 0; i < kUnreliable; ++i) {
-            CStreamPacket *p = Message(std::string(300, (char)i));
+            CStreamPacket *p = MakeMessage(std::string(300, (char)i));
             pClient->SendUnreliable(p, 4);
             p->Release();
             pClient->SetChannelPriority(5, i % 3);
@@ -124,7 +115,7 @@ TEST(StreamConnectionThreads, SendersAndStatisticsReadersBesideTheSocketsThread)
     std::vector<std::string> sent;
     for (int i = 0; i < kReliable; ++i) {
         sent.push_back(std::to_string(i) + std::string((size_t)(i * 37) % 3000, 'x'));
-        CStreamPacket *p = Message(sent.back());
+        CStreamPacket *p = MakeMessage(sent.back());
         EXPECT_EQ(pClient->SendReliable(p, 3), k_EStreamSendResultOK);
         p->Release();
     }

@@ -13,8 +13,19 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <string>
 
 #include "streaming/common/streamtransport.h"
+
+// A new packet carrying s as its payload behind a blank header (the caller's reference).
+inline CStreamPacket *MakeMessage(const std::string &s)
+{
+    CStreamPacket *p = new CStreamPacket;
+    p->EnsureCapacity(13 + (int32)s.size());
+    memcpy(p->GetPayload(), s.data(), s.size());
+    p->SetDataSize(13 + (int32)s.size());
+    return p;
+}
 
 inline CIPAndPort LoopbackAddress(uint16 nPort)
 {
