@@ -37,6 +37,10 @@ int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, 
     return int32(nCount);
 }
 
+// Blocks up to this size grow by allocating anew and copying; larger ones by realloc, which
+// can extend them in place or remap their pages.
+static const uint64 k_nSmallBlockBytes = 1024;
+
 CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32 nGrowSize, int32 num,
                                     uint64 nBytesItem) noexcept
 {
@@ -55,7 +59,19 @@ CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32
     int32 nNew = UtlMemory_CalcNewAllocationCount(nAllocationCount, nGrowSize, int32(nNeeded), nBytesItem);
     if (nNew < nNeeded)
         UtlMemOutOfMemory(uint64(nNeeded) * nBytesItem);
-    block.m_pMemory = UtlMemRealloc(pMemory, uint64(nNew) * nBytesItem);
+    const uint64 nNewBytes = uint64(nNew) * nBytesItem;
+    if (nNewBytes <= k_nSmallBlockBytes) {
+        // Small blocks move by hand: malloc and free take the allocator's per-thread fast
+        // path, which realloc does not, and a copy of at most a few cache lines costs less.
+        void *pNew = UtlMemAlloc(nNewBytes);
+        if (pMemory) {
+            memcpy(pNew, pMemory, size_t(uint64(nAllocationCount) * nBytesItem));
+            UtlMemFree(pMemory);
+        }
+        block.m_pMemory = pNew;
+    } else {
+        block.m_pMemory = UtlMemRealloc(pMemory, nNewBytes);
+    }
     block.m_nAllocationCount = nNew;
     return block;
 }
