@@ -191,8 +191,9 @@ int CStreamSocketManager::Run()
 bool CStreamSocketManager::RunFrame()
 {
     // The wait happens outside the lock so that senders are never held for it.
-    // Only the pass's own thread changes the active list outside the lock's reach (sockets are
-    // deleted in the pass), so a copy kept between passes serves as the wait list.
+    // Passes are serialised by the pass lock, and only a pass deletes sockets, so a copy kept
+    // between passes serves as the wait list.
+    AUTO_LOCK(m_PassLock);
     m_Lock.Lock();
     m_vecWait.assign(m_vecActive.begin(), m_vecActive.end());
     m_Lock.Unlock();
@@ -227,6 +228,7 @@ void CStreamSocketManager::Shutdown()
     m_bStopRequested = true;
     if (IsAlive())
         Join(-1);
+    AUTO_LOCK(m_PassLock);
     m_Lock.Lock();
     m_bStopRequested = false;
     m_bThreadRunning = false;

@@ -70,6 +70,9 @@ public:
 
 private:
     CThreadMutex m_Lock;
+    // Held for a whole service pass: the sockets thread and a caller pumping by hand never run
+    // passes at once (a pass deletes sockets that another pass could be waiting on).
+    CThreadMutex m_PassLock;
     std::vector<CStreamSocket *> m_vecPending;
     std::vector<CStreamSocket *> m_vecActive;
     std::vector<CStreamSocket *> m_vecWait;
