@@ -77,7 +77,8 @@ void CStreamLinkStats::OnRTTSample(uint32 a, uint32 b, uint32 c)
     }
 
     if (sample <= nMin + k_nStreamTimeMillisecond) {
-        int32 nOffset = (int32)(b - a) - rtt / 2;
+        // Stream times wrap: the offset is formed in wrapping 32-bit arithmetic.
+        int32 nOffset = (int32)((b - a) - (uint32)(rtt / 2));
         m_ClockOffsetSamples.DropOld(c, [this](const OffsetEntry_t &e) { m_nOffsetSum -= e.m_nOffset; });
         m_ClockOffsetSamples.m_Entries.push_back({c, nOffset});
         m_nOffsetSum += nOffset;
