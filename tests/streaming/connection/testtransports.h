@@ -83,6 +83,8 @@ public:
     }
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override
     {
+        // Several threads send through one connection: the random stream and counters are shared.
+        std::lock_guard<std::mutex> lSend(m_SendMutex);
         ++m_nSent;
         int cb = pPacket->GetWireSize();
         if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
@@ -136,6 +138,7 @@ private:
     CLossyTransport *m_pPeer = nullptr;
     std::mt19937 m_Rng;
     std::mutex m_Mutex;
+    std::mutex m_SendMutex;
     std::deque<CStreamPacket *> m_Queue;
 };
 
