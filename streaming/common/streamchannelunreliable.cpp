@@ -364,6 +364,7 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
         CStreamFEC::Free(pFEC);
         if (nResult != 0)
             return;
+        m_pConnection->m_nFECRecoveredGroups.fetch_add(1, std::memory_order_relaxed);
     }
     r.m_nLastCompletedGroup = nGroup;
     pGroup->AddRef();

@@ -108,6 +108,9 @@ public:
     int GetFlushRotation() const { return m_nFlushRotation; }
 
     std::atomic<int32> m_nBufferedIncomingPackets{0};
+    // Unreliable messages whose missing blocks were rebuilt from recovery blocks.
+    std::atomic<uint32> m_nFECRecoveredGroups{0};
+    uint32 GetFECRecoveredGroups() const { return m_nFECRecoveredGroups.load(std::memory_order_relaxed); }
 
 private:
     int RefreshChannelOrder();

@@ -1,6 +1,6 @@
 // demostreamclient: connects the session client to a stream host for a few seconds and prints,
 // once a second, what the performance overlay would show: session state, video frames received
-// and complete, lost packets, round trip and received bit rate. Video is counted, not decoded.
+// and complete, lost packets, FEC recoveries, round trip and received bit rate. Video is counted, not decoded.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,13 +153,14 @@ int main(int argc, char **argv)
             CStreamConnection *pConnection = client.GetConnection();
             float flRTT = pConnection ? pConnection->GetLinkStats().GetRTTMeanMs() : 0.0f;
             float flKbps = pConnection ? pConnection->GetLinkStats().m_ReceiveRate.GetBitsPerSecond() / 1000.0f : 0.0f;
-            printf("%4.1fs  state %-14s  frames received %5llu complete %5llu  lost packets %4llu  round trip %6.2f ms  "
-                   "bit rate %8.1f kbit/s\n",
+            uint32 nFEC = pConnection ? pConnection->GetFECRecoveredGroups() : 0;
+            printf("%4.1fs  state %-14s  frames received %5llu complete %5llu  lost packets %4llu  FEC recoveries %4u  "
+                   "round trip %6.2f ms  bit rate %8.1f kbit/s\n",
                    (nNow - nStart) / 1e9,
                    CStreamClient::GetSessionStateName(client.GetSessionState()),
                    (unsigned long long)(pVideo ? pVideo->GetFramesSeen() : 0),
                    (unsigned long long)(pVideo ? pVideo->GetFramesComplete() : 0),
-                   (unsigned long long)(pVideo ? pVideo->GetLostPackets() : 0), flRTT, flKbps);
+                   (unsigned long long)(pVideo ? pVideo->GetLostPackets() : 0), nFEC, flRTT, flKbps);
             fflush(stdout);
         }
         if (!bStreamed) {

@@ -479,6 +479,9 @@ TEST_F(StreamConnectionTest, FecGroupsAreRebuiltFromRecoveryBlocks)
         EXPECT_TRUE(pair.m_Host.m_Messages[i] == sent[i]) << i;
         EXPECT_EQ(pair.m_Host.m_Types[i], k_EStreamPacketTypeUnreliableFEC);
     }
+    // Every group lost a data block, so every one was rebuilt.
+    EXPECT_EQ(pair.Host()->GetFECRecoveredGroups(), (uint32)sent.size());
+    EXPECT_EQ(pair.m_pClient->GetFECRecoveredGroups(), 0u);
 }
 
 TEST_F(StreamConnectionTest, FecGroupShapes)

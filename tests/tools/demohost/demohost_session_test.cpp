@@ -312,6 +312,8 @@ TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
     // Without recovery 5% of the video packets would be missing; the FEC groups bring back all
     // but the rare group that lost more than its recovery blocks.
     EXPECT_GE(pVideo->GetPackets() * 100, nSpan * 99) << pVideo->GetPackets() << " of " << nSpan;
+    ASSERT_NE(m_pClient->GetConnection(), nullptr);
+    EXPECT_GT(m_pClient->GetConnection()->GetFECRecoveredGroups(), 0u);
     // Set-up messages lost on the way were resent: the session got to streaming at all.
     EXPECT_TRUE(host.BHasLine("event", "streaming"));
 
