@@ -1,4 +1,7 @@
 // demohost: a stand-in streaming host on loopback (or inside a test's network namespace).
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -37,6 +40,12 @@ int main(int argc, char **argv)
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
     signal(SIGPIPE, SIG_IGN);
+    // A host started by a test or the demo script ends with the process that started it, so a
+    // crashed test never leaves a host streaming (and holding the test runner's output open).
+    pid_t nParent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != nParent)
+        g_bStop = true;
 
     // One thread does everything: it pumps the stream sockets itself between media sends.
     SetStreamSocketManagerThreaded(false);
