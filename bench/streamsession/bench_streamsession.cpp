@@ -42,11 +42,7 @@ struct Session
         SetStreamDecoderFactory(&CNullDecoder::Factory);
         CLossyTransport *pHost = new CLossyTransport(42002, 2), *pClient = new CLossyTransport(42001, 1);
         CLossyTransport::Pair(pClient, pHost);
-        m_Host.m_sKey = k_sKey;
-        m_Host.m_pListener = CreateStreamConnection(pHost);
-        m_Host.m_pListener->SetConnectionHandler(&m_Host);
-        m_Host.m_pListener->SetAcceptingConnections(true);
-        pHost->Release();
+        m_Host.Listen(pHost, k_sKey);
         m_Client.SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
         m_pPlayer = new CRecordingPlayer(&m_Client);
         m_Client.ConnectOverTransport(pClient, LoopbackAddress(42002));

@@ -20,11 +20,7 @@ protected:
         m_pHostTransport = new CLossyTransport(41002, 2);
         m_pClientTransport = new CLossyTransport(41001, 1);
         CLossyTransport::Pair(m_pClientTransport, m_pHostTransport);
-        m_Host.m_sKey = k_sKey;
-        m_Host.m_pListener = CreateStreamConnection(m_pHostTransport);
-        m_Host.m_pListener->SetConnectionHandler(&m_Host);
-        m_Host.m_pListener->SetAcceptingConnections(true);
-        m_pHostTransport->Release();
+        m_Host.Listen(m_pHostTransport, k_sKey);
         m_Client.SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
         m_pPlayer = new CRecordingPlayer(&m_Client);
     }

@@ -228,6 +228,16 @@ public:
     std::mutex m_Mutex;
     std::vector<Received_t> m_vecReceived;
 
+    // Listens on the transport with the session key (the connection keeps its own reference).
+    void Listen(IStreamTransport *pTransport, const std::string &sKey)
+    {
+        m_sKey = sKey;
+        m_pListener = CreateStreamConnection(pTransport);
+        m_pListener->SetConnectionHandler(this);
+        m_pListener->SetAcceptingConnections(true);
+        pTransport->Release();
+    }
+
     void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
     void OnUnconnectedPacket(CStreamConnection *, CStreamPacket *p) override
     {

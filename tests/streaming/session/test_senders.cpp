@@ -148,11 +148,7 @@ TEST_F(SessionTest, DirectUDPConnectAndQoS)
     CLoopbackUDPTransport *pHostUDP = new CLoopbackUDPTransport(0);
     uint16 nPort = pHostUDP->GetBoundPort();
     CTestHost udpHost;
-    udpHost.m_sKey = k_sKey;
-    udpHost.m_pListener = CreateStreamConnection(pHostUDP);
-    udpHost.m_pListener->SetConnectionHandler(&udpHost);
-    udpHost.m_pListener->SetAcceptingConnections(true);
-    pHostUDP->Release();
+    udpHost.Listen(pHostUDP, k_sKey);
     ASSERT_TRUE(m_Client.Connect(k_nStreamTransportUDP, 1, 0, 0, LoopbackAddress(nPort), "relay", "", false));
     EXPECT_TRUE(m_Log.BContains("Connecting to server at 127.0.0.1:" + std::to_string(nPort) + " using direct UDP"));
     EXPECT_EQ(m_Client.GetRelay(), "relay");
