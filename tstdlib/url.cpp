@@ -314,14 +314,11 @@ void V_URLSetQueryParamInt(const char *pchName, int nValue, char *pchURL, int nU
 // ---------------------------------------------------------------------------------------------
 // Hosts
 
-bool V_IsValidHostNameChar(const char *pch, int *pnLength)
+// A multi-byte UTF-8 character in a URL or host name: invalid sequences are refused, characters
+// beyond the Basic Multilingual Plane pass, and invisible or direction-changing ones (and, in host
+// names, connecting underscores) are refused. *pnLength gets the sequence length (0 when invalid).
+static bool BMultiByteCharAllowed(const char *pch, int *pnLength, bool bHostName)
 {
-    uint8 c = static_cast<uint8>(*pch);
-    if (c < 0xC0) {
-        if (pnLength)
-            *pnLength = 1;
-        return IsAsciiAlnum(c) || c == '-' || c == '.';
-    }
     int32 cp = 0;
     bool bInvalid = false;
     int n = V_UTF8CharToUTF32(pch, &cp, &bInvalid);
@@ -334,7 +331,18 @@ bool V_IsValidHostNameChar(const char *pch, int *pnLength)
         *pnLength = n;
     if (cp > 0xFFFF)
         return true;
-    return !V_IsInvisibleChar(cp) && !V_IsDirectionalControl(cp) && !V_IsConnectingUnderscore(cp);
+    return !V_IsInvisibleChar(cp) && !V_IsDirectionalControl(cp) && !(bHostName && V_IsConnectingUnderscore(cp));
+}
+
+bool V_IsValidHostNameChar(const char *pch, int *pnLength)
+{
+    uint8 c = static_cast<uint8>(*pch);
+    if (c < 0xC0) {
+        if (pnLength)
+            *pnLength = 1;
+        return IsAsciiAlnum(c) || c == '-' || c == '.';
+    }
+    return BMultiByteCharAllowed(pch, pnLength, true);
 }
 
 bool V_IsValidURLChar(const char *pch, int *pnLength)
@@ -347,19 +355,7 @@ bool V_IsValidURLChar(const char *pch, int *pnLength)
             return true;
         return !(c < 0x20 || c == ' ' || c == '"' || c == '<' || c == '>' || c == 127);
     }
-    int32 cp = 0;
-    bool bInvalid = false;
-    int n = V_UTF8CharToUTF32(pch, &cp, &bInvalid);
-    if (bInvalid || n <= 0) {
-        if (pnLength)
-            *pnLength = 0;
-        return false;
-    }
-    if (pnLength)
-        *pnLength = n;
-    if (cp > 0xFFFF)
-        return true;
-    return !V_IsInvisibleChar(cp) && !V_IsDirectionalControl(cp);
+    return BMultiByteCharAllowed(pch, pnLength, false);
 }
 
 namespace {
