@@ -469,20 +469,22 @@ void CFilePath::Set(const char *pszPath, const char *pszBaseFolder)
     V_FixDoubleSlashes(m_pszPath);
 }
 
+// Makes a wide form of the path on first request (4096 characters at most).
+static const wchar_t *CachedWide(wchar_t *&pwsz, const char *pszPath)
+{
+    if (!pwsz) {
+        pwsz = new wchar_t[4096];
+        V_UTF8ToUTF32(pszPath, pwsz, int(4096 * sizeof(wchar_t)));
+    }
+    return pwsz;
+}
+
 const wchar_t *CFilePath::GetWide()
 {
-    if (!m_pwszPath) {
-        m_pwszPath = new wchar_t[4096];
-        V_UTF8ToUTF32(Get(), m_pwszPath, int(4096 * sizeof(wchar_t)));
-    }
-    return m_pwszPath;
+    return CachedWide(m_pwszPath, Get());
 }
 
 const wchar_t *CFilePath::GetWideAlt()
 {
-    if (!m_pwszPathAlt) {
-        m_pwszPathAlt = new wchar_t[4096];
-        V_UTF8ToUTF32(Get(), m_pwszPathAlt, int(4096 * sizeof(wchar_t)));
-    }
-    return m_pwszPathAlt;
+    return CachedWide(m_pwszPathAlt, Get());
 }
