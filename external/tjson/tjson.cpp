@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -71,9 +72,39 @@ void NodeArena::Free()
 }
 
 // ---------------------------------------------------------------------------------------------
+// String
+
+void String::Init(const char *pText, size_t nSize)
+{
+    if (nSize == 0) {
+        m_pText = EmptyText();
+        m_nSize = 0;
+        return;
+    }
+    if (nSize >= k_nHeapFlag - 1)
+        throw std::bad_alloc();
+    m_pText = static_cast<char *>(::operator new(nSize + 1));
+    memcpy(m_pText, pText, nSize);
+    m_pText[nSize] = '\0';
+    m_nSize = nSize | k_nHeapFlag;
+}
+
+void String::assign(const char *pText, size_t nSize)
+{
+    // Copied before the old text goes: the new text may be part of it.
+    String copy(pText, nSize);
+    *this = std::move(copy);
+}
+
+std::ostream &operator<<(std::ostream &os, const String &s)
+{
+    return os << s.view();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Object
 
-size_t Object::LowerBound(const std::string &key) const
+size_t Object::LowerBound(std::string_view key) const
 {
     size_t lo = 0, hi = m_Members.size();
     while (lo < hi) {
@@ -86,36 +117,36 @@ size_t Object::LowerBound(const std::string &key) const
     return lo;
 }
 
-Object::const_iterator Object::find(const std::string &key) const
+Object::const_iterator Object::find(std::string_view key) const
 {
     size_t i = LowerBound(key);
-    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+    if (i < m_Members.size() && CompareKeys(m_Members[i].first, key) <= 0)
         return m_Members.begin() + i;
     return m_Members.end();
 }
 
-Object::iterator Object::find(const std::string &key)
+Object::iterator Object::find(std::string_view key)
 {
     size_t i = LowerBound(key);
-    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+    if (i < m_Members.size() && CompareKeys(m_Members[i].first, key) <= 0)
         return m_Members.begin() + i;
     return m_Members.end();
 }
 
-Value &Object::operator[](const std::string &key)
+Value &Object::operator[](std::string_view key)
 {
     size_t i = LowerBound(key);
-    if (i < m_Members.size() && CompareKeys(key, m_Members[i].first) >= 0)
+    if (i < m_Members.size() && CompareKeys(m_Members[i].first, key) <= 0)
         return m_Members[i].second;
-    return m_Members.insert(m_Members.begin() + i, Member(key, Value()))->second;
+    return m_Members.insert(m_Members.begin() + i, Member(String(key), Value()))->second;
 }
 
-void Object::insert_or_assign(const std::string &key, Value value)
+void Object::insert_or_assign(std::string_view key, Value value)
 {
     (*this)[key] = std::move(value);
 }
 
-bool Object::erase(const std::string &key)
+bool Object::erase(std::string_view key)
 {
     auto it = find(key);
     if (it == m_Members.end())
@@ -133,7 +164,7 @@ void Value::InitType(int32 kind)
     switch (kind) {
     case kObject: new (&_object) Object(); break;
     case kArray: new (&_array) Array(); break;
-    case kString: new (&_string) std::string(); break;
+    case kString: new (&_string) tjson::String(); break;
     case kNumber: _double = 0.0; break;
     case kBool: _bool = false; break;
     case kNull: break;
@@ -147,7 +178,7 @@ void Value::CopyConstruct(const Value &other)
     switch (other._type) {
     case kObject: new (&_object) Object(other._object); break;
     case kArray: new (&_array) Array(other._array); break;
-    case kString: new (&_string) std::string(other._string); break;
+    case kString: new (&_string) tjson::String(other._string); break;
     case kNumber: _double = other._double; break;
     case kBool: _bool = other._bool; break;
     case kNull: break;
@@ -193,7 +224,7 @@ Value &Value::operator=(Value &&other) noexcept
     switch (_type) {
     case kObject: { Object o(std::move(other._object)); other._object.clear(); _object = std::move(o); break; }
     case kArray: { Array a(std::move(other._array)); other._array.clear(); _array = std::move(a); break; }
-    case kString: { std::string s(std::move(other._string)); other._string.clear(); _string = std::move(s); break; }
+    case kString: { tjson::String s(std::move(other._string)); _string = std::move(s); break; }
     case kNumber: _double = other._double; break;
     case kBool: _bool = other._bool; break;
     default: break;
@@ -205,10 +236,10 @@ Value &Value::operator=(const char *pszText)
 {
     if (_type == kString) {
         if (pszText != _string.c_str())
-            _string.assign(pszText);
+            _string.assign(pszText, strlen(pszText));
         return *this;
     }
-    std::string s(pszText);
+    tjson::String s(pszText);
     InitType(kString);
     _string = std::move(s);
     return *this;
@@ -217,11 +248,10 @@ Value &Value::operator=(const char *pszText)
 Value &Value::operator=(const std::string &s)
 {
     if (_type == kString) {
-        if (&s != &_string)
-            _string = s;
+        _string.assign(s.data(), s.size());
         return *this;
     }
-    std::string copy(s);
+    tjson::String copy(s);
     InitType(kString);
     _string = std::move(copy);
     return *this;
@@ -241,7 +271,11 @@ Value &Value::TakeOver(T &src, int32 kind, T Value::*pMember)
 
 Value &Value::operator=(std::string &&s)
 {
-    return TakeOver(s, kString, &Value::_string);
+    // The text is copied (a std::string's buffer cannot be taken over); the source is left
+    // empty as after a move.
+    *this = static_cast<const std::string &>(s);
+    s.clear();
+    return *this;
 }
 
 Value &Value::operator=(const Object &o)
@@ -296,7 +330,7 @@ const Value *Value::FindMember(const std::string &key) const
 {
     if (_type != kObject)
         return nullptr;
-    auto it = _object.find(key);
+    auto it = _object.find(std::string_view(key));
     return it == _object.end() ? nullptr : &it->second;
 }
 
@@ -304,7 +338,8 @@ const Value *Value::FindMember(const char *pszKey) const
 {
     if (_type != kObject)
         return nullptr;
-    return FindMember(std::string(pszKey));
+    auto it = _object.find(std::string_view(pszKey));
+    return it == _object.end() ? nullptr : &it->second;
 }
 
 const Value *Value::FindMemberOfType(const char *pszKey, int32 kind) const
@@ -384,14 +419,14 @@ const Value &Value::operator[](size_t i) const
     return _array[i];
 }
 
-const std::string &Value::String() const
+const tjson::String &Value::String() const
 {
     Assert(_type == kString);
-    static const std::string s_empty;
+    static const tjson::String s_empty;
     return _type == kString ? _string : s_empty;
 }
 
-std::string &Value::String()
+tjson::String &Value::String()
 {
     Assert(_type == kString);
     if (_type != kString)
@@ -416,7 +451,7 @@ std::string FormatNumber(double d)
 
 // Reads the whole text with one scanf conversion; white space may stand before and after.
 template <typename T>
-bool ScanWhole(const std::string &s, const char *pszFormat, T *pOut)
+bool ScanWhole(const String &s, const char *pszFormat, T *pOut)
 {
     T v{};
     int nEnd = -1, nAfterSpace = -1;
@@ -434,7 +469,7 @@ int Value::ToString(std::string &out) const
 {
     switch (_type) {
     case kNull: out.clear(); return 0;
-    case kString: out = _string; return 0;
+    case kString: out.assign(_string.data(), _string.size()); return 0;
     case kNumber: out = FormatNumber(_double); return 0;
     case kBool: out = _bool ? "true" : "false"; return 0;
     case kObject:
@@ -591,6 +626,43 @@ inline const uint8 *SkipPlainStringBytes(const uint8 *p, const uint8 *end)
 }
 } // namespace
 
+// The parser's stacks of elements and members waiting for their container. They grow by
+// relocating their entries with Parser::Relocate, which keeps arena texts in place (a move of a
+// String would copy its text to the heap).
+template <typename T>
+class ParseStack {
+public:
+    ParseStack() = default;
+    ParseStack(const ParseStack &) = delete;
+    ParseStack &operator=(const ParseStack &) = delete;
+    ~ParseStack()
+    {
+        Truncate(0);
+        ::operator delete(m_p);
+    }
+    size_t size() const { return m_n; }
+    T &operator[](size_t i) { return m_p[i]; }
+    T *data() { return m_p; }
+    size_t Push()
+    {
+        if (m_n == m_nCap)
+            Grow();
+        new (m_p + m_n) T();
+        return m_n++;
+    }
+    void Truncate(size_t n)
+    {
+        while (m_n > n)
+            m_p[--m_n].~T();
+    }
+
+private:
+    void Grow();
+    T *m_p = nullptr;
+    size_t m_n = 0;
+    size_t m_nCap = 0;
+};
+
 class Parser {
 public:
     Parser(ParseContext &ctx, const char *begin, const char *end)
@@ -600,9 +672,29 @@ public:
     }
     ~Parser()
     {
-        // The tree holds its own references; nothing more is allocated from the arena.
-        m_pArena->Seal();
-        m_pArena->Release();
+        // Entries left on the stacks after an error go first; the tree holds its own
+        // references and nothing more is allocated from the arena.
+        m_ValueStack.Truncate(0);
+        m_MemberStack.Truncate(0);
+        m_pArena->SealAndRelease();
+    }
+
+    // Moves src into dst, a null value, leaving src without storage. Arena texts keep their
+    // place: dst ends up in a container of the same arena.
+    static void Relocate(Value &dst, Value &src)
+    {
+        if (src._type == kString) {
+            new (&dst._string) String();
+            dst._string.StealText(src._string);
+            dst._type = kString;
+            return;
+        }
+        dst.MoveConstruct(src);
+    }
+    static void Relocate(Object::Member &dst, Object::Member &src)
+    {
+        dst.first.StealText(src.first);
+        Relocate(dst.second, src.second);
     }
     Parser(const Parser &) = delete;
     Parser &operator=(const Parser &) = delete;
@@ -674,17 +766,22 @@ private:
     // Where a value is parsed to: a fresh null value, found through the slot only when it is
     // written. Containers grow the parser stacks while their contents are parsed, so a slot
     // on a stack is found again by its index rather than held by reference.
+    // Texts of elements and members live in the arena; the text of a top-level string value
+    // gets heap storage, since no container holds the arena for it.
     struct ValueSlot {
+        static constexpr bool k_bArenaText = false;
         Value *m_pValue;
         Value &operator()() const { return *m_pValue; }
     };
     struct ElementSlot {
-        std::vector<Value> *m_pStack;
+        static constexpr bool k_bArenaText = true;
+        ParseStack<Value> *m_pStack;
         size_t m_nIndex;
         Value &operator()() const { return (*m_pStack)[m_nIndex]; }
     };
     struct MemberSlot {
-        std::vector<Object::Member> *m_pStack;
+        static constexpr bool k_bArenaText = true;
+        ParseStack<Object::Member> *m_pStack;
         size_t m_nIndex;
         Value &operator()() const { return (*m_pStack)[m_nIndex].second; }
     };
@@ -695,9 +792,9 @@ private:
         switch (*m_p) {
         case '"': {
             Value &out = slot();
-            new (&out._string) std::string();
+            new (&out._string) String();
             out._type = kString;
-            return ParseString(out._string);
+            return ParseString(out._string, Slot::k_bArenaText);
         }
         case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             return ParseNumber(slot());
@@ -754,8 +851,8 @@ private:
         ++m_nDepth;
         const size_t nBase = m_ValueStack.size();
         for (;;) {
-            m_ValueStack.emplace_back();
-            if (!ParseValue(ElementSlot{ &m_ValueStack, m_ValueStack.size() - 1 }))
+            const size_t nSlot = m_ValueStack.Push();
+            if (!ParseValue(ElementSlot{ &m_ValueStack, nSlot }))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -778,10 +875,13 @@ private:
             }
         }
         Value &out = slot();
-        new (&out._array) Array(std::make_move_iterator(m_ValueStack.begin() + nBase), std::make_move_iterator(m_ValueStack.end()),
-                                NodeAllocator<Value>(m_pArena));
+        new (&out._array) Array(NodeAllocator<Value>(m_pArena));
         out._type = kArray;
-        m_ValueStack.resize(nBase);
+        const size_t n = m_ValueStack.size() - nBase;
+        out._array.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            Relocate(out._array.emplace_back(), m_ValueStack[nBase + i]);
+        m_ValueStack.Truncate(nBase);
         --m_nDepth;
         return true;
     }
@@ -807,9 +907,8 @@ private:
         ++m_nDepth;
         const size_t nBase = m_MemberStack.size();
         for (;;) {
-            m_MemberStack.emplace_back();
-            const size_t nSlot = m_MemberStack.size() - 1;
-            if (!ParseString(m_MemberStack[nSlot].first))
+            const size_t nSlot = m_MemberStack.Push();
+            if (!ParseString(m_MemberStack[nSlot].first, true))
                 return false;
             SkipWhite();
             if (m_p >= m_pEnd)
@@ -848,7 +947,7 @@ private:
         new (&out._object) Object(NodeAllocator<Object::Member>(m_pArena));
         out._type = kObject;
         BuildObject(out._object, nBase);
-        m_MemberStack.resize(nBase);
+        m_MemberStack.Truncate(nBase);
         --m_nDepth;
         return true;
     }
@@ -892,15 +991,16 @@ private:
             }
             Object::Member &first = pMembers[pOrder[i]];
             Object::Member &last = pMembers[pOrder[j - 1]];
-            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(first.first)), std::forward_as_tuple());
-            members.back().second.MoveConstruct(last.second);
+            Object::Member &m = members.emplace_back();
+            m.first.StealText(first.first);
+            Relocate(m.second, last.second);
             i = j;
         }
         m_Order.resize(nOrderBase);
     }
 
-    // At the opening quote.
-    bool ParseString(std::string &out)
+    // At the opening quote. The text goes to the arena or to the heap.
+    bool ParseString(String &out, bool bArena)
     {
         const uint8 *pStart = ++m_p;
         const uint8 *p = pStart;
@@ -948,12 +1048,11 @@ private:
         const uint8 *pClose = p;
         m_p = pClose + 1;
         size_t nRaw = static_cast<size_t>(pClose - pStart);
+        char *d = NewText(out, nRaw - nSaved, bArena);
         if (nSaved == 0) {
-            out.assign(reinterpret_cast<const char *>(pStart), nRaw);
+            memcpy(d, pStart, nRaw);
             return true;
         }
-        out.resize(nRaw - nSaved);
-        char *d = out.data();
         char *dEnd = d + out.size();
         for (p = pStart; p < pClose;) {
             if (*p != '\\') {
@@ -1007,6 +1106,25 @@ private:
         if (d != dEnd)
             return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
         return true;
+    }
+
+    // Gives out (an empty string) storage for nSize bytes and their terminating zero.
+    char *NewText(String &out, size_t nSize, bool bArena)
+    {
+        if (nSize == 0)
+            return out.m_pText;
+        if (!bArena) {
+            char *p = static_cast<char *>(::operator new(nSize + 1));
+            p[nSize] = '\0';
+            out.m_pText = p;
+            out.m_nSize = nSize | String::k_nHeapFlag;
+            return p;
+        }
+        char *p = static_cast<char *>(m_pArena->Allocate(nSize + 1));
+        p[nSize] = '\0';
+        out.m_pText = p;
+        out.m_nSize = nSize;
+        return p;
     }
 
     bool ParseNumber(Value &out)
@@ -1128,11 +1246,28 @@ private:
     const uint8 *m_p;
     int32 m_nLine = 1;
     int32 m_nDepth = 0;
-    std::vector<Value> m_ValueStack;
-    std::vector<Object::Member> m_MemberStack;
+    ParseStack<Value> m_ValueStack;
+    ParseStack<Object::Member> m_MemberStack;
     std::vector<uint32> m_Order;
     NodeArena *m_pArena;
 };
+
+template <typename T>
+void ParseStack<T>::Grow()
+{
+    size_t nCap = m_nCap ? m_nCap * 2 : 256;
+    if (nCap > PTRDIFF_MAX / sizeof(T))
+        throw std::bad_alloc();
+    T *p = static_cast<T *>(::operator new(nCap * sizeof(T)));
+    for (size_t i = 0; i < m_n; ++i) {
+        new (p + i) T();
+        Parser::Relocate(p[i], m_p[i]);
+        m_p[i].~T();
+    }
+    ::operator delete(m_p);
+    m_p = p;
+    m_nCap = nCap;
+}
 
 bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)
 {

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,18 +40,35 @@ class Value;
 class NodeArena {
 public:
     static NodeArena *Create();
-    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
+    // While the parse runs only the parsing thread can reach the arena and the parser holds a
+    // reference itself, so the count changes without atomic read-modify-writes until the seal.
+    void AddRef()
+    {
+        if (!m_bSealed)
+            m_nRefs.store(m_nRefs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            m_nRefs.fetch_add(1, std::memory_order_relaxed);
+    }
     void Release()
     {
-        if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (!m_bSealed)
+            m_nRefs.store(m_nRefs.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        else if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Free();
     }
-    void Seal() { m_bSealed = true; }
+    // Ends the parse: the parser's own reference is dropped.
+    void SealAndRelease()
+    {
+        m_bSealed = true;
+        std::atomic_thread_fence(std::memory_order_release);
+        Release();
+    }
     bool Sealed() const { return m_bSealed; }
-    // nBytes is at most PTRDIFF_MAX (checked by the allocator).
+    // nBytes is at most PTRDIFF_MAX (checked by the caller). Storage is aligned to 8 bytes,
+    // enough for every node and text.
     void *Allocate(size_t nBytes)
     {
-        nBytes = (nBytes + 15) & ~size_t(15);
+        nBytes = (nBytes + 7) & ~size_t(7);
         if (static_cast<size_t>(m_pEnd - m_pCur) < nBytes)
             return AllocateSlow(nBytes);
         void *p = m_pCur;
@@ -130,9 +150,110 @@ private:
     NodeArena *m_pArena = nullptr;
 };
 
+// A byte string with its own length that may hold any bytes, embedded zeros included; the text
+// is always followed by a zero byte, so c_str() is the text as a C string. Strings made by the
+// program own a heap copy. Strings of a parsed document point into the document's arena, which
+// the container holding them keeps alive; moving such a string elsewhere copies its text to
+// the heap, so a string never outlives the storage it points to.
+class String {
+public:
+    String() noexcept : m_pText(EmptyText()), m_nSize(0) {}
+    explicit String(const char *pszText) : String(std::string_view(pszText)) {}
+    String(const char *pText, size_t nSize) { Init(pText, nSize); }
+    explicit String(std::string_view s) { Init(s.data(), s.size()); }
+    explicit String(const std::string &s) { Init(s.data(), s.size()); }
+    String(const String &other) { Init(other.data(), other.size()); }
+    String(String &&other) noexcept { TakeFrom(other); }
+    String &operator=(const String &other)
+    {
+        if (this != &other)
+            assign(other.data(), other.size());
+        return *this;
+    }
+    String &operator=(String &&other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    String &operator=(std::string_view s)
+    {
+        assign(s.data(), s.size());
+        return *this;
+    }
+    String &operator=(const char *pszText) { return *this = std::string_view(pszText); }
+    String &operator=(const std::string &s) { return *this = std::string_view(s); }
+    ~String() { Free(); }
+
+    // Replaces the text; the new text may lie inside the old one.
+    void assign(const char *pText, size_t nSize);
+    void clear() noexcept
+    {
+        Free();
+        m_pText = EmptyText();
+        m_nSize = 0;
+    }
+    const char *data() const { return m_pText; }
+    char *data() { return m_pText; }
+    const char *c_str() const { return m_pText; }
+    size_t size() const { return static_cast<size_t>(m_nSize & ~k_nHeapFlag); }
+    size_t length() const { return size(); }
+    bool empty() const { return size() == 0; }
+    const char *begin() const { return m_pText; }
+    const char *end() const { return m_pText + size(); }
+    char operator[](size_t i) const { return m_pText[i]; }
+    std::string_view view() const { return std::string_view(m_pText, size()); }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(m_pText, size()); }
+    std::string str() const { return std::string(m_pText, size()); }
+
+    friend bool operator==(const String &a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const String &a, const String &b) { return a.view() == b.view(); }
+    friend bool operator==(const String &a, const char *b) { return a.view() == std::string_view(b); }
+    friend std::ostream &operator<<(std::ostream &os, const String &s);
+
+private:
+    friend class Parser;
+    // The top bit of m_nSize marks a heap copy that this string frees.
+    static constexpr uint64 k_nHeapFlag = 1ull << 63;
+    static char *EmptyText() { static char s_szEmpty[1] = { 0 }; return s_szEmpty; }
+    void Init(const char *pText, size_t nSize);
+    void TakeFrom(String &other) noexcept
+    {
+        if ((other.m_nSize & k_nHeapFlag) || other.m_nSize == 0) {
+            m_pText = other.m_nSize ? other.m_pText : EmptyText();
+            m_nSize = other.m_nSize;
+        } else {
+            // Arena text: the arena may go before this string does.
+            Init(other.m_pText, static_cast<size_t>(other.m_nSize));
+        }
+        other.m_pText = EmptyText();
+        other.m_nSize = 0;
+    }
+    // Takes the other's text as it is, arena text included (the parser's relocation).
+    void StealText(String &other) noexcept
+    {
+        Free();
+        m_pText = other.m_pText;
+        m_nSize = other.m_nSize;
+        other.m_pText = EmptyText();
+        other.m_nSize = 0;
+    }
+    void Free()
+    {
+        if (m_nSize & k_nHeapFlag)
+            ::operator delete(m_pText);
+    }
+
+    char *m_pText;
+    uint64 m_nSize;
+};
+
 // Keys compare as C strings: a key with an embedded zero byte compares as its part before it.
 // Object keys are short: an inline byte loop beats a library call.
-inline int CompareKeys(const std::string &a, const std::string &b)
+inline int CompareKeys(const String &a, const String &b)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(a.c_str());
     const unsigned char *q = reinterpret_cast<const unsigned char *>(b.c_str());
@@ -143,10 +264,24 @@ inline int CompareKeys(const std::string &a, const std::string &b)
     return int(*p) - int(*q);
 }
 
+// The same order for a key given with its length (not necessarily zero-terminated): its end
+// counts as a zero byte.
+inline int CompareKeys(const String &a, std::string_view b)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(a.c_str());
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(b.data());
+    for (size_t i = 0;; ++i) {
+        int c = p[i];
+        int d = i < b.size() ? q[i] : 0;
+        if (c != d || c == 0)
+            return c - d;
+    }
+}
+
 // Members of an object, held in ascending strcmp order of their keys; keys are unique.
 class Object {
 public:
-    typedef std::pair<std::string, Value> Member;
+    typedef std::pair<String, Value> Member;
     typedef std::vector<Member, NodeAllocator<Member>> Members_t;
     typedef Members_t::iterator iterator;
     typedef Members_t::const_iterator const_iterator;
@@ -166,18 +301,18 @@ public:
     bool empty() const;
     void clear();
 
-    const_iterator find(const std::string &key) const;
-    iterator find(const std::string &key);
+    const_iterator find(std::string_view key) const;
+    iterator find(std::string_view key);
     // The member's value, inserted as null when the key is absent.
-    Value &operator[](const std::string &key);
+    Value &operator[](std::string_view key);
     // Stores the value under the key, replacing the value of a key that is present.
-    void insert_or_assign(const std::string &key, Value value);
-    bool erase(const std::string &key);
+    void insert_or_assign(std::string_view key, Value value);
+    bool erase(std::string_view key);
 
 private:
     friend class Parser;
     explicit Object(const NodeAllocator<Member> &alloc);
-    size_t LowerBound(const std::string &key) const;
+    size_t LowerBound(std::string_view key) const;
 
     std::vector<Member, NodeAllocator<Member>> m_Members;
 };
@@ -200,9 +335,9 @@ class TypedArrayIterator;
 class Value {
 public:
     Value() : _type(kNull) {}
-    explicit Value(const char *pszText) : _type(kString) { new (&_string) std::string(pszText); }
-    explicit Value(const std::string &s) : _type(kString) { new (&_string) std::string(s); }
-    explicit Value(std::string &&s) : _type(kString) { new (&_string) std::string(std::move(s)); }
+    explicit Value(const char *pszText) : _type(kString) { new (&_string) tjson::String(pszText); }
+    explicit Value(const std::string &s) : _type(kString) { new (&_string) tjson::String(s); }
+    explicit Value(std::string &&s) : _type(kString) { new (&_string) tjson::String(s); s.clear(); }
     explicit Value(const Object &o) : _type(kObject) { new (&_object) Object(o); }
     explicit Value(Object &&o) : _type(kObject) { new (&_object) Object(std::move(o)); o.clear(); }
     explicit Value(const Array &a) : _type(kArray) { new (&_array) Array(a); }
@@ -249,8 +384,8 @@ public:
     const Array &Elements() const;
     Array &Elements();
     const Value &operator[](size_t i) const;
-    const std::string &String() const;
-    std::string &String();
+    const tjson::String &String() const;
+    tjson::String &String();
     double Number() const { Assert(_type == kNumber); return _type == kNumber ? _double : 0.0; }
     double &Number() { Assert(_type == kNumber); if (_type != kNumber) InitType(kNumber); return _double; }
     bool Bool() const { Assert(_type == kBool); return _type == kBool && _bool; }
@@ -295,7 +430,7 @@ private:
     union {
         Object _object;
         Array _array;
-        std::string _string;
+        tjson::String _string;
         double _double;
         bool _bool;
     };
@@ -325,7 +460,7 @@ inline void Value::Destroy()
     switch (_type) {
     case kObject: _object.~Object(); break;
     case kArray: _array.~Array(); break;
-    case kString: _string.~basic_string(); break;
+    case kString: std::destroy_at(&_string); break;
     default: break;
     }
     _type = kDestroyed;
@@ -336,7 +471,7 @@ inline void Value::MoveConstruct(Value &other)
     switch (other._type) {
     case kObject: new (&_object) Object(std::move(other._object)); other._object.clear(); break;
     case kArray: new (&_array) Array(std::move(other._array)); other._array.clear(); break;
-    case kString: new (&_string) std::string(std::move(other._string)); other._string.clear(); break;
+    case kString: new (&_string) tjson::String(std::move(other._string)); break;
     case kNumber: _double = other._double; break;
     case kBool: _bool = other._bool; break;
     case kNull: break;
