@@ -88,7 +88,13 @@ float CStreamQualityStats::GetWindowStdDev(float flMean) const
 
 void CStreamQualityStats::Finish()
 {
-    CloseWindow();
+    // The last window joins the averages only when it holds frames: a run that ends on a window
+    // boundary (a network test's 600 frames always does) would otherwise average in an empty
+    // window of loss 100, mean 0 and deviation 0, halving the mean and deviation and rating a
+    // clean link poor. A run without any frame still closes its one empty window, so it reads
+    // loss 100 and mean 0 and rates poor.
+    if (m_nFramesInWindow > 0 || m_vecWindows.empty())
+        CloseWindow();
     float flLoss = 0.0f, flMean = 0.0f, flDev = 0.0f;
     for (const WindowSummary_t &w : m_vecWindows) {
         flLoss += w.m_flLossPercent;

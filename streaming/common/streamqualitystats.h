@@ -53,6 +53,8 @@ public:
     float GetWindowLoss() const;
     float GetWindowMean() const;
     float GetWindowStdDev(float flMean) const;
+    // Closes the current window when it holds frames (or when no window was closed yet) and sets
+    // loss, mean and deviation to the averages over the closed windows.
     void Finish();
 
     static EStreamQualityRating RateQuality(float flMeanMS, float flStdDevMS, float flLossPercent);

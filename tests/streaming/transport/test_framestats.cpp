@@ -210,9 +210,10 @@ TEST(StreamQualityStats, WindowsAndFinish)
     const CStreamQualityStats::WindowSummary_t w = stats.GetWindowSummaries()[0];
     EXPECT_NEAR(w.m_flLossPercent, 0.5f, 1e-4);
     EXPECT_NEAR(w.m_flMeanMS, 15.0f, 0.1f);
-    // Ending on the boundary averages in an empty last window (loss 100, mean 0).
+    // Ending on the boundary adds no empty last window: the results are the one full window's.
     stats.Finish();
-    EXPECT_EQ(stats.GetWindowSummaries().size(), 2u);
-    EXPECT_NEAR(stats.GetLoss(), (0.5f + 100.0f) / 2, 1e-3);
-    EXPECT_NEAR(stats.GetMean(), w.m_flMeanMS / 2, 1e-3);
+    EXPECT_EQ(stats.GetWindowSummaries().size(), 1u);
+    EXPECT_NEAR(stats.GetLoss(), 0.5f, 1e-3);
+    EXPECT_NEAR(stats.GetMean(), w.m_flMeanMS, 1e-3);
+    EXPECT_NEAR(stats.GetStdDev(), w.m_flStdDevMS, 1e-3);
 }

@@ -1,0 +1,290 @@
+// The network test against the demo host's test mode inside a network namespace of its own: the
+// plain path, and paths through the impairment relay (netimpair) with delay, jitter and loss,
+// each rated by the link-quality thresholds.
+//
+// Each case runs twice: the outer run (what ctest starts) re-executes this binary for that one
+// case under `unshare --net`; the inner run brings `lo` up and starts the host, the relay and the
+// client there, so nothing it sends leaves the namespace and fixed ports cannot collide with
+// other tests.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/crypto/crypto.h"
+#include "streaming/client/networktest.h"
+#include "tests/streaming/session/sessiontestutil.h"
+
+extern char **environ;
+
+namespace
+{
+
+const char k_szInnerRunVariable[] = "KL_NETNS_TEST_OUTER_NAMESPACE";
+const char k_szKeyHex[] = "c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3";
+// The relay's client-side port; fixed, as it lives in the case's own namespace.
+const uint16 k_nRelayPort = 40000;
+
+std::string NetworkNamespaceID()
+{
+    struct stat st;
+    if (stat("/proc/self/ns/net", &st) != 0)
+        return std::string();
+    return std::to_string((unsigned long long)st.st_ino);
+}
+
+bool BWaitFor(const std::function<bool()> &fnDone, int nMilliseconds)
+{
+    auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (!fnDone()) {
+        if (std::chrono::steady_clock::now() > tEnd)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string &sPath)
+{
+    std::ifstream f(sPath);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A helper program of the build tree, its standard output and error going to a file. The
+// process is ended and reaped when the object goes.
+class CChildProcess
+{
+public:
+    CChildProcess(const std::vector<std::string> &vecArgs, const std::string &sOutputPath) : m_sOutput(sOutputPath)
+    {
+        std::vector<std::string> vecCopy = vecArgs;
+        std::vector<char *> vecArgv;
+        for (std::string &s : vecCopy)
+            vecArgv.push_back(s.data());
+        vecArgv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_sOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CChildProcess()
+    {
+        End();
+        unlink(m_sOutput.c_str());
+    }
+    CChildProcess(const CChildProcess &) = delete;
+    CChildProcess &operator=(const CChildProcess &) = delete;
+
+    bool BStarted() const { return m_pid > 0; }
+    std::string Output() const { return ReadFile(m_sOutput); }
+    // SIGTERM, then SIGKILL if it has not gone after 5 s; always reaped.
+    void End()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int nStatus = 0;
+        for (int i = 0; i < 500 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(m_pid, &nStatus, WNOHANG) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &nStatus, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_sOutput;
+};
+
+// One path to rate. Delay and jitter apply to each direction (the relay's jitter is a uniform
+// extra delay of 0..jitter), loss to every datagram either way.
+struct PathCase_t
+{
+    const char *m_pszName;
+    bool m_bRelay;
+    double m_flDelayMs, m_flJitterMs, m_flLoss;
+    EStreamQualityRating m_eRating;
+    const char *m_pszWord;
+    // Plausible ranges of what the test measures, in ms.
+    float m_flMeanMin, m_flMeanMax;
+    float m_flStdDevMin, m_flStdDevMax;
+    // Range of the share of counted frames that never arrived, in percent.
+    float m_flWindowLossMax;
+};
+
+// Network time is one way, host to client: about delay + jitter / 2 (plus the relay's 1 ms
+// poll granularity), its deviation about jitter / sqrt(12). The test's own loss figure counts
+// only frames never accounted for; frames missing between others are counted as missing and show
+// in the statistics' window loss.
+const PathCase_t k_rgCases[] = {
+    // Loopback: well under a millisecond, no jitter to speak of.
+    {"Plain", false, 0, 0, 0, k_EStreamQualityExcellent, "excellent", 0.0f, 5.0f, 0.0f, 3.0f, 0.0f},
+    // 20 ms, 2 ms jitter, 0.5 % loss: mean about 21 ms, deviation about 0.6 ms, and frames
+    // missing in the middle do not count as unaccounted: excellent.
+    {"Delay20Jitter2Loss05", true, 20, 2, 0.005, k_EStreamQualityExcellent, "excellent", 19.0f, 30.0f, 0.2f, 5.0f,
+     3.0f},
+    // 60 ms, 35 ms jitter, 2 % loss: deviation about 10 ms, between 8 and 16: fair.
+    {"Delay60Jitter35Loss2", true, 60, 35, 0.02, k_EStreamQualityFair, "fair", 65.0f, 95.0f, 8.0f, 14.0f, 8.0f},
+    // 120 ms, 80 ms jitter, 5 % loss: deviation about 23 ms, above 16: poor.
+    {"Delay120Jitter80Loss5", true, 120, 80, 0.05, k_EStreamQualityPoor, "poor", 140.0f, 185.0f, 17.0f, 30.0f,
+     15.0f},
+};
+
+void PrintTo(const PathCase_t &c, std::ostream *pOut) { *pOut << c.m_pszName; }
+
+class NetworkTestInNamespace : public ::testing::TestWithParam<PathCase_t>
+{
+protected:
+    // Outer run: this case again, in a new network namespace.
+    void RunInNewNamespace()
+    {
+        if (system("unshare --net true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "cannot create a network namespace (unshare --net failed; needs root or user namespaces)";
+        char szSelf[PATH_MAX] = {};
+        ASSERT_GT(readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1), 0);
+        const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string sFilter = std::string(pInfo->test_suite_name()) + "." + pInfo->name();
+        std::string sCommand = std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID() + " unshare --net '" +
+                               szSelf + "' --gtest_filter='" + sFilter + "' 2>&1";
+        FILE *pPipe = popen(sCommand.c_str(), "r");
+        ASSERT_NE(pPipe, nullptr);
+        std::string sOutput;
+        char rgch[4096];
+        size_t cch;
+        while ((cch = fread(rgch, 1, sizeof(rgch), pPipe)) > 0)
+            sOutput.append(rgch, cch);
+        int nStatus = pclose(pPipe);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << sOutput;
+        EXPECT_NE(sOutput.find("[  PASSED  ] 1 test"), std::string::npos) << sOutput;
+        EXPECT_EQ(sOutput.find("[  SKIPPED ]"), std::string::npos) << sOutput;
+        // The figures measured inside, for the ctest log.
+        std::istringstream ss(sOutput);
+        for (std::string sLine; std::getline(ss, sLine);)
+            if (sLine.find("Network test complete") != std::string::npos || sLine.find("measured:") == 0)
+                printf("%s\n", sLine.c_str());
+    }
+
+    void RunInside(const PathCase_t &c);
+};
+
+void NetworkTestInNamespace::RunInside(const PathCase_t &c)
+{
+    // Never run the real thing where the outer run lives.
+    ASSERT_NE(NetworkNamespaceID(), std::string(getenv(k_szInnerRunVariable)))
+        << "the inner run is not in a namespace of its own";
+    ASSERT_EQ(system("ip link set lo up"), 0);
+
+    const std::string sBase =
+        std::string(testing::TempDir()) + "/netns_nettest_" + c.m_pszName + "_" + std::to_string(getpid());
+    const std::string sPortFile = sBase + ".port", sHostLog = sBase + ".hostlog";
+    unlink(sPortFile.c_str());
+    CChildProcess host({std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--key", k_szKeyHex, "--port-file",
+                        sPortFile, "--message-log", sHostLog},
+                       sBase + ".host");
+    ASSERT_TRUE(host.BStarted());
+    int nHostPort = 0;
+    ASSERT_TRUE(BWaitFor(
+        [&] {
+            std::ifstream f(sPortFile);
+            return (bool)(f >> nHostPort);
+        },
+        10000))
+        << host.Output();
+    unlink(sPortFile.c_str());
+
+    uint16 nTestPort = (uint16)nHostPort;
+    std::unique_ptr<CChildProcess> pRelay;
+    if (c.m_bRelay) {
+        pRelay = std::make_unique<CChildProcess>(
+            std::vector<std::string>{std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen",
+                                     std::to_string(k_nRelayPort), "--target", "127.0.0.1:" + std::to_string(nHostPort),
+                                     "--delay", std::to_string(c.m_flDelayMs), "--jitter", std::to_string(c.m_flJitterMs),
+                                     "--loss", std::to_string(c.m_flLoss), "--seed", "7"},
+            sBase + ".relay");
+        ASSERT_TRUE(pRelay->BStarted());
+        ASSERT_TRUE(BWaitFor([&] { return pRelay->Output().find("listening on port") != std::string::npos; }, 10000))
+            << pRelay->Output();
+        nTestPort = k_nRelayPort;
+    }
+
+    std::string sKey(32, '\0');
+    uint32 cubKey = (uint32)sKey.size();
+    ASSERT_TRUE(CCrypto::HexDecode(k_szKeyHex, sKey.data(), &cubKey));
+    CLogCapture log;
+    CNetworkTest test;
+    test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
+    ASSERT_TRUE(test.Start(1, k_nStreamTransportUDP, 0, LoopbackAddress(nTestPort), "", "", false));
+    // 600 frames at 60 a second take 10 s; a lost last frame adds the 3 s frame time-out.
+    ASSERT_TRUE(BWaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }, 25000))
+        << test.GetStats().GetFramesCounted() << " frames counted";
+    if (pRelay) {
+        pRelay->End();
+        printf("%s", pRelay->Output().c_str());
+    }
+    host.End();
+    std::string sHostLogText = ReadFile(sHostLog);
+    unlink(sHostLog.c_str());
+
+    ASSERT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete) << ::testing::PrintToString(log.Lines());
+    EXPECT_NE(sHostLogText.find("\tevent\thandshake network-test"), std::string::npos) << sHostLogText;
+    EXPECT_NE(sHostLogText.find("\tevent\tnetwork test frames 600 rate 60 bytes "), std::string::npos);
+
+    CStreamQualityStats &stats = test.GetStats();
+    const float flMean = stats.GetMean(), flStdDev = stats.GetStdDev(), flLoss = test.GetFrameLossPercent();
+    const float flWindowLoss = stats.GetLoss();
+    printf("measured: %s mean %.2f ms stddev %.2f ms unaccounted %.2f%% window loss %.2f%% frames counted %u\n",
+           c.m_pszName, flMean, flStdDev, flLoss, flWindowLoss, stats.GetFramesCounted());
+
+    // Every expected frame was accounted for, received or missing, or only the very last few
+    // were lost (then the frame time-out ended the run).
+    EXPECT_GE(stats.GetFramesCounted(), 597u);
+    EXPECT_LE(flLoss, 0.5f);
+    EXPECT_GE(flMean, c.m_flMeanMin);
+    EXPECT_LE(flMean, c.m_flMeanMax);
+    EXPECT_GE(flStdDev, c.m_flStdDevMin);
+    EXPECT_LE(flStdDev, c.m_flStdDevMax);
+    EXPECT_LE(flWindowLoss, c.m_flWindowLossMax);
+    EXPECT_EQ(CStreamQualityStats::RateQuality(flMean, flStdDev, flLoss), c.m_eRating);
+    std::vector<std::string> vecComplete = log.Matching("Network test complete");
+    ASSERT_EQ(vecComplete.size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_NE(vecComplete[0].find(std::string("result: ") + c.m_pszWord), std::string::npos) << vecComplete[0];
+    printf("%s\n", vecComplete[0].c_str());
+    if (!c.m_bRelay) {
+        // A clean run rates the same by the statistics' own figures.
+        EXPECT_EQ(stats.GetQualityRating(), k_EStreamQualityExcellent);
+        EXPECT_FLOAT_EQ(flWindowLoss, 0.0f);
+    }
+}
+
+TEST_P(NetworkTestInNamespace, RatedByTheThresholds)
+{
+    if (getenv(k_szInnerRunVariable))
+        RunInside(GetParam());
+    else
+        RunInNewNamespace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NetworkTestInNamespace, ::testing::ValuesIn(k_rgCases),
+                         [](const ::testing::TestParamInfo<PathCase_t> &info) { return std::string(info.param.m_pszName); });
+
+} // namespace
