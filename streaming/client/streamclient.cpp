@@ -153,6 +153,20 @@ void CStreamClient::SetSessionState(ESessionState eState)
         m_bStreamPaused.store(false);
 }
 
+// A set-up step on the main thread moves the session on only from the state it was taken in.
+// The sockets thread reports a lost connection (to Idle) under the socket manager's lock; taking
+// the same lock here keeps a step that was already under way from bringing a session whose
+// connection is gone back to life (a session left in Streaming on a dead connection never ends).
+bool CStreamClient::BAdvanceSessionState(ESessionState eFrom, ESessionState eTo)
+{
+    LockStreamSocketManager();
+    bool bAdvanced = m_eSessionState.load() == eFrom;
+    if (bAdvanced)
+        SetSessionState(eTo);
+    UnlockStreamSocketManager();
+    return bAdvanced;
+}
+
 bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unRemoteID, const CIPAndPort &adrServer,
                             const char *pszRelay, const char *pszCertificate, bool bAllowP2P)
 {
@@ -222,7 +236,13 @@ void CStreamClient::Disconnect()
 {
     if (!m_pConnection)
         return;
+    // The client ends the session itself from here: its connection's callbacks stop before the
+    // close, so the sockets thread cannot report the close (moving the state under the stream
+    // being finished here) nor hand over more packets.
+    LockStreamSocketManager();
+    m_pConnection->SetConnectionHandler(nullptr);
     m_pConnection->Close();
+    UnlockStreamSocketManager();
     ESessionState eState = m_eSessionState.load();
     if (eState == k_ESessionStateStreaming || eState == k_ESessionStateStreamStopping)
         FinishStream();

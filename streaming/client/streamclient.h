@@ -230,6 +230,7 @@ public:
 
 private:
     void SetSessionState(ESessionState eState);
+    bool BAdvanceSessionState(ESessionState eFrom, ESessionState eTo);
     void ResetConnection();
     void DispatchControlPackets();
     bool BDispatchControlFrame(const CStreamFrame &frame);

@@ -418,7 +418,8 @@ void CStreamClient::HandleServerHandshake(const CStreamFrame &frame)
 
 void CStreamClient::SendAuthenticationRequest()
 {
-    SetSessionState(k_ESessionStateAuthenticating);
+    if (!BAdvanceSessionState(k_ESessionStateHandshake, k_ESessionStateAuthenticating))
+        return;
     CAuthenticationRequestMsg msg;
     msg.set_version(k_EStreamVersionCurrent);
     uint8 rgubToken[32];
@@ -445,7 +446,7 @@ void CStreamClient::HandleAuthenticationResponse(const CStreamFrame &frame)
     }
     if (nVersion == k_EStreamVersionCurrent) {
         if (msg.result() == CAuthenticationResponseMsg::SUCCEEDED) {
-            SetSessionState(k_ESessionStateNegotiating);
+            BAdvanceSessionState(k_ESessionStateAuthenticating, k_ESessionStateNegotiating);
             return;
         }
         LogWarning("Authentication failed.\n");
@@ -544,13 +545,16 @@ void CStreamClient::HandleNegotiationSetConfig(const CStreamFrame &frame)
     AssertMsg(m_NegotiatedConfig.selected_video_codec() == msg.config().selected_video_codec(),
               "m_NegotiatedConfig.selected_video_codec() == Message.config().selected_video_codec()");
     m_NegotiatedConfig = msg.config();
-    SetSessionState(k_ESessionStateStreamStarting);
+    BAdvanceSessionState(k_ESessionStateNegotiating, k_ESessionStateStreamStarting);
 }
 
 void CStreamClient::CompleteNegotiation()
 {
     LockStreamSocketManager();
-    SetSessionState(k_ESessionStateStreaming);
+    if (!BAdvanceSessionState(k_ESessionStateStreamStarting, k_ESessionStateStreaming)) {
+        UnlockStreamSocketManager();
+        return;
+    }
     Assert(m_pConnection);
     if (m_pConnection) {
         m_pConnection->SetChannelPriority(k_EStreamChannelControl, 2);

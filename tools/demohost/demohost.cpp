@@ -18,6 +18,7 @@
 #include "kbase/testclock.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/streamclient.h"
+#include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
@@ -349,7 +350,7 @@ void CDemoHost::OnDisconnected(CStreamConnection *pConnection)
 
 void CDemoHost::DropConnection()
 {
-    if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest)
+    if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest || m_eState == k_EDemoHostEnding)
         ++m_nSessionsServed;
     if (m_pConnection) {
         m_pConnection->Close();
@@ -455,7 +456,8 @@ void CDemoHost::HandleControl(CStreamFrame &frame)
     }
     case k_EStreamControlStopRequest:
     case k_EStreamControlQuitRequest:
-        EndStream("requested");
+        if (m_eState != k_EDemoHostEnding)
+            EndStream("requested");
         break;
     case k_EStreamControlVideoOverflow:
         if (m_pVideo)
@@ -641,6 +643,31 @@ void CDemoHost::EndStream(const char *pszReason)
     LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesSent) +
              " audio packets " + std::to_string(m_nAudioPacketsSent) + " dropped " +
              std::to_string(m_pTransport->GetDropped()));
+    if (m_eState != k_EDemoHostStreaming) {
+        DropConnection();
+        return;
+    }
+    // Closing now would throw away the stop messages still queued or unacknowledged on the
+    // control channel: the connection goes once the client has them (or after a bounded wait).
+    m_eState = k_EDemoHostEnding;
+    m_nEndTime = HostStreamTime();
+    m_pVideo.reset();
+    m_pOpus.reset();
+    m_pRawTone.reset();
+}
+
+void CDemoHost::FinishEnding(uint32 nNow)
+{
+    CStreamChannel *pControl = m_pConnection->GetChannel(k_EStreamChannelControl);
+    bool bAcknowledged = true;
+    if (pControl) {
+        AUTO_LOCK(pControl->m_ReliableState.m_Mutex);
+        bAcknowledged = pControl->m_ReliableState.m_Outgoing.GetPacketCount() == 0;
+    }
+    if (!bAcknowledged && (uint32)(nNow - m_nEndTime) < k_nDemoHostEndLinger)
+        return;
+    if (!bAcknowledged)
+        LogEvent("stop messages not acknowledged");
     DropConnection();
 }
 
@@ -720,7 +747,9 @@ int CDemoHost::RunFrame()
             LogEvent("silent");
             m_pTransport->SetSilent(true);
         }
-        if (m_eState == k_EDemoHostStreaming && m_Options.m_flDurationSeconds > 0 &&
+        if (m_eState == k_EDemoHostEnding)
+            FinishEnding(nNow);
+        else if (m_eState == k_EDemoHostStreaming && m_Options.m_flDurationSeconds > 0 &&
             (double)(uint32)(nNow - m_nStreamStart) >= m_Options.m_flDurationSeconds * k_nStreamTimeSecond)
             EndStream("duration");
         else if (m_eState == k_EDemoHostStreaming || (m_eState == k_EDemoHostNetworkTest && m_nTestFramesTotal))

@@ -40,7 +40,11 @@ enum EDemoHostSessionState
     k_EDemoHostStarting = 4,        // set-config exchanged, waiting for negotiation complete
     k_EDemoHostStreaming = 5,
     k_EDemoHostNetworkTest = 6,     // test frames requested or waiting for the request
+    k_EDemoHostEnding = 7,          // stop messages sent, waiting for the client to acknowledge them
 };
+
+// How long an ended stream waits for the client to acknowledge its stop messages (stream time).
+constexpr uint32 k_nDemoHostEndLinger = 0x10000;
 
 class CDemoHost : public IStreamConnectionHandler
 {
@@ -82,6 +86,7 @@ private:
     void StartStreaming();
     void StartNetworkTest(CStreamFrame &frame);
     void EndStream(const char *pszReason);
+    void FinishEnding(uint32 nNow);
     void DropConnection();
     void SendMedia(uint32 nNow);
     void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
@@ -103,6 +108,7 @@ private:
     int m_nVideoCodec = 0;
     uint32 m_nStreamStart = 0;
     uint32 m_nConnectTime = 0;
+    uint32 m_nEndTime = 0;
     bool m_bNetworkTestSession = false;
 
     // Media state while streaming.

@@ -1,0 +1,273 @@
+// Whole sessions of the client against the demo host process over loopback: every state from
+// Connecting through Streaming and back to Idle, the summary line and the statistics file, and
+// the ways a stream can end (the host's duration, a stop request, the client's disconnect, the
+// host vanishing while streaming, a host that goes silent during set-up).
+#include <cmath>
+#include <cstring>
+
+#include "tests/streaming/session_demohost/sessiondemohostfixture.h"
+
+namespace
+{
+const std::vector<std::string> k_vecSetUpLines = {
+    "Idle -> Connecting",          "Connecting -> Handshake",       "Handshake -> Authenticating",
+    "Authenticating -> Negotiating", "Negotiating -> StreamStarting", "StreamStarting -> Streaming",
+};
+
+std::vector<std::string> SetUpLinesThen(std::initializer_list<const char *> rgEnd)
+{
+    std::vector<std::string> vec = k_vecSetUpLines;
+    vec.insert(vec.end(), rgEnd.begin(), rgEnd.end());
+    return vec;
+}
+
+// What the quality statistics were fed, seen through their sample callback.
+struct SeenFrames_t
+{
+    std::mutex m_Mutex;
+    uint32 m_nCounted = 0;
+    uint32 m_nLost = 0;
+    std::vector<float> m_vecMs;
+
+    static void Callback(void *pv, uint32 nIndex, bool bLost, float flMs)
+    {
+        SeenFrames_t *p = (SeenFrames_t *)pv;
+        std::lock_guard<std::mutex> lock(p->m_Mutex);
+        EXPECT_EQ(nIndex, p->m_nCounted);
+        ++p->m_nCounted;
+        if (bLost)
+            ++p->m_nLost;
+        else
+            p->m_vecMs.push_back(flMs);
+    }
+};
+
+float ReadLittleEndianFloat(const std::string &s, size_t iOffset)
+{
+    uint32 n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = (n << 8) | (uint8)s[iOffset + i];
+    float fl;
+    memcpy(&fl, &n, sizeof(fl));
+    return fl;
+}
+
+const char *RatingWord(EStreamQualityRating e)
+{
+    switch (e) {
+    case k_EStreamQualityPoor: return "poor";
+    case k_EStreamQualityFair: return "fair";
+    case k_EStreamQualityExcellent: return "excellent";
+    }
+    return "unknown";
+}
+
+class SessionLifecycleTest : public DemoHostSessionFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // Checks the statistics file against the quality statistics the session finished with and
+    // the summary line it logged.
+    void CheckStatsFile()
+    {
+        std::string sBytes = ReadFileBytes(StatsPath());
+        ASSERT_EQ(sBytes.size(), 15u);
+        EXPECT_EQ((uint8)sBytes[0], 0x0D);
+        EXPECT_EQ((uint8)sBytes[5], 0x15);
+        EXPECT_EQ((uint8)sBytes[10], 0x1D);
+        CStreamingSessionStats stats;
+        ASSERT_EQ(LoadStreamingSessionStats(StatsPath().c_str(), &stats), k_EStreamFileLoadOK);
+        EXPECT_FALSE(stats.has_test_data());
+        EXPECT_EQ(stats.frame_loss_percentage(), ReadLittleEndianFloat(sBytes, 1));
+        EXPECT_EQ(stats.average_network_time_ms(), ReadLittleEndianFloat(sBytes, 6));
+        EXPECT_EQ(stats.stddev_network_time_ms(), ReadLittleEndianFloat(sBytes, 11));
+
+        const CStreamQualityStats &quality = m_pClient->GetQualityStats();
+        EXPECT_EQ(stats.frame_loss_percentage(), quality.GetLoss());
+        EXPECT_EQ(stats.average_network_time_ms(), quality.GetMean());
+        EXPECT_EQ(stats.stddev_network_time_ms(), quality.GetStdDev());
+
+        std::vector<std::string> vecSummary = m_Log.Matching("Streaming session complete, ");
+        ASSERT_EQ(vecSummary.size(), 1u);
+        char szExpected[256];
+        snprintf(szExpected, sizeof(szExpected),
+                 "Streaming session complete, average network time: %.2fms, stddev: %.2fms, %.2f percent frame "
+                 "loss, result: %s",
+                 stats.average_network_time_ms(), stats.stddev_network_time_ms(), stats.frame_loss_percentage(),
+                 RatingWord(CStreamQualityStats::RateQuality(stats.average_network_time_ms(),
+                                                             stats.stddev_network_time_ms(),
+                                                             stats.frame_loss_percentage())));
+        EXPECT_EQ(vecSummary[0], szExpected);
+    }
+    // After the session the client holds nothing of it.
+    void CheckNothingLeft()
+    {
+        size_t nLines = m_Log.Lines().size();
+        m_pClient->Disconnect();
+        m_pClient->Shutdown();
+        EXPECT_EQ(m_pClient->GetSendSequence(), 0u);
+        EXPECT_EQ(m_pClient->GetReceiveSequence(), 0u);
+        EXPECT_EQ(m_pClient->GetQueuedControlPacketCount(), 0);
+        EXPECT_EQ(m_pClient->GetQueuedLogMessageCount(), 0);
+        EXPECT_EQ(m_pClient->GetPendingDataPacketCount(), 0);
+        EXPECT_EQ(CCountingDecoder::s_nLive.load(), 0);
+        // Disconnect and Shutdown in Idle finish nothing a second time.
+        for (size_t i = nLines; i < m_Log.Lines().size(); ++i) {
+            EXPECT_EQ(m_Log.Lines()[i].find("Session state"), std::string::npos) << m_Log.Lines()[i];
+            EXPECT_EQ(m_Log.Lines()[i].find("Streaming session complete"), std::string::npos) << m_Log.Lines()[i];
+        }
+    }
+    void StreamUntilMedia(CDemoHostProcess &host)
+    {
+        ASSERT_TRUE(Connect(host));
+        ASSERT_TRUE(Pump([&] {
+            return CCountingDecoder::s_rgnPackets[0].load() >= 10 && CCountingDecoder::s_rgnPackets[1].load() >= 10;
+        })) << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
+        ASSERT_TRUE(BState(k_ESessionStateStreaming));
+    }
+};
+} // namespace
+
+TEST_P(SessionLifecycleTest, HostEndsTheStreamAfterItsDuration)
+{
+    MakeClient(GetParam());
+    SeenFrames_t seen;
+    m_pClient->GetQualityStats().SetSampleCallback(&SeenFrames_t::Callback, &seen);
+    CDemoHostProcess host({"--duration", "1.6", "--audio-codecs", "opus,raw", "--video-codecs", "h264"});
+    ASSERT_TRUE(Connect(host));
+    EXPECT_TRUE(BState(k_ESessionStateConnecting));
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }, 15.0))
+        << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
+
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
+    EXPECT_TRUE(m_Log.BContains("Connecting to server at 127.0.0.1:" + std::to_string(host.GetPort()) +
+                                " using direct UDP"));
+
+    // The player was told of the start, asked for both media and told of the end, in that order.
+    std::vector<std::string> vecCalls;
+    for (const std::string &s : m_pPlayer->m_vecCalls)
+        if (s.rfind("ShowError", 0) == 0 || s == "OnStreamStart" || s == "OnStreamStop" ||
+            s.rfind("StartAudio", 0) == 0 || s.rfind("BStartVideo", 0) == 0)
+            vecCalls.push_back(s);
+    EXPECT_EQ(vecCalls, (std::vector<std::string>{"OnStreamStart", "StartAudio 48000 2", "BStartVideo 320 240",
+                                                  "OnStreamStop"}));
+    EXPECT_EQ(CCountingDecoder::s_rgnCodec[0].load(), k_EStreamAudioCodecOpus);
+    EXPECT_EQ(CCountingDecoder::s_rgnCodec[1].load(), k_EStreamVideoCodecH264);
+    EXPECT_GE(CCountingDecoder::s_rgnPackets[0].load(), 50u);
+    EXPECT_GE(CCountingDecoder::s_rgnPackets[1].load(), 20u);
+    EXPECT_EQ(CCountingDecoder::s_nLive.load(), 0);
+    // The host's stop messages came before its close and were taken, like everything it sent.
+    EXPECT_EQ(m_Log.Matching("Got control packet k_EStreamControlStopAudioData").size(), 1u);
+    EXPECT_EQ(m_Log.Matching("Got control packet k_EStreamControlStopVideoData").size(), 1u);
+    EXPECT_EQ(m_Log.Matching("Got unexpected packet").size(), 0u);
+
+    // The host's side of the same session.
+    EXPECT_NE(host.Event("authentication succeeded"), "");
+    EXPECT_NE(host.Event("negotiated audio opus video h264"), "");
+    std::string sEnd = host.Event("stream ended duration video frames ");
+    ASSERT_NE(sEnd, "");
+    unsigned nHostFrames = 0, nAudioPackets = 0, nDropped = 99;
+    ASSERT_EQ(sscanf(sEnd.c_str(), "stream ended duration video frames %u audio packets %u dropped %u", &nHostFrames,
+                     &nAudioPackets, &nDropped), 3) << sEnd;
+    EXPECT_EQ(nDropped, 0u);
+    EXPECT_EQ(host.CountMessages("control", k_EStreamControlNegotiationComplete), 1);
+    // Frames the client displayed were reported about once a second.
+    std::string sFrameStats = host.Message("stats", k_EStreamStatsFrameEvents);
+    EXPECT_NE(sFrameStats.find("data_type: k_EStreamingVideoData"), std::string::npos) << sFrameStats;
+    EXPECT_NE(sFrameStats.find("latest_frame_id: "), std::string::npos) << sFrameStats;
+
+    CheckStatsFile();
+    // The file says what the session saw: every video frame the host numbered was counted,
+    // received or missing, and loss and mean follow from those samples (one window).
+    {
+        std::lock_guard<std::mutex> lock(seen.m_Mutex);
+        const CStreamQualityStats &quality = m_pClient->GetQualityStats();
+        EXPECT_EQ(seen.m_nCounted, quality.GetFramesCounted());
+        EXPECT_LE(seen.m_nCounted, nHostFrames);
+        EXPECT_GE(seen.m_nCounted + 3, nHostFrames);
+        ASSERT_LT(seen.m_nCounted, CStreamQualityStats::k_nWindowFrames);
+        ASSERT_FALSE(seen.m_vecMs.empty());
+        float flSum = 0.0f;
+        for (float fl : seen.m_vecMs)
+            flSum += fl;
+        float flLoss = 100.0f - (float)seen.m_vecMs.size() * 100.0f / (float)seen.m_nCounted;
+        EXPECT_FLOAT_EQ(quality.GetLoss(), flLoss);
+        EXPECT_FLOAT_EQ(quality.GetMean(), flSum / (float)seen.m_vecMs.size());
+        EXPECT_EQ(seen.m_nLost, seen.m_nCounted - (uint32)seen.m_vecMs.size());
+    }
+    CheckNothingLeft();
+}
+
+TEST_P(SessionLifecycleTest, StopRequestEndsTheStreamThroughStreamStopping)
+{
+    MakeClient(GetParam());
+    CDemoHostProcess host({});
+    StreamUntilMedia(host);
+    m_pClient->SendStopRequest();
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
+    EXPECT_NE(host.Event("stream ended requested"), "");
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
+    CheckStatsFile();
+    CheckNothingLeft();
+}
+
+TEST_P(SessionLifecycleTest, ClientDisconnectFinishesTheStreamAndTellsTheHost)
+{
+    MakeClient(GetParam());
+    CDemoHostProcess host({});
+    StreamUntilMedia(host);
+    m_pClient->Disconnect();
+    EXPECT_TRUE(BState(k_ESessionStateIdle));
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> Idle"}));
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
+    CheckStatsFile();
+    // The host learns of the end from the client's Disconnected packet, not by a time-out.
+    auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.Event("disconnected").empty() && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(host.Event("disconnected"), "");
+    CheckNothingLeft();
+}
+
+TEST_P(SessionLifecycleTest, VanishedHostEndsTheStreamAtTheInactivityLimit)
+{
+    MakeClient(GetParam());
+    CDemoHostProcess host({});
+    StreamUntilMedia(host);
+    ASSERT_TRUE(host.Kill(SIGKILL));
+    // Whatever was in flight arrives; then the client's clock moves past the inactivity limit.
+    for (int i = 0; i < 20; ++i)
+        m_pClient->RunFrame();
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
+    CheckStatsFile();
+    CheckNothingLeft();
+}
+
+TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStatsFile)
+{
+    MakeClient(GetParam());
+    CDemoHostProcess host({"--stop-answering-after", "0"});
+    ASSERT_TRUE(Connect(host));
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateHandshake); }));
+    for (int i = 0; i < 20; ++i)
+        m_pClient->RunFrame();
+    EXPECT_TRUE(BState(k_ESessionStateHandshake));
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_EQ(StateLines(), (std::vector<std::string>{"Idle -> Connecting", "Connecting -> Handshake",
+                                                      "Handshake -> Idle"}));
+    EXPECT_FALSE(BPlayerCalled("OnStreamStop"));
+    EXPECT_TRUE(m_Log.Matching("Streaming session complete").empty());
+    struct stat st;
+    EXPECT_NE(stat(StatsPath().c_str(), &st), 0);
+    CheckNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SessionLifecycleTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Threaded") : std::string("Pumped");
+                         });
