@@ -191,6 +191,7 @@ Value &Value::operator=(const Value &other)
 {
     if (this == &other)
         return *this;
+    Touch();
     if (_type != other._type) {
         // Copy first: the other value may live inside this one.
         Value copy(other);
@@ -214,6 +215,8 @@ Value &Value::operator=(Value &&other) noexcept
 {
     if (this == &other)
         return *this;
+    Touch();
+    other.Touch();
     if (_type != other._type) {
         Value taken(std::move(other));
         Destroy();
@@ -263,6 +266,7 @@ Value &Value::TakeOver(T &src, int32 kind, T Value::*pMember)
     // Taken first: the source may live inside this value.
     T taken(std::move(src));
     src.clear();
+    Touch();
     if (_type != kind)
         InitType(kind);
     this->*pMember = std::move(taken);
@@ -302,6 +306,7 @@ Value &Value::operator=(Array &&a)
 
 void Value::SetEmptyObject()
 {
+    Touch();
     if (_type == kObject)
         _object.clear();
     else
@@ -310,6 +315,7 @@ void Value::SetEmptyObject()
 
 void Value::SetEmptyArray()
 {
+    Touch();
     if (_type == kArray)
         _array.clear();
     else
@@ -391,6 +397,7 @@ const Object &Value::Members() const
 
 Object &Value::Members()
 {
+    Touch();
     Assert(_type == kObject);
     if (_type != kObject)
         InitType(kObject);
@@ -405,6 +412,7 @@ const Array &Value::Elements() const
 
 Array &Value::Elements()
 {
+    Touch();
     Assert(_type == kArray);
     if (_type != kArray)
         InitType(kArray);
@@ -428,6 +436,7 @@ const tjson::String &Value::String() const
 
 tjson::String &Value::String()
 {
+    Touch();
     Assert(_type == kString);
     if (_type != kString)
         InitType(kString);
@@ -672,12 +681,16 @@ public:
     }
     ~Parser()
     {
-        // Entries left on the stacks after an error go first; the tree holds its own
-        // references and nothing more is allocated from the arena.
+        // Entries left on the stacks after an error borrow the arena: they go first.
         m_ValueStack.Truncate(0);
         m_MemberStack.Truncate(0);
-        m_pArena->SealAndRelease();
+        m_pArena->Seal();
+        m_pArena->Release();
     }
+
+    // Ends the filling of the arena: containers moved out of the parsed tree from now on take
+    // references of their own.
+    void Seal() { m_pArena->Seal(); }
 
     // Moves src into dst, a null value, leaving src without storage. Arena texts keep their
     // place: dst ends up in a container of the same arena.
@@ -690,6 +703,7 @@ public:
             return;
         }
         dst.MoveConstruct(src);
+        dst._bParsedUntouched = src._bParsedUntouched;
     }
     static void Relocate(Object::Member &dst, Object::Member &src)
     {
@@ -766,21 +780,22 @@ private:
     // Where a value is parsed to: a fresh null value, found through the slot only when it is
     // written. Containers grow the parser stacks while their contents are parsed, so a slot
     // on a stack is found again by its index rather than held by reference.
-    // Texts of elements and members live in the arena; the text of a top-level string value
-    // gets heap storage, since no container holds the arena for it.
+    // Texts of elements and members live in the arena and the containers among them are marked
+    // as untouched parsed containers; the text of a top-level string value gets heap storage,
+    // since no container holds the arena for it.
     struct ValueSlot {
-        static constexpr bool k_bArenaText = false;
+        static constexpr bool k_bNested = false;
         Value *m_pValue;
         Value &operator()() const { return *m_pValue; }
     };
     struct ElementSlot {
-        static constexpr bool k_bArenaText = true;
+        static constexpr bool k_bNested = true;
         ParseStack<Value> *m_pStack;
         size_t m_nIndex;
         Value &operator()() const { return (*m_pStack)[m_nIndex]; }
     };
     struct MemberSlot {
-        static constexpr bool k_bArenaText = true;
+        static constexpr bool k_bNested = true;
         ParseStack<Object::Member> *m_pStack;
         size_t m_nIndex;
         Value &operator()() const { return (*m_pStack)[m_nIndex].second; }
@@ -794,7 +809,7 @@ private:
             Value &out = slot();
             new (&out._string) String();
             out._type = kString;
-            return ParseString(out._string, Slot::k_bArenaText);
+            return ParseString(out._string, Slot::k_bNested);
         }
         case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             return ParseNumber(slot());
@@ -846,6 +861,7 @@ private:
             Value &out = slot();
             new (&out._array) Array();
             out._type = kArray;
+            out._bParsedUntouched = Slot::k_bNested;
             return true;
         }
         ++m_nDepth;
@@ -877,6 +893,7 @@ private:
         Value &out = slot();
         new (&out._array) Array(NodeAllocator<Value>(m_pArena));
         out._type = kArray;
+        out._bParsedUntouched = Slot::k_bNested;
         const size_t n = m_ValueStack.size() - nBase;
         out._array.reserve(n);
         for (size_t i = 0; i < n; ++i)
@@ -900,6 +917,7 @@ private:
             Value &out = slot();
             new (&out._object) Object();
             out._type = kObject;
+            out._bParsedUntouched = Slot::k_bNested;
             return true;
         }
         if (*m_p != '"')
@@ -946,6 +964,7 @@ private:
         Value &out = slot();
         new (&out._object) Object(NodeAllocator<Object::Member>(m_pArena));
         out._type = kObject;
+        out._bParsedUntouched = Slot::k_bNested;
         BuildObject(out._object, nBase);
         m_MemberStack.Truncate(nBase);
         --m_nDepth;
@@ -1281,12 +1300,15 @@ bool Value::Parse(const char *begin, const char *end, ParseContext *pContext)
         end = begin;
     while (end > begin && end[-1] == '\0')
         --end;
-    Value result;
     Parser parser(ctx, begin, end);
-    if (!parser.ParseDocument(result)) {
+    Value result;
+    bool bOk = parser.ParseDocument(result);
+    parser.Seal();
+    if (!bOk) {
         InitType(kNull);
         return false;
     }
+    // The top container takes its reference on the arena here (the arena is sealed).
     *this = std::move(result);
     return true;
 }

@@ -32,37 +32,25 @@ constexpr int32 kDestroyed = 6;
 
 class Value;
 
-// Parsed trees take their element and member storage from one arena per document instead of a
-// heap block per container. Every container holds a reference on the arena through its
-// allocator, so storage stays valid for as long as any part of the tree lives, wherever it was
-// moved; copies of a subtree get plain heap storage. The arena is filled only while the parse
-// runs; afterwards it is sealed and later growth of parsed containers uses the heap.
+// Parsed trees take their element, member and text storage from one arena per document
+// instead of a heap block each. While the parse runs, the parser holds the one reference on the
+// arena and the containers it builds only borrow it: a nested container lives inside its parent,
+// so the top container of the document, which takes a reference when the parse hands it over,
+// keeps the arena alive for the whole tree. Any container copied or moved out of the tree takes
+// a reference of its own through its allocator, so storage stays valid for as long as any part
+// of the tree lives, wherever it was moved; deep copies get plain heap storage. The arena is
+// filled only while the parse runs; afterwards it is sealed and later growth of parsed
+// containers uses the heap.
 class NodeArena {
 public:
     static NodeArena *Create();
-    // While the parse runs only the parsing thread can reach the arena and the parser holds a
-    // reference itself, so the count changes without atomic read-modify-writes until the seal.
-    void AddRef()
-    {
-        if (!m_bSealed)
-            m_nRefs.store(m_nRefs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        else
-            m_nRefs.fetch_add(1, std::memory_order_relaxed);
-    }
+    void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
     void Release()
     {
-        if (!m_bSealed)
-            m_nRefs.store(m_nRefs.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        else if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             Free();
     }
-    // Ends the parse: the parser's own reference is dropped.
-    void SealAndRelease()
-    {
-        m_bSealed = true;
-        std::atomic_thread_fence(std::memory_order_release);
-        Release();
-    }
+    void Seal() { m_bSealed = true; }
     bool Sealed() const { return m_bSealed; }
     // nBytes is at most PTRDIFF_MAX (checked by the caller). Storage is aligned to 8 bytes,
     // enough for every node and text.
@@ -91,6 +79,9 @@ private:
     size_t m_nNextBlock = 64 * 1024;
 };
 
+// An allocator made or copied while its arena is being filled only borrows the arena (see
+// NodeArena); one made or copied after the seal holds a reference. The low bit of the stored
+// pointer marks a borrowed arena.
 template <typename T>
 class NodeAllocator {
 public:
@@ -101,53 +92,64 @@ public:
     typedef std::false_type is_always_equal;
 
     NodeAllocator() noexcept = default;
-    explicit NodeAllocator(NodeArena *pArena) noexcept : m_pArena(pArena)
-    {
-        if (m_pArena)
-            m_pArena->AddRef();
-    }
-    NodeAllocator(const NodeAllocator &other) noexcept : NodeAllocator(other.m_pArena) {}
+    explicit NodeAllocator(NodeArena *pArena) noexcept { Attach(pArena); }
+    NodeAllocator(const NodeAllocator &other) noexcept { Attach(other.Arena()); }
     template <typename U>
-    NodeAllocator(const NodeAllocator<U> &other) noexcept : NodeAllocator(other.Arena())
+    NodeAllocator(const NodeAllocator<U> &other) noexcept
     {
+        Attach(other.Arena());
     }
     NodeAllocator &operator=(const NodeAllocator &other) noexcept
     {
-        if (other.m_pArena)
-            other.m_pArena->AddRef();
-        if (m_pArena)
-            m_pArena->Release();
-        m_pArena = other.m_pArena;
+        if (this != &other) {
+            Detach();
+            Attach(other.Arena());
+        }
         return *this;
     }
-    ~NodeAllocator()
-    {
-        if (m_pArena)
-            m_pArena->Release();
-    }
+    ~NodeAllocator() { Detach(); }
 
     T *allocate(size_t n)
     {
         if (n > static_cast<size_t>(PTRDIFF_MAX) / sizeof(T))
             throw std::bad_array_new_length();
-        if (m_pArena && !m_pArena->Sealed())
-            return static_cast<T *>(m_pArena->Allocate(n * sizeof(T)));
+        NodeArena *pArena = Arena();
+        if (pArena && !pArena->Sealed())
+            return static_cast<T *>(pArena->Allocate(n * sizeof(T)));
         return static_cast<T *>(::operator new(n * sizeof(T)));
     }
     void deallocate(T *p, size_t) noexcept
     {
         // Arena storage goes when the arena does.
-        if (!m_pArena || !m_pArena->Owns(p))
+        NodeArena *pArena = Arena();
+        if (!pArena || !pArena->Owns(p))
             ::operator delete(p);
     }
     // Copies of a tree are independent of the arena.
     NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
-    NodeArena *Arena() const { return m_pArena; }
-    friend bool operator==(const NodeAllocator &a, const NodeAllocator &b) { return a.m_pArena == b.m_pArena; }
-    friend bool operator!=(const NodeAllocator &a, const NodeAllocator &b) { return a.m_pArena != b.m_pArena; }
+    NodeArena *Arena() const { return reinterpret_cast<NodeArena *>(m_nArena & ~uintptr_t(1)); }
+    bool Borrowed() const { return m_nArena & 1; }
+    friend bool operator==(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() == b.Arena(); }
+    friend bool operator!=(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() != b.Arena(); }
 
 private:
-    NodeArena *m_pArena = nullptr;
+    void Attach(NodeArena *pArena) noexcept
+    {
+        m_nArena = reinterpret_cast<uintptr_t>(pArena);
+        if (!pArena)
+            return;
+        if (pArena->Sealed())
+            pArena->AddRef();
+        else
+            m_nArena |= 1;
+    }
+    void Detach() noexcept
+    {
+        if (m_nArena && !(m_nArena & 1))
+            Arena()->Release();
+        m_nArena = 0;
+    }
+    uintptr_t m_nArena = 0;
 };
 
 // A byte string with its own length that may hold any bytes, embedded zeros included; the text
@@ -426,7 +428,14 @@ private:
     template <typename T>
     Value &TakeOver(T &src, int32 kind, T Value::*pMember);
 
+    void Touch() { _bParsedUntouched = false; }
+
     int32 _type;
+    // Set by the parser on the containers it builds inside a document (not on the document's
+    // top value) and cleared by every way to change the container or reach its contents for
+    // writing. While it is set the container and everything below it hold only arena storage
+    // and borrow the arena, so destroying it has nothing to release and skips the subtree.
+    bool _bParsedUntouched = false;
     union {
         Object _object;
         Array _array;
@@ -457,6 +466,12 @@ inline Value::~Value() { Destroy(); }
 
 inline void Value::Destroy()
 {
+    if (_bParsedUntouched) {
+        // Nothing below holds anything of its own: the arena's owner frees it all at once.
+        _bParsedUntouched = false;
+        _type = kDestroyed;
+        return;
+    }
     switch (_type) {
     case kObject: _object.~Object(); break;
     case kArray: _array.~Array(); break;
