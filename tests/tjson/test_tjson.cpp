@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -126,6 +127,112 @@ TEST(TjsonValue, PartsOutliveTheParsedDocument)
     elements.emplace_back(copy);
     EXPECT_EQ(arr.WriteJSON(), R"([1,"a string longer than sixteen bytes",[2,3]])");
     EXPECT_EQ(Value(elements).WriteJSON(), R"([5,6,{"k":{"z":[4]}}])");
+}
+
+// Every way of changing a parsed document deep inside, or of taking parts out of it: what was
+// put in is freed with the document (the leak checker sees any that is not) and what was taken
+// out keeps working after the document is gone.
+TEST(TjsonValue, ChangedAndTakenPartsOfAParsedDocument)
+{
+    const std::string text = R"({"o":{"k":["text longer than sixteen bytes",{"z":[1]}],"m":"m"},"s":"a string longer than sixteen bytes"})";
+    const std::string heap = "a heap string longer than sixteen bytes";
+    struct Case {
+        const char *name;
+        std::function<void(Value &doc, Value &kept)> change;
+        std::string docAfter;  // the document's text after the change
+        std::string keptAfter; // the kept value's text once the document is gone
+    } cases[] = {
+        { "deep array grows",
+          [&](Value &doc, Value &) { doc.Members()["o"].Members()["k"].Elements()[1].Members()["z"].Elements().emplace_back(Value(heap)); },
+          R"({"o":{"k":["text longer than sixteen bytes",{"z":[1,")" + heap + R"("]}],"m":"m"},"s":"a string longer than sixteen bytes"})",
+          "null" },
+        { "members assigned while iterating",
+          [&](Value &doc, Value &) {
+              for (auto &m : doc.Members()["o"].Members())
+                  m.second = heap.c_str();
+          },
+          R"({"o":{"k":")" + heap + R"(","m":")" + heap + R"("},"s":"a string longer than sixteen bytes"})", "null" },
+        { "key and string changed in place",
+          [&](Value &doc, Value &) {
+              doc.Members()["o"].Members().begin()->first = "k and then a long key text";
+              doc.Members()["s"].String() = heap;
+          },
+          R"({"o":{"k and then a long key text":["text longer than sixteen bytes",{"z":[1]}],"m":"m"},"s":")" + heap + R"("})", "null" },
+        { "string and container moved out",
+          [&](Value &doc, Value &kept) {
+              Value s = std::move(doc.Members()["s"]);
+              kept = std::move(doc.Members()["o"].Members()["k"]);
+              kept.Elements().emplace_back(std::move(s));
+          },
+          R"({"o":{"k":[],"m":"m"},"s":""})",
+          R"(["text longer than sixteen bytes",{"z":[1]},"a string longer than sixteen bytes"])" },
+        { "member moved out",
+          [&](Value &doc, Value &kept) {
+              tjson::Object::Member m = std::move(*doc.Members()["o"].Members().begin());
+              kept.SetEmptyObject();
+              kept.Members()[m.first] = std::move(m.second);
+          },
+          R"({"o":{"":[],"m":"m"},"s":"a string longer than sixteen bytes"})",
+          R"({"k":["text longer than sixteen bytes",{"z":[1]}]})" },
+        { "swapped with a value of the program",
+          [&](Value &doc, Value &kept) {
+              kept = Value(heap);
+              std::swap(kept, doc.Members()["o"].Members()["k"]);
+          },
+          R"({"o":{"k":")" + heap + R"(","m":"m"},"s":"a string longer than sixteen bytes"})",
+          R"(["text longer than sixteen bytes",{"z":[1]}])" },
+        { "copy of a part, part replaced by a copy",
+          [&](Value &doc, Value &kept) {
+              kept = *doc.FindMember("o");
+              Value program(tjson::Array(1, Value(heap)));
+              doc.Members()["o"].Members()["k"] = program;
+          },
+          R"({"o":{"k":[")" + heap + R"("],"m":"m"},"s":"a string longer than sixteen bytes"})",
+          R"({"k":["text longer than sixteen bytes",{"z":[1]}],"m":"m"})" },
+        { "part parsed again and emptied",
+          [&](Value &doc, Value &) {
+              Value &o = doc.Members()["o"];
+              std::string again = R"(["second document string, long"])";
+              ASSERT_TRUE(o.Members()["k"].Parse(again.data(), again.data() + again.size()));
+              Value &m = o.Members()["m"];
+              m = "x";
+              o.Members()["k"].SetEmptyArray();
+              o.Members()["k"].Elements().emplace_back(Value(heap));
+          },
+          R"({"o":{"k":[")" + heap + R"("],"m":"x"},"s":"a string longer than sixteen bytes"})", "null" },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Value kept;
+        {
+            Value doc;
+            ASSERT_TRUE(ParseText(doc, text, nullptr));
+            c.change(doc, kept);
+            EXPECT_EQ(doc.WriteJSON(), c.docAfter);
+        }
+        EXPECT_EQ(kept.WriteJSON(), c.keptAfter);
+    }
+
+    // A string value and a key moved out on their own, with no part of the document left.
+    Value str;
+    tjson::String key;
+    {
+        Value doc;
+        ASSERT_TRUE(ParseText(doc, R"({"a key longer than sixteen bytes":[1],"s":"a string longer than sixteen bytes"})", nullptr));
+        str = std::move(doc.Members()["s"]);
+        key = std::move(doc.Members().begin()->first);
+    }
+    EXPECT_EQ(str.String(), "a string longer than sixteen bytes");
+    EXPECT_EQ(key, "a key longer than sixteen bytes");
+
+    // A reference to a value's storage taken before a parse into it refers to the parsed
+    // container afterwards; what is added through it is freed with the value.
+    Value v;
+    v.SetEmptyArray();
+    tjson::Array &elements = v.Elements();
+    ASSERT_TRUE(ParseText(v, R"([["nested"]])", nullptr));
+    elements.emplace_back(Value(heap));
+    EXPECT_EQ(v.WriteJSON(), R"([["nested"],")" + heap + R"("])");
 }
 
 TEST(TjsonValue, Conversions)
