@@ -219,7 +219,9 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
             std::vector<std::string>{std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen",
                                      std::to_string(k_nRelayPort), "--target", "127.0.0.1:" + std::to_string(nHostPort),
                                      "--delay", std::to_string(c.m_flDelayMs), "--jitter", std::to_string(c.m_flJitterMs),
-                                     "--loss", std::to_string(c.m_flLoss), "--seed", "7"},
+                                     "--loss", std::to_string(c.m_flLoss), "--seed", "7",
+                                     // ends itself even if this process dies without ending it
+                                     "--duration", "60"},
             sBase + ".relay");
         ASSERT_TRUE(pRelay->BStarted());
         ASSERT_TRUE(BWaitFor([&] { return pRelay->Output().find("listening on port") != std::string::npos; }, 10000))
