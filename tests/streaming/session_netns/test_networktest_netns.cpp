@@ -128,14 +128,15 @@ struct PathCase_t
     // Plausible ranges of what the test measures, in ms.
     float m_flMeanMin, m_flMeanMax;
     float m_flStdDevMin, m_flStdDevMax;
-    // Range of the share of counted frames that never arrived, in percent.
+    // Upper bound of the share of counted frames that never arrived, in percent.
     float m_flWindowLossMax;
 };
 
 // Network time is one way, host to client: about delay + jitter / 2 (plus the relay's 1 ms
 // poll granularity), its deviation about jitter / sqrt(12). The test's own loss figure counts
 // only frames never accounted for; frames missing between others are counted as missing and show
-// in the statistics' window loss.
+// in the statistics' window loss, which stays below the relay's loss where the data channel's
+// resend requests repair it in time and rises above it where jitter makes resends come too late.
 const PathCase_t k_rgCases[] = {
     // Loopback: well under a millisecond, no jitter to speak of.
     {"Plain", false, 0, 0, 0, k_EStreamQualityExcellent, "excellent", 0.0f, 5.0f, 0.0f, 3.0f, 0.0f},
