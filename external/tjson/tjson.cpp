@@ -611,6 +611,28 @@ inline int HexDigit(uint8 c)
 
 inline bool IsDigit(uint8 c) { return c >= '0' && c <= '9'; }
 
+// CompareKeys for two keys of the parse: their texts start on 8-byte boundaries of the arena
+// (or are the empty text) and their storage runs to the end of the 8-byte word that holds the
+// terminating zero, so they compare a word at a time. A word of b is read only when every
+// earlier byte of a equals b's and is not zero, so neither read passes the word of a zero.
+inline int CompareArenaKeys(const char *a, const char *b)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the word comparison");
+    for (;; a += 8, b += 8) {
+        uint64 x, y;
+        memcpy(&x, a, 8);
+        memcpy(&y, b, 8);
+        const uint64 nDiff = x ^ y;
+        const uint64 nZero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (nDiff | nZero) {
+            // The lowest set bit of each is exact (little-endian byte order): the first byte
+            // that differs and the first zero byte of a.
+            int nStop = __builtin_ctzll(nDiff | nZero) / 8;
+            return int(static_cast<uint8>(a[nStop])) - int(static_cast<uint8>(b[nStop]));
+        }
+    }
+}
+
 // The first byte at or after p that ends a run of plain string content: a double quote, a
 // backslash or a control byte (or end). Sixteen bytes at a time while that many are left.
 inline const uint8 *SkipPlainStringBytes(const uint8 *p, const uint8 *end)
@@ -696,14 +718,27 @@ public:
     // place: dst ends up in a container of the same arena.
     static void Relocate(Value &dst, Value &src)
     {
-        if (src._type == kString) {
+        switch (src._type) {
+        case kString:
             new (&dst._string) String();
             dst._string.StealText(src._string);
             dst._type = kString;
             return;
+        case kNumber:
+            dst._double = src._double;
+            dst._type = kNumber;
+            return;
+        case kBool:
+            dst._bool = src._bool;
+            dst._type = kBool;
+            return;
+        case kNull:
+            return;
+        default:
+            dst.MoveConstruct(src);
+            dst._bParsedUntouched = src._bParsedUntouched;
+            return;
         }
-        dst.MoveConstruct(src);
-        dst._bParsedUntouched = src._bParsedUntouched;
     }
     static void Relocate(Object::Member &dst, Object::Member &src)
     {
@@ -978,7 +1013,7 @@ private:
     {
         Object::Member *pMembers = m_MemberStack.data() + nBase;
         const uint32 n = static_cast<uint32>(m_MemberStack.size() - nBase);
-        auto less = [pMembers](uint32 a, uint32 b) { return CompareKeys(pMembers[a].first, pMembers[b].first) < 0; };
+        auto less = [pMembers](uint32 a, uint32 b) { return CompareArenaKeys(pMembers[a].first.c_str(), pMembers[b].first.c_str()) < 0; };
         const size_t nOrderBase = m_Order.size();
         for (uint32 i = 0; i < n; ++i)
             m_Order.push_back(i);
@@ -1069,7 +1104,7 @@ private:
         size_t nRaw = static_cast<size_t>(pClose - pStart);
         char *d = NewText(out, nRaw - nSaved, bArena);
         if (nSaved == 0) {
-            memcpy(d, pStart, nRaw);
+            CopyText(d, pStart, nRaw);
             return true;
         }
         char *dEnd = d + out.size();
@@ -1125,6 +1160,20 @@ private:
         if (d != dEnd)
             return Error(pStart, "Internal parse BUG, or buffer modified while parsing");
         return true;
+    }
+
+    // Most texts are short: fixed-size copies of overlapping words beat a library call.
+    static void CopyText(char *d, const uint8 *s, size_t n)
+    {
+        if (n >= 8 && n <= 16) {
+            memcpy(d, s, 8);
+            memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            memcpy(d, s, 4);
+            memcpy(d + n - 4, s + n - 4, 4);
+        } else {
+            memcpy(d, s, n);
+        }
     }
 
     // Gives out (an empty string) storage for nSize bytes and their terminating zero.

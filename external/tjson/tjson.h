@@ -220,7 +220,8 @@ private:
     friend class Parser;
     // The top bit of m_nSize marks a heap copy that this string frees.
     static constexpr uint64 k_nHeapFlag = 1ull << 63;
-    static char *EmptyText() { static char s_szEmpty[1] = { 0 }; return s_szEmpty; }
+    // Eight zero bytes: the parser compares keys a word at a time.
+    static char *EmptyText() { alignas(8) static char s_szEmpty[8] = {}; return s_szEmpty; }
     void Init(const char *pText, size_t nSize);
     void TakeFrom(String &other) noexcept
     {
