@@ -148,7 +148,7 @@ void CStreamClient::SetSessionState(ESessionState eState)
     LogMessage("Session state %s -> %s\n", GetSessionStateName(eOld), GetSessionStateName(eState));
     m_eSessionState.store(eState);
     if (eState == k_ESessionStateHandshake)
-        m_unSetupStartTime = GetStreamTimestamp() | 1;
+        m_unSetupStartTime.store(GetStreamTimestamp() | 1);
     if (eState == k_ESessionStateStreamStopping)
         m_bStreamPaused.store(false);
 }
@@ -267,7 +267,7 @@ void CStreamClient::ResetConnection()
     m_nTargetBitrate = 0;
     m_nSendSequence = 0;
     m_nReceiveSequence = 0;
-    m_unSetupStartTime = 0;
+    m_unSetupStartTime.store(0);
 
     m_nRecording.store(0);
     m_bPlayback = false;
@@ -356,9 +356,10 @@ void CStreamClient::RunFrame()
 // the session in set-up for ever; the connection's keep-alives stop the inactivity time-out.
 void CStreamClient::CheckSetupTimeout()
 {
-    if (!m_unSetupStartTime)
+    uint32 unStart = m_unSetupStartTime.load();
+    if (!unStart)
         return;
-    if ((int32)(GetStreamTimestamp() - m_unSetupStartTime) <= (int32)k_nStreamSetupTimeout)
+    if ((int32)(GetStreamTimestamp() - unStart) <= (int32)k_nStreamSetupTimeout)
         return;
     LogWarning("Session set-up timed out in state %s\n", GetSessionStateName(m_eSessionState.load()));
     Disconnect();

@@ -311,7 +311,8 @@ private:
     };
     FrameRecord_t m_rgFrameRecords[4];
     uint32 m_unLastFrameStatsTime = 0;
-    uint32 m_unSetupStartTime = 0;
+    // Set when the handshake begins (on the sockets thread), read by the main thread's set-up check.
+    std::atomic<uint32> m_unSetupStartTime{0};
 
     struct InputMark_t
     {

@@ -129,6 +129,16 @@ public:
                 return r.Field(0);
         return std::string();
     }
+    // Event() once the host has written it (it logs some events just after sending what the
+    // client reacts to); empty when it has not after a few seconds.
+    std::string WaitForEvent(const std::string &sPrefix) const
+    {
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string s;
+        while ((s = Event(sPrefix)).empty() && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return s;
+    }
     // The message text of the last control (or stats) message of that type the host received.
     std::string Message(const std::string &sKind, int nType) const
     {

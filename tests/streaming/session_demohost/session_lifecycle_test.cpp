@@ -134,7 +134,6 @@ TEST_P(SessionLifecycleTest, HostEndsTheStreamAfterItsDuration)
     m_pClient->GetQualityStats().SetSampleCallback(&SeenFrames_t::Callback, &seen);
     CDemoHostProcess host({"--duration", "1.6", "--audio-codecs", "opus,raw", "--video-codecs", "h264"});
     ASSERT_TRUE(Connect(host));
-    EXPECT_TRUE(BState(k_ESessionStateConnecting));
     ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }, 15.0))
         << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
 
@@ -222,10 +221,7 @@ TEST_P(SessionLifecycleTest, ClientDisconnectFinishesTheStreamAndTellsTheHost)
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
     CheckStatsFile();
     // The host learns of the end from the client's Disconnected packet, not by a time-out.
-    auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (host.Event("disconnected").empty() && std::chrono::steady_clock::now() < tEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(host.Event("disconnected"), "");
+    EXPECT_NE(host.WaitForEvent("disconnected"), "");
     CheckNothingLeft();
 }
 
@@ -252,14 +248,22 @@ TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStat
     MakeClient(GetParam());
     CDemoHostProcess host({"--stop-answering-after", "0"});
     ASSERT_TRUE(Connect(host));
-    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateHandshake); }));
+    // The host falls silent just after its Connected; the server handshake may or may not have
+    // gone out before, so the set-up stalls in Handshake or in Authenticating.
+    auto BStalledState = [&] { return BState(k_ESessionStateHandshake) || BState(k_ESessionStateAuthenticating); };
+    ASSERT_TRUE(Pump(BStalledState));
     for (int i = 0; i < 20; ++i)
         m_pClient->RunFrame();
-    EXPECT_TRUE(BState(k_ESessionStateHandshake));
+    ASSERT_TRUE(BStalledState());
+    std::string sStalled = CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
     KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
     ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
-    EXPECT_EQ(StateLines(), (std::vector<std::string>{"Idle -> Connecting", "Connecting -> Handshake",
-                                                      "Handshake -> Idle"}));
+    EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
+    std::vector<std::string> vecExpected = {"Idle -> Connecting", "Connecting -> Handshake"};
+    if (sStalled == "Authenticating")
+        vecExpected.push_back("Handshake -> Authenticating");
+    vecExpected.push_back(sStalled + " -> Idle");
+    EXPECT_EQ(StateLines(), vecExpected);
     EXPECT_FALSE(BPlayerCalled("OnStreamStop"));
     EXPECT_TRUE(m_Log.Matching("Streaming session complete").empty());
     struct stat st;

@@ -112,7 +112,8 @@ protected:
         m_pClient.reset();
         SetStreamSocketManagerThreaded(false);
         SetStreamDecoderFactory(nullptr);
-        SetAVCodecSupportForTesting(k_EStreamVideoCodecAV1, -1);
+        for (EStreamVideoCodec e : {k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC, k_EStreamVideoCodecAV1})
+            SetAVCodecSupportForTesting(e, -1);
         unlink(SettingsPath().c_str());
         unlink(StatsPath().c_str());
         rmdir(m_sPrefs.c_str());
