@@ -1,4 +1,7 @@
-// tjson parse speed against RapidJSON's DOM parse on a few MB of mixed JSON.
+// tjson parse speed against RapidJSON's DOM parse on a few MB of mixed JSON. Both sides do the
+// same work in every iteration: parse the same in-memory text into a fresh document and destroy
+// it. RapidJSON runs its ordinary DOM parse (Document::Parse with the default flags, strings
+// copied into the document's pool); tjson also sorts each object's members by key.
 #include <benchmark/benchmark.h>
 
 #include <random>

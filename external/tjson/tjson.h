@@ -128,7 +128,6 @@ public:
     // Copies of a tree are independent of the arena.
     NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
     NodeArena *Arena() const { return reinterpret_cast<NodeArena *>(m_nArena & ~uintptr_t(1)); }
-    bool Borrowed() const { return m_nArena & 1; }
     friend bool operator==(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() == b.Arena(); }
     friend bool operator!=(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() != b.Arena(); }
 
@@ -154,9 +153,11 @@ private:
 
 // A byte string with its own length that may hold any bytes, embedded zeros included; the text
 // is always followed by a zero byte, so c_str() is the text as a C string. Strings made by the
-// program own a heap copy. Strings of a parsed document point into the document's arena, which
-// the container holding them keeps alive; moving such a string elsewhere copies its text to
-// the heap, so a string never outlives the storage it points to.
+// program own a heap copy. Strings inside a parsed document point into the document's arena,
+// which the document's containers keep alive; moving such a string elsewhere copies its text to
+// the heap, so a string never outlives the storage it points to. (That copy is the one
+// allocation a move can make; running out of memory there ends the program, as in any
+// noexcept move that has to allocate.)
 class String {
 public:
     String() noexcept : m_pText(EmptyText()), m_nSize(0) {}
