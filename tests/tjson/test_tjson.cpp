@@ -56,7 +56,7 @@ TEST(TjsonValue, LookupsAndKinds)
     Value mixed;
     ASSERT_TRUE(ParseText(mixed, R"(["a",1,{"k":1},"b",null,{}])", nullptr));
     std::string strings;
-    for (const std::string &s : mixed.ElementsOfType<tjson::kString>())
+    for (const tjson::String &s : mixed.ElementsOfType<tjson::kString>())
         strings += s;
     EXPECT_EQ(strings, "ab");
     int objects = 0;
