@@ -522,6 +522,13 @@ void CDemoHost::HandleAuthentication(CStreamFrame &frame)
         m_eState = k_EDemoHostNetworkTest;
         return;
     }
+    if (m_Options.m_bStallNegotiation) {
+        // The link stays alive (keep-alives from RunFrame) while the negotiation never comes.
+        m_eState = k_EDemoHostNegotiating;
+        m_nLastStallKeepAlive = HostStreamTime();
+        LogEvent("negotiation stalled");
+        return;
+    }
     CNegotiationInitMsg init;
     init.set_reliable_data(false);
     for (int nCodec : m_Options.m_vecAudioCodecs)
@@ -749,6 +756,12 @@ int CDemoHost::RunFrame()
         }
         if (m_eState == k_EDemoHostEnding)
             FinishEnding(nNow);
+        else if (m_eState == k_EDemoHostNegotiating && m_Options.m_bStallNegotiation &&
+                 (uint32)(nNow - m_nLastStallKeepAlive) >= k_nDemoHostStallKeepAliveInterval) {
+            CKeepAliveMsg msg;
+            SendControl(k_EStreamControlKeepAlive, msg);
+            m_nLastStallKeepAlive = nNow;
+        }
         else if (m_eState == k_EDemoHostStreaming && m_Options.m_flDurationSeconds > 0 &&
             (double)(uint32)(nNow - m_nStreamStart) >= m_Options.m_flDurationSeconds * k_nStreamTimeSecond)
             EndStream("duration");

@@ -45,6 +45,8 @@ enum EDemoHostSessionState
 
 // How long an ended stream waits for the client to acknowledge its stop messages (stream time).
 constexpr uint32 k_nDemoHostEndLinger = 0x10000;
+// Keep-alive interval of a host stalling the negotiation (about 20 ms of stream time).
+constexpr uint32 k_nDemoHostStallKeepAliveInterval = 0x51F;
 
 class CDemoHost : public IStreamConnectionHandler
 {
@@ -109,6 +111,7 @@ private:
     uint32 m_nStreamStart = 0;
     uint32 m_nConnectTime = 0;
     uint32 m_nEndTime = 0;
+    uint32 m_nLastStallKeepAlive = 0;
     bool m_bNetworkTestSession = false;
 
     // Media state while streaming.

@@ -39,6 +39,7 @@ const char k_szUsage[] =
     "  --duplicate-percent N      send N % of outgoing packets twice\n"
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"
     "  --refuse-auth              answer every authentication request with FAILED\n"
+    "  --stall-negotiation        after authentication send no negotiation, only keep-alives\n"
     "  --auth-version N           version in the authentication response, 0 for none (default 1)\n"
     "  --clock-skew-ms MS         add MS milliseconds to the host's stream clock\n"
     "  --seed N                   seed of the drop and duplicate choices (default 1)\n";
@@ -238,6 +239,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
 
         if (strcmp(pszArg, "--refuse-auth") == 0) {
             o.m_bRefuseAuthentication = true;
+            continue;
+        }
+        if (strcmp(pszArg, "--stall-negotiation") == 0) {
+            o.m_bStallNegotiation = true;
             continue;
         }
 

@@ -40,6 +40,7 @@ struct CDemoHostOptions
     int m_nDuplicatePercent = 0;
     double m_flStopAnsweringAfterSeconds = -1;  // < 0: never
     bool m_bRefuseAuthentication = false;
+    bool m_bStallNegotiation = false;  // authenticate, then only keep the link alive
     int m_nAuthVersion = 1;          // version put into the authentication response; 0: none
     int64 m_nClockSkewMilliseconds = 0;
     uint32 m_unSeed = 1;

@@ -175,6 +175,11 @@ TEST_P(SessionLifecycleTest, HostEndsTheStreamAfterItsDuration)
     EXPECT_NE(sFrameStats.find("latest_frame_id: "), std::string::npos) << sFrameStats;
 
     CheckStatsFile();
+    // Log lines may reach the host: none of them holds the session key, in bytes or in hex.
+    for (const std::string &sLine : m_Log.Lines()) {
+        EXPECT_EQ(sLine.find(k_sDemoSessionKey.substr(0, 8)), std::string::npos) << sLine;
+        EXPECT_EQ(sLine.find(std::string(k_szDemoSessionKeyHex).substr(0, 16)), std::string::npos) << sLine;
+    }
     // The file says what the session saw: every video frame the host numbered was counted,
     // received or missing, and loss and mean follow from those samples (one window).
     {
@@ -196,7 +201,7 @@ TEST_P(SessionLifecycleTest, HostEndsTheStreamAfterItsDuration)
     CheckNothingLeft();
 }
 
-TEST_P(SessionLifecycleTest, StopRequestEndsTheStreamThroughStreamStopping)
+TEST_P(SessionLifecycleTest, StopRequestEndsTheStreamAndTheHostServesTheNextClient)
 {
     MakeClient(GetParam());
     CDemoHostProcess host({});
@@ -208,6 +213,19 @@ TEST_P(SessionLifecycleTest, StopRequestEndsTheStreamThroughStreamStopping)
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
     CheckStatsFile();
     CheckNothingLeft();
+
+    // The host is back to listening: the next stream client gets a whole session from it.
+    m_pPlayer.reset();
+    m_pClient.reset();
+    m_Log.Clear();
+    CCountingDecoder::Reset();
+    unlink(StatsPath().c_str());
+    MakeClient(GetParam());
+    StreamUntilMedia(host);
+    m_pClient->SendStopRequest();
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
+    CheckStatsFile();
 }
 
 TEST_P(SessionLifecycleTest, ClientDisconnectFinishesTheStreamAndTellsTheHost)
@@ -269,6 +287,34 @@ TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStat
     struct stat st;
     EXPECT_NE(stat(StatsPath().c_str(), &st), 0);
     CheckNothingLeft();
+}
+
+// A host that authenticates and then only keeps the link alive: the connection never goes quiet,
+// so only the client's own set-up limit ends the session. (Pumped: the test reads the receive
+// sequence, which the sockets thread would be writing.)
+TEST_F(DemoHostSessionFixture, StalledNegotiationIsGivenUpAfterTheSetUpLimit)
+{
+    MakeClient(false);
+    CDemoHostProcess host({"--stall-negotiation"});
+    ASSERT_TRUE(Connect(host));
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateNegotiating) && m_pClient->GetReceiveSequence() >= 2; }));
+    EXPECT_NE(host.Event("negotiation stalled"), "");
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    // Half-second steps, each waiting for the next keep-alive, until past the 30 s limit.
+    for (int i = 0; i < 62 && !BState(k_ESessionStateIdle); ++i) {
+        uint64 nReceived = m_pClient->GetReceiveSequence();
+        KbaseAdvanceTestClockNanoseconds(500ull * 1000000ull);
+        ASSERT_TRUE(Pump([&] { return m_pClient->GetReceiveSequence() > nReceived || BState(k_ESessionStateIdle); }))
+            << "step " << i;
+    }
+    EXPECT_TRUE(BState(k_ESessionStateIdle));
+    EXPECT_FALSE(m_Log.BContains("Disconnecting due to inactivity"));
+    EXPECT_EQ(m_Log.Matching("Session set-up timed out in state Negotiating").size(), 1u);
+    EXPECT_EQ(StateLines(), (std::vector<std::string>{"Idle -> Connecting", "Connecting -> Handshake",
+                                                      "Handshake -> Authenticating", "Authenticating -> Negotiating",
+                                                      "Negotiating -> Idle"}));
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError 4");
+    EXPECT_NE(host.WaitForEvent("disconnected"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SessionLifecycleTest, ::testing::Values(false, true),

@@ -71,6 +71,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--fec-percent", "20"},        {"--audio-channels", "1"},     {"--duration", "2.5"},
         {"--message-log", "/tmp/log"},  {"--drop-percent", "5"},       {"--duplicate-percent", "3"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
+        {"--stall-negotiation", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
     };
     std::string sUsage = GetDemoHostUsage();
