@@ -7,82 +7,81 @@
 
 namespace
 {
+const std::vector<int> k_vecRawOpus = {k_EStreamAudioCodecRaw, k_EStreamAudioCodecOpus};
+const std::vector<int> k_vecRawH264HEVC = {k_EStreamVideoCodecRaw, k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC};
+
+// One host reply and what the client makes of it; the defaults are those of a stream that starts
+// with the host's default offer.
 struct SetUpRow_t
 {
-    const char *m_pszName;
+    const char *m_pszName = "";
     std::vector<std::string> m_vecSwitches;
+    const char *m_pszHostEvent = "";
     // Client side: a session key the host does not have, stored settings, the AV1 probe.
     bool m_bWrongKey = false;
     bool m_bUncompressedAudio = false;
-    int m_nForceAV1 = -1;
-    // Outcome: a player error (0: the stream starts) with the warning before it, the packet size
-    // limit, the host's event, and for streams the codecs chosen and advertised.
+    int m_nForceAV1 = 0;
+    // Outcome: a player error (0: the stream starts) with the warning before it; for streams the
+    // packet size limit and the codecs chosen and advertised.
     int m_nPlayerError = 0;
     const char *m_pszWarning = nullptr;
-    int m_nMTU = 0;
-    const char *m_pszHostEvent = nullptr;
-    int m_nAudioCodec = 0;
-    std::vector<int> m_vecAdvertisedAudio;
-    int m_nVideoCodec = 0;
-    std::vector<int> m_vecAdvertisedVideo;
+    int m_nMTU = 1200;
+    int m_nAudioCodec = k_EStreamAudioCodecOpus;
+    std::vector<int> m_vecAdvertisedAudio = k_vecRawOpus;
+    int m_nVideoCodec = k_EStreamVideoCodecH264;
+    std::vector<int> m_vecAdvertisedVideo = k_vecRawH264HEVC;
 };
 
-const std::vector<int> k_vecRawOpus = {k_EStreamAudioCodecRaw, k_EStreamAudioCodecOpus};
-const std::vector<int> k_vecRawH264HEVC = {k_EStreamVideoCodecRaw, k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC};
-const std::vector<int> k_vecRawH264HEVCAV1 = {k_EStreamVideoCodecRaw, k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC,
-                                              k_EStreamVideoCodecAV1};
+SetUpRow_t &AddRow(std::vector<SetUpRow_t> &v, const char *pszName, std::vector<std::string> vecSwitches,
+                   const char *pszHostEvent)
+{
+    v.emplace_back();
+    v.back().m_pszName = pszName;
+    v.back().m_vecSwitches = std::move(vecSwitches);
+    v.back().m_pszHostEvent = pszHostEvent;
+    return v.back();
+}
 
 std::vector<SetUpRow_t> Rows()
 {
     std::vector<SetUpRow_t> v;
-    auto Stream = [&](const char *pszName, std::vector<std::string> vecSwitches, int nMTU, const char *pszEvent) {
-        SetUpRow_t r;
-        r.m_pszName = pszName;
-        r.m_vecSwitches = std::move(vecSwitches);
-        r.m_nMTU = nMTU;
-        r.m_pszHostEvent = pszEvent;
-        r.m_nAudioCodec = k_EStreamAudioCodecOpus;
-        r.m_vecAdvertisedAudio = k_vecRawOpus;
-        r.m_nVideoCodec = k_EStreamVideoCodecH264;
-        r.m_vecAdvertisedVideo = k_vecRawH264HEVC;
-        r.m_nForceAV1 = 0;
-        v.push_back(r);
-        return &v.back();
-    };
-    auto Refused = [&](const char *pszName, std::vector<std::string> vecSwitches, int nError, const char *pszWarning,
-                       const char *pszEvent) {
-        SetUpRow_t r;
-        r.m_pszName = pszName;
-        r.m_vecSwitches = std::move(vecSwitches);
-        r.m_nPlayerError = nError;
-        r.m_pszWarning = pszWarning;
-        r.m_pszHostEvent = pszEvent;
-        v.push_back(r);
-        return &v.back();
-    };
     // Packet size from the handshake, kept within 512..1472.
-    Stream("Mtu1500", {"--advertise-mtu", "1500"}, 1472, "handshake mtu 1500");
-    Stream("Mtu1200", {"--advertise-mtu", "1200"}, 1200, "handshake mtu 1200");
-    Stream("Mtu100", {"--advertise-mtu", "100"}, 512, "handshake mtu 100");
-    Stream("MtuAbsent", {"--advertise-mtu", "0"}, 512, "handshake mtu 0");
+    AddRow(v, "Mtu1500", {"--advertise-mtu", "1500"}, "handshake mtu 1500").m_nMTU = 1472;
+    AddRow(v, "Mtu1200", {"--advertise-mtu", "1200"}, "handshake mtu 1200").m_nMTU = 1200;
+    AddRow(v, "Mtu100", {"--advertise-mtu", "100"}, "handshake mtu 100").m_nMTU = 512;
+    AddRow(v, "MtuAbsent", {"--advertise-mtu", "0"}, "handshake mtu 0").m_nMTU = 512;
     // Authentication: the version decides which side is out of date; a key the host does not
     // share fails the token.
-    Refused("VersionAbsent", {"--auth-version", "0"}, 6, "Expected version 1, got version 0",
-            "authentication succeeded");
-    Refused("Version2", {"--auth-version", "2"}, 5, "Expected version 1, got version 2", "authentication succeeded");
-    Refused("WrongSessionKey", {}, 7, "Authentication failed.", "authentication failed bad-token")->m_bWrongKey = true;
+    struct Refusal_t
+    {
+        const char *m_pszName, *m_pszSwitch, *m_pszValue, *m_pszHostEvent;
+        int m_nError;
+        const char *m_pszWarning;
+    };
+    const Refusal_t rgRefusals[] = {
+        {"VersionAbsent", "--auth-version", "0", "authentication succeeded", 6, "Expected version 1, got version 0"},
+        {"Version2", "--auth-version", "2", "authentication succeeded", 5, "Expected version 1, got version 2"},
+        {"WrongSessionKey", "--auth-version", "1", "authentication failed bad-token", 7, "Authentication failed."},
+    };
+    for (const Refusal_t &r : rgRefusals) {
+        SetUpRow_t &row = AddRow(v, r.m_pszName, {r.m_pszSwitch, r.m_pszValue}, r.m_pszHostEvent);
+        row.m_nPlayerError = r.m_nError;
+        row.m_pszWarning = r.m_pszWarning;
+        row.m_bWrongKey = r.m_nError == 7;
+    }
     // Codecs: the host's order decides among what the client can decode.
-    Stream("OpusFirstInTheOffer", {"--audio-codecs", "opus,raw"}, 1200, "negotiated audio opus video h264");
-    SetUpRow_t *p = Stream("UncompressedAudioSetting", {"--audio-codecs", "opus,raw"}, 1200,
-                           "negotiated audio raw video h264");
-    p->m_bUncompressedAudio = true;
-    p->m_nAudioCodec = k_EStreamAudioCodecRaw;
-    p->m_vecAdvertisedAudio = {k_EStreamAudioCodecRaw};
-    Stream("AV1RefusedByItsProbe", {"--video-codecs", "av1,h264"}, 1200, "negotiated audio opus video h264");
-    p = Stream("AV1TakenWhenItsProbeSaysYes", {"--video-codecs", "av1,h264"}, 1200, "negotiated audio opus video av1");
-    p->m_nForceAV1 = 1;
-    p->m_nVideoCodec = k_EStreamVideoCodecAV1;
-    p->m_vecAdvertisedVideo = k_vecRawH264HEVCAV1;
+    AddRow(v, "OpusFirstInTheOffer", {"--audio-codecs", "opus,raw"}, "negotiated audio opus video h264");
+    SetUpRow_t &raw = AddRow(v, "UncompressedAudioSetting", {"--audio-codecs", "opus,raw"}, "negotiated audio raw video h264");
+    raw.m_bUncompressedAudio = true;
+    raw.m_nAudioCodec = k_EStreamAudioCodecRaw;
+    raw.m_vecAdvertisedAudio = {k_EStreamAudioCodecRaw};
+    AddRow(v, "AV1RefusedByItsProbe", {"--video-codecs", "av1,h264"}, "negotiated audio opus video h264");
+    SetUpRow_t &av1 = AddRow(v, "AV1TakenWhenItsProbeSaysYes", {"--video-codecs", "av1,h264"},
+                             "negotiated audio opus video av1");
+    av1.m_nForceAV1 = 1;
+    av1.m_nVideoCodec = k_EStreamVideoCodecAV1;
+    av1.m_vecAdvertisedVideo = {k_EStreamVideoCodecRaw, k_EStreamVideoCodecH264, k_EStreamVideoCodecHEVC,
+                                k_EStreamVideoCodecAV1};
     return v;
 }
 
