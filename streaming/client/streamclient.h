@@ -115,7 +115,8 @@ public:
     const CStreamingClientConfig &GetClientConfig() const { return m_ClientConfig; }
     int32 GetHostGamingDeviceType() const { return m_nHostGamingDeviceType; }
     const std::string &GetEncoderInfo() const { return m_sEncoderInfo; }
-    const std::string &GetDecoderInfo() const { return m_sDecoderInfo; }
+    // A copy: the video decoder replaces the text from its own thread.
+    std::string GetDecoderInfo();
     const std::string &GetRelay() const { return m_sRelay; }
     uint64 GetSendSequence() const { return m_nSendSequence; }
     uint64 GetReceiveSequence() const { return m_nReceiveSequence; }
@@ -287,6 +288,7 @@ private:
     uint8 m_nMicrophoneChannel = 0;
     bool m_bDetailedFrameStats = false;
     std::string m_sEncoderInfo = "UNKNOWN";
+    CThreadMutex m_DecoderInfoMutex;
     std::string m_sDecoderInfo = "UNKNOWN";
     uint32 m_unTargetFramerateNumerator = 0;
     uint32 m_unTargetFramerateDenominator = 0;

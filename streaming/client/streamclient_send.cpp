@@ -341,8 +341,17 @@ void CStreamClient::SendVideoDecoderInfo(const char *pszInfo, int nThreads)
     CVideoDecoderInfoMsg msg;
     msg.set_info(pszInfo ? pszInfo : "");
     msg.set_threads(nThreads);
-    m_sDecoderInfo = msg.info();
+    {
+        AUTO_LOCK(m_DecoderInfoMutex);
+        m_sDecoderInfo = msg.info();
+    }
     SendControlMessage(k_EStreamControlVideoDecoderInfo, msg);
+}
+
+std::string CStreamClient::GetDecoderInfo()
+{
+    AUTO_LOCK(m_DecoderInfoMutex);
+    return m_sDecoderInfo;
 }
 
 void CStreamClient::SendKeepAlive()

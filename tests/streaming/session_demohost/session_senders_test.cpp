@@ -1,6 +1,7 @@
 // Client-to-host traffic as the demo host process receives it, with the sockets thread running:
 // encrypted control messages sent at once from the main thread and two HID threads reach the
-// host in sequence, each sender's messages in the order it sent them.
+// host in sequence, each sender's messages in the order it sent them; what a decoder sends from
+// its own thread (its description, the data-lost notice of its restart) reaches the host.
 #include <google/protobuf/text_format.h>
 
 #include <atomic>
@@ -67,4 +68,27 @@ TEST_F(DemoHostSessionFixture, EncryptedControlMessagesFromThreeThreadsArriveInS
     EXPECT_EQ(rgnNext[0], k_nEach);
     EXPECT_EQ(rgnNext[1], k_nEach);
     EXPECT_EQ(rgnNext[2], k_nEach);
+}
+
+TEST_F(DemoHostSessionFixture, DecoderRestartAskedFromItsOwnThreadReachesTheHost)
+{
+    MakeClient(true);
+    CCountingDecoder::s_nRestartAtPacket.store(40);
+    CDemoHostProcess host({"--video-codecs", "h264"});
+    ASSERT_TRUE(Connect(host));
+    // The player reads the decoder's description on the main thread while the decoder may be
+    // writing it.
+    ASSERT_TRUE(Pump([&] {
+        return m_pClient->GetDecoderInfo() == "counting video decoder" && CCountingDecoder::s_rgnInits[1].load() == 2 &&
+               CCountingDecoder::s_rgnPackets[1].load() >= 80;
+    })) << m_pClient->GetDecoderInfo() << " inits " << CCountingDecoder::s_rgnInits[1].load();
+    // The restart came on a main-thread frame, with an empty data-lost notice on the video
+    // channel, which the host answers with a fresh keyframe.
+    bool bLost = false;
+    for (const DemoHostRecord_t &r : host.Records("control"))
+        bLost |= r.Field(0) == "lost" && r.Field(1) == std::to_string(m_pClient->GetVideoChannel()) && r.Field(2).empty();
+    EXPECT_TRUE(bLost);
+    std::string sInfo = host.Message("control", k_EStreamControlVideoDecoderInfo);
+    EXPECT_EQ(sInfo, "info: \"counting video decoder\" threads: 2");
+    EXPECT_EQ(CCountingDecoder::s_rgnInits[0].load(), 1);
 }

@@ -24,7 +24,9 @@
 #include "tests/streaming/session_demohost/demohostprocess.h"
 
 // Counts the packets of each medium. Video frames are marked displayed from the main thread (as
-// the player does) once the next frame has begun, so the client has frames to report.
+// the player does) once the next frame has begun, so the client has frames to report. Like a
+// real video decoder it reports its description from its own thread with its first packet, and
+// it can be told to ask for a restart (stopping at once) at one packet.
 class CCountingDecoder : public IStreamDecoder
 {
 public:
@@ -36,12 +38,17 @@ public:
     }
     ~CCountingDecoder() override { --s_nLive; }
     const char *GetName() const override { return "CCountingDecoder"; }
+    void Init(const std::string &) override { ++s_rgnInits[m_bVideo]; }
 
     void DecodePacket(const CStreamFrame &frame) override
     {
-        ++s_rgnPackets[m_bVideo];
+        uint64 nPacket = ++s_rgnPackets[m_bVideo];
         if (!m_bVideo)
             return;
+        if (nPacket == 1)
+            m_pClient->SendVideoDecoderInfo("counting video decoder", 2);
+        if (nPacket == s_nRestartAtPacket.load())
+            m_pClient->RequestVideoDecoderRestart(true);
         uint16 nFrameID = frame.GetSequence();
         if (m_bHaveFrame && nFrameID != m_nCurrentFrame) {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -72,11 +79,15 @@ public:
         for (int i = 0; i < 2; ++i) {
             s_rgnCodec[i].store(0);
             s_rgnPackets[i].store(0);
+            s_rgnInits[i].store(0);
         }
+        s_nRestartAtPacket.store(0);
     }
 
     static inline std::atomic<int> s_rgnCodec[2];
     static inline std::atomic<uint64> s_rgnPackets[2];
+    static inline std::atomic<int> s_rgnInits[2];
+    static inline std::atomic<uint64> s_nRestartAtPacket{0};
     static inline std::atomic<int> s_nLive{0};
 
 private:
