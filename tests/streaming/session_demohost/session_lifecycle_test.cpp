@@ -2,6 +2,10 @@
 // Connecting through Streaming and back to Idle, the summary line and the statistics file, and
 // the ways a stream can end (the host's duration, a stop request, the client's disconnect, the
 // host vanishing while streaming, a host that goes silent during set-up).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -287,6 +291,47 @@ TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStat
     struct stat st;
     EXPECT_NE(stat(StatsPath().c_str(), &st), 0);
     CheckNothingLeft();
+}
+
+TEST_F(DemoHostSessionFixture, WholeSessionOverIPv6Loopback)
+{
+    MakeClient(false);
+    CDemoHostProcess host({"--address", "::1", "--duration", "0.5"});
+    ASSERT_NE(host.GetPort(), 0);
+    CIPAddress adr;
+    ASSERT_TRUE(adr.BSetFromString("::1"));
+    ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP, 1, 0, 0, CIPAndPort(adr, host.GetPort()), "", "", false));
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_TRUE(m_Log.BContains("Connecting to server at [::1]:" + std::to_string(host.GetPort()) + " using direct UDP"));
+    EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
+    EXPECT_NE(host.Event("connected [::1]:"), "");
+    EXPECT_NE(host.Event("stream ended duration"), "");
+    EXPECT_EQ(ReadFileBytes(StatsPath()).size(), 15u);
+}
+
+TEST_F(DemoHostSessionFixture, UnansweredConnectEndsAtTheInactivityLimit)
+{
+    MakeClient(false);
+    // A loopback port held by a socket that never answers.
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t cubSin = sizeof(sin);
+    ASSERT_EQ(bind(fd, (sockaddr *)&sin, sizeof(sin)), 0);
+    ASSERT_EQ(getsockname(fd, (sockaddr *)&sin, &cubSin), 0);
+    CIPAddress adr;
+    adr.BSetFromString("127.0.0.1");
+    ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP, 1, 0, 0, CIPAndPort(adr, ntohs(sin.sin_port)), "", "", false));
+    for (int i = 0; i < 50; ++i)
+        m_pClient->RunFrame();
+    EXPECT_TRUE(BState(k_ESessionStateConnecting));
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    EXPECT_EQ(StateLines(), (std::vector<std::string>{"Idle -> Connecting", "Connecting -> Idle"}));
+    EXPECT_TRUE(m_pPlayer->m_vecCalls.empty());
+    close(fd);
 }
 
 // A host that authenticates and then only keeps the link alive: the connection never goes quiet,
