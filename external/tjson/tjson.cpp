@@ -686,6 +686,11 @@ public:
         while (m_n > n)
             m_p[--m_n].~T();
     }
+    // Drops the entries at and above n once their container is built. Each holds only what
+    // the parse put there or what relocation left: arena texts, scalars, containers marked
+    // untouched, emptied containers that borrow the arena (the values of a repeated key are
+    // not relocated). Their destructors would release nothing, so they are not run.
+    void DropRelocated(size_t n) { m_n = n; }
 
 private:
     void Grow();
@@ -933,7 +938,7 @@ private:
         out._array.reserve(n);
         for (size_t i = 0; i < n; ++i)
             Relocate(out._array.emplace_back(), m_ValueStack[nBase + i]);
-        m_ValueStack.Truncate(nBase);
+        m_ValueStack.DropRelocated(nBase);
         --m_nDepth;
         return true;
     }
@@ -1001,7 +1006,7 @@ private:
         out._type = kObject;
         out._bParsedUntouched = Slot::k_bNested;
         BuildObject(out._object, nBase);
-        m_MemberStack.Truncate(nBase);
+        m_MemberStack.DropRelocated(nBase);
         --m_nDepth;
         return true;
     }
@@ -1327,10 +1332,10 @@ void ParseStack<T>::Grow()
     if (nCap > PTRDIFF_MAX / sizeof(T))
         throw std::bad_alloc();
     T *p = static_cast<T *>(::operator new(nCap * sizeof(T)));
+    // The old entries go as DropRelocated drops them.
     for (size_t i = 0; i < m_n; ++i) {
         new (p + i) T();
         Parser::Relocate(p[i], m_p[i]);
-        m_p[i].~T();
     }
     ::operator delete(m_p);
     m_p = p;
