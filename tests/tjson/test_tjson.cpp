@@ -92,7 +92,8 @@ TEST(TjsonValue, AssignmentAndMoves)
     Value inner = moved;
     inner = *inner.FindMember("a");
     EXPECT_EQ(inner.WriteJSON(), R"([1,2,{"x":"y"}])");
-    inner = inner;
+    Value &self = inner;
+    inner = self;
     EXPECT_EQ(inner.ArraySize(), 3u);
 
     v.SetUint64String(18446744073709551615ull);
