@@ -13,9 +13,10 @@
 
 static void BM_Vector_AddToTail_Utl(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     for (auto _ : state) {
         CUtlVector<int> v;
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             v.AddToTail(i);
         benchmark::DoNotOptimize(v.Base());
     }
@@ -23,9 +24,10 @@ static void BM_Vector_AddToTail_Utl(benchmark::State &state)
 }
 static void BM_Vector_AddToTail_Std(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     for (auto _ : state) {
         std::vector<int> v;
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             v.push_back(i);
         benchmark::DoNotOptimize(v.data());
     }
@@ -42,9 +44,10 @@ struct CRecord
 };
 static void BM_VectorRecord_AddToTail_Utl(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     for (auto _ : state) {
         CUtlVector<CRecord> v;
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             v.AddToTail(CRecord{&v, uint64(i)});
         benchmark::DoNotOptimize(v.Base());
     }
@@ -52,9 +55,10 @@ static void BM_VectorRecord_AddToTail_Utl(benchmark::State &state)
 }
 static void BM_VectorRecord_AddToTail_Std(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     for (auto _ : state) {
         std::vector<CRecord> v;
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             v.push_back(CRecord{&v, uint64(i)});
         benchmark::DoNotOptimize(v.data());
     }
@@ -147,10 +151,11 @@ BENCHMARK(BM_HashMap_Find_Std)->Arg(64)->Arg(4096)->Arg(65536);
 // A packet-queue pattern: bursts pushed at the tail, drained from the head.
 static void BM_Queue_PushPop_Utl(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     CUtlQueue<uint64> q;
     uint64 sum = 0;
     for (auto _ : state) {
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             q.PushItemTail(uint64(i));
         uint64 v;
         while (q.PopItemHead(&v))
@@ -161,10 +166,11 @@ static void BM_Queue_PushPop_Utl(benchmark::State &state)
 }
 static void BM_Queue_PushPop_Std(benchmark::State &state)
 {
+    const int n = int(state.range(0));
     std::deque<uint64> q;
     uint64 sum = 0;
     for (auto _ : state) {
-        for (int i = 0; i < state.range(0); ++i)
+        for (int i = 0; i < n; ++i)
             q.push_back(uint64(i));
         while (!q.empty()) {
             sum += q.front();
@@ -177,62 +183,83 @@ static void BM_Queue_PushPop_Std(benchmark::State &state)
 BENCHMARK(BM_Queue_PushPop_Utl)->Arg(8)->Arg(256)->Arg(8192);
 BENCHMARK(BM_Queue_PushPop_Std)->Arg(8)->Arg(256)->Arg(8192);
 
-// Small binary fields put and read back, as a datagram is built and parsed.
+// Small binary fields put and read back, as a datagram is built and parsed. Packets are built
+// and parsed by functions that take the buffer by reference, so each run below is such a
+// function (kept out of line) working on a buffer object, on both sides: the std:: side is a
+// byte vector that grows at its end plus a read cursor, with the same bounds check on reads.
+struct CStdByteBuffer
+{
+    std::vector<uint8> m_data;
+    size_t m_nGet = 0;
+
+    void Clear()
+    {
+        m_data.clear();
+        m_nGet = 0;
+    }
+    template <typename T> void Put(T v)
+    {
+        const uint8 *b = reinterpret_cast<const uint8 *>(&v);
+        m_data.insert(m_data.end(), b, b + sizeof(T));
+    }
+    template <typename T> T Get()
+    {
+        T v = 0;
+        if (m_nGet + sizeof(T) <= m_data.size()) {
+            memcpy(&v, m_data.data() + m_nGet, sizeof(T));
+            m_nGet += sizeof(T);
+        }
+        return v;
+    }
+};
+
+static __attribute__((noinline)) uint64 SmallPutGetRun(CUtlBuffer &buf)
+{
+    uint64 sum = 0;
+    buf.Clear();
+    for (int i = 0; i < 32; ++i) {
+        buf.PutInt(i);
+        buf.PutUint64(uint64(i) << 20);
+        buf.PutUint16(uint16(i));
+    }
+    for (int i = 0; i < 32; ++i) {
+        sum += uint32(buf.GetInt());
+        sum += buf.GetUint64();
+        sum += buf.GetUint16();
+    }
+    return sum;
+}
+static __attribute__((noinline)) uint64 SmallPutGetRun(CStdByteBuffer &buf)
+{
+    uint64 sum = 0;
+    buf.Clear();
+    for (int i = 0; i < 32; ++i) {
+        buf.Put<int32>(i);
+        buf.Put<uint64>(uint64(i) << 20);
+        buf.Put<uint16>(uint16(i));
+    }
+    for (int i = 0; i < 32; ++i) {
+        sum += uint32(buf.Get<int32>());
+        sum += buf.Get<uint64>();
+        sum += buf.Get<uint16>();
+    }
+    return sum;
+}
 static void BM_Buffer_SmallPutGet_Utl(benchmark::State &state)
 {
     CUtlBuffer buf;
     uint64 sum = 0;
-    for (auto _ : state) {
-        buf.Clear();
-        for (int i = 0; i < 32; ++i) {
-            buf.PutInt(i);
-            buf.PutUint64(uint64(i) << 20);
-            buf.PutUint16(uint16(i));
-        }
-        for (int i = 0; i < 32; ++i) {
-            sum += uint32(buf.GetInt());
-            sum += buf.GetUint64();
-            sum += buf.GetUint16();
-        }
-    }
+    for (auto _ : state)
+        sum += SmallPutGetRun(buf);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * 96);
 }
 static void BM_Buffer_SmallPutGet_Std(benchmark::State &state)
 {
-    std::vector<uint8> buf;
+    CStdByteBuffer buf;
     uint64 sum = 0;
-    for (auto _ : state) {
-        buf.clear();
-        auto put = [&](const void *p, size_t n) {
-            const uint8 *b = static_cast<const uint8 *>(p);
-            buf.insert(buf.end(), b, b + n);
-        };
-        for (int i = 0; i < 32; ++i) {
-            int32 a = i;
-            uint64 b = uint64(i) << 20;
-            uint16 c = uint16(i);
-            put(&a, 4);
-            put(&b, 8);
-            put(&c, 2);
-        }
-        size_t get = 0;
-        auto take = [&](void *p, size_t n) {
-            if (get + n <= buf.size()) {
-                memcpy(p, buf.data() + get, n);
-                get += n;
-            }
-        };
-        for (int i = 0; i < 32; ++i) {
-            int32 a = 0;
-            uint64 b = 0;
-            uint16 c = 0;
-            take(&a, 4);
-            take(&b, 8);
-            take(&c, 2);
-            sum += uint32(a) + b + c;
-        }
-    }
+    for (auto _ : state)
+        sum += SmallPutGetRun(buf);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * 96);
 }

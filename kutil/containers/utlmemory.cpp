@@ -4,6 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 
+// The first count for element sizes 1 to 31: the fewest elements that fill 32 bytes,
+// (size + 31) / size. Sizes of 32 bytes and more start at one element.
+static constexpr auto k_FirstCounts = [] {
+    struct { uint8 n[32]; } t = {};
+    for (uint32 b = 1; b < 32; ++b)
+        t.n[b] = uint8((b + 31) / b);
+    return t;
+}();
+
 int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem) noexcept
 {
     if (nGrowSize) {
@@ -11,8 +20,11 @@ int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, 
         return nGrowSize * ((nNewSize - 1) / nGrowSize + 1);
     }
 
-    uint64 nDivisor = nBytesItem ? nBytesItem : 1;
-    int64 nMaxStep = (nBytesItem > 0x10000000u) ? 1 : int64(0x10000000u / nDivisor);
+    // The step cap is 0x10000000 / size elements (one element when an element is larger than
+    // that; a size of 0 counts as 1). Growth runs on every append that finds the block full, so
+    // the divisions are avoided: a step of half the count stays under the cap exactly when
+    // step * size <= 0x10000000, and the cap itself is only worked out when that fails.
+    const uint64 nDivisor = nBytesItem ? nBytesItem : 1;
 
     int64 nCount = nAllocationCount;
     if (nCount == 0) {
@@ -20,15 +32,19 @@ int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, 
             AssertMsg(false, "nBytesItem is %zu in UtlMemory_CalcNewAllocationCount", size_t(nBytesItem));
             nCount = 256;
         } else {
-            nCount = int64((nBytesItem + 31) / nBytesItem);
+            nCount = nBytesItem < 32 ? k_FirstCounts.n[nBytesItem] : 1;
         }
     }
 
     while (nCount < nNewSize) {
-        if (nCount < 2)
+        if (nCount < 2) {
             nCount += 1;
-        else
-            nCount += std::min<int64>(nCount / 2, nMaxStep);
+            continue;
+        }
+        int64 nStep = nCount / 2;
+        if (nDivisor > 0x10000000u || uint64(nStep) * nDivisor > 0x10000000u)
+            nStep = (nDivisor > 0x10000000u) ? 1 : int64(0x10000000u / nDivisor);
+        nCount += nStep;
     }
     // The rule works in signed 32-bit counts; a request past that range is clamped to the
     // largest count (the callers then find the block too small and end the process).

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <type_traits>
 
 #include "kutil/utlmemory.h"
 
@@ -183,15 +185,19 @@ public:
 #define KUTIL_UTLBUF_TYPED(Name, T)                                                         \
     void Put##Name(T v)                                                                     \
     {                                                                                       \
-        if (!BFastPut(v))                                                                   \
+        if (!BFastPut(v)) {                                                                 \
             Put##Name##Slow(v);                                                             \
+            HoldPutCursors();                                                               \
+        }                                                                                   \
     }                                                                                       \
     T Get##Name()                                                                           \
     {                                                                                       \
         T v;                                                                                \
         if (BFastGet(v))                                                                    \
             return v;                                                                       \
-        return Get##Name##Slow();                                                           \
+        v = Get##Name##Slow();                                                              \
+        HoldGetCursor();                                                                    \
+        return v;                                                                           \
     }
     KUTIL_UTLBUF_TYPED(Uint8, uint8)
     KUTIL_UTLBUF_TYPED(Int16, int16)
@@ -234,37 +240,64 @@ public:
     bool DefaultPutOverflow(int nSize);
 
 private:
-    static constexpr int k_nSlowPathFlags = TEXT_BUFFER | READ_ONLY | BIG_ENDIAN_ORDER;
-    // A negative cursor read as unsigned is above any block size, so one unsigned comparison
-    // checks both the sign and the room.
-    template <typename T> bool BFastPut(T v)
+    // The inline paths of the typed values. They handle binary values in host order that fit
+    // in the block, on a buffer without the error bit of their direction; everything else
+    // (text, byte swapping, read-only, errors, growth, the end of the data) takes the full
+    // operation out of line, which behaves exactly the same for the values the inline path
+    // accepts.
+    //
+    // The error byte and the flags byte are adjacent, so one 16-bit load reads both: error bit
+    // n is bit n of the word, flag bit n is bit 8 + n (the word is read in host order, which
+    // the layout check below pins to little-endian).
+    static constexpr uint32 k_nPutSlowBits = PUT_OVERFLOW | uint32(TEXT_BUFFER | READ_ONLY | BIG_ENDIAN_ORDER) << 8;
+    static constexpr uint32 k_nGetSlowBits = GET_OVERFLOW | uint32(TEXT_BUFFER | BIG_ENDIAN_ORDER) << 8;
+    uint32 ErrorAndFlags() const
     {
-        // Every field is read before the store: a byte store may alias any of them.
-        const int nPut = m_Put, nMaxPut = m_nMaxPut;
-        uint8 *pMem = m_pMemory;
-        const uint64 nAlloc = uint32(m_nAllocationCount);
-        if (((m_Flags & k_nSlowPathFlags) | m_Error) != 0 || uint64(uint32(nPut)) + sizeof(T) > nAlloc)
+        static_assert(offsetof(CUtlBuffer, m_Flags) == offsetof(CUtlBuffer, m_Error) + 1);
+        uint16 nWord;
+        __builtin_memcpy(&nWord, reinterpret_cast<const uint8 *>(this) + offsetof(CUtlBuffer, m_Error), sizeof(nWord));
+        return nWord;
+    }
+    // After an out-of-line operation the cursors are read back into registers, so the next
+    // inline call finds them there whichever path the previous one took (otherwise the
+    // compiler reloads them from memory on every call of a run, just after they were stored).
+    void HoldPutCursors() const { asm("" : : "r"(m_Put), "r"(m_nMaxPut)); }
+    void HoldGetCursor() const { asm("" : : "r"(m_Get), "r"(m_nMaxPut), "r"(m_nAllocationCount), "r"(m_pMemory)); }
+    // A cursor is read as unsigned: a negative one is then above any block size, so one
+    // comparison checks both the sign and the room. Every member the path needs is read before
+    // the bytes are stored (a byte store may alias any of them), and the cursors are stored
+    // last, so in a run of calls the compiler keeps the cursors in registers.
+    template <typename T> __attribute__((always_inline)) bool BFastPut(T v)
+    {
+        const uint32 nState = ErrorAndFlags();
+        const uint32 nPut = uint32(m_Put);
+        const int nMaxPut = m_nMaxPut;
+        uint8 *const pMem = m_pMemory;
+        const uint64 nNewPut = uint64(nPut) + sizeof(T);
+        if (__builtin_expect((nState & k_nPutSlowBits) != 0 || nNewPut > uint64(uint32(m_nAllocationCount)), 0))
             return false;
-        memcpy(pMem + nPut, &v, sizeof(T));
-        const int nNewPut = nPut + int(sizeof(T));
-        m_Put = nNewPut;
-        m_nMaxPut = nNewPut > nMaxPut ? nNewPut : nMaxPut;
+        __builtin_memcpy(pMem + nPut, &v, sizeof(T));
+        m_Put = int(nNewPut);
+        m_nMaxPut = int(nNewPut) > nMaxPut ? int(nNewPut) : nMaxPut;
         return true;
     }
-    template <typename T> bool BFastGet(T &v)
+    template <typename T> __attribute__((always_inline)) bool BFastGet(T &v)
     {
-        const int nGet = m_Get;
-        const int64 nEnd = int64(uint32(nGet)) + int64(sizeof(T));
-        if (((m_Flags & (TEXT_BUFFER | BIG_ENDIAN_ORDER)) | (m_Error & GET_OVERFLOW)) != 0 || nEnd > m_nMaxPut ||
-            nEnd > m_nAllocationCount)
+        const uint32 nState = ErrorAndFlags();
+        const uint32 nGet = uint32(m_Get);
+        const int64 nEnd = int64(nGet) + int64(sizeof(T));
+        // The bytes must lie within the data and within the block; one limit, the same for a
+        // whole run of reads, serves both.
+        const int nLimit = m_nMaxPut < m_nAllocationCount ? m_nMaxPut : m_nAllocationCount;
+        if (__builtin_expect((nState & k_nGetSlowBits) != 0 || nEnd > nLimit, 0))
             return false;
-        memcpy(&v, m_pMemory + nGet, sizeof(T));
+        __builtin_memcpy(&v, m_pMemory + nEnd - int64(sizeof(T)), sizeof(T));
         m_Get = int(nEnd);
         return true;
     }
-#define KUTIL_UTLBUF_SLOW(Name, T) \
-    void Put##Name##Slow(T v);     \
-    T Get##Name##Slow();
+#define KUTIL_UTLBUF_SLOW(Name, T)                        \
+    __attribute__((cold)) void Put##Name##Slow(T v); \
+    __attribute__((cold)) T Get##Name##Slow();
     KUTIL_UTLBUF_SLOW(Uint8, uint8)
     KUTIL_UTLBUF_SLOW(Int16, int16)
     KUTIL_UTLBUF_SLOW(Uint16, uint16)
@@ -301,6 +334,9 @@ private:
 };
 
 template <> struct CUtlRelocatable<CUtlBuffer> : std::true_type {};
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && std::is_standard_layout_v<CUtlBuffer>,
+              "CUtlBuffer::ErrorAndFlags reads the error byte and the flags byte as one little-endian word");
 
 // Flag and error names used by callers.
 #define BUFFER_TEXT CUtlBuffer::TEXT_BUFFER

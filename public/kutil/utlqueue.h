@@ -113,8 +113,8 @@ protected:
     // constant size instead of the stored one.
     template <typename T> T *TypedSlot(int idx) const
     {
-        // Unsigned, so the slot index needs no sign extension.
-        return reinterpret_cast<T *>(m_pElements) + (uint32(idx) & uint32(m_nCapacityMask));
+        // In 64-bit unsigned arithmetic, so the slot index needs no sign extension.
+        return reinterpret_cast<T *>(m_pElements) + (uint64(uint32(idx)) & uint64(uint32(m_nCapacityMask)));
     }
     // Builds a copy of value after the tail. The room check is inline; growth and the first
     // push of an empty queue run out of line and rejoin before the tail is stored, so a run of
@@ -123,11 +123,20 @@ protected:
     {
         int iTail = m_iTail;
         const int iHead = m_iHead;
-        if (__builtin_expect(iHead < 0 || PosDiff(iTail, iHead) >= m_nCapacityMask, 0))
+        // Room is left when the queue holds elements and tail - head is below the mask. The
+        // difference is taken modulo 2^32 here, not 2^31: while the elements straddle the 2^31
+        // wrap of positions it reads as huge, and those pushes take the long way, which works
+        // modulo 2^31.
+        if (__builtin_expect(iHead < 0 || uint32(iTail) - uint32(iHead) >= uint32(m_nCapacityMask), 0)) {
             iTail = PrepareTailPush();
-        const int iNew = PosStep(iTail, 1);
-        new (TypedSlot<T>(iNew)) T(value);
-        m_iTail = iNew;
+            // The ring's fields are read back into registers here, so the next push of a run
+            // finds them there whichever way this one went (otherwise every push reloads them).
+            asm("" : : "r"(m_iHead), "r"(m_nCapacityMask), "r"(m_pElements));
+        }
+        // The slot of tail + 1 needs no step modulo 2^31 first: the mask is below 2^30.
+        const uint32 nNext = uint32(iTail) + 1;
+        new (TypedSlot<T>(int(nNext))) T(value);
+        m_iTail = int(nNext & 0x7FFFFFFFu);
     }
     // Grows a full ring (or allocates the first block, freeing a replaced block at once) and
     // returns the position the new tail follows; for an empty queue it sets the head to the

@@ -292,20 +292,24 @@ private:
     static constexpr bool k_bAppendByValue =
         std::is_trivially_copyable_v<T> && std::is_copy_constructible_v<T> && sizeof(T) <= 32;
 
+    //
+    // The count is handled as unsigned (it is never negative): the new count then serves as the
+    // next slot index without a sign extension, so a run of appends carries one addition from
+    // element to element instead of an addition and an extension.
     __attribute__((always_inline)) int AppendValue(const T value)
     {
-        const int n = m_Size;
-        if (__builtin_expect(n >= m_Memory.NumAllocated(), 0)) {
+        const uint32 n = uint32(m_Size);
+        if (__builtin_expect(n >= uint32(m_Memory.NumAllocated()), 0)) {
             if (!GrowFor(1)) {
                 // Rewriting the unchanged count lets the compiler keep it in a register
                 // across a run of appends instead of reloading it after every store.
-                m_Size = n;
+                m_Size = int(n);
                 return -1;
             }
         }
         new (m_Memory.Base() + n) T(value);
-        m_Size = n + 1;
-        return n;
+        m_Size = int(n + 1);
+        return int(n);
     }
 
     // Growing appends: the source is checked (growth could move it) and copied first when it

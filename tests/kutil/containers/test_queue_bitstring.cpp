@@ -150,3 +150,37 @@ TEST(BitString, WordsSaveAndLoadThroughTheBuffer)
     CBitString::LoadWords(back, 3, buf);
     EXPECT_EQ(memcmp(words, back, sizeof(words)), 0);
 }
+
+// Runs of tail pushes from start positions below, at and across the 2^31 wrap: the ring grows
+// exactly when it is full (8, then 16, 32, 64) and every value lands at its position.
+TEST(UtlQueue, TailPushRunsGrowOnlyWhenFullAcrossThePositionWrap)
+{
+    for (int start : {0, 5, 0x7FFFFFF8, 0x7FFFFFFC, 0x7FFFFFFF}) {
+        CUtlQueue<uint64> q;
+        q.SetEmptyStartPosition(start);
+        for (int i = 0; i < 40; ++i) {
+            q.PushItemTail(uint64(i) * 3);
+            const int nExpectedCapacity = i < 8 ? 8 : i < 16 ? 16 : i < 32 ? 32 : 64;
+            ASSERT_EQ(q.Capacity(), nExpectedCapacity) << start << " push " << i;
+            ASSERT_EQ(q.Count(), i + 1);
+            ASSERT_EQ(q.HeadIndex(), start);
+            ASSERT_EQ(q.TailIndex(), PosStep(start, i));
+        }
+        int pos = q.HeadIndex();
+        for (int i = 0; i < 40; ++i, pos = CUtlQueueBase::NextIndex(pos))
+            ASSERT_EQ(q.Element(pos), uint64(i) * 3) << start;
+        // Drain half, then refill past the old tail without growing.
+        uint64 v = 0;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(q.PopItemHead(&v));
+        for (int i = 40; i < 84; ++i)
+            q.PushItemTail(uint64(i) * 3);
+        EXPECT_EQ(q.Capacity(), 64);
+        EXPECT_EQ(q.Count(), 64);
+        for (int i = 20; i < 84; ++i) {
+            ASSERT_TRUE(q.PopItemHead(&v));
+            ASSERT_EQ(v, uint64(i) * 3) << start;
+        }
+        EXPECT_FALSE(q.PopItemHead(&v));
+    }
+}

@@ -218,3 +218,92 @@ TEST(UtlBuffer, AdoptingCallerBlocks)
     EXPECT_TRUE(b.Get(out, 3));
     EXPECT_STREQ(out, "xyz");
 }
+
+// Typed values that exactly fill the block, and the first one that does not fit.
+TEST(UtlBuffer, TypedValuesAtTheEndOfTheBlock)
+{
+    uint8 mem[15];
+    memset(mem, 0xEE, sizeof(mem));
+    CUtlBuffer b(mem, 14, 0); // caller memory, may not grow
+    b.PutInt(-7);
+    b.PutUint64(0x0102030405060708ull);
+    b.PutUint16(0xBEEF);
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_EQ(b.TellPut(), 14);
+    EXPECT_EQ(b.TellMaxPut(), 14);
+    b.PutUint8(1);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_PUT_OVERFLOW);
+    EXPECT_EQ(b.TellPut(), 14);
+    EXPECT_EQ(mem[14], 0xEE) << "nothing written past the block";
+
+    // A put error does not stop reads, and the last value ends exactly at the data's end.
+    EXPECT_EQ(b.GetInt(), -7);
+    EXPECT_EQ(b.GetUint64(), 0x0102030405060708ull);
+    EXPECT_EQ(b.GetUint16(), 0xBEEF);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_PUT_OVERFLOW);
+    EXPECT_EQ(b.GetUint8(), 0);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_PUT_OVERFLOW | BUFFER_GET_OVERFLOW);
+    EXPECT_EQ(b.TellGet(), 14);
+}
+
+// Owned memory: values up to the end of the block need no growth; the next one grows it by the
+// growth rule and keeps what was written.
+TEST(UtlBuffer, TypedValueThatMustGrowTheBlock)
+{
+    CUtlBuffer b;
+    for (uint64 i = 0; i < 4; ++i) {
+        b.PutUint64(i * 0x1111111111111111ull);
+        EXPECT_EQ(b.Size(), 32) << i;
+    }
+    b.PutUint64(~0ull);
+    EXPECT_EQ(b.Size(), 48);
+    EXPECT_EQ(b.TellPut(), 40);
+    for (uint64 i = 0; i < 4; ++i)
+        EXPECT_EQ(b.GetUint64(), i * 0x1111111111111111ull);
+    EXPECT_EQ(b.GetUint64(), ~0ull);
+    EXPECT_TRUE(b.IsValid());
+}
+
+// The error bit of one direction does not stop the other; a put after seeking back leaves the
+// amount of data as it was.
+TEST(UtlBuffer, TypedValuesWithTheOtherDirectionsErrorAndAfterSeeks)
+{
+    CUtlBuffer b;
+    b.PutInt(1);
+    EXPECT_EQ(b.GetUint64(), 0u);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
+    b.PutInt(2);
+    EXPECT_EQ(b.TellPut(), 8);
+    EXPECT_EQ(b.GetInt(), 0) << "the get error is sticky";
+    EXPECT_TRUE(b.SeekGet(BUFFER_SEEK_HEAD, 0));
+
+    b.SeekPut(BUFFER_SEEK_HEAD, 0);
+    b.PutInt(3);
+    EXPECT_EQ(b.TellPut(), 4);
+    EXPECT_EQ(b.TellMaxPut(), 8);
+    EXPECT_EQ(b.GetInt(), 3);
+    EXPECT_EQ(b.GetInt(), 2);
+
+    // Read-only data reads through the same path; writes do nothing and set no error.
+    const uint8 ro[4] = {0x78, 0x56, 0x34, 0x12};
+    CUtlBuffer r(ro, 4, BUFFER_READ_ONLY);
+    r.PutInt(5);
+    EXPECT_TRUE(r.IsValid());
+    EXPECT_EQ(r.GetUint32(), 0x12345678u);
+}
+
+// Data that reaches past the block (a put cursor placed behind the caller's block): a read
+// needs the bytes inside the block, not only inside the data.
+TEST(UtlBuffer, TypedReadPastTheBlockButWithinTheData)
+{
+    uint8 mem[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+    CUtlBuffer b(0, 0, 0);
+    b.SetExternalBuffer(mem, 8, 12, 0);
+    EXPECT_EQ(b.TellMaxPut(), 12);
+    EXPECT_EQ(b.GetInt(), 1);
+    EXPECT_EQ(b.GetInt(), 2);
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_EQ(b.GetInt(), 0);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
+    EXPECT_EQ(b.TellGet(), 8);
+}
