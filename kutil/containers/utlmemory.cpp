@@ -13,7 +13,9 @@ static constexpr auto k_FirstCounts = [] {
     return t;
 }();
 
-int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem) noexcept
+// The library is built position-independent, so its exported functions are not inlined into
+// one another; the growth step below calls these internal forms instead.
+static inline int32 CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem)
 {
     if (nGrowSize) {
         // Whole multiples of the grow size; the current count plays no part.
@@ -53,6 +55,35 @@ int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, 
     return int32(nCount);
 }
 
+int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize, uint64 nBytesItem) noexcept
+{
+    return CalcNewAllocationCount(nAllocationCount, nGrowSize, nNewSize, nBytesItem);
+}
+
+// No request above 1 TiB can be met on the machines this runs on; refusing it before the heap is
+// asked keeps the failure path the same with and without sanitizer allocators.
+static const uint64 k_nMaxAllocationBytes = 1ull << 40;
+
+static inline void *MemAlloc(uint64 nBytes)
+{
+    if (nBytes == 0)
+        nBytes = 1;
+    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : malloc(size_t(nBytes));
+    if (__builtin_expect(!p, 0))
+        UtlMemOutOfMemory(nBytes);
+    return p;
+}
+
+static inline void *MemRealloc(void *pMem, uint64 nBytes)
+{
+    if (nBytes == 0)
+        nBytes = 1;
+    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : realloc(pMem, size_t(nBytes));
+    if (__builtin_expect(!p, 0))
+        UtlMemOutOfMemory(nBytes);
+    return p;
+}
+
 // Blocks up to this size grow by allocating anew and copying; larger ones by realloc, which
 // can extend them in place or remap their pages.
 static const uint64 k_nSmallBlockBytes = 1024;
@@ -72,21 +103,21 @@ CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32
     int64 nNeeded = int64(nAllocationCount) + num;
     if (nNeeded > 0x7FFFFFFF)
         UtlMemOutOfMemory(uint64(nNeeded) * nBytesItem);
-    int32 nNew = UtlMemory_CalcNewAllocationCount(nAllocationCount, nGrowSize, int32(nNeeded), nBytesItem);
+    int32 nNew = CalcNewAllocationCount(nAllocationCount, nGrowSize, int32(nNeeded), nBytesItem);
     if (nNew < nNeeded)
         UtlMemOutOfMemory(uint64(nNeeded) * nBytesItem);
     const uint64 nNewBytes = uint64(nNew) * nBytesItem;
     if (nNewBytes <= k_nSmallBlockBytes) {
         // Small blocks move by hand: malloc and free take the allocator's per-thread fast
         // path, which realloc does not, and a copy of at most a few cache lines costs less.
-        void *pNew = UtlMemAlloc(nNewBytes);
+        void *pNew = MemAlloc(nNewBytes);
         if (pMemory) {
             memcpy(pNew, pMemory, size_t(uint64(nAllocationCount) * nBytesItem));
-            UtlMemFree(pMemory);
+            free(pMemory);
         }
         block.m_pMemory = pNew;
     } else {
-        block.m_pMemory = UtlMemRealloc(pMemory, nNewBytes);
+        block.m_pMemory = MemRealloc(pMemory, nNewBytes);
     }
     block.m_nAllocationCount = nNew;
     return block;
@@ -99,28 +130,14 @@ void UtlMemOutOfMemory(uint64 nBytes)
     abort();
 }
 
-// No request above 1 TiB can be met on the machines this runs on; refusing it before the heap is
-// asked keeps the failure path the same with and without sanitizer allocators.
-static const uint64 k_nMaxAllocationBytes = 1ull << 40;
-
 void *UtlMemAlloc(uint64 nBytes) noexcept
 {
-    if (nBytes == 0)
-        nBytes = 1;
-    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : malloc(size_t(nBytes));
-    if (!p)
-        UtlMemOutOfMemory(nBytes);
-    return p;
+    return MemAlloc(nBytes);
 }
 
 void *UtlMemRealloc(void *pMem, uint64 nBytes) noexcept
 {
-    if (nBytes == 0)
-        nBytes = 1;
-    void *p = (nBytes > k_nMaxAllocationBytes) ? nullptr : realloc(pMem, size_t(nBytes));
-    if (!p)
-        UtlMemOutOfMemory(nBytes);
-    return p;
+    return MemRealloc(pMem, nBytes);
 }
 
 void UtlMemFree(void *pMem) noexcept

@@ -300,7 +300,12 @@ private:
     {
         const uint32 n = uint32(m_Size);
         if (__builtin_expect(n >= uint32(m_Memory.NumAllocated()), 0)) {
-            if (!GrowFor(1)) {
+            // The growth path works on an opaque copy of the count: otherwise the compiler
+            // computes count + 1 for it ahead of the branch and the fast path then carries the
+            // count through an extra register move on every append.
+            uint32 nCur = n;
+            asm("" : "+r"(nCur));
+            if (!GrowTo(int(nCur) + 1)) {
                 // Rewriting the unchanged count lets the compiler keep it in a register
                 // across a run of appends instead of reloading it after every store.
                 m_Size = int(n);
@@ -328,11 +333,12 @@ private:
     }
 
     // False when the room cannot be had (a full caller-owned block): the caller then adds nothing.
-    bool GrowFor(int n)
+    bool GrowFor(int n) { return GrowTo(m_Size + n); }
+    bool GrowTo(int nNeeded)
     {
-        if (m_Size + n > m_Memory.NumAllocated())
-            m_Memory.Grow(m_Size + n - m_Memory.NumAllocated());
-        return m_Size + n <= m_Memory.NumAllocated();
+        if (nNeeded > m_Memory.NumAllocated())
+            m_Memory.Grow(nNeeded - m_Memory.NumAllocated());
+        return nNeeded <= m_Memory.NumAllocated();
     }
     bool IsInside(const T *p) const { return p >= m_Memory.Base() && p < m_Memory.Base() + m_Size; }
     void ShiftUp(int elem, int n)
