@@ -92,15 +92,6 @@ void CUtlBuffer::SetOverflowFuncs(UtlBufferOverflowFunc_t getFunc, UtlBufferOver
     m_PutOverflowFunc = putFunc;
 }
 
-void CUtlBuffer::Clear()
-{
-    m_Get = 0;
-    m_Put = 0;
-    m_Error = 0;
-    m_nMaxPut = -1;
-    AddNullTermination();
-}
-
 void CUtlBuffer::Purge()
 {
     m_Get = m_Put = m_nMaxPut = 0;

@@ -122,7 +122,21 @@ public:
     const void *PeekPut(int nOffset = 0) const { return m_pMemory + m_Put + nOffset; }
     void *AccessForDirectRead(int nBytes);
 
-    void Clear();
+    // Cursors and error byte to 0, then the null-termination step from an empty state. A
+    // binary buffer needs nothing more than m_nMaxPut = 0 from that step, so only text buffers
+    // take it out of line.
+    void Clear()
+    {
+        m_Get = 0;
+        m_Put = 0;
+        m_Error = 0;
+        if (m_Flags & TEXT_BUFFER) {
+            m_nMaxPut = -1;
+            AddNullTermination();
+        } else {
+            m_nMaxPut = 0;
+        }
+    }
     void Purge();
 
     // Writing.
@@ -285,13 +299,16 @@ private:
     {
         const uint32 nState = ErrorAndFlags();
         const uint32 nGet = uint32(m_Get);
+        // Read on every path, ahead of the check, so that in a run of reads the compiler sees
+        // the same value every time and keeps it in a register.
+        const uint8 *const pMem = m_pMemory;
         const int64 nEnd = int64(nGet) + int64(sizeof(T));
         // The bytes must lie within the data and within the block; one limit, the same for a
         // whole run of reads, serves both.
         const int nLimit = m_nMaxPut < m_nAllocationCount ? m_nMaxPut : m_nAllocationCount;
         if (__builtin_expect((nState & k_nGetSlowBits) != 0 || nEnd > nLimit, 0))
             return false;
-        __builtin_memcpy(&v, m_pMemory + nEnd - int64(sizeof(T)), sizeof(T));
+        __builtin_memcpy(&v, pMem + nGet, sizeof(T));
         m_Get = int(nEnd);
         return true;
     }
