@@ -253,11 +253,8 @@ TEST_P(SessionLifecycleTest, VanishedHostEndsTheStreamAtTheInactivityLimit)
     CDemoHostProcess host({});
     StreamUntilMedia(host);
     ASSERT_TRUE(host.Kill(SIGKILL));
-    // Whatever was in flight arrives; then the client's clock moves past the inactivity limit.
-    for (int i = 0; i < 20; ++i)
-        m_pClient->RunFrame();
-    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
-    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    Settle();
+    ASSERT_TRUE(PumpPastInactivity([&] { return BState(k_ESessionStateIdle); }));
     EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
     EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
@@ -274,12 +271,10 @@ TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStat
     // gone out before, so the set-up stalls in Handshake or in Authenticating.
     auto BStalledState = [&] { return BState(k_ESessionStateHandshake) || BState(k_ESessionStateAuthenticating); };
     ASSERT_TRUE(Pump(BStalledState));
-    for (int i = 0; i < 20; ++i)
-        m_pClient->RunFrame();
+    Settle();
     ASSERT_TRUE(BStalledState());
     std::string sStalled = CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
-    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
-    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    ASSERT_TRUE(PumpPastInactivity([&] { return BState(k_ESessionStateIdle); }));
     EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
     std::vector<std::string> vecExpected = {"Idle -> Connecting", "Connecting -> Handshake"};
     if (sStalled == "Authenticating")
@@ -324,11 +319,9 @@ TEST_F(DemoHostSessionFixture, UnansweredConnectEndsAtTheInactivityLimit)
     CIPAddress adr;
     adr.BSetFromString("127.0.0.1");
     ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP, 1, 0, 0, CIPAndPort(adr, ntohs(sin.sin_port)), "", "", false));
-    for (int i = 0; i < 50; ++i)
-        m_pClient->RunFrame();
+    Settle(0.1);
     EXPECT_TRUE(BState(k_ESessionStateConnecting));
-    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
-    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }));
+    ASSERT_TRUE(PumpPastInactivity([&] { return BState(k_ESessionStateIdle); }));
     EXPECT_EQ(StateLines(), (std::vector<std::string>{"Idle -> Connecting", "Connecting -> Idle"}));
     EXPECT_TRUE(m_pPlayer->m_vecCalls.empty());
     close(fd);

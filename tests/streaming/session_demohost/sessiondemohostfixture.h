@@ -168,6 +168,23 @@ protected:
         }
         return true;
     }
+    // Runs the client for a moment of real time, so that whatever was on its way has arrived
+    // (with the sockets thread running, frames alone take no time).
+    void Settle(double flSeconds = 0.3)
+    {
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(flSeconds);
+        Pump([&] { return std::chrono::steady_clock::now() > tEnd; }, flSeconds + 5.0);
+    }
+    // Moves the client's clock past the link's inactivity limit and keeps it moving, 100 ms a
+    // frame, until the condition holds: a straggler that arrives after the jump only delays it.
+    template <typename Pred> bool PumpPastInactivity(Pred pred)
+    {
+        KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+        return Pump([&] {
+            KbaseAdvanceTestClockNanoseconds(100ull * 1000000ull);
+            return pred();
+        });
+    }
     bool BState(ESessionState e) const { return m_pClient->GetSessionState() == e; }
     // Session state lines as the client logged them, without the prefix.
     std::vector<std::string> StateLines()
