@@ -115,6 +115,10 @@ protected:
     void TearDown() override
     {
         KbaseClearTestClock();
+        // A failed session is easier to read with the client's own account of it.
+        if (HasFailure())
+            for (const std::string &sLine : m_Log.Lines())
+                fprintf(stderr, "client log: %s\n", sLine.c_str());
         if (m_pClient)
             m_pClient->Shutdown();
         for (int i = 0; i < 20; ++i)
