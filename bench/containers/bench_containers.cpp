@@ -186,16 +186,19 @@ BENCHMARK(BM_Queue_PushPop_Std)->Arg(8)->Arg(256)->Arg(8192);
 // Small binary fields put and read back, as a datagram is built and parsed. Packets are built
 // and parsed by functions that take the buffer by reference, so each run below is such a
 // function (kept out of line) working on a buffer object, on both sides: the std:: side is a
-// byte vector that grows at its end plus a read cursor, with the same bounds check on reads.
+// byte vector that grows at its end plus a read cursor, with the same read contract (a read
+// past the data yields 0 and every later read fails until the buffer is cleared).
 struct CStdByteBuffer
 {
     std::vector<uint8> m_data;
     size_t m_nGet = 0;
+    bool m_bReadFailed = false;
 
     void Clear()
     {
         m_data.clear();
         m_nGet = 0;
+        m_bReadFailed = false;
     }
     template <typename T> void Put(T v)
     {
@@ -205,15 +208,19 @@ struct CStdByteBuffer
     template <typename T> T Get()
     {
         T v = 0;
-        if (m_nGet + sizeof(T) <= m_data.size()) {
+        if (!m_bReadFailed && m_nGet + sizeof(T) <= m_data.size()) {
             memcpy(&v, m_data.data() + m_nGet, sizeof(T));
             m_nGet += sizeof(T);
+        } else {
+            m_bReadFailed = true;
         }
         return v;
     }
 };
 
-static __attribute__((noinline)) uint64 SmallPutGetRun(CUtlBuffer &buf)
+// Both runs start on a 64-byte boundary: on this machine the same code measured twice as slow
+// or fast depending only on where the linker happened to place it.
+static __attribute__((noinline, aligned(64))) uint64 SmallPutGetRun(CUtlBuffer &buf)
 {
     uint64 sum = 0;
     buf.Clear();
@@ -229,7 +236,7 @@ static __attribute__((noinline)) uint64 SmallPutGetRun(CUtlBuffer &buf)
     }
     return sum;
 }
-static __attribute__((noinline)) uint64 SmallPutGetRun(CStdByteBuffer &buf)
+static __attribute__((noinline, aligned(64))) uint64 SmallPutGetRun(CStdByteBuffer &buf)
 {
     uint64 sum = 0;
     buf.Clear();
