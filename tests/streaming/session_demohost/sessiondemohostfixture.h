@@ -21,7 +21,7 @@
 #include "kbase/files.h"
 #include "kbase/testclock.h"
 #include "tests/streaming/session/sessiontestutil.h"
-#include "tests/streaming/session_demohost/demohostprocess.h"
+#include "tests/tools/demohost/demohostprocess.h"
 
 // Counts the packets of each medium. Video frames are marked displayed from the main thread (as
 // the player does) once the next frame has begun, so the client has frames to report. Like a

@@ -20,91 +20,14 @@
 #include "tests/streaming/session/sessiontestutil.h"
 #include "kbase/testclock.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tests/tools/demohost/demohostprocess.h"
 #include "tools/demohost/demohost.h"
 #include "tools/demohost/demovideocounter.h"
 
-extern char **environ;
 
 namespace
 {
-const char k_szKeyHex[] = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
-const std::string k_sKey(32, '\x5A');
-
-// A demo host process with its own port file and message log; ended when the object goes.
-class CHostProcess
-{
-public:
-    explicit CHostProcess(const std::vector<std::string> &vecExtraArgs)
-    {
-        static int s_nInstance = 0;
-        std::string sBase = std::string(testing::TempDir()) + "/demohost_session_" + std::to_string(getpid()) + "_" +
-                            std::to_string(++s_nInstance);
-        m_sPortFile = sBase + ".port";
-        m_sLog = sBase + ".log";
-        unlink(m_sPortFile.c_str());
-        std::vector<std::string> vecArgs = {std::string(KL_BINARY_DIR) + "/tools/demohost/demohost",
-                                            "--key", k_szKeyHex, "--port-file", m_sPortFile, "--message-log", m_sLog,
-                                            "--width", "320", "--height", "240", "--framerate", "30"};
-        vecArgs.insert(vecArgs.end(), vecExtraArgs.begin(), vecExtraArgs.end());
-        std::vector<char *> vecArgv;
-        for (std::string &s : vecArgs)
-            vecArgv.push_back(s.data());
-        vecArgv.push_back(nullptr);
-        if (posix_spawn(&m_pid, vecArgv[0], nullptr, nullptr, vecArgv.data(), environ) != 0)
-            m_pid = -1;
-        // Wait (bounded) for the host to say which port it bound.
-        for (int i = 0; i < 1000 && m_nPort == 0 && m_pid > 0; ++i) {
-            std::ifstream f(m_sPortFile);
-            int n = 0;
-            if (f >> n)
-                m_nPort = (uint16)n;
-            else
-                usleep(10000);
-        }
-    }
-    ~CHostProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int nStatus;
-            waitpid(m_pid, &nStatus, 0);
-        }
-        unlink(m_sPortFile.c_str());
-        unlink(m_sLog.c_str());
-    }
-    uint16 GetPort() const { return m_nPort; }
-    std::vector<std::string> LogLines() const
-    {
-        std::ifstream f(m_sLog);
-        std::vector<std::string> v;
-        for (std::string s; std::getline(f, s);)
-            v.push_back(s);
-        return v;
-    }
-    // Log lines of one kind ("event", "control", ...) with their time stamp removed.
-    std::vector<std::string> Lines(const std::string &sKind) const
-    {
-        std::vector<std::string> v;
-        for (const std::string &s : LogLines()) {
-            size_t iTab = s.find('\t');
-            if (iTab != std::string::npos && s.compare(iTab + 1, sKind.size() + 1, sKind + "\t") == 0)
-                v.push_back(s.substr(iTab + 2 + sKind.size()));
-        }
-        return v;
-    }
-    bool BHasLine(const std::string &sKind, const std::string &sStart) const
-    {
-        for (const std::string &s : Lines(sKind))
-            if (s.compare(0, sStart.size(), sStart) == 0)
-                return true;
-        return false;
-    }
-
-private:
-    pid_t m_pid = -1;
-    uint16 m_nPort = 0;
-    std::string m_sPortFile, m_sLog;
-};
+const std::string &k_sKey = k_sDemoSessionKey;
 
 // Video goes to the counting decoder, audio to the recording fake.
 IStreamDecoder *CountingFactory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
@@ -136,7 +59,7 @@ protected:
         m_pClient.reset();
         SetStreamDecoderFactory(nullptr);
     }
-    bool Connect(const CHostProcess &host, uint16 nPort = 0)
+    bool Connect(const CDemoHostProcess &host, uint16 nPort = 0)
     {
         if (host.GetPort() == 0)
             return false;
@@ -176,7 +99,7 @@ protected:
 
 TEST_F(DemoHostSession, StreamsAndRecordsTheClientsInput)
 {
-    CHostProcess host({"--video-codecs", "h264", "--audio-codecs", "opus,raw", "--mtu", "1200"});
+    CDemoHostProcess host({"--video-codecs", "h264", "--audio-codecs", "opus,raw", "--mtu", "1200"});
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(Pump([&] {
         CFakeDecoder *pVideo = CFakeDecoder::Find(true), *pAudio = CFakeDecoder::Find(false);
@@ -237,7 +160,7 @@ TEST_F(DemoHostSession, HostChoicesAndRefusalsAsTheClientSeesThem)
         SCOPED_TRACE(c.m_vecArgs[0] + " " + c.m_vecArgs[1 % c.m_vecArgs.size()]);
         TearDown();
         SetUp();
-        CHostProcess host(c.m_vecArgs);
+        CDemoHostProcess host(c.m_vecArgs);
         ASSERT_TRUE(Connect(host));
         if (c.m_pszPlayerCall) {
             EXPECT_TRUE(Pump([&] { return BPlayerCalled(c.m_pszPlayerCall); }));
@@ -255,7 +178,7 @@ TEST_F(DemoHostSession, HostChoicesAndRefusalsAsTheClientSeesThem)
 
 TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
 {
-    CHostProcess host({"--duration", "0.5", "--video-codecs", "h264"});
+    CDemoHostProcess host({"--duration", "0.5", "--video-codecs", "h264"});
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
     EXPECT_TRUE(Pump([&] { return host.BHasLine("event", "stream ended duration"); }));
@@ -265,7 +188,7 @@ TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
 
 TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 {
-    CHostProcess host({"--stop-answering-after", "0.3"});
+    CDemoHostProcess host({"--stop-answering-after", "0.3"});
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
     ASSERT_TRUE(Pump([&] { return host.BHasLine("event", "silent"); }));
@@ -280,7 +203,7 @@ TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 TEST_F(DemoHostSession, ImpairedLinkRecoversVideoThroughFEC)
 {
     SetStreamDecoderFactory(&CountingFactory);
-    CHostProcess host({"--fec-percent", "50", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
+    CDemoHostProcess host({"--fec-percent", "50", "--video-codecs", "h264", "--bitrate", "1500", "--framerate", "60"});
     ASSERT_NE(host.GetPort(), 0);
 
     // The impairment relay between the two ends drops 5% of the datagrams in each direction.
@@ -328,7 +251,7 @@ TEST_F(DemoHostSession, SkewedHostClockShowsAsTheClockOffset)
         SCOPED_TRACE(nSkewMs);
         TearDown();
         SetUp();
-        CHostProcess host({"--clock-skew-ms", std::to_string(nSkewMs)});
+        CDemoHostProcess host({"--clock-skew-ms", std::to_string(nSkewMs)});
         ASSERT_TRUE(Connect(host));
         ASSERT_TRUE(Pump([&] {
             CFakeDecoder *pAudio = CFakeDecoder::Find(false);
@@ -353,7 +276,7 @@ TEST_F(DemoHostSession, DroppedAndRepeatedPacketsFromTheHost)
         TearDown();
         SetUp();
         SetStreamDecoderFactory(&CountingFactory);
-        CHostProcess host({c.m_pszSwitch, c.m_pszPercent, "--framerate", "60"});
+        CDemoHostProcess host({c.m_pszSwitch, c.m_pszPercent, "--framerate", "60"});
         ASSERT_TRUE(Connect(host));
         ASSERT_TRUE(Pump([&] { return CDemoVideoCounter::s_pLive && CDemoVideoCounter::s_pLive->GetPackets() >= 200; }, 40000));
         CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
@@ -379,7 +302,7 @@ TEST_F(DemoHostSession, InProcessHostServesTheClient)
     bool bHelp = false;
     std::string sError;
     std::string sLog = std::string(testing::TempDir()) + "/demohost_inprocess_" + std::to_string(getpid()) + ".log";
-    const char *rgArgs[] = {"demohost", "--key", k_szKeyHex, "--message-log", sLog.c_str(), "--width", "320",
+    const char *rgArgs[] = {"demohost", "--key", k_szDemoSessionKeyHex, "--message-log", sLog.c_str(), "--width", "320",
                             "--height", "240", "--audio-codecs", "raw"};
     ASSERT_TRUE(BParseDemoHostOptions((int)std::size(rgArgs), rgArgs, &options, &bHelp, &sError)) << sError;
     CDemoHost host;

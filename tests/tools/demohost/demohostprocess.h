@@ -42,7 +42,7 @@ public:
     explicit CDemoHostProcess(const std::vector<std::string> &vecSwitches)
     {
         static int s_nInstance = 0;
-        m_sBase = std::string(testing::TempDir()) + "/session_demohost_" + std::to_string(getpid()) + "_" +
+        m_sBase = std::string(testing::TempDir()) + "/demohost_" + std::to_string(getpid()) + "_" +
                   std::to_string(++s_nInstance);
         std::string sPortFile = m_sBase + ".port";
         m_sLog = m_sBase + ".log";
@@ -147,6 +147,34 @@ public:
             if (r.Field(0) == std::to_string(nType))
                 s = r.Field(2);
         return s;
+    }
+    // Records of one kind as text: the fields after the kind, joined by tabs.
+    std::vector<std::string> Lines(const std::string &sKind) const
+    {
+        std::vector<std::string> vec;
+        for (const DemoHostRecord_t &r : Records(sKind)) {
+            std::string s;
+            for (size_t i = 0; i < r.m_vecFields.size(); ++i)
+                s += (i ? "\t" : "") + r.m_vecFields[i];
+            vec.push_back(s);
+        }
+        return vec;
+    }
+    bool BHasLine(const std::string &sKind, const std::string &sStart) const
+    {
+        for (const std::string &s : Lines(sKind))
+            if (s.compare(0, sStart.size(), sStart) == 0)
+                return true;
+        return false;
+    }
+    // The log file's lines as written.
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> vec;
+        std::ifstream f(m_sLog);
+        for (std::string s; std::getline(f, s);)
+            vec.push_back(s);
+        return vec;
     }
     int CountMessages(const std::string &sKind, int nType) const
     {
