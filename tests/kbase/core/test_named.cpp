@@ -19,6 +19,7 @@
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
 #include "kbase/threadsync.h"
+#include "tests/common/selfrerun.h"
 
 namespace {
 
@@ -41,19 +42,10 @@ TEST(NamedObjects, RunInPrivateIpcNamespace)
         GTEST_SKIP() << "already inside";
     if (system("unshare --ipc true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "unshare --ipc is not available";
-    char szSelf[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1), 0);
-    std::string command = std::string(k_szInnerRunVariable) + "=1 unshare --ipc '" + szSelf +
-                          "' --gtest_filter='NamedInNamespace.*' 2>&1";
-    FILE *pPipe = popen(command.c_str(), "r");
-    ASSERT_NE(pPipe, nullptr);
-    std::string output;
-    char rgch[4096];
-    size_t cch;
-    while ((cch = fread(rgch, 1, sizeof(rgch), pPipe)) > 0)
-        output.append(rgch, cch);
-    int nStatus = pclose(pPipe);
-    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << output;
+    bool bPassed = false;
+    std::string output =
+        RunSelfInNewNamespace("--ipc", std::string(k_szInnerRunVariable) + "=1", "NamedInNamespace.*", &bPassed);
+    EXPECT_TRUE(bPassed) << output;
     EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
     EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
 }

@@ -28,6 +28,7 @@
 
 #include "common/crypto/crypto.h"
 #include "streaming/client/networktest.h"
+#include "tests/common/selfrerun.h"
 #include "tests/streaming/session/sessiontestutil.h"
 
 extern char **environ;
@@ -161,21 +162,12 @@ protected:
     {
         if (system("unshare --net true >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "cannot create a network namespace (unshare --net failed; needs root or user namespaces)";
-        char szSelf[PATH_MAX] = {};
-        ASSERT_GT(readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1), 0);
         const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string sFilter = std::string(pInfo->test_suite_name()) + "." + pInfo->name();
-        std::string sCommand = std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID() + " unshare --net '" +
-                               szSelf + "' --gtest_filter='" + sFilter + "' 2>&1";
-        FILE *pPipe = popen(sCommand.c_str(), "r");
-        ASSERT_NE(pPipe, nullptr);
-        std::string sOutput;
-        char rgch[4096];
-        size_t cch;
-        while ((cch = fread(rgch, 1, sizeof(rgch), pPipe)) > 0)
-            sOutput.append(rgch, cch);
-        int nStatus = pclose(pPipe);
-        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << sOutput;
+        bool bPassed = false;
+        std::string sOutput =
+            RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID(),
+                                  std::string(pInfo->test_suite_name()) + "." + pInfo->name(), &bPassed);
+        EXPECT_TRUE(bPassed) << sOutput;
         EXPECT_NE(sOutput.find("[  PASSED  ] 1 test"), std::string::npos) << sOutput;
         EXPECT_EQ(sOutput.find("[  SKIPPED ]"), std::string::npos) << sOutput;
         // The figures measured inside, for the ctest log.

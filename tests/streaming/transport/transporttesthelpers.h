@@ -14,6 +14,7 @@
 #include "kutil/ipaddress.h"
 
 #include "kbase/dbg.h"
+#include "tests/common/selfrerun.h"
 
 // Collects every log line while it lives.
 class CLogCapture
@@ -62,19 +63,7 @@ private:
     }
 };
 
-inline std::string RunCommand(const std::string &strCommand)
-{
-    std::string strOut;
-    FILE *p = popen(strCommand.c_str(), "r");
-    if (!p)
-        return strOut;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        strOut.append(buf, n);
-    pclose(p);
-    return strOut;
-}
+inline std::string RunCommand(const std::string &strCommand) { return RunCommandOutput(strCommand); }
 
 inline std::string ToHex(const unsigned char *p, size_t n)
 {
