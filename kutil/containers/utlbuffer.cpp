@@ -82,6 +82,8 @@ void CUtlBuffer::SetReadOnlyData(const void *pMemory, int nSize)
 
 void CUtlBuffer::SetBufferType(bool bIsText, bool bContainsCRLF)
 {
+    // A text buffer keeps its high-water mark recorded (see m_nMaxPut).
+    FoldMaxPut();
     m_Flags = uint8(bIsText ? (m_Flags | TEXT_BUFFER) : (m_Flags & ~TEXT_BUFFER));
     m_Flags = uint8(bContainsCRLF ? (m_Flags | CONTAINS_CRLF) : (m_Flags & ~CONTAINS_CRLF));
 }
@@ -137,6 +139,7 @@ bool CUtlBuffer::CheckPut(int nSize)
 
 void CUtlBuffer::Put(const void *pMem, int nSize)
 {
+    FoldMaxPut();
     if (nSize < 1 || !CheckPut(nSize))
         return;
     uint8 *pDest = m_pMemory + m_Put;
@@ -148,6 +151,7 @@ void CUtlBuffer::Put(const void *pMem, int nSize)
 
 void CUtlBuffer::PutZeros(int nSize)
 {
+    FoldMaxPut();
     if (nSize <= 0 || !CheckPut(nSize))
         return;
     memset(m_pMemory + m_Put, 0, size_t(nSize));
@@ -155,6 +159,9 @@ void CUtlBuffer::PutZeros(int nSize)
     AddNullTermination();
 }
 
+// Records a moved put cursor, writing a terminator behind new text data. This is the one step
+// that compares the cursor with the stored mark itself: its callers fold before they move the
+// cursor, so the stored mark is the data end from before the move.
 void CUtlBuffer::AddNullTermination()
 {
     if (m_Put <= m_nMaxPut)
@@ -170,6 +177,8 @@ void CUtlBuffer::AddNullTermination()
 
 void CUtlBuffer::SeekPut(SeekType_t type, int offset)
 {
+    FoldMaxPut();
+    const int nMaxPut = TellMaxPut();
     int64 nNew = m_Put;
     switch (type) {
     case SEEK_HEAD:
@@ -181,8 +190,8 @@ void CUtlBuffer::SeekPut(SeekType_t type, int offset)
         nNew = int64(m_Put) + offset;
         break;
     case SEEK_TAIL:
-        Assert(offset != INT_MIN && offset <= m_nMaxPut && -offset <= INT_MAX - m_nMaxPut);
-        nNew = int64(m_nMaxPut) - offset;
+        Assert(offset != INT_MIN && offset <= nMaxPut && -offset <= INT_MAX - nMaxPut);
+        nNew = int64(nMaxPut) - offset;
         break;
     default:
         break;
@@ -256,9 +265,12 @@ bool CUtlBuffer::DefaultGetOverflow(int)
 
 bool CUtlBuffer::CheckGet(int nSize)
 {
+    // Recorded here so that the inline reads, which compare with the stored mark only, take
+    // the data that inline writes added.
+    FoldMaxPut();
     if (nSize < 0 || (m_Error & GET_OVERFLOW))
         return false;
-    if (int64(m_Get) + nSize > m_nMaxPut) {
+    if (int64(m_Get) + nSize > TellMaxPut()) {
         m_Error |= GET_OVERFLOW;
         return false;
     }
@@ -283,16 +295,17 @@ bool CUtlBuffer::CheckPeekGet(int nOffset, int nSize)
 
 bool CUtlBuffer::ClampPeekGet(int nOffset, int &nSize)
 {
-    if (int64(m_Get) + nOffset >= m_nMaxPut) {
+    const int nMaxPut = TellMaxPut();
+    if (int64(m_Get) + nOffset >= nMaxPut) {
         nSize = 0;
         return false;
     }
-    int64 nAvail = int64(m_nMaxPut) - m_Get - nOffset;
+    int64 nAvail = int64(nMaxPut) - m_Get - nOffset;
     if (nSize > nAvail)
         nSize = int(nAvail);
     CheckPeekGet(nOffset, nSize);
-    if (nSize > m_nMaxPut - m_Get)
-        nSize = m_nMaxPut - m_Get;
+    if (nSize > nMaxPut - m_Get)
+        nSize = nMaxPut - m_Get;
     return nSize != 0;
 }
 
@@ -324,6 +337,7 @@ int CUtlBuffer::GetUpTo(void *pMem, int nSize)
 
 bool CUtlBuffer::SeekGet(SeekType_t type, int offset)
 {
+    const int nMaxPut = TellMaxPut();
     int64 nNew = m_Get;
     switch (type) {
     case SEEK_HEAD:
@@ -333,12 +347,12 @@ bool CUtlBuffer::SeekGet(SeekType_t type, int offset)
         nNew = int64(m_Get) + offset;
         break;
     case SEEK_TAIL:
-        nNew = int64(m_nMaxPut) - offset;
+        nNew = int64(nMaxPut) - offset;
         break;
     default:
         break;
     }
-    if (nNew < 0 || nNew > m_nMaxPut) {
+    if (nNew < 0 || nNew > nMaxPut) {
         // The position is kept (clamped into int range) but every read fails until a good seek.
         m_Get = int(nNew < INT_MIN ? INT_MIN : (nNew > INT_MAX ? INT_MAX : nNew));
         m_Error |= GET_OVERFLOW;
@@ -385,6 +399,8 @@ void CUtlBuffer::TakeContents(CUtlBuffer &other)
         Clear();
         Put(other.m_pMemory, other.m_Put);
     } else {
+        // This buffer keeps its own flags, so it takes the other's data end recorded.
+        other.FoldMaxPut();
         m_Get = 0;
         m_Error = 0;
         std::swap(m_pMemory, other.m_pMemory);
@@ -452,9 +468,10 @@ void CUtlBuffer::Compact()
 {
     if (IsReadOnly() || !IsValid())
         return;
-    if (m_Get <= m_nMaxPut / 2)
+    const int nMaxPut = TellMaxPut();
+    if (m_Get <= nMaxPut / 2)
         return;
-    int nMove = m_nMaxPut - m_Get;
+    int nMove = nMaxPut - m_Get;
     if (nMove > 0)
         memmove(m_pMemory, m_pMemory + m_Get, size_t(nMove));
     m_Get = 0;

@@ -1,7 +1,8 @@
 // Byte buffer: characters, strings, lines, tokens, formatted text and typed values.
 //
-// Text reads never look past m_nMaxPut, even where the data carries no terminator (read-only
-// buffers over outside data): numbers are parsed from a bounded, terminated copy.
+// Text reads never look past the end of the data (TellMaxPut), even where the data carries no
+// terminator (read-only buffers over outside data): numbers are parsed from a bounded,
+// terminated copy.
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -42,6 +43,7 @@ static int FindTokenCaseless(const uint8 *p, int n, const char *pToken, int nTok
 
 void CUtlBuffer::PutTabs()
 {
+    FoldMaxPut();
     if (!IsText() || (m_Flags & AUTO_TABS_DISABLED))
         return;
     for (int i = 0; i < m_nTab; ++i) {
@@ -60,6 +62,7 @@ bool CUtlBuffer::WasLastCharacterCR()
 
 void CUtlBuffer::PutChar(char c)
 {
+    FoldMaxPut();
     if (IsText() && WasLastCharacterCR())
         PutTabs();
     if (CheckPut(1)) {
@@ -148,7 +151,7 @@ int CUtlBuffer::PeekStringLength()
     if (IsText())
         nOffset = PeekWhiteSpace(0);
     const uint8 *p = m_pMemory + m_Get;
-    const int nAvail = m_nMaxPut - m_Get;
+    const int nAvail = TellMaxPut() - m_Get;
     int i = nOffset;
     if (IsText()) {
         while (i < nAvail && p[i] != 0 && !IsSpaceC(p[i]))
@@ -209,7 +212,7 @@ const char *CUtlBuffer::GetStringFast()
         return nullptr;
     }
     const uint8 *p = m_pMemory + m_Get;
-    const void *pNul = memchr(p, 0, size_t(m_nMaxPut - m_Get));
+    const void *pNul = memchr(p, 0, size_t(TellMaxPut() - m_Get));
     if (!pNul)
         return nullptr;
     m_Get += int(static_cast<const uint8 *>(pNul) - p) + 1;
@@ -295,10 +298,10 @@ bool CUtlBuffer::SkipLineComment()
 bool CUtlBuffer::SkipToToken(const char *pToken)
 {
     Assert(pToken);
-    if (!pToken || !IsValid() || m_Get < 0 || m_Get >= m_nMaxPut)
+    if (!pToken || !IsValid() || m_Get < 0 || m_Get >= TellMaxPut())
         return false;
     int nLen = int(strlen(pToken));
-    int i = FindTokenCaseless(m_pMemory + m_Get, m_nMaxPut - m_Get, pToken, nLen);
+    int i = FindTokenCaseless(m_pMemory + m_Get, TellMaxPut() - m_Get, pToken, nLen);
     if (i < 0)
         return false;
     m_Get += i + nLen;
@@ -390,7 +393,7 @@ bool CUtlBuffer::ScanNumber(int nKind, void *pOut)
     }
     // A terminated copy of the next bytes: the data itself may have no terminator.
     char temp[512];
-    int nAvail = m_nMaxPut - m_Get;
+    int nAvail = TellMaxPut() - m_Get;
     int nCopy = nAvail < int(sizeof(temp)) - 1 ? nAvail : int(sizeof(temp)) - 1;
     memcpy(temp, m_pMemory + m_Get, size_t(nCopy));
     temp[nCopy] = 0;
@@ -421,7 +424,7 @@ int CUtlBuffer::VaScanf(const char *pFmt, va_list list)
         return 0;
     int nCount = 0;
     for (const char *p = pFmt; *p; ++p) {
-        if (m_Get >= m_nMaxPut) {
+        if (m_Get >= TellMaxPut()) {
             m_Error |= GET_OVERFLOW;
             break;
         }
@@ -485,6 +488,7 @@ int CUtlBuffer::Scanf(const char *pFmt, ...)
 
 template <typename T> void CUtlBuffer::PutBinary(T v)
 {
+    FoldMaxPut();
     if (!CheckPut(int(sizeof(T))))
         return;
     uint8 bytes[sizeof(T)];
@@ -576,7 +580,7 @@ void CUtlBuffer::PutDoubleSlow(double v)
         if (!IsText())                                 \
             return GetBinary<T>();                     \
         ScanT v = 0;                                   \
-        if (IsValid() && m_Get >= m_nMaxPut)           \
+        if (IsValid() && m_Get >= TellMaxPut())        \
             m_Error |= GET_OVERFLOW;                   \
         else if (IsValid())                            \
             ScanNumber(kind, &v);                      \
@@ -603,10 +607,11 @@ bool CUtlBuffer::ConvertCRLF(CUtlBuffer &outBuf)
     if (ContainsCRLF() == outBuf.ContainsCRLF())
         return false;
     outBuf.Purge();
-    outBuf.EnsureCapacity(m_nMaxPut);
+    const int nMaxPut = TellMaxPut();
+    outBuf.EnsureCapacity(nMaxPut);
 
     const uint8 *pData = m_pMemory;
-    const int nData = m_nMaxPut > 0 ? m_nMaxPut : 0;
+    const int nData = nMaxPut > 0 ? nMaxPut : 0;
     int nGet = m_Get, nPut = m_Put;
     int nGetDelta = 0, nPutDelta = 0;
     int nPos = 0;

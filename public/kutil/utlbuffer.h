@@ -108,8 +108,11 @@ public:
     char *String() { return reinterpret_cast<char *>(m_pMemory); }
     int TellGet() const { return m_Get; }
     int TellPut() const { return m_Put; }
-    int TellMaxPut() const { return m_nMaxPut; }
-    int GetBytesRemaining() const { return m_nMaxPut - m_Get; }
+    // The end of the data. The inline typed writes move only the put cursor, so the stored
+    // high-water mark may lag behind it (see m_nMaxPut); every reader of the data end comes
+    // through here.
+    int TellMaxPut() const { return m_Put > m_nMaxPut ? m_Put : m_nMaxPut; }
+    int GetBytesRemaining() const { return TellMaxPut() - m_Get; }
     int Size() const { return m_nAllocationCount; }
     int GetFlags() const { return m_Flags; }
     int GetErrorFlags() const { return m_Error; }
@@ -272,27 +275,30 @@ private:
         __builtin_memcpy(&nWord, reinterpret_cast<const uint8 *>(this) + offsetof(CUtlBuffer, m_Error), sizeof(nWord));
         return nWord;
     }
+    // Records a put cursor that the inline writes moved past the stored high-water mark. Every
+    // operation that moves the put cursor by other means, or replaces the stored mark, does
+    // this first, so that no part of the data is forgotten.
+    void FoldMaxPut() { m_nMaxPut = TellMaxPut(); }
     // After an out-of-line operation the cursors are read back into registers, so the next
     // inline call finds them there whichever path the previous one took (otherwise the
     // compiler reloads them from memory on every call of a run, just after they were stored).
-    void HoldPutCursors() const { asm("" : : "r"(m_Put), "r"(m_nMaxPut)); }
+    void HoldPutCursors() const { asm("" : : "r"(m_Put)); }
     void HoldGetCursor() const { asm("" : : "r"(m_Get), "r"(m_nMaxPut), "r"(m_nAllocationCount), "r"(m_pMemory)); }
     // A cursor is read as unsigned: a negative one is then above any block size, so one
     // comparison checks both the sign and the room. Every member the path needs is read before
-    // the bytes are stored (a byte store may alias any of them), and the cursors are stored
-    // last, so in a run of calls the compiler keeps the cursors in registers.
+    // the bytes are stored (a byte store may alias any of them), and the cursor is stored last,
+    // so in a run of calls the compiler keeps it in a register. Only the put cursor moves: the
+    // high-water mark is max(m_nMaxPut, m_Put) (TellMaxPut), so it need not be stored here.
     template <typename T> __attribute__((always_inline)) bool BFastPut(T v)
     {
         const uint32 nState = ErrorAndFlags();
         const uint32 nPut = uint32(m_Put);
-        const int nMaxPut = m_nMaxPut;
         uint8 *const pMem = m_pMemory;
         const uint64 nNewPut = uint64(nPut) + sizeof(T);
         if (__builtin_expect((nState & k_nPutSlowBits) != 0 || nNewPut > uint64(uint32(m_nAllocationCount)), 0))
             return false;
         __builtin_memcpy(pMem + nPut, &v, sizeof(T));
         m_Put = int(nNewPut);
-        m_nMaxPut = int(nNewPut) > nMaxPut ? int(nNewPut) : nMaxPut;
         return true;
     }
     template <typename T> __attribute__((always_inline)) bool BFastGet(T &v)
@@ -303,10 +309,14 @@ private:
         // the same value every time and keeps it in a register.
         const uint8 *const pMem = m_pMemory;
         const int64 nEnd = int64(nGet) + int64(sizeof(T));
-        // The bytes must lie within the data and within the block; one limit, the same for a
-        // whole run of reads, serves both.
-        const int nLimit = m_nMaxPut < m_nAllocationCount ? m_nMaxPut : m_nAllocationCount;
-        if (__builtin_expect((nState & k_nGetSlowBits) != 0 || nEnd > nLimit, 0))
+        // The bytes must lie within the data and within the block. The stored high-water mark
+        // is never above the data end, so ending at or before it is within the data; when it
+        // is also within the block (anything else is rare: a put cursor placed behind the
+        // block), that one limit, the same for a whole run of reads, serves both. Reads past
+        // it, and reads after inline writes that have not recorded the mark yet, take the full
+        // operation, which records it, so the reads after it come back here.
+        const int nLimit = m_nMaxPut;
+        if (__builtin_expect((nState & k_nGetSlowBits) != 0 || nLimit > m_nAllocationCount || nEnd > nLimit, 0))
             return false;
         __builtin_memcpy(&v, pMem + nGet, sizeof(T));
         m_Get = int(nEnd);
@@ -342,6 +352,12 @@ private:
     int m_nGrowSize;
     int m_Get;
     int m_Put;
+    // High-water mark of the put cursor as last recorded. The inline typed writes (binary
+    // buffers only) advance m_Put without updating it, so the end of the data is
+    // max(m_nMaxPut, m_Put): read it through TellMaxPut(). A text buffer always has it
+    // recorded (SetBufferType folds), so AddNullTermination, which compares the cursor with
+    // the stored mark to decide whether a terminator is due, sees the same state as if every
+    // write had recorded it.
     int m_nMaxPut;
     uint16 m_nTab;
     uint8 m_Error;

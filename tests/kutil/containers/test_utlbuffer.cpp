@@ -307,3 +307,179 @@ TEST(UtlBuffer, TypedReadPastTheBlockButWithinTheData)
     EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
     EXPECT_EQ(b.TellGet(), 8);
 }
+
+// The inline typed writes leave the stored high-water mark behind the put cursor; everything
+// that reads the data end or moves the put cursor must still see every byte written.
+TEST(UtlBuffer, DataEndAfterTypedWritesAndABackwardPutSeek)
+{
+    CUtlBuffer b;
+    b.PutInt(1);
+    b.PutUint64(2);
+    b.PutUint16(3);
+    EXPECT_EQ(b.TellMaxPut(), 14);
+    EXPECT_EQ(b.GetBytesRemaining(), 14);
+    b.SeekPut(BUFFER_SEEK_HEAD, 4);
+    EXPECT_EQ(b.TellPut(), 4);
+    EXPECT_EQ(b.TellMaxPut(), 14) << "seeking back keeps the data";
+    b.PutInt(7); // inside the data: the end stays
+    EXPECT_EQ(b.TellMaxPut(), 14);
+    b.SeekPut(BUFFER_SEEK_TAIL, 2);
+    EXPECT_EQ(b.TellPut(), 12);
+    EXPECT_EQ(b.GetInt(), 1);
+    EXPECT_EQ(b.GetUint64(), 7ull);
+    EXPECT_EQ(b.GetUint16(), 3);
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_EQ(b.GetUint8(), 0);
+    EXPECT_EQ(b.GetErrorFlags(), BUFFER_GET_OVERFLOW);
+    EXPECT_TRUE(b.SeekGet(BUFFER_SEEK_TAIL, 2));
+    EXPECT_EQ(b.GetUint16(), 3);
+
+    // The same after writes straight to the end, read through the out-of-line paths.
+    b.Clear();
+    b.PutInt(0x61626364);
+    b.PutUint8(0);
+    b.SeekPut(BUFFER_SEEK_HEAD, 0);
+    EXPECT_EQ(b.TellMaxPut(), 5);
+    EXPECT_STREQ(b.GetStringFast(), "dcba");
+    EXPECT_TRUE(b.SeekGet(BUFFER_SEEK_HEAD, 3));
+    char out[8];
+    EXPECT_EQ(b.GetUpTo(out, 8), 2);
+    b.Compact();
+    EXPECT_EQ(b.TellMaxPut(), 0);
+
+    // A buffer taking the data of one written this way, and one swapped with it.
+    CUtlBuffer src, dst(0, 0, BUFFER_TEXT);
+    src.PutUint64(5);
+    src.SeekPut(BUFFER_SEEK_HEAD, 0);
+    src.SeekPut(BUFFER_SEEK_HEAD, 8);
+    src.PutInt(6);
+    dst.TakeContents(src);
+    EXPECT_EQ(dst.TellMaxPut(), 12);
+    CUtlBuffer other;
+    other.Swap(dst);
+    EXPECT_EQ(other.TellMaxPut(), 12);
+    EXPECT_EQ(other.GetBytesRemaining(), 12);
+}
+
+// Turning a buffer written with typed values into a text buffer does not make it write a
+// terminator behind data that is already there.
+TEST(UtlBuffer, TextModeAfterTypedWritesAddsNoTerminator)
+{
+    uint8 mem[16];
+    memset(mem, 0xEE, sizeof(mem));
+    CUtlBuffer b(mem, 16, 0);
+    b.PutInt(1);
+    b.PutInt(2);
+    b.SetBufferType(true, false);
+    b.AddNullTermination();
+    EXPECT_EQ(mem[8], 0xEE);
+    EXPECT_EQ(b.TellMaxPut(), 8);
+    b.PutChar('x');
+    EXPECT_EQ(mem[8], 'x');
+    EXPECT_EQ(mem[9], 0) << "text: NUL behind new data";
+}
+
+// Random typed and raw operations, seeks and clears against a vector-plus-cursors model, on
+// owned memory and on a fixed caller block (where writes run out of room).
+TEST(UtlBuffer, RandomTypedOperationsMatchModel)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const bool bFixed = round & 1;
+        uint8 block[96];
+        CUtlBuffer own;
+        CUtlBuffer fixed(block, int(sizeof(block)), 0);
+        CUtlBuffer &b = bFixed ? fixed : own;
+        std::vector<uint8> data;
+        int get = 0, put = 0, maxput = 0;
+        bool getErr = false, putErr = false;
+        auto modelPut = [&](const void *p, int n) {
+            if (putErr || (bFixed && put + n > int(sizeof(block)))) {
+                putErr = true;
+                return;
+            }
+            if (int(data.size()) < put + n)
+                data.resize(put + n);
+            memcpy(data.data() + put, p, n);
+            put += n;
+            maxput = std::max(maxput, put);
+        };
+        auto modelGet = [&](void *p, int n) {
+            if (getErr || get + n > maxput) {
+                getErr = true;
+                memset(p, 0, n);
+                return;
+            }
+            memcpy(p, data.data() + get, n);
+            get += n;
+        };
+        for (int step = 0; step < 600; ++step) {
+            const int op = int(rng() % 12);
+            const uint64 v = (uint64(rng()) << 32) | rng();
+            if (op == 0) {
+                b.PutUint8(uint8(v));
+                uint8 x = uint8(v);
+                modelPut(&x, 1);
+            } else if (op == 1) {
+                b.PutUint16(uint16(v));
+                uint16 x = uint16(v);
+                modelPut(&x, 2);
+            } else if (op == 2) {
+                b.PutInt(int(v));
+                int x = int(v);
+                modelPut(&x, 4);
+            } else if (op == 3) {
+                b.PutUint64(v);
+                modelPut(&v, 8);
+            } else if (op == 4) {
+                const int n = 1 + int(v % 8);
+                b.Put(&v, n);
+                modelPut(&v, n);
+            } else if (op == 5) {
+                uint16 x;
+                modelGet(&x, 2);
+                ASSERT_EQ(b.GetUint16(), x);
+            } else if (op == 6) {
+                int x;
+                modelGet(&x, 4);
+                ASSERT_EQ(b.GetInt(), x);
+            } else if (op == 7) {
+                uint64 x;
+                modelGet(&x, 8);
+                ASSERT_EQ(b.GetUint64(), x);
+            } else if (op == 8) {
+                uint8 got[8], want[8];
+                const int n = 1 + int(v % 8);
+                modelGet(want, n);
+                const bool ok = b.Get(got, n);
+                ASSERT_EQ(ok, !getErr);
+                if (ok) {
+                    ASSERT_EQ(memcmp(got, want, n), 0);
+                }
+            } else if (op == 9) {
+                const int off = int(v % uint64(maxput + 1));
+                b.SeekPut(BUFFER_SEEK_HEAD, off);
+                put = off;
+            } else if (op == 10) {
+                const int off = int(v % uint64(maxput + 3));
+                ASSERT_EQ(b.SeekGet(BUFFER_SEEK_HEAD, off), off <= maxput);
+                get = off;
+                getErr = off > maxput;
+            } else if (v % 8 == 0) {
+                b.Clear();
+                data.clear();
+                get = put = maxput = 0;
+                getErr = putErr = false;
+            }
+            ASSERT_EQ(b.TellPut(), put) << round << " " << step;
+            ASSERT_EQ(b.TellMaxPut(), maxput) << round << " " << step;
+            ASSERT_EQ(b.GetBytesRemaining(), maxput - get);
+            ASSERT_EQ(b.TellGet(), get);
+            ASSERT_EQ((b.GetErrorFlags() & BUFFER_GET_OVERFLOW) != 0, getErr);
+            ASSERT_EQ((b.GetErrorFlags() & BUFFER_PUT_OVERFLOW) != 0, putErr);
+            if (maxput) {
+                ASSERT_EQ(memcmp(b.Base(), data.data(), maxput), 0);
+            }
+        }
+    }
+}
