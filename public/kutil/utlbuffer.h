@@ -295,7 +295,10 @@ private:
         const uint32 nPut = uint32(m_Put);
         uint8 *const pMem = m_pMemory;
         const uint64 nNewPut = uint64(nPut) + sizeof(T);
-        if (__builtin_expect((nState & k_nPutSlowBits) != 0 || nNewPut > uint64(uint32(m_nAllocationCount)), 0))
+        // The room is tested before the state: the compiler then loads the block size, the
+        // state word and the block pointer together at the top of each call, instead of
+        // testing the state straight from memory first (measurably faster in a run of puts).
+        if (__builtin_expect(nNewPut > uint64(uint32(m_nAllocationCount)) || (nState & k_nPutSlowBits) != 0, 0))
             return false;
         __builtin_memcpy(pMem + nPut, &v, sizeof(T));
         m_Put = int(nNewPut);
