@@ -186,8 +186,9 @@ TEST_F(WebTest, HTTPAnswers)
         ASSERT_TRUE(rec.BWaitFinal());
         EXPECT_EQ(rec.Count(), 1u);
         EXPECT_EQ(rec.m_vecStates.back(), c.m_eFinal);
-        if (c.m_pszBody)
+        if (c.m_pszBody) {
             EXPECT_EQ(rec.m_vecBodies.back(), c.m_pszBody);
+        }
         EXPECT_NE(rec.m_strHeaders.find(c.m_pszHeader), std::string::npos) << rec.m_strHeaders;
         std::string strLog = TakeLog();
         if (c.m_pszLog) {
@@ -285,8 +286,9 @@ TEST_F(WebTest, WebSocketEchoesWholeBinaryMessage)
     IWebRequest *pRequest = CreateWebRequest();
     ASSERT_TRUE(pRequest->Start(WSS("/echo").c_str(), nullptr, [&](IWebRequest *p) {
         rec.Record(p);
-        if (p->GetState() == k_EWebRequestWebSocketOpen && rec.Count() == 1)
+        if (p->GetState() == k_EWebRequestWebSocketOpen && rec.Count() == 1) {
             EXPECT_EQ(p->Send(vecMessage.data(), (uint32)vecMessage.size()), vecMessage.size());
+        }
     }));
     EXPECT_EQ(pRequest->GetState(), k_EWebRequestWebSocketConnecting);
     ASSERT_TRUE(rec.BWaitCount(2));

@@ -184,8 +184,9 @@ TEST(PrefPath, OverrideAndStability)
     SetPrefPathOverrideForTesting(nullptr);
     std::string first = GetPrefPath();
     EXPECT_EQ(first, GetPrefPath());
-    if (!first.empty())
+    if (!first.empty()) {
         EXPECT_EQ(first.back(), '/');
+    }
 }
 
 } // namespace

@@ -18,8 +18,9 @@ public:
     }
     ~CTempFolder()
     {
-        if (!m_path.empty())
+        if (!m_path.empty()) {
             EXPECT_EQ(system(("rm -rf '" + m_path + "'").c_str()), 0);
+        }
     }
     const std::string &Path() const { return m_path; }
 

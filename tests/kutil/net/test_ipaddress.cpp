@@ -59,8 +59,9 @@ TEST(IPv6Text, RandomAddressesMatchInetNtop)
         char szOurs[40], szLibc[INET6_ADDRSTRLEN];
         IPv6AddrToString(szOurs, rgub);
         ASSERT_NE(inet_ntop(AF_INET6, rgub, szLibc, sizeof(szLibc)), nullptr);
-        if (!strchr(szLibc, '.'))
+        if (!strchr(szLibc, '.')) {
             ASSERT_STREQ(szOurs, szLibc);
+        }
         uint8 rgubBack[16];
         ASSERT_EQ(inet_pton(AF_INET6, szOurs, rgubBack), 1) << szOurs;
         ASSERT_EQ(memcmp(rgub, rgubBack, 16), 0) << szOurs;

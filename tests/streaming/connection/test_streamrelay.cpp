@@ -253,7 +253,7 @@ TEST(StreamRelay, UnreliableLossesAreCountedAndMostlyRepaired)
     unsigned long nRelayLost = 0;
     size_t at = run.m_RelayReport.find("netimpair up:");
     ASSERT_NE(at, std::string::npos) << run.m_RelayReport;
-    sscanf(run.m_RelayReport.c_str() + at, "netimpair up: received %*lu forwarded %*lu lost %lu", &nRelayLost);
+    sscanf(run.m_RelayReport.c_str() + at, "netimpair up: received %*u forwarded %*u lost %lu", &nRelayLost);
     EXPECT_GT(nRelayLost, 0u);
     // Every datagram is either delivered or counted lost; nack resends repair most losses.
     EXPECT_LE(nReceived, kCount);
