@@ -18,6 +18,11 @@ PACKAGES=(
   libavcodec-dev libavutil-dev libavformat-dev libswscale-dev libopus-dev opus-tools libx264-dev ffmpeg sox
   # test peers and infrastructure
   python3 python3-websockets openssh-client iproute2 iptables util-linux xvfb
+  # player: windows, screenshots, pointer and key events, video accelerators and display planes
+  xdotool imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
+  libwayland-dev libudev-dev
+  # overlay UI: layouts, SVG artwork, fonts
+  libtinyxml2-dev librsvg2-dev fonts-dejavu-core fonts-noto-core
   # benchmark references
   libisal-dev rapidjson-dev
 )

@@ -17,7 +17,7 @@
 #include "kbase/dbg.h"
 #include "kbase/testclock.h"
 #include "kelvomessages_farcast.pb.h"
-#include "streaming/client/streamclient.h"
+#include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "streaming/client/istreamdecoder.h"
+#include "streaming/client/session/istreamdecoder.h"
 #include "streaming/common/streamframe.h"
 
 class CDemoVideoCounter : public IStreamDecoder

@@ -9,7 +9,7 @@
 #include "kbase/files.h"
 #include "kbase/sysinfo.h"
 #include "kutil/utlbuffer.h"
-#include "streaming/client/processstartup.h"
+#include "streaming/client/player/processstartup.h"
 
 int main(int argc, char **argv)
 {

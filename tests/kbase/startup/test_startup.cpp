@@ -7,7 +7,7 @@
 #include "common/crypto/opensslwrapper.h"
 #include "kbase/commandline.h"
 #include "kbase/threadtools.h"
-#include "streaming/client/processstartup.h"
+#include "streaming/client/player/processstartup.h"
 
 namespace {
 

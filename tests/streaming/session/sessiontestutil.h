@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/proto/streammessages.h"
-#include "streaming/client/istreamdecoder.h"
-#include "streaming/client/istreamplayer.h"
-#include "streaming/client/streamclient.h"
+#include "streaming/client/session/istreamdecoder.h"
+#include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "tests/streaming/connection/testtransports.h"

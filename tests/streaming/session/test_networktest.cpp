@@ -9,7 +9,7 @@
 #include "kbase/platformtime.h"
 #include "kbase/testclock.h"
 #include "sessiontestutil.h"
-#include "streaming/client/networktest.h"
+#include "streaming/client/session/networktest.h"
 
 namespace
 {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
-#include "streaming/client/networktest.h"
+#include "streaming/client/session/networktest.h"
 #include "tests/common/selfrerun.h"
 #include "tests/streaming/session/sessiontestutil.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
-#include "streaming/client/networktest.h"
+#include "streaming/client/session/networktest.h"
 
 extern char **environ;
 

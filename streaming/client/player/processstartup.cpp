@@ -1,5 +1,5 @@
 // The ordered start-up of the process-wide objects.
-#include "streaming/client/processstartup.h"
+#include "streaming/client/player/processstartup.h"
 
 #include "common/crypto/crypto.h"
 #include "kbase/commandline.h"

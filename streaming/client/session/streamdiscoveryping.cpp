@@ -1,4 +1,4 @@
-#include "streaming/client/streamdiscoveryping.h"
+#include "streaming/client/session/streamdiscoveryping.h"
 
 #include <cstring>
 #include <string>

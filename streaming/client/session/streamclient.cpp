@@ -1,5 +1,5 @@
 // CStreamClient: construction, settings, the session state machine, connect and the frame loop.
-#include "streaming/client/streamclient.h"
+#include "streaming/client/session/streamclient.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "common/proto/streamfiles.h"
 #include "common/proto/streammessages.h"
 #include "kbase/dbg.h"
-#include "streaming/client/istreamdecoder.h"
-#include "streaming/client/istreamplayer.h"
+#include "streaming/client/session/istreamdecoder.h"
+#include "streaming/client/session/istreamplayer.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransport.h"

@@ -1,4 +1,4 @@
-#include "streaming/client/streambandwidthestimator.h"
+#include "streaming/client/session/streambandwidthestimator.h"
 
 namespace
 {

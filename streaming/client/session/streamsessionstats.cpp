@@ -1,4 +1,4 @@
-#include "streaming/client/streamsessionstats.h"
+#include "streaming/client/session/streamsessionstats.h"
 
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamframe.h"

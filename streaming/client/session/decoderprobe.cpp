@@ -5,7 +5,7 @@ extern "C" {
 
 #include <atomic>
 
-#include "streaming/client/istreamdecoder.h"
+#include "streaming/client/session/istreamdecoder.h"
 
 namespace
 {

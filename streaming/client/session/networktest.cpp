@@ -1,11 +1,11 @@
 // CNetworkTest: the worker, the shortened set-up and the measurement of test frames.
-#include "streaming/client/networktest.h"
+#include "streaming/client/session/networktest.h"
 
 #include "common/proto/streammessages.h"
 #include "kbase/dbg.h"
-#include "streaming/client/streamclient.h"
-#include "streaming/client/streamdiscoveryping.h"
-#include "streaming/client/streamsessionstats.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/client/session/streamdiscoveryping.h"
+#include "streaming/client/session/streamsessionstats.h"
 #include "streaming/common/framestats.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"

@@ -8,9 +8,9 @@
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
 #include "kbase/dbg.h"
-#include "streaming/client/istreamplayer.h"
-#include "streaming/client/streamsessionstats.h"
-#include "streaming/client/streamclient.h"
+#include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamsessionstats.h"
+#include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
 

@@ -20,7 +20,7 @@
 #include "streaming/common/framestats.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamqualitystats.h"
-#include "streaming/client/streambandwidthestimator.h"
+#include "streaming/client/session/streambandwidthestimator.h"
 
 class CStreamPacket;
 class IStreamDecoder;
