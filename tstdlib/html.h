@@ -6,6 +6,9 @@
 
 class CUtlBuffer;
 
+// The entity that stands for c in escaped HTML ("&quot;", "&#039;", "&lt;", "&gt;", "&amp;"), or
+// null for a character written as itself.
+const char *V_HTMLEntityForChar(char c);
 // False when the output was cut to the capacity.
 bool V_EscapeHTML(char *pDest, int nDestSize, const char *pSrc, int nSrcLen, bool bEscapeSpacesAndNewlines);
 bool V_EscapeHTMLToBuffer(CUtlBuffer &buf, const char *pSrc, bool bEscapeSpacesAndNewlines);

@@ -1,5 +1,6 @@
-// Facts about the machine and the process: processor, operating system, memory, executable path,
-// environment predicates, and the process helpers (spawning, waiting, exit codes).
+// Facts about the machine and the process: processor, operating system, memory, executable path
+// and environment predicates. The process helpers (spawning, waiting, exit codes) are in
+// kbase/process.h, included here for the callers that reach them through this header.
 //
 // Every query degrades to a default rather than failing: "Unknown" texts, counts of 1, the
 // operating-system code k_eOSTypeLinuxUnknown, memory 0, platform number 0.
@@ -8,6 +9,7 @@
 #include <sys/types.h>
 
 #include "kbase/ktypes.h"
+#include "kbase/process.h"
 
 // ---------------------------------------------------------------------------------------------
 // Processor
@@ -92,46 +94,6 @@ bool BIsRunningUnderPaneo();
 // Devices with a fixed special display; never in this system.
 bool BIsSpecialDisplayPlatform();
 
-// Flag of ProcessSpawnShell: the child starts a new session.
-enum { k_nProcessSpawnNewSession = 1 << 1 };
-
-// Forks a child that runs pszCommand through the shell (`system`) and exits with its status, or
-// 255 when the shell could not run it or it ended by a signal. The command is shell text: only
-// program-made text may reach it, never text from outside the program. Returns the child's
-// process id, 0 when the fork failed.
-pid_t ProcessSpawnShell(const char *pszCommand, uint32 nFlags);
-
-// Starts pszProgram in a child process (in pszWorkingFolder when given, which must be a
-// directory). The argument text and the prefix (a command put in front, such as "nice -n 5")
-// are split into words with POSIX shell rules, and the program path and every word are passed
-// quoted, so no word can be read by the shell as anything but one literal argument. Each text
-// must be shorter than 2048 characters and the whole command must fit in 2048. Children started
-// here are reaped when they end. Returns the child's process id, 0 on failure.
-pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char *pszWorkingFolder,
-                    const char *pszPrefix);
-
-// Runs pszCommand with "/bin/sh" "-c" in a child process that inherits no descriptor above 2, and
-// returns its wait status (-1 when the fork or the wait failed). SIGINT and SIGQUIT are ignored
-// and SIGCHLD blocked while it waits. The command is shell text: only program-made text may
-// reach it, never text from outside the program.
-int RunShellCommand(const char *pszCommand);
-
-// Ids of 0 and below name no process: these helpers then report false (ProcessRelease: true for
-// negative ids, without reaping anything).
-bool BProcessExists(pid_t pid);
-// SIGKILL was delivered.
-bool ProcessTerminate(pid_t pid);
-// Reaps the process if it has ended (without blocking); true for every pid other than 0.
-bool ProcessRelease(pid_t pid);
-// Polls until the process is gone (true) or nTimeoutMs has passed (false); 0 checks once.
-bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs);
-pid_t ProcessGetCurrentId();
-
-namespace KelvoThreadTools {
-// Without blocking: false while the process runs; true with its exit status once it ended; true
-// with -1 (and an assertion) when there is no such child.
-bool ThreadGetProcessExitCode(pid_t pid, int *pnExitCode);
-} // namespace KelvoThreadTools
 
 // ---------------------------------------------------------------------------------------------
 // Test seams

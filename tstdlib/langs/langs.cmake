@@ -1,5 +1,5 @@
 # Message catalogues of the UI languages: every assets/locale/<code>.po is compiled with msgfmt
-# and embedded into tstdlib.
+# and embedded into tstdliblangs.
 find_program(KL_MSGFMT msgfmt REQUIRED)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 file(GLOB _kl_po_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/locale/*.po)
@@ -21,4 +21,4 @@ add_custom_command(OUTPUT ${_kl_catalogue_cpp}
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/langs_catalogues.py ${_kl_catalogue_cpp} ${_kl_mo_args}
   DEPENDS ${_kl_mo_files} ${CMAKE_CURRENT_SOURCE_DIR}/langs_catalogues.py
   COMMENT "Embedding message catalogues")
-target_sources(tstdlib PRIVATE ${_kl_catalogue_cpp})
+target_sources(tstdliblangs PRIVATE ${_kl_catalogue_cpp})

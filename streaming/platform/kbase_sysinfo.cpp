@@ -17,7 +17,7 @@
 #include "kbase/files.h"
 #include "kbase/sysinfo.h"
 #include "kbase/threadsync.h"
-#include "kutil/kbase/sysinfo_internal.h"
+#include "streaming/platform/kbase_sysinfo_internal.h"
 #include "kutil/utlvector.h"
 #include "tstdlib/strsplit.h"
 #include "tstdlib/strtools.h"
@@ -411,105 +411,4 @@ bool BIsRunningUnderPaneo()
 bool BIsSpecialDisplayPlatform()
 {
     return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// ProcessLaunch
-
-namespace {
-
-constexpr int k_cchLaunchText = 2048;
-constexpr int k_nMaxLaunchedChildren = 64;
-// Children started by ProcessLaunch; the SIGCHLD handler reaps only these, so the exit status of
-// every other child (ProcessSpawnShell's) stays for its owner to read.
-volatile sig_atomic_t s_rgLaunchedPids[k_nMaxLaunchedChildren];
-
-void ReapLaunchedChildren(int)
-{
-    int nSavedErrno = errno;
-    for (int i = 0; i < k_nMaxLaunchedChildren; ++i) {
-        pid_t pid = s_rgLaunchedPids[i];
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
-            __atomic_compare_exchange_n(&s_rgLaunchedPids[i], &pid, 0, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    }
-    errno = nSavedErrno;
-}
-
-void InstallChildReaper()
-{
-    static const bool s_bInstalled = [] {
-        struct sigaction sa = {};
-        sa.sa_handler = ReapLaunchedChildren;
-        sa.sa_flags = SA_NOCLDSTOP | SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        return sigaction(SIGCHLD, &sa, nullptr) == 0;
-    }();
-    (void)s_bInstalled;
-}
-
-void RememberLaunchedChild(pid_t pid)
-{
-    for (int i = 0; i < k_nMaxLaunchedChildren; ++i) {
-        sig_atomic_t nFree = 0;
-        if (__atomic_compare_exchange_n(&s_rgLaunchedPids[i], &nFree, pid, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
-            // It may have ended before it was listed.
-            ReapLaunchedChildren(0);
-            return;
-        }
-    }
-    // Table full: this child is reaped by ProcessRelease or at exit.
-}
-
-// Appends every word of pszText (POSIX shell splitting, no expansion) quoted to pszCommand.
-bool BAppendQuotedWords(char *pszCommand, int cchCommand, const char *pszText)
-{
-    CUtlVector<CUtlString> vecWords;
-    V_SplitCommandLinePosix(pszText, vecWords);
-    for (int i = 0; i < vecWords.Count(); ++i) {
-        if (V_QuoteArgPosix(pszCommand, cchCommand, vecWords[i].String()) == 0)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char *pszWorkingFolder,
-                    const char *pszPrefix)
-{
-    if (!pszProgram || !*pszProgram)
-        return 0;
-    if (pszWorkingFolder && *pszWorkingFolder && !BIsDirectory(pszWorkingFolder))
-        return 0;
-    InstallChildReaper();
-    for (const char *psz : {pszProgram, pszArguments, pszWorkingFolder, pszPrefix}) {
-        if (psz && strlen(psz) >= size_t(k_cchLaunchText))
-            return 0;
-    }
-    char szCommand[k_cchLaunchText];
-    szCommand[0] = '\0';
-    if (pszPrefix && *pszPrefix && !BAppendQuotedWords(szCommand, sizeof(szCommand), pszPrefix))
-        return 0;
-    if (V_QuoteArgPosix(szCommand, sizeof(szCommand), pszProgram) == 0)
-        return 0;
-    if (pszArguments && *pszArguments && !BAppendQuotedWords(szCommand, sizeof(szCommand), pszArguments))
-        return 0;
-
-    // Block SIGCHLD until the child is listed, so the handler cannot miss it.
-    sigset_t blockChild, previous;
-    sigemptyset(&blockChild);
-    sigaddset(&blockChild, SIGCHLD);
-    pthread_sigmask(SIG_BLOCK, &blockChild, &previous);
-    pid_t pid = fork();
-    if (pid == 0) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        if (pszWorkingFolder && *pszWorkingFolder && chdir(pszWorkingFolder) != 0)
-            _exit(-1);
-        int nStatus = system(szCommand);
-        _exit(WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 255);
-    }
-    if (pid > 0)
-        RememberLaunchedChild(pid);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return pid > 0 ? pid : 0;
 }

@@ -3,7 +3,7 @@
 #include "kbase/files.h"
 #include "kbase/sysinfo.h"
 #include "kbase/threadsync.h"
-#include "kutil/kbase/sysinfo_internal.h"
+#include "streaming/platform/kbase_sysinfo_internal.h"
 #include "tstdlib/strtools.h"
 
 const char k_szMarlinProductName[] = "Marlin";

@@ -1,0 +1,185 @@
+// The CUtlBuffer forms of the HTML text tools: escaping into a buffer and HTML to plain text.
+#include "tstdlib/html.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kbase/dbg.h"
+#include "kutil/utlbuffer.h"
+#include "tstdlib/strtools.h"
+
+bool V_EscapeHTMLToBuffer(CUtlBuffer &buf, const char *pSrc, bool bEscapeSpacesAndNewlines)
+{
+    buf.Clear();
+    size_t n = strlen(pSrc);
+    if (2 * uint64(n) < 0x7FFFFFFF)
+        buf.EnsureCapacity(static_cast<int>(2 * n));
+    for (size_t i = 0; i < n; ++i) {
+        char c = pSrc[i];
+        const char *pszEntity = V_HTMLEntityForChar(c);
+        if (!pszEntity && bEscapeSpacesAndNewlines)
+            pszEntity = c == ' ' ? "&nbsp;" : c == '\n' ? "<br>" : nullptr;
+        if (pszEntity)
+            buf.Put(pszEntity, static_cast<int>(strlen(pszEntity)));
+        else
+            buf.Put(&c, 1);
+    }
+    return true;
+}
+
+namespace {
+
+bool InList(const std::string &name, const char *const *ppList, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        if (ppList[i] && strcasecmp(ppList[i], name.c_str()) == 0)
+            return true;
+    return false;
+}
+
+bool EndsWithSpace(const std::string &s) { return !s.empty() && (s.back() == ' ' || s.back() == '\n'); }
+
+} // namespace
+
+void V_HTMLToText(CUtlBuffer &buf, const char *pszHTML, const char *const *ppAllowedTags, int nAllowedTags,
+                  const char *const *ppSelfContainedTags, int nSelfContainedTags, int nMaxVisible)
+{
+    static const char *const k_DefaultSelfContained[] = { "br", "img" };
+    if (!ppSelfContainedTags) {
+        ppSelfContainedTags = k_DefaultSelfContained;
+        nSelfContainedTags = 2;
+    }
+    bool bKeepNewlines = false;
+    for (int i = 0; i < nAllowedTags; ++i)
+        if (ppAllowedTags[i] && strcmp(ppAllowedTags[i], "\n") == 0)
+            bKeepNewlines = true;
+
+    std::string out;
+    std::vector<std::string> openTags;
+    bool bInListItem = false;
+    size_t nItemStart = 0;
+    int nVisible = 0;
+    bool bCut = nMaxVisible <= 0;
+    const char *p = pszHTML ? pszHTML : "";
+
+    auto endListItem = [&]() {
+        if (!bInListItem)
+            return;
+        std::string item = out.substr(nItemStart);
+        while (!item.empty() && item.back() == ' ')
+            item.pop_back();
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        char last = item.empty() ? 0 : item.back();
+        if (last != '.' && last != '!' && last != '?')
+            out += ';';
+        out += ' ';
+        bInListItem = false;
+    };
+
+    while (*p && !bCut) {
+        if (strncmp(p, "<!--", 4) == 0) {
+            const char *e = strstr(p + 4, "-->");
+            p = e ? e + 3 : p + strlen(p);
+            continue;
+        }
+        if (*p == '<') {
+            // Read the tag: name, attributes with quotes respected, up to '>'.
+            const char *q = p + 1;
+            bool bClosing = *q == '/';
+            if (bClosing)
+                ++q;
+            const char *pName = q;
+            while (*q && (isalnum(static_cast<unsigned char>(*q)) || *q == '-' || *q == ':'))
+                ++q;
+            std::string name(pName, q);
+            char quote = 0;
+            while (*q && (quote || *q != '>')) {
+                if (quote && *q == quote)
+                    quote = 0;
+                else if (!quote && (*q == '"' || *q == '\''))
+                    quote = *q;
+                ++q;
+            }
+            const char *pTagEnd = *q ? q + 1 : q;
+            if (!bClosing && strcasecmp(name.c_str(), "script") == 0) {
+                const char *e = strcasestr(pTagEnd, "</script>");
+                p = e ? e + 9 : pTagEnd + strlen(pTagEnd);
+                continue;
+            }
+            if (!name.empty() && InList(name, ppAllowedTags, nAllowedTags)) {
+                out.append(p, pTagEnd);
+                bool bSelfContained = InList(name, ppSelfContainedTags, nSelfContainedTags);
+                if (bClosing) {
+                    for (size_t k = openTags.size(); k-- > 0;)
+                        if (strcasecmp(openTags[k].c_str(), name.c_str()) == 0) {
+                            openTags.erase(openTags.begin() + static_cast<long>(k));
+                            break;
+                        }
+                } else if (!bSelfContained && !(pTagEnd - p >= 2 && pTagEnd[-2] == '/')) {
+                    openTags.push_back(name);
+                }
+            } else if (!bClosing && strcasecmp(name.c_str(), "li") == 0) {
+                if (bInListItem) {
+                    while (!out.empty() && out.back() == ' ')
+                        out.pop_back();
+                    out += "; ";
+                } else if (!out.empty() && !EndsWithSpace(out)) {
+                    out += ' ';
+                }
+                out += "* ";
+                bInListItem = true;
+                nItemStart = out.size();
+            } else {
+                if (bInListItem && (bClosing || strcasecmp(name.c_str(), "li") != 0))
+                    endListItem();
+                else if (!out.empty() && !EndsWithSpace(out))
+                    out += ' ';
+            }
+            p = pTagEnd;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n' && bKeepNewlines) {
+            out += '\n';
+            ++p;
+            continue;
+        }
+        if (isspace(c)) {
+            if (!out.empty() && !EndsWithSpace(out))
+                out += ' ';
+            ++p;
+            continue;
+        }
+        // One visible character: a whole UTF-8 sequence.
+        int n = 1;
+        if (c >= 0xC0) {
+            int32 cp;
+            bool bInvalid = false;
+            n = V_UTF8CharToUTF32(p, &cp, &bInvalid);
+            if (n <= 0)
+                n = 1;
+        }
+        if (nVisible >= nMaxVisible) {
+            bCut = true;
+            break;
+        }
+        out.append(p, static_cast<size_t>(n));
+        p += n;
+        ++nVisible;
+    }
+    if (bCut) {
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += "...";
+    }
+    for (size_t k = openTags.size(); k-- > 0;)
+        out += "</" + openTags[k] + ">";
+    buf.Clear();
+    buf.Put(out.data(), static_cast<int>(out.size()));
+    char nul = '\0';
+    buf.Put(&nul, 1);
+}
