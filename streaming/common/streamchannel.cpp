@@ -4,6 +4,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/common/streamconnection.h"
+#include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamsocket.h"
 
 CStreamChannel::CStreamChannel(CStreamConnection *pConnection, CStreamSocket *pSocket, uint8 nChannel, uint32 nNow)
@@ -182,8 +183,14 @@ void CStreamChannel::ReceiveDataPacket(CStreamClassState *pState, CStreamPacket 
 void CStreamChannel::DeliverMessage(CStreamPacket *pMessage)
 {
     IStreamConnectionHandler *pHandler = m_pConnection->GetConnectionHandler();
-    if (pHandler)
-        pHandler->OnPacket(m_pConnection, pMessage);
+    if (pHandler) {
+        // Control messages are decrypted here, so the handler receives them in the clear.
+        CStreamSessionCrypto *pCrypto = m_pConnection->GetSessionCrypto();
+        if (pCrypto && !pCrypto->BOpenReceivedPacket(pMessage))
+            pHandler->OnPacketDecryptFailed(m_pConnection, pMessage);
+        else
+            pHandler->OnPacket(m_pConnection, pMessage);
+    }
     pMessage->Release();
 }
 

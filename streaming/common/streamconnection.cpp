@@ -18,6 +18,7 @@ void IStreamConnectionHandler::OnIncomingConnection(CStreamConnection *)
 }
 void IStreamConnectionHandler::OnUnconnectedPacket(CStreamConnection *, CStreamPacket *) {}
 void IStreamConnectionHandler::OnConnected(CStreamConnection *) {}
+void IStreamConnectionHandler::OnPacketDecryptFailed(CStreamConnection *, CStreamPacket *) {}
 void IStreamConnectionHandler::OnConnectionUpdate(CStreamConnection *) {}
 void IStreamConnectionHandler::OnDisconnected(CStreamConnection *) {}
 
@@ -152,6 +153,7 @@ void CStreamConnection::Destroy()
     m_bAcceptingConnections = false;
     m_pSocket = nullptr;
     m_pConnectionHandler = nullptr;
+    m_pSessionCrypto = nullptr;
     UnlockStreamSocketManager();
 }
 

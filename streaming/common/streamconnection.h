@@ -18,6 +18,8 @@ class IStreamTransport;
 
 // Callbacks of a connection; all come on the socket thread with the socket manager's lock held.
 // A packet handed to OnUnconnectedPacket or OnPacket belongs to the caller; keep it by AddRef.
+class CStreamSessionCrypto;
+
 class IStreamConnectionHandler
 {
 public:
@@ -27,6 +29,9 @@ public:
     virtual void OnUnconnectedPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
     virtual void OnConnected(CStreamConnection *pConnection);
     virtual void OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) = 0;
+    // A received control message that failed to decrypt and was dropped (its sequence number is
+    // used up); nothing by default.
+    virtual void OnPacketDecryptFailed(CStreamConnection *pConnection, CStreamPacket *pPacket);
     virtual void OnConnectionUpdate(CStreamConnection *pConnection);
     virtual void OnDisconnected(CStreamConnection *pConnection);
 };
@@ -59,6 +64,10 @@ public:
     // Owners may set these while the sockets thread already services the connection.
     void SetConnectionHandler(IStreamConnectionHandler *pHandler) { m_pConnectionHandler = pHandler; }
     IStreamConnectionHandler *GetConnectionHandler() const { return m_pConnectionHandler.load(); }
+    // The session crypto (not owned) that decrypts received control frames before the handler
+    // sees them; null: frames are delivered as they came. Destroy detaches it.
+    void SetSessionCrypto(CStreamSessionCrypto *pCrypto) { m_pSessionCrypto = pCrypto; }
+    CStreamSessionCrypto *GetSessionCrypto() const { return m_pSessionCrypto.load(); }
     // Answer Connect packets from new peers by creating connections (the host side).
     void SetAcceptingConnections(bool b) { m_bAcceptingConnections = b; }
     void SetFECEnabled(bool b) { m_bFECEnabled = b; }
@@ -136,6 +145,7 @@ private:
     CThreadMutex m_Mutex;
     std::atomic<CStreamChannel *> m_pChannels[32];
     std::atomic<IStreamConnectionHandler *> m_pConnectionHandler{nullptr};
+    std::atomic<CStreamSessionCrypto *> m_pSessionCrypto{nullptr};
     std::atomic<bool> m_bChannelOrderDirty{false};
     int8 m_nFlushRotation = 0;
     CStreamChannel *m_pSortedChannels[32];

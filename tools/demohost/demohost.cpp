@@ -17,7 +17,6 @@
 #include "kbase/dbg.h"
 #include "kbase/testclock.h"
 #include "kelvomessages_farcast.pb.h"
-#include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
@@ -327,7 +326,9 @@ void CDemoHost::OnIncomingConnection(CStreamConnection *pConnection)
 {
     m_pConnection = pConnection;
     m_eState = k_EDemoHostHandshake;
-    m_nSendSequence = m_nReceiveSequence = 0;
+    m_SessionCrypto.SetKey(m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size());
+    m_SessionCrypto.ResetSequences();
+    pConnection->SetSessionCrypto(&m_SessionCrypto);
     m_nAudioCodec = m_nVideoCodec = 0;
     m_nStreamStart = m_nConnectTime = HostStreamTime();
     m_nTestFramesTotal = m_nTestFramesSent = 0;
@@ -381,10 +382,16 @@ bool CDemoHost::SendControlBytes(int nType, const std::string &sBytes)
         return false;
     if (!sBytes.empty())
         memcpy(p, sBytes.data(), sBytes.size());
-    if (!BStreamControlMessageIsClear(nType) &&
-        !frame.BEncrypt(m_nSendSequence++, m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size()))
-        return false;
-    return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+    // A refused message uses up no sequence number, so the next one still decrypts at the client.
+    return m_SessionCrypto.SendControlFrame(m_pConnection, frame) == k_EStreamSendResultOK;
+}
+
+void CDemoHost::OnPacketDecryptFailed(CStreamConnection *pConnection, CStreamPacket *pPacket)
+{
+    if (pConnection != m_pConnection || !m_pConnection)
+        return;
+    CStreamFrame frame(pPacket);
+    LogEvent(std::string("undecryptable ") + GetStreamMessageTypeName(frame.GetChannel(), frame.GetMessageType()));
 }
 
 void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
@@ -395,11 +402,7 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
     int nChannel = frame.GetChannel();
     int nType = frame.GetMessageType();
     if (nChannel == k_EStreamChannelControl) {
-        if (!BStreamControlMessageIsClear(nType) &&
-            !frame.BDecrypt(m_nReceiveSequence++, m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size())) {
-            LogEvent(std::string("undecryptable ") + GetStreamMessageTypeName(nChannel, nType));
-            return;
-        }
+        // The connection has decrypted it already (the session crypto is attached to it).
         LogLine("control", std::to_string(nType) + "\t" + GetStreamMessageTypeName(nChannel, nType) + "\t" +
                                MessageText(GetStreamControlMessagePrototype(nType), frame));
         HandleControl(frame);
@@ -489,11 +492,7 @@ void CDemoHost::HandleAuthentication(CStreamFrame &frame)
     CAuthenticationRequestMsg msg;
     if (!frame.BParseMessage(msg))
         return;
-    uint8 rgubExpected[32];
-    CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel,
-                        m_Options.m_vecSessionKey.data(), m_Options.m_vecSessionKey.size(), rgubExpected);
-    bool bTokenGood = msg.token().size() == sizeof(rgubExpected) &&
-                      BStreamConstantTimeEqual((const uint8 *)msg.token().data(), rgubExpected, sizeof(rgubExpected));
+    bool bTokenGood = m_SessionCrypto.BCheckAuthenticationToken((const uint8 *)msg.token().data(), (uint32)msg.token().size());
     bool bVersionGood = msg.has_version() && msg.version() == k_EStreamVersionCurrent;
     bool bSucceeded = bTokenGood && bVersionGood && !m_Options.m_bRefuseAuthentication;
 

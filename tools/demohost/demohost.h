@@ -19,6 +19,7 @@
 
 #include "kbase/ktypes.h"
 #include "streaming/common/streamconnection.h"
+#include "streaming/common/streamsessioncrypto.h"
 #include "tools/demohost/demohostmedia.h"
 #include "tools/demohost/demohostoptions.h"
 
@@ -66,12 +67,15 @@ public:
 
     EDemoHostSessionState GetState() const { return m_eState; }
     int GetSessionsServed() const { return m_nSessionsServed; }
+    uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
+    uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
 
     // ---- IStreamConnectionHandler (socket manager's lock held) ----
     bool BAllowIncomingConnection(const CIPAndPort &adrSender) override;
     void OnIncomingConnection(CStreamConnection *pConnection) override;
     void OnConnected(CStreamConnection *pConnection) override;
     void OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
+    void OnPacketDecryptFailed(CStreamConnection *pConnection, CStreamPacket *pPacket) override;
     void OnDisconnected(CStreamConnection *pConnection) override;
 
 private:
@@ -104,8 +108,8 @@ private:
 
     EDemoHostSessionState m_eState = k_EDemoHostListening;
     int m_nSessionsServed = 0;
-    uint64 m_nSendSequence = 0;
-    uint64 m_nReceiveSequence = 0;
+    // Session key, both sequences and control-message encryption of the current connection.
+    CStreamSessionCrypto m_SessionCrypto;
     int m_nAudioCodec = 0;
     int m_nVideoCodec = 0;
     uint32 m_nStreamStart = 0;

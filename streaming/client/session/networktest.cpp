@@ -44,7 +44,7 @@ void CNetworkTest::Stop()
 
 void CNetworkTest::SetSessionKey(const uint8 *pubKey, uint32 cubKey)
 {
-    m_SessionKey.assign((const char *)pubKey, pubKey ? cubKey : 0);
+    m_SessionCrypto.SetKey(pubKey, cubKey);
 }
 
 bool CNetworkTest::Start(int nTestKind, int eTransport, uint64 unRemoteID, const CIPAndPort &adrServer,
@@ -139,6 +139,7 @@ bool CNetworkTest::BConnect()
     }
     m_pConnection = CreateStreamConnection(pTransport);
     m_pConnection->SetConnectionHandler(this);
+    m_pConnection->SetSessionCrypto(&m_SessionCrypto);
     m_pConnection->SetChannelHoldTime(k_EStreamChannelDataChannelStart, 0x1999);
     pTransport->Release();
     SetSessionState(k_ESessionStateConnecting);
@@ -154,7 +155,7 @@ void CNetworkTest::Disconnect()
     m_pConnection->Destroy();
     m_pConnection = nullptr;
     m_unHandshakeStart = m_unLastKeepAlive = m_unLastStats = m_unLastFrameTime = 0;
-    m_nSendSequence = m_nReceiveSequence = 0;
+    m_SessionCrypto.ResetSequences();
     SetSessionState(k_ESessionStateIdle);
 }
 
@@ -167,16 +168,16 @@ bool CNetworkTest::SendControlMessage(int nType, const google::protobuf::Message
     CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
     if (!frame.SerializeMessage(msg))
         return false;
-    if (CStreamClient::BEncryptedControlMessage(nType)) {
-        // A message that cannot be encrypted is never sent in the clear: the run ends instead.
-        if (!frame.BEncrypt(m_nSendSequence, (const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size())) {
-            LogWarning("Failed to encrypt %s, ending the network test\n", GetStreamMessageTypeName(1, nType));
-            Disconnect();
-            return false;
-        }
-        ++m_nSendSequence;
+    // A message that cannot be encrypted is never sent in the clear: the run ends instead. A
+    // refused message uses up no sequence number, so the next one still decrypts at the host.
+    bool bEncryptFailed = false;
+    EStreamSendResult eResult = m_SessionCrypto.SendControlFrame(m_pConnection, frame, &bEncryptFailed);
+    if (bEncryptFailed) {
+        LogWarning("Failed to encrypt %s, ending the network test\n", GetStreamMessageTypeName(1, nType));
+        Disconnect();
+        return false;
     }
-    return frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
+    return eResult == k_EStreamSendResultOK;
 }
 
 bool CNetworkTest::SendStatsMessage(int nType, const google::protobuf::MessageLite &msg)
@@ -223,13 +224,7 @@ void CNetworkTest::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPack
     const char *pszName = GetStreamMessageTypeName(frame.GetChannel(), nType);
     ESessionState eState = m_eSessionState.load();
     if (frame.GetChannel() == k_EStreamChannelControl) {
-        if (CStreamClient::BEncryptedControlMessage(nType)) {
-            uint64 nSequence = m_nReceiveSequence++;
-            if (!frame.BDecrypt(nSequence, (const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size())) {
-                LogMessage("Failed to decrypt packet %s, discarding\n", pszName);
-                return;
-            }
-        }
+        // The connection has decrypted it already (the session crypto is attached to it).
         if (eState == k_ESessionStateHandshake && nType == k_EStreamControlServerHandshake) {
             HandleServerHandshake(frame);
             LogMessage("Got control packet %s\n", pszName);
@@ -277,7 +272,7 @@ void CNetworkTest::SendAuthentication()
     CAuthenticationRequestMsg msg;
     msg.set_version(k_EStreamVersionCurrent);
     uint8 rgubToken[32];
-    ComputeStreamAuthenticationToken((const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size(), rgubToken);
+    m_SessionCrypto.ComputeAuthenticationToken(rgubToken);
     msg.set_token(rgubToken, sizeof(rgubToken));
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);
 }

@@ -13,6 +13,7 @@
 #include "kutil/ipaddress.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamqualitystats.h"
+#include "streaming/common/streamsessioncrypto.h"
 
 class CStreamFrame;
 class IStreamTransport;
@@ -94,9 +95,8 @@ private:
     int m_nTestKind = 1;
     std::atomic<ENetworkTestStatus> m_eStatus{k_ENetworkTestStatusNone};
     CStreamQualityStats m_Stats;
-    std::string m_SessionKey;
-    uint64 m_nSendSequence = 0;
-    uint64 m_nReceiveSequence = 0;
+    // Session key, both sequences and control-message encryption of the connection.
+    CStreamSessionCrypto m_SessionCrypto;
     uint64 m_unRemoteID = 0;
     CIPAndPort m_adrServer;
     std::string m_sRelay, m_sCertificate;

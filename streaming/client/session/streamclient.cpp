@@ -20,12 +20,6 @@ IStreamPlayer::IStreamPlayer(CStreamClient *pClient) : m_pClient(pClient)
         pClient->SetPlayer(this);
 }
 
-void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32)
-{
-    CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel, pubKey, cubKey,
-                        pOut32);
-}
-
 namespace
 {
 const char *const k_rgpszSessionStateNames[k_ENumSessionStates] = {
@@ -34,18 +28,6 @@ const char *const k_rgpszSessionStateNames[k_ENumSessionStates] = {
 }
 
 // Enumerator names of the transport choice carried on command lines and in streaming requests.
-const char *GetStreamTransportName(int eTransport)
-{
-    static const char *const s_rgpszNames[] = {
-        "k_EStreamTransportNone",          "k_EStreamTransportUDP",     "k_EStreamTransportUDPRelay_OBSOLETE",
-        "k_EStreamTransportWebRTC_OBSOLETE", "k_EStreamTransportQRN",   "k_EStreamTransportUDP_KNL",
-        "k_EStreamTransportUDPRelay_KNL_OBSOLETE",
-    };
-    if (eTransport < 0 || eTransport >= (int)(sizeof(s_rgpszNames) / sizeof(s_rgpszNames[0])))
-        return "UNKNOWN";
-    return s_rgpszNames[eTransport];
-}
-
 const char *CStreamClient::GetSessionStateName(ESessionState eState)
 {
     if ((uint32)eState >= (uint32)k_ENumSessionStates) {
@@ -102,7 +84,7 @@ void CStreamClient::SetPlayer(IStreamPlayer *pPlayer)
 
 void CStreamClient::SetSessionKey(const uint8 *pubKey, uint32 cubKey)
 {
-    m_SessionKey.assign((const char *)pubKey, pubKey ? cubKey : 0);
+    m_SessionCrypto.SetKey(pubKey, cubKey);
 }
 
 void CStreamClient::AddServerAddress(const CIPAndPort &adr)
@@ -217,6 +199,7 @@ bool CStreamClient::ConnectOverTransport(IStreamTransport *pTransport, const CIP
     m_adrServer = adrServer;
     m_pConnection = CreateStreamConnection(pTransport);
     m_pConnection->SetConnectionHandler(this);
+    m_pConnection->SetSessionCrypto(&m_SessionCrypto);
     pTransport->Release();
     SetSessionState(k_ESessionStateConnecting);
     m_pConnection->Connect(adrServer);
@@ -265,8 +248,7 @@ void CStreamClient::ResetConnection()
     m_nMicrophoneChannel = 0;
     m_unTargetFramerateNumerator = m_unTargetFramerateDenominator = 0;
     m_nTargetBitrate = 0;
-    m_nSendSequence = 0;
-    m_nReceiveSequence = 0;
+    m_SessionCrypto.ResetSequences();
     m_unSetupStartTime.store(0);
 
     m_nRecording.store(0);

@@ -19,6 +19,8 @@
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/framestats.h"
 #include "streaming/common/streamframe.h"
+#include "streaming/common/streamprotocol.h"
+#include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamqualitystats.h"
 #include "streaming/client/session/streambandwidthestimator.h"
 
@@ -41,22 +43,6 @@ enum ESessionState
     k_ENumSessionStates = 8,
 };
 
-// The text the client proves the session key with (HMAC-SHA256 keyed by the session key over
-// these 23 characters, no terminating zero). The network test uses the same text; the host
-// knows it too.
-constexpr char k_szStreamAuthenticationLabel[] = "Kelvo Link stream auth.";
-constexpr int k_cchStreamAuthenticationLabel = 23;
-static_assert(sizeof(k_szStreamAuthenticationLabel) == k_cchStreamAuthenticationLabel + 1);
-
-// Transport choice carried on command lines and in streaming requests (the enumeration of the
-// remote-client schema): 1 direct UDP, 4 relay and peer-to-peer through the networking library,
-// 5 UDP through the networking library; 0, 2, 3 and 6 are names only.
-constexpr int k_nStreamTransportUDP = 1;
-const char *GetStreamTransportName(int eTransport);
-
-// Computes the authentication token for a session key.
-void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32);
-
 // Limits on what a peer can make the client hold.
 constexpr int k_nMaxQueuedControlPackets = 4096;
 constexpr int k_nMaxQueuedLogMessages = 1024;
@@ -65,14 +51,6 @@ constexpr int k_nMaxPendingDataPackets = 512;
 constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
 // Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
 constexpr int k_nStreamErrorCouldNotConnect = 4;
-
-// A received data frame whose host times the client moves onto its own clock.
-class CSessionDataFrame : public CStreamFrame
-{
-public:
-    explicit CSessionDataFrame(CStreamPacket *pPacket) : CStreamFrame(pPacket) {}
-    void SetTimestamp(uint32 n) { m_nTimestamp = n; }
-};
 
 class CStreamClient : public IStreamConnectionHandler
 {
@@ -118,8 +96,8 @@ public:
     // A copy: the video decoder replaces the text from its own thread.
     std::string GetDecoderInfo();
     const std::string &GetRelay() const { return m_sRelay; }
-    uint64 GetSendSequence() const { return m_nSendSequence; }
-    uint64 GetReceiveSequence() const { return m_nReceiveSequence; }
+    uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
+    uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
     int GetQueuedControlPacketCount();
     int GetQueuedLogMessageCount();
     int GetPendingDataPacketCount();
@@ -264,9 +242,8 @@ private:
     IStreamDecoder *m_pVideoDecoder = nullptr;
     IStreamPlayer *m_pPlayer = nullptr;
     uint64 m_unAccountID = 0;
-    std::string m_SessionKey;
-    uint64 m_nSendSequence = 0;
-    uint64 m_nReceiveSequence = 0;
+    // Session key, both sequences and control-message encryption of the connection.
+    CStreamSessionCrypto m_SessionCrypto;
     std::string m_sSettingsPath;
     std::string m_sStatsPath;
     CThreadSpinMutex m_AddressLock;

@@ -15,7 +15,7 @@
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
 
-bool CStreamClient::BEncryptedControlMessage(int nType) { return !BStreamControlMessageIsClear(nType); }
+bool CStreamClient::BEncryptedControlMessage(int nType) { return CStreamSessionCrypto::BEncryptedControlType(nType); }
 
 // ---- sockets thread ---------------------------------------------------------------------------
 
@@ -39,14 +39,8 @@ void CStreamClient::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPac
     CSessionDataFrame frame(pPacket);
     uint8 nChannel = frame.GetChannel();
     if (nChannel == k_EStreamChannelControl) {
+        // The connection has decrypted it already (the session crypto is attached to it).
         int nType = frame.GetMessageType();
-        if (BEncryptedControlMessage(nType)) {
-            uint64 nSequence = m_nReceiveSequence++;
-            if (!frame.BDecrypt(nSequence, (const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size())) {
-                LogMessage("Failed to decrypt packet %s, discarding\n", GetStreamMessageTypeName(nChannel, nType));
-                return;
-            }
-        }
         if (nType == k_EStreamControlKeepAlive)
             return;
         if (nType == k_EStreamControlRemoteHID) {
@@ -423,7 +417,7 @@ void CStreamClient::SendAuthenticationRequest()
     CAuthenticationRequestMsg msg;
     msg.set_version(k_EStreamVersionCurrent);
     uint8 rgubToken[32];
-    ComputeStreamAuthenticationToken((const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size(), rgubToken);
+    m_SessionCrypto.ComputeAuthenticationToken(rgubToken);
     msg.set_token(rgubToken, sizeof(rgubToken));
     msg.set_kelvoid(m_unAccountID);
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);

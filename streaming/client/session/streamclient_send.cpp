@@ -22,23 +22,7 @@ bool CStreamClient::SendControlMessage(int nType, const google::protobuf::Messag
     CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
     if (!frame.SerializeMessage(msg))
         return false;
-    if (!BEncryptedControlMessage(nType))
-        return frame.Send(pConnection, true) == k_EStreamSendResultOK;
-    CStreamChannel *pChannel = pConnection->GetChannel(k_EStreamChannelControl);
-    if (!pChannel)
-        return false;
-    // Numbering, encryption and queuing happen under the channel's reliable-send lock, so
-    // messages from several threads enter the channel in sequence order.
-    AUTO_LOCK(pChannel->m_ReliableState.m_Mutex);
-    uint64 nSequence = m_nSendSequence;
-    if (!frame.BEncrypt(nSequence, (const uint8 *)m_SessionKey.data(), (uint32)m_SessionKey.size()))
-        return false;
-    // A number is used up only by a message that entered the channel: one refused here (a full
-    // window) would otherwise leave a gap that fails every later message at the host.
-    if (frame.Send(pConnection, true) != k_EStreamSendResultOK)
-        return false;
-    m_nSendSequence = nSequence + 1;
-    return true;
+    return m_SessionCrypto.SendControlFrame(pConnection, frame) == k_EStreamSendResultOK;
 }
 
 bool CStreamClient::SendStatsMessage(int nType, const google::protobuf::MessageLite &msg)

@@ -1,0 +1,91 @@
+#include "streaming/common/streamsessioncrypto.h"
+
+#include <cstring>
+
+#include "common/crypto/crypto.h"
+#include "common/proto/streammessages.h"
+#include "kbase/dbg.h"
+#include "streaming/common/streamchannel.h"
+#include "streaming/common/streamconnection.h"
+#include "streaming/common/streamframe.h"
+#include "streaming/common/streamprotocol.h"
+
+namespace
+{
+void WipeKey(std::vector<uint8> &vec)
+{
+    if (!vec.empty())
+        explicit_bzero(vec.data(), vec.size());
+    vec.clear();
+}
+} // namespace
+
+CStreamSessionCrypto::~CStreamSessionCrypto() { WipeKey(m_vecKey); }
+
+void CStreamSessionCrypto::SetKey(const uint8 *pubKey, uint32 cubKey)
+{
+    WipeKey(m_vecKey);
+    if (pubKey && cubKey)
+        m_vecKey.assign(pubKey, pubKey + cubKey);
+}
+
+void CStreamSessionCrypto::ResetSequences()
+{
+    m_nSendSequence = 0;
+    m_nReceiveSequence = 0;
+}
+
+void CStreamSessionCrypto::ComputeAuthenticationToken(uint8 *pOut32) const
+{
+    ComputeStreamAuthenticationToken(m_vecKey.data(), (uint32)m_vecKey.size(), pOut32);
+}
+
+bool CStreamSessionCrypto::BCheckAuthenticationToken(const uint8 *pubToken, uint32 cubToken) const
+{
+    uint8 rgubExpected[32];
+    ComputeAuthenticationToken(rgubExpected);
+    bool bGood = pubToken && cubToken == sizeof(rgubExpected) && BStreamConstantTimeEqual(pubToken, rgubExpected, cubToken);
+    explicit_bzero(rgubExpected, sizeof(rgubExpected));
+    return bGood;
+}
+
+bool CStreamSessionCrypto::BEncryptedControlType(int nType) { return !BStreamControlMessageIsClear(nType); }
+
+bool CStreamSessionCrypto::BReceivedFrameUsesSequence(const CStreamFrame &frame) { return frame.BIsEncryptedControlMessage(); }
+
+EStreamSendResult CStreamSessionCrypto::SendControlFrame(CStreamConnection *pConnection, CStreamFrame &frame,
+                                                          bool *pbEncryptFailed)
+{
+    if (pbEncryptFailed)
+        *pbEncryptFailed = false;
+    if (!pConnection)
+        return k_EStreamSendResultNotConnected;
+    if (!BEncryptedControlType(frame.GetMessageType()))
+        return frame.Send(pConnection, true);
+    CStreamChannel *pChannel = pConnection->GetChannel(k_EStreamChannelControl);
+    if (!pChannel)
+        return k_EStreamSendResultNotConnected;
+    AUTO_LOCK(pChannel->m_ReliableState.m_Mutex);
+    uint64 nSequence = m_nSendSequence.load();
+    if (!frame.BEncrypt(nSequence, m_vecKey.data(), (uint32)m_vecKey.size())) {
+        if (pbEncryptFailed)
+            *pbEncryptFailed = true;
+        return k_EStreamSendResultFailed;
+    }
+    EStreamSendResult eResult = frame.Send(pConnection, true);
+    if (eResult == k_EStreamSendResultOK)
+        m_nSendSequence = nSequence + 1;
+    return eResult;
+}
+
+bool CStreamSessionCrypto::BOpenReceivedPacket(CStreamPacket *pPacket)
+{
+    CStreamFrame frame(pPacket);
+    if (!BReceivedFrameUsesSequence(frame))
+        return true;
+    uint64 nSequence = m_nReceiveSequence.fetch_add(1);
+    if (frame.BDecrypt(nSequence, m_vecKey.data(), (uint32)m_vecKey.size()))
+        return true;
+    LogMessage("Failed to decrypt packet %s, discarding\n", GetStreamMessageTypeName(frame.GetChannel(), frame.GetMessageType()));
+    return false;
+}
