@@ -72,8 +72,13 @@ EStreamSendResult CStreamSessionCrypto::SendControlFrame(CStreamConnection *pCon
             *pbEncryptFailed = true;
         return k_EStreamSendResultFailed;
     }
+    // The number is used up exactly when the message entered the channel's window: a message
+    // refused before that (full window, connection not connected, too big) is lost and leaves
+    // no gap, while one the window holds reaches the peer by retransmission even when the
+    // transport refused its first transmission.
+    uint16 nWindowEnd = pChannel->m_ReliableState.m_Outgoing.GetWindowEnd();
     EStreamSendResult eResult = frame.Send(pConnection, true);
-    if (eResult == k_EStreamSendResultOK)
+    if (eResult == k_EStreamSendResultOK || pChannel->m_ReliableState.m_Outgoing.GetWindowEnd() != nWindowEnd)
         m_nSendSequence = nSequence + 1;
     return eResult;
 }

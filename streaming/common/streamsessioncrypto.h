@@ -48,8 +48,8 @@ public:
 
     // Sends a control frame reliably on the connection. An encrypted type is numbered, encrypted
     // and sent under the control channel's reliable-send lock, so messages from several threads
-    // enter the channel in sequence order; the number is used up only when the connection took
-    // the message (a refused send: WouldBlock, NotConnected, TooBig, leaves no gap at the peer).
+    // enter the channel in sequence order; the number is used up only when the message entered
+    // the channel (a refused send: WouldBlock, NotConnected, TooBig, leaves no gap at the peer).
     // A message that cannot be encrypted is never sent in the clear: k_EStreamSendResultFailed,
     // with *pbEncryptFailed set when given.
     EStreamSendResult SendControlFrame(CStreamConnection *pConnection, CStreamFrame &frame, bool *pbEncryptFailed = nullptr);
