@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks that includes and link lines point downward through the layers.
+
+Usage: check_layering.py <source root> [<layer table>]
+
+The table (layers.txt beside this script by default) gives each target a rank and the path
+prefixes that belong to it. Every #include "..." of every file that belongs to a target, and
+every target_link_libraries line of the CMakeLists.txt and .cmake files under the table's folders, must
+name only its own target or one of lower rank. Each violation is printed as
+<file>:<line>: <what> and the exit status is 1 when there is any.
+"""
+import fnmatch
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c', '.inl')
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+LINK_RE = re.compile(r'target_link_libraries\s*\(([^)]*)\)', re.S)
+LINK_KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'LINK_PUBLIC', 'LINK_PRIVATE'}
+
+
+def read_table(path):
+    entries = []  # (prefix, rank, target)
+    ranks = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            words = line.split()
+            rank, target, prefixes = int(words[0]), words[1], words[2:]
+            ranks[target] = rank
+            for p in prefixes:
+                entries.append((p, rank, target))
+    return entries, ranks
+
+
+def owner(rel, entries):
+    best = None
+    for prefix, rank, target in entries:
+        if '*' in prefix:
+            hit = fnmatch.fnmatch(os.path.basename(rel), prefix)
+            length = 0
+        else:
+            hit = rel == prefix or (prefix.endswith('/') and rel.startswith(prefix))
+            length = len(prefix)
+        if hit and (best is None or length > best[0]):
+            best = (length, rank, target)
+    return None if best is None else (best[1], best[2])
+
+
+def resolve(root, includer_rel, name):
+    for base in (root, os.path.join(root, 'public'), os.path.join(root, os.path.dirname(includer_rel))):
+        candidate = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(candidate):
+            return os.path.relpath(candidate, root)
+    return name if name.endswith('.pb.h') else None
+
+
+def walk(root, entries):
+    tops = sorted({p.split('/', 1)[0] for p, _, _ in entries if '*' not in p})
+    for top in tops:
+        start = os.path.join(root, top)
+        if os.path.isfile(start):
+            yield top
+            continue
+        for dirpath, dirnames, filenames in os.walk(start):
+            dirnames[:] = sorted(d for d in dirnames if d not in ('build', '.git'))
+            for fn in sorted(filenames):
+                yield os.path.relpath(os.path.join(dirpath, fn), root)
+
+
+def main(argv):
+    root = os.path.abspath(argv[1]) if len(argv) > 1 else os.getcwd()
+    table = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), 'layers.txt')
+    entries, ranks = read_table(table)
+    problems = []
+    seen = set()
+    for rel in walk(root, entries):
+        if rel in seen:
+            continue
+        seen.add(rel)
+        mine = owner(rel, entries)
+        if mine is None:
+            continue
+        path = os.path.join(root, rel)
+        if rel.endswith(SOURCE_SUFFIXES):
+            with open(path, encoding='utf-8', errors='replace') as f:
+                for n, line in enumerate(f, 1):
+                    m = INCLUDE_RE.match(line)
+                    if not m:
+                        continue
+                    target_rel = resolve(root, rel, m.group(1))
+                    if target_rel is None:
+                        continue
+                    theirs = owner(target_rel, entries)
+                    if theirs and theirs[1] != mine[1] and theirs[0] >= mine[0]:
+                        problems.append('%s:%d: %s (%s) includes "%s" of %s, which is not below it'
+                                        % (rel, n, mine[1], mine[0], m.group(1), theirs[1]))
+        elif os.path.basename(rel) == 'CMakeLists.txt' or rel.endswith('.cmake'):
+            with open(path, encoding='utf-8', errors='replace') as f:
+                text = f.read()
+            for m in LINK_RE.finditer(text):
+                words = m.group(1).split()
+                if not words or words[0] not in ranks:
+                    continue
+                target = words[0]
+                line_no = text.count('\n', 0, m.start()) + 1
+                for dep in words[1:]:
+                    if dep in LINK_KEYWORDS or dep not in ranks or dep == target:
+                        continue
+                    if ranks[dep] >= ranks[target]:
+                        problems.append('%s:%d: %s (%d) links %s (%d), which is not below it'
+                                        % (rel, line_no, target, ranks[target], dep, ranks[dep]))
+    for p in problems:
+        print(p)
+    if problems:
+        print('layering: %d include or link lines point the wrong way' % len(problems))
+        return 1
+    print('layering: %d files checked, all includes and link lines point downward' % len(seen))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,22 @@
+#!/usr/bin/env python3
+"""The layering check fails on a planted upward include and link, naming file and line, and on
+nothing else of the fixture tree."""
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+checker = sys.argv[1]
+fixture = os.path.join(here, 'fixture')
+run = subprocess.run([sys.executable, checker, fixture, os.path.join(fixture, 'layers.txt')],
+                     capture_output=True, text=True)
+lines = [l for l in run.stdout.splitlines() if not l.startswith('layering:')]
+expected = [
+    'low/links.cmake:2: low (10) links high (20), which is not below it',
+    'low/low.h:3: low (10) includes "high/high.h" of high, which is not below it',
+]
+ok = run.returncode == 1 and sorted(lines) == sorted(expected)
+if not ok:
+    print('exit status %d, output:\n%s' % (run.returncode, run.stdout + run.stderr))
+    sys.exit(1)
+print('the planted upward include and link are reported')
