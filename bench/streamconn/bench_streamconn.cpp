@@ -10,7 +10,7 @@
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamfec.h"
 #include "streaming/common/streamsocket.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // timing, quality statistics, rate estimator, hand-off to the decoder).
 #include <benchmark/benchmark.h>
 
-#include "tests/streaming/session/sessiontestutil.h"
+#include "tests/streaming/client/session/sessiontestutil.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "kutil/checksum_crc.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamsocket.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/streaming/session/sessiontestutil.h"
+#include "tests/streaming/client/session/sessiontestutil.h"
 #include "kbase/testclock.h"
 #include "streaming/common/streamtransportudp.h"
 #include "tests/tools/demohost/demohostprocess.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/streaming/session_demohost/sessiondemohostfixture.h"
+#include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "streaming/common/streamlinkstats.h"
 #include "streaming/common/streampacer.h"
 #include "streaming/common/streamsocket.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 
 // Every log line written while it lives.
 class CLogCapture

@@ -14,7 +14,7 @@
 #include "streaming/common/streampacket.h"
 #include "streaming/common/streampacketwindow.h"
 #include "streaming/common/streamsocket.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // codec choice from the host's offer, the client's stored settings and its decoder probe.
 #include <google/protobuf/text_format.h>
 
-#include "tests/streaming/session_demohost/sessiondemohostfixture.h"
+#include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
 
 namespace
 {

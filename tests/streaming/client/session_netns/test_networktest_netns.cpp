@@ -29,7 +29,7 @@
 #include "common/crypto/crypto.h"
 #include "streaming/client/session/networktest.h"
 #include "tests/common/selfrerun.h"
-#include "tests/streaming/session/sessiontestutil.h"
+#include "tests/streaming/client/session/sessiontestutil.h"
 
 extern char **environ;
 

@@ -20,7 +20,7 @@
 #include "common/proto/streamfiles.h"
 #include "kbase/files.h"
 #include "kbase/testclock.h"
-#include "tests/streaming/session/sessiontestutil.h"
+#include "tests/streaming/client/session/sessiontestutil.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 // Counts the packets of each medium. Video frames are marked displayed from the main thread (as

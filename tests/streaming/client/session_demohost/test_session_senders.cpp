@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/streaming/session_demohost/sessiondemohostfixture.h"
+#include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
 
 TEST_F(DemoHostSessionFixture, EncryptedControlMessagesFromThreeThreadsArriveInSequence)
 {

@@ -10,7 +10,7 @@
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "streaming/common/streamtransportclient.h"
 #include "streaming/common/streamtransportudp.h"
-#include "tests/streaming/connection/testtransports.h"
+#include "tests/streaming/common/connection/testtransports.h"
 #include "transporttesthelpers.h"
 
 namespace
