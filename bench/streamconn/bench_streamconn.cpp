@@ -4,7 +4,10 @@
 
 #include <isa-l/erasure_code.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -12,6 +15,23 @@
 #include "streaming/common/streamfec.h"
 #include "streaming/common/streamsocket.h"
 #include "tests/streaming/connection/testtransports.h"
+
+// GCC pairs the replaced operators below with the library's and warns; they are a matched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every C++ allocation of the process is counted, so that the message benchmarks can show the
+// steady state's allocations per message.
+std::atomic<uint64> g_nAllocations{0};
+
+void *operator new(size_t cb)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = malloc(cb ? cb : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -238,6 +258,7 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
     const int kBatch = bReliable ? (cbMessage > 2000 ? 16 : 256) : 64;
     uint64 nRefused = 0;
     int nNextChannel = 0;
+    uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
         uint64 nTarget = host.m_nMessages + kBatch;
         for (int i = 0; i < kBatch; ++i) {
@@ -264,7 +285,9 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
             nIdle = host.m_nMessages == nBefore ? nIdle + 1 : 0;
         }
     }
-    state.SetItemsProcessed((int64_t)host.m_nMessages);
+    const uint64 nDelivered = host.m_nMessages - nDeliveredBefore;
+    state.counters["allocs_per_msg"] = nDelivered ? (double)(g_nAllocations.load() - nAllocationsBefore) / nDelivered : 0;
+    state.SetItemsProcessed((int64_t)nDelivered);
     state.counters["delivered"] = (double)host.m_nMessages;
     state.counters["refused"] = (double)nRefused;
     pClient->Destroy();
@@ -326,9 +349,16 @@ void BM_PlainUDP(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
+// The side-by-side set: one message per datagram at a 1200-byte limit, against plain UDP
+// datagrams of the same wire size (message + 17).
+void BM_ReliableOneDatagram(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1200); }
+void BM_UnreliableOneDatagram(benchmark::State &state) { RunMessages(state, false, (int)state.range(0), 1200, 8); }
+BENCHMARK(BM_ReliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
+BENCHMARK(BM_UnreliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
 // One channel meets its window's limit: 0x4000 unreliable packets kept for 0.2 s, about 82k
 // packets/s; eight channels show the per-packet cost below that limit.
 BENCHMARK(BM_UnreliableDatagrams)->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
+BENCHMARK(BM_PlainUDP)->Args({64, 1200})->Args({1024, 1200})->UseRealTime();
 
 } // namespace
