@@ -247,8 +247,9 @@ constexpr uint64 k_nFold16Lo = FoldConstant(8 * 16 + 63), k_nFold16Hi = FoldCons
 constexpr uint64 k_nFold64Lo = FoldConstant(8 * 64 + 63), k_nFold64Hi = FoldConstant(8 * 64 - 1);
 constexpr uint64 k_nFold256Lo = FoldConstant(8 * 256 + 63), k_nFold256Hi = FoldConstant(8 * 256 - 1);
 
-// Shorter buffers take the three-lane crc32 path, which is quicker there.
-constexpr int32 k_nMinFolding = 512;
+// Shorter buffers take the three-lane crc32 path, which is quicker there. Folding 128 bits at a
+// time (PCLMULQDQ without AVX-512) measured at half the speed of the three crc32 lanes (AMD EPYC
+// with AVX-512, 64 KiB), so only the 512-bit folding is used.
 constexpr int32 k_nMinWideFolding = 1024;
 
 __attribute__((target("pclmul,sse4.2"))) inline __m128i Fold128(__m128i x, __m128i k, __m128i y)
@@ -269,33 +270,6 @@ __attribute__((target("pclmul,sse4.2"))) uint32 FinishFolded(__m128i x, const ui
     while (nLeft--)
         crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
     return static_cast<uint32>(crc);
-}
-
-__attribute__((target("pclmul,sse4.2"))) uint32 Fold4x128(uint32 crc, const uint8 *p, uint64 nLeft)
-{
-    const __m128i k64 = _mm_set_epi64x(static_cast<long long>(k_nFold64Hi), static_cast<long long>(k_nFold64Lo));
-    const __m128i k16 = _mm_set_epi64x(static_cast<long long>(k_nFold16Hi), static_cast<long long>(k_nFold16Lo));
-    __m128i x0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_cvtsi32_si128(static_cast<int>(crc)));
-    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
-    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
-    p += 64;
-    nLeft -= 64;
-    while (nLeft >= 64) {
-        x0 = Fold128(x0, k64, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-        x1 = Fold128(x1, k64, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)));
-        x2 = Fold128(x2, k64, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)));
-        x3 = Fold128(x3, k64, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48)));
-        p += 64;
-        nLeft -= 64;
-    }
-    __m128i x = Fold128(Fold128(Fold128(x0, k16, x1), k16, x2), k16, x3);
-    while (nLeft >= 16) {
-        x = Fold128(x, k16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-        p += 16;
-        nLeft -= 16;
-    }
-    return FinishFolded(x, p, nLeft);
 }
 
 // GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
@@ -353,34 +327,14 @@ __attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,pclmul,sse4.2"))) ui
 
 } // namespace
 
-bool BCrc32cHasFoldingPath()
-{
-    static const bool s_bHas = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul");
-    }();
-    return s_bHas;
-}
-
 bool BCrc32cHasWideFoldingPath()
 {
     static const bool s_bHas = [] {
         __builtin_cpu_init();
-        return BCrc32cHasFoldingPath() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("vpclmulqdq");
     }();
     return s_bHas;
-}
-
-void Crc32cUpdateFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
-{
-    if (nLength < k_nMinFolding) {
-        Crc32cUpdateHardware(pCrc, pData, nLength);
-        return;
-    }
-    if (!pCrc)
-        return;
-    *pCrc = Fold4x128(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
 void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
@@ -412,8 +366,6 @@ Crc32cUpdateFn_t ChooseCrc32cUpdate()
 {
     if (BCrc32cHasWideFoldingPath())
         return &Crc32cUpdateWideFolding;
-    if (BCrc32cHasFoldingPath())
-        return &Crc32cUpdateFolding;
     return BCrc32cHasHardwarePath() ? &Crc32cUpdateHardware : &Crc32cUpdatePortable;
 }
 

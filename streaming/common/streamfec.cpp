@@ -102,6 +102,9 @@ void MulAddTable(uint8 *pDst, const uint8 *pSrc, uint8 c, int nLength)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The kernels' loops over outputs are unrolled at every optimisation level, so that their
+// accumulators stay in registers.
+//
 // Dot products: ppDst[o][x] = XOR over j of pCoef[o * nStride + j] * ppSrc[j][x], for o < N and
 // every byte x. One pass over the sources makes N outputs, so each source byte is loaded once
 // per N outputs and each output is written once. The vector kernels return how many leading
@@ -130,12 +133,14 @@ __attribute__((target("ssse3"))) int DotSSSE3(uint8 *const *ppDst, uint8 *const 
     int i = 0;
     for (; i + 16 <= nLength; i += 16) {
         __m128i acc[N];
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             acc[o] = _mm_setzero_si128();
         for (int j = 0; j < nSources; ++j) {
             const __m128i s = _mm_loadu_si128((const __m128i *)(ppSrc[j] + i));
             const __m128i lo = _mm_and_si128(s, mask);
             const __m128i hi = _mm_and_si128(_mm_srli_epi64(s, 4), mask);
+            #pragma GCC unroll 8
             for (int o = 0; o < N; ++o) {
                 const uint8 c = pCoef[o * nStride + j];
                 const __m128i tl = _mm_load_si128((const __m128i *)t.m_NibbleLow[c]);
@@ -143,36 +148,54 @@ __attribute__((target("ssse3"))) int DotSSSE3(uint8 *const *ppDst, uint8 *const 
                 acc[o] = _mm_xor_si128(acc[o], _mm_xor_si128(_mm_shuffle_epi8(tl, lo), _mm_shuffle_epi8(th, hi)));
             }
         }
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             _mm_storeu_si128((__m128i *)(ppDst[o] + i), acc[o]);
     }
     return i;
 }
 
+// Up to three outputs take two 32-byte columns per step, so each table pair serves 64 bytes;
+// more outputs take one column, leaving registers for their accumulators.
 template <int N>
 __attribute__((target("avx2"))) int DotAVX2(uint8 *const *ppDst, uint8 *const *ppSrc, const uint8 *pCoef, int nStride,
                                             int nSources, int nLength)
 {
+    constexpr int V = N <= 3 ? 2 : 1;
     const FieldTables &t = Tables();
     const __m256i mask = _mm256_set1_epi8(0x0F);
     int i = 0;
-    for (; i + 32 <= nLength; i += 32) {
-        __m256i acc[N];
+    for (; i + 32 * V <= nLength; i += 32 * V) {
+        __m256i acc[N][V];
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
-            acc[o] = _mm256_setzero_si256();
+            #pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                acc[o][v] = _mm256_setzero_si256();
         for (int j = 0; j < nSources; ++j) {
-            const __m256i s = _mm256_loadu_si256((const __m256i *)(ppSrc[j] + i));
-            const __m256i lo = _mm256_and_si256(s, mask);
-            const __m256i hi = _mm256_and_si256(_mm256_srli_epi64(s, 4), mask);
+            __m256i lo[V], hi[V];
+            #pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const __m256i s = _mm256_loadu_si256((const __m256i *)(ppSrc[j] + i + 32 * v));
+                lo[v] = _mm256_and_si256(s, mask);
+                hi[v] = _mm256_and_si256(_mm256_srli_epi64(s, 4), mask);
+            }
+            #pragma GCC unroll 8
             for (int o = 0; o < N; ++o) {
                 const uint8 c = pCoef[o * nStride + j];
                 const __m256i tl = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)t.m_NibbleLow[c]));
                 const __m256i th = _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i *)t.m_NibbleHigh[c]));
-                acc[o] = _mm256_xor_si256(acc[o], _mm256_xor_si256(_mm256_shuffle_epi8(tl, lo), _mm256_shuffle_epi8(th, hi)));
+                #pragma GCC unroll 8
+                for (int v = 0; v < V; ++v)
+                    acc[o][v] = _mm256_xor_si256(acc[o][v], _mm256_xor_si256(_mm256_shuffle_epi8(tl, lo[v]),
+                                                                              _mm256_shuffle_epi8(th, hi[v])));
             }
         }
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
-            _mm256_storeu_si256((__m256i *)(ppDst[o] + i), acc[o]);
+            #pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                _mm256_storeu_si256((__m256i *)(ppDst[o] + i + 32 * v), acc[o][v]);
     }
     return i;
 }
@@ -194,12 +217,14 @@ __attribute__((target("avx512f,avx512bw"))) int DotAVX512(uint8 *const *ppDst, u
         const int nLeft = nLength - i;
         const __mmask64 k = nLeft >= 64 ? ~(__mmask64)0 : (((__mmask64)1 << nLeft) - 1);
         __m512i acc[N];
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             acc[o] = _mm512_setzero_si512();
         for (int j = 0; j < nSources; ++j) {
             const __m512i s = _mm512_maskz_loadu_epi8(k, ppSrc[j] + i);
             const __m512i lo = _mm512_and_si512(s, mask);
             const __m512i hi = _mm512_and_si512(_mm512_srli_epi64(s, 4), mask);
+            #pragma GCC unroll 8
             for (int o = 0; o < N; ++o) {
                 const uint8 c = pCoef[o * nStride + j];
                 const __m512i tl = _mm512_broadcast_i32x4(_mm_load_si128((const __m128i *)t.m_NibbleLow[c]));
@@ -207,6 +232,7 @@ __attribute__((target("avx512f,avx512bw"))) int DotAVX512(uint8 *const *ppDst, u
                 acc[o] = _mm512_ternarylogic_epi64(acc[o], _mm512_shuffle_epi8(tl, lo), _mm512_shuffle_epi8(th, hi), 0x96);
             }
         }
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             _mm512_mask_storeu_epi8(ppDst[o] + i, k, acc[o]);
     }
@@ -224,15 +250,18 @@ __attribute__((target("avx512f,avx512bw,gfni"))) int DotGFNI(uint8 *const *ppDst
         const int nLeft = nLength - i;
         const __mmask64 k = nLeft >= 64 ? ~(__mmask64)0 : (((__mmask64)1 << nLeft) - 1);
         __m512i acc[N];
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             acc[o] = _mm512_setzero_si512();
         for (int j = 0; j < nSources; ++j) {
             const __m512i s = _mm512_maskz_loadu_epi8(k, ppSrc[j] + i);
+            #pragma GCC unroll 8
             for (int o = 0; o < N; ++o) {
                 const __m512i a = _mm512_set1_epi64((long long)t.m_Affine[pCoef[o * nStride + j]]);
                 acc[o] = _mm512_xor_si512(acc[o], _mm512_gf2p8affine_epi64_epi8(s, a, 0));
             }
         }
+        #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             _mm512_mask_storeu_epi8(ppDst[o] + i, k, acc[o]);
     }

@@ -77,7 +77,7 @@ protected:
         for (int n = 0; n <= 100; ++n)
             lengths.push_back(n);
         // Around the lane sizes of the instruction path (3 x 128 and 3 x 4096) and packet sizes.
-        // Around the folding paths' thresholds and block sizes (16, 64 and 256 bytes) as well.
+        // Around the folding path's threshold and block sizes (16, 64 and 256 bytes) as well.
         for (int n : { 383, 384, 385, 767, 768, 769, 1200, 1500, 12287, 12288, 12289, 12288 + 384 + 7, 65536, 150000,
                        511, 512, 513, 527, 575, 1023, 1024, 1025, 1039, 1087, 1279, 1280, 1343, 4111, 65535 })
             lengths.push_back(n);
@@ -138,11 +138,6 @@ TEST_F(HashReference, CrcAtEveryAlignmentBothPaths)
             Crc32cUpdateHardware(&hw, p, c.length);
             ASSERT_EQ(~hw, c.crc32c);
         }
-        if (BCrc32cHasFoldingPath()) {
-            CRC32_t fold = 0xFFFFFFFF;
-            Crc32cUpdateFolding(&fold, p, c.length);
-            ASSERT_EQ(~fold, c.crc32c);
-        }
         if (BCrc32cHasWideFoldingPath()) {
             CRC32_t wide = 0xFFFFFFFF;
             Crc32cUpdateWideFolding(&wide, p, c.length);
@@ -181,10 +176,10 @@ TEST(Crc, EveryCrc32cPathContinuesAnyRegister)
         Crc32UpdateSliced(&ref, data.data() + off, len, k_pCrc32cTableSet);
         Crc32cUpdate(&got, data.data() + off, len);
         ASSERT_EQ(got, ref) << off << " " << len;
-        if (BCrc32cHasFoldingPath()) {
+        if (BCrc32cHasHardwarePath()) {
             got = start;
-            Crc32cUpdateFolding(&got, data.data() + off, len);
-            ASSERT_EQ(got, ref) << "folding " << off << " " << len;
+            Crc32cUpdateHardware(&got, data.data() + off, len);
+            ASSERT_EQ(got, ref) << "crc32 lanes " << off << " " << len;
         }
         if (BCrc32cHasWideFoldingPath()) {
             got = start;
