@@ -4,6 +4,10 @@
 
 #include <isa-l/erasure_code.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -11,6 +15,23 @@
 #include "streaming/common/streamfec.h"
 #include "streaming/common/streamsocket.h"
 #include "tests/streaming/common/connection/testtransports.h"
+
+// GCC pairs the replaced operators below with the library's and warns; they are a matched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every C++ allocation of the process is counted, so that the message benchmarks can show the
+// steady state's allocations per message.
+std::atomic<uint64> g_nAllocations{0};
+
+void *operator new(size_t cb)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = malloc(cb ? cb : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -32,10 +53,40 @@ struct Shape
     std::vector<uint8 *> ptrs;
 };
 
+// Every FEC benchmark first checks its output against ISA-L's (or the original data) and fails
+// the run on a difference. ISA-L's tables are built once per code, as its users call it.
+std::vector<uint8> CauchyRows(CStreamFEC *p)
+{
+    const int k = p->GetDataBlocks(), m = p->GetRecoveryBlocks();
+    std::vector<uint8> matrix((size_t)k * m);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < k; ++j)
+            matrix[i * k + j] = p->GetCoefficient(i, j);
+    return matrix;
+}
+
+bool EncodeMatchesIsal(Shape &s, CStreamFEC *p)
+{
+    std::vector<uint8> matrix = CauchyRows(p), tables(32 * s.k * s.m);
+    ec_init_tables(s.k, s.m, matrix.data(), tables.data());
+    std::vector<std::vector<uint8>> isal(s.m, std::vector<uint8>(kBlock));
+    std::vector<uint8 *> outs(s.m);
+    for (int i = 0; i < s.m; ++i)
+        outs[i] = isal[i].data();
+    ec_encode_data(kBlock, s.k, s.m, tables.data(), s.ptrs.data(), outs.data());
+    p->Encode(s.ptrs.data(), s.k + s.m, kBlock);
+    for (int i = 0; i < s.m; ++i)
+        if (isal[i] != s.data[s.k + i])
+            return false;
+    return true;
+}
+
 void BM_FECEncode(benchmark::State &state)
 {
     Shape s((int)state.range(0), (int)state.range(1));
     CStreamFEC *p = CStreamFEC::Create(s.k, s.m);
+    if (!EncodeMatchesIsal(s, p))
+        state.SkipWithError("recovery blocks differ from ISA-L's");
     for (auto _ : state) {
         p->Encode(s.ptrs.data(), s.k + s.m, kBlock);
         benchmark::ClobberMemory();
@@ -44,17 +95,28 @@ void BM_FECEncode(benchmark::State &state)
     CStreamFEC::Free(p);
 }
 
+// A coder made for each group, as the unreliable channel does.
+void BM_FECEncodeCreatePerGroup(benchmark::State &state)
+{
+    Shape s((int)state.range(0), (int)state.range(1));
+    for (auto _ : state) {
+        CStreamFEC *p = CStreamFEC::Create(s.k, s.m);
+        p->Encode(s.ptrs.data(), s.k + s.m, kBlock);
+        CStreamFEC::Free(p);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)s.k * kBlock);
+}
+
 void BM_IsalEncode(benchmark::State &state)
 {
     Shape s((int)state.range(0), (int)state.range(1));
     CStreamFEC *p = CStreamFEC::Create(s.k, s.m);
-    std::vector<uint8> matrix(s.k * s.m), tables(32 * s.k * s.m);
-    for (int i = 0; i < s.m; ++i)
-        for (int j = 0; j < s.k; ++j)
-            matrix[i * s.k + j] = p->GetCoefficient(i, j);
+    if (!EncodeMatchesIsal(s, p))
+        state.SkipWithError("recovery blocks differ from ISA-L's");
+    std::vector<uint8> matrix = CauchyRows(p), tables(32 * s.k * s.m);
+    ec_init_tables(s.k, s.m, matrix.data(), tables.data());
     for (auto _ : state) {
-        // Table set-up is part of every group's work, as it is for the coder above.
-        ec_init_tables(s.k, s.m, matrix.data(), tables.data());
         ec_encode_data(kBlock, s.k, s.m, tables.data(), s.ptrs.data(), s.ptrs.data() + s.k);
         benchmark::ClobberMemory();
     }
@@ -62,62 +124,107 @@ void BM_IsalEncode(benchmark::State &state)
     CStreamFEC::Free(p);
 }
 
-// Decode with the first m data blocks lost.
+// Decode with the first m data blocks lost, rebuilt from the other data blocks and all m
+// recovery blocks.
+struct DecodeCase
+{
+    explicit DecodeCase(int k, int m) : s(k, m), missing(k + m, 0)
+    {
+        p = CStreamFEC::Create(k, m);
+        p->Encode(s.ptrs.data(), k + m, kBlock);
+        original = s.data;
+        for (int i = 0; i < m; ++i)
+            missing[i] = 1;
+        for (int i = 0; i < k + m; ++i)
+            if (!missing[i] && sources.size() < (size_t)k)
+                sources.push_back(s.ptrs[i]);
+        for (int i = 0; i < m; ++i)
+            outs.push_back(s.ptrs[i]);
+    }
+    ~DecodeCase() { CStreamFEC::Free(p); }
+    bool Rebuilt()
+    {
+        bool bSame = s.data == original;
+        for (int i = 0; i < s.m; ++i)
+            std::fill(s.data[i].begin(), s.data[i].end(), 0xCD);
+        return bSame;
+    }
+    // ISA-L doing the coder's work: the lost-rows system inverted with gf_invert_matrix, the
+    // decode rows formed from it, tables built and one ec_encode_data pass.
+    void IsalDecode()
+    {
+        const int k = s.k, m = s.m, r = m, nPresent = k - r;
+        for (int q = 0; q < r; ++q)
+            for (int c = 0; c < r; ++c)
+                a[q * r + c] = p->GetCoefficient(q, c);
+        gf_invert_matrix(a, inv, r);
+        for (int c = 0; c < r; ++c) {
+            for (int j = 0; j < nPresent; ++j) {
+                uint8 v = 0;
+                for (int q = 0; q < r; ++q)
+                    v ^= gf_mul(inv[c * r + q], p->GetCoefficient(q, r + j));
+                rows[c * k + j] = v;
+            }
+            for (int q = 0; q < r; ++q)
+                rows[c * k + nPresent + q] = inv[c * r + q];
+        }
+        ec_init_tables(k, r, rows, tables);
+        ec_encode_data(kBlock, k, r, tables, sources.data(), outs.data());
+    }
+    Shape s;
+    CStreamFEC *p;
+    std::vector<std::vector<uint8>> original;
+    std::vector<uint8> missing;
+    std::vector<uint8 *> sources, outs;
+    uint8 a[255 * 255], inv[255 * 255], rows[255 * 255], tables[32 * 255 * 255];
+};
+
 void BM_FECDecode(benchmark::State &state)
 {
-    Shape s((int)state.range(0), (int)state.range(1));
-    CStreamFEC *p = CStreamFEC::Create(s.k, s.m);
-    p->Encode(s.ptrs.data(), s.k + s.m, kBlock);
-    std::vector<uint8> missing(s.k + s.m, 0);
-    for (int i = 0; i < s.m; ++i)
-        missing[i] = 1;
+    auto c = std::make_unique<DecodeCase>((int)state.range(0), (int)state.range(1));
+    c->p->Decode(c->s.ptrs.data(), c->missing.data(), c->s.k + c->s.m, kBlock);
+    if (!c->Rebuilt())
+        state.SkipWithError("decode did not rebuild the data");
     for (auto _ : state) {
-        p->Decode(s.ptrs.data(), missing.data(), s.k + s.m, kBlock);
+        c->p->Decode(c->s.ptrs.data(), c->missing.data(), c->s.k + c->s.m, kBlock);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)s.k * kBlock);
-    CStreamFEC::Free(p);
+    state.SetBytesProcessed(state.iterations() * (int64_t)c->s.k * kBlock);
 }
 
 void BM_IsalDecode(benchmark::State &state)
 {
-    Shape s((int)state.range(0), (int)state.range(1));
-    const int k = s.k, m = s.m;
-    CStreamFEC *p = CStreamFEC::Create(k, m);
-    p->Encode(s.ptrs.data(), k + m, kBlock);
-    // Full generator: identity over the Cauchy rows.
-    std::vector<uint8> gen((k + m) * k, 0);
-    for (int i = 0; i < k; ++i)
-        gen[i * k + i] = 1;
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < k; ++j)
-            gen[(k + i) * k + j] = p->GetCoefficient(i, j);
-    std::vector<uint8 *> survivors;
-    std::vector<uint8> b(k * k), inv(k * k), rows(m * k), tables(32 * k * m);
-    std::vector<uint8 *> outs;
+    auto c = std::make_unique<DecodeCase>((int)state.range(0), (int)state.range(1));
+    c->IsalDecode();
+    if (!c->Rebuilt())
+        state.SkipWithError("ISA-L decode did not rebuild the data");
     for (auto _ : state) {
-        survivors.clear();
-        int r = 0;
-        for (int i = m; i < k + m; ++i) {
-            memcpy(&b[r * k], &gen[i * k], k);
-            survivors.push_back(s.ptrs[i]);
-            ++r;
-        }
-        gf_invert_matrix(b.data(), inv.data(), k);
-        for (int e = 0; e < m; ++e)
-            memcpy(&rows[e * k], &inv[e * k], k);
-        ec_init_tables(k, m, rows.data(), tables.data());
-        ec_encode_data(kBlock, k, m, tables.data(), survivors.data(), s.ptrs.data());
+        c->IsalDecode();
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)k * kBlock);
-    CStreamFEC::Free(p);
+    state.SetBytesProcessed(state.iterations() * (int64_t)c->s.k * kBlock);
+}
+
+// ISA-L with the decode tables of this loss pattern cached: the dot-product pass alone.
+void BM_IsalDecodeCachedTables(benchmark::State &state)
+{
+    auto c = std::make_unique<DecodeCase>((int)state.range(0), (int)state.range(1));
+    c->IsalDecode();
+    if (!c->Rebuilt())
+        state.SkipWithError("ISA-L decode did not rebuild the data");
+    for (auto _ : state) {
+        ec_encode_data(kBlock, c->s.k, c->s.m, c->tables, c->sources.data(), c->outs.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)c->s.k * kBlock);
 }
 
 BENCHMARK(BM_FECEncode)->Args({8, 2})->Args({32, 8});
+BENCHMARK(BM_FECEncodeCreatePerGroup)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalEncode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_FECDecode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalDecode)->Args({8, 2})->Args({32, 8});
+BENCHMARK(BM_IsalDecodeCachedTables)->Args({8, 2})->Args({32, 8});
 
 struct Counter : IStreamConnectionHandler
 {
@@ -151,6 +258,7 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
     const int kBatch = bReliable ? (cbMessage > 2000 ? 16 : 256) : 64;
     uint64 nRefused = 0;
     int nNextChannel = 0;
+    uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
         uint64 nTarget = host.m_nMessages + kBatch;
         for (int i = 0; i < kBatch; ++i) {
@@ -177,7 +285,9 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
             nIdle = host.m_nMessages == nBefore ? nIdle + 1 : 0;
         }
     }
-    state.SetItemsProcessed((int64_t)host.m_nMessages);
+    const uint64 nDelivered = host.m_nMessages - nDeliveredBefore;
+    state.counters["allocs_per_msg"] = nDelivered ? (double)(g_nAllocations.load() - nAllocationsBefore) / nDelivered : 0;
+    state.SetItemsProcessed((int64_t)nDelivered);
     state.counters["delivered"] = (double)host.m_nMessages;
     state.counters["refused"] = (double)nRefused;
     pClient->Destroy();
@@ -239,9 +349,16 @@ void BM_PlainUDP(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
+// The side-by-side set: one message per datagram at a 1200-byte limit, against plain UDP
+// datagrams of the same wire size (message + 17).
+void BM_ReliableOneDatagram(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1200); }
+void BM_UnreliableOneDatagram(benchmark::State &state) { RunMessages(state, false, (int)state.range(0), 1200, 8); }
+BENCHMARK(BM_ReliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
+BENCHMARK(BM_UnreliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
 // One channel meets its window's limit: 0x4000 unreliable packets kept for 0.2 s, about 82k
 // packets/s; eight channels show the per-packet cost below that limit.
 BENCHMARK(BM_UnreliableDatagrams)->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
+BENCHMARK(BM_PlainUDP)->Args({64, 1200})->Args({1024, 1200})->UseRealTime();
 
 } // namespace

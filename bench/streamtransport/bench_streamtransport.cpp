@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+
 #include <cstring>
 #include <vector>
 
@@ -55,6 +58,86 @@ void BM_BareAESCBCAndHMACMD5(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (n - 8));
 }
 BENCHMARK(BM_BareAESCBCAndHMACMD5)->Arg(30)->Arg(1200);
+
+// The anchor for the framing: the same work (HMAC-MD5 of sequence and message as the IV,
+// AES-CBC with PKCS#7 both ways, HMAC check) on OpenSSL's EVP directly, every context keyed
+// once before the loop, nothing allocated per message. Checked against BEncrypt's bytes first.
+struct KeyedOnceEVP
+{
+    KeyedOnceEVP()
+    {
+        pMac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, (char *)"MD5", 0), OSSL_PARAM_construct_end()};
+        pMacCtx = EVP_MAC_CTX_new(pMac);
+        EVP_MAC_init(pMacCtx, k_rgKey, 16, params);
+        pEnc = EVP_CIPHER_CTX_new();
+        pDec = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex2(pEnc, EVP_aes_128_cbc(), k_rgKey, nullptr, nullptr);
+        EVP_DecryptInit_ex2(pDec, EVP_aes_128_cbc(), k_rgKey, nullptr, nullptr);
+    }
+    ~KeyedOnceEVP()
+    {
+        EVP_CIPHER_CTX_free(pEnc);
+        EVP_CIPHER_CTX_free(pDec);
+        EVP_MAC_CTX_free(pMacCtx);
+        EVP_MAC_free(pMac);
+    }
+    bool Mac(const uint8 *p, size_t n, uint8 *pOut)
+    {
+        size_t cb = 0;
+        return EVP_MAC_init(pMacCtx, nullptr, 0, nullptr) && EVP_MAC_update(pMacCtx, p, n) && EVP_MAC_final(pMacCtx, pOut, &cb, 16);
+    }
+    // Returns the ciphertext size, or -1.
+    int Encrypt(const uint8 *pPlain, int n, const uint8 *pIV, uint8 *pOut)
+    {
+        int a = 0, b = 0;
+        if (!EVP_EncryptInit_ex2(pEnc, nullptr, nullptr, pIV, nullptr) || !EVP_EncryptUpdate(pEnc, pOut, &a, pPlain, n) ||
+            !EVP_EncryptFinal_ex(pEnc, pOut + a, &b))
+            return -1;
+        return a + b;
+    }
+    int Decrypt(const uint8 *pCipher, int n, const uint8 *pIV, uint8 *pOut)
+    {
+        int a = 0, b = 0;
+        if (!EVP_DecryptInit_ex2(pDec, nullptr, nullptr, pIV, nullptr) || !EVP_DecryptUpdate(pDec, pOut, &a, pCipher, n) ||
+            !EVP_DecryptFinal_ex(pDec, pOut + a, &b))
+            return -1;
+        return a + b;
+    }
+    EVP_MAC *pMac;
+    EVP_MAC_CTX *pMacCtx;
+    EVP_CIPHER_CTX *pEnc, *pDec;
+};
+
+void BM_FrameEVPKeyedOnce(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    KeyedOnceEVP evp;
+    std::vector<uint8> plain(n + 8, 0x5a), cipher(n + 8 + 16), back(n + 8 + 16);
+    uint8 iv[16], mac[16];
+    uint64 nSequence = 0;
+    // Same bytes as the frame code for sequence 0.
+    {
+        CStreamFrame frame(1, 80);
+        memset(frame.AppendPayload(n), 0x5a, n);
+        memset(plain.data(), 0, 8);
+        int cb = evp.Mac(plain.data(), n + 8, iv) ? evp.Encrypt(plain.data(), n + 8, iv, cipher.data()) : -1;
+        if (!frame.BEncrypt(0, k_rgKey, 16) || cb < 0 || frame.GetPayloadSize() != 16 + cb ||
+            memcmp(frame.GetPayload(), iv, 16) != 0 || memcmp(frame.GetPayload() + 16, cipher.data(), cb) != 0)
+            state.SkipWithError("EVP anchor differs from the frame bytes");
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 8; ++i)
+            plain[i] = (uint8)(nSequence >> (8 * i));
+        int cbCipher = evp.Mac(plain.data(), n + 8, iv) ? evp.Encrypt(plain.data(), n + 8, iv, cipher.data()) : -1;
+        int cbBack = cbCipher > 0 ? evp.Decrypt(cipher.data(), cbCipher, iv, back.data()) : -1;
+        bool bOK = cbBack == n + 8 && evp.Mac(back.data(), cbBack, mac) && memcmp(mac, iv, 16) == 0;
+        benchmark::DoNotOptimize(bOK);
+        ++nSequence;
+    }
+    state.SetBytesProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FrameEVPKeyedOnce)->Arg(30)->Arg(1200);
 
 CStreamTransportUDP *BoundTransport()
 {

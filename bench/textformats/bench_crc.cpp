@@ -1,7 +1,10 @@
-// CRC-32C over stream-packet and large buffers, on the portable tables and the instruction path.
+// CRC-32C over stream-packet and large buffers, on the portable tables and the chosen fast path,
+// against ISA-L crc32_iscsi.
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include <isa-l/crc.h>
 
 #include "kutil/checksum_crc.h"
 
@@ -34,6 +37,18 @@ void BM_Crc32cPortable(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// The anchor: ISA-L's crc32_iscsi over the same buffer, checked to give the same CRC.
+void BM_IsalCrc32cIscsi(benchmark::State &state)
+{
+    auto buf = MakeBuffer(state.range(0));
+    const int32 n = static_cast<int32>(buf.size());
+    if (~crc32_iscsi(buf.data(), n, 0xFFFFFFFF) != Crc32cOfBuffer(buf.data(), n))
+        state.SkipWithError("ISA-L and Crc32cOfBuffer differ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32_iscsi(buf.data(), n, 0xFFFFFFFF));
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 void BM_Crc32OfBuffer(benchmark::State &state)
 {
     auto buf = MakeBuffer(state.range(0));
@@ -45,5 +60,6 @@ void BM_Crc32OfBuffer(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Crc32cOfBuffer)->Arg(1200)->Arg(64 * 1024);
+BENCHMARK(BM_IsalCrc32cIscsi)->Arg(1200)->Arg(64 * 1024);
 BENCHMARK(BM_Crc32cPortable)->Arg(1200)->Arg(64 * 1024);
 BENCHMARK(BM_Crc32OfBuffer)->Arg(1200)->Arg(64 * 1024);

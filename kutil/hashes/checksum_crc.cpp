@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include <immintrin.h>
 #include <nmmintrin.h>
 
 namespace {
@@ -219,6 +220,134 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
     *pCrc = static_cast<uint32>(crc);
 }
 
+// ---------------------------------------------------------------------------------------------
+// CRC-32C of long buffers by carry-less-multiply folding.
+//
+// With the register starting at 0 the CRC is linear in the message: it is M(x) * x^32 mod P, so
+// any 16-byte value congruent to the message so far mod P may stand in for it. A 16-byte block X
+// followed D bytes later by Y is folded into Y as X_lo * x^(8D+64) + X_hi * x^(8D) + Y, with the
+// two products made by PCLMULQDQ against the constants x^n mod P. In the reflected bit order a
+// 64 x 64 carry-less product comes out multiplied by x once, so the constants are x^(n-1) mod P.
+// Several accumulators run side by side; at the end they are folded into one, and the crc32
+// instruction turns that block and the last bytes into the register. The incoming register is
+// XOR-ed into the first four bytes, which is the same as starting from it.
+
+namespace {
+
+constexpr uint64 FoldConstant(uint32 nPower)
+{
+    uint32 r = 0x80000000u; // x^0 in the reflected register
+    for (uint32 i = 0; i < nPower; ++i)
+        r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+    return static_cast<uint64>(r) << 32;
+}
+
+// Fold distances of 16, 64 and 256 bytes.
+constexpr uint64 k_nFold16Lo = FoldConstant(8 * 16 + 63), k_nFold16Hi = FoldConstant(8 * 16 - 1);
+constexpr uint64 k_nFold64Lo = FoldConstant(8 * 64 + 63), k_nFold64Hi = FoldConstant(8 * 64 - 1);
+constexpr uint64 k_nFold256Lo = FoldConstant(8 * 256 + 63), k_nFold256Hi = FoldConstant(8 * 256 - 1);
+
+// Shorter buffers take the three-lane crc32 path, which is quicker there. Folding 128 bits at a
+// time (PCLMULQDQ without AVX-512) measured at half the speed of the three crc32 lanes (AMD EPYC
+// with AVX-512, 64 KiB), so only the 512-bit folding is used.
+constexpr int32 k_nMinWideFolding = 1024;
+
+__attribute__((target("pclmul,sse4.2"))) inline __m128i Fold128(__m128i x, __m128i k, __m128i y)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), y);
+}
+
+// The last block and the bytes after it, through the crc32 instruction from a zero register.
+__attribute__((target("pclmul,sse4.2"))) uint32 FinishFolded(__m128i x, const uint8 *p, uint64 nLeft)
+{
+    uint64 crc = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
+    crc = _mm_crc32_u64(crc, static_cast<uint64>(_mm_extract_epi64(x, 1)));
+    while (nLeft >= 8) {
+        crc = _mm_crc32_u64(crc, ReadLE64(p));
+        p += 8;
+        nLeft -= 8;
+    }
+    while (nLeft--)
+        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
+    return static_cast<uint32>(crc);
+}
+
+// GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+__attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,pclmul,sse4.2"))) inline __m512i Fold512(__m512i x, __m512i k,
+                                                                                                      __m512i y)
+{
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), y, 0x96);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,pclmul,sse4.2"))) uint32 Fold4x512(uint32 crc, const uint8 *p,
+                                                                                               uint64 nLeft)
+{
+    const __m512i k256 = _mm512_broadcast_i32x4(
+        _mm_set_epi64x(static_cast<long long>(k_nFold256Hi), static_cast<long long>(k_nFold256Lo)));
+    const __m512i k64 = _mm512_broadcast_i32x4(
+        _mm_set_epi64x(static_cast<long long>(k_nFold64Hi), static_cast<long long>(k_nFold64Lo)));
+    const __m128i k16 = _mm_set_epi64x(static_cast<long long>(k_nFold16Hi), static_cast<long long>(k_nFold16Lo));
+    __m512i z0 = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    __m512i z1 = _mm512_loadu_si512(p + 64);
+    __m512i z2 = _mm512_loadu_si512(p + 128);
+    __m512i z3 = _mm512_loadu_si512(p + 192);
+    p += 256;
+    nLeft -= 256;
+    while (nLeft >= 256) {
+        z0 = Fold512(z0, k256, _mm512_loadu_si512(p));
+        z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
+        z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
+        z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
+        p += 256;
+        nLeft -= 256;
+    }
+    __m512i z = Fold512(Fold512(Fold512(z0, k64, z1), k64, z2), k64, z3);
+    while (nLeft >= 64) {
+        z = Fold512(z, k64, _mm512_loadu_si512(p));
+        p += 64;
+        nLeft -= 64;
+    }
+    __m128i x = _mm512_castsi512_si128(z);
+    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 1));
+    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 2));
+    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 3));
+    while (nLeft >= 16) {
+        x = Fold128(x, k16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        p += 16;
+        nLeft -= 16;
+    }
+    return FinishFolded(x, p, nLeft);
+}
+
+#pragma GCC diagnostic pop
+
+} // namespace
+
+bool BCrc32cHasWideFoldingPath()
+{
+    static const bool s_bHas = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("vpclmulqdq");
+    }();
+    return s_bHas;
+}
+
+void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength < k_nMinWideFolding) {
+        Crc32cUpdateHardware(pCrc, pData, nLength);
+        return;
+    }
+    if (!pCrc)
+        return;
+    *pCrc = Fold4x512(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+}
+
 namespace {
 
 void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
@@ -235,6 +364,8 @@ std::atomic<Crc32cUpdateFn_t> s_pfnCrc32cUpdate{ &Crc32cUpdateFirstCall };
 
 Crc32cUpdateFn_t ChooseCrc32cUpdate()
 {
+    if (BCrc32cHasWideFoldingPath())
+        return &Crc32cUpdateWideFolding;
     return BCrc32cHasHardwarePath() ? &Crc32cUpdateHardware : &Crc32cUpdatePortable;
 }
 

@@ -5,8 +5,11 @@
 // recovery row i, data column j holds 1 / (i XOR (m + j)); blocks 0..k-1 are data, block k + i
 // is the recovery block of row i.
 //
-// The region loops use split-nibble product tables with SSSE3 or AVX2 shuffles when the CPU has
-// them; every path gives the same bytes as the plain 64 KiB product table.
+// Encode and decode are dot products over the blocks that make several outputs per pass over the
+// sources (all recovery blocks, or all lost data blocks, in groups of up to eight). Decode
+// inverts only the small system of the lost rows. The kernels use split-nibble product tables
+// with SSSE3, AVX2 or AVX-512 shuffles, or GFNI affine multiplies, chosen once at start-up from
+// the CPU; every level gives the same bytes as the plain 64 KiB product table.
 #pragma once
 
 #include "kbase/ktypes.h"
@@ -38,7 +41,7 @@ private:
     int m_nRecoveryBlocks;
     int m_nTotalBlocks;
     uint8 *m_pMatrix;   // m rows of k entries
-    uint8 *m_pScratch;  // k x m bytes for the decoder's system
+    uint8 *m_pScratch;  // 5 x k x m bytes of decoder scratch
 };
 
 // Field arithmetic shared by the coder, its tests and benchmarks.
@@ -52,8 +55,18 @@ void StreamFECMulAddRegionReference(uint8 *pDst, const uint8 *pSrc, uint8 c, int
 // pBuf[i] = c * pBuf[i].
 void StreamFECScaleRegion(uint8 *pBuf, uint8 c, int nLength);
 
-// Which region path is in use: 0 plain table, 1 SSSE3, 2 AVX2. Tests may force a lower one.
+// ppDst[o][x] = XOR over j of pCoef[o * nSources + j] * ppSrc[j][x] for o < nOutputs, x < nLength
+// (fast path). The destinations must not overlap the sources.
+void StreamFECDotProduct(uint8 *const *ppDst, int nOutputs, uint8 *const *ppSrc, const uint8 *pCoef, int nSources,
+                         int nLength);
+// The byte-table reference of the same operation.
+void StreamFECDotProductReference(uint8 *const *ppDst, int nOutputs, uint8 *const *ppSrc, const uint8 *pCoef,
+                                  int nSources, int nLength);
+
+// Which kernels are in use: 0 plain table, 1 SSSE3, 2 AVX2, 3 AVX-512BW, 4 AVX-512BW with GFNI.
+// The level is chosen once at start-up; tests may force a lower one (-1 restores the CPU's).
 int StreamFECGetSimdLevel();
+int StreamFECGetMaxSimdLevel();
 void StreamFECSetSimdLevel(int nLevel);
 
 // The two byte-buffer helpers of the module: XOR nValue into the bytes of pBuf whose bit is set

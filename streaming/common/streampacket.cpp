@@ -1,6 +1,19 @@
 // Stream time and CStreamPacket.
 #include "streaming/common/streampacket.h"
 
+#include <immintrin.h>
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KL_POISON_PACKET(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KL_UNPOISON_PACKET(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KL_POISON_PACKET(p, n) ((void)(p), (void)(n))
+#define KL_UNPOISON_PACKET(p, n) ((void)(p), (void)(n))
+#endif
+
 #include "kbase/dbg.h"
 #include "kbase/testclock.h"
 #include "kutil/checksum_crc.h"
@@ -33,6 +46,77 @@ const char *GetStreamPacketTypeName(uint8 nType)
         "UnreliableNack",    "UnreliableFEC",
     };
     return nType < k_EStreamPacketTypeMax ? s_Names[nType] : "UNKNOWN";
+}
+
+// ---- Packet free list ----------------------------------------------------------------------------
+//
+// Packets are made on the sockets thread and often released on another, so the list is shared by
+// all threads behind a spin lock held for a few instructions. Cached objects stay poisoned under
+// AddressSanitizer, so a use after release is still reported.
+
+namespace {
+
+struct PacketFreeList_t
+{
+    std::atomic<bool> m_bLocked;
+    int m_nCount;
+    void *m_pBlocks[CStreamPacket::k_nFreeListLimit];
+
+    void Lock()
+    {
+        while (m_bLocked.exchange(true, std::memory_order_acquire))
+            while (m_bLocked.load(std::memory_order_relaxed))
+                _mm_pause();
+    }
+    void Unlock() { m_bLocked.store(false, std::memory_order_release); }
+};
+
+// Zero-initialised static storage: valid before any constructor runs.
+PacketFreeList_t g_PacketFreeList;
+
+} // namespace
+
+void *CStreamPacket::operator new(size_t cb)
+{
+    if (cb == sizeof(CStreamPacket)) {
+        PacketFreeList_t &l = g_PacketFreeList;
+        l.Lock();
+        void *p = l.m_nCount > 0 ? l.m_pBlocks[--l.m_nCount] : nullptr;
+        l.Unlock();
+        if (p) {
+            KL_UNPOISON_PACKET(p, cb);
+            return p;
+        }
+    }
+    return ::operator new(cb);
+}
+
+void CStreamPacket::operator delete(void *p, size_t cb)
+{
+    if (!p)
+        return;
+    if (cb == sizeof(CStreamPacket)) {
+        PacketFreeList_t &l = g_PacketFreeList;
+        l.Lock();
+        bool bKept = l.m_nCount < k_nFreeListLimit;
+        if (bKept) {
+            KL_POISON_PACKET(p, cb);
+            l.m_pBlocks[l.m_nCount++] = p;
+        }
+        l.Unlock();
+        if (bKept)
+            return;
+    }
+    ::operator delete(p);
+}
+
+int CStreamPacket::GetFreeListCount()
+{
+    PacketFreeList_t &l = g_PacketFreeList;
+    l.Lock();
+    int n = l.m_nCount;
+    l.Unlock();
+    return n;
 }
 
 CStreamPacket::CStreamPacket()

@@ -85,11 +85,20 @@ inline uint32 StreamReadU32(const uint8 *p) { return (uint32)p[0] | ((uint32)p[1
 inline void StreamWriteU16(uint8 *p, uint16 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); }
 inline void StreamWriteU32(uint8 *p, uint32 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); p[2] = (uint8)(v >> 16); p[3] = (uint8)(v >> 24); }
 
-// One datagram in memory, reference counted.
+// One datagram in memory, reference counted. Packets come from a bounded process-wide free list
+// of recycled packet objects (inline buffer included), so a steady stream of datagrams allocates
+// nothing once the list is warm.
 class CStreamPacket
 {
 public:
     static constexpr int32 k_cbInlineBuffer = 2272;
+    // Most freed packets kept for reuse.
+    static constexpr int k_nFreeListLimit = 256;
+
+    static void *operator new(size_t cb);
+    static void operator delete(void *p, size_t cb);
+    // Packets now held by the free list (for tests and benchmarks).
+    static int GetFreeListCount();
 
     CStreamPacket();
     ~CStreamPacket();

@@ -77,7 +77,9 @@ protected:
         for (int n = 0; n <= 100; ++n)
             lengths.push_back(n);
         // Around the lane sizes of the instruction path (3 x 128 and 3 x 4096) and packet sizes.
-        for (int n : { 383, 384, 385, 767, 768, 769, 1200, 1500, 12287, 12288, 12289, 12288 + 384 + 7, 65536, 150000 })
+        // Around the folding path's threshold and block sizes (16, 64 and 256 bytes) as well.
+        for (int n : { 383, 384, 385, 767, 768, 769, 1200, 1500, 12287, 12288, 12289, 12288 + 384 + 7, 65536, 150000,
+                       511, 512, 513, 527, 575, 1023, 1024, 1025, 1039, 1087, 1279, 1280, 1343, 4111, 65535 })
             lengths.push_back(n);
         for (int off = 0; off < 8; ++off)
             for (int n : lengths)
@@ -136,6 +138,11 @@ TEST_F(HashReference, CrcAtEveryAlignmentBothPaths)
             Crc32cUpdateHardware(&hw, p, c.length);
             ASSERT_EQ(~hw, c.crc32c);
         }
+        if (BCrc32cHasWideFoldingPath()) {
+            CRC32_t wide = 0xFFFFFFFF;
+            Crc32cUpdateWideFolding(&wide, p, c.length);
+            ASSERT_EQ(~wide, c.crc32c);
+        }
 
         // Split into two updates at a point that breaks the alignment of the second half.
         int cut = c.length / 3;
@@ -150,6 +157,35 @@ TEST_F(HashReference, CrcAtEveryAlignmentBothPaths)
         Crc32Finish(&split32c);
         ASSERT_EQ(split32, c.crc32);
         ASSERT_EQ(split32c, c.crc32c);
+    }
+}
+
+// Every CRC-32C path continues any running register the same way as the portable tables, at
+// random lengths, offsets and starting registers.
+TEST(Crc, EveryCrc32cPathContinuesAnyRegister)
+{
+    std::mt19937 rng(31);
+    std::vector<uint8> data(20000);
+    for (auto &b : data)
+        b = static_cast<uint8>(rng());
+    for (int iter = 0; iter < 400; ++iter) {
+        const int off = static_cast<int>(rng() % 64);
+        const int len = static_cast<int>(rng() % (data.size() - 64));
+        const CRC32_t start = rng();
+        CRC32_t ref = start, got = start;
+        Crc32UpdateSliced(&ref, data.data() + off, len, k_pCrc32cTableSet);
+        Crc32cUpdate(&got, data.data() + off, len);
+        ASSERT_EQ(got, ref) << off << " " << len;
+        if (BCrc32cHasHardwarePath()) {
+            got = start;
+            Crc32cUpdateHardware(&got, data.data() + off, len);
+            ASSERT_EQ(got, ref) << "crc32 lanes " << off << " " << len;
+        }
+        if (BCrc32cHasWideFoldingPath()) {
+            got = start;
+            Crc32cUpdateWideFolding(&got, data.data() + off, len);
+            ASSERT_EQ(got, ref) << "wide folding " << off << " " << len;
+        }
     }
 }
 

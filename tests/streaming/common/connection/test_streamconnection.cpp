@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <set>
 #include <vector>
 
 #include "kbase/testclock.h"
@@ -223,6 +224,35 @@ TEST(StreamPacket, ExternalBufferIsReleasedOnGrowth)
     EXPECT_EQ(s_nReleased, 1);
     EXPECT_EQ(p->GetData()[0], 5);
     p->Release();
+}
+
+// Released packets are reused, fresh (inline storage, header-only size, one reference) even when
+// the previous life grew to the heap, and the free list never holds more than its limit.
+TEST(StreamPacket, ReleasedPacketsAreRecycledFreshAndTheFreeListIsBounded)
+{
+    const int n = CStreamPacket::k_nFreeListLimit + 40;
+    std::vector<CStreamPacket *> packets;
+    for (int i = 0; i < n; ++i) {
+        CStreamPacket *p = new CStreamPacket;
+        ASSERT_TRUE(p->EnsureCapacity(i % 2 ? 4000 : 100));
+        ASSERT_TRUE(p->SetDataSize(50));
+        packets.push_back(p);
+    }
+    std::set<CStreamPacket *> released(packets.begin(), packets.end());
+    for (CStreamPacket *p : packets)
+        p->Release();
+    // Other tests' socket threads may take packets meanwhile, so only the bound is exact.
+    EXPECT_LE(CStreamPacket::GetFreeListCount(), CStreamPacket::k_nFreeListLimit);
+    EXPECT_GT(CStreamPacket::GetFreeListCount(), 0);
+
+    CStreamPacket *p = new CStreamPacket;
+    EXPECT_TRUE(released.count(p));
+    EXPECT_EQ(p->GetRefCount(), 1u);
+    EXPECT_EQ(p->GetSize(), k_cbStreamPacketHeader);
+    EXPECT_EQ(p->GetCapacity(), CStreamPacket::k_cbInlineBuffer);
+    EXPECT_FALSE(p->BUsesExternalMessage());
+    p->Release();
+    EXPECT_LE(CStreamPacket::GetFreeListCount(), CStreamPacket::k_nFreeListLimit);
 }
 
 TEST(StreamTime, ConversionsAndWrap)

@@ -212,3 +212,122 @@ TEST(StreamFEC, RecoveryBlocksMatchIsal)
         CStreamFEC::Free(p);
     }
 }
+
+// The multi-output kernels of every level the CPU has, against the byte-table reference, on
+// random shapes up to k + m = 255 and lengths that leave every kind of tail.
+TEST(StreamFEC, DotProductOfEveryLevelMatchesReference)
+{
+    std::mt19937 rng(4242);
+    const int nMax = StreamFECGetMaxSimdLevel();
+    for (int iter = 0; iter < 60; ++iter) {
+        int nSources = 1 + (int)(rng() % 200);
+        int nOutputs = 1 + (int)(rng() % (255 - nSources < 20 ? 255 - nSources : 20));
+        if (iter % 10 == 0) {
+            nSources = 128 + (int)(rng() % 100);
+            nOutputs = 255 - nSources;
+        }
+        const int len = iter < 8 ? iter * 17 + 1 : 1 + (int)(rng() % 1500);
+        Blocks src(nSources, len, rng);
+        std::vector<uint8> coef((size_t)nOutputs * nSources);
+        for (auto &c : coef)
+            c = (uint8)(rng() % 5 == 0 ? rng() % 2 : rng()); // zeros and ones as well
+        Blocks ref(nOutputs, len, rng);
+        StreamFECDotProductReference(ref.ptrs.data(), nOutputs, src.ptrs.data(), coef.data(), nSources, len);
+        for (int level = 0; level <= nMax; ++level) {
+            StreamFECSetSimdLevel(level);
+            Blocks got(nOutputs, len, rng);
+            StreamFECDotProduct(got.ptrs.data(), nOutputs, src.ptrs.data(), coef.data(), nSources, len);
+            ASSERT_EQ(got.data, ref.data) << "sources " << nSources << " outputs " << nOutputs << " len " << len
+                                          << " level " << level;
+        }
+    }
+    StreamFECSetSimdLevel(-1);
+}
+
+// The reference itself against the field definition, so that the comparisons above are with
+// something independent of the tables.
+TEST(StreamFEC, DotProductReferenceIsTheFieldSum)
+{
+    std::mt19937 rng(8);
+    Blocks src(7, 50, rng);
+    std::vector<uint8> coef(3 * 7);
+    for (auto &c : coef)
+        c = (uint8)rng();
+    Blocks out(3, 50, rng);
+    StreamFECDotProductReference(out.ptrs.data(), 3, src.ptrs.data(), coef.data(), 7, 50);
+    for (int o = 0; o < 3; ++o)
+        for (int x = 0; x < 50; ++x) {
+            uint8 v = 0;
+            for (int j = 0; j < 7; ++j)
+                v ^= SlowMul(coef[o * 7 + j], src.data[j][x]);
+            ASSERT_EQ(out.data[o][x], v);
+        }
+}
+
+// Every loss pattern of the small shapes (each subset of at most m blocks, data or recovery) is
+// rebuilt on every level; and on every level the encode equals ISA-L's at random shapes.
+TEST(StreamFEC, EveryLossPatternOfSmallShapesOnEveryLevel)
+{
+    const int nMax = StreamFECGetMaxSimdLevel();
+    struct { int k, m, len; } shapes[] = {{1, 1, 5}, {2, 2, 64}, {3, 2, 100}, {4, 3, 65}, {5, 4, 200}, {8, 2, 1440}, {6, 6, 129}};
+    std::mt19937 rng(77);
+    for (int level = 0; level <= nMax; ++level) {
+        StreamFECSetSimdLevel(level);
+        for (auto &s : shapes) {
+            const int n = s.k + s.m;
+            Blocks b(n, s.len, rng);
+            CStreamFEC *p = CStreamFEC::Create(s.k, s.m);
+            ASSERT_EQ(p->Encode(b.ptrs.data(), n, s.len), 0);
+            const auto original = b.data;
+            for (unsigned lost = 1; lost < (1u << n); ++lost) {
+                if (__builtin_popcount(lost) > s.m)
+                    continue;
+                std::vector<uint8> missing(n);
+                for (int i = 0; i < n; ++i) {
+                    missing[i] = (lost >> i) & 1;
+                    if (missing[i] && i < s.k)
+                        std::fill(b.data[i].begin(), b.data[i].end(), 0xA5);
+                }
+                ASSERT_EQ(p->Decode(b.ptrs.data(), missing.data(), n, s.len), 0);
+                for (int i = 0; i < s.k; ++i)
+                    ASSERT_EQ(b.data[i], original[i]) << s.k << "," << s.m << " lost " << lost << " level " << level;
+            }
+            CStreamFEC::Free(p);
+        }
+        for (int iter = 0; iter < 6; ++iter) {
+            int k = 1 + (int)(rng() % 200), m = 1 + (int)(rng() % (255 - k < 40 ? 255 - k : 40));
+            if (iter == 0) {
+                k = 127;
+                m = 128;
+            }
+            const int len = 1 + (int)(rng() % 1440);
+            Blocks b(k + m, len, rng);
+            CStreamFEC *p = CStreamFEC::Create(k, m);
+            ASSERT_EQ(p->Encode(b.ptrs.data(), k + m, len), 0);
+            std::vector<uint8> matrix((size_t)m * k), tables(32 * (size_t)k * m);
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < k; ++j)
+                    matrix[i * k + j] = p->GetCoefficient(i, j);
+            ec_init_tables(k, m, matrix.data(), tables.data());
+            Blocks isal(m, len, rng);
+            ec_encode_data(len, k, m, tables.data(), b.ptrs.data(), isal.ptrs.data());
+            for (int i = 0; i < m; ++i)
+                ASSERT_EQ(b.data[k + i], isal.data[i]) << k << "," << m << " level " << level;
+            // Lose as many data blocks as there are recovery blocks, spread at random.
+            const auto original = b.data;
+            std::vector<uint8> missing(k + m, 0);
+            std::vector<int> order(k);
+            for (int i = 0; i < k; ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            for (int i = 0; i < (k < m ? k : m); ++i) {
+                missing[order[i]] = 1;
+                std::fill(b.data[order[i]].begin(), b.data[order[i]].end(), 0);
+            }
+            ASSERT_EQ(p->Decode(b.ptrs.data(), missing.data(), k + m, len), 0);
+            ASSERT_EQ(b.data, original) << k << "," << m << " level " << level;
+            CStreamFEC::Free(p);
+        }
+    }
+    StreamFECSetSimdLevel(-1);
+}
