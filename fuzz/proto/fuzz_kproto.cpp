@@ -1,5 +1,6 @@
 // Arbitrary bytes as every top-level stream protocol message, as each message file, as a raw
-// video packet, a discovery ping payload and a profile URL template.
+// video packet, a discovery ping payload and a profile URL template; also as the player-side
+// HID messages, settings file and font package, and the store's GetItems reply.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
 #include "kelvomessages_hiddevices.pb.h"
+#include "kelvomessages_storebrowse.pb.h"
 #include "kelvomessages_streamplayer.pb.h"
 #include "uifontfile_format.pb.h"
 
@@ -56,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 	CheckRoundTrip(CHIDMessageFromRemote::default_instance(), pubData, cubData);
 	CheckRoundTrip(CStreamPlayerConfig::default_instance(), pubData, cubData);
 	CheckRoundTrip(CUIFontFilePackagePB::default_instance(), pubData, cubData);
+	// The store's reply to the artwork query comes from a web server.
+	CheckRoundTrip(CStoreBrowse_GetItems_Response::default_instance(), pubData, cubData);
 
 	CStreamingClientConfig config;
 	ParseStreamFileBytes(pubData, cubData, &config);
