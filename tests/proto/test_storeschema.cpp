@@ -65,6 +65,8 @@ const WriteCase_t k_rgWrites[] = {
 		"0a 02 08 05 12 06 10 00 1a 02 75 73 1a 02 78 01" },
 	{ "CStoreBrowse_GetItems_Request", "ids { appid: 440 } context { elanguage: 0 country_code: \"us\" } data_request { include_assets_without_overrides: true }",
 		"0a 03 08 b8 03 12 06 10 00 1a 02 75 73 1a 02 78 01" },
+	{ "CStoreBrowse_GetItems_Request", "ids { appid: 1000 } context { elanguage: 0 country_code: \"us\" } data_request { include_assets_without_overrides: true }",
+		"0a 03 08 e8 07 12 06 10 00 1a 02 75 73 1a 02 78 01" },
 	{ "CStoreBrowse_GetItems_Request", "ids { appid: 1 } ids { packageid: 2 }", "0a 02 08 01 0a 02 10 02" },
 	{ "StoreItemID", "appid: 1", "08 01" },
 	{ "StoreItemID", "appid: 0", "08 00" },
