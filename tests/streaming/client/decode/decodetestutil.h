@@ -62,6 +62,14 @@ public:
         std::lock_guard<std::mutex> l(m_Mutex);
         m_vecVideo.push_back(p);
     }
+    bool BPlayerCalledPrefix(const std::string &sStart)
+    {
+        std::lock_guard<std::mutex> l(m_Mutex);
+        for (const std::string &s : m_vecCalls)
+            if (s.compare(0, sStart.size(), sStart) == 0)
+                return true;
+        return false;
+    }
     std::vector<KeptAudioFrame_t> Audio()
     {
         std::lock_guard<std::mutex> l(m_Mutex);
