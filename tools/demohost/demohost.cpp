@@ -311,6 +311,9 @@ void CDemoHost::Shutdown()
         fclose(m_pLog);
     m_pLog = nullptr;
     m_bOwnLog = false;
+    if (m_pMicrophoneFile)
+        fclose(m_pMicrophoneFile);
+    m_pMicrophoneFile = nullptr;
     m_pVideo.reset();
     m_pOpus.reset();
     m_pRawTone.reset();
@@ -329,6 +332,7 @@ void CDemoHost::OnIncomingConnection(CStreamConnection *pConnection)
     m_eState = k_EDemoHostHandshake;
     m_nSendSequence = m_nReceiveSequence = 0;
     m_nAudioCodec = m_nVideoCodec = 0;
+    m_nMicrophoneChannel = -1;
     m_nStreamStart = m_nConnectTime = HostStreamTime();
     m_nTestFramesTotal = m_nTestFramesSent = 0;
     m_bNetworkTestSession = false;
@@ -422,13 +426,37 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
         }
         LogLine("data", std::to_string(nChannel) + "\t" + std::to_string(frame.GetSequence()) + "\t" +
                             std::to_string(frame.GetPayloadSize()));
+        if (nChannel == m_nMicrophoneChannel && m_pMicrophoneFile)
+            WriteMicrophonePayload(frame);
     }
+}
+
+void CDemoHost::WriteMicrophonePayload(const CStreamFrame &frame)
+{
+    uint32 cub = (uint32)frame.GetPayloadSize();
+    uint8 rgLength[4] = {(uint8)cub, (uint8)(cub >> 8), (uint8)(cub >> 16), (uint8)(cub >> 24)};
+    fwrite(rgLength, 1, sizeof(rgLength), m_pMicrophoneFile);
+    if (cub)
+        fwrite(frame.GetPayload(), 1, cub, m_pMicrophoneFile);
+    fflush(m_pMicrophoneFile);
 }
 
 void CDemoHost::HandleControl(CStreamFrame &frame)
 {
     int nType = frame.GetMessageType();
     switch (nType) {
+    case k_EStreamControlStartMicrophoneData: {
+        CStartAudioDataMsg msg;
+        if (frame.BParseMessage(msg) && msg.channel() >= (uint32)k_EStreamChannelDataChannelStart &&
+            msg.channel() <= 255)
+            m_nMicrophoneChannel = (int)msg.channel();
+        if (!m_Options.m_sMicrophoneFile.empty() && !m_pMicrophoneFile)
+            m_pMicrophoneFile = fopen(m_Options.m_sMicrophoneFile.c_str(), "wb");
+        break;
+    }
+    case k_EStreamControlStopMicrophoneData:
+        m_nMicrophoneChannel = -1;
+        break;
     case k_EStreamControlClientHandshake:
         if (m_eState == k_EDemoHostHandshake)
             HandleClientHandshake(frame);
@@ -592,6 +620,9 @@ void CDemoHost::StartStreaming()
             std::string sError;
             bStarted = pFile->BOpen(m_Options.m_sVideoFile.c_str(), &sError);
             m_pVideo = std::move(pFile);
+        } else if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
+            m_pVideo = std::make_unique<CDemoRawVideoSource>(m_Options.m_nWidth, m_Options.m_nHeight);
+            bStarted = true;
         } else {
             auto pEncoder = std::make_unique<CDemoVideoEncoder>();
             bStarted = pEncoder->BInit(m_nVideoCodec, m_Options.m_nWidth, m_Options.m_nHeight, m_Options.m_nFrameRate,
@@ -719,6 +750,11 @@ void CDemoHost::SendMedia(uint32 nNow)
             uint16 nFrameID = (uint16)m_nVideoFramesSent++;
             if (bitstream.empty())
                 continue;
+            if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
+                // One uncompressed picture per data packet; the connection layer fragments it.
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, bitstream.data(), bitstream.size());
+                continue;
+            }
             std::vector<std::vector<uint8>> vecPayloads;
             SplitVideoFrame(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, &vecPayloads);
             for (const std::vector<uint8> &payload : vecPayloads)
