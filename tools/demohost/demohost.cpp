@@ -764,8 +764,12 @@ void CDemoHost::SendMedia(uint32 nNow)
 
     if (m_pOpus || m_pRawTone) {
         uint64 nDue = nElapsed * 100 / k_nStreamTimeSecond + 1;
-        if (nDue > m_nAudioPacketsSent + 10)
+        if (nDue > m_nAudioPacketsSent + 10) {
+            // Packet ids skipped after a stall (a real gap in the sound, not a network loss).
+            LogEvent("audio skipped " + std::to_string((uint16)m_nAudioPacketsSent) + " " +
+                     std::to_string((uint16)(nDue - 2)));
             m_nAudioPacketsSent = nDue - 1;
+        }
         while (m_nAudioPacketsSent < nDue) {
             std::vector<uint8> payload;
             if (m_pOpus)
