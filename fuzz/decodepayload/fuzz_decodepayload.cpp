@@ -18,6 +18,7 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/session/streamdecodedframes.h"
 #include "streaming/common/streamframe.h"
+#include "tests/streaming/client/decode/nullplayer.h"
 
 namespace
 {
@@ -27,10 +28,10 @@ void Check(bool b)
         abort();
 }
 
-class CFuzzPlayer : public IStreamPlayer
+class CFuzzPlayer : public CNullPlayer
 {
 public:
-    explicit CFuzzPlayer(CStreamClient *pClient) : IStreamPlayer(pClient) {}
+    explicit CFuzzPlayer(CStreamClient *pClient) : CNullPlayer(pClient) {}
     int m_nMaxAudioBytes = 0;
 
     void OnAudioFrame(IAudioFrame *p) override
@@ -57,41 +58,6 @@ public:
         n = n + pFrame->GetYPlane()[(size_t)pFrame->m_nWidth * pFrame->m_nHeight - 1];
         p->Release();
     }
-    void ShowError(int) override {}
-    void OnStreamStart() override {}
-    void OnStreamStop() override {}
-    void SetActivity(EStreamActivity, uint64, const char *) override {}
-    void OnSystemSuspend() override {}
-    void OnStreamingClientConfig(const CStreamingClientConfig &, bool) override {}
-    void SetTargetFramerate(uint32, uint32, uint32) override {}
-    void SetTargetBitrate(int32) override {}
-    void SetCaptureSize(int, int) override {}
-    void SetTitle(const char *) override {}
-    void SetIcon(int, int, const uint8 *) override {}
-    void SetFlashState(uint32, uint32, uint32) override {}
-    void ShowCursor(float, float, bool) override {}
-    void HideCursor() override {}
-    void SetCursor(uint64) override {}
-    void SetCursorImage(uint64, int, int, int, int, const uint8 *) override {}
-    void SetCursorScale(float) override {}
-    void DeleteCursor(uint64) override {}
-    void SetOverlayEnabled(bool) override {}
-    void SetGammaRamp(const uint8 *) override {}
-    void OnVirtualHereReady(uint32) override {}
-    void SetSpectatorMode(bool) override {}
-    void SetTouchConfigActive(uint32, uint64, uint32) override {}
-    void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
-    void SetTouchIconData(uint32, const char *, const std::string &) override {}
-    void ToggleMagnification() override {}
-    void SetCapsLock(bool) override {}
-    void SetKeymap(const CStreamingKeymap &) override {}
-    void ShowOnScreenKeyboard() override {}
-    void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &) override {}
-    void SetInputTemporarilyDisabled(bool) override {}
-    void SetQualityOverride(int32) override {}
-    void SetBitrateOverride(int32) override {}
-    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &) override {}
-    void OnControllerConfig(const CControllerConfigMsg &) override {}
 };
 
 const int k_rgRates[] = {8000, 12000, 16000, 24000, 48000, 44100, 0, -48000};

@@ -434,8 +434,10 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
 void CDemoHost::WriteMicrophonePayload(const CStreamFrame &frame)
 {
     uint32 cub = (uint32)frame.GetPayloadSize();
-    uint8 rgLength[4] = {(uint8)cub, (uint8)(cub >> 8), (uint8)(cub >> 16), (uint8)(cub >> 24)};
-    fwrite(rgLength, 1, sizeof(rgLength), m_pMicrophoneFile);
+    uint16 nSequence = frame.GetSequence();
+    uint8 rgHeader[6] = {(uint8)cub, (uint8)(cub >> 8), (uint8)(cub >> 16), (uint8)(cub >> 24), (uint8)nSequence,
+                         (uint8)(nSequence >> 8)};
+    fwrite(rgHeader, 1, sizeof(rgHeader), m_pMicrophoneFile);
     if (cub)
         fwrite(frame.GetPayload(), 1, cub, m_pMicrophoneFile);
     fflush(m_pMicrophoneFile);
@@ -742,6 +744,14 @@ void CDemoHost::SendMedia(uint32 nNow)
         while (m_nVideoFramesSent < nDue) {
             std::vector<uint8> bitstream;
             bool bKeyframe = false;
+            if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
+                // One uncompressed picture per data packet, the pattern of its frame id (also
+                // after frames were skipped); the connection layer fragments it.
+                uint16 nFrameID = (uint16)m_nVideoFramesSent++;
+                BuildRawVideoPayload(nFrameID, m_Options.m_nWidth, m_Options.m_nHeight, &bitstream);
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, bitstream.data(), bitstream.size());
+                continue;
+            }
             if (!m_pVideo->BNextFrame(&bitstream, &bKeyframe)) {
                 LogEvent("video encoder failed");
                 m_pVideo.reset();
@@ -750,11 +760,6 @@ void CDemoHost::SendMedia(uint32 nNow)
             uint16 nFrameID = (uint16)m_nVideoFramesSent++;
             if (bitstream.empty())
                 continue;
-            if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
-                // One uncompressed picture per data packet; the connection layer fragments it.
-                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, bitstream.data(), bitstream.size());
-                continue;
-            }
             std::vector<std::vector<uint8>> vecPayloads;
             SplitVideoFrame(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, &vecPayloads);
             for (const std::vector<uint8> &payload : vecPayloads)

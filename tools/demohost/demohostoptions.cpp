@@ -37,7 +37,7 @@ const char k_szUsage[] =
     "  --duration SECONDS         end the stream after this long, 0 for never (default 0)\n"
     "  --message-log PATH         log every received message there (default standard output)\n"
     "  --microphone-file PATH     write each received microphone payload there, behind its\n"
-    "                             length (4 bytes, little-endian)\n"
+    "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
     "  --drop-percent N           drop N % of outgoing packets\n"
     "  --duplicate-percent N      send N % of outgoing packets twice\n"
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"

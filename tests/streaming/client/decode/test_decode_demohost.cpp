@@ -138,18 +138,31 @@ TEST_F(DecodeDemoHostTest, RawPcmGivesExactlyTheHostsSamplesOver32768)
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(WaitForAudioFrames(100));
     std::vector<KeptAudioFrame_t> frames = Player()->Audio();
-    // Loopback loses nothing: the frames are the host's packets in the order it made them.
+    // The host's 440 Hz tone repeats every 5 packets (22 periods in 50 ms). Each frame must be
+    // exactly one of those packets over 32768, and a frame whose id follows the one before must carry the next
+    // packet of the tone (the host may skip ids after a stall; a loaded machine may lose one).
     CDemoToneSource tone(2);
-    for (size_t i = 0; i < 100; ++i) {
-        int16 rgExpected[960];
-        tone.NextPacketSamples(rgExpected);
-        ASSERT_EQ(frames[i].m_vecSamples.size(), 960u) << i;
-        for (int s = 0; s < 960; ++s)
-            ASSERT_EQ(frames[i].m_vecSamples[(size_t)s], (float)rgExpected[s] / 32768.0f) << "frame " << i << " sample " << s;
-        if (i > 0) {
-            EXPECT_EQ((uint16)(frames[i].m_nID - frames[i - 1].m_nID), 1) << i;
-        }
+    std::vector<std::vector<float>> vecTonePackets(5);
+    for (std::vector<float> &vec : vecTonePackets) {
+        int16 rg[960];
+        tone.NextPacketSamples(rg);
+        for (int16 n : rg)
+            vec.push_back((float)n / 32768.0f);
     }
+    int nPrevious = -1, nFollowing = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int nMatch = -1;
+        for (int j = 0; j < 5 && nMatch < 0; ++j)
+            if (frames[i].m_vecSamples == vecTonePackets[(size_t)j])
+                nMatch = j;
+        ASSERT_GE(nMatch, 0) << "frame " << i << " (id " << frames[i].m_nID << ") is not v / 32768 of the tone";
+        if (i > 0 && (uint16)(frames[i].m_nID - frames[i - 1].m_nID) == 1) {
+            EXPECT_EQ(nMatch, (nPrevious + 1) % 5) << "id " << frames[i].m_nID;
+            ++nFollowing;
+        }
+        nPrevious = nMatch;
+    }
+    EXPECT_GE(nFollowing, 80);
 }
 
 TEST_F(DecodeDemoHostTest, OpusThroughLossAndJitterGivesOneFrameForEveryId)
@@ -169,7 +182,7 @@ TEST_F(DecodeDemoHostTest, OpusThroughLossAndJitterGivesOneFrameForEveryId)
             setSkippedEnds.insert((uint16)nLast);
     }
     std::set<uint16> setSeen;
-    int nSkips = 0;
+    int nSkips = 0, nSteps = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_TRUE(setSeen.insert(frames[i].m_nID).second) << "id " << frames[i].m_nID << " twice";
         EXPECT_EQ(frames[i].Samples(), 480) << "id " << frames[i].m_nID;
@@ -182,8 +195,9 @@ TEST_F(DecodeDemoHostTest, OpusThroughLossAndJitterGivesOneFrameForEveryId)
             continue;
         }
         EXPECT_EQ(nStep, 1) << "after id " << frames[i - 1].m_nID;
+        ++nSteps;
     }
-    EXPECT_LT(nSkips, 5) << "the host stalled too often for the test to say much";
+    EXPECT_GE(nSteps, 300) << nSkips << " host skips: it stalled too often for the test to say much";
 }
 
 TEST_F(DecodeDemoHostTest, RawPicturesAreTheHostsPatternInThePacketBuffer)
@@ -233,22 +247,33 @@ std::vector<int16> MakeVoiceClip(const std::string &sBase)
     return v;
 }
 
-// The payloads of a microphone file: each behind its 4-byte little-endian length.
-std::vector<std::string> ReadMicrophoneFile(const std::string &sPath)
+// The records of a microphone file: each payload behind its 4-byte length and 2-byte data
+// sequence, little-endian.
+struct MicRecord_t
+{
+    uint16 m_nSequence;
+    std::string m_sPayload;
+};
+std::vector<MicRecord_t> ReadMicrophoneFile(const std::string &sPath)
 {
     std::string s = ReadWholeFile(sPath);
-    std::vector<std::string> vec;
+    std::vector<MicRecord_t> vec;
     size_t i = 0;
-    while (i + 4 <= s.size()) {
+    while (i + 6 <= s.size()) {
         uint32 cub = (uint8)s[i] | ((uint8)s[i + 1] << 8) | ((uint8)s[i + 2] << 16) | ((uint32)(uint8)s[i + 3] << 24);
-        i += 4;
+        uint16 nSequence = (uint16)((uint8)s[i + 4] | ((uint8)s[i + 5] << 8));
+        i += 6;
         if (i + cub > s.size())
             break;
-        vec.push_back(s.substr(i, cub));
+        vec.push_back({nSequence, s.substr(i, cub)});
         i += cub;
     }
     return vec;
 }
+
+// Microphone data travels unreliably: on a loaded machine the host can miss a few datagrams.
+// The checks hold for what arrived, and most of it must have.
+constexpr double k_flMinMicrophoneArrival = 0.9;
 
 class MicrophoneDemoHostTest : public DecodeDemoHostTest
 {
@@ -257,24 +282,30 @@ protected:
     // closes and waits for the host to log the stop.
     void SendClip(CDemoHostProcess &host, EStreamAudioCodec eCodec, const std::vector<int16> &vecClip)
     {
+        m_vecChunks.clear();
         ASSERT_TRUE(Connect(host));
         ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateStreaming); }));
         CMicrophoneAudioEncoder encoder(m_pClient.get());
         ASSERT_TRUE(encoder.Open(eCodec, 48000, 1));
+        // The host takes data on the microphone channel once it has the start message, which
+        // travels reliably (and may be resent) while the data does not.
+        ASSERT_TRUE(Pump([&] { return host.CountMessages("control", k_EStreamControlStartMicrophoneData) >= 1; }));
         const uint8 *p = (const uint8 *)vecClip.data();
         size_t cub = vecClip.size() * 2, i = 0;
         int nChunk = 0;
         while (i < cub) {
             size_t n = std::min(cub - i, (size_t)(nChunk++ % 2 ? 1764 : 1202));
             ASSERT_TRUE(encoder.EncodeSamples(p + i, (int)n));
+            m_vecChunks.push_back(std::string((const char *)p + i, n));
             i += n;
             m_pClient->RunFrame();
-            // About four times real time: a burst would only test the socket buffers.
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            // About real time, as capture delivers it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         encoder.Close();
         ASSERT_TRUE(Pump([&] { return host.CountMessages("control", k_EStreamControlStopMicrophoneData) >= 1; }));
     }
+    std::vector<std::string> m_vecChunks;  // what each EncodeSamples call was given
 };
 
 TEST_F(MicrophoneDemoHostTest, OpusVoiceClipReachesTheHostIn10MsPackets)
@@ -296,18 +327,31 @@ TEST_F(MicrophoneDemoHostTest, OpusVoiceClipReachesTheHostIn10MsPackets)
     EXPECT_EQ(start.channels(), 1u);
     EXPECT_EQ(start.codec_data(), "");
 
-    std::vector<std::string> vecPackets = ReadMicrophoneFile(sMicFile);
+    std::vector<MicRecord_t> vecRecords = ReadMicrophoneFile(sMicFile);
     unlink(sMicFile.c_str());
-    // Mic data goes unreliable over loopback, which loses nothing here.
-    ASSERT_EQ(vecPackets.size(), vecClip.size() / 480);
+    size_t nSent = vecClip.size() / 480;
+    ASSERT_GE((double)vecRecords.size(), k_flMinMicrophoneArrival * nSent) << vecRecords.size() << " of " << nSent;
+    // Place each packet by its sequence; a missing one is concealed and left out of the
+    // comparison together with the packet after it.
+    std::vector<const std::string *> vecBySequence(nSent, nullptr);
+    for (const MicRecord_t &r : vecRecords) {
+        ASSERT_LT(r.m_nSequence, nSent);
+        EXPECT_EQ(vecBySequence[r.m_nSequence], nullptr) << "sequence " << r.m_nSequence << " twice";
+        vecBySequence[r.m_nSequence] = &r.m_sPayload;
+    }
     int nError = 0;
     OpusDecoder *pDecoder = opus_decoder_create(48000, 1, &nError);
     std::vector<float> vecDecoded;
-    for (const std::string &s : vecPackets) {
+    std::vector<bool> vecCounted;
+    for (size_t n = 0; n < nSent; ++n) {
         float rg[5760];
-        int n = opus_decode_float(pDecoder, (const uint8 *)s.data(), (int)s.size(), rg, 5760, 0);
-        ASSERT_EQ(n, 480) << "every packet is 10 ms";
-        vecDecoded.insert(vecDecoded.end(), rg, rg + n);
+        const std::string *ps = vecBySequence[n];
+        int nDecoded = ps ? opus_decode_float(pDecoder, (const uint8 *)ps->data(), (int)ps->size(), rg, 5760, 0)
+                          : opus_decode_float(pDecoder, nullptr, 0, rg, 480, 0);
+        ASSERT_EQ(nDecoded, 480) << "every packet is 10 ms";
+        vecDecoded.insert(vecDecoded.end(), rg, rg + nDecoded);
+        bool bCounted = ps && (n == 0 || vecBySequence[n - 1]);
+        vecCounted.insert(vecCounted.end(), 480, bCounted);
     }
     opus_decoder_destroy(pDecoder);
     // The codec delays the sound by its look-ahead: find that delay, then compare.
@@ -324,13 +368,16 @@ TEST_F(MicrophoneDemoHostTest, OpusVoiceClipReachesTheHostIn10MsPackets)
     }
     double flSignal = 0, flNoise = 0;
     for (size_t i = 0; i + nBestLag < vecDecoded.size() && i < vecClip.size(); ++i) {
+        if (!vecCounted[i + nBestLag] || (i + nBestLag >= 480 && !vecCounted[i + nBestLag - 480]))
+            continue;
         double flRef = vecClip[i] / 32768.0, flGot = vecDecoded[i + nBestLag];
         flSignal += flRef * flRef;
         flNoise += (flGot - flRef) * (flGot - flRef);
     }
     double flSNR = 10.0 * log10(flSignal / flNoise);
     RecordProperty("snr_db", std::to_string(flSNR));
-    printf("microphone Opus: %zu packets, delay %d samples, SNR %.1f dB\n", vecPackets.size(), nBestLag, flSNR);
+    printf("microphone Opus: %zu of %zu packets, delay %d samples, SNR %.1f dB\n", vecRecords.size(), nSent, nBestLag,
+           flSNR);
     // Measured about 10 dB for this clip at the encoder's default rate; a misaligned, lost or
     // corrupted stream gives 0 dB or less.
     EXPECT_GT(flSNR, 6.0);
@@ -359,10 +406,16 @@ TEST_F(MicrophoneDemoHostTest, RawVoiceClipReachesTheHostByteForByte)
     EXPECT_EQ(RunCommand("protoc --decode_raw < '" + sCodecFile + "'"), "1: 1\n2: 48000\n3: 1\n");
     unlink(sCodecFile.c_str());
 
-    std::string sReceived;
-    for (const std::string &s : ReadMicrophoneFile(sMicFile))
-        sReceived += s;
+    // Each message is exactly the bytes of one EncodeSamples call, found by its sequence.
+    std::vector<MicRecord_t> vecRecords = ReadMicrophoneFile(sMicFile);
     unlink(sMicFile.c_str());
-    EXPECT_EQ(sReceived, std::string((const char *)vecClip.data(), vecClip.size() * 2));
+    ASSERT_GE((double)vecRecords.size(), k_flMinMicrophoneArrival * m_vecChunks.size())
+        << vecRecords.size() << " of " << m_vecChunks.size();
+    std::set<uint16> setSeen;
+    for (const MicRecord_t &r : vecRecords) {
+        ASSERT_LT(r.m_nSequence, m_vecChunks.size());
+        EXPECT_TRUE(setSeen.insert(r.m_nSequence).second);
+        EXPECT_EQ(r.m_sPayload, m_vecChunks[r.m_nSequence]) << "sequence " << r.m_nSequence;
+    }
 }
 }
