@@ -16,6 +16,8 @@ PACKAGES=(
   protobuf-compiler libprotobuf-dev
   # media
   libavcodec-dev libavutil-dev libavformat-dev libswscale-dev libopus-dev opus-tools libx264-dev ffmpeg sox
+  # voice clips for the microphone tests
+  espeak-ng
   # test peers and infrastructure
   python3 python3-websockets openssh-client iproute2 iptables util-linux xvfb
   # player: windows, screenshots, pointer and key events, video accelerators and display planes

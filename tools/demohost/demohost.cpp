@@ -310,6 +310,9 @@ void CDemoHost::Shutdown()
         fclose(m_pLog);
     m_pLog = nullptr;
     m_bOwnLog = false;
+    if (m_pMicrophoneFile)
+        fclose(m_pMicrophoneFile);
+    m_pMicrophoneFile = nullptr;
     m_pVideo.reset();
     m_pOpus.reset();
     m_pRawTone.reset();
@@ -330,6 +333,7 @@ void CDemoHost::OnIncomingConnection(CStreamConnection *pConnection)
     m_SessionCrypto.ResetSequences();
     pConnection->SetSessionCrypto(&m_SessionCrypto);
     m_nAudioCodec = m_nVideoCodec = 0;
+    m_nMicrophoneChannel = -1;
     m_nStreamStart = m_nConnectTime = HostStreamTime();
     m_nTestFramesTotal = m_nTestFramesSent = 0;
     m_bNetworkTestSession = false;
@@ -425,13 +429,39 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
         }
         LogLine("data", std::to_string(nChannel) + "\t" + std::to_string(frame.GetSequence()) + "\t" +
                             std::to_string(frame.GetPayloadSize()));
+        if (nChannel == m_nMicrophoneChannel && m_pMicrophoneFile)
+            WriteMicrophonePayload(frame);
     }
+}
+
+void CDemoHost::WriteMicrophonePayload(const CStreamFrame &frame)
+{
+    uint32 cub = (uint32)frame.GetPayloadSize();
+    uint16 nSequence = frame.GetSequence();
+    uint8 rgHeader[6] = {(uint8)cub, (uint8)(cub >> 8), (uint8)(cub >> 16), (uint8)(cub >> 24), (uint8)nSequence,
+                         (uint8)(nSequence >> 8)};
+    fwrite(rgHeader, 1, sizeof(rgHeader), m_pMicrophoneFile);
+    if (cub)
+        fwrite(frame.GetPayload(), 1, cub, m_pMicrophoneFile);
+    fflush(m_pMicrophoneFile);
 }
 
 void CDemoHost::HandleControl(CStreamFrame &frame)
 {
     int nType = frame.GetMessageType();
     switch (nType) {
+    case k_EStreamControlStartMicrophoneData: {
+        CStartAudioDataMsg msg;
+        if (frame.BParseMessage(msg) && msg.channel() >= (uint32)k_EStreamChannelDataChannelStart &&
+            msg.channel() <= 255)
+            m_nMicrophoneChannel = (int)msg.channel();
+        if (!m_Options.m_sMicrophoneFile.empty() && !m_pMicrophoneFile)
+            m_pMicrophoneFile = fopen(m_Options.m_sMicrophoneFile.c_str(), "wb");
+        break;
+    }
+    case k_EStreamControlStopMicrophoneData:
+        m_nMicrophoneChannel = -1;
+        break;
     case k_EStreamControlClientHandshake:
         if (m_eState == k_EDemoHostHandshake)
             HandleClientHandshake(frame);
@@ -591,6 +621,9 @@ void CDemoHost::StartStreaming()
             std::string sError;
             bStarted = pFile->BOpen(m_Options.m_sVideoFile.c_str(), &sError);
             m_pVideo = std::move(pFile);
+        } else if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
+            m_pVideo = std::make_unique<CDemoRawVideoSource>(m_Options.m_nWidth, m_Options.m_nHeight);
+            bStarted = true;
         } else {
             auto pEncoder = std::make_unique<CDemoVideoEncoder>();
             bStarted = pEncoder->BInit(m_nVideoCodec, m_Options.m_nWidth, m_Options.m_nHeight, m_Options.m_nFrameRate,
@@ -710,6 +743,14 @@ void CDemoHost::SendMedia(uint32 nNow)
         while (m_nVideoFramesSent < nDue) {
             std::vector<uint8> bitstream;
             bool bKeyframe = false;
+            if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
+                // One uncompressed picture per data packet, the pattern of its frame id (also
+                // after frames were skipped); the connection layer fragments it.
+                uint16 nFrameID = (uint16)m_nVideoFramesSent++;
+                BuildRawVideoPayload(nFrameID, m_Options.m_nWidth, m_Options.m_nHeight, &bitstream);
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, bitstream.data(), bitstream.size());
+                continue;
+            }
             if (!m_pVideo->BNextFrame(&bitstream, &bKeyframe)) {
                 LogEvent("video encoder failed");
                 m_pVideo.reset();
@@ -727,8 +768,12 @@ void CDemoHost::SendMedia(uint32 nNow)
 
     if (m_pOpus || m_pRawTone) {
         uint64 nDue = nElapsed * 100 / k_nStreamTimeSecond + 1;
-        if (nDue > m_nAudioPacketsSent + 10)
+        if (nDue > m_nAudioPacketsSent + 10) {
+            // Packet ids skipped after a stall (a real gap in the sound, not a network loss).
+            LogEvent("audio skipped " + std::to_string((uint16)m_nAudioPacketsSent) + " " +
+                     std::to_string((uint16)(nDue - 2)));
             m_nAudioPacketsSent = nDue - 1;
+        }
         while (m_nAudioPacketsSent < nDue) {
             std::vector<uint8> payload;
             if (m_pOpus)

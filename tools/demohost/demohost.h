@@ -95,6 +95,7 @@ private:
     void FinishEnding(uint32 nNow);
     void DropConnection();
     void SendMedia(uint32 nNow);
+    void WriteMicrophonePayload(const CStreamFrame &frame);
     void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
 
     CDemoHostOptions m_Options;
@@ -117,6 +118,10 @@ private:
     uint32 m_nEndTime = 0;
     uint32 m_nLastStallKeepAlive = 0;
     bool m_bNetworkTestSession = false;
+
+    // Microphone stream of the client (-1: none) and the file its payloads go to.
+    int m_nMicrophoneChannel = -1;
+    FILE *m_pMicrophoneFile = nullptr;
 
     // Media state while streaming.
     std::unique_ptr<IDemoVideoSource> m_pVideo;

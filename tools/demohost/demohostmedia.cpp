@@ -291,6 +291,30 @@ bool CDemoVideoFile::BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
     return false;
 }
 
+void BuildRawVideoPayload(int nFrame, int nWidth, int nHeight, std::vector<uint8> *pOut)
+{
+    CVideoFormat format;
+    format.set_format(k_EVideoFormatYV12);
+    format.set_width((uint32)nWidth);
+    format.set_height((uint32)nHeight);
+    std::string sFormat = format.SerializeAsString();
+    size_t cubY = (size_t)nWidth * nHeight, cubChroma = (size_t)(nWidth / 2) * (nHeight / 2);
+    pOut->assign(1 + sFormat.size() + cubY + 2 * cubChroma, 0);
+    (*pOut)[0] = (uint8)sFormat.size();
+    memcpy(pOut->data() + 1, sFormat.data(), sFormat.size());
+    uint8 *pY = pOut->data() + 1 + sFormat.size();
+    uint8 *pV = pY + cubY;
+    uint8 *pU = pV + cubChroma;
+    DrawTestPattern(nFrame, nWidth, nHeight, pY, nWidth, pU, nWidth / 2, pV, nWidth / 2);
+}
+
+bool CDemoRawVideoSource::BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)
+{
+    BuildRawVideoPayload(m_nFrame++, m_nWidth, m_nHeight, pOut);
+    *pbKeyframe = true;
+    return true;
+}
+
 void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
                      uint16 *punPacketSequence, std::vector<std::vector<uint8>> *pvecPayloads)
 {

@@ -86,6 +86,22 @@ private:
     bool m_bKeyframeRequested = false;
 };
 
+// The test pattern uncompressed: each call gives one whole raw video payload, a length byte,
+// a CVideoFormat (YV12, width, height) of that length, then the Y, V and U planes of the frame.
+class CDemoRawVideoSource : public IDemoVideoSource
+{
+public:
+    CDemoRawVideoSource(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight) {}
+    bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
+
+private:
+    int m_nWidth, m_nHeight;
+    int m_nFrame = 0;
+};
+
+// The raw payload of frame nFrame of the test pattern at that size.
+void BuildRawVideoPayload(int nFrame, int nWidth, int nHeight, std::vector<uint8> *pOut);
+
 // Pictures of an encoded video file (any container libavformat reads, or a raw H.264/HEVC
 // stream), in byte-stream form, from the start again after the last.
 class CDemoVideoFile : public IDemoVideoSource

@@ -25,7 +25,8 @@ const char k_szUsage[] =
     "  --mtu N                    packet size the host sends with, 512..1472 (default 1200)\n"
     "  --advertise-mtu N          mtu sent in the server handshake, 0 for none (default: --mtu)\n"
     "  --audio-codecs LIST        audio offer in order, of opus,raw (default opus,raw)\n"
-    "  --video-codecs LIST        video offer in order, of h264,hevc,av1 (default h264)\n"
+    "  --video-codecs LIST        video offer in order, of h264,hevc,av1,raw (default h264); raw\n"
+    "                             sends the test pattern uncompressed, one picture per packet\n"
     "  --video-file PATH          stream the pictures of an H.264, HEVC or AV1 file (in a loop)\n"
     "                             instead of the test pattern; its codec is the one offered\n"
     "  --width N, --height N      picture size, even, 16..4096 (default 640x360)\n"
@@ -35,6 +36,8 @@ const char k_szUsage[] =
     "  --audio-channels N         audio channels, 1 or 2 (default 2)\n"
     "  --duration SECONDS         end the stream after this long, 0 for never (default 0)\n"
     "  --message-log PATH         log every received message there (default standard output)\n"
+    "  --microphone-file PATH     write each received microphone payload there, behind its\n"
+    "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
     "  --drop-percent N           drop N % of outgoing packets\n"
     "  --duplicate-percent N      send N % of outgoing packets twice\n"
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"
@@ -105,7 +108,7 @@ struct CodecName_t
     const char *m_pszName;
 };
 const CodecName_t k_rgAudioCodecNames[] = {{3, "opus"}, {1, "raw"}};
-const CodecName_t k_rgVideoCodecNames[] = {{4, "h264"}, {5, "hevc"}, {8, "av1"}};
+const CodecName_t k_rgVideoCodecNames[] = {{4, "h264"}, {5, "hevc"}, {8, "av1"}, {1, "raw"}};
 
 template <size_t N>
 int CodecFromName(const CodecName_t (&rg)[N], const char *pszName)
@@ -281,6 +284,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!NeedValue())
                 return false;
             o.m_sMessageLog = pszValue;
+        } else if (strcmp(pszArg, "--microphone-file") == 0) {
+            if (!NeedValue())
+                return false;
+            o.m_sMicrophoneFile = pszValue;
         } else if (strcmp(pszArg, "--key") == 0) {
             if (!NeedValue())
                 return false;
@@ -300,7 +307,7 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!BParseCodecList(pszValue, bAudio ? DemoHostAudioCodecFromName : DemoHostVideoCodecFromName,
                                  bAudio ? &o.m_vecAudioCodecs : &o.m_vecVideoCodecs)) {
                 *pError = std::string("option ") + pszArg + " takes a comma-separated list of distinct names of " +
-                          (bAudio ? "opus,raw" : "h264,hevc,av1") + ", not \"" + pszValue + "\"";
+                          (bAudio ? "opus,raw" : "h264,hevc,av1,raw") + ", not \"" + pszValue + "\"";
                 return false;
             }
         } else if (strcmp(pszArg, "--duration") == 0 || strcmp(pszArg, "--stop-answering-after") == 0) {

@@ -34,6 +34,7 @@ struct CDemoHostOptions
     double m_flDurationSeconds = 0;  // 0: until the client ends the stream
 
     std::string m_sMessageLog;       // received messages, one line each; empty: standard output
+    std::string m_sMicrophoneFile;   // received microphone payloads, each behind u32 length, u16 sequence (LE)
 
     // Misbehaviour.
     int m_nDropPercent = 0;

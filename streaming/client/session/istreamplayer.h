@@ -10,8 +10,10 @@
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
 
+class CAudioFrame;
 class CStreamClient;
 class CStreamFrame;
+class CVideoFrame;
 class IAudioFrame;
 class IVideoFrame;
 
@@ -41,6 +43,12 @@ public:
         m_nVideoWidth = nWidth;
         m_nVideoHeight = nHeight;
     }
+    // Frames for decoders to fill (streamdecodedframes.h): typed for the client's current audio
+    // or video channel, with the data header's id and time and the announced format. The audio
+    // frame's payload is empty and 4-byte aligned; the video frame has none. The caller owns the
+    // frame until it hands it to OnAudioFrame or OnVideoFrame.
+    CAudioFrame *CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp);
+    CVideoFrame *CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp);
     // Decoded frames; the player takes ownership.
     virtual void OnAudioFrame(IAudioFrame *pFrame) = 0;
     virtual void OnVideoFrame(IVideoFrame *pFrame) = 0;

@@ -66,10 +66,11 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
     const Case_t rgCases[] = {
         {"--address", "::1"},           {"--port", "27031"},           {"--port-file", "/tmp/x"},
         {"--key", k_szKey},             {"--key-file", sKeyFile.c_str()}, {"--mtu", "1300"},             {"--advertise-mtu", "1500"},
-        {"--audio-codecs", "raw,opus"}, {"--video-codecs", "av1,h264"}, {"--video-file", "/tmp/v.h264"}, {"--width", "320"},
+        {"--audio-codecs", "raw,opus"}, {"--video-codecs", "av1,h264,raw"}, {"--video-file", "/tmp/v.h264"}, {"--width", "320"},
         {"--height", "240"},            {"--framerate", "30"},         {"--bitrate", "2000"},
         {"--fec-percent", "20"},        {"--audio-channels", "1"},     {"--duration", "2.5"},
-        {"--message-log", "/tmp/log"},  {"--drop-percent", "5"},       {"--duplicate-percent", "3"},
+        {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--drop-percent", "5"},
+        {"--duplicate-percent", "3"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
         {"--stall-negotiation", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},

@@ -1,0 +1,41 @@
+// CStreamDecoderRawVideo: raw picture packets to video frames that share the packet.
+#include "streaming/client/decode/rawvideodecoder.h"
+
+#include <climits>
+
+#include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/client/session/streamdecodedframes.h"
+#include "streaming/common/streamframe.h"
+
+int64 RawVideoPictureBytes(uint32 unWidth, uint32 unHeight)
+{
+    if (unWidth == 0 || unHeight == 0 || unWidth > INT_MAX || unHeight > INT_MAX)
+        return -1;
+    return (int64)unWidth * unHeight + 2 * ((int64)(unWidth / 2) * (unHeight / 2));
+}
+
+void CStreamDecoderRawVideo::DecodePacket(const CStreamFrame &frame)
+{
+    const uint8 *pubPayload = frame.GetPayload();
+    int32 cubPayload = frame.GetPayloadSize();
+    CVideoFormat format;
+    int32 cubFormat = 0;
+    if (cubPayload > 0) {
+        cubFormat = pubPayload[0];
+        if (cubFormat > cubPayload - 1)
+            cubFormat = cubPayload - 1;
+        format.ParsePartialFromArray(pubPayload + 1, cubFormat);
+    }
+    int32 cubSkip = cubPayload > 0 ? cubFormat + 1 : 0;
+    int64 cubPicture = RawVideoPictureBytes(format.width(), format.height());
+    if (cubPicture < 0 || cubPicture > (int64)(cubPayload - cubSkip)) {
+        m_pClient->MarkFrameComplete(k_EStreamingVideoData, frame.GetSequence(),
+                                     k_EStreamFrameResultDroppedDecodeCorrupt);
+        return;
+    }
+    m_pPlayer->SetVideoFormat(format.format(), (int)format.width(), (int)format.height());
+    CVideoFrame *pFrame = m_pPlayer->CreateVideoFrame(0, 0);
+    pFrame->BSharePayload(frame, cubSkip);
+    m_pPlayer->OnVideoFrame(pFrame);
+}

@@ -1,0 +1,21 @@
+// CStreamDecoderRawVideo: uncompressed pictures shown straight from the received packet.
+//
+// Payload of one data packet: a length byte L, a CVideoFormat message of L bytes (format,
+// width, height), then the YV12 picture: Y (width x height bytes), V and U (width / 2 x
+// height / 2 bytes each).
+#pragma once
+
+#include "streaming/client/session/istreamdecoder.h"
+
+class CStreamDecoderRawVideo : public IStreamDecoder
+{
+public:
+    CStreamDecoderRawVideo(CStreamClient *pClient, IStreamPlayer *pPlayer) : IStreamDecoder(pClient, pPlayer) {}
+
+    const char *GetName() const override { return "CStreamDecoderRawVideo"; }
+    void DecodePacket(const CStreamFrame &frame) override;
+};
+
+// Bytes of a YV12 picture of that size, computed in 64 bits; -1 when width or height is not
+// positive or the size does not fit the int that carries it.
+int64 RawVideoPictureBytes(uint32 unWidth, uint32 unHeight);
