@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "streaming/client/session/streamdecodedframes.h"
-#include "tests/streaming/session/sessiontestutil.h"
+#include "tests/streaming/client/session/sessiontestutil.h"
 
 struct KeptAudioFrame_t
 {

@@ -13,7 +13,7 @@
 #include "streaming/client/decode/micencoder.h"
 #include "streaming/client/decode/opusdecoder.h"
 #include "tests/streaming/client/decode/decodetestutil.h"
-#include "tests/streaming/session_demohost/sessiondemohostfixture.h"
+#include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
 #include "tools/demohost/demohostmedia.h"
 
 namespace

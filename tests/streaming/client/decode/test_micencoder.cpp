@@ -8,7 +8,7 @@
 
 #include "streaming/client/decode/micencoder.h"
 #include "tests/streaming/client/decode/decodetestutil.h"
-#include "tests/streaming/session/sessionfixture.h"
+#include "tests/streaming/client/session/sessionfixture.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "streaming/client/decode/rawaudiodecoder.h"
 #include "streaming/client/decode/rawvideodecoder.h"
 #include "tests/streaming/client/decode/decodetestutil.h"
-#include "tests/streaming/session/sessionfixture.h"
+#include "tests/streaming/client/session/sessionfixture.h"
 
 namespace
 {
