@@ -25,7 +25,7 @@ void *operator new(size_t n)
 }
 void operator delete(void *p) noexcept
 {
-    std::free(p);
+    std::free(p); // NOLINT: pairs with the malloc in operator new above
 }
 void operator delete(void *p, size_t) noexcept
 {
@@ -50,7 +50,7 @@ struct Call_t {
     float c[4];
 };
 
-// Does nothing with a draw beyond touching its arguments; can record the calls of one frame.
+// The fake of the tests: logs every draw call (into a vector whose memory is kept between frames).
 class CNullRenderer : public IOverlayRenderer {
 public:
     void SetRenderer(SDL_Renderer *) override {}
@@ -86,21 +86,16 @@ public:
     void Present() override {}
 
     int m_nImages = 0;
-    long m_nSum = 0;
-    bool m_bRecord = false;
     std::vector<Call_t> m_vecCalls;
 
 private:
     void Note(int nOp, IOverlayImage *p, std::initializer_list<int> vals, float r, float g, float b, float a)
     {
-        m_nSum += nOp + (p ? 1 : 0) + *vals.begin() + (int)(r + g + b + a);
-        if (m_bRecord) {
-            Call_t call{nOp, p, {0, 0, 0, 0, 0, 0, 0, 0}, {r, g, b, a}};
-            int i = 0;
-            for (int v : vals)
-                call.v[i++] = v;
-            m_vecCalls.push_back(call);
-        }
+        Call_t call{nOp, p, {0, 0, 0, 0, 0, 0, 0, 0}, {r, g, b, a}};
+        int i = 0;
+        for (int v : vals)
+            call.v[i++] = v;
+        m_vecCalls.push_back(call);
     }
 };
 
@@ -173,14 +168,15 @@ COverlayElement *BuildTray(CNullRenderer *pRenderer)
 struct Tray_t {
     CNullRenderer renderer;
     COverlayElement *pRoot;
+    std::vector<Call_t> vecFrame; // the draw calls of one settled frame
     Tray_t()
     {
         pRoot = BuildTray(&renderer);
         pRoot->Render();
         pRoot->Render();
-        renderer.m_bRecord = true;
+        renderer.m_vecCalls.clear();
         pRoot->Render();
-        renderer.m_bRecord = false;
+        vecFrame = renderer.m_vecCalls;
     }
     ~Tray_t() { delete pRoot; }
 };
@@ -191,10 +187,11 @@ void BM_OverlayFrameNothingDirty(benchmark::State &state)
     long nAllocsBefore = g_nAllocations.load();
     long nFrames = 0;
     for (auto _ : state) {
+        tray.renderer.m_vecCalls.clear();
         tray.pRoot->Render();
         ++nFrames;
     }
-    benchmark::DoNotOptimize(tray.renderer.m_nSum);
+    benchmark::DoNotOptimize(tray.renderer.m_vecCalls.data());
     state.counters["draws"] = (double)tray.renderer.m_vecCalls.size();
     state.counters["allocs_per_frame"] = (double)(g_nAllocations.load() - nAllocsBefore) / (double)(nFrames ? nFrames : 1);
 }
@@ -204,8 +201,9 @@ void BM_SameDrawCallsIssuedDirectly(benchmark::State &state)
 {
     Tray_t tray;
     IOverlayRenderer *pRenderer = &tray.renderer;
-    const std::vector<Call_t> vecCalls = tray.renderer.m_vecCalls;
+    const std::vector<Call_t> vecCalls = tray.vecFrame;
     for (auto _ : state) {
+        tray.renderer.m_vecCalls.clear();
         for (const Call_t &c : vecCalls) {
             switch (c.m_nOp) {
             case 0: pRenderer->DrawImage(c.m_pImage, c.v[0], c.v[1], c.v[2], c.v[3], c.c[0], c.c[1], c.c[2], c.c[3]); break;
@@ -218,7 +216,7 @@ void BM_SameDrawCallsIssuedDirectly(benchmark::State &state)
             }
         }
     }
-    benchmark::DoNotOptimize(tray.renderer.m_nSum);
+    benchmark::DoNotOptimize(tray.renderer.m_vecCalls.data());
     state.counters["draws"] = (double)vecCalls.size();
 }
 BENCHMARK(BM_SameDrawCallsIssuedDirectly);

@@ -80,17 +80,6 @@ float GetOverlayDesignFactor()
     return BIsMobileUI() ? 1.0f : k_flDesignFactor;
 }
 
-int32 OverlayFloatToInt(float flValue)
-{
-    if (!(flValue == flValue))
-        return 0;
-    if (flValue >= (float)k_nOverlayMaxPixels)
-        return k_nOverlayMaxPixels;
-    if (flValue <= -(float)k_nOverlayMaxPixels)
-        return -k_nOverlayMaxPixels;
-    return (int32)flValue;
-}
-
 int32 OverlayDesignUnits(float flValue)
 {
     float fl = roundf(flValue * GetOverlayDesignFactor());
@@ -105,7 +94,7 @@ int32 OverlayDesignUnits(float flValue)
 
 int ScaleToPixels(int nOutputWidth, int nOutputHeight, int nValue, float flScale)
 {
-    return OverlayFloatToInt(roundf(GetOverlayUIScale(nOutputWidth, nOutputHeight) * (float)nValue * flScale));
+    return OverlayRoundToInt(GetOverlayUIScale(nOutputWidth, nOutputHeight) * (float)nValue * flScale);
 }
 
 float PixelsToScale(int nOutputWidth, int nOutputHeight, int nPixels, float flScale)

@@ -85,6 +85,9 @@ COverlayElement::COverlayElement(IOverlayRenderer *pRenderer, COverlayElement *p
         m_nOutputWidth = m_pRenderer->GetWidth();
         m_nOutputHeight = m_pRenderer->GetHeight();
     }
+    m_flUIScale = GetOverlayUIScale(m_nOutputWidth, m_nOutputHeight);
+    for (bool &b : m_bLabelDirty)
+        b = true;
     ++s_nLiveElements;
     InvalidateLayoutBase();
     if (m_pParent)
@@ -148,6 +151,8 @@ void COverlayElement::OnRendererResized()
         m_nOutputWidth = m_pRenderer->GetWidth();
         m_nOutputHeight = m_pRenderer->GetHeight();
     }
+    m_flUIScale = GetOverlayUIScale(m_nOutputWidth, m_nOutputHeight);
+    m_bContentRectValid = false;
     m_bLayoutDirty = true;
     InvalidateLayoutBase();
     for (int i = 0; i < m_vecChildren.Count(); ++i)
@@ -203,10 +208,20 @@ void COverlayElement::ReleaseTextures()
         delete entry.m_pTexture;
         entry.m_pTexture = nullptr;
     }
-    for (OverlayLabel_t &label : m_arrLabels) {
+    for (int i = 0; i < k_nOverlayLabels; ++i)
+        SetLabelTexture(i, nullptr);
+}
+
+void COverlayElement::SetLabelTexture(int nSlot, IOverlayImage *pTexture)
+{
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (label.m_pTexture != pTexture)
         delete label.m_pTexture;
-        label.m_pTexture = nullptr;
-    }
+    label.m_pTexture = pTexture;
+    if (pTexture)
+        m_nLabelTextureMask |= 1u << nSlot;
+    else
+        m_nLabelTextureMask &= ~(1u << nSlot);
 }
 
 void COverlayElement::MarkChildAnchorsDirty()
@@ -296,6 +311,7 @@ void COverlayElement::SetConfine(const char *pszTarget)
 void COverlayElement::MarkSubtreeDirty()
 {
     m_bLayoutDirty = true;
+    m_bContentRectValid = false;
     InvalidateLayoutBase();
     for (int i = 0; i < m_vecChildren.Count(); ++i)
         m_vecChildren[i]->MarkSubtreeDirty();
@@ -442,8 +458,7 @@ void COverlayElement::SetLabelImage(int nSlot, const OverlayImageSource_t *pSour
         return;
     if (source.m_pData)
         label.m_strText.Set("");
-    delete label.m_pTexture;
-    label.m_pTexture = nullptr;
+    SetLabelTexture(nSlot, nullptr);
     label.m_Image = source;
     m_bLabelDirty[nSlot] = true;
     m_bLabelsDirty = true;
@@ -584,13 +599,20 @@ OverlayRect_t COverlayElement::GetRect(bool bWithShake) const
 
 OverlayRect_t COverlayElement::GetContentRect() const
 {
-    OverlayRect_t rc = GetRect(true);
-    int nLeft = ScaleXToPixels(m_nPaddingLeft), nRight = ScaleXToPixels(m_nPaddingRight);
-    int nTop = ScaleYToPixels(m_nPaddingTop), nBottom = ScaleYToPixels(m_nPaddingBottom);
-    rc.x = ClampPixels((int64)rc.x + nLeft);
-    rc.w = ClampPixels(std::max<int64>(0, (int64)rc.w - nLeft - nRight));
-    rc.y = ClampPixels((int64)rc.y + nTop);
-    rc.h = ClampPixels(std::max<int64>(0, (int64)rc.h - nTop - nBottom));
+    if (!m_bContentRectValid) {
+        OverlayRect_t rc = m_rcRect;
+        const float sx = GetEffectiveScaleX(), sy = GetEffectiveScaleY();
+        int nLeft = ScaleToPixels(m_nPaddingLeft, sx), nRight = ScaleToPixels(m_nPaddingRight, sx);
+        int nTop = ScaleToPixels(m_nPaddingTop, sy), nBottom = ScaleToPixels(m_nPaddingBottom, sy);
+        m_rcContentCache.x = ClampPixels((int64)rc.x + nLeft);
+        m_rcContentCache.w = ClampPixels(std::max<int64>(0, (int64)rc.w - nLeft - nRight));
+        m_rcContentCache.y = ClampPixels((int64)rc.y + nTop);
+        m_rcContentCache.h = ClampPixels(std::max<int64>(0, (int64)rc.h - nTop - nBottom));
+        m_bContentRectValid = true;
+    }
+    OverlayRect_t rc = m_rcContentCache;
+    rc.x += m_nShakeOffsetX;
+    rc.y += m_nShakeOffsetY;
     return rc;
 }
 
@@ -704,11 +726,6 @@ bool COverlayElement::Overlaps(const COverlayElement *pOther) const
         return CircleIntersectsRect(b, cax, cay, ra);
     float dx = cax - cbx, dy = cay - cby;
     return (ra + rb) * (ra + rb) >= dx * dx + dy * dy;
-}
-
-int COverlayElement::ScaleToPixels(int nValue, float flScale) const
-{
-    return ::ScaleToPixels(m_nOutputWidth, m_nOutputHeight, nValue, flScale);
 }
 
 int COverlayElement::PixelsToScale(int nPixels, float flScale) const
@@ -1057,6 +1074,7 @@ void COverlayElement::UpdateRect()
     if (!bMoved && !bResized)
         return;
     m_rcRect = rc;
+    m_bContentRectValid = false;
     MarkChildAnchorsDirty();
     if (bMoved)
         RunFrame();
@@ -1165,38 +1183,39 @@ void COverlayElement::RebuildLabels()
         if (!m_bLabelDirty[nSlot])
             continue;
         OverlayLabel_t &label = m_arrLabels[nSlot];
-        delete label.m_pTexture;
-        label.m_pTexture = nullptr;
+        SetLabelTexture(nSlot, nullptr);
+        IOverlayImage *pTexture = nullptr;
         if (m_pRenderer && !label.m_strText.IsEmpty()) {
             int nWrapWidth = GetWrapWidth();
             int nWrapHeight = GetWrapHeight();
             float flBase = label.m_flScale * (float)ScaleXToPixels(m_nTextSize);
             for (int nTry = 0; nTry < 6; ++nTry) {
                 float f = 1.0f - 0.1f * (float)nTry;
-                label.m_pTexture = m_pRenderer->CreateTextImage(label.m_strText.Get(), OverlayFloatToInt(roundf(f * flBase)),
-                                                                nWrapWidth, m_bBold, m_nWrapAlign);
-                if (!label.m_pTexture || nWrapHeight <= 0 || label.m_pTexture->GetHeight() <= nWrapHeight || nTry == 5)
+                pTexture = m_pRenderer->CreateTextImage(label.m_strText.Get(), OverlayRoundToInt(f * flBase), nWrapWidth,
+                                                        m_bBold, m_nWrapAlign);
+                if (!pTexture || nWrapHeight <= 0 || pTexture->GetHeight() <= nWrapHeight || nTry == 5)
                     break;
-                delete label.m_pTexture;
-                label.m_pTexture = nullptr;
+                delete pTexture;
+                pTexture = nullptr;
             }
         } else if (m_pRenderer && label.m_Image.m_pData) {
             if (label.m_Image.m_bNineGrid) {
-                label.m_pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, 0, 0);
+                pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, 0, 0);
             } else {
                 int w, h;
                 if (nSlot == 0) {
-                    w = h = OverlayFloatToInt(roundf(label.m_flScale * (float)(2 * nSide / 3)));
+                    w = h = OverlayRoundToInt(label.m_flScale * (float)(2 * nSide / 3));
                 } else {
-                    w = h = OverlayFloatToInt(roundf(label.m_flScale * (float)(nSide / 3)));
+                    w = h = OverlayRoundToInt(label.m_flScale * (float)(nSide / 3));
                 }
                 if ((nSlot >= 11 && nSlot <= 14) || (nSlot >= 16 && nSlot <= 19)) {
                     w = (int)((float)w * 0.4f);
                     h = (int)((float)h * 0.4f);
                 }
-                label.m_pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, w, h);
+                pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, w, h);
             }
         }
+        SetLabelTexture(nSlot, pTexture);
         if (nSlot == 0 && (m_nWidth == 0 || m_nHeight == 0))
             m_bLayoutDirty = true;
         m_bLabelDirty[nSlot] = false;
@@ -1257,7 +1276,10 @@ void COverlayElement::DrawContent()
     const int x = rc.x, y = rc.y, w = rc.w, h = rc.h;
     const bool bPressed = BPressedLook();
     const float *mod = m_flColorMod;
-    for (int nSlot = 0; nSlot < k_nOverlayLabels; ++nSlot) {
+    const float sx = GetEffectiveScaleX();
+    int nShadowOffset = -1; // computed when the first shadow is drawn
+    for (uint32 nMask = m_nLabelTextureMask; nMask; nMask &= nMask - 1) {
+        const int nSlot = __builtin_ctz(nMask);
         OverlayLabel_t &label = m_arrLabels[nSlot];
         IOverlayImage *pTex = label.m_pTexture;
         if (!pTex)
@@ -1291,7 +1313,7 @@ void COverlayElement::DrawContent()
         else if (m_eTextVerticalAlign == 5)
             py = cy + ch - th;
         if (label.m_nOffsetX != 0)
-            px += ScaleXToPixels(label.m_nOffsetX);
+            px += ScaleToPixels(label.m_nOffsetX, sx);
         if (label.m_nOffsetY != 0)
             py += ScaleYToPixels(label.m_nOffsetY);
         float r = label.m_flColor[0], g = label.m_flColor[1], b = label.m_flColor[2];
@@ -1325,7 +1347,9 @@ void COverlayElement::DrawContent()
             s = (r < 0.5f && g < 0.5f && b < 0.5f) ? 1.0f : 0.0f;
         }
         if (bShadow) {
-            int d = std::max(2, ScaleXToPixels(2));
+            if (nShadowOffset < 0)
+                nShadowOffset = std::max(2, ScaleToPixels(2, sx));
+            const int d = nShadowOffset;
             m_pRenderer->DrawImage(pTex, px + d, py + d, tw, th, s * mod[0], s * mod[1], s * mod[2], mod[3]);
         }
         m_pRenderer->DrawImage(pTex, px, py, tw, th, r * mod[0], g * mod[1], b * mod[2], mod[3]);

@@ -99,7 +99,30 @@ float PixelsToScale(int nOutputWidth, int nOutputHeight, int nPixels, float flSc
 float WidthToScreenFraction(int nOutputWidth, int nOutputHeight, float flValue);
 float HeightToScreenFraction(int nOutputWidth, int nOutputHeight, float flValue);
 // The integer part of a float, NaN as 0, kept within +-k_nOverlayMaxPixels.
-int32 OverlayFloatToInt(float flValue);
+inline int32 OverlayFloatToInt(float flValue)
+{
+    if (!(flValue == flValue))
+        return 0;
+    if (flValue >= (float)k_nOverlayMaxPixels)
+        return k_nOverlayMaxPixels;
+    if (flValue <= -(float)k_nOverlayMaxPixels)
+        return -k_nOverlayMaxPixels;
+    return (int32)flValue;
+}
+// (int)roundf(v), halves away from zero, NaN as 0, kept within +-k_nOverlayMaxPixels; exact for
+// every float, without a library call (layout runs it for every length of every element).
+inline int32 OverlayRoundToInt(float flValue)
+{
+    int32 n = OverlayFloatToInt(flValue);
+    if (n == k_nOverlayMaxPixels || n == -k_nOverlayMaxPixels)
+        return n;
+    float flFraction = flValue - (float)n; // exact: |flValue| < 2^28
+    if (flFraction >= 0.5f)
+        ++n;
+    else if (flFraction <= -0.5f)
+        --n;
+    return n;
+}
 
 bool MatchAttributeName(const char *pszAttribute, const char *pszKnown);
 bool ParseOverlayColor(const char *pszText, float (&rgflColor)[4]);
@@ -173,10 +196,10 @@ public:
     int GetHeight() const { return m_nHeight; }
     void SetMinSize(int nWidth, int nHeight) { m_nMinWidth = nWidth; m_nMinHeight = nHeight; m_bLayoutDirty = true; }
     void SetMaxSize(int nWidth, int nHeight) { m_nMaxWidth = nWidth; m_nMaxHeight = nHeight; m_bLayoutDirty = true; }
-    void SetPaddingLeft(int n) { m_nPaddingLeft = n; m_bLayoutDirty = true; }
-    void SetPaddingRight(int n) { m_nPaddingRight = n; m_bLayoutDirty = true; }
-    void SetPaddingTop(int n) { m_nPaddingTop = n; m_bLayoutDirty = true; }
-    void SetPaddingBottom(int n) { m_nPaddingBottom = n; m_bLayoutDirty = true; }
+    void SetPaddingLeft(int n) { m_nPaddingLeft = n; m_bLayoutDirty = true; m_bContentRectValid = false; }
+    void SetPaddingRight(int n) { m_nPaddingRight = n; m_bLayoutDirty = true; m_bContentRectValid = false; }
+    void SetPaddingTop(int n) { m_nPaddingTop = n; m_bLayoutDirty = true; m_bContentRectValid = false; }
+    void SetPaddingBottom(int n) { m_nPaddingBottom = n; m_bLayoutDirty = true; m_bContentRectValid = false; }
     int GetPaddingLeft() const { return m_nPaddingLeft; }
     int GetPaddingRight() const { return m_nPaddingRight; }
     int GetPaddingTop() const { return m_nPaddingTop; }
@@ -201,7 +224,7 @@ public:
     static bool CircleIntersectsRect(const OverlayRect_t &rect, float cx, float cy, float flRadius);
 
     // --- units on this element's output ---
-    int ScaleToPixels(int nValue, float flScale) const;
+    int ScaleToPixels(int nValue, float flScale) const { return OverlayRoundToInt(m_flUIScale * (float)nValue * flScale); }
     int ScaleXToPixels(int nValue) const { return ScaleToPixels(nValue, GetEffectiveScaleX()); }
     int ScaleYToPixels(int nValue) const { return ScaleToPixels(nValue, GetEffectiveScaleY()); }
     int PixelsToScale(int nPixels, float flScale) const;
@@ -290,6 +313,8 @@ public:
     int GetWrapWidth();
     int GetWrapHeight();
     void DrawStateImage(int nIndex, int x, int y, int w, int h);
+    // Replaces (and deletes) the texture of a label slot.
+    void SetLabelTexture(int nSlot, IOverlayImage *pTexture);
 
     // Live elements in the process (the registry is released when it returns to 0).
     static int GetLiveElementCount();
@@ -351,4 +376,13 @@ public:
     float m_flLabelFill[5] = {0, 0, 0, 0, 0};
     int32 m_nInheritDepth = 0;
     CUtlVector<COverlayElement *> m_vecChildren;
+
+    // Caches of derived values: the UI scale of the output size, and one bit per label slot
+    // that has a texture (drawing visits only those).
+    float m_flUIScale = 1.0f;
+    uint32 m_nLabelTextureMask = 0;
+    // The content rectangle without shake, valid until the rectangle, a padding, a scale of
+    // this element or an ancestor, or the output size changes.
+    mutable bool m_bContentRectValid = false;
+    mutable OverlayRect_t m_rcContentCache;
 };
