@@ -1131,11 +1131,12 @@ void COverlayElement::CreateStateImageTexture(int nIndex, int nWidth, int nHeigh
     if (!BHasStateImage(nIndex) || !m_pRenderer)
         return;
     OverlayStateImage_t &entry = m_rgStateImages[nIndex];
-    const float flDesk = BIsMobileUI() ? 1.0f : 1.0f / 0.75f;
+    // Natural sizes are pixels of the reference output, so the desktop reduction is undone.
+    const float flDesk = BIsMobileUI() ? 1.0f : 0.75f;
     if (entry.m_Source.m_nWidth > 0)
-        nWidth = ScaleToPixels(entry.m_Source.m_nWidth, GetEffectiveScaleX() * flDesk);
+        nWidth = ScaleToPixels(entry.m_Source.m_nWidth, GetEffectiveScaleX() / flDesk);
     if (entry.m_Source.m_nHeight > 0)
-        nHeight = ScaleToPixels(entry.m_Source.m_nHeight, GetEffectiveScaleY() * flDesk);
+        nHeight = ScaleToPixels(entry.m_Source.m_nHeight, GetEffectiveScaleY() / flDesk);
     delete entry.m_pTexture;
     entry.m_pTexture = m_pRenderer->LoadImage(entry.m_Source.m_pData, entry.m_Source.m_cubData, nWidth, nHeight);
 }
