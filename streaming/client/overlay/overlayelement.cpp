@@ -1,0 +1,1382 @@
+// COverlayElement: data, flags, state images and labels, hit tests, activation, anchors and the
+// layout pass, textures and drawing, and the element's life.
+#include "streaming/client/overlay/overlayelement.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "kbase/dbg.h"
+#include "streaming/client/overlay/overlaylayout.h"
+
+namespace {
+
+int s_nNextElementType = 1;
+int s_nLiveElements = 0;
+
+const char *IDOrEmpty(const CUtlString &s)
+{
+    return s.Get();
+}
+
+int32 ClampPixels(int64 v)
+{
+    if (v > k_nOverlayMaxPixels)
+        return k_nOverlayMaxPixels;
+    if (v < -k_nOverlayMaxPixels)
+        return -k_nOverlayMaxPixels;
+    return (int32)v;
+}
+
+bool BTextEquals(const char *a, const char *b)
+{
+    if (!a)
+        a = "";
+    if (!b)
+        b = "";
+    return strcmp(a, b) == 0;
+}
+
+const int k_rgShakeTable[12][2] = {{0, 0},  {0, 0}, {-1, 0}, {-1, 0}, {1, 0}, {1, 0},
+                                   {-1, 1}, {-1, 1}, {1, -1}, {1, -1}, {0, 0}, {0, 0}};
+
+// Label slots below 6 name the fill slots 15..19 through this table.
+int FillSlotIndex(int nSlot)
+{
+    static const int k_rgTranslate[6] = {15, 15, 16, 17, 18, 19};
+    if (nSlot >= 0 && nSlot < 6)
+        nSlot = k_rgTranslate[nSlot];
+    if (nSlot >= 15 && nSlot <= 19)
+        return nSlot - 15;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Type ids and life
+// ---------------------------------------------------------------------------------------------
+
+int COverlayElement::AllocateType()
+{
+    return s_nNextElementType++;
+}
+
+int COverlayElement::Type()
+{
+    static int s_nType = AllocateType();
+    return s_nType;
+}
+
+bool COverlayElement::BIsA(int nType) const
+{
+    return nType == Type();
+}
+
+int COverlayElement::GetLiveElementCount()
+{
+    return s_nLiveElements;
+}
+
+COverlayElement::COverlayElement(IOverlayRenderer *pRenderer, COverlayElement *pParent)
+    : m_pRenderer(pRenderer), m_pParent(pParent)
+{
+    if (m_pRenderer) {
+        m_nOutputWidth = m_pRenderer->GetWidth();
+        m_nOutputHeight = m_pRenderer->GetHeight();
+    }
+    m_flUIScale = GetOverlayUIScale(m_nOutputWidth, m_nOutputHeight);
+    for (bool &b : m_bLabelDirty)
+        b = true;
+    ++s_nLiveElements;
+    InvalidateLayoutBase();
+    if (m_pParent)
+        m_pParent->AddChild(this);
+}
+
+COverlayElement::~COverlayElement()
+{
+    ReleaseTextures();
+    for (OverlayStateImage_t &entry : m_rgStateImages)
+        entry = OverlayStateImage_t();
+
+    // Everything that placed itself against this element forgets it: one anchor per listing, or,
+    // for a listing that came from a confinement, the confinement target.
+    while (m_vecDependents.Count() > 0) {
+        COverlayElement *pDependent = m_vecDependents.Tail();
+        m_vecDependents.FastRemove(m_vecDependents.Count() - 1);
+        if (!pDependent || pDependent == this)
+            continue;
+        if (!pDependent->DropAnchorTo(this) && pDependent->m_pConfineTarget == this) {
+            pDependent->m_pConfineTarget = nullptr;
+            pDependent->m_bLayoutDirty = true;
+        }
+    }
+    RemoveAnchorsTo(nullptr);
+    if (m_pConfineTarget) {
+        m_pConfineTarget->RemoveDependent(this);
+        m_pConfineTarget = nullptr;
+    }
+
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        delete m_vecChildren[i];
+    m_vecChildren.RemoveAll();
+
+    if (--s_nLiveElements == 0)
+        ClearOverlayElementRegistry();
+}
+
+void COverlayElement::ResetState()
+{
+    m_bInteractible = false;
+    m_bNavigable = true;
+    m_bInvertLabelWhenSelected = false;
+    m_bWrap = true;
+    m_bTextShadow = false;
+}
+
+void COverlayElement::AddChild(COverlayElement *pChild)
+{
+    if (pChild)
+        m_vecChildren.AddToTail(pChild);
+}
+
+void COverlayElement::OnChildChanged(COverlayElement *)
+{
+}
+
+void COverlayElement::OnRendererResized()
+{
+    if (m_pRenderer) {
+        m_nOutputWidth = m_pRenderer->GetWidth();
+        m_nOutputHeight = m_pRenderer->GetHeight();
+    }
+    m_flUIScale = GetOverlayUIScale(m_nOutputWidth, m_nOutputHeight);
+    m_bContentRectValid = false;
+    m_bLayoutDirty = true;
+    InvalidateLayoutBase();
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        m_vecChildren[i]->OnRendererResized();
+}
+
+int COverlayElement::GetContentWidth(bool bIncludeContent)
+{
+    if (m_nWidth > 0)
+        return ScaleXToPixels(m_nWidth);
+    if (bIncludeContent && m_arrLabels[0].m_pTexture)
+        return ClampPixels((int64)ScaleXToPixels(m_nPaddingLeft) + m_arrLabels[0].m_pTexture->GetWidth() +
+                           ScaleXToPixels(m_nPaddingRight));
+    return 0;
+}
+
+int COverlayElement::GetContentHeight(bool bIncludeContent)
+{
+    if (m_nHeight > 0)
+        return ScaleYToPixels(m_nHeight);
+    if (bIncludeContent && m_arrLabels[0].m_pTexture)
+        return ClampPixels((int64)ScaleYToPixels(m_nPaddingTop) + m_arrLabels[0].m_pTexture->GetHeight() +
+                           ScaleYToPixels(m_nPaddingBottom));
+    return 0;
+}
+
+void COverlayElement::SetSelected(bool bSelected)
+{
+    m_bSelected = bSelected;
+}
+
+void COverlayElement::Activate(float x, float y)
+{
+    m_flActivateX = x;
+    m_flActivateY = y;
+    if (m_bToggle)
+        SetSelected(!m_bSelected);
+    else if (!m_bSelected)
+        SetSelected(true);
+    if (m_fnAction)
+        m_fnAction(this);
+}
+
+void COverlayElement::Render()
+{
+    if (m_bVisible)
+        LayoutAndDraw();
+}
+
+void COverlayElement::ReleaseTextures()
+{
+    for (OverlayStateImage_t &entry : m_rgStateImages) {
+        delete entry.m_pTexture;
+        entry.m_pTexture = nullptr;
+    }
+    for (int i = 0; i < k_nOverlayLabels; ++i)
+        SetLabelTexture(i, nullptr);
+}
+
+void COverlayElement::SetLabelTexture(int nSlot, IOverlayImage *pTexture)
+{
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (label.m_pTexture != pTexture)
+        delete label.m_pTexture;
+    label.m_pTexture = pTexture;
+    if (pTexture)
+        m_nLabelTextureMask |= 1u << nSlot;
+    else
+        m_nLabelTextureMask &= ~(1u << nSlot);
+}
+
+void COverlayElement::MarkChildAnchorsDirty()
+{
+    for (int i = 0; i < m_vecDependents.Count(); ++i)
+        m_vecDependents[i]->m_bLayoutDirty = true;
+}
+
+void COverlayElement::RunFrame()
+{
+}
+
+void COverlayElement::InvalidateLayout()
+{
+    InvalidateLayoutBase();
+}
+
+void COverlayElement::InvalidateLayoutBase()
+{
+    for (bool &b : m_bLabelDirty)
+        b = true;
+    m_bLabelsDirty = true;
+    m_bTexturesDirty = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Non-virtual setters
+// ---------------------------------------------------------------------------------------------
+
+COverlayElement *COverlayElement::FindElementByID(const char *pszID)
+{
+    if (!pszID || !*pszID)
+        return nullptr;
+    if (strcmp(m_sID.Get(), pszID) == 0)
+        return this;
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        if (COverlayElement *pFound = m_vecChildren[i]->FindElementByID(pszID))
+            return pFound;
+    return nullptr;
+}
+
+void COverlayElement::SetVisible(bool bVisible)
+{
+    if (m_bVisible == bVisible)
+        return;
+    m_bVisible = bVisible;
+    if (m_pParent)
+        m_pParent->OnChildChanged(this);
+}
+
+void COverlayElement::SetToggle(bool b)
+{
+    if (m_bToggle != b) {
+        m_bToggle = b;
+        m_bSelected = false;
+    }
+}
+
+void COverlayElement::SetPosition(float x, float y)
+{
+    RemoveAnchorsTo(nullptr);
+    m_bLayoutDirty = true;
+    m_flPositionX = x;
+    m_flPositionY = y;
+}
+
+void COverlayElement::SetSize(int nWidth, int nHeight)
+{
+    if (nWidth != m_nWidth || nHeight != m_nHeight) {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        m_bLayoutDirty = true;
+    }
+}
+
+void COverlayElement::SetConfine(const char *pszTarget)
+{
+    if (m_pConfineTarget) {
+        m_pConfineTarget->RemoveDependent(this);
+        m_pConfineTarget = nullptr;
+    }
+    m_bConfine = true;
+    m_sConfineTarget.Set(pszTarget);
+    m_bLayoutDirty = true;
+}
+
+void COverlayElement::MarkSubtreeDirty()
+{
+    m_bLayoutDirty = true;
+    m_bContentRectValid = false;
+    InvalidateLayoutBase();
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        m_vecChildren[i]->MarkSubtreeDirty();
+}
+
+void COverlayElement::SetScale(float sx, float sy)
+{
+    if (sx == m_flScaleX && sy == m_flScaleY)
+        return;
+    m_flScaleX = sx;
+    m_flScaleY = sy;
+    MarkSubtreeDirty();
+}
+
+void COverlayElement::GetScale(float *pflX, float *pflY) const
+{
+    if (pflX)
+        *pflX = GetEffectiveScaleX();
+    if (pflY)
+        *pflY = GetEffectiveScaleY();
+}
+
+float COverlayElement::GetEffectiveScaleX() const
+{
+    float fl = m_flScaleX;
+    for (const COverlayElement *p = m_pParent; p; p = p->m_pParent)
+        fl *= p->m_flScaleX;
+    return fl;
+}
+
+float COverlayElement::GetEffectiveScaleY() const
+{
+    float fl = m_flScaleY;
+    for (const COverlayElement *p = m_pParent; p; p = p->m_pParent)
+        fl *= p->m_flScaleY;
+    return fl;
+}
+
+void COverlayElement::SetBackgroundColor(float r, float g, float b, float a)
+{
+    m_flBackgroundColor[0] = r;
+    m_flBackgroundColor[1] = g;
+    m_flBackgroundColor[2] = b;
+    m_flBackgroundColor[3] = a;
+    m_bHasBackgroundColor = true;
+}
+
+void COverlayElement::SetImageColor(float r, float g, float b, float a)
+{
+    m_flImageColor[0] = r;
+    m_flImageColor[1] = g;
+    m_flImageColor[2] = b;
+    m_flImageColor[3] = a;
+}
+
+void COverlayElement::SetColorMod(float r, float g, float b)
+{
+    m_flColorMod[0] = r;
+    m_flColorMod[1] = g;
+    m_flColorMod[2] = b;
+}
+
+void COverlayElement::SetStateImage(int nIndex, const OverlayImageSource_t *pSource)
+{
+    if (nIndex < 0 || nIndex >= k_nOverlayStateImages)
+        return;
+    OverlayImageSource_t empty;
+    const OverlayImageSource_t &source = pSource ? *pSource : empty;
+    OverlayStateImage_t &entry = m_rgStateImages[nIndex];
+    if (!entry.m_bPresent) {
+        entry = OverlayStateImage_t();
+        entry.m_bPresent = true;
+    }
+    if (source.m_pData == entry.m_Source.m_pData)
+        return;
+    delete entry.m_pTexture;
+    entry.m_pTexture = nullptr;
+    entry.m_Source = source;
+    m_bTexturesDirty = true;
+}
+
+void COverlayElement::SetStateImageData(int nIndex, const void *pData, uint64 cubData, bool bNineGrid)
+{
+    OverlayImageSource_t source;
+    source.m_pData = pData;
+    source.m_cubData = cubData;
+    source.m_bNineGrid = bNineGrid;
+    SetStateImage(nIndex, &source);
+}
+
+void COverlayElement::SetStateImageByName(int nIndex, const char *pszName)
+{
+    const OverlayImageSource_t *pGlyph = FindOverlayGlyph(pszName);
+    if (pGlyph)
+        SetStateImage(nIndex, pGlyph);
+    else
+        LogMessage("Couldn't find image %s\n", pszName ? pszName : "");
+}
+
+bool COverlayElement::BHasStateImage(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= k_nOverlayStateImages)
+        return false;
+    const OverlayStateImage_t &entry = m_rgStateImages[nIndex];
+    return entry.m_bPresent && entry.m_Source.m_pData != nullptr;
+}
+
+IOverlayImage *COverlayElement::GetStateImageTexture(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= k_nOverlayStateImages)
+        return nullptr;
+    return m_rgStateImages[nIndex].m_pTexture;
+}
+
+void COverlayElement::SetLabelText(int nSlot, const char *pszText)
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return;
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (BTextEquals(label.m_strText.Get(), pszText))
+        return;
+    if (pszText && *pszText)
+        label.m_Image.m_pData = nullptr;
+    label.m_strText.Set(pszText);
+    m_bLabelDirty[nSlot] = true;
+    m_bLabelsDirty = true;
+}
+
+const char *COverlayElement::GetLabelText(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return "";
+    return m_arrLabels[nSlot].m_strText.Get();
+}
+
+void COverlayElement::SetLabelImage(int nSlot, const OverlayImageSource_t *pSource)
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return;
+    OverlayImageSource_t empty;
+    const OverlayImageSource_t &source = pSource ? *pSource : empty;
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (source.m_pData == label.m_Image.m_pData)
+        return;
+    if (source.m_pData)
+        label.m_strText.Set("");
+    SetLabelTexture(nSlot, nullptr);
+    label.m_Image = source;
+    m_bLabelDirty[nSlot] = true;
+    m_bLabelsDirty = true;
+}
+
+void COverlayElement::SetLabelImageData(int nSlot, const void *pData, uint64 cubData, bool bNineGrid)
+{
+    OverlayImageSource_t source;
+    source.m_pData = pData;
+    source.m_cubData = cubData;
+    source.m_bNineGrid = bNineGrid;
+    SetLabelImage(nSlot, &source);
+}
+
+void COverlayElement::SetLabelOffset(int nSlot, int x, int y)
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return;
+    m_arrLabels[nSlot].m_nOffsetX = x;
+    m_arrLabels[nSlot].m_nOffsetY = y;
+}
+
+void COverlayElement::SetLabelColor(int nSlot, float r, float g, float b)
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return;
+    m_arrLabels[nSlot].m_flColor[0] = r;
+    m_arrLabels[nSlot].m_flColor[1] = g;
+    m_arrLabels[nSlot].m_flColor[2] = b;
+}
+
+void COverlayElement::SetLabelScale(int nSlot, float flScale)
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return;
+    if (m_arrLabels[nSlot].m_flScale == flScale)
+        return;
+    m_arrLabels[nSlot].m_flScale = flScale;
+    m_bLabelDirty[nSlot] = true;
+    m_bLabelsDirty = true;
+}
+
+float COverlayElement::GetLabelScale(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return 1.0f;
+    return m_arrLabels[nSlot].m_flScale;
+}
+
+void COverlayElement::SetLabelTag(int nSlot, const char *pszTag)
+{
+    if (nSlot >= 0 && nSlot < k_nOverlayLabels)
+        m_arrLabels[nSlot].m_strTag.Set(pszTag);
+}
+
+const char *COverlayElement::GetLabelTag(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return "";
+    return m_arrLabels[nSlot].m_strTag.Get();
+}
+
+void COverlayElement::SetLabelFill(int nSlot, float flFill)
+{
+    int i = FillSlotIndex(nSlot);
+    if (i >= 0)
+        m_flLabelFill[i] = flFill;
+}
+
+float COverlayElement::GetLabelFill(int nSlot) const
+{
+    int i = FillSlotIndex(nSlot);
+    return i >= 0 ? m_flLabelFill[i] : 0.0f;
+}
+
+void COverlayElement::ClearLabel(int nSlot)
+{
+    SetLabelText(nSlot, "");
+    SetLabelImage(nSlot, nullptr);
+    SetLabelFill(nSlot, 0.0f);
+}
+
+void COverlayElement::ClearLabels()
+{
+    for (int i = 0; i < k_nOverlayLabels; ++i)
+        ClearLabel(i);
+}
+
+IOverlayImage *COverlayElement::GetLabelTexture(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= k_nOverlayLabels)
+        return nullptr;
+    return m_arrLabels[nSlot].m_pTexture;
+}
+
+void COverlayElement::SetTextSize(int n)
+{
+    if (n != m_nTextSize) {
+        m_nTextSize = n;
+        m_bTexturesDirty = true;
+    }
+}
+
+void COverlayElement::SetTextAlign(int eAlign)
+{
+    m_eTextAlign = eAlign;
+    m_nWrapAlign = eAlign == k_EOverlayTextAlignCenter ? 1 : (eAlign == k_EOverlayTextAlignRight ? 2 : 0);
+}
+
+bool COverlayElement::GetPressState(float *pflX, float *pflY) const
+{
+    if (pflX)
+        *pflX = m_flActivateX;
+    if (pflY)
+        *pflY = m_flActivateY;
+    return m_bSelected;
+}
+
+void COverlayElement::ReleasePress()
+{
+    if (m_bSelected && !m_bToggle)
+        SetSelected(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry and hit tests
+// ---------------------------------------------------------------------------------------------
+
+OverlayRect_t COverlayElement::GetRect(bool bWithShake) const
+{
+    OverlayRect_t rc = m_rcRect;
+    if (bWithShake) {
+        rc.x += m_nShakeOffsetX;
+        rc.y += m_nShakeOffsetY;
+    }
+    return rc;
+}
+
+OverlayRect_t COverlayElement::GetContentRect() const
+{
+    if (!m_bContentRectValid) {
+        OverlayRect_t rc = m_rcRect;
+        const float sx = GetEffectiveScaleX(), sy = GetEffectiveScaleY();
+        int nLeft = ScaleToPixels(m_nPaddingLeft, sx), nRight = ScaleToPixels(m_nPaddingRight, sx);
+        int nTop = ScaleToPixels(m_nPaddingTop, sy), nBottom = ScaleToPixels(m_nPaddingBottom, sy);
+        m_rcContentCache.x = ClampPixels((int64)rc.x + nLeft);
+        m_rcContentCache.w = ClampPixels(std::max<int64>(0, (int64)rc.w - nLeft - nRight));
+        m_rcContentCache.y = ClampPixels((int64)rc.y + nTop);
+        m_rcContentCache.h = ClampPixels(std::max<int64>(0, (int64)rc.h - nTop - nBottom));
+        m_bContentRectValid = true;
+    }
+    OverlayRect_t rc = m_rcContentCache;
+    rc.x += m_nShakeOffsetX;
+    rc.y += m_nShakeOffsetY;
+    return rc;
+}
+
+void COverlayElement::GetCenter(float *pflX, float *pflY) const
+{
+    float x = m_flPositionX, y = m_flPositionY;
+    if (m_vecAnchors.Count() > 0) {
+        OverlayRect_t rc = GetRect(true);
+        x = m_nOutputWidth > 0 ? (float)(rc.x + rc.w / 2) / (float)m_nOutputWidth : 0.0f;
+        y = m_nOutputHeight > 0 ? (float)(rc.y + rc.h / 2) / (float)m_nOutputHeight : 0.0f;
+    }
+    if (pflX)
+        *pflX = x;
+    if (pflY)
+        *pflY = y;
+}
+
+void COverlayElement::GetRelativePoint(float x, float y, float *pflX, float *pflY) const
+{
+    OverlayRect_t rc = GetContentRect();
+    if (pflX)
+        *pflX = rc.w > 0 ? (x * (float)m_nOutputWidth - (float)rc.x) / (float)rc.w : -1.0f;
+    if (pflY)
+        *pflY = rc.h > 0 ? (y * (float)m_nOutputHeight - (float)rc.y) / (float)rc.h : -1.0f;
+}
+
+bool COverlayElement::HitTest(float x, float y, float flRadius)
+{
+    if (!m_bVisible)
+        return false;
+    float px = x * (float)m_nOutputWidth, py = y * (float)m_nOutputHeight;
+    OverlayRect_t rc = GetRect(true);
+    if (m_eShape == k_EOverlayShapeSquare) {
+        return (float)rc.x - flRadius <= px && px < (float)rc.x + (float)rc.w + flRadius &&
+               (float)rc.y - flRadius <= py && py < (float)rc.y + (float)rc.h + flRadius;
+    }
+    if (m_eShape == k_EOverlayShapeCircle) {
+        float R = (float)std::max(rc.w, rc.h) * 0.5f + flRadius;
+        float cx = (float)rc.x + (float)rc.w * 0.5f, cy = (float)rc.y + (float)rc.h * 0.5f;
+        float dx = px - cx, dy = py - cy;
+        return R * R >= dx * dx + dy * dy;
+    }
+    return false;
+}
+
+float COverlayElement::GetArea() const
+{
+    OverlayRect_t rc = GetRect(true);
+    if (m_eShape == k_EOverlayShapeSquare)
+        return (float)rc.w * (float)rc.h;
+    if (m_eShape == k_EOverlayShapeCircle) {
+        float r = (float)std::max(rc.w, rc.h) / 2.0f;
+        return (float)M_PI * r * r;
+    }
+    return 0.0f;
+}
+
+static bool RectsIntersect(const OverlayRect_t &a, const OverlayRect_t &b)
+{
+    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0)
+        return false;
+    return (int64)a.x < (int64)b.x + b.w && (int64)b.x < (int64)a.x + a.w && (int64)a.y < (int64)b.y + b.h &&
+           (int64)b.y < (int64)a.y + a.h;
+}
+
+bool COverlayElement::CircleIntersectsRect(const OverlayRect_t &rect, float cx, float cy, float flRadius)
+{
+    float x = std::min(std::max(cx, (float)rect.x), (float)rect.x + (float)rect.w - 1.0f);
+    float y = std::min(std::max(cy, (float)rect.y), (float)rect.y + (float)rect.h - 1.0f);
+    float dx = cx - x, dy = cy - y;
+    return flRadius * flRadius >= dx * dx + dy * dy;
+}
+
+bool COverlayElement::IntersectsRect(const OverlayRect_t &rect) const
+{
+    OverlayRect_t rc = GetRect(true);
+    if (m_eShape == k_EOverlayShapeSquare)
+        return RectsIntersect(rc, rect);
+    if (m_eShape == k_EOverlayShapeCircle)
+        return CircleIntersectsRect(rect, (float)rc.x + (float)rc.w * 0.5f, (float)rc.y + (float)rc.h * 0.5f,
+                                    (float)std::max(rc.w, rc.h) * 0.5f);
+    return false;
+}
+
+bool COverlayElement::IntersectsNormalizedRect(float x0, float y0, float x1, float y1) const
+{
+    int ax = OverlayFloatToInt(roundf(x0 * (float)m_nOutputWidth)), ay = OverlayFloatToInt(roundf(y0 * (float)m_nOutputHeight));
+    int bx = OverlayFloatToInt(roundf(x1 * (float)m_nOutputWidth)), by = OverlayFloatToInt(roundf(y1 * (float)m_nOutputHeight));
+    OverlayRect_t rc;
+    rc.x = std::min(ax, bx);
+    rc.y = std::min(ay, by);
+    rc.w = std::abs(ax - bx);
+    rc.h = std::abs(ay - by);
+    return IntersectsRect(rc);
+}
+
+bool COverlayElement::Overlaps(const COverlayElement *pOther) const
+{
+    if (!pOther || !m_bVisible || !pOther->m_bVisible)
+        return false;
+    OverlayRect_t a = GetRect(true), b = pOther->GetRect(true);
+    bool bCircleA = m_eShape == k_EOverlayShapeCircle, bCircleB = pOther->m_eShape == k_EOverlayShapeCircle;
+    float ra = (float)std::max(a.w, a.h) * 0.5f, rb = (float)std::max(b.w, b.h) * 0.5f;
+    float cax = (float)a.x + (float)a.w * 0.5f, cay = (float)a.y + (float)a.h * 0.5f;
+    float cbx = (float)b.x + (float)b.w * 0.5f, cby = (float)b.y + (float)b.h * 0.5f;
+    if (!bCircleA && !bCircleB)
+        return RectsIntersect(a, b);
+    if (!bCircleA && bCircleB)
+        return CircleIntersectsRect(a, cbx, cby, rb);
+    if (bCircleA && !bCircleB)
+        return CircleIntersectsRect(b, cax, cay, ra);
+    float dx = cax - cbx, dy = cay - cby;
+    return (ra + rb) * (ra + rb) >= dx * dx + dy * dy;
+}
+
+int COverlayElement::PixelsToScale(int nPixels, float flScale) const
+{
+    return OverlayFloatToInt(::PixelsToScale(m_nOutputWidth, m_nOutputHeight, nPixels, flScale));
+}
+
+float COverlayElement::GetWidthFraction() const
+{
+    return WidthToScreenFraction(m_nOutputWidth, m_nOutputHeight, (float)m_nWidth * GetEffectiveScaleX());
+}
+
+float COverlayElement::GetHeightFraction() const
+{
+    return HeightToScreenFraction(m_nOutputWidth, m_nOutputHeight, (float)m_nHeight * GetEffectiveScaleY());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Anchors
+// ---------------------------------------------------------------------------------------------
+
+void COverlayElement::RemoveDependent(COverlayElement *pElement)
+{
+    int i = m_vecDependents.Find(pElement);
+    if (i >= 0) {
+        m_vecDependents[i] = m_vecDependents.Tail();
+        m_vecDependents.FastRemove(m_vecDependents.Count() - 1);
+    }
+}
+
+void COverlayElement::SetAnchor(int eHere, int eThere, const char *pszTarget, COverlayElement *pTarget, int x, int y,
+                                bool bAnchorX, bool bAnchorY)
+{
+    if (eHere == k_EOverlayAnchorNone)
+        return;
+    if (pszTarget && BOverlayNameEquals(pszTarget, "parent")) {
+        pTarget = m_pParent;
+        pszTarget = nullptr;
+    }
+    int iFound = -1;
+    for (int i = m_vecAnchors.Count() - 1; i >= 0; --i) {
+        if (m_vecAnchors[i]->m_eHere == eHere) {
+            iFound = i;
+            break;
+        }
+    }
+    if (eThere == k_EOverlayAnchorNone) {
+        if (iFound < 0)
+            return;
+        OverlayAnchor_t *pAnchor = m_vecAnchors[iFound];
+        if (pAnchor->m_pTarget)
+            pAnchor->m_pTarget->RemoveDependent(this);
+        delete pAnchor;
+        m_vecAnchors[iFound] = m_vecAnchors.Tail();
+        m_vecAnchors.FastRemove(m_vecAnchors.Count() - 1);
+        m_bLayoutDirty = true;
+        return;
+    }
+    if (iFound < 0) {
+        iFound = m_vecAnchors.AddToTail(new OverlayAnchor_t);
+    }
+    OverlayAnchor_t *pAnchor = m_vecAnchors[iFound];
+    if (pAnchor->m_eHere != eHere) {
+        pAnchor->m_eHere = eHere;
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_eThere != eThere) {
+        pAnchor->m_eThere = eThere;
+        m_bLayoutDirty = true;
+    }
+    if (!BTextEquals(pAnchor->m_strTarget.Get(), pszTarget)) {
+        if (pAnchor->m_pTarget)
+            pAnchor->m_pTarget->RemoveDependent(this);
+        pAnchor->m_pTarget = nullptr;
+        pAnchor->m_strTarget.Set(pszTarget);
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_pTarget != pTarget) {
+        if (pAnchor->m_pTarget)
+            pAnchor->m_pTarget->RemoveDependent(this);
+        pAnchor->m_pTarget = pTarget;
+        if (pTarget)
+            pTarget->AddDependent(this);
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_nX != x) {
+        pAnchor->m_nX = x;
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_nY != y) {
+        pAnchor->m_nY = y;
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_bAnchorX != bAnchorX) {
+        pAnchor->m_bAnchorX = bAnchorX;
+        m_bLayoutDirty = true;
+    }
+    if (pAnchor->m_bAnchorY != bAnchorY) {
+        pAnchor->m_bAnchorY = bAnchorY;
+        m_bLayoutDirty = true;
+    }
+}
+
+void COverlayElement::RemoveAnchorsTo(COverlayElement *pTarget)
+{
+    for (int i = m_vecAnchors.Count() - 1; i >= 0; --i) {
+        if (i >= m_vecAnchors.Count())
+            continue;
+        OverlayAnchor_t *pAnchor = m_vecAnchors[i];
+        if (pTarget == nullptr || pAnchor->m_pTarget == pTarget)
+            SetAnchor(pAnchor->m_eHere, k_EOverlayAnchorNone, nullptr, nullptr, 0, 0, true, true);
+    }
+}
+
+bool COverlayElement::DropAnchorTo(COverlayElement *pTarget)
+{
+    for (int i = m_vecAnchors.Count() - 1; i >= 0; --i) {
+        if (m_vecAnchors[i]->m_pTarget == pTarget) {
+            delete m_vecAnchors[i];
+            m_vecAnchors[i] = m_vecAnchors.Tail();
+            m_vecAnchors.FastRemove(m_vecAnchors.Count() - 1);
+            m_bLayoutDirty = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void COverlayElement::ApplyDefaultAnchors()
+{
+    if (m_vecAnchors.Count() > 0)
+        return;
+    int w = m_nWidth, h = m_nHeight;
+    auto tie = [this](int p) { SetAnchor(p, p, nullptr, m_pParent, 0, 0, true, true); };
+    bool bMin = m_nMinWidth > 0 && m_nMinHeight > 0;
+    if (w > 0 && (h > 0 || bMin)) {
+        tie(k_EOverlayAnchorCenter);
+        return;
+    }
+    if (w <= 0 && bMin) {
+        tie(k_EOverlayAnchorCenter);
+        return;
+    }
+    if (w == 0) {
+        tie(k_EOverlayAnchorW);
+        tie(k_EOverlayAnchorE);
+    }
+    if (h == 0) {
+        tie(k_EOverlayAnchorN);
+        tie(k_EOverlayAnchorS);
+    }
+}
+
+bool COverlayElement::ResolveAnchorTarget(const char *pszName, COverlayElement *&pTarget, OverlayRect_t *pRect)
+{
+    OverlayRect_t rcDisplay;
+    rcDisplay.w = m_nOutputWidth;
+    rcDisplay.h = m_nOutputHeight;
+    if (!pTarget) {
+        if (pszName && strcmp(pszName, "display") == 0) {
+            if (pRect)
+                *pRect = rcDisplay;
+            return true;
+        }
+        if (!pszName || !*pszName || strcmp(pszName, "parent") == 0) {
+            if (!m_pParent) {
+                if (pRect)
+                    *pRect = rcDisplay;
+                return true;
+            }
+            pTarget = m_pParent;
+            m_pParent->AddDependent(this);
+        } else {
+            COverlayElement *pFound = nullptr;
+            for (COverlayElement *pScope = m_pParent; pScope && !pFound; pScope = pScope->m_pParent)
+                pFound = pScope->FindElementByID(pszName);
+            if (!pFound) {
+                LogMessage("Couldn't resolve anchor %s in %s\n", pszName, IDOrEmpty(m_sID));
+                return false;
+            }
+            pTarget = pFound;
+            pFound->AddDependent(this);
+        }
+    }
+    pTarget->UpdateRect();
+    if (pRect)
+        *pRect = pTarget->m_rcRect;
+    return true;
+}
+
+static void PointOfRect(const OverlayRect_t &rc, int ePoint, int64 &x, int64 &y)
+{
+    switch (ePoint) {
+    case k_EOverlayAnchorN: x = rc.x + rc.w / 2; y = rc.y; break;
+    case k_EOverlayAnchorNE: x = (int64)rc.x + rc.w; y = rc.y; break;
+    case k_EOverlayAnchorE: x = (int64)rc.x + rc.w; y = rc.y + rc.h / 2; break;
+    case k_EOverlayAnchorSE: x = (int64)rc.x + rc.w; y = (int64)rc.y + rc.h; break;
+    case k_EOverlayAnchorS: x = rc.x + rc.w / 2; y = (int64)rc.y + rc.h; break;
+    case k_EOverlayAnchorSW: x = rc.x; y = (int64)rc.y + rc.h; break;
+    case k_EOverlayAnchorW: x = rc.x; y = rc.y + rc.h / 2; break;
+    case k_EOverlayAnchorNW: x = rc.x; y = rc.y; break;
+    case k_EOverlayAnchorCenter: x = rc.x + rc.w / 2; y = rc.y + rc.h / 2; break;
+    default: x = 0; y = 0; break;
+    }
+}
+
+void COverlayElement::GetAnchorPoint(OverlayAnchor_t *pAnchor, int *px, int *py)
+{
+    int64 x = 0, y = 0;
+    OverlayRect_t rc;
+    if (pAnchor && ResolveAnchorTarget(pAnchor->m_strTarget.Get(), pAnchor->m_pTarget, &rc)) {
+        if (pAnchor->m_eThere >= k_EOverlayAnchorN && pAnchor->m_eThere <= k_EOverlayAnchorCenter)
+            PointOfRect(rc, pAnchor->m_eThere, x, y);
+        else
+            LogMessage("Unexpected anchor %d in %s\n", pAnchor->m_eThere, IDOrEmpty(m_sID));
+        x += ScaleXToPixels(pAnchor->m_nX);
+        y += ScaleYToPixels(pAnchor->m_nY);
+    }
+    if (px)
+        *px = ClampPixels(x);
+    if (py)
+        *py = ClampPixels(y);
+}
+
+void COverlayElement::ComputeRect(int *px, int *py, int *pw, int *ph, bool bIncludeContent)
+{
+    int64 W = GetContentWidth(bIncludeContent), H = GetContentHeight(bIncludeContent);
+    // Placement without anchors: the content size centred on the stored normalised position.
+    auto unanchoredX = [&]() {
+        return (int64)OverlayFloatToInt(roundf((float)m_nOutputWidth * m_flPositionX - (float)W * 0.5f));
+    };
+    auto unanchoredY = [&]() {
+        return (int64)OverlayFloatToInt(roundf((float)m_nOutputHeight * m_flPositionY - (float)H * 0.5f));
+    };
+    int64 x, y, w, h;
+    if (m_vecAnchors.Count() == 0) {
+        x = unanchoredX();
+        y = unanchoredY();
+        w = W;
+        h = H;
+    } else {
+        if (m_nMinWidth > 0)
+            W = std::max<int64>(W, ScaleXToPixels(m_nMinWidth));
+        if (m_nMaxWidth > 0)
+            W = std::min<int64>(W, ScaleXToPixels(m_nMaxWidth));
+        if (m_nMinHeight > 0)
+            H = std::max<int64>(H, ScaleYToPixels(m_nMinHeight));
+        if (m_nMaxHeight > 0)
+            H = std::min<int64>(H, ScaleYToPixels(m_nMaxHeight));
+        int64 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+        bool bHaveX = false, bHaveY = false;
+        const int64 W2 = W / 2, H2 = H / 2;
+        for (int i = 0; i < m_vecAnchors.Count(); ++i) {
+            OverlayAnchor_t *pAnchor = m_vecAnchors[i];
+            int tx32 = 0, ty32 = 0;
+            GetAnchorPoint(pAnchor, &tx32, &ty32);
+            if (i >= m_vecAnchors.Count() || m_vecAnchors[i] != pAnchor)
+                break; // the anchor list changed while a target was brought up to date
+            int64 tx = tx32, ty = ty32;
+            int64 x0, x1, y0, y1;
+            switch (pAnchor->m_eHere) {
+            case k_EOverlayAnchorN: x0 = tx - W2; x1 = tx + W2; y0 = ty; y1 = ty + H; break;
+            case k_EOverlayAnchorNE: x0 = tx - W; x1 = tx; y0 = ty; y1 = ty + H; break;
+            case k_EOverlayAnchorE: x0 = tx - W; x1 = tx; y0 = ty - H2; y1 = ty + H2; break;
+            case k_EOverlayAnchorSE: x0 = tx - W; x1 = tx; y0 = ty - H; y1 = ty; break;
+            case k_EOverlayAnchorS: x0 = tx - W2; x1 = tx + W2; y0 = ty - H; y1 = ty; break;
+            case k_EOverlayAnchorSW: x0 = tx; x1 = tx + W; y0 = ty - H; y1 = ty; break;
+            case k_EOverlayAnchorW: x0 = tx; x1 = tx + W; y0 = ty - H2; y1 = ty + H2; break;
+            case k_EOverlayAnchorNW: x0 = tx; x1 = tx + W; y0 = ty; y1 = ty + H; break;
+            case k_EOverlayAnchorCenter: x0 = tx - W2; x1 = tx + W2; y0 = ty - H2; y1 = ty + H2; break;
+            default:
+                LogMessage("Unexpected anchor %d in %s\n", pAnchor->m_eHere, IDOrEmpty(m_sID));
+                continue;
+            }
+            if (pAnchor->m_bAnchorX) {
+                minX = std::min(minX, x0);
+                maxX = std::max(maxX, x1);
+                bHaveX = true;
+            }
+            if (pAnchor->m_bAnchorY) {
+                minY = std::min(minY, y0);
+                maxY = std::max(maxY, y1);
+                bHaveY = true;
+            }
+        }
+        // An axis that no anchor constrains keeps the unanchored placement instead of the
+        // untouched extremes (whose difference does not fit 32 bits).
+        if (bHaveX) {
+            x = minX;
+            w = maxX - minX;
+        } else {
+            x = unanchoredX();
+            w = W;
+        }
+        if (bHaveY) {
+            y = minY;
+            h = maxY - minY;
+        } else {
+            y = unanchoredY();
+            h = H;
+        }
+    }
+    x = ClampPixels(x);
+    y = ClampPixels(y);
+    w = ClampPixels(w);
+    h = ClampPixels(h);
+
+    OverlayRect_t rcConfine;
+    if (m_bConfine && ResolveAnchorTarget(m_sConfineTarget.Get(), m_pConfineTarget, &rcConfine)) {
+        x = std::max<int64>(x, rcConfine.x);
+        if (x + w > (int64)rcConfine.x + rcConfine.w) {
+            x = (int64)rcConfine.x + rcConfine.w - w;
+            if (x < rcConfine.x) {
+                x = rcConfine.x;
+                w = rcConfine.w;
+            }
+        }
+        y = std::max<int64>(y, rcConfine.y);
+        if (y + h > (int64)rcConfine.y + rcConfine.h) {
+            y = (int64)rcConfine.y + rcConfine.h - h;
+            if (y < rcConfine.y) {
+                y = rcConfine.y;
+                h = rcConfine.h;
+            }
+        }
+    }
+    if (px)
+        *px = ClampPixels(x);
+    if (py)
+        *py = ClampPixels(y);
+    if (pw)
+        *pw = ClampPixels(w);
+    if (ph)
+        *ph = ClampPixels(h);
+}
+
+void COverlayElement::UpdateRect()
+{
+    if (!m_bLayoutDirty)
+        return;
+    m_bLayoutDirty = false;
+    OverlayRect_t rc;
+    ComputeRect(&rc.x, &rc.y, &rc.w, &rc.h, true);
+    bool bMoved = rc.x != m_rcRect.x || rc.y != m_rcRect.y;
+    bool bResized = rc.w != m_rcRect.w || rc.h != m_rcRect.h;
+    if (!bMoved && !bResized)
+        return;
+    m_rcRect = rc;
+    m_bContentRectValid = false;
+    MarkChildAnchorsDirty();
+    if (bMoved)
+        RunFrame();
+    if (bResized)
+        InvalidateLayout();
+}
+
+void COverlayElement::LayoutAndDraw()
+{
+    for (int nPass = 1;; ++nPass) {
+        UpdateRect();
+        if (m_bTexturesDirty)
+            Arrange();
+        if (m_bLabelsDirty)
+            RebuildLabels();
+        if (nPass == 4) {
+            LogMessage("Element '%s' still had anchors changed after %d iterations\n", IDOrEmpty(m_sID), 4);
+            break;
+        }
+        if (!m_bLayoutDirty)
+            break;
+    }
+    if (m_bShaking)
+        StepShake();
+    DrawBackground();
+    DrawContent();
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        m_vecChildren[i]->Render();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures and drawing
+// ---------------------------------------------------------------------------------------------
+
+void COverlayElement::Arrange()
+{
+    for (OverlayStateImage_t &entry : m_rgStateImages) {
+        delete entry.m_pTexture;
+        entry.m_pTexture = nullptr;
+    }
+    OverlayRect_t rc = GetRect(true);
+    for (int i = 0; i <= 2; ++i)
+        CreateStateImageTexture(i, rc.w, rc.h);
+    OverlayRect_t rcContent = GetContentRect();
+    if (rcContent.w > 0 && rcContent.h > 0)
+        for (int i = 3; i <= 5; ++i)
+            CreateStateImageTexture(i, rcContent.w, rcContent.h);
+    m_bTexturesDirty = false;
+    RebuildLabels();
+}
+
+void COverlayElement::CreateStateImageTexture(int nIndex, int nWidth, int nHeight)
+{
+    if (!BHasStateImage(nIndex) || !m_pRenderer)
+        return;
+    OverlayStateImage_t &entry = m_rgStateImages[nIndex];
+    // Natural sizes are pixels of the reference output, so the desktop reduction is undone.
+    const float flDesk = BIsMobileUI() ? 1.0f : 0.75f;
+    if (entry.m_Source.m_nWidth > 0)
+        nWidth = ScaleToPixels(entry.m_Source.m_nWidth, GetEffectiveScaleX() / flDesk);
+    if (entry.m_Source.m_nHeight > 0)
+        nHeight = ScaleToPixels(entry.m_Source.m_nHeight, GetEffectiveScaleY() / flDesk);
+    delete entry.m_pTexture;
+    entry.m_pTexture = m_pRenderer->LoadImage(entry.m_Source.m_pData, entry.m_Source.m_cubData, nWidth, nHeight);
+}
+
+OverlayRect_t COverlayElement::GetSquareContentRect() const
+{
+    OverlayRect_t rc = GetContentRect();
+    if (rc.w > rc.h) {
+        rc.x += (rc.w - rc.h) >> 1;
+        rc.w = rc.h;
+    } else if (rc.h > rc.w) {
+        rc.y += (rc.h - rc.w) >> 1;
+        rc.h = rc.w;
+    }
+    return rc;
+}
+
+int COverlayElement::GetWrapWidth()
+{
+    if (!m_bWrap)
+        return 0;
+    int w = 0;
+    ComputeRect(nullptr, nullptr, &w, nullptr, false);
+    if (w > 0)
+        w = ClampPixels((int64)w - ScaleXToPixels(m_nPaddingLeft + m_nPaddingRight));
+    return std::max(w, 0);
+}
+
+int COverlayElement::GetWrapHeight()
+{
+    if (!m_bWrap)
+        return 0;
+    int h = 0;
+    ComputeRect(nullptr, nullptr, nullptr, &h, false);
+    if (h > 0)
+        h = ClampPixels((int64)h - ScaleYToPixels(m_nPaddingTop + m_nPaddingBottom));
+    return std::max(h, 0);
+}
+
+void COverlayElement::RebuildLabels()
+{
+    OverlayRect_t rcSquare = GetSquareContentRect();
+    const int nSide = rcSquare.w;
+    for (int nSlot = 0; nSlot < k_nOverlayLabels; ++nSlot) {
+        if (!m_bLabelDirty[nSlot])
+            continue;
+        OverlayLabel_t &label = m_arrLabels[nSlot];
+        SetLabelTexture(nSlot, nullptr);
+        IOverlayImage *pTexture = nullptr;
+        if (m_pRenderer && !label.m_strText.IsEmpty()) {
+            int nWrapWidth = GetWrapWidth();
+            int nWrapHeight = GetWrapHeight();
+            float flBase = label.m_flScale * (float)ScaleXToPixels(m_nTextSize);
+            for (int nTry = 0; nTry < 6; ++nTry) {
+                float f = 1.0f - 0.1f * (float)nTry;
+                pTexture = m_pRenderer->CreateTextImage(label.m_strText.Get(), OverlayRoundToInt(f * flBase), nWrapWidth,
+                                                        m_bBold, m_nWrapAlign);
+                if (!pTexture || nWrapHeight <= 0 || pTexture->GetHeight() <= nWrapHeight || nTry == 5)
+                    break;
+                delete pTexture;
+                pTexture = nullptr;
+            }
+        } else if (m_pRenderer && label.m_Image.m_pData) {
+            if (label.m_Image.m_bNineGrid) {
+                pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, 0, 0);
+            } else {
+                int w, h;
+                if (nSlot == 0) {
+                    w = h = OverlayRoundToInt(label.m_flScale * (float)(2 * nSide / 3));
+                } else {
+                    w = h = OverlayRoundToInt(label.m_flScale * (float)(nSide / 3));
+                }
+                if ((nSlot >= 11 && nSlot <= 14) || (nSlot >= 16 && nSlot <= 19)) {
+                    w = (int)((float)w * 0.4f);
+                    h = (int)((float)h * 0.4f);
+                }
+                pTexture = m_pRenderer->LoadImage(label.m_Image.m_pData, label.m_Image.m_cubData, w, h);
+            }
+        }
+        SetLabelTexture(nSlot, pTexture);
+        if (nSlot == 0 && (m_nWidth == 0 || m_nHeight == 0))
+            m_bLayoutDirty = true;
+        m_bLabelDirty[nSlot] = false;
+    }
+    m_bLabelsDirty = false;
+}
+
+void COverlayElement::DrawStateImage(int nIndex, int x, int y, int w, int h)
+{
+    if (nIndex < 0 || nIndex >= k_nOverlayStateImages || !m_pRenderer)
+        return;
+    OverlayStateImage_t &entry = m_rgStateImages[nIndex];
+    if (!entry.m_pTexture)
+        return;
+    float r = m_flImageColor[0] * m_flColorMod[0], g = m_flImageColor[1] * m_flColorMod[1];
+    float b = m_flImageColor[2] * m_flColorMod[2], a = m_flImageColor[3] * m_flColorMod[3];
+    if (entry.m_Source.m_bNineGrid)
+        m_pRenderer->DrawImage9Grid(entry.m_pTexture, x, y, w, h, r, g, b, a);
+    else
+        m_pRenderer->DrawImage(entry.m_pTexture, x, y, w, h, r, g, b, a);
+}
+
+void COverlayElement::DrawBackground()
+{
+    if (!m_pRenderer)
+        return;
+    const bool bPressed = BPressedLook();
+    OverlayRect_t rc = GetRect(true);
+    if (m_bHasBackgroundColor) {
+        m_pRenderer->FillRect(rc.x, rc.y, rc.w, rc.h, m_flBackgroundColor[0], m_flBackgroundColor[1],
+                              m_flBackgroundColor[2], m_flBackgroundColor[3]);
+    } else {
+        int i = 0;
+        if (bPressed && BHasStateImage(2))
+            i = 2;
+        else if (m_bFocused && BHasStateImage(1))
+            i = 1;
+        DrawStateImage(i, rc.x, rc.y, rc.w, rc.h);
+    }
+    OverlayRect_t rcContent = GetContentRect();
+    if (rcContent.w <= 0 || rcContent.h <= 0)
+        return;
+    int i = 3;
+    if (bPressed && BHasStateImage(5))
+        i = 5;
+    else if (m_bFocused && BHasStateImage(4))
+        i = 4;
+    DrawStateImage(i, rcContent.x, rcContent.y, rcContent.w, rcContent.h);
+}
+
+void COverlayElement::DrawContent()
+{
+    if (!m_pRenderer)
+        return;
+    OverlayRect_t rc = GetContentRect();
+    if (rc.w == 0 || rc.h == 0)
+        return;
+    const int x = rc.x, y = rc.y, w = rc.w, h = rc.h;
+    const bool bPressed = BPressedLook();
+    const float *mod = m_flColorMod;
+    const float sx = GetEffectiveScaleX();
+    int nShadowOffset = -1; // computed when the first shadow is drawn
+    for (uint32 nMask = m_nLabelTextureMask; nMask; nMask &= nMask - 1) {
+        const int nSlot = __builtin_ctz(nMask);
+        OverlayLabel_t &label = m_arrLabels[nSlot];
+        IOverlayImage *pTex = label.m_pTexture;
+        if (!pTex)
+            continue;
+        int cx, cy, cw, ch;
+        const int w3 = w / 3, h3 = h / 3;
+        switch (nSlot) {
+        case 0: cx = x; cy = y; cw = w; ch = h; break;
+        case 1: cx = x + w3; cy = y + h3; cw = w3; ch = h3; break;
+        case 2: cx = x + w3; cy = y; cw = w3; ch = h3; break;
+        case 3: cx = x + w3; cy = y + (2 * h) / 3; cw = w3; ch = h3; break;
+        case 4: cx = x + (2 * w) / 3; cy = y + h3; cw = w3; ch = h3; break;
+        case 5: cx = x; cy = y + h3; cw = w3; ch = h3; break;
+        case 6: cx = x + (2 * w) / 3; cy = y; cw = w3; ch = h3; break;
+        case 7: cx = x + (2 * w) / 3; cy = y + (2 * h) / 3; cw = w3; ch = h3; break;
+        case 8: cx = x; cy = y; cw = w3; ch = h3; break;
+        case 9: cx = x; cy = y + (2 * h) / 3; cw = w3; ch = h3; break;
+        case 10: case 11: case 15: case 16: cx = x; cy = y - h / 4; cw = w; ch = h / 4; break;
+        case 12: case 17: cx = x; cy = y + h - h / 16; cw = w; ch = h / 4; break;
+        case 13: case 18: cx = x + (19 * w) / 32; cy = y + (3 * h) / 8; cw = w; ch = h / 4; break;
+        default: cx = x - (19 * w) / 32; cy = y + (3 * h) / 8; cw = w; ch = h / 4; break; // 14, 19
+        }
+        const int tw = pTex->GetWidth(), th = pTex->GetHeight();
+        int px = cx, py = cy;
+        if (m_eTextAlign == k_EOverlayTextAlignCenter)
+            px = cx + cw / 2 - tw / 2;
+        else if (m_eTextAlign == k_EOverlayTextAlignRight)
+            px = cx + cw - tw;
+        if (m_eTextVerticalAlign == 1)
+            py = cy + ch / 2 - th / 2;
+        else if (m_eTextVerticalAlign == 5)
+            py = cy + ch - th;
+        if (label.m_nOffsetX != 0)
+            px += ScaleToPixels(label.m_nOffsetX, sx);
+        if (label.m_nOffsetY != 0)
+            py += ScaleYToPixels(label.m_nOffsetY);
+        float r = label.m_flColor[0], g = label.m_flColor[1], b = label.m_flColor[2];
+
+        if (nSlot >= 15) {
+            float f = GetLabelFill(nSlot);
+            if (f <= 0.0f)
+                continue;
+            if (nSlot >= 18) {
+                int R = OverlayFloatToInt((float)th * f);
+                m_pRenderer->DrawImageRegion(pTex, 0, th - R, tw, R, r * mod[0], g * mod[1], b * mod[2], mod[3], px,
+                                             py + th - R, tw, R);
+            } else {
+                int R = OverlayFloatToInt((float)tw * f);
+                m_pRenderer->DrawImageRegion(pTex, 0, 0, R, th, r * mod[0], g * mod[1], b * mod[2], mod[3], px, py, R, th);
+            }
+            continue;
+        }
+
+        bool bShadow = false;
+        float s = 0.0f;
+        const bool bInvertable = nSlot < 10 || nSlot > 14;
+        if (bPressed && BHasStateImage(5) && m_bInvertLabelWhenSelected && m_flImageColor[0] == 1.0f &&
+            m_flImageColor[1] == 1.0f && m_flImageColor[2] == 1.0f && bInvertable) {
+            bool bLight = r >= 0.5f || g >= 0.5f || b >= 0.5f;
+            r = g = b = bLight ? 0.0f : 1.0f;
+            bShadow = m_bTextShadow;
+            s = bLight ? 1.0f : 0.0f;
+        } else if (m_bTextShadow) {
+            bShadow = true;
+            s = (r < 0.5f && g < 0.5f && b < 0.5f) ? 1.0f : 0.0f;
+        }
+        if (bShadow) {
+            if (nShadowOffset < 0)
+                nShadowOffset = std::max(2, ScaleToPixels(2, sx));
+            const int d = nShadowOffset;
+            m_pRenderer->DrawImage(pTex, px + d, py + d, tw, th, s * mod[0], s * mod[1], s * mod[2], mod[3]);
+        }
+        m_pRenderer->DrawImage(pTex, px, py, tw, th, r * mod[0], g * mod[1], b * mod[2], mod[3]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shake
+// ---------------------------------------------------------------------------------------------
+
+void COverlayElement::StartShake()
+{
+    m_bShaking = true;
+    m_nShakeStep = rand() % 12;
+}
+
+void COverlayElement::StopShake()
+{
+    m_bShaking = false;
+    m_nShakeOffsetX = 0;
+    m_nShakeOffsetY = 0;
+}
+
+void COverlayElement::StepShake()
+{
+    m_nShakeStep = (m_nShakeStep + 1) % 12;
+    m_nShakeOffsetX += k_rgShakeTable[m_nShakeStep][0];
+    m_nShakeOffsetY += k_rgShakeTable[m_nShakeStep][1];
+}
