@@ -8,11 +8,6 @@
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/session/streamclient.h"
 
-// Both ends use this one constant: every encrypted video payload is AES-CBC under the session
-// key with this initialisation vector.
-const uint8 k_rgubVideoPayloadIV[16] = {0x4b, 0x65, 0x6c, 0x76, 0x6f, 0x20, 0x76, 0x69,
-                                        0x64, 0x65, 0x6f, 0x20, 0x49, 0x56, 0x30, 0x31};
-
 // ---- CStreamDataBuffersVideoFrame ---------------------------------------------------------------
 
 CStreamDataBuffersVideoFrame::CStreamDataBuffersVideoFrame()

@@ -11,6 +11,7 @@
 
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/client/decode/videopayloadiv.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/common/streampacket.h"
 
@@ -26,8 +27,6 @@ enum : uint8
     k_nVideoFlagFormat = 0x40,
 };
 
-// The fixed initialisation vector of encrypted video payloads (the host uses the same one).
-extern const uint8 k_rgubVideoPayloadIV[16];
 
 // Most packets and bytes waiting for assembly; beyond that the decoder resets and asks for a
 // keyframe.

@@ -1,0 +1,165 @@
+// The real session client and libavcodec decoder against the demo host as its own process: the
+// decoded pictures equal ffmpeg's own decode of the clip the host streams, from the first
+// keyframe, with each switch of the host's video shaping, and every frame id is reported once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "common/proto/streamfiles.h"
+#include "kbase/files.h"
+#include "streaming/client/decode/avcodecvideodecoder.h"
+#include "tests/streaming/client/decode/videodecodetestutil.h"
+#include "tests/tools/demohost/demohostprocess.h"
+
+namespace
+{
+struct ClipCase_t
+{
+    const char *m_pszName;
+    std::vector<std::string> m_vecSwitches;
+    const char *m_pszClip;  // "360p", "sliced720p", "sizes"
+};
+
+class VideoDecodeDemoHost : public ::testing::TestWithParam<ClipCase_t>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The clips: 360p with a keyframe every 15 frames; 720p in 4 slices; and one that changes
+        // size (a 320x240 run followed by a 640x360 run in one stream).
+        s_mapClips["360p"] = MakeClip("360p", 640, 360, 60, 15);
+        s_mapClips["sliced720p"] = MakeClip("sliced720p", 1280, 720, 30, 15, "-x264-params slices=4");
+        std::string sA = MakeClip("sizesA", 320, 240, 20, 10), sB = MakeClip("sizesB", 640, 360, 20, 10);
+        std::string sSizes = std::string(testing::TempDir()) + "/kl_videoclip_" + std::to_string(getpid()) + "_sizes.h264";
+        if (!sA.empty() && !sB.empty() && RunCommand("cat " + sA + " " + sB + " > " + sSizes)) {
+            s_mapClips["sizes"] = sSizes;
+            std::vector<std::string> a = ReferenceFrameMD5s(sA), b = ReferenceFrameMD5s(sB);
+            a.insert(a.end(), b.begin(), b.end());
+            s_mapReference["sizes"] = a;
+        }
+        for (const char *psz : {"360p", "sliced720p"})
+            if (!s_mapClips[psz].empty())
+                s_mapReference[psz] = ReferenceFrameMD5s(s_mapClips[psz]);
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto &[k, v] : s_mapClips)
+            unlink(v.c_str());
+    }
+
+    void SetUp() override
+    {
+        static int s_nInstance = 0;
+        m_sPrefs = std::string(testing::TempDir()) + "/videodecode_prefs_" + std::to_string(getpid()) + "_" +
+                   std::to_string(++s_nInstance) + "/";
+        ASSERT_EQ(mkdir(m_sPrefs.c_str(), 0700), 0);
+        SetPrefPathOverrideForTesting(m_sPrefs.c_str());
+        RegisterVideoDecoding();
+        SetStreamDecoderFactory(&VideoStreamDecoderFactory);
+        g_nStreamMTU.store(1024);
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const std::string &s : m_Log.Lines())
+                fprintf(stderr, "client log: %s\n", s.c_str());
+        if (m_pClient)
+            m_pClient->Shutdown();
+        for (int i = 0; i < 20; ++i)
+            RunStreamSocketManagerFrame();
+        m_pPlayer.reset();
+        m_pClient.reset();
+        SetStreamSocketManagerThreaded(false);
+        SetStreamDecoderFactory(nullptr);
+        SetVideoCodecProbe(nullptr);
+        unlink((m_sPrefs + k_szStreamingSettingsFile).c_str());
+        unlink((m_sPrefs + k_szStreamingStatsFile).c_str());
+        rmdir(m_sPrefs.c_str());
+        SetPrefPathOverrideForTesting(nullptr);
+    }
+
+    void Connect(const CDemoHostProcess &host)
+    {
+        m_pClient = std::make_unique<CStreamClient>();
+        m_pClient->SetSettingsPath((m_sPrefs + k_szStreamingSettingsFile).c_str());
+        m_pClient->SetStatsPath((m_sPrefs + k_szStreamingStatsFile).c_str());
+        m_pClient->SetSessionKey((const uint8 *)k_sDemoSessionKey.data(), (uint32)k_sDemoSessionKey.size());
+        m_pPlayer = std::make_unique<CVideoRecordingPlayer>(m_pClient.get());
+        m_pClient->SetUseThreads(true);
+        CIPAddress adr;
+        adr.BSetFromString("127.0.0.1");
+        ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP, 1, 0, 0, CIPAndPort(adr, host.GetPort()), "", "", false));
+    }
+    // The stream entry's loop: client frame, then the player's render pass.
+    template <typename Pred> bool Pump(Pred pred, double flSeconds)
+    {
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(flSeconds);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > tEnd)
+                return false;
+            m_pClient->RunFrame();
+            m_pPlayer->Present();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static inline std::map<std::string, std::string> s_mapClips;
+    static inline std::map<std::string, std::vector<std::string>> s_mapReference;
+    CLogCapture m_Log;
+    std::string m_sPrefs;
+    std::unique_ptr<CStreamClient> m_pClient;
+    std::unique_ptr<CVideoRecordingPlayer> m_pPlayer;
+};
+
+TEST_P(VideoDecodeDemoHost, DecodedPicturesEqualTheReferenceFromTheFirstKeyframe)
+{
+    const ClipCase_t &c = GetParam();
+    const std::string &sClip = s_mapClips[c.m_pszClip];
+    const std::vector<std::string> &vecRef = s_mapReference[c.m_pszClip];
+    ASSERT_FALSE(sClip.empty()) << "ffmpeg could not make the clip";
+    ASSERT_GT(vecRef.size(), 10u);
+
+    std::vector<std::string> vecSwitches = {"--video-file", sClip, "--framerate", "30"};
+    vecSwitches.insert(vecSwitches.end(), c.m_vecSwitches.begin(), c.m_vecSwitches.end());
+    CDemoHostProcess host(vecSwitches);
+    ASSERT_NE(host.GetPort(), 0);
+    Connect(host);
+    // Once round the clip and a little more, so that the loop back to its start is decoded too.
+    size_t nWanted = vecRef.size() + vecRef.size() / 4;
+    ASSERT_TRUE(Pump([&] { return m_pPlayer->DecodedCount() >= nWanted; }, 40.0))
+        << "decoded " << m_pPlayer->DecodedCount() << " of " << nWanted;
+
+    std::vector<std::string> vecMD5 = m_pPlayer->MD5s();
+    // The first picture is a keyframe of the clip, every later one the next picture of the clip.
+    size_t iStart = 0;
+    while (iStart < vecRef.size() && vecRef[iStart] != vecMD5[0])
+        ++iStart;
+    ASSERT_LT(iStart, vecRef.size()) << "the first decoded picture is none of the clip's";
+    for (size_t i = 0; i < vecMD5.size(); ++i)
+        ASSERT_EQ(vecMD5[i], vecRef[(iStart + i) % vecRef.size()]) << "decoded picture " << i;
+    EXPECT_TRUE(m_Log.BContains("libavcodec software decoding with")) << "the decoder described itself";
+
+    // Every id the player reported, it reported once.
+    std::set<uint16> setIDs;
+    for (const auto &[id, eResult] : m_pPlayer->m_vecReported)
+        EXPECT_TRUE(setIDs.insert(id).second) << "frame " << id << " reported twice";
+    EXPECT_GT(setIDs.size(), vecRef.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, VideoDecodeDemoHost,
+    ::testing::Values(ClipCase_t{"Plain360p", {}, "360p"}, ClipCase_t{"Encrypted", {"--encrypt-video"}, "360p"},
+                      ClipCase_t{"RawNAL", {"--raw-nal-video"}, "360p"},
+                      ClipCase_t{"Parts", {"--video-parts", "4"}, "360p"},
+                      ClipCase_t{"AllSwitches", {"--encrypt-video", "--raw-nal-video", "--video-parts", "3"}, "360p"},
+                      ClipCase_t{"Sliced720p", {"--mtu", "1400"}, "sliced720p"},
+                      ClipCase_t{"ChangingSize", {"--raw-nal-video"}, "sizes"}),
+    [](const ::testing::TestParamInfo<ClipCase_t> &info) { return std::string(info.param.m_pszName); });
+} // namespace
