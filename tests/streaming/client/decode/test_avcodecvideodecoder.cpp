@@ -197,6 +197,7 @@ const AVCodec *FakeIterate(void **pp)
     return g_pFakeCodec;
 }
 const AVCodecHWConfig *NoHWConfig(const AVCodec *, int) { return nullptr; }
+int IsDecoder(const AVCodec *) { return 1; }
 
 TEST_F(AVCodecDecoder, ExperimentalDecodersAreNeverChosen)
 {
@@ -204,6 +205,7 @@ TEST_F(AVCodecDecoder, ExperimentalDecodersAreNeverChosen)
     g_pFakeCodec = &fake;
     g_AVCodecFunctions.m_pfnAvCodecIterate = &FakeIterate;
     g_AVCodecFunctions.m_pfnAvcodecGetHwConfig = &NoHWConfig;
+    g_AVCodecFunctions.m_pfnAvCodecIsDecoder = &IsDecoder;
     bool bHardware = true;
     EXPECT_EQ(FindAVCodecDecoder(AV_CODEC_ID_H264, false, &bHardware), &fake) << "no hardware configuration";
     EXPECT_FALSE(bHardware);
