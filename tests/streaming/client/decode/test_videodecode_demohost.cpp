@@ -3,7 +3,13 @@
 // keyframe, with each switch of the host's video shaping, and every frame id is reported once.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <map>
@@ -17,8 +23,35 @@
 #include "tests/streaming/client/decode/videodecodetestutil.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
+extern char **environ;
+
 namespace
 {
+// The real decoder, with the stream time of every keyframe request it makes written down.
+std::mutex g_RequestMutex;
+std::vector<uint32> g_vecRequestTimes;
+class CTimedRequestDecoder : public CStreamDecoderH264AVCodec
+{
+public:
+    using CStreamDecoderH264AVCodec::CStreamDecoderH264AVCodec;
+
+protected:
+    void SendKeyframeRequest() override
+    {
+        {
+            std::lock_guard<std::mutex> l(g_RequestMutex);
+            g_vecRequestTimes.push_back(GetStreamTimestamp());
+        }
+        CStreamDecoderH264AVCodec::SendKeyframeRequest();
+    }
+};
+IStreamDecoder *TimedFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int, int)
+{
+    return bVideo && nCodec == k_EStreamVideoCodecH264
+               ? new CTimedRequestDecoder(pClient, pPlayer, (EStreamVideoCodec)nCodec)
+               : nullptr;
+}
+
 struct ClipCase_t
 {
     const char *m_pszName;
@@ -151,6 +184,95 @@ TEST_P(VideoDecodeDemoHost, DecodedPicturesEqualTheReferenceFromTheFirstKeyframe
     for (const auto &[id, eResult] : m_pPlayer->m_vecReported)
         EXPECT_TRUE(setIDs.insert(id).second) << "frame " << id << " reported twice";
     EXPECT_GT(setIDs.size(), vecRef.size() / 2);
+}
+
+// 2% of the datagrams lost each way and no forward error correction: the decoder drops what it
+// cannot decode, asks for keyframes (repeating at most every 0.1 s while it waits) and shows clean
+// pictures again from the next sync point.
+TEST_P(VideoDecodeDemoHost, RecoversCleanPicturesThroughLoss)
+{
+    const ClipCase_t &c = GetParam();
+    // 2% with every switch (the link's own resends heal most of it), and 10% on the plain stream
+    // so that the decoder surely sees gaps.
+    const char *pszLoss = nullptr;
+    if (std::string(c.m_pszName) == "AllSwitches")
+        pszLoss = "0.02";
+    else if (std::string(c.m_pszName) == "Plain360p")
+        pszLoss = "0.10";
+    else
+        GTEST_SKIP() << "loss is tried with the plain stream and with every switch";
+    SetStreamDecoderFactory(&TimedFactory);
+    {
+        std::lock_guard<std::mutex> l(g_RequestMutex);
+        g_vecRequestTimes.clear();
+    }
+    const std::vector<std::string> &vecRef = s_mapReference[c.m_pszClip];
+    ASSERT_GT(vecRef.size(), 10u);
+    std::vector<std::string> vecSwitches = {"--video-file", s_mapClips[c.m_pszClip], "--framerate", "30",
+                                            "--fec-percent", "0", "--audio-codecs", "raw"};
+    vecSwitches.insert(vecSwitches.end(), c.m_vecSwitches.begin(), c.m_vecSwitches.end());
+    CDemoHostProcess host(vecSwitches);
+    ASSERT_NE(host.GetPort(), 0);
+
+    int nRelayPort = 0;
+    {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof(a);
+        bind(fd, (sockaddr *)&a, sizeof(a));
+        getsockname(fd, (sockaddr *)&a, &n);
+        nRelayPort = ntohs(a.sin_port);
+        close(fd);
+    }
+    std::string sListen = std::to_string(nRelayPort), sTarget = "127.0.0.1:" + std::to_string(host.GetPort());
+    std::string sRelay = std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair";
+    char *rgArgs[] = {sRelay.data(), (char *)"--listen", sListen.data(), (char *)"--target", sTarget.data(),
+                      (char *)"--loss", (char *)pszLoss, (char *)"--seed", (char *)"7", nullptr};
+    pid_t pidRelay = -1;
+    ASSERT_EQ(posix_spawn(&pidRelay, rgArgs[0], nullptr, nullptr, rgArgs, environ), 0);
+    usleep(200000);  // the relay binds its port before the client sends
+
+    m_pClient = std::make_unique<CStreamClient>();
+    m_pClient->SetSettingsPath((m_sPrefs + k_szStreamingSettingsFile).c_str());
+    m_pClient->SetStatsPath((m_sPrefs + k_szStreamingStatsFile).c_str());
+    m_pClient->SetSessionKey((const uint8 *)k_sDemoSessionKey.data(), (uint32)k_sDemoSessionKey.size());
+    m_pPlayer = std::make_unique<CVideoRecordingPlayer>(m_pClient.get());
+    m_pClient->SetUseThreads(true);
+    CIPAddress adr;
+    adr.BSetFromString("127.0.0.1");
+    ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP, 1, 0, 0, CIPAndPort(adr, (uint16)nRelayPort), "", "", false));
+    size_t nWanted = vecRef.size() * 2;
+    bool bDone = Pump([&] { return m_pPlayer->DecodedCount() >= nWanted; }, 60.0);
+    kill(pidRelay, SIGTERM);
+    int nStatus;
+    waitpid(pidRelay, &nStatus, 0);
+    ASSERT_TRUE(bDone) << "decoded " << m_pPlayer->DecodedCount() << " of " << nWanted;
+
+    // Every picture shown is one of the clip's own: nothing decoded from a broken reference.
+    std::set<std::string> setRef(vecRef.begin(), vecRef.end());
+    for (const std::string &s : m_pPlayer->MD5s())
+        ASSERT_TRUE(setRef.count(s)) << "a damaged picture was delivered";
+    // Keyframe requests closer together than 0.1 s only come from a new gap found after a sync
+    // point; the repeats while the decoder waits keep the pace.
+    std::vector<uint32> vecRequests;
+    {
+        std::lock_guard<std::mutex> l(g_RequestMutex);
+        vecRequests = g_vecRequestTimes;
+    }
+    size_t nGaps = m_Log.Matching("Got video sequence ").size() + m_Log.Matching("Couldn't decrypt video packet").size();
+    // Other immediate requests: a backlog, a picture the library could not give.
+    size_t nOther = m_Log.Matching("Video overflow (").size() + m_Log.Matching("avcodec_receive_frame() returned").size();
+    size_t nClose = 0;
+    for (size_t i = 1; i < vecRequests.size(); ++i)
+        if ((int32)(vecRequests[i] - vecRequests[i - 1]) <= (int32)k_nVideoLostDataResendInterval)
+            ++nClose;
+    EXPECT_LE(nClose, nGaps + nOther) << vecRequests.size() << " requests";
+    if (std::string(pszLoss) == "0.10") {
+        EXPECT_GT(nGaps, 0u) << "10% loss should have cost some video packets";
+        EXPECT_GT(vecRequests.size(), nGaps) << "requests repeat while the decoder waits";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
