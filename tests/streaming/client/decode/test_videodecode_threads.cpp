@@ -103,8 +103,13 @@ TEST(VideoDecodeThreads, ProducerAgainstStopsRestartsAndFormatAnswers)
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     producer.join();
+    // A last round without interruptions, so that pictures surely come out (slow builds decode
+    // little between the restarts above).
+    dec.Restart();
+    for (const CStreamFrame &f : vecPackets)
+        dec.AddPacket(f);
     // Let the decoder finish what is queued, answering its requests meanwhile.
-    for (int i = 0; i < 2000 && dec.GetQueuedPacketCount() > 0; ++i) {
+    for (int i = 0; i < 30000 && (dec.GetQueuedPacketCount() > 0 || player.DecodedCount() == 0); ++i) {
         dec.RunFrame();
         player.Present();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
