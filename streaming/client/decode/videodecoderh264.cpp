@@ -31,6 +31,13 @@ uint8 *CopyWithEmulationPreventionSSE2(uint8 *pDest, const uint8 *pSrc, int nLen
         __m128i v = _mm_loadu_si128((const __m128i *)pSrc);
         _mm_storeu_si128((__m128i *)pDest, v);
         uint32 nZero = (uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(v, vZero));
+        if ((nZero | nPrevZero) == 0) {
+            // No zero in the block or before it: nothing to escape (the common case).
+            pDest += 16;
+            pSrc += 16;
+            nLength -= 16;
+            continue;
+        }
         uint32 nSmall = (uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, vThree), v));
         // Position i needs zeros at i - 1 and i - 2 (before the block: the carried state).
         uint32 nZero1 = (nZero << 1) | (nPrevZero >> 1);
