@@ -202,16 +202,43 @@ TEST(ReassemblyEncrypted, PayloadsComeBackExactAndAFailedDecryptionIsAGap)
     vecAll.insert(vecAll.end(), c.begin(), c.end());
     EXPECT_EQ(dec.m_vecFrames[0].m_vecData, vecAll);
 
+    // The same rule checked against openssl's own command line: AES-256-CBC, PKCS#7 padding, the
+    // fixed video IV.
+    std::string sPlainPath = std::string(testing::TempDir()) + "/kl_videoplain_" + std::to_string(getpid());
+    {
+        FILE *f = fopen(sPlainPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(b.data(), 1, b.size(), f);
+        fclose(f);
+    }
+    std::string sKeyHex, sIVHex;
+    char sz[3];
+    for (char ch : sKey) {
+        snprintf(sz, sizeof(sz), "%02x", (uint8)ch);
+        sKeyHex += sz;
+    }
+    for (uint8 ub : k_rgubVideoPayloadIV) {
+        snprintf(sz, sizeof(sz), "%02x", ub);
+        sIVHex += sz;
+    }
+    std::string sCipher = CommandOutput("openssl enc -aes-256-cbc -K " + sKeyHex + " -iv " + sIVHex + " -in " + sPlainPath);
+    unlink(sPlainPath.c_str());
+    ASSERT_EQ(sCipher.size(), (b.size() / 16 + 1) * 16);
+    dec.Feed({3, 1, kSync | kEnd | kEnc, 0, 0, std::vector<uint8>(sCipher.begin(), sCipher.end())});
+    dec.Drain();
+    ASSERT_EQ(dec.m_vecFrames.size(), 2u);
+    EXPECT_EQ(dec.m_vecFrames[1].m_vecData, b);
+
     // Ciphertext of a wrong length, and one under another key: lost data, not a short frame.
     std::vector<uint8> vecBad = EncryptVideoData(a, sKey);
     vecBad.pop_back();
-    dec.Feed({3, 1, kEnd | kEnc, 0, 0, vecBad});
+    dec.Feed({4, 2, kEnd | kEnc, 0, 0, vecBad});
     EXPECT_EQ(dec.m_nKeyframeRequests, 1);
     EXPECT_TRUE(dec.BWaitingForKeyframe());
-    dec.Feed({4, 2, kSync | kEnd | kEnc, 0, 0, EncryptVideoData(a, std::string(32, '\x11'))});
+    dec.Feed({5, 3, kSync | kEnd | kEnc, 0, 0, EncryptVideoData(a, std::string(32, '\x11'))});
     EXPECT_EQ(dec.m_nKeyframeRequests, 2);
     dec.Drain();
-    EXPECT_EQ(dec.m_vecFrames.size(), 1u);
+    EXPECT_EQ(dec.m_vecFrames.size(), 2u);
     dec.Stop();
 }
 
