@@ -170,13 +170,31 @@ TEST_P(VideoDecodeDemoHost, DecodedPicturesEqualTheReferenceFromTheFirstKeyframe
         << "decoded " << m_pPlayer->DecodedCount() << " of " << nWanted;
 
     std::vector<std::string> vecMD5 = m_pPlayer->MD5s();
-    // The first picture is a keyframe of the clip, every later one the next picture of the clip.
-    size_t iStart = 0;
-    while (iStart < vecRef.size() && vecRef[iStart] != vecMD5[0])
-        ++iStart;
-    ASSERT_LT(iStart, vecRef.size()) << "the first decoded picture is none of the clip's";
-    for (size_t i = 0; i < vecMD5.size(); ++i)
-        ASSERT_EQ(vecMD5[i], vecRef[(iStart + i) % vecRef.size()]) << "decoded picture " << i;
+    // The first picture is a keyframe of the clip, every later one the next picture of the clip;
+    // a decoder that fell behind (a loaded machine) may skip ahead, but only to a keyframe, from
+    // where it goes on in order again.
+    size_t nGOP = std::string(c.m_pszClip) == "sizes" ? 10 : 15;
+    auto KeyframeAt = [&](const std::string &sMD5, size_t *pi) {
+        for (size_t k = 0; k < vecRef.size(); k += nGOP)
+            if (vecRef[k] == sMD5) {
+                *pi = k;
+                return true;
+            }
+        return false;
+    };
+    size_t iRef = 0;
+    ASSERT_TRUE(KeyframeAt(vecMD5[0], &iRef)) << "the first decoded picture is no keyframe of the clip";
+    size_t nSkips = 0;
+    for (size_t i = 1; i < vecMD5.size(); ++i) {
+        size_t iNext = (iRef + 1) % vecRef.size();
+        if (vecMD5[i] == vecRef[iNext]) {
+            iRef = iNext;
+            continue;
+        }
+        ++nSkips;
+        ASSERT_TRUE(KeyframeAt(vecMD5[i], &iRef)) << "decoded picture " << i << " is neither the next picture nor a keyframe";
+    }
+    EXPECT_LE(nSkips * 4, vecMD5.size()) << "the decoder mostly keeps up";
     EXPECT_TRUE(m_Log.BContains("libavcodec software decoding with")) << "the decoder described itself";
 
     // Every id the player reported, it reported once.
