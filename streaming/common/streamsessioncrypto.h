@@ -27,6 +27,8 @@ public:
     // Copies the key (null or empty: no key). The previous key's bytes are wiped.
     void SetKey(const uint8 *pubKey, uint32 cubKey);
     bool BHasKey() const { return !m_vecKey.empty(); }
+    // The key itself, for the payloads the session encrypts apart from control messages (video).
+    const std::vector<uint8> &GetKey() const { return m_vecKey; }
     // Both sequences back to 0, as at the start of every connection.
     void ResetSequences();
     uint64 GetSendSequence() const { return m_nSendSequence.load(); }

@@ -760,7 +760,12 @@ void CDemoHost::SendMedia(uint32 nNow)
             if (bitstream.empty())
                 continue;
             std::vector<std::vector<uint8>> vecPayloads;
-            SplitVideoFrame(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, &vecPayloads);
+            DemoVideoSplitOptions_t split;
+            split.m_bRawNAL = m_Options.m_bRawNALVideo;
+            split.m_nParts = m_Options.m_nVideoParts;
+            split.m_pvecKey = m_Options.m_bEncryptVideo ? &m_Options.m_vecSessionKey : nullptr;
+            SplitVideoFrameEx(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, split,
+                              &vecPayloads);
             for (const std::vector<uint8> &payload : vecPayloads)
                 SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, payload.data(), payload.size());
         }

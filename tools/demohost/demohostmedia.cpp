@@ -14,8 +14,10 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/common/videopayloadiv.h"
 
 namespace
 {
@@ -338,6 +340,125 @@ void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int c
             memcpy(payload.data() + k_cubVideoPayloadHeader, pubData + iOffset, cub);
         iOffset += cub;
     } while (iOffset < cubData);
+}
+
+std::vector<std::vector<uint8>> SplitAnnexBToRawNALs(const uint8 *pubData, size_t cubData)
+{
+    std::vector<std::vector<uint8>> vecNALs;
+    auto FindStart = [&](size_t i) {
+        for (; i + 3 <= cubData; ++i)
+            if (pubData[i] == 0 && pubData[i + 1] == 0 && pubData[i + 2] == 1)
+                return i;
+        return cubData;
+    };
+    size_t iStart = FindStart(0);
+    while (iStart < cubData) {
+        size_t iBegin = iStart + 3;
+        size_t iNext = FindStart(iBegin);
+        size_t iEnd = iNext;
+        while (iEnd > iBegin && pubData[iEnd - 1] == 0)
+            --iEnd;  // the zero of a four-byte start code, trailing zero bytes
+        std::vector<uint8> nal;
+        nal.reserve(iEnd - iBegin);
+        int nZeros = 0;
+        for (size_t i = iBegin; i < iEnd; ++i) {
+            uint8 b = pubData[i];
+            if (nZeros >= 2 && b == 3) {
+                nZeros = 0;
+                continue;
+            }
+            nal.push_back(b);
+            nZeros = b == 0 ? nZeros + 1 : 0;
+        }
+        if (!nal.empty())
+            vecNALs.push_back(std::move(nal));
+        iStart = iNext;
+    }
+    return vecNALs;
+}
+
+void SplitVideoFrameEx(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
+                       uint16 *punPacketSequence, const DemoVideoSplitOptions_t &options,
+                       std::vector<std::vector<uint8>> *pvecPayloads)
+{
+    pvecPayloads->clear();
+    bool bEncrypt = options.m_pvecKey && !options.m_pvecKey->empty();
+    int cubRoom = cubMaxPayload - k_cubVideoPayloadHeader - (bEncrypt ? 16 : 0);
+    size_t cubChunk = cubRoom > 0 ? (size_t)cubRoom : 1;
+    struct Chunk_t
+    {
+        const uint8 *m_p;
+        size_t m_cub;
+        uint8 m_nFlags;
+    };
+    std::vector<Chunk_t> vecChunks;
+    std::vector<std::vector<uint8>> vecNALs;
+    if (options.m_bRawNAL) {
+        vecNALs = SplitAnnexBToRawNALs(pubData, cubData);
+        for (const std::vector<uint8> &nal : vecNALs)
+            for (size_t i = 0; i < nal.size(); i += cubChunk)
+                vecChunks.push_back({nal.data() + i, std::min(cubChunk, nal.size() - i),
+                                     (uint8)(k_nVideoPayloadFlagRewriteAnnexB | (i == 0 ? k_nVideoPayloadFlagNALStart : 0))});
+    } else {
+        for (size_t i = 0; i < cubData; i += cubChunk)
+            vecChunks.push_back({pubData + i, std::min(cubChunk, cubData - i), 0});
+    }
+    if (vecChunks.empty())
+        vecChunks.push_back({pubData, 0, 0});
+    size_t n = vecChunks.size();
+    // Every part of a checked frame covers at least two indexes (an end of 0 turns the check off).
+    size_t nParts = std::min<size_t>((size_t)std::max(options.m_nParts, 1), n / 2);
+    if (nParts < 2)
+        nParts = 1;
+    std::vector<std::pair<size_t, size_t>> vecParts;
+    for (size_t k = 0; k < nParts; ++k)
+        vecParts.emplace_back(k * n / nParts, (k + 1) * n / nParts - 1);
+    std::vector<size_t> vecOrder = {0};
+    for (size_t k = 1; k < nParts; k += 2) {
+        if (k + 1 < nParts)
+            vecOrder.push_back(k + 1);
+        vecOrder.push_back(k);
+    }
+    bool bFirst = true;
+    for (size_t iPart : vecOrder) {
+        auto [iFirst, iLast] = vecParts[iPart];
+        for (size_t i = iFirst; i <= iLast; ++i) {
+            const Chunk_t &c = vecChunks[i];
+            uint8 nFlags = c.m_nFlags;
+            if (bFirst && bKeyframe)
+                nFlags |= k_nVideoPayloadFlagSyncPoint;
+            bFirst = false;
+            if (i == iLast)
+                nFlags |= k_nVideoPayloadFlagPartEnd;
+            if (i == n - 1)
+                nFlags |= k_nVideoPayloadFlagFrameEnd;
+            if (bEncrypt)
+                nFlags |= k_nVideoPayloadFlagEncrypted;
+            std::vector<uint8> &payload = pvecPayloads->emplace_back(k_cubVideoPayloadHeader + c.m_cub + 32);
+            uint16 unSeq = (*punPacketSequence)++;
+            payload[0] = (uint8)(unSeq & 0xff);
+            payload[1] = (uint8)(unSeq >> 8);
+            payload[2] = nFlags;
+            uint16 nStart = nParts > 1 ? (uint16)iFirst : 0, nEnd = nParts > 1 ? (uint16)iLast : 0;
+            payload[3] = (uint8)(nStart & 0xff);
+            payload[4] = (uint8)(nStart >> 8);
+            payload[5] = (uint8)(nEnd & 0xff);
+            payload[6] = (uint8)(nEnd >> 8);
+            size_t cubOut = c.m_cub;
+            if (bEncrypt) {
+                uint32 cubCipher = (uint32)(c.m_cub + 32);
+                if (!CCrypto::AESCBCEncryptWithIVNoPrefix(c.m_p, (uint32)c.m_cub, k_rgubVideoPayloadIV,
+                                                          sizeof(k_rgubVideoPayloadIV),
+                                                          payload.data() + k_cubVideoPayloadHeader, &cubCipher,
+                                                          options.m_pvecKey->data(), (uint32)options.m_pvecKey->size()))
+                    cubCipher = 0;
+                cubOut = cubCipher;
+            } else if (c.m_cub) {
+                memcpy(payload.data() + k_cubVideoPayloadHeader, c.m_p, c.m_cub);
+            }
+            payload.resize(k_cubVideoPayloadHeader + cubOut);
+        }
+    }
 }
 
 void CDemoToneSource::NextPacketSamples(int16 *pSamples)

@@ -135,6 +135,25 @@ private:
 void SplitVideoFrame(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
                      uint16 *punPacketSequence, std::vector<std::vector<uint8>> *pvecPayloads);
 
+// How the host shapes video payloads beyond the plain split.
+struct DemoVideoSplitOptions_t
+{
+    // Raw NAL units: start codes and emulation-prevention bytes removed; every packet carries
+    // flag 0x02 and the first packet of each NAL unit flag 0x01.
+    bool m_bRawNAL = false;
+    // Parts per frame: each covers a range of packet indexes of the frame; the first part goes
+    // first, the later ones in swapped pairs (2, 1, 4, 3, ...), with sequences in sending order.
+    int m_nParts = 1;
+    // When set (16 or 32 bytes), each packet's frame data is AES-CBC encrypted under it with the
+    // fixed video IV (flag 0x20).
+    const std::vector<uint8> *m_pvecKey = nullptr;
+};
+void SplitVideoFrameEx(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
+                       uint16 *punPacketSequence, const DemoVideoSplitOptions_t &options,
+                       std::vector<std::vector<uint8>> *pvecPayloads);
+// The NAL units of an Annex-B stream without their start codes, emulation prevention removed.
+std::vector<std::vector<uint8>> SplitAnnexBToRawNALs(const uint8 *pubData, size_t cubData);
+
 // The tone: a sine of k_nDemoToneHz at a quarter of full scale on every channel.
 class CDemoToneSource
 {

@@ -29,6 +29,10 @@ const char k_szUsage[] =
     "                             sends the test pattern uncompressed, one picture per packet\n"
     "  --video-file PATH          stream the pictures of an H.264, HEVC or AV1 file (in a loop)\n"
     "                             instead of the test pattern; its codec is the one offered\n"
+    "  --encrypt-video            encrypt video frame data with the session key (flag 0x20)\n"
+    "  --raw-nal-video            send raw NAL units for the client to rewrite (flag 0x02)\n"
+    "  --video-parts N            send each video frame as N parts, 1..16, later parts in swapped\n"
+    "                             pairs (default 1)\n"
     "  --width N, --height N      picture size, even, 16..4096 (default 640x360)\n"
     "  --framerate N              video frames a second, 1..240 (default 60)\n"
     "  --bitrate KBPS             video bit rate in kbit/s, 100..200000 (default 4000)\n"
@@ -226,6 +230,7 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         {{"--drop-percent", 0, 100}, &o.m_nDropPercent},
         {{"--duplicate-percent", 0, 100}, &o.m_nDuplicatePercent},
         {{"--auth-version", 0, 1000}, &o.m_nAuthVersion},
+        {{"--video-parts", 1, 16}, &o.m_nVideoParts},
     };
 
     for (int i = 1; i < argc; ++i) {
@@ -242,6 +247,14 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
 
         if (strcmp(pszArg, "--refuse-auth") == 0) {
             o.m_bRefuseAuthentication = true;
+            continue;
+        }
+        if (strcmp(pszArg, "--encrypt-video") == 0) {
+            o.m_bEncryptVideo = true;
+            continue;
+        }
+        if (strcmp(pszArg, "--raw-nal-video") == 0) {
+            o.m_bRawNALVideo = true;
             continue;
         }
         if (strcmp(pszArg, "--stall-negotiation") == 0) {

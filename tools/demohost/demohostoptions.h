@@ -25,6 +25,9 @@ struct CDemoHostOptions
     std::vector<int> m_vecAudioCodecs = {3, 1};   // offer order (EStreamAudioCodec values)
     std::vector<int> m_vecVideoCodecs = {4};      // offer order (EStreamVideoCodec values)
     std::string m_sVideoFile;        // when set, its pictures instead of the test pattern
+    bool m_bEncryptVideo = false;    // video frame data AES-CBC encrypted (flag 0x20)
+    bool m_bRawNALVideo = false;     // video as raw NAL units for the client to rewrite (flag 0x02)
+    int m_nVideoParts = 1;           // parts per video frame (ranges of packet indexes)
     int m_nWidth = 640;
     int m_nHeight = 360;
     int m_nFrameRate = 60;

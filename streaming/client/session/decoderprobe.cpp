@@ -11,12 +11,17 @@ namespace
 {
 std::atomic<int> g_rgnForce[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 std::atomic<StreamDecoderFactory_t> g_pfnFactory{nullptr};
+std::atomic<VideoCodecProbe_t> g_pfnVideoProbe{nullptr};
 }
+
+void SetVideoCodecProbe(VideoCodecProbe_t pfnProbe) { g_pfnVideoProbe.store(pfnProbe); }
 
 bool BAVCodecSupportsVideoCodec(EStreamVideoCodec eCodec)
 {
     if ((int)eCodec >= 0 && (int)eCodec < 16 && g_rgnForce[(int)eCodec].load() >= 0)
         return g_rgnForce[(int)eCodec].load() != 0;
+    if (VideoCodecProbe_t pfn = g_pfnVideoProbe.load())
+        return pfn(eCodec);
     AVCodecID eID;
     switch (eCodec) {
     case k_EStreamVideoCodecH264: eID = AV_CODEC_ID_H264; break;

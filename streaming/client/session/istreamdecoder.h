@@ -1,21 +1,103 @@
-// Decoded frames and the base of every stream decoder.
+// Decoded frames, the locked frame queue and the base of every stream decoder.
 //
 // The session client creates at most one audio and one video decoder per stream, hands every
 // data frame of their channel to AddPacket on the stream sockets thread (under the socket
-// manager's lock), and starts, stops and restarts them on the main thread.
+// manager's lock), and starts, stops and restarts them on the main thread. A threaded decoder
+// decodes on its own thread, fed through its packet queue.
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "kbase/ktypes.h"
+#include "kbase/threadsync.h"
+#include "kbase/threadtools.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/common/streamframe.h"
 
 class CStreamClient;
-class CStreamFrame;
 class IStreamPlayer;
 class IVideoAccel;
 
+// A queued copy of a received data frame: it shares the packet by reference, the payload is not
+// copied. Release deletes the copy and so drops the packet reference.
+class CReleasableStreamFrame : public CStreamFrame
+{
+public:
+    explicit CReleasableStreamFrame(const CStreamFrame &frame) : CStreamFrame(frame) {}
+    ~CReleasableStreamFrame() override {}
+    virtual void Release() { delete this; }
+};
+
+// A locked FIFO of item pointers with a wake event. It owns no items: owners drain it first.
+// Queued bytes are the sizes handed to Push, kept under the mutex.
+template <class T> class CStreamFrameQueue
+{
+public:
+    CStreamFrameQueue() : m_Event(false) {}
+    CStreamFrameQueue(const CStreamFrameQueue &) = delete;
+    CStreamFrameQueue &operator=(const CStreamFrameQueue &) = delete;
+
+    void Push(T *pItem, int32 nSize)
+    {
+        m_Mutex.Lock();
+        PushLocked(pItem, nSize);
+        m_Mutex.Unlock();
+        m_Event.Set();
+    }
+    // With the mutex held (Lock); the caller signals the event after unlocking.
+    void PushLocked(T *pItem, int32 nSize)
+    {
+        m_nQueuedBytes += nSize;
+        m_Items.emplace_back(pItem, nSize);
+    }
+    T *Pop()
+    {
+        m_Mutex.Lock();
+        T *p = PopLocked();
+        m_Mutex.Unlock();
+        return p;
+    }
+    T *PopLocked()
+    {
+        if (m_Items.empty())
+            return nullptr;
+        std::pair<T *, int32> item = m_Items.front();
+        m_Items.pop_front();
+        m_nQueuedBytes -= item.second;
+        return item.first;
+    }
+    // Frees the ring storage (the queue must be empty).
+    void FreeStorageLocked() { std::deque<std::pair<T *, int32>>().swap(m_Items); }
+    int CountLocked() const { return (int)m_Items.size(); }
+    int32 QueuedBytesLocked() const { return m_nQueuedBytes; }
+    int Count()
+    {
+        m_Mutex.Lock();
+        int n = (int)m_Items.size();
+        m_Mutex.Unlock();
+        return n;
+    }
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+    void Signal() { m_Event.Set(); }
+    // Waits for a push: -1 until signalled, 0 no wait, else up to n milliseconds.
+    bool Wait(int nMilliseconds)
+    {
+        return m_Event.Wait(nMilliseconds < 0 ? CThreadSyncObject::k_nWaitForever : (uint32)nMilliseconds);
+    }
+
+private:
+    CThreadEvent m_Event;
+    CThreadMutex m_Mutex;
+    std::deque<std::pair<T *, int32>> m_Items;
+    int32 m_nQueuedBytes = 0;
+};
+
+// A decoded picture. Formats: YV12 (three planes in main memory), Accel (a surface drawn by the
+// owning accelerator), None (only id and time).
 class IVideoFrame
 {
 public:
@@ -36,12 +118,32 @@ public:
     virtual int GetYPitch() const { return 0; }
     virtual int GetUPitch() const { return 0; }
     virtual int GetVPitch() const { return 0; }
-    virtual void Release() { delete this; }
+    // A frame an accelerator owns goes back to it; any other frame is deleted.
+    virtual void Release();
 
     IVideoAccel *m_pAccel = nullptr;
     EVideoFormat m_eFormat = k_EVideoFormatNone;
     int m_nWidth = 0;
     int m_nHeight = 0;
+};
+
+// A video frame without pixels, owned by an accelerator.
+class CDummyFrame : public IVideoFrame
+{
+public:
+    explicit CDummyFrame(IVideoAccel *pAccel) { m_pAccel = pAccel; }
+    void SetFrameInfo(uint16 nFrameID, uint32 unTimestamp)
+    {
+        m_nFrameID = nFrameID;
+        m_unTimestamp = unTimestamp;
+    }
+    uint16 GetFrameID() const override { return m_nFrameID; }
+    uint32 GetTimestamp() const override { return m_unTimestamp; }
+    int32 GetDataSize() const override { return 0; }
+
+private:
+    uint16 m_nFrameID = 0;
+    uint32 m_unTimestamp = 0;
 };
 
 class IAudioFrame
@@ -66,56 +168,61 @@ public:
     int m_nChannels = 0;
 };
 
+class IStreamDecoder;
+
+// The decode thread of one decoder.
+class StreamDecoderThread : public KelvoThreadTools::CThread
+{
+public:
+    explicit StreamDecoderThread(IStreamDecoder *pDecoder) : m_pDecoder(pDecoder) {}
+    int Run() override;
+
+private:
+    IStreamDecoder *m_pDecoder;
+};
+
+// Most packets and bytes a decoder's packet queue holds; beyond that packets are dropped (the
+// decoder sees a sequence gap and asks for a keyframe).
+constexpr int k_nMaxQueuedDecoderPackets = 4096;
+constexpr int32 k_cubMaxQueuedDecoderBytes = 32 * 1024 * 1024;
+
 class IStreamDecoder
 {
 public:
-    IStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer) : m_pClient(pClient), m_pPlayer(pPlayer) {}
-    virtual ~IStreamDecoder() {}
+    IStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer);
+    virtual ~IStreamDecoder();
 
     virtual const char *GetName() const = 0;
     // Main thread, once per pass of the client's frame.
     virtual void RunFrame() {}
-    // Deferred decode work of an unthreaded decoder, on the caller's thread; the result is how
-    // long a decode thread may wait for the next packet (-1: until one arrives).
+    // Deferred decode work; the result is how long the decode thread may wait for the next
+    // packet (-1: until one arrives, 0: no wait).
     virtual int RunDecodeStep() { return -1; }
     virtual void SetVideoSize(int nWidth, int nHeight) { (void)nWidth; (void)nHeight; }
     virtual void SetTargetFramerate(uint32 unNumerator, uint32 unDenominator) { (void)unNumerator; (void)unDenominator; }
     virtual void SetTargetBitrate(int32 nKbitPerSecond) { (void)nKbitPerSecond; }
     virtual void Init(const std::string &sCodecData) { (void)sCodecData; }
-    // Consumes one data frame.
+    // Consumes one data frame (decode thread, or the caller's thread when not threaded).
     virtual void DecodePacket(const CStreamFrame &frame) = 0;
+    // Runs after the decode thread has been joined.
     virtual void Shutdown() {}
 
     // Before Start only.
-    void SetThreaded(bool bThreaded) { m_bThreaded = bThreaded; }
+    void SetThreaded(bool bThreaded);
     bool BThreaded() const { return m_bThreaded; }
-    // Keeps a copy of the codec data (for restarts) and initialises the decoder.
-    bool Start(const std::string &sCodecData)
-    {
-        if (&sCodecData != &m_sCodecData)
-            m_sCodecData = sCodecData;
-        m_bDecoding.store(true);
-        Init(m_sCodecData);
-        return true;
-    }
-    void Stop()
-    {
-        if (!m_bDecoding.exchange(false))
-            return;
-        Shutdown();
-    }
-    void Restart()
-    {
-        Stop();
-        m_nRestartRequested.store(0);
-        Start(m_sCodecData);
-    }
-    void AddPacket(const CStreamFrame &frame)
-    {
-        if (m_bDecoding.load())
-            DecodePacket(frame);
-    }
+    // Keeps a copy of the codec data (for restarts), initialises the decoder and starts the
+    // decode thread when threaded.
+    bool Start(const std::string &sCodecData);
+    // Network thread: decodes at once when not threaded, else queues a copy sharing the packet.
+    void AddPacket(const CStreamFrame &frame);
+    // Ends decoding: joins the decode thread, releases what is still queued, then Shutdown.
+    void Stop();
+    void Restart();
     bool BDecoding() const { return m_bDecoding.load(); }
+    int GetQueuedPacketCount() { return m_PacketQueue.Count(); }
+
+    // The decode loop (body of the decode thread).
+    void RunDecodeLoop();
 
     // Set by CStreamClient::RequestVideoDecoderRestart, read by the client's restart check.
     std::atomic<int32> m_nRestartRequested{0};
@@ -128,19 +235,25 @@ protected:
     std::atomic<bool> m_bDecoding{false};
     std::string m_sCodecData;
     bool m_bThreaded = true;
+    StreamDecoderThread m_DecodeThread;
+    CStreamFrameQueue<CReleasableStreamFrame> m_PacketQueue;
+    bool m_bQueueOverflowLogged = false;
 };
 
 // Which video codecs the decoding library can decode: H264, HEVC and AV1 are looked up, every
-// other value gives false.
+// other value gives false. The decode layer installs its probe (SetVideoCodecProbe); without
+// one the library's decoder list is asked directly.
 bool BAVCodecSupportsVideoCodec(EStreamVideoCodec eCodec);
+typedef bool (*VideoCodecProbe_t)(EStreamVideoCodec eCodec);
+void SetVideoCodecProbe(VideoCodecProbe_t pfnProbe);
 // Tests force the answer for one codec (nForce 0 false, 1 true, -1 the library's answer).
 void SetAVCodecSupportForTesting(EStreamVideoCodec eCodec, int nForce);
 // No platform hardware decoder exists on this platform.
 inline bool BStandaloneDecoderSupportsVideoCodec(EStreamVideoCodec) { return false; }
 
 // Makes the decoder for a codec, or null when there is none. bVideo selects the medium; for
-// audio nA/nB are frequency and channels, for video width and height. The decoders register a
-// factory when they are built into the program; tests register fakes.
+// audio nA/nB are frequency and channels, for video width and height. The program installs a
+// factory (the player composes the decode layer's audio and video factories); tests install fakes.
 typedef IStreamDecoder *(*StreamDecoderFactory_t)(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo,
                                                   int nCodec, int nA, int nB);
 void SetStreamDecoderFactory(StreamDecoderFactory_t pfnFactory);

@@ -9,20 +9,21 @@
 
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/client/session/deliverydelayestimator.h"
+#include "streaming/client/session/istreamdecoder.h"
 
 class CAudioFrame;
 class CStreamClient;
 class CStreamFrame;
 class CVideoFrame;
-class IAudioFrame;
-class IVideoFrame;
 
 class IStreamPlayer
 {
 public:
     // Registers the player with the client (CStreamClient::SetPlayer).
     explicit IStreamPlayer(CStreamClient *pClient);
-    virtual ~IStreamPlayer() {}
+    // The derived player must have released every frame (FlushVideoFrames) by now.
+    virtual ~IStreamPlayer();
 
     CStreamClient *GetClient() const { return m_pClient; }
 
@@ -43,15 +44,14 @@ public:
         m_nVideoWidth = nWidth;
         m_nVideoHeight = nHeight;
     }
-    // Frames for decoders to fill (streamdecodedframes.h): typed for the client's current audio
-    // or video channel, with the data header's id and time and the announced format. The audio
-    // frame's payload is empty and 4-byte aligned; the video frame has none. The caller owns the
-    // frame until it hands it to OnAudioFrame or OnVideoFrame.
+    // An audio frame for decoders to fill (streamdecodedframes.h): typed for the client's current
+    // audio channel, with the data header's id and time and the announced format; its payload is
+    // empty and 4-byte aligned. The caller owns it until OnAudioFrame.
     CAudioFrame *CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp);
-    CVideoFrame *CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp);
-    // Decoded frames; the player takes ownership.
+    // Decoded frames; the player takes ownership. Video frames are queued (decode thread) for
+    // the render pass, which takes the newest due one on the main thread.
     virtual void OnAudioFrame(IAudioFrame *pFrame) = 0;
-    virtual void OnVideoFrame(IVideoFrame *pFrame) = 0;
+    virtual void OnVideoFrame(IVideoFrame *pFrame);
     // A received remote HID control frame, on the stream sockets thread. The frame belongs to the
     // caller; copy it (the copy shares the packet) to keep it.
     virtual void QueueRemoteHIDMessage(const CStreamFrame &frame) { (void)frame; }
@@ -98,8 +98,29 @@ public:
     virtual void OnControllerConfig(const CControllerConfigMsg &msg) = 0;
     virtual void OnVRConnectionReady(const char *pszConnectParams) { (void)pszConnectParams; }
     virtual void OnCaptureFailed(ECaptureFailedReason eReason) { (void)eReason; }
+    // Ends the current video frame with its result (the presentation calls it).
+    virtual void FinishCurrentVideoFrame(EStreamFrameResult eResult);
+
+    // ---- decoded video frames (main thread unless said otherwise) ----
+    // A raw picture in the current video format on the client's video channel; the caller owns
+    // it until OnVideoFrame.
+    CVideoFrame *CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp);
+    // Takes the newest frame the delivery delay allows into m_pCurrentVideo; older due frames are
+    // finished as DroppedLate.
+    bool BTakeNewestVideoFrame();
+    // Reports the frame (and every id skipped before it, as DroppedNetworkLost) to the client.
+    void FinishVideoFrame(IVideoFrame *pFrame, EStreamFrameResult eResult, bool bRelease);
+    // Releases every queued and held video frame without reporting them.
+    void FlushVideoFrames();
+    // Milliseconds until the available (or next queued) frame is due; -1 when there is none.
+    int GetMsUntilNextVideoFrame();
+    IVideoFrame *GetCurrentVideoFrame() const { return m_pCurrentVideo; }
+    CDeliveryDelayEstimator &GetVideoDeliveryDelay() { return m_VideoDeliveryDelay; }
 
 protected:
+    // Where a finished video frame's result goes: the client's frame accounting.
+    virtual void ReportVideoFrameResult(uint16 nFrameID, EStreamFrameResult eResult);
+
     CStreamClient *m_pClient;
     EAudioFormat m_eDataAudioFormat = k_EAudioFormatNone;
     int m_nAudioFrequency = 0;
@@ -107,4 +128,12 @@ protected:
     EVideoFormat m_eDataVideoFormat = k_EVideoFormatNone;
     int m_nVideoWidth = 0;
     int m_nVideoHeight = 0;
+
+    uint16 m_nNextVideoFrameID = 0;
+    bool m_bFirstVideoFrame = true;
+    CStreamFrameQueue<IVideoFrame> m_VideoFrameQueue;
+    IVideoFrame *m_pAvailableVideo = nullptr;
+    IVideoFrame *m_pCurrentVideo = nullptr;
+    IVideoFrame *m_pPreviousVideo = nullptr;
+    CDeliveryDelayEstimator m_VideoDeliveryDelay{"Video", 60};
 };

@@ -91,6 +91,10 @@ public:
     const CNegotiatedConfig &GetNegotiatedConfig() const { return m_NegotiatedConfig; }
     CStreamingClientCaps &GetClientCaps() { return m_ClientCaps; }
     const CStreamingClientConfig &GetClientConfig() const { return m_ClientConfig; }
+    // Main thread: the decoders and accelerators turn hardware decoding off in place.
+    CStreamingClientConfig &GetMutableClientConfig() { return m_ClientConfig; }
+    // The key of encrypted video payloads (set before Connect, read by the video decoder).
+    const std::vector<uint8> &GetSessionKey() const { return m_SessionCrypto.GetKey(); }
     int32 GetHostGamingDeviceType() const { return m_nHostGamingDeviceType; }
     const std::string &GetEncoderInfo() const { return m_sEncoderInfo; }
     // A copy: the video decoder replaces the text from its own thread.

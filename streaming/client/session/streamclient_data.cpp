@@ -77,12 +77,14 @@ void CStreamClient::StopAudioDecoder()
     m_nAudioChannel.store(0);
     IStreamDecoder *pDecoder = m_pAudioDecoder;
     m_pAudioDecoder = nullptr;
+    UnlockStreamSocketManager();
+    // Detached under the lock (no more packets reach it); stopped outside it, because Stop joins
+    // the decode thread and that thread's sends take locks the sockets thread holds.
     if (pDecoder) {
         pDecoder->Stop();
         delete pDecoder;
         LogMessage("Stopped audio decoder\n");
     }
-    UnlockStreamSocketManager();
 }
 
 void CStreamClient::StopVideoDecoder()
@@ -91,11 +93,11 @@ void CStreamClient::StopVideoDecoder()
     m_nVideoChannel.store(0);
     IStreamDecoder *pDecoder = m_pVideoDecoder;
     m_pVideoDecoder = nullptr;
+    UnlockStreamSocketManager();
     if (pDecoder) {
         pDecoder->Stop();
         delete pDecoder;
     }
-    UnlockStreamSocketManager();
 }
 
 // Data start: the old decoder goes under the socket manager's lock; the player opens its audio
@@ -364,11 +366,11 @@ void CStreamClient::CheckDecoderRestarts()
         IStreamDecoder *pDecoder = rgpDecoders[iMedium];
         if (!pDecoder || !pDecoder->m_nRestartRequested.load())
             continue;
-        LockStreamSocketManager();
+        // No socket manager lock here: the restart joins the decode thread, whose sends take
+        // locks the sockets thread holds; AddPacket is safe against a concurrent stop and start.
         if (pDecoder->m_nStopRequested.exchange(0))
             pDecoder->Stop();
         pDecoder->Restart();
-        UnlockStreamSocketManager();
         SendDataLost(iMedium, {});
     }
 }

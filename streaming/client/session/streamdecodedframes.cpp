@@ -63,10 +63,3 @@ CAudioFrame *IStreamPlayer::CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp
     return pFrame;
 }
 
-CVideoFrame *IStreamPlayer::CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp)
-{
-    AssertMsg(m_eDataVideoFormat != k_EVideoFormatNone, "m_eDataVideoFormat != k_EVideoFormatNone");
-    CVideoFrame *pFrame = new CVideoFrame(m_pClient ? m_pClient->GetVideoChannel() : 0, nFrameID, unTimestamp);
-    pFrame->SetFormat(m_eDataVideoFormat, m_nVideoWidth, m_nVideoHeight);
-    return pFrame;
-}

@@ -74,6 +74,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
         {"--stall-negotiation", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
+        {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
     };
     std::string sUsage = GetDemoHostUsage();
     for (const Case_t &c : rgCases) {

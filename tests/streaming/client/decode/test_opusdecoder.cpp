@@ -66,6 +66,8 @@ protected:
     void MakeDecoder(int nChannels, int nFrequency = 48000)
     {
         m_pDecoder = std::make_unique<CStreamDecoderOpus>(&m_Client, &m_Player, nFrequency, nChannels);
+        // Decoded on the calling thread, so each AddPacket's frames are there when it returns.
+        m_pDecoder->SetThreaded(false);
         m_pDecoder->Start("");
     }
     void TearDown() override

@@ -20,6 +20,7 @@ TEST(RawAudioDecoder, SamplesBecomeFloatsOfOneIn32768AndAnOddByteIsIgnored)
     format.set_format(k_EAudioFormat16BitLittleEndian);
     format.set_frequency(48000);
     format.set_channels(2);
+    decoder.SetThreaded(false);
     decoder.Start(format.SerializeAsString());
     EXPECT_EQ(player.m_vecCalls, (std::vector<std::string>{"SetAudioFormat 2 48000 2"}));
 

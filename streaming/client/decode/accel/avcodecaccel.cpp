@@ -1,0 +1,55 @@
+// The libavcodec accelerator base and the accelerator table.
+#include "streaming/client/decode/accel/avcodecaccel.h"
+
+#include <vector>
+
+#include "kbase/dbg.h"
+#include "streaming/client/decode/avcodecvideodecoder.h"
+#include "streaming/client/session/streamclient.h"
+
+namespace
+{
+std::vector<VideoAccelFactory_t> &AccelTable()
+{
+    static std::vector<VideoAccelFactory_t> s_vec;
+    return s_vec;
+}
+}
+
+void SetVideoAccelFactories(const VideoAccelFactory_t *pFactories, int nCount)
+{
+    AccelTable().assign(pFactories, pFactories + (nCount > 0 ? nCount : 0));
+}
+
+int GetVideoAccelFactoryCount() { return (int)AccelTable().size(); }
+
+const VideoAccelFactory_t &GetVideoAccelFactory(int i) { return AccelTable()[(size_t)i]; }
+
+void CAVCodecAccel::RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int nSrcW, int nSrcH, int nDstX, int nDstY,
+                                int nDstW, int nDstH)
+{
+    AVFrame *pAVFrame = static_cast<CAVCodecVideoFrame *>(pFrame)->m_pFrame;
+    if (!pAVFrame)
+        return;
+    void *hSurface = pAVFrame->format == AV_PIX_FMT_D3D11 ? (void *)pAVFrame : (void *)pAVFrame->data[3];
+    if (!hSurface)
+        return;
+    RenderSurface(hSurface, nSrcX, nSrcY, nSrcW, nSrcH, nDstX, nDstY, nDstW, nDstH);
+}
+
+void CAVCodecAccel::ReleaseFrame(IVideoFrame *) { AssertMsg(false, "This should never be called"); }
+
+void CAVCodecAccel::RequestDecoderRestart()
+{
+    m_bRestartRequested = true;
+    if (m_pClient)
+        m_pClient->RequestVideoDecoderRestart(false);
+}
+
+void CAVCodecAccel::DisableHardwareAcceleration()
+{
+    if (m_pClient) {
+        m_pClient->GetMutableClientConfig().set_enable_hardware_decoding(false);
+        m_pClient->RequestVideoDecoderRestart(false);
+    }
+}

@@ -1,0 +1,68 @@
+// CAVCodecAccel: the base of the libavcodec accelerators, which give libavcodec a VA-API device
+// when the decoder negotiates its pixel format and later draw the surfaces it decoded. The
+// decoder tries the accelerators of the table below in order (compositor, DRM, X11).
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "streaming/client/session/ivideoaccel.h"
+
+class CStreamClient;
+
+class CAVCodecAccel : public IVideoAccel
+{
+public:
+    CAVCodecAccel(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+        : m_pClient(pClient), m_pCodecContext(pCodecContext), m_ePixelFormat(ePixelFormat)
+    {
+    }
+
+    bool BPresentsDirectly() override { return false; }
+    bool BDecodeFrame(uint16, uint32, IStreamDataBuffers *, IVideoFrame **, EStreamFrameResult *) override
+    {
+        return false;
+    }
+    // Draws the frame's hardware surface (data[3], or the frame itself for D3D11) with RenderSurface.
+    void RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int nSrcW, int nSrcH, int nDstX, int nDstY, int nDstW,
+                     int nDstH) override;
+    // libavcodec frames are freed by their own Release; nothing may hand one back here.
+    void ReleaseFrame(IVideoFrame *pFrame) override;
+    void Reset() override {}
+    void OnEncryptedStreamBegin() override {}
+    void OnEncryptedStreamEnd() override {}
+    void SetTargetFramerate(uint32, uint32) override {}
+    void SetTargetBitrate(int32) override {}
+    virtual void RenderSurface(void *hSurface, int nSrcX, int nSrcY, int nSrcW, int nSrcH, int nDstX, int nDstY,
+                               int nDstW, int nDstH)
+    {
+        (void)hSurface, (void)nSrcX, (void)nSrcY, (void)nSrcW, (void)nSrcH, (void)nDstX, (void)nDstY, (void)nDstW,
+            (void)nDstH;
+    }
+
+    // Asks the client for a video decoder restart (not immediate).
+    void RequestDecoderRestart();
+    // Turns hardware decoding off for the session and asks for a decoder restart (main thread).
+    void DisableHardwareAcceleration();
+
+    AVPixelFormat GetPixelFormat() const { return m_ePixelFormat; }
+
+protected:
+    CStreamClient *m_pClient;
+    AVCodecContext *m_pCodecContext;
+    AVPixelFormat m_ePixelFormat;
+    bool m_bRestartRequested = false;
+};
+
+// One entry of the accelerator table: a name for the log and a constructor.
+struct VideoAccelFactory_t
+{
+    const char *m_pszName;
+    CAVCodecAccel *(*m_pfnCreate)(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
+};
+// The accelerators tried for an offered VA-API format, in order. Empty until the accelerators are
+// registered (the player does, tests fill it with fakes); an empty table means software decoding.
+void SetVideoAccelFactories(const VideoAccelFactory_t *pFactories, int nCount);
+int GetVideoAccelFactoryCount();
+const VideoAccelFactory_t &GetVideoAccelFactory(int i);

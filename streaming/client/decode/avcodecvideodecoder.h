@@ -1,0 +1,104 @@
+// CStreamDecoderH264AVCodec: the video decoder for H.264, HEVC and AV1 through libavcodec. It
+// feeds each assembled frame to libavcodec, lets libavcodec choose between software decoding and
+// a VA-API accelerator (the choice is made on the main thread), recycles its output frames
+// through a pool and hands decoded frames to the player.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "kbase/threadsync.h"
+#include "streaming/client/decode/videodecoderh264.h"
+
+class CAVCodecAccel;
+class CAVCodecVideoFrame;
+
+// Free decoded frames of one decoder (popped on the decode thread, pushed back by Release on the
+// main thread).
+struct CAVCodecVideoFramePool
+{
+    CThreadMutex m_Mutex;
+    std::vector<CAVCodecVideoFrame *> m_vecFree;
+};
+
+// A decoded picture owned by libavcodec's reference counting.
+class CAVCodecVideoFrame : public IVideoFrame
+{
+public:
+    explicit CAVCodecVideoFrame(CAVCodecVideoFramePool *pPool);
+    ~CAVCodecVideoFrame() override;
+    uint16 GetFrameID() const override { return (uint16)m_nFrameID; }
+    uint32 GetTimestamp() const override { return m_unTimestamp; }
+    int32 GetDataSize() const override;
+    const uint8 *GetYPlane() const override { return m_pFrame->data[0]; }
+    const uint8 *GetUPlane() const override { return m_pFrame->data[1]; }
+    const uint8 *GetVPlane() const override { return m_pFrame->data[2]; }
+    int GetYPitch() const override { return m_pFrame->linesize[0]; }
+    int GetUPitch() const override { return m_pFrame->linesize[1]; }
+    int GetVPitch() const override { return m_pFrame->linesize[2]; }
+    // Unreferences the picture and goes back to the pool (never through the accelerator).
+    void Release() override;
+
+    CAVCodecVideoFramePool *m_pPool;
+    uint32 m_nFrameID = 0;
+    uint32 m_unTimestamp = 0;
+    AVFrame *m_pFrame;
+};
+
+// libavcodec's log lines go to our log: "ffmpeg <level>: <message>".
+void AVCodecLogCallback(void *pContext, int nLevel, const char *pszFormat, va_list args);
+// Processor cores for slice threads, at most 4 (tests may force it).
+int GetDecoderThreadCount();
+void SetDecoderThreadCountForTesting(int n);
+
+class CStreamDecoderH264AVCodec : public CStreamDecoderH264
+{
+public:
+    CStreamDecoderH264AVCodec(CStreamClient *pClient, IStreamPlayer *pPlayer, EStreamVideoCodec eCodec);
+    ~CStreamDecoderH264AVCodec() override;
+
+    const char *GetName() const override { return "CStreamDecoderH264AVCodec"; }
+    void RunFrame() override;
+    void Init(const std::string &sCodecData) override;
+    void Shutdown() override;
+    void DecodeFrame(uint16 nFrameID, uint32 unTimestamp, IStreamDataBuffers *pBuffers) override;
+
+    // libavcodec's pixel-format request (decode thread when threaded, else the caller's).
+    AVPixelFormat GetFormat(const AVPixelFormat *pFormats);
+    // The choice itself (main thread).
+    AVPixelFormat ChoosePixelFormat(const AVPixelFormat *pFormats);
+
+    AVCodecContext *GetCodecContext() const { return m_pContext; }
+    CAVCodecAccel *GetAccel() const { return m_pAccel; }
+    bool BFormatRequestPending() const { return m_bFormatRequestPending.load(std::memory_order_acquire); }
+
+private:
+    CAVCodecVideoFrame *PopPooledFrame();
+
+    AVCodecID m_eCodecID;
+    AVCodecContext *m_pContext = nullptr;
+    AVCodecParserContext *m_pParser = nullptr;
+    CAVCodecVideoFramePool m_Pool;
+    CAVCodecAccel *m_pAccel = nullptr;
+    AVPixelFormat m_eHardwarePixelFormat = AV_PIX_FMT_NONE;
+    bool m_bOpening = false;
+    std::atomic<bool> m_bFormatRequestPending{false};
+    std::vector<AVPixelFormat> m_vecRequestedFormats;
+    std::atomic<int> m_eFormatAnswer{AV_PIX_FMT_NONE};
+    // Set on the decode thread after a device I/O error; applied to the session's settings on
+    // the main thread when the decoder shuts down for its restart.
+    std::atomic<bool> m_bDisableHardwareRequested{false};
+};
+
+// The decode layer's video decoder for a stream codec, or null (raw video is not made here).
+IStreamDecoder *CreateVideoStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, int nCodec);
+// A decoder factory for the session (video only; audio gives null): the player composes it with
+// the audio one.
+IStreamDecoder *VideoStreamDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
+                                          int nA, int nB);
+// Installs the codec probe in the session.
+void RegisterVideoDecoding();

@@ -1,0 +1,173 @@
+// CStreamDecoderVideo: the base of the video decoders that receive an encoded bitstream. It
+// turns the video data packets of a stream into complete encoded frames: sequence checks, loss
+// reports and keyframe requests, decryption, part order, reset marking and the backlog watch.
+//
+// Video data payload, little-endian: packet sequence (2), flags (1), part start (2), part end
+// (2; 0 disables the part check), then the frame data (encrypted with flag 0x20).
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/common/videopayloadiv.h"
+#include "streaming/client/session/istreamdecoder.h"
+#include "streaming/common/streampacket.h"
+
+constexpr int k_cubVideoHeader = 7;
+enum : uint8
+{
+    k_nVideoFlagNALStart = 0x01,
+    k_nVideoFlagAnnexB = 0x02,
+    k_nVideoFlagPartEnd = 0x04,
+    k_nVideoFlagFrameEnd = 0x08,
+    k_nVideoFlagSyncPoint = 0x10,
+    k_nVideoFlagEncrypted = 0x20,
+    k_nVideoFlagFormat = 0x40,
+};
+
+
+// Most packets and bytes waiting for assembly; beyond that the decoder resets and asks for a
+// keyframe.
+constexpr int k_nMaxPartialFramePackets = 4096;
+constexpr int64 k_cubMaxPartialFrameBytes = 32 * 1024 * 1024;
+
+// Stream-time thresholds (16.16).
+constexpr uint32 k_nVideoLostDataResendInterval = 6553;  // 0.1 s
+constexpr uint32 k_nVideoOverflowSpan = 9830;            // 0.15 s
+
+// Bytes a contiguous frame buffer keeps before its data: non-zero, so the escaping writer's
+// look-back at the start of a frame sees no zeros and never reads outside the buffer.
+constexpr int k_cubContiguousGuard = 16;
+constexpr int k_cubContiguousPadding = 64;
+
+// The view of one assembled encoded frame that decoders read.
+class IStreamDataBuffers
+{
+public:
+    virtual int GetBufferCount() = 0;
+    virtual int GetTotalSize() = 0;
+    virtual const uint8 *GetBuffer(int iIndex, int *pnSize) = 0;
+    // The frame as one buffer, followed by 64 zero bytes.
+    virtual const uint8 *MakeContiguous() = 0;
+    virtual void ResetRead() = 0;
+    virtual int Read(void *pDest, int nLength) = 0;
+    virtual bool BReadComplete() = 0;
+    virtual ~IStreamDataBuffers() {}
+};
+
+// One assembled frame: pieces referencing received packets, or one contiguous buffer.
+class CStreamDataBuffersVideoFrame : public IStreamDataBuffers
+{
+public:
+    CStreamDataBuffersVideoFrame();
+    ~CStreamDataBuffersVideoFrame() override;
+
+    int GetBufferCount() override;
+    int GetTotalSize() override { return m_nTotalBytes; }
+    const uint8 *GetBuffer(int iIndex, int *pnSize) override;
+    const uint8 *MakeContiguous() override;
+    void ResetRead() override
+    {
+        m_iReadBuffer = 0;
+        m_iReadBufferPos = 0;
+    }
+    int Read(void *pDest, int nLength) override;
+    bool BReadComplete() override { return m_iReadBuffer >= (int)m_vecPackets.size(); }
+
+    // Assembly.
+    void AddPiece(CStreamPacket *pPacket, int32 nDataOffset);  // takes over the reference
+    int PieceCount() const { return (int)m_vecPackets.size(); }
+    // Room for n more bytes at the write position of the contiguous buffer; returns it.
+    uint8 *ReserveContiguous(int n);
+    void CommitContiguous(uint8 *pEnd) { m_nPut = (int32)(pEnd - ContiguousBase()); }
+    int32 ContiguousBytes() const { return m_nPut; }
+    const uint8 *ContiguousData() const { return m_vecContiguous.data() + k_cubContiguousGuard; }
+    // Moves listed pieces into the contiguous buffer.
+    void MovePiecesToContiguous();
+    void FinishFrame();
+    void Clear();
+
+private:
+    uint8 *ContiguousBase() { return m_vecContiguous.data() + k_cubContiguousGuard; }
+    void GrowContiguous(int64 nBytes);
+
+    std::vector<uint8> m_vecContiguous;  // guard bytes, then the data
+    int32 m_nPut = 0;
+    std::vector<CStreamPacket *> m_vecPackets;
+    std::vector<int32> m_vecOffsets;
+    int32 m_iReadBuffer = 0;
+    int32 m_iReadBufferPos = 0;
+    int32 m_nTotalBytes = 0;
+};
+
+class CStreamDecoderVideo : public IStreamDecoder
+{
+public:
+    struct PartialFrame_t
+    {
+        uint16 m_nSequence;
+        uint16 m_nFrameID;
+        uint32 m_unTimestamp;
+        uint8 m_nFlags;
+        uint32 m_nPartStart;
+        uint32 m_nPartEnd;
+        int32 m_nDataOffset;
+        CStreamPacket *m_pPacket;
+    };
+
+    CStreamDecoderVideo(CStreamClient *pClient, IStreamPlayer *pPlayer);
+    ~CStreamDecoderVideo() override;
+
+    int RunDecodeStep() override;
+    void SetVideoSize(int nWidth, int nHeight) override;
+    void Init(const std::string &) override {}
+    void DecodePacket(const CStreamFrame &frame) override;
+    void Shutdown() override;
+
+    virtual void OnEncryptedStreamBegin() {}
+    virtual void OnEncryptedStreamEnd() {}
+    virtual void AssembleFrame(PartialFrame_t &frame);
+    virtual void DecodeFrame(uint16 nFrameID, uint32 unTimestamp, IStreamDataBuffers *pBuffers) = 0;
+    virtual void ResetDecoder();
+
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    int GetPartialFrameCount() const { return (int)m_listPartial.size(); }
+    bool BWaitingForKeyframe() const { return m_bWaitingForKeyframe; }
+    bool BResyncRequested() const { return m_bResyncRequested; }
+
+protected:
+    // What the reassembly tells the session; tests record these.
+    virtual void MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult);
+    virtual void SendKeyframeRequest();
+    virtual void SendVideoOverflow(uint16 nFirstFrameID, uint16 nLastFrameID);
+    virtual void SetFrameEvent(uint16 nFrameID, EStreamFrameEvent eEvent);
+    // A restart on the client's next frame (the decoder's own flag, which the client checks).
+    virtual void RequestRestart();
+    virtual bool BDecryptPayload(uint8 *pubData, uint32 cubData, uint32 *pcubPlain);
+
+    void CheckOverflow();
+    void CheckDecoderRestartBit(bool bSet);
+    void SendLostDataNotification();
+    void DropForGap();
+
+    CStreamDataBuffersVideoFrame m_FrameBuffers;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+
+private:
+    bool m_bSeenFormatClear = false;
+    bool m_bSeenFormatSet = false;
+    bool m_bEncrypted = false;
+    bool m_bWaitingForKeyframe = false;
+    bool m_bResyncRequested = false;
+    uint32 m_unLastLostDataTime;
+    int32 m_nLastOverflowSpan = 0;
+    uint16 m_nExpectedSequence = 0;
+    uint16 m_nLastFrameID = 65535;
+    uint32 m_nExpectedPartStart = 0;
+    std::list<PartialFrame_t> m_listPartial;
+    int64 m_cubPartial = 0;
+};
