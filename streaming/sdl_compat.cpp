@@ -87,10 +87,10 @@ constexpr GamepadTypeMap_t k_rgGamepadTypeMap[] = {
 
 } // namespace
 
-int KlSdlGamepadTypeFromSdl2(SDL_GameControllerType eSdl2Type)
+int KlSdlGamepadTypeFromSdl2(int nSdl2Type)
 {
     for (const GamepadTypeMap_t &m : k_rgGamepadTypeMap)
-        if (m.eSdl2 == eSdl2Type)
+        if (int(m.eSdl2) == nSdl2Type)
             return m.nSdl3;
     return k_EKlGamepadTypeStandard;
 }

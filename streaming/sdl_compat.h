@@ -57,7 +57,7 @@ enum EKlGamepadType {
 };
 
 // SDL2 controller type -> SDL3 gamepad type; every type SDL3 lacks (and unknown) is standard.
-int KlSdlGamepadTypeFromSdl2(SDL_GameControllerType eSdl2Type);
+int KlSdlGamepadTypeFromSdl2(int nSdl2Type);
 
 // SDL3 power states, from SDL2's power level: unknown 0, on battery (empty to full) 1,
 // wired 2 (no battery in use).

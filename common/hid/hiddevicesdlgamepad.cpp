@@ -25,11 +25,13 @@ uint32_t ReadU32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-int16_t ScaleUnit(double t)
+// In single precision, as SDL delivers the values: the ends of the ranges then land exactly
+// on -32768 and 32767.
+int16_t ScaleUnit(float t)
 {
-    if (t < 0)
+    if (t < 0.0f)
         return -32768;
-    return int16_t(std::min(t, 1.0) * 65535.0 - 32768.0);
+    return int16_t(std::min(t, 1.0f) * 65535.0f - 32768.0f);
 }
 
 // Event type numbers used by value: SDL2 has no events at these numbers.
@@ -40,17 +42,17 @@ constexpr Uint32 k_unEventExtraButtonUp = 0x65D;
 
 int16_t ScaleGamepadGyro(float flRadiansPerSecond)
 {
-    return ScaleUnit((double(flRadiansPerSecond) + 34.906586) / 69.81317);
+    return ScaleUnit((flRadiansPerSecond + 34.906586f) / 69.81317f);
 }
 
 int16_t ScaleGamepadAccel(float flMetresPerSecondSquared)
 {
-    return ScaleUnit((double(flMetresPerSecondSquared) + 19.6133) / 39.2266);
+    return ScaleUnit((flMetresPerSecondSquared + 19.6133f) / 39.2266f);
 }
 
 int16_t ScaleGamepadTouch(float flPosition)
 {
-    return ScaleUnit(double(flPosition));
+    return ScaleUnit(flPosition);
 }
 
 // ---------------------------------------------------------------------------------------------
