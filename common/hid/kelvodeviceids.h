@@ -29,3 +29,9 @@ constexpr uint16_t k_unKelvoProductPairY2 = k_unKelvoProductReceiverB2;
 
 // The wireless receiver in its bootloader.
 constexpr uint16_t k_unKelvoProductReceiverBootloader = 0x1042;
+
+// Guard values the controllers and the receiver's bootloader require before they act
+// (placeholders of this project, like the ids above).
+constexpr uint8_t k_rgubKelvoGuardCommand90[4] = {0x5A, 0x3C, 0xA5, 0xC3};
+constexpr uint8_t k_rgubKelvoGuardTurnOff[4] = {0x6F, 0x66, 0x66, 0x21};
+constexpr uint8_t k_rgubKelvoGuardBootloaderReset[3] = {0x52, 0x53, 0x54};
