@@ -117,9 +117,8 @@ uint64_t GetGamepadCapsFromMapping(int nGamepadType, uint16_t unVendorID, uint16
     return caps;
 }
 
-void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r)
+void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r, SDL_GameController *pGamepad)
 {
-    SDL_GameController *pGamepad = m_pGamepad;
     CSDLGamepadLayer &layer = GetSDLGamepadLayer();
     SDL_JoystickGUID guid = layer.GetJoystickGUIDForID(m_nJoystickID);
     uint8_t unDriver = KlGUIDDriverSignature(guid);
@@ -211,9 +210,9 @@ void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r)
     r[20] = guid.data[15];
 }
 
-void CHIDDeviceSDLGamepad::BuildSerialReport(uint8_t *r, int nField)
+void CHIDDeviceSDLGamepad::BuildSerialReport(uint8_t *r, int nField, SDL_GameController *pGamepad)
 {
-    std::optional<std::string> serial = GetSDLGamepadLayer().GetGamepadSerial(m_pGamepad);
+    std::optional<std::string> serial = GetSDLGamepadLayer().GetGamepadSerial(pGamepad);
     if (!serial)
         return;
     const std::string &s = *serial;
@@ -257,13 +256,13 @@ int CHIDDeviceSDLGamepad::GetFeatureReport(uint8_t *pBuffer, size_t nLength)
     bool bBluetooth = guid.data[0] == k_unSDLHardwareBusBluetooth;
     switch (unReport) {
     case 4:
-        BuildDeviceInfoReport(r);
+        BuildDeviceInfoReport(r, pGamepad);
         break;
     case 7:
-        BuildSerialReport(r, 0);
+        BuildSerialReport(r, 0, pGamepad);
         break;
     case 14:
-        BuildSerialReport(r, 1);
+        BuildSerialReport(r, 1, pGamepad);
         break;
     case 12: {
         uint16_t unVersion = layer.GetGamepadFirmwareVersion(pGamepad);

@@ -109,8 +109,9 @@ private:
     GamepadState_t *NewBlock();
     void FreeStateQueues();
 
-    void BuildDeviceInfoReport(uint8_t *pReport);
-    void BuildSerialReport(uint8_t *pReport, int nField);
+    // With SDL's joystick lock held (Close waits for it before the gamepad goes).
+    void BuildDeviceInfoReport(uint8_t *pReport, SDL_GameController *pGamepad);
+    void BuildSerialReport(uint8_t *pReport, int nField, SDL_GameController *pGamepad);
 
     SDL_GameController *m_pGamepad;
     SDL_JoystickID m_nJoystickID = -1;

@@ -6,6 +6,7 @@
 #include "common/hid/hiddevicesdlgamepad.h"
 #include "common/hid/hiddevicesdlmanager.h"
 #include "common/hid/kelvodeviceids.h"
+#include "hidtest_util.h"
 #include "scriptedlayer.h"
 #include "streaming/sdl_compat.h"
 #include "virtualpad.h"
@@ -193,4 +194,15 @@ TEST_F(SDLManager, NoJoyListsAndOpensNothing)
     info.path = "sdl://" + std::to_string(pad.ID());
     info.is_generic_gamepad = true;
     EXPECT_EQ(mgr.OpenDevice(info), nullptr);
+}
+
+TEST(SDLGamepadSupport, NoJoyOnTheCommandLineTurnsItOff)
+{
+    {
+        CScopedCommandLine cmd({"test", "-nojoy"});
+        InitSDLGamepadSupport();
+        EXPECT_FALSE(BSDLGamepadSupportEnabled());
+    }
+    InitSDLGamepadSupport();
+    EXPECT_TRUE(BSDLGamepadSupportEnabled());
 }
