@@ -410,17 +410,25 @@ int CHIDDeviceSDLGamepad::Read(uint8_t *pBuffer, size_t nLength, int /*nTimeoutM
             return int(k_cubGamepadBasicReport);
         }
     }
-    SDL_GameController *pGamepad;
-    {
-        std::lock_guard<std::mutex> lock(m_StateMutex);
-        pGamepad = m_pGamepad;
-    }
-    if (m_bCheckConnection && pGamepad) {
+    if (m_bCheckConnection) {
         m_bCheckConnection = false;
-        if (!SDL_GameControllerGetAttached(pGamepad))
+        // Under SDL's joystick lock, so that a Close on another thread waits for the query.
+        SDL_LockJoysticks();
+        bool bAttached;
+        {
+            std::lock_guard<std::mutex> lock(m_StateMutex);
+            bAttached = m_pGamepad && SDL_GameControllerGetAttached(m_pGamepad);
+        }
+        SDL_UnlockJoysticks();
+        if (!bAttached)
             return -1;
     }
-    if (m_bGone || !pGamepad)
+    bool bClosed;
+    {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        bClosed = m_pGamepad == nullptr;
+    }
+    if (m_bGone || bClosed)
         return -1;
     return 0;
 }
