@@ -85,8 +85,11 @@ int SDLCALL CHIDDeviceSDLManager::OnJoystickListChanged(void *pUserData, SDL_Eve
 
 void CHIDDeviceSDLManager::Update()
 {
-    if (m_bStarted)
-        SDL_JoystickUpdate();
+    if (!m_bStarted)
+        return;
+    SDL_JoystickUpdate();
+    // A pump: what it changed becomes one snapshot per device (SDL2 sends no update-complete).
+    CHIDDeviceSDLGamepad::CommitAllPendingStates();
 }
 
 void CHIDDeviceSDLManager::EnumerateDevices(uint16_t unVendorID, uint16_t unProductID,

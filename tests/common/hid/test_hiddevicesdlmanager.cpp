@@ -76,8 +76,7 @@ TEST_F(SDLManager, XboxPadListedOpenedAndReported)
         EXPECT_EQ(b, 0);
     pad.SetButton(SDL_CONTROLLER_BUTTON_Y, true);
     pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
-    mgr.Update();
-    CHIDDeviceSDLGamepad::CommitAllPendingStates();
+    mgr.Update(); // pumps and commits
     ASSERT_EQ(p->Read(buf, sizeof(buf), 0), 27);
     EXPECT_EQ(buf[8], 0xFF);
     EXPECT_EQ(buf[9], 0x7F);
