@@ -29,6 +29,7 @@ TEST(HIDThreads, WatchReadAndWriteOnThreeThreads)
             else
                 std::this_thread::yield();
         }
+        SDL_TLSCleanup(); // SDL's per-thread error text of a thread SDL did not start
     });
     std::thread writer([&] {
         uint8_t mode[21] = {9, 2};
@@ -42,6 +43,7 @@ TEST(HIDThreads, WatchReadAndWriteOnThreeThreads)
             feature[0] = 4;
             p->GetFeatureReport(feature, sizeof(feature));
         }
+        SDL_TLSCleanup();
     });
     // This thread pumps: virtual inputs, sensor events through the watch, commits.
     for (int i = 0; i < 2000; ++i) {
