@@ -65,3 +65,47 @@ bool KlSdlSetCurrentThreadPriority(EKlThreadPriority ePriority)
     }
     return false;
 }
+
+namespace {
+
+struct GamepadTypeMap_t {
+    SDL_GameControllerType eSdl2;
+    int nSdl3;
+};
+
+constexpr GamepadTypeMap_t k_rgGamepadTypeMap[] = {
+    {SDL_CONTROLLER_TYPE_XBOX360, k_EKlGamepadTypeXbox360},
+    {SDL_CONTROLLER_TYPE_XBOXONE, k_EKlGamepadTypeXboxOne},
+    {SDL_CONTROLLER_TYPE_PS3, k_EKlGamepadTypePS3},
+    {SDL_CONTROLLER_TYPE_PS4, k_EKlGamepadTypePS4},
+    {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO, k_EKlGamepadTypeSwitchPro},
+    {SDL_CONTROLLER_TYPE_PS5, k_EKlGamepadTypePS5},
+    {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT, k_EKlGamepadTypeJoyConLeft},
+    {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT, k_EKlGamepadTypeJoyConRight},
+    {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, k_EKlGamepadTypeJoyConPair},
+};
+
+} // namespace
+
+int KlSdlGamepadTypeFromSdl2(int nSdl2Type)
+{
+    for (const GamepadTypeMap_t &m : k_rgGamepadTypeMap)
+        if (int(m.eSdl2) == nSdl2Type)
+            return m.nSdl3;
+    return k_EKlGamepadTypeStandard;
+}
+
+int KlSdlPowerStateFromSdl2(SDL_JoystickPowerLevel eLevel)
+{
+    switch (eLevel) {
+    case SDL_JOYSTICK_POWER_EMPTY:
+    case SDL_JOYSTICK_POWER_LOW:
+    case SDL_JOYSTICK_POWER_MEDIUM:
+    case SDL_JOYSTICK_POWER_FULL:
+        return k_EKlPowerStateOnBattery;
+    case SDL_JOYSTICK_POWER_WIRED:
+        return k_EKlPowerStateNoBattery;
+    default:
+        return k_EKlPowerStateUnknown;
+    }
+}

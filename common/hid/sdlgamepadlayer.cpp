@@ -1,0 +1,72 @@
+// SDL's own answers to the gamepad layer's queries.
+#include "common/hid/sdlgamepadlayer.h"
+
+namespace {
+CSDLGamepadLayer g_DefaultLayer;
+CSDLGamepadLayer *g_pLayer = &g_DefaultLayer;
+} // namespace
+
+CSDLGamepadLayer &GetSDLGamepadLayer()
+{
+    return *g_pLayer;
+}
+
+void SetSDLGamepadLayerForTesting(CSDLGamepadLayer *pLayer)
+{
+    g_pLayer = pLayer ? pLayer : &g_DefaultLayer;
+}
+
+int KlJoystickDeviceIndexForID(SDL_JoystickID nInstanceID)
+{
+    int nCount = SDL_NumJoysticks();
+    for (int i = 0; i < nCount; ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == nInstanceID)
+            return i;
+    return -1;
+}
+
+SDL_JoystickGUID CSDLGamepadLayer::GetJoystickGUIDForID(SDL_JoystickID nInstanceID)
+{
+    SDL_LockJoysticks();
+    int iIndex = KlJoystickDeviceIndexForID(nInstanceID);
+    SDL_JoystickGUID guid = {};
+    if (iIndex >= 0)
+        guid = SDL_JoystickGetDeviceGUID(iIndex);
+    SDL_UnlockJoysticks();
+    return guid;
+}
+
+std::optional<std::string> CSDLGamepadLayer::GetJoystickPathForID(SDL_JoystickID nInstanceID)
+{
+    SDL_LockJoysticks();
+    int iIndex = KlJoystickDeviceIndexForID(nInstanceID);
+    const char *pszPath = iIndex >= 0 ? SDL_JoystickPathForIndex(iIndex) : nullptr;
+    std::optional<std::string> path;
+    if (pszPath)
+        path = pszPath;
+    SDL_UnlockJoysticks();
+    return path;
+}
+
+std::optional<std::string> CSDLGamepadLayer::GetGamepadSerial(SDL_GameController *pGamepad)
+{
+    const char *psz = SDL_GameControllerGetSerial(pGamepad);
+    if (!psz)
+        return std::nullopt;
+    return std::string(psz);
+}
+
+Uint16 CSDLGamepadLayer::GetGamepadFirmwareVersion(SDL_GameController *pGamepad)
+{
+    return SDL_GameControllerGetFirmwareVersion(pGamepad);
+}
+
+SDL_JoystickPowerLevel CSDLGamepadLayer::GetGamepadPowerLevel(SDL_GameController *pGamepad)
+{
+    return SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(pGamepad));
+}
+
+bool CSDLGamepadLayer::BGamepadHasSensor(SDL_GameController *pGamepad, SDL_SensorType eType)
+{
+    return SDL_GameControllerHasSensor(pGamepad, eType) == SDL_TRUE;
+}
