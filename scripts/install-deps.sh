@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl zlib1g-dev ca-certificates
   unicode-data gettext locales
   # schemas
-  protobuf-compiler libprotobuf-dev
+  protobuf-compiler libprotobuf-dev python3-protobuf
   # media
   libavcodec-dev libavutil-dev libavformat-dev libswscale-dev libopus-dev opus-tools libx264-dev ffmpeg sox
   # voice clips for the microphone tests

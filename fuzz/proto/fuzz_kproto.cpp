@@ -1,6 +1,7 @@
-// Arbitrary bytes as every top-level stream protocol message, as each message file, as a raw
-// video packet, a discovery ping payload and a profile URL template; also as the player-side
-// HID messages, settings file and font package, and the store's GetItems reply.
+// Arbitrary bytes as every top-level stream protocol message, as the discovery header, the
+// discovery bodies the client reads and the remote-client service's envelope, as each message
+// file, as a raw video packet, a discovery ping payload and a profile URL template; also as the
+// player-side HID messages, settings file and font package, and the store's GetItems reply.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "common/proto/streamfiles.h"
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
+#include "kelvomessages_remoteclient_discovery.pb.h"
+#include "kelvomessages_remoteclient_service_messages.pb.h"
 #include "kelvomessages_hiddevices.pb.h"
 #include "kelvomessages_storebrowse.pb.h"
 #include "kelvomessages_streamplayer.pb.h"
@@ -60,6 +63,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 	CheckRoundTrip(CUIFontFilePackagePB::default_instance(), pubData, cubData);
 	// The store's reply to the artwork query comes from a web server.
 	CheckRoundTrip(CStoreBrowse_GetItems_Response::default_instance(), pubData, cubData);
+	// What the server manager, the transport signalling and the remote-client session parse from
+	// outside input; partial parses too, as the authorization and streaming responses are used so.
+	{
+		CMsgRemoteClientBroadcastHeader header;
+		CMsgRemoteClientBroadcastStatus status;
+		CMsgRemoteDeviceAuthorizationResponse authorization;
+		CMsgRemoteDeviceStreamingResponse streaming;
+		CMsgRemoteDeviceStreamingProgress progress;
+		CMsgRemoteDeviceProofRequest proof;
+		CMsgRemoteDeviceStreamTransportSignal signal;
+		CCMRemoteClient_ServerMessage envelope;
+		google::protobuf::Message *rgpMsgs[] = { &header, &status, &authorization, &streaming, &progress, &proof, &signal, &envelope };
+		for (google::protobuf::Message *pMsg : rgpMsgs) {
+			if (!pMsg->ParsePartialFromArray(pubData, int(cubData)))
+				continue;
+			const std::string sBytes = pMsg->SerializePartialAsString();
+			std::unique_ptr<google::protobuf::Message> pAgain(pMsg->New());
+			if (!pAgain->ParsePartialFromString(sBytes) || pAgain->ByteSizeLong() != sBytes.size())
+				__builtin_trap();
+		}
+		if (envelope.Message_case() == CCMRemoteClient_ServerMessage::kReplyPacket)
+			for (const std::string &sPayload : envelope.reply_packet().payload())
+				if (sPayload.size() > cubData)
+					__builtin_trap();
+	}
 
 	CStreamingClientConfig config;
 	ParseStreamFileBytes(pubData, cubData, &config);

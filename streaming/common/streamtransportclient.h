@@ -24,10 +24,9 @@
 #include "kbase/dbg.h"
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/common/discoveryframe.h"
 #include "streaming/common/streamtransport.h"
 
-constexpr uint32 k_nDiscoveryDatagramMarker = 0xFFFFFFFFu;
-constexpr uint32 k_nDiscoveryDatagramMagic = 0xA05F4C21u;
 constexpr int k_nRemoteStreamTransportSignalMsgType = 12;
 
 // The datagram of one signal; false, with its log line, when a part does not serialize.

@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/crypto/crypto.h"
 #include "streaming/common/streamsocket.h"
+#include "tools/demohost/demodiscovery.h"
 #include "tools/demohost/demohost.h"
 #include "tools/demohost/demohostoptions.h"
 
@@ -28,12 +30,23 @@ int main(int argc, char **argv)
     CDemoHostOptions options;
     bool bHelp = false;
     std::string sError;
-    if (!BParseDemoHostOptions(argc, argv, &options, &bHelp, &sError)) {
+    // The discovery responder's options first; the stream host parses the rest.
+    std::vector<std::string> vecArgs(argv, argv + argc);
+    CDemoDiscoveryOptions discoveryOptions;
+    if (!BTakeDemoDiscoveryOptions(&vecArgs, &discoveryOptions, &sError)) {
+        fprintf(stderr, "demohost: %s\n", sError.c_str());
+        return 2;
+    }
+    std::vector<const char *> vecArgv;
+    for (const std::string &s : vecArgs)
+        vecArgv.push_back(s.c_str());
+    if (!BParseDemoHostOptions((int)vecArgv.size(), vecArgv.data(), &options, &bHelp, &sError)) {
         fprintf(stderr, "demohost: %s\n", sError.c_str());
         return 2;
     }
     if (bHelp) {
         fputs(GetDemoHostUsage(), stdout);
+        fputs(GetDemoDiscoveryUsage(), stdout);
         return 0;
     }
 
@@ -54,7 +67,19 @@ int main(int argc, char **argv)
         fprintf(stderr, "demohost: %s\n", sError.c_str());
         return 1;
     }
+    CDemoDiscoveryResponder discovery;
+    if (discoveryOptions.m_bEnabled && !discovery.BStart(discoveryOptions, &sError)) {
+        fprintf(stderr, "demohost: discovery: %s\n", sError.c_str());
+        host.Shutdown();
+        return 1;
+    }
+    if (discoveryOptions.m_bEnabled)
+        printf("demohost: answering discovery on UDP %d as client id %llu\n", discoveryOptions.m_nPort,
+               (unsigned long long)discoveryOptions.m_ulClientID);
+    fflush(stdout);
     RunDemoHost(host, &g_bStop, 0);
+    // Offline to the clients that asked, before the stream side goes.
+    discovery.Stop();
     host.Shutdown();
     ShutdownStreamSocketManager();
     return 0;

@@ -1,0 +1,43 @@
+// The one UDP socket of LAN discovery: IPv6 dual stack (IPv4 when that fails), broadcast allowed,
+// the all-nodes group joined, bound to an ephemeral port, non-blocking. A send to the broadcast
+// address goes to every up, non-loopback, non-point-to-point network: the directed IPv4
+// broadcast of each IPv4 interface and ff02::1 on each link-local IPv6 scope.
+#pragma once
+
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "kutil/ipaddress.h"
+
+class CUtlBuffer;
+
+constexpr uint16 k_nDiscoveryPort = 27036;
+constexpr uint16 k_nWakeOnLANPort = 9;
+// Receive room: a longer datagram is cut and then fails the frame checks.
+constexpr int k_cubDiscoveryReceive = 1500;
+
+class CDiscoverySocket
+{
+public:
+	CDiscoverySocket() = default;
+	~CDiscoverySocket() { Close(); }
+	CDiscoverySocket(const CDiscoverySocket &) = delete;
+	CDiscoverySocket &operator=(const CDiscoverySocket &) = delete;
+
+	bool BCreate();
+	// One waiting datagram as the buffer's whole content; false when none waits.
+	bool BReceive(CIPAndPort &adrFrom, CUtlBuffer &buf);
+	// True when at least one copy went out.
+	bool BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo);
+	void Close();
+
+	bool BIsIPv6() const { return m_bIPv6; }
+	int GetHandle() const { return m_hSocket; }
+
+	// The destinations one send to adrTo goes to (the broadcast expansion).
+	std::vector<CIPAndPort> GetSendDestinations(const CIPAndPort &adrTo) const;
+
+private:
+	bool m_bIPv6 = false;
+	int m_hSocket = -1;
+};

@@ -1,0 +1,298 @@
+// CServerManager: this device's client id, the paired account ids, the known-server record of
+// each host (account ids, addresses in send order, MAC addresses) and the one-time client id map.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "common/crypto/crypto.h"
+#include "kbase/dbg.h"
+#include "kbase/files.h"
+#include "kutil/utlbuffer.h"
+#include "streaming/client/servers/servermanager.h"
+
+namespace
+{
+std::vector<std::string> ReadLines(const std::string &sName)
+{
+	std::vector<std::string> vec;
+	CUtlBuffer buf;
+	if (!BReadFile(GetPrefPath(), sName.c_str(), buf))
+		return vec;
+	const char *p = static_cast<const char *>(buf.Base());
+	const char *pEnd = p + buf.TellPut();
+	while (p && p < pEnd) {
+		while (p < pEnd && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f'))
+			++p;
+		if (p >= pEnd)
+			break;
+		std::string sLine;
+		while (p < pEnd && *p != '\n' && *p != '\0') {
+			if (*p != '\r' && sLine.size() < 255)
+				sLine.push_back(*p);
+			++p;
+		}
+		if (p < pEnd)
+			++p;
+		vec.push_back(sLine);
+	}
+	return vec;
+}
+
+bool BWriteText(const std::string &sName, const std::string &sText)
+{
+	CUtlBuffer buf;
+	if (!sText.empty())
+		buf.Put(sText.data(), (int)sText.size());
+	return BWriteFile(GetPrefPath(), sName.c_str(), buf);
+}
+
+std::string HostFile(uint64 ulClientID, const char *pszName)
+{
+	return KnownServerIDToHex(ulClientID) + "/" + pszName;
+}
+} // namespace
+
+uint64 CServerManager::GetClientID()
+{
+	if (m_ulClientID != 0)
+		return m_ulClientID;
+	CUtlBuffer buf;
+	if (BReadFile(GetPrefPath(), "device_id.txt", buf) && buf.TellPut() >= 16) {
+		std::string sText(static_cast<const char *>(buf.Base()), 16);
+		bool bHex = true;
+		for (char ch : sText)
+			bHex = bHex && isxdigit((unsigned char)ch);
+		if (bHex)
+			m_ulClientID = KnownServerIDFromHex(sText.c_str());
+	}
+	if (m_ulClientID == 0) {
+		while (m_ulClientID == 0)
+			CCrypto::FillRandomBytes(&m_ulClientID, sizeof(m_ulClientID));
+		BWriteText("device_id.txt", KnownServerIDToHex(m_ulClientID) + "\n");
+	}
+	return m_ulClientID;
+}
+
+uint64 CServerManager::TranslateClientID(uint64 ulClientID) const
+{
+	auto it = m_mapClientIDs.find(ulClientID);
+	return it == m_mapClientIDs.end() ? ulClientID : it->second;
+}
+
+void CServerManager::LoadPairedKelvoIDs()
+{
+	for (const std::string &sLine : ReadLines("paired_kelvoid.txt"))
+		if (sLine.size() >= 2)
+			m_vecPairedKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
+}
+
+void CServerManager::SavePairedKelvoIDs()
+{
+	std::string sText;
+	for (uint64 ulID : m_vecPairedKelvoIDs)
+		sText += KnownServerIDToHex(ulID) + "\n";
+	BWriteText("paired_kelvoid.txt", sText);
+}
+
+void CServerManager::AddPairedKelvoID(uint64 ulKelvoID)
+{
+	if (std::find(m_vecPairedKelvoIDs.begin(), m_vecPairedKelvoIDs.end(), ulKelvoID) != m_vecPairedKelvoIDs.end())
+		return;
+	m_vecPairedKelvoIDs.push_back(ulKelvoID);
+	SavePairedKelvoIDs();
+}
+
+void CServerManager::LoadServerFiles(uint64 ulClientID)
+{
+	if (m_mapKnownServers.count(ulClientID))
+		return;
+	KnownServer_t &record = m_mapKnownServers[ulClientID];
+	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "kelvoid.txt")))
+		if (sLine.size() >= 2)
+			record.m_vecKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
+	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "network_addresses.txt"))) {
+		if (sLine.size() < 2 || record.m_vecAddresses.size() >= k_cMaxKnownServerAddresses)
+			continue;
+		KnownServerAddress_t address;
+		uint16 usPort = 0;
+		CIPAddress adr;
+		if (!adr.BSetFromString(sLine.c_str(), &usPort))
+			continue;
+		address.m_adr = CIPAndPort(adr, usPort);
+		record.m_vecAddresses.push_back(address);
+	}
+	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "hardware_addresses.txt")))
+		if (sLine.size() >= 2 && record.m_vecHardwareAddresses.size() < k_cMaxKnownServerMACAddresses)
+			record.m_vecHardwareAddresses.push_back(sLine);
+	if (BIsRemoteClientServiceConnected()) {
+		const std::vector<uint64> vecIDs = record.m_vecKelvoIDs;
+		for (uint64 ulKelvoID : vecIDs)
+			m_pRemoteClientSession->RegisterStatusUpdate(ulKelvoID, GetClientID());
+	}
+}
+
+KnownServer_t *CServerManager::GetKnownServer(uint64 ulClientID)
+{
+	LoadServerFiles(ulClientID);
+	return &m_mapKnownServers[ulClientID];
+}
+
+const KnownServer_t *CServerManager::FindKnownServer(uint64 ulClientID) const
+{
+	auto it = m_mapKnownServers.find(ulClientID);
+	return it == m_mapKnownServers.end() ? nullptr : &it->second;
+}
+
+bool CServerManager::BHasPairingKeyFiles(uint64 ulClientID, const KnownServer_t &record) const
+{
+	for (uint64 ulKelvoID : record.m_vecKelvoIDs) {
+		const std::string sPath =
+			std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID) + "/" + KnownServerIDToHex(ulKelvoID) + "/secret_key.txt";
+		if (BPathExists(sPath.c_str()))
+			return true;
+	}
+	return false;
+}
+
+bool CServerManager::BMayCreateRecordForStatus(uint64 ulClientID)
+{
+	if (m_mapKnownServers.count(ulClientID) ||
+	    std::find(m_vecKnownServers.begin(), m_vecKnownServers.end(), ulClientID) != m_vecKnownServers.end())
+		return true;
+	LoadServerFiles(ulClientID);
+	KnownServer_t &record = m_mapKnownServers[ulClientID];
+	if (BHasPairingKeyFiles(ulClientID, record))
+		return true;
+	size_t cUnpaired = 0;
+	for (const auto &entry : m_mapKnownServers)
+		cUnpaired += entry.second.m_bFromOutside;
+	if (cUnpaired >= k_cMaxUnpairedKnownServers) {
+		m_mapKnownServers.erase(ulClientID);
+		return false;
+	}
+	record.m_bFromOutside = true;
+	return true;
+}
+
+void CServerManager::SaveServerFiles(uint64 ulClientID)
+{
+	const KnownServer_t *pRecord = FindKnownServer(ulClientID);
+	if (!pRecord)
+		return;
+	std::string sText;
+	for (uint64 ulKelvoID : pRecord->m_vecKelvoIDs)
+		sText += KnownServerIDToHex(ulKelvoID) + "\n";
+	BWriteText(HostFile(ulClientID, "kelvoid.txt"), sText);
+	if (!pRecord->m_vecAddresses.empty()) {
+		sText.clear();
+		for (const KnownServerAddress_t &address : pRecord->m_vecAddresses) {
+			char sz[128];
+			address.m_adr.ToString(sz, sizeof(sz), true);
+			sText += std::string(sz) + "\n";
+		}
+		BWriteText(HostFile(ulClientID, "network_addresses.txt"), sText);
+	}
+	if (!pRecord->m_vecHardwareAddresses.empty()) {
+		sText.clear();
+		for (const std::string &sMAC : pRecord->m_vecHardwareAddresses)
+			sText += sMAC + "\n";
+		BWriteText(HostFile(ulClientID, "hardware_addresses.txt"), sText);
+	}
+}
+
+void CServerManager::ResetKnownServer(uint64 ulClientID)
+{
+	KnownServer_t *pRecord = GetKnownServer(ulClientID);
+	std::vector<KnownServerAddress_t> &vec = pRecord->m_vecAddresses;
+	for (size_t i = vec.size(); i-- > 0;) {
+		if (!vec[i].m_bResponded) {
+			vec[i] = vec.back();
+			vec.pop_back();
+		}
+	}
+	pRecord->m_vecHardwareAddresses.clear();
+}
+
+bool CServerManager::BAddKnownServerKelvoID(uint64 ulClientID, uint64 ulKelvoID)
+{
+	if (ulKelvoID == 0)
+		return false;
+	std::vector<uint64> &vec = GetKnownServer(ulClientID)->m_vecKelvoIDs;
+	auto it = std::find(vec.begin(), vec.end(), ulKelvoID);
+	if (it != vec.end()) {
+		std::iter_swap(vec.begin(), it);
+		return false;
+	}
+	vec.insert(vec.begin(), ulKelvoID);
+	return true;
+}
+
+bool CServerManager::BAddKnownServerAddress(uint64 ulClientID, const CIPAndPort &adr, bool bResponded, bool bPublic)
+{
+	std::vector<KnownServerAddress_t> &vec = GetKnownServer(ulClientID)->m_vecAddresses;
+	const int64 tNow = NowSeconds();
+	bool bNew = true;
+	for (KnownServerAddress_t &address : vec) {
+		if (!address.m_adr.BEqual(adr, true))
+			continue;
+		if (bResponded) {
+			address.m_bResponded = true;
+			address.m_tLastSeen = tNow;
+			address.m_adr.SetPort(adr.GetPort());
+		}
+		if (bPublic)
+			address.m_bPublic = true;
+		bNew = false;
+		break;
+	}
+	if (bNew) {
+		if (vec.size() >= k_cMaxKnownServerAddresses) {
+			// Full: the oldest address that never answered goes first, else the oldest of all.
+			size_t iOut = vec.size();
+			for (int nPass = 0; nPass < 2 && iOut == vec.size(); ++nPass)
+				for (size_t i = 0; i < vec.size(); ++i)
+					if ((nPass == 1 || !vec[i].m_bResponded) && (iOut == vec.size() || vec[i].m_tLastSeen < vec[iOut].m_tLastSeen))
+						iOut = i;
+			vec.erase(vec.begin() + (ptrdiff_t)iOut);
+		}
+		KnownServerAddress_t address;
+		address.m_bResponded = bResponded;
+		address.m_bPublic = bPublic;
+		address.m_tLastSeen = tNow;
+		address.m_adr = adr;
+		vec.push_back(address);
+	}
+	SortKnownServerAddresses(&vec);
+	return bNew;
+}
+
+CIPAndPort CServerManager::GetServerAddress(uint64 ulClientID)
+{
+	const KnownServer_t *pRecord = GetKnownServer(ulClientID);
+	if (!pRecord->m_vecAddresses.empty() && pRecord->m_vecAddresses[0].m_bResponded)
+		return pRecord->m_vecAddresses[0].m_adr;
+	return CIPAndPort();
+}
+
+void CServerManager::LoadClientIDMap()
+{
+	const std::vector<std::string> vecLines = ReadLines("client_id_map.txt");
+	if (vecLines.empty())
+		return;
+	for (const std::string &sLine : vecLines) {
+		unsigned long long ulOld = 0, ulNew = 0;
+		if (sscanf(sLine.c_str(), "%llu %llu", &ulOld, &ulNew) != 2)
+			continue;
+		if (ulOld != 0) {
+			m_mapClientIDs[ulOld] = ulNew;
+			LoadServerFiles(ulOld);
+		}
+	}
+	for (const auto &entry : m_mapKnownServers)
+		for (uint64 ulKelvoID : entry.second.m_vecKelvoIDs)
+			if (std::find(m_vecPairedKelvoIDs.begin(), m_vecPairedKelvoIDs.end(), ulKelvoID) == m_vecPairedKelvoIDs.end())
+				m_vecPairedKelvoIDs.push_back(ulKelvoID);
+	SavePairedKelvoIDs();
+	BDeleteFile((std::string(GetPrefPath()) + "client_id_map.txt").c_str());
+}

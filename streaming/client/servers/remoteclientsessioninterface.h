@@ -1,0 +1,55 @@
+// What the server manager needs of the remote-client websocket session, and the callbacks the
+// session makes. The session itself (the websocket, the service's directory, retries) is its own
+// module; the manager reaches it only through these two interfaces, and makes it through a
+// factory the program installs, so the manager also runs (LAN only) without one.
+#pragma once
+
+#include "kbase/ktypes.h"
+
+// Session states; 5 is connected (a session was created and its id is known).
+enum ERemoteClientServiceSessionState
+{
+	k_ESessionStateIdle = 0,
+	k_ESessionStateFetchingServers = 1,
+	k_ESessionStateConnecting = 2,
+	k_ESessionStateCreatingSession = 3,
+	k_ESessionStateRetrying = 4,
+	k_ESessionStateConnected = 5,
+};
+
+class IRemoteClientSessionDelegate
+{
+public:
+	virtual void OnRemoteClientSessionConnected() = 0;
+	virtual void OnRemoteClientSessionDisconnected() = 0;
+	virtual void OnPairingPIN(uint32 unPIN) = 0;
+	virtual void OnPairingFailed() = 0;
+	// One discovery-format datagram relayed from a host.
+	virtual void OnRemotePacket(const void *pData, uint32 cubData) = 0;
+	virtual void OnRemoteClientOffline(uint64 ulRemoteClientID) = 0;
+
+protected:
+	~IRemoteClientSessionDelegate() = default;
+};
+
+class IRemoteClientSession
+{
+public:
+	virtual ~IRemoteClientSession() = default;
+	virtual bool BConnect() = 0;
+	virtual void Disconnect() = 0;
+	// Handles what arrived since the last frame; delegate calls happen from inside it.
+	virtual void RunFrame() = 0;
+	virtual int GetState() const = 0;
+	virtual uint64 GetSessionID() const = 0;
+	// Sent only for an account whose universe (bits 56-63) is the session's.
+	virtual void RegisterStatusUpdate(uint64 ulKelvoID, uint64 ulDeviceID) = 0;
+	// One discovery-format datagram for the hosts of an account.
+	virtual void SendRemotePacket(uint64 ulKelvoID, const void *pData, uint32 cubData) = 0;
+};
+
+// Makes the session of a server manager (universe, realm); null means no service.
+typedef IRemoteClientSession *(*PFNCreateRemoteClientSession)(IRemoteClientSessionDelegate *pDelegate, int nUniverse,
+                                                              int nRealm);
+void SetRemoteClientSessionFactory(PFNCreateRemoteClientSession pfnCreate);
+PFNCreateRemoteClientSession GetRemoteClientSessionFactory();
