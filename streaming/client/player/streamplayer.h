@@ -1,0 +1,177 @@
+// CStreamPlayer: the stream player. One object per stream, made and owned by the stream-client
+// entry. It implements the player interface the session client and the decoders call, and owns
+// the SDL window and renderer, the presentation of decoded frames and the event dispatch.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <SDL.h>
+
+#include "kbase/ktypes.h"
+#include "streaming/client/session/istreamdecoder.h"
+#include "streaming/client/session/istreamplayer.h"
+
+class CStreamClient;
+
+// Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
+// message box. Tests install a recorder.
+typedef void (*StreamPlayerMessageBox_t)(const char *pszTitle, const char *pszText, SDL_Window *pParent);
+void SetStreamPlayerMessageBoxHook(StreamPlayerMessageBox_t pfnHook);
+// The message ShowError shows for a code ("" for none). The address and relay name code 4.
+std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const char *pszRelay);
+
+// Player user events (SDL_RegisterEvents is not used: the numbers are fixed).
+constexpr uint32 k_unStreamPlayerEventCommand = 0x8000;
+constexpr uint32 k_unStreamPlayerEventTogglePerformanceOverlay = 0x8001;
+constexpr uint32 k_unStreamPlayerEventControllerAdded = 0x8002;
+constexpr uint32 k_unStreamPlayerEventControllerRemoved = 0x8003;
+constexpr int32 k_nStreamPlayerCommandRestartDecoder = 1;
+constexpr int32 k_nStreamPlayerCommandDecoderConfigurationFailed = 2;
+constexpr int32 k_nStreamPlayerCommandStopStreaming = 3;
+
+class CStreamPlayer : public IStreamPlayer
+{
+public:
+    CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
+    ~CStreamPlayer() override;
+
+    // Set by the entry before Init.
+    void SetGameID(uint64 ulGameID);
+    void SetAppID(uint64 ulAppID);
+    void SetDisplayIndex(int nIndex) { m_nDisplayIndex = nIndex; }
+    void SetVSync(bool bVSync) { m_bVSync = bVSync; }
+    void SetMouseSpeedScale(float flScale);
+    void SetInvitationMode(bool bInvitation) { m_bInvitationMode = bInvitation; }
+    void SetGamepadUI(bool b) { m_bGamepadUI = b; }
+    void SetPlatformOverlay(bool b) { m_bPlatformOverlay = b; }
+    void SetRendererName(const char *pszName) { m_sRendererName = pszName ? pszName : ""; }
+    void SetAudioBufferSize(int nSampleFrames) { m_nAudioBufferSize = nSampleFrames; }
+    void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
+
+    virtual bool Init();
+    // One pass: events (at most every 4 ms of stream time), then drawing. True when a frame was
+    // drawn.
+    virtual bool RunFrame();
+    virtual void Shutdown();
+    virtual bool HandleEvent(SDL_Event *pEvent);
+    static int SDLCALL OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent);
+    // Through the message-box seam.
+    static void ShowMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent);
+
+    bool BAllowP2P() const;
+    void StopStreaming();
+    void StopGame();
+    void PumpEvents();
+    void RequestQuit();
+
+    // State for the overlay UI and tests.
+    SDL_Window *GetWindow() const { return m_pWindow; }
+    SDL_Renderer *GetRenderer() const { return m_pRenderer; }
+    const std::string &GetStatusText() const { return m_sStatusText; }
+    const std::string &GetTitle() const { return m_sTitle; }
+    EStreamActivity GetActivity() const { return m_eActivity; }
+    uint64 GetAppID() const { return m_ulAppID; }
+    bool BStopRequested() const { return m_bStopRequested; }
+    bool BSpectatorMode() const { return m_bSpectatorMode; }
+    bool BSecureDesktop() const { return m_bSecureDesktop; }
+    // The letterboxed rectangle the video fills in the output, in output pixels.
+    SDL_Rect GetVideoRect() const { return m_rectVideo; }
+    uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
+
+    // IStreamPlayer
+    bool StartAudio(int nFrequency, int nChannels) override;
+    bool BStartVideo(int nWidth, int nHeight) override;
+    void OnAudioFrame(IAudioFrame *pFrame) override;
+    void OnVideoFrame(IVideoFrame *pFrame) override;
+    void ShowError(int nCode) override;
+    void OnStreamStart() override;
+    void OnStreamStop() override {}
+    void SetActivity(EStreamActivity eActivity, uint64 ulGameID, const char *pszGameName) override;
+    void OnSystemSuspend() override {}
+    void OnStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost) override;
+    void SetTargetFramerate(uint32 unNumerator, uint32 unDenominator, uint32 unReasons) override;
+    void SetTargetBitrate(int32) override {}
+    void SetCaptureSize(int nWidth, int nHeight) override;
+    void SetTitle(const char *pszTitle) override;
+    void SetIcon(int nWidth, int nHeight, const uint8 *pPixels) override;
+    void SetFlashState(uint32, uint32, uint32) override {}
+    void ShowCursor(float, float, bool) override {}
+    void HideCursor() override {}
+    void SetCursor(uint64) override {}
+    void SetCursorImage(uint64, int, int, int, int, const uint8 *) override {}
+    void SetCursorScale(float) override {}
+    void DeleteCursor(uint64) override {}
+    void SetOverlayEnabled(bool) override {}
+    void SetGammaRamp(const uint8 *) override {}
+    void OnVirtualHereReady(uint32) override {}
+    void SetSpectatorMode(bool bEnabled) override { m_bSpectatorMode = bEnabled; }
+    void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
+    void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
+    void SetTouchIconData(uint32, const char *, const std::string &) override {}
+    void ToggleMagnification() override {}
+    void SetCapsLock(bool) override {}
+    void SetKeymap(const CStreamingKeymap &) override {}
+    void ShowOnScreenKeyboard() override {}
+    void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
+    void SetInputTemporarilyDisabled(bool) override {}
+    void SetQualityOverride(int32) override {}
+    void SetBitrateOverride(int32) override {}
+    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &) override {}
+    void OnControllerConfig(const CControllerConfigMsg &) override {}
+
+protected:
+    bool CreateWindowAndRenderer();
+    void DestroyWindowAndRenderer();
+    // Takes the newest queued frame; older ones are reported dropped.
+    IVideoFrame *TakeNewestVideoFrame();
+    bool RenderFrame();
+    void UpdateVideoRect(int nOutputWidth, int nOutputHeight);
+    void SetStatusText(const char *pszFormat, const char *pszArg);
+
+    int m_nUniverse;
+    int m_nRealm;
+    uint64 m_ulGameID = 0;
+    uint64 m_ulAppID = 0;
+    EStreamActivity m_eActivity = k_EStreamActivityIdle;
+    std::string m_sTitle;
+    std::string m_sStatusText;
+    bool m_bInvitationMode = false;
+    bool m_bSpectatorMode = false;
+    bool m_bSecureDesktop = false;
+    bool m_bGamepadUI = false;
+    bool m_bPlatformOverlay = false;
+    bool m_bStopRequested = false;
+    bool m_bStopStreamingCalled = false;
+    bool m_bShuttingDown = false;
+
+    int m_nDisplayIndex = 0;
+    bool m_bVSync = true;
+    float m_flMouseScale = 1.0f;
+    float m_flDisplayScale = 1.0f;
+    std::string m_sRendererName;
+    int m_nAudioBufferSize = 0;
+
+    bool m_bSDLInitialized = false;
+    bool m_bEventWatch = false;
+    bool m_bScreenSaverWasEnabled = false;
+    SDL_Window *m_pWindow = nullptr;
+    SDL_Renderer *m_pRenderer = nullptr;
+    SDL_Surface *m_pIconSurface = nullptr;
+    SDL_Texture *m_pVideoTexture = nullptr;
+    int m_nTextureWidth = 0;
+    int m_nTextureHeight = 0;
+    SDL_Rect m_rectVideo{0, 0, 0, 0};
+    int m_nCaptureWidth = 0;
+    int m_nCaptureHeight = 0;
+
+    // Frames from the decoder thread, oldest first.
+    std::mutex m_VideoQueueMutex;
+    std::deque<IVideoFrame *> m_VideoQueue;
+    IVideoFrame *m_pCurrentVideoFrame = nullptr;
+    uint32 m_unPresentedFrames = 0;
+    bool m_bNeedRedraw = true;
+
+    uint32 m_unNextEventPumpTime = 0;
+};
