@@ -11,6 +11,21 @@
 #include "common/proto/streamfiles.h"
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
+#include "kelvomessages_hiddevices.pb.h"
+#include "kelvomessages_streamplayer.pb.h"
+#include "uifontfile_format.pb.h"
+
+// What parsed must serialize and parse back to the same bytes (unknown fields included).
+static void CheckRoundTrip(const google::protobuf::Message &prototype, const uint8_t *pubData, size_t cubData)
+{
+	std::unique_ptr<google::protobuf::Message> pMsg(prototype.New());
+	if (!pMsg->ParseFromArray(pubData, int(cubData)))
+		return;
+	const std::string sBytes = pMsg->SerializeAsString();
+	std::unique_ptr<google::protobuf::Message> pAgain(prototype.New());
+	if (!pAgain->ParseFromString(sBytes) || pAgain->SerializeAsString() != sBytes)
+		__builtin_trap();
+}
 
 // Parse failures of required fields are the common case here; keep protobuf's log quiet.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -34,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 		if (!pAgain->ParseFromString(sBytes) || pAgain->ByteSizeLong() != sBytes.size())
 			__builtin_trap();
 	}
+
+	// Player-side input: host HID commands, our own HID messages, the settings file on disk and
+	// the UI font package.
+	CheckRoundTrip(CHIDMessageToRemote::default_instance(), pubData, cubData);
+	CheckRoundTrip(CHIDMessageFromRemote::default_instance(), pubData, cubData);
+	CheckRoundTrip(CStreamPlayerConfig::default_instance(), pubData, cubData);
+	CheckRoundTrip(CUIFontFilePackagePB::default_instance(), pubData, cubData);
 
 	CStreamingClientConfig config;
 	ParseStreamFileBytes(pubData, cubData, &config);

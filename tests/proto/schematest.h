@@ -1,0 +1,242 @@
+// Helpers shared by the schema tests: byte strings, protoc as an independent encoder and
+// decoder, messages by name from the generated pool, and a canonical text of a compiled file
+// (every message, field, default, oneof, option and enumeration value in declaration order)
+// that a test compares line by line with a table written down from the schema's description.
+#pragma once
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/stubs/strutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace schematest {
+
+inline std::string Hex(const std::string &s)
+{
+	static const char k_rgch[] = "0123456789abcdef";
+	std::string sHex;
+	for (unsigned char ch : s) {
+		if (!sHex.empty())
+			sHex += ' ';
+		sHex += k_rgch[ch >> 4];
+		sHex += k_rgch[ch & 15];
+	}
+	return sHex;
+}
+
+inline std::string Bytes(std::initializer_list<int> bytes)
+{
+	std::string s;
+	for (int b : bytes)
+		s.push_back(char(b));
+	return s;
+}
+
+// "0a 02 08 05" -> bytes; spaces are optional between pairs.
+inline std::string FromHex(const std::string &sHex)
+{
+	std::string s;
+	int nHalf = -1;
+	for (char ch : sHex) {
+		int n;
+		if (ch >= '0' && ch <= '9')
+			n = ch - '0';
+		else if (ch >= 'a' && ch <= 'f')
+			n = ch - 'a' + 10;
+		else if (ch >= 'A' && ch <= 'F')
+			n = ch - 'A' + 10;
+		else
+			continue;
+		if (nHalf < 0)
+			nHalf = n;
+		else {
+			s.push_back(char(nHalf * 16 + n));
+			nHalf = -1;
+		}
+	}
+	return s;
+}
+
+// Runs protoc on one schema file of the source tree (imports resolved from the same folder and
+// protobuf's own include folder), feeding sInput on stdin; returns its stdout. sMode is
+// "encode=Type", "decode=Type" or "decode_raw".
+inline bool RunProtoc(const std::string &sMode, const std::string &sFile, const std::string &sInput, std::string *pOutput)
+{
+	char szDir[] = "/tmp/kproto_schema_XXXXXX";
+	if (!mkdtemp(szDir))
+		return false;
+	const std::string sIn = std::string(szDir) + "/in", sOut = std::string(szDir) + "/out";
+	std::ofstream(sIn, std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
+	std::string sCmd = std::string("'") + KPROTO_PROTOC + "' --" + sMode + " -I '" + KPROTO_SCHEMA_DIR + "'";
+#ifdef KPROTO_PROTOBUF_INCLUDE
+	sCmd += std::string(" -I '") + KPROTO_PROTOBUF_INCLUDE + "'";
+#endif
+	if (!sFile.empty())
+		sCmd += " " + sFile;
+	sCmd += " < " + sIn + " > " + sOut + " 2>/dev/null";
+	const int nStatus = std::system(sCmd.c_str());
+	std::ifstream out(sOut, std::ios::binary);
+	pOutput->assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
+	std::remove(sIn.c_str());
+	std::remove(sOut.c_str());
+	rmdir(szDir);
+	return nStatus == 0;
+}
+
+inline std::unique_ptr<google::protobuf::Message> NewMessage(const std::string &sType)
+{
+	const google::protobuf::Descriptor *pDesc =
+		google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(sType);
+	if (!pDesc)
+		return nullptr;
+	return std::unique_ptr<google::protobuf::Message>(
+		google::protobuf::MessageFactory::generated_factory()->GetPrototype(pDesc)->New());
+}
+
+inline const char *LabelName(const google::protobuf::FieldDescriptor *pField)
+{
+	switch (pField->label()) {
+	case google::protobuf::FieldDescriptor::LABEL_OPTIONAL: return "optional";
+	case google::protobuf::FieldDescriptor::LABEL_REQUIRED: return "required";
+	case google::protobuf::FieldDescriptor::LABEL_REPEATED: return "repeated";
+	}
+	return "?";
+}
+
+inline std::string DefaultText(const google::protobuf::FieldDescriptor *pField)
+{
+	using google::protobuf::FieldDescriptor;
+	switch (pField->cpp_type()) {
+	case FieldDescriptor::CPPTYPE_INT32: return std::to_string(pField->default_value_int32());
+	case FieldDescriptor::CPPTYPE_INT64: return std::to_string(pField->default_value_int64());
+	case FieldDescriptor::CPPTYPE_UINT32: return std::to_string(pField->default_value_uint32());
+	case FieldDescriptor::CPPTYPE_UINT64: return std::to_string(pField->default_value_uint64());
+	case FieldDescriptor::CPPTYPE_FLOAT: return google::protobuf::SimpleFtoa(pField->default_value_float());
+	case FieldDescriptor::CPPTYPE_DOUBLE: return google::protobuf::SimpleDtoa(pField->default_value_double());
+	case FieldDescriptor::CPPTYPE_BOOL: return pField->default_value_bool() ? "true" : "false";
+	case FieldDescriptor::CPPTYPE_ENUM: return pField->default_value_enum()->name();
+	case FieldDescriptor::CPPTYPE_STRING: return "\"" + google::protobuf::CEscape(pField->default_value_string()) + "\"";
+	case FieldDescriptor::CPPTYPE_MESSAGE: break;
+	}
+	return "";
+}
+
+inline std::string TypeText(const google::protobuf::FieldDescriptor *pField)
+{
+	if (pField->message_type())
+		return pField->message_type()->full_name();
+	if (pField->enum_type())
+		return pField->enum_type()->full_name();
+	return pField->type_name();
+}
+
+// One field: "<number> <name> <label> <type>", then " =<default>" when a default is declared,
+// " @<oneof>" for a oneof member, " [packed]" and " {<options>}" when it has options.
+inline std::string FieldText(const google::protobuf::FieldDescriptor *pField)
+{
+	std::string s = std::to_string(pField->number()) + " " + pField->name() + " " + LabelName(pField) + " " + TypeText(pField);
+	if (pField->has_default_value())
+		s += " =" + DefaultText(pField);
+	if (pField->containing_oneof())
+		s += " @" + pField->containing_oneof()->name();
+	if (pField->is_packed())
+		s += " [packed]";
+	const std::string sOptions = pField->options().ShortDebugString();
+	if (!sOptions.empty() && !pField->is_packed())
+		s += " {" + sOptions + "}";
+	return s;
+}
+
+inline void DescribeEnum(const google::protobuf::EnumDescriptor *pEnum, std::vector<std::string> *pLines)
+{
+	std::string s = "enum " + pEnum->full_name() + ":";
+	const std::string sOptions = pEnum->options().ShortDebugString();
+	if (!sOptions.empty())
+		s += " {" + sOptions + "}";
+	for (int i = 0; i < pEnum->value_count(); ++i) {
+		s += std::string(i ? ";" : "") + " " + std::to_string(pEnum->value(i)->number()) + " " + pEnum->value(i)->name();
+		const std::string sValueOptions = pEnum->value(i)->options().ShortDebugString();
+		if (!sValueOptions.empty())
+			s += " {" + sValueOptions + "}";
+	}
+	pLines->push_back(s);
+}
+
+inline void DescribeMessage(const google::protobuf::Descriptor *pDesc, std::vector<std::string> *pLines)
+{
+	std::string s = "message " + pDesc->full_name() + ":";
+	const std::string sOptions = pDesc->options().ShortDebugString();
+	if (!sOptions.empty())
+		s += " {" + sOptions + "}";
+	for (int i = 0; i < pDesc->field_count(); ++i)
+		s += std::string(i ? ";" : "") + " " + FieldText(pDesc->field(i));
+	pLines->push_back(s);
+	for (int i = 0; i < pDesc->enum_type_count(); ++i)
+		DescribeEnum(pDesc->enum_type(i), pLines);
+	for (int i = 0; i < pDesc->nested_type_count(); ++i)
+		DescribeMessage(pDesc->nested_type(i), pLines);
+}
+
+// The whole file: a "file" line (imports in order, file options), then the top-level
+// enumerations in order, the messages depth first (each followed by its own enumerations and
+// nested messages), the extensions and the services with their methods.
+inline std::vector<std::string> DescribeFile(const google::protobuf::FileDescriptor *pFile)
+{
+	std::vector<std::string> lines;
+	std::string s = "file " + pFile->name() + " package=" + pFile->package() + " imports=";
+	for (int i = 0; i < pFile->dependency_count(); ++i)
+		s += std::string(i ? "," : "") + pFile->dependency(i)->name();
+	s += " {" + pFile->options().ShortDebugString() + "}";
+	lines.push_back(s);
+	for (int i = 0; i < pFile->enum_type_count(); ++i)
+		DescribeEnum(pFile->enum_type(i), &lines);
+	for (int i = 0; i < pFile->message_type_count(); ++i)
+		DescribeMessage(pFile->message_type(i), &lines);
+	for (int i = 0; i < pFile->extension_count(); ++i)
+		lines.push_back("extend " + pFile->extension(i)->containing_type()->full_name() + ": " + FieldText(pFile->extension(i)));
+	for (int i = 0; i < pFile->service_count(); ++i) {
+		const google::protobuf::ServiceDescriptor *pService = pFile->service(i);
+		std::string sService = "service " + pService->full_name() + ": {" + pService->options().ShortDebugString() + "}";
+		for (int j = 0; j < pService->method_count(); ++j) {
+			const google::protobuf::MethodDescriptor *pMethod = pService->method(j);
+			sService += std::string(j ? ";" : "") + " " + pMethod->name() + "(" + pMethod->input_type()->full_name() + ") " +
+				pMethod->output_type()->full_name() + " {" + pMethod->options().ShortDebugString() + "}";
+		}
+		lines.push_back(sService);
+	}
+	return lines;
+}
+
+// Table text -> lines: blank lines dropped, runs of blanks folded, a line that starts with
+// whitespace continues the one before (so long messages can be wrapped in the table).
+inline std::vector<std::string> TableLines(const char *pszTable)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(pszTable);
+	std::string sLine;
+	while (std::getline(in, sLine)) {
+		if (sLine.find_first_not_of(" \t") == std::string::npos)
+			continue;
+		const bool bContinued = (sLine[0] == ' ' || sLine[0] == '\t') && !lines.empty();
+		const size_t nStart = sLine.find_first_not_of(" \t");
+		sLine = sLine.substr(nStart);
+		if (bContinued)
+			lines.back() += " " + sLine;
+		else
+			lines.push_back(sLine);
+	}
+	return lines;
+}
+
+} // namespace schematest
