@@ -36,3 +36,8 @@ enum EKlThreadPriority {
 
 // SDL_SetCurrentThreadPriority: true when SDL accepted the priority.
 bool KlSdlSetCurrentThreadPriority(EKlThreadPriority ePriority);
+
+// Scancodes as SDL3 numbers them (they travel to the host). SDL2 and SDL3 agree below 257;
+// from 257 on SDL3 renumbered the media and application-control keys.
+int KlScancodeFromSdl2(int nSdl2Scancode);
+int KlScancodeToSdl2(int nSdl3Scancode);

@@ -80,6 +80,7 @@ CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
     : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm)
 {
     m_unNextEventPumpTime = GetStreamTimestamp();
+    ReadConfig();
 }
 
 CStreamPlayer::~CStreamPlayer()
@@ -158,6 +159,8 @@ bool CStreamPlayer::Init()
         SDL_DisableScreenSaver();
     m_bStopRequested = false;
     m_bShuttingDown = false;
+    // SDL2 starts text input by default; keys must reach the host as keys.
+    SDL_StopTextInput();
 
     int nDisplays = SDL_GetNumVideoDisplays();
     if (m_nDisplayIndex <= 0 || m_nDisplayIndex >= nDisplays)
@@ -264,18 +267,24 @@ void CStreamPlayer::StopStreaming()
     if (m_bStopStreamingCalled)
         return;
     m_bStopStreamingCalled = true;
-    m_pClient->Disconnect();
+    DisconnectClient();
 }
 
 void CStreamPlayer::StopGame()
 {
-    m_pClient->SendStopRequest();
+    SendStopRequestToHost();
 }
 
 void CStreamPlayer::RequestQuit()
 {
+    // Without a game of our own (or a second time) the stream just ends; otherwise the host is
+    // first asked politely to stop the game.
+    if (m_ulGameID == 0 || m_bInvitationMode || m_bStopRequested) {
+        DisconnectClient();
+        return;
+    }
+    SendStopRequestToHost();
     m_bStopRequested = true;
-    StopStreaming();
 }
 
 void CStreamPlayer::PumpEvents()
@@ -283,6 +292,7 @@ void CStreamPlayer::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(&event);
+    UpdateMenubarHotkey();
 }
 
 bool CStreamPlayer::RunFrame()
@@ -402,6 +412,26 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
         default:
             return true;
         }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return HandleKeyEvent(pEvent);
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        // While the start-up screen shows, input reaches nothing; a release after the first
+        // frame lets it end.
+        if (m_bStartupScreenActive) {
+            bool bRelease = pEvent->type == SDL_TEXTINPUT || pEvent->type == SDL_MOUSEBUTTONUP ||
+                            pEvent->type == SDL_FINGERUP;
+            if (bRelease && m_bFirstFrameSeen)
+                m_bStartupMayEnd = true;
+        }
+        return false;
     case SDL_RENDER_TARGETS_RESET:
         m_bNeedRedraw = true;
         return true;

@@ -10,6 +10,8 @@
 #include <SDL.h>
 
 #include "kbase/ktypes.h"
+#include "kelvomessages_streamplayer.pb.h"
+#include "kutil/utlhashmap.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 
@@ -59,6 +61,28 @@ public:
     static int SDLCALL OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent);
     // Through the message-box seam.
     static void ShowMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent);
+
+    // Settings (streamplayer.bin) and the menu-bar hotkey.
+    void ReadConfig();
+    void WriteConfig();
+    const CStreamPlayerConfig &GetPlayerConfig() const { return m_Config; }
+    static bool BIsValidMenubarHotkey(int nScancode);
+    int GetMenubarHotkey() const;
+    std::string GetMenubarHotkeyName() const;
+    void SetMenubarHotkey(int nScancode);
+    void SetMenubarOverlayOpened();
+    void SetControllerOverlayOpened();
+    void SetMenubarHoldProgress(float flFraction);
+    void SetOverlayHoldProgress(float flFraction);
+    void UpdateMenubarHotkey();
+    void SetVolume(float flVolume);
+    void SetMicrophoneVolume(float flVolume);
+    void UpdateAudioGain() {}
+
+    // Keyboard: one key to the host (the release carries the keycode of its press).
+    void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
+    virtual void SendKeyEvent(int nScancode, bool bDown) { SendKeyboardInput(nScancode, 0, bDown); }
+    bool BKeyboardUsed() const { return m_bKeyboardUsed; }
 
     bool BAllowP2P() const;
     void StopStreaming();
@@ -122,6 +146,17 @@ public:
     void OnControllerConfig(const CControllerConfigMsg &) override {}
 
 protected:
+    // What reaches the host and the session: tests record these.
+    virtual void SendKeyToHost(bool bDown, uint32 unTime, int nScancode, uint16 unModifiers, int nKeycode);
+    virtual void DisconnectClient();
+    virtual void SendStopRequestToHost();
+    // The menu bar opened by holding the hotkey (the overlay dialog comes with the overlay UI).
+    virtual void OpenMenubar();
+    // The toast kind the hold progress is shown in (0: none), and its fraction.
+    int GetHoldToastKind() const { return m_nHoldToastKind; }
+    float GetHoldToastProgress() const { return m_flHoldToastProgress; }
+
+    bool HandleKeyEvent(SDL_Event *pEvent);
     bool CreateWindowAndRenderer();
     void DestroyWindowAndRenderer();
     // Takes the newest queued frame; older ones are reported dropped.
@@ -174,4 +209,22 @@ protected:
     bool m_bNeedRedraw = true;
 
     uint32 m_unNextEventPumpTime = 0;
+
+    CStreamPlayerConfig m_Config;
+    uint32 m_nMenubarHotkeyDownTime = 0;
+    uint32 m_nMenubarHotkeyReleaseTime = 0;
+    bool m_bIgnoreMenubarHotkeyUp = false;
+    int m_nHoldToastKind = 0;
+    float m_flHoldToastProgress = 0.0f;
+    CUtlHashMap<int, int> m_mapKeycodeByScancode;
+    bool m_bKeyboardUsed = false;
+    bool m_bStartupScreenActive = false;
+    bool m_bFirstFrameSeen = false;
+    bool m_bStartupMayEnd = false;
 };
+
+// Toast kinds of the hold progress.
+constexpr int k_nToastControllerHint = 1;
+constexpr int k_nToastControllerHold = 2;
+constexpr int k_nToastKeyboardHint = 3;
+constexpr int k_nToastMenubarHold = 4;
