@@ -247,6 +247,7 @@ void CStreamPlayer::Shutdown()
     if (m_pCurrentVideoFrame)
         m_pCurrentVideoFrame->Release();
     m_pCurrentVideoFrame = nullptr;
+    CloseAudio();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
         SDL_FreeSurface(m_pIconSurface);
@@ -466,21 +467,9 @@ int SDLCALL CStreamPlayer::OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent)
     }
 }
 
-bool CStreamPlayer::StartAudio(int, int)
-{
-    // No playback device here yet: the client then makes no audio decoder.
-    return false;
-}
-
 bool CStreamPlayer::BStartVideo(int, int)
 {
     return true;
-}
-
-void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame)
-{
-    if (pFrame)
-        pFrame->Release();
 }
 
 void CStreamPlayer::OnVideoFrame(IVideoFrame *pFrame)

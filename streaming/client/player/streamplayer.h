@@ -16,6 +16,7 @@
 #include "streaming/client/session/istreamplayer.h"
 
 class CStreamClient;
+class CAudioJitterBuffer;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -75,9 +76,23 @@ public:
     void SetMenubarHoldProgress(float flFraction);
     void SetOverlayHoldProgress(float flFraction);
     void UpdateMenubarHotkey();
-    void SetVolume(float flVolume);
-    void SetMicrophoneVolume(float flVolume);
-    void UpdateAudioGain() {}
+    // Volume and mute; bMicrophone selects the microphone's settings, else playback's.
+    CStreamPlayerConfig_CAudioConfig *GetAudioConfig(bool bMicrophone);
+    float GetVolume(bool bMicrophone);
+    void SetVolume(bool bMicrophone, float flVolume);
+    bool BIsMuted(bool bMicrophone);
+    void SetMuted(bool bMicrophone, bool bMuted);
+    float UpdateAudioGain(bool bMicrophone);
+    float GetAudioGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0]; }
+    static float GetMaxVolume() { return 1.5f; }
+    void SetAutoMuted(bool bAutoMuted) { m_bAutoMuted = bAutoMuted; }
+
+    // Audio output: the playback device and the jitter buffer between decoder and device.
+    bool OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels);
+    EAudioFormat GetPlaybackAudioFormat() const { return k_EAudioFormatFloat; }
+    void OnAudioDeviceCallback(uint8 *pStream, int cubWanted);
+    void CloseAudio();
+    CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
 
     // Keyboard: one key to the host (the release carries the keycode of its press).
     void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
@@ -211,6 +226,13 @@ protected:
     uint32 m_unNextEventPumpTime = 0;
 
     CStreamPlayerConfig m_Config;
+    SDL_AudioDeviceID m_nAudioDevice = 0;
+    CAudioJitterBuffer *m_pJitterBuffer = nullptr;
+    EAudioFormat m_eAudioFormat = k_EAudioFormatNone;
+    int m_nAudioOpenFrequency = 0;
+    int m_nAudioOpenChannels = 0;
+    float m_rgflGain[2] = {1.0f, 1.0f};
+    bool m_bAutoMuted = false;
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;
     bool m_bIgnoreMenubarHotkeyUp = false;

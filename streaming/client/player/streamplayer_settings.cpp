@@ -31,14 +31,12 @@ void CStreamPlayer::ReadConfig()
         return;
     if (!m_Config.ParseFromArray(buf.Base(), buf.TellPut()))
         LogWarning("Couldn't parse settings from %s/%s\n", GetPrefPath(), k_szPlayerConfigFile);
-    if (m_Config.audio_config().volume() == 0.0f)
-        SetVolume(1.0f);
-    else
-        UpdateAudioGain();
-    if (m_Config.microphone_config().volume() == 0.0f)
-        SetMicrophoneVolume(1.0f);
-    else
-        UpdateAudioGain();
+    for (bool bMicrophone : {false, true}) {
+        if (GetVolume(bMicrophone) == 0.0f)
+            SetVolume(bMicrophone, 1.0f);
+        else
+            UpdateAudioGain(bMicrophone);
+    }
 }
 
 void CStreamPlayer::WriteConfig()
@@ -51,19 +49,6 @@ void CStreamPlayer::WriteConfig()
         LogWarning("Couldn't write to settings file %s/%s\n", GetPrefPath(), k_szPlayerConfigFile);
 }
 
-void CStreamPlayer::SetVolume(float flVolume)
-{
-    m_Config.mutable_audio_config()->set_volume(flVolume);
-    UpdateAudioGain();
-    WriteConfig();
-}
-
-void CStreamPlayer::SetMicrophoneVolume(float flVolume)
-{
-    m_Config.mutable_microphone_config()->set_volume(flVolume);
-    UpdateAudioGain();
-    WriteConfig();
-}
 
 bool CStreamPlayer::BIsValidMenubarHotkey(int nScancode)
 {

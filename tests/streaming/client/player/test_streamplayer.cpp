@@ -271,7 +271,8 @@ TEST(SdlCompat, ScancodesTravelAsSdl3Numbers)
                 {SDL_SCANCODE_SLEEP, 258}, {SDL_SCANCODE_ENDCALL, 290}, {SDL_SCANCODE_WWW, 0}, {1000, 0}, {-3, 0}};
     for (const Row_t &row : rows) {
         EXPECT_EQ(KlScancodeFromSdl2(row.m_nSdl2), row.m_nSdl3) << row.m_nSdl2;
-        if (row.m_nSdl3 > 0)
+        if (row.m_nSdl3 > 0) {
             EXPECT_EQ(KlScancodeToSdl2(row.m_nSdl3), row.m_nSdl2) << row.m_nSdl3;
+        }
     }
 }
