@@ -293,7 +293,11 @@ void CStreamPlayer::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(&event);
+    // Warps echo only within the batch they were made in.
+    m_bWarpPending = false;
+    m_nWarpEventsToIgnore = 0;
     UpdateMenubarHotkey();
+    FlushMouseMotion();
 }
 
 bool CStreamPlayer::RunFrame()
@@ -324,22 +328,6 @@ IVideoFrame *CStreamPlayer::TakeNewestVideoFrame()
     return pFrame;
 }
 
-void CStreamPlayer::UpdateVideoRect(int nOutputWidth, int nOutputHeight)
-{
-    int nVideoWidth = m_nTextureWidth, nVideoHeight = m_nTextureHeight;
-    if (nVideoWidth <= 0 || nVideoHeight <= 0 || nOutputWidth <= 0 || nOutputHeight <= 0) {
-        m_rectVideo = SDL_Rect{0, 0, nOutputWidth, nOutputHeight};
-        return;
-    }
-    float flScale = std::clamp(m_flDisplayScale, 0.1f, 1.0f);
-    float flAreaW = nOutputWidth * flScale, flAreaH = nOutputHeight * flScale;
-    // Fit the picture's aspect into the area; the rest is black bars.
-    float flFit = std::min(flAreaW / nVideoWidth, flAreaH / nVideoHeight);
-    int w = std::max(1, (int)(nVideoWidth * flFit + 0.5f));
-    int h = std::max(1, (int)(nVideoHeight * flFit + 0.5f));
-    m_rectVideo = SDL_Rect{(nOutputWidth - w) / 2, (nOutputHeight - h) / 2, w, h};
-}
-
 bool CStreamPlayer::RenderFrame()
 {
     IVideoFrame *pFrame = TakeNewestVideoFrame();
@@ -353,6 +341,11 @@ bool CStreamPlayer::RenderFrame()
                 m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, w, h);
                 m_nTextureWidth = m_pVideoTexture ? w : 0;
                 m_nTextureHeight = m_pVideoTexture ? h : 0;
+                if (m_nCaptureWidth <= 0 || m_nCaptureHeight <= 0) {
+                    m_nCaptureWidth = w;
+                    m_nCaptureHeight = h;
+                }
+                OnOutputResized();
             }
             if (m_pVideoTexture)
                 SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pY, pFrame->GetYPitch(), pFrame->GetUPlane(),
@@ -369,11 +362,16 @@ bool CStreamPlayer::RenderFrame()
 
     int nOutputWidth = 0, nOutputHeight = 0;
     SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
-    UpdateVideoRect(nOutputWidth, nOutputHeight);
+    if (nOutputWidth != m_nOutputWidth || nOutputHeight != m_nOutputHeight)
+        OnOutputResized();
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
-    if (m_pVideoTexture)
-        SDL_RenderCopy(m_pRenderer, m_pVideoTexture, nullptr, &m_rectVideo);
+    if (m_pVideoTexture) {
+        SDL_RenderCopy(m_pRenderer, m_pVideoTexture, &m_rectTexture, &m_rectVideo);
+        for (const SDL_FRect &bar : m_rgLetterbox)
+            if (bar.w > 0 && bar.h > 0)
+                SDL_RenderFillRectF(m_pRenderer, &bar);
+    }
     SDL_RenderPresent(m_pRenderer);
     if (pFrame) {
         m_pClient->MarkFrameComplete(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameResultDisplayed);
@@ -404,11 +402,19 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
         switch (pEvent->window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            OnOutputResized();
+            m_bNeedRedraw = true;
+            return true;
         case SDL_WINDOWEVENT_EXPOSED:
             m_bNeedRedraw = true;
             return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_bKeyboardFocus = pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            return true;
         case SDL_WINDOWEVENT_ENTER:
         case SDL_WINDOWEVENT_LEAVE:
+            m_bMouseFocus = pEvent->window.event == SDL_WINDOWEVENT_ENTER;
             return false;
         default:
             return true;
@@ -416,11 +422,12 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return HandleKeyEvent(pEvent);
-    case SDL_TEXTINPUT:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
+        return HandleMouseEvent(pEvent);
+    case SDL_TEXTINPUT:
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:

@@ -99,6 +99,38 @@ public:
     virtual void SendKeyEvent(int nScancode, bool bDown) { SendKeyboardInput(nScancode, 0, bDown); }
     bool BKeyboardUsed() const { return m_bKeyboardUsed; }
 
+    // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars.
+    void OnOutputResized();
+    // The fit for a video of the given size in an output and window of the given sizes.
+    void FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOutputWidth, int nOutputHeight, int nWindowWidth,
+                          int nWindowHeight);
+    void UpdateVideoRects();
+    void SetZoom(float flZoom, float flCenterX, float flCenterY);
+    void ResetZoom() { SetZoom(1.0f, 0.0f, 0.0f); }
+    float GetMinZoom();
+    float GetMaxZoom();
+    void FollowCursor();
+    void UpdateHighResCapture();
+    const float *GetVideoToWindowTransform() const { return m_rgflVideoToWindow; }
+    SDL_Rect GetTextureRect() const { return m_rectTexture; }
+    const SDL_FRect *GetLetterboxBars() const { return m_rgLetterbox; }
+    // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080).
+    static int RoundAndSnap(float flValue);
+
+    // Mouse: window points to normalised video coordinates and back, coalesced motion.
+    void WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY);
+    void VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV);
+    void WarpMouseToVideo(float flU, float flV);
+    void WarpMouseInWindow(float flX, float flY);
+    void AccumulateMotion(int nSource, int nDX, int nDY, float flU, float flV);
+    void ClearPendingMotion();
+    void FlushMouseMotion();
+    void SendMouseButtonDown(int eButton);
+    void SendMouseButtonUp(int eButton);
+    void SendMouseWheel(int eDirection, float flAmount);
+    static int MouseButtonFromSDL(int nButton);
+    float GetVideoWidth() const { return (float)m_nCaptureWidth; }
+
     bool BAllowP2P() const;
     void StopStreaming();
     void StopGame();
@@ -172,12 +204,16 @@ protected:
     float GetHoldToastProgress() const { return m_flHoldToastProgress; }
 
     bool HandleKeyEvent(SDL_Event *pEvent);
+    bool HandleMouseEvent(SDL_Event *pEvent);
+    // Mouse messages to the host: tests record these.
+    virtual void SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV);
+    virtual void SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton);
+    virtual void SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount);
     bool CreateWindowAndRenderer();
     void DestroyWindowAndRenderer();
     // Takes the newest queued frame; older ones are reported dropped.
     IVideoFrame *TakeNewestVideoFrame();
     bool RenderFrame();
-    void UpdateVideoRect(int nOutputWidth, int nOutputHeight);
     void SetStatusText(const char *pszFormat, const char *pszArg);
 
     int m_nUniverse;
@@ -240,10 +276,49 @@ protected:
     float m_flHoldToastProgress = 0.0f;
     CUtlHashMap<int, int> m_mapKeycodeByScancode;
     bool m_bKeyboardUsed = false;
+    // Video transform (row-major 3x3, video-normalised -> output-normalised) and its inverse.
+    float m_rgflVideoToWindow[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float m_rgflWindowToVideo[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float m_flFitScaleX = 1.0f, m_flFitScaleY = 1.0f;
+    float m_flFitOffsetX = 0.0f, m_flFitOffsetY = 0.0f;
+    float m_flZoom = 1.0f;
+    float m_flZoomFactor = 1.0f;
+    int m_nZoomHysteresis = 0;
+    float m_rgflPan[3] = {0, 0, 1};
+    bool m_bHighResCapture = false;
+    bool m_bMagnifierOn = false;
+    float m_flMagnificationZoom = 2.0f;
+    SDL_Rect m_rectTexture{0, 0, 0, 0};
+    SDL_FRect m_rgLetterbox[4] = {};
+    int m_nOutputWidth = 0, m_nOutputHeight = 0;
+    int m_nWindowWidth = 0, m_nWindowHeight = 0;
+
+    // Mouse.
+    struct PendingMotion_t
+    {
+        bool m_bPending = false;
+        float m_flX = 0, m_flY = 0;
+        int32 m_nDX = 0, m_nDY = 0;
+    };
+    PendingMotion_t m_PendingMotion[2];
+    bool m_bMouseMoving = false;
+    uint32 m_nLastMouseMotionTime = 0;
+    bool m_bWarpPending = false;
+    int32 m_nWarpEventsToIgnore = 0;
+    int32 m_nCursorX = 0, m_nCursorY = 0;
+    float m_flCursorNormX = 0, m_flCursorNormY = 0;
+    bool m_bCursorShown = true;
+    bool m_bCursorLocked = false;
+    bool m_bKeyboardFocus = true, m_bMouseFocus = true;
+
     bool m_bStartupScreenActive = false;
     bool m_bFirstFrameSeen = false;
     bool m_bStartupMayEnd = false;
 };
+
+// out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double
+// precision, row by row. out must not overlap m or v.
+void TransformVector3x3(const float *m, const float *v, float *out);
 
 // Toast kinds of the hold progress.
 constexpr int k_nToastControllerHint = 1;

@@ -41,10 +41,12 @@ KelvolinkRun_t RunKelvolink(const CXvfbDisplay &xvfb, const std::vector<std::str
     KelvolinkRun_t run;
     std::string sOut = sPrefs + "/kelvolink.out";
     std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
-                                       "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw"};
+                                       "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw",
+                                       // System libraries behind SDL's window keep a few blocks.
+                                       std::string("LSAN_OPTIONS=suppressions=") + KL_SOURCE_DIR + "/tests/lsan.supp"};
     for (char **pp = environ; *pp; ++pp) {
         std::string s(*pp);
-        if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0))
+        if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
             vecEnv.push_back(s);
     }
     std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};

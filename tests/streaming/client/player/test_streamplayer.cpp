@@ -276,3 +276,139 @@ TEST(SdlCompat, ScancodesTravelAsSdl3Numbers)
         }
     }
 }
+
+namespace {
+struct Mouse_t
+{
+    char m_chKind; // 'm' motion, 'r' relative motion, 'd' down, 'u' up, 'w' wheel
+    int m_nA, m_nB;
+    float m_flX, m_flY;
+};
+
+class CMousePlayer : public CRecordingStreamPlayer
+{
+public:
+    using CRecordingStreamPlayer::CRecordingStreamPlayer;
+    using CStreamPlayer::HandleMouseEvent;
+    void SendMouseMotionToHost(bool bRelative, uint32, int nDX, int nDY, float flU, float flV) override
+    {
+        m_vec.push_back({bRelative ? 'r' : 'm', nDX, nDY, flU, flV});
+    }
+    void SendMouseButtonToHost(bool bDown, uint32, int eButton) override
+    {
+        m_vec.push_back({bDown ? 'd' : 'u', eButton, 0, 0, 0});
+    }
+    void SendMouseWheelToHost(uint32, int eDirection, float flAmount) override
+    {
+        m_vec.push_back({'w', eDirection, 0, flAmount, 0});
+    }
+    std::vector<Mouse_t> m_vec;
+};
+} // namespace
+
+TEST(VideoTransform, RowsInDoublePrecision)
+{
+    const float m[9] = {2, 0, 10, 0, 2, 20, 0, 0, 1};
+    const float v[3] = {1, 1, 1};
+    float out[3];
+    TransformVector3x3(m, v, out);
+    EXPECT_EQ(out[0], 12.0f);
+    EXPECT_EQ(out[1], 22.0f);
+    EXPECT_EQ(out[2], 1.0f);
+    const float m2[9] = {1e8f, 1, -1e8f, 0, 1, 0, 0, 0, 1};
+    TransformVector3x3(m2, v, out);
+    EXPECT_EQ(out[0], 1.0f) << "the sums are kept in double precision";
+}
+
+TEST(VideoTransform, RoundAndSnap)
+{
+    struct Row_t
+    {
+        float m_fl;
+        int m_n;
+    } rows[] = {{1079.0f, 1080}, {1081.2f, 1080}, {719.0f, 720}, {1075.0f, 1075}, {59.6f, 60}, {0.4f, 0}, {-1.0f, -1}};
+    for (const Row_t &row : rows)
+        EXPECT_EQ(CStreamPlayer::RoundAndSnap(row.m_fl), row.m_n) << row.m_fl;
+}
+
+TEST_F(StreamPlayer, FitPutsBarsAboveAndBelow)
+{
+    CStreamClient client;
+    CRecordingStreamPlayer player(&client, 1, 0);
+    player.FitVideoToOutput(1920, 1080, 1920, 1200, 1920, 1200);
+    SDL_Rect r = player.GetVideoRect();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 60);
+    EXPECT_EQ(r.w, 1920);
+    EXPECT_EQ(r.h, 1080);
+    const SDL_FRect *bars = player.GetLetterboxBars();
+    EXPECT_EQ(bars[0].w, 0.0f) << "no left bar";
+    EXPECT_EQ(bars[1].w, 0.0f) << "no right bar";
+    EXPECT_EQ(bars[2].h, 60.0f);
+    EXPECT_EQ(bars[3].y, 1140.0f);
+    EXPECT_EQ(bars[3].h, 60.0f);
+
+    // A 4:3 picture in 16:9 gets bars left and right.
+    player.FitVideoToOutput(1024, 768, 1280, 720, 1280, 720);
+    r = player.GetVideoRect();
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.h, 720);
+    EXPECT_EQ(r.w, 960);
+    EXPECT_EQ(r.x, 160);
+    EXPECT_EQ(bars[0].w, 160.0f);
+    EXPECT_EQ(bars[1].x, 1120.0f);
+}
+
+TEST_F(StreamPlayer, UnzoomedPictureStaysInsideTheOutput)
+{
+    CStreamClient client;
+    CRecordingStreamPlayer player(&client, 1, 0);
+    player.FitVideoToOutput(1280, 720, 1280, 720, 1280, 720);
+    player.SetZoom(1.0f, 0.3f, -0.2f);
+    SDL_Rect r = player.GetVideoRect();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.w, 1280);
+    player.SetZoom(2.0f, 0.0f, 0.0f);
+    r = player.GetVideoRect();
+    EXPECT_EQ(r.w, 2560);
+    EXPECT_EQ(r.x, -640) << "zoomed about the centre";
+    EXPECT_FLOAT_EQ(player.GetMaxZoom(), 10000.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(player.GetMinZoom(), 1.0f);
+}
+
+TEST_F(StreamPlayer, MotionIsCoalescedAndButtonsFollowIt)
+{
+    CStreamClient client;
+    CMousePlayer player(&client, 1, 0);
+    player.FitVideoToOutput(1280, 720, 1280, 720, 1280, 720);
+    // Without a window the events are dropped; drive the accumulation the handler uses.
+    for (int i = 0; i < 10; ++i)
+        player.AccumulateMotion(0, 2, -1, 0.1f * (float)i, 0.5f);
+    player.SendMouseButtonDown(CStreamPlayer::MouseButtonFromSDL(1));
+    ASSERT_EQ(player.m_vec.size(), 2u);
+    EXPECT_EQ(player.m_vec[0].m_chKind, 'm');
+    EXPECT_EQ(player.m_vec[0].m_nA, 20);
+    EXPECT_EQ(player.m_vec[0].m_nB, -10);
+    EXPECT_FLOAT_EQ(player.m_vec[0].m_flX, 0.9f);
+    EXPECT_EQ(player.m_vec[1].m_chKind, 'd');
+    EXPECT_EQ(player.m_vec[1].m_nA, 1);
+    player.FlushMouseMotion();
+    EXPECT_EQ(player.m_vec.size(), 2u) << "nothing pending, nothing sent";
+
+    float u, v;
+    player.WindowToVideoNormalized(&u, &v, 639.5f, 359.5f);
+    EXPECT_NEAR(u, 0.5f, 0.001f);
+    EXPECT_NEAR(v, 0.5f, 0.001f);
+}
+
+TEST(StreamPlayerMouse, ButtonNumbers)
+{
+    struct Row_t
+    {
+        int m_nSDL;
+        int m_nStream;
+    } rows[] = {{1, 1}, {2, 16}, {3, 2}, {4, 32}, {5, 64}, {6, 32}, {7, 64}, {0, 32}};
+    for (const Row_t &row : rows)
+        EXPECT_EQ(CStreamPlayer::MouseButtonFromSDL(row.m_nSDL), row.m_nStream) << row.m_nSDL;
+}
