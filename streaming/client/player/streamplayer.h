@@ -3,6 +3,7 @@
 // the SDL window and renderer, the presentation of decoded frames and the event dispatch.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -83,7 +84,7 @@ public:
     bool BIsMuted(bool bMicrophone);
     void SetMuted(bool bMicrophone, bool bMuted);
     float UpdateAudioGain(bool bMicrophone);
-    float GetAudioGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0]; }
+    float GetAudioGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0].load(); }
     static float GetMaxVolume() { return 1.5f; }
     void SetAutoMuted(bool bAutoMuted) { m_bAutoMuted = bAutoMuted; }
 
@@ -267,7 +268,8 @@ protected:
     EAudioFormat m_eAudioFormat = k_EAudioFormatNone;
     int m_nAudioOpenFrequency = 0;
     int m_nAudioOpenChannels = 0;
-    float m_rgflGain[2] = {1.0f, 1.0f};
+    // Read by the audio threads, written on the main thread.
+    std::atomic<float> m_rgflGain[2] = {1.0f, 1.0f};
     bool m_bAutoMuted = false;
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;

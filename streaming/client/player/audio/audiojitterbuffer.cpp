@@ -87,11 +87,27 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
             return;
         m_bOverflowed = false;
         int32 k = std::min(Fill(nWrite, nRead) - m_nUnderrunMarginFrames, (int32)nFrames);
+        // A read in progress may copy up to the write index it started from: stay behind it.
+        int32 nReaderEnd = m_nReaderEnd.load();
+        if (nReaderEnd >= 0)
+            k = std::min(k, Wrap(nWrite - nReaderEnd));
+        int32 nWriteBefore = nWrite;
+        if (k > 0) {
+            nWrite = Wrap(nWrite - k);
+            m_nWriteIndex.exchange(nWrite);
+            // A read that began before the rewind was published may be copying those frames:
+            // then append normally instead (both sides publish before they look at the other).
+            int32 nLateReaderEnd = m_nReaderEnd.load();
+            if (nLateReaderEnd >= 0 && nLateReaderEnd != nReaderEnd) {
+                nWrite = nWriteBefore;
+                m_nWriteIndex.exchange(nWrite);
+                nFree = Wrap(m_nReadIndex.load() - nWrite - 1);
+                k = 0;
+            }
+        }
         if (k > 0) {
             // Splice: the newest buffered audio fades into the head of this frame, cutting the
             // latency the overflow built up instead of piling more on.
-            nWrite = Wrap(nWrite - k);
-            m_nWriteIndex.exchange(nWrite);
             nFree = Wrap(m_nReadIndex.load() - nWrite - 1);
             int32 m = std::min((int32)nFrames, nFree);
             for (int32 i = 0; i < m; ++i) {
@@ -128,6 +144,18 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
         nFrames = 0;
     int32 nRead = m_nReadIndex.load();
     int32 nWrite = m_nWriteIndex.load();
+    m_nReaderEnd.exchange(nWrite);
+    // The write index may have been rewound between the two loads: read it again after
+    // publishing, so the splice and this read agree on where the buffered audio ends.
+    nWrite = m_nWriteIndex.load();
+    m_nReaderEnd.exchange(nWrite);
+    int nDelivered = ReadPublished(pOut, nFrames, nRead, nWrite);
+    m_nReaderEnd.exchange(-1);
+    return nDelivered;
+}
+
+int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite)
+{
     int32 nFill = Fill(nWrite, nRead);
 
     if (m_bBuffering && m_flGainStep == 0.0f) {
@@ -228,9 +256,13 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
         if (nRead == nMarker) {
             int32 nAdjust = m_nPendingAdjust.load();
             if (nAdjust > 0) {
-                if (m_flCrossfadeStep == 0.0f) {
-                    int32 nTarget = Wrap(nRead + nAdjust);
-                    int32 i = FindZeroCrossingForward(nTarget, 99, nTarget);
+                // The skip, its zero-crossing search and its crossfade stay inside the buffered
+                // frames, so reading never passes the write index into stale audio.
+                int32 nRoom = nFill - m_nSkipFadeFrames - 1;
+                if (m_flCrossfadeStep == 0.0f && nRoom > 0) {
+                    int32 nSkip = std::min(nAdjust, nRoom);
+                    int32 nTarget = Wrap(nRead + nSkip);
+                    int32 i = FindZeroCrossingForward(nTarget, std::min(99, nRoom - nSkip), nTarget);
                     m_nCrossfadeIndex = i == k_nNoMarker ? nTarget : i;
                     m_flCrossfadePos = 0.0f;
                     m_flCrossfadeStep = 1.0f / (float)(m_nSkipFadeFrames - 1);
@@ -256,8 +288,7 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
         nFill = Fill(m_nWriteIndex.load(), nRead);
     }
 
-    int32 nWindowRead = m_nWindowReadFrames.load() + nFrames;
-    m_nWindowReadFrames.store(nWindowRead);
+    int32 nWindowRead = m_nWindowReadFrames.fetch_add(nFrames) + nFrames;
     nFill = Fill(m_nWriteIndex.load(), nRead);
     if (nFill < m_nWindowMinFill)
         m_nWindowMinFill = nFill;

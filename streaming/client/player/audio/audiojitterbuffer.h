@@ -55,6 +55,7 @@ private:
     // The first frame among nCount frames after (or before) iFrom whose sign differs from iRef's.
     int32 FindZeroCrossingForward(int32 iFrom, int32 nCount, int32 iRef) const;
     int32 FindZeroCrossingBackward(int32 iFrom, int32 nCount, int32 iRef) const;
+    int ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite);
 
     const int64 m_cbFrame;
     const int32 m_nChannels;
@@ -74,4 +75,7 @@ private:
     int32 m_nWindowMinFill = k_nNoMarker;
     std::atomic<int32> m_nWindowReadFrames{0};
     std::atomic<int32> m_nPendingAdjust{0};
+    // While a read runs: the write index it started from (the furthest frame it may copy), so
+    // that the writer's splice never rewrites frames under the reader; -1 between reads.
+    std::atomic<int32> m_nReaderEnd{-1};
 };

@@ -91,7 +91,7 @@ void CStreamPlayer::OnAudioDeviceCallback(uint8 *pStream, int cubWanted)
         // The device was opened with float frames of the stream's channel count: the ring's
         // frames go straight into the device's buffer.
         nDelivered = pBuffer->Read((float *)pStream, cubWanted / (nChannels * 4));
-        float g = m_rgflGain[0];
+        float g = m_rgflGain[0].load();
         if (nDelivered > 0 && (g <= 0.99f || g >= 1.01f)) {
             float *p = (float *)pStream;
             for (int i = 0, n = nDelivered * nChannels; i < n; ++i)
@@ -154,6 +154,6 @@ float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
         float v = GetVolume(bMicrophone);
         flGain = v < 0.0f ? 0.0f : powf(std::min(v, GetMaxVolume()), 1.75f);
     }
-    m_rgflGain[bMicrophone ? 1 : 0] = flGain;
+    m_rgflGain[bMicrophone ? 1 : 0].store(flGain);
     return flGain;
 }
