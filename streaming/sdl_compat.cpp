@@ -109,3 +109,66 @@ int KlSdlPowerStateFromSdl2(SDL_JoystickPowerLevel eLevel)
         return k_EKlPowerStateUnknown;
     }
 }
+
+namespace {
+// SDL2 scancode -> SDL3 scancode for SDL2's codes 257..290 (index = code - 257); 0 where SDL3 has
+// no such key.
+const int k_rgScancodeSdl2To3[] = {
+    257, // MODE
+    267, // AUDIONEXT -> MEDIA_NEXT_TRACK
+    268, // AUDIOPREV -> MEDIA_PREVIOUS_TRACK
+    269, // AUDIOSTOP -> MEDIA_STOP
+    262, // AUDIOPLAY -> MEDIA_PLAY
+    127, // AUDIOMUTE -> MUTE
+    272, // MEDIASELECT -> MEDIA_SELECT
+    0,   // WWW
+    0,   // MAIL
+    0,   // CALCULATOR
+    0,   // COMPUTER
+    280, // AC_SEARCH
+    281, // AC_HOME
+    282, // AC_BACK
+    283, // AC_FORWARD
+    284, // AC_STOP
+    285, // AC_REFRESH
+    286, // AC_BOOKMARKS
+    0,   // BRIGHTNESSDOWN
+    0,   // BRIGHTNESSUP
+    0,   // DISPLAYSWITCH
+    0,   // KBDILLUMTOGGLE
+    0,   // KBDILLUMDOWN
+    0,   // KBDILLUMUP
+    270, // EJECT -> MEDIA_EJECT
+    258, // SLEEP
+    0,   // APP1
+    0,   // APP2
+    266, // AUDIOREWIND -> MEDIA_REWIND
+    265, // AUDIOFASTFORWARD -> MEDIA_FAST_FORWARD
+    287, // SOFTLEFT
+    288, // SOFTRIGHT
+    289, // CALL
+    290, // ENDCALL
+};
+constexpr int k_nFirstRenumberedScancode = 257;
+constexpr int k_nRenumberedScancodes = (int)(sizeof(k_rgScancodeSdl2To3) / sizeof(k_rgScancodeSdl2To3[0]));
+} // namespace
+
+int KlScancodeFromSdl2(int nSdl2Scancode)
+{
+    if (nSdl2Scancode < k_nFirstRenumberedScancode)
+        return nSdl2Scancode < 0 ? 0 : nSdl2Scancode;
+    int i = nSdl2Scancode - k_nFirstRenumberedScancode;
+    return i < k_nRenumberedScancodes ? k_rgScancodeSdl2To3[i] : 0;
+}
+
+int KlScancodeToSdl2(int nSdl3Scancode)
+{
+    if (nSdl3Scancode < k_nFirstRenumberedScancode && nSdl3Scancode != 127)
+        return nSdl3Scancode < 0 ? 0 : nSdl3Scancode;
+    if (nSdl3Scancode == 127)
+        return 127;
+    for (int i = 0; i < k_nRenumberedScancodes; ++i)
+        if (k_rgScancodeSdl2To3[i] == nSdl3Scancode)
+            return k_nFirstRenumberedScancode + i;
+    return 0;
+}

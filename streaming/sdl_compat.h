@@ -76,3 +76,8 @@ int KlSdlPowerStateFromSdl2(SDL_JoystickPowerLevel eLevel);
 inline Uint32 KlSdlEventTimeMicroseconds(Uint32 unSdl2TimestampMS) { return unSdl2TimestampMS * 1000u; }
 // Sensor time stamps in SDL3 nanoseconds / 100 units: SDL2's timestamp_us x 10, as uint32.
 inline Uint32 KlSdlSensorTime100ns(Uint64 ullSdl2TimestampUS) { return Uint32(ullSdl2TimestampUS * 10u); }
+
+// Scancodes as SDL3 numbers them (they travel to the host). SDL2 and SDL3 agree below 257;
+// from 257 on SDL3 renumbered the media and application-control keys.
+int KlScancodeFromSdl2(int nSdl2Scancode);
+int KlScancodeToSdl2(int nSdl3Scancode);

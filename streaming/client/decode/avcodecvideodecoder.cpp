@@ -59,7 +59,7 @@ int GetDecoderThreadCount()
 
 // ---- CAVCodecVideoFrame -------------------------------------------------------------------------
 
-CAVCodecVideoFrame::CAVCodecVideoFrame(CAVCodecVideoFramePool *pPool) : m_pPool(pPool)
+CAVCodecVideoFrame::CAVCodecVideoFrame(std::shared_ptr<CAVCodecVideoFramePool> pPool) : m_pPool(std::move(pPool))
 {
     m_pFrame = g_AVCodecFunctions.m_pfnAvFrameAlloc();
     AssertMsg(m_pFrame, "m_pFrame");
@@ -81,8 +81,12 @@ void CAVCodecVideoFrame::Release()
         return;
     }
     m_pPool->m_Mutex.Lock();
-    m_pPool->m_vecFree.push_back(this);
+    bool bClosed = m_pPool->m_bClosed;
+    if (!bClosed)
+        m_pPool->m_vecFree.push_back(this);
     m_pPool->m_Mutex.Unlock();
+    if (bClosed)
+        delete this;
 }
 
 // ---- CStreamDecoderH264AVCodec ------------------------------------------------------------------
@@ -98,8 +102,15 @@ CStreamDecoderH264AVCodec::CStreamDecoderH264AVCodec(CStreamClient *pClient, ISt
 CStreamDecoderH264AVCodec::~CStreamDecoderH264AVCodec()
 {
     // Normally Stop ran Shutdown; a decoder never started still frees what Init made.
-    if (m_pContext || m_pParser || m_pAccel || !m_Pool.m_vecFree.empty())
+    if (m_pContext || m_pParser || m_pAccel || !m_pPool->m_vecFree.empty())
         Shutdown();
+    m_pPool->m_Mutex.Lock();
+    m_pPool->m_bClosed = true;
+    std::vector<CAVCodecVideoFrame *> vecFree;
+    vecFree.swap(m_pPool->m_vecFree);
+    m_pPool->m_Mutex.Unlock();
+    for (CAVCodecVideoFrame *p : vecFree)
+        delete p;
 }
 
 void CStreamDecoderH264AVCodec::Init(const std::string &)
@@ -244,14 +255,14 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
 CAVCodecVideoFrame *CStreamDecoderH264AVCodec::PopPooledFrame()
 {
     CAVCodecVideoFrame *pFrame = nullptr;
-    m_Pool.m_Mutex.Lock();
-    if (!m_Pool.m_vecFree.empty()) {
-        pFrame = m_Pool.m_vecFree.back();
-        m_Pool.m_vecFree.pop_back();
+    m_pPool->m_Mutex.Lock();
+    if (!m_pPool->m_vecFree.empty()) {
+        pFrame = m_pPool->m_vecFree.back();
+        m_pPool->m_vecFree.pop_back();
     }
-    m_Pool.m_Mutex.Unlock();
+    m_pPool->m_Mutex.Unlock();
     if (!pFrame)
-        pFrame = new CAVCodecVideoFrame(&m_Pool);
+        pFrame = new CAVCodecVideoFrame(m_pPool);
     pFrame->m_pAccel = nullptr;
     return pFrame;
 }
@@ -352,10 +363,10 @@ void CStreamDecoderH264AVCodec::Shutdown()
     CAVCodecFunctions &f = g_AVCodecFunctions;
     // Frames go back before the accelerator and the context do.
     CStreamDecoderVideo::Shutdown();
-    m_Pool.m_Mutex.Lock();
+    m_pPool->m_Mutex.Lock();
     std::vector<CAVCodecVideoFrame *> vecFree;
-    vecFree.swap(m_Pool.m_vecFree);
-    m_Pool.m_Mutex.Unlock();
+    vecFree.swap(m_pPool->m_vecFree);
+    m_pPool->m_Mutex.Unlock();
     for (CAVCodecVideoFrame *p : vecFree)
         delete p;
     delete m_pAccel;

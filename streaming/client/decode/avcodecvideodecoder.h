@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -19,17 +20,20 @@ class CAVCodecVideoFrame;
 
 // Free decoded frames of one decoder (popped on the decode thread, pushed back by Release on the
 // main thread).
+// Shared by the decoder and every frame it made: a frame the player still holds when its decoder
+// is gone (a stream that stops mid-picture) deletes itself instead of returning to the pool.
 struct CAVCodecVideoFramePool
 {
     CThreadMutex m_Mutex;
     std::vector<CAVCodecVideoFrame *> m_vecFree;
+    bool m_bClosed = false;
 };
 
 // A decoded picture owned by libavcodec's reference counting.
 class CAVCodecVideoFrame : public IVideoFrame
 {
 public:
-    explicit CAVCodecVideoFrame(CAVCodecVideoFramePool *pPool);
+    explicit CAVCodecVideoFrame(std::shared_ptr<CAVCodecVideoFramePool> pPool);
     ~CAVCodecVideoFrame() override;
     uint16 GetFrameID() const override { return (uint16)m_nFrameID; }
     uint32 GetTimestamp() const override { return m_unTimestamp; }
@@ -43,7 +47,7 @@ public:
     // Unreferences the picture and goes back to the pool (never through the accelerator).
     void Release() override;
 
-    CAVCodecVideoFramePool *m_pPool;
+    std::shared_ptr<CAVCodecVideoFramePool> m_pPool;
     uint32 m_nFrameID = 0;
     uint32 m_unTimestamp = 0;
     AVFrame *m_pFrame;
@@ -82,7 +86,7 @@ private:
     AVCodecID m_eCodecID;
     AVCodecContext *m_pContext = nullptr;
     AVCodecParserContext *m_pParser = nullptr;
-    CAVCodecVideoFramePool m_Pool;
+    std::shared_ptr<CAVCodecVideoFramePool> m_pPool = std::make_shared<CAVCodecVideoFramePool>();
     CAVCodecAccel *m_pAccel = nullptr;
     AVPixelFormat m_eHardwarePixelFormat = AV_PIX_FMT_NONE;
     bool m_bOpening = false;

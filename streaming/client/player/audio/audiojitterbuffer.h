@@ -1,0 +1,81 @@
+// The audio jitter buffer between the audio decoder thread (the one writer) and the playback
+// callback (the one reader): a lock-free ring of float frames that waits for 70 ms before it
+// plays, fades in and out, and keeps the latency near 60 ms by skipping or repeating short
+// stretches at zero crossings under a crossfade. It never resamples or mixes channels.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "kbase/ktypes.h"
+
+class CAudioJitterBuffer
+{
+public:
+    CAudioJitterBuffer(int nRate, int nChannels);
+    CAudioJitterBuffer(const CAudioJitterBuffer &) = delete;
+    CAudioJitterBuffer &operator=(const CAudioJitterBuffer &) = delete;
+
+    // Writer side: n frames of interleaved floats; what does not fit is dropped.
+    void Write(const float *pSamples, int nFrames);
+    // Reader side: at most n frames into pOut (contiguous from its start); returns how many.
+    int Read(float *pOut, int nFrames);
+
+    float FadeWeight(float x) const;
+
+    // Figures for tests, the statistics and the performance overlay.
+    int GetFill() const;
+    int GetChannels() const { return m_nChannels; }
+    bool BBuffering() const { return m_bBuffering; }
+    bool BOverflowed() const { return m_bOverflowed; }
+    int32 GetPendingAdjust() const { return m_nPendingAdjust.load(); }
+    int32 GetRepeats() const { return m_nRepeats; }
+    float GetGain() const { return m_flGain; }
+    float GetGainStep() const { return m_flGainStep; }
+
+    const int32 m_nStartFrames;
+    const int32 m_nHighFrames;
+    const int32 m_nTargetFrames;
+    const int32 m_nLowFrames;
+    const int32 m_nUnderrunMarginFrames;
+    const int32 m_nWindowFrames;
+    const int32 m_nFadeInFrames;
+    const int32 m_nRepeatFadeFrames;
+    const int32 m_nSkipFadeFrames;
+    const int32 m_nMaxRepeats = 1;
+    static constexpr int32 k_nCapacity = 16384;
+    static constexpr int32 k_nNoMarker = 16384;
+
+private:
+    int32 Wrap(int32 i) const { return (i % k_nCapacity + k_nCapacity) % k_nCapacity; }
+    int32 Fill(int32 nWrite, int32 nRead) const { return Wrap(nWrite - nRead); }
+    float *Frame(int32 i) { return &m_vecSamples[(size_t)i * m_nChannels]; }
+    const float *Frame(int32 i) const { return &m_vecSamples[(size_t)i * m_nChannels]; }
+    bool BPositive(int32 i) const;
+    // The first frame among nCount frames after (or before) iFrom whose sign differs from iRef's.
+    int32 FindZeroCrossingForward(int32 iFrom, int32 nCount, int32 iRef) const;
+    int32 FindZeroCrossingBackward(int32 iFrom, int32 nCount, int32 iRef) const;
+    int ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite);
+
+    const int64 m_cbFrame;
+    const int32 m_nChannels;
+    std::atomic<int32> m_nWriteIndex{0};
+    std::atomic<int32> m_nReadIndex{0};
+    std::vector<float> m_vecSamples;
+    bool m_bBuffering = true;
+    int32 m_nRepeatWriteIndex = k_nNoMarker;
+    int32 m_nRepeats = 0;
+    bool m_bOverflowed = false;
+    float m_flGain = 0.0f;
+    float m_flGainStep = 0.0f;
+    float m_flCrossfadePos = 0.0f;
+    float m_flCrossfadeStep = 0.0f;
+    int32 m_nCrossfadeIndex = 0;
+    float m_flFadeTable[1024];
+    int32 m_nWindowMinFill = k_nNoMarker;
+    std::atomic<int32> m_nWindowReadFrames{0};
+    std::atomic<int32> m_nPendingAdjust{0};
+    // While a read runs: the write index it started from (the furthest frame it may copy), so
+    // that the writer's splice never rewrites frames under the reader; -1 between reads.
+    std::atomic<int32> m_nReaderEnd{-1};
+};

@@ -1,0 +1,207 @@
+// The local mouse as the host's: window points mapped into the picture, motion coalesced into at
+// most one message per frame, buttons and wheels after the motion that preceded them.
+#include <algorithm>
+#include <cmath>
+
+#include "kbase/dbg.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/common/streampacket.h"
+
+namespace {
+// 0.2 s of stream time.
+constexpr int32 k_nMouseMovingTime = 13107;
+} // namespace
+
+void CStreamPlayer::WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY)
+{
+    Assert(pflX && pflY);
+    if (!pflX || !pflY)
+        return;
+    float W = (float)std::max(m_nWindowWidth - 1, 1), H = (float)std::max(m_nWindowHeight - 1, 1);
+    const float v[3] = {flWindowX / W, flWindowY / H, 1.0f};
+    float out[3];
+    TransformVector3x3(m_rgflWindowToVideo, v, out);
+    *pflX = out[0];
+    *pflY = out[1];
+}
+
+void CStreamPlayer::VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV)
+{
+    const float v[3] = {flU, flV, 1.0f};
+    float out[3];
+    TransformVector3x3(m_rgflVideoToWindow, v, out);
+    *pflX = floorf((float)(m_nWindowWidth - 1) * out[0] + 0.5f);
+    *pflY = floorf((float)(m_nWindowHeight - 1) * out[1] + 0.5f);
+}
+
+void CStreamPlayer::WarpMouseInWindow(float flX, float flY)
+{
+    if (!m_pWindow || !m_bKeyboardFocus || !m_bMouseFocus)
+        return;
+    flX = std::clamp(flX, 0.0f, (float)std::max(m_nWindowWidth - 1, 0));
+    flY = std::clamp(flY, 0.0f, (float)std::max(m_nWindowHeight - 1, 0));
+    SDL_WarpMouseInWindow(m_pWindow, (int)flX, (int)flY);
+    ++m_nWarpEventsToIgnore;
+    m_bWarpPending = true;
+}
+
+void CStreamPlayer::WarpMouseToVideo(float flU, float flV)
+{
+    float x, y;
+    VideoNormalizedToWindow(&x, &y, flU, flV);
+    WarpMouseInWindow(x, y);
+}
+
+void CStreamPlayer::AccumulateMotion(int nSource, int nDX, int nDY, float flU, float flV)
+{
+    PendingMotion_t &m = m_PendingMotion[nSource ? 1 : 0];
+    m.m_bPending = true;
+    m.m_flX = flU;
+    m.m_flY = flV;
+    m.m_nDX += nDX;
+    m.m_nDY += nDY;
+}
+
+void CStreamPlayer::ClearPendingMotion()
+{
+    m_PendingMotion[0] = PendingMotion_t();
+    m_PendingMotion[1] = PendingMotion_t();
+}
+
+void CStreamPlayer::FlushMouseMotion()
+{
+    uint32 unNow = GetStreamTimestamp();
+    PendingMotion_t &mouse = m_PendingMotion[0];
+    if (m_PendingMotion[1].m_bPending) {
+        // Touch and pen drive the host's cursor in its capture pixels.
+        PendingMotion_t &touch = m_PendingMotion[1];
+        m_nCursorX = std::clamp(m_nCursorX + touch.m_nDX, 0, std::max(m_nCaptureWidth, 0));
+        m_nCursorY = std::clamp(m_nCursorY + touch.m_nDY, 0, std::max(m_nCaptureHeight, 0));
+        SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, touch.m_flX, touch.m_flY);
+    } else if (mouse.m_bPending) {
+        m_bMouseMoving = true;
+        m_nLastMouseMotionTime = unNow;
+        bool bRelative = !m_bCursorShown && m_pWindow && SDL_GetRelativeMouseMode() == SDL_TRUE;
+        SendMouseMotionToHost(bRelative, unNow, mouse.m_nDX, mouse.m_nDY, mouse.m_flX, mouse.m_flY);
+    } else if (m_bMouseMoving && (int32)(unNow - m_nLastMouseMotionTime) > k_nMouseMovingTime) {
+        m_bMouseMoving = false;
+    }
+    ClearPendingMotion();
+}
+
+int CStreamPlayer::MouseButtonFromSDL(int nButton)
+{
+    switch (nButton) {
+    case 1:
+        return k_EStreamMouseButtonLeft;
+    case 2:
+        return k_EStreamMouseButtonMiddle;
+    case 3:
+        return k_EStreamMouseButtonRight;
+    case 4:
+        return k_EStreamMouseButtonX1;
+    case 5:
+        return k_EStreamMouseButtonX2;
+    default:
+        return (nButton & 1) ? k_EStreamMouseButtonX2 : k_EStreamMouseButtonX1;
+    }
+}
+
+void CStreamPlayer::SendMouseButtonDown(int eButton)
+{
+    FlushMouseMotion();
+    SendMouseButtonToHost(true, GetStreamTimestamp(), eButton);
+}
+
+void CStreamPlayer::SendMouseButtonUp(int eButton)
+{
+    FlushMouseMotion();
+    SendMouseButtonToHost(false, GetStreamTimestamp(), eButton);
+}
+
+void CStreamPlayer::SendMouseWheel(int eDirection, float flAmount)
+{
+    SendMouseWheelToHost(GetStreamTimestamp(), eDirection, flAmount);
+}
+
+void CStreamPlayer::SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV)
+{
+    if (bRelative)
+        m_pClient->SendInputMouseMotionRelative(unTime, nDX, nDY);
+    else
+        m_pClient->SendInputMouseMotion(unTime, nDX, nDY, flU, flV);
+}
+
+void CStreamPlayer::SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton)
+{
+    if (bDown)
+        m_pClient->SendInputMouseDown(unTime, (EStreamMouseButton)eButton);
+    else
+        m_pClient->SendInputMouseUp(unTime, (EStreamMouseButton)eButton);
+}
+
+void CStreamPlayer::SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount)
+{
+    m_pClient->SendInputMouseWheel(unTime, (EStreamMouseWheelDirection)eDirection, flAmount);
+}
+
+bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
+{
+    bool bRelease = pEvent->type == SDL_MOUSEBUTTONUP;
+    if (m_bStartupScreenActive) {
+        if (bRelease && m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    if (!m_pWindow)
+        return false;
+    switch (pEvent->type) {
+    case SDL_MOUSEMOTION: {
+        if (m_bWarpPending) {
+            if (m_nWarpEventsToIgnore > 0) {
+                --m_nWarpEventsToIgnore;
+            } else {
+                m_bMouseMoving = true;
+                m_nLastMouseMotionTime = GetStreamTimestamp();
+            }
+            return true;
+        }
+        if (m_bCursorLocked) {
+            if (m_nCaptureWidth > 0 && m_nCaptureHeight > 0)
+                WarpMouseToVideo((float)m_nCursorX / (float)m_nCaptureWidth, (float)m_nCursorY / (float)m_nCaptureHeight);
+            return true;
+        }
+        float u, v;
+        WindowToVideoNormalized(&u, &v, (float)pEvent->motion.x, (float)pEvent->motion.y);
+        AccumulateMotion(0, pEvent->motion.xrel, pEvent->motion.yrel, u, v);
+        m_flCursorNormX = u;
+        m_flCursorNormY = v;
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (!bRelease)
+            m_bStopRequested = false;
+        if (bRelease)
+            SendMouseButtonUp(MouseButtonFromSDL(pEvent->button.button));
+        else
+            SendMouseButtonDown(MouseButtonFromSDL(pEvent->button.button));
+        return true;
+    case SDL_MOUSEWHEEL: {
+        FlushMouseMotion();
+        float y = pEvent->wheel.preciseY, x = pEvent->wheel.preciseX;
+        if (y > 0)
+            SendMouseWheel(k_EStreamMouseWheelUp, y);
+        else if (y < 0)
+            SendMouseWheel(k_EStreamMouseWheelDown, -y);
+        if (x > 0)
+            SendMouseWheel(k_EStreamMouseWheelRight, x);
+        else if (x < 0)
+            SendMouseWheel(k_EStreamMouseWheelLeft, -x);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,492 @@
+#include "streaming/client/player/streamingclientmain.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <SDL.h>
+
+#include "common/web/webrequest.h"
+#include "kbase/dbg.h"
+#include "kbase/files.h"
+#include "kbase/platformtime.h"
+#include "kbase/threadtools.h"
+#include "kutil/utlbuffer.h"
+#include "streaming/client/decode/audiodecoderfactory.h"
+#include "streaming/client/decode/avcodecvideodecoder.h"
+#include "streaming/client/player/streamclientlog.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/common/streampacket.h"
+#include "streaming/common/streamsocket.h"
+#include "tstdlib/langs.h"
+#include "tstdlib/strtools.h"
+#include "tstdlib/url.h"
+
+namespace {
+
+constexpr uint16 k_nDefaultStreamPort = 27031;
+// Device form factors the host is told (a TV would be 4; SDL2 cannot tell one).
+constexpr int32 k_nStreamDeviceFormFactorComputer = 3;
+// The session must have left Connecting this long after the connect call (16.16: 10 s).
+constexpr uint32 k_unConnectTimeout = 0xA0000;
+
+std::string WithoutQuotes(const char *psz)
+{
+    std::string s;
+    for (; *psz; ++psz)
+        if (*psz != '"')
+            s += *psz;
+    return s;
+}
+
+std::vector<uint8> HexToBytes(const std::string &sHex)
+{
+    std::vector<uint8> bytes(sHex.size() / 2);
+    if (!bytes.empty())
+        V_hextobinary(sHex.c_str(), (int)sHex.size(), bytes.data(), (int)bytes.size());
+    return bytes;
+}
+
+bool BParseSize(const char *psz, int *pW, int *pH)
+{
+    return sscanf(psz, "%dx%d", pW, pH) == 2;
+}
+
+// The relay-configuration text handed to the library transports when they start.
+std::string &RelayConfigText()
+{
+    static std::string s_sText;
+    return s_sText;
+}
+
+void SetLocaleOrWarn(const char *pszLocale)
+{
+    if (!BSetLocale(GetCurrentLocale(), pszLocale))
+        LogWarning("Couldn't set locale to '%s'\n", pszLocale);
+}
+
+} // namespace
+
+int ParseStreamTransportName(const char *pszName)
+{
+    if (!pszName)
+        return -1;
+    for (int e = 0; e < 16; ++e) {
+        const char *pszKnown = GetStreamTransportName(e);
+        if (pszKnown && strncmp(pszKnown, "k_E", 3) == 0 && strcmp(pszKnown, pszName) == 0)
+            return e;
+    }
+    return -1;
+}
+
+bool BAllowP2PForScope(int nScope, bool bInvitationMode)
+{
+    switch (nScope) {
+    case 0:
+        return true;
+    case 2:
+        return !bInvitationMode;
+    case 3:
+    case 4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *pszArg = argv[i];
+        if (i + 1 >= argc)
+            break;
+        if (strcmp(pszArg, "--settings") == 0) {
+            client.SetSettingsPath(WithoutQuotes(argv[++i]).c_str());
+        } else if (strcmp(pszArg, "--settingsdata") == 0) {
+            std::vector<uint8> bytes = HexToBytes(argv[++i]);
+            CStreamingClientConfig config;
+            if (config.ParseFromArray(bytes.data(), (int)bytes.size()))
+                client.SetStreamingClientConfig(config, false);
+        } else if (strcmp(pszArg, "--locale") == 0) {
+            SetLocaleOrWarn(argv[++i]);
+        }
+    }
+}
+
+int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CStreamingClientOptions &opts)
+{
+    CStreamingClientConfig config = client.GetClientConfig();
+    CStreamingClientCaps &caps = client.GetClientCaps();
+    bool bSave = false;
+    bool bConfigChanged = false;
+    const char *pszPositional = nullptr;
+
+    for (int i = 1; i < argc; ++i) {
+        const char *pszArg = argv[i];
+        if (pszArg[0] != '-') {
+            pszPositional = pszArg;
+            break;
+        }
+        bool bHasValue = i + 1 < argc;
+        auto Is = [&](const char *pszName) { return strcmp(pszArg, pszName) == 0; };
+        auto IsValue = [&](const char *pszName) { return bHasValue && strcmp(pszArg, pszName) == 0; };
+        const char *pszValue = bHasValue ? argv[i + 1] : nullptr;
+
+        if (IsValue("--server")) {
+            ++i;
+            CIPAddress adr;
+            uint16 nPort = 0;
+            if (!adr.BSetFromString(pszValue, &nPort)) {
+                LogError("Couldn't parse IP address '%s'\n", pszValue);
+                return k_EStreamingClientExitBadArguments;
+            }
+            opts.m_adrServer = CIPAndPort(adr, nPort ? nPort : k_nDefaultStreamPort);
+        } else if (IsValue("--universe")) {
+            opts.m_nUniverse = V_atoi(argv[++i]);
+        } else if (IsValue("--realm")) {
+            opts.m_nRealm = V_atoi(argv[++i]);
+        } else if (IsValue("--kelvoid")) {
+            opts.m_unAccountID = strtoull(argv[++i], nullptr, 0);
+        } else if (IsValue("--transport")) {
+            ++i;
+            int eTransport = ParseStreamTransportName(pszValue);
+            if (eTransport < 0) {
+                LogError("Couldn't parse transport '%s'\n", pszValue);
+                return k_EStreamingClientExitBadArguments;
+            }
+            opts.m_eTransport = eTransport;
+        } else if (IsValue("--relay")) {
+            opts.m_sRelay = argv[++i];
+        } else if (IsValue("--cert")) {
+            opts.m_sCertificate = argv[++i];
+        } else if (IsValue("--settings") || IsValue("--settingsdata") || IsValue("--locale") || IsValue("--appid")) {
+            ++i;
+        } else if (IsValue("--stats")) {
+            client.SetStatsPath(WithoutQuotes(argv[++i]).c_str());
+        } else if (IsValue("--qrn_config")) {
+            CUtlBuffer buf;
+            if (BReadFileToBuffer(WithoutQuotes(argv[++i]).c_str(), buf))
+                RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
+        } else if (IsValue("--display") || IsValue("--display_index")) {
+            opts.m_nDisplayIndex = V_atoi(argv[++i]);
+            config.clear_window_position_x();
+            config.clear_window_position_y();
+            bConfigChanged = bSave = true;
+        } else if (Is("--fullscreen") || Is("--windowed")) {
+            config.set_windowed(Is("--windowed"));
+            bConfigChanged = bSave = true;
+        } else if (IsValue("--size") || IsValue("--geometry")) {
+            int w = 0, h = 0;
+            if (BParseSize(argv[++i], &w, &h) && w > 0 && h > 0) {
+                config.set_window_width(w);
+                config.set_window_height(h);
+                bConfigChanged = bSave = true;
+            }
+        } else if (Is("--vsync") || Is("--novsync")) {
+            opts.m_bVsync = Is("--vsync");
+        } else if (IsValue("--scale")) {
+            opts.m_flDisplayScale = (float)atof(argv[++i]);
+        } else if (Is("--hwaccel") || Is("--nohwaccel")) {
+            config.set_enable_hardware_decoding(Is("--hwaccel"));
+            bConfigChanged = true;
+        } else if (IsValue("--quality")) {
+            int nQuality = V_atoi(argv[++i]);
+            if (EStreamQualityPreference_IsValid(nQuality)) {
+                config.set_quality((EStreamQualityPreference)nQuality);
+                bConfigChanged = true;
+            } else {
+                LogWarning("Ignoring quality %d\n", nQuality);
+            }
+        } else if (IsValue("--captureres")) {
+            int w = 0, h = 0;
+            if (BParseSize(argv[++i], &w, &h)) {
+                config.set_desired_resolution_x(w);
+                config.set_desired_resolution_y(h);
+                bConfigChanged = true;
+            }
+        } else if (IsValue("--framerate")) {
+            float f = (float)atof(argv[++i]);
+            config.set_desired_framerate_numerator((uint32)lroundf(f * 100.0f));
+            config.set_desired_framerate_denominator(100);
+            bConfigChanged = true;
+        } else if (IsValue("--bitrate")) {
+            config.set_desired_bitrate_kbps(V_atoi(argv[++i]));
+            bConfigChanged = true;
+        } else if (IsValue("--burst")) {
+            caps.set_maximum_burst_bitrate_kbps(V_atoi(argv[++i]));
+        } else if (IsValue("--hardwarebitratelimit")) {
+            caps.set_maximum_decode_bitrate_kbps(V_atoi(argv[++i]));
+        } else if (IsValue("--mousescale")) {
+            opts.m_flMouseScale = (float)atof(argv[++i]);
+        } else if (Is("--performance-icons")) {
+            config.set_enable_performance_icons(true);
+            bConfigChanged = true;
+        } else if (Is("--performance-overlay")) {
+            config.set_enable_performance_overlay(true);
+            bConfigChanged = true;
+        } else if (Is("--enable-video") || Is("--disable-video")) {
+            config.set_enable_video_streaming(Is("--enable-video"));
+            bConfigChanged = true;
+        } else if (Is("--enable-audio") || Is("--disable-audio")) {
+            config.set_enable_audio_streaming(Is("--enable-audio"));
+            bConfigChanged = true;
+        } else if (Is("--enable-input") || Is("--disable-input")) {
+            config.set_enable_input_streaming(Is("--enable-input"));
+            bConfigChanged = true;
+        } else if (Is("--enable-microphone") || Is("--disable-microphone")) {
+            config.set_enable_microphone_streaming(Is("--enable-microphone"));
+            bConfigChanged = true;
+        } else if (Is("--enable-hevc")) {
+            config.set_enable_video_hevc(true);
+            bConfigChanged = true;
+        } else if (Is("--enable-av1")) {
+            config.set_enable_video_av1(true);
+            bConfigChanged = true;
+        } else if (Is("--enable-pyrowave")) {
+            config.set_enable_video_pyrowave(true);
+            bConfigChanged = true;
+        } else if (IsValue("--audio-buffer-size")) {
+            opts.m_nAudioBufferSize = V_atoi(argv[++i]);
+        } else if (Is("--d3d9")) {
+            opts.m_sRendererName = "direct3d";
+        } else if (Is("--d3d11")) {
+            opts.m_sRendererName = "direct3d11";
+        } else if (IsValue("--controller-overlay-hotkey")) {
+            config.set_controller_overlay_hotkey(argv[++i]);
+            bConfigChanged = true;
+        } else if (IsValue("--gameid")) {
+            opts.m_ulGameID = strtoull(argv[++i], nullptr, 0);
+        } else if (Is("-gamepadui")) {
+            opts.m_bGamepadUI = true;
+        } else if (Is("-kelvo-overlay")) {
+            opts.m_bPlatformOverlay = true;
+        }
+        // Anything else starting with '-' is ignored.
+    }
+
+    if (bConfigChanged)
+        client.SetStreamingClientConfig(config, false);
+    if (bSave)
+        client.SaveSettings();
+
+    if (pszPositional) {
+        if (strncmp(pszPositional, "http", 4) != 0 && strncmp(pszPositional, "kelvolink://", 12) != 0)
+            opts.m_sSessionKeyHex = pszPositional;
+        else
+            opts.m_sInvitationURL = pszPositional;
+    }
+    return k_EStreamingClientExitOK;
+}
+
+bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts)
+{
+    std::vector<char> buf(sURL.begin(), sURL.end());
+    buf.push_back('\0');
+    CUtlVector<const char *> components;
+    CURLParameters params;
+    if (!V_ParseURL(buf.data(), components, params))
+        return false;
+    // The account id is the last path component (the host is the first).
+    if (components.Count() > 1)
+        opts.m_unAccountID = strtoull(components[components.Count() - 1], nullptr, 0);
+
+    auto Value = [&](const char *pszKey, const char *pszDefault) {
+        const char *psz = params.Find(pszKey);
+        return std::string(psz ? psz : pszDefault);
+    };
+    opts.m_ulGameID = (uint64)(int64)V_atoi(Value("appid", "0").c_str());
+    std::string sCert = Value("cert", "");
+    if (sCert.find('%') != std::string::npos) {
+        std::vector<char> decoded(sCert.size() + 1);
+        int n = V_URLDecodePlusAsSpace(decoded.data(), (int)decoded.size(), sCert.c_str(), (int)sCert.size());
+        sCert.assign(decoded.data(), n > 0 ? (size_t)n : strnlen(decoded.data(), decoded.size()));
+    }
+    opts.m_sCertificate = sCert;
+    opts.m_sSessionKeyHex = Value("auth", "");
+    int eTransport = ParseStreamTransportName(Value("transport", "k_EStreamTransportNone").c_str());
+    if (eTransport >= 0 && params.BHasKey("transport"))
+        opts.m_eTransport = eTransport;
+    opts.m_sRelay = Value("relay", "");
+    std::string sLocale = Value("locale", "");
+    if (!sLocale.empty())
+        SetLocaleOrWarn(sLocale.c_str());
+    opts.m_bInvitationMode = true;
+    return true;
+}
+
+std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
+{
+    std::string sLookup = sURL;
+    for (size_t nPos = 0; (nPos = sLookup.find("/connect/", nPos)) != std::string::npos; nPos += 8)
+        sLookup.replace(nPos, 9, "/lookup/");
+    // The answer carries the session key: it is fetched over TLS only.
+    if (strncmp(sLookup.c_str(), "https://", 8) != 0) {
+        LogWarning("Not looking up an invitation that is not https\n");
+        return std::string();
+    }
+
+    struct Lookup_t
+    {
+        std::atomic<bool> m_bDone{false};
+        std::string m_sURL;
+    };
+    auto pLookup = std::make_shared<Lookup_t>();
+    CCURLRequestManager::GlobalAddRef();
+    IWebRequest *pRequest = CreateWebRequest();
+    bool bStarted = pRequest && pRequest->Start(sLookup.c_str(), nullptr, [pLookup](IWebRequest *pReq) {
+        if (pReq->GetState() == k_EWebRequestDone) {
+            CUtlBuffer &body = pReq->GetResponseBody();
+            std::string sBody((const char *)body.Base(), body.TellPut());
+            if (strncmp(sBody.c_str(), "kelvolink://", 12) == 0)
+                pLookup->m_sURL = sBody.c_str();
+        }
+        pLookup->m_bDone.exchange(true);
+    });
+    for (int nWaited = 0; bStarted && !pLookup->m_bDone.load() && nWaited < nTimeoutMs; nWaited += 100)
+        ThreadSleep(100);
+    if (pRequest)
+        pRequest->Release();
+    CCURLRequestManager::GlobalRelease();
+    if (!pLookup->m_bDone.load())
+        return std::string();
+    // Whitespace around the answer (a trailing newline) is not part of the URL.
+    std::string s = pLookup->m_sURL;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+namespace {
+// The program's decoders: libavcodec for compressed video, then Opus, raw audio and raw video.
+IStreamDecoder *CreatePlayerDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int nA,
+                                    int nB)
+{
+    if (IStreamDecoder *pDecoder = VideoStreamDecoderFactory(pClient, pPlayer, bVideo, nCodec, nA, nB))
+        return pDecoder;
+    return CreateAudioOrRawVideoDecoder(pClient, pPlayer, bVideo, nCodec, nA, nB);
+}
+} // namespace
+
+int RunStreamingClient(int argc, char **argv)
+{
+    return StreamingClientMain(argc, argv);
+}
+
+int StreamingClientMain(int argc, char **argv)
+{
+    RegisterVideoDecoding();
+    SetStreamDecoderFactory(CreatePlayerDecoder);
+    CStreamClient client;
+    tzset();
+    InstallStreamClientLogHooks(&client);
+
+    // The system's first preferred language, when it names a country too; failure is silent.
+    if (SDL_Locale *pLocales = SDL_GetPreferredLocales()) {
+        if (pLocales[0].language && pLocales[0].country) {
+            char szLocale[64];
+            snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
+            BSetLocale(GetCurrentLocale(), szLocale);
+        }
+        SDL_free(pLocales);
+    }
+
+    CStreamingClientOptions opts;
+    ParseStreamingClientFirstPass(client, argc, argv);
+    int nExit = ParseStreamingClientOptions(client, argc, argv, opts);
+    if (nExit != k_EStreamingClientExitOK) {
+        RemoveStreamClientLogHooks();
+        SDL_Quit();
+        return nExit;
+    }
+
+    if (!opts.m_sInvitationURL.empty()) {
+        std::string sFolder = GetPrefPath();
+        client.SetSettingsPath((sFolder + "streaming_settings.bin").c_str());
+        client.SetStatsPath((sFolder + "streaming_stats.bin").c_str());
+        CUtlBuffer buf;
+        if (BReadFileToBuffer((sFolder + "qrn_config.txt").c_str(), buf))
+            RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
+        std::string sURL = opts.m_sInvitationURL;
+        if (sURL.find("appid=") == std::string::npos)
+            sURL = LookupInvitationURL(sURL, k_nInvitationLookupTimeoutMs);
+        if (sURL.empty() || !BApplyInvitationURL(sURL, opts)) {
+            const LocaleCatalog_t &loc = GetCurrentLocale();
+            CStreamPlayer::ShowMessageBox(Localize(loc, "Streaming Error"),
+                                          Localize(loc, "Couldn't locate Farcast invitation, please request a new one"),
+                                          nullptr);
+            RemoveStreamClientLogHooks();
+            SDL_Quit();
+            return k_EStreamingClientExitFailed;
+        }
+    }
+
+    client.GetClientCaps().set_form_factor(k_nStreamDeviceFormFactorComputer);
+
+    CStreamPlayer *pPlayer = new CStreamPlayer(&client, opts.m_nUniverse, opts.m_nRealm);
+    pPlayer->SetGameID(opts.m_ulGameID);
+    pPlayer->SetDisplayIndex(opts.m_nDisplayIndex);
+    pPlayer->SetVSync(opts.m_bVsync);
+    pPlayer->SetMouseSpeedScale(opts.m_flMouseScale);
+    pPlayer->SetDisplayScale(opts.m_flDisplayScale);
+    pPlayer->SetInvitationMode(opts.m_bInvitationMode);
+    pPlayer->SetGamepadUI(opts.m_bGamepadUI);
+    pPlayer->SetPlatformOverlay(opts.m_bPlatformOverlay);
+    pPlayer->SetRendererName(opts.m_sRendererName.c_str());
+    pPlayer->SetAudioBufferSize(opts.m_nAudioBufferSize);
+
+    bool bStreamed = false;
+    if (pPlayer->Init()) {
+        client.SetUseThreads(true);
+        if (!opts.m_sSessionKeyHex.empty()) {
+            std::vector<uint8> key = HexToBytes(opts.m_sSessionKeyHex);
+            client.SetSessionKey(key.data(), (uint32)key.size());
+        }
+        bool bGo = true;
+        if (opts.m_eTransport == k_nStreamTransportUDP) {
+            client.AddServerAddress(opts.m_adrServer);
+        } else if (opts.m_eTransport == 0) {
+            pPlayer->ShowError(3);
+            bGo = false;
+        }
+        if (bGo) {
+            CIPAndPort adrFirst;
+            client.BGetServerAddress(0, &adrFirst);
+            bool bAllowP2P = BAllowP2PForScope((int)client.GetClientConfig().p2p_scope(), opts.m_bInvitationMode);
+            if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
+                                opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
+                pPlayer->ShowError(4);
+            } else {
+                uint32 unDeadline = GetStreamTimestamp() + k_unConnectTimeout;
+                while (client.GetSessionState() == k_ESessionStateConnecting &&
+                       (int32)(GetStreamTimestamp() - unDeadline) < 0) {
+                    client.RunFrame();
+                    if (!pPlayer->RunFrame())
+                        ThreadSleep(1);
+                }
+                if (client.GetSessionState() == k_ESessionStateConnecting) {
+                    pPlayer->ShowError(4);
+                } else {
+                    bStreamed = true;
+                    while (client.GetSessionState() != k_ESessionStateIdle) {
+                        client.RunFrame();
+                        if (!pPlayer->RunFrame())
+                            ThreadSleep(1);
+                    }
+                }
+            }
+        }
+    }
+
+    client.Shutdown();
+    pPlayer->Shutdown();
+    delete pPlayer;
+    ShutdownStreamSocketManager();
+    RemoveStreamClientLogHooks();
+    SDL_Quit();
+    return bStreamed ? k_EStreamingClientExitOK : k_EStreamingClientExitFailed;
+}

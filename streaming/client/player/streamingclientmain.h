@@ -1,0 +1,65 @@
+// The stream client's in-process entry: one call runs one stream from its argument list (or a
+// kelvolink:// invitation) to the end, on the calling thread.
+#pragma once
+
+#include <string>
+
+#include "kbase/ktypes.h"
+#include "kutil/ipaddress.h"
+
+class CStreamClient;
+
+// Exit codes: 0 a stream that ran to its end; 1 an argument that cannot be parsed; 2 a run that
+// could not stream (no player, no connection, no invitation found).
+enum EStreamingClientExit
+{
+    k_EStreamingClientExitOK = 0,
+    k_EStreamingClientExitBadArguments = 1,
+    k_EStreamingClientExitFailed = 2,
+};
+
+// What the command line and the invitation give that is not stored in the client's messages.
+struct CStreamingClientOptions
+{
+    int m_eTransport = 0;
+    int m_nUniverse = 1;
+    int m_nRealm = 0;
+    uint64 m_unAccountID = 0;
+    uint64 m_ulGameID = 0;
+    CIPAndPort m_adrServer;
+    std::string m_sRelay;
+    std::string m_sCertificate;
+    std::string m_sSessionKeyHex;
+    std::string m_sInvitationURL;
+    bool m_bInvitationMode = false;
+    int m_nDisplayIndex = 0;
+    bool m_bVsync = true;
+    float m_flMouseScale = 1.0f;
+    float m_flDisplayScale = 1.0f;
+    std::string m_sRendererName;
+    int m_nAudioBufferSize = 0;
+    bool m_bGamepadUI = false;
+    bool m_bPlatformOverlay = false;
+};
+
+int RunStreamingClient(int argc, char **argv);
+int StreamingClientMain(int argc, char **argv);
+
+// The settings-file pass: --settings, --settingsdata and --locale, in command-line order.
+void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv);
+// The option pass and the positional argument. Returns k_EStreamingClientExitOK or
+// k_EStreamingClientExitBadArguments (after the error line).
+int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CStreamingClientOptions &opts);
+// The transport value for an enumeration value name ("k_EStreamTransportUDP"), or -1.
+int ParseStreamTransportName(const char *pszName);
+// Reads account id, game id, certificate, session key, transport, relay and locale from an
+// invitation URL and sets invitation mode. False when the text is not a URL.
+bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts);
+// Whether a peer-to-peer route may be used, by the settings' p2p_scope.
+bool BAllowP2PForScope(int nScope, bool bInvitationMode);
+
+// The invitation lookup: "/connect/" becomes "/lookup/" and the answer, when it starts with
+// "kelvolink://", is the URL to use. Only https is fetched; the wait ends after nTimeoutMs.
+// Returns an empty text when nothing was found.
+std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs);
+constexpr int k_nInvitationLookupTimeoutMs = 30000;

@@ -1,0 +1,224 @@
+// The player's own settings file (streamplayer.bin) and the menu-bar hotkey: a tap reaches the
+// host, a 1 s hold opens the menu bar.
+#include <cstdio>
+
+#include "kbase/dbg.h"
+#include "kbase/files.h"
+#include "kutil/utlbuffer.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/common/streampacket.h"
+#include "streaming/sdl_compat.h"
+
+namespace {
+const char k_szPlayerConfigFile[] = "streamplayer.bin";
+constexpr int k_nScancodeEscape = 41;
+constexpr int k_nScancodeCapsLock = 57;
+// 1 s of stream time.
+constexpr int32 k_nMenubarHoldTime = 0x10000;
+
+// Stream times of 0 mean "not set": a time that happens to be 0 is kept as 1.
+uint32 NonZeroTime(uint32 unTime)
+{
+    return unTime ? unTime : 1;
+}
+} // namespace
+
+void CStreamPlayer::ReadConfig()
+{
+    CUtlBuffer buf;
+    if (!BReadFile(GetPrefPath(), k_szPlayerConfigFile, buf))
+        return;
+    if (!m_Config.ParseFromArray(buf.Base(), buf.TellPut()))
+        LogWarning("Couldn't parse settings from %s/%s\n", GetPrefPath(), k_szPlayerConfigFile);
+    for (bool bMicrophone : {false, true}) {
+        if (GetVolume(bMicrophone) == 0.0f)
+            SetVolume(bMicrophone, 1.0f);
+        else
+            UpdateAudioGain(bMicrophone);
+    }
+}
+
+void CStreamPlayer::WriteConfig()
+{
+    std::string sBytes;
+    m_Config.SerializeToString(&sBytes);
+    CUtlBuffer buf;
+    buf.Put(sBytes.data(), (int)sBytes.size());
+    if (!BWriteFile(GetPrefPath(), k_szPlayerConfigFile, buf))
+        LogWarning("Couldn't write to settings file %s/%s\n", GetPrefPath(), k_szPlayerConfigFile);
+}
+
+
+bool CStreamPlayer::BIsValidMenubarHotkey(int nScancode)
+{
+    return nScancode > 0 && nScancode != k_nScancodeCapsLock;
+}
+
+int CStreamPlayer::GetMenubarHotkey() const
+{
+    int nStored = (int)m_Config.menubar_overlay_hotkey();
+    return BIsValidMenubarHotkey(nStored) ? nStored : k_nScancodeEscape;
+}
+
+std::string CStreamPlayer::GetMenubarHotkeyName() const
+{
+    SDL_Keycode key = SDL_GetKeyFromScancode((SDL_Scancode)KlScancodeToSdl2(GetMenubarHotkey()));
+    const char *pszName = SDL_GetKeyName(key);
+    return pszName ? pszName : "";
+}
+
+void CStreamPlayer::SetMenubarHotkey(int nScancode)
+{
+    m_Config.set_menubar_overlay_hotkey((uint32)nScancode);
+    WriteConfig();
+}
+
+void CStreamPlayer::SetMenubarOverlayOpened()
+{
+    if (!m_Config.menubar_overlay_opened()) {
+        m_Config.set_menubar_overlay_opened(true);
+        WriteConfig();
+    }
+    if (m_nHoldToastKind == k_nToastKeyboardHint || m_nHoldToastKind == k_nToastMenubarHold)
+        m_nHoldToastKind = 0;
+}
+
+void CStreamPlayer::SetControllerOverlayOpened()
+{
+    if (!m_Config.controller_overlay_opened()) {
+        m_Config.set_controller_overlay_opened(true);
+        WriteConfig();
+    }
+    if (m_nHoldToastKind == k_nToastControllerHint || m_nHoldToastKind == k_nToastControllerHold)
+        m_nHoldToastKind = 0;
+}
+
+namespace {
+void SetHoldProgress(int nKind, float flFraction, int &nCurrentKind, float &flProgress)
+{
+    if (flFraction < 0.2f) {
+        if (nCurrentKind == nKind)
+            nCurrentKind = 0;
+        return;
+    }
+    nCurrentKind = nKind;
+    flProgress = flFraction;
+}
+} // namespace
+
+void CStreamPlayer::SetMenubarHoldProgress(float flFraction)
+{
+    SetHoldProgress(k_nToastMenubarHold, flFraction, m_nHoldToastKind, m_flHoldToastProgress);
+}
+
+void CStreamPlayer::SetOverlayHoldProgress(float flFraction)
+{
+    SetHoldProgress(k_nToastControllerHold, flFraction, m_nHoldToastKind, m_flHoldToastProgress);
+}
+
+void CStreamPlayer::OpenMenubar() {}
+
+void CStreamPlayer::UpdateMenubarHotkey()
+{
+    uint32 unNow = GetStreamTimestamp();
+    if (m_nMenubarHotkeyDownTime) {
+        if ((int32)(m_nMenubarHotkeyDownTime + k_nMenubarHoldTime - unNow) <= 0) {
+            OpenMenubar();
+            SetMenubarOverlayOpened();
+            m_bIgnoreMenubarHotkeyUp = true;
+            m_nMenubarHotkeyDownTime = 0;
+        } else {
+            SetMenubarHoldProgress((float)(int32)(unNow - m_nMenubarHotkeyDownTime) / (float)k_nMenubarHoldTime);
+        }
+    }
+    if (m_nMenubarHotkeyReleaseTime && (int32)(m_nMenubarHotkeyReleaseTime - unNow) <= 0) {
+        SendKeyboardInput(GetMenubarHotkey(), 0, false);
+        m_nMenubarHotkeyReleaseTime = 0;
+    }
+}
+
+void CStreamPlayer::SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown)
+{
+    uint32 unNow = GetStreamTimestamp();
+    if (bDown) {
+        int nKeycode = (int)SDL_GetKeyFromScancode((SDL_Scancode)KlScancodeToSdl2(nScancode));
+        int iExisting = m_mapKeycodeByScancode.Find(nScancode);
+        if (iExisting >= 0)
+            m_mapKeycodeByScancode.Element(iExisting) = nKeycode;
+        else
+            m_mapKeycodeByScancode.Insert(nScancode, nKeycode);
+        SendKeyToHost(true, unNow, nScancode, unModifiers, nKeycode);
+    } else {
+        int i = m_mapKeycodeByScancode.Find(nScancode);
+        SendKeyToHost(false, unNow, nScancode, unModifiers, i >= 0 ? m_mapKeycodeByScancode.Element(i) : 0);
+    }
+}
+
+void CStreamPlayer::SendKeyToHost(bool bDown, uint32 unTime, int nScancode, uint16 unModifiers, int nKeycode)
+{
+    if (bDown)
+        m_pClient->SendInputKeyDown(unTime, (uint32)nScancode, unModifiers, (uint32)nKeycode);
+    else
+        m_pClient->SendInputKeyUp(unTime, (uint32)nScancode, unModifiers, (uint32)nKeycode);
+}
+
+void CStreamPlayer::DisconnectClient()
+{
+    m_pClient->Disconnect();
+}
+
+void CStreamPlayer::SendStopRequestToHost()
+{
+    m_pClient->SendStopRequest();
+}
+
+bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
+{
+    bool bDown = pEvent->type == SDL_KEYDOWN;
+    m_bKeyboardUsed = true;
+    int nScancode = KlScancodeFromSdl2(pEvent->key.keysym.scancode);
+    uint16 unModifiers = pEvent->key.keysym.mod;
+    constexpr int k_nScancodeACBack = 282;
+    if (nScancode == k_nScancodeACBack)
+        nScancode = k_nScancodeEscape;
+    if (m_bStartupScreenActive) {
+        if (!bDown && m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    if (pEvent->key.repeat)
+        return true;
+
+    int nHotkey = GetMenubarHotkey();
+    if (m_bIgnoreMenubarHotkeyUp && nScancode == nHotkey) {
+        if (!bDown)
+            m_bIgnoreMenubarHotkeyUp = false;
+        return true;
+    }
+    if (nScancode == nHotkey) {
+        uint32 unNow = GetStreamTimestamp();
+        if (bDown) {
+            if (m_nMenubarHotkeyReleaseTime)
+                SendKeyboardInput(nHotkey, 0, false);
+            if (!m_nMenubarHotkeyDownTime)
+                m_nMenubarHotkeyDownTime = NonZeroTime(unNow);
+        } else if (m_nMenubarHotkeyDownTime) {
+            m_nMenubarHotkeyReleaseTime = NonZeroTime(unNow + (unNow - m_nMenubarHotkeyDownTime));
+            m_nMenubarHotkeyDownTime = 0;
+            if (m_nHoldToastKind == k_nToastMenubarHold)
+                m_nHoldToastKind = 0;
+            SendKeyboardInput(nHotkey, 0, true);
+        }
+        return true;
+    }
+    if (bDown && m_bStopRequested && !(nScancode >= 224 && nScancode <= 231) && unModifiers == 0)
+        m_bStopRequested = false;
+    if (m_pWindow && SDL_IsScreenKeyboardShown(m_pWindow)) {
+        SDL_Keycode key = pEvent->key.keysym.sym;
+        if (key >= 32 && !(key & SDLK_SCANCODE_MASK))
+            return true;
+    }
+    SendKeyboardInput(nScancode, unModifiers, bDown);
+    return true;
+}

@@ -1,0 +1,207 @@
+// Where the picture goes in the output: one 3x3 transform from normalised video coordinates to
+// normalised output coordinates, fitted to the aspect ratio, with the user's zoom and pan, and
+// the integer rectangles and letterbox bars the presentation draws with.
+#include <cmath>
+
+#include "kbase/dbg.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+
+void TransformVector3x3(const float *m, const float *v, float *out)
+{
+    for (int i = 0; i < 3; ++i) {
+        double d = 0.0 + (double)(m[i * 3 + 0] * v[0]);
+        d += (double)(m[i * 3 + 1] * v[1]);
+        d += (double)(m[i * 3 + 2] * v[2]);
+        out[i] = (float)d;
+    }
+}
+
+int CStreamPlayer::RoundAndSnap(float flValue)
+{
+    int n = (int)floorf(flValue + 0.5f);
+    if (n % 10 == 1)
+        --n;
+    else if (n % 10 == 9)
+        ++n;
+    return n;
+}
+
+void CStreamPlayer::OnOutputResized()
+{
+    if (m_nTextureWidth <= 0 || m_nTextureHeight <= 0 || !m_pWindow || !m_pRenderer)
+        return;
+    int nWindowWidth = 0, nWindowHeight = 0, nOutputWidth = 0, nOutputHeight = 0;
+    SDL_GetWindowSize(m_pWindow, &nWindowWidth, &nWindowHeight);
+    SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
+    FitVideoToOutput(m_nTextureWidth, m_nTextureHeight, nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight);
+}
+
+void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOutputWidth, int nOutputHeight,
+                                     int nWindowWidth, int nWindowHeight)
+{
+    if (nVideoWidth <= 0 || nVideoHeight <= 0)
+        return;
+    m_nTextureWidth = nVideoWidth;
+    m_nTextureHeight = nVideoHeight;
+    m_nOutputWidth = nOutputWidth;
+    m_nOutputHeight = nOutputHeight;
+    m_nWindowWidth = nWindowWidth;
+    m_nWindowHeight = nWindowHeight;
+    LogMessage("Video size: %dx%d, output size: %dx%d, overlay size: %dx%d\n", m_nTextureWidth, m_nTextureHeight,
+               m_nOutputWidth, m_nOutputHeight, m_nOutputWidth, m_nOutputHeight);
+    int nW = m_nOutputWidth & ~1, nH = m_nOutputHeight & ~1;
+    float f = m_flDisplayScale > 0.0f ? m_flDisplayScale : 1.0f;
+    float flVideoAspect = (float)m_nTextureWidth / (float)m_nTextureHeight;
+    float flOutputAspect = nH > 0 ? (float)nW / (float)nH : flVideoAspect;
+    if (flOutputAspect <= flVideoAspect) {
+        m_flFitScaleX = f;
+        m_flFitScaleY = flOutputAspect / flVideoAspect * f;
+    } else {
+        m_flFitScaleX = flVideoAspect / flOutputAspect * f;
+        m_flFitScaleY = f;
+    }
+    m_flFitOffsetX = (1.0f - m_flFitScaleX) * 0.5f;
+    m_flFitOffsetY = (1.0f - m_flFitScaleY) * 0.5f;
+    ResetZoom();
+}
+
+void CStreamPlayer::UpdateVideoRects()
+{
+    const float *m = m_rgflVideoToWindow;
+    // Inverse by cofactors; a singular transform keeps the old inverse.
+    float det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (det != 0.0f) {
+        float inv = 1.0f / det;
+        float *r = m_rgflWindowToVideo;
+        r[0] = (m[4] * m[8] - m[5] * m[7]) * inv;
+        r[1] = (m[2] * m[7] - m[1] * m[8]) * inv;
+        r[2] = (m[1] * m[5] - m[2] * m[4]) * inv;
+        r[3] = (m[5] * m[6] - m[3] * m[8]) * inv;
+        r[4] = (m[0] * m[8] - m[2] * m[6]) * inv;
+        r[5] = (m[2] * m[3] - m[0] * m[5]) * inv;
+        r[6] = (m[3] * m[7] - m[4] * m[6]) * inv;
+        r[7] = (m[1] * m[6] - m[0] * m[7]) * inv;
+        r[8] = (m[0] * m[4] - m[1] * m[3]) * inv;
+    }
+    const float v0[3] = {0, 0, 1}, v1[3] = {1, 1, 1};
+    float t[3], b[3];
+    TransformVector3x3(m, v0, t);
+    TransformVector3x3(m, v1, b);
+
+    m_rectTexture = SDL_Rect{RoundAndSnap(0), RoundAndSnap(0), RoundAndSnap((float)m_nTextureWidth),
+                             RoundAndSnap((float)m_nTextureHeight)};
+    LogMessage("Texture rect: %dx%d at %d,%d\n", m_rectTexture.w, m_rectTexture.h, m_rectTexture.x, m_rectTexture.y);
+    float W = (float)(m_nOutputWidth & ~1), H = (float)(m_nOutputHeight & ~1);
+    m_rectVideo = SDL_Rect{RoundAndSnap(t[0] * W), RoundAndSnap(t[1] * H), RoundAndSnap(W * b[0] - t[0] * W),
+                           RoundAndSnap(H * b[1] - t[1] * H)};
+    LogMessage("Video rect: %dx%d at %d,%d\n", m_rectVideo.w, m_rectVideo.h, m_rectVideo.x, m_rectVideo.y);
+
+    float Wo = (float)m_nOutputWidth, Ho = (float)m_nOutputHeight;
+    float x = (float)m_rectVideo.x, y = (float)m_rectVideo.y, w = (float)m_rectVideo.w, h = (float)m_rectVideo.h;
+    for (SDL_FRect &bar : m_rgLetterbox)
+        bar = SDL_FRect{0, 0, 0, 0};
+    if (x >= 1)
+        m_rgLetterbox[0] = SDL_FRect{0, 0, x, Ho};
+    if (x + w < Wo)
+        m_rgLetterbox[1] = SDL_FRect{x + w, 0, Wo - (x + w), Ho};
+    if (y > 0)
+        m_rgLetterbox[2] = SDL_FRect{0, 0, Wo, y};
+    if (y + h < Ho)
+        m_rgLetterbox[3] = SDL_FRect{0, y + h, Wo, Ho - (y + h)};
+}
+
+void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)
+{
+    m_flZoom = flZoom;
+    m_flZoomFactor = m_bMagnifierOn ? m_flMagnificationZoom : 1.0f;
+    UpdateHighResCapture();
+    const float rgflFitScale[2] = {m_flFitScaleX, m_flFitScaleY};
+    const float rgflFitOffset[2] = {m_flFitOffsetX, m_flFitOffsetY};
+    const float rgflCenter[2] = {flCenterX, flCenterY};
+    for (int a = 0; a < 2; ++a) {
+        float flScaled = rgflFitScale[a] * flZoom;
+        m_rgflPan[a] = rgflCenter[a] - ((flScaled - 1.0f) + 2.0f * rgflFitOffset[a]) / 2.0f;
+        if (flZoom <= 1.0f) {
+            if (m_rgflPan[a] + rgflFitOffset[a] < 0.0f)
+                m_rgflPan[a] = -rgflFitOffset[a];
+            else if (m_rgflPan[a] + rgflFitOffset[a] + flScaled > 1.0f)
+                m_rgflPan[a] = 1.0f - flScaled - rgflFitOffset[a];
+        }
+    }
+    m_rgflVideoToWindow[0] = m_flFitScaleX * flZoom;
+    m_rgflVideoToWindow[4] = m_flFitScaleY * flZoom;
+    m_rgflVideoToWindow[2] = m_flFitOffsetX + m_rgflPan[0];
+    m_rgflVideoToWindow[5] = m_flFitOffsetY + m_rgflPan[1];
+    UpdateVideoRects();
+}
+
+float CStreamPlayer::GetMinZoom()
+{
+    if (m_bMagnifierOn)
+        return 1.5f;
+    float zz = m_flZoom * m_flZoomFactor;
+    if (zz > 1.05f) {
+        m_nZoomHysteresis = 1;
+        return 1.0f;
+    }
+    if (zz < 0.95f) {
+        m_nZoomHysteresis = -1;
+        return 0.6f;
+    }
+    return m_nZoomHysteresis > 0 ? 1.0f : 0.6f;
+}
+
+float CStreamPlayer::GetMaxZoom()
+{
+    if (m_bMagnifierOn)
+        return 5.0f;
+    float zz = m_flZoom * m_flZoomFactor;
+    float flUpper = m_nOutputWidth > 0 ? 10000.0f / (float)m_nOutputWidth : 1.0f;
+    if (zz > 1.05f) {
+        m_nZoomHysteresis = 1;
+        return flUpper;
+    }
+    if (zz < 0.95f) {
+        m_nZoomHysteresis = -1;
+        return 1.0f;
+    }
+    return m_nZoomHysteresis < 0 ? 1.0f : flUpper;
+}
+
+void CStreamPlayer::UpdateHighResCapture()
+{
+    bool bWanted = m_flZoom * m_flZoomFactor >= 2.0f;
+    if (bWanted == m_bHighResCapture)
+        return;
+    if (m_pClient->GetSessionState() == k_ESessionStateStreaming) {
+        if (bWanted)
+            m_pClient->SendControlMessage(k_EStreamControlEnableHighResCapture, CEnableHighResCaptureMsg());
+        else
+            m_pClient->SendControlMessage(k_EStreamControlDisableHighResCapture, CDisableHighResCaptureMsg());
+    }
+    m_bHighResCapture = bWanted;
+}
+
+void CStreamPlayer::FollowCursor()
+{
+    float *m = m_rgflVideoToWindow;
+    float dx = m[0] - m_flFitScaleX, dy = m[4] - m_flFitScaleY;
+    float flNewX = m_flFitOffsetX, flNewY = m_flFitOffsetY;
+    if (dx != 0.0f && dy != 0.0f && m_nCaptureWidth > 0 && m_nCaptureHeight > 0) {
+        auto Clamp = [](float flTarget, float flLow, float flHigh) {
+            if (flTarget < flLow)
+                return flLow;
+            return flTarget > flHigh ? flHigh : flTarget;
+        };
+        float flTargetX = 0.5f - ((float)m_nCursorX / (float)m_nCaptureWidth) * m[0];
+        float flTargetY = 0.5f - ((float)m_nCursorY / (float)m_nCaptureHeight) * m[4];
+        flNewX = Clamp(flTargetX, std::min(-dx, m_flFitOffsetX), std::max(m_flFitOffsetX, 0.0f));
+        flNewY = Clamp(flTargetY, std::min(-dy, m_flFitOffsetY), std::max(m_flFitOffsetY, 0.0f));
+    }
+    if (flNewX != m[2] || flNewY != m[5]) {
+        m[2] = flNewX;
+        m[5] = flNewY;
+        UpdateVideoRects();
+    }
+}

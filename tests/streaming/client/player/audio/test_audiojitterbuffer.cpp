@@ -1,0 +1,225 @@
+// The audio jitter buffer: start level and fade-in, overflow and splice, the window's skip and
+// repeat decisions, rebuffering on silence, and sound that keeps its shape through it all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "streaming/client/player/audio/audiojitterbuffer.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+
+namespace {
+
+// A 440 Hz stereo sine from frame nFirst on.
+std::vector<float> Sine(int nFirst, int nFrames, int nChannels = 2, float flAmplitude = 0.5f)
+{
+    std::vector<float> v((size_t)nFrames * nChannels);
+    for (int i = 0; i < nFrames; ++i)
+        for (int c = 0; c < nChannels; ++c)
+            v[(size_t)i * nChannels + c] = flAmplitude * sinf(2.0f * (float)M_PI * 440.0f * (float)(nFirst + i) / 48000.0f);
+    return v;
+}
+
+} // namespace
+
+TEST(AudioJitterBuffer, LevelsAt48kHz)
+{
+    CAudioJitterBuffer b(48000, 2);
+    EXPECT_EQ(b.m_nStartFrames, 3360);
+    EXPECT_EQ(b.m_nHighFrames, 3840);
+    EXPECT_EQ(b.m_nTargetFrames, 2880);
+    EXPECT_EQ(b.m_nLowFrames, 1920);
+    EXPECT_EQ(b.m_nUnderrunMarginFrames, 480);
+    EXPECT_EQ(b.m_nWindowFrames, 24000);
+    EXPECT_EQ(b.m_nFadeInFrames, 2400);
+    EXPECT_EQ(b.m_nRepeatFadeFrames, 240);
+    EXPECT_EQ(b.m_nSkipFadeFrames, 480);
+    EXPECT_EQ(b.FadeWeight(0.0f), 0.0f);
+    EXPECT_EQ(b.FadeWeight(1.0f), 1.0f);
+    EXPECT_NEAR(b.FadeWeight(0.5f), 0.5f, 0.002f);
+    EXPECT_EQ(b.FadeWeight(-3.0f), 0.0f);
+    EXPECT_EQ(b.FadeWeight(7.0f), 1.0f);
+}
+
+TEST(AudioJitterBuffer, WaitsForSeventyMillisecondsThenFadesIn)
+{
+    CAudioJitterBuffer b(48000, 2);
+    std::vector<float> ones(2 * 3400, 1.0f), out(2 * 480);
+    b.Write(ones.data(), 3359);
+    EXPECT_EQ(b.Read(out.data(), 480), 0);
+    b.Write(ones.data(), 1);
+    ASSERT_EQ(b.Read(out.data(), 480), 480);
+    EXPECT_EQ(out[0], 0.0f) << "the first frame is under fade-table entry 0";
+    for (int i = 1; i < 480; ++i)
+        EXPECT_GE(out[2 * i], out[2 * (i - 1)]) << i;
+    EXPECT_LT(out[2 * 479], 0.2f);
+    EXPECT_GT(b.GetGain(), 0.0f);
+}
+
+TEST(AudioJitterBuffer, ZeroFrameReadReturnsZero)
+{
+    CAudioJitterBuffer b(48000, 2);
+    std::vector<float> out(2);
+    EXPECT_EQ(b.Read(out.data(), 0), 0);
+}
+
+TEST(AudioJitterBuffer, OverflowDropsThenSplicesTheNextFrameThatFits)
+{
+    CAudioJitterBuffer b(48000, 1);
+    std::vector<float> full(16383, 0.25f), one(1, 0.75f), block(100, 1.0f), out(4000);
+    b.Write(full.data(), 16383);
+    EXPECT_EQ(b.GetFill(), 16383);
+    b.Write(one.data(), 1);
+    EXPECT_TRUE(b.BOverflowed());
+    EXPECT_EQ(b.GetFill(), 16383) << "nothing stored";
+    b.Write(one.data(), 1);
+    EXPECT_EQ(b.GetFill(), 16383) << "dropped whole while there is no room";
+    // Make room, then the next write splices its head over the newest buffered audio.
+    ASSERT_EQ(b.Read(out.data(), 4000), 4000);
+    b.Write(block.data(), 100);
+    EXPECT_FALSE(b.BOverflowed());
+    EXPECT_EQ(b.GetFill(), 16383 - 4000) << "the splice overwrote the newest 100 frames";
+}
+
+TEST(AudioJitterBuffer, WindowDecidesSkipAndRepeat)
+{
+    struct Row_t
+    {
+        int m_nFill;
+        int m_nAdjust;
+    } rows[] = {{4800, 1920}, {1440, -1440}, {3000, 0}};
+    for (const Row_t &row : rows) {
+        CAudioJitterBuffer b(48000, 1);
+        std::vector<float> out(480);
+        int nWritten = 0;
+        auto Top = [&](int nFrames) {
+            std::vector<float> more = Sine(nWritten, nFrames, 1);
+            b.Write(more.data(), nFrames);
+            nWritten += nFrames;
+        };
+        Top(3360);
+        // Each read takes 480 frames; the writer tops up so that the fill after a read comes to
+        // the row's level and stays there (the window's lowest fill).
+        int nRequested = 0;
+        int32 nAdjust = 0;
+        while (nRequested < 24000) {
+            int nBefore = b.GetFill();
+            if (nBefore - 480 < row.m_nFill)
+                Top(row.m_nFill + 480 - nBefore);
+            ASSERT_EQ(b.Read(out.data(), 480), 480);
+            nRequested += 480;
+            nAdjust = b.GetPendingAdjust();
+        }
+        EXPECT_EQ(nAdjust, row.m_nAdjust) << row.m_nFill;
+    }
+}
+
+TEST(AudioJitterBuffer, TrailingSilenceRebuffersWithoutARepeat)
+{
+    CAudioJitterBuffer b(48000, 1);
+    std::vector<float> tone = Sine(0, 3000, 1), silence(500, 0.0f), out(3000);
+    b.Write(tone.data(), 3000);
+    b.Write(silence.data(), 500);
+    ASSERT_GT(b.Read(out.data(), 3000), 0);
+    // 500 frames left, a read of 100 would leave 400 <= 480: underrun imminent, last frame silent.
+    b.Read(out.data(), 100);
+    EXPECT_TRUE(b.BBuffering());
+    EXPECT_EQ(b.GetRepeats(), 0);
+    EXPECT_LT(b.GetGainStep(), 0.0f) << "fades out over what is buffered";
+}
+
+TEST(AudioJitterBuffer, UnderrunWithSoundRepeatsOnce)
+{
+    CAudioJitterBuffer b(48000, 1);
+    std::vector<float> tone = Sine(0, 4000, 1), out(4000);
+    b.Write(tone.data(), 3400);
+    ASSERT_EQ(b.Read(out.data(), 2800), 2800);
+    // 600 left; reading 200 would leave 400: a repeat is planned and made at a zero crossing.
+    int n = b.Read(out.data(), 200);
+    EXPECT_EQ(n, 200);
+    EXPECT_EQ(b.GetRepeats(), 1);
+    EXPECT_FALSE(b.BBuffering());
+}
+
+TEST(AudioJitterBuffer, SteadyStreamPassesUnchangedAfterTheFadeIn)
+{
+    // Writer and reader in step: after the fade-in, every delivered sample equals the written one.
+    CAudioJitterBuffer b(48000, 2);
+    std::vector<float> out(2 * 480);
+    int nWritten = 0, nRead = 0;
+    std::vector<float> pre = Sine(0, 3360);
+    b.Write(pre.data(), 3360);
+    nWritten = 3360;
+    for (int k = 0; k < 100; ++k) {
+        int n = b.Read(out.data(), 480);
+        ASSERT_EQ(n, 480);
+        if (nRead >= 2400) {
+            std::vector<float> expect = Sine(nRead, 480);
+            for (int i = 0; i < 2 * 480; ++i)
+                ASSERT_FLOAT_EQ(out[i], expect[i]) << "frame " << nRead + i / 2;
+        }
+        nRead += n;
+        std::vector<float> more = Sine(nWritten, 480);
+        b.Write(more.data(), 480);
+        nWritten += 480;
+    }
+}
+
+TEST(AudioJitterBuffer, OneWriterOneReaderOnTwoThreads)
+{
+    CAudioJitterBuffer b(48000, 2);
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
+        for (int k = 0; k < 2000; ++k) {
+            std::vector<float> v = Sine(k * 480, 480);
+            b.Write(v.data(), 480);
+            std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    std::vector<float> out(2 * 512);
+    long nTotal = 0;
+    while (!bDone.load() || b.GetFill() > 0) {
+        int n = b.Read(out.data(), 512);
+        for (int i = 0; i < 2 * n; ++i)
+            ASSERT_LE(fabsf(out[i]), 0.5001f);
+        nTotal += n;
+        if (n == 0 && bDone.load())
+            break;
+        std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_GT(nTotal, 0);
+}
+
+TEST(PlayerAudioGain, VolumeMuteAndAutoMute)
+{
+    setenv("XDG_DATA_HOME", (std::string(testing::TempDir()) + "/gain_" + std::to_string(getpid())).c_str(), 1);
+    CStreamClient client;
+    CStreamPlayer player(&client, 1, 0);
+    struct Row_t
+    {
+        float m_flVolume;
+        float m_flGain;
+    } rows[] = {{1.5f, powf(1.5f, 1.75f)}, {2.0f, powf(1.5f, 1.75f)}, {0.5f, powf(0.5f, 1.75f)}, {1.0f, 1.0f}, {-1.0f, 0.0f}};
+    for (const Row_t &row : rows) {
+        player.SetVolume(false, row.m_flVolume);
+        EXPECT_FLOAT_EQ(player.GetAudioGain(false), row.m_flGain) << row.m_flVolume;
+    }
+    EXPECT_NEAR(powf(1.5f, 1.75f), 2.03f, 0.01f);
+    player.SetVolume(false, 1.0f);
+    player.SetMuted(false, true);
+    EXPECT_EQ(player.GetAudioGain(false), 0.0f);
+    player.SetMuted(false, false);
+    player.SetAutoMuted(true);
+    player.UpdateAudioGain(false);
+    EXPECT_EQ(player.GetAudioGain(false), 0.0f);
+    player.SetMuted(true, false);
+    EXPECT_TRUE(player.BIsMuted(false)) << "the microphone leaves auto-mute alone";
+    player.SetVolume(false, 0.8f);
+    EXPECT_TRUE(player.BIsMuted(false)) << "setting the volume leaves it muted";
+    player.SetMuted(false, false);
+    EXPECT_FALSE(player.BIsMuted(false)) << "unmuting playback clears auto-mute";
+}

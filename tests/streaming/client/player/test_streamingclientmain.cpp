@@ -1,0 +1,295 @@
+// The stream-client entry: its command line, invitation URLs and the runs that cannot stream.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "kbase/testclock.h"
+#include "streaming/client/player/streamingclientmain.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+
+namespace {
+
+struct Args
+{
+    explicit Args(std::vector<std::string> v) : m_vec(std::move(v))
+    {
+        m_vec.insert(m_vec.begin(), "kelvolink");
+        for (std::string &s : m_vec)
+            m_ptrs.push_back(s.data());
+        m_ptrs.push_back(nullptr);
+    }
+    int argc() const { return (int)m_vec.size(); }
+    char **argv() { return m_ptrs.data(); }
+    std::vector<std::string> m_vec;
+    std::vector<char *> m_ptrs;
+};
+
+std::string AddressText(const CIPAndPort &adr)
+{
+    char sz[64];
+    adr.ToString(sz, sizeof(sz));
+    return sz;
+}
+
+int Parse(CStreamClient &client, CStreamingClientOptions &opts, std::vector<std::string> v)
+{
+    Args a(std::move(v));
+    ParseStreamingClientFirstPass(client, a.argc(), a.argv());
+    return ParseStreamingClientOptions(client, a.argc(), a.argv(), opts);
+}
+
+} // namespace
+
+TEST(StreamingClientCommandLine, ServerAddressGetsTheDefaultPort)
+{
+    struct Row_t
+    {
+        const char *m_pszValue;
+        const char *m_pszExpected;
+    } rows[] = {
+        {"192.168.1.5", "192.168.1.5:27031"},
+        {"192.168.1.5:0", "192.168.1.5:27031"},
+        {"192.168.1.5:4000", "192.168.1.5:4000"},
+    };
+    for (const Row_t &row : rows) {
+        CStreamClient client;
+        CStreamingClientOptions opts;
+        EXPECT_EQ(Parse(client, opts, {"--server", row.m_pszValue}), k_EStreamingClientExitOK) << row.m_pszValue;
+        EXPECT_EQ(AddressText(opts.m_adrServer), row.m_pszExpected);
+    }
+}
+
+TEST(StreamingClientCommandLine, ParseErrorsExitWithOne)
+{
+    for (std::vector<std::string> v : {std::vector<std::string>{"--server", "300.1.1.1"},
+                                       std::vector<std::string>{"--server", "not an address"},
+                                       std::vector<std::string>{"--transport", "k_EStreamTransportBogus"},
+                                       std::vector<std::string>{"--transport", "1"}}) {
+        CStreamClient client;
+        CStreamingClientOptions opts;
+        EXPECT_EQ(Parse(client, opts, v), k_EStreamingClientExitBadArguments) << v[0] << " " << v[1];
+    }
+}
+
+TEST(StreamingClientCommandLine, OptionsAndValues)
+{
+    CStreamClient client;
+    CStreamingClientOptions opts;
+    ASSERT_EQ(Parse(client, opts,
+                    {"--transport", "k_EStreamTransportUDP", "--kelvoid", "0x10", "--size", "1280x0", "--framerate",
+                     "59.94", "--captureres", "1920x1080", "--gameid", "730", "--novsync", "--mousescale", "1.5",
+                     "--disable-audio", "--enable-hevc", "--unknown-switch", "--quality", "7", "--audio-buffer-size",
+                     "480", "--burst", "9000", "-kelvo-overlay", "--server"}),
+              k_EStreamingClientExitOK);
+    const CStreamingClientConfig &config = client.GetClientConfig();
+    EXPECT_EQ(opts.m_eTransport, 1);
+    EXPECT_EQ(opts.m_unAccountID, 0x10u);
+    EXPECT_FALSE(config.has_window_width()) << "1280x0 changes nothing";
+    EXPECT_EQ(config.desired_framerate_numerator(), 5994u);
+    EXPECT_EQ(config.desired_framerate_denominator(), 100u);
+    EXPECT_EQ(config.desired_resolution_x(), 1920);
+    EXPECT_EQ(config.desired_resolution_y(), 1080);
+    EXPECT_EQ(opts.m_ulGameID, 730u);
+    EXPECT_FALSE(opts.m_bVsync);
+    EXPECT_FLOAT_EQ(opts.m_flMouseScale, 1.5f);
+    EXPECT_FALSE(config.enable_audio_streaming());
+    EXPECT_TRUE(config.enable_video_hevc());
+    EXPECT_FALSE(config.has_quality()) << "7 is no quality preference";
+    EXPECT_EQ(opts.m_nAudioBufferSize, 480);
+    EXPECT_EQ(client.GetClientCaps().maximum_burst_bitrate_kbps(), 9000);
+    EXPECT_TRUE(opts.m_bPlatformOverlay);
+    EXPECT_FALSE(opts.m_adrServer.BIsValid()) << "--server without a value is ignored";
+}
+
+TEST(StreamingClientCommandLine, BareTokenIsTheKeyAndEndsParsing)
+{
+    CStreamClient client;
+    CStreamingClientOptions opts;
+    ASSERT_EQ(Parse(client, opts, {"--realm", "2", "abcdef0123", "--realm", "5", "--server", "junk"}),
+              k_EStreamingClientExitOK);
+    EXPECT_EQ(opts.m_sSessionKeyHex, "abcdef0123");
+    EXPECT_EQ(opts.m_nRealm, 2);
+    EXPECT_TRUE(opts.m_sInvitationURL.empty());
+
+    CStreamingClientOptions opts2;
+    ASSERT_EQ(Parse(client, opts2, {"kelvolink://host/12?appid=1"}), k_EStreamingClientExitOK);
+    EXPECT_EQ(opts2.m_sInvitationURL, "kelvolink://host/12?appid=1");
+    EXPECT_TRUE(opts2.m_sSessionKeyHex.empty());
+}
+
+TEST(StreamingClientCommandLine, WindowOptionsAreSavedToTheSettingsFile)
+{
+    std::string sPath = std::string(testing::TempDir()) + "/entry_settings_" + std::to_string(getpid()) + ".bin";
+    unlink(sPath.c_str());
+    {
+        CStreamClient client;
+        CStreamingClientOptions opts;
+        ASSERT_EQ(Parse(client, opts, {"--settings", "\"" + sPath + "\"", "--windowed", "--size", "1024x600"}),
+                  k_EStreamingClientExitOK);
+    }
+    CStreamClient client;
+    client.SetSettingsPath(sPath.c_str());
+    EXPECT_TRUE(client.GetClientConfig().windowed());
+    EXPECT_EQ(client.GetClientConfig().window_width(), 1024);
+    EXPECT_EQ(client.GetClientConfig().window_height(), 600);
+    unlink(sPath.c_str());
+}
+
+TEST(StreamingClientCommandLine, PeerToPeerScope)
+{
+    struct Row_t
+    {
+        int m_nScope;
+        bool m_bInvitation;
+        bool m_bAllowed;
+    } rows[] = {{0, false, true}, {0, true, true},  {1, false, false}, {2, false, true}, {2, true, false},
+                {3, true, true},  {4, false, true}, {5, false, false}, {-1, false, false}};
+    for (const Row_t &row : rows)
+        EXPECT_EQ(BAllowP2PForScope(row.m_nScope, row.m_bInvitation), row.m_bAllowed)
+            << row.m_nScope << " " << row.m_bInvitation;
+}
+
+TEST(StreamingClientInvitation, URLKeys)
+{
+    CStreamingClientOptions opts;
+    opts.m_eTransport = 1;
+    ASSERT_TRUE(BApplyInvitationURL("kelvolink://connect/76561198000000001?appid=-2&cert=a%2Bb+c&AUTH=00ff"
+                                    "&transport=k_EStreamTransportQRN&relay=r1",
+                                    opts));
+    EXPECT_EQ(opts.m_unAccountID, 76561198000000001ull);
+    EXPECT_EQ(opts.m_ulGameID, (uint64)(int64)-2) << "the 32-bit value, sign-extended";
+    EXPECT_EQ(opts.m_sCertificate, "a+b c");
+    EXPECT_EQ(opts.m_sSessionKeyHex, "00ff") << "keys compare without regard to case";
+    EXPECT_EQ(opts.m_eTransport, 4);
+    EXPECT_EQ(opts.m_sRelay, "r1");
+    EXPECT_TRUE(opts.m_bInvitationMode);
+
+    CStreamingClientOptions keep;
+    keep.m_eTransport = 1;
+    ASSERT_TRUE(BApplyInvitationURL("kelvolink://x/5?transport=bogus&cert=plain+text", keep));
+    EXPECT_EQ(keep.m_eTransport, 1) << "an invalid transport name keeps --transport";
+    EXPECT_EQ(keep.m_sCertificate, "plain+text") << "decoded only when it holds '%'";
+    EXPECT_EQ(keep.m_ulGameID, 0u);
+
+    CStreamingClientOptions none;
+    EXPECT_FALSE(BApplyInvitationURL("not a url", none));
+    EXPECT_FALSE(none.m_bInvitationMode);
+}
+
+TEST(StreamingClientInvitation, LookupIsHttpsOnly)
+{
+    // A plain-http lookup would hand the session key to anyone on the path: it is refused
+    // without a request.
+    EXPECT_EQ(LookupInvitationURL("http://127.0.0.1:1/connect/5", 1000), "");
+}
+
+TEST(StreamingClientErrors, MessagesByCode)
+{
+    EXPECT_EQ(GetStreamErrorText(1, "", ""), "");
+    EXPECT_EQ(GetStreamErrorText(2, "", ""), "Unexpected error");
+    EXPECT_EQ(GetStreamErrorText(3, "", ""), "Couldn't find a streaming game for your account on the local network.");
+    EXPECT_EQ(GetStreamErrorText(4, "127.0.0.1:27031", "relay-a"), "Couldn't connect to 127.0.0.1:27031");
+    EXPECT_EQ(GetStreamErrorText(4, "", "relay-a"), "Couldn't connect to relay relay-a");
+    EXPECT_EQ(GetStreamErrorText(5, "", ""), "The streaming client is out of date.");
+    EXPECT_EQ(GetStreamErrorText(6, "", ""), "The streaming server is out of date.");
+    EXPECT_EQ(GetStreamErrorText(7, "", ""), "Authentication failed.");
+    EXPECT_EQ(GetStreamErrorText(8, "", "").rfind("Couldn't create renderer: ", 0), 0u);
+    EXPECT_EQ(GetStreamErrorText(0, "", ""), "");
+    EXPECT_EQ(GetStreamErrorText(9, "", ""), "");
+}
+
+namespace {
+std::vector<std::pair<std::string, std::string>> g_vecBoxes;
+void RecordBox(const char *pszTitle, const char *pszText, SDL_Window *)
+{
+    g_vecBoxes.emplace_back(pszTitle, pszText);
+}
+
+class StreamingClientRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_sPrefs = std::string(testing::TempDir()) + "/entry_prefs_" + std::to_string(getpid());
+        setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);
+        g_vecBoxes.clear();
+        SetStreamPlayerMessageBoxHook(RecordBox);
+    }
+    void TearDown() override
+    {
+        SetStreamPlayerMessageBoxHook(nullptr);
+        KbaseClearTestClock();
+    }
+    int Run(std::vector<std::string> v)
+    {
+        Args a(std::move(v));
+        return StreamingClientMain(a.argc(), a.argv());
+    }
+    std::string m_sPrefs;
+};
+} // namespace
+
+TEST_F(StreamingClientRun, NoTransportShowsErrorThreeAndFails)
+{
+    EXPECT_EQ(Run({}), k_EStreamingClientExitFailed);
+    ASSERT_EQ(g_vecBoxes.size(), 1u);
+    EXPECT_EQ(g_vecBoxes[0].first, "Streaming Error");
+    EXPECT_EQ(g_vecBoxes[0].second, "Couldn't find a streaming game for your account on the local network.");
+}
+
+TEST_F(StreamingClientRun, ParseErrorShowsNothingAndExitsWithOne)
+{
+    EXPECT_EQ(Run({"--transport", "k_EStreamTransportUDP", "--server", "1.2.3"}), k_EStreamingClientExitBadArguments);
+    EXPECT_TRUE(g_vecBoxes.empty());
+}
+
+TEST_F(StreamingClientRun, InvitationThatCannotBeFoundShowsTheBox)
+{
+    EXPECT_EQ(Run({"http://127.0.0.1:1/connect/5"}), k_EStreamingClientExitFailed);
+    ASSERT_EQ(g_vecBoxes.size(), 1u);
+    EXPECT_EQ(g_vecBoxes[0].second, "Couldn't locate Farcast invitation, please request a new one");
+}
+
+TEST_F(StreamingClientRun, SilentHostIsGivenUpAfterTenSecondsOfStreamTime)
+{
+    // Nothing listens on the port: the session stays Connecting until the entry's limit, which
+    // runs on the test clock (moved by a helper thread, in large steps).
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, (sockaddr *)&sin, sizeof(sin)), 0);
+    socklen_t len = sizeof(sin);
+    getsockname(fd, (sockaddr *)&sin, &len);
+    int nPort = ntohs(sin.sin_port);
+
+    KbaseSetTestClockNanoseconds(1000000000ull);
+    std::atomic<bool> bRunning{true};
+    std::thread clock([&] {
+        while (bRunning.load()) {
+            KbaseAdvanceTestClockNanoseconds(50000000ull);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int nExit = Run({"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
+                     "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"});
+    bRunning = false;
+    clock.join();
+    close(fd);
+    EXPECT_EQ(nExit, k_EStreamingClientExitFailed);
+    ASSERT_GE(g_vecBoxes.size(), 1u);
+    EXPECT_EQ(g_vecBoxes[0].second, "Couldn't connect to 127.0.0.1:" + std::to_string(nPort));
+}
