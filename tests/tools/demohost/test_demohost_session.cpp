@@ -188,7 +188,9 @@ TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
 
 TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 {
-    CDemoHostProcess host({"--stop-answering-after", "0.3"});
+    // The host falls silent a while after the connection: long enough for a busy machine to get
+    // the session streaming first.
+    CDemoHostProcess host({"--stop-answering-after", "5"});
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
     ASSERT_TRUE(Pump([&] { return host.BHasLine("event", "silent"); }));
