@@ -1,5 +1,6 @@
 // Process helpers: exit codes of shell children, and a launcher that passes every word literally.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,7 +47,10 @@ TEST(Process, ExistenceTerminationAndWaiting)
     EXPECT_TRUE(BProcessExists(ProcessGetCurrentId()));
     EXPECT_EQ(ProcessGetCurrentId(), getpid());
 
-    pid_t pid = ProcessSpawnShell("exec sleep 1000", 0);
+    // The command runs under `system`, in a shell below the spawned child: terminating the child
+    // leaves that shell. It gets a session of its own, so the test can end what is left of it, and
+    // it holds none of the test's output, which the test runner waits on.
+    pid_t pid = ProcessSpawnShell("exec sleep 1000 </dev/null >/dev/null 2>&1", k_nProcessSpawnNewSession);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(BProcessExists(pid));
     EXPECT_FALSE(BWaitForProcessExit(pid, 0));
@@ -55,6 +59,7 @@ TEST(Process, ExistenceTerminationAndWaiting)
     EXPECT_TRUE(ProcessTerminate(pid));
     EXPECT_TRUE(BWaitForProcessExit(pid, 600000));
     EXPECT_FALSE(BProcessExists(pid));
+    kill(-pid, SIGKILL);
 
     // Reaped already: no such child.
     EXPECT_TRUE(KelvoThreadTools::ThreadGetProcessExitCode(pid, &nCode));

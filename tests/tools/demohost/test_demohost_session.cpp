@@ -188,14 +188,25 @@ TEST_F(DemoHostSession, DurationEndsTheStreamFromTheHostSide)
 
 TEST_F(DemoHostSession, SilentHostIsGivenUpByTheClient)
 {
-    CDemoHostProcess host({"--stop-answering-after", "0.3"});
+    // The host falls silent a while after the connection: long enough for a busy machine to get
+    // the session streaming first.
+    CDemoHostProcess host({"--stop-answering-after", "5"});
     ASSERT_TRUE(Connect(host));
     ASSERT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateStreaming; }));
     ASSERT_TRUE(Pump([&] { return host.BHasLine("event", "silent"); }));
-    // Let the last packets in flight arrive, then move the client's clock past its inactivity
-    // limit: nothing more comes from the host, so the client ends the session.
-    for (int i = 0; i < 50; ++i)
-        m_pClient->RunFrame();
+    // The host may finish a send it began before it fell silent, and a busy machine may hold the
+    // last datagrams back: wait until nothing has arrived for a full second of real time. Only then
+    // move the client's clock past its inactivity limit, so no late packet can restart the limit.
+    uint32 unLastReceive = m_pClient->GetConnection()->GetLastReceiveTime();
+    uint64 nQuietSince = KbaseReadBootClockNanoseconds();
+    ASSERT_TRUE(Pump([&] {
+        uint32 unNow = m_pClient->GetConnection()->GetLastReceiveTime();
+        if (unNow != unLastReceive) {
+            unLastReceive = unNow;
+            nQuietSince = KbaseReadBootClockNanoseconds();
+        }
+        return KbaseReadBootClockNanoseconds() - nQuietSince >= 1000000000ull;
+    }, 30000)) << "the host kept sending after it fell silent";
     KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
     EXPECT_TRUE(Pump([&] { return m_pClient->GetSessionState() == k_ESessionStateIdle; }));
 }

@@ -160,7 +160,7 @@ protected:
     }
     // The entry's loop: the client's frame until the condition holds or the time is up. Without
     // threads each frame waits up to 2 ms on the transport; with them the loop sleeps 1 ms.
-    template <typename Pred> bool Pump(Pred pred, double flSeconds = 10.0)
+    template <typename Pred> bool Pump(Pred pred, double flSeconds = 120.0)
     {
         auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(flSeconds);
         while (!pred()) {

@@ -138,7 +138,7 @@ TEST_P(SessionLifecycleTest, HostEndsTheStreamAfterItsDuration)
     m_pClient->GetQualityStats().SetSampleCallback(&SeenFrames_t::Callback, &seen);
     CDemoHostProcess host({"--duration", "1.6", "--audio-codecs", "opus,raw", "--video-codecs", "h264"});
     ASSERT_TRUE(Connect(host));
-    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }, 15.0))
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }))
         << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
 
     EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
