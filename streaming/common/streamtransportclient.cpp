@@ -45,7 +45,10 @@ bool BBuildTransportSignalDatagram(const CTransportSignalMsg &msg, const uint8 *
         return false;
     }
     uint8 rgubToken[k_cubSHA256Digest];
-    CCrypto::HMACSHA256((const uint8 *)body.payload().data(), body.payload().size(), pubKey, cubKey, rgubToken);
+    if (!CCrypto::HMACSHA256((const uint8 *)body.payload().data(), body.payload().size(), pubKey, cubKey, rgubToken)) {
+        LogMessage("Couldn't sign transport signal message: empty session key or payload\n");
+        return false;
+    }
     body.set_token(rgubToken, sizeof(rgubToken));
     std::string strBody;
     if (!body.SerializeToString(&strBody) || strBody.size() > 0x7FFFFFFFu) {
@@ -85,8 +88,8 @@ ETransportSignalReply ParseTransportSignalReply(const uint8 *pubData, uint64 cub
     if (body.token().size() != k_cubSHA256Digest)
         return k_ETransportSignalReplyInvalid;
     uint8 rgubToken[k_cubSHA256Digest];
-    CCrypto::HMACSHA256((const uint8 *)body.payload().data(), body.payload().size(), pubKey, cubKey, rgubToken);
-    if (!BStreamConstantTimeEqual(rgubToken, (const uint8 *)body.token().data(), k_cubSHA256Digest))
+    if (!CCrypto::HMACSHA256((const uint8 *)body.payload().data(), body.payload().size(), pubKey, cubKey, rgubToken) ||
+        !BStreamConstantTimeEqual(rgubToken, (const uint8 *)body.token().data(), k_cubSHA256Digest))
         return k_ETransportSignalReplyInvalid;
     if (!pSignal->ParseFromString(body.payload()))
         return k_ETransportSignalReplyInvalid;
