@@ -259,3 +259,22 @@ TEST_F(SessionRegressions, NoSessionKeySendsNoAuthenticationRequest)
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError 7");
     EXPECT_TRUE(m_Log.BContains("Authentication failed: no session key."));
 }
+
+// A settings file that fails to parse part-way keeps what was read before the failure (it used
+// to be cleared back to the defaults).
+TEST(SessionStateRegressions, SettingsFileThatFailsToParseKeepsWhatParsed)
+{
+    std::string sPath = std::string(KL_BINARY_DIR) + "/session_settings_partial.bin";
+    CStreamingClientConfig written;
+    written.set_desired_bitrate_kbps(777);
+    {
+        std::ofstream f(sPath, std::ios::binary);
+        f << written.SerializeAsString() << "\xff\xff\xff";
+    }
+    CLogCapture log;
+    CStreamClient client;
+    client.SetSettingsPath(sPath.c_str());
+    EXPECT_TRUE(log.BContains("Couldn't parse settings from " + sPath));
+    EXPECT_EQ(client.GetClientConfig().desired_bitrate_kbps(), 777);
+    unlink(sPath.c_str());
+}
