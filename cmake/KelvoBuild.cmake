@@ -73,10 +73,20 @@ function(kl_add_gtest name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # A label list passes through as one property value.
+  string(REPLACE ";" "\\\\;" _labels "${A_LABEL}")
+  # Suites named *Regressions pin faults that were mended: they also carry the label
+  # `regressions`, so they can be run together.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*Regressions.*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${A_TIMEOUT})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "*Regressions.*"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${_labels}\\\\;regressions" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # kl_add_fuzzer(NAME SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)

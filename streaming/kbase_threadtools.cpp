@@ -473,7 +473,7 @@ void CThread::Stop(int nExitCode)
 
 bool CThread::SetPriority(int nPriority)
 {
-    return ThreadSetPriority(0, nPriority);
+    return ThreadSetPriority(GetThreadHandle(), nPriority);
 }
 
 } // namespace KelvoThreadTools

@@ -67,7 +67,8 @@ public:
     // message or key. HMACSHA1 is false only when a needed pointer is null.
     static bool HMACSHA1(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey,
                          uint8 *pOutputDigest20);
-    static void HMACSHA256(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey,
+    // False without writing when a pointer is null or the data or key length is 0.
+    static bool HMACSHA256(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey,
                            uint8 *pOutputDigest32);
     static void HMACSHA512(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey,
                            uint8 *pOutputDigest64);

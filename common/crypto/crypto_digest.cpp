@@ -136,10 +136,14 @@ bool CCrypto::HMACSHA1(const uint8 *pubData, uint64 cubData, const uint8 *pubKey
     return true;
 }
 
-void CCrypto::HMACSHA256(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey, uint8 *pOutputDigest)
+bool CCrypto::HMACSHA256(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey, uint8 *pOutputDigest)
 {
-    if (CheckHMACArguments(pubData, cubData, pubKey, cubKey, pOutputDigest))
-        ComputeHMAC(EKCryptoDigest::SHA256, 64, pubData, cubData, pubKey, cubKey, pOutputDigest);
+    // An empty key or message is refused: a token made from nothing would prove nothing, and
+    // the caller must not send an output that was never written.
+    if (!CheckHMACArguments(pubData, cubData, pubKey, cubKey, pOutputDigest) || cubData == 0 || cubKey == 0 ||
+        !pubData || !pubKey)
+        return false;
+    return ComputeHMAC(EKCryptoDigest::SHA256, 64, pubData, cubData, pubKey, cubKey, pOutputDigest);
 }
 
 void CCrypto::HMACSHA512(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint64 cubKey, uint8 *pOutputDigest)

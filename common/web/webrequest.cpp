@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
 #include "tstdlib/strtools.h"
@@ -62,9 +63,17 @@ int GetBuiltInCACertificateCount()
 // CCURLRequestManager
 // ---------------------------------------------------------------------------------------------
 
-static CCURLRequestManager g_CURLRequestManager;
-
-CCURLRequestManager &GetCURLRequestManager() { return g_CURLRequestManager; }
+// Made on first use, never during static initialisation: OpenSSL takes the crypto layer's wiping
+// memory hooks only before its first allocation, so the crypto set-up runs first here and any
+// program that calls it at the top of main keeps the hooks even when it links this layer.
+CCURLRequestManager &GetCURLRequestManager()
+{
+    // One load once done. Both set-ups register their exit-time clean-up before this object's
+    // destructor is registered, so at exit the worker is joined first.
+    CCrypto::Init();
+    static CCURLRequestManager s_Manager;
+    return s_Manager;
+}
 
 int CCURLRequestManager::CCURLRequestThread::Run()
 {
@@ -93,8 +102,8 @@ CCURLRequestManager::~CCURLRequestManager()
         m_Thread.Join(-1);
 }
 
-void CCURLRequestManager::GlobalAddRef() { g_CURLRequestManager.AddRef(); }
-void CCURLRequestManager::GlobalRelease() { g_CURLRequestManager.Release(); }
+void CCURLRequestManager::GlobalAddRef() { GetCURLRequestManager().AddRef(); }
+void CCURLRequestManager::GlobalRelease() { GetCURLRequestManager().Release(); }
 
 bool CCURLRequestManager::BIsWorkerThread() { return KelvoThreadTools::GetCurrentThread() == &m_Thread; }
 
@@ -267,7 +276,7 @@ CWebRequest::CWebRequest()
       m_bufResponseBody(0, 0, 0), m_eStage(k_EStageTransport), m_bMessageInProgress(false), m_ubMessageOpcode(0),
       m_bCloseSent(false)
 {
-    g_CURLRequestManager.AddRef();
+    GetCURLRequestManager().AddRef();
 }
 
 CWebRequest::~CWebRequest()
@@ -276,24 +285,24 @@ CWebRequest::~CWebRequest()
     for (int i = 0; i < m_vecResponseHeaders.Count(); ++i)
         delete[] m_vecResponseHeaders[i];
     m_vecResponseHeaders.RemoveAll();
-    g_CURLRequestManager.Release();
+    GetCURLRequestManager().Release();
 }
 
 void CWebRequest::Release()
 {
-    AUTO_LOCK(g_CURLRequestManager.GetMutex());
+    AUTO_LOCK(GetCURLRequestManager().GetMutex());
     if (m_bReleased)
         return;
     m_bReleased = 1;
-    g_CURLRequestManager.QueueRelease(this);
+    GetCURLRequestManager().QueueRelease(this);
 }
 
 void CWebRequest::DetachHandle()
 {
-    AUTO_LOCK(g_CURLRequestManager.GetMutex());
-    g_CURLRequestManager.RemoveActiveWebSocket(this);
+    AUTO_LOCK(GetCURLRequestManager().GetMutex());
+    GetCURLRequestManager().RemoveActiveWebSocket(this);
     if (m_pEasy) {
-        g_CURLRequestManager.RemoveHandle(m_pEasy);
+        GetCURLRequestManager().RemoveHandle(m_pEasy);
         curl_easy_cleanup(m_pEasy);
         m_pEasy = nullptr;
     }
@@ -307,7 +316,7 @@ void CWebRequest::CallCompletion()
 
 bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion)
 {
-    AUTO_LOCK(g_CURLRequestManager.GetMutex());
+    AUTO_LOCK(GetCURLRequestManager().GetMutex());
     if (GetState() != k_EWebRequestIdle) {
         LogMessage("Tried to start a web request more than once\n");
         return false;
@@ -361,7 +370,7 @@ bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestC
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CWebRequest::SSLContextCallback);
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, this);
     CUtlString strProxy;
-    if (g_CURLRequestManager.BGetProxyForURL(pszURL, &strProxy))
+    if (GetCURLRequestManager().BGetProxyForURL(pszURL, &strProxy))
         curl_easy_setopt(pEasy, CURLOPT_PROXY, strProxy.Get());
     {
         AUTO_LOCK(g_SettingsMutex);
@@ -373,7 +382,7 @@ bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestC
     m_fnCompletion = std::move(fnCompletion);
     m_bWebSocket = bWebSocket;
     SetState(bWebSocket ? k_EWebRequestWebSocketConnecting : k_EWebRequestRunning);
-    if (!g_CURLRequestManager.AddHandle(pEasy)) {
+    if (!GetCURLRequestManager().AddHandle(pEasy)) {
         curl_easy_cleanup(pEasy);
         m_pEasy = nullptr;
         SetState(k_EWebRequestIdle);

@@ -214,8 +214,9 @@ int CStreamChannel::EncodeFECGroup(CStreamPacket *pPacket, int nPercentage)
     if (B > nCap)
         B = nCap;
     int32 k = (L + B - 1) / B;
-    if (k > 255)
-        return -1; // the receiver refuses groups of more than 255 blocks
+    if (k > 65535)
+        return -1; // block indices are 16 bits
+    // The erasure coder takes at most 255 blocks: a larger message goes without recovery blocks.
     int32 m = (nPercentage * k + 99) / 100;
     if (k + m > 255)
         m = 0;
@@ -310,7 +311,9 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
         // The peer sizes this buffer: refuse groups that cannot be decoded or that describe more
         // than a packet of the current size limit can carry.
         int64 k = ((int64)L + B - 1) / B;
-        if (k + m > 255 || 21 + B > g_nStreamMTU.load() - 4 || (int64)L > k * B)
+        // A group of more than 255 blocks carries no recovery blocks (nothing to decode); block
+        // indices are 16 bits.
+        if ((m > 0 && k + m > 255) || k + m > 65535 || 21 + B > g_nStreamMTU.load() - 4 || (int64)L > k * B)
             return;
         CStreamPacket *pGroup = new CStreamPacket;
         pGroup->SetAddress(pPacket->GetAddress());

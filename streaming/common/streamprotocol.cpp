@@ -2,9 +2,9 @@
 
 #include "common/crypto/crypto.h"
 
-void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32)
+bool ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32)
 {
-    CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel, pubKey, cubKey,
+    return CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, k_cchStreamAuthenticationLabel, pubKey, cubKey,
                         pOut32);
 }
 

@@ -13,7 +13,7 @@ constexpr int k_cchStreamAuthenticationLabel = 23;
 static_assert(sizeof(k_szStreamAuthenticationLabel) == k_cchStreamAuthenticationLabel + 1);
 
 // Computes the 32-byte authentication token for a session key.
-void ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32);
+bool ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32);
 
 // Transport choice carried on command lines and in streaming requests (the enumeration of the
 // remote-client schema): 1 direct UDP, 4 relay and peer-to-peer through the networking library,

@@ -35,16 +35,15 @@ void CStreamSessionCrypto::ResetSequences()
     m_nReceiveSequence = 0;
 }
 
-void CStreamSessionCrypto::ComputeAuthenticationToken(uint8 *pOut32) const
+bool CStreamSessionCrypto::BComputeAuthenticationToken(uint8 *pOut32) const
 {
-    ComputeStreamAuthenticationToken(m_vecKey.data(), (uint32)m_vecKey.size(), pOut32);
+    return ComputeStreamAuthenticationToken(m_vecKey.data(), (uint32)m_vecKey.size(), pOut32);
 }
 
 bool CStreamSessionCrypto::BCheckAuthenticationToken(const uint8 *pubToken, uint32 cubToken) const
 {
     uint8 rgubExpected[32];
-    ComputeAuthenticationToken(rgubExpected);
-    bool bGood = pubToken && cubToken == sizeof(rgubExpected) && BStreamConstantTimeEqual(pubToken, rgubExpected, cubToken);
+    bool bGood = BComputeAuthenticationToken(rgubExpected) && pubToken && cubToken == sizeof(rgubExpected) && BStreamConstantTimeEqual(pubToken, rgubExpected, cubToken);
     explicit_bzero(rgubExpected, sizeof(rgubExpected));
     return bGood;
 }

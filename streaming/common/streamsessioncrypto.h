@@ -35,8 +35,8 @@ public:
     uint64 GetReceiveSequence() const { return m_nReceiveSequence.load(); }
 
     // The 32-byte authentication token of the key (HMAC-SHA256 keyed by the key over the
-    // authentication label).
-    void ComputeAuthenticationToken(uint8 *pOut32) const;
+    // authentication label). False, nothing written, without a key.
+    bool BComputeAuthenticationToken(uint8 *pOut32) const;
     // Whether a token received from the peer proves the key (compared in constant time).
     bool BCheckAuthenticationToken(const uint8 *pubToken, uint32 cubToken) const;
 

@@ -15,6 +15,10 @@ bool BBuildTransportSignalDatagram(const CTransportSignalMsg &msg, const uint8 *
         LogMessage("Couldn't serialize transport signal message\n");
         return false;
     }
+    if (!pubKey || cubKey == 0 || body.payload().empty()) {
+        LogMessage("Couldn't sign transport signal message: empty session key or payload\n");
+        return false;
+    }
     uint8 rgubToken[k_cubRemoteClientSignalToken];
     ComputeTransportSignalToken(body.payload(), pubKey, cubKey, rgubToken);
     body.set_token(rgubToken, sizeof(rgubToken));
@@ -33,6 +37,8 @@ ETransportSignalReply ParseTransportSignalReply(const uint8 *pubData, uint64 cub
         return k_ETransportSignalReplyIgnored;
     CMsgRemoteDeviceStreamTransportSignal body;
     if (cubBody > 0 && !body.ParseFromArray(pubBody, (int)cubBody))
+        return k_ETransportSignalReplyInvalid;
+    if (!pubKey || cubKey == 0 || body.payload().empty())
         return k_ETransportSignalReplyInvalid;
     if (!BCheckTransportSignalToken(body.payload(), body.token(), pubKey, cubKey))
         return k_ETransportSignalReplyInvalid;

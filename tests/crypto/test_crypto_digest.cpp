@@ -35,10 +35,8 @@ std::string HMACHex(const char *pszAlg, const std::vector<uint8> &data, const st
         return CCrypto::HMACMD5(data.data(), data.size(), key.data(), key.size(), rgub) ? ToHex(rgub, 16) : "false";
     if (alg == "sha1")
         return CCrypto::HMACSHA1(data.data(), data.size(), key.data(), key.size(), rgub) ? ToHex(rgub, 20) : "false";
-    if (alg == "sha256") {
-        CCrypto::HMACSHA256(data.data(), data.size(), key.data(), key.size(), rgub);
-        return ToHex(rgub, 32);
-    }
+    if (alg == "sha256")
+        return CCrypto::HMACSHA256(data.data(), data.size(), key.data(), key.size(), rgub) ? ToHex(rgub, 32) : "false";
     CCrypto::HMACSHA512(data.data(), data.size(), key.data(), key.size(), rgub);
     return ToHex(rgub, 64);
 }
@@ -107,7 +105,8 @@ TEST(CryptoDigest, HmacKeyLengthsAndEmptyArguments)
     CCrypto::SHA256(key64.data(), key64.size(), rgubKey64Hashed);
     EXPECT_NE(HMACHex("sha256", data, key64), HMACHex("sha256", data, std::vector<uint8>(rgubKey64Hashed, rgubKey64Hashed + 32)));
 
-    // HMAC-MD5 refuses an empty key and leaves the output alone; HMAC-SHA256 computes with it.
+    // HMAC-MD5 refuses an empty key and leaves the output alone (HMAC-SHA256 too: see
+    // test_crypto_regressions).
     CAssertRecorder recorder;
     uint8 rgubOut[16];
     memset(rgubOut, 0x5A, sizeof(rgubOut));
@@ -115,7 +114,6 @@ TEST(CryptoDigest, HmacKeyLengthsAndEmptyArguments)
     EXPECT_FALSE(CCrypto::HMACMD5(data.data(), data.size(), &ubKey, 0, rgubOut));
     EXPECT_EQ("5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a", ToHex(rgubOut, 16));
     EXPECT_FALSE(CCrypto::HMACMD5(data.data(), 0, &ubKey, 1, rgubOut));
-    EXPECT_EQ("b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad", HMACHex("sha256", {}, {}));
     EXPECT_FALSE(CCrypto::HMACSHA1(data.data(), data.size(), &ubKey, 1, nullptr));
 }
 

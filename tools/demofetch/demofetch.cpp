@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
 #include "kbase/threadsync.h"
@@ -16,6 +17,9 @@
 
 int main(int argc, char **argv)
 {
+    // The process start-up's first step: the crypto set-up, before anything touches OpenSSL, so
+    // that freed key material is wiped.
+    CCrypto::Init();
     const char *pszURL = nullptr, *pszFileName = nullptr, *pszCA = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--ca") == 0 && i + 1 < argc)

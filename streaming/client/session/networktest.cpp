@@ -272,7 +272,12 @@ void CNetworkTest::SendAuthentication()
     CAuthenticationRequestMsg msg;
     msg.set_version(k_EStreamVersionCurrent);
     uint8 rgubToken[32];
-    m_SessionCrypto.ComputeAuthenticationToken(rgubToken);
+    if (!m_SessionCrypto.BComputeAuthenticationToken(rgubToken)) {
+        // Without a session key there is nothing to prove; nothing is sent.
+        LogWarning("Authentication failed: no session key.\n");
+        Disconnect();
+        return;
+    }
     msg.set_token(rgubToken, sizeof(rgubToken));
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);
 }

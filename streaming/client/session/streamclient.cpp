@@ -54,8 +54,8 @@ void CStreamClient::SetSettingsPath(const char *pszPath)
 {
     m_sSettingsPath = pszPath ? pszPath : "";
     if (LoadStreamingClientConfig(m_sSettingsPath.c_str(), &m_ClientConfig) == k_EStreamFileLoadParseFailed) {
+        // Whatever parsed before the failure stays.
         LogWarning("Couldn't parse settings from %s\n", m_sSettingsPath.c_str());
-        m_ClientConfig.Clear();
     }
 }
 

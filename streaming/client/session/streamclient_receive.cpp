@@ -157,7 +157,14 @@ void CStreamClient::SendAuthenticationRequest()
     CAuthenticationRequestMsg msg;
     msg.set_version(k_EStreamVersionCurrent);
     uint8 rgubToken[32];
-    m_SessionCrypto.ComputeAuthenticationToken(rgubToken);
+    if (!m_SessionCrypto.BComputeAuthenticationToken(rgubToken)) {
+        // Without a session key there is nothing to prove; nothing is sent.
+        LogWarning("Authentication failed: no session key.\n");
+        Disconnect();
+        if (m_pPlayer)
+            m_pPlayer->ShowError(7);
+        return;
+    }
     msg.set_token(rgubToken, sizeof(rgubToken));
     msg.set_kelvoid(m_unAccountID);
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);

@@ -332,3 +332,24 @@ TEST_F(ThreadTest, FreeFunctions)
 }
 
 } // namespace
+
+// Faults that were mended; the suite also carries the label `regressions`.
+class ThreadRegressions : public ThreadTest
+{
+};
+
+// CThread::SetPriority passes the thread's own handle (it used to pass a null one): the priority
+// call raises its "!hThread" assertion and still changes the calling thread's priority.
+TEST_F(ThreadRegressions, SetPriorityPassesTheThreadsOwnHandle)
+{
+    CTestThread thread;
+    std::atomic<bool> bResult{false};
+    thread.m_fnRun = [&](CTestThread *pSelf) {
+        bResult = pSelf->SetPriority(0);
+        return 0;
+    };
+    ASSERT_TRUE(thread.Start(0));
+    thread.Join(-1);
+    EXPECT_TRUE(bResult.load());
+    EXPECT_TRUE(BAsserted("!hThread"));
+}

@@ -183,7 +183,7 @@ TEST(SessionCrypto, AuthenticationTokenAndTypeRule)
     CStreamSessionCrypto crypto;
     crypto.SetKey(k_rgKey, sizeof(k_rgKey));
     uint8 rgToken[32];
-    crypto.ComputeAuthenticationToken(rgToken);
+    EXPECT_TRUE(crypto.BComputeAuthenticationToken(rgToken));
     EXPECT_TRUE(crypto.BCheckAuthenticationToken(rgToken, sizeof(rgToken)));
     EXPECT_FALSE(crypto.BCheckAuthenticationToken(rgToken, 31));
     rgToken[5] ^= 1;

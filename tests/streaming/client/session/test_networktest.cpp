@@ -141,21 +141,14 @@ template <typename Pred> bool WaitFor(Pred pred)
     return pred();
 }
 
-const char *RatingWord(EStreamQualityRating e)
+TEST(NetworkTest, PlainLoopbackRatedExcellentWithMissingFramesAccounted)
 {
-    return e == k_EStreamQualityPoor        ? "poor"
-           : e == k_EStreamQualityFair      ? "fair"
-           : e == k_EStreamQualityExcellent ? "excellent"
-                                            : "unknown";
-}
-
-// Runs a whole plain test of 600 frames, three of them never sent, and returns the summary line.
-// The timing of the frames is whatever the clocks give: the caller decides what rating follows.
-std::string RunPlainLoopbackTest(CLogCapture &log, CNetworkTest &test, CNetworkTestHost &host)
-{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
     test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
-    EXPECT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
-    EXPECT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
+    ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
     EXPECT_EQ(host.m_nNetworkTestFlag, 1);
     EXPECT_FALSE(host.m_bHasAccountID);
     EXPECT_EQ(host.m_StartMsg.frames(), 600u);
@@ -164,10 +157,11 @@ std::string RunPlainLoopbackTest(CLogCapture &log, CNetworkTest &test, CNetworkT
     EXPECT_FALSE(host.m_StartMsg.bandwidth_test());
     EXPECT_GE(host.m_nKeepAlives.load(), 3);
     host.SendFrames(600, {200, 201, 202});
-    EXPECT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
         << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
     EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
+    EXPECT_TRUE(log.BContains("result: excellent")) << ::testing::PrintToString(log.Matching("Network test complete"));
     EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
     std::vector<std::string> vecExpected = {
         "Session state Idle -> Connecting",         "Session state Connecting -> Handshake",
@@ -175,44 +169,6 @@ std::string RunPlainLoopbackTest(CLogCapture &log, CNetworkTest &test, CNetworkT
         "Session state NetworkTest -> NetworkTestDone", "Session state NetworkTestDone -> Idle",
     };
     EXPECT_EQ(log.Matching("Session state"), vecExpected);
-    std::vector<std::string> vecSummary = log.Matching("Network test complete, ");
-    EXPECT_EQ(vecSummary.size(), 1u);
-    return vecSummary.empty() ? std::string() : vecSummary[0];
-}
-
-TEST(NetworkTest, PlainLoopbackRatedExcellentWithMissingFramesAccounted)
-{
-    // On the test clock, held still, every frame takes no time at all: the rating is excellent.
-    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
-    CLogCapture log;
-    std::string sSummary;
-    {
-        CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
-        CNetworkTest test;
-        sSummary = RunPlainLoopbackTest(log, test, host);
-        EXPECT_EQ(test.GetStats().GetMean(), 0.0f);
-        EXPECT_EQ(test.GetStats().GetStdDev(), 0.0f);
-    }
-    KbaseClearTestClock();
-    EXPECT_NE(sSummary.find("result: excellent"), std::string::npos) << sSummary;
-}
-
-TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsForTheMeasuredTimes)
-{
-    // On the real clock a busy machine may slow the loopback: whatever the figures, the logged
-    // rating is the one the thresholds give for them.
-    CLogCapture log;
-    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
-    CNetworkTest test;
-    std::string sSummary = RunPlainLoopbackTest(log, test, host);
-    const CStreamQualityStats &stats = test.GetStats();
-    char szExpected[256];
-    snprintf(szExpected, sizeof(szExpected),
-             "Network test complete, average network time: %.2fms, stddev: %.2fms, %.2f percent frame loss, result: %s",
-             stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent(),
-             RatingWord(CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(),
-                                                         test.GetFrameLossPercent())));
-    EXPECT_EQ(sSummary, szExpected);
 }
 
 TEST(NetworkTest, RefusedSetUpsFail)

@@ -236,3 +236,45 @@ TEST_F(SessionTest, StalledSetUpTimesOut)
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError 4");
 }
 }
+
+// Faults that were mended; the suite also carries the label `regressions`.
+class SessionRegressions : public SessionTest
+{
+};
+
+// Without a session key there is no token to prove: no authentication request goes out (one
+// used to, carrying an unwritten token) and the attempt ends as a failed authentication.
+TEST_F(SessionRegressions, NoSessionKeySendsNoAuthenticationRequest)
+{
+    m_Client.SetSessionKey(nullptr, 0);
+    Connect();
+    CServerHandshakeMsg hs;
+    hs.mutable_info()->set_mtu(1200);
+    m_Host.Send(k_EStreamControlServerHandshake, hs);
+    ASSERT_TRUE(Pump([&] { return m_Client.GetSessionState() == k_ESessionStateIdle; }));
+    for (int i = 0; i < 50; ++i)
+        RunStreamSocketManagerFrame();
+    EXPECT_TRUE(m_Host.Messages(1, k_EStreamControlAuthenticationRequest).empty());
+    ASSERT_FALSE(m_pPlayer->m_vecCalls.empty());
+    EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "ShowError 7");
+    EXPECT_TRUE(m_Log.BContains("Authentication failed: no session key."));
+}
+
+// A settings file that fails to parse part-way keeps what was read before the failure (it used
+// to be cleared back to the defaults).
+TEST(SessionStateRegressions, SettingsFileThatFailsToParseKeepsWhatParsed)
+{
+    std::string sPath = std::string(KL_BINARY_DIR) + "/session_settings_partial.bin";
+    CStreamingClientConfig written;
+    written.set_desired_bitrate_kbps(777);
+    {
+        std::ofstream f(sPath, std::ios::binary);
+        f << written.SerializeAsString() << "\xff\xff\xff";
+    }
+    CLogCapture log;
+    CStreamClient client;
+    client.SetSettingsPath(sPath.c_str());
+    EXPECT_TRUE(log.BContains("Couldn't parse settings from " + sPath));
+    EXPECT_EQ(client.GetClientConfig().desired_bitrate_kbps(), 777);
+    unlink(sPath.c_str());
+}

@@ -131,6 +131,11 @@ protected:
     }
 };
 
+// Faults that were mended; the suite also carries the label `regressions`.
+class StreamConnectionRegressions : public StreamConnectionTest
+{
+};
+
 } // namespace
 
 // ---- Packets and stream time -----------------------------------------------------------------------
@@ -519,7 +524,7 @@ TEST_F(StreamConnectionTest, FecGroupShapes)
     LossyPair pair;
     CStreamChannel *pChannel = pair.m_pClient->GetChannel(3);
     struct { int mtu, n, percent, count, size; } cases[] = {
-        {1024, 1000, 20, 3, 1013}, {1024, 500, 10, 2, 533}, {1024, 3000, 50, 6, 1013}, {1024, 992 * 255, 10, 255, 1013}, {1024, 992 * 256, 10, -1, 0}};
+        {1024, 1000, 20, 3, 1013}, {1024, 500, 10, 2, 533}, {1024, 3000, 50, 6, 1013}, {1024, 992 * 255, 10, 255, 1013}, {1024, 992 * 256, 10, 256, 1013}};
     for (auto &c : cases) {
         g_nStreamMTU = c.mtu;
         CStreamPacket *p = MakeMessage(Pattern(c.n, 1));
@@ -619,4 +624,28 @@ TEST_F(StreamConnectionTest, MalformedHandshakePackets)
     DestroyAll({pClient});
     }
     pD->Release();
+}
+
+// A message of more than 255 data blocks is sent without recovery blocks and reported sent; the
+// peer puts it together from its data blocks. (It used to be refused as too big and lost.)
+TEST_F(StreamConnectionRegressions, FecMessageOfMoreThan255BlocksGoesWithoutRecoveryBlocks)
+{
+    LossyPair pair;
+    pair.m_pClient->SetFECEnabled(true);
+    pair.m_pClient->SetChannelFECPercentage(6, 10);
+    // 300 data blocks and, since the coder takes at most 255 blocks, no recovery block.
+    int nFecPackets = 0;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+        if ((p[0] & 0x7F) == 11)
+            ++nFecPackets;
+        return true;
+    };
+    const std::string sent = Pattern(992 * 300, 7);
+    CStreamPacket *p = MakeMessage(sent);
+    EXPECT_EQ(pair.m_pClient->SendUnreliable(p, 6), k_EStreamSendResultOK);
+    p->Release();
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 1; }, 2000000));
+    EXPECT_TRUE(pair.m_Host.m_Messages[0] == sent);
+    EXPECT_EQ(pair.m_Host.m_Types[0], k_EStreamPacketTypeUnreliableFEC);
+    EXPECT_EQ(nFecPackets, 300);
 }

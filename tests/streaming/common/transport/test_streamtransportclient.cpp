@@ -275,3 +275,34 @@ TEST(StreamTransportClient, ReplyChecks)
     EXPECT_EQ(log.Count("Couldn't process transport signal reply packet"), 1);
     pTransport->Release();
 }
+
+// A signal with an empty session key or an empty payload cannot be signed: nothing is sent (it
+// used to go out with an unwritten token), and a reply cannot be checked against an empty key.
+TEST(StreamTransportClientRegressions, EmptyKeyOrPayloadSendsNothing)
+{
+    struct Case { const uint8 *pubKey; uint32 cubKey; const char *pszBlob; };
+    const Case k_rgCases[] = { { nullptr, 0, "offer" }, { k_rgSessionKey, 0, "offer" }, { k_rgSessionKey, 32, nullptr } };
+    for (const Case &c : k_rgCases) {
+        CSignalingTransport *pTransport = new CSignalingTransport;
+        if (c.pszBlob)
+            pTransport->m_vecOutgoing = { c.pszBlob };
+        CTestTransportClient client(pTransport, 1, 0, 0x0110000100000042ull, c.pubKey, c.cubKey);
+        CTransportSignalMsg empty;
+        if (!c.pszBlob)
+            client.SendTransportSignal(empty);
+        client.RunFrame();
+        EXPECT_TRUE(client.GetSession()->m_vecSent.empty()) << c.cubKey;
+        pTransport->Release();
+        std::string strDatagram;
+        CTransportSignalMsg signal;
+        if (c.pszBlob)
+            signal.add_qrn(c.pszBlob);
+        EXPECT_FALSE(BBuildTransportSignalDatagram(signal, c.pubKey, c.cubKey, &strDatagram));
+    }
+    CTransportSignalMsg parsed;
+    const std::string strReply = BuildReply(ReplyParts());
+    EXPECT_EQ(ParseTransportSignalReply((const uint8 *)strReply.data(), strReply.size(), k_rgSessionKey, 0, &parsed),
+              k_ETransportSignalReplyInvalid);
+    EXPECT_EQ(ParseTransportSignalReply((const uint8 *)strReply.data(), strReply.size(), k_rgSessionKey, 32, &parsed),
+              k_ETransportSignalReplySignal);
+}
