@@ -456,7 +456,7 @@ int StreamingClientMain(int argc, char **argv)
         if (bGo) {
             CIPAndPort adrFirst;
             client.BGetServerAddress(0, &adrFirst);
-            bool bAllowP2P = BAllowP2PForScope((int)client.GetClientConfig().p2p_scope(), opts.m_bInvitationMode);
+            bool bAllowP2P = pPlayer->BAllowP2P();
             if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
                                 opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
                 pPlayer->ShowError(4);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kbase/dbg.h"
+#include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 #include "tstdlib/langs.h"
@@ -114,17 +115,7 @@ void CStreamPlayer::SetMouseSpeedScale(float flScale)
 
 bool CStreamPlayer::BAllowP2P() const
 {
-    switch ((int)m_pClient->GetClientConfig().p2p_scope()) {
-    case 0:
-        return true;
-    case 2:
-        return !m_bInvitationMode;
-    case 3:
-    case 4:
-        return true;
-    default:
-        return false;
-    }
+    return BAllowP2PForScope((int)m_pClient->GetClientConfig().p2p_scope(), m_bInvitationMode);
 }
 
 bool CStreamPlayer::Init()
