@@ -6,6 +6,11 @@
 // address (the best one that answered) and whether streaming is on. Runs until interrupted, or
 // for N seconds. --prefs keeps the client's files (device id, known-server records) in FOLDER
 // instead of the preferences folder; --known asks for a host by its client id by unicast too.
+//
+//   klhosts art [options] ID...
+//
+// Adds games to the recent-games list, fetches their artwork and writes the collage (see
+// klhosts_art.cpp).
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,14 +68,19 @@ private:
 
 int Usage()
 {
-	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n");
+	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n"
+	                "       klhosts art [options] ID...\n");
 	return 2;
 }
 } // namespace
 
+int RunArtCommand(int argc, char **argv);
+
 int main(int argc, char **argv)
 {
 	CCrypto::Init();
+	if (argc >= 2 && strcmp(argv[1], "art") == 0)
+		return RunArtCommand(argc - 2, argv + 2);
 	if (argc < 2 || strcmp(argv[1], "list") != 0)
 		return Usage();
 	double flSeconds = 0;
