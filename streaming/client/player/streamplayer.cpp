@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
+#include "streaming/client/servers/appimages.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -78,7 +80,8 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 }
 
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
-    : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm)
+    : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_pWebRequests(new CWebRequestManager),
+      m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
     m_unNextEventPumpTime = GetStreamTimestamp();
     ReadConfig();
@@ -102,6 +105,10 @@ void CStreamPlayer::SetAppID(uint64 ulAppID)
     if (ulAppID == 0)
         return;
     m_ulAppID = ulAppID;
+    m_pAppImages->m_bSaveRecentApps = false;
+    // Ids beyond 32 bits are shortcuts and the like, never store games.
+    if (ulAppID <= 0xFFFFFFFFull)
+        m_pAppImages->AddRecentApp((uint32)ulAppID);
 }
 
 void CStreamPlayer::SetMouseSpeedScale(float flScale)
@@ -534,6 +541,9 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
     }
     m_eActivity = eActivity;
     m_bSecureDesktop = (int)eActivity == 4;
+    // A store game (nothing in bits 24 to 31 of its id): ask for its artwork.
+    if ((int)eActivity == 2 && ((ulGameID >> 24) & 0xFF) == 0)
+        m_pAppImages->AddRecentApp((uint32)(ulGameID & 0xFFFFFF));
 }
 
 void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &, bool) {}
@@ -577,6 +587,7 @@ void CStreamPlayer::SetIcon(int nWidth, int nHeight, const uint8 *pPixels)
 void CStreamPlayer::SetTouchConfigActive(uint32 unAppID, uint64, uint32)
 {
     m_pClient->SendGetTouchConfigData(unAppID);
+    m_pAppImages->AddRecentApp(unAppID);
 }
 
 void CStreamPlayer::OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,8 @@
 
 class CStreamClient;
 class CAudioJitterBuffer;
+class CAppImages;
+class CWebRequestManager;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -53,6 +56,8 @@ public:
     void SetRendererName(const char *pszName) { m_sRendererName = pszName ? pszName : ""; }
     void SetAudioBufferSize(int nSampleFrames) { m_nAudioBufferSize = nSampleFrames; }
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
+
+    CAppImages *GetAppImages() { return m_pAppImages.get(); }
 
     virtual bool Init();
     // One pass: events (at most every 4 ms of stream time), then drawing. True when a frame was
@@ -219,6 +224,10 @@ protected:
 
     int m_nUniverse;
     int m_nRealm;
+    // The games this host played and their store artwork (the start-up screen's collage). The
+    // player never writes the recent-games list: the shell owns it.
+    std::unique_ptr<CWebRequestManager> m_pWebRequests;
+    std::unique_ptr<CAppImages> m_pAppImages;
     uint64 m_ulGameID = 0;
     uint64 m_ulAppID = 0;
     EStreamActivity m_eActivity = k_EStreamActivityIdle;
