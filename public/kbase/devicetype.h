@@ -34,6 +34,8 @@ struct DMIVendorAndProduct_t {
 bool BReadDMIVendorAndProduct(DMIVendorAndProduct_t &record);
 // Computed once and cached.
 uint32 GetGamingDeviceType();
+// Tests stand in another device type (0 returns to the computed one).
+void SetGamingDeviceTypeOverrideForTesting(uint32 nType);
 uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bFirstPlatformClass, bool bSecondPlatformClass);
 // The vendor is "tarvo" and the product the handheld's second model (cached).
 bool BIsSecondHandheldModel();

@@ -1,4 +1,5 @@
 // Gaming device type from the firmware's DMI names, else from the operating system.
+#include <atomic>
 #include "kbase/devicetype.h"
 #include "kbase/files.h"
 #include "kbase/sysinfo.h"
@@ -78,8 +79,20 @@ uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bFirst
     }
 }
 
+namespace
+{
+std::atomic<uint32> s_nDeviceTypeOverride{0};
+}
+
+void SetGamingDeviceTypeOverrideForTesting(uint32 nType)
+{
+    s_nDeviceTypeOverride = nType;
+}
+
 uint32 GetGamingDeviceType()
 {
+    if (uint32 nOverride = s_nDeviceTypeOverride.load())
+        return nOverride;
     {
         AUTO_LOCK(s_DeviceTypeLock);
         if (s_bDeviceTypeKnown)

@@ -90,6 +90,8 @@ CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
 CStreamPlayer::~CStreamPlayer()
 {
     Shutdown();
+    DestroyToast();
+    CloseTips();
     if (m_pClient && m_pClient->GetPlayer() == this)
         m_pClient->SetPlayer(nullptr);
 }

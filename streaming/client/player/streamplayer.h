@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -20,6 +21,9 @@
 class CStreamClient;
 class CAudioJitterBuffer;
 class CAppImages;
+class COverlayElement;
+class CStreamPlayerToast;
+class IOverlayRenderer;
 class CWebRequestManager;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
@@ -58,6 +62,41 @@ public:
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
 
     CAppImages *GetAppImages() { return m_pAppImages.get(); }
+
+    // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip.
+    void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_pOverlayRendererTarget = pRenderer; }
+    // The SDL gamepad button that opens the controller overlay on the connected controller, or
+    // -1 while no controller is known.
+    void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
+    int GetControllerOverlayButton() const { return m_nControllerOverlayButton; }
+    static bool BIsControllerToast(int eKind);
+    static bool BIsMenubarToast(int eKind);
+    void QueueToast(int eKind);
+    void HideToast();
+    void HideToastOfType(int eKind);
+    void DestroyToast();
+    bool BHasToast() const;
+    void RunToasts();
+    void RenderToast();
+    int GetToastType() const { return m_eToastType; }
+    int GetToastState() const { return m_eToastState; }
+    CStreamPlayerToast *GetToast() const { return m_pToast; }
+    virtual void UpdateOverlayActive();
+    bool BIsOverlayActive() const { return m_bOverlayActive; }
+    void ShowTips();
+    COverlayElement *CreateTipElement(int nTip);
+    bool BIsTipEligible(int nTip, int *pnPriority);
+    bool BIsRecentTip(int nTip) const;
+    void LoadRecentTips();
+    void SaveRecentTips();
+    void AddRecentTip(int nTip);
+    void MarkSettingsTipShown();
+    const std::vector<int32> &GetRecentTips() const { return m_vecRecentTips; }
+    COverlayElement *GetTipElement() const { return m_pTipElement; }
+    int GetShownTip() const { return m_nShownTip; }
+    void CloseTips();
+    bool BSupportsTouchControls() const { return false; }
+    virtual bool BHasMicrophone();
 
     virtual bool Init();
     // One pass: events (at most every 4 ms of stream time), then drawing. True when a frame was
@@ -228,6 +267,19 @@ protected:
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CAppImages> m_pAppImages;
+    // The toast slot and the start-up tip.
+    CStreamPlayerToast *BuildQueuedToast();
+    bool BHasControllerForTips() const;
+    IOverlayRenderer *m_pOverlayRendererTarget = nullptr;
+    int m_nControllerOverlayButton = -1;
+    int m_eToastType = 0;
+    int m_eToastState = 0;
+    uint32 m_nToastStateTime = 0;
+    CStreamPlayerToast *m_pToast = nullptr;
+    bool m_bOverlayActive = false;
+    std::vector<int32> m_vecRecentTips;
+    COverlayElement *m_pTipElement = nullptr;
+    int m_nShownTip = 0;
     uint64 m_ulGameID = 0;
     uint64 m_ulAppID = 0;
     EStreamActivity m_eActivity = k_EStreamActivityIdle;

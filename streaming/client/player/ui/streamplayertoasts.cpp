@@ -1,0 +1,389 @@
+// The toast objects and the player's toast slot.
+#include "streaming/client/player/ui/streamplayertoasts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kbase/dbg.h"
+#include "kbase/devicetype.h"
+#include "streaming/client/overlay/overlayelement.h"
+#include "streaming/client/overlay/overlaylayout.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/common/streampacket.h"
+#include "tstdlib/langs.h"
+
+namespace
+{
+// The three overlay-toast documents share the root element; desktop values first, the
+// "_mobile" forms for a mobile user interface.
+#define KL_TOAST_ROOT_OPEN                                                                                             \
+    "<layout><element width=\"300\" width_mobile=\"480\" height=\"75\" height_mobile=\"120\" "                         \
+    "image=\"toast_background\"><anchor here=\"S\" y=\"-170\" anchor_x=\"false\"/><elements>"                          \
+    "<element id=\"logo\" width=\"28\" width_mobile=\"45\" height=\"28\" height_mobile=\"45\" image=\"kelvo_logo\">"   \
+    "<anchor here=\"W\" x=\"18\" x_mobile=\"30\"/></element>"                                                          \
+    "<element id=\"text\" textsize=\"12\" textsize_mobile=\"20\" textalign=\"left\">"                                  \
+    "<anchor here=\"W\" target=\"logo\" there=\"E\" x=\"14\" x_mobile=\"22\"/>"                                        \
+    "<anchor here=\"E\" target=\"icon\" there=\"W\" x=\"-14\" x_mobile=\"-22\"/></element>"
+#define KL_TOAST_ROOT_CLOSE "</elements></element></layout>"
+
+const char k_szControllerToastLayout[] =
+    KL_TOAST_ROOT_OPEN
+    "<element id=\"icon\" width=\"68\" height=\"45\" mobile_width=\"108\" mobile_height=\"70\" visible=\"false\">"
+    "<anchor here=\"E\" x=\"-26\" x_mobile=\"-54\"/></element>"
+    "<element id=\"progress\" width=\"32\" height=\"32\" mobile_width=\"50\" mobile_height=\"50\" visible=\"false\">"
+    "<anchor here=\"center\" target=\"icon\"/></element>"
+    "<element id=\"tryit_area\"><anchor here=\"NE\" target=\"icon\" there=\"SE\"/><anchor here=\"SW\"/></element>"
+    "<element id=\"tryit\" text=\"try_it_now\" textsize=\"12\" textsize_mobile=\"20\" confine=\"tryit_area\" "
+    "visible=\"false\"><anchor here=\"N\" target=\"icon\" there=\"S\" y_mobile=\"2\"/></element>" KL_TOAST_ROOT_CLOSE;
+
+const char k_szMenubarToastLayout[] =
+    KL_TOAST_ROOT_OPEN
+    "<element id=\"icon\" width=\"45\" height=\"45\" mobile_width=\"70\" mobile_height=\"70\" visible=\"false\">"
+    "<anchor here=\"E\" x=\"-26\" x_mobile=\"-54\"/></element>"
+    "<element id=\"progress\" width=\"32\" height=\"32\" mobile_width=\"50\" mobile_height=\"50\" visible=\"false\">"
+    "<anchor here=\"center\" target=\"icon\"/></element>"
+    "<element id=\"tryit_area\"><anchor here=\"N\" target=\"icon\" there=\"S\" y_mobile=\"2\" anchor_x=\"false\"/>"
+    "<anchor here=\"SW\" x=\"4\"/><anchor here=\"SE\" x=\"-4\"/></element>"
+    "<element id=\"tryit\" text=\"try_it_now\" textsize=\"12\" textsize_mobile=\"20\" confine=\"tryit_area\" "
+    "visible=\"false\"><anchor here=\"N\" target=\"icon\" there=\"S\"/></element>" KL_TOAST_ROOT_CLOSE;
+
+const char k_szAutoMuteToastLayout[] =
+    KL_TOAST_ROOT_OPEN
+    "<element id=\"icon\" width=\"28\" height=\"28\" mobile_width=\"45\" mobile_height=\"45\" visible=\"false\">"
+    "<anchor here=\"E\" x=\"-26\" x_mobile=\"-54\"/></element>" KL_TOAST_ROOT_CLOSE;
+
+// The ring: an arc of radius 0.5 about (0.5, 0.5) from the top centre, clockwise.
+const char k_szProgressRingTemplate[] =
+    "<svg width=\"1.30\" height=\"1.30\" viewBox=\"-0.15 -0.15 1.30 1.30\" xmlns=\"http://www.w3.org/2000/svg\">"
+    "<path stroke=\"white\" fill=\"none\" stroke-width=\"0.15\" d=\"M 0.5 0.0\n"
+    "          a 0.5 0.5 0 %d 1 %f %f\n"
+    "        \"/></svg>";
+
+bool BIcon(const char *pszName, const void **ppData, uint64 *pcubData)
+{
+    *ppData = nullptr;
+    *pcubData = 0;
+    return FindPlayerUIAsset(pszName, ppData, pcubData);
+}
+
+std::string FormatWithArg(const char *pszFormat, const char *pszArg)
+{
+    char szText[1024];
+    // The translated format holds one %s; the argument is data.
+    int n = snprintf(szText, sizeof(szText), pszFormat, pszArg ? pszArg : "");
+    return n < 0 ? std::string() : std::string(szText);
+}
+} // namespace
+
+void CToastProgressRing::SetProgress(float flFraction)
+{
+    if (!(flFraction > 0.0f) || flFraction >= 1.0f || !m_pElement)
+        return;
+    const float flAngle = (float)((double)flFraction * M_PI * 2.0 + 4.71238898038469);
+    const float s = sinf(flAngle), c = cosf(flAngle);
+    char szSVG[512];
+    int n = snprintf(szSVG, sizeof(szSVG), k_szProgressRingTemplate, flFraction > 0.5f ? 1 : 0, 0.5 * (double)c,
+                     0.5 * (double)s + 0.5);
+    if (n <= 0 || n >= (int)sizeof(szSVG))
+        return;
+    m_bufSVG.Clear();
+    m_bufSVG.Put(szSVG, n);
+    // An empty image first, so the element rebuilds from the new bytes.
+    m_pElement->SetImageData(nullptr, 0, false);
+    m_pElement->SetImageData(m_bufSVG.Base(), (uint64)m_bufSVG.TellPut(), false);
+}
+
+CStreamPlayerToast::CStreamPlayerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszLayout,
+                                       uint64 cubLayout)
+    : m_pPlayer(pPlayer)
+{
+    CUtlVector<COverlayElement *> vecRoots;
+    if (pRenderer && LoadOverlayLayout(pRenderer, nullptr, pszLayout, cubLayout, &vecRoots) && vecRoots.Count() > 0) {
+        m_pElement = vecRoots[0];
+        // Only the first root is the toast; any other is not wanted.
+        for (int i = 1; i < vecRoots.Count(); ++i)
+            delete vecRoots[i];
+    }
+}
+
+CStreamPlayerToast::~CStreamPlayerToast()
+{
+    delete m_pElement;
+}
+
+void CStreamPlayerToast::OnRendererResized()
+{
+    if (m_pElement)
+        m_pElement->OnRendererResized();
+}
+
+void CStreamPlayerToast::Render()
+{
+    UpdatePosition();
+    if (m_pElement)
+        m_pElement->Render();
+}
+
+void CStreamPlayerToast::UpdatePosition()
+{
+    if (!m_pElement)
+        return;
+    int x = 0;
+    if (m_flSlideFraction < 1.0f)
+        x = -(int)roundf((float)m_pElement->GetWidth() * (1.0f - m_flSlideFraction));
+    m_pElement->SetAnchor(k_EOverlayAnchorW, k_EOverlayAnchorW, nullptr, nullptr, x, 0, true, false);
+}
+
+CStreamPlayerOverlayToast::CStreamPlayerOverlayToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+                                                     const char *pszLayout, uint64 cubLayout, const char *pszMessage,
+                                                     const void *pIcon, uint64 cubIcon, bool bPersistent)
+    : CStreamPlayerToast(pPlayer, pRenderer, pszLayout, cubLayout), m_bPersistent(bPersistent)
+{
+    if (!m_pElement)
+        return;
+    COverlayElement *pText = m_pElement->FindElementByID("text");
+    COverlayElement *pIconElement = m_pElement->FindElementByID("icon");
+    COverlayElement *pProgress = m_pElement->FindElementByID("progress");
+    COverlayElement *pTryIt = m_pElement->FindElementByID("tryit");
+    if (pText)
+        pText->SetText(pszMessage ? pszMessage : "");
+    if (bPersistent) {
+        if (pIconElement)
+            pIconElement->SetVisible(false);
+        if (pProgress) {
+            pProgress->SetVisible(true);
+            m_ProgressRing.SetElement(pProgress);
+        }
+    } else {
+        if (pIconElement) {
+            pIconElement->SetImageData(pIcon, cubIcon, false);
+            pIconElement->SetVisible(true);
+        }
+        if (pProgress)
+            pProgress->SetVisible(false);
+    }
+    // "Try it now" is never shown.
+    if (pTryIt)
+        pTryIt->SetVisible(false);
+}
+
+void CStreamPlayerOverlayToast::UpdatePosition()
+{
+    if (m_bPersistent)
+        m_ProgressRing.SetProgress(m_flProgress);
+    CStreamPlayerToast::UpdatePosition();
+}
+
+CStreamPlayerControllerToast::CStreamPlayerControllerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+                                                           const char *pszMessage, const void *pIcon, uint64 cubIcon,
+                                                           bool bPersistent)
+    : CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szControllerToastLayout, sizeof(k_szControllerToastLayout) - 1,
+                                pszMessage, pIcon, cubIcon, bPersistent)
+{
+}
+
+namespace
+{
+struct MenubarIcon_t {
+    const void *m_pData = nullptr;
+    uint64 m_cubData = 0;
+    MenubarIcon_t() { BIcon("toasts/keyboard", &m_pData, &m_cubData); }
+};
+} // namespace
+
+CStreamPlayerMenubarToast::CStreamPlayerMenubarToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+                                                     const char *pszMessage, bool bPersistent)
+    : CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szMenubarToastLayout, sizeof(k_szMenubarToastLayout) - 1, pszMessage,
+                                MenubarIcon_t().m_pData, MenubarIcon_t().m_cubData, bPersistent)
+{
+}
+
+CStreamPlayerOverlayToast *CreateAutoMuteToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszMessage)
+{
+    const void *pIcon = nullptr;
+    uint64 cubIcon = 0;
+    BIcon("toasts/auto_mute", &pIcon, &cubIcon);
+    return new CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szAutoMuteToastLayout, sizeof(k_szAutoMuteToastLayout) - 1,
+                                         pszMessage, pIcon, cubIcon, false);
+}
+
+bool GetControllerToastText(int nOverlayButton, bool bHandheld, const char **ppszMessage, const char **ppszIcon)
+{
+    switch (nOverlayButton) {
+    case 3: // north
+        *ppszMessage = "Hold Y to control remote session";
+        *ppszIcon = bHandheld ? "toasts/controller_y_handheld" : "toasts/controller_y";
+        return true;
+    case 4: // back
+        *ppszMessage = bHandheld ? "Hold VIEW to control remote session" : "Hold BACK to control remote session";
+        *ppszIcon = bHandheld ? "toasts/controller_view" : "toasts/controller_back";
+        return true;
+    case 5: // guide
+        *ppszMessage = bHandheld ? "Hold KELVO to control remote session" : "Hold GUIDE to control remote session";
+        *ppszIcon = bHandheld ? "toasts/controller_platform" : "toasts/controller_guide";
+        return true;
+    case 6: // start
+        *ppszMessage = bHandheld ? "Hold MENU to control remote session" : "Hold START to control remote session";
+        *ppszIcon = bHandheld ? "toasts/controller_menu" : "toasts/controller_start";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- the player's toast slot ----
+
+bool CStreamPlayer::BIsControllerToast(int eKind)
+{
+    return eKind == k_EStreamPlayerToastControllerHint || eKind == k_EStreamPlayerToastControllerHold;
+}
+
+bool CStreamPlayer::BIsMenubarToast(int eKind)
+{
+    return eKind == k_EStreamPlayerToastMenubarHint || eKind == k_EStreamPlayerToastMenubarHold;
+}
+
+void CStreamPlayer::QueueToast(int eKind)
+{
+    if (m_eToastState != k_EStreamPlayerToastStateNone)
+        DestroyToast();
+    m_eToastType = eKind;
+    m_eToastState = k_EStreamPlayerToastStateQueued;
+}
+
+void CStreamPlayer::HideToast()
+{
+    switch (m_eToastState) {
+    case k_EStreamPlayerToastStateNone:
+    case k_EStreamPlayerToastStateSlidingOut:
+        return;
+    case k_EStreamPlayerToastStateQueued:
+        DestroyToast();
+        return;
+    default:
+        m_eToastState = k_EStreamPlayerToastStateSlidingOut;
+        m_nToastStateTime = GetStreamTimestamp();
+        return;
+    }
+}
+
+void CStreamPlayer::HideToastOfType(int eKind)
+{
+    if (eKind == m_eToastType)
+        HideToast();
+}
+
+void CStreamPlayer::DestroyToast()
+{
+    delete m_pToast;
+    m_pToast = nullptr;
+    m_eToastState = k_EStreamPlayerToastStateNone;
+    UpdateOverlayActive();
+}
+
+bool CStreamPlayer::BHasToast() const
+{
+    return m_eToastState != k_EStreamPlayerToastStateNone;
+}
+
+CStreamPlayerToast *CStreamPlayer::BuildQueuedToast()
+{
+    const LocaleCatalog_t &locale = GetCurrentLocale();
+    switch (m_eToastType) {
+    case k_EStreamPlayerToastControllerHint:
+    case k_EStreamPlayerToastControllerHold: {
+        const char *pszMessage = nullptr, *pszIcon = nullptr;
+        if (!GetControllerToastText(m_nControllerOverlayButton, GetGamingDeviceType() == k_EGamingDeviceTypeKelvoMarlin,
+                                    &pszMessage, &pszIcon))
+            return nullptr;
+        const void *pIcon = nullptr;
+        uint64 cubIcon = 0;
+        BIcon(pszIcon, &pIcon, &cubIcon);
+        return new CStreamPlayerControllerToast(this, m_pOverlayRendererTarget, Localize(locale, pszMessage), pIcon, cubIcon,
+                                                m_eToastType == k_EStreamPlayerToastControllerHold);
+    }
+    case k_EStreamPlayerToastMenubarHint:
+    case k_EStreamPlayerToastMenubarHold: {
+        std::string sMessage =
+            FormatWithArg(Localize(locale, "Hold %s key to control remote session"), GetMenubarHotkeyName().c_str());
+        return new CStreamPlayerMenubarToast(this, m_pOverlayRendererTarget, sMessage.c_str(),
+                                             m_eToastType == k_EStreamPlayerToastMenubarHold);
+    }
+    case k_EStreamPlayerToastAutoMute:
+        return CreateAutoMuteToast(this, m_pOverlayRendererTarget, Localize(locale, "Auto-muting audio from Kelvo Osprey"));
+    default:
+        AssertMsg(false, "Unknown toast type");
+        return nullptr;
+    }
+}
+
+void CStreamPlayer::RunToasts()
+{
+    const uint32 unNow = GetStreamTimestamp();
+    auto Elapsed = [&](uint32 unLength) { return (float)(uint32)(unNow - m_nToastStateTime) / (float)unLength; };
+    for (;;) {
+        const int eState = m_eToastState;
+        switch (eState) {
+        case k_EStreamPlayerToastStateNone:
+            return;
+        case k_EStreamPlayerToastStateQueued: {
+            DestroyToast();
+            CStreamPlayerToast *pToast = BuildQueuedToast();
+            if (pToast) {
+                m_pToast = pToast;
+                m_eToastState = k_EStreamPlayerToastStateSlidingIn;
+                m_nToastStateTime = unNow;
+                UpdateOverlayActive();
+            }
+            break;
+        }
+        case k_EStreamPlayerToastStateSlidingIn: {
+            const float f = Elapsed(k_unToastSlideTime);
+            if (m_pToast && m_pToast->BAnimates() && f < 1.0f) {
+                m_pToast->SetSlideFraction(f);
+            } else {
+                if (m_pToast)
+                    m_pToast->SetSlideFraction(1.0f);
+                m_eToastState = k_EStreamPlayerToastStateShowing;
+            }
+            break;
+        }
+        case k_EStreamPlayerToastStateShowing:
+            if (!(m_pToast && m_pToast->BKeepShowing())) {
+                m_eToastState = k_EStreamPlayerToastStateHolding;
+                m_nToastStateTime = unNow;
+            }
+            break;
+        case k_EStreamPlayerToastStateHolding:
+            if (Elapsed(k_unToastHoldTime) >= 1.0f)
+                HideToast();
+            break;
+        case k_EStreamPlayerToastStateSlidingOut: {
+            const float f = Elapsed(k_unToastSlideTime);
+            if (m_pToast && m_pToast->BAnimates() && f < 1.0f) {
+                m_pToast->SetSlideFraction(1.0f - f);
+            } else {
+                m_eToastType = k_EStreamPlayerToastNone;
+                DestroyToast();
+            }
+            break;
+        }
+        default:
+            return;
+        }
+        if (m_eToastState == eState)
+            return;
+    }
+}
+
+void CStreamPlayer::RenderToast()
+{
+    if (m_pToast)
+        m_pToast->Render();
+}
+
+void CStreamPlayer::UpdateOverlayActive()
+{
+    m_bOverlayActive = m_pToast != nullptr || m_pTipElement != nullptr;
+}
