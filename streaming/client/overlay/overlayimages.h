@@ -51,6 +51,13 @@ public:
     int32 GetCurrentFrame() const { return m_nCurrentFrame; }
     int GetFrameCount() const { return m_vecFrames.Count(); }
     IOverlayImage *GetFrame(int i) const { return m_vecFrames[i]; }
+    // Appends a frame (taken over) with its delay, as a load would; for tests of delays that
+    // the GIF decoder does not give (it turns delays under 20 ms into 100 ms).
+    void AddFrameForTesting(IOverlayImage *pFrame, int32 nDelay)
+    {
+        m_vecFrames.AddToTail(pFrame);
+        m_vecDelays.AddToTail(nDelay);
+    }
     int32 GetDelay(int i) const { return m_vecDelays[i]; }
 
 private:
