@@ -140,6 +140,12 @@ bool CAnimatedOverlayImage::BLoad(const void *pData, int32 cubData)
     SDL_RWops *pRW = SDL_RWFromConstMem(pData, cubData);
     if (!pRW)
         return false;
+    // SVG is no animation format; SDL_image's own SVG loader would take it (and leaks on a
+    // malformed document), so it is refused here.
+    if (IMG_isSVG(pRW)) {
+        SDL_RWclose(pRW);
+        return false;
+    }
     IMG_Animation *pAnim = IMG_LoadAnimation_RW(pRW, 1);
     if (!pAnim)
         return false;
