@@ -24,7 +24,7 @@ PACKAGES=(
   xdotool imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
   libwayland-dev libudev-dev
   # overlay UI: layouts, SVG artwork, fonts
-  libtinyxml2-dev librsvg2-dev fonts-dejavu-core fonts-noto-core
+  libtinyxml2-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
   # benchmark references
   libisal-dev rapidjson-dev
 )

@@ -45,12 +45,40 @@ struct DownloadableFont_t {
     const char *m_pszDownloadURL;
 };
 
+struct SDL_RWops;
+
 class CUIFont {
 public:
+    // The family name, "" when unset.
+    const char *GetFamilyName() const { return m_strFamily.Get(); }
+    // https://<download host>/kelvolink/fonts/<file name>; null for the built-in families.
+    const char *GetDownloadURL() const { return m_pDownloadable ? m_strDownloadURL.Get() : nullptr; }
+    // Preferences folder + file name; null for the built-in families.
+    const char *GetFontFilePath() const { return m_strLocalPath.IsEmpty() ? nullptr : m_strLocalPath.Get(); }
+    // True when the family needs no file, or its file opens and is longer than 0 bytes.
+    bool BFontFileAvailable() const;
+
+    // Defined by the overlay library (streaming/client/overlay/uifont.cpp), which holds the
+    // built-in font data and the font package.
+    // Makes the process-wide font store hold this family's data.
+    void LoadFontData();
+    // A read-only stream over the store's data (bold for style 1 when there is bold data, else
+    // regular). The stream reads the store in place: it must be closed before the store is
+    // emptied or reloaded (see GetInternalFontGeneration).
+    SDL_RWops *OpenFontStream(int nStyle);
+    // Empties the store, deletes the family's file (when it has one) and forgets the family.
+    void DeleteFontFile();
+
     CUtlString m_strFamily;
     const DownloadableFont_t *m_pDownloadable = nullptr; // null for built-in families
     CUtlString m_strLocalPath;                            // preferences folder + file name
+    CUtlString m_strDownloadURL;                          // set with m_pDownloadable
 };
+
+// The hosts the downloadable fonts come from (a setting; the defaults name no reachable host):
+// bChina false for the main content-delivery host, true for the one serving China. A host is
+// "name[:port]".
+void SetUIFontDownloadHost(bool bChina, const char *pszHost);
 
 // The font family for a locale text (null: the current locale).
 void GetFontForLocale(CUIFont &font, const char *pszLocale);
@@ -60,6 +88,10 @@ CUtlString &GetInternalFontFamily();
 CUtlBuffer &GetInternalFontData(bool bBold);
 // Empties the family and clears both buffers, keeping their memory.
 void ResetInternalFontCache();
+// Counts every emptying or reloading of the store. Whoever keeps fonts opened from the store's
+// streams closes them when the count has moved since they were opened.
+uint32 GetInternalFontGeneration();
+void BumpInternalFontGeneration();
 
 // Embedded catalogue of a locale code, or null (generated at build time from assets/locale).
 const LocaleCatalogImage_t *FindEmbeddedCatalog(const char *pszLocaleCode);

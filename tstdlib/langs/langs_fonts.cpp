@@ -14,6 +14,15 @@ constexpr DownloadableFont_t k_DownloadableFonts[] = {
     { "zh_CN", "Noto Sans CJK SC", "NotoSansCJKsc-Regular.otf", "https://cdn-cn.kelvo.example/kelvolink/fonts/NotoSansCJKsc-Regular.otf" },
     { "zh_TW", "Noto Sans CJK TC", "NotoSansCJKtc-Regular.otf", "https://cdn-cn.kelvo.example/kelvolink/fonts/NotoSansCJKtc-Regular.otf" },
 };
+
+// The download hosts (settings); empty means the host named in the table's URL.
+CUtlString &DownloadHost(bool bChina)
+{
+    static CUtlString s_Main, s_China;
+    return bChina ? s_China : s_Main;
+}
+
+uint32 g_unFontGeneration = 0;
 } // namespace
 
 void GetFontForLocale(CUIFont &font, const char *pszLocale)
@@ -21,6 +30,7 @@ void GetFontForLocale(CUIFont &font, const char *pszLocale)
     font.m_strFamily.Clear();
     font.m_pDownloadable = nullptr;
     font.m_strLocalPath.Clear();
+    font.m_strDownloadURL.Clear();
     const char *pszCode = GetSupportedLocaleCode(pszLocale);
     static const char *const k_RobotoPrefixes[] = { "bg", "el", "ru", "uk", "vi" };
     for (const char *pszPrefix : k_RobotoPrefixes) {
@@ -35,6 +45,11 @@ void GetFontForLocale(CUIFont &font, const char *pszLocale)
             font.m_pDownloadable = &row;
             font.m_strLocalPath.Set(GetPrefPath());
             font.m_strLocalPath.Append(row.m_pszFileName);
+            const CUtlString &strHost = DownloadHost(strncmp(row.m_pszLocaleCode, "zh_", 3) == 0);
+            if (strHost.IsEmpty())
+                font.m_strDownloadURL.Set(row.m_pszDownloadURL);
+            else
+                font.m_strDownloadURL.Format("https://%s/kelvolink/fonts/%s", strHost.Get(), row.m_pszFileName);
             return;
         }
     }
@@ -53,8 +68,30 @@ CUtlBuffer &GetInternalFontData(bool bBold)
     return bBold ? s_Bold : s_Regular;
 }
 
+void SetUIFontDownloadHost(bool bChina, const char *pszHost)
+{
+    DownloadHost(bChina).Set(pszHost);
+}
+
+bool CUIFont::BFontFileAvailable() const
+{
+    const char *pszPath = GetFontFilePath();
+    return !pszPath || BFileExistsNonEmpty(pszPath);
+}
+
+uint32 GetInternalFontGeneration()
+{
+    return g_unFontGeneration;
+}
+
+void BumpInternalFontGeneration()
+{
+    ++g_unFontGeneration;
+}
+
 void ResetInternalFontCache()
 {
+    BumpInternalFontGeneration();
     GetInternalFontFamily().Clear();
     GetInternalFontData(false).Clear();
     GetInternalFontData(true).Clear();

@@ -1,157 +1,155 @@
-// The glyph table. Each glyph is a small SVG document of our own, chosen by role: frames and
-// panels stretch as nine-grids (corners a quarter of the image), symbols are drawn at the size
-// of the area they fill and tinted by the element.
+// The glyph table: 105 built-in images by name, each an SVG document of our own under
+// assets/overlay/glyphs/ (linked in at build time), with its natural size and nine-grid flag.
+// Frames and panels stretch as nine-grids (corners a quarter of the image); symbols are drawn at
+// the size of the area they fill and tinted by the element.
 #include "streaming/client/overlay/overlayglyphs.h"
 
 #include <cstring>
 
+// Made at build time from assets/overlay/glyphs (glyphdata.cmake).
+bool FindOverlayGlyphArtwork(const char *pszName, const void **ppData, uint64 *pcubData);
+
 namespace {
 
-// Frames (nine-grid): rounded panel with a vertical gradient, in three looks.
-const char k_szFrameDefault[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-    "<stop offset=\"0\" stop-color=\"#4a5563\"/><stop offset=\"1\" stop-color=\"#2b323b\"/></linearGradient></defs>"
-    "<rect x=\"1\" y=\"1\" width=\"62\" height=\"62\" rx=\"10\" fill=\"url(#g)\" stroke=\"#6b7785\" stroke-width=\"2\"/></svg>";
-const char k_szFrameFocused[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-    "<stop offset=\"0\" stop-color=\"#3d8fd6\"/><stop offset=\"1\" stop-color=\"#1f5f99\"/></linearGradient></defs>"
-    "<rect x=\"1\" y=\"1\" width=\"62\" height=\"62\" rx=\"10\" fill=\"url(#g)\" stroke=\"#ffffff\" stroke-width=\"2\"/></svg>";
-const char k_szFramePressed[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-    "<stop offset=\"0\" stop-color=\"#e8edf2\"/><stop offset=\"1\" stop-color=\"#c4ccd4\"/></linearGradient></defs>"
-    "<rect x=\"1\" y=\"1\" width=\"62\" height=\"62\" rx=\"10\" fill=\"url(#g)\"/></svg>";
-// Dark panels for dialogs and toasts; a black box for tooltips; a pad outline.
-const char k_szPanelDark[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<rect x=\"0\" y=\"0\" width=\"64\" height=\"64\" rx=\"12\" fill=\"#1b2129\" fill-opacity=\"0.94\"/></svg>";
-const char k_szPanelBlack[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<rect x=\"0\" y=\"0\" width=\"64\" height=\"64\" rx=\"10\" fill=\"#000000\"/></svg>";
-const char k_szPadOutline[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<rect x=\"2\" y=\"2\" width=\"60\" height=\"60\" rx=\"12\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"3\"/></svg>";
-// Symbols: a white disc (tinted by its element), a red disc, a yellow warning sign.
-const char k_szDiscWhite[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<circle cx=\"32\" cy=\"32\" r=\"28\" fill=\"#ffffff\"/></svg>";
-const char k_szDiscRed[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
-    "<circle cx=\"32\" cy=\"32\" r=\"24\" fill=\"#e0302a\"/></svg>";
-const char k_szWarning[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"23\" height=\"24\" viewBox=\"0 0 23 24\">"
-    "<path d=\"M11.5 1 L22 22 L1 22 Z\" fill=\"#f2c12e\" stroke=\"#202020\" stroke-width=\"1\"/>"
-    "<rect x=\"10.5\" y=\"8\" width=\"2\" height=\"8\" fill=\"#202020\"/><rect x=\"10.5\" y=\"18\" width=\"2\" height=\"2\" fill=\"#202020\"/></svg>";
-
-const OverlayGlyph_t k_rgGlyphs[k_nOverlayGlyphs] = {
-    { "a_button", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "a_button_ps4", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "arrow_left", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "arrow_right", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "auto_fade", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "button", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 144, 57, true } },
-    { "button_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 144, 57, true } },
-    { "button_selected", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 144, 57, true } },
-    { "circle", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "circle_big", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "clipboard_paste", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "color_swatch", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "colorwheel", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "controller", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "controller_button", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "controller_detailed", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "diagonal_line", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "dialog_background", { k_szPanelDark, sizeof(k_szPanelDark) - 1, 27, 27, true } },
-    { "guest_avatar", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "gyroscope", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "hue_gradient", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "keyboard", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "icon_x", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "inspector", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "link_touch_iconpower", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "link_touch_audiotrack", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "link_touch_large_button_default", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 200, 200, true } },
-    { "link_touch_large_button_focused", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 200, 200, true } },
-    { "link_touch_large_button_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 200, 200, true } },
-    { "magnifying_glass", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "mouse", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "mouse_offscreen", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "mouse_onscreen", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "multitouch", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "pad", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "pinch_zoom", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "playback", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "performance_overlay", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "record", { k_szDiscRed, sizeof(k_szDiscRed) - 1, 0, 0, false } },
-    { "rectangle", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "rumble", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "rumble_off", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_audiobutton_default", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 28, 28, true } },
-    { "zev_controlleroverlay_audiobutton_focused", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 28, 28, true } },
-    { "zev_controlleroverlay_audiobutton_off", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 28, 28, true } },
-    { "zev_controlleroverlay_audiobutton_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 28, 28, true } },
-    { "zev_controlleroverlay_audioknob", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_audiotrack", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_audiotrack_horizontal", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_bar", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 100, 100, true } },
-    { "zev_controlleroverlay_button_default", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 60, 60, true } },
-    { "zev_controlleroverlay_button_focused", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 60, 60, true } },
-    { "zev_controlleroverlay_button_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 60, 60, true } },
-    { "zev_controlleroverlay_fullscreen", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 28, 28, true } },
-    { "zev_controlleroverlay_iconcontroller_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconcontroller_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconcontrollermouse_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconcontrollermouse_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconkeyboard_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconkeyboard_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousecontroller_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousecontroller_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed1_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed1_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed2_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed2_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed3_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmousespeed3_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmovemouse_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmovemouse_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmovemouseoff_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconmovemouseoff_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconpaste_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconpaste_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconplay_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconplay_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconpower_default", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconpower_focus", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconrecord_default", { k_szDiscRed, sizeof(k_szDiscRed) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_iconrecord_focus", { k_szDiscRed, sizeof(k_szDiscRed) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_keyboardbutton_default", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 32, 32, true } },
-    { "zev_controlleroverlay_keyboardbutton_focused", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 32, 32, true } },
-    { "zev_controlleroverlay_keyboardbutton_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 32, 32, true } },
-    { "zev_controlleroverlay_mic_off", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_mic_on", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_performance_overlay", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 0, 0, true } },
-    { "zev_controlleroverlay_powerbutton_default", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 250, 40, true } },
-    { "zev_controlleroverlay_powerbutton_focused", { k_szFrameFocused, sizeof(k_szFrameFocused) - 1, 250, 40, true } },
-    { "zev_controlleroverlay_powerbutton_pressed", { k_szFramePressed, sizeof(k_szFramePressed) - 1, 250, 40, true } },
-    { "zev_controlleroverlay_volume_off", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_volume_on", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "zev_controlleroverlay_windowed", { k_szFrameDefault, sizeof(k_szFrameDefault) - 1, 28, 28, true } },
-    { "square", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "toast_background", { k_szPanelDark, sizeof(k_szPanelDark) - 1, 18, 18, true } },
-    { "tooltip_background", { k_szPanelBlack, sizeof(k_szPanelBlack) - 1, 32, 32, true } },
-    { "trackpad", { k_szPadOutline, sizeof(k_szPadOutline) - 1, 80, 80, true } },
-    { "trackpad_sensitivity_high", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "trackpad_sensitivity_low", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "trackpad_sensitivity_normal", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "kelvo_logo", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "vertical_slider", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "virtual_controller", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "virtual_cursor", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "virtual_trackpad", { k_szDiscWhite, sizeof(k_szDiscWhite) - 1, 0, 0, false } },
-    { "warning_icon", { k_szWarning, sizeof(k_szWarning) - 1, 0, 0, false } },
+struct GlyphRow_t {
+    const char *m_pszName;
+    int32 m_nWidth, m_nHeight;
+    bool m_bNineGrid;
 };
+
+const GlyphRow_t k_rgGlyphRows[k_nOverlayGlyphs] = {
+    { "a_button", 0, 0, false },
+    { "a_button_ps4", 0, 0, false },
+    { "arrow_left", 0, 0, false },
+    { "arrow_right", 0, 0, false },
+    { "auto_fade", 0, 0, false },
+    { "button", 144, 57, true },
+    { "button_pressed", 144, 57, true },
+    { "button_selected", 144, 57, true },
+    { "circle", 0, 0, false },
+    { "circle_big", 0, 0, false },
+    { "clipboard_paste", 0, 0, false },
+    { "color_swatch", 0, 0, false },
+    { "colorwheel", 0, 0, false },
+    { "controller", 0, 0, false },
+    { "controller_button", 0, 0, false },
+    { "controller_detailed", 0, 0, false },
+    { "diagonal_line", 0, 0, false },
+    { "dialog_background", 27, 27, true },
+    { "guest_avatar", 0, 0, false },
+    { "gyroscope", 0, 0, false },
+    { "hue_gradient", 0, 0, false },
+    { "keyboard", 0, 0, false },
+    { "icon_x", 0, 0, false },
+    { "inspector", 0, 0, false },
+    { "link_touch_iconpower", 0, 0, false },
+    { "link_touch_audiotrack", 0, 0, false },
+    { "link_touch_large_button_default", 200, 200, true },
+    { "link_touch_large_button_focused", 200, 200, true },
+    { "link_touch_large_button_pressed", 200, 200, true },
+    { "magnifying_glass", 0, 0, false },
+    { "mouse", 0, 0, false },
+    { "mouse_offscreen", 0, 0, false },
+    { "mouse_onscreen", 0, 0, false },
+    { "multitouch", 0, 0, false },
+    { "pad", 0, 0, false },
+    { "pinch_zoom", 0, 0, false },
+    { "playback", 0, 0, false },
+    { "performance_overlay", 0, 0, false },
+    { "record", 0, 0, false },
+    { "rectangle", 0, 0, false },
+    { "rumble", 0, 0, false },
+    { "rumble_off", 0, 0, false },
+    { "zev_controlleroverlay_audiobutton_default", 28, 28, true },
+    { "zev_controlleroverlay_audiobutton_focused", 28, 28, true },
+    { "zev_controlleroverlay_audiobutton_off", 28, 28, true },
+    { "zev_controlleroverlay_audiobutton_pressed", 28, 28, true },
+    { "zev_controlleroverlay_audioknob", 0, 0, false },
+    { "zev_controlleroverlay_audiotrack", 0, 0, false },
+    { "zev_controlleroverlay_audiotrack_horizontal", 0, 0, false },
+    { "zev_controlleroverlay_bar", 100, 100, true },
+    { "zev_controlleroverlay_button_default", 60, 60, true },
+    { "zev_controlleroverlay_button_focused", 60, 60, true },
+    { "zev_controlleroverlay_button_pressed", 60, 60, true },
+    { "zev_controlleroverlay_fullscreen", 28, 28, true },
+    { "zev_controlleroverlay_iconcontroller_default", 0, 0, false },
+    { "zev_controlleroverlay_iconcontroller_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconcontrollermouse_default", 0, 0, false },
+    { "zev_controlleroverlay_iconcontrollermouse_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconkeyboard_default", 0, 0, false },
+    { "zev_controlleroverlay_iconkeyboard_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmousecontroller_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmousecontroller_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed1_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed1_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed2_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed2_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed3_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmousespeed3_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmovemouse_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmovemouse_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconmovemouseoff_default", 0, 0, false },
+    { "zev_controlleroverlay_iconmovemouseoff_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconpaste_default", 0, 0, false },
+    { "zev_controlleroverlay_iconpaste_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconplay_default", 0, 0, false },
+    { "zev_controlleroverlay_iconplay_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconpower_default", 0, 0, false },
+    { "zev_controlleroverlay_iconpower_focus", 0, 0, false },
+    { "zev_controlleroverlay_iconrecord_default", 0, 0, false },
+    { "zev_controlleroverlay_iconrecord_focus", 0, 0, false },
+    { "zev_controlleroverlay_keyboardbutton_default", 32, 32, true },
+    { "zev_controlleroverlay_keyboardbutton_focused", 32, 32, true },
+    { "zev_controlleroverlay_keyboardbutton_pressed", 32, 32, true },
+    { "zev_controlleroverlay_mic_off", 0, 0, false },
+    { "zev_controlleroverlay_mic_on", 0, 0, false },
+    { "zev_controlleroverlay_performance_overlay", 0, 0, true },
+    { "zev_controlleroverlay_powerbutton_default", 250, 40, true },
+    { "zev_controlleroverlay_powerbutton_focused", 250, 40, true },
+    { "zev_controlleroverlay_powerbutton_pressed", 250, 40, true },
+    { "zev_controlleroverlay_volume_off", 0, 0, false },
+    { "zev_controlleroverlay_volume_on", 0, 0, false },
+    { "zev_controlleroverlay_windowed", 28, 28, true },
+    { "square", 0, 0, false },
+    { "toast_background", 18, 18, true },
+    { "tooltip_background", 32, 32, true },
+    { "trackpad", 80, 80, true },
+    { "trackpad_sensitivity_high", 0, 0, false },
+    { "trackpad_sensitivity_low", 0, 0, false },
+    { "trackpad_sensitivity_normal", 0, 0, false },
+    { "kelvo_logo", 0, 0, false },
+    { "vertical_slider", 0, 0, false },
+    { "virtual_controller", 0, 0, false },
+    { "virtual_cursor", 0, 0, false },
+    { "virtual_trackpad", 0, 0, false },
+    { "warning_icon", 0, 0, false },
+};
+
+// Filled once, on first use, from the rows and the linked-in artwork; never changed after.
+struct GlyphTable_t {
+    OverlayGlyph_t m_rgGlyphs[k_nOverlayGlyphs];
+    GlyphTable_t()
+    {
+        for (int i = 0; i < k_nOverlayGlyphs; ++i) {
+            const GlyphRow_t &row = k_rgGlyphRows[i];
+            OverlayGlyph_t &glyph = m_rgGlyphs[i];
+            glyph.m_pszName = row.m_pszName;
+            glyph.m_Source.m_nWidth = row.m_nWidth;
+            glyph.m_Source.m_nHeight = row.m_nHeight;
+            glyph.m_Source.m_bNineGrid = row.m_bNineGrid;
+            if (!FindOverlayGlyphArtwork(row.m_pszName, &glyph.m_Source.m_pData, &glyph.m_Source.m_cubData)) {
+                glyph.m_Source.m_pData = nullptr;
+                glyph.m_Source.m_cubData = 0;
+            }
+        }
+    }
+};
+
+const GlyphTable_t &Table()
+{
+    static const GlyphTable_t s_Table;
+    return s_Table;
+}
 
 bool BNameEquals(const char *a, const char *b)
 {
@@ -174,7 +172,7 @@ const OverlayImageSource_t *FindOverlayGlyph(const char *pszName)
 {
     if (!pszName || !*pszName)
         return nullptr;
-    for (const OverlayGlyph_t &glyph : k_rgGlyphs)
+    for (const OverlayGlyph_t &glyph : Table().m_rgGlyphs)
         if (BNameEquals(glyph.m_pszName, pszName))
             return &glyph.m_Source;
     return nullptr;
@@ -182,5 +180,5 @@ const OverlayImageSource_t *FindOverlayGlyph(const char *pszName)
 
 const OverlayGlyph_t *GetOverlayGlyphTable()
 {
-    return k_rgGlyphs;
+    return Table().m_rgGlyphs;
 }

@@ -1,0 +1,344 @@
+// The SDL overlay renderer under Xvfb: tints, nine-grids, image sizes, renderer changes, RGBA
+// formats, the font cache (and its closing when the font store reloads); the SVG size rule.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "streaming/client/overlay/overlayrenderer.h"
+#include "tstdlib/langs.h"
+#include "xvfbfixture.h"
+
+// SDL's X11 start-up opens a session bus connection that libdbus keeps for the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
+namespace {
+
+class OverlayRenderer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(s_Xvfb.BStart()) << "Xvfb did not start: " << SDL_GetError(); }
+    static void TearDownTestSuite() { s_Xvfb.Stop(); }
+
+    void SetUp() override
+    {
+        BSetLocale(GetCurrentLocale(), "en_US");
+        m_pWindow = SDL_CreateWindow("overlay renderer", 0, 0, 320, 200, SDL_WINDOW_BORDERLESS);
+        ASSERT_TRUE(m_pWindow) << SDL_GetError();
+        m_pSDL = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_TRUE(m_pSDL) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        if (m_pSDL)
+            SDL_DestroyRenderer(m_pSDL);
+        if (m_pWindow)
+            SDL_DestroyWindow(m_pWindow);
+    }
+
+    void ClearBlack()
+    {
+        SDL_SetRenderDrawBlendMode(m_pSDL, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_pSDL, 0, 0, 0, 255);
+        SDL_RenderClear(m_pSDL);
+    }
+    // The window's pixels as R, G, B, A bytes.
+    std::vector<uint8> Read(SDL_Renderer *pSDL, int w, int h)
+    {
+        std::vector<uint8> px((size_t)w * h * 4);
+        EXPECT_EQ(SDL_RenderReadPixels(pSDL, nullptr, SDL_PIXELFORMAT_ABGR8888, px.data(), w * 4), 0) << SDL_GetError();
+        return px;
+    }
+    static const uint8 *At(const std::vector<uint8> &px, int w, int x, int y) { return &px[((size_t)y * w + x) * 4]; }
+    static int MaxRed(const std::vector<uint8> &px)
+    {
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            n = std::max(n, (int)px[i]);
+        return n;
+    }
+
+    static CXvfbSession s_Xvfb;
+    SDL_Window *m_pWindow = nullptr;
+    SDL_Renderer *m_pSDL = nullptr;
+};
+CXvfbSession OverlayRenderer::s_Xvfb;
+
+std::vector<uint8> Solid(int w, int h, uint8 r, uint8 g, uint8 b, uint8 a)
+{
+    std::vector<uint8> v((size_t)w * h * 4);
+    for (size_t i = 0; i < v.size(); i += 4) {
+        v[i] = r;
+        v[i + 1] = g;
+        v[i + 2] = b;
+        v[i + 3] = a;
+    }
+    return v;
+}
+
+TEST_F(OverlayRenderer, TextTintReadsAsTheColourByte)
+{
+    COverlayRenderer renderer;
+    renderer.SetRenderer(m_pSDL);
+    IOverlayImage *pText = renderer.CreateTextImage("HH", 48, 0, 0, 0);
+    ASSERT_NE(pText, nullptr);
+    EXPECT_GT(pText->GetWidth(), 0);
+    const struct {
+        float flTint;
+        int nExpected;
+    } cases[] = {{1.0f, 255}, {0.5f, 127}};
+    for (const auto &c : cases) {
+        ClearBlack();
+        renderer.DrawImage(pText, 10, 10, pText->GetWidth(), pText->GetHeight(), c.flTint, c.flTint, c.flTint, 1.0f);
+        EXPECT_EQ(MaxRed(Read(m_pSDL, 320, 200)), c.nExpected) << "tint " << c.flTint;
+    }
+    delete pText;
+}
+
+TEST_F(OverlayRenderer, NineGridKeepsEightPixelCorners)
+{
+    // A 32 x 32 picture: its four 8 x 8 corners red, green, blue and yellow, the rest grey.
+    std::vector<uint8> px = Solid(32, 32, 128, 128, 128, 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint8 *p = &px[((size_t)y * 32 + x) * 4];
+            bool bLeft = x < 8, bRight = x >= 24, bTop = y < 8, bBottom = y >= 24;
+            if (bTop && bLeft) { p[0] = 255; p[1] = 0; p[2] = 0; }
+            if (bTop && bRight) { p[0] = 0; p[1] = 255; p[2] = 0; }
+            if (bBottom && bRight) { p[0] = 0; p[1] = 0; p[2] = 255; }
+            if (bBottom && bLeft) { p[0] = 255; p[1] = 255; p[2] = 0; }
+        }
+    COverlayRenderer renderer;
+    renderer.SetRenderer(m_pSDL);
+    IOverlayImage *pImage = renderer.CreateImageFromRGBA(px.data(), 32, 32);
+    ASSERT_NE(pImage, nullptr);
+    ClearBlack();
+    renderer.DrawImage9Grid(pImage, 10, 20, 200, 80, 1, 1, 1, 1);
+    std::vector<uint8> out = Read(m_pSDL, 320, 200);
+    auto rgb = [&](int x, int y) {
+        const uint8 *p = At(out, 320, x, y);
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    const struct {
+        int x, y, nRGB;
+    } probes[] = {
+        {10, 20, 0xFF0000}, {17, 27, 0xFF0000}, {18, 20, 0x808080}, {10, 28, 0x808080},  // top left
+        {209, 20, 0x00FF00}, {202, 27, 0x00FF00}, {201, 20, 0x808080},                     // top right
+        {209, 99, 0x0000FF}, {202, 92, 0x0000FF}, {202, 91, 0x808080},                     // bottom right
+        {10, 99, 0xFFFF00}, {17, 92, 0xFFFF00}, {18, 99, 0x808080},                        // bottom left
+        {110, 60, 0x808080}, {210, 60, 0x000000}, {110, 100, 0x000000},                    // middle, outside
+    };
+    for (const auto &p : probes)
+        EXPECT_EQ(rgb(p.x, p.y), p.nRGB) << p.x << "," << p.y;
+    delete pImage;
+}
+
+TEST_F(OverlayRenderer, RasterImageReportsTheWantedSize)
+{
+    SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(pSurface, nullptr);
+    SDL_FillRect(pSurface, nullptr, 0xFF00FF00);
+    std::vector<uint8> png(65536);
+    SDL_RWops *pRW = SDL_RWFromMem(png.data(), (int)png.size());
+    ASSERT_EQ(IMG_SavePNG_RW(pSurface, pRW, 0), 0) << SDL_GetError();
+    png.resize((size_t)SDL_RWtell(pRW));
+    SDL_RWclose(pRW);
+    SDL_FreeSurface(pSurface);
+
+    COverlayRenderer renderer;
+    IOverlayImage *pImage = renderer.LoadImage(png.data(), png.size(), 64, 0);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->GetWidth(), 64);
+    EXPECT_EQ(pImage->GetHeight(), 16);
+    EXPECT_EQ(static_cast<COverlayImage *>(pImage)->GetSurface()->w, 32);
+    delete pImage;
+    EXPECT_EQ(renderer.LoadImage("not an image", 12, 0, 0), nullptr);
+}
+
+TEST_F(OverlayRenderer, ImagesDrawOnlyWithARendererAndSurviveRendererChanges)
+{
+    std::vector<uint8> px = Solid(16, 16, 255, 255, 255, 255);
+    COverlayRenderer renderer;
+    IOverlayImage *pImage = renderer.CreateImageFromRGBA(px.data(), 16, 16);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(renderer.GetWidth(), 0);
+    EXPECT_EQ(renderer.GetHeight(), 0);
+    ClearBlack();
+    renderer.DrawImage(pImage, 0, 0, 16, 16, 1, 1, 1, 1);
+    renderer.FillRect(20, 0, 16, 16, 1, 1, 1, 1);
+    EXPECT_EQ(MaxRed(Read(m_pSDL, 320, 200)), 0) << "drawn without a renderer";
+
+    renderer.SetRenderer(m_pSDL);
+    EXPECT_EQ(renderer.GetWidth(), 320);
+    EXPECT_EQ(renderer.GetHeight(), 200);
+    ClearBlack();
+    renderer.DrawImage(pImage, 0, 0, 16, 16, 1, 1, 1, 1);
+    EXPECT_EQ(At(Read(m_pSDL, 320, 200), 320, 8, 8)[0], 255);
+
+    // A second SDL renderer: the same image draws there, rebuilt from its kept pixels.
+    SDL_Window *pWindow2 = SDL_CreateWindow("second", 0, 0, 100, 60, SDL_WINDOW_BORDERLESS);
+    ASSERT_TRUE(pWindow2);
+    SDL_Renderer *pSDL2 = SDL_CreateRenderer(pWindow2, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_TRUE(pSDL2);
+    renderer.SetRenderer(pSDL2);
+    EXPECT_EQ(renderer.GetWidth(), 100);
+    SDL_SetRenderDrawColor(pSDL2, 0, 0, 0, 255);
+    SDL_RenderClear(pSDL2);
+    renderer.DrawImage(pImage, 40, 20, 16, 16, 1, 1, 1, 1);
+    std::vector<uint8> out = Read(pSDL2, 100, 60);
+    EXPECT_EQ(At(out, 100, 48, 28)[0], 255);
+    EXPECT_EQ(At(out, 100, 8, 8)[0], 0);
+    renderer.SetRenderer(nullptr);
+    SDL_DestroyRenderer(pSDL2);
+    SDL_DestroyWindow(pWindow2);
+    delete pImage;
+    EXPECT_EQ(renderer.GetImageCount(), 0);
+}
+
+TEST_F(OverlayRenderer, RGBAFormatFollowsTheAlphaBytes)
+{
+    COverlayRenderer renderer;
+    std::vector<uint8> px = Solid(4, 3, 10, 20, 30, 255);
+    IOverlayImage *pOpaque = renderer.CreateImageFromRGBA(px.data(), 4, 3);
+    px[7 * 4 + 3] = 254;
+    IOverlayImage *pAlpha = renderer.CreateImageFromRGBA(px.data(), 4, 3);
+    ASSERT_TRUE(pOpaque && pAlpha);
+    EXPECT_EQ(static_cast<COverlayImage *>(pOpaque)->GetSurface()->format->format, (Uint32)SDL_PIXELFORMAT_XBGR8888);
+    EXPECT_EQ(static_cast<COverlayImage *>(pAlpha)->GetSurface()->format->format, (Uint32)SDL_PIXELFORMAT_ABGR8888);
+    // The image owns a copy: the caller's buffer may go at once.
+    px.assign(px.size(), 0);
+    EXPECT_EQ(((uint8 *)static_cast<COverlayImage *>(pAlpha)->GetSurface()->pixels)[0], 10);
+    EXPECT_NE(pOpaque->GetID(), pAlpha->GetID());
+    EXPECT_EQ(renderer.FindImage(pAlpha->GetID()), pAlpha);
+    delete pOpaque;
+    delete pAlpha;
+}
+
+TEST_F(OverlayRenderer, FontCacheKeysBySizeAndBold)
+{
+    COverlayRenderer renderer;
+    renderer.SetRenderer(m_pSDL);
+    IOverlayImage *p0 = renderer.CreateTextImage("Regular", 24, 0, 0, 0);
+    IOverlayImage *p2 = renderer.CreateTextImage("Style two", 24, 0, 2, 0);
+    EXPECT_EQ(renderer.GetFontCountForTesting(), 1);
+    EXPECT_TRUE(renderer.BHasFontForTesting("24"));
+    IOverlayImage *p1 = renderer.CreateTextImage("Bold", 24, 0, 1, 0);
+    EXPECT_EQ(renderer.GetFontCountForTesting(), 2);
+    EXPECT_TRUE(renderer.BHasFontForTesting("24:BOLD"));
+    IOverlayImage *pWrapped = renderer.CreateTextImage("a text long enough to wrap onto lines", 24, 120, 1, 1);
+    ASSERT_TRUE(p0 && p1 && p2 && pWrapped);
+    EXPECT_LE(pWrapped->GetWidth(), 120);
+    EXPECT_GT(pWrapped->GetHeight(), p1->GetHeight());
+    delete p0;
+    delete p1;
+    delete p2;
+    delete pWrapped;
+}
+
+TEST_F(OverlayRenderer, CachedFontsCloseWhenTheFontStoreReloads)
+{
+    COverlayRenderer renderer;
+    renderer.SetRenderer(m_pSDL);
+    IOverlayImage *pA = renderer.CreateTextImage("before", 20, 0, 0, 0);
+    ASSERT_NE(pA, nullptr);
+    EXPECT_EQ(renderer.GetFontCountForTesting(), 1);
+    // The start-up font download empties the store and loads another family.
+    ResetInternalFontCache();
+    BSetLocale(GetCurrentLocale(), "ru_RU");
+    IOverlayImage *pB = renderer.CreateTextImage("после", 30, 0, 0, 0);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_FALSE(renderer.BHasFontForTesting("20")) << "a font over the old store data stayed open";
+    EXPECT_EQ(renderer.GetFontCountForTesting(), 1);
+    IOverlayImage *pC = renderer.CreateTextImage("again", 20, 0, 0, 0);
+    ASSERT_NE(pC, nullptr);
+    EXPECT_EQ(renderer.GetFontCountForTesting(), 2);
+    BSetLocale(GetCurrentLocale(), "en_US");
+    delete pA;
+    delete pB;
+    delete pC;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string SVGOfSize(const char *pszW, const char *pszH)
+{
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"") + pszW + "\" height=\"" + pszH +
+           "\"><rect width=\"100%\" height=\"100%\" fill=\"#ff0000\"/></svg>";
+}
+
+TEST(OverlaySVG, SizeRule)
+{
+    const struct {
+        const char *pszW, *pszH;
+        int nWantW, nWantH;
+        int nExpectW, nExpectH; // 0 x 0: no surface
+    } cases[] = {
+        {"100", "50", 40, 40, 80, 40},
+        {"26.496", "26.497", 48, 48, 48, 49},
+        {"100", "50", 0, 0, 100, 50},        // own size
+        {"100", "50", 20, 0, 20, 10},
+        {"0", "50", 40, 40, 0, 0},           // no area
+        {"100", "50", 20000, 20000, 0, 0},   // beyond the side limit
+    };
+    CSVGRasterizer rasterizer;
+    for (const auto &c : cases) {
+        std::string svg = SVGOfSize(c.pszW, c.pszH);
+        SDL_Surface *p = rasterizer.CreateSurface(svg.data(), (uint32)svg.size(), c.nWantW, c.nWantH);
+        if (c.nExpectW == 0) {
+            EXPECT_EQ(p, nullptr) << c.pszW << "x" << c.pszH;
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << c.pszW << "x" << c.pszH;
+        EXPECT_EQ(p->w, c.nExpectW) << c.pszW << "x" << c.pszH << " at " << c.nWantW << "x" << c.nWantH;
+        EXPECT_EQ(p->h, c.nExpectH) << c.pszW << "x" << c.pszH << " at " << c.nWantW << "x" << c.nWantH;
+        EXPECT_EQ(p->format->format, (Uint32)SDL_PIXELFORMAT_ABGR8888);
+        const uint8 *px = (const uint8 *)p->pixels;
+        EXPECT_EQ(px[0], 255);
+        EXPECT_EQ(px[3], 255);
+        SDL_FreeSurface(p);
+    }
+    EXPECT_EQ(rasterizer.CreateSurface("<svg", 4, 10, 10), nullptr);
+}
+
+TEST(OverlaySVG, DataWithoutNULParsesTheSame)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                            "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"#3080ff\" fill-opacity=\"0.5\"/></svg>";
+    // An exact-size heap copy, so that reading one byte past the end is caught.
+    std::unique_ptr<char[]> pExact(new char[svg.size()]);
+    memcpy(pExact.get(), svg.data(), svg.size());
+    CSVGRasterizer rasterizer;
+    SDL_Surface *pA = rasterizer.CreateSurface(svg.c_str(), (uint32)svg.size(), 40, 40);
+    SDL_Surface *pB = rasterizer.CreateSurface(pExact.get(), (uint32)svg.size(), 40, 40);
+    ASSERT_TRUE(pA && pB);
+    ASSERT_EQ(pA->w, pB->w);
+    EXPECT_EQ(memcmp(pA->pixels, pB->pixels, (size_t)pA->pitch * pA->h), 0);
+    // Colour un-premultiplied: the half-transparent disc keeps its colour.
+    const uint8 *pMid = (const uint8 *)pA->pixels + 20 * pA->pitch + 20 * 4;
+    EXPECT_NEAR(pMid[0], 0x30, 2);
+    EXPECT_NEAR(pMid[1], 0x80, 2);
+    EXPECT_EQ(pMid[2], 0xff);
+    EXPECT_NEAR(pMid[3], 128, 1);
+    SDL_FreeSurface(pA);
+    SDL_FreeSurface(pB);
+}
+
+TEST(OverlaySVG, LoadImageReportsTheRasterisedSize)
+{
+    COverlayRenderer renderer;
+    std::string svg = SVGOfSize("100", "50");
+    IOverlayImage *p = renderer.LoadImage(svg.data(), svg.size(), 40, 40);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetWidth(), 80);
+    EXPECT_EQ(p->GetHeight(), 40);
+    delete p;
+}
+
+} // namespace
