@@ -50,7 +50,7 @@ bool BLoadPackage()
         plain.resize(enc.size() ? enc.size() : 1);
         uint32 cubPlain = (uint32)enc.size();
         if (!CCrypto::AESCBCDecrypt((const uint8 *)enc.data(), (uint32)enc.size(), plain.data(), &cubPlain,
-                                    k_rgubUIFontPackageKey, k_cubUIFontPackageKey)) {
+                                    GetUIFontPackageKey(), k_cubUIFontPackageKey)) {
             LogMessage("Couldn't extract internal font %d\n", i);
             return false;
         }

@@ -9,6 +9,10 @@
 // the fonts from being lifted out of the binary as plain files; it protects no user data.
 constexpr uint32 k_cubUIFontPackageKey = 32;
 extern const uint8 k_rgubUIFontPackageKey[k_cubUIFontPackageKey];
+// The key used to open the package: a setting whose default is the key above (a build that
+// packs with another key sets it before the first font load).
+void SetUIFontPackageKey(const uint8 (&rgubKey)[k_cubUIFontPackageKey]);
+const uint8 *GetUIFontPackageKey();
 
 // The package's file name for each style and what the packer names the faces it packs.
 constexpr const char *k_pszUIFontPackageRegularName = "RarezeSans-Medium.otf";
