@@ -29,7 +29,7 @@ public:
 	virtual void OnRemoteClientOffline(uint64 ulRemoteClientID) = 0;
 
 protected:
-	~IRemoteClientSessionDelegate() = default;
+	virtual ~IRemoteClientSessionDelegate() = default;
 };
 
 class IRemoteClientSession
