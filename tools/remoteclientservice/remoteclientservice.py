@@ -37,6 +37,7 @@ args = ap.parse_args()
 sys.path.insert(0, args.proto_dir)
 import kelvomessages_remoteclient_discovery_pb2 as disc  # noqa: E402
 import kelvomessages_remoteclient_service_messages_pb2 as svc  # noqa: E402
+import kelvomessages_farcast_pb2 as farcast  # noqa: E402
 import websockets  # noqa: E402
 from google.protobuf import text_format  # noqa: E402
 
@@ -56,7 +57,8 @@ def describe(msg):
     member = msg.WhichOneof("Message") or "none"
     inner = getattr(msg, member) if member != "none" else None
     text = text_format.MessageToString(inner, as_one_line=True) if inner is not None else ""
-    res = (" result=%d" % msg.result) if msg.HasField("result") else ""
+    has_result = "result" in msg.DESCRIPTOR.fields_by_name and msg.HasField("result")
+    res = (" result=%d" % msg.result) if has_result else ""
     return "%s%s {%s}" % (member, res, text)
 
 
@@ -219,8 +221,13 @@ def handle_signal(ws, payload):
     log("transport signal from client id %d: hmac %s" % (header.client_id, "ok" if good else "bad"))
     if not good:
         return
+    # The answer: each qrn blob of the signal with "answer:" in front, signed with the same key.
+    inner = farcast.CTransportSignalMsg()
+    inner.ParseFromString(signal.payload)
+    answer_msg = farcast.CTransportSignalMsg(qrn=[b"answer:" + q for q in inner.qrn])
+    payload = answer_msg.SerializeToString()
     reply = disc.CMsgRemoteDeviceStreamTransportSignal(
-        payload=signal.payload, token=hmac.new(key, signal.payload, hashlib.sha256).digest())
+        payload=payload, token=hmac.new(key, payload, hashlib.sha256).digest())
     msg = svc.CCMRemoteClient_ServerMessage(result=1)
     msg.reply_packet.payload.append(frame(args.host_client_id, MSG_SIGNAL, reply.SerializeToString()))
     asyncio.ensure_future(send(ws, msg))
