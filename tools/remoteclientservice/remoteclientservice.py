@@ -21,6 +21,9 @@
 #   junk                 send every session bytes that do not parse
 #   fragments N          send every session a reply_packet of one N-byte payload, in fragments
 #   offline ID           send every session an offline notification for client id ID
+#   pin N                the user typed PIN N into the host: the pairing request kept for that
+#                        PIN goes to the demo host as an authorization request, its answers come
+#                        back to that session
 import argparse, asyncio, hashlib, hmac, http.server, os, ssl, struct, sys, threading, time
 
 ap = argparse.ArgumentParser()
@@ -42,7 +45,7 @@ import websockets  # noqa: E402
 from google.protobuf import text_format  # noqa: E402
 
 MAGIC = (0xFFFFFFFF, 0xA05F4C21)
-MSG_DISCOVERY, MSG_STATUS, MSG_OFFLINE, MSG_SIGNAL = 0, 1, 2, 12
+MSG_DISCOVERY, MSG_STATUS, MSG_OFFLINE, MSG_AUTH_REQUEST, MSG_SIGNAL = 0, 1, 2, 3, 12
 
 log_lock = threading.Lock()
 log_file = open(args.log, "a", buffering=1)
@@ -142,7 +145,7 @@ def answer(member):
 
 async def relay_to_clients(payload, account=None):
     for ws, s in list(sessions.items()):
-        if account is None or account in s["registered"] or account in s["addressed"]:
+        if account is None or account in s["registered"] or account in s["addressed"] or s["pairing_sent"]:
             msg = svc.CCMRemoteClient_ServerMessage(result=1)
             msg.reply_packet.payload.append(payload)
             await send(ws, msg)
@@ -239,7 +242,8 @@ async def client(ws, path):
     if path != "/farcast/":
         await ws.close()
         return
-    sessions[ws] = {"id": 0, "registered": set(), "addressed": set(), "pairing": None}
+    sessions[ws] = {"id": 0, "registered": set(), "addressed": set(), "pairing": None, "pin": None,
+                    "device_id": 0, "pairing_sent": False}
     try:
         async for data in ws:
             msg = svc.CCMRemoteClient_ClientMessage()
@@ -264,10 +268,12 @@ async def client(ws, path):
                 await send(ws, reply)
             elif member == "start_pairing_request":
                 reply = answer("start_pairing_response")
-                reply.start_pairing_response.pin = 10000 + next_session[0] % 90000
+                s["pin"] = 10000 + (s["id"] * 7919) % 90000
+                reply.start_pairing_response.pin = s["pin"]
                 await send(ws, reply)
             elif member == "set_pairing_info_request":
                 s["pairing"] = msg.set_pairing_info_request.request
+                s["device_id"] = msg.set_pairing_info_request.device_id
                 await send(ws, answer("set_pairing_info_response"))
             elif member == "cancel_pairing_request":
                 s["pairing"] = None
@@ -329,6 +335,15 @@ class Control(asyncio.DatagramProtocol):
                 asyncio.ensure_future(ws.send(pieces))
         elif cmd == "offline":
             asyncio.ensure_future(send_offline(int(arg)))
+        elif cmd == "pin":
+            for s in sessions.values():
+                if s["pin"] == int(arg) and s["pairing"] is not None:
+                    log("pairing request for PIN %s to the host" % arg)
+                    s["pairing_sent"] = True
+                    host_link.send_to_host(frame(s["device_id"], MSG_AUTH_REQUEST, s["pairing"]))
+                    break
+            else:
+                log("no pairing request for PIN %s" % arg)
 
 
 async def main():

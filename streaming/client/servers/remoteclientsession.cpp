@@ -399,13 +399,20 @@ void CRemoteClientSession::StartPairing()
 
 void CRemoteClientSession::SetPairingInfo(uint64 ulDeviceID, const CMsgRemoteDeviceAuthorizationRequest &request)
 {
+	std::string strRequest = request.SerializePartialAsString();
+	SetPairingInfo(ulDeviceID, strRequest.data(), (uint32)strRequest.size());
+}
+
+void CRemoteClientSession::SetPairingInfo(uint64 ulDeviceID, const void *pRequest, uint32 cubRequest)
+{
 	if (m_eState != k_ESessionStateConnected)
 		return;
 	CCMRemoteClient_ClientMessage msg;
-	CRemoteClient_SetPairingInfo_Request *pRequest = msg.mutable_set_pairing_info_request();
-	pRequest->set_session_id(m_ulSessionID);
-	pRequest->set_device_id(ulDeviceID);
-	pRequest->set_request(request.SerializePartialAsString());
+	CRemoteClient_SetPairingInfo_Request *pInfo = msg.mutable_set_pairing_info_request();
+	pInfo->set_session_id(m_ulSessionID);
+	pInfo->set_device_id(ulDeviceID);
+	if (pRequest && cubRequest)
+		pInfo->set_request(pRequest, cubRequest);
 	SendMessage(msg);
 }
 

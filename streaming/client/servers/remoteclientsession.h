@@ -55,11 +55,13 @@ public:
 	ESessionState GetSessionState() const { return m_eState; }
 	int GetState() const override { return (int)m_eState; }
 	uint64 GetSessionID() const override { return m_ulSessionID; }
-	int GetUniverse() const { return m_eUniverse; }
+	int GetUniverse() const override { return m_eUniverse; }
 
-	void StartPairing();
+	void StartPairing() override;
 	void SetPairingInfo(uint64 ulDeviceID, const CMsgRemoteDeviceAuthorizationRequest &request);
-	void CancelPairing();
+	// The same with the authorization request already serialised.
+	void SetPairingInfo(uint64 ulDeviceID, const void *pRequest, uint32 cubRequest) override;
+	void CancelPairing() override;
 	void RegisterStatusUpdate(uint64 ulKelvoID, uint64 ulDeviceID) override;
 	void UnregisterStatusUpdate(uint64 ulKelvoID);
 	void SendRemotePacket(uint64 ulKelvoID, const void *pData, uint32 cubData) override;

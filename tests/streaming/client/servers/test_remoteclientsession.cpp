@@ -374,6 +374,7 @@ TEST_F(RemoteClientSessionTest, CallsOutsideTheSessionSendNothing)
 		m_pSession->SendRemotePacket(k_ulUniverse1Account, "abc", 3);
 		m_pSession->StartPairing();
 		m_pSession->SetPairingInfo(5, request);
+		m_pSession->SetPairingInfo(5, "r", 1);
 		m_pSession->CancelPairing();
 		m_pSession->RegisterStatusUpdate(k_ulUniverse1Account, 5);
 		m_pSession->UnregisterStatusUpdate(k_ulUniverse1Account);
