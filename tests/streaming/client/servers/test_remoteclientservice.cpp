@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -419,6 +420,37 @@ TEST_F(RemoteClientSessionLive, DirectoryWithoutEndpointsWaits)
 	StartSession();
 	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 4; })) << ServiceLog();
 	EXPECT_EQ(m_log.Count("Connecting to"), 0);
+}
+
+// A discovery request sent as a remote packet reaches the demo host as a UDP datagram; its status
+// answer comes back as a reply packet.
+TEST_F(RemoteClientSessionLive, RemotePacketReachesHostAndAnswerComesBack)
+{
+	StartHost();
+	StartService();
+	StartSession();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 5; })) << ServiceLog();
+	m_sessionDelegate.m_vecEvents.clear();
+	CMsgRemoteClientBroadcastDiscovery request;
+	request.set_seq_num(41);
+	request.add_client_ids(k_ulHostClientID);
+	const std::string strFrame = TestFrame(0x0102030405060708ull, 0, request.SerializeAsString());
+	m_pSession->SendRemotePacket(k_ulHostAccount, strFrame.data(), (uint32)strFrame.size());
+	ASSERT_TRUE(BPumpSessionUntil([&] { return !m_sessionDelegate.m_vecEvents.empty(); })) << ServiceLog();
+	EXPECT_EQ(CountText(ServiceLog(), "remote packet type 0 device_token unset"), 1);
+
+	// The answer is the host's status frame, as the host sent it.
+	const std::string &strEvent = m_sessionDelegate.m_vecEvents[0];
+	ASSERT_EQ(strEvent.rfind("packet ", 0), 0u) << strEvent;
+	const std::string strPacket = strEvent.substr(7);
+	ASSERT_GT(strPacket.size(), 12u);
+	uint32 cubHeader = 0;
+	memcpy(&cubHeader, strPacket.data() + 8, 4);
+	ASSERT_LE(12 + cubHeader, strPacket.size());
+	CMsgRemoteClientBroadcastHeader header;
+	ASSERT_TRUE(header.ParseFromString(strPacket.substr(12, cubHeader)));
+	EXPECT_EQ(header.client_id(), k_ulHostClientID);
+	EXPECT_EQ(header.msg_type(), k_ERemoteClientBroadcastMsgStatus);
 }
 
 TEST_F(RemoteClientServiceTest, TransportSignalReachesServiceAndSignedReplyComesBack)
