@@ -26,6 +26,9 @@
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
 #include "streaming/client/servers/servermanager.h"
+#include "common/web/webrequest.h"
+#include "common/web/webrequestmanager.h"
+#include "streaming/client/servers/remoteclientsession.h"
 
 namespace
 {
@@ -37,6 +40,8 @@ class CHostPrinter : public IServerManagerDelegate
 public:
 	explicit CHostPrinter(CServerManager *pManager) : m_pManager(pManager) {}
 
+	void OnRemoteClientServiceConnected() override { printf("klhosts: remote-client service connected\n"), fflush(stdout); }
+	void OnRemoteClientServiceDisconnected() override { printf("klhosts: remote-client service lost\n"), fflush(stdout); }
 	void OnServerUpdated(uint64 ulClientID) override { Print(m_seen.insert(ulClientID).second ? "added" : "updated", ulClientID); }
 	void OnServerRemoved(uint64 ulClientID) override
 	{
@@ -69,6 +74,8 @@ private:
 int Usage()
 {
 	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n"
+	                "       [--service HOST:PORT [--service-ca PEMFILE]] [--no-lan]\n"
+	                "  --service: reach hosts through the remote-client service whose directory is at HOST:PORT\n"
 	                "       klhosts art [options] ID...\n");
 	return 2;
 }
@@ -86,10 +93,22 @@ int main(int argc, char **argv)
 	double flSeconds = 0;
 	std::string sPrefs;
 	std::vector<uint64> vecKnown;
+	// Remote-client service options.
+	std::string sService, sServiceCA;
+	bool bLAN = true;
 	for (int i = 2; i < argc; ++i) {
+		if (!strcmp(argv[i], "--no-lan")) {
+			bLAN = false;
+			continue;
+		}
 		if (i + 1 >= argc)
 			return Usage();
 		char *pEnd = nullptr;
+		if (!strcmp(argv[i], "--service") || !strcmp(argv[i], "--service-ca")) {
+			(!strcmp(argv[i], "--service") ? sService : sServiceCA) = argv[i + 1];
+			++i;
+			continue;
+		}
 		if (!strcmp(argv[i], "--seconds")) {
 			flSeconds = strtod(argv[++i], &pEnd);
 		} else if (!strcmp(argv[i], "--prefs")) {
@@ -116,6 +135,16 @@ int main(int argc, char **argv)
 	for (uint64 ulID : vecKnown)
 		manager.AddKnownServer(ulID);
 	manager.EnableFullDiscovery();
+	manager.SetLANDiscoveryEnabled(bLAN);
+	if (!sService.empty()) {
+		if (!BIsValidRemoteClientEndpoint(sService.c_str()))
+			return Usage();
+		SetWebAPIHost(k_EWebAPIHostPublic, sService.c_str());
+		if (!sServiceCA.empty())
+			SetWebRequestExtraCAFile(sServiceCA.c_str());
+		SetRemoteClientSessionFactory(CreateRemoteClientSession);
+	}
+	manager.SetRemoteClientServiceEnabled(!sService.empty());
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		return 1;

@@ -1,0 +1,117 @@
+// CRemoteClientSession: one websocket connection to the remote-client web service, the Internet
+// rendezvous through which this device reaches hosts outside its LAN.
+//
+// It fetches a connection-manager list from the web directory, opens "wss://ENDPOINT/farcast/" on
+// one endpoint after another, creates a service session and then carries pairing calls, status
+// registrations and discovery-format packets both ways. When nothing works it waits 10-30 s (the
+// kbase clock) and starts over. Every service event goes to one IRemoteClientSessionDelegate.
+//
+// Threads: the websocket's received-data completion runs on the web-request worker thread and only
+// appends to the received FIFO under m_mutex; everything else, every delegate call included,
+// happens on the thread that calls RunFrame.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/web/webrequest.h"
+#include "kbase/threadsync.h"
+#include "kbase/ktypes.h"
+#include "streaming/client/servers/remoteclientsessioninterface.h"
+#include "streaming/common/streamtransportclient.h"
+
+class CCMRemoteClient_ClientMessage;
+class CMsgRemoteDeviceAuthorizationRequest;
+
+class CRemoteClientSession : public IRemoteClientSession
+{
+public:
+	enum ESessionState
+	{
+		k_ESessionStateIdle = 0,
+		k_ESessionStateFetchingCMList = 1,
+		k_ESessionStateConnecting = 2,
+		k_ESessionStateCreatingSession = 3,
+		k_ESessionStateConnectionFailed = 4,
+		k_ESessionStateConnected = 5,
+	};
+
+	// Received websocket messages kept at most before the pump handles them; a message that would
+	// pass either bound is dropped with a log line (the service's own messages are small).
+	static constexpr size_t k_cMaxQueuedMessages = 1024;
+	static constexpr uint64 k_cubMaxQueuedBytes = 64ull * 1024 * 1024;
+
+	CRemoteClientSession(IRemoteClientSessionDelegate *pDelegate, int nUniverse, int nRealm);
+	~CRemoteClientSession() override;
+	CRemoteClientSession(const CRemoteClientSession &) = delete;
+	CRemoteClientSession &operator=(const CRemoteClientSession &) = delete;
+
+	bool BConnect() override;
+	void Disconnect() override;
+	void RunFrame() override;
+
+	ESessionState GetSessionState() const { return m_eState; }
+	int GetState() const override { return (int)m_eState; }
+	uint64 GetSessionID() const override { return m_ulSessionID; }
+	int GetUniverse() const override { return m_eUniverse; }
+
+	void StartPairing() override;
+	void SetPairingInfo(uint64 ulDeviceID, const CMsgRemoteDeviceAuthorizationRequest &request);
+	// The same with the authorization request already serialised.
+	void SetPairingInfo(uint64 ulDeviceID, const void *pRequest, uint32 cubRequest) override;
+	void CancelPairing() override;
+	void RegisterStatusUpdate(uint64 ulKelvoID, uint64 ulDeviceID) override;
+	void UnregisterStatusUpdate(uint64 ulKelvoID);
+	void SendRemotePacket(uint64 ulKelvoID, const void *pData, uint32 cubData) override;
+
+	// Where web requests come from (CreateWebRequest unless a test gives its own).
+	void SetWebRequestFactoryForTesting(std::function<IWebRequest *()> fnCreate) { m_fnCreateWebRequest = std::move(fnCreate); }
+	float GetRetryTimeForTesting() const { return m_flRetryTime; }
+	size_t GetQueuedEndpointCountForTesting();
+	size_t GetQueuedMessageCountForTesting();
+
+private:
+	void Think();
+	void FetchCMList();
+	void ParseCMList();
+	void StartConnectingWebSocket();
+	void RetryLater();
+	void CloseWebSocket();
+	void SendCreateSessionRequest();
+	void ReceiveMessages();
+	void HandleMessage(const std::string &strMessage);
+	void SendMessage(const CCMRemoteClient_ClientMessage &msg);
+	void OnWebSocketData(IWebRequest *pRequest);
+	IWebRequest *NewWebRequest();
+
+	IRemoteClientSessionDelegate *m_pDelegate;
+	uint64 m_ulSessionID = 0;
+	int32 m_eUniverse;
+	int32 m_eRealm;
+	ESessionState m_eState = k_ESessionStateIdle;
+	float m_flRetryTime = 0.0f;
+	bool m_bInRunFrame = false;
+	IWebRequest *m_pCMListRequest = nullptr;
+	std::deque<std::string> m_queueEndpoints;
+	IWebRequest *m_pWebSocket = nullptr;
+	CThreadMutex m_mutex;
+	std::deque<std::string> m_queueReceived;
+	uint64 m_cubQueuedReceived = 0;
+	std::function<IWebRequest *()> m_fnCreateWebRequest;
+};
+
+// True when pszEndpoint is host[:port] and nothing else: a name of letters, digits, '-' and '.',
+// an IPv4 address or a bracketed IPv6 address, and an optional port 1-65535.
+bool BIsValidRemoteClientEndpoint(const char *pszEndpoint);
+
+// Endpoints of a connection-manager list body in text order: every "endpoint":" up to the next
+// double quote, verbatim; an entry without its closing quote is skipped.
+std::vector<std::string> ParseRemoteClientCMListBody(const char *pszBody);
+
+// The factory the server manager is given (SetRemoteClientSessionFactory).
+IRemoteClientSession *CreateRemoteClientSession(IRemoteClientSessionDelegate *pDelegate, int nUniverse, int nRealm);
+
+// The stream client's transport signalling runs over its own session of the service.
+typedef CStreamTransportClientT<CRemoteClientSession, IRemoteClientSessionDelegate> CStreamTransportClient;

@@ -1,0 +1,475 @@
+// The remote-client session and the server manager against the stand-in service
+// (tools/remoteclientservice, python3 with protoc-made classes) and a demo host, all on
+// 127.0.0.1: the directory and wss with a test CA made here by openssl, registrations, relayed
+// statuses and offline, a lost socket, the server-message switches, a fragmented message, and a
+// transport signal whose HMAC the service checks.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/web/webrequestmanager.h"
+#include "streaming/client/servers/remoteclientsession.h"
+#include "streaming/client/servers/servermanager.h"
+#include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
+#include "tests/streaming/client/servers/servermanagertestutil.h"
+#include "tests/streaming/common/connection/testtransports.h"
+
+extern char **environ;
+
+namespace {
+
+const uint64 k_ulHostClientID = 0x4b4c52454d4f5445ull;
+const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000001ull;
+const uint64 k_ulOtherUniverseAccount = (2ull << 56) | 0x00100000000002ull;
+const char k_szSignalKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+std::string ReadFile(const std::string &strPath)
+{
+	std::ifstream in(strPath, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CountText(const std::string &strHaystack, const std::string &strNeedle)
+{
+	int n = 0;
+	for (size_t i = strHaystack.find(strNeedle); i != std::string::npos; i = strHaystack.find(strNeedle, i + 1))
+		++n;
+	return n;
+}
+
+bool BWaitReal(const std::function<bool()> &fnDone, int nMilliseconds)
+{
+	auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+	while (!fnDone()) {
+		if (std::chrono::steady_clock::now() > tEnd)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return true;
+}
+
+class CProcess
+{
+public:
+	CProcess(const std::vector<std::string> &vecArgs, const std::string &strOutput) : m_strOutput(strOutput)
+	{
+		std::vector<std::string> vecCopy = vecArgs;
+		std::vector<char *> vecArgv;
+		for (std::string &s : vecCopy)
+			vecArgv.push_back(s.data());
+		vecArgv.push_back(nullptr);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, m_strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+		if (posix_spawn(&m_pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) != 0)
+			m_pid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+	}
+	~CProcess() { End(); }
+	std::string Output() const { return ReadFile(m_strOutput); }
+	void End()
+	{
+		if (m_pid <= 0)
+			return;
+		kill(m_pid, SIGTERM);
+		int nStatus = 0;
+		for (int i = 0; i < 1000 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		if (waitpid(m_pid, &nStatus, WNOHANG) == 0) {
+			kill(m_pid, SIGKILL);
+			waitpid(m_pid, &nStatus, 0);
+		}
+		m_pid = -1;
+	}
+
+private:
+	pid_t m_pid = -1;
+	std::string m_strOutput;
+};
+
+int FreeUDPPort()
+{
+	int h = socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in sin{};
+	sin.sin_family = AF_INET;
+	sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t cb = sizeof(sin);
+	bind(h, (sockaddr *)&sin, sizeof(sin));
+	getsockname(h, (sockaddr *)&sin, &cb);
+	close(h);
+	return ntohs(sin.sin_port);
+}
+
+// A transport that has one signal to send and records the signals handed back.
+class CSignalTransport : public CTestTransportBase
+{
+public:
+	EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnecting; }
+	bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) override
+	{
+		if (m_vecOutgoing.empty())
+			return false;
+		pMsg->add_qrn(m_vecOutgoing.front());
+		m_vecOutgoing.erase(m_vecOutgoing.begin());
+		return true;
+	}
+	bool BHandleTransportSignal(const CTransportSignalMsg &msg) override
+	{
+		m_vecReceived.push_back(msg.qrn_size() ? msg.qrn(0) : std::string());
+		return true;
+	}
+	bool BNeedsSignaling() override { return true; }
+	CUtlString GetDescription() override { return CUtlString("signalled path"); }
+	bool WaitForPackets(int) override { return false; }
+	EStreamSendResult SendPacket(CStreamPacket *) override { return k_EStreamSendResultOK; }
+	EStreamReceiveResult ReceivePacket(CStreamPacket **) override { return k_EStreamReceiveResultNoPacket; }
+	uint16 GetBoundPort() override { return 0; }
+
+	std::vector<std::string> m_vecOutgoing, m_vecReceived;
+};
+
+class RemoteClientServiceTest : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		char szDir[] = "/tmp/kl_rcservice_XXXXXX";
+		ASSERT_NE(mkdtemp(szDir), nullptr);
+		s_strDir = szDir;
+		// A test CA and a server certificate it signs, for 127.0.0.1.
+		const std::string d = s_strDir;
+		std::string strCmd =
+		    "cd '" + d + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkTestCA "
+		    "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key "
+		    "-out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 -req -in server.csr "
+		    "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem";
+		ASSERT_EQ(system(("(" + strCmd + ") >/dev/null 2>&1").c_str()), 0);
+		SetWebRequestExtraCAFile((d + "/ca.pem").c_str());
+	}
+	static void TearDownTestSuite()
+	{
+		SetWebRequestExtraCAFile(nullptr);
+		SetWebAPIHost(k_EWebAPIHostPublic, "webapi.kelvo.invalid");
+		if (!s_strDir.empty())
+			system(("rm -rf '" + s_strDir + "'").c_str());
+	}
+
+	void SetUp() override
+	{
+		static int s_nTest = 0;
+		m_strTag = s_strDir + "/t" + std::to_string(++s_nTest);
+		m_strServiceLog = m_strTag + ".service.log";
+	}
+	void TearDown() override
+	{
+		m_pManager.reset();
+		m_pHost.reset();
+		m_pService.reset();
+	}
+
+	void StartHost()
+	{
+		m_nHostPort = FreeUDPPort();
+		m_pHost = std::make_unique<CProcess>(
+		    std::vector<std::string>{std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "127.0.0.1", "--key",
+		                             std::string(64, 'c'), "--discovery", "--discovery-port", std::to_string(m_nHostPort),
+		                             "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
+		                             std::to_string(k_ulHostAccount), "--discovery-name", "Far Host", "--discovery-log",
+		                             m_strTag + ".host.log"},
+		    m_strTag + ".host.out");
+		ASSERT_TRUE(BWaitReal([&] { return m_pHost->Output().find("answering discovery") != std::string::npos; }, 30000))
+		    << m_pHost->Output();
+	}
+
+	void StartService()
+	{
+		std::vector<std::string> vecArgs = {"/usr/bin/python3",
+		                                    std::string(KL_SOURCE_DIR) + "/tools/remoteclientservice/remoteclientservice.py",
+		                                    "--cert", s_strDir + "/server.pem", "--key", s_strDir + "/server.key",
+		                                    "--proto-dir", std::string(KL_BINARY_DIR) + "/tools/remoteclientservice/py",
+		                                    "--log", m_strServiceLog, "--host-client-id", std::to_string(k_ulHostClientID),
+		                                    "--host-kelvoid", std::to_string(k_ulHostAccount), "--signal-key",
+		                                    k_szSignalKeyHex};
+		if (m_nHostPort) {
+			vecArgs.push_back("--host-port");
+			vecArgs.push_back(std::to_string(m_nHostPort));
+		}
+		m_pService = std::make_unique<CProcess>(vecArgs, m_strTag + ".service.out");
+		std::string strLine;
+		ASSERT_TRUE(BWaitReal(
+		    [&] {
+			    strLine = m_pService->Output();
+			    return strLine.find("remoteclientservice https") != std::string::npos && strLine.find('\n') != std::string::npos;
+		    },
+		    30000))
+		    << strLine;
+		std::istringstream in(strLine.substr(strLine.find("remoteclientservice https")));
+		std::string a, b, c, d;
+		in >> a >> b >> m_nHTTPSPort >> c >> m_nWSSPort >> d >> m_nControlPort;
+		ASSERT_GT(m_nControlPort, 0) << strLine;
+		SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(m_nHTTPSPort)).c_str());
+	}
+
+	void Command(const std::string &strCommand)
+	{
+		int h = socket(AF_INET, SOCK_DGRAM, 0);
+		sockaddr_in sin{};
+		sin.sin_family = AF_INET;
+		sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		sin.sin_port = htons(uint16(m_nControlPort));
+		sendto(h, strCommand.data(), strCommand.size(), 0, (sockaddr *)&sin, sizeof(sin));
+		close(h);
+		// The command is applied once the service logged it.
+		ASSERT_TRUE(BWaitReal([&] { return ServiceLog().find("control " + strCommand) != std::string::npos; }, 10000));
+	}
+	std::string ServiceLog() const { return ReadFile(m_strServiceLog); }
+
+	// Pumps fnPump until fnDone holds (real time, generous bound).
+	static bool BPumpUntil(const std::function<void()> &fnPump, const std::function<bool()> &fnDone, int nMilliseconds = 30000)
+	{
+		return BWaitReal(
+		    [&] {
+			    fnPump();
+			    return fnDone();
+		    },
+		    nMilliseconds);
+	}
+
+	void StartManager()
+	{
+		m_prefs.Write("paired_kelvoid.txt", KnownServerIDToHex(k_ulHostAccount) + "\n" + KnownServerIDToHex(k_ulOtherUniverseAccount) + "\n");
+		SetRemoteClientSessionFactory(CreateRemoteClientSession);
+		m_pManager = std::make_unique<CServerManager>();
+		m_pManager->SetLANDiscoveryEnabled(false);
+		m_pManager->SetRemoteClientServiceEnabled(true);
+		m_pManager->AddDelegate(&m_delegate);
+		ASSERT_TRUE(m_pManager->BStart());
+	}
+	void PumpManager() { m_pManager->RunFrame(); }
+
+	static std::string s_strDir;
+	std::string m_strTag, m_strServiceLog;
+	int m_nHostPort = 0, m_nHTTPSPort = 0, m_nWSSPort = 0, m_nControlPort = 0;
+	std::unique_ptr<CProcess> m_pHost, m_pService;
+	CTempPrefs m_prefs;
+	CTestClock m_clock;
+	CRecordingDelegate m_delegate;
+	std::unique_ptr<CServerManager> m_pManager;
+};
+std::string RemoteClientServiceTest::s_strDir;
+
+TEST_F(RemoteClientServiceTest, ManagerConnectsRegistersAndFollowsRelayedHost)
+{
+	StartHost();
+	StartService();
+	StartManager();
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->BIsRemoteClientServiceConnected(); }))
+	    << ServiceLog();
+	EXPECT_EQ(m_delegate.Count("connected"), 1u);
+	const std::string strLog = ServiceLog();
+	EXPECT_EQ(CountText(strLog, "directory GET /IKelvoDirectory/GetCMListForConnect/v1/?cellid=0&cmtype=websockets"), 1);
+	EXPECT_EQ(CountText(strLog, "websocket open /farcast/"), 1);
+	EXPECT_EQ(CountText(strLog, "recv create_session_request"), 1);
+
+	// Only the account of the session's universe is registered; the status the service relays
+	// lists the demo host.
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->GetServers().count(k_ulHostClientID) != 0; }))
+	    << ServiceLog();
+	EXPECT_EQ(CountText(ServiceLog(), "registered account " + std::to_string(k_ulHostAccount)), 1);
+	EXPECT_EQ(CountText(ServiceLog(), "registered account " + std::to_string(k_ulOtherUniverseAccount)), 0);
+	EXPECT_EQ(m_pManager->GetServerInfo(k_ulHostClientID).m_strHostname, "Far Host");
+	EXPECT_GE(m_delegate.Count("updated " + std::to_string(k_ulHostClientID)), 1u);
+
+	// Heard only through the service, the host stays past 60 s of silence...
+	m_clock.Advance(70);
+	for (int i = 0; i < 20; ++i)
+		PumpManager();
+	EXPECT_EQ(m_pManager->GetServers().count(k_ulHostClientID), 1u);
+	EXPECT_EQ(m_delegate.Count("removed " + std::to_string(k_ulHostClientID)), 0u);
+
+	// ... until the service says it went offline.
+	m_pHost->End();
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->GetServers().count(k_ulHostClientID) == 0; }))
+	    << ServiceLog();
+	EXPECT_EQ(m_delegate.Count("removed " + std::to_string(k_ulHostClientID)), 1u);
+	EXPECT_GE(CountText(ServiceLog(), "send offline"), 1);
+	EXPECT_EQ(m_delegate.Count("disconnected"), 0u);
+}
+
+TEST_F(RemoteClientServiceTest, DroppedSocketDisconnectsOnceAndFetchesAgain)
+{
+	StartService();
+	StartManager();
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->BIsRemoteClientServiceConnected(); }))
+	    << ServiceLog();
+	Command("drop");
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_delegate.Count("disconnected") == 1; })) << ServiceLog();
+	// The new list fetch started in that same step.
+	EXPECT_EQ(m_pManager->GetRemoteClientSession()->GetState(), (int)CRemoteClientSession::k_ESessionStateFetchingCMList);
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_delegate.Count("connected") == 2; })) << ServiceLog();
+	EXPECT_EQ(m_delegate.Count("disconnected"), 1u);
+	EXPECT_EQ(CountText(ServiceLog(), "directory GET"), 2);
+	EXPECT_EQ(CountText(ServiceLog(), "recv create_session_request"), 2);
+}
+
+class RemoteClientSessionLive : public RemoteClientServiceTest
+{
+protected:
+	void StartSession()
+	{
+		m_pSession = std::make_unique<CRemoteClientSession>(&m_sessionDelegate, 1, 0);
+		ASSERT_TRUE(m_pSession->BConnect());
+	}
+	bool BPumpSessionUntil(const std::function<bool()> &fnDone, int nMilliseconds = 30000)
+	{
+		return BPumpUntil([&] { m_pSession->RunFrame(); }, fnDone, nMilliseconds);
+	}
+	void TearDown() override
+	{
+		m_pSession.reset();
+		RemoteClientServiceTest::TearDown();
+	}
+	CSessionLogCapture m_log;
+	CRecordingSessionDelegate m_sessionDelegate;
+	std::unique_ptr<CRemoteClientSession> m_pSession;
+};
+
+TEST_F(RemoteClientSessionLive, ServerMessageSwitches)
+{
+	StartService();
+	StartSession();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 5; })) << ServiceLog();
+	EXPECT_EQ(m_sessionDelegate.m_vecEvents, std::vector<std::string>{"connected"});
+	m_sessionDelegate.m_vecEvents.clear();
+
+	// A message of 100 KB in fragments arrives as one.
+	Command("fragments 100000");
+	ASSERT_TRUE(BPumpSessionUntil([&] { return !m_sessionDelegate.m_vecEvents.empty(); })) << ServiceLog();
+	ASSERT_EQ(m_sessionDelegate.m_vecEvents.size(), 1u);
+	const std::string &strEvent = m_sessionDelegate.m_vecEvents[0];
+	ASSERT_EQ(strEvent.size(), std::string("packet ").size() + 100000);
+	for (size_t i = 0; i < 100000; i += 997)
+		ASSERT_EQ((uint8)strEvent[7 + i], uint8((i * 7) % 251)) << i;
+	EXPECT_GE(CountText(ServiceLog(), "in 7 fragments"), 1);
+	m_sessionDelegate.m_vecEvents.clear();
+
+	// Junk and an empty oneof: a log line, nothing for the delegate.
+	Command("junk");
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_log.Count("Failed parsing message from CM") == 1; }));
+	Command("empty-oneof");
+	m_pSession->StartPairing();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return !m_sessionDelegate.m_vecEvents.empty(); }));
+	EXPECT_EQ(m_sessionDelegate.m_vecEvents.size(), 1u);
+	EXPECT_EQ(m_sessionDelegate.m_vecEvents[0].rfind("pin ", 0), 0u) << m_sessionDelegate.m_vecEvents[0];
+	m_sessionDelegate.m_vecEvents.clear();
+
+	// A result other than 1: the pairing call is refused.
+	Command("result 2");
+	m_pSession->StartPairing();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return !m_sessionDelegate.m_vecEvents.empty(); }));
+	EXPECT_EQ(m_sessionDelegate.m_vecEvents, std::vector<std::string>{"pairing failed"});
+	EXPECT_EQ(m_log.Count("StartPairing failed"), 1);
+	EXPECT_EQ(m_pSession->GetState(), 5);
+}
+
+TEST_F(RemoteClientSessionLive, RefusedCreateSessionWaitsAndDirectoryEndpointsAreTriedInOrder)
+{
+	StartService();
+	Command("refuse-create on");
+	// Two refused endpoints (nothing listens on the first), then the service.
+	const int nDeadPort = FreeUDPPort();
+	Command("list {\"endpoint\":\"127.0.0.1:" + std::to_string(nDeadPort) + "\"},{\"endpoint\":\"u@h\"},{\"endpoint\":\"127.0.0.1:{WSS}\"}");
+	StartSession();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 4; })) << ServiceLog();
+	EXPECT_EQ(m_log.Matching("Connecting to"),
+	          (std::vector<std::string>{"Connecting to wss://127.0.0.1:" + std::to_string(nDeadPort) + "/farcast/",
+	                                    "Connecting to wss://127.0.0.1:" + std::to_string(m_nWSSPort) + "/farcast/"}));
+	EXPECT_EQ(m_log.Count("Couldn't connect to Remote Client service"), 1);
+	EXPECT_EQ(m_log.Count("Ignoring Remote Client service endpoint"), 1);
+	EXPECT_TRUE(m_sessionDelegate.m_vecEvents.empty());
+
+	// The wait runs on the test clock; then a new list, and this time the service says yes.
+	Command("refuse-create off");
+	m_clock.Advance(30);
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 5; })) << ServiceLog();
+	EXPECT_EQ(CountText(ServiceLog(), "directory GET"), 2);
+}
+
+TEST_F(RemoteClientSessionLive, DirectoryWithoutEndpointsWaits)
+{
+	StartService();
+	Command("list-status 404");
+	StartSession();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 4; })) << ServiceLog();
+	EXPECT_EQ(m_log.Count("Connecting to"), 0);
+}
+
+// A discovery request sent as a remote packet reaches the demo host as a UDP datagram; its status
+// answer comes back as a reply packet.
+TEST_F(RemoteClientSessionLive, RemotePacketReachesHostAndAnswerComesBack)
+{
+	StartHost();
+	StartService();
+	StartSession();
+	ASSERT_TRUE(BPumpSessionUntil([&] { return m_pSession->GetState() == 5; })) << ServiceLog();
+	m_sessionDelegate.m_vecEvents.clear();
+	CMsgRemoteClientBroadcastDiscovery request;
+	request.set_seq_num(41);
+	request.add_client_ids(k_ulHostClientID);
+	const std::string strFrame = TestFrame(0x0102030405060708ull, 0, request.SerializeAsString());
+	m_pSession->SendRemotePacket(k_ulHostAccount, strFrame.data(), (uint32)strFrame.size());
+	ASSERT_TRUE(BPumpSessionUntil([&] { return !m_sessionDelegate.m_vecEvents.empty(); })) << ServiceLog();
+	EXPECT_EQ(CountText(ServiceLog(), "remote packet type 0 device_token unset"), 1);
+
+	// The answer is the host's status frame, as the host sent it.
+	const std::string &strEvent = m_sessionDelegate.m_vecEvents[0];
+	ASSERT_EQ(strEvent.rfind("packet ", 0), 0u) << strEvent;
+	const std::string strPacket = strEvent.substr(7);
+	ASSERT_GT(strPacket.size(), 12u);
+	uint32 cubHeader = 0;
+	memcpy(&cubHeader, strPacket.data() + 8, 4);
+	ASSERT_LE(12 + cubHeader, strPacket.size());
+	CMsgRemoteClientBroadcastHeader header;
+	ASSERT_TRUE(header.ParseFromString(strPacket.substr(12, cubHeader)));
+	EXPECT_EQ(header.client_id(), k_ulHostClientID);
+	EXPECT_EQ(header.msg_type(), k_ERemoteClientBroadcastMsgStatus);
+}
+
+TEST_F(RemoteClientServiceTest, TransportSignalReachesServiceAndSignedReplyComesBack)
+{
+	StartService();
+	std::vector<uint8> vecKey;
+	for (size_t i = 0; i + 1 < sizeof(k_szSignalKeyHex); i += 2)
+		vecKey.push_back((uint8)std::stoi(std::string(k_szSignalKeyHex + i, 2), nullptr, 16));
+	CSignalTransport *pTransport = new CSignalTransport; // one reference, ours
+	std::unique_ptr<CSignalTransport, void (*)(CSignalTransport *)> release(pTransport, [](CSignalTransport *p) { p->Release(); });
+	pTransport->m_vecOutgoing.push_back("offer-1");
+	{
+		CStreamTransportClient client(pTransport, 1, 0, k_ulHostAccount, vecKey.data(), (uint32)vecKey.size());
+		ASSERT_TRUE(BPumpUntil([&] { client.RunFrame(); }, [&] { return !pTransport->m_vecReceived.empty(); })) << ServiceLog();
+		EXPECT_EQ(pTransport->m_vecReceived, std::vector<std::string>{"answer:offer-1"});
+		EXPECT_EQ(CountText(ServiceLog(), "hmac ok"), 1);
+		EXPECT_EQ(CountText(ServiceLog(), "hmac bad"), 0);
+		EXPECT_EQ(client.GetPendingSignalCount(), 0u);
+	}
+}
+
+} // namespace
