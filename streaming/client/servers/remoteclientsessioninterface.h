@@ -46,6 +46,20 @@ public:
 	virtual void RegisterStatusUpdate(uint64 ulKelvoID, uint64 ulDeviceID) = 0;
 	// One discovery-format datagram for the hosts of an account.
 	virtual void SendRemotePacket(uint64 ulKelvoID, const void *pData, uint32 cubData) = 0;
+
+	// Internet pairing: the service hands out a PIN (OnPairingPIN) and passes the serialised
+	// authorization request on to the host the user types the PIN into. Sessions without pairing
+	// keep the defaults, which do nothing.
+	virtual void StartPairing() {}
+	virtual void CancelPairing() {}
+	virtual void SetPairingInfo(uint64 ulDeviceID, const void *pRequest, uint32 cubRequest)
+	{
+		(void)ulDeviceID;
+		(void)pRequest;
+		(void)cubRequest;
+	}
+	// The universe the service session lives in.
+	virtual int GetUniverse() const { return 1; }
 };
 
 // Makes the session of a server manager (universe, realm); null means no service.
