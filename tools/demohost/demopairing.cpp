@@ -256,6 +256,8 @@ bool BTakeDemoPairingOptions(std::vector<std::string> *pvecArgs, CDemoPairingOpt
 			pOptions->m_sStreamingPINFile = v;
 		else if (s == "--pairing-proof-file")
 			pOptions->m_sProofFile = v;
+		else if (s == "--pairing-grant-key-file")
+			pOptions->m_sGrantKeyFile = v;
 		else if (s == "--pairing-session-key-bytes" && (v == "16" || v == "32"))
 			pOptions->m_cubSessionKey = atoi(v.c_str());
 		else if (s == "--pairing-busy" && BParseInt(v, 0, 1000, &pOptions->m_nBusyRepeats))
@@ -286,7 +288,8 @@ const char *GetDemoPairingUsage()
 	       "  --pairing-proof-file PATH        \"proof\" or \"update\" in it asks the device for a proof\n"
 	       "  --pairing-session-key-bytes N    16 or 32 (default 32)\n"
 	       "  --pairing-busy N                 answer the first N streaming requests Busy\n"
-	       "  --pairing-result N               answer every streaming request with result N\n";
+	       "  --pairing-result N               answer every streaming request with result N\n"
+	       "  --pairing-grant-key-file PATH    write each granted session key there as hex (mode 0600)\n";
 }
 
 bool CDemoPairingHost::BInit(const CDemoPairingOptions &options, uint64 ulHostKelvoID, uint16 usStreamPort, Grant_t fnGrant,
@@ -332,7 +335,11 @@ bool CDemoPairingHost::BLoadKey(uint64 ulDeviceID, std::string *pKey) const
 
 bool CDemoPairingHost::BSaveKey(uint64 ulDeviceID, const std::string &sKey)
 {
-	const std::string sTarget = m_Options.m_sStoreFolder + "/" + Hex(LittleEndian64(ulDeviceID)) + ".key";
+	return BWritePrivate(m_Options.m_sStoreFolder + "/" + Hex(LittleEndian64(ulDeviceID)) + ".key", sKey);
+}
+
+bool CDemoPairingHost::BWritePrivate(const std::string &sTarget, const std::string &sKey)
+{
 	std::string sTemp = sTarget + ".XXXXXX";
 	const int fd = mkstemp(&sTemp[0]);
 	if (fd < 0)
@@ -503,6 +510,8 @@ void CDemoPairingHost::HandleStreamingRequest(uint64 ulDeviceID, const std::stri
 			response.set_transport(k_EStreamTransportUDP);
 			if (m_fnGrant)
 				m_fnGrant(std::vector<uint8>(sSession.begin(), sSession.end()));
+			if (!m_Options.m_sGrantKeyFile.empty())
+				BWritePrivate(m_Options.m_sGrantKeyFile, sSession);
 			m_sGrantBody = response.SerializeAsString();
 			Log("streaming", "granted " + std::to_string(sSession.size()) + " byte key");
 		}

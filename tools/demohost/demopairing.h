@@ -36,6 +36,7 @@ struct CDemoPairingOptions
 	std::string m_sEscrowKeyFile;     // PEM RSA private key: escrow mode
 	std::string m_sStreamingPINFile;  // when set, streaming needs this PIN
 	std::string m_sProofFile;         // words that ask for proofs
+	std::string m_sGrantKeyFile;      // for tests: the granted session key as hex (mode 0600)
 	int m_cubSessionKey = 32;
 	int m_nBusyRepeats = 0;           // the first N requests are answered Busy
 	int m_nStreamResult = -1;         // >= 0: every request answered with it
@@ -43,7 +44,7 @@ struct CDemoPairingOptions
 
 // Takes the --pairing options out of argv: --pairing, --pairing-store DIR, --pairing-pin-file
 // PATH, --pairing-escrow-key PATH, --pairing-streaming-pin-file PATH, --pairing-proof-file PATH,
-// --pairing-session-key-bytes 16|32, --pairing-busy N, --pairing-result N. False with a reason.
+// --pairing-session-key-bytes 16|32, --pairing-busy N, --pairing-result N, --pairing-grant-key-file PATH. False with a reason.
 bool BTakeDemoPairingOptions(std::vector<std::string> *pvecArgs, CDemoPairingOptions *pOptions, std::string *pError);
 const char *GetDemoPairingUsage();
 
@@ -69,6 +70,8 @@ private:
 	void HandleProofResponse(uint64 ulDeviceID, const std::string &sBody);
 	bool BLoadKey(uint64 ulDeviceID, std::string *pKey) const;
 	bool BSaveKey(uint64 ulDeviceID, const std::string &sKey);
+	// sKey as hex and a newline, mode 0600, by temporary name and rename.
+	static bool BWritePrivate(const std::string &sPath, const std::string &sKey);
 	void Log(const std::string &sEvent, const std::string &sDetail);
 
 	CDemoPairingOptions m_Options;
