@@ -3,7 +3,9 @@
 // exchange is played here.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -433,6 +435,43 @@ TEST_F(PairingWithUniverseKeys, DeviceTextLimitsAndUniverses)
 		EXPECT_TRUE(BDecryptTicket(request, iKey, &ticket)) << nUniverse;
 		EXPECT_FALSE(BDecryptTicket(request, iKey == 1 ? 2 : 1, &ticket)) << nUniverse;
 	}
+}
+
+// python's cryptography package reads the device token, the escrow ticket and the streaming PIN
+// the client made: the wire's AES-CBC and RSA-OAEP forms checked against a second implementation.
+TEST_F(PairingWithUniverseKeys, PythonDecryptsTheTokenTicketAndPIN)
+{
+	if (std::system("python3 -c 'import cryptography' >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "python3-cryptography is not installed";
+	ListHost();
+	const CMsgRemoteDeviceAuthorizationRequest request = StartPairing();
+	const std::string sScript = std::string(KL_SOURCE_DIR) + "/tests/streaming/client/servers/data/pairing_decrypt.py";
+	const std::string sKeyFile = s_sDir + "/pairing.key", sData = s_sDir + "/data";
+	int fd = open(sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	ASSERT_GE(fd, 0);
+	const std::string sKeyHex = HexText(CurrentKey()) + "\n";
+	ASSERT_EQ(write(fd, sKeyHex.data(), sKeyHex.size()), ssize_t(sKeyHex.size()));
+	close(fd);
+	auto python = [&](const std::string &sArgs, const std::string &sInput) {
+		std::ofstream(sData, std::ios::binary) << sInput;
+		return RunCommandOutput("python3 '" + sScript + "' " + sArgs + " '" + sData + "'");
+	};
+	EXPECT_EQ(python("aes '" + sKeyFile + "'", request.device_token()), HexText(LittleEndian64(k_ulDevice)) + "\n");
+	// The ticket, with the private key in PEM form.
+	ASSERT_EQ(std::system(("openssl pkey -inform DER -in '" + s_sDir + "/u1.der' -out '" + s_sDir + "/u1.pem'").c_str()), 0);
+	const std::string sTicketHex = python("rsa '" + s_sDir + "/u1.pem'", request.encrypted_request());
+	std::string sTicket;
+	for (size_t i = 0; i + 1 < sTicketHex.size(); i += 2)
+		sTicket.push_back(char(std::stoi(sTicketHex.substr(i, 2), nullptr, 16)));
+	CMsgRemoteDeviceAuthorizationRequest_CKeyEscrow_Ticket ticket;
+	ASSERT_TRUE(ticket.ParseFromString(sTicket));
+	EXPECT_EQ(ticket.password(), m_pManager->GetPairingPIN());
+	EXPECT_EQ(ticket.payload(), CurrentKey());
+	// A streaming PIN.
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+	m_pManager->StartStreaming(k_ulHost, "1357");
+	const auto vec = m_pManager->Sent<CMsgRemoteDeviceStreamingRequest>(k_ERemoteDeviceStreamingRequest);
+	EXPECT_EQ(python("aes '" + sKeyFile + "'", vec.back().pin()), HexText("1357") + "\n");
 }
 
 // ---- LAN pairing ----

@@ -163,7 +163,7 @@ protected:
 			"--address", "10.72.1.2", "--message-log", m_sWork + "stream.log", "--discovery", "--discovery-id", std::to_string(k_ulHost),
 			"--discovery-kelvoid", std::to_string(k_ulHostKelvo), "--discovery-ip", "10.72.1.2", "--discovery-log", m_sWork + "host.log",
 			"--pairing", "--pairing-store", m_sWork + "hostkeys", "--pairing-pin-file", m_sWork + "pin", "--pairing-grant-key-file",
-			m_sWork + "granted" };
+			m_sWork + "granted", "--pairing-proof-file", m_sWork + "proof" };
 		vecArgs.insert(vecArgs.end(), vecHostOptions.begin(), vecHostOptions.end());
 		m_pHost = std::make_unique<CChildProcess>(vecArgs, m_sWork + "host.out");
 		ASSERT_TRUE(BWaitReal([&] { return m_pHost->Output().find("answering discovery") != std::string::npos; }, 15000))
@@ -315,6 +315,14 @@ TEST_F(PairingInNamespaces, KeyExchangeThenStreamingAndTheNextRunWithoutPairing)
 	PairAndStream();
 	EXPECT_NE(ReadText(m_sWork + "host.log").find("pairing\tauthorization\tkey exchange"), std::string::npos);
 	EXPECT_NE(ReadText(m_sWork + "host.log").find("pairing\tconfirmed\t0"), std::string::npos) << ReadText(m_sWork + "host.log");
+	// The host asks for a proof with a key update: the answer checks out under the rotated key,
+	// both sides file it, and the next run is granted with it.
+	const std::string sKeyFile = m_prefs.Path() + PairingKeyFileName(k_ulHost, k_ulHostKelvo);
+	const std::string sBefore = ReadText(sKeyFile);
+	WritePrivate(m_sWork + "proof", "update\n");
+	ASSERT_TRUE(BPumpUntil([&] { return CountHostLines("pairing\tproof\tok updated") == 1; })) << ReadText(m_sWork + "host.log");
+	EXPECT_NE(ReadText(sKeyFile), sBefore);
+	EXPECT_EQ(ReadText(sKeyFile).size(), 65u);
 	StreamAgain();
 }
 
