@@ -8,7 +8,7 @@
 #include "kbase/platformtime.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
-#include "tools/demohost/demosilentplayer.h"
+#include "tools/klhosts/klhostsplayer.h"
 
 // Streams from the granted host for flSeconds in this process; 0 when the stream ran.
 int RunKlhostsStream(const std::vector<uint8> &key, const CIPAndPort &adr, double flSeconds, volatile sig_atomic_t *pbStop)
@@ -16,7 +16,7 @@ int RunKlhostsStream(const std::vector<uint8> &key, const CIPAndPort &adr, doubl
 	char szAddress[128];
 	adr.ToString(szAddress, sizeof(szAddress), false);
 	SetStreamSocketManagerThreaded(false);
-	SetStreamDecoderFactory(&DemoDecoderFactory);
+	SetStreamDecoderFactory(&CountingDecoderFactory);
 	int nResult = 1;
 	{
 		CStreamClient client;
@@ -36,9 +36,8 @@ int RunKlhostsStream(const std::vector<uint8> &key, const CIPAndPort &adr, doubl
 			bStreamed = bStreamed || client.GetSessionState() == k_ESessionStateStreaming;
 			if (GetTimeSeconds() >= flNextPrint) {
 				flNextPrint += 1;
-				CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
 				printf("klhosts: state %s, video frames received %llu\n", CStreamClient::GetSessionStateName(client.GetSessionState()),
-				       (unsigned long long)(pVideo ? pVideo->GetFramesSeen() : 0));
+				       (unsigned long long)CCountingDecoder::s_cVideoFrames.load());
 				fflush(stdout);
 			}
 		}

@@ -16,6 +16,9 @@
 
 namespace
 {
+// The longest challenge answered: its encryption goes back in one datagram.
+constexpr size_t k_cubMaxProofChallenge = 4096;
+
 int HexDigit(char ch)
 {
 	if (ch >= '0' && ch <= '9')
@@ -213,6 +216,11 @@ void CServerManager::HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClie
 		return;
 	}
 	LogMessage("Received authorization proof request, responding with encrypted challenge\n");
+	const std::string &sChallenge = msg.challenge();
+	if (sChallenge.size() > k_cubMaxProofChallenge || m_bufSecretKey.empty()) {
+		LogMessage("Can't connect, encryption failed\n");
+		return;
+	}
 	if (msg.update_secret() && !m_bSecretUpdated) {
 		AssertMsg(m_bufSecretKey.size() == k_cubSHA256Digest, "sizeof( digest ) == m_bufSecretKey.TellPut()");
 		std::vector<uint8> input(m_bufSecretKey);
@@ -224,11 +232,6 @@ void CServerManager::HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClie
 		m_bufSecretKey = std::move(newKey);
 		SavePairingKey(m_ulTargetClientID, m_ulTargetKelvoID, m_bufSecretKey);
 		m_bSecretUpdated = true;
-	}
-	const std::string &sChallenge = msg.challenge();
-	if (sChallenge.size() > 4096 || m_bufSecretKey.empty()) {
-		LogMessage("Can't connect, encryption failed\n");
-		return;
 	}
 	std::string sResponse(CCrypto::GetAESCBCEncryptedSize(uint32(sChallenge.size())) + k_nSymmetricIVSize, '\0');
 	uint32 cubResponse = uint32(sResponse.size());

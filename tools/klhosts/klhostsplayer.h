@@ -1,3 +1,13 @@
+// klhosts stream's player and decoder: the player shows nothing, the decoder drops what it is
+// given and counts the video frames, which klhosts prints.
+#pragma once
+
+#include <atomic>
+
+#include "streaming/client/session/istreamdecoder.h"
+#include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamclient.h"
+
 // A player that shows nothing and decoders that only count video: what a command-line client
 // needs to run a stream and print its figures (demostreamclient, klhosts stream).
 #pragma once
@@ -54,19 +64,23 @@ public:
     void OnControllerConfig(const CControllerConfigMsg &) override {}
 };
 
-// Audio is accepted and dropped; video is counted.
-class CDroppingDecoder : public IStreamDecoder
+class CCountingDecoder : public IStreamDecoder
 {
 public:
-    using IStreamDecoder::IStreamDecoder;
-    const char *GetName() const override { return "CDroppingDecoder"; }
-    void DecodePacket(const CStreamFrame &) override {}
+	CCountingDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo) : IStreamDecoder(pClient, pPlayer), m_bVideo(bVideo) {}
+	const char *GetName() const override { return "CCountingDecoder"; }
+	void DecodePacket(const CStreamFrame &) override
+	{
+		if (m_bVideo)
+			++s_cVideoFrames;
+	}
+	static inline std::atomic<uint64> s_cVideoFrames{ 0 };
+
+private:
+	bool m_bVideo;
 };
 
-inline IStreamDecoder *DemoDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
+inline IStreamDecoder *CountingDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
 {
-    if (bVideo)
-        return new CDemoVideoCounter(pClient, pPlayer);
-    return new CDroppingDecoder(pClient, pPlayer);
+	return new CCountingDecoder(pClient, pPlayer, bVideo);
 }
-
