@@ -1,5 +1,5 @@
 // klhosts stream's player and decoder: the player shows nothing, the decoder drops what it is
-// given and counts the video frames, which klhosts prints.
+// given and counts the video packets, which klhosts prints.
 #pragma once
 
 #include <atomic>

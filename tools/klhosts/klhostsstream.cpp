@@ -36,7 +36,7 @@ int RunKlhostsStream(const std::vector<uint8> &key, const CIPAndPort &adr, doubl
 			bStreamed = bStreamed || client.GetSessionState() == k_ESessionStateStreaming;
 			if (GetTimeSeconds() >= flNextPrint) {
 				flNextPrint += 1;
-				printf("klhosts: state %s, video frames received %llu\n", CStreamClient::GetSessionStateName(client.GetSessionState()),
+				printf("klhosts: state %s, video packets received %llu\n", CStreamClient::GetSessionStateName(client.GetSessionState()),
 				       (unsigned long long)CCountingDecoder::s_cVideoFrames.load());
 				fflush(stdout);
 			}
