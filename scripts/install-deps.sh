@@ -20,6 +20,8 @@ PACKAGES=(
   espeak-ng
   # test peers and infrastructure
   python3 python3-websockets openssh-client iproute2 iptables util-linux xvfb
+  # pairing: an independent decryption of device tokens, session keys and escrow tickets
+  python3-cryptography
   # player: windows, screenshots, pointer and key events, video accelerators and display planes
   xdotool imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
   libwayland-dev libudev-dev

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "tools/demohost/demopairing.h"
 
 namespace
 {
@@ -220,6 +221,8 @@ bool CDemoDiscoveryResponder::BStart(const CDemoDiscoveryOptions &options, std::
 		*pError = "cannot open " + options.m_sLog;
 		return false;
 	}
+	if (m_pPairing)
+		m_pPairing->SetLog([this](const std::string &sLine) { Log(sLine); });
 	m_thread = std::thread([this] { Run(); });
 	return true;
 }
@@ -259,6 +262,16 @@ void CDemoDiscoveryResponder::Run()
 		for (int h : { m_hSocket4, m_hSocket6, m_hWake4, m_hWake6 })
 			if (h >= 0)
 				rgpfd[cfd++] = pollfd{ h, POLLIN, 0 };
+		if (m_pPairing) {
+			std::string sBody;
+			const uint64 ulDevice = m_pPairing->PollProof(&sBody);
+			auto it = m_mapDeviceAddresses.find(ulDevice);
+			if (ulDevice && it != m_mapDeviceAddresses.end()) {
+				const std::string sFrame = Frame(m_Options.m_ulClientID, k_ERemoteDeviceProofRequest, sBody);
+				sendto(it->second.first, sFrame.data(), sFrame.size(), 0, reinterpret_cast<const sockaddr *>(it->second.second.data()),
+				       socklen_t(it->second.second.size()));
+			}
+		}
 		if (poll(rgpfd, nfds_t(cfd), 50) <= 0)
 			continue;
 		for (int i = 0; i < cfd; ++i) {
@@ -321,6 +334,18 @@ void CDemoDiscoveryResponder::HandleDatagram(int hSocket, const uint8 *pubData, 
 	CMsgRemoteClientBroadcastHeader header;
 	std::string sBody;
 	CMsgRemoteClientBroadcastDiscovery request;
+	if (m_pPairing && BParseFrame(pubData, cubData, &header, &sBody) && header.msg_type() != k_ERemoteClientBroadcastMsgDiscovery) {
+		const std::string sFrom(static_cast<const char *>(pFrom), cubFrom);
+		if (header.client_id() != 0 && m_mapDeviceAddresses.size() < 64)
+			m_mapDeviceAddresses[header.client_id()] = { hSocket, sFrom };
+		Log("frame\t" + SockaddrText(pFrom) + "\t" + sTo + "\t" + std::to_string(int(header.msg_type())));
+		const uint64 ulHostID = m_Options.m_ulClientID;
+		if (m_pPairing->BHandleFrame(header.client_id(), int(header.msg_type()), sBody, [&](int nType, const std::string &sReply) {
+			    const std::string sFrame = Frame(ulHostID, nType, sReply);
+			    sendto(hSocket, sFrame.data(), sFrame.size(), 0, reinterpret_cast<const sockaddr *>(sFrom.data()), socklen_t(sFrom.size()));
+		    }))
+			return;
+	}
 	if (!BParseFrame(pubData, cubData, &header, &sBody) || header.msg_type() != k_ERemoteClientBroadcastMsgDiscovery ||
 	    !request.ParseFromString(sBody)) {
 		Log("other\t" + SockaddrText(pFrom) + "\t" + sTo + "\t" + std::to_string(cubData));

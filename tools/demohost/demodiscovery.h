@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,9 +45,13 @@ struct CDemoDiscoveryOptions
 bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscoveryOptions *pOptions, std::string *pError);
 const char *GetDemoDiscoveryUsage();
 
+class CDemoPairingHost;
+
 class CDemoDiscoveryResponder
 {
 public:
+	// Frames other than discovery requests go to the pairing host (before BStart; not owned).
+	void SetPairingHost(CDemoPairingHost *pPairing) { m_pPairing = pPairing; }
 	~CDemoDiscoveryResponder() { Stop(); }
 	// Binds the sockets and starts the thread; false with a reason.
 	bool BStart(const CDemoDiscoveryOptions &options, std::string *pError);
@@ -66,4 +71,8 @@ private:
 	FILE *m_pLog = nullptr;
 	// Clients answered: socket and socket address bytes, for the Offline datagrams.
 	std::set<std::pair<int, std::string>> m_setClients;
+
+	// Pairing: the host, and where each device's last frame came from (socket, address bytes).
+	CDemoPairingHost *m_pPairing = nullptr;
+	std::map<uint64, std::pair<int, std::string>> m_mapDeviceAddresses;
 };

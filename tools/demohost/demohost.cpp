@@ -318,6 +318,12 @@ void CDemoHost::Shutdown()
     m_pRawTone.reset();
 }
 
+void CDemoHost::SetGrantedSessionKey(const std::vector<uint8> &key)
+{
+    std::lock_guard<std::mutex> lock(m_GrantMutex);
+    m_vecGrantedKey = key;
+}
+
 bool CDemoHost::BAllowIncomingConnection(const CIPAndPort &adrSender)
 {
     (void)adrSender;
@@ -329,6 +335,11 @@ void CDemoHost::OnIncomingConnection(CStreamConnection *pConnection)
 {
     m_pConnection = pConnection;
     m_eState = k_EDemoHostHandshake;
+    {
+        std::lock_guard<std::mutex> lock(m_GrantMutex);
+        if (!m_vecGrantedKey.empty())
+            m_Options.m_vecSessionKey = m_vecGrantedKey;
+    }
     m_SessionCrypto.SetKey(m_Options.m_vecSessionKey.data(), (uint32)m_Options.m_vecSessionKey.size());
     m_SessionCrypto.ResetSequences();
     pConnection->SetSessionCrypto(&m_SessionCrypto);

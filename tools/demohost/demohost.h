@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     void Shutdown();
 
     EDemoHostSessionState GetState() const { return m_eState; }
+
+    // ---- Pairing ----
+    // The session key of the latest grant (from the pairing host's thread): the next connection
+    // must use it.
+    void SetGrantedSessionKey(const std::vector<uint8> &key);
     int GetSessionsServed() const { return m_nSessionsServed; }
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
     uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
@@ -136,6 +142,10 @@ private:
     uint32 m_nTestFramesSent = 0;
     uint32 m_nTestFrameRate = 60;
     uint32 m_cubTestFrame = 0;
+
+    // Pairing: the latest granted key, set from another thread.
+    std::mutex m_GrantMutex;
+    std::vector<uint8> m_vecGrantedKey;
 };
 
 // Runs a host until *pbStop becomes true (signal handler) or, when nMaxSessions > 0, that many

@@ -12,6 +12,7 @@
 #include "tools/demohost/demodiscovery.h"
 #include "tools/demohost/demohost.h"
 #include "tools/demohost/demohostoptions.h"
+#include "tools/demohost/demopairing.h"
 
 // libx265 keeps some frame-filter buffers past the encoder's close (its own, not ours); a build
 // with the leak checker passes over them rather than failing the host's exit.
@@ -37,6 +38,24 @@ int main(int argc, char **argv)
         fprintf(stderr, "demohost: %s\n", sError.c_str());
         return 2;
     }
+    // Pairing's options; a host that grants keys needs none given (its first grant sets one).
+    CDemoPairingOptions pairingOptions;
+    if (!BTakeDemoPairingOptions(&vecArgs, &pairingOptions, &sError)) {
+        fprintf(stderr, "demohost: %s\n", sError.c_str());
+        return 2;
+    }
+    bool bKeyGiven = false;
+    for (const std::string &s : vecArgs)
+        bKeyGiven = bKeyGiven || s == "--key" || s == "--key-file";
+    if (pairingOptions.m_bEnabled && !bKeyGiven) {
+        // A placeholder no client knows; only a granted key opens a stream.
+        uint8 rgubKey[32];
+        CCrypto::FillRandomBytes(rgubKey, sizeof(rgubKey));
+        char szHex[65];
+        CCrypto::HexEncode(rgubKey, sizeof(rgubKey), szHex, sizeof(szHex));
+        vecArgs.push_back("--key");
+        vecArgs.push_back(szHex);
+    }
     std::vector<const char *> vecArgv;
     for (const std::string &s : vecArgs)
         vecArgv.push_back(s.c_str());
@@ -47,6 +66,7 @@ int main(int argc, char **argv)
     if (bHelp) {
         fputs(GetDemoHostUsage(), stdout);
         fputs(GetDemoDiscoveryUsage(), stdout);
+        fputs(GetDemoPairingUsage(), stdout);
         return 0;
     }
 
@@ -68,6 +88,16 @@ int main(int argc, char **argv)
         return 1;
     }
     CDemoDiscoveryResponder discovery;
+    CDemoPairingHost pairing;
+    if (pairingOptions.m_bEnabled) {
+        if (!pairing.BInit(pairingOptions, discoveryOptions.m_ulKelvoID, host.GetPort(),
+                           [&host](const std::vector<uint8> &key) { host.SetGrantedSessionKey(key); }, &sError)) {
+            fprintf(stderr, "demohost: pairing: %s\n", sError.c_str());
+            host.Shutdown();
+            return 1;
+        }
+        discovery.SetPairingHost(&pairing);
+    }
     if (discoveryOptions.m_bEnabled && !discovery.BStart(discoveryOptions, &sError)) {
         fprintf(stderr, "demohost: discovery: %s\n", sError.c_str());
         host.Shutdown();

@@ -1,17 +1,28 @@
-// klhosts: lists the streaming hosts on the local network as they come, change and go.
+// klhosts: lists the streaming hosts on the local network as they come, change and go, pairs
+// with one and streams from it.
 //
 //   klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...
+//   klhosts pair CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH]
+//   klhosts stream CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH] [--streaming-pin-file PATH]
 //
 // One line per change: "added", "updated" or "removed", the host's name, its client id, its
 // address (the best one that answered) and whether streaming is on. Runs until interrupted, or
 // for N seconds. --prefs keeps the client's files (device id, known-server records) in FOLDER
 // instead of the preferences folder; --known asks for a host by its client id by unicast too.
 //
+// pair and stream ask the host to stream. A host that does not know this device asks for
+// pairing: the PIN to type into the host is shown on the terminal, or written to --pin-file
+// (mode 0600) for a script to type it. pair stops once paired; stream goes on to the grant and
+// runs the stream in this process for N seconds (default 5) with the granted session key, which
+// never leaves the process. --streaming-pin-file holds the streaming PIN a host may require.
+//
 //   klhosts art [options] ID...
 //
 // Adds games to the recent-games list, fetches their artwork and writes the collage (see
 // klhosts_art.cpp).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -29,6 +40,7 @@
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "streaming/client/servers/remoteclientsession.h"
+#include "tools/klhosts/klhostsstream.h"
 
 namespace
 {
@@ -76,8 +88,125 @@ int Usage()
 	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n"
 	                "       [--service HOST:PORT [--service-ca PEMFILE]] [--no-lan]\n"
 	                "  --service: reach hosts through the remote-client service whose directory is at HOST:PORT\n"
+	                "       klhosts pair CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH]\n"
+	                "       klhosts stream CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH] [--streaming-pin-file PATH]\n"
 	                "       klhosts art [options] ID...\n");
 	return 2;
+}
+
+class CRequestPrinter : public IServerManagerDelegate
+{
+public:
+	EServerRequestResult m_eFailed = k_EServerRequestResultOK;
+	bool m_bFailed = false;
+	void OnRequestFailed(EServerRequestResult eResult) override
+	{
+		m_bFailed = true;
+		m_eFailed = eResult;
+	}
+	void OnStreamingProgress(float flProgress) override
+	{
+		printf("klhosts: host starting the stream, %.0f%%\n", 100.0 * flProgress);
+		fflush(stdout);
+	}
+};
+
+bool BWritePrivateText(const std::string &sPath, const std::string &sText)
+{
+	const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (fd < 0)
+		return false;
+	const bool bOK = fchmod(fd, 0600) == 0 && write(fd, sText.data(), sText.size()) == ssize_t(sText.size());
+	return close(fd) == 0 && bOK;
+}
+
+std::string ReadSmallText(const std::string &sPath)
+{
+	FILE *p = fopen(sPath.c_str(), "r");
+	if (!p)
+		return std::string();
+	char sz[256] = "";
+	if (!fgets(sz, sizeof(sz), p))
+		sz[0] = 0;
+	fclose(p);
+	std::string s = sz;
+	while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+		s.pop_back();
+	return s;
+}
+
+int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string &sPINFile, const std::string &sStreamingPINFile)
+{
+	CServerManager manager;
+	CRequestPrinter printer;
+	manager.AddDelegate(&printer);
+	manager.AddKnownServer(ulHost);
+	manager.EnableFullDiscovery();
+	if (!manager.BStart()) {
+		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
+		return 1;
+	}
+	const double flEnd = GetTimeSeconds() + (flSeconds > 0 ? flSeconds : 60);
+	bool bRequested = false, bPINShown = false, bPaired = false;
+	std::string sStreamingPIN = sStreamingPINFile.empty() ? std::string() : ReadSmallText(sStreamingPINFile);
+	int nResult = 1;
+	while (!g_bStop && GetTimeSeconds() < flEnd) {
+		manager.RunFrame();
+		if (!bRequested && manager.GetServers().count(ulHost)) {
+			printf("klhosts: asking %016" PRIx64 " to stream\n", ulHost);
+			fflush(stdout);
+			manager.StartStreaming(ulHost, sStreamingPIN.c_str());
+			bRequested = true;
+		}
+		if (manager.GetState() == k_EStateAuthorizing && !bPINShown) {
+			bPINShown = true;
+			if (sPINFile.empty()) {
+				printf("klhosts: the host asks to pair; type this PIN into the host: %s\n", manager.GetPairingPIN().c_str());
+			} else if (!BWritePrivateText(sPINFile, manager.GetPairingPIN() + "\n")) {
+				fprintf(stderr, "klhosts: cannot write %s\n", sPINFile.c_str());
+				break;
+			} else {
+				printf("klhosts: the host asks to pair; the PIN to type into it is in %s\n", sPINFile.c_str());
+			}
+			fflush(stdout);
+		}
+		if (bPINShown && !bPaired && manager.GetState() >= k_EStateStartingStreaming) {
+			bPaired = true;
+			printf("klhosts: paired\n");
+			fflush(stdout);
+			if (!bStream) {
+				manager.StopStreaming(k_EServerRequestResultOK);
+				nResult = 0;
+				break;
+			}
+		}
+		if (manager.GetState() == k_EStateStreaming) {
+			if (!bStream) {
+				printf("klhosts: already paired\n");
+				manager.StopStreaming(k_EServerRequestResultOK);
+				nResult = 0;
+			} else {
+				const std::vector<uint8> &key = manager.GetSessionKey();
+				char szAddress[128];
+				manager.GetStreamingServerAddress().ToString(szAddress, sizeof(szAddress), false);
+				printf("klhosts: granted, streaming from %s with a %u-byte session key\n", szAddress, unsigned(key.size()));
+				fflush(stdout);
+				nResult = RunKlhostsStream(key, manager.GetStreamingServerAddress(), flSeconds > 0 ? flSeconds : 5, &g_bStop);
+				manager.StopStreaming(k_EServerRequestResultOK);
+			}
+			break;
+		}
+		if (printer.m_bFailed) {
+			fprintf(stderr, "klhosts: the request failed with code %d\n", int(printer.m_eFailed));
+			break;
+		}
+		usleep(50 * 1000);
+	}
+	if (!bRequested)
+		fprintf(stderr, "klhosts: host %016" PRIx64 " not found\n", ulHost);
+	manager.RemoveDelegate(&printer);
+	manager.Stop();
+	return nResult;
 }
 } // namespace
 
@@ -88,16 +217,28 @@ int main(int argc, char **argv)
 	CCrypto::Init();
 	if (argc >= 2 && strcmp(argv[1], "art") == 0)
 		return RunArtCommand(argc - 2, argv + 2);
-	if (argc < 2 || strcmp(argv[1], "list") != 0)
+	if (argc < 2)
+		return Usage();
+	const bool bList = strcmp(argv[1], "list") == 0;
+	const bool bPair = strcmp(argv[1], "pair") == 0, bStream = strcmp(argv[1], "stream") == 0;
+	if (!bList && !bPair && !bStream)
 		return Usage();
 	double flSeconds = 0;
-	std::string sPrefs;
+	std::string sPrefs, sPINFile, sStreamingPINFile;
 	std::vector<uint64> vecKnown;
 	// Remote-client service options.
 	std::string sService, sServiceCA;
 	bool bLAN = true;
-	for (int i = 2; i < argc; ++i) {
-		if (!strcmp(argv[i], "--no-lan")) {
+	uint64 ulHost = 0;
+	int iFirst = 2;
+	if (!bList) {
+		char *pEnd = nullptr;
+		if (argc < 3 || !(ulHost = strtoull(argv[2], &pEnd, 16)) || *pEnd)
+			return Usage();
+		iFirst = 3;
+	}
+	for (int i = iFirst; i < argc; ++i) {
+		if (bList && !strcmp(argv[i], "--no-lan")) {
 			bLAN = false;
 			continue;
 		}
@@ -116,6 +257,12 @@ int main(int argc, char **argv)
 			if (sPrefs.empty() || sPrefs.back() != '/')
 				sPrefs += '/';
 			pEnd = (char *)"";
+		} else if (!bList && !strcmp(argv[i], "--pin-file")) {
+			sPINFile = argv[++i];
+			pEnd = (char *)"";
+		} else if (bStream && !strcmp(argv[i], "--streaming-pin-file")) {
+			sStreamingPINFile = argv[++i];
+			pEnd = (char *)"";
 		} else if (!strcmp(argv[i], "--known")) {
 			vecKnown.push_back(strtoull(argv[++i], &pEnd, 0));
 		} else {
@@ -128,6 +275,8 @@ int main(int argc, char **argv)
 		SetPrefPathOverrideForTesting(sPrefs.c_str());
 	signal(SIGINT, OnSignal);
 	signal(SIGTERM, OnSignal);
+	if (!bList)
+		return RequestMain(bStream, ulHost, flSeconds, sPINFile, sStreamingPINFile);
 
 	CServerManager manager;
 	CHostPrinter printer(&manager);

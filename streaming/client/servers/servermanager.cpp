@@ -225,6 +225,8 @@ void CServerManager::RunFrame()
 		}
 	}
 
+	RunRequestFrame();
+
 	int64 tNow = NowSeconds();
 	if (tNow >= m_tNextDiscoveryRound) {
 		m_tNextDiscoveryRound = tNow + 12 + RandomInt(1, 5);
@@ -464,38 +466,22 @@ void CServerManager::HandleStreamingProgress(const CIPAndPort &, uint64, const C
 	ForEachDelegate([flProgress](IServerManagerDelegate *p) { p->OnStreamingProgress(flProgress); });
 }
 
-void CServerManager::HandleAuthorizationResponse(const CIPAndPort &, uint64, const CMsgRemoteDeviceAuthorizationResponse &)
-{
-}
-
-void CServerManager::HandleStreamingResponse(const CIPAndPort &, uint64, const CMsgRemoteDeviceStreamingResponse &)
-{
-}
-
-void CServerManager::HandleProofRequest(const CIPAndPort &, uint64, const CMsgRemoteDeviceProofRequest &)
-{
-}
-
-bool CServerManager::BCreateDeviceToken(uint64, std::string *pToken)
-{
-	// The pairing key store makes the token; without it there is none.
-	pToken->clear();
-	LogMessage("Couldn't create device token: no pairing key\n");
-	return false;
-}
-
-void CServerManager::StopStreaming(EServerRequestResult eResult)
-{
-	if (m_eState != k_EStateOffline)
-		m_eState = k_EStateIdle;
-	m_unStreamingRequestID = 0;
-	if (eResult != k_EServerRequestResultOK)
-		NotifyRequestFailed(eResult);
-}
+// The pairing answers, the streaming request's and the proof requests are in serverpairing.cpp,
+// serverstreamrequest.cpp and pairingkeystore.cpp.
 
 void CServerManager::NotifyRequestFailed(EServerRequestResult eResult)
 {
 	ForEachDelegate([eResult](IServerManagerDelegate *p) { p->OnRequestFailed(eResult); });
+}
+
+void CServerManager::NotifyPairingStarted()
+{
+	ForEachDelegate([](IServerManagerDelegate *p) { p->OnPairingStarted(); });
+}
+
+void CServerManager::NotifyAuthorizationSucceeded(uint64 ulClientID)
+{
+	ForEachDelegate([ulClientID](IServerManagerDelegate *p) { p->OnAuthorizationSucceeded(ulClientID); });
 }
 
 // ---- Frames ----
@@ -659,14 +645,6 @@ void CServerManager::OnRemoteClientSessionDisconnected()
 	if (m_eState == k_EStatePairingRemote)
 		StopStreaming(k_EServerRequestResultNotConnected);
 	ForEachDelegate([](IServerManagerDelegate *p) { p->OnRemoteClientServiceDisconnected(); });
-}
-
-void CServerManager::OnPairingPIN(uint32)
-{
-}
-
-void CServerManager::OnPairingFailed()
-{
 }
 
 void CServerManager::OnRemotePacket(const void *pData, uint32 cubData)

@@ -22,6 +22,7 @@
 
 #include <google/protobuf/message_lite.h>
 
+#include "common/crypto/cryptokeys.h"
 #include "kbase/ktypes.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kutil/ipaddress.h"
@@ -200,10 +201,68 @@ public:
 	// The wake-up packet for a MAC text: 6 bytes 0xFF, then the parsed address 16 times.
 	static std::string BuildMagicPacket(const char *pszMACAddress);
 
-	// ---- Requests (the pairing and streaming parts build on these) ----
+	// ---- Requests ----
 	void StopStreaming(EServerRequestResult eResult);
 	void NotifyRequestFailed(EServerRequestResult eResult);
+	void NotifyPairingStarted();
+	void NotifyAuthorizationSucceeded(uint64 ulClientID);
 	uint32 GetStreamingRequestID() const { return m_unStreamingRequestID; }
+
+	// ---- Pairing by PIN (serverpairing.cpp) ----
+	bool BIsAuthorizing() const { return m_eState == k_EStatePairingRemote || m_eState == k_EStateAuthorizing; }
+	bool BIsStreaming() const { return m_eState == k_EStateStreaming; }
+	void SetPairingPIN(uint32 unPIN);
+	void SetRandomPairingPIN();
+	const std::string &GetPairingPIN() const;
+	void StartRemotePairing();
+	void CancelPairing();
+	void SendAuthorizationRequest();
+	bool BBuildAuthorizationRequest(int32 nUniverse, CMsgRemoteDeviceAuthorizationRequest *pRequest);
+	void SendAuthorizationConfirmed(const CIPAndPort &adrTo, uint64 ulClientID, ERemoteDeviceAuthorizationResult eResult);
+	void SendAuthorizationCancel();
+	static EServerRequestResult GetAuthorizationResultCode(int nResult);
+	static EServerRequestResult GetStreamingResultCode(int nResult);
+	// The RSA public key of a universe (1, 2, or 3 for the key universes 3 and 4 share) as the
+	// Base64 text of its DER SubjectPublicKeyInfo; process-wide. False when it does not load.
+	static bool BSetUniversePublicKey(int nUniverse, const char *pszBase64);
+	static void ResetUniversePublicKeys();
+	void SetDeviceModel(const char *psz) { m_strDeviceModel = psz ? psz : ""; }
+	void SetDeviceSerial(const char *psz) { m_strDeviceSerial = psz ? psz : ""; }
+	void SetDeviceProvisioningID(uint32 un) { m_unDeviceProvisioningID = un; }
+	int32 GetPINAttempts() const { return m_nPINAttempts; }
+	uint64 GetTargetClientID() const { return m_ulTargetClientID; }
+
+	// ---- Streaming request (serverstreamrequest.cpp) ----
+	void StartStreaming(uint64 ulClientID, const char *pszPIN);
+	bool BCreateStreamingPIN(const char *pszPIN);
+	void SendStreamingRequest();
+	void SendStreamingCancel();
+	bool BDecryptSessionKey(const uint8 *pData, int cbData);
+	EStreamTransport GetStreamTransport() const;
+	uint64 GetStreamingKelvoID() const;
+	const CIPAndPort &GetStreamingServerAddress() const;
+	const std::string &GetStreamingRelayServer() const;
+	const std::string &GetStreamingCert() const;
+	const std::vector<uint8> &GetSessionKey() const;
+
+	// Request parameters, set by the caller right before StartStreaming.
+	int32 m_nMaxResolutionX = 0, m_nMaxResolutionY = 0;
+	int32 m_nAudioChannels = 2;
+	std::string m_strDeviceVersion;
+	bool m_bEnableVideo = true, m_bEnableAudio = true, m_bEnableInput = true;
+	bool m_bNetworkTest = false;
+	bool m_bRestricted = false;
+	EStreamDeviceFormFactor m_eFormFactor = EStreamDeviceFormFactor(4);
+	int32 m_nGamepadCount = 0;
+	uint64 m_ulGameID = 0;
+	EStreamInterface m_eStreamInterface = EStreamInterface(0);
+	int32 m_nFramerateNumerator = 0, m_nFramerateDenominator = 0;
+	bool m_bDisplayHDR = false;
+
+	// ---- Pairing key store and proof (pairingkeystore.cpp) ----
+	void SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const std::vector<uint8> &key);
+	void LoadPairingKey(uint64 ulClientID, uint64 ulKelvoID, std::vector<uint8> &key);
+	const std::vector<uint8> &GetPairingKeyForTesting() const { return m_bufSecretKey; }
 
 	// ---- IRemoteClientSessionDelegate ----
 	void OnRemoteClientSessionConnected() override;
@@ -223,14 +282,19 @@ protected:
 	virtual void DestroyDiscoverySocket();
 	bool BHaveDiscoverySocket() const { return m_bHaveSocket; }
 
-	// Answers of the pairing and streaming requests; nothing here yet.
+	// Answers of the pairing and streaming requests and the host's proof requests.
 	virtual void HandleAuthorizationResponse(const CIPAndPort &adrFrom, uint64 ulClientID,
 	                                         const CMsgRemoteDeviceAuthorizationResponse &msg);
 	virtual void HandleStreamingResponse(const CIPAndPort &adrFrom, uint64 ulClientID,
 	                                     const CMsgRemoteDeviceStreamingResponse &msg);
 	virtual void HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClientID, const CMsgRemoteDeviceProofRequest &msg);
-	// The device token for the service route; false ends the request.
+	// This device's client id AES-CBC-encrypted under the pairing key (32 bytes); false ends the
+	// request. ulClientID is the host the token goes to.
 	virtual bool BCreateDeviceToken(uint64 ulClientID, std::string *pToken);
+	bool BHandleKeyExchangeAuthorization(uint64 ulClientID, uint64 ulKelvoID, const CMsgRemoteDeviceAuthorizationResponse &msg,
+	                                     ERemoteDeviceAuthorizationResult *pResult);
+	// The pump's part of the pairing and streaming requests: the 3 s and 1 s repeats.
+	void RunRequestFrame();
 
 private:
 	bool BEnsureDiscoverySocket();
@@ -273,4 +337,25 @@ private:
 	std::unordered_map<uint64, KnownServer_t> m_mapKnownServers;
 	std::unordered_map<uint64, uint64> m_mapClientIDs;
 	uint32 m_unStreamingRequestID = 0;
+
+	// ---- Pairing, streaming request and key store ----
+	std::string m_strDeviceModel, m_strDeviceSerial;
+	uint32 m_unDeviceProvisioningID = 0;
+	std::string m_strPairingPIN;
+	CECKeyExchangePublicKey m_KeyExchangePublicKey;
+	CECKeyExchangePrivateKey m_KeyExchangePrivateKey;
+	int32 m_nPINAttempts = 0;
+	std::vector<uint8> m_bufSecretKey;
+	std::vector<uint8> m_bufLastAuthKey;
+	ERemoteDeviceAuthorizationResult m_eLastAuthResult = k_ERemoteDeviceAuthorizationFailed;
+	uint64 m_ulTargetClientID = 0;
+	uint64 m_ulTargetKelvoID = 0;
+	int64 m_tRequestResend = 0;
+	bool m_bSecretUpdated = false;
+	std::vector<uint8> m_bufStreamingPIN;
+	EStreamTransport m_eStreamTransport = k_EStreamTransportUDP;
+	uint64 m_ulStreamingKelvoID = 0;
+	CIPAndPort m_StreamingServerAddress;
+	std::string m_strRelayServer, m_strCert;
+	std::vector<uint8> m_bufSessionKey;
 };

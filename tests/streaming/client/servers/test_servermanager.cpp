@@ -552,11 +552,12 @@ TEST_F(ServerManager, ServiceSessionRegistersAndRelays)
 	ASSERT_TRUE(BDecodeRequest(pSession->m_vecPackets[0].second, &d));
 	EXPECT_EQ(d.header.device_token(), std::string(32, 'T'));
 	EXPECT_EQ(d.header.msg_type(), k_ERemoteDeviceStreamingCancelRequest);
-	// No token: nothing sent, the request ends with result 1.
+	// No token: nothing sent, and the request would end with result 1; with none outstanding
+	// (state 1) ending it reports nothing.
 	m_pManager->m_bDeviceTokenOK = false;
 	m_pManager->SendDiscoveryMessage(k_ERemoteDeviceStreamingCancelRequest, cancel, k_ulHostA, CIPAndPort());
 	EXPECT_EQ(pSession->m_vecPackets.size(), 1u);
-	EXPECT_EQ(m_delegate.Count("failed 1"), 1u);
+	EXPECT_EQ(m_delegate.Count("failed 1"), 0u);
 
 	// Losing the service empties the service hosts: they expire like LAN hosts.
 	m_pManager->OnRemoteClientSessionDisconnected();

@@ -1,0 +1,250 @@
+// Pairing key files, and the server manager's side of them: loading and saving keys and
+// answering a host's proof requests.
+#include "streaming/client/servers/pairingkeystore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/crypto/crypto.h"
+#include "kbase/dbg.h"
+#include "kbase/files.h"
+#include "streaming/client/servers/servermanager.h"
+
+namespace
+{
+// The longest challenge answered: its encryption goes back in one datagram.
+constexpr size_t k_cubMaxProofChallenge = 4096;
+
+int HexDigit(char ch)
+{
+	if (ch >= '0' && ch <= '9')
+		return ch - '0';
+	if (ch >= 'a' && ch <= 'f')
+		return ch - 'a' + 10;
+	if (ch >= 'A' && ch <= 'F')
+		return ch - 'A' + 10;
+	return -1;
+}
+
+bool BWriteAll(int fd, const char *p, size_t cub)
+{
+	while (cub > 0) {
+		const ssize_t n = write(fd, p, cub);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		p += n;
+		cub -= size_t(n);
+	}
+	return true;
+}
+
+void WipeString(std::string *ps)
+{
+	if (!ps->empty())
+		WipePairingSecret(&(*ps)[0], ps->size());
+	ps->clear();
+}
+} // namespace
+
+void WipePairingSecret(void *p, size_t cub)
+{
+	volatile uint8 *pub = static_cast<volatile uint8 *>(p);
+	for (size_t i = 0; i < cub; ++i)
+		pub[i] = 0;
+}
+
+std::string PairingKeyFileName(uint64 ulClientID, uint64 ulKelvoID)
+{
+	return KnownServerIDToHex(ulClientID) + "/" + KnownServerIDToHex(ulKelvoID) + "/secret_key.txt";
+}
+
+std::string LegacyPairingKeyFileName(uint64 ulClientID)
+{
+	return KnownServerIDToHex(ulClientID) + "/secret_key.txt";
+}
+
+std::string PairingKeyText(const std::vector<uint8> &key)
+{
+	static const char k_rgch[] = "0123456789abcdef";
+	std::string s;
+	s.reserve(key.size() * 2 + 1);
+	for (uint8 ub : key) {
+		s.push_back(k_rgch[ub >> 4]);
+		s.push_back(k_rgch[ub & 15]);
+	}
+	s.push_back('\n');
+	return s;
+}
+
+bool BParsePairingKeyText(const char *pchText, size_t cchText, std::vector<uint8> *pKey)
+{
+	if (!pchText || cchText < 2 * k_cubPairingKey)
+		return false;
+	std::vector<uint8> key(k_cubPairingKey);
+	for (uint32 i = 0; i < k_cubPairingKey; ++i) {
+		const int nHigh = HexDigit(pchText[2 * i]), nLow = HexDigit(pchText[2 * i + 1]);
+		if (nHigh < 0 || nLow < 0) {
+			WipePairingSecret(key.data(), key.size());
+			return false;
+		}
+		key[i] = uint8(nHigh * 16 + nLow);
+	}
+	if (key[0] == 0) {
+		WipePairingSecret(key.data(), key.size());
+		return false;
+	}
+	*pKey = std::move(key);
+	return true;
+}
+
+bool BReadPairingKeyFile(const std::string &sPath, std::vector<uint8> *pKey)
+{
+	const int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	if (fd < 0)
+		return false;
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		return false;
+	}
+	// A key file is 65 bytes; more than a few KiB is not one, and is not read whole.
+	char rgch[4096];
+	size_t cch = 0;
+	while (cch < sizeof(rgch)) {
+		const ssize_t n = read(fd, rgch + cch, sizeof(rgch) - cch);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		cch += size_t(n);
+	}
+	close(fd);
+	const bool bOK = BParsePairingKeyText(rgch, cch, pKey);
+	WipePairingSecret(rgch, sizeof(rgch));
+	return bOK;
+}
+
+bool BWritePrivateFileAtomic(const std::string &sFolder, const std::string &sRelativeName, const std::string &sData)
+{
+	if (sFolder.empty() || sRelativeName.empty())
+		return false;
+	std::string sPath = sFolder;
+	if (sPath.back() != '/')
+		sPath.push_back('/');
+	// Each folder of the relative name: plain names only, made (or set to) 0700.
+	size_t ibStart = 0;
+	for (;;) {
+		const size_t ibSlash = sRelativeName.find('/', ibStart);
+		const std::string sPart = sRelativeName.substr(ibStart, ibSlash == std::string::npos ? std::string::npos : ibSlash - ibStart);
+		if (sPart.empty() || sPart == "." || sPart == "..")
+			return false;
+		if (ibSlash == std::string::npos)
+			break;
+		sPath += sPart;
+		if (mkdir(sPath.c_str(), 0700) != 0) {
+			struct stat st;
+			if (errno != EEXIST || lstat(sPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+				return false;
+			if ((st.st_mode & 077) != 0 && chmod(sPath.c_str(), 0700) != 0)
+				return false;
+		}
+		sPath.push_back('/');
+		ibStart = ibSlash + 1;
+	}
+	const std::string sTarget = sFolder + (sFolder.back() == '/' ? "" : "/") + sRelativeName;
+	std::string sTemp = sTarget + ".XXXXXX";
+	// mkstemp makes the file 0600 before a byte is in it.
+	const int fd = mkstemp(&sTemp[0]);
+	if (fd < 0)
+		return false;
+	bool bOK = fchmod(fd, 0600) == 0 && BWriteAll(fd, sData.data(), sData.size()) && fsync(fd) == 0;
+	bOK = close(fd) == 0 && bOK;
+	if (bOK)
+		bOK = rename(sTemp.c_str(), sTarget.c_str()) == 0;
+	if (!bOK)
+		unlink(sTemp.c_str());
+	return bOK;
+}
+
+// ---- The server manager's key store and proof ----
+
+void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const std::vector<uint8> &key)
+{
+	std::string sText = PairingKeyText(key);
+	const std::string sName = PairingKeyFileName(ulClientID, ulKelvoID);
+	if (!BWritePrivateFileAtomic(GetPrefPath(), sName, sText))
+		LogMessage("Couldn't write %s%s\n", GetPrefPath(), sName.c_str());
+	WipeString(&sText);
+	AddPairedKelvoID(ulKelvoID);
+	LogMessage("Saved persistent client key for Client ID %llu, Kelvo ID %llu\n", (unsigned long long)ulClientID,
+	           (unsigned long long)ulKelvoID);
+}
+
+void CServerManager::LoadPairingKey(uint64 ulClientID, uint64 ulKelvoID, std::vector<uint8> &key)
+{
+	const std::string sFolder = GetPrefPath();
+	if (BReadPairingKeyFile(sFolder + PairingKeyFileName(ulClientID, ulKelvoID), &key))
+		return;
+	// A key at the legacy place is used where it is, not copied.
+	if (BReadPairingKeyFile(sFolder + LegacyPairingKeyFileName(ulClientID), &key))
+		return;
+	key.assign(k_cubPairingKey, 0);
+	do
+		CCrypto::FillRandomBytes(key.data(), key.size());
+	while (key[0] == 0);
+	SavePairingKey(ulClientID, ulKelvoID, key);
+}
+
+void CServerManager::HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClientID, const CMsgRemoteDeviceProofRequest &msg)
+{
+	if (ulClientID == 0 || ulClientID != m_ulTargetClientID) {
+		LogMessage("Received authorization proof request from unexpected client ID %llu\n", (unsigned long long)ulClientID);
+		CMsgRemoteDeviceProofResponse empty;
+		empty.set_response("");
+		SendDiscoveryMessage(k_ERemoteDeviceProofResponse, empty, ulClientID, adrFrom);
+		return;
+	}
+	if (msg.has_request_id() && msg.request_id() != m_unStreamingRequestID) {
+		LogMessage("Received stale authorization proof request with request ID %u (expected %u), ignoring\n", msg.request_id(),
+		           m_unStreamingRequestID);
+		return;
+	}
+	LogMessage("Received authorization proof request, responding with encrypted challenge\n");
+	const std::string &sChallenge = msg.challenge();
+	if (sChallenge.size() > k_cubMaxProofChallenge || m_bufSecretKey.empty()) {
+		LogMessage("Can't connect, encryption failed\n");
+		return;
+	}
+	if (msg.update_secret() && !m_bSecretUpdated) {
+		AssertMsg(m_bufSecretKey.size() == k_cubSHA256Digest, "sizeof( digest ) == m_bufSecretKey.TellPut()");
+		std::vector<uint8> input(m_bufSecretKey);
+		input.insert(input.end(), msg.challenge().begin(), msg.challenge().end());
+		std::vector<uint8> newKey(k_cubSHA256Digest);
+		CCrypto::SHA256(input.data(), input.size(), newKey.data());
+		WipePairingSecret(input.data(), input.size());
+		WipePairingSecret(m_bufSecretKey.data(), m_bufSecretKey.size());
+		m_bufSecretKey = std::move(newKey);
+		SavePairingKey(m_ulTargetClientID, m_ulTargetKelvoID, m_bufSecretKey);
+		m_bSecretUpdated = true;
+	}
+	std::string sResponse(CCrypto::GetAESCBCEncryptedSize(uint32(sChallenge.size())) + k_nSymmetricIVSize, '\0');
+	uint32 cubResponse = uint32(sResponse.size());
+	if (!CCrypto::AESCBCEncrypt(reinterpret_cast<const uint8 *>(sChallenge.data()), uint32(sChallenge.size()),
+	                            reinterpret_cast<uint8 *>(&sResponse[0]), &cubResponse, m_bufSecretKey.data(),
+	                            uint32(m_bufSecretKey.size()))) {
+		LogMessage("Can't connect, encryption failed\n");
+		return;
+	}
+	sResponse.resize(cubResponse);
+	CMsgRemoteDeviceProofResponse response;
+	response.set_response(sResponse);
+	response.set_request_id(m_unStreamingRequestID);
+	response.set_updated_secret(msg.update_secret());
+	SendDiscoveryMessage(k_ERemoteDeviceProofResponse, response, ulClientID, adrFrom);
+}
