@@ -168,7 +168,7 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
 
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid());
-    CDemoHostProcess host({"--video-file", sClip, "--duration", "60", "--debug-dump-dir", sDumps});
+    CDemoHostProcess host({"--video-file", sClip, "--duration", "180", "--debug-dump-dir", sDumps});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
 
     CStreamingClientConfig settings;
@@ -195,7 +195,8 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
                                      kelvolink.Output().find("-> Streaming") != std::string::npos; },
                         120))
         << kelvolink.Output();
-    RunCommandOutput(sX + "xdotool windowsize " + sWindow + " 1280 960");
+    // At the screen's top, so the whole 960 rows are on the 1080-row screen.
+    RunCommandOutput(sX + "xdotool windowmove " + sWindow + " 0 0 windowsize " + sWindow + " 1280 960");
     ASSERT_TRUE(WaitFor(
         [&] {
             std::string s = RunCommandOutput(sX + "xdotool getwindowgeometry " + sWindow);
@@ -237,7 +238,8 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
         },
         60);
     EXPECT_TRUE(bMatched) << "black rows " << nBlackTop << " top, " << nBlackBottom << " bottom; PSNR " << flPSNR
-                          << " dB; screenshot " << sShot;
+                          << " dB; screenshot " << sShot << "\n"
+                          << kelvolink.Output();
     EXPECT_EQ(nBlackTop, 120);
     EXPECT_EQ(nBlackBottom, 120);
     EXPECT_GE(flPSNR, 30.0);
@@ -259,8 +261,7 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
     EXPECT_TRUE(bLimit);
 
     // F8 (the overlay was stored on, so it starts detailed) sends the window as PNG.
-    RunCommandOutput(sX + "xdotool windowfocus --sync " + sWindow + " 2>/dev/null; " + sX + "xdotool key --window " +
-                     sWindow + " F8");
+    RunCommandOutput(sX + "xdotool windowfocus --sync " + sWindow + " key F8 2>&1");
     std::string sDump = sDumps + "/debugdump-1.png";
     EXPECT_TRUE(WaitFor([&] { return ReadAll(sDump).size() > 8; }, 60)) << kelvolink.Output();
     std::string sIdentify = RunCommandOutput("identify -format '%w %h %m' '" + sDump + "' 2>&1");
