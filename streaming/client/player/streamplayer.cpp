@@ -171,6 +171,10 @@ void CStreamPlayer::DestroyWindowAndRenderer()
     if (m_pOverlayTexture)
         SDL_DestroyTexture(m_pOverlayTexture);
     m_pOverlayTexture = nullptr;
+    for (SDL_Texture *pIcon : m_vecIconTextures)
+        if (pIcon)
+            SDL_DestroyTexture(pIcon);
+    m_vecIconTextures.clear();
     if (m_pRenderer)
         SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;
@@ -399,7 +403,6 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
 
 void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &, bool) {}
 
-void CStreamPlayer::SetTargetFramerate(uint32, uint32, uint32) {}
 
 void CStreamPlayer::SetCaptureSize(int nWidth, int nHeight)
 {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -413,6 +414,43 @@ protected:
     bool m_bPerfResetPending = false;
     bool m_bSnapshotPending = false;
     SDL_Rect m_rectPerfOverlay{0, 0, 0, 0};
+
+public:
+    // The overlay's own 8x8 font: 8 rows of one glyph (top bit leftmost); code points 32..255,
+    // anything else draws as '?'.
+    static const uint8 *GetOverlayGlyph(uint32 unCodePoint);
+    void UpdatePerformanceStats();
+    void UpdatePerformanceText();
+    void DrawPerformanceOverlay();
+    void ResetPerformanceOverlay();
+    void DrawOverlayText(const char *pszText, int x, int y);
+    void SetOverlayTextColor(uint8 r, uint8 g, uint8 b) { m_rgubOverlayTextColor[0] = r, m_rgubOverlayTextColor[1] = g, m_rgubOverlayTextColor[2] = b; }
+    std::string LocalizeOverlayText(const char *pszText);
+    // The slow line for a reason set ("" for none).
+    std::string GetSlowReasonText() const;
+    // Status icon row for the current state (0 none, 1 network limited, 2 severe).
+    int ComputeStatusIconIndex() const;
+    void DrawStatusIcon();
+    // ARGB8888 pixels of the 1280x256 overlay texture (empty without one).
+    std::vector<uint32> ReadOverlayTexture();
+    void SetPingTimeForTesting(float flMs) { m_flPingTime = flMs; }
+    uint32 GetSlowReasons() const { return m_unSlowReasons; }
+
+protected:
+    // The controller button that opens the controller overlay (an SDL gamepad button), -1 none.
+    virtual int GetOverlayButton() { return -1; }
+
+    uint8 m_rgubOverlayTextColor[3] = {255, 255, 255};
+    std::vector<std::pair<int, std::string>> m_vecOverlayTextCache;
+    float m_flPingTime = 0;
+    float m_flIncomingBitrate = 0, m_flVideoBitrate = 0, m_flOutgoingBitrate = 0;
+    float m_flPacketLoss = 0;
+    float m_flFrameRate = 0;
+    uint32 m_unSlowReasons = 0;
+    int m_nStatusIconIndex = 0;
+    uint32 m_unStatusIconChangeTime = 0;
+    std::vector<SDL_Texture *> m_vecIconTextures;
+    void CreateStatusIconTextures();
 
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:

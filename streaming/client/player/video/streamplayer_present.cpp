@@ -148,8 +148,10 @@ bool CStreamPlayer::RenderFrame()
         if (!bSkipToAccounting) {
             if (m_bStartupScreenActive)
                 RenderStartupScreen();
-            else
+            else {
+                DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
+            }
             if (m_bSnapshotPending) {
                 m_bSnapshotPending = false;
                 SendSnapshotToHost();
