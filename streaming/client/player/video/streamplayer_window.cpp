@@ -29,6 +29,12 @@ const char *CurrentVideoDriver()
     return psz ? psz : "";
 }
 
+// SDL's window-less drivers have no GL: there the software renderer draws.
+bool BHeadlessVideoDriver()
+{
+    return strcmp(CurrentVideoDriver(), "dummy") == 0 || strcmp(CurrentVideoDriver(), "offscreen") == 0;
+}
+
 int FindRenderDriver(const char *pszName)
 {
     int n = SDL_GetNumRenderDrivers();
@@ -100,7 +106,9 @@ SDL_Window *CStreamPlayer::CreateWindow(int nDisplay, int nWidth, int nHeight)
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, m_bPresentsDirectly ? 5 : 0);
-    uint32 unFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    uint32 unFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!BHeadlessVideoDriver())
+        unFlags |= SDL_WINDOW_OPENGL;
     if (m_bFullscreen || strcmp(CurrentVideoDriver(), "kmsdrm") == 0)
         unFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const char *pszTitle = m_sTitle.empty() ? "Streaming Client" : m_sTitle.c_str();
@@ -228,6 +236,8 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
         if (BHintTrue(SDL_HINT_VIDEO_X11_FORCE_EGL))
             vecNames.push_back("opengles2");
         vecNames.push_back("opengl");
+        if (BHeadlessVideoDriver())
+            vecNames.push_back("software");
         for (const std::string &sName : vecNames) {
             CreateRenderer(sName.c_str());
             if (m_pRenderer)

@@ -216,8 +216,10 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
             if (s.size() != (size_t)1280 * 960 * 3)
                 return false;
             const uint8 *p = (const uint8 *)s.data();
+            // The performance overlay (stored on) draws its text over the left half of the
+            // bottom; bars and picture are judged on the right half.
             auto RowBlack = [&](int y) {
-                for (int x = 0; x < 1280 * 3; ++x)
+                for (int x = 640 * 3; x < 1280 * 3; ++x)
                     if (p[(size_t)y * 1280 * 3 + x] != 0)
                         return false;
                 return true;
@@ -228,11 +230,15 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
             while (nBlackBottom < 960 && RowBlack(959 - nBlackBottom))
                 ++nBlackBottom;
             double flSum = 0;
+            size_t nSamples = 0;
             for (size_t i = 0; i < vecRef.size(); ++i) {
+                if ((i / 3) % 1280 < 640)
+                    continue;
                 double d = (double)p[(size_t)120 * 1280 * 3 + i] - vecRef[i];
                 flSum += d * d;
+                ++nSamples;
             }
-            double flMSE = flSum / (double)vecRef.size();
+            double flMSE = flSum / (double)nSamples;
             flPSNR = flMSE > 0 ? 10.0 * log10(255.0 * 255.0 / flMSE) : 99.0;
             return nBlackTop == 120 && nBlackBottom == 120 && flPSNR >= 30.0;
         },
