@@ -17,13 +17,14 @@ extern char **environ;
 class CXvfbDisplay
 {
 public:
-    CXvfbDisplay()
+    // pszScreen: the screen's size and depth, "1920x1080x24" unless a test needs another.
+    explicit CXvfbDisplay(const char *pszScreen = "1920x1080x24")
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
         std::string sFd = std::to_string(fds[1]);
-        std::vector<std::string> vecArgs = {"/usr/bin/Xvfb", "-displayfd", sFd, "-screen", "0", "1920x1080x24",
+        std::vector<std::string> vecArgs = {"/usr/bin/Xvfb", "-displayfd", sFd, "-screen", "0", pszScreen,
                                             "-nolisten", "tcp", "-noreset"};
         std::vector<char *> argv;
         for (std::string &s : vecArgs)

@@ -409,6 +409,20 @@ void CDemoHost::OnPacketDecryptFailed(CStreamConnection *pConnection, CStreamPac
     LogEvent(std::string("undecryptable ") + GetStreamMessageTypeName(frame.GetChannel(), frame.GetMessageType()));
 }
 
+void CDemoHost::SaveDebugDump(const CStreamFrame &frame)
+{
+    CDebugDumpMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    // The file name is ours; nothing of the message goes into the path.
+    std::string sPath = m_Options.m_sDebugDumpDir + "/debugdump-" + std::to_string(++m_nDebugDumps) + ".png";
+    FILE *f = fopen(sPath.c_str(), "wb");
+    bool bWritten = f && fwrite(msg.screenshot().data(), 1, msg.screenshot().size(), f) == msg.screenshot().size();
+    if (f && fclose(f) != 0)
+        bWritten = false;
+    LogLine("debugdump", (bWritten ? sPath : std::string("unwritten")) + "\t" + std::to_string(msg.screenshot().size()));
+}
+
 void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
 {
     if (pConnection != m_pConnection || !m_pConnection)
@@ -426,6 +440,8 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
     if (nChannel == k_EStreamChannelStats) {
         LogLine("stats", std::to_string(nType) + "\t" + GetStreamMessageTypeName(nChannel, nType) + "\t" +
                              MessageText(StatsPrototype(nType), frame));
+        if (nType == k_EStreamStatsDebugDump && !m_Options.m_sDebugDumpDir.empty())
+            SaveDebugDump(frame);
         return;
     }
     if (nChannel >= k_EStreamChannelDataChannelStart && frame.BHasMessageType()) {

@@ -128,6 +128,8 @@ private:
     // Microphone stream of the client (-1: none) and the file its payloads go to.
     int m_nMicrophoneChannel = -1;
     FILE *m_pMicrophoneFile = nullptr;
+    int m_nDebugDumps = 0;  // debug dumps saved (--debug-dump-dir)
+    void SaveDebugDump(const CStreamFrame &frame);
 
     // Media state while streaming.
     std::unique_ptr<IDemoVideoSource> m_pVideo;

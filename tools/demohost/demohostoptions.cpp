@@ -42,6 +42,8 @@ const char k_szUsage[] =
     "  --message-log PATH         log every received message there (default standard output)\n"
     "  --microphone-file PATH     write each received microphone payload there, behind its\n"
     "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
+    "  --debug-dump-dir DIR       save the screenshot of each received debug dump there as\n"
+    "                             debugdump-N.png (N from 1)\n"
     "  --drop-percent N           drop N % of outgoing packets\n"
     "  --duplicate-percent N      send N % of outgoing packets twice\n"
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"
@@ -297,6 +299,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!NeedValue())
                 return false;
             o.m_sMessageLog = pszValue;
+        } else if (strcmp(pszArg, "--debug-dump-dir") == 0) {
+            if (!NeedValue())
+                return false;
+            o.m_sDebugDumpDir = pszValue;
         } else if (strcmp(pszArg, "--microphone-file") == 0) {
             if (!NeedValue())
                 return false;

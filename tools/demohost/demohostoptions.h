@@ -38,6 +38,7 @@ struct CDemoHostOptions
 
     std::string m_sMessageLog;       // received messages, one line each; empty: standard output
     std::string m_sMicrophoneFile;   // received microphone payloads, each behind u32 length, u16 sequence (LE)
+    std::string m_sDebugDumpDir;     // when set, each received debug dump's screenshot is saved there
 
     // Misbehaviour.
     int m_nDropPercent = 0;

@@ -8,6 +8,7 @@
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
 #include "streaming/client/servers/appimages.h"
+#include "kbase/platformtime.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -166,52 +167,8 @@ bool CStreamPlayer::Init()
     if (m_nDisplayIndex <= 0 || m_nDisplayIndex >= nDisplays)
         m_nDisplayIndex = 0;
 
-    if (!CreateWindowAndRenderer())
+    if (!InitVideo())
         return false;
-    return true;
-}
-
-bool CStreamPlayer::CreateWindowAndRenderer()
-{
-    const CStreamingClientConfig &config = m_pClient->GetClientConfig();
-    int nWidth = 1280, nHeight = 720;
-    if (config.window_width() > 0 && config.window_height() > 0) {
-        nWidth = config.window_width();
-        nHeight = config.window_height();
-    }
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(m_nDisplayIndex, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-        nWidth = std::min(nWidth, mode.w);
-        nHeight = std::min(nHeight, mode.h);
-    }
-    uint32 unFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (config.has_windowed() && !config.windowed())
-        unFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    std::string sTitle = m_sTitle.empty() ? std::string("Kelvo Link") : m_sTitle + " [Streaming]";
-    m_pWindow = SDL_CreateWindow(sTitle.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(m_nDisplayIndex),
-                                 SDL_WINDOWPOS_CENTERED_DISPLAY(m_nDisplayIndex), nWidth, nHeight, unFlags);
-    if (!m_pWindow) {
-        LogMessage("Couldn't create window: %s\n", SDL_GetError());
-        return false;
-    }
-    if (!m_sRendererName.empty())
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, m_sRendererName.c_str());
-    uint32 unRendererFlags = SDL_RENDERER_ACCELERATED | (m_bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, unRendererFlags);
-    if (!m_pRenderer)
-        m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_pRenderer) {
-        ShowError(8);
-        LogMessage("Couldn't create renderer: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(m_pRenderer, &info) == 0)
-        LogMessage("Renderer: %s\n", info.name);
-    if (m_pIconSurface)
-        SDL_SetWindowIcon(m_pWindow, m_pIconSurface);
-    SDL_ShowWindow(m_pWindow);
-    m_bNeedRedraw = true;
     return true;
 }
 
@@ -220,7 +177,13 @@ void CStreamPlayer::DestroyWindowAndRenderer()
     if (m_pVideoTexture)
         SDL_DestroyTexture(m_pVideoTexture);
     m_pVideoTexture = nullptr;
-    m_nTextureWidth = m_nTextureHeight = 0;
+    if (m_pOverlayTexture)
+        SDL_DestroyTexture(m_pOverlayTexture);
+    m_pOverlayTexture = nullptr;
+    for (SDL_Texture *pIcon : m_vecIconTextures)
+        if (pIcon)
+            SDL_DestroyTexture(pIcon);
+    m_vecIconTextures.clear();
     if (m_pRenderer)
         SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;
@@ -236,17 +199,7 @@ void CStreamPlayer::Shutdown()
     if (m_bShuttingDown)
         return;
     m_bShuttingDown = true;
-    {
-        std::lock_guard<std::mutex> lock(m_VideoQueueMutex);
-        for (IVideoFrame *pFrame : m_VideoQueue) {
-            m_pClient->MarkFrameComplete(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameResultDroppedLate);
-            pFrame->Release();
-        }
-        m_VideoQueue.clear();
-    }
-    if (m_pCurrentVideoFrame)
-        m_pCurrentVideoFrame->Release();
-    m_pCurrentVideoFrame = nullptr;
+    FlushVideoFrames();
     CloseAudio();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
@@ -312,74 +265,6 @@ bool CStreamPlayer::RunFrame()
     return RenderFrame();
 }
 
-IVideoFrame *CStreamPlayer::TakeNewestVideoFrame()
-{
-    std::lock_guard<std::mutex> lock(m_VideoQueueMutex);
-    if (m_VideoQueue.empty())
-        return nullptr;
-    while (m_VideoQueue.size() > 1) {
-        IVideoFrame *pOld = m_VideoQueue.front();
-        m_VideoQueue.pop_front();
-        m_pClient->MarkFrameComplete(k_EStreamingVideoData, pOld->GetFrameID(), k_EStreamFrameResultDroppedLate);
-        pOld->Release();
-    }
-    IVideoFrame *pFrame = m_VideoQueue.front();
-    m_VideoQueue.pop_front();
-    return pFrame;
-}
-
-bool CStreamPlayer::RenderFrame()
-{
-    IVideoFrame *pFrame = TakeNewestVideoFrame();
-    if (pFrame) {
-        const uint8 *pY = pFrame->GetYPlane();
-        int w = pFrame->m_nWidth, h = pFrame->m_nHeight;
-        if (pY && w > 0 && h > 0) {
-            if (!m_pVideoTexture || m_nTextureWidth != w || m_nTextureHeight != h) {
-                if (m_pVideoTexture)
-                    SDL_DestroyTexture(m_pVideoTexture);
-                m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, w, h);
-                m_nTextureWidth = m_pVideoTexture ? w : 0;
-                m_nTextureHeight = m_pVideoTexture ? h : 0;
-                if (m_nCaptureWidth <= 0 || m_nCaptureHeight <= 0) {
-                    m_nCaptureWidth = w;
-                    m_nCaptureHeight = h;
-                }
-                OnOutputResized();
-            }
-            if (m_pVideoTexture)
-                SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pY, pFrame->GetYPitch(), pFrame->GetUPlane(),
-                                     pFrame->GetUPitch(), pFrame->GetVPlane(), pFrame->GetVPitch());
-        }
-        if (m_pCurrentVideoFrame)
-            m_pCurrentVideoFrame->Release();
-        m_pCurrentVideoFrame = pFrame;
-        m_bNeedRedraw = true;
-    }
-    if (!m_bNeedRedraw)
-        return false;
-    m_bNeedRedraw = false;
-
-    int nOutputWidth = 0, nOutputHeight = 0;
-    SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
-    if (nOutputWidth != m_nOutputWidth || nOutputHeight != m_nOutputHeight)
-        OnOutputResized();
-    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_pRenderer);
-    if (m_pVideoTexture) {
-        SDL_RenderCopy(m_pRenderer, m_pVideoTexture, &m_rectTexture, &m_rectVideo);
-        for (const SDL_FRect &bar : m_rgLetterbox)
-            if (bar.w > 0 && bar.h > 0)
-                SDL_RenderFillRectF(m_pRenderer, &bar);
-    }
-    SDL_RenderPresent(m_pRenderer);
-    if (pFrame) {
-        m_pClient->MarkFrameComplete(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameResultDisplayed);
-        ++m_unPresentedFrames;
-    }
-    return true;
-}
-
 bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
 {
     switch (pEvent->type) {
@@ -399,28 +284,13 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
         m_pClient->Resume();
         return true;
     case SDL_WINDOWEVENT:
-        switch (pEvent->window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            OnOutputResized();
-            m_bNeedRedraw = true;
-            return true;
-        case SDL_WINDOWEVENT_EXPOSED:
-            m_bNeedRedraw = true;
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            m_bKeyboardFocus = pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-            return true;
-        case SDL_WINDOWEVENT_ENTER:
-        case SDL_WINDOWEVENT_LEAVE:
-            m_bMouseFocus = pEvent->window.event == SDL_WINDOWEVENT_ENTER;
-            return false;
-        default:
-            return true;
-        }
+    case SDL_DISPLAYEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+        return HandleWindowEvent(pEvent);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (HandlePerformanceOverlayKey(pEvent))
+            return true;
         return HandleKeyEvent(pEvent);
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -440,15 +310,14 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
                 m_bStartupMayEnd = true;
         }
         return false;
-    case SDL_RENDER_TARGETS_RESET:
-        m_bNeedRedraw = true;
-        return true;
     case k_unStreamPlayerEventCommand:
         switch (pEvent->user.code) {
         case k_nStreamPlayerCommandRestartDecoder:
             m_pClient->RequestVideoDecoderRestart(false);
             return true;
         case k_nStreamPlayerCommandDecoderConfigurationFailed:
+            OnDecoderConfigurationFailed();
+            return true;
         case k_nStreamPlayerCommandStopStreaming:
             StopStreaming();
             return true;
@@ -481,14 +350,8 @@ bool CStreamPlayer::BStartVideo(int, int)
 
 void CStreamPlayer::OnVideoFrame(IVideoFrame *pFrame)
 {
-    if (!pFrame)
-        return;
-    std::lock_guard<std::mutex> lock(m_VideoQueueMutex);
-    if (m_bShuttingDown) {
-        pFrame->Release();
-        return;
-    }
-    m_VideoQueue.push_back(pFrame);
+    if (pFrame)
+        IStreamPlayer::OnVideoFrame(pFrame);
 }
 
 void CStreamPlayer::ShowError(int nCode)
@@ -507,6 +370,8 @@ void CStreamPlayer::ShowError(int nCode)
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
+    m_flStreamStartTime = GetTimeSeconds();
+    m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
@@ -550,12 +415,10 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
 
 void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &, bool) {}
 
-void CStreamPlayer::SetTargetFramerate(uint32, uint32, uint32) {}
 
 void CStreamPlayer::SetCaptureSize(int nWidth, int nHeight)
 {
-    m_nCaptureWidth = nWidth;
-    m_nCaptureHeight = nHeight;
+    UpdateCaptureSize(nWidth, nHeight, true);
 }
 
 void CStreamPlayer::SetTitle(const char *pszTitle)

@@ -17,6 +17,7 @@
 #include "kutil/utlhashmap.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/player/video/frametimewindow.h"
 
 class CStreamClient;
 class CAudioJitterBuffer;
@@ -226,7 +227,7 @@ public:
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
-    void ToggleMagnification() override {}
+    void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
     void SetCapsLock(bool) override {}
     void SetKeymap(const CStreamingKeymap &) override {}
     void ShowOnScreenKeyboard() override {}
@@ -254,10 +255,7 @@ protected:
     virtual void SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV);
     virtual void SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton);
     virtual void SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount);
-    bool CreateWindowAndRenderer();
     void DestroyWindowAndRenderer();
-    // Takes the newest queued frame; older ones are reported dropped.
-    IVideoFrame *TakeNewestVideoFrame();
     bool RenderFrame();
     void SetStatusText(const char *pszFormat, const char *pszArg);
 
@@ -314,10 +312,6 @@ protected:
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
-    // Frames from the decoder thread, oldest first.
-    std::mutex m_VideoQueueMutex;
-    std::deque<IVideoFrame *> m_VideoQueue;
-    IVideoFrame *m_pCurrentVideoFrame = nullptr;
     uint32 m_unPresentedFrames = 0;
     bool m_bNeedRedraw = true;
 
@@ -377,6 +371,165 @@ protected:
     bool m_bStartupScreenActive = false;
     bool m_bFirstFrameSeen = false;
     bool m_bStartupMayEnd = false;
+
+    // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
+public:
+    SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
+    // Leaves the renderer null on failure.
+    void CreateRenderer(const char *pszName);
+    bool CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight);
+    void CreateOverlayTexture();
+    void EnsureOverlayTexture();
+    void ClearRenderers();
+    void DrawLetterboxBars();
+    void UpdateDisplayMode();
+    void OnWindowMoved();
+    void OnWindowResized();
+    static bool BWindowModeChangeAvailable();
+    void ToggleFullscreen();
+    void SetOneToOneWindowSize();
+    void UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost);
+    void WindowToOverlayCoordinates(int *pnX, int *pnY);
+    static EStreamColorspace GetNV12Colorspace();
+    // Accounts the ids skipped before the current frame, then finishes it.
+    void AdvanceVideoFrame(EStreamFrameResult eResult);
+    void FinishCurrentVideoFrame(EStreamFrameResult eResult) override { AdvanceVideoFrame(eResult); }
+    void OnDecoderConfigurationFailed();
+    void RenderStartupScreen();
+    void EndStartupScreen();
+    const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
+    EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
+    int GetVideoWidthPixels() const { return m_nTextureWidth; }
+    int GetVideoHeightPixels() const { return m_nTextureHeight; }
+    SDL_Texture *GetVideoTexture() const { return m_pVideoTexture; }
+    SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
+    uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
+    uint32 GetEffectiveRefreshDenominator() const { return m_unEffectiveRefreshDenominator; }
+    bool BStartupScreenActive() const { return m_bStartupScreenActive; }
+    // The start-up UI (with or without its layout element) shows until the first frame.
+    void SetStartupScreenActive(bool bActive, bool bLayoutElement)
+    {
+        m_bStartupScreenActive = bActive;
+        m_bStartupLayoutElement = bActive && bLayoutElement;
+    }
+
+protected:
+    bool InitVideo();
+    // Window, display and render-target events; false for the ones it does not take.
+    bool HandleWindowEvent(SDL_Event *pEvent);
+    // The session's record of a video frame's events; false when it has none.
+    virtual bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes);
+    // The minimised window's pause between passes.
+    virtual void SleepWhileMinimized() { SDL_Delay(250); }
+    void UpdateOverlaySuppression() {}
+    void DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent);
+
+    SDL_Texture *m_pOverlayTexture = nullptr;
+    int m_nVideoDisplay = -1;
+    EVideoFormat m_eVideoFormat = k_EVideoFormatNone;
+    float m_flWindowAspect = 0.0f;
+    SDL_DisplayMode m_DesktopMode{};
+    float m_flDesktopDensity = 1.0f;
+    uint32 m_unEffectiveRefreshNumerator = 0;
+    uint32 m_unEffectiveRefreshDenominator = 100;
+    bool m_bFullscreen = false;
+    bool m_bLinearOutput = false;
+    bool m_bLinearOutputLogged = false;
+    bool m_bPresentsDirectly = false;
+    bool m_bMinimized = false;
+    bool m_bCaptureSizeFromHost = false;
+    int m_nAdjustedCaptureWidth = 0, m_nAdjustedCaptureHeight = 0;
+    bool m_bRemoteCursorSet = false;
+    bool m_bStartupLayoutElement = false;
+    bool m_bForcedRedraw = false;
+    double m_flStreamStartTime = 0.0;
+    bool m_bFrameTaken = false;
+    uint32 m_unLastFrameTimestamp = 0;
+    bool m_bOverlaysDrawnLastPass = false;
+    bool m_bNeededOverlayPassLastPass = false;
+    bool m_bFollowCursorPending = false;
+    uint16 m_nExpectedFrameID = 0;
+    bool m_bExpectedFrameIDSet = false;
+    CFrameTimeWindow m_FrameWindow;
+
+    // ---- Video: performance overlay and snapshot (video/) ----
+public:
+    void TogglePerformanceOverlay(bool bStore);
+    void ToggleDetailedPerformanceOverlay();
+    void OnPerformanceOverlayCommand(int nCommand);
+    void SendSnapshotToHost();
+    // The window's picture as PNG (empty when it cannot be read).
+    std::string CaptureWindowPNG();
+    bool BPerformanceOverlayShown() const { return m_bPerfOverlayShown; }
+    bool BPerformanceOverlayDetailed() const { return m_bPerfOverlayDetailed; }
+
+protected:
+    // F6 and F8 while the overlay is shown; true when the key was taken.
+    bool HandlePerformanceOverlayKey(const SDL_Event *pEvent);
+    virtual void SendDebugDumpToHost(const std::string &sPNG);
+
+    bool m_bPerfOverlayShown = false;
+    bool m_bPerfOverlayDetailed = false;
+    uint32 m_unPerfTextUpdateTime = 0;
+    bool m_bPerfResetPending = false;
+    bool m_bSnapshotPending = false;
+    SDL_Rect m_rectPerfOverlay{0, 0, 0, 0};
+
+public:
+    // The overlay's own 8x8 font: 8 rows of one glyph (top bit leftmost); code points 32..255,
+    // anything else draws as '?'.
+    static const uint8 *GetOverlayGlyph(uint32 unCodePoint);
+    void UpdatePerformanceStats();
+    void UpdatePerformanceText();
+    void DrawPerformanceOverlay();
+    void ResetPerformanceOverlay();
+    void DrawOverlayText(const char *pszText, int x, int y);
+    void SetOverlayTextColor(uint8 r, uint8 g, uint8 b) { m_rgubOverlayTextColor[0] = r, m_rgubOverlayTextColor[1] = g, m_rgubOverlayTextColor[2] = b; }
+    std::string LocalizeOverlayText(const char *pszText);
+    // The slow line for a reason set ("" for none).
+    std::string GetSlowReasonText() const;
+    // Status icon row for the current state (0 none, 1 network limited, 2 severe).
+    int ComputeStatusIconIndex() const;
+    void DrawStatusIcon();
+    // ARGB8888 pixels of the 1280x256 overlay texture (empty without one).
+    std::vector<uint32> ReadOverlayTexture();
+    void SetPingTimeForTesting(float flMs) { m_flPingTime = flMs; }
+    uint32 GetSlowReasons() const { return m_unSlowReasons; }
+
+protected:
+    // The controller button that opens the controller overlay (an SDL gamepad button), -1 none.
+    virtual int GetOverlayButton() { return -1; }
+
+    uint8 m_rgubOverlayTextColor[3] = {255, 255, 255};
+    std::vector<std::pair<int, std::string>> m_vecOverlayTextCache;
+    float m_flPingTime = 0;
+    float m_flIncomingBitrate = 0, m_flVideoBitrate = 0, m_flOutgoingBitrate = 0;
+    float m_flPacketLoss = 0;
+    float m_flFrameRate = 0;
+    uint32 m_unSlowReasons = 0;
+    int m_nStatusIconIndex = 0;
+    uint32 m_unStatusIconChangeTime = 0;
+    std::vector<SDL_Texture *> m_vecIconTextures;
+    void CreateStatusIconTextures();
+
+    // ---- Video: magnifier and high-resolution capture (video/) ----
+public:
+    void SetMagnification(bool bOn);
+    bool BMagnifierOn() const { return m_bMagnifierOn; }
+    void UpdateMagnifierRects();
+    void DrawMagnifier(IVideoFrame *pFrame);
+    SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
+    SDL_FRect GetMagnifierInsetRect() const { return m_rectMagnifierDest; }
+    SDL_Rect GetPerformanceOverlayRect() const { return m_rectPerfOverlay; }
+    bool BHighResCaptureRequested() const { return m_bHighResCapture; }
+
+protected:
+    virtual bool BClientStreaming();
+    virtual void SendHighResCaptureToHost(bool bEnable);
+
+    SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
+    SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
+    CUtlHashMap<uint64, bool> m_mapMagnifierByApp;
 };
 
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double

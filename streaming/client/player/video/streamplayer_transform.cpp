@@ -53,17 +53,24 @@ void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOut
     int nW = m_nOutputWidth & ~1, nH = m_nOutputHeight & ~1;
     float f = m_flDisplayScale > 0.0f ? m_flDisplayScale : 1.0f;
     float flVideoAspect = (float)m_nTextureWidth / (float)m_nTextureHeight;
-    float flOutputAspect = nH > 0 ? (float)nW / (float)nH : flVideoAspect;
-    if (flOutputAspect <= flVideoAspect) {
-        m_flFitScaleX = f;
-        m_flFitScaleY = flOutputAspect / flVideoAspect * f;
-    } else {
-        m_flFitScaleX = flVideoAspect / flOutputAspect * f;
-        m_flFitScaleY = f;
+    // An output of 1 pixel (or none) has no aspect: the previous fit stays.
+    if (nW > 0 && nH > 0) {
+        float flOutputAspect = (float)nW / (float)nH;
+        if (flOutputAspect <= flVideoAspect) {
+            m_flFitScaleX = f;
+            m_flFitScaleY = flOutputAspect / flVideoAspect * f;
+        } else {
+            m_flFitScaleX = flVideoAspect / flOutputAspect * f;
+            m_flFitScaleY = f;
+        }
+        m_flFitOffsetX = (1.0f - m_flFitScaleX) * 0.5f;
+        m_flFitOffsetY = (1.0f - m_flFitScaleY) * 0.5f;
     }
-    m_flFitOffsetX = (1.0f - m_flFitScaleX) * 0.5f;
-    m_flFitOffsetY = (1.0f - m_flFitScaleY) * 0.5f;
     ResetZoom();
+    // The performance overlay is drawn across the bottom at 256 rows per 720.
+    int nOverlayHeight = (m_nOutputHeight * 256) / 720;
+    m_rectPerfOverlay = SDL_Rect{0, m_nOutputHeight - nOverlayHeight, m_nOutputWidth, nOverlayHeight};
+    m_bPerfResetPending = true;
 }
 
 void CStreamPlayer::UpdateVideoRects()
@@ -174,13 +181,85 @@ void CStreamPlayer::UpdateHighResCapture()
     bool bWanted = m_flZoom * m_flZoomFactor >= 2.0f;
     if (bWanted == m_bHighResCapture)
         return;
-    if (m_pClient->GetSessionState() == k_ESessionStateStreaming) {
-        if (bWanted)
-            m_pClient->SendControlMessage(k_EStreamControlEnableHighResCapture, CEnableHighResCaptureMsg());
-        else
-            m_pClient->SendControlMessage(k_EStreamControlDisableHighResCapture, CDisableHighResCaptureMsg());
-    }
+    if (BClientStreaming())
+        SendHighResCaptureToHost(bWanted);
     m_bHighResCapture = bWanted;
+}
+
+bool CStreamPlayer::BClientStreaming()
+{
+    return m_pClient->GetSessionState() == k_ESessionStateStreaming;
+}
+
+void CStreamPlayer::SendHighResCaptureToHost(bool bEnable)
+{
+    if (bEnable)
+        m_pClient->SendControlMessage(k_EStreamControlEnableHighResCapture, CEnableHighResCaptureMsg());
+    else
+        m_pClient->SendControlMessage(k_EStreamControlDisableHighResCapture, CDisableHighResCaptureMsg());
+}
+
+void CStreamPlayer::SetMagnification(bool bOn)
+{
+    if (m_ulAppID != 0)
+        m_mapMagnifierByApp.Insert(m_ulAppID, bOn);
+    if (bOn == m_bMagnifierOn)
+        return;
+    m_bMagnifierOn = bOn;
+    ResetZoom();
+    if (bOn)
+        UpdateMagnifierRects();
+}
+
+void CStreamPlayer::UpdateMagnifierRects()
+{
+    float z = m_flZoom * m_flZoomFactor;
+    m_flMagnificationZoom = z;
+    float tx = (float)m_rectTexture.x, ty = (float)m_rectTexture.y, tw = (float)m_rectTexture.w, th = (float)m_rectTexture.h;
+    if (tw <= 0 || th <= 0 || z <= 0)
+        return;
+    float sw = tw / (2 * z), sh = th / (2 * z);
+    float sx = tx + m_flCursorNormX * tw - sw / 2, sy = ty + m_flCursorNormY * th - sh / 2;
+    if (sx < 0)
+        sx = 0;
+    else if (sx + sw >= tw)
+        sx = tw - sw - 1;
+    if (sy < 0)
+        sy = 0;
+    else if (sy + sh >= th)
+        sy = th - sh - 1;
+    float flMin = GetMinZoom(), flMax = GetMaxZoom();
+    float t = flMax > flMin ? (z - flMin) / (flMax - flMin) : 0.0f;
+    int nOut = m_nOutputWidth, nOutH = m_nOutputHeight;
+    int A = nOut * 40 / 100, B = nOut * 60 / 100;
+    int nTW = m_rectTexture.w, nTH = m_rectTexture.h;
+    float iw = (float)(B - A) * t + (float)A;
+    float ih = (float)(B * nTH / nTW - A * nTH / nTW) * t + (float)(A * nTH / nTW);
+    float ix = (tw - sw) != 0 ? sx / (tw - sw) * ((float)nOut - iw) : 0;
+    float iy = (th - sh) != 0 ? sy / (th - sh) * ((float)nOutH - ih) : 0;
+    m_rectMagnifierSource = SDL_FRect{sx, sy, sw, sh};
+    m_rectMagnifierDest = SDL_FRect{ix, iy, iw, ih};
+}
+
+void CStreamPlayer::DrawMagnifier(IVideoFrame *pFrame)
+{
+    if (!m_bMagnifierOn || !m_pRenderer)
+        return;
+    UpdateMagnifierRects();
+    if (pFrame && pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture) {
+        SDL_Rect src{(int)m_rectMagnifierSource.x, (int)m_rectMagnifierSource.y, (int)m_rectMagnifierSource.w,
+                     (int)m_rectMagnifierSource.h};
+        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &src, &m_rectMagnifierDest);
+    }
+    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_BLEND);
+    for (int n = 8; n >= 1; --n) {
+        float d = (float)(9 - n);
+        SDL_FRect rect{m_rectMagnifierDest.x - d, m_rectMagnifierDest.y - d, m_rectMagnifierDest.w + 2 * d,
+                       m_rectMagnifierDest.h + 2 * d};
+        SDL_SetRenderDrawColor(m_pRenderer, 128, 128, 128, (uint8)roundf((float)n * 255.0f / 8.0f));
+        SDL_RenderDrawRectF(m_pRenderer, &rect);
+    }
+    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
 }
 
 void CStreamPlayer::FollowCursor()

@@ -1,0 +1,250 @@
+// One presentation pass: the newest due frame from the shared frame queue goes into the
+// letterboxed video rectangle (or the previous one again when the stream has stalled), the
+// start-up screen stands in until the first frame, and every frame id is accounted once, to the
+// session and to the ten-second frame window.
+#include "kbase/dbg.h"
+#include "kbase/platformtime.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/common/streampacket.h"
+
+namespace {
+// 16.16 stream time.
+constexpr int32 k_nStaleFrameTime = 0x4000;      // 0.25 s without a frame: redraw the last one
+constexpr int32 k_nStartupFrameWait = 0x51e;     // about 20 ms
+constexpr double k_flStartupMinimumSeconds = 2.0;
+} // namespace
+
+bool CStreamPlayer::BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes)
+{
+    CFrameEventTimes *pRecord = m_pClient->GetFrameEventTimes(k_EStreamingVideoData, nFrameID);
+    if (!pRecord)
+        return false;
+    *pTimes = *pRecord;
+    return true;
+}
+
+void CStreamPlayer::DrawLetterboxBars()
+{
+    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+    for (const SDL_FRect &bar : m_rgLetterbox)
+        if (bar.w != 0)
+            SDL_RenderFillRectF(m_pRenderer, &bar);
+}
+
+void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
+{
+    if (bCurrent)
+        m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadBegin,
+                                 GetStreamTimestamp());
+    if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture && pFrame->GetYPlane()) {
+        SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
+                             pFrame->GetUPitch(), pFrame->GetVPlane(), pFrame->GetVPitch());
+        SDL_FRect src{(float)m_rectTexture.x, (float)m_rectTexture.y, (float)m_rectTexture.w, (float)m_rectTexture.h};
+        SDL_FRect dst{(float)m_rectVideo.x, (float)m_rectVideo.y, (float)m_rectVideo.w, (float)m_rectVideo.h};
+        SDL_Rect srcInt{(int)src.x, (int)src.y, (int)src.w, (int)src.h};
+        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &srcInt, &dst);
+    } else if (pFrame->m_eFormat == k_EVideoFormatAccel) {
+        // No accelerator draws into this window yet: the frame shows as black.
+        AssertMsg(pFrame->m_pAccel, "pVideoAccel");
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_pRenderer);
+    } else {
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_pRenderer);
+    }
+    if (bCurrent)
+        m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadEnd,
+                                 GetStreamTimestamp());
+}
+
+bool CStreamPlayer::RenderFrame()
+{
+    EnsureOverlayTexture();
+    const bool bVideoEnabled = m_pClient->GetClientConfig().enable_video_streaming();
+    IVideoFrame *pDraw = nullptr;     // what is drawn this pass
+    bool bTookFrame = false;          // a frame was taken from the queue this pass
+    bool bSkipToAccounting = false;
+
+    if (bVideoEnabled) {
+        if (m_bFollowCursorPending) {
+            FollowCursor();
+            m_bFollowCursorPending = false;
+        }
+        if (!m_bStartupScreenActive) {
+            if (BTakeNewestVideoFrame()) {
+                IVideoFrame *pFrame = m_pCurrentVideo;
+                bTookFrame = true;
+                m_bFrameTaken = true;
+                m_unLastFrameTimestamp = pFrame->GetTimestamp();
+                if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
+                    pFrame->m_nWidth != m_nTextureWidth || pFrame->m_nHeight != m_nTextureHeight) {
+                    AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
+                    CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
+                                         pFrame->m_nWidth, pFrame->m_nHeight);
+                }
+                UpdateOverlaySuppression();
+                if (m_bMinimized) {
+                    SleepWhileMinimized();
+                    bSkipToAccounting = true;
+                } else {
+                    pDraw = pFrame;
+                }
+            } else {
+                bool bStalled = m_bFrameTaken &&
+                                (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) >= k_nStaleFrameTime &&
+                                m_pPreviousVideo;
+                if (!bStalled) {
+                    if (!m_bForcedRedraw)
+                        return false;
+                } else {
+                    UpdateOverlaySuppression();
+                    if (m_bMinimized) {
+                        SleepWhileMinimized();
+                        bSkipToAccounting = true;
+                    } else {
+                        // The stream stalled: the last picture again, so overlays stay live.
+                        pDraw = m_pPreviousVideo;
+                    }
+                }
+            }
+        }
+    }
+
+    if (!bSkipToAccounting && m_pRenderer) {
+        if (pDraw) {
+            m_bPresentsDirectly = false;
+            if (bVideoEnabled)
+                DrawLetterboxBars();
+            else
+                ClearRenderers();
+            DrawVideoFrame(pDraw, pDraw == m_pCurrentVideo);
+        } else {
+            // Nothing to draw: video off, a forced redraw or the start-up screen.
+            UpdateOverlaySuppression();
+            if (m_bMinimized) {
+                SleepWhileMinimized();
+                bSkipToAccounting = true;
+            } else {
+                if (m_bStartupScreenActive && bVideoEnabled) {
+                    // Frames keep coming during the start-up screen: they are finished, not drawn.
+                    if (BTakeNewestVideoFrame()) {
+                        bTookFrame = true;
+                        m_bFrameTaken = true;
+                        m_unLastFrameTimestamp = m_pCurrentVideo->GetTimestamp();
+                    } else if (m_bFrameTaken &&
+                               (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) < k_nStartupFrameWait) {
+                        return false;
+                    }
+                }
+                if (bVideoEnabled)
+                    DrawLetterboxBars();
+                else
+                    ClearRenderers();
+                SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+                SDL_RenderClear(m_pRenderer);
+            }
+        }
+        if (!bSkipToAccounting) {
+            if (m_bStartupScreenActive)
+                RenderStartupScreen();
+            else {
+                DrawPerformanceOverlay();
+                DrawMagnifier(pDraw);
+            }
+            if (m_bSnapshotPending) {
+                m_bSnapshotPending = false;
+                SendSnapshotToHost();
+            }
+            SDL_RenderPresent(m_pRenderer);
+            m_bOverlaysDrawnLastPass = true;
+        }
+    }
+
+    // Accounting: the current frame (and the ids skipped before it) once each.
+    if (m_pCurrentVideo) {
+        CFrameEventTimes times;
+        bool bRecord = BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
+        AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
+        ++m_unPresentedFrames;
+        if (bRecord) {
+            // The record as the session completed it.
+            CFrameEventTimes completed;
+            if (m_pPreviousVideo && BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
+                times = completed;
+            m_FrameWindow.AddFrame(times);
+        }
+    }
+
+    if (m_bStartupScreenActive && (!bVideoEnabled || bTookFrame)) {
+        if (!m_bStartupLayoutElement || m_bStartupMayEnd) {
+            EndStartupScreen();
+        } else {
+            m_bFirstFrameSeen = true;
+            if (m_flStreamStartTime > 0.0 && GetTimeSeconds() - m_flStreamStartTime > k_flStartupMinimumSeconds)
+                m_bStartupMayEnd = true;
+        }
+    }
+    return true;
+}
+
+void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
+{
+    if (m_pCurrentVideo) {
+        uint16 nID = m_pCurrentVideo->GetFrameID();
+        // The first frame sets the expectation; a frame at or before the expected one (a restart
+        // that went back) resets it instead of walking round the whole id space.
+        if (!m_bExpectedFrameIDSet || (int16)(uint16)(nID - (uint16)(m_nExpectedFrameID + 1)) < 0) {
+            m_nExpectedFrameID = (uint16)(nID - 1);
+            m_bExpectedFrameIDSet = true;
+        }
+        for (;;) {
+            m_nExpectedFrameID = (uint16)(m_nExpectedFrameID + 1);
+            if (m_nExpectedFrameID == nID)
+                break;
+            m_FrameWindow.AddDroppedFrame();
+        }
+    }
+    IStreamPlayer::FinishCurrentVideoFrame(eResult);
+}
+
+void CStreamPlayer::RenderStartupScreen()
+{
+    // The start-up artwork comes with the start-up UI; until then its background is black.
+    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_pRenderer);
+}
+
+void CStreamPlayer::EndStartupScreen()
+{
+    m_bStartupScreenActive = false;
+    m_bStartupLayoutElement = false;
+    if (!m_bFullscreen && m_pWindow)
+        SDL_RaiseWindow(m_pWindow);
+    UpdateOverlaySuppression();
+}
+
+void CStreamPlayer::OnDecoderConfigurationFailed()
+{
+    CStreamingClientConfig config = m_pClient->GetClientConfig();
+    CStreamVideoLimit *pLimit = config.mutable_runtime_limit();
+    uint64 ulPixels = (uint64)(uint32)m_nTextureWidth * (uint64)(uint32)m_nTextureHeight;
+    uint32 unWidth, unHeight;
+    if (ulPixels > 2073600) {
+        unWidth = 1920;
+        unHeight = 1080;
+    } else if (ulPixels > 921600) {
+        unWidth = 1280;
+        unHeight = 720;
+    } else {
+        LogMessage("Decoder configuration failed, aborting\n");
+        StopStreaming();
+        return;
+    }
+    if (pLimit->has_mode() && pLimit->mode().width() == unWidth && pLimit->mode().height() == unHeight)
+        return;
+    LogMessage("Decoder configuration failed, reducing video resolution to %dx%d\n", (int)unWidth, (int)unHeight);
+    pLimit->mutable_mode()->set_width(unWidth);
+    pLimit->mutable_mode()->set_height(unHeight);
+    m_pClient->SetStreamingClientConfig(config, false);
+}

@@ -1,0 +1,163 @@
+// The player's window and renderer on real X screens of several sizes: the first window's size,
+// a video larger than the desktop, a change of aspect, a stored position off every display, the
+// renderer order and the refresh rate reported to the host.
+#include <dlfcn.h>
+
+#include "tests/streaming/client/player/video/videotestplayer.h"
+
+// SDL's X11 start-up opens a session bus connection that libdbus keeps for the process (one
+// definition for the whole test binary).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
+
+namespace {
+// SDL unloads the GL libraries with each window; what Mesa keeps for the process would then be
+// reported from an unknown module. Held loaded here, it is attributed (and suppressed) by name.
+struct CKeepGLLoaded
+{
+    CKeepGLLoaded()
+    {
+        for (const char *psz : {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(psz, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
+} s_KeepGLLoaded;
+} // namespace
+
+namespace {
+
+struct WindowRow_t
+{
+    const char *m_pszScreen;
+    int m_nStoredWidth, m_nStoredHeight;  // 0: none stored
+    int m_nWidth, m_nHeight;              // the window that opens
+};
+
+} // namespace
+
+TEST(PlayerWindow, FirstWindowSizeFollowsTheDesktop)
+{
+    const WindowRow_t rows[] = {
+        {"3840x2160x24", 0, 0, 1920, 1080},
+        {"1920x1080x24", 0, 0, 1280, 720},
+        // A stored size larger than the desktop is cut to the desktop.
+        {"2560x1440x24", 3840, 2160, 2560, 1440},
+    };
+    int nRow = 0;
+    for (const WindowRow_t &row : rows) {
+        CXvfbDisplay xvfb(row.m_pszScreen);
+        ASSERT_TRUE(xvfb.BValid()) << row.m_pszScreen;
+        UseDisplayForPlayer(xvfb, "size" + std::to_string(nRow++));
+        CStreamClient client;
+        CStreamingClientConfig config;
+        if (row.m_nStoredWidth) {
+            config.set_window_width(row.m_nStoredWidth);
+            config.set_window_height(row.m_nStoredHeight);
+        }
+        client.SetStreamingClientConfig(config, false);
+        {
+            CVideoTestPlayer player(&client, 1, 0);
+            ASSERT_TRUE(player.Init()) << row.m_pszScreen << ": " << SDL_GetError();
+            int w = 0, h = 0;
+            SDL_GetWindowSize(player.GetWindow(), &w, &h);
+            EXPECT_EQ(w, row.m_nWidth) << row.m_pszScreen;
+            EXPECT_EQ(h, row.m_nHeight) << row.m_pszScreen;
+            EXPECT_EQ(client.GetClientConfig().window_width(), row.m_nStoredWidth ? row.m_nStoredWidth : row.m_nWidth);
+            // The desktop mode goes to the host with 0.1 Hz taken off its refresh rate.
+            const CStreamVideoMode &mode = client.GetClientConfig().display_limit().mode();
+            std::string sScreen = row.m_pszScreen;
+            EXPECT_EQ(std::to_string(mode.width()) + "x" + std::to_string(mode.height()) + "x24", sScreen);
+            EXPECT_EQ(mode.refresh_rate_numerator(), 5990u);
+            EXPECT_EQ(mode.refresh_rate_denominator(), 100u);
+            EXPECT_FALSE(mode.has_refresh_rate());
+            player.Shutdown();
+        }
+    }
+}
+
+TEST(PlayerWindow, AspectChangeKeepsTheHeightAndTheCentre)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "aspect");
+    CStreamClient client;
+    CStreamingClientConfig config;
+    config.set_window_position_x(100);
+    config.set_window_position_y(50);
+    client.SetStreamingClientConfig(config, false);
+    CVideoTestPlayer player(&client, 1, 0);
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(player.GetWindow(), &w, &h);
+    SDL_GetWindowPosition(player.GetWindow(), &x, &y);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+
+    // 16:9 to 4:3: width ceil(720 x 4/3) = 960, centred on the old window.
+    ASSERT_TRUE(player.CreateVideoResources(0, k_EVideoFormatYV12, 1024, 768));
+    SDL_GetWindowSize(player.GetWindow(), &w, &h);
+    SDL_GetWindowPosition(player.GetWindow(), &x, &y);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(x, 100 + 640 - 480);
+    EXPECT_EQ(y, 50);
+    int nTextureW = 0, nTextureH = 0;
+    ASSERT_NE(player.GetVideoTexture(), nullptr);
+    SDL_QueryTexture(player.GetVideoTexture(), nullptr, nullptr, &nTextureW, &nTextureH);
+    EXPECT_EQ(nTextureW, 1024);
+    EXPECT_EQ(nTextureH, 768);
+
+    // An aspect less than 0.02 away leaves the window alone (1.3468 against 1.3333).
+    ASSERT_TRUE(player.CreateVideoResources(0, k_EVideoFormatYV12, 1034, 768));
+    SDL_GetWindowSize(player.GetWindow(), &w, &h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 720);
+    player.Shutdown();
+}
+
+TEST(PlayerWindow, StoredPositionOffEveryDisplayOpensCentred)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "offscreen");
+    CStreamClient client;
+    CStreamingClientConfig config;
+    config.set_window_position_x(5000);
+    config.set_window_position_y(3000);
+    client.SetStreamingClientConfig(config, false);
+    CVideoTestPlayer player(&client, 1, 0);
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    int x = -1, y = -1;
+    SDL_GetWindowPosition(player.GetWindow(), &x, &y);
+    EXPECT_EQ(x, (1920 - 1280) / 2);
+    EXPECT_EQ(y, (1080 - 720) / 2);
+    EXPECT_FALSE(client.GetClientConfig().has_window_position_x());
+    EXPECT_FALSE(client.GetClientConfig().has_window_position_y());
+    player.Shutdown();
+}
+
+TEST(PlayerWindow, VulkanFailsAndOpenGLFollows)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "vulkan");
+    CLogCapture log;
+    CStreamClient client;
+    CVideoTestPlayer player(&client, 1, 0);
+    player.SetRendererName("vulkan");
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    ASSERT_NE(player.GetRenderer(), nullptr);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(player.GetRenderer(), &info), 0);
+    EXPECT_STREQ(info.name, "opengl");
+    std::string sLog = log.Text();
+    EXPECT_NE(sLog.find("Couldn't create a Vulkan video context: testffmpeg not built with Vulkan support"),
+              std::string::npos)
+        << sLog;
+    EXPECT_NE(sLog.find("Created opengl renderer on x11"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Effective refresh rate: 59.90"), std::string::npos) << sLog;
+    player.Shutdown();
+}
