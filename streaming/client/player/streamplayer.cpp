@@ -227,6 +227,7 @@ void CStreamPlayer::Shutdown()
     if (m_bShuttingDown)
         return;
     m_bShuttingDown = true;
+    StopHIDForwarding();
     {
         std::lock_guard<std::mutex> lock(m_VideoQueueMutex);
         for (IVideoFrame *pFrame : m_VideoQueue) {
@@ -498,6 +499,7 @@ void CStreamPlayer::ShowError(int nCode)
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
+    StartHIDForwarding();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
