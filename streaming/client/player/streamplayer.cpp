@@ -1,5 +1,7 @@
 #include "streaming/client/player/streamplayer.h"
 
+#include "common/hid/hiddevicesdlgamepad.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -285,6 +287,8 @@ void CStreamPlayer::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(&event);
+    // Every gamepad change of this pump becomes one snapshot of the forwarded SDL gamepads.
+    CHIDDeviceSDLGamepad::CommitAllPendingStates();
     // Warps echo only within the batch they were made in.
     m_bWarpPending = false;
     m_nWarpEventsToIgnore = 0;

@@ -29,10 +29,13 @@ public:
     {
         if (pEvent->type == SDL_WINDOWEVENT) {
             auto *pHost = static_cast<CStreamPlayerHIDHost *>(p);
-            if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 pHost->m_bFocus = true;
-            else if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                LogMessage("Forwarded controllers reach the host\n");
+            } else if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 pHost->m_bFocus = false;
+                LogMessage("Forwarded controllers are blank while the window is not in front\n");
+            }
         }
         return 0;
     }
