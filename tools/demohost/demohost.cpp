@@ -1,6 +1,8 @@
 // The demo host's protocol side: accept, set-up, streaming, network test, logging, misbehaviour.
 #include "tools/demohost/demohost.h"
 
+#include "kelvomessages_hiddevices.pb.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -523,6 +525,9 @@ void CDemoHost::HandleControl(CStreamFrame &frame)
         if (m_pVideo)
             m_pVideo->RequestKeyframe();
         break;
+    case k_EStreamControlRemoteHID:
+        HandleRemoteHID(frame);
+        break;
     default: break;
     }
 }
@@ -612,6 +617,8 @@ void CDemoHost::HandleSetConfig(CStreamFrame &frame)
                         : 0;
     pConfig->set_selected_audio_codec((EStreamAudioCodec)m_nAudioCodec);
     pConfig->set_selected_video_codec((EStreamVideoCodec)m_nVideoCodec);
+    if (m_Options.m_bHID)
+        pConfig->set_enable_remote_hid(true);
     SendControl(k_EStreamControlNegotiationSetConfig, reply);
     m_eState = k_EDemoHostStarting;
     LogEvent(std::string("negotiated audio ") + (m_nAudioCodec ? DemoHostAudioCodecName(m_nAudioCodec) : "none") +
@@ -858,4 +865,24 @@ int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions)
             usleep(1000);
     }
     return 0;
+}
+
+// ---- HID mode ----------------------------------------------------------------------------------
+
+void CDemoHost::HandleRemoteHID(CStreamFrame &frame)
+{
+    if (!m_Options.m_bHID)
+        return;
+    if (!m_pHID) {
+        m_pHID.reset(new CDemoHostHID([this](const std::string &s) { LogLine("hid", s); },
+                                      [this](const CHIDMessageToRemote &cmd) {
+                                          CRemoteHIDMsg msg;
+                                          cmd.SerializeToString(msg.mutable_data());
+                                          SendControl(k_EStreamControlRemoteHID, msg);
+                                          LogLine("hid", "sent\t" + cmd.ShortDebugString());
+                                      }));
+    }
+    CRemoteHIDMsg msg;
+    if (frame.BParseMessage(msg))
+        m_pHID->OnRemoteHID(msg.data(), msg.active_input());
 }

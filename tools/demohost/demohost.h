@@ -23,6 +23,7 @@
 #include "streaming/common/streamsessioncrypto.h"
 #include "tools/demohost/demohostmedia.h"
 #include "tools/demohost/demohostoptions.h"
+#include "tools/demohost/demohosthid.h"
 
 class CDemoImpairTransport;
 class CStreamFrame;
@@ -133,6 +134,9 @@ private:
 
     // Media state while streaming.
     std::unique_ptr<IDemoVideoSource> m_pVideo;
+    // HID mode (--hid).
+    std::unique_ptr<CDemoHostHID> m_pHID;
+    void HandleRemoteHID(CStreamFrame &frame);
     std::unique_ptr<CDemoOpusEncoder> m_pOpus;
     std::unique_ptr<CDemoToneSource> m_pRawTone;
     uint64 m_nVideoFramesSent = 0;

@@ -49,6 +49,7 @@ const char k_szUsage[] =
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"
     "  --refuse-auth              answer every authentication request with FAILED\n"
     "  --stall-negotiation        after authentication send no negotiation, only keep-alives\n"
+    "  --hid                      HID mode: enable remote HID, open and start every listed device, log reports\n"
     "  --auth-version N           version in the authentication response, 0 for none (default 1)\n"
     "  --clock-skew-ms MS         add MS milliseconds to the host's stream clock\n"
     "  --seed N                   seed of the drop and duplicate choices (default 1)\n";
@@ -261,6 +262,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         }
         if (strcmp(pszArg, "--stall-negotiation") == 0) {
             o.m_bStallNegotiation = true;
+            continue;
+        }
+        if (strcmp(pszArg, "--hid") == 0) {
+            o.m_bHID = true;
             continue;
         }
 

@@ -46,6 +46,8 @@ struct CDemoHostOptions
     double m_flStopAnsweringAfterSeconds = -1;  // < 0: never
     bool m_bRefuseAuthentication = false;
     bool m_bStallNegotiation = false;  // authenticate, then only keep the link alive
+    // HID mode: remote HID enabled, every listed device opened and started, reports logged.
+    bool m_bHID = false;
     int m_nAuthVersion = 1;          // version put into the authentication response; 0: none
     int64 m_nClockSkewMilliseconds = 0;
     uint32 m_unSeed = 1;

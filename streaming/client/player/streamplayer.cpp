@@ -1,5 +1,7 @@
 #include "streaming/client/player/streamplayer.h"
 
+#include "common/hid/hiddevicesdlgamepad.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -199,6 +201,7 @@ void CStreamPlayer::Shutdown()
     if (m_bShuttingDown)
         return;
     m_bShuttingDown = true;
+    StopHIDForwarding();
     FlushVideoFrames();
     CloseAudio();
     DestroyWindowAndRenderer();
@@ -246,6 +249,8 @@ void CStreamPlayer::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(&event);
+    // Every gamepad change of this pump becomes one snapshot of the forwarded SDL gamepads.
+    CHIDDeviceSDLGamepad::CommitAllPendingStates();
     // Warps echo only within the batch they were made in.
     m_bWarpPending = false;
     m_nWarpEventsToIgnore = 0;
@@ -372,6 +377,7 @@ void CStreamPlayer::OnStreamStart()
     m_bNeedRedraw = true;
     m_flStreamStartTime = GetTimeSeconds();
     m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
+    StartHIDForwarding();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)

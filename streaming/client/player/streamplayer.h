@@ -26,6 +26,9 @@ class COverlayElement;
 class CStreamPlayerToast;
 class IOverlayRenderer;
 class CWebRequestManager;
+class CHIDForwarding;
+class CHIDUSBSharing;
+class CStreamPlayerHIDHost;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -222,7 +225,7 @@ public:
     void DeleteCursor(uint64) override {}
     void SetOverlayEnabled(bool) override {}
     void SetGammaRamp(const uint8 *) override {}
-    void OnVirtualHereReady(uint32) override {}
+    void OnVirtualHereReady(uint32 unLicensedDeviceCount) override;
     void SetSpectatorMode(bool bEnabled) override { m_bSpectatorMode = bEnabled; }
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
@@ -235,7 +238,7 @@ public:
     void SetInputTemporarilyDisabled(bool) override {}
     void SetQualityOverride(int32) override {}
     void SetBitrateOverride(int32) override {}
-    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &) override {}
+    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg) override;
     void OnControllerConfig(const CControllerConfigMsg &) override {}
 
 protected:
@@ -530,6 +533,17 @@ protected:
     SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
     SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
     CUtlHashMap<uint64, bool> m_mapMagnifierByApp;
+public:
+    // HID forwarding (player/hid/): started with each stream, stopped at shutdown.
+    void StartHIDForwarding();
+    void StopHIDForwarding();
+    void QueueRemoteHIDMessage(const CStreamFrame &frame) override;
+    CHIDForwarding *GetHIDForwarding() const { return m_pHIDForwarding; }
+
+protected:
+    CStreamPlayerHIDHost *m_pHIDHost = nullptr;
+    CHIDForwarding *m_pHIDForwarding = nullptr;
+    CHIDUSBSharing *m_pUSBSharing = nullptr;
 };
 
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double

@@ -72,7 +72,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--drop-percent", "5"},
         {"--duplicate-percent", "3"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
-        {"--stall-negotiation", nullptr},
+        {"--stall-negotiation", nullptr}, {"--hid", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
         {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
     };

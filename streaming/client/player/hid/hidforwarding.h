@@ -1,0 +1,210 @@
+// HID forwarding: the player's table of the devices offered to the host and opened by it, the
+// report thread (device list about every half second, input reports every 8 ms), the message
+// thread that carries out the host's HID commands, the filter through which the player's own
+// overlays take controller input away from the host, and controller personalization files.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/hid/hiddevice.h"
+#include "kelvomessages_hiddevices.pb.h"
+#include "streaming/client/player/hid/hidreportgenerator.h"
+
+class CControllerPersonalizationUpdateMsg;
+
+// Player events for the main thread (type, device id in the code field).
+constexpr uint32_t k_unHIDEventDeviceStarted = 0x8002;
+constexpr uint32_t k_unHIDEventDeviceClosed = 0x8003;
+
+// Turns of the report thread between two device-list checks, and its sleep per turn.
+constexpr int k_nHIDDeviceListTurns = 62;
+constexpr int k_nHIDReportTurnMS = 8;
+// Host commands waiting beyond this many are dropped (a peer cannot grow the queue without end).
+constexpr size_t k_nHIDMaxQueuedMessages = 256;
+// device_read may block the message thread at most this long.
+constexpr int k_nHIDMaxReadTimeoutMS = 1000;
+
+// One back end of the device list (raw HID devices, SDL joysticks).
+class IHIDDeviceBackend
+{
+public:
+    virtual ~IHIDDeviceBackend() = default;
+    virtual void Update() = 0;
+    virtual bool BDevicesChanged() = 0;
+    virtual void ClearDevicesChanged() = 0;
+    virtual void EnumerateDevices(uint16_t unVendorID, uint16_t unProductID, std::vector<HIDDeviceInfo_t> *pDevices) = 0;
+    virtual IHIDDevice *OpenDevice(const HIDDeviceInfo_t &info) = 0;
+};
+
+// The controller tray as HID forwarding sees it.
+class IHIDControllerOverlay
+{
+public:
+    virtual ~IHIDControllerOverlay() = default;
+    // Called on the HID report thread; true when the tray consumed the state (it may change it).
+    virtual bool ProcessControllerState(uint32_t unDevice, HIDGamepadState *pState) = 0;
+    virtual void SetReverseDiamondButtonLayout(uint32_t unDevice, bool bReverse) = 0;
+};
+
+// What HID forwarding needs of the player and the session.
+class IHIDForwardingHost
+{
+public:
+    virtual ~IHIDForwardingHost() = default;
+    virtual bool BHIDSessionStreaming() = 0;
+    virtual void SendRemoteHID(const CHIDMessageFromRemote &msg, bool bActiveInput) = 0;
+    virtual void PostHIDPlayerEvent(uint32_t unType, uint32_t unDevice) = 0;
+    // The state the controller filter reads (written on the main thread).
+    virtual bool BHIDInputFocus() = 0;
+    virtual bool BHIDStartupScreenUp() = 0;
+    virtual bool BHIDFirstFrameSeen() = 0;
+    virtual void SetHIDStartupMayEnd() = 0;
+    // "-kelvo-overlay" given, or started from a link: the guide button stays with this machine.
+    virtual bool BHIDReservesGuideButton() = 0;
+    // The --controller-overlay-hotkey text ("" when unset).
+    virtual std::string GetControllerOverlayHotkey() = 0;
+    // The tray, or null while there is none. Only its controller-state slot runs on the HID thread.
+    virtual IHIDControllerOverlay *GetHIDControllerOverlay() = 0;
+    // The top dialog takes controller buttons: set and cleared on the main thread (the dialog
+    // list is never touched from the HID thread); forwarded states are blank while it is set.
+    virtual bool BHIDTopDialogTakesController() = 0;
+    // Hands the buttons of a forwarded state to the main thread, where the top dialog gets them.
+    virtual void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) = 0;
+    // Where personalization files go.
+    virtual std::string GetHIDPrefPath() = 0;
+};
+
+class CHIDForwarding : public IHIDControllerStateHandler
+{
+public:
+    // The backends are owned; either may be null.
+    CHIDForwarding(IHIDForwardingHost *pHost, IHIDDeviceBackend *pLocal, IHIDDeviceBackend *pSDL);
+    ~CHIDForwarding() override;
+    CHIDForwarding(const CHIDForwarding &) = delete;
+    CHIDForwarding &operator=(const CHIDForwarding &) = delete;
+
+    // Threads. The report thread runs only when the stream enables remote HID.
+    void StartMessageThread();
+    void StartReportThread();
+    // Stops both threads, destroys every generator and closes every open device.
+    void Shutdown();
+
+    // One turn of the report loop (device list on every 62nd turn, from turn 0), for tests.
+    void RunReportTurn(uint64_t nTurn);
+    void SendHIDDeviceList();
+    void SendHIDInputReports();
+
+    // Host commands: queued from the sockets thread, carried out on the message thread.
+    void QueueRemoteHIDMessage(const uint8_t *pPayload, size_t cubPayload);
+    // Carries out every queued command now (the message thread's work), for tests.
+    void ProcessQueuedMessages();
+    void OnRemoteHIDMessage(const CHIDMessageToRemote &msg);
+
+    // Opens a device the player itself provides (the touch controls' virtual controller).
+    uint32_t AddOpenDevice(IHIDDevice *pDevice, const HIDDeviceInfo_t &info);
+    void SetVirtualController(IHIDDevice *pDevice) { m_pVirtualController = pDevice; }
+
+    // Controller filter and overlay button.
+    int GetOverlayButtonForDevice(const HIDDeviceInfo_t &info);
+    void SetActiveOverlayButton(int nButton);
+    int GetActiveOverlayButton() const { return m_nActiveOverlayButton.load(); }
+    int GetHintOverlayButton() const { return m_nHintOverlayButton.load(); }
+    bool FilterForwardedControllerState(uint32_t unDevice, int nOverlayButton, HIDGamepadState *pState,
+                                        bool *pbActiveInput, bool *pbSuppressed);
+    bool BHasConnectedController();
+
+    // Personalization (main thread).
+    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg);
+    bool WriteControllerPersonalization(const HIDDeviceInfo_t &info, const CControllerPersonalizationUpdateMsg &msg);
+    static std::string GetPersonalizationFileName(uint32_t unVendorID, uint32_t unProductID);
+
+    // IHIDControllerStateHandler
+    bool BHandleControllerState(uint32_t unDevice, int nOverlayButton, HIDGamepadState *pState, bool *pbActiveInput,
+                                bool *pbSuppressed) override
+    {
+        return FilterForwardedControllerState(unDevice, nOverlayButton, pState, pbActiveInput, pbSuppressed);
+    }
+    void SetOverlayButton(int nButton) override { SetActiveOverlayButton(nButton); }
+
+    // For checks: a consistent copy of the table under the lock.
+    struct TableSnapshot_t {
+        std::vector<HIDDeviceInfo_t> vecSent;
+        std::map<uint32_t, IHIDDevice *> mapDevices;
+        std::map<uint32_t, HIDDeviceInfo_t> mapInfos;
+        std::vector<uint32_t> vecGenerators; // device ids, in list order
+        uint32_t unLastHandle = 0;
+    };
+    TableSnapshot_t GetTableSnapshot();
+    CHIDDeviceReportGenerator *FindGeneratorForTesting(uint32_t unDevice);
+    size_t GetQueuedMessageCount();
+
+private:
+    void ReportLoop();
+    void MessageLoop();
+    void CloseHIDDevice(IHIDDevice *pDevice);
+    void SendResponse(uint32_t unRequestID, int32_t nResult, const uint8_t *pData = nullptr, size_t cubData = 0);
+    IHIDDevice *FindOpenDevice(uint32_t unDevice);
+    void CloseDeviceLocked(uint32_t unDevice, std::vector<IHIDDevice *> *pToClose);
+
+    IHIDForwardingHost *m_pHost;
+    std::unique_ptr<IHIDDeviceBackend> m_pLocal;
+    std::unique_ptr<IHIDDeviceBackend> m_pSDL;
+
+    std::recursive_mutex m_HIDDeviceMutex; // the device-list lock
+    std::vector<HIDDeviceInfo_t> m_vecHIDDevices;
+    std::map<uint32_t, IHIDDevice *> m_mapOpenHIDDevices;
+    std::map<uint32_t, HIDDeviceInfo_t> m_mapOpenHIDDeviceInfo;
+    std::vector<CHIDDeviceReportGenerator *> m_vecReportGenerators;
+    std::atomic<size_t> m_nReportGenerators{0};
+    uint32_t m_unLastHIDDeviceHandle = 0;
+    IHIDDevice *m_pVirtualController = nullptr;
+
+    std::atomic<int> m_nHintOverlayButton{-1};
+    std::atomic<int> m_nActiveOverlayButton{-1};
+
+    std::mutex m_QueueMutex;
+    std::condition_variable m_QueueEvent;
+    std::deque<std::string> m_queueMessages;
+    bool m_bQueueSignalled = false;
+    size_t m_nDroppedMessages = 0;
+
+    std::atomic<bool> m_bReportThreadRunning{false};
+    std::atomic<bool> m_bMessageThreadRunning{false};
+    std::thread m_ReportThread;
+    std::thread m_MessageThread;
+
+    // Reused between turns so that the steady state allocates nothing.
+    CHIDMessageFromRemote m_msgReports;
+};
+
+// Back ends over khid's managers.
+IHIDDeviceBackend *CreateLocalHIDDeviceBackend();
+IHIDDeviceBackend *CreateSDLHIDDeviceBackend();
+
+// The touch controls' virtual gamepad: every operation is a constant stub.
+class CVirtualController : public IHIDDevice
+{
+public:
+    int ReservedQueryA() override { return 0; }
+    int ReservedQueryB() override { return 3; }
+    int Write(const uint8_t *, size_t) override { return -1; }
+    int Read(uint8_t *, size_t, int) override { return -1; }
+    int SendFeatureReport(const uint8_t *, size_t) override { return -1; }
+    int GetFeatureReport(uint8_t *, size_t) override { return -1; }
+    bool SendReport(int, const uint8_t *, size_t) override { return true; }
+    CUtlString GetManufacturerString() override { return CUtlString(""); }
+    CUtlString GetProductString() override { return CUtlString(""); }
+    CUtlString GetSerialNumberString() override { return CUtlString(""); }
+    int ReservedQueryC() override { return 0; }
+    int ReservedQueryD() override { return 0; }
+    const void *GetIcon() const { return nullptr; }
+};

@@ -1,0 +1,161 @@
+// CStreamPlayer's side of HID forwarding: the player owns one CHIDForwarding and answers what it
+// asks of the session and of the player's state. The HID threads read only atomics here: the
+// window's focus is mirrored by an SDL event watch on the thread that delivers window events.
+#include <SDL.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "kbase/dbg.h"
+#include "kbase/files.h"
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/client/player/hid/hidforwarding.h"
+#include "streaming/client/player/hid/hidusbsharing.h"
+#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/streamclient.h"
+#include "streaming/common/streamframe.h"
+
+class CStreamPlayerHIDHost : public IHIDForwardingHost, public IHIDUSBSharingHost
+{
+public:
+    explicit CStreamPlayerHIDHost(CStreamClient *pClient, bool bReservesGuide)
+        : m_pClient(pClient), m_bReservesGuide(bReservesGuide)
+    {
+        SDL_AddEventWatch(&CStreamPlayerHIDHost::OnEvent, this);
+    }
+    ~CStreamPlayerHIDHost() override { SDL_DelEventWatch(&CStreamPlayerHIDHost::OnEvent, this); }
+
+    static int SDLCALL OnEvent(void *p, SDL_Event *pEvent)
+    {
+        if (pEvent->type == SDL_WINDOWEVENT) {
+            auto *pHost = static_cast<CStreamPlayerHIDHost *>(p);
+            if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                pHost->m_bFocus = true;
+                LogMessage("Forwarded controllers reach the host\n");
+            } else if (pEvent->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                pHost->m_bFocus = false;
+                LogMessage("Forwarded controllers are blank while the window is not in front\n");
+            }
+        }
+        return 0;
+    }
+
+    // IHIDForwardingHost
+    bool BHIDSessionStreaming() override { return m_pClient && m_pClient->GetSessionState() == k_ESessionStateStreaming; }
+    void SendRemoteHID(const CHIDMessageFromRemote &msg, bool bActiveInput) override
+    {
+        if (m_pClient)
+            m_pClient->SendRemoteHID(msg, bActiveInput);
+    }
+    void PostHIDPlayerEvent(uint32_t unType, uint32_t unDevice) override
+    {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = unType;
+        event.user.code = int32_t(unDevice);
+        SDL_PushEvent(&event);
+    }
+    bool BHIDInputFocus() override { return m_bFocus.load(); }
+    bool BHIDStartupScreenUp() override { return m_bStartupScreenUp.load(); }
+    bool BHIDFirstFrameSeen() override { return m_bFirstFrameSeen.load(); }
+    void SetHIDStartupMayEnd() override { m_bStartupMayEnd = true; }
+    bool BHIDReservesGuideButton() override { return m_bReservesGuide; }
+    std::string GetControllerOverlayHotkey() override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_sHotkey;
+    }
+    IHIDControllerOverlay *GetHIDControllerOverlay() override { return nullptr; }
+    bool BHIDTopDialogTakesController() override { return m_bTopDialogTakesController.load(); }
+    void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_vecDialogButtons.size() < 64)
+            m_vecDialogButtons.push_back({unDevice, unButtons});
+    }
+    std::string GetHIDPrefPath() override { return GetPrefPath(); }
+
+    // IHIDUSBSharingHost
+    bool BIsUSBDeviceShared(uint16_t unVendor, uint16_t unProduct) override
+    {
+        return m_VirtualHere.BIsDeviceShared(unVendor, unProduct);
+    }
+    void SetVirtualHereHostReady() override { m_VirtualHere.SetHostReady(); }
+    const std::vector<VirtualHereDevice_t> &GetVirtualHereDevices() override { return m_VirtualHere.m_vecDevices; }
+    void SendVirtualHereRequest() override
+    {
+        if (m_pClient)
+            m_pClient->SendVirtualHereRequest();
+    }
+    void SendVirtualHereShareDevice(const char *pszAddress) override
+    {
+        if (m_pClient)
+            m_pClient->SendVirtualHereShareDevice(pszAddress);
+    }
+    void SetSDLHint(const char *pszName, const char *pszValue) override { SDL_SetHint(pszName, pszValue); }
+
+    void SetHotkey(const std::string &s)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_sHotkey = s;
+    }
+
+    CStreamClient *m_pClient;
+    bool m_bReservesGuide;
+    std::atomic<bool> m_bFocus{true};
+    std::atomic<bool> m_bStartupScreenUp{false};
+    std::atomic<bool> m_bFirstFrameSeen{false};
+    std::atomic<bool> m_bStartupMayEnd{false};
+    std::atomic<bool> m_bTopDialogTakesController{false};
+    std::mutex m_Mutex;
+    std::string m_sHotkey;
+    std::vector<std::pair<uint32_t, uint32_t>> m_vecDialogButtons;
+    CVirtualHereManager m_VirtualHere;
+};
+
+void CStreamPlayer::StartHIDForwarding()
+{
+    if (!m_pHIDForwarding) {
+        m_pHIDHost = new CStreamPlayerHIDHost(m_pClient, m_bPlatformOverlay);
+        m_pHIDHost->m_bFocus = m_bKeyboardFocus;
+        m_pHIDForwarding = new CHIDForwarding(m_pHIDHost, CreateLocalHIDDeviceBackend(), CreateSDLHIDDeviceBackend());
+        m_pUSBSharing = new CHIDUSBSharing(m_pHIDHost);
+        m_pHIDHost->m_VirtualHere.AddDeviceDelegate(m_pUSBSharing);
+    }
+    if (m_pClient)
+        m_pHIDHost->SetHotkey(m_pClient->GetClientConfig().controller_overlay_hotkey());
+    m_pUSBSharing->OnStreamStart();
+    m_pHIDForwarding->StartMessageThread();
+    if (m_pClient && m_pClient->GetNegotiatedConfig().enable_remote_hid())
+        m_pHIDForwarding->StartReportThread();
+}
+
+void CStreamPlayer::StopHIDForwarding()
+{
+    if (m_pHIDForwarding)
+        m_pHIDForwarding->Shutdown();
+    delete m_pHIDForwarding;
+    m_pHIDForwarding = nullptr;
+    delete m_pUSBSharing;
+    m_pUSBSharing = nullptr;
+    delete m_pHIDHost;
+    m_pHIDHost = nullptr;
+}
+
+void CStreamPlayer::QueueRemoteHIDMessage(const CStreamFrame &frame)
+{
+    if (m_pHIDForwarding && frame.GetPayloadSize() > 0)
+        m_pHIDForwarding->QueueRemoteHIDMessage(frame.GetPayload(), size_t(frame.GetPayloadSize()));
+}
+
+void CStreamPlayer::OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg)
+{
+    if (m_pHIDForwarding)
+        m_pHIDForwarding->OnControllerPersonalizationUpdate(msg);
+}
+
+void CStreamPlayer::OnVirtualHereReady(uint32)
+{
+    if (m_pUSBSharing)
+        m_pUSBSharing->OnVirtualHereReady();
+}

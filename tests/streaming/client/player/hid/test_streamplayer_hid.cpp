@@ -1,0 +1,152 @@
+// HID forwarding end to end: the session client and the player run in this process under a
+// private X server, an SDL virtual gamepad stands for the user's controller, and the demo host
+// (its own process, HID mode) opens it, starts its reports and logs what it rebuilds.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "streaming/client/player/streamingclientmain.h"
+#include "tests/common/selfrerun.h"
+#include "tests/common/hid/virtualpad.h"
+#include "tests/common/xvfbdisplay.h"
+#include "tests/tools/demohost/demohostprocess.h"
+
+// SDL and the drivers it loads keep blocks that cannot be attributed once unloaded; the player's
+// own code is leak-checked by the unit tests.
+extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+std::vector<std::string> HIDLines(const CDemoHostProcess &host)
+{
+    std::vector<std::string> v;
+    for (const std::string &s : host.LogLines()) {
+        size_t n = s.find("\thid\t");
+        if (n != std::string::npos)
+            v.push_back(s.substr(n + 5));
+    }
+    return v;
+}
+
+bool BWaitFor(const CDemoHostProcess &sLog, const std::string &sText, int nSeconds, size_t *pnIndex = nullptr,
+              size_t nFrom = 0)
+{
+    auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < tEnd) {
+        auto v = HIDLines(sLog);
+        for (size_t i = nFrom; i < v.size(); ++i) {
+            if (v[i].find(sText) != std::string::npos) {
+                if (pnIndex)
+                    *pnIndex = i;
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    std::string sPrefs = std::string(testing::TempDir()) + "/hidfwd_e2e_" + std::to_string(getpid());
+    mkdir(sPrefs.c_str(), 0700);
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    setenv("XDG_DATA_HOME", sPrefs.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    CSDLJoystickScope sdl;
+    ASSERT_TRUE(sdl.BOK()) << SDL_GetError();
+    CVirtualPad *pPad = new CVirtualPad(0x045E, 0x028E, "Pad");
+
+    CDemoHostProcess host({"--hid", "--duration", "14"});
+    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+    const CDemoHostProcess &sLog = host;
+
+    std::atomic<bool> bDriverDone{false};
+    std::string sDriverError;
+    std::thread driver([&] {
+        if (!BWaitFor(sLog, "open\tsdl://", 20)) {
+            sDriverError = "never opened";
+            bDriverDone = true;
+            return;
+        }
+        // The player window in front, as a user has it (SDL passes no controller input to a
+        // window without focus).
+        std::string sFocus;
+        for (int i = 0; i < 100 && sFocus.empty(); ++i) {
+            sFocus = RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool search --onlyvisible --name " +
+                                      "'Kelvo Link|Streaming' windowfocus --sync %1 2>/dev/null; echo $?");
+            if (sFocus.rfind("0", 0) != 0) {
+                sFocus.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (sFocus.empty())
+            sDriverError = "window not focused";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pPad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+        pPad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pPad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 21000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pPad->Detach();
+        bDriverDone = true;
+    });
+
+    std::string sPort = "127.0.0.1:" + std::to_string(host.GetPort());
+    std::vector<std::string> vecArgs = {"kelvolink", "--transport", "k_EStreamTransportUDP", "--server", sPort,
+                                        k_szDemoSessionKeyHex};
+    std::vector<char *> argv;
+    for (std::string &s : vecArgs)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int nExit = RunStreamingClient(int(vecArgs.size()), argv.data());
+    driver.join();
+    delete pPad;
+    EXPECT_EQ(nExit, 0);
+    EXPECT_EQ(sDriverError, "");
+
+    auto v = HIDLines(sLog);
+    std::string sAll;
+    for (auto &s : v)
+        sAll += s + "\n";
+    // Listed as an SDL device with the forced capability bits, opened as id 1.
+    size_t nCaps = sAll.find("device\t045e:028e\tcaps_bits=0x");
+    ASSERT_NE(nCaps, std::string::npos) << sAll;
+    EXPECT_EQ(std::stoul(sAll.substr(nCaps + 29, 8), nullptr, 16) & 0x3F0, 0x3F0u) << sAll;
+    EXPECT_NE(sAll.find("\tsdl://"), std::string::npos) << sAll;
+    EXPECT_NE(sAll.find("open\tsdl://"), std::string::npos) << sAll;
+    size_t nOpen = sAll.find("open\tsdl://");
+    ASSERT_NE(nOpen, std::string::npos);
+    EXPECT_EQ(sAll.substr(sAll.find('\t', nOpen + 5) + 1, 1), "1") << sAll;
+    // The product string answer: "Pad" and its NUL.
+    EXPECT_NE(sAll.find("\t0\t50616400"), std::string::npos) << sAll;
+    // Reports: a whole one first, deltas that rebuild with a good CRC, never a bad one.
+    size_t nFirstReport = sAll.find("report\t1\t");
+    ASSERT_NE(nFirstReport, std::string::npos) << sAll;
+    EXPECT_EQ(sAll.substr(nFirstReport, 14), "report\t1\tfull\t") << sAll;
+    EXPECT_NE(sAll.find("delta\t27\tcrc-good"), std::string::npos) << sAll;
+    EXPECT_EQ(sAll.find("crc-bad"), std::string::npos) << sAll;
+    // The stick moved by the test reached the host, marked as active input.
+    EXPECT_TRUE(sAll.find("active=1\t204e") != std::string::npos || sAll.find("active=1\t0852") != std::string::npos)
+        << sAll;
+    // Detached: close_device, then a new list.
+    size_t nClose = sAll.find("close_device\t1");
+    ASSERT_NE(nClose, std::string::npos) << sAll;
+    EXPECT_NE(sAll.find("list\t0", nClose), std::string::npos) << sAll;
+}
