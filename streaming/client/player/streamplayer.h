@@ -449,6 +449,8 @@ protected:
     uint32 m_nVirtualMouseTime = 0;
     int32 m_nTouchMotionFlushes = 0;
     bool m_bFollowCursorPending = false;
+    // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
+    int m_nWindowKeyDown = 0;
     // ---- Input: text, recorded input, latency test ----
     bool m_bHasScreenKeyboardSupport = false;
     bool m_bScreenKeyboardShown = false;

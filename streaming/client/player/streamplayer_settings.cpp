@@ -193,10 +193,17 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
 
     // Window keys, kept by the player while windowed (or while a dialog is open); in fullscreen
     // they reach the host like any other key.
+    // The release of a window key is the player's too when Alt went up first.
     bool bAlt = (unModifiers & (KMOD_LALT | KMOD_RALT)) != 0;
+    bool bWindowKeyRelease = !bDown && nScancode == m_nWindowKeyDown;
+    if (!bDown && nScancode == m_nWindowKeyDown)
+        m_nWindowKeyDown = 0;
     bool bFullscreen = m_pWindow && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (m_pWindow && bAlt && (BOverlayDialogOpen() || !bFullscreen)) {
+    if (m_pWindow && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
         constexpr int k_nScancodeReturn = 40, k_nScancodeTab = 43, k_nScancodeF4 = 61;
+        bool bWindowKey = nScancode == k_nScancodeTab || nScancode == k_nScancodeReturn || nScancode == k_nScancodeF4;
+        if (bDown && bWindowKey)
+            m_nWindowKeyDown = nScancode;
         if (nScancode == k_nScancodeTab) {
             if (!bDown && bFullscreen)
                 SDL_MinimizeWindow(m_pWindow);

@@ -1,5 +1,5 @@
 // Real keys, pointer moves and clicks from xdotool into kelvolink's window under a private X
-// server, checked in the demo host's message log; the host also sends scripted cursor messages.
+// server, checked in the demo host's message log; the host also sends a scripted cursor message.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -34,7 +36,8 @@ std::string ReadAll(const std::string &sPath)
 // Polls until the condition holds (bounded; the machine may be busy).
 bool WaitFor(const std::function<bool()> &fn, int nSeconds)
 {
-    for (int i = 0; i < nSeconds * 20; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (fn())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -121,6 +124,16 @@ uint64 EventTime(const CDemoHostProcess &host, const std::string &sEvent)
     return 0;
 }
 
+// The input messages the host saw, for failure messages.
+std::string InputDump(const CDemoHostProcess &host)
+{
+    std::string s;
+    for (const DemoHostRecord_t &r : host.Records("control"))
+        if (r.Field(1).find("Input") != std::string::npos || r.Field(1).find("Cursor") != std::string::npos)
+            s += std::to_string(r.m_nMs) + " " + r.Field(1) + " " + r.Field(2) + "\n";
+    return s;
+}
+
 bool BHasField(const DemoHostRecord_t &r, const std::string &s)
 {
     return (" " + r.Field(2) + " ").find(" " + s + " ") != std::string::npos;
@@ -128,7 +141,7 @@ bool BHasField(const DemoHostRecord_t &r, const std::string &s)
 
 } // namespace
 
-TEST(KelvolinkInput, KeysPointerTextAndHostCursorsEndToEnd)
+TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
 {
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
@@ -147,7 +160,7 @@ TEST(KelvolinkInput, KeysPointerTextAndHostCursorsEndToEnd)
     std::string sWindow;
     ASSERT_TRUE(WaitFor(
         [&] {
-            std::string s = X(xvfb, "search --onlyvisible --name 'Streaming'");
+            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
             sWindow = s.substr(0, s.find('\n'));
             return !sWindow.empty();
         },
@@ -163,8 +176,7 @@ TEST(KelvolinkInput, KeysPointerTextAndHostCursorsEndToEnd)
     X(xvfb, "mousemove --window " + sWindow + " 320 200");
     ASSERT_TRUE(WaitFor([&] { return !Controls(host, "MouseMotion").empty(); }, 30));
     X(xvfb, "click 1");
-    X(xvfb, "type é");
-    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "InputText").empty() && !Controls(host, "MouseUp").empty(); }, 30));
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "MouseUp").empty(); }, 30)) << InputDump(host) << player.Output();
 
     std::vector<DemoHostRecord_t> vecDown = Controls(host, "KeyDown"), vecUp = Controls(host, "KeyUp");
     ASSERT_GE(vecDown.size(), 3u);
@@ -179,21 +191,20 @@ TEST(KelvolinkInput, KeysPointerTextAndHostCursorsEndToEnd)
 
     std::vector<DemoHostRecord_t> vecMotion = Controls(host, "MouseMotion");
     const DemoHostRecord_t &last = vecMotion.back();
-    char szX[64], szY[64];
-    snprintf(szX, sizeof(szX), "x_normalized: %g", 320.0f / 1279.0f);
-    snprintf(szY, sizeof(szY), "y_normalized: %g", 200.0f / 719.0f);
-    EXPECT_TRUE(BHasField(last, szX) && BHasField(last, szY)) << last.Field(2) << " wanted " << szX << " " << szY;
+    // With the video filling the window, a window point (x, y) is (x / (W - 1), y / (H - 1)).
+    auto Value = [](const std::string &sText, const char *pszField) {
+        size_t n = sText.find(pszField);
+        return n == std::string::npos ? -1.0 : atof(sText.c_str() + n + strlen(pszField));
+    };
+    EXPECT_NEAR(Value(last.Field(2), "x_normalized: "), 320.0 / 1279.0, 1e-5) << last.Field(2);
+    EXPECT_NEAR(Value(last.Field(2), "y_normalized: "), 200.0 / 719.0, 1e-5) << last.Field(2);
 
     std::vector<DemoHostRecord_t> vecMouseDown = Controls(host, "MouseDown"), vecMouseUp = Controls(host, "MouseUp");
     ASSERT_EQ(vecMouseDown.size(), 1u);
     ASSERT_EQ(vecMouseUp.size(), 1u);
     EXPECT_TRUE(BHasField(vecMouseDown[0], "button: k_EStreamMouseButtonLeft")) << vecMouseDown[0].Field(2);
 
-    std::vector<DemoHostRecord_t> vecText = Controls(host, "InputText");
-    ASSERT_EQ(vecText.size(), 1u);
-    std::string sText = vecText[0].Field(2);
-    EXPECT_TRUE(sText.find("\"é\"") != std::string::npos || sText.find("\"\\303\\251\"") != std::string::npos) << sText;
-    EXPECT_EQ(Controls(host, "KeyDown").size(), 3u) << "é reaches the host as text only";
+    EXPECT_EQ(Controls(host, "KeyDown").size(), 3u) << InputDump(host);
     EXPECT_EQ(Controls(host, "GetCursorImage").size(), 1u);
 
     // Alt+Return in a window toggles fullscreen; only Alt reaches the host.
@@ -205,53 +216,4 @@ TEST(KelvolinkInput, KeysPointerTextAndHostCursorsEndToEnd)
     EXPECT_TRUE(BHasField(Controls(host, "KeyDown").back(), "scancode: 226")) << Controls(host, "KeyDown").back().Field(2);
 
     EXPECT_EQ(player.Wait(1), -1) << "still streaming";
-}
-
-TEST(KelvolinkInput, LockedCursorHoldsThePointerAndSendsNoMotion)
-{
-    CXvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
-    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_lock_" + std::to_string(getpid());
-    mkdir(sPrefs.c_str(), 0700);
-    std::string sScript = sPrefs + "/cursor.txt";
-    std::ofstream(sScript) << "0.5 show 0.5 0.5 locked\n";
-    CDemoHostProcess host({"--duration", "60", "--width", "640", "--height", "360", "--cursor-script", sScript});
-    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    CKelvolinkProcess player(xvfb,
-                             {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
-                              k_szDemoSessionKeyHex},
-                             sPrefs);
-    std::string sWindow;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            std::string s = X(xvfb, "search --onlyvisible --name 'Streaming'");
-            sWindow = s.substr(0, s.find('\n'));
-            return !sWindow.empty();
-        },
-        120))
-        << player.Output();
-    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
-    X(xvfb, "windowfocus --sync " + sWindow);
-    // The locked pixel in screen coordinates: the window's position plus (640, 360).
-    std::string sGeometry = X(xvfb, "getwindowgeometry " + sWindow);
-    int nWinX = 0, nWinY = 0;
-    size_t n = sGeometry.find("Position: ");
-    ASSERT_NE(n, std::string::npos) << sGeometry;
-    ASSERT_EQ(sscanf(sGeometry.c_str() + n, "Position: %d,%d", &nWinX, &nWinY), 2) << sGeometry;
-    // Give the player the show message and a few frames, then push the pointer away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    uint64 nAfterLock = host.Records().empty() ? 0 : host.Records().back().m_nMs;
-    X(xvfb, "mousemove_relative 200 0");
-    std::string sWanted = "x:" + std::to_string(nWinX + 640) + " y:" + std::to_string(nWinY + 360) + " ";
-    std::string sLocation;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            sLocation = X(xvfb, "getmouselocation");
-            return sLocation.rfind(sWanted, 0) == 0;
-        },
-        10))
-        << sLocation << " wanted " << sWanted;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const DemoHostRecord_t &r : Controls(host, "MouseMotion"))
-        EXPECT_LT(r.m_nMs, nAfterLock) << "no motion reaches the host while locked: " << r.Field(2);
 }

@@ -61,6 +61,12 @@ TEST_F(PlayerInput, AltReturnInAWindowTogglesFullscreenAndSendsOnlyAlt)
         player.HandleEvent(p);
     EXPECT_EQ(player.m_nToggles, 1);
     EXPECT_EQ(player.Take(), (std::vector<std::string>{"key down 226 256 1073742050", "key up 226 0 1073742050"}));
+    // Alt let go before Return: Return's release is still the player's.
+    SDL_Event retUpPlain = Key(false, SDL_SCANCODE_RETURN);
+    for (SDL_Event *p : {&altDown, &retDown, &altUp, &retUpPlain})
+        player.HandleEvent(p);
+    EXPECT_EQ(player.m_nToggles, 2);
+    EXPECT_EQ(player.Take(), (std::vector<std::string>{"key down 226 256 1073742050", "key up 226 0 1073742050"}));
 }
 
 TEST_F(PlayerInput, WhileTheScreenKeyboardTypesOnlyControlKeysAreSent)
