@@ -678,6 +678,7 @@ void CDemoHost::StartStreaming()
     }
     m_eState = k_EDemoHostStreaming;
     m_nStreamStart = HostStreamTime();
+    m_nNextCursorStep = 0;
     m_nVideoFramesSent = m_nAudioPacketsSent = 0;
     m_nVideoPacketSequence = 0;
     LogEvent("streaming");
@@ -848,8 +849,11 @@ int CDemoHost::RunFrame()
         else if (m_eState == k_EDemoHostStreaming && m_Options.m_flDurationSeconds > 0 &&
             (double)(uint32)(nNow - m_nStreamStart) >= m_Options.m_flDurationSeconds * k_nStreamTimeSecond)
             EndStream("duration");
-        else if (m_eState == k_EDemoHostStreaming || (m_eState == k_EDemoHostNetworkTest && m_nTestFramesTotal))
+        else if (m_eState == k_EDemoHostStreaming || (m_eState == k_EDemoHostNetworkTest && m_nTestFramesTotal)) {
+            if (m_eState == k_EDemoHostStreaming)
+                SendDueCursorSteps(nNow);
             SendMedia(nNow);
+        }
     }
     UnlockStreamSocketManager();
     return 1;
@@ -885,4 +889,49 @@ void CDemoHost::HandleRemoteHID(CStreamFrame &frame)
     CRemoteHIDMsg msg;
     if (frame.BParseMessage(msg))
         m_pHID->OnRemoteHID(msg.data(), msg.active_input());
+void CDemoHost::SendDueCursorSteps(uint32 nNow)
+{
+    while (m_nNextCursorStep < m_Options.m_vecCursorSteps.size()) {
+        const DemoCursorStep_t &step = m_Options.m_vecCursorSteps[m_nNextCursorStep];
+        if ((double)(uint32)(nNow - m_nStreamStart) < step.m_flSeconds * k_nStreamTimeSecond)
+            return;
+        ++m_nNextCursorStep;
+        switch (step.m_eKind) {
+        case k_EDemoCursorShow: {
+            CShowCursorMsg msg;
+            msg.set_x_normalized(step.m_flX);
+            msg.set_y_normalized(step.m_flY);
+            msg.set_locked(step.m_bLocked);
+            SendControl(k_EStreamControlShowCursor, msg);
+            break;
+        }
+        case k_EDemoCursorHide:
+            SendControl(k_EStreamControlHideCursor, CHideCursorMsg());
+            break;
+        case k_EDemoCursorSet: {
+            CSetCursorMsg msg;
+            msg.set_cursor_id(step.m_ulID);
+            SendControl(k_EStreamControlSetCursor, msg);
+            break;
+        }
+        case k_EDemoCursorImage: {
+            CSetCursorImageMsg msg;
+            msg.set_cursor_id(step.m_ulID);
+            msg.set_width(step.m_nWidth);
+            msg.set_height(step.m_nHeight);
+            msg.set_hot_x(0);
+            msg.set_hot_y(0);
+            msg.set_image(std::string((size_t)step.m_nWidth * (size_t)step.m_nHeight * 4, '\xff'));
+            SendControl(k_EStreamControlSetCursorImage, msg);
+            break;
+        }
+        case k_EDemoCursorDelete: {
+            CDeleteCursorMsg msg;
+            msg.set_cursor_id(step.m_ulID);
+            SendControl(k_EStreamControlDeleteCursor, msg);
+            break;
+        }
+        }
+        LogEvent("cursor step " + std::to_string(m_nNextCursorStep));
+    }
 }

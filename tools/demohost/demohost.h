@@ -102,6 +102,9 @@ private:
     void FinishEnding(uint32 nNow);
     void DropConnection();
     void SendMedia(uint32 nNow);
+    // Scripted cursor messages that are due (--cursor-script).
+    void SendDueCursorSteps(uint32 nNow);
+    size_t m_nNextCursorStep = 0;
     void WriteMicrophonePayload(const CStreamFrame &frame);
     void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
 

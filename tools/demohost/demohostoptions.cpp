@@ -40,6 +40,9 @@ const char k_szUsage[] =
     "  --audio-channels N         audio channels, 1 or 2 (default 2)\n"
     "  --duration SECONDS         end the stream after this long, 0 for never (default 0)\n"
     "  --message-log PATH         log every received message there (default standard output)\n"
+    "  --cursor-script PATH       send the cursor messages of the script while streaming, one\n"
+    "                             step a line: SECONDS show X Y [locked] | hide | set ID |\n"
+    "                             image ID W H | delete ID\n"
     "  --microphone-file PATH     write each received microphone payload there, behind its\n"
     "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
     "  --debug-dump-dir DIR       save the screenshot of each received debug dump there as\n"
@@ -300,6 +303,11 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!NeedValue())
                 return false;
             o.m_sVideoFile = pszValue;
+        } else if (strcmp(pszArg, "--cursor-script") == 0) {
+            if (!NeedValue())
+                return false;
+            if (!BReadDemoCursorScript(pszValue, &o.m_vecCursorSteps, pError))
+                return false;
         } else if (strcmp(pszArg, "--message-log") == 0) {
             if (!NeedValue())
                 return false;

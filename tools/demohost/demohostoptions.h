@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kbase/ktypes.h"
+#include "tools/demohost/demohostcursor.h"
 
 // Longest session key the host accepts (bytes).
 constexpr int k_cubDemoHostMaxKey = 64;
@@ -51,6 +52,9 @@ struct CDemoHostOptions
     int m_nAuthVersion = 1;          // version put into the authentication response; 0: none
     int64 m_nClockSkewMilliseconds = 0;
     uint32 m_unSeed = 1;
+
+    // Cursor messages sent while streaming (--cursor-script).
+    std::vector<DemoCursorStep_t> m_vecCursorSteps;
 };
 
 // Parses argv. On failure returns false with a one-line reason in *pError. --help sets *pbHelp

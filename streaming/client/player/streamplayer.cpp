@@ -133,6 +133,7 @@ bool CStreamPlayer::BAllowP2P() const
 bool CStreamPlayer::Init()
 {
     LogMessage("Initializing player\n");
+    ReadRecordedInput();
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "1");
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_JOYCON_HOME_LED", "0");
     SDL_SetHint("SDL_TV_REMOTE_AS_JOYSTICK", "0");
@@ -162,8 +163,11 @@ bool CStreamPlayer::Init()
         SDL_DisableScreenSaver();
     m_bStopRequested = false;
     m_bShuttingDown = false;
-    // SDL2 starts text input by default; keys must reach the host as keys.
-    SDL_StopTextInput();
+    // SDL2's text input is global and stays on, so composed text arrives; keys still go as keys
+    // (only text beginning with a non-ASCII byte is sent as text).
+    SDL_StartTextInput();
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     int nDisplays = SDL_GetNumVideoDisplays();
     if (m_nDisplayIndex <= 0 || m_nDisplayIndex >= nDisplays)
@@ -176,6 +180,7 @@ bool CStreamPlayer::Init()
 
 void CStreamPlayer::DestroyWindowAndRenderer()
 {
+    FreeAllCursors();
     if (m_pVideoTexture)
         SDL_DestroyTexture(m_pVideoTexture);
     m_pVideoTexture = nullptr;
@@ -255,6 +260,7 @@ void CStreamPlayer::PumpEvents()
     m_bWarpPending = false;
     m_nWarpEventsToIgnore = 0;
     UpdateMenubarHotkey();
+    UpdateTouchGesture(false, false);
     FlushMouseMotion();
 }
 
@@ -306,15 +312,15 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
-        // While the start-up screen shows, input reaches nothing; a release after the first
-        // frame lets it end.
+        // While the start-up screen shows, text and touch reach nothing; a release after the
+        // first frame lets it end.
         if (m_bStartupScreenActive) {
-            bool bRelease = pEvent->type == SDL_TEXTINPUT || pEvent->type == SDL_MOUSEBUTTONUP ||
-                            pEvent->type == SDL_FINGERUP;
+            bool bRelease = pEvent->type == SDL_TEXTINPUT || pEvent->type == SDL_FINGERUP;
             if (bRelease && m_bFirstFrameSeen)
                 m_bStartupMayEnd = true;
+            return false;
         }
-        return false;
+        return pEvent->type == SDL_TEXTINPUT ? HandleTextEvent(pEvent) : HandleFingerEvent(pEvent);
     case k_unStreamPlayerEventCommand:
         switch (pEvent->user.code) {
         case k_nStreamPlayerCommandRestartDecoder:

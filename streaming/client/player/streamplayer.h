@@ -20,6 +20,43 @@
 #include "streaming/client/player/video/frametimewindow.h"
 
 class CStreamClient;
+
+// Events SDL2 does not have, as the player's input code takes them: a cancelled touch, and pen
+// contact, motion and barrel buttons (window coordinates).
+struct KlFingerCanceledEvent_t
+{
+    uint64 m_ulFingerID = 0;
+    float m_flX = 0, m_flY = 0;
+};
+// How touches drive the host (the host's mouse-mode numbers).
+enum ETouchMouseMode {
+    k_ETouchMouseModeUnknown = 0,
+    k_ETouchMouseModeRelativeCursor = 1,
+    k_ETouchMouseModeAbsoluteCursor = 2,
+    k_ETouchMouseModeTouch = 3,
+    k_ETouchMouseModeRelative = 4,
+};
+enum ETouchGestureState {
+    k_ETouchStateNone = 0,
+    k_ETouchStatePending = 1,
+    k_ETouchStateLeftButton = 2,
+    k_ETouchStatePendingTwoFinger = 3,
+    k_ETouchStateRightButton = 4,
+    k_ETouchStateMoving = 5,
+    k_ETouchStatePinch = 6,
+    k_ETouchStateThreeFinger = 7,
+    k_ETouchStateFourFinger = 8,
+};
+// Touch messages to the host.
+enum EKlTouchMessage { k_EKlTouchDown, k_EKlTouchMotion, k_EKlTouchUp };
+enum EKlPenEventType { k_EKlPenDown, k_EKlPenUp, k_EKlPenMotion, k_EKlPenButtonDown, k_EKlPenButtonUp };
+struct KlPenEvent_t
+{
+    EKlPenEventType m_eType = k_EKlPenMotion;
+    float m_flX = 0, m_flY = 0;
+    bool m_bTipDown = false;
+    int m_nButton = 0;
+};
 class CAudioJitterBuffer;
 class CAppImages;
 class COverlayElement;
@@ -180,6 +217,64 @@ public:
     static int MouseButtonFromSDL(int nButton);
     float GetVideoWidth() const { return (float)m_nCaptureWidth; }
 
+    // ---- Input: host cursors, text and clipboard, recorded input, touch and pen ----
+    // Cursors. Kind 0 is the host's cursor, 1 the player's own arrow.
+    void SetSystemCursor(int eKind, bool bForce);
+    void ReleaseMouseForDialog();
+    void RestoreRemoteCursor();
+    void DrawCursor() {}
+    bool BHostCursorShown() const { return m_bHostCursorShown; }
+    bool BHostCursorLocked() const { return m_bHostCursorLocked; }
+    int GetCursorCacheCount() const { return m_mapCursors.Count(); }
+    void GetTrackedCursor(int *pnX, int *pnY) const { *pnX = m_nCursorX; *pnY = m_nCursorY; }
+    // The controller overlay's mouse.
+    void MoveVirtualMouse(int nDX, int nDY);
+    void CenterMouse();
+    void MoveMouseOffScreen();
+    // Text input ("screen keyboard") and the clipboard.
+    void StopTextInput();
+    virtual bool BIsScreenKeyboardShown();
+    virtual void ToggleOnScreenKeyboard();
+    void PasteClipboardText();
+    // The screen keyboard support SDL2 lacks under X11: set by our own layer and by tests.
+    void SetScreenKeyboardSupport(bool bSupported) { m_bHasScreenKeyboardSupport = bSupported; }
+    void SetScreenKeyboardShown(bool bShown) { m_bScreenKeyboardShown = bShown; }
+    // Recorded input (streaminput.bin) and the latency test.
+    void ReadRecordedInput();
+    void WriteRecordedInput();
+    void StartRecordingInput();
+    void StopRecordingInput();
+    void StartPlayingRecordedInput();
+    void StopPlayingRecordedInput();
+    bool BHasRecordedInput();
+    bool BIsRecordingInput();
+    bool BIsPlayingRecordedInput();
+    // The controller overlay's record and play buttons.
+    void OnRecordInputButton();
+    void OnPlayRecordedInputButton();
+    virtual void SendLatencyTestColor(const uint8 *pColor);
+    virtual void SendLatencyTestEnd();
+    uint16 GetPendingLatencyMark() const { return m_nPendingLatencyMark; }
+    // A presented frame carrying this input mark (or a later one) ends the pending test.
+    void OnFramePresentedWithInputMark(uint16 nMark);
+    // Touch and pen. Positions are window-normalised (0..1 across the window).
+    void OnFingerDown(uint64 ulID, float flX, float flY);
+    void OnFingerMotion(uint64 ulID, float flX, float flY);
+    void OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY);
+    void UpdateTouchGesture(bool bFingerUp, bool bCanceled);
+    void SetTouchGestureState(int eState, bool bCanceled);
+    void ApplyTouchPointerMotion();
+    void BeginPinchZoom();
+    void UpdatePinchZoom();
+    int GetTouchMouseMode() const;
+    void SetTouchMouseMode(int eMode) { m_eTouchMouseMode = eMode; }
+    void SetPinchZoomEnabled(bool bEnabled) { m_bPinchZoomEnabled = bEnabled; }
+    int GetTouchGestureState() const { return m_eTouchGestureState; }
+    float GetZoomFactor() const { return m_flZoomFactor; }
+    // SDL2 has no finger-cancel event and no pen API: these take our own event structs.
+    bool HandleFingerCanceled(const KlFingerCanceledEvent_t &event);
+    bool HandlePenEvent(const KlPenEvent_t &event);
+
     bool BAllowP2P() const;
     void StopStreaming();
     void StopGame();
@@ -217,12 +312,12 @@ public:
     void SetTitle(const char *pszTitle) override;
     void SetIcon(int nWidth, int nHeight, const uint8 *pPixels) override;
     void SetFlashState(uint32, uint32, uint32) override {}
-    void ShowCursor(float, float, bool) override {}
-    void HideCursor() override {}
-    void SetCursor(uint64) override {}
-    void SetCursorImage(uint64, int, int, int, int, const uint8 *) override {}
-    void SetCursorScale(float) override {}
-    void DeleteCursor(uint64) override {}
+    void ShowCursor(float flX, float flY, bool bLocked) override;
+    void HideCursor() override;
+    void SetCursor(uint64 ulCursorID) override;
+    void SetCursorImage(uint64 ulCursorID, int nWidth, int nHeight, int nHotX, int nHotY, const uint8 *pPixels) override;
+    void SetCursorScale(float flScale) override { m_flCursorScale = flScale; }
+    void DeleteCursor(uint64 ulCursorID) override;
     void SetOverlayEnabled(bool) override {}
     void SetGammaRamp(const uint8 *) override {}
     void OnVirtualHereReady(uint32 unLicensedDeviceCount) override;
@@ -233,7 +328,7 @@ public:
     void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
     void SetCapsLock(bool) override {}
     void SetKeymap(const CStreamingKeymap &) override {}
-    void ShowOnScreenKeyboard() override {}
+    void ShowOnScreenKeyboard() override;
     void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
     void SetInputTemporarilyDisabled(bool) override {}
     void SetQualityOverride(int32) override {}
@@ -258,6 +353,35 @@ protected:
     virtual void SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV);
     virtual void SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton);
     virtual void SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount);
+    // ---- Input: what reaches the host and SDL's pointer; tests record these ----
+    virtual void SendTextToHost(uint32 unTime, const char *pszText);
+    virtual void SendGetCursorImageToHost(uint64 ulCursorID);
+    virtual void SendTouchToHost(int nKind, uint32 unTime, uint64 ulFingerID, float flU, float flV, bool bCanceled);
+    virtual uint16 SendLatencyTestToHost(uint32 unTime, uint8 r, uint8 g, uint8 b, uint8 a);
+    virtual SDL_Cursor *CreateSDLCursor(SDL_Surface *pSurface, int nHotX, int nHotY);
+    virtual void ApplySDLCursor(SDL_Cursor *pCursor);
+    virtual void FreeSDLCursor(SDL_Cursor *pCursor);
+    virtual void SetPointerVisible(bool bVisible);
+    virtual void SetRelativeMouseMode(bool bRelative);
+    virtual bool BGetRelativeMouseMode();
+    // Confines the pointer to the rectangle (null frees it). False when SDL refused.
+    virtual bool SetPointerRect(const SDL_Rect *pRect);
+    virtual uint32 GetHeldMouseButtons();
+    virtual bool BClientCursorDisabled() const;
+    // The open-dialog list comes with the overlay UI; until then no dialog is open.
+    virtual bool BOverlayDialogOpen() const { return false; }
+    virtual bool BControllerMouseModeActive() const { return false; }
+    virtual void OnToggleFullscreenKey();
+    bool HandleTextEvent(SDL_Event *pEvent);
+    bool HandleFingerEvent(SDL_Event *pEvent);
+    struct CursorEntry_t
+    {
+        SDL_Cursor *m_pCursor = nullptr;
+    };
+    CursorEntry_t *CreateCursorEntry(SDL_Surface *pSurface, int nHotX, int nHotY);
+    void FreeCursorEntry(CursorEntry_t *pEntry);
+    void ApplyCursorEntry(const CursorEntry_t *pEntry);
+    void FreeAllCursors();
     void DestroyWindowAndRenderer();
     bool RenderFrame();
     void SetStatusText(const char *pszFormat, const char *pszArg);
@@ -367,9 +491,53 @@ protected:
     int32 m_nWarpEventsToIgnore = 0;
     int32 m_nCursorX = 0, m_nCursorY = 0;
     float m_flCursorNormX = 0, m_flCursorNormY = 0;
-    bool m_bCursorShown = true;
-    bool m_bCursorLocked = false;
     bool m_bKeyboardFocus = true, m_bMouseFocus = true;
+
+    // ---- Input: cursors ----
+    CUtlHashMap<uint64, CursorEntry_t *> m_mapCursors;
+    CUtlHashMap<int, CursorEntry_t *> m_mapSystemCursors;
+    uint64 m_nCurrentCursorId = 0;
+    CursorEntry_t m_CurrentCursor;
+    int m_eSystemCursor = 0;
+    bool m_bHostCursorShown = false;
+    bool m_bHostCursorLocked = false;
+    bool m_bPointerHeld = true;
+    float m_flCursorScale = 1.0f;
+    uint32 m_nVirtualMouseTime = 0;
+    int32 m_nTouchMotionFlushes = 0;
+    bool m_bFollowCursorPending = false;
+    // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
+    int m_nWindowKeyDown = 0;
+    // ---- Input: text, recorded input, latency test ----
+    bool m_bHasScreenKeyboardSupport = false;
+    bool m_bScreenKeyboardShown = false;
+    uint16 m_nPendingLatencyMark = 0;
+    // ---- Input: touch and pen ----
+    struct Finger_t
+    {
+        uint64 m_ulID = 0;
+        bool m_bDown = false;
+        uint32 m_unDownTime = 0;
+        float m_flStartX = 0, m_flStartY = 0;
+        float m_flPrevX = 0, m_flPrevY = 0;
+        float m_flX = 0, m_flY = 0;
+    };
+    std::vector<Finger_t> m_vecFingers;
+    int m_eTouchMouseMode = 2;
+    uint64 m_nPrimaryFingerId = 0;
+    float m_flPrimaryX = 0, m_flPrimaryY = 0, m_flPrimaryPrevX = 0, m_flPrimaryPrevY = 0;
+    uint32 m_nGestureDecisionTime = 0;
+    int m_eTouchGestureState = 0;
+    float m_flTouchSubPixelX = 0, m_flTouchSubPixelY = 0;
+    float m_flTouchVelocityX = 0, m_flTouchVelocityY = 0;
+    uint32 m_nTouchCoastTime = 0;
+    uint32 m_nTouchCursorMoveTime = 0;
+    float m_flTouchSpeed = 1.0f;
+    bool m_bTouchDragButtonDown = false;
+    bool m_bPinchZoomEnabled = false;
+    float m_flPinchStartMidX = 0, m_flPinchStartMidY = 0;
+    float m_flPinchAnchorU = 0, m_flPinchAnchorV = 0;
+    float m_flPinchStartFactor = 1.0f;
 
     bool m_bStartupScreenActive = false;
     bool m_bFirstFrameSeen = false;

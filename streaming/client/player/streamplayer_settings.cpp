@@ -5,6 +5,7 @@
 #include "kbase/dbg.h"
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
+#include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -142,7 +143,7 @@ void CStreamPlayer::SendKeyboardInput(int nScancode, uint16 unModifiers, bool bD
 {
     uint32 unNow = GetStreamTimestamp();
     if (bDown) {
-        int nKeycode = (int)SDL_GetKeyFromScancode((SDL_Scancode)KlScancodeToSdl2(nScancode));
+        int nKeycode = KlGetKeyFromScancode(nScancode, unModifiers);
         int iExisting = m_mapKeycodeByScancode.Find(nScancode);
         if (iExisting >= 0)
             m_mapKeycodeByScancode.Element(iExisting) = nKeycode;
@@ -190,6 +191,36 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     if (pEvent->key.repeat)
         return true;
 
+    // Window keys, kept by the player while windowed (or while a dialog is open); in fullscreen
+    // they reach the host like any other key.
+    // The release of a window key is the player's too when Alt went up first.
+    bool bAlt = (unModifiers & (KMOD_LALT | KMOD_RALT)) != 0;
+    bool bWindowKeyRelease = !bDown && nScancode == m_nWindowKeyDown;
+    if (!bDown && nScancode == m_nWindowKeyDown)
+        m_nWindowKeyDown = 0;
+    bool bFullscreen = m_pWindow && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (m_pWindow && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
+        constexpr int k_nScancodeReturn = 40, k_nScancodeTab = 43, k_nScancodeF4 = 61;
+        bool bWindowKey = nScancode == k_nScancodeTab || nScancode == k_nScancodeReturn || nScancode == k_nScancodeF4;
+        if (bDown && bWindowKey)
+            m_nWindowKeyDown = nScancode;
+        if (nScancode == k_nScancodeTab) {
+            if (!bDown && bFullscreen)
+                SDL_MinimizeWindow(m_pWindow);
+            return true;
+        }
+        if (nScancode == k_nScancodeReturn) {
+            if (!bDown)
+                OnToggleFullscreenKey();
+            return true;
+        }
+        if (nScancode == k_nScancodeF4) {
+            if (!bDown)
+                RequestQuit();
+            return true;
+        }
+    }
+
     int nHotkey = GetMenubarHotkey();
     if (m_bIgnoreMenubarHotkeyUp && nScancode == nHotkey) {
         if (!bDown)
@@ -214,11 +245,19 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     }
     if (bDown && m_bStopRequested && !(nScancode >= 224 && nScancode <= 231) && unModifiers == 0)
         m_bStopRequested = false;
-    if (m_pWindow && SDL_IsScreenKeyboardShown(m_pWindow)) {
+    if (BIsScreenKeyboardShown()) {
         SDL_Keycode key = pEvent->key.keysym.sym;
         if (key >= 32 && !(key & SDLK_SCANCODE_MASK))
             return true;
     }
     SendKeyboardInput(nScancode, unModifiers, bDown);
     return true;
+}
+
+void CStreamPlayer::OnToggleFullscreenKey()
+{
+    if (!m_pWindow)
+        return;
+    bool bFullscreen = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(m_pWindow, bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -69,6 +69,14 @@ void CStreamPlayer::ClearPendingMotion()
     m_PendingMotion[1] = PendingMotion_t();
 }
 
+namespace {
+// A tracked cursor position normalised by the capture size; 0 while the size is not known yet.
+float NormalizedCapture(int nPos, int nSize)
+{
+    return nSize > 0 ? (float)nPos / (float)nSize : 0.0f;
+}
+} // namespace
+
 void CStreamPlayer::FlushMouseMotion()
 {
     uint32 unNow = GetStreamTimestamp();
@@ -78,16 +86,65 @@ void CStreamPlayer::FlushMouseMotion()
         PendingMotion_t &touch = m_PendingMotion[1];
         m_nCursorX = std::clamp(m_nCursorX + touch.m_nDX, 0, std::max(m_nCaptureWidth, 0));
         m_nCursorY = std::clamp(m_nCursorY + touch.m_nDY, 0, std::max(m_nCaptureHeight, 0));
-        SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, touch.m_flX, touch.m_flY);
+        float flCursorU = NormalizedCapture(m_nCursorX, m_nCaptureWidth);
+        float flCursorV = NormalizedCapture(m_nCursorY, m_nCaptureHeight);
+        int eMode = GetTouchMouseMode();
+        if (eMode == k_ETouchMouseModeAbsoluteCursor)
+            SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, touch.m_flX, touch.m_flY);
+        else if (eMode == k_ETouchMouseModeRelativeCursor)
+            SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, flCursorU, flCursorV);
+        else if (eMode == k_ETouchMouseModeRelative)
+            SendMouseMotionToHost(true, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, 0, 0);
+        // Once the host stops reporting its cursor, the tracked one is what the magnifier follows.
+        if (m_nTouchMotionFlushes++ > 15) {
+            if (eMode == k_ETouchMouseModeRelativeCursor)
+                FollowCursor();
+            m_flCursorNormX = flCursorU;
+            m_flCursorNormY = flCursorV;
+        }
     } else if (mouse.m_bPending) {
         m_bMouseMoving = true;
         m_nLastMouseMotionTime = unNow;
-        bool bRelative = !m_bCursorShown && m_pWindow && SDL_GetRelativeMouseMode() == SDL_TRUE;
+        bool bRelative = !m_bHostCursorShown && m_pWindow && BGetRelativeMouseMode();
         SendMouseMotionToHost(bRelative, unNow, mouse.m_nDX, mouse.m_nDY, mouse.m_flX, mouse.m_flY);
     } else if (m_bMouseMoving && (int32)(unNow - m_nLastMouseMotionTime) > k_nMouseMovingTime) {
         m_bMouseMoving = false;
     }
     ClearPendingMotion();
+}
+
+void CStreamPlayer::MoveVirtualMouse(int nDX, int nDY)
+{
+    m_nCursorX = std::clamp(m_nCursorX + nDX, 0, std::max(m_nCaptureWidth - 1, 0));
+    m_nCursorY = std::clamp(m_nCursorY + nDY, 0, std::max(m_nCaptureHeight - 1, 0));
+    m_nVirtualMouseTime = GetStreamTimestamp();
+    float u = NormalizedCapture(m_nCursorX, m_nCaptureWidth), v = NormalizedCapture(m_nCursorY, m_nCaptureHeight);
+    WarpMouseToVideo(u, v);
+    SendMouseMotionToHost(false, m_nVirtualMouseTime, nDX, nDY, u, v);
+    if (GetTouchMouseMode() == k_ETouchMouseModeRelativeCursor)
+        m_bFollowCursorPending = true;
+}
+
+void CStreamPlayer::CenterMouse()
+{
+    int nX = m_nCaptureWidth / 2, nY = m_nCaptureHeight / 2;
+    int nDX = nX - m_nCursorX, nDY = nY - m_nCursorY;
+    m_nCursorX = nX;
+    m_nCursorY = nY;
+    WarpMouseToVideo(0.5f, 0.5f);
+    SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 0.5f, 0.5f);
+    if (GetTouchMouseMode() == k_ETouchMouseModeRelativeCursor)
+        FollowCursor();
+}
+
+void CStreamPlayer::MoveMouseOffScreen()
+{
+    int nX = m_nCaptureWidth - 1, nY = m_nCaptureHeight - 1;
+    int nDX = nX - m_nCursorX, nDY = nY - m_nCursorY;
+    m_nCursorX = nX;
+    m_nCursorY = nY;
+    WarpMouseToVideo(1.0f, 1.0f);
+    SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 1.0f, 1.0f);
 }
 
 int CStreamPlayer::MouseButtonFromSDL(int nButton)
@@ -167,8 +224,9 @@ bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
             }
             return true;
         }
-        if (m_bCursorLocked) {
-            if (m_nCaptureWidth > 0 && m_nCaptureHeight > 0)
+        if (m_bHostCursorLocked) {
+            // Held at the host's locked cursor: pulled back, nothing forwarded.
+            if (m_bPointerHeld && m_nCaptureWidth > 0 && m_nCaptureHeight > 0)
                 WarpMouseToVideo((float)m_nCursorX / (float)m_nCaptureWidth, (float)m_nCursorY / (float)m_nCaptureHeight);
             return true;
         }

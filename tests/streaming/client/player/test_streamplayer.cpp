@@ -222,8 +222,8 @@ TEST_F(StreamPlayer, ReleaseCarriesTheKeycodeOfItsPress)
     for (SDL_Event *p : {&shiftDown, &aDown, &shiftUp, &aUp, &unseenUp})
         player.HandleEvent(p);
     ASSERT_EQ(player.m_vecKeys.size(), 5u);
-    EXPECT_EQ(player.m_vecKeys[1], (Key_t{true, 4, KMOD_LSHIFT, 'a', 0}));
-    EXPECT_EQ(player.m_vecKeys[3], (Key_t{false, 4, 0, 'a', 0}));
+    EXPECT_EQ(player.m_vecKeys[1], (Key_t{true, 4, KMOD_LSHIFT, 'A', 0}));
+    EXPECT_EQ(player.m_vecKeys[3], (Key_t{false, 4, 0, 'A', 0}));
     EXPECT_EQ(player.m_vecKeys[4], (Key_t{false, 5, 0, 0, 0})) << "a release never pressed carries keycode 0";
 }
 

@@ -1,0 +1,219 @@
+// Real keys, pointer moves and clicks from xdotool into kelvolink's window under a private X
+// server, checked in the demo host's message log; the host also sends a scripted cursor message.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/selfrerun.h"
+#include "tests/common/xvfbdisplay.h"
+#include "tests/tools/demohost/demohostprocess.h"
+
+namespace {
+
+std::string ReadAll(const std::string &sPath)
+{
+    std::ifstream f(sPath);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Polls until the condition holds (bounded; the machine may be busy).
+bool WaitFor(const std::function<bool()> &fn, int nSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fn())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fn();
+}
+
+class CKelvolinkProcess
+{
+public:
+    CKelvolinkProcess(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs)
+        : m_sOut(sPrefs + "/kelvolink.out")
+    {
+        std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
+                                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw",
+                                           "LSAN_OPTIONS=detect_leaks=0"};
+        for (char **pp = environ; *pp; ++pp) {
+            std::string s(*pp);
+            if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
+                vecEnv.push_back(s);
+        }
+        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
+        vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
+        std::vector<char *> argv, envp;
+        for (std::string &s : vecArgv)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (std::string &s : vecEnv)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CKelvolinkProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The exit status once it ended by itself within the bound; -1 otherwise.
+    int Wait(int nSeconds)
+    {
+        int nStatus = 0;
+        if (m_pid <= 0)
+            return -1;
+        if (!WaitFor([&] { return waitpid(m_pid, &nStatus, WNOHANG) == m_pid; }, nSeconds))
+            return -1;
+        m_pid = -1;
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    }
+    std::string Output() const { return ReadAll(m_sOut); }
+
+private:
+    std::string m_sOut;
+    pid_t m_pid = -1;
+};
+
+std::string X(const CXvfbDisplay &xvfb, const std::string &sArgs)
+{
+    return RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool " + sArgs + " 2>/dev/null");
+}
+
+// "key" records of one message name in the host's log, with their text.
+std::vector<DemoHostRecord_t> Controls(const CDemoHostProcess &host, const std::string &sName)
+{
+    std::vector<DemoHostRecord_t> vec;
+    for (const DemoHostRecord_t &r : host.Records("control"))
+        if (r.Field(1).find(sName) != std::string::npos)
+            vec.push_back(r);
+    return vec;
+}
+
+uint64 EventTime(const CDemoHostProcess &host, const std::string &sEvent)
+{
+    for (const DemoHostRecord_t &r : host.Records("event"))
+        if (r.Field(0) == sEvent)
+            return r.m_nMs;
+    return 0;
+}
+
+// The input messages the host saw, for failure messages.
+std::string InputDump(const CDemoHostProcess &host)
+{
+    std::string s;
+    for (const DemoHostRecord_t &r : host.Records("control"))
+        if (r.Field(1).find("Input") != std::string::npos || r.Field(1).find("Cursor") != std::string::npos)
+            s += std::to_string(r.m_nMs) + " " + r.Field(1) + " " + r.Field(2) + "\n";
+    return s;
+}
+
+bool BHasField(const DemoHostRecord_t &r, const std::string &s)
+{
+    return (" " + r.Field(2) + " ").find(" " + s + " ") != std::string::npos;
+}
+
+} // namespace
+
+TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_input_" + std::to_string(getpid());
+    mkdir(sPrefs.c_str(), 0700);
+    // The host selects a cursor it never sent.
+    std::string sScript = sPrefs + "/cursor.txt";
+    std::ofstream(sScript) << "0.5 set 42\n";
+    // 640 x 360 fills the 1280 x 720 window.
+    CDemoHostProcess host({"--duration", "60", "--width", "640", "--height", "360", "--cursor-script", sScript});
+    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+    CKelvolinkProcess player(xvfb,
+                             {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
+                              k_szDemoSessionKeyHex},
+                             sPrefs);
+    std::string sWindow;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
+            sWindow = s.substr(0, s.find('\n'));
+            return !sWindow.empty();
+        },
+        120))
+        << player.Output();
+    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
+    // The player answers an unknown cursor id with one request for its image.
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "GetCursorImage").empty(); }, 30));
+    X(xvfb, "windowfocus --sync " + sWindow);
+
+    X(xvfb, "key a");
+    X(xvfb, "keydown shift keydown a keyup shift keyup a");
+    X(xvfb, "mousemove --window " + sWindow + " 320 200");
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "MouseMotion").empty(); }, 30));
+    X(xvfb, "click 1");
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "MouseUp").empty(); }, 30)) << InputDump(host) << player.Output();
+
+    std::vector<DemoHostRecord_t> vecDown = Controls(host, "KeyDown"), vecUp = Controls(host, "KeyUp");
+    ASSERT_GE(vecDown.size(), 3u);
+    ASSERT_GE(vecUp.size(), 3u);
+    EXPECT_TRUE(BHasField(vecDown[0], "scancode: 4") && BHasField(vecDown[0], "keycode: 97")) << vecDown[0].Field(2);
+    EXPECT_TRUE(BHasField(vecUp[0], "scancode: 4") && BHasField(vecUp[0], "keycode: 97")) << vecUp[0].Field(2);
+    // Shift down, A down, Shift up, A up: A's release carries 'A'.
+    EXPECT_TRUE(BHasField(vecDown[1], "scancode: 225")) << vecDown[1].Field(2);
+    EXPECT_TRUE(BHasField(vecDown[2], "scancode: 4") && BHasField(vecDown[2], "keycode: 65")) << vecDown[2].Field(2);
+    EXPECT_TRUE(BHasField(vecUp[1], "scancode: 225")) << vecUp[1].Field(2);
+    EXPECT_TRUE(BHasField(vecUp[2], "scancode: 4") && BHasField(vecUp[2], "keycode: 65")) << vecUp[2].Field(2);
+
+    std::vector<DemoHostRecord_t> vecMotion = Controls(host, "MouseMotion");
+    const DemoHostRecord_t &last = vecMotion.back();
+    // With the video filling the window, a window point (x, y) is (x / (W - 1), y / (H - 1)).
+    auto Value = [](const std::string &sText, const char *pszField) {
+        size_t n = sText.find(pszField);
+        return n == std::string::npos ? -1.0 : atof(sText.c_str() + n + strlen(pszField));
+    };
+    EXPECT_NEAR(Value(last.Field(2), "x_normalized: "), 320.0 / 1279.0, 1e-5) << last.Field(2);
+    EXPECT_NEAR(Value(last.Field(2), "y_normalized: "), 200.0 / 719.0, 1e-5) << last.Field(2);
+
+    std::vector<DemoHostRecord_t> vecMouseDown = Controls(host, "MouseDown"), vecMouseUp = Controls(host, "MouseUp");
+    ASSERT_EQ(vecMouseDown.size(), 1u);
+    ASSERT_EQ(vecMouseUp.size(), 1u);
+    EXPECT_TRUE(BHasField(vecMouseDown[0], "button: k_EStreamMouseButtonLeft")) << vecMouseDown[0].Field(2);
+
+    EXPECT_EQ(Controls(host, "KeyDown").size(), 3u) << InputDump(host);
+    EXPECT_EQ(Controls(host, "GetCursorImage").size(), 1u);
+
+    // Alt+Return in a window toggles fullscreen; only Alt reaches the host.
+    X(xvfb, "key alt+Return");
+    ASSERT_TRUE(WaitFor([&] { return Controls(host, "KeyUp").size() >= 4u; }, 30));
+    std::vector<DemoHostRecord_t> vecKeys = Controls(host, "Key");
+    for (const DemoHostRecord_t &r : vecKeys)
+        EXPECT_FALSE(BHasField(r, "scancode: 40")) << r.Field(2);
+    EXPECT_TRUE(BHasField(Controls(host, "KeyDown").back(), "scancode: 226")) << Controls(host, "KeyDown").back().Field(2);
+
+    EXPECT_EQ(player.Wait(1), -1) << "still streaming";
+}
