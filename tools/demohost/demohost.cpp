@@ -889,6 +889,8 @@ void CDemoHost::HandleRemoteHID(CStreamFrame &frame)
     CRemoteHIDMsg msg;
     if (frame.BParseMessage(msg))
         m_pHID->OnRemoteHID(msg.data(), msg.active_input());
+}
+
 void CDemoHost::SendDueCursorSteps(uint32 nNow)
 {
     while (m_nNextCursorStep < m_Options.m_vecCursorSteps.size()) {
