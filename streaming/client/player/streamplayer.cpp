@@ -150,6 +150,9 @@ bool CStreamPlayer::Init()
         SDL_DisableScreenSaver();
     m_bStopRequested = false;
     m_bShuttingDown = false;
+    int cubClick = 0;
+    const unsigned char *pubClick = GetClickSoundWav(&cubClick);
+    LoadSoundEffect(pubClick, cubClick, &m_ClickSound);
     // SDL2 starts text input by default; keys must reach the host as keys.
     SDL_StopTextInput();
 
@@ -238,6 +241,7 @@ void CStreamPlayer::Shutdown()
     if (m_pCurrentVideoFrame)
         m_pCurrentVideoFrame->Release();
     m_pCurrentVideoFrame = nullptr;
+    CloseMicrophone();
     CloseAudio();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
@@ -410,6 +414,9 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
         default:
             return true;
         }
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        return HandleAudioDeviceEvent(*pEvent);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return HandleKeyEvent(pEvent);
@@ -498,6 +505,8 @@ void CStreamPlayer::ShowError(int nCode)
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
+    m_bMicrophoneEnabled = m_pClient->GetClientConfig().enable_microphone_streaming();
+    BOpenMicrophone();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
@@ -536,7 +545,11 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
     m_bSecureDesktop = (int)eActivity == 4;
 }
 
-void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &, bool) {}
+void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config, bool)
+{
+    if (config.enable_microphone_streaming() != m_bMicrophoneEnabled)
+        ToggleMicrophone();
+}
 
 void CStreamPlayer::SetTargetFramerate(uint32, uint32, uint32) {}
 
