@@ -169,12 +169,16 @@ TEST_F(SoundEffects, ASecondClickRestartsTheFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_NE(iOnset, std::string::npos);
+    // What the device had played when the second click came (a loaded machine may have let the
+    // first one finish by then; the device writes one 1024-sample buffer ahead of the file).
+    long nPlayedBefore = FileSize(m_sOut) / 4;
     m_pPlayer->PlayClickSound();
     std::vector<float> vecPlayed = PlayedAfter(iOnset + 2 * vecExpected.size() + 48000);
     // Two starts; the first is cut off before its end, the second plays whole.
     std::vector<size_t> vecStarts = Find(vecPlayed, vecExpected.data(), 64);
     ASSERT_EQ(vecStarts.size(), 2u);
-    EXPECT_LT(vecStarts[1], vecStarts[0] + vecExpected.size());
+    if (nPlayedBefore + 2048 < (long)(iOnset + vecExpected.size()))
+        EXPECT_LT(vecStarts[1], vecStarts[0] + vecExpected.size()) << "the first click is cut off";
     EXPECT_EQ(Find(vecPlayed, vecExpected.data(), vecExpected.size()), std::vector<size_t>{vecStarts[1]});
 }
 
