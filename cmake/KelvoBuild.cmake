@@ -77,13 +77,17 @@ function(kl_add_gtest name)
   string(REPLACE ";" "\\\\;" _labels "${A_LABEL}")
   # Suites named *Regressions pin faults that were mended: they also carry the label
   # `regressions`, so they can be run together.
+  # Listing the tests runs the (sanitized) binary when ctest starts; on a loaded machine that
+  # takes longer than CMake's default of 5 s.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     TEST_FILTER "-*Regressions.*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${_labels}" TIMEOUT ${A_TIMEOUT})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     TEST_FILTER "*Regressions.*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${_labels}\\\\;regressions" TIMEOUT ${A_TIMEOUT})

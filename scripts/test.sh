@@ -27,6 +27,4 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cd "$build"
-# A test that fails once is run once more, so one known intermittent hang (listed in the open
-# fault issue) cannot hide the rest; a test that fails twice still fails the run.
-ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$jobs" "$@"

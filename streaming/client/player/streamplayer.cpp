@@ -163,6 +163,9 @@ bool CStreamPlayer::Init()
         SDL_DisableScreenSaver();
     m_bStopRequested = false;
     m_bShuttingDown = false;
+    int cubClick = 0;
+    const unsigned char *pubClick = GetClickSoundWav(&cubClick);
+    LoadSoundEffect(pubClick, cubClick, &m_ClickSound);
     // SDL2's text input is global and stays on, so composed text arrives; keys still go as keys
     // (only text beginning with a non-ASCII byte is sent as text).
     SDL_StartTextInput();
@@ -208,6 +211,7 @@ void CStreamPlayer::Shutdown()
     m_bShuttingDown = true;
     StopHIDForwarding();
     FlushVideoFrames();
+    CloseMicrophone();
     CloseAudio();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
@@ -298,6 +302,9 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_DISPLAYEVENT:
     case SDL_RENDER_TARGETS_RESET:
         return HandleWindowEvent(pEvent);
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        return HandleAudioDeviceEvent(*pEvent);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (HandlePerformanceOverlayKey(pEvent))
@@ -384,6 +391,8 @@ void CStreamPlayer::OnStreamStart()
     m_flStreamStartTime = GetTimeSeconds();
     m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
     StartHIDForwarding();
+    m_bMicrophoneEnabled = m_pClient->GetClientConfig().enable_microphone_streaming();
+    BOpenMicrophone();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
@@ -425,7 +434,11 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
         m_pAppImages->AddRecentApp((uint32)(ulGameID & 0xFFFFFF));
 }
 
-void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &, bool) {}
+void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config, bool)
+{
+    if (config.enable_microphone_streaming() != m_bMicrophoneEnabled)
+        ToggleMicrophone();
+}
 
 
 void CStreamPlayer::SetCaptureSize(int nWidth, int nHeight)

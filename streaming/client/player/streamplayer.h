@@ -18,6 +18,7 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/audio/audiochunk.h"
 
 class CStreamClient;
 
@@ -66,6 +67,7 @@ class CWebRequestManager;
 class CHIDForwarding;
 class CHIDUSBSharing;
 class CStreamPlayerHIDHost;
+class CMicrophoneAudioEncoder;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -179,6 +181,26 @@ public:
     void OnAudioDeviceCallback(uint8 *pStream, int cubWanted);
     void CloseAudio();
     CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
+
+    // Audio: sound effects on a second playback device, and microphone capture.
+    static bool LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot);
+    void PlaySoundEffect(CAudioChunk *pChunk, float flGain);
+    void PlayClickSound();
+    const CAudioChunkRef &GetClickSound() const { return m_ClickSound; }
+    CAudioChunkRef &ClickSoundSlot() { return m_ClickSound; }
+    SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_nEffectsDevice; }
+    bool BOpenMicrophone();
+    void CloseMicrophone();
+    void SetMicrophoneAvailable(bool bPresent);
+    bool ToggleMicrophone();
+    bool BHasMicrophone() const { return m_bMicrophonePresent; }
+    bool BIsMicrophoneStreaming() const;
+    bool BMicrophoneOpen() const { return m_nMicrophoneDevice != 0; }
+    SDL_AudioDeviceID GetMicrophoneDevice() const { return m_nMicrophoneDevice; }
+    void OnMicrophoneCallback(uint8 *pStream, int cubAvailable);
+    void ProcessMicrophoneSamples(int16 *pSamples, int cubSamples);
+    // Recording-device added or removed (playback devices are ignored): true when handled.
+    bool HandleAudioDeviceEvent(const SDL_Event &event);
 
     // Keyboard: one key to the host (the release carries the keycode of its press).
     void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
@@ -453,6 +475,17 @@ protected:
     // Read by the audio threads, written on the main thread.
     std::atomic<float> m_rgflGain[2] = {1.0f, 1.0f};
     bool m_bAutoMuted = false;
+    // Audio: sound effects and microphone.
+    CAudioChunkRef m_ClickSound;
+    SDL_AudioDeviceID m_nEffectsDevice = 0;
+    SDL_AudioDeviceID m_nMicrophoneDevice = 0;
+    bool m_bMicrophoneEnabled = false;
+    bool m_bMicrophonePresent = false;
+    struct MicrophoneEncoderDeleter_t
+    {
+        void operator()(CMicrophoneAudioEncoder *p) const;
+    };
+    std::unique_ptr<CMicrophoneAudioEncoder, MicrophoneEncoderDeleter_t> m_pMicrophoneEncoder;
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;
     bool m_bIgnoreMenubarHotkeyUp = false;
@@ -723,3 +756,9 @@ constexpr int k_nToastControllerHint = 1;
 constexpr int k_nToastControllerHold = 2;
 constexpr int k_nToastKeyboardHint = 3;
 constexpr int k_nToastMenubarHold = 4;
+
+// Audio: the click sound built into the program (a WAV file) and its size.
+const unsigned char *GetClickSoundWav(int *pcub);
+// Recording devices present as SDL counts them; a test may answer for SDL (-1: ask SDL).
+int GetRecordingDeviceCount();
+void SetRecordingDeviceCountForTesting(int nCount);

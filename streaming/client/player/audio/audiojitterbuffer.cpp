@@ -83,8 +83,10 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
     int32 nWrite = m_nWriteIndex.load();
     int32 nFree = Wrap(nRead - nWrite - 1);
     if (m_bOverflowed) {
-        if (nFree < nFrames)
+        if (nFree < nFrames) {
+            m_nOverflowFrames.fetch_add(nFrames, std::memory_order_relaxed);
             return;
+        }
         m_bOverflowed = false;
         int32 k = std::min(Fill(nWrite, nRead) - m_nUnderrunMarginFrames, (int32)nFrames);
         // A read in progress may copy up to the write index it started from: stay behind it.
@@ -123,6 +125,8 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
                 nWrite = Wrap(nWrite + 1);
                 m_nWriteIndex.exchange(nWrite);
             }
+            if (m < nFrames)
+                m_nOverflowFrames.fetch_add(nFrames - m, std::memory_order_relaxed);
             m_nWindowReadFrames.store(0);
             m_nPendingAdjust.store(0);
             return;
@@ -134,8 +138,10 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
     if (m > nFirst)
         memcpy(Frame(0), pSamples + (size_t)nFirst * m_nChannels, (size_t)(m - nFirst) * (size_t)m_cbFrame);
     m_nWriteIndex.exchange(Wrap(nWrite + m));
-    if (m < nFrames)
+    if (m < nFrames) {
         m_bOverflowed = true;
+        m_nOverflowFrames.fetch_add(nFrames - m, std::memory_order_relaxed);
+    }
 }
 
 int CAudioJitterBuffer::Read(float *pOut, int nFrames)
@@ -151,6 +157,8 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
     m_nReaderEnd.exchange(nWrite);
     int nDelivered = ReadPublished(pOut, nFrames, nRead, nWrite);
     m_nReaderEnd.exchange(-1);
+    if (nDelivered < nFrames)
+        m_nUnderrunFrames.fetch_add(nFrames - nDelivered, std::memory_order_relaxed);
     return nDelivered;
 }
 
@@ -199,6 +207,7 @@ int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int
             m_nPendingAdjust.store(0);
             if (m_flGainStep >= 0.0f && m_flGain > 0.0f)
                 m_flGainStep = -1.0f / (float)(nFill - 1);
+            m_nFadeOutCount.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -266,6 +275,7 @@ int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int
                     m_nCrossfadeIndex = i == k_nNoMarker ? nTarget : i;
                     m_flCrossfadePos = 0.0f;
                     m_flCrossfadeStep = 1.0f / (float)(m_nSkipFadeFrames - 1);
+                    m_nSkipCount.fetch_add(1, std::memory_order_relaxed);
                 }
                 m_nPendingAdjust.store(0);
             } else {
@@ -279,6 +289,7 @@ int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int
                     m_flCrossfadeStep = -1.0f / (float)(m_nRepeatFadeFrames - 1);
                 }
                 ++m_nRepeats;
+                m_nRepeatCount.fetch_add(1, std::memory_order_relaxed);
                 m_nRepeatWriteIndex = W;
                 m_nWindowReadFrames.store(0);
                 m_nPendingAdjust.store(0);

@@ -32,6 +32,13 @@ public:
     int32 GetRepeats() const { return m_nRepeats; }
     float GetGain() const { return m_flGain; }
     float GetGainStep() const { return m_flGainStep; }
+    // Totals since construction, for the statistics and the log: frames the writer had no room
+    // for, frames asked for and not delivered, repeats and skips made, fade-outs into buffering.
+    int64 GetOverflowFrames() const { return m_nOverflowFrames.load(std::memory_order_relaxed); }
+    int64 GetUnderrunFrames() const { return m_nUnderrunFrames.load(std::memory_order_relaxed); }
+    int64 GetRepeatCount() const { return m_nRepeatCount.load(std::memory_order_relaxed); }
+    int64 GetSkipCount() const { return m_nSkipCount.load(std::memory_order_relaxed); }
+    int64 GetFadeOutCount() const { return m_nFadeOutCount.load(std::memory_order_relaxed); }
 
     const int32 m_nStartFrames;
     const int32 m_nHighFrames;
@@ -78,4 +85,10 @@ private:
     // While a read runs: the write index it started from (the furthest frame it may copy), so
     // that the writer's splice never rewrites frames under the reader; -1 between reads.
     std::atomic<int32> m_nReaderEnd{-1};
+    // Each written by one side only, read by anyone.
+    std::atomic<int64> m_nOverflowFrames{0};
+    std::atomic<int64> m_nUnderrunFrames{0};
+    std::atomic<int64> m_nRepeatCount{0};
+    std::atomic<int64> m_nSkipCount{0};
+    std::atomic<int64> m_nFadeOutCount{0};
 };

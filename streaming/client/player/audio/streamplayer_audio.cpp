@@ -26,7 +26,14 @@ bool CStreamPlayer::StartAudio(int nFrequency, int nChannels)
 
 bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels)
 {
-    CloseAudio();
+    // The playback device goes before its buffer; a sound effect playing on its own device
+    // plays on.
+    if (m_nAudioDevice)
+        SDL_CloseAudioDevice(m_nAudioDevice);
+    m_nAudioDevice = 0;
+    delete m_pJitterBuffer;
+    m_pJitterBuffer = nullptr;
+    m_eAudioFormat = k_EAudioFormatNone;
     SDL_AudioFormat eDeviceFormat;
     if (eFormat == k_EAudioFormat16BitLittleEndian)
         eDeviceFormat = AUDIO_S16LSB;
@@ -109,6 +116,9 @@ void CStreamPlayer::CloseAudio()
     if (m_nAudioDevice)
         SDL_CloseAudioDevice(m_nAudioDevice);
     m_nAudioDevice = 0;
+    if (m_nEffectsDevice)
+        SDL_CloseAudioDevice(m_nEffectsDevice);
+    m_nEffectsDevice = 0;
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
     m_eAudioFormat = k_EAudioFormatNone;

@@ -234,7 +234,9 @@ std::vector<int16> MakeVoiceClip(const std::string &sBase)
 {
     std::string sWav = sBase + ".wav", sRaw = sBase + ".raw";
     int nStatus = -1;
-    RunCommand("espeak-ng -w '" + sWav + "' 'The microphone reaches the host. One, two, three.' && sox '" + sWav +
+    // Each tool gets a bound of its own, so a stuck one fails the test instead of hanging it.
+    RunCommand("timeout 60 espeak-ng -w '" + sWav +
+                   "' 'The microphone reaches the host. One, two, three.' && timeout 60 sox '" + sWav +
                    "' -r 48000 -c 1 -b 16 -e signed-integer -t raw '" + sRaw + "'",
                &nStatus);
     EXPECT_EQ(nStatus, 0);
@@ -278,18 +280,51 @@ constexpr double k_flMinMicrophoneArrival = 0.9;
 class MicrophoneDemoHostTest : public DecodeDemoHostTest
 {
 protected:
+    // Each wait ends as soon as its event is seen, when the session has left the state it needs
+    // (a set-up that timed out or a link that dropped never brings the event), or after 30 s:
+    // the three waits together stay well inside the test's time limit, so a lost event is a
+    // failure with the client's log rather than a hang. The host's log is read every 20 ms, not
+    // on every frame, because each look parses the whole file.
+    template <typename Pred> bool WaitWhile(ESessionState eState, Pred pred, const char *pszWhat)
+    {
+        auto tNextLook = std::chrono::steady_clock::now();
+        bool bSeen = false, bLeft = false;
+        Pump(
+            [&] {
+                if (eState == k_ESessionStateStreaming && !BState(k_ESessionStateStreaming)) {
+                    bLeft = true;
+                    return true;
+                }
+                auto tNow = std::chrono::steady_clock::now();
+                if (tNow < tNextLook)
+                    return false;
+                tNextLook = tNow + std::chrono::milliseconds(20);
+                bSeen = pred();
+                return bSeen;
+            },
+            30.0);
+        EXPECT_FALSE(bLeft) << "the session left streaming (state " << (int)m_pClient->GetSessionState()
+                            << ") while waiting for " << pszWhat;
+        EXPECT_TRUE(bSeen || bLeft) << "no " << pszWhat << " within 30 s";
+        return bSeen;
+    }
     // Streams the clip through the encoder in uneven chunks (as capture delivers them), then
     // closes and waits for the host to log the stop.
     void SendClip(CDemoHostProcess &host, EStreamAudioCodec eCodec, const std::vector<int16> &vecClip)
     {
         m_vecChunks.clear();
         ASSERT_TRUE(Connect(host));
-        ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateStreaming); }));
+        // Set-up either reaches streaming or gives up (back to idle) within its own limit.
+        ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateStreaming) || BState(k_ESessionStateIdle); }, 45.0));
+        ASSERT_TRUE(BState(k_ESessionStateStreaming)) << "state " << (int)m_pClient->GetSessionState();
         CMicrophoneAudioEncoder encoder(m_pClient.get());
         ASSERT_TRUE(encoder.Open(eCodec, 48000, 1));
         // The host takes data on the microphone channel once it has the start message, which
         // travels reliably (and may be resent) while the data does not.
-        ASSERT_TRUE(Pump([&] { return host.CountMessages("control", k_EStreamControlStartMicrophoneData) >= 1; }));
+        ASSERT_TRUE(WaitWhile(
+            k_ESessionStateStreaming,
+            [&] { return host.CountMessages("control", k_EStreamControlStartMicrophoneData) >= 1; },
+            "microphone start at the host"));
         const uint8 *p = (const uint8 *)vecClip.data();
         size_t cub = vecClip.size() * 2, i = 0;
         int nChunk = 0;
@@ -303,7 +338,10 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         encoder.Close();
-        ASSERT_TRUE(Pump([&] { return host.CountMessages("control", k_EStreamControlStopMicrophoneData) >= 1; }));
+        ASSERT_TRUE(WaitWhile(
+            k_ESessionStateStreaming,
+            [&] { return host.CountMessages("control", k_EStreamControlStopMicrophoneData) >= 1; },
+            "microphone stop at the host"));
     }
     std::vector<std::string> m_vecChunks;  // what each EncodeSamples call was given
 };
@@ -354,13 +392,21 @@ TEST_F(MicrophoneDemoHostTest, OpusVoiceClipReachesTheHostIn10MsPackets)
         vecCounted.insert(vecCounted.end(), 480, bCounted);
     }
     opus_decoder_destroy(pDecoder);
-    // The codec delays the sound by its look-ahead: find that delay, then compare.
+    // The codec delays the sound by its look-ahead: find that delay, then compare. The delay is
+    // found on half a second of the clip from where the voice starts (every second sample):
+    // the whole clip at every lag costs seconds of a sanitized build on a loaded machine.
+    size_t iVoice = 0;
+    while (iVoice < vecClip.size() && std::abs((int)vecClip[iVoice]) < 1000)
+        ++iVoice;
+    const size_t iExcerptEnd = std::min(vecClip.size(), iVoice + 24000);
+    const float *pDecoded = vecDecoded.data();
+    const int16 *pClip = vecClip.data();
     int nBestLag = 0;
     double flBest = -1e300;
     for (int nLag = 0; nLag < 1200; ++nLag) {
         double fl = 0;
-        for (size_t i = 0; i + nLag < vecDecoded.size() && i < vecClip.size(); i += 4)
-            fl += vecDecoded[i + nLag] * (double)vecClip[i];
+        for (size_t i = iVoice; i < iExcerptEnd && i + nLag < vecDecoded.size(); i += 2)
+            fl += pDecoded[i + nLag] * (double)pClip[i];
         if (fl > flBest) {
             flBest = fl;
             nBestLag = nLag;

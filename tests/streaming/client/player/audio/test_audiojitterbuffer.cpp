@@ -49,6 +49,7 @@ TEST(AudioJitterBuffer, WaitsForSeventyMillisecondsThenFadesIn)
     std::vector<float> ones(2 * 3400, 1.0f), out(2 * 480);
     b.Write(ones.data(), 3359);
     EXPECT_EQ(b.Read(out.data(), 480), 0);
+    EXPECT_EQ(b.GetUnderrunFrames(), 480) << "waiting counts what was asked for";
     b.Write(ones.data(), 1);
     ASSERT_EQ(b.Read(out.data(), 480), 480);
     EXPECT_EQ(out[0], 0.0f) << "the first frame is under fade-table entry 0";
@@ -81,6 +82,7 @@ TEST(AudioJitterBuffer, OverflowDropsThenSplicesTheNextFrameThatFits)
     b.Write(block.data(), 100);
     EXPECT_FALSE(b.BOverflowed());
     EXPECT_EQ(b.GetFill(), 16383 - 4000) << "the splice overwrote the newest 100 frames";
+    EXPECT_EQ(b.GetOverflowFrames(), 2);
 }
 
 TEST(AudioJitterBuffer, WindowDecidesSkipAndRepeat)
@@ -128,6 +130,8 @@ TEST(AudioJitterBuffer, TrailingSilenceRebuffersWithoutARepeat)
     EXPECT_TRUE(b.BBuffering());
     EXPECT_EQ(b.GetRepeats(), 0);
     EXPECT_LT(b.GetGainStep(), 0.0f) << "fades out over what is buffered";
+    EXPECT_EQ(b.GetFadeOutCount(), 1);
+    EXPECT_EQ(b.GetRepeatCount(), 0);
 }
 
 TEST(AudioJitterBuffer, UnderrunWithSoundRepeatsOnce)
@@ -140,6 +144,7 @@ TEST(AudioJitterBuffer, UnderrunWithSoundRepeatsOnce)
     int n = b.Read(out.data(), 200);
     EXPECT_EQ(n, 200);
     EXPECT_EQ(b.GetRepeats(), 1);
+    EXPECT_EQ(b.GetRepeatCount(), 1);
     EXPECT_FALSE(b.BBuffering());
 }
 

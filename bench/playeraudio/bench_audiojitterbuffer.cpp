@@ -1,0 +1,147 @@
+// The audio jitter buffer: Write and Read of 480-frame stereo chunks beside a memcpy of the same
+// bytes, and a 60 s run on the test clock with 10 ms frames delayed as netimpair delays them
+// (uniform 0..20 ms from its seeded generator) and 960-frame reads every 20 ms, against the same
+// run without jitter: repeats, rebuffers and the extra latency from host time stamp to callback.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "kbase/testclock.h"
+#include "streaming/client/player/audio/audiojitterbuffer.h"
+
+namespace {
+constexpr int k_nRate = 48000;
+constexpr int k_nChannels = 2;
+constexpr int k_nChunk = 480;
+
+std::vector<float> Tone(int nFrames, int nFirst = 0)
+{
+    std::vector<float> v((size_t)nFrames * k_nChannels);
+    for (int i = 0; i < nFrames; ++i)
+        for (int c = 0; c < k_nChannels; ++c)
+            v[(size_t)i * k_nChannels + c] = 0.25f * sinf(2.0f * (float)M_PI * 440.0f * (float)(nFirst + i) / k_nRate);
+    return v;
+}
+
+void BM_JitterBufferWriteRead480(benchmark::State &state)
+{
+    CAudioJitterBuffer buffer(k_nRate, k_nChannels);
+    std::vector<float> vecIn = Tone(k_nChunk), vecOut(vecIn.size());
+    // Past the start level, so every read copies.
+    for (int i = 0; i < 8; ++i)
+        buffer.Write(vecIn.data(), k_nChunk);
+    for (auto _ : state) {
+        buffer.Write(vecIn.data(), k_nChunk);
+        benchmark::DoNotOptimize(buffer.Read(vecOut.data(), k_nChunk));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * k_nChunk * k_nChannels * 4 * 2);
+}
+BENCHMARK(BM_JitterBufferWriteRead480);
+
+// The same bytes moved twice (in, then out) by memcpy: the floor for the pair above.
+void BM_Memcpy480Twice(benchmark::State &state)
+{
+    std::vector<float> vecIn = Tone(k_nChunk), vecRing(vecIn.size() * 32), vecOut(vecIn.size());
+    size_t i = 0;
+    for (auto _ : state) {
+        float *pSlot = vecRing.data() + (i++ % 32) * vecIn.size();
+        memcpy(pSlot, vecIn.data(), vecIn.size() * 4);
+        memcpy(vecOut.data(), pSlot, vecIn.size() * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * k_nChunk * k_nChannels * 4 * 2);
+}
+BENCHMARK(BM_Memcpy480Twice);
+
+struct SimResult_t
+{
+    int64 m_nRepeats, m_nSkips, m_nFadeOuts, m_nUnderrun;
+    double m_flMeanLatencyMs;
+};
+
+// 60 s: the host makes a 10 ms frame every 10 ms; each arrives after flJitterMs x uniform(0,1)
+// (netimpair's draws: loss, duplicate, corrupt, delay, reorder per packet). Frames are decoded
+// in arrival order; one that arrives after a later one is late and dropped, the gap before a
+// later one having been filled by concealment (one frame per missing id). The callback reads
+// 960 frames every 20 ms; latency is callback time minus the host time of the frame it plays.
+SimResult_t Simulate(double flJitterMs, unsigned nSeed)
+{
+    const uint64 k_nNsPerMs = 1000000ull;
+    const uint64 nStart = 1000ull * 1000000000ull;
+    KbaseSetTestClockNanoseconds(nStart);
+    CAudioJitterBuffer buffer(k_nRate, k_nChannels);
+    std::mt19937_64 rng(nSeed);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    struct Arrival_t
+    {
+        double m_flDueMs;
+        int m_nId;
+        bool operator>(const Arrival_t &o) const { return m_flDueMs > o.m_flDueMs || (m_flDueMs == o.m_flDueMs && m_nId > o.m_nId); }
+    };
+    std::priority_queue<Arrival_t, std::vector<Arrival_t>, std::greater<Arrival_t>> queue;
+    const int nFrames = 6000;
+    for (int n = 0; n < nFrames; ++n) {
+        uni(rng); // loss
+        uni(rng); // duplicate
+        uni(rng); // corrupt
+        double flDue = n * 10.0 + flJitterMs * uni(rng);
+        uni(rng); // reorder
+        queue.push({flDue, n});
+    }
+    std::vector<float> vecOut(960 * k_nChannels);
+    int nLastId = -1;
+    int64 nWrittenFrames = 0; // frames written; frame f was made at host time f / 48 ms
+    double flLatencySum = 0;
+    int nLatencyCount = 0;
+    for (int nRead = 1; nRead * 20.0 <= 60000.0; ++nRead) {
+        double flNow = nRead * 20.0;
+        while (!queue.empty() && queue.top().m_flDueMs <= flNow) {
+            Arrival_t a = queue.top();
+            queue.pop();
+            KbaseSetTestClockNanoseconds(nStart + (uint64)(a.m_flDueMs * k_nNsPerMs));
+            if (a.m_nId <= nLastId)
+                continue;
+            for (int n = nLastId + 1; n <= a.m_nId; ++n) {
+                std::vector<float> v = Tone(k_nChunk, n * k_nChunk);
+                buffer.Write(v.data(), k_nChunk);
+                nWrittenFrames += k_nChunk;
+            }
+            nLastId = a.m_nId;
+        }
+        KbaseSetTestClockNanoseconds(nStart + (uint64)(flNow * k_nNsPerMs));
+        int nFill = buffer.GetFill();
+        int nGot = buffer.Read(vecOut.data(), 960);
+        double flNowMs = (double)(KbaseReadBootClockNanoseconds() - nStart) / k_nNsPerMs;
+        // The first frame this callback plays was made at host time (written - fill) / 48 ms.
+        if (nGot > 0 && flNow > 5000.0) {
+            flLatencySum += flNowMs - (double)(nWrittenFrames - nFill) / 48.0;
+            ++nLatencyCount;
+        }
+    }
+    KbaseClearTestClock();
+    return {buffer.GetRepeatCount(), buffer.GetSkipCount(), buffer.GetFadeOutCount(), buffer.GetUnderrunFrames(),
+            nLatencyCount ? flLatencySum / nLatencyCount : 0.0};
+}
+
+void BM_JitterBufferSixtySecondsAt20msJitter(benchmark::State &state)
+{
+    SimResult_t jitter{}, steady{};
+    for (auto _ : state) {
+        jitter = Simulate(20.0, 1);
+        steady = Simulate(0.0, 1);
+    }
+    state.counters["repeats"] = (double)jitter.m_nRepeats;
+    state.counters["rebuffers"] = (double)jitter.m_nFadeOuts;
+    state.counters["skips"] = (double)jitter.m_nSkips;
+    state.counters["latency_ms"] = jitter.m_flMeanLatencyMs;
+    state.counters["steady_latency_ms"] = steady.m_flMeanLatencyMs;
+    state.counters["extra_latency_ms"] = jitter.m_flMeanLatencyMs - steady.m_flMeanLatencyMs;
+    state.counters["steady_repeats"] = (double)steady.m_nRepeats;
+}
+BENCHMARK(BM_JitterBufferSixtySecondsAt20msJitter)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace

@@ -1,0 +1,109 @@
+// The player's sound effects: the UI click, stored in the program as a WAV file, converted once
+// into a mono float chunk at 48 kHz and played on a second playback device of its own (queued,
+// no callback) at a fixed level scaled by the playback gain.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "kbase/dbg.h"
+#include "streaming/client/player/streamplayer.h"
+
+// The click WAV, built into the program from assets/sounds/click.wav.
+extern "C" const unsigned char g_rgubKlClickWav[];
+extern "C" const unsigned char g_rgubKlClickWavEnd[];
+asm(".pushsection .rodata\n"
+    ".balign 16\n"
+    ".global g_rgubKlClickWav\n"
+    "g_rgubKlClickWav:\n"
+    ".incbin \"" KL_ASSET_DIR "/sounds/click.wav\"\n"
+    ".global g_rgubKlClickWavEnd\n"
+    "g_rgubKlClickWavEnd:\n"
+    ".popsection\n");
+
+namespace {
+constexpr int k_nEffectRate = 48000;
+// Level of the click against the playback gain.
+constexpr float k_flClickGain = 0.78f;
+} // namespace
+
+const unsigned char *GetClickSoundWav(int *pcub)
+{
+    *pcub = (int)(g_rgubKlClickWavEnd - g_rgubKlClickWav);
+    return g_rgubKlClickWav;
+}
+
+bool CStreamPlayer::LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot)
+{
+    if (!pWav || cubWav <= 0 || !pSlot)
+        return false;
+    SDL_AudioSpec spec{};
+    Uint8 *pubWav = nullptr;
+    Uint32 cubSamples = 0;
+    // The memory stream is closed by SDL (freesrc 1).
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(pWav, cubWav), 1, &spec, &pubWav, &cubSamples))
+        return false;
+    SDL_AudioStream *pStream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32LSB, 1, k_nEffectRate);
+    std::vector<uint8> vecConverted;
+    bool bConverted = pStream && SDL_AudioStreamPut(pStream, pubWav, (int)cubSamples) == 0 &&
+                      SDL_AudioStreamFlush(pStream) == 0;
+    if (bConverted) {
+        int cubAvailable = SDL_AudioStreamAvailable(pStream);
+        vecConverted.resize((size_t)std::max(cubAvailable, 0));
+        int cubGot = cubAvailable > 0 ? SDL_AudioStreamGet(pStream, vecConverted.data(), cubAvailable) : 0;
+        bConverted = cubGot >= 0;
+        vecConverted.resize((size_t)std::max(cubGot, 0));
+    }
+    if (!bConverted) {
+        LogMessage("Couldn't convert audio chunk: %s\n", SDL_GetError());
+        if (pStream)
+            SDL_FreeAudioStream(pStream);
+        SDL_FreeWAV(pubWav);
+        return false;
+    }
+    SDL_FreeAudioStream(pStream);
+    SDL_FreeWAV(pubWav);
+    CAudioChunk *pChunk = new CAudioChunk();
+    pSlot->Reset();
+    AssertMsg(pSlot->Get() == nullptr, "m_pObj == NULL");
+    pSlot->Attach(pChunk);
+    if (!vecConverted.empty())
+        pChunk->Put(vecConverted.data(), (int)vecConverted.size());
+    return true;
+}
+
+void CStreamPlayer::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
+{
+    float p = GetAudioGain(false);
+    if (p <= 0.01f || !pChunk)
+        return;
+    if (!m_nEffectsDevice) {
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
+        SDL_AudioSpec want{};
+        want.freq = k_nEffectRate;
+        want.format = AUDIO_F32LSB;
+        want.channels = 1;
+        want.samples = 1024;
+        want.callback = nullptr;
+        m_nEffectsDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (!m_nEffectsDevice) {
+            LogMessage("Couldn't open audio device for sound effects: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_PauseAudioDevice(m_nEffectsDevice, 0);
+    }
+    int n = pChunk->TellPut() >= 4 ? pChunk->TellPut() / 4 : 0;
+    std::vector<float> vecSamples((size_t)n);
+    const float *pSource = pChunk->GetSamples();
+    for (int i = 0; i < n; ++i)
+        vecSamples[(size_t)i] = pSource[i] * flGain * p;
+    // An effect still playing is cut off: the new one starts from its beginning.
+    SDL_ClearQueuedAudio(m_nEffectsDevice);
+    if (n > 0)
+        SDL_QueueAudio(m_nEffectsDevice, vecSamples.data(), (Uint32)(n * 4));
+}
+
+void CStreamPlayer::PlayClickSound()
+{
+    CAudioChunkRef click = m_ClickSound;
+    PlaySoundEffect(click.Get(), k_flClickGain);
+}
