@@ -73,24 +73,31 @@ function(kl_add_gtest name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # A label list passes through as one property value.
-  string(REPLACE ";" "\\\\;" _labels "${A_LABEL}")
-  # Suites named *Regressions pin faults that were mended: they also carry the label
-  # `regressions`, so they can be run together.
+  # One discovery; the labels are set by a script that runs right after it in ctest (a label
+  # list handed to the discovery's PROPERTIES is split into separate arguments there, and a
+  # second, filtered discovery of the same binary registered every test twice). Suites named
+  # *Regressions pin faults that were mended: they also carry the label `regressions`, so they
+  # can be run together.
   # Listing the tests runs the (sanitized) binary when ctest starts; on a loaded machine that
   # takes longer than CMake's default of 5 s.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    TEST_FILTER "-*Regressions.*"
+    TEST_LIST ${name}_TESTS
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${_labels}" TIMEOUT ${A_TIMEOUT})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    TEST_FILTER "*Regressions.*"
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${_labels}\\\\;regressions" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
+  set(_regression_labels ${A_LABEL} regressions)
+  list(REMOVE_DUPLICATES _regression_labels)
+  set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${_labels_file}
+    "foreach(_t IN LISTS ${name}_TESTS)\n"
+    "  if(_t MATCHES \"Regressions\\\\.\")\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_regression_labels}\")\n"
+    "  else()\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${A_LABEL}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()
 
 # kl_add_fuzzer(NAME SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)

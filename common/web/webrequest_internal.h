@@ -33,6 +33,15 @@ public:
     // Text of the Sec-WebSocket-Accept answer for a key (base64 of SHA-1 of key + GUID).
     static CUtlString WebSocketAcceptForKey(const char *pszKey);
 
+    // Test and fuzz seam: a websocket without a transport that is fed bytes as if the server had
+    // sent them. Begin puts it in the upgrade-answer stage for the given key (the answer must
+    // carry that key's accept value); Feed parses the bytes as received ones, in transport-sized
+    // chunks, and returns false once the connection has ended. The frames the client answers
+    // with (pong, close) stay in the output queue.
+    void BeginWebSocketForTesting(const char *pszKey, WebRequestCompletion_t fnCompletion);
+    bool FeedWebSocketForTesting(const void *pData, uint32 cubData);
+    const CUtlVector<uint8> &GetWebSocketOutputForTesting() const { return m_vecWebSocketOut; }
+
 private:
     void SetState(EWebRequestState eState) { __atomic_store_n(&m_eState, eState, __ATOMIC_RELEASE); }
     void CallCompletion();
@@ -44,6 +53,8 @@ private:
     CURLcode FlushWebSocketOutput();
     bool BFlushWebSocketOutput();
     bool BReadWebSocketInput();
+    // Appends received bytes and parses what they complete; false once the connection ended.
+    bool BProcessReceived(const uint8 *pubData, size_t cubData);
     bool BProcessHandshakeAnswer();
     bool BProcessFrames();
     void QueueFrame(uint8 ubOpcode, const void *pPayload, uint64 cubPayload);

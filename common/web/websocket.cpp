@@ -157,18 +157,51 @@ bool CWebRequest::BReadWebSocketInput()
             FinishWebSocket(eCode, m_eStage == k_EStageHandshake ? 0 : 101);
             return false;
         }
-        m_vecWebSocketIn.AddMultipleToTail((int)cubRead, rgubChunk);
-        if (m_eStage == k_EStageHandshake) {
-            if (!BProcessHandshakeAnswer())
-                return false;
-        }
-        if (m_eStage == k_EStageOpen) {
-            if (!BProcessFrames())
-                return false;
-        }
-        if (m_bReleased)
+        if (!BProcessReceived(rgubChunk, cubRead))
             return false;
     }
+}
+
+bool CWebRequest::BProcessReceived(const uint8 *pubData, size_t cubData)
+{
+    m_vecWebSocketIn.AddMultipleToTail((int)cubData, pubData);
+    if (m_eStage == k_EStageHandshake) {
+        if (!BProcessHandshakeAnswer())
+            return false;
+    }
+    if (m_eStage == k_EStageOpen) {
+        if (!BProcessFrames())
+            return false;
+    }
+    return !m_bReleased;
+}
+
+void CWebRequest::BeginWebSocketForTesting(const char *pszKey, WebRequestCompletion_t fnCompletion)
+{
+    AUTO_LOCK(GetCURLRequestManager().GetMutex());
+    m_bWebSocket = true;
+    m_strURL = "wss://127.0.0.1/";
+    m_fnCompletion = std::move(fnCompletion);
+    m_strWebSocketKey = pszKey;
+    m_eStage = k_EStageHandshake;
+    SetState(k_EWebRequestWebSocketConnecting);
+}
+
+bool CWebRequest::FeedWebSocketForTesting(const void *pData, uint32 cubData)
+{
+    AUTO_LOCK(GetCURLRequestManager().GetMutex());
+    if (m_eStage != k_EStageHandshake && m_eStage != k_EStageOpen)
+        return false;
+    // Bytes arrive in chunks of at most the size the transport reads at once.
+    const uint8 *pub = (const uint8 *)pData;
+    while (cubData > 0) {
+        uint32 cubChunk = cubData < 16384 ? cubData : 16384;
+        if (!BProcessReceived(pub, cubChunk))
+            return false;
+        pub += cubChunk;
+        cubData -= cubChunk;
+    }
+    return true;
 }
 
 void CWebRequest::PumpWebSocket()
@@ -319,9 +352,10 @@ bool CWebRequest::BProcessFrames()
         }
 
         // Frames a server must not send: reserved bits (no extension was agreed), masked
-        // frames, unknown opcodes, fragmented or long control frames, stray continuations.
+        // frames, a 64-bit length with its top bit set, unknown opcodes, fragmented or long
+        // control frames, stray continuations.
         bool bControl = (ubOpcode & 0x08) != 0;
-        bool bProtocolError = (pub[0] & 0x70) != 0 || bMasked ||
+        bool bProtocolError = (pub[0] & 0x70) != 0 || bMasked || (cubPayload >> 63) != 0 ||
                               (ubOpcode > k_ubOpBinary && ubOpcode < k_ubOpClose) || ubOpcode > k_ubOpPong ||
                               (bControl && (!bFin || cubPayload > 125)) ||
                               (ubOpcode == k_ubOpContinuation && !m_bMessageInProgress) ||
@@ -333,7 +367,8 @@ bool CWebRequest::BProcessFrames()
             FinishWebSocket(CURLE_WEIRD_SERVER_REPLY, 101);
             return false;
         }
-        if (!bControl && (uint64)m_vecMessage.Count() + cubPayload > k_cubMaxMessage) {
+        // Compared so that no length can wrap the sum around.
+        if (!bControl && cubPayload > k_cubMaxMessage - (uint64)m_vecMessage.Count()) {
             static const uint8 k_rgubTooBig[2] = {0x03, 0xF1}; // 1009
             QueueFrame(k_ubOpClose, k_rgubTooBig, sizeof(k_rgubTooBig));
             BFlushWebSocketOutput();

@@ -55,7 +55,9 @@ void CStreamClient::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPac
         QueuePacket(pPacket);
         return;
     }
-    if (frame.GetMessageType() == k_EStreamDataPacket && frame.BHasDataHeader()) {
+    // A data packet goes to its decoder also when it is too short to hold the data header (25
+    // bytes or fewer): the decoder sees an empty header and judges the payload itself.
+    if (frame.BHasMessageType() && frame.GetMessageType() == k_EStreamDataPacket) {
         if (eState == k_ESessionStateStreaming && !m_bStreamPaused.load())
             OnDataPacket(frame);
         return;

@@ -1,5 +1,6 @@
 #include "streaming/client/session/streamdiscoveryping.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,9 +15,13 @@ bool BAnswerStreamDiscoveryPing(CStreamConnection *pConnection, const CStreamFra
     // padded reply against a third party.
     if (!pConnection || !pPacket || !BShouldAnswerDiscoveryPing(pPacket->GetAddress(), adrHost))
         return false;
+    // The host probes which packet sizes reach us, so the reply has exactly the size it asks for
+    // (a CRC trailer not counted), whatever limit the handshake set for our own packets; only
+    // the largest packet a connection can carry bounds it.
+    const uint32 cubLimit = (uint32)std::max<int32>(k_nStreamMTUMax, g_nStreamMTU.load());
     std::string sReply;
     if (!BBuildDiscoveryPingReply(request.GetPayload(), (uint32)request.GetPayloadSize(), (uint32)pPacket->GetSize(),
-                                  k_cbStreamPacketHeader, (uint32)g_nStreamMTU.load() - k_cbStreamCRCTrailer, &sReply) ||
+                                  k_cbStreamPacketHeader, cubLimit, &sReply) ||
         sReply.empty())
         return false;
     CStreamFrame reply(k_EStreamChannelDiscovery, (uint8)sReply[0]);

@@ -33,8 +33,7 @@ TEST(UniformRandomStream, FirstOutputsMatchTheReferenceGenerator)
     const int kCount = 50;
     for (int nSeed : {1, -1, 0, 12345, 987654321, INT_MAX, INT_MIN + 1, INT_MIN}) {
         std::vector<long long> expected = ReferenceOutputs(nSeed, kCount);
-        if (expected.empty())
-            GTEST_SKIP() << "python3 is not available";
+        ASSERT_FALSE(expected.empty()) << "python3 is missing (scripts/install-deps.sh installs it)";
         ASSERT_EQ(expected.size(), size_t(2 * kCount));
         CUniformRandomStream stream;
         stream.SetSeed(nSeed);

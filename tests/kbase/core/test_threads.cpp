@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -329,6 +331,63 @@ TEST_F(ThreadTest, FreeFunctions)
     EXPECT_EQ(ThreadGetSuspendCount(), 0);
     ASSERT_EQ(g_asserts.size(), 1u);
     EXPECT_EQ(g_asserts[0], "Assertion Failed: Ignoring resume of count 0\n");
+}
+
+// The destructor of a thread that is still running waits up to 1 s for it to end, then reports
+// the illegal termination and waits for it after all. The worker only reads these globals
+// (never its own members, which the derived destructor has already ended).
+std::atomic<bool> g_bDestroying{false}, g_bIllegalReported{false};
+bool RecordIllegalTermination(const char *pszMessage, const char *pszFile, int nLine)
+{
+    if (strstr(pszMessage, "Illegal termination of worker thread 'outlasting'"))
+        g_bIllegalReported.store(true);
+    return RecordAssert(pszMessage, pszFile, nLine);
+}
+
+class CEndsOnDestroyThread : public CThread
+{
+public:
+    explicit CEndsOnDestroyThread(bool bOutlastTheWait) : m_bOutlast(bOutlastTheWait) {}
+    int Run() override
+    {
+        const bool bOutlast = m_bOutlast;
+        while (!g_bDestroying.load())
+            ThreadSleep(1);
+        // Outlasting: ends only once the destructor has given up its wait and reported it.
+        for (int i = 0; bOutlast && i < 120000 && !g_bIllegalReported.load(); ++i)
+            ThreadSleep(1);
+        return 0;
+    }
+    const bool m_bOutlast;
+};
+
+TEST_F(ThreadTest, DestructorWaitsForARunningThread)
+{
+    for (bool bOutlast : {false, true}) {
+        g_asserts.clear();
+        g_bDestroying = false;
+        g_bIllegalReported = false;
+        SetAssertHookForTesting(RecordIllegalTermination);
+        auto *pThread = new CEndsOnDestroyThread(bOutlast);
+        pThread->SetName(bOutlast ? "outlasting" : "prompt");
+        ASSERT_TRUE(pThread->Start(0));
+        while (!pThread->IsAlive())
+            ThreadSleep(1);
+        g_bDestroying = true;
+        const auto tStart = std::chrono::steady_clock::now();
+        delete pThread; // returns only once the worker has ended, in both cases
+        const auto nElapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
+        SetAssertHookForTesting(RecordAssert);
+        if (bOutlast) {
+            EXPECT_TRUE(g_bIllegalReported.load());
+            EXPECT_EQ(g_asserts.size(), 1u);
+            EXPECT_TRUE(BAsserted("Illegal termination of worker thread 'outlasting'"));
+            EXPECT_GE(nElapsed, 950) << "the report comes after the 1 s wait";
+        } else {
+            // A thread that ends during the wait is no fault.
+            EXPECT_TRUE(g_asserts.empty()) << g_asserts[0];
+        }
+    }
 }
 
 } // namespace

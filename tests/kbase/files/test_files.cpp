@@ -182,11 +182,12 @@ TEST(PrefPath, OverrideAndStability)
     SetPrefPathOverrideForTesting("/tmp/kl-pref-test");
     EXPECT_STREQ(GetPrefPath(), "/tmp/kl-pref-test/");
     SetPrefPathOverrideForTesting(nullptr);
+    // The real folder: under the user's data folder, named by the organisation and the program.
     std::string first = GetPrefPath();
+    const std::string sTail = "/Tarvo Corporation/KelvoLink/";
+    ASSERT_GT(first.size(), sTail.size());
+    EXPECT_EQ(first.substr(first.size() - sTail.size()), sTail);
     EXPECT_EQ(first, GetPrefPath());
-    if (!first.empty()) {
-        EXPECT_EQ(first.back(), '/');
-    }
 }
 
 } // namespace

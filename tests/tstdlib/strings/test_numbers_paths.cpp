@@ -59,8 +59,7 @@ TEST_F(StrPrettyPrint, CLocaleAndEnglish)
     EXPECT_STREQ(V_PrettyPrintNumber(-1234567), "-1234567");
     // Far too large for the slot: cut to 31 characters, never past them.
     EXPECT_EQ(strlen(V_PrettyPrintSize(20, false, false, 3.0e38f)), 31u);
-    if (!setlocale(LC_ALL, "en_US.UTF-8"))
-        GTEST_SKIP() << "en_US.UTF-8 locale not generated";
+    ASSERT_NE(setlocale(LC_ALL, "en_US.UTF-8"), nullptr) << "the en_US.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
     EXPECT_STREQ(V_PrettyPrintSize(0, true, false, 1024), "1,024 bytes");
     EXPECT_STREQ(V_PrettyPrintSize(0, false, false, 999), "999 bytes");
     EXPECT_STREQ(V_PrettyPrintNumber(-1234567), "-1,234,567");
@@ -117,8 +116,7 @@ TEST_F(StrPrettyPrint, MultiByteSeparatorIsCutToTheSlot)
     setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
     system((std::string("rm -rf ") + dir).c_str());
-    if (!have)
-        GTEST_SKIP() << "localedef unavailable";
+    EXPECT_TRUE(have) << "localedef could not build the test locale (scripts/install-deps.sh installs locales)";
 }
 
 TEST(StrNumbers, HexAndLists)

@@ -16,6 +16,7 @@
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamframe.h"
+#include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamsocket.h"
 #include "tests/streaming/common/connection/testtransports.h"
 
@@ -248,7 +249,8 @@ public:
     void OnPacket(CStreamConnection *, CStreamPacket *p) override
     {
         CStreamFrame frame(p);
-        if (frame.GetChannel() == k_EStreamChannelControl && !BStreamControlMessageIsClear(frame.GetMessageType())) {
+        // The receive paths' one rule for which frames use up a sequence number.
+        if (CStreamSessionCrypto::BReceivedFrameUsesSequence(frame)) {
             if (!frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size())) {
                 ++m_nDecryptFailures;
                 return;

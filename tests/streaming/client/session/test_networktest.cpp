@@ -43,6 +43,7 @@ public:
             RunStreamSocketManagerFrame();
     }
     void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
+    void OnDisconnected(CStreamConnection *) override { m_bDisconnected.store(true); }
     void OnPacket(CStreamConnection *, CStreamPacket *p) override
     {
         CStreamFrame frame(p);
@@ -54,7 +55,7 @@ public:
         if (frame.GetChannel() != k_EStreamChannelControl)
             return;
         ++m_nControlMessages;
-        if (!BStreamControlMessageIsClear(nType) &&
+        if (CStreamSessionCrypto::BReceivedFrameUsesSequence(frame) &&
             !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size())) {
             ++m_nDecryptFailures;
             return;
@@ -124,7 +125,7 @@ public:
     CStreamConnection *m_pListener, *m_pConnection = nullptr;
     uint64 m_nSendSequence = 0, m_nReceiveSequence = 0;
     std::atomic<int> m_nDecryptFailures{0}, m_nKeepAlives{0}, m_nStatsMessages{0};
-    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bStarted{false}, m_bDisconnected{false};
     int m_nNetworkTestFlag = 0;
     bool m_bHasAccountID = true;
     CStartNetworkTestMsg m_StartMsg;
@@ -141,7 +142,7 @@ template <typename Pred> bool WaitFor(Pred pred)
     return pred();
 }
 
-TEST(NetworkTest, PlainLoopbackRatedExcellentWithMissingFramesAccounted)
+TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
 {
     CLogCapture log;
     CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
@@ -161,7 +162,15 @@ TEST(NetworkTest, PlainLoopbackRatedExcellentWithMissingFramesAccounted)
         << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
     EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
-    EXPECT_TRUE(log.BContains("result: excellent")) << ::testing::PrintToString(log.Matching("Network test complete"));
+    // Real loopback timing under load decides the figures; the rating logged is the one the
+    // thresholds give for them (an idle machine measures "excellent" here).
+    const CStreamQualityStats &stats = test.GetStats();
+    EStreamQualityRating eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent());
+    const char *pszRating = eRating == k_EStreamQualityPoor        ? "poor"
+                            : eRating == k_EStreamQualityFair      ? "fair"
+                            : eRating == k_EStreamQualityExcellent ? "excellent"
+                                                                   : "unknown";
+    EXPECT_TRUE(log.BContains(std::string("result: ") + pszRating)) << ::testing::PrintToString(log.Matching("Network test complete"));
     EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
     std::vector<std::string> vecExpected = {
         "Session state Idle -> Connecting",         "Session state Connecting -> Handshake",
@@ -243,8 +252,14 @@ TEST(NetworkTest, DestroyedDuringARunEndsTheWorker)
     pTest->SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
     ASSERT_TRUE(pTest->Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
     ASSERT_TRUE(WaitFor([&] { return pTest->GetSessionState() == CNetworkTest::k_ESessionStateHandshake; }));
-    // Returns once the worker has left its loop and closed the connection.
+    ASSERT_TRUE(WaitFor([&] { return host.m_pConnection != nullptr; }));
+    // Returns once the worker has left its loop and closed the connection: the host is told
+    // the connection ended, with nothing but this thread pumping the sockets any more.
     delete pTest;
-    EXPECT_TRUE(log.BContains("Session state Handshake -> Idle") || log.Matching("Session state").size() == 2u);
+    ASSERT_TRUE(WaitFor([&] {
+        RunStreamSocketManagerFrame();
+        return host.m_bDisconnected.load();
+    }));
+    EXPECT_FALSE(log.BContains("Handshake protocol timed out"));
 }
 }

@@ -278,3 +278,66 @@ TEST(SessionStateRegressions, SettingsFileThatFailsToParseKeepsWhatParsed)
     EXPECT_EQ(client.GetClientConfig().desired_bitrate_kbps(), 777);
     unlink(sPath.c_str());
 }
+
+// A discovery ping is answered with exactly the size it asks for, whatever packet size limit the
+// handshake set: the reply used to stop at that limit less the CRC trailer (508 bytes without an
+// mtu, 1196 with mtu 1200). Only the largest packet a connection can carry (1472) bounds it.
+TEST_F(SessionRegressions, PingReplyHasTheRequestedSizeWhateverTheLimit)
+{
+    Connect();
+    Authenticate(0); // no mtu: our own packets stay at 512 bytes
+    ASSERT_EQ(g_nStreamMTU.load(), 512);
+    struct Case_t
+    {
+        int32 nMTU;
+        uint32 cubRequested, cubReply;
+    };
+    const Case_t rgCases[] = {{512, 1200, 1200}, {512, 1472, 1472}, {512, 5000, 1472},
+                              {1200, 1200, 1200}, {1200, 1472, 1472}, {1472, 0xFFFFFFFF, 1472}};
+    size_t nReplies = 0;
+    for (const Case_t &c : rgCases) {
+        g_nStreamMTU.store(c.nMTU);
+        CDiscoveryPingRequest req;
+        req.set_sequence(c.cubRequested);
+        req.set_packet_size_requested(c.cubRequested);
+        CStreamFrame frame(k_EStreamChannelDiscovery, k_EStreamDiscoveryPingRequest);
+        ASSERT_TRUE(frame.SerializeMessage(req, true));
+        ASSERT_EQ(frame.SendUnconnected(m_Host.m_pConnection, LoopbackAddress(41001)), k_EStreamSendResultOK);
+        ++nReplies;
+        ASSERT_TRUE(Pump([&] { return m_Host.m_vecUnconnected.size() == nReplies; }));
+        const std::string &sReply = m_Host.m_vecUnconnected.back();
+        EXPECT_EQ(sReply.size(), c.cubReply) << "mtu " << c.nMTU << " asked " << c.cubRequested;
+        uint32 cb = StreamReadU32((const uint8 *)sReply.data() + 14);
+        ASSERT_LE(18 + cb, sReply.size());
+        CDiscoveryPingResponse resp;
+        ASSERT_TRUE(resp.ParseFromArray(sReply.data() + 18, (int)cb));
+        EXPECT_EQ(resp.sequence(), c.cubRequested);
+        EXPECT_EQ(sReply.find_first_not_of('\xFE', 18 + cb), std::string::npos);
+    }
+}
+
+// A data packet too short for the data header (25 bytes or fewer) reaches its decoder like any
+// other; it used to be queued for the main thread and logged as unexpected.
+TEST_F(SessionRegressions, ShortDataPacketGoesToItsDecoder)
+{
+    StartStreaming();
+    CStartVideoDataMsg video;
+    video.set_channel(4);
+    m_Host.Send(k_EStreamControlStartVideoData, video);
+    ASSERT_TRUE(Pump([&] { return CFakeDecoder::Find(true) != nullptr; }));
+    CFakeDecoder *pVideo = CFakeDecoder::Find(true);
+    for (size_t cubPayload : {size_t(0), size_t(2), size_t(11)}) {
+        // 13-byte packet header, the type byte, then the payload: 14 to 25 bytes in all.
+        CStreamFrame frame(4, k_EStreamDataPacket);
+        if (cubPayload)
+            memset(frame.AppendPayload((int32)cubPayload), 'x', cubPayload);
+        else
+            ASSERT_TRUE(frame.SetPayloadSize(0));
+        ASSERT_EQ(frame.Send(m_Host.m_pConnection, true), k_EStreamSendResultOK);
+    }
+    m_Host.SendData(4, 77, "full");
+    ASSERT_TRUE(Pump([&] { return pVideo->m_vecPackets.size() == 4; })) << pVideo->m_vecPackets.size();
+    EXPECT_EQ(pVideo->m_vecPackets, (std::vector<uint16>{0, 0, 0, 77}));
+    EXPECT_FALSE(m_Log.BContains("Got unexpected packet"));
+}
+

@@ -1,7 +1,9 @@
 // Stream packets, connections, channels, pacing and link statistics, driven through real
 // sockets on loopback and an in-process lossy link; time-outs run on the test clock.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <set>
 #include <vector>
@@ -130,6 +132,131 @@ protected:
         g_nStreamMTU = 1024;
     }
 };
+
+// Log lines of the connection layer while it lives.
+class CConnectionLog
+{
+public:
+    CConnectionLog()
+    {
+        SDL_LogGetOutputFunction(&m_pfnOld, &m_pOld);
+        SDL_LogSetOutputFunction(&CConnectionLog::Output, this);
+    }
+    ~CConnectionLog() { SDL_LogSetOutputFunction(m_pfnOld, m_pOld); }
+    int Count(const std::string &sText) const
+    {
+        std::lock_guard<std::mutex> l(m_Mutex);
+        int n = 0;
+        for (const std::string &s : m_vecLines)
+            n += s.find(sText) != std::string::npos;
+        return n;
+    }
+
+private:
+    static void Output(void *pv, int, SDL_LogPriority, const char *psz)
+    {
+        auto *p = (CConnectionLog *)pv;
+        std::lock_guard<std::mutex> l(p->m_Mutex);
+        p->m_vecLines.emplace_back(psz);
+    }
+    SDL_LogOutputFunction m_pfnOld;
+    void *m_pOld;
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_vecLines;
+};
+
+// Stream time as the test clock gives it, in whole ticks (the clock starts on a second).
+uint64 NanosecondsForStreamTicks(uint32 nTicks) { return ((uint64)nTicks * 1000000000ull + 65535) / 65536; }
+
+} // namespace
+
+// A packet of a connection in CRC mode that comes without its CRC, and one naming a channel
+// above 31, are dropped with their log lines; the same message intact is delivered.
+TEST_F(StreamConnectionTest, NoCRCAndInvalidChannelPacketsAreDropped)
+{
+    CConnectionLog log;
+    LossyPair pair;
+    ASSERT_TRUE(pair.Host()->BCRCMode());
+    // The client's reliable message as it goes on the wire, kept back from the host.
+    std::vector<uint8> vecWire;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int cb) {
+        if ((p[0] & 0x7F) != k_EStreamPacketTypeReliableMessage || p[4] != 3)
+            return true;
+        if (vecWire.empty())
+            vecWire.assign(p, p + cb);
+        return false;
+    };
+    CStreamPacket *p = MakeMessage("intact");
+    ASSERT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+    p->Release();
+    ASSERT_TRUE(Pump([&] { return !vecWire.empty(); }, 100));
+    ASSERT_GT(vecWire.size(), (size_t)k_cbStreamPacketHeader + k_cbStreamCRCTrailer);
+    ASSERT_TRUE(vecWire[0] & 0x80) << "sent with its CRC";
+    pair.m_pA->m_Impair.m_fnFilter = [](const uint8 *p, int) { return (p[0] & 0x7F) != k_EStreamPacketTypeReliableMessage; };
+
+    auto Deliver = [&](std::vector<uint8> d) {
+        pair.m_pB->Deliver(d.data(), (int)d.size(), LoopbackAddress(40001));
+        for (int i = 0; i < 3; ++i)
+            RunStreamSocketManagerFrame();
+    };
+    // Without the CRC: flag cleared, trailer gone.
+    std::vector<uint8> vecNoCRC(vecWire.begin(), vecWire.end() - k_cbStreamCRCTrailer);
+    vecNoCRC[0] &= 0x7F;
+    Deliver(vecNoCRC);
+    EXPECT_EQ(log.Count("Unexpected no-CRC message received from 127.0.0.1:40001, dropping"), 1);
+    // Channel 32 with a good CRC over the changed bytes.
+    std::vector<uint8> vecChannel(vecWire.begin(), vecWire.end() - k_cbStreamCRCTrailer);
+    vecChannel[4] = 32;
+    uint32 nCRC = Crc32cOfBuffer(vecChannel.data(), (int32)vecChannel.size());
+    vecChannel.resize(vecChannel.size() + 4);
+    StreamWriteU32(&vecChannel[vecChannel.size() - 4], nCRC);
+    Deliver(vecChannel);
+    EXPECT_EQ(log.Count("Invalid channel number 32 received from 127.0.0.1:40001, dropping"), 1);
+    EXPECT_TRUE(pair.m_Host.m_Messages.empty());
+
+    Deliver(vecWire);
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), 1u);
+    EXPECT_EQ(pair.m_Host.m_Messages[0], "intact");
+    pair.m_pA->m_Impair.m_fnFilter = nullptr;
+}
+
+// An unacknowledged reliable packet is sent again once more than the resend limit has passed:
+// the smoothed round trip held to 0x41..0xCCC, plus a quarter; 0x51 before any sample.
+TEST_F(StreamConnectionTest, ReliablePacketIsResentJustPastTheResendLimit)
+{
+    LossyPair pair;
+    const uint64 nBase = (KbaseReadBootClockNanoseconds() / 1000000000ull + 1) * 1000000000ull;
+    KbaseSetTestClockNanoseconds(nBase);
+    uint32 nRTO = pair.m_pClient->GetLinkStats().GetSmoothedRTT();
+    nRTO = nRTO < 0x41 ? 0x41 : nRTO > 0xCCC ? 0xCCC : nRTO;
+    const uint32 nLimit = nRTO + nRTO / 4;
+    if (pair.m_pClient->GetLinkStats().GetSmoothedRTT() == 0)
+        EXPECT_EQ(nLimit, 0x51u);
+    int nSends = 0;
+    pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+        if ((p[0] & 0x7F) == k_EStreamPacketTypeReliableMessage && p[4] == 3)
+            ++nSends;
+        return false; // the host hears nothing, so nothing is acknowledged
+    };
+    CStreamPacket *p = MakeMessage("again");
+    ASSERT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+    p->Release();
+    for (int i = 0; i < 5 && nSends == 0; ++i)
+        RunStreamSocketManagerFrame();
+    ASSERT_EQ(nSends, 1);
+    KbaseSetTestClockNanoseconds(nBase + NanosecondsForStreamTicks(nLimit - 1));
+    for (int i = 0; i < 5; ++i)
+        RunStreamSocketManagerFrame();
+    EXPECT_EQ(nSends, 1) << "not yet past the limit";
+    KbaseSetTestClockNanoseconds(nBase + NanosecondsForStreamTicks(nLimit + 2));
+    for (int i = 0; i < 5 && nSends == 1; ++i)
+        RunStreamSocketManagerFrame();
+    EXPECT_EQ(nSends, 2);
+    pair.m_pA->m_Impair.m_fnFilter = nullptr;
+    KbaseClearTestClock();
+}
+
+namespace {
 
 // Faults that were mended; the suite also carries the label `regressions`.
 class StreamConnectionRegressions : public StreamConnectionTest

@@ -76,16 +76,17 @@ TEST(StreamFEC, SingleRecoveryRowIsWeightedNotPlainXor)
     Blocks b(k + 1, len, rng);
     CStreamFEC *p = CStreamFEC::Create(k, 1);
     ASSERT_EQ(p->Encode(b.ptrs.data(), k + 1, len), 0);
+    std::vector<uint8> plain(len, 0);
     for (int x = 0; x < len; ++x) {
-        uint8 expect = 0, plain = 0;
+        uint8 expect = 0;
         for (int j = 0; j < k; ++j) {
             expect ^= SlowMul(SlowInv((uint8)(1 + j)), b.data[j][x]);
-            plain ^= b.data[j][x];
+            plain[x] ^= b.data[j][x];
         }
         ASSERT_EQ(b.data[k][x], expect);
-        (void)plain;
     }
-    EXPECT_NE(b.data[k], b.data[0]);
+    // The recovery block is not the plain XOR of the data blocks.
+    EXPECT_NE(b.data[k], plain);
     CStreamFEC::Free(p);
 }
 
