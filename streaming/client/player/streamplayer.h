@@ -651,7 +651,6 @@ protected:
     uint32 m_unLastFrameTimestamp = 0;
     bool m_bOverlaysDrawnLastPass = false;
     bool m_bNeededOverlayPassLastPass = false;
-    bool m_bFollowCursorPending = false;
     uint16 m_nExpectedFrameID = 0;
     bool m_bExpectedFrameIDSet = false;
     CFrameTimeWindow m_FrameWindow;

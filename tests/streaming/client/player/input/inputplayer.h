@@ -32,7 +32,7 @@ public:
     // A dummy-driver window of the given size, showing a capture of the given size.
     bool MakeWindow(int nWidth, int nHeight, int nCaptureWidth, int nCaptureHeight)
     {
-        if (!CreateWindowAndRenderer())
+        if (!InitVideo())
             return false;
         SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
         m_nCaptureWidth = nCaptureWidth;
