@@ -139,7 +139,6 @@ public:
     int GetShownTip() const { return m_nShownTip; }
     void CloseTips();
     bool BSupportsTouchControls() const { return false; }
-    virtual bool BHasMicrophone();
 
     virtual bool Init();
     // One pass: events (at most every 4 ms of stream time), then drawing. True when a frame was

@@ -58,6 +58,8 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
 {
     std::string sKeyFile = TempPath("everykey");
     WriteFile(sKeyFile, k_szKey, 0600);
+    std::string sCursorScript = TempPath("cursorscript");
+    WriteFile(sCursorScript, "0.5 hide\n", 0600);
     struct Case_t
     {
         const char *m_pszOption;
@@ -75,6 +77,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--stall-negotiation", nullptr}, {"--hid", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
         {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
+        {"--cursor-script", sCursorScript.c_str()}, {"--debug-dump-dir", "/tmp"},
     };
     std::string sUsage = GetDemoHostUsage();
     for (const Case_t &c : rgCases) {
@@ -95,6 +98,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
             ++nListed;
     EXPECT_EQ(nListed, std::size(rgCases) + 1 /* --help */);
     unlink(sKeyFile.c_str());
+    unlink(sCursorScript.c_str());
 }
 
 TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)

@@ -142,11 +142,6 @@ void CStreamPlayer::MarkSettingsTipShown()
     AddRecentTip(12);
 }
 
-bool CStreamPlayer::BHasMicrophone()
-{
-    return SDL_GetNumAudioDevices(1) > 0;
-}
-
 bool CStreamPlayer::BHasControllerForTips() const
 {
     return m_nControllerOverlayButton >= 0;

@@ -34,6 +34,8 @@ public:
     {
         if (!InitVideo())
             return false;
+        // The dummy driver's window never has focus; these tests act as if it had.
+        m_bKeyboardFocus = m_bMouseFocus = true;
         SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
         m_nCaptureWidth = nCaptureWidth;
         m_nCaptureHeight = nCaptureHeight;
