@@ -20,6 +20,15 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
+// This binary runs the whole client with SDL's joystick layer and a virtual gamepad under Xvfb.
+// SDL keeps a few small joystick records it never frees when a virtual device goes away while
+// the process ends (stacks that end inside SDL2 only); they are not ours, so this binary alone
+// leaves SDL2's own allocations out of the leak check.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libSDL2-2.0.so\n";
+}
+
 // SDL and the drivers it loads keep blocks that cannot be attributed once unloaded; the player's
 // own code is leak-checked by the unit tests.
 extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
