@@ -1,16 +1,8 @@
-// klhosts stream's player and decoder: the player shows nothing, the decoder drops what it is
-// given and counts the video packets, which klhosts prints.
-#pragma once
-
-#include <atomic>
-
-#include "streaming/client/session/istreamdecoder.h"
-#include "streaming/client/session/istreamplayer.h"
-#include "streaming/client/session/streamclient.h"
-
 // A player that shows nothing and decoders that only count video: what a command-line client
 // needs to run a stream and print its figures (demostreamclient, klhosts stream).
 #pragma once
+
+#include <atomic>
 
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
