@@ -360,7 +360,10 @@ bool CStreamConnection::Update(uint32 nNow)
     if (!m_pSocket.load())
         return false;
     uint32 nLimit = m_bPaused ? 0xB40000 : 0xF0000;
-    uint32 nSilence = nNow - m_nLastReceiveTime.load();
+    // Another thread may stamp a receive (or a new Connect) after the caller read nNow: that is no
+    // silence at all, not four billion ticks of it.
+    uint32 nLastReceive = m_nLastReceiveTime.load();
+    uint32 nSilence = StreamTimeAfter(nLastReceive, nNow) ? 0 : nNow - nLastReceive;
     eState = GetState();
     if (nSilence >= nLimit && (eState == k_EStreamConnectionStateConnecting || eState == k_EStreamConnectionStateConnected)) {
         LogMessage("Disconnecting due to inactivity (%d seconds), has the network failed or the remote side crashed?\n",

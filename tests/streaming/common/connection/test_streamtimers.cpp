@@ -137,6 +137,33 @@ TEST_F(StreamTimers, PausedConnectionWaitsThreeMinutes)
     pB->Release();
 }
 
+class StreamTimersRegressions : public StreamTimers
+{
+};
+
+// An update whose time was read just before a Connect (or a receive on another thread) stamped a
+// later time used to count the difference as four billion ticks of silence and close at once.
+TEST_F(StreamTimersRegressions, UpdateTimeOlderThanTheLastReceiveIsNoSilence)
+{
+    CLossyTransport *pT = new CLossyTransport(40121, 1);
+    CLossyTransport *pSink = new CLossyTransport(40122, 2);
+    CLossyTransport::Pair(pT, pSink);
+    pT->m_Impair.m_flLoss = 1.0;
+    Handler h;
+    CStreamConnection *c = CreateStreamConnection(pT);
+    c->SetConnectionHandler(&h);
+    const uint32 nBefore = GetStreamTimestamp();
+    KbaseAdvanceTestClockNanoseconds(5 * kMs);
+    c->Connect(LoopbackAddress(40122));
+    c->Update(nBefore);
+    EXPECT_EQ(c->GetState(), k_EStreamConnectionStateConnecting);
+    EXPECT_EQ(h.m_nDisconnected, 0);
+    c->Destroy();
+    Advance(100);
+    pT->Release();
+    pSink->Release();
+}
+
 TEST_F(StreamTimers, PacerLanes)
 {
     CStreamPacer pacer;
