@@ -12,7 +12,11 @@
 //
 // pair and stream ask the host to stream. A host that does not know this device asks for
 // pairing: the PIN to type into the host is shown on the terminal, or written to --pin-file
-// (mode 0600) for a script to type it. pair stops once paired; stream goes on to the grant and
+// (mode 0600) for a script to type it. With --service HOST:PORT (the remote-client service's
+// directory; --service-ca adds a CA file) hosts of paired accounts are heard through the service
+// too, and a host not heard within a few seconds of the service connecting is paired with
+// through the service: the service hands out the PIN, which the user types into the host.
+// --no-lan turns LAN discovery off. pair stops once paired; stream goes on to the grant and
 // runs the stream in this process for N seconds (default 5) with the granted session key, which
 // never leaves the process. --streaming-pin-file holds the streaming PIN a host may require.
 //
@@ -86,10 +90,10 @@ private:
 int Usage()
 {
 	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n"
-	                "       [--service HOST:PORT [--service-ca PEMFILE]] [--no-lan]\n"
-	                "  --service: reach hosts through the remote-client service whose directory is at HOST:PORT\n"
 	                "       klhosts pair CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH]\n"
 	                "       klhosts stream CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH] [--streaming-pin-file PATH]\n"
+	                "  each also takes [--service HOST:PORT [--service-ca PEMFILE]] [--no-lan]\n"
+	                "  --service: reach hosts through the remote-client service whose directory is at HOST:PORT\n"
 	                "       klhosts art [options] ID...\n");
 	return 2;
 }
@@ -99,6 +103,21 @@ class CRequestPrinter : public IServerManagerDelegate
 public:
 	EServerRequestResult m_eFailed = k_EServerRequestResultOK;
 	bool m_bFailed = false;
+	bool m_bServiceConnected = false;
+	uint64 m_ulAuthorized = 0;
+	void OnRemoteClientServiceConnected() override
+	{
+		m_bServiceConnected = true;
+		printf("klhosts: remote-client service connected\n");
+		fflush(stdout);
+	}
+	void OnRemoteClientServiceDisconnected() override
+	{
+		m_bServiceConnected = false;
+		printf("klhosts: remote-client service lost\n");
+		fflush(stdout);
+	}
+	void OnAuthorizationSucceeded(uint64 ulClientID) override { m_ulAuthorized = ulClientID; }
 	void OnRequestFailed(EServerRequestResult eResult) override
 	{
 		m_bFailed = true;
@@ -135,40 +154,86 @@ std::string ReadSmallText(const std::string &sPath)
 	return s;
 }
 
-int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string &sPINFile, const std::string &sStreamingPINFile)
+// Shows the pairing PIN on the terminal or writes it to sPINFile; false when it cannot be written.
+bool BShowPIN(CServerManager &manager, const std::string &sPINFile, const char *pszWho)
+{
+	if (sPINFile.empty()) {
+		printf("klhosts: %s; type this PIN into the host: %s\n", pszWho, manager.GetPairingPIN().c_str());
+	} else if (!BWritePrivateText(sPINFile, manager.GetPairingPIN() + "\n")) {
+		fprintf(stderr, "klhosts: cannot write %s\n", sPINFile.c_str());
+		return false;
+	} else {
+		printf("klhosts: %s; the PIN to type into it is in %s\n", pszWho, sPINFile.c_str());
+	}
+	fflush(stdout);
+	return true;
+}
+
+// How long a host the service should relay has to show up before pairing through the service
+// starts: the statuses of paired accounts follow the connection within a second or two.
+constexpr double k_flServiceHostWait = 3.0;
+
+int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string &sPINFile, const std::string &sStreamingPINFile,
+                bool bService, bool bLAN)
 {
 	CServerManager manager;
 	CRequestPrinter printer;
 	manager.AddDelegate(&printer);
 	manager.AddKnownServer(ulHost);
 	manager.EnableFullDiscovery();
+	manager.SetLANDiscoveryEnabled(bLAN);
+	manager.SetRemoteClientServiceEnabled(bService);
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		return 1;
 	}
 	const double flEnd = GetTimeSeconds() + (flSeconds > 0 ? flSeconds : 60);
 	bool bRequested = false, bPINShown = false, bPaired = false;
+	// Pairing through the service: started once the service is up and the host was not heard.
+	bool bRemotePairing = false, bRemotePaired = false;
+	double flServiceConnected = 0;
 	std::string sStreamingPIN = sStreamingPINFile.empty() ? std::string() : ReadSmallText(sStreamingPINFile);
 	int nResult = 1;
 	while (!g_bStop && GetTimeSeconds() < flEnd) {
 		manager.RunFrame();
-		if (!bRequested && manager.GetServers().count(ulHost)) {
-			printf("klhosts: asking %016" PRIx64 " to stream\n", ulHost);
+		if (printer.m_bServiceConnected && flServiceConnected == 0)
+			flServiceConnected = GetTimeSeconds();
+		if (!bRequested && !bRemotePairing && manager.GetServers().count(ulHost)) {
+			printf("klhosts: asking %016" PRIx64 " to stream%s\n", ulHost,
+			       manager.BIsServiceServer(ulHost) ? " through the remote-client service" : "");
 			fflush(stdout);
 			manager.StartStreaming(ulHost, sStreamingPIN.c_str());
 			bRequested = true;
 		}
+		if (!bRequested && !bRemotePairing && !bRemotePaired && flServiceConnected != 0 &&
+		    GetTimeSeconds() > flServiceConnected + k_flServiceHostWait) {
+			printf("klhosts: %016" PRIx64 " not heard; pairing through the remote-client service\n", ulHost);
+			fflush(stdout);
+			bRemotePairing = true;
+			manager.StartRemotePairing();
+		}
+		if (bRemotePairing && manager.GetState() == k_EStatePairingRemote && !bPINShown) {
+			bPINShown = true;
+			if (!BShowPIN(manager, sPINFile, "pairing through the remote-client service"))
+				break;
+		}
+		if (bRemotePairing && printer.m_ulAuthorized != 0) {
+			bRemotePairing = false;
+			bRemotePaired = true;
+			bPINShown = false;
+			printf("klhosts: paired with %016" PRIx64 " through the remote-client service\n", printer.m_ulAuthorized);
+			fflush(stdout);
+			if (!bStream) {
+				nResult = printer.m_ulAuthorized == ulHost ? 0 : 1;
+				if (nResult)
+					fprintf(stderr, "klhosts: the PIN was typed into another host than %016" PRIx64 "\n", ulHost);
+				break;
+			}
+		}
 		if (manager.GetState() == k_EStateAuthorizing && !bPINShown) {
 			bPINShown = true;
-			if (sPINFile.empty()) {
-				printf("klhosts: the host asks to pair; type this PIN into the host: %s\n", manager.GetPairingPIN().c_str());
-			} else if (!BWritePrivateText(sPINFile, manager.GetPairingPIN() + "\n")) {
-				fprintf(stderr, "klhosts: cannot write %s\n", sPINFile.c_str());
+			if (!BShowPIN(manager, sPINFile, "the host asks to pair"))
 				break;
-			} else {
-				printf("klhosts: the host asks to pair; the PIN to type into it is in %s\n", sPINFile.c_str());
-			}
-			fflush(stdout);
 		}
 		if (bPINShown && !bPaired && manager.GetState() >= k_EStateStartingStreaming) {
 			bPaired = true;
@@ -183,6 +248,15 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		if (manager.GetState() == k_EStateStreaming) {
 			if (!bStream) {
 				printf("klhosts: already paired\n");
+				manager.StopStreaming(k_EServerRequestResultOK);
+				nResult = 0;
+			} else if (!manager.GetStreamingServerAddress().BIsValid()) {
+				// A grant relayed by the service names no address: the stream needs a transport
+				// the host and the service set up, which this tool does not run.
+				printf("klhosts: granted through the remote-client service (transport %d, %u-byte session key); "
+				       "no host address to stream from\n",
+				       int(manager.GetStreamTransport()), unsigned(manager.GetSessionKey().size()));
+				fflush(stdout);
 				manager.StopStreaming(k_EServerRequestResultOK);
 				nResult = 0;
 			} else {
@@ -202,7 +276,7 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		}
 		usleep(50 * 1000);
 	}
-	if (!bRequested)
+	if (!bRequested && !bRemotePaired)
 		fprintf(stderr, "klhosts: host %016" PRIx64 " not found\n", ulHost);
 	manager.RemoveDelegate(&printer);
 	manager.Stop();
@@ -238,7 +312,7 @@ int main(int argc, char **argv)
 		iFirst = 3;
 	}
 	for (int i = iFirst; i < argc; ++i) {
-		if (bList && !strcmp(argv[i], "--no-lan")) {
+		if (!strcmp(argv[i], "--no-lan")) {
 			bLAN = false;
 			continue;
 		}
@@ -275,16 +349,6 @@ int main(int argc, char **argv)
 		SetPrefPathOverrideForTesting(sPrefs.c_str());
 	signal(SIGINT, OnSignal);
 	signal(SIGTERM, OnSignal);
-	if (!bList)
-		return RequestMain(bStream, ulHost, flSeconds, sPINFile, sStreamingPINFile);
-
-	CServerManager manager;
-	CHostPrinter printer(&manager);
-	manager.AddDelegate(&printer);
-	for (uint64 ulID : vecKnown)
-		manager.AddKnownServer(ulID);
-	manager.EnableFullDiscovery();
-	manager.SetLANDiscoveryEnabled(bLAN);
 	if (!sService.empty()) {
 		if (!BIsValidRemoteClientEndpoint(sService.c_str()))
 			return Usage();
@@ -293,6 +357,16 @@ int main(int argc, char **argv)
 			SetWebRequestExtraCAFile(sServiceCA.c_str());
 		SetRemoteClientSessionFactory(CreateRemoteClientSession);
 	}
+	if (!bList)
+		return RequestMain(bStream, ulHost, flSeconds, sPINFile, sStreamingPINFile, !sService.empty(), bLAN);
+
+	CServerManager manager;
+	CHostPrinter printer(&manager);
+	manager.AddDelegate(&printer);
+	for (uint64 ulID : vecKnown)
+		manager.AddKnownServer(ulID);
+	manager.EnableFullDiscovery();
+	manager.SetLANDiscoveryEnabled(bLAN);
 	manager.SetRemoteClientServiceEnabled(!sService.empty());
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");

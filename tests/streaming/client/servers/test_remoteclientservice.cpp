@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "common/web/webrequestmanager.h"
+#include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
 #include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
@@ -85,6 +87,18 @@ public:
 	}
 	~CProcess() { End(); }
 	std::string Output() const { return ReadFile(m_strOutput); }
+	// True once the process ended; *pnExit is its exit code (-1 when a signal ended it).
+	bool BExited(int *pnExit)
+	{
+		if (m_pid <= 0)
+			return true;
+		int nStatus = 0;
+		if (waitpid(m_pid, &nStatus, WNOHANG) != m_pid)
+			return false;
+		m_pid = -1;
+		*pnExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+		return true;
+	}
 	void End()
 	{
 		if (m_pid <= 0)
@@ -146,6 +160,40 @@ public:
 	std::vector<std::string> m_vecOutgoing, m_vecReceived;
 };
 
+// The manager's events, pairing's among them, in order.
+class CPairingRecordingDelegate : public CRecordingDelegate
+{
+public:
+	void OnPairingStarted() override { m_vecEvents.push_back("pairing started"); }
+	void OnAuthorizationSucceeded(uint64 ulClientID) override { m_vecEvents.push_back("authorized " + std::to_string(ulClientID)); }
+	// Position of the first event equal to strEvent, or -1.
+	int Find(const std::string &strEvent) const
+	{
+		for (size_t i = 0; i < m_vecEvents.size(); ++i)
+			if (m_vecEvents[i] == strEvent)
+				return (int)i;
+		return -1;
+	}
+};
+
+std::string HexOf(const std::vector<uint8> &vec)
+{
+	static const char k_rgch[] = "0123456789abcdef";
+	std::string s;
+	for (uint8 b : vec) {
+		s.push_back(k_rgch[b >> 4]);
+		s.push_back(k_rgch[b & 15]);
+	}
+	return s;
+}
+
+std::string Trimmed(std::string s)
+{
+	while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+		s.pop_back();
+	return s;
+}
+
 class RemoteClientServiceTest : public ::testing::Test
 {
 protected:
@@ -160,7 +208,10 @@ protected:
 		    "cd '" + d + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkTestCA "
 		    "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key "
 		    "-out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 -req -in server.csr "
-		    "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem";
+		    "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem"
+		    // The key holder of escrowed pairing keys: the demo host holds the private half.
+		    " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out escrow.pem && openssl pkey -in escrow.pem "
+		    "-pubout -outform DER | base64 -w 72 > escrow.txt";
 		ASSERT_EQ(system(("(" + strCmd + ") >/dev/null 2>&1").c_str()), 0);
 		SetWebRequestExtraCAFile((d + "/ca.pem").c_str());
 	}
@@ -183,18 +234,19 @@ protected:
 		m_pManager.reset();
 		m_pHost.reset();
 		m_pService.reset();
+		CServerManager::ResetUniversePublicKeys();
 	}
 
-	void StartHost()
+	void StartHost(const std::vector<std::string> &vecExtra = {})
 	{
 		m_nHostPort = FreeUDPPort();
-		m_pHost = std::make_unique<CProcess>(
-		    std::vector<std::string>{std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "127.0.0.1", "--key",
-		                             std::string(64, 'c'), "--discovery", "--discovery-port", std::to_string(m_nHostPort),
-		                             "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
-		                             std::to_string(k_ulHostAccount), "--discovery-name", "Far Host", "--discovery-log",
-		                             m_strTag + ".host.log"},
-		    m_strTag + ".host.out");
+		std::vector<std::string> vecArgs{std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "127.0.0.1", "--key",
+		                                 std::string(64, 'c'), "--discovery", "--discovery-port", std::to_string(m_nHostPort),
+		                                 "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
+		                                 std::to_string(k_ulHostAccount), "--discovery-name", "Far Host", "--discovery-log",
+		                                 m_strTag + ".host.log"};
+		vecArgs.insert(vecArgs.end(), vecExtra.begin(), vecExtra.end());
+		m_pHost = std::make_unique<CProcess>(vecArgs, m_strTag + ".host.out");
 		ASSERT_TRUE(BWaitReal([&] { return m_pHost->Output().find("answering discovery") != std::string::npos; }, 30000))
 		    << m_pHost->Output();
 	}
@@ -253,9 +305,12 @@ protected:
 		    nMilliseconds);
 	}
 
-	void StartManager()
+	// bPaired: the host's account (and one of universe 2) are among the paired accounts.
+	void StartManager(bool bPaired = true)
 	{
-		m_prefs.Write("paired_kelvoid.txt", KnownServerIDToHex(k_ulHostAccount) + "\n" + KnownServerIDToHex(k_ulOtherUniverseAccount) + "\n");
+		if (bPaired)
+			m_prefs.Write("paired_kelvoid.txt",
+			              KnownServerIDToHex(k_ulHostAccount) + "\n" + KnownServerIDToHex(k_ulOtherUniverseAccount) + "\n");
 		SetRemoteClientSessionFactory(CreateRemoteClientSession);
 		m_pManager = std::make_unique<CServerManager>();
 		m_pManager->SetLANDiscoveryEnabled(false);
@@ -271,7 +326,7 @@ protected:
 	std::unique_ptr<CProcess> m_pHost, m_pService;
 	CTempPrefs m_prefs;
 	CTestClock m_clock;
-	CRecordingDelegate m_delegate;
+	CPairingRecordingDelegate m_delegate;
 	std::unique_ptr<CServerManager> m_pManager;
 };
 std::string RemoteClientServiceTest::s_strDir;
@@ -328,6 +383,174 @@ TEST_F(RemoteClientServiceTest, DroppedSocketDisconnectsOnceAndFetchesAgain)
 	EXPECT_EQ(m_delegate.Count("disconnected"), 1u);
 	EXPECT_EQ(CountText(ServiceLog(), "directory GET"), 2);
 	EXPECT_EQ(CountText(ServiceLog(), "recv create_session_request"), 2);
+}
+
+// Internet pairing through the service, with key exchange or with the key escrowed, then a
+// streaming request that reaches the host only through the service.
+class InternetPairingTest : public RemoteClientServiceTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+	void StartPairingHost()
+	{
+		m_strHostKeys = m_strTag + ".hostkeys";
+		ASSERT_EQ(system(("mkdir -p '" + m_strHostKeys + "'").c_str()), 0);
+		std::vector<std::string> vecArgs{"--pairing", "--pairing-store", m_strHostKeys, "--pairing-pin-file", m_strTag + ".pin",
+		                                 "--pairing-grant-key-file", m_strTag + ".granted"};
+		if (GetParam()) {
+			vecArgs.push_back("--pairing-escrow-key");
+			vecArgs.push_back(s_strDir + "/escrow.pem");
+			ASSERT_TRUE(CServerManager::BSetUniversePublicKey(1, ReadFile(s_strDir + "/escrow.txt").c_str()));
+		}
+		StartHost(vecArgs);
+	}
+	int HostLines(const std::string &strLine) const { return CountText(ReadFile(m_strTag + ".host.log"), strLine); }
+	std::string m_strHostKeys;
+};
+
+TEST_P(InternetPairingTest, PairsThroughTheServiceThenTheGrantComesBackRelayed)
+{
+	const bool bEscrow = GetParam();
+	StartPairingHost();
+	StartService();
+	StartManager(false);
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->BIsRemoteClientServiceConnected(); }))
+	    << ServiceLog();
+
+	m_pManager->StartRemotePairing();
+	EXPECT_EQ(m_pManager->GetState(), k_EStateStartingPairing);
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_delegate.Count("pairing started") == 1; })) << ServiceLog();
+	ASSERT_EQ(m_pManager->GetState(), k_EStatePairingRemote);
+	// The service keeps the request once it read it.
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return CountText(ServiceLog(), "recv set_pairing_info_request") == 1; }))
+	    << ServiceLog();
+	EXPECT_EQ(CountText(ServiceLog(), "recv start_pairing_request"), 1);
+	// The PIN the service handed out is the one the device shows.
+	const std::string strPIN = m_pManager->GetPairingPIN();
+	EXPECT_EQ(CountText(ServiceLog(), "pin: " + strPIN), 1) << strPIN;
+
+	// The user types it into the host.
+	{
+		std::ofstream(m_strTag + ".pin") << strPIN << "\n";
+	}
+	Command("pin " + strPIN);
+	const std::string strAuthorized = "authorized " + std::to_string(k_ulHostClientID);
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_delegate.Count(strAuthorized) == 1; }))
+	    << ServiceLog() << ReadFile(m_strTag + ".host.log");
+	EXPECT_EQ(m_pManager->GetState(), k_EStateIdle);
+	EXPECT_EQ(HostLines(bEscrow ? "pairing\tauthorization\tescrow" : "pairing\tauthorization\tkey exchange"), 1);
+	EXPECT_EQ(m_delegate.m_vecEvents.end(),
+	          std::find_if(m_delegate.m_vecEvents.begin(), m_delegate.m_vecEvents.end(),
+	                       [](const std::string &s) { return s.rfind("failed", 0) == 0; }));
+
+	// Both sides filed the same key (the host once the device confirmed it, or at once in escrow
+	// mode); the account is registered for status updates.
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return HostLines("pairing\tpaired\tsaved") == 1; }))
+	    << ReadFile(m_strTag + ".host.log");
+	const std::string strClientKey = m_prefs.Read(PairingKeyFileName(k_ulHostClientID, k_ulHostAccount));
+	EXPECT_EQ(strClientKey.size(), 65u);
+	EXPECT_EQ(strClientKey, ReadFile(m_strHostKeys + "/" + KnownServerIDToHex(m_pManager->GetClientID()) + ".key"));
+	EXPECT_EQ(CountText(ServiceLog(), "recv remote_packet"), bEscrow ? 0 : 1) << "the confirmation of a key exchange";
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->GetServers().count(k_ulHostClientID) != 0; }))
+	    << ServiceLog();
+	EXPECT_GE(CountText(ServiceLog(), "registered account " + std::to_string(k_ulHostAccount)), 1);
+	EXPECT_TRUE(m_pManager->BIsServiceServer(k_ulHostClientID));
+
+	// The streaming request goes as a remote packet with the device token; the relayed grant
+	// keeps the empty sender address and its session key is the host's.
+	m_pManager->StartStreaming(k_ulHostClientID, "");
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); },
+	                       [&] { return m_pManager->GetState() == k_EStateStreaming || m_pManager->GetState() == k_EStateIdle; }))
+	    << ServiceLog() << ReadFile(m_strTag + ".host.log");
+	ASSERT_EQ(m_pManager->GetState(), k_EStateStreaming);
+	EXPECT_GE(CountText(ServiceLog(), "remote packet type 5 device_token set"), 1);
+	EXPECT_EQ(CountText(ServiceLog(), "remote packet type 5 device_token unset"), 0);
+	EXPECT_FALSE(m_pManager->GetStreamingServerAddress().BIsValid());
+	EXPECT_EQ(HexOf(m_pManager->GetSessionKey()), Trimmed(ReadFile(m_strTag + ".granted")));
+	EXPECT_EQ(m_pManager->GetStreamingKelvoID(), k_ulHostAccount);
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyExchangeAndEscrow, InternetPairingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Escrow" : "KeyExchange"; });
+
+TEST_F(RemoteClientServiceTest, SocketLostWhilePairingFailsTheRequestBeforeTheDisconnect)
+{
+	StartService();
+	StartManager(false);
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->BIsRemoteClientServiceConnected(); }))
+	    << ServiceLog();
+	m_pManager->StartRemotePairing();
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_pManager->GetState() == k_EStatePairingRemote; }))
+	    << ServiceLog();
+	m_delegate.m_vecEvents.clear();
+	Command("drop");
+	ASSERT_TRUE(BPumpUntil([&] { PumpManager(); }, [&] { return m_delegate.Count("disconnected") == 1; })) << ServiceLog();
+	EXPECT_EQ(m_delegate.m_vecEvents, (std::vector<std::string>{"failed 18", "disconnected"}));
+	EXPECT_EQ(m_pManager->GetState(), k_EStateIdle);
+	// The new list fetch started in that same step.
+	EXPECT_EQ(m_pManager->GetRemoteClientSession()->GetState(), (int)CRemoteClientSession::k_ESessionStateFetchingCMList);
+}
+
+// klhosts, with LAN discovery off: pairs through the service with a host it never heard, lists
+// it as the service relays it, and asks it for a stream, whose grant comes back relayed.
+TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheService)
+{
+	const std::string strHostKeys = m_strTag + ".hostkeys";
+	ASSERT_EQ(system(("mkdir -p '" + strHostKeys + "' '" + m_strTag + ".prefs'").c_str()), 0);
+	StartHost({"--pairing", "--pairing-store", strHostKeys, "--pairing-pin-file", m_strTag + ".pin", "--pairing-grant-key-file",
+	           m_strTag + ".granted"});
+	StartService();
+	char szHost[32];
+	snprintf(szHost, sizeof(szHost), "%016llx", (unsigned long long)k_ulHostClientID);
+	auto klhosts = [&](const std::string &strCommand, std::vector<std::string> vecExtra, const std::string &strName) {
+		std::vector<std::string> vecArgs{std::string(KL_BINARY_DIR) + "/tools/klhosts/klhosts", strCommand};
+		vecArgs.insert(vecArgs.end(), vecExtra.begin(), vecExtra.end());
+		for (const char *psz : {"--service", "", "--service-ca", "", "--no-lan", "--prefs", "", "--seconds", "120"})
+			vecArgs.push_back(psz);
+		const size_t i = vecArgs.size() - 9;
+		vecArgs[i + 1] = "127.0.0.1:" + std::to_string(m_nHTTPSPort);
+		vecArgs[i + 3] = s_strDir + "/ca.pem";
+		vecArgs[i + 6] = m_strTag + ".prefs";
+		return std::make_unique<CProcess>(vecArgs, m_strTag + "." + strName + ".out");
+	};
+	auto waitExit = [](CProcess &process) {
+		int nExit = -2;
+		EXPECT_TRUE(BWaitReal([&] { return process.BExited(&nExit); }, 90000)) << process.Output();
+		return nExit;
+	};
+
+	// Pairing: the PIN the service handed out, typed into the host.
+	const std::string strPINFile = m_strTag + ".klhosts.pin";
+	std::unique_ptr<CProcess> pPair = klhosts("pair", {szHost, "--pin-file", strPINFile}, "pair");
+	std::string strPIN;
+	ASSERT_TRUE(BWaitReal([&] { return !(strPIN = Trimmed(ReadFile(strPINFile))).empty(); }, 60000))
+	    << pPair->Output() << ServiceLog();
+	{
+		std::ofstream(m_strTag + ".pin") << strPIN << "\n";
+	}
+	ASSERT_TRUE(BWaitReal([&] { return CountText(ServiceLog(), "recv set_pairing_info_request") == 1; }, 60000)) << ServiceLog();
+	Command("pin " + strPIN);
+	EXPECT_EQ(waitExit(*pPair), 0) << pPair->Output() << ServiceLog();
+	EXPECT_NE(pPair->Output().find(std::string("klhosts: paired with ") + szHost + " through the remote-client service"),
+	          std::string::npos)
+	    << pPair->Output();
+
+	// The paired host is listed as the service relays it.
+	std::unique_ptr<CProcess> pList = klhosts("list", {}, "list");
+	ASSERT_TRUE(BWaitReal([&] { return pList->Output().find(std::string("added\tFar Host\t") + szHost) != std::string::npos; },
+	                      60000))
+	    << pList->Output() << ServiceLog();
+	pList->End();
+
+	// The streaming request goes through the service and the grant comes back relayed.
+	std::unique_ptr<CProcess> pStream = klhosts("stream", {szHost}, "stream");
+	EXPECT_EQ(waitExit(*pStream), 0) << pStream->Output() << ServiceLog();
+	EXPECT_NE(pStream->Output().find("through the remote-client service\n"), std::string::npos) << pStream->Output();
+	EXPECT_NE(pStream->Output().find("klhosts: granted through the remote-client service (transport 1, 32-byte session key)"),
+	          std::string::npos)
+	    << pStream->Output();
+	EXPECT_GE(CountText(ServiceLog(), "remote packet type 5 device_token set"), 1);
+	EXPECT_EQ(Trimmed(ReadFile(m_strTag + ".granted")).size(), 64u);
 }
 
 class RemoteClientSessionLive : public RemoteClientServiceTest
