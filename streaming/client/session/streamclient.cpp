@@ -39,7 +39,6 @@ const char *CStreamClient::GetSessionStateName(ESessionState eState)
 
 CStreamClient::CStreamClient()
 {
-    memset(m_rgInputMarks, 0, sizeof(m_rgInputMarks));
     ResetConnection();
 }
 
@@ -251,14 +250,7 @@ void CStreamClient::ResetConnection()
     m_SessionCrypto.ResetSequences();
     m_unSetupStartTime.store(0);
 
-    m_nRecording.store(0);
-    m_bPlayback = false;
-    m_nPlaybackIndex = 0;
-    m_unPlaybackStartTime = 0;
-    {
-        AUTO_LOCK(m_RecordingMutex);
-        m_RecordedInput.Clear();
-    }
+    m_InputRecorder.Reset();
 
     for (;;) {
         CStreamPacket *pPacket = nullptr;
@@ -280,17 +272,7 @@ void CStreamClient::ResetConnection()
         p->Release();
     m_vecPendingDataPackets.clear();
     UnlockStreamSocketManager();
-    for (;;) {
-        CLogMsg *pMsg = nullptr;
-        {
-            AUTO_LOCK(m_LogQueueMutex);
-            if (m_LogQueue.empty())
-                break;
-            pMsg = m_LogQueue.front();
-            m_LogQueue.pop_front();
-        }
-        delete pMsg;
-    }
+    m_LogQueue.Clear();
     SetSessionState(k_ESessionStateIdle);
 }
 
@@ -307,8 +289,9 @@ void CStreamClient::RunFrame()
 {
     AssertMsg(m_pTransportClient || m_pConnection, "m_pTransportClient");
     CheckDecoderRestarts();
-    if (m_bPlayback)
-        RunInputPlayback();
+    if (m_InputRecorder.BPlaying())
+        m_InputRecorder.RunPlayback(GetStreamTimestamp(),
+                                    [this](int nType, const google::protobuf::Message &msg) { SendControlMessage(nType, msg); });
     if (!m_bThreadedNetwork)
         RunStreamSocketManagerFrame();
     DispatchControlPackets();
@@ -357,8 +340,7 @@ int CStreamClient::GetQueuedControlPacketCount()
 
 int CStreamClient::GetQueuedLogMessageCount()
 {
-    AUTO_LOCK(m_LogQueueMutex);
-    return (int)m_LogQueue.size();
+    return m_LogQueue.GetCount();
 }
 
 int CStreamClient::GetPendingDataPacketCount()

@@ -23,6 +23,10 @@
 #include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamqualitystats.h"
 #include "streaming/client/session/streambandwidthestimator.h"
+#include "streaming/client/session/streamframetimes.h"
+#include "streaming/client/session/streaminputmarks.h"
+#include "streaming/client/session/streaminputrecorder.h"
+#include "streaming/client/session/streamlogqueue.h"
 
 class CStreamPacket;
 class IStreamDecoder;
@@ -133,7 +137,7 @@ public:
 
     // ---- input ----
     uint16 NewInputMark(uint32 unEventTime);
-    uint16 GetLatestInputMark() const { return m_nLatestInputMark; }
+    uint16 GetLatestInputMark() const { return m_InputMarks.GetLatest(); }
     void SendInputMouseMotion(uint32 unEventTime, int nDX, int nDY, float flX, float flY);
     void SendInputMouseMotionRelative(uint32 unEventTime, int nDX, int nDY);
     void SendInputMouseWheel(uint32 unEventTime, EStreamMouseWheelDirection eDirection, float flAmount);
@@ -179,13 +183,13 @@ public:
     void SendLogFile(ELogFileType eType, const char *pszPath);
 
     // ---- input recording and playback ----
-    void StartInputRecording();
-    void StopInputRecording() { m_nRecording.store(0); }
-    bool BRecordingInput() const { return m_nRecording.load() != 0; }
-    void PrepareInputPlayback();
+    void StartInputRecording() { m_InputRecorder.StartRecording(); }
+    void StopInputRecording() { m_InputRecorder.StopRecording(); }
+    bool BRecordingInput() const { return m_InputRecorder.BRecording(); }
+    void PrepareInputPlayback() { m_InputRecorder.PrepareForPlayback(); }
     void StartInputPlayback();
-    void StopInputPlayback() { m_bPlayback = false; }
-    bool BPlayingInput() const { return m_bPlayback; }
+    void StopInputPlayback() { m_InputRecorder.StopPlayback(); }
+    bool BPlayingInput() const { return m_InputRecorder.BPlaying(); }
     CRecordedInputStream GetRecordedInput();
     void SetRecordedInput(const CRecordedInputStream &stream);
 
@@ -277,7 +281,6 @@ private:
     bool BInputAllowed() const;
     void RecordInput(int nType, uint32 unEventTime, const google::protobuf::Message &msg);
     void SendInput(int nType, uint32 unEventTime, google::protobuf::Message &msg);
-    void RunInputPlayback();
     void CheckDecoderRestarts();
     void PollDecoders();
     void UpdateStreaming();
@@ -326,40 +329,17 @@ private:
     CThreadMutex m_ControlQueueMutex;
     std::deque<CStreamPacket *> m_ControlQueue;
     std::vector<CStreamPacket *> m_vecPendingDataPackets;
-    CThreadMutex m_LogQueueMutex;
-    std::deque<CLogMsg *> m_LogQueue;
+    CStreamLogQueue m_LogQueue{k_nMaxQueuedLogMessages};
 
     CStreamBandwidthEstimator m_BandwidthEstimator;
     CStreamQualityStats m_QualityStats;
-    static constexpr int k_nFrameRingSize = 240;
-    struct FrameRecord_t
-    {
-        uint32 m_unPrevFrameStart = 0;
-        uint32 m_unPrevDisplay = 0;
-        uint16 m_nLatestDisplayed = 0;
-        uint16 m_nLastReported = 0;
-        CFrameEventTimes m_rgFrames[k_nFrameRingSize];
-    };
-    FrameRecord_t m_rgFrameRecords[4];
+    CStreamFrameTimes m_FrameTimes;
     uint32 m_unLastFrameStatsTime = 0;
     // Set when the handshake begins (on the sockets thread), read by the main thread's set-up check.
     std::atomic<uint32> m_unSetupStartTime{0};
 
-    struct InputMark_t
-    {
-        uint16 m_nMark;
-        uint32 m_unEventTime;
-        uint32 m_unSendTime;
-    };
-    InputMark_t m_rgInputMarks[1024];
-    uint16 m_nLatestInputMark = 0;
-
-    CThreadMutex m_RecordingMutex;
-    std::atomic<int32> m_nRecording{0};
-    bool m_bPlayback = false;
-    int32 m_nPlaybackIndex = 0;
-    uint32 m_unPlaybackStartTime = 0;
-    CRecordedInputStream m_RecordedInput;
+    CStreamInputMarks m_InputMarks;
+    CStreamInputRecorder m_InputRecorder;
 
     uint32 m_unLastKeepAliveTime = 0;
     uint16 m_unMicrophoneSequence = 0;

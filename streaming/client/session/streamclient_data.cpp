@@ -218,7 +218,7 @@ void CStreamClient::RecordFrameTiming(CSessionDataFrame &frame, int nMedium)
         m_BandwidthEstimator.AddFramePacket(frame.GetSendTime(), unFirstRecv, unRecv, frame.GetSequence(), cubPayload);
     }
     uint16 nFrameID = frame.GetSequence();
-    CFrameEventTimes &slot = m_rgFrameRecords[nMedium].m_rgFrames[nFrameID % k_nFrameRingSize];
+    CFrameEventTimes &slot = m_FrameTimes.Slot(nMedium, nFrameID);
     if (slot.m_nFrameID == nFrameID && slot.GetEventTime(k_EStreamFrameEventRecv)) {
         slot.SetEventTime(k_EStreamFrameEventRecv, unRecv);
         return;
@@ -234,26 +234,18 @@ void CStreamClient::RecordFrameTiming(CSessionDataFrame &frame, int nMedium)
 
 void CStreamClient::ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot)
 {
-    if (nMark == 0 || (int16)(uint16)(nMark - m_nLatestInputMark) > 0)
-        return;
-    InputMark_t &entry = m_rgInputMarks[nMark % 1024];
-    if (entry.m_nMark != nMark)
+    CStreamInputMarks::Mark_t entry;
+    if (!m_InputMarks.BTakeMark(nMark, &entry))
         return;
     slot.m_nInputMark = nMark;
     slot.SetEventTime(k_EStreamInputEventStart, entry.m_unEventTime);
     slot.SetEventTime(k_EStreamInputEventSend, entry.m_unSendTime);
     slot.SetEventTime(k_EStreamInputEventRecv, unInputRecvTime);
-    entry.m_nMark = 0;
 }
 
 CFrameEventTimes *CStreamClient::GetFrameEventTimes(int nMedium, uint16 nFrameID)
 {
-    if (nMedium < 0 || nMedium >= 4)
-        return nullptr;
-    CFrameEventTimes &slot = m_rgFrameRecords[nMedium].m_rgFrames[nFrameID % k_nFrameRingSize];
-    if (slot.m_nFrameID != nFrameID || !slot.GetEventTime(k_EStreamFrameEventRecv))
-        return nullptr;
-    return &slot;
+    return m_FrameTimes.Find(nMedium, nFrameID);
 }
 
 void CStreamClient::SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime)
@@ -276,7 +268,7 @@ void CStreamClient::MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrame
         eResult != k_EStreamFrameResultDroppedLate)
         LogMessage("Marking frame %d complete with status %s\n", (int)nFrameID, EStreamFrameResult_Name(eResult).c_str());
     pSlot->SetEventTime(k_EStreamFrameEventComplete, GetStreamTimestamp());
-    FrameRecord_t &record = m_rgFrameRecords[nMedium];
+    CStreamFrameTimes::Medium_t &record = m_FrameTimes.Medium(nMedium);
     if (record.m_unPrevFrameStart)
         pSlot->SetFrameStartDelta(record.m_unPrevFrameStart);
     if (pSlot->GetEventTime(k_EStreamFrameEventStart))
@@ -294,7 +286,7 @@ void CStreamClient::SendFrameStats(int nMedium)
 {
     if (nMedium != k_EStreamingVideoData)
         return;
-    FrameRecord_t &record = m_rgFrameRecords[nMedium];
+    CStreamFrameTimes::Medium_t &record = m_FrameTimes.Medium(nMedium);
     CFrameStatsAccumulators accumulators;
     accumulators.Reset();
     CFrameStatsListMsg msg;

@@ -34,15 +34,7 @@ bool CStreamClient::SendStatsMessage(int nType, const google::protobuf::MessageL
 
 uint16 CStreamClient::NewInputMark(uint32 unEventTime)
 {
-    uint16 nMark = (uint16)(m_nLatestInputMark + 1);
-    if (nMark == 0)
-        nMark = 1;
-    m_nLatestInputMark = nMark;
-    InputMark_t &entry = m_rgInputMarks[nMark % 1024];
-    entry.m_nMark = nMark;
-    entry.m_unEventTime = unEventTime;
-    entry.m_unSendTime = GetStreamTimestamp();
-    return nMark;
+    return m_InputMarks.NewMark(unEventTime, GetStreamTimestamp());
 }
 
 bool CStreamClient::BInputAllowed() const
@@ -52,29 +44,7 @@ bool CStreamClient::BInputAllowed() const
 
 void CStreamClient::RecordInput(int nType, uint32 unEventTime, const google::protobuf::Message &msg)
 {
-    if (!m_nRecording.load())
-        return;
-    AUTO_LOCK(m_RecordingMutex);
-    CRecordedInput *pEntry = m_RecordedInput.add_entries();
-    pEntry->set_type((EStreamControlMessage)nType);
-    pEntry->set_timestamp(unEventTime);
-    google::protobuf::Message *pMember = nullptr;
-    switch (nType) {
-    case k_EStreamControlInputTouchFingerDown: pMember = pEntry->mutable_finger_down(); break;
-    case k_EStreamControlInputTouchFingerMotion: pMember = pEntry->mutable_finger_motion(); break;
-    case k_EStreamControlInputTouchFingerUp: pMember = pEntry->mutable_finger_up(); break;
-    case k_EStreamControlInputMouseMotion: pMember = pEntry->mutable_mouse_motion(); break;
-    case k_EStreamControlInputMouseWheel: pMember = pEntry->mutable_mouse_wheel(); break;
-    case k_EStreamControlInputMouseDown: pMember = pEntry->mutable_mouse_down(); break;
-    case k_EStreamControlInputMouseUp: pMember = pEntry->mutable_mouse_up(); break;
-    case k_EStreamControlInputKeyDown: pMember = pEntry->mutable_key_down(); break;
-    case k_EStreamControlInputKeyUp: pMember = pEntry->mutable_key_up(); break;
-    case k_EStreamControlInputText: pMember = pEntry->mutable_text(); break;
-    case k_EStreamControlRemoteHID: pMember = pEntry->mutable_hid(); break;
-    default: break;
-    }
-    if (pMember)
-        pMember->CopyFrom(msg);
+    m_InputRecorder.Record(nType, unEventTime, msg);
 }
 
 void CStreamClient::SendInput(int nType, uint32 unEventTime, google::protobuf::Message &msg)
@@ -447,33 +417,12 @@ void CStreamClient::OnLogMessage(int nType, const char *pszText)
 {
     if (m_eSessionState.load() != k_ESessionStateStreaming || !pszText)
         return;
-    CLogMsg *pMsg = new CLogMsg;
-    pMsg->set_type(nType);
-    pMsg->set_message(pszText);
-    {
-        AUTO_LOCK(m_LogQueueMutex);
-        if ((int)m_LogQueue.size() < k_nMaxQueuedLogMessages) {
-            m_LogQueue.push_back(pMsg);
-            pMsg = nullptr;
-        }
-    }
-    delete pMsg;
+    m_LogQueue.BPush(nType, pszText);
 }
 
 void CStreamClient::FlushLogMessages()
 {
-    for (;;) {
-        CLogMsg *pMsg = nullptr;
-        {
-            AUTO_LOCK(m_LogQueueMutex);
-            if (m_LogQueue.empty())
-                return;
-            pMsg = m_LogQueue.front();
-            m_LogQueue.pop_front();
-        }
-        SendStatsMessage(k_EStreamStatsLogMessage, *pMsg);
-        delete pMsg;
-    }
+    m_LogQueue.Drain([this](const CLogMsg &msg) { SendStatsMessage(k_EStreamStatsLogMessage, msg); });
 }
 
 void CStreamClient::SendLogFile(ELogFileType eType, const char *pszPath)
@@ -499,62 +448,19 @@ void CStreamClient::SendLogFile(ELogFileType eType, const char *pszPath)
 
 // ---- input recording and playback ---------------------------------------------------------------
 
-void CStreamClient::StartInputRecording()
-{
-    StopInputPlayback();
-    {
-        AUTO_LOCK(m_RecordingMutex);
-        m_RecordedInput.Clear();
-    }
-    m_nRecording.store(1);
-}
-
-void CStreamClient::PrepareInputPlayback()
-{
-    m_nRecording.store(0);
-    AUTO_LOCK(m_RecordingMutex);
-    for (int i = 0; i < m_RecordedInput.entries_size(); ++i)
-        m_RecordedInput.mutable_entries(i)->set_timestamp((uint32)i * 1966u);
-}
-
 void CStreamClient::StartInputPlayback()
 {
     if (!BInputAllowed())
         return;
-    PrepareInputPlayback();
-    m_nPlaybackIndex = 0;
-    m_unPlaybackStartTime = GetStreamTimestamp();
-    m_bPlayback = true;
+    m_InputRecorder.StartPlayback(GetStreamTimestamp());
 }
 
 CRecordedInputStream CStreamClient::GetRecordedInput()
 {
-    AUTO_LOCK(m_RecordingMutex);
-    return m_RecordedInput;
+    return m_InputRecorder.Get();
 }
 
 void CStreamClient::SetRecordedInput(const CRecordedInputStream &stream)
 {
-    AUTO_LOCK(m_RecordingMutex);
-    m_RecordedInput = stream;
-}
-
-void CStreamClient::RunInputPlayback()
-{
-    AUTO_LOCK(m_RecordingMutex);
-    if (m_nPlaybackIndex >= m_RecordedInput.entries_size()) {
-        m_bPlayback = false;
-        return;
-    }
-    const CRecordedInput &entry = m_RecordedInput.entries(m_nPlaybackIndex);
-    if (StreamTimeAfter(entry.timestamp() + m_unPlaybackStartTime, GetStreamTimestamp()))
-        return;
-    ++m_nPlaybackIndex;
-    int nType = 0;
-    const google::protobuf::Message *pMsg = GetRecordedInputMessageToSend(entry, &nType);
-    if (!pMsg) {
-        AssertMsg(false, "Unknown recorded input type");
-        return;
-    }
-    SendControlMessage(nType, *pMsg);
+    m_InputRecorder.Set(stream);
 }
