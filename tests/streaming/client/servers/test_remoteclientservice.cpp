@@ -40,6 +40,9 @@ namespace {
 const uint64 k_ulHostClientID = 0x4b4c52454d4f5445ull;
 const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000001ull;
 const uint64 k_ulOtherUniverseAccount = (2ull << 56) | 0x00100000000002ull;
+// Bounds of waits on the processes: python's start alone took over 20 s on the shared machine at
+// a load of 60. They only keep a broken run from hanging.
+const int k_nProcessStartBound = 120000;
 const char k_szSignalKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
 std::string ReadFile(const std::string &strPath)
@@ -247,7 +250,7 @@ protected:
 		                                 m_strTag + ".host.log"};
 		vecArgs.insert(vecArgs.end(), vecExtra.begin(), vecExtra.end());
 		m_pHost = std::make_unique<CProcess>(vecArgs, m_strTag + ".host.out");
-		ASSERT_TRUE(BWaitReal([&] { return m_pHost->Output().find("answering discovery") != std::string::npos; }, 30000))
+		ASSERT_TRUE(BWaitReal([&] { return m_pHost->Output().find("answering discovery") != std::string::npos; }, k_nProcessStartBound))
 		    << m_pHost->Output();
 	}
 
@@ -271,7 +274,7 @@ protected:
 			    strLine = m_pService->Output();
 			    return strLine.find("remoteclientservice https") != std::string::npos && strLine.find('\n') != std::string::npos;
 		    },
-		    30000))
+		    k_nProcessStartBound))
 		    << strLine;
 		std::istringstream in(strLine.substr(strLine.find("remoteclientservice https")));
 		std::string a, b, c, d;
@@ -290,12 +293,12 @@ protected:
 		sendto(h, strCommand.data(), strCommand.size(), 0, (sockaddr *)&sin, sizeof(sin));
 		close(h);
 		// The command is applied once the service logged it.
-		ASSERT_TRUE(BWaitReal([&] { return ServiceLog().find("control " + strCommand) != std::string::npos; }, 10000));
+		ASSERT_TRUE(BWaitReal([&] { return ServiceLog().find("control " + strCommand) != std::string::npos; }, 60000));
 	}
 	std::string ServiceLog() const { return ReadFile(m_strServiceLog); }
 
 	// Pumps fnPump until fnDone holds (real time, generous bound).
-	static bool BPumpUntil(const std::function<void()> &fnPump, const std::function<bool()> &fnDone, int nMilliseconds = 30000)
+	static bool BPumpUntil(const std::function<void()> &fnPump, const std::function<bool()> &fnDone, int nMilliseconds = 90000)
 	{
 		return BWaitReal(
 		    [&] {
@@ -505,7 +508,7 @@ TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheServ
 	auto klhosts = [&](const std::string &strCommand, std::vector<std::string> vecExtra, const std::string &strName) {
 		std::vector<std::string> vecArgs{std::string(KL_BINARY_DIR) + "/tools/klhosts/klhosts", strCommand};
 		vecArgs.insert(vecArgs.end(), vecExtra.begin(), vecExtra.end());
-		for (const char *psz : {"--service", "", "--service-ca", "", "--no-lan", "--prefs", "", "--seconds", "120"})
+		for (const char *psz : {"--service", "", "--service-ca", "", "--no-lan", "--prefs", "", "--seconds", "240"})
 			vecArgs.push_back(psz);
 		const size_t i = vecArgs.size() - 9;
 		vecArgs[i + 1] = "127.0.0.1:" + std::to_string(m_nHTTPSPort);
@@ -515,7 +518,7 @@ TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheServ
 	};
 	auto waitExit = [](CProcess &process) {
 		int nExit = -2;
-		EXPECT_TRUE(BWaitReal([&] { return process.BExited(&nExit); }, 90000)) << process.Output();
+		EXPECT_TRUE(BWaitReal([&] { return process.BExited(&nExit); }, 180000)) << process.Output();
 		return nExit;
 	};
 
@@ -523,12 +526,12 @@ TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheServ
 	const std::string strPINFile = m_strTag + ".klhosts.pin";
 	std::unique_ptr<CProcess> pPair = klhosts("pair", {szHost, "--pin-file", strPINFile}, "pair");
 	std::string strPIN;
-	ASSERT_TRUE(BWaitReal([&] { return !(strPIN = Trimmed(ReadFile(strPINFile))).empty(); }, 60000))
+	ASSERT_TRUE(BWaitReal([&] { return !(strPIN = Trimmed(ReadFile(strPINFile))).empty(); }, k_nProcessStartBound))
 	    << pPair->Output() << ServiceLog();
 	{
 		std::ofstream(m_strTag + ".pin") << strPIN << "\n";
 	}
-	ASSERT_TRUE(BWaitReal([&] { return CountText(ServiceLog(), "recv set_pairing_info_request") == 1; }, 60000)) << ServiceLog();
+	ASSERT_TRUE(BWaitReal([&] { return CountText(ServiceLog(), "recv set_pairing_info_request") == 1; }, k_nProcessStartBound)) << ServiceLog();
 	Command("pin " + strPIN);
 	EXPECT_EQ(waitExit(*pPair), 0) << pPair->Output() << ServiceLog();
 	EXPECT_NE(pPair->Output().find(std::string("klhosts: paired with ") + szHost + " through the remote-client service"),
@@ -538,7 +541,7 @@ TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheServ
 	// The paired host is listed as the service relays it.
 	std::unique_ptr<CProcess> pList = klhosts("list", {}, "list");
 	ASSERT_TRUE(BWaitReal([&] { return pList->Output().find(std::string("added\tFar Host\t") + szHost) != std::string::npos; },
-	                      60000))
+	                      k_nProcessStartBound))
 	    << pList->Output() << ServiceLog();
 	pList->End();
 
@@ -561,7 +564,7 @@ protected:
 		m_pSession = std::make_unique<CRemoteClientSession>(&m_sessionDelegate, 1, 0);
 		ASSERT_TRUE(m_pSession->BConnect());
 	}
-	bool BPumpSessionUntil(const std::function<bool()> &fnDone, int nMilliseconds = 30000)
+	bool BPumpSessionUntil(const std::function<bool()> &fnDone, int nMilliseconds = 90000)
 	{
 		return BPumpUntil([&] { m_pSession->RunFrame(); }, fnDone, nMilliseconds);
 	}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -571,9 +572,13 @@ TEST_F(RemoteClientSessionTest, WorkerQueuesWhilePumpDrainsAndSessionGoes)
 				std::this_thread::yield();
 		}
 	});
-	for (int i = 0; i < 2000 || cDelivered.load() < 200; ++i) {
+	// Pumps until the worker delivered enough and the pump handled some of it: on a busy machine
+	// the worker may deliver all of it in one burst after the pump's last pass, so the count of
+	// passes alone proves nothing. The real-time bound only keeps a broken run from hanging.
+	const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	for (int i = 0; i < 2000 || cDelivered.load() < 200 || m_delegate.m_vecEvents.empty(); ++i) {
 		m_pSession->RunFrame();
-		if (i > 200000)
+		if (std::chrono::steady_clock::now() > tEnd)
 			break;
 	}
 	m_pSession.reset(); // releases the socket while the worker may be delivering
