@@ -190,7 +190,7 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 	const double flEnd = GetTimeSeconds() + (flSeconds > 0 ? flSeconds : 60);
 	bool bRequested = false, bPINShown = false, bPaired = false;
 	// Pairing through the service: started once the service is up and the host was not heard.
-	bool bRemotePairing = false, bRemotePaired = false;
+	bool bRemotePairing = false, bRemotePaired = false, bPairedShown = false;
 	double flServiceConnected = 0;
 	std::string sStreamingPIN = sStreamingPINFile.empty() ? std::string() : ReadSmallText(sStreamingPINFile);
 	int nResult = 1;
@@ -198,6 +198,19 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		manager.RunFrame();
 		if (printer.m_bServiceConnected && flServiceConnected == 0)
 			flServiceConnected = GetTimeSeconds();
+		// The host files a key-exchange key only once our confirmation reached it. The
+		// confirmation goes out on the service's socket before the registration for the host's
+		// status, so the first relayed status shows it arrived; leaving earlier could close the
+		// socket with it still queued.
+		if (bRemotePaired && !bPairedShown && manager.GetServers().count(ulHost)) {
+			bPairedShown = true;
+			printf("klhosts: paired with %016" PRIx64 " through the remote-client service\n", ulHost);
+			fflush(stdout);
+			if (!bStream) {
+				nResult = 0;
+				break;
+			}
+		}
 		if (!bRequested && !bRemotePairing && manager.GetServers().count(ulHost)) {
 			printf("klhosts: asking %016" PRIx64 " to stream%s\n", ulHost,
 			       manager.BIsServiceServer(ulHost) ? " through the remote-client service" : "");
@@ -221,12 +234,8 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 			bRemotePairing = false;
 			bRemotePaired = true;
 			bPINShown = false;
-			printf("klhosts: paired with %016" PRIx64 " through the remote-client service\n", printer.m_ulAuthorized);
-			fflush(stdout);
-			if (!bStream) {
-				nResult = printer.m_ulAuthorized == ulHost ? 0 : 1;
-				if (nResult)
-					fprintf(stderr, "klhosts: the PIN was typed into another host than %016" PRIx64 "\n", ulHost);
+			if (printer.m_ulAuthorized != ulHost) {
+				fprintf(stderr, "klhosts: the PIN was typed into another host than %016" PRIx64 "\n", ulHost);
 				break;
 			}
 		}
