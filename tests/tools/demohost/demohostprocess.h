@@ -60,14 +60,22 @@ public:
             m_pid = -1;
             return;
         }
-        // The host renames its port file into place once it is bound (bounded wait, 10 s).
-        for (int i = 0; i < 1000 && m_nPort == 0; ++i) {
+        // The host renames its port file into place once it is bound. A sanitized host on a
+        // busy machine has taken over 10 s to get there, so the bound is generous (60 s) and the
+        // wait ends early when the host has exited instead.
+        for (int i = 0; i < 6000 && m_nPort == 0; ++i) {
             std::ifstream f(sPortFile);
             int n = 0;
-            if (f >> n)
+            if (f >> n) {
                 m_nPort = (uint16)n;
-            else
+            } else {
+                int nStatus = 0;
+                if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
+                    m_pid = -1;
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
         unlink(sPortFile.c_str());
     }

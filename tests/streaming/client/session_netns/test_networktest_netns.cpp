@@ -95,6 +95,14 @@ public:
     CChildProcess &operator=(const CChildProcess &) = delete;
 
     bool BStarted() const { return m_pid > 0; }
+    // Whether the process has ended (it is reaped then).
+    bool BExited()
+    {
+        int nStatus = 0;
+        if (m_pid > 0 && waitpid(m_pid, &nStatus, WNOHANG) == m_pid)
+            m_pid = -1;
+        return m_pid <= 0;
+    }
     std::string Output() const { return ReadFile(m_sOutput); }
     // SIGTERM, then SIGKILL if it has not gone after 5 s; always reaped.
     void End()
@@ -196,13 +204,15 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
                        sBase + ".host");
     ASSERT_TRUE(host.BStarted());
     int nHostPort = 0;
+    // A sanitized host on a busy machine has taken over 10 s to bind: a generous bound.
     ASSERT_TRUE(BWaitFor(
         [&] {
             std::ifstream f(sPortFile);
-            return (bool)(f >> nHostPort);
+            return (bool)(f >> nHostPort) || host.BExited();
         },
-        10000))
+        60000))
         << host.Output();
+    ASSERT_NE(nHostPort, 0) << "the host exited: " << host.Output();
     unlink(sPortFile.c_str());
 
     uint16 nTestPort = (uint16)nHostPort;
@@ -217,7 +227,7 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
                                      "--duration", "60"},
             sBase + ".relay");
         ASSERT_TRUE(pRelay->BStarted());
-        ASSERT_TRUE(BWaitFor([&] { return pRelay->Output().find("listening on port") != std::string::npos; }, 10000))
+        ASSERT_TRUE(BWaitFor([&] { return pRelay->Output().find("listening on port") != std::string::npos; }, 60000))
             << pRelay->Output();
         nTestPort = k_nRelayPort;
     }
