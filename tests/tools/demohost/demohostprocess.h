@@ -82,6 +82,16 @@ public:
     ~CDemoHostProcess()
     {
         Kill(SIGTERM);
+        // A failed test shows what the host saw (its last records) before the log goes.
+        if (::testing::Test::HasFailure()) {
+            std::vector<std::string> vecLines;
+            std::ifstream f(m_sLog);
+            for (std::string sLine; std::getline(f, sLine);)
+                vecLines.push_back(sLine);
+            size_t nFirst = vecLines.size() > 40 ? vecLines.size() - 40 : 0;
+            for (size_t i = nFirst; i < vecLines.size(); ++i)
+                fprintf(stderr, "host log: %s\n", vecLines[i].substr(0, 300).c_str());
+        }
         unlink(m_sLog.c_str());
     }
     CDemoHostProcess(const CDemoHostProcess &) = delete;
