@@ -76,6 +76,7 @@ CVAAPIAccelDRM::CVAAPIAccelDRM(CStreamClient *pClient, AVCodecContext *pCodecCon
 CVAAPIAccelDRM::~CVAAPIAccelDRM()
 {
     Shutdown();
+    CEGLFrames<VAFrameContext_t>::Clear();
     CDRMFrames::Clear();
 }
 
@@ -136,7 +137,7 @@ bool CVAAPIAccelDRM::BInit()
         return true;
     }
     m_bUseDRMPlanes = false;
-    return CEGLFramesBase::BInit();
+    return CEGLFrames<VAFrameContext_t>::BInit();
 }
 
 void CVAAPIAccelDRM::Shutdown() { m_pVADisplay = nullptr; }
@@ -218,8 +219,8 @@ void CVAAPIAccelDRM::RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int 
     if (m_bUseDRMPlanes) {
         // The previous frame's framebuffer goes before the new one is made.
         CDRMFrames::Clear();
-        m_nWidth = pAVFrame->width;
-        m_nHeight = pAVFrame->height;
+        CDRMFrames::m_nWidth = pAVFrame->width;
+        CDRMFrames::m_nHeight = pAVFrame->height;
         DRMSurface_t *pSurface = CDRMFrames::GetSurface(context);
         if (pSurface) {
             CDRMDisplay *pDisplay = CDRMDisplay::GetInstance();
@@ -227,9 +228,23 @@ void CVAAPIAccelDRM::RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int 
             pDisplay->SetVideoFramebuffer(pSurface->m_unFramebuffer);
             return;
         }
+    } else {
+        typedef CEGLFrames<VAFrameContext_t> EGLFrames;
+        EGLFrames::Clear();
+        EGLFrames::m_nWidth = pAVFrame->width;
+        EGLFrames::m_nHeight = pAVFrame->height;
+        EGLSurface_t *pSurface = EGLFrames::GetSurface(context);
+        SDL_Renderer *pRenderer = GetEGLFramesRenderer();
+        if (pSurface && pRenderer) {
+            SDL_FRect rcSrc = {(float)nSrcX, (float)nSrcY, (float)nSrcW, (float)nSrcH};
+            SDL_FRect rcDst = {(float)nDstX, (float)nDstY, (float)nDstW, (float)nDstH};
+            SDL_Rect rcSrcInt = {(int)rcSrc.x, (int)rcSrc.y, (int)rcSrc.w, (int)rcSrc.h};
+            SDL_RenderCopyF(pRenderer, pSurface->m_pTexture, &rcSrcInt, &rcDst);
+            return;
+        }
+        if (pRenderer)
+            SDL_RenderClear(pRenderer);
     }
-    // EGL textures are not imported in this build: a frame that cannot be shown turns hardware
-    // decoding off.
     LogMessage("CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling hardware acceleration.\n");
     DisableHardwareAcceleration();
 }

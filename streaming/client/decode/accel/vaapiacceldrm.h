@@ -52,7 +52,7 @@ struct VAAPIDRMFunctions_t
 // Tests hand in their own entry points instead of libva.so.2; nullptr restores loading.
 void SetVAAPIDRMFunctionsForTesting(const VAAPIDRMFunctions_t *pFunctions);
 
-class CVAAPIAccelDRM : public CAVCodecAccel, public CDRMFrames, public CEGLFramesBase
+class CVAAPIAccelDRM : public CAVCodecAccel, public CDRMFrames, public CEGLFrames<VAFrameContext_t>
 {
 public:
     CVAAPIAccelDRM(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
