@@ -380,6 +380,8 @@ void CEGLFramesBase::DestroySurface(EGLSurface_t *pSurface)
     }
     if (pSurface->m_pTexture)
         SDL_DestroyTexture(pSurface->m_pTexture);
+    if (pSurface->m_pMapped && !pSurface->m_vecObjects.empty())
+        munmap(pSurface->m_pMapped, pSurface->m_vecObjects[0].m_unSize);
     delete pSurface;
 }
 
@@ -408,11 +410,17 @@ bool CEGLFramesBase::BUploadCPU(EGLSurface_t *pSurface)
             return false;
         }
     }
-    void *pMapped = mmap(nullptr, object.m_unSize, PROT_READ, MAP_PRIVATE, object.m_nFD, 0);
-    if (pMapped == MAP_FAILED) {
-        LogMessage("CEGLFrames: Failed to mmap memory: %s\n", strerror(errno));
-        return false;
+    if (!pSurface->m_pMapped) {
+        // Populated at once: the whole frame is read, and one fault per page costs more than
+        // the copy.
+        void *pMapped = mmap(nullptr, object.m_unSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, object.m_nFD, 0);
+        if (pMapped == MAP_FAILED) {
+            LogMessage("CEGLFrames: Failed to mmap memory: %s\n", strerror(errno));
+            return false;
+        }
+        pSurface->m_pMapped = pMapped;
     }
+    const void *pMapped = pSurface->m_pMapped;
     SyncDMABuf(object.m_nFD, true);
     const uint8 *pBase = static_cast<const uint8 *>(pMapped);
     const std::vector<DRMFramePlane_t> &planes = pSurface->m_vecPlanes;
@@ -426,6 +434,5 @@ bool CEGLFramesBase::BUploadCPU(EGLSurface_t *pSurface)
     else
         SDL_UpdateTexture(pSurface->m_pTexture, nullptr, pBase + planes[0].m_unOffset, (int)planes[0].m_unPitch);
     SyncDMABuf(object.m_nFD, false);
-    munmap(pMapped, object.m_unSize);
     return true;
 }

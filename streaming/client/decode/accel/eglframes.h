@@ -20,6 +20,9 @@ struct EGLSurface_t : DRMFrameDesc_t
     SDL_Texture *m_pTexture = nullptr;
     bool m_bCPUUpload = false;
     std::vector<void *> m_vecImages;
+    // The read-only mapping of object 0 for the CPU copy, made at the first copy and kept
+    // until the surface goes (a frame drawn again is copied again, not mapped again).
+    void *m_pMapped = nullptr;
 };
 
 // The EGL and GL entry points the import calls, looked up by BInit.
