@@ -16,6 +16,8 @@
 #include "kbase/platformtime.h"
 #include "kbase/threadtools.h"
 #include "kutil/utlbuffer.h"
+#include "streaming/client/decode/accel/videoaccels.h"
+#include "streaming/client/decode/drm/drmdisplay.h"
 #include "streaming/client/decode/audiodecoderfactory.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/player/streamclientlog.h"
@@ -380,6 +382,7 @@ int RunStreamingClient(int argc, char **argv)
 int StreamingClientMain(int argc, char **argv)
 {
     RegisterVideoDecoding();
+    RegisterVideoAccelerators();
     SetStreamDecoderFactory(CreatePlayerDecoder);
     CStreamClient client;
     tzset();
@@ -485,6 +488,8 @@ int StreamingClientMain(int argc, char **argv)
     client.Shutdown();
     pPlayer->Shutdown();
     delete pPlayer;
+    DRMDisplay_Shutdown();
+    CDRMDisplay::Destroy();
     ShutdownStreamSocketManager();
     RemoveStreamClientLogHooks();
     SDL_Quit();

@@ -120,6 +120,15 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     EXPECT_NE(run.m_sLog.find("SDL: Initializing player"), std::string::npos) << run.m_sLog;
     EXPECT_NE(run.m_sLog.find("SDL: Session state Streaming -> StreamStopping"), std::string::npos) << run.m_sLog;
     EXPECT_NE(run.m_sLog.find("SDL: Session state StreamStopping -> Idle"), std::string::npos) << run.m_sLog;
+    // Under a window system the DRM display never becomes master, and without a VA-API device
+    // the accelerator refuses at device creation, once, so the stream decodes in software.
+    EXPECT_EQ(run.m_sLog.find("CDRMDisplay is master"), std::string::npos) << run.m_sLog;
+    if (access("/dev/dri", F_OK) != 0) {
+        size_t nRefusal = run.m_sLog.find("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed");
+        EXPECT_NE(nRefusal, std::string::npos) << run.m_sLog;
+        EXPECT_EQ(run.m_sLog.find("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed", nRefusal + 1), std::string::npos);
+        EXPECT_NE(run.m_sLog.find("libavcodec software decoding"), std::string::npos) << run.m_sLog;
+    }
     EXPECT_EQ(run.m_sOutput.find("ERROR: AddressSanitizer"), std::string::npos) << run.m_sOutput;
     EXPECT_EQ(run.m_sOutput.find("LeakSanitizer"), std::string::npos) << run.m_sOutput;
 }

@@ -1,0 +1,169 @@
+// CDRMDisplay drives a monitor through DRM/KMS when the player runs without a window system: it
+// finds a device, a connected connector and its CRTC, picks four planes on that CRTC (background,
+// video, overlay surface, cursor), sets a mode near the stream's size and rate, and shows the
+// state of all planes with one atomic commit per presented frame. libdrm is not linked: its entry
+// points are looked up at run time, so a machine without it simply has no DRM display.
+//
+// One process-wide instance, made by GetInstance and freed by Destroy. Main thread only.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kbase/ktypes.h"
+#include "streaming/client/decode/drm/drmframedesc.h"
+
+struct SDL_Surface;
+struct _drmModeRes;
+struct _drmModeCrtc;
+
+// The four plane roles, in the order they are chosen.
+enum EDRMPlaneUsage {
+    k_EDRMPlaneUsageBackground = 0,
+    k_EDRMPlaneUsageVideo = 1,
+    k_EDRMPlaneUsageOverlay = 2,
+    k_EDRMPlaneUsageCursor = 3,
+    k_EDRMPlaneUsageCount = 4,
+};
+const char *DRMPlaneUsageName(EDRMPlaneUsage eUsage);
+
+struct DRMPlane_t
+{
+    uint32 m_unPlaneID = 0;
+    uint32 m_unFormat = 0;      // the first of the plane's formats that its usage accepts
+    uint32 m_unFramebuffer = 0; // 0: the plane shows nothing
+    int32 m_nSrcX = 0, m_nSrcY = 0, m_nSrcW = 0, m_nSrcH = 0;
+    int32 m_nCrtcX = 0, m_nCrtcY = 0, m_nCrtcW = 0, m_nCrtcH = 0;
+    std::map<std::string, uint32> m_mapPropertyIDs; // property name -> id, as far as the plane has them
+};
+
+// A dumb buffer with its framebuffer.
+struct DRMBuffer_t
+{
+    uint32 m_unWidth = 0, m_unHeight = 0;
+    uint32 m_unHandle = 0;      // 0: none
+    uint32 m_unFramebuffer = 0; // 0: none
+    uint32 m_unPitch = 0;       // as the kernel returned it
+    uint64 m_unSize = 0;        // as the kernel returned it
+    void *m_pMapped = MAP_FAILED;
+};
+
+// One cursor image, owned by whoever created it; premultiplied ARGB in the Cursor plane's buffer.
+struct DRMCursor_t
+{
+    DRMBuffer_t *m_pBuffer = nullptr;
+    int32 m_nHotX = 0, m_nHotY = 0;
+};
+
+struct LibDRMFunctions_t;
+struct DRMObjectProperties_t;
+
+class CDRMDisplay
+{
+public:
+    // The instance, made (and its device opened) on first use; never null.
+    static CDRMDisplay *GetInstance();
+    // A device is open and, when bNeedMaster, the instance is DRM master with its four planes.
+    static bool BIsAvailable(bool bNeedMaster);
+    // Frees the instance; the next GetInstance makes a new one.
+    static void Destroy();
+    // Tests load a scripted library instead of libdrm.so.2; nullptr restores the real one.
+    static void SetLibraryPathForTesting(const char *pszPath);
+
+    // Sets the mode closest to W x H at flRefresh Hz (0: any) and commits the planes; true only
+    // when a new mode was set.
+    bool SetMode(int32 nWidth, int32 nHeight, float flRefresh);
+    // One atomic commit of all four planes.
+    void CommitPlanes();
+
+    uint32 GetWidth() const { return m_unWidth; }
+    uint32 GetHeight() const { return m_unHeight; }
+    const DRMPlane_t *GetPlane(EDRMPlaneUsage eUsage) const
+    {
+        return (size_t)eUsage < m_vecPlanes.size() ? &m_vecPlanes[(size_t)eUsage] : nullptr;
+    }
+    const DRMCursor_t *GetCurrentCursor() const { return m_pCursor; }
+
+    // Buffers and framebuffers.
+    DRMBuffer_t *CreateBuffer(uint32 unWidth, uint32 unHeight, uint32 unFourCC);
+    void FreeBuffer(DRMBuffer_t *pBuffer);
+    bool BMapBuffer(DRMBuffer_t *pBuffer);
+    void UnmapBuffer(DRMBuffer_t *pBuffer);
+    uint32 CreateFramebufferFromDesc(const DRMFrameDesc_t *pDesc, int32 nWidth, int32 nHeight);
+    void DestroyFramebuffer(uint32 unFramebuffer);
+    uint32 CreateBufferObject(uint32 unWidth, uint32 unHeight, uint32 unBitsPerPixel, uint32 *pPitch = nullptr,
+                              uint64 *pSize = nullptr);
+    void DestroyBufferObject(uint32 unHandle);
+    // unPitch 0 registers the 32-bit formats with a pitch of width x 4.
+    uint32 CreateFramebuffer(uint32 unHandle, uint32 unWidth, uint32 unHeight, uint32 unFourCC, uint32 unPitch = 0);
+    int64 FDToBufferObject(int nFD);
+    int BufferObjectToFD(uint32 unHandle);
+
+    // The overlay surface, video plane and cursor.
+    SDL_Surface *CreateSurface(int32 nWidth, int32 nHeight);
+    void DestroySurface();
+    void Present() { CommitPlanes(); }
+    void SetVideoRect(int32 nSrcX, int32 nSrcY, int32 nSrcW, int32 nSrcH, int32 nDstX, int32 nDstY, int32 nDstW,
+                      int32 nDstH);
+    void SetVideoFramebuffer(uint32 unFramebuffer);
+    DRMCursor_t *CreateCursor(SDL_Surface *pSurface, int32 nHotX, int32 nHotY);
+    void FreeCursor(DRMCursor_t *pCursor);
+    void SetCursor(DRMCursor_t *pCursor);
+    void ShowCursor();
+    void HideCursor();
+    void SetCursorPosition(float flX, float flY);
+    int32 GetCursorX() const { return m_nCursorX; }
+    int32 GetCursorY() const { return m_nCursorY; }
+
+    bool m_bMaster = false;
+
+private:
+    CDRMDisplay();
+    ~CDRMDisplay();
+    CDRMDisplay(const CDRMDisplay &) = delete;
+    CDRMDisplay &operator=(const CDRMDisplay &) = delete;
+
+    int OpenDevice();
+    bool BFindConnector(int nFD, _drmModeRes *pResources);
+    bool BFindPlanes(int nFD, int32 nCrtcIndex);
+    DRMObjectProperties_t *GetObjectProperties(int nFD, uint32 unObject, uint32 unType);
+    void FreeObjectProperties(DRMObjectProperties_t *pProps);
+    void FillPlaneProperties(DRMPlane_t &plane, const DRMObjectProperties_t *pProps);
+    void SetBackground();
+    void FreeBackground();
+    void RestoreMode();
+    void AddPlaneState(void *pRequest, const DRMPlane_t &plane);
+    void AddPlaneProperty(void *pRequest, const DRMPlane_t &plane, const char *pszName, uint64 unValue);
+    void UpdateCursorPlane();
+
+    int32 m_nDebug = 0;
+    LibDRMFunctions_t *m_pDRM = nullptr;
+    int m_nFD = -1;
+    uint32 m_unConnector = 0;
+    uint32 m_unCrtc = 0;
+    int32 m_nCrtcIndex = -1;
+    int32 m_nX = 0, m_nY = 0;
+    uint32 m_unWidth = 0, m_unHeight = 0;
+    std::vector<DRMPlane_t> m_vecPlanes; // empty or exactly four, indexed by EDRMPlaneUsage
+    _drmModeCrtc *m_pSavedCrtc = nullptr;
+    DRMBuffer_t *m_pBackground = nullptr;
+    DRMBuffer_t *m_pOverlayBuffer = nullptr;
+    SDL_Surface *m_pOverlaySurface = nullptr;
+    DRMCursor_t *m_pCursor = nullptr; // not owned
+    int32 m_nCursorX = 0, m_nCursorY = 0;
+    bool m_bCursorShown = true;
+};
+
+// The player's cursor API: each of the six cursor calls first asks BIsAvailable(true) and does
+// nothing (false or null) without a DRM display as master.
+bool BDRMDisplaySupported();
+void DRMDisplay_Shutdown();
+DRMCursor_t *DRMDisplay_CreateCursor(SDL_Surface *pSurface, int nHotX, int nHotY);
+bool DRMDisplay_SetCursor(DRMCursor_t *pCursor);
+bool DRMDisplay_HideCursor();
+bool DRMDisplay_ShowCursor();
+bool DRMDisplay_SetCursorPosition(float flX, float flY);
+void DRMDisplay_FreeCursor(DRMCursor_t *pCursor);

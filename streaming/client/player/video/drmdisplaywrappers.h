@@ -1,0 +1,12 @@
+// The player's calls into the process-wide DRM display: each does something only when the
+// display is usable as DRM master (no window system), and nothing (null, false) otherwise.
+#pragma once
+
+struct SDL_Surface;
+
+// The overlay surface the player draws its menus and toasts into (1280 x 256 at start-up).
+SDL_Surface *DRMDisplay_CreateSurface(int nWidth, int nHeight);
+bool DRMDisplay_BIsAvailable();
+// Shows the state of every plane; called for each rendered frame.
+void DRMDisplay_Present();
+void DRMDisplay_DestroySurface();
