@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -256,10 +257,29 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
         }
         pid_t pidImpair = -1;
         int nPort = StartImpair(host.m_nPort, 5, sTag, &pidImpair);
-        // The detailed overlay has the client report every frame's events to the host.
+        // The detailed overlay has the client report every frame's events to the host: stored
+        // on, then F6 twice (simple, detailed again), which hands the client the flag.
         CStreamingClientConfig settings;
         settings.set_enable_performance_overlay(true);
-        WaitPeakRSS(StartKelvolink(xvfb, nPort, sTag, settings), nSeconds + 180);
+        pid_t pid = StartKelvolink(xvfb, nPort, sTag, settings);
+        std::string sX = "DISPLAY=" + xvfb.Display() + " ";
+        for (int i = 0; i < 600; ++i) {
+            FILE *p = popen((sX + "xdotool search --onlyvisible --name 'Streaming' 2>/dev/null").c_str(), "r");
+            char szID[64] = {0};
+            bool bFound = p && fgets(szID, sizeof(szID), p) != nullptr;
+            if (p)
+                pclose(p);
+            if (bFound) {
+                std::string sID(szID);
+                sID.erase(sID.find_last_not_of("\n") + 1);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                int nIgnored = system((sX + "xdotool windowfocus --sync " + sID + " key F6 sleep 0.3 key F6 >/dev/null 2>&1").c_str());
+                (void)nIgnored;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        WaitPeakRSS(pid, nSeconds + 180);
         kill(pidImpair, SIGTERM);
         WaitPeakRSS(pidImpair, 20);
         // Host log lines: ms, "stats", type, name, the message as text.
