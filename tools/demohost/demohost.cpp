@@ -315,6 +315,7 @@ void CDemoHost::Shutdown()
     if (m_pMicrophoneFile)
         fclose(m_pMicrophoneFile);
     m_pMicrophoneFile = nullptr;
+    m_MicrophoneWav.Close();
     m_pVideo.reset();
     m_pOpus.reset();
     m_pRawTone.reset();
@@ -460,6 +461,8 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
                             std::to_string(frame.GetPayloadSize()));
         if (nChannel == m_nMicrophoneChannel && m_pMicrophoneFile)
             WriteMicrophonePayload(frame);
+        if (nChannel == m_nMicrophoneChannel)
+            m_MicrophoneWav.AddPayload(frame.GetPayload(), (uint32)frame.GetPayloadSize());
     }
 }
 
@@ -486,10 +489,14 @@ void CDemoHost::HandleControl(CStreamFrame &frame)
             m_nMicrophoneChannel = (int)msg.channel();
         if (!m_Options.m_sMicrophoneFile.empty() && !m_pMicrophoneFile)
             m_pMicrophoneFile = fopen(m_Options.m_sMicrophoneFile.c_str(), "wb");
+        if (!m_Options.m_sMicrophoneWav.empty() && m_nMicrophoneChannel >= 0 &&
+            !m_MicrophoneWav.BStart(m_Options.m_sMicrophoneWav, (int)msg.codec(), msg.frequency(), msg.channels()))
+            LogEvent("microphone-wav: cannot record codec " + std::to_string((int)msg.codec()));
         break;
     }
     case k_EStreamControlStopMicrophoneData:
         m_nMicrophoneChannel = -1;
+        m_MicrophoneWav.Stop();
         break;
     case k_EStreamControlClientHandshake:
         if (m_eState == k_EDemoHostHandshake)

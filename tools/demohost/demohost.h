@@ -23,6 +23,7 @@
 #include "streaming/common/streamsessioncrypto.h"
 #include "tools/demohost/demohostmedia.h"
 #include "tools/demohost/demohostoptions.h"
+#include "tools/demohost/demomicwav.h"
 #include "tools/demohost/demohosthid.h"
 
 class CDemoImpairTransport;
@@ -132,6 +133,8 @@ private:
     // Microphone stream of the client (-1: none) and the file its payloads go to.
     int m_nMicrophoneChannel = -1;
     FILE *m_pMicrophoneFile = nullptr;
+    // The same stream decoded into a WAV (--microphone-wav).
+    CDemoMicrophoneWav m_MicrophoneWav;
     int m_nDebugDumps = 0;  // debug dumps saved (--debug-dump-dir)
     void SaveDebugDump(const CStreamFrame &frame);
 

@@ -45,6 +45,7 @@ const char k_szUsage[] =
     "                             image ID W H | delete ID\n"
     "  --microphone-file PATH     write each received microphone payload there, behind its\n"
     "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
+    "  --microphone-wav PATH      decode the received microphone audio into a 16-bit WAV there\n"
     "  --debug-dump-dir DIR       save the screenshot of each received debug dump there as\n"
     "                             debugdump-N.png (N from 1)\n"
     "  --drop-percent N           drop N % of outgoing packets\n"
@@ -316,6 +317,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             if (!NeedValue())
                 return false;
             o.m_sDebugDumpDir = pszValue;
+        } else if (strcmp(pszArg, "--microphone-wav") == 0) {
+            if (!NeedValue())
+                return false;
+            o.m_sMicrophoneWav = pszValue;
         } else if (strcmp(pszArg, "--microphone-file") == 0) {
             if (!NeedValue())
                 return false;

@@ -38,6 +38,7 @@ struct CDemoHostOptions
     double m_flDurationSeconds = 0;  // 0: until the client ends the stream
 
     std::string m_sMessageLog;       // received messages, one line each; empty: standard output
+    std::string m_sMicrophoneWav;    // received microphone audio, decoded, as a 16-bit WAV
     std::string m_sMicrophoneFile;   // received microphone payloads, each behind u32 length, u16 sequence (LE)
     std::string m_sDebugDumpDir;     // when set, each received debug dump's screenshot is saved there
 

@@ -214,6 +214,14 @@ public:
     void UpdateVideoRects();
     void SetZoom(float flZoom, float flCenterX, float flCenterY);
     void ResetZoom() { SetZoom(1.0f, 0.0f, 0.0f); }
+    // Ends a pinch in progress (its zoom kept), then ResetZoom.
+    void ResetView();
+    // End of a pinch: its factor folds into the zoom and its pan into the pan; the transform
+    // keeps what the pinch left in it.
+    void CommitPinchZoom();
+    float GetZoom() const { return m_flZoom; }
+    // The translation a live pinch added to the fit offset and pan (x, y).
+    float m_rgflPinchPanA[2] = {0, 0}, m_rgflPinchPanB[2] = {0, 0};
     float GetMinZoom();
     float GetMaxZoom();
     void FollowCursor();
@@ -713,6 +721,48 @@ protected:
     uint32 m_unStatusIconChangeTime = 0;
     std::vector<SDL_Texture *> m_vecIconTextures;
     void CreateStatusIconTextures();
+
+    // ---- Video: the performance overlay's latency graph (video/streamplayer_perfgraph.cpp) ----
+public:
+    // The per-frame latencies of the frames that start one graph column.
+    struct PerformanceGraphSample_t
+    {
+        uint32 m_unStartTime = 0;  // Complete time of its first frame; 0 = empty
+        std::vector<float> m_vecServerMS, m_vecNetworkMS, m_vecClientMS;
+        float GetAverageServerMS() const { return Average(m_vecServerMS); }
+        float GetAverageNetworkMS() const { return Average(m_vecNetworkMS); }
+        float GetAverageClientMS() const { return Average(m_vecClientMS); }
+        void Clear()
+        {
+            m_vecServerMS.clear();
+            m_vecNetworkMS.clear();
+            m_vecClientMS.clear();
+        }
+        static float Average(const std::vector<float> &v)
+        {
+            float flSum = 0;
+            for (float f : v)
+                flSum += f;
+            return flSum / (float)v.size();
+        }
+    };
+    void AddFrameToPerformanceGraph(const CFrameEventTimes &times);
+    void DrawPerformanceGraph();
+    float GetPerformanceGraphCursor() const { return m_flGraphCursor; }
+
+protected:
+    // Axis ticks and labels, once after each reset (render target: the overlay texture).
+    void DrawPerformanceGraphScale();
+    // Clears the samples and replays the frame window into them (from a reset).
+    void ResetPerformanceGraph();
+    // The graph half of the texture, newest column at the right edge.
+    void BlitPerformanceGraph();
+
+    PerformanceGraphSample_t m_rgGraphSamples[2];
+    int m_nGraphSample = 0;
+    float m_flGraphCursor = 0;
+    float m_flGraphSpeed = 0.064f;  // pixels per millisecond
+    bool m_bGraphScaleDrawn = false;
 
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:

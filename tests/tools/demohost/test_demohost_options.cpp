@@ -71,7 +71,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--audio-codecs", "raw,opus"}, {"--video-codecs", "av1,h264,raw"}, {"--video-file", "/tmp/v.h264"}, {"--width", "320"},
         {"--height", "240"},            {"--framerate", "30"},         {"--bitrate", "2000"},
         {"--fec-percent", "20"},        {"--audio-channels", "1"},     {"--duration", "2.5"},
-        {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--drop-percent", "5"},
+        {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--microphone-wav", "/tmp/mic.wav"}, {"--drop-percent", "5"},
         {"--duplicate-percent", "3"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
         {"--stall-negotiation", nullptr}, {"--hid", nullptr},

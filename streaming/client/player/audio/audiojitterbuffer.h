@@ -32,6 +32,7 @@ public:
     int32 GetRepeats() const { return m_nRepeats; }
     float GetGain() const { return m_flGain; }
     float GetGainStep() const { return m_flGainStep; }
+    int32 GetWindowMinFill() const { return m_nWindowMinFill; }
     // Totals since construction, for the statistics and the log: frames the writer had no room
     // for, frames asked for and not delivered, repeats and skips made, fade-outs into buffering.
     int64 GetOverflowFrames() const { return m_nOverflowFrames.load(std::memory_order_relaxed); }

@@ -13,6 +13,17 @@ void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
 {
     ((CStreamPlayer *)pUserData)->OnAudioDeviceCallback(pStream, cubWanted);
 }
+
+// What the jitter buffer had to do over a playback stream's life, for the log.
+void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer)
+{
+    if (!pBuffer)
+        return;
+    LogMessage("Audio jitter buffer: overflow=%lld, underrun=%lld, repeats=%lld, skips=%lld, fade-outs=%lld\n",
+               (long long)pBuffer->GetOverflowFrames(), (long long)pBuffer->GetUnderrunFrames(),
+               (long long)pBuffer->GetRepeatCount(), (long long)pBuffer->GetSkipCount(),
+               (long long)pBuffer->GetFadeOutCount());
+}
 } // namespace
 
 bool CStreamPlayer::StartAudio(int nFrequency, int nChannels)
@@ -31,6 +42,7 @@ bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nC
     if (m_nAudioDevice)
         SDL_CloseAudioDevice(m_nAudioDevice);
     m_nAudioDevice = 0;
+    LogJitterBufferCounters(m_pJitterBuffer);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
     m_eAudioFormat = k_EAudioFormatNone;
@@ -119,6 +131,7 @@ void CStreamPlayer::CloseAudio()
     if (m_nEffectsDevice)
         SDL_CloseAudioDevice(m_nEffectsDevice);
     m_nEffectsDevice = 0;
+    LogJitterBufferCounters(m_pJitterBuffer);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
     m_eAudioFormat = k_EAudioFormatNone;

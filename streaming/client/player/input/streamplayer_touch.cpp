@@ -157,11 +157,7 @@ void CStreamPlayer::SetTouchGestureState(int eState, bool bCanceled)
         }
         break;
     case k_ETouchStatePinch:
-        // Fold the pinch into the zoom and pan.
-        m_flZoom *= m_flZoomFactor;
-        m_flZoomFactor = m_bMagnifierOn ? m_flZoomFactor : 1.0f;
-        m_rgflPan[0] = m_rgflVideoToWindow[2] - m_flFitOffsetX;
-        m_rgflPan[1] = m_rgflVideoToWindow[5] - m_flFitOffsetY;
+        CommitPinchZoom();
         break;
     case k_ETouchStateThreeFinger:
         if (!bCanceled && m_vecFingers.size() <= 3)
@@ -441,6 +437,9 @@ void CStreamPlayer::UpdatePinchZoom()
         m[2] = m_flFitOffsetX;
         m[5] = m_flFitOffsetY;
     }
+    // What the pinch moved the picture by, folded into the pan when it ends.
+    m_rgflPinchPanA[0] = m[2] - m_flFitOffsetX - m_rgflPan[0];
+    m_rgflPinchPanA[1] = m[5] - m_flFitOffsetY - m_rgflPan[1];
     UpdateVideoRects();
 }
 

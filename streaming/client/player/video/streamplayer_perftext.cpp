@@ -255,6 +255,7 @@ void CStreamPlayer::UpdatePerformanceText()
         DrawOverlayText(Format(L("Encoder: %s").c_str(), m_pClient->GetEncoderInfo().c_str()).c_str(), 4, 159);
         DrawOverlayText(Format(L("Capture %dx%d @ %2.2f").c_str(), m_nTextureWidth, m_nTextureHeight, m_flFrameRate).c_str(), 4, 147);
         DrawSlow(135);
+        DrawPerformanceGraphScale();
     }
     SDL_SetRenderTarget(m_pRenderer, nullptr);
 }
@@ -268,8 +269,10 @@ void CStreamPlayer::ResetPerformanceOverlay()
         SDL_SetRenderTarget(m_pRenderer, nullptr);
     }
     m_vecOverlayTextCache.clear();
+    m_bGraphScaleDrawn = false;
     m_nStatusIconIndex = 0;
     UpdatePerformanceText();
+    ResetPerformanceGraph();
 }
 
 int CStreamPlayer::ComputeStatusIconIndex() const
@@ -325,6 +328,8 @@ void CStreamPlayer::DrawPerformanceOverlay()
     SDL_Rect src{0, 0, 640, 256};
     SDL_Rect dst{m_rectPerfOverlay.x, m_rectPerfOverlay.y, m_rectPerfOverlay.w / 2, m_rectPerfOverlay.h};
     SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src, &dst);
+    if (m_bPerfOverlayDetailed)
+        BlitPerformanceGraph();
 }
 
 std::vector<uint32> CStreamPlayer::ReadOverlayTexture()

@@ -173,6 +173,7 @@ bool CStreamPlayer::RenderFrame()
             if (m_pPreviousVideo && BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
                 times = completed;
             m_FrameWindow.AddFrame(times);
+            AddFrameToPerformanceGraph(times);
         }
     }
 

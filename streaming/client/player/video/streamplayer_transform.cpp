@@ -129,6 +129,7 @@ void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)
     for (int a = 0; a < 2; ++a) {
         float flScaled = rgflFitScale[a] * flZoom;
         m_rgflPan[a] = rgflCenter[a] - ((flScaled - 1.0f) + 2.0f * rgflFitOffset[a]) / 2.0f;
+        m_rgflPinchPanA[a] = m_rgflPinchPanB[a] = 0;
         if (flZoom <= 1.0f) {
             if (m_rgflPan[a] + rgflFitOffset[a] < 0.0f)
                 m_rgflPan[a] = -rgflFitOffset[a];
@@ -141,6 +142,25 @@ void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)
     m_rgflVideoToWindow[2] = m_flFitOffsetX + m_rgflPan[0];
     m_rgflVideoToWindow[5] = m_flFitOffsetY + m_rgflPan[1];
     UpdateVideoRects();
+}
+
+void CStreamPlayer::ResetView()
+{
+    if (m_eTouchGestureState == k_ETouchStatePinch)
+        SetTouchGestureState(k_ETouchStateNone, true);
+    ResetZoom();
+}
+
+void CStreamPlayer::CommitPinchZoom()
+{
+    m_flZoom *= m_flZoomFactor;
+    m_flZoomFactor = 1.0f;
+    m_nZoomHysteresis = 0;
+    UpdateHighResCapture();
+    for (int a = 0; a < 2; ++a) {
+        m_rgflPan[a] += m_rgflPinchPanA[a] + m_rgflPinchPanB[a];
+        m_rgflPinchPanA[a] = m_rgflPinchPanB[a] = 0;
+    }
 }
 
 float CStreamPlayer::GetMinZoom()
@@ -206,7 +226,7 @@ void CStreamPlayer::SetMagnification(bool bOn)
     if (bOn == m_bMagnifierOn)
         return;
     m_bMagnifierOn = bOn;
-    ResetZoom();
+    ResetView();
     if (bOn)
         UpdateMagnifierRects();
 }

@@ -228,3 +228,140 @@ TEST(PlayerAudioGain, VolumeMuteAndAutoMute)
     player.SetMuted(false, false);
     EXPECT_FALSE(player.BIsMuted(false)) << "unmuting playback clears auto-mute";
 }
+
+namespace {
+
+// A steady positive level has no zero crossing, so every marker falls on the read position and
+// each step below lands where it is computed.
+constexpr float k_flLevel = 0.5f;
+
+void WriteLevel(CAudioJitterBuffer &b, int nFrames)
+{
+    std::vector<float> v((size_t)nFrames, k_flLevel);
+    b.Write(v.data(), nFrames);
+}
+
+// Reads n frames and checks what came out: finite, within the level, and without a jump larger
+// than the steepest fade in use allows.
+int ReadChecked(CAudioJitterBuffer &b, int nFrames, std::vector<float> *pOut = nullptr)
+{
+    std::vector<float> out((size_t)std::max(nFrames, 1), -7.0f);
+    int n = b.Read(out.data(), nFrames);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(std::isfinite(out[i])) << i;
+        EXPECT_GE(out[i], 0.0f) << i;
+        EXPECT_LE(out[i], k_flLevel) << i;
+        if (i > 0)
+            EXPECT_LE(fabsf(out[i] - out[i - 1]), 0.01f) << "a click at frame " << i;
+    }
+    if (pOut)
+        pOut->assign(out.begin(), out.begin() + n);
+    return n;
+}
+
+// Brings a mono buffer to the point where the repeat it is allowed has been spent and nFill
+// frames are left, with the writer idle since: the next imminent underrun must rebuffer.
+void SpendTheRepeat(CAudioJitterBuffer &b, int nFill)
+{
+    WriteLevel(b, 3360);
+    ASSERT_EQ(ReadChecked(b, 2400), 2400) << "fade-in";
+    ASSERT_EQ(b.GetGainStep(), 0.0f);
+    ASSERT_EQ(ReadChecked(b, 400), 400);
+    // 560 buffered; reading 100 would leave 460 <= 480: one repeat jumps 2420 frames back.
+    ASSERT_EQ(ReadChecked(b, 100), 100);
+    ASSERT_EQ(b.GetRepeats(), 1);
+    ASSERT_EQ(b.GetFill(), 2880);
+    // The repeat's crossfade is still running, so this read makes no decision of its own.
+    ASSERT_EQ(ReadChecked(b, 2880 - nFill), 2880 - nFill);
+    ASSERT_EQ(b.GetFill(), nFill);
+    ASSERT_FALSE(b.BBuffering());
+}
+
+} // namespace
+
+TEST(AudioJitterBuffer, EdgeRows)
+{
+    struct Row_t
+    {
+        const char *m_pszName;
+        void (*m_pfnRun)(CAudioJitterBuffer &b);
+    } rows[] = {
+        {"a fresh buffer waits for 3360 frames, then ramps from entry 0 by 1/2399 per frame to 1.0",
+         [](CAudioJitterBuffer &b) {
+             WriteLevel(b, 3359);
+             EXPECT_EQ(ReadChecked(b, 480), 0);
+             WriteLevel(b, 2000);
+             std::vector<float> out;
+             ASSERT_EQ(ReadChecked(b, 3000, &out), 3000);
+             for (int i = 0; i < 2400; ++i)
+                 ASSERT_NEAR(out[i], k_flLevel * b.FadeWeight((float)i / 2399.0f), 1e-4f) << i;
+             EXPECT_EQ(out[0], 0.0f);
+             for (int i = 2400; i < 3000; ++i)
+                 ASSERT_EQ(out[i], k_flLevel) << i;
+             EXPECT_EQ(b.GetGain(), 1.0f);
+             EXPECT_EQ(b.GetGainStep(), 0.0f);
+         }},
+        {"a fade-out decided with one frame buffered ends after that frame",
+         [](CAudioJitterBuffer &b) {
+             SpendTheRepeat(b, 1);
+             std::vector<float> out;
+             ASSERT_EQ(ReadChecked(b, 50, &out), 1);
+             EXPECT_EQ(out[0], k_flLevel) << "the one frame plays under the gain it had";
+             EXPECT_TRUE(b.BBuffering());
+             EXPECT_EQ(b.GetGain(), 0.0f);
+             EXPECT_EQ(b.GetGainStep(), 0.0f);
+             EXPECT_EQ(b.GetFadeOutCount(), 1);
+             // Buffering again from silence: the restart fades in.
+             WriteLevel(b, 3360);
+             ASSERT_EQ(ReadChecked(b, 10, &out), 10);
+             EXPECT_EQ(out[0], 0.0f);
+         }},
+        {"a fade-out decided with nothing buffered holds the gain, then restarts without a fade-in",
+         [](CAudioJitterBuffer &b) {
+             SpendTheRepeat(b, 0);
+             EXPECT_EQ(ReadChecked(b, 100), 0);
+             EXPECT_TRUE(b.BBuffering());
+             EXPECT_EQ(b.GetGainStep(), 1.0f);
+             WriteLevel(b, 200);
+             std::vector<float> out;
+             ASSERT_EQ(ReadChecked(b, 100, &out), 100) << "what has arrived plays at once";
+             for (float f : out)
+                 ASSERT_EQ(f, k_flLevel);
+             EXPECT_EQ(b.GetGain(), 1.0f);
+             EXPECT_EQ(b.GetGainStep(), 0.0f);
+             EXPECT_EQ(ReadChecked(b, 100), 0) << "then it waits for the start level";
+             WriteLevel(b, 3300);
+             ASSERT_EQ(ReadChecked(b, 100, &out), 100);
+             EXPECT_EQ(out[0], k_flLevel) << "no fade-in at full gain";
+         }},
+        {"a draining read returns exactly what is buffered",
+         [](CAudioJitterBuffer &b) {
+             SpendTheRepeat(b, 300);
+             ASSERT_EQ(ReadChecked(b, 10), 10);
+             ASSERT_TRUE(b.BBuffering());
+             ASSERT_LT(b.GetGainStep(), 0.0f);
+             std::vector<float> out;
+             EXPECT_EQ(ReadChecked(b, 500, &out), 290);
+             for (size_t i = 1; i < out.size(); ++i)
+                 ASSERT_LE(out[i], out[i - 1]) << i;
+             EXPECT_LT(out.back(), 0.001f) << "faded out by the end of the buffer";
+             EXPECT_EQ(b.GetFill(), 0);
+         }},
+        {"a 0-frame read returns 0, takes part in the start test and lowers the window minimum",
+         [](CAudioJitterBuffer &b) {
+             WriteLevel(b, 3360);
+             EXPECT_EQ(b.GetWindowMinFill(), 16384);
+             EXPECT_EQ(ReadChecked(b, 0), 0);
+             EXPECT_FALSE(b.BBuffering());
+             EXPECT_EQ(b.GetWindowMinFill(), 3360);
+             std::vector<float> out;
+             ASSERT_EQ(ReadChecked(b, 1, &out), 1);
+             EXPECT_EQ(out[0], 0.0f) << "the fade-in the 0-frame read started";
+         }},
+    };
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        CAudioJitterBuffer b(48000, 1);
+        row.m_pfnRun(b);
+    }
+}

@@ -62,10 +62,18 @@ std::string Compare(const std::vector<uint32> &vecTexture, int y, const std::str
         vecExpected.resize((size_t)(256 - y) * 1280);
         vecActual.resize((size_t)(256 - y) * 1280);
     }
+    // The detailed form's graph scale ("%3d" labels at x 607 beside each 10 ms tick, "ms" at
+    // 615,141) shares the text half's right edge: cells from 75 on are left to it on its rows.
+    bool bScaleRows = false;
+    for (int v = 10; v <= 110; v += 10) {
+        int yLabel = v <= 100 ? 255 - v - 4 : 141;
+        bScaleRows = bScaleRows || (y < yLabel + 9 && yLabel < y + 9);
+    }
+    const int xEnd = bScaleRows ? 4 + 75 * 8 : 640;
     std::set<int> setCells;
     for (size_t i = 0; i < vecExpected.size(); ++i) {
         int x = (int)(i % 1280);
-        if (x < 640 && vecExpected[i] != vecActual[i])
+        if (x < xEnd && vecExpected[i] != vecActual[i])
             setCells.insert((x - 4) / 8);
     }
     std::string sDiff;

@@ -216,10 +216,14 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
             if (s.size() != (size_t)1280 * 960 * 3)
                 return false;
             const uint8 *p = (const uint8 *)s.data();
-            // The performance overlay (stored on) draws its text over the left half of the
-            // bottom; bars and picture are judged on the right half.
+            // The performance overlay (stored on, detailed) covers the bottom strip, 960 x
+            // 256 / 720 rows: its text in the left half (short lines, at most about 60 cells
+            // here) and the latency graph in the right half. The bottom bar is judged where
+            // neither reaches (x 480 to 599), the picture above the strip.
+            const int nStripTop = 960 - 960 * 256 / 720;
             auto RowBlack = [&](int y) {
-                for (int x = 640 * 3; x < 1280 * 3; ++x)
+                int x0 = y >= nStripTop ? 480 : 0, x1 = y >= nStripTop ? 600 : 1280;
+                for (int x = x0 * 3; x < x1 * 3; ++x)
                     if (p[(size_t)y * 1280 * 3 + x] != 0)
                         return false;
                 return true;
@@ -232,8 +236,8 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
             double flSum = 0;
             size_t nSamples = 0;
             for (size_t i = 0; i < vecRef.size(); ++i) {
-                if ((i / 3) % 1280 < 640)
-                    continue;
+                if (120 + (int)(i / 3 / 1280) >= nStripTop)
+                    break;
                 double d = (double)p[(size_t)120 * 1280 * 3 + i] - vecRef[i];
                 flSum += d * d;
                 ++nSamples;

@@ -20,6 +20,15 @@ public:
     void SendHighResCaptureToHost(bool bEnable) override { m_vecSent.push_back(bEnable ? 124 : 125); }
     bool m_bStreaming = true;
     std::vector<int> m_vecSent;
+    // What a live pinch leaves: its factor and the translation it added.
+    void Pinch(float flFactor, float flPanX, float flPanY)
+    {
+        m_flZoomFactor = flFactor;
+        m_eTouchGestureState = k_ETouchStatePinch;
+        m_rgflPinchPanA[0] = flPanX;
+        m_rgflPinchPanA[1] = flPanY;
+    }
+    const float *Pan() const { return m_rgflPan; }
 };
 
 class PlayerZoom : public testing::Test
@@ -93,4 +102,32 @@ TEST_F(PlayerZoom, PerformanceOverlayStripAtTheBottom)
     EXPECT_EQ(rect.h, 960 * 256 / 720);
     EXPECT_EQ(rect.y, 960 - 960 * 256 / 720);
     EXPECT_EQ(rect.w, 1280);
+}
+
+TEST_F(PlayerZoom, APinchThatEndsPastZoomTwoAsksForHighResolutionAndAResetViewEndsIt)
+{
+    CStreamClient client;
+    CZoomTestPlayer player(&client, 1, 0);
+    player.FitVideoToOutput(1920, 1080, 1920, 1080, 1920, 1080);
+    player.SetZoom(1.5f, 0, 0);
+    float flPanX = player.Pan()[0], flPanY = player.Pan()[1];
+    player.Pinch(1.6f, 0.1f, -0.05f);
+    player.CommitPinchZoom();
+    EXPECT_FLOAT_EQ(player.GetZoom(), 2.4f);
+    EXPECT_EQ(player.GetZoomFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(player.Pan()[0], flPanX + 0.1f);
+    EXPECT_FLOAT_EQ(player.Pan()[1], flPanY - 0.05f);
+    EXPECT_EQ(player.m_vecSent, (std::vector<int>{124}));
+    // A second commit with nothing pinched changes nothing and sends nothing.
+    player.CommitPinchZoom();
+    EXPECT_FLOAT_EQ(player.GetZoom(), 2.4f);
+    EXPECT_EQ(player.m_vecSent.size(), 1u);
+    // Resetting the view in the middle of a pinch ends it and returns to the fit.
+    player.Pinch(1.2f, 0.2f, 0.2f);
+    player.ResetView();
+    EXPECT_EQ(player.GetTouchGestureState(), 0);
+    EXPECT_EQ(player.GetZoom(), 1.0f);
+    EXPECT_EQ(player.GetZoomFactor(), 1.0f);
+    EXPECT_EQ(player.m_vecSent, (std::vector<int>{124, 125}));
+    EXPECT_NEAR(player.GetVideoToWindowTransform()[2], 0.0f, 1e-6f);
 }

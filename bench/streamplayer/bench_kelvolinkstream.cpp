@@ -1,0 +1,370 @@
+// kelvolink as a whole process against the demo host under a private X server:
+// - peak resident memory while streaming 1080p60, beside the bare session-client demo
+//   (demostreamclient) on the same stream;
+// - presentation pacing of 1080p60 through netimpair adding 0..5 ms of jitter: the standard
+//   deviation of the intervals between presented frames (their Complete times) beside that of
+//   the times their data was complete at the client (Recv), from the per-frame statistics the
+//   detailed performance overlay has the client send to the host;
+// - the audio jitter buffer's counters (from kelvolink's log) after 60 s of the host's tone
+//   through netimpair adding 0..20 ms of jitter, beside the same run without it.
+// Figures come from the build the benchmark is in: an ASan build inflates memory several times.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <google/protobuf/text_format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/common/framestats.h"
+#include "tests/common/xvfbdisplay.h"
+
+namespace {
+
+const char k_szKeyHex[] = "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a";
+
+std::string ReadAll(const std::string &sPath)
+{
+    std::ifstream f(sPath, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string WorkDir()
+{
+    static std::string s_sDir;
+    if (s_sDir.empty()) {
+        char szTemplate[] = "/tmp/kl_bench_XXXXXX";
+        s_sDir = mkdtemp(szTemplate) ? szTemplate : "/tmp";
+    }
+    return s_sDir;
+}
+
+// A child with its output in sOut; the environment is ours plus vecEnv.
+pid_t Spawn(std::vector<std::string> vecArgs, const std::vector<std::string> &vecEnv, const std::string &sOut)
+{
+    std::vector<std::string> vecAllEnv = vecEnv;
+    for (char **pp = environ; *pp; ++pp)
+        vecAllEnv.push_back(*pp);
+    std::vector<char *> argv, envp;
+    for (std::string &s : vecArgs)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (std::string &s : vecAllEnv)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits (bounded) for the child and returns its peak resident set in MB (-1 when it had to be
+// killed).
+double WaitPeakRSS(pid_t pid, int nSeconds)
+{
+    struct rusage usage{};
+    int nStatus = 0;
+    for (int i = 0; i < nSeconds * 10; ++i) {
+        if (wait4(pid, &nStatus, WNOHANG, &usage) == pid)
+            return (double)usage.ru_maxrss / 1024.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    wait4(pid, &nStatus, 0, &usage);
+    return -1;
+}
+
+struct Host_t
+{
+    pid_t m_pid = -1;
+    int m_nPort = 0;
+    ~Host_t()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            WaitPeakRSS(m_pid, 20);
+        }
+    }
+};
+
+bool StartHost(Host_t *pHost, const std::vector<std::string> &vecOptions, const std::string &sTag)
+{
+    std::string sPortFile = WorkDir() + "/" + sTag + ".port";
+    unlink(sPortFile.c_str());
+    std::vector<std::string> vecArgs = {std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--key", k_szKeyHex,
+                                        "--port-file", sPortFile, "--message-log", WorkDir() + "/" + sTag + ".hostlog"};
+    vecArgs.insert(vecArgs.end(), vecOptions.begin(), vecOptions.end());
+    pHost->m_pid = Spawn(vecArgs, {}, WorkDir() + "/" + sTag + ".hostout");
+    for (int i = 0; i < 1000 && pHost->m_pid > 0; ++i) {
+        std::ifstream f(sPortFile);
+        if (f >> pHost->m_nPort)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string Hex(const std::string &s)
+{
+    static const char rgch[] = "0123456789abcdef";
+    std::string sOut;
+    for (unsigned char c : s) {
+        sOut += rgch[c >> 4];
+        sOut += rgch[c & 15];
+    }
+    return sOut;
+}
+
+pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTag,
+                     const CStreamingClientConfig &settings = CStreamingClientConfig())
+{
+    std::string sPrefs = WorkDir() + "/" + sTag + "_prefs";
+    mkdir(sPrefs.c_str(), 0700);
+    return Spawn({std::string(KL_BINARY_DIR) + "/shell/kelvolink", "--settingsdata", Hex(settings.SerializeAsString()),
+                  "--windowed", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
+                  k_szKeyHex},
+                 {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=disk",
+                  "SDL_DISKAUDIOFILE=/dev/null", "LSAN_OPTIONS=detect_leaks=0"},
+                 WorkDir() + "/" + sTag + ".out");
+}
+
+std::string KelvolinkLog(const std::string &sTag)
+{
+    return ReadAll(WorkDir() + "/" + sTag + "_prefs/Tarvo Corporation/KelvoLink/streaming_client.log");
+}
+
+// The last "Audio jitter buffer:" line's name=value pairs.
+std::map<std::string, double> JitterCounters(const std::string &sLog)
+{
+    std::map<std::string, double> map;
+    size_t n = sLog.rfind("Audio jitter buffer: ");
+    if (n == std::string::npos)
+        return map;
+    std::string sLine = sLog.substr(n + 21, sLog.find('\n', n) - n - 21);
+    std::stringstream ss(sLine);
+    std::string sPair;
+    while (std::getline(ss, sPair, ',')) {
+        size_t e = sPair.find('=');
+        if (e == std::string::npos)
+            continue;
+        std::string sName = sPair.substr(0, e);
+        sName.erase(0, sName.find_first_not_of(' '));
+        map[sName] = atof(sPair.c_str() + e + 1);
+    }
+    return map;
+}
+
+void BM_KelvolinkPeakRSS_1080p60(benchmark::State &state)
+{
+    CXvfbDisplay xvfb;
+    if (!xvfb.BValid()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const int nSeconds = 20;
+    std::vector<std::string> vecStream = {"--width", "1920", "--height", "1080", "--framerate", "60", "--bitrate", "20000",
+                                          "--duration", std::to_string(nSeconds)};
+    for (auto _ : state) {
+        double flPlayer = -1, flBare = -1;
+        {
+            Host_t host;
+            if (StartHost(&host, vecStream, "rss_player"))
+                flPlayer = WaitPeakRSS(StartKelvolink(xvfb, host.m_nPort, "rss_player"), nSeconds + 120);
+        }
+        {
+            Host_t host;
+            if (StartHost(&host, vecStream, "rss_bare"))
+                flBare = WaitPeakRSS(Spawn({std::string(KL_BINARY_DIR) + "/tools/demohost/demostreamclient", "--port",
+                                            std::to_string(host.m_nPort), "--key", k_szKeyHex, "--seconds",
+                                            std::to_string(nSeconds)},
+                                           {}, WorkDir() + "/rss_bare.out"),
+                                     nSeconds + 120);
+        }
+        state.counters["kelvolink_peak_rss_MB"] = flPlayer;
+        state.counters["demostreamclient_peak_rss_MB"] = flBare;
+    }
+}
+BENCHMARK(BM_KelvolinkPeakRSS_1080p60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Relays the host's port through netimpair with the jitter given; returns the port to use.
+int StartImpair(int nHostPort, int nJitter, const std::string &sTag, pid_t *pPid)
+{
+    int nPort = 20000 + (int)(getpid() % 20000);
+    *pPid = Spawn({std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen", std::to_string(nPort), "--target",
+                   "127.0.0.1:" + std::to_string(nHostPort), "--jitter", std::to_string(nJitter), "--seed", "1"},
+                  {}, WorkDir() + "/" + sTag + ".impair");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return nPort;
+}
+
+double StdDevMS(const std::vector<uint32> &vecTimes)
+{
+    if (vecTimes.size() < 3)
+        return -1;
+    std::vector<double> vecIntervals;
+    for (size_t i = 1; i < vecTimes.size(); ++i)
+        vecIntervals.push_back((double)(int32)(vecTimes[i] - vecTimes[i - 1]) * 1000.0 / 65536.0);
+    double flMean = 0, flVar = 0;
+    for (double d : vecIntervals)
+        flMean += d;
+    flMean /= (double)vecIntervals.size();
+    for (double d : vecIntervals)
+        flVar += (d - flMean) * (d - flMean);
+    return sqrt(flVar / (double)(vecIntervals.size() - 1));
+}
+
+void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
+{
+    CXvfbDisplay xvfb;
+    if (!xvfb.BValid()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const int nSeconds = 60;
+    std::string sTag = "pacing";
+    for (auto _ : state) {
+        Host_t host;
+        if (!StartHost(&host, {"--width", "1920", "--height", "1080", "--framerate", "60", "--bitrate", "20000", "--duration",
+                               std::to_string(nSeconds)},
+                       sTag)) {
+            state.SkipWithError("demo host did not start");
+            return;
+        }
+        pid_t pidImpair = -1;
+        int nPort = StartImpair(host.m_nPort, 5, sTag, &pidImpair);
+        // The detailed overlay has the client report every frame's events to the host: stored
+        // on, then F6 twice (simple, detailed again), which hands the client the flag.
+        CStreamingClientConfig settings;
+        settings.set_enable_performance_overlay(true);
+        pid_t pid = StartKelvolink(xvfb, nPort, sTag, settings);
+        std::string sX = "DISPLAY=" + xvfb.Display() + " ";
+        for (int i = 0; i < 600; ++i) {
+            FILE *p = popen((sX + "xdotool search --onlyvisible --name 'Streaming' 2>/dev/null").c_str(), "r");
+            char szID[64] = {0};
+            bool bFound = p && fgets(szID, sizeof(szID), p) != nullptr;
+            if (p)
+                pclose(p);
+            if (bFound) {
+                std::string sID(szID);
+                sID.erase(sID.find_last_not_of("\n") + 1);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                int nIgnored = system((sX + "xdotool windowfocus --sync " + sID + " key F6 sleep 0.3 key F6 >/dev/null 2>&1").c_str());
+                (void)nIgnored;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        WaitPeakRSS(pid, nSeconds + 180);
+        kill(pidImpair, SIGTERM);
+        WaitPeakRSS(pidImpair, 20);
+        // Host log lines: ms, "stats", type, name, the message as text.
+        std::map<uint32, std::pair<uint32, uint32>> mapFrames;  // unwrapped id -> (Complete, Recv)
+        std::stringstream ss(ReadAll(WorkDir() + "/" + sTag + ".hostlog"));
+        std::string sLine;
+        uint32 unLastID = 0, unEpoch = 0;
+        bool bAny = false;
+        while (std::getline(ss, sLine)) {
+            std::vector<std::string> vecFields;
+            std::stringstream ls(sLine);
+            std::string sField;
+            while (std::getline(ls, sField, '\t'))
+                vecFields.push_back(sField);
+            if (vecFields.size() < 5 || vecFields[1] != "stats" || vecFields[2] != std::to_string(k_EStreamStatsFrameEvents))
+                continue;
+            CFrameStatsListMsg msg;
+            if (!google::protobuf::TextFormat::ParseFromString(vecFields[4], &msg))
+                continue;
+            for (const CFrameStats &stats : msg.stats()) {
+                CFrameEventTimes t;
+                t.SetFromFrameStatsMsg(stats);
+                if (t.m_eResult != k_EStreamFrameResultDisplayed)
+                    continue;
+                uint32 unID = stats.frame_id() & 0xffff;
+                if (bAny && unID < (unLastID & 0xffff) && (unLastID & 0xffff) - unID > 0x8000)
+                    unEpoch += 0x10000;
+                unLastID = unEpoch + unID;
+                bAny = true;
+                mapFrames[unLastID] = {t.GetEventTime(k_EStreamFrameEventComplete), t.GetEventTime(k_EStreamFrameEventRecv)};
+            }
+        }
+        std::vector<uint32> vecPresent, vecRecv;
+        for (const auto &kv : mapFrames) {
+            if (kv.second.first && kv.second.second) {
+                vecPresent.push_back(kv.second.first);
+                vecRecv.push_back(kv.second.second);
+            }
+        }
+        if (vecPresent.size() < 3) {
+            state.SkipWithError("no per-frame statistics reached the host");
+            return;
+        }
+        state.counters["frames"] = (double)vecPresent.size();
+        state.counters["present_interval_stddev_ms"] = StdDevMS(vecPresent);
+        state.counters["complete_interval_stddev_ms"] = StdDevMS(vecRecv);
+    }
+}
+BENCHMARK(BM_KelvolinkPresentPacing_1080p60_Jitter5ms)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// 60 s of the host's tone; with a jitter argument the stream passes netimpair adding a uniform
+// 0..N ms delay (seeded) in both directions.
+void BM_KelvolinkAudioThroughJitter(benchmark::State &state)
+{
+    CXvfbDisplay xvfb;
+    if (!xvfb.BValid()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const int nJitter = (int)state.range(0), nSeconds = 60;
+    std::string sTag = "audio_jitter" + std::to_string(nJitter);
+    for (auto _ : state) {
+        Host_t host;
+        if (!StartHost(&host, {"--duration", std::to_string(nSeconds), "--audio-codecs", "opus"}, sTag)) {
+            state.SkipWithError("demo host did not start");
+            return;
+        }
+        int nPort = host.m_nPort;
+        pid_t pidImpair = -1;
+        if (nJitter > 0)
+            nPort = StartImpair(host.m_nPort, nJitter, sTag, &pidImpair);
+        WaitPeakRSS(StartKelvolink(xvfb, nPort, sTag), nSeconds + 180);
+        if (pidImpair > 0) {
+            kill(pidImpair, SIGTERM);
+            WaitPeakRSS(pidImpair, 20);
+        }
+        std::map<std::string, double> map = JitterCounters(KelvolinkLog(sTag));
+        if (map.empty()) {
+            state.SkipWithError("no jitter-buffer counters in kelvolink's log");
+            return;
+        }
+        for (const auto &kv : map)
+            state.counters[kv.first] = kv.second;
+    }
+}
+BENCHMARK(BM_KelvolinkAudioThroughJitter)->Arg(0)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

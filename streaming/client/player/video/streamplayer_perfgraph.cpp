@@ -1,0 +1,146 @@
+// The detailed performance overlay's latency graph: each column averages the server, network
+// and client times of the frames completed within one pixel of graph time (0.064 pixel per
+// ms), drawn as three stacked lines (1 pixel = 1 ms, 0 at the bottom) into the right half of
+// the 1280x256 overlay texture. The texture is a ring: the newest column moves a cursor right
+// and the half is drawn in two pieces so that column sits at the right edge, instead of moving
+// pixels.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/client/player/streamplayer.h"
+
+namespace {
+constexpr int k_nGraphWidth = 640;
+constexpr int k_nGraphHeight = 256;
+
+// Signed 16.16 stream-time difference in milliseconds.
+float StreamDeltaMS(uint32 unLater, uint32 unEarlier)
+{
+    return (float)(int32)(unLater - unEarlier) * 1000.0f / 65536.0f;
+}
+
+float Wrap640(float x)
+{
+    while (x >= (float)k_nGraphWidth)
+        x -= (float)k_nGraphWidth;
+    return x;
+}
+} // namespace
+
+void CStreamPlayer::AddFrameToPerformanceGraph(const CFrameEventTimes &times)
+{
+    if (!m_bPerfOverlayDetailed || times.m_eResult != k_EStreamFrameResultDisplayed)
+        return;
+    uint32 t = times.GetEventTime(k_EStreamFrameEventComplete);
+    PerformanceGraphSample_t *pCurrent = &m_rgGraphSamples[m_nGraphSample];
+    bool bNewColumn = pCurrent->m_unStartTime == 0 ||
+                      (int)(m_flGraphSpeed * StreamDeltaMS(t, pCurrent->m_unStartTime)) >= 1;
+    if (bNewColumn) {
+        if (!m_bStartupScreenActive)
+            DrawPerformanceGraph();
+        m_nGraphSample ^= 1;
+        pCurrent = &m_rgGraphSamples[m_nGraphSample];
+        pCurrent->Clear();
+        pCurrent->m_unStartTime = t;
+    }
+    pCurrent->m_vecServerMS.push_back(times.GetServerDurationMS());
+    pCurrent->m_vecNetworkMS.push_back(times.GetNetworkDurationMS());
+    pCurrent->m_vecClientMS.push_back(times.GetClientDurationMS());
+}
+
+void CStreamPlayer::DrawPerformanceGraph()
+{
+    const PerformanceGraphSample_t &p = m_rgGraphSamples[m_nGraphSample];
+    const PerformanceGraphSample_t &q = m_rgGraphSamples[m_nGraphSample ^ 1];
+    if (p.m_unStartTime == 0 || q.m_unStartTime == 0)
+        return;
+    float x0 = m_flGraphCursor;
+    float x1 = StreamDeltaMS(p.m_unStartTime, q.m_unStartTime) * m_flGraphSpeed + x0;
+    if (m_pRenderer && m_pOverlayTexture) {
+        SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
+        SDL_Rect viewport{k_nGraphWidth, 0, k_nGraphWidth, k_nGraphHeight};
+        SDL_RenderSetViewport(m_pRenderer, &viewport);
+        SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
+        SDL_FRect rectClear{x0 + 1, 0, ceilf(x1 - x0) + 1, (float)k_nGraphHeight};
+        SDL_RenderFillRectF(m_pRenderer, &rectClear);
+        if (rectClear.x + rectClear.w > (float)k_nGraphWidth) {
+            rectClear.x -= (float)k_nGraphWidth;
+            SDL_RenderFillRectF(m_pRenderer, &rectClear);
+        }
+        // The column being drawn next, marked in white.
+        float flMark = Wrap640(roundf(x1 + 1));
+        SDL_SetRenderDrawColor(m_pRenderer, 255, 255, 255, 255);
+        SDL_RenderDrawLineF(m_pRenderer, flMark, 142, flMark, 255);
+
+        auto Y = [](float v) { return std::max(255.0f - v, 0.0f); };
+        float flServerQ = q.GetAverageServerMS(), flServerP = p.GetAverageServerMS();
+        float flNetworkQ = flServerQ + q.GetAverageNetworkMS(), flNetworkP = flServerP + p.GetAverageNetworkMS();
+        float flClientQ = flNetworkQ + q.GetAverageClientMS(), flClientP = flNetworkP + p.GetAverageClientMS();
+        struct Line_t
+        {
+            uint8 r, g, b;
+            float from, to;
+        } rgLines[] = {{207, 207, 86, flServerQ, flServerP},
+                       {76, 148, 255, flNetworkQ, flNetworkP},
+                       {239, 79, 66, flClientQ, flClientP}};
+        for (const Line_t &line : rgLines) {
+            SDL_SetRenderDrawColor(m_pRenderer, line.r, line.g, line.b, 255);
+            SDL_RenderDrawLineF(m_pRenderer, x0, Y(line.from), x1, Y(line.to));
+            if (x1 >= (float)k_nGraphWidth)
+                SDL_RenderDrawLineF(m_pRenderer, x0 - k_nGraphWidth, Y(line.from), x1 - k_nGraphWidth, Y(line.to));
+        }
+        SDL_RenderSetViewport(m_pRenderer, nullptr);
+        SDL_SetRenderTarget(m_pRenderer, nullptr);
+    }
+    m_flGraphCursor = Wrap640(x1);
+}
+
+void CStreamPlayer::DrawPerformanceGraphScale()
+{
+    if (m_bGraphScaleDrawn || !m_bPerfOverlayDetailed || !m_pRenderer || !m_pOverlayTexture)
+        return;
+    for (int v = 10; v <= 100; v += 10) {
+        int y = 255 - v;
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+        SDL_RenderDrawLine(m_pRenderer, 636, y + 1, 640, y + 1);
+        SDL_SetRenderDrawColor(m_pRenderer, 255, 255, 255, 255);
+        SDL_RenderDrawLine(m_pRenderer, 635, y, 639, y);
+        char szLabel[16];
+        snprintf(szLabel, sizeof(szLabel), "%3d", v);
+        DrawOverlayText(szLabel, 607, y - 4);
+    }
+    DrawOverlayText("ms", 615, 141);
+    m_bGraphScaleDrawn = true;
+}
+
+void CStreamPlayer::ResetPerformanceGraph()
+{
+    for (PerformanceGraphSample_t &sample : m_rgGraphSamples) {
+        sample.Clear();
+        sample.m_unStartTime = 0;
+    }
+    m_nGraphSample = 0;
+    m_flGraphCursor = 0;
+    if (m_bPerfOverlayDetailed)
+        for (int i = 0; i < m_FrameWindow.Count(); ++i)
+            AddFrameToPerformanceGraph(m_FrameWindow.Entry(i).m_Times);
+}
+
+void CStreamPlayer::BlitPerformanceGraph()
+{
+    const SDL_Rect &r = m_rectPerfOverlay;
+    int c = (int)roundf(m_flGraphCursor);
+    int nHalf = r.w / 2;
+    int nFirstSource = k_nGraphWidth - (c + 1);
+    int nFirstWidth = nFirstSource * nHalf / k_nGraphWidth;
+    SDL_Rect src1{k_nGraphWidth + c + 1, 0, nFirstSource, k_nGraphHeight};
+    SDL_Rect dst1{r.x + nHalf, r.y, nFirstWidth, r.h};
+    if (nFirstSource > 0)
+        SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src1, &dst1);
+    SDL_Rect src2{k_nGraphWidth, 0, c + 1, k_nGraphHeight};
+    SDL_Rect dst2{r.x + nHalf + nFirstWidth, r.y, nHalf - nFirstWidth, r.h};
+    SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src2, &dst2);
+}
