@@ -31,7 +31,10 @@ COUNTS = {30: 1, 31: 190, 32: 189, 33: 79, 34: 59, 38: 4, 39: 2, 40: 2, 41: 2, 4
 NAMED_ROWS = 142
 VENDORS = 66
 # Vendor ids of the second list that are no assigned vendor (test and home-made devices).
-NOT_VENDORS = (0xFFFF, 0xDEAD, 0xF000, 0x6666, 0x16C0)
+NOT_VENDORS = (0xFFFF, 0xDEAD, 0xF000, 0x6666)
+# Sony's rows are the ones named above, and the GameCube adapter keeps a rule of its own (no
+# family): the gap fill takes none of them.
+NOT_FILLED = lambda vid, pid: vid == 0x054C or (vid, pid) == (0x057E, 0x0337)
 
 FIXED = {
     (0x045E, 0x028E): (31, 'Xbox 360 Controller'),
@@ -138,7 +141,8 @@ def main():
                     del rows[i]
                     break
     # Fill what is missing from the mapping database's devices.
-    extra = [r for r in mapping_rows() if (r[0], r[1]) not in keys and r[0] not in (0x28DE, 0x05AC) + NOT_VENDORS]
+    extra = [r for r in mapping_rows() if (r[0], r[1]) not in keys and r[0] not in (0x28DE, 0x05AC) + NOT_VENDORS
+             and not NOT_FILLED(r[0], r[1])]
     def kind(name):
         n = name.lower()
         if '8bitdo' in n:

@@ -277,6 +277,19 @@ TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
     EXPECT_TRUE(sText.find("\"\\303\\251\"") != std::string::npos || sText.find("\"\xc3\xa9\"") != std::string::npos) << sText;
     EXPECT_TRUE(Controls(host, "Key").empty()) << InputDump(host);
 
+    // A shifted key beyond the letters carries the keycode the X keyboard map gives it: '!'.
+    X(xvfb, "key shift+1");
+    auto ShiftedOne = [&] {
+        for (const DemoHostRecord_t &r : Controls(host, "KeyDown"))
+            if (BHasField(r, "scancode: 30"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(ShiftedOne, 30)) << InputDump(host);
+    for (const DemoHostRecord_t &r : Controls(host, "KeyDown"))
+        if (BHasField(r, "scancode: 30"))
+            EXPECT_TRUE(BHasField(r, "keycode: 33")) << r.Field(2);
+
     // Locked: the pointer is held on the cursor's pixel, the window's centre (the video fills it).
     std::string sGeometry = X(xvfb, "getwindowgeometry --shell " + sWindow);
     auto Value = [&](const char *pszKey) {
