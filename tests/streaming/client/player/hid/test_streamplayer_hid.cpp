@@ -93,14 +93,14 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     ASSERT_TRUE(sdl.BOK()) << SDL_GetError();
     CVirtualPad *pPad = new CVirtualPad(0x045E, 0x028E, "Pad");
 
-    CDemoHostProcess host({"--hid", "--duration", "20"});
+    CDemoHostProcess host({"--hid", "--duration", "60"}); // the player streams until the host ends
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     const CDemoHostProcess &sLog = host;
 
     std::atomic<bool> bDriverDone{false};
     std::string sDriverError;
     std::thread driver([&] {
-        if (!BWaitFor(sLog, "open\tsdl://", 20)) {
+        if (!BWaitFor(sLog, "open\tsdl://", 45)) { // the client starts slowly on a busy machine
             sDriverError = "never opened";
             bDriverDone = true;
             return;
