@@ -23,8 +23,10 @@ PACKAGES=(
   # pairing: an independent decryption of device tokens, session keys and escrow tickets
   python3-cryptography
   # player: windows, screenshots, pointer and key events, video accelerators and display planes
-  xdotool imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
+  xdotool x11-xserver-utils imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
   libwayland-dev libudev-dev
+  # player keyboard: shifted keycodes from the X keyboard map
+  libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts
   libtinyxml2-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
   # benchmark references

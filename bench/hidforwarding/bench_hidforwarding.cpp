@@ -79,15 +79,15 @@ void BM_GenerateReports(benchmark::State &state)
     CHIDMessageFromRemote msg;
     bool bActive = false;
     for (int i = 0; i < 4; ++i) { // warm the message and the buffer pools
-        msg.Clear();
+        auto *pReports = ResetInputReportsMessage(&msg);
         for (auto *p : gens)
-            p->GenerateReports(msg.mutable_reports(), &bActive);
+            p->GenerateReports(pReports, &bActive);
     }
     uint64_t nAllocBefore = g_nAllocations.load();
     for (auto _ : state) {
-        msg.Clear();
+        auto *pReports = ResetInputReportsMessage(&msg); // as the HID thread's report turn does
         for (auto *p : gens)
-            p->GenerateReports(msg.mutable_reports(), &bActive);
+            p->GenerateReports(pReports, &bActive);
         benchmark::DoNotOptimize(msg);
     }
     state.counters["allocs_per_turn"] =

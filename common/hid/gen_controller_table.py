@@ -9,8 +9,12 @@ relocated read-only data. The seed is then brought to the family counts this pro
  - the rows the program relies on by name take their fixed family and name;
  - families the seed does not know (47 to 52) take real rows of the seed where one fits,
    and surplus rows of the Xbox One family otherwise;
- - what is still missing for a family's count is made up by rows under vendor id 0xFFFF,
-   which the USB-IF never assigns, so such a row can never match a real device.
+ - what is still missing for a family's count comes from a second public list in the same
+   library, its built-in gamepad mapping database (GUIDs carry the USB ids, each row a name):
+   8BitDo devices make up the 8Bitdo family, devices named for the PS3 or the Xbox those
+   families, and the remaining gamepads of that list the rest, in the list's order: one row
+   of each new vendor (those with most rows first) until the table has 66 vendor ids, then
+   rows of the vendors it has.
 Run: python3 gen_controller_table.py > controllertable_rows.inc
 """
 import collections
@@ -25,6 +29,12 @@ LIB = '/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0'
 COUNTS = {30: 1, 31: 190, 32: 189, 33: 79, 34: 59, 38: 4, 39: 2, 40: 2, 41: 2, 42: 21, 43: 1,
           44: 1, 45: 14, 46: 4, 47: 10, 48: 1, 49: 2, 50: 8, 51: 2, 52: 3}
 NAMED_ROWS = 142
+VENDORS = 66
+# Vendor ids of the second list that are no assigned vendor (test and home-made devices).
+NOT_VENDORS = (0xFFFF, 0xDEAD, 0xF000, 0x6666)
+# Sony's rows are the ones named above, and the GameCube adapter keeps a rule of its own (no
+# family): the gap fill takes none of them.
+NOT_FILLED = lambda vid, pid: vid == 0x054C or (vid, pid) == (0x057E, 0x0337)
 
 FIXED = {
     (0x045E, 0x028E): (31, 'Xbox 360 Controller'),
@@ -75,6 +85,25 @@ def seed_rows():
     return rows
 
 
+def mapping_rows():
+    """Rows (vendor, product, None, name) of the mapping database, in its order, one per id."""
+    out = subprocess.check_output(['strings', '-n', '20', LIB], text=True)
+    rows, seen = [], set()
+    for line in out.splitlines():
+        m = re.match(r'([0-9a-f]{32}),([^,]+),', line)
+        if not m:
+            continue
+        g = bytes.fromhex(m.group(1))
+        if g[6:8] != b'\0\0' or g[10:12] != b'\0\0':
+            continue  # no USB ids in this GUID
+        vid, pid = int.from_bytes(g[4:6], 'little'), int.from_bytes(g[8:10], 'little')
+        if vid == 0 or (vid, pid) in seen:
+            continue
+        seen.add((vid, pid))
+        rows.append([vid, pid, None, m.group(2).strip()])
+    return rows
+
+
 def main():
     rows = [r for r in seed_rows() if r[0] not in (0x28DE, 0x05AC)]
     for r in rows:
@@ -111,21 +140,54 @@ def main():
                 if rows[i][2] == fam and (rows[i][0], rows[i][1]) not in fixed:
                     del rows[i]
                     break
-    # Fill what is missing under the unassigned vendor id.
-    next_pid = 0x0100
+    # Fill what is missing from the mapping database's devices.
+    extra = [r for r in mapping_rows() if (r[0], r[1]) not in keys and r[0] not in (0x28DE, 0x05AC) + NOT_VENDORS
+             and not NOT_FILLED(r[0], r[1])]
+    def kind(name):
+        n = name.lower()
+        if '8bitdo' in n:
+            return 50
+        if 'ps3' in n:
+            return 33
+        if 'xbox' in n or 'x-box' in n:
+            return 31
+        return None
+    def take(r, fam):
+        r[2] = fam
+        rows.append(r)
+        keys[(r[0], r[1])] = r
+        extra.remove(r)
+    for r in list(extra):
+        fam = kind(r[3])
+        if fam is not None and counts()[fam] < COUNTS[fam]:
+            take(r, fam)
+    # One row from each new vendor until the table has its vendor count, then rows of the
+    # vendors it already has, both in the list's order.
+    order = []
+    vendors = {x[0] for x in rows if x[0] != 0}
+    plain = [r for r in extra if kind(r[3]) is None]
+    per_vendor = collections.Counter(r[0] for r in plain)
+    for r in sorted(plain, key=lambda r: -per_vendor[r[0]]):
+        if r[0] not in vendors and len(vendors) < VENDORS:
+            vendors.add(r[0])
+            order.append(r)
+    order += [r for r in extra if kind(r[3]) is None and r[0] in vendors and r not in order]
     for fam, want in sorted(COUNTS.items()):
         while counts()[fam] < want:
-            rows.append([0xFFFF, next_pid, fam, None])
-            next_pid += 1
+            if not order:
+                sys.exit('no row left for family %d, %s' % (fam, {f: COUNTS[f] - counts()[f] for f in COUNTS if counts()[f] < COUNTS[f]}))
+            take(order.pop(0), fam)
+    # Names: the second list's rows carry theirs; keep the count the program relies on.
     named = sum(1 for r in rows if r[3])
-    for r in rows:
-        if named >= NAMED_ROWS:
+    for r in reversed(rows):
+        if named <= NAMED_ROWS:
             break
-        if r[0] == 0xFFFF and not r[3]:
-            r[3] = 'Unlisted Controller %04X' % r[1]
-            named += 1
+        if r[3] and (r[0], r[1]) not in fixed:
+            r[3] = None
+            named -= 1
     assert counts() == collections.Counter(COUNTS), counts()
     assert sum(1 for r in rows if r[3]) == NAMED_ROWS
+    assert len({r[0] for r in rows if r[0] != 0}) == VENDORS
     print('// Generated by gen_controller_table.py: other makers\' rows of k_ControllerTable.')
     for vid, pid, fam, name in rows:
         n = '"%s"' % name.replace('\\', '\\\\').replace('"', '\\"') if name else 'nullptr'

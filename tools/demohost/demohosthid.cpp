@@ -54,6 +54,18 @@ void CDemoHostHID::OnRemoteHID(const std::string &sData, bool bActiveInput)
     }
     case CHIDMessageFromRemote::kResponse: {
         const auto &r = msg.response();
+        auto itInfo = m_mapInfoRequests.find(r.request_id());
+        if (itInfo != m_mapInfoRequests.end()) {
+            // The device-information feature report: its family is the uint32 at bytes 3-6.
+            const std::string &d = r.data();
+            uint32_t unFamily = 0;
+            for (size_t i = 0; i < 4 && 3 + i < d.size(); ++i)
+                unFamily |= uint32_t(uint8_t(d[3 + i])) << (8 * i);
+            m_fnLog("info\t" + std::to_string(itInfo->second) + "\t" + std::to_string(r.result()) + "\tfamily=" +
+                    std::to_string(d.size() >= 7 ? int64_t(unFamily) : -1));
+            m_mapInfoRequests.erase(itInfo);
+            break;
+        }
         auto it = m_mapOpenRequests.find(r.request_id());
         if (it == m_mapOpenRequests.end()) {
             m_fnLog("response\t" + std::to_string(r.request_id()) + "\t" + std::to_string(r.result()) + "\t" +
@@ -76,6 +88,13 @@ void CDemoHostHID::OnRemoteHID(const std::string &sData, bool bActiveInput)
         product.set_request_id(m_unNextRequest++);
         product.mutable_device_get_product_string()->set_device(unDevice);
         m_fnSend(product);
+        CHIDMessageToRemote info;
+        info.set_request_id(m_unNextRequest++);
+        info.mutable_device_get_feature_report()->set_device(unDevice);
+        info.mutable_device_get_feature_report()->set_report_number(std::string(1, '\x04'));
+        info.mutable_device_get_feature_report()->set_length(64);
+        m_mapInfoRequests[info.request_id()] = unDevice;
+        m_fnSend(info);
         break;
     }
     case CHIDMessageFromRemote::kReports:

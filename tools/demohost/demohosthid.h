@@ -26,6 +26,7 @@ private:
     SendFn_t m_fnSend;
     uint32_t m_unNextRequest = 1;
     std::map<uint32_t, std::string> m_mapOpenRequests; // request id -> path
+    std::map<uint32_t, uint32_t> m_mapInfoRequests;    // request id -> device asked for its report 4
     std::map<std::string, uint32_t> m_mapOpenPaths;     // path -> device id
     std::map<uint32_t, std::vector<uint8_t>> m_mapLastReport;
 };

@@ -11,6 +11,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
+#include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -305,6 +306,9 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED:
         return HandleAudioDeviceEvent(*pEvent);
+    case SDL_KEYMAPCHANGED:
+        KlResetKeyboardMap(); // shifted keycodes follow the new layout
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (HandlePerformanceOverlayKey(pEvent))

@@ -70,8 +70,13 @@ TEST(ControllerFamily, TableShape)
             EXPECT_GE(i, nRows - 13);
         } else {
             others[pRows[i].family]++;
+            if ((pRows[i].id >> 16) != 0)
+                vendors.insert(pRows[i].id >> 16);
+            // Every row is a device's real id: none made up under the never-assigned vendor id.
+            EXPECT_NE(pRows[i].id >> 16, 0xFFFFu) << i;
         }
     }
+    EXPECT_EQ(vendors.size(), 66u);
     EXPECT_EQ(nNamed, 142);
     EXPECT_EQ(makers, (std::map<int, int>{{2, 5}, {3, 2}, {4, 1}, {10, 4}, {30, 1}}));
     EXPECT_EQ(others, (std::map<int, int>{{30, 1},  {31, 190}, {32, 189}, {33, 79}, {34, 59}, {38, 4}, {39, 2},

@@ -200,8 +200,7 @@ void CHIDForwarding::SendHIDInputReports()
 {
     if (!m_pHost->BHIDSessionStreaming())
         return;
-    m_msgReports.Clear();
-    auto *pReports = m_msgReports.mutable_reports();
+    auto *pReports = ResetInputReportsMessage(&m_msgReports);
     bool bActiveInput = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);

@@ -32,6 +32,15 @@ bool BIsKelvoBLEController(uint16_t unVendorID, uint16_t unProductID)
             unProductID == k_unKelvoProductBLEControllerC);
 }
 
+CHIDMessageFromRemote_DeviceInputReports *ResetInputReportsMessage(CHIDMessageFromRemote *pMsg)
+{
+    if (!pMsg->has_reports())
+        pMsg->Clear();
+    CHIDMessageFromRemote_DeviceInputReports *pReports = pMsg->mutable_reports();
+    pReports->Clear(); // repeated fields keep their cleared elements for reuse
+    return pReports;
+}
+
 CHIDDeviceReportGenerator *CreateHIDDeviceReportGenerator(IHIDControllerStateHandler *pPlayer, uint32_t unDevice,
                                                           IHIDDevice *pDevice, const HIDDeviceInfo_t &info,
                                                           int nOverlayButton, uint32_t cubReport)

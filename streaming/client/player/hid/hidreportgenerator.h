@@ -124,3 +124,8 @@ CHIDDeviceReportGenerator *CreateHIDDeviceReportGenerator(IHIDControllerStateHan
                                                           IHIDDevice *pDevice, const HIDDeviceInfo_t &info,
                                                           int nOverlayButton, uint32_t cubReport);
 bool BIsKelvoBLEController(uint16_t unVendorID, uint16_t unProductID);
+
+// Empties the input-reports message for a new report turn and returns its reports. The device
+// entries, their reports and the reports' byte buffers stay allocated for the turn's reuse:
+// clearing the outer message would free the whole one-of member every 8 ms.
+CHIDMessageFromRemote_DeviceInputReports *ResetInputReportsMessage(CHIDMessageFromRemote *pMsg);

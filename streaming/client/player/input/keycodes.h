@@ -1,8 +1,13 @@
 // Keycodes as the host expects them: SDL2's SDL_GetKeyFromScancode ignores the modifiers, so the
-// shifted keycode of letter keys is derived here.
+// keycode of a key under Shift or Caps Lock is read here from the X server's keyboard map
+// (letters alone when SDL's video is not on X11).
 #pragma once
 
 #include "kbase/ktypes.h"
 
 // The keycode of an SDL3-numbered scancode under the given SDL modifier word.
 int KlGetKeyFromScancode(int nScancode, uint16 unModifiers);
+
+// Drops the keyboard map read from the X server; the next shifted key reads it again (the
+// layout changed).
+void KlResetKeyboardMap();

@@ -427,8 +427,27 @@ void CStreamPlayer::UpdatePinchZoom()
     m[0] = m_flFitScaleX * s;
     m[4] = m_flFitScaleY * s;
     float flMidX = (a.m_flX + b.m_flX) * 0.5f, flMidY = (a.m_flY + b.m_flY) * 0.5f;
-    m[2] = flMidX - m[0] * m_flPinchAnchorU;
-    m[5] = flMidY - m[4] * m_flPinchAnchorV;
+    // Translation past the fit offset that keeps the anchor under the fingers' midpoint.
+    float tx = flMidX - m[0] * m_flPinchAnchorU - m_flFitOffsetX;
+    float ty = flMidY - m[4] * m_flPinchAnchorV - m_flFitOffsetY;
+    if (s <= 1.0f) {
+        // Zoomed out the picture stays in the output: a nearly centred picture snaps to the
+        // horizontal centre, and no edge leaves the output.
+        float flCentreX = ((m[0] - 1.0f) + 2.0f * m_flFitOffsetX) * 0.5f;
+        if (tx + flCentreX > -0.025f && tx + flCentreX < 0.025f)
+            tx = -flCentreX;
+        auto Keep = [](float t, float flOffset, float flSize) {
+            if (t + flOffset < 0.0f)
+                return -flOffset;
+            if (t + flOffset + flSize > 1.0f)
+                return 1.0f - flSize - flOffset;
+            return t;
+        };
+        tx = Keep(tx, m_flFitOffsetX, m[0]);
+        ty = Keep(ty, m_flFitOffsetY, m[4]);
+    }
+    m[2] = m_flFitOffsetX + tx;
+    m[5] = m_flFitOffsetY + ty;
     float dsx = m[0] - m_flFitScaleX, dsy = m[4] - m_flFitScaleY;
     float dtx = m[2] - m_flFitOffsetX, dty = m[5] - m_flFitOffsetY;
     if (dsx * dsx + dsy * dsy <= 0.0025f && dtx * dtx + dty * dty <= 0.0025f) {

@@ -121,6 +121,43 @@ TEST_F(GeneratorFixture, WholeThenDeltasByChangedByteCount)
     EXPECT_TRUE(m_player.m_states.empty());
 }
 
+// The report turn reuses one message: what an earlier turn set never reaches a later turn's reports.
+TEST_F(GeneratorFixture, ReusedTurnMessageCarriesOnlyThisTurnsReports)
+{
+    CHIDDeviceReportGenerator gen(&m_player, 7, &m_device, UnknownDeviceInfo(), -1, 64);
+    CHIDMessageFromRemote outer;
+    outer.mutable_close_device()->set_device(3); // another member first: the reset switches over
+    Bytes cur = Pattern(64, 9);
+    struct {
+        int nChanged; // bytes flipped before the turn, -1: nothing queued
+        int nReports; // reports in the turn
+        bool bDelta;
+    } rgTurns[] = {{0, 1, false}, {2, 1, true}, {-1, 0, false}, {48, 1, false}, {1, 1, true}, {0, 0, false}};
+    for (size_t t = 0; t < std::size(rgTurns); ++t) {
+        const auto &c = rgTurns[t];
+        for (int i = 0; i < c.nChanged; ++i)
+            cur[i] ^= 0x5A;
+        if (c.nChanged >= 0)
+            m_device.QueueReport(cur);
+        bool bActive = false;
+        CHIDMessageFromRemote_DeviceInputReports *pReports = ResetInputReportsMessage(&outer);
+        EXPECT_TRUE(gen.GenerateReports(pReports, &bActive));
+        EXPECT_FALSE(outer.has_close_device());
+        // What the host gets is the serialized message.
+        CHIDMessageFromRemote wire;
+        ASSERT_TRUE(wire.ParseFromString(outer.SerializeAsString()));
+        ASSERT_EQ(wire.reports().device_reports_size(), c.nReports ? 1 : 0) << t;
+        if (!c.nReports)
+            continue;
+        const auto &entry = wire.reports().device_reports(0);
+        ASSERT_EQ(entry.reports_size(), c.nReports) << t;
+        EXPECT_EQ(entry.reports(0).has_delta_report(), c.bDelta) << t;
+        EXPECT_EQ(entry.reports(0).has_full_report(), !c.bDelta) << t;
+        EXPECT_EQ(entry.reports(0).has_delta_report_crc(), c.bDelta) << t;
+        EXPECT_EQ(m_receiver.Apply(entry), std::vector<Bytes>{cur}) << t;
+    }
+}
+
 TEST_F(GeneratorFixture, FullRequestWaitsWhileIdentical)
 {
     CHIDDeviceReportGenerator gen(&m_player, 7, &m_device, UnknownDeviceInfo(), -1, 64);

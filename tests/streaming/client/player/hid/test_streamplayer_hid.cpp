@@ -76,6 +76,9 @@ bool BWaitFor(const CDemoHostProcess &sLog, const std::string &sText, int nSecon
 
 } // namespace
 
+// The host-log line of the first blank report after focus left.
+size_t g_nBlankLine = 0;
+
 TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
 {
     CXvfbDisplay xvfb;
@@ -90,14 +93,14 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     ASSERT_TRUE(sdl.BOK()) << SDL_GetError();
     CVirtualPad *pPad = new CVirtualPad(0x045E, 0x028E, "Pad");
 
-    CDemoHostProcess host({"--hid", "--duration", "14"});
+    CDemoHostProcess host({"--hid", "--duration", "60"}); // the player streams until the host ends
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     const CDemoHostProcess &sLog = host;
 
     std::atomic<bool> bDriverDone{false};
     std::string sDriverError;
     std::thread driver([&] {
-        if (!BWaitFor(sLog, "open\tsdl://", 20)) {
+        if (!BWaitFor(sLog, "open\tsdl://", 45)) { // the client starts slowly on a busy machine
             sDriverError = "never opened";
             bDriverDone = true;
             return;
@@ -115,14 +118,28 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
         }
         if (sFocus.empty())
             sDriverError = "window not focused";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Each change waits for the host to have it (bounded; the machine may be busy).
+        size_t nAt = 0;
         pPad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
         pPad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!BWaitFor(sLog, "active=1\t204e", 20, &nAt))
+            sDriverError += " stick 20000 not seen";
         pPad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 21000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!BWaitFor(sLog, "\t0852", 20, &nAt, nAt))
+            sDriverError += " stick 21000 not seen";
+        // Focus leaves the player: the host gets blank reports, and what the controller does
+        // meanwhile never reaches it.
+        std::string sRoot = RunCommandOutput("DISPLAY=" + xvfb.Display() + " xwininfo -root 2>/dev/null");
+        size_t nId = sRoot.find("Window id: ");
+        std::string sRootId = nId == std::string::npos ? "" : sRoot.substr(nId + 11, sRoot.find(' ', nId + 11) - nId - 11);
+        RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool windowfocus --sync " + sRootId + " 2>/dev/null");
+        if (!BWaitFor(sLog, "active=0\t0000", 20, &nAt, nAt))
+            sDriverError += " no blank report";
+        g_nBlankLine = nAt;
+        pPad->SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 25000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pPad->Detach();
         bDriverDone = true;
     });
@@ -164,6 +181,14 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     // The stick moved by the test reached the host, marked as active input.
     EXPECT_TRUE(sAll.find("active=1\t204e") != std::string::npos || sAll.find("active=1\t0852") != std::string::npos)
         << sAll;
+    // Report 4 of the opened device gives its family.
+    EXPECT_NE(sAll.find("info\t1\t21\tfamily=31"), std::string::npos) << sAll;
+    // Unfocused: blank reports, and the stick moved meanwhile (25000, a8 61) never reached the host.
+    EXPECT_EQ(sAll.find("\ta861"), std::string::npos) << sAll;
+    ASSERT_LT(g_nBlankLine, v.size());
+    for (size_t i = g_nBlankLine; i < v.size(); ++i)
+        if (v[i].rfind("report\t", 0) == 0)
+            EXPECT_NE(v[i].find("active=0\t0000"), std::string::npos) << v[i];
     // Detached: close_device, then a new list.
     size_t nClose = sAll.find("close_device\t1");
     ASSERT_NE(nClose, std::string::npos) << sAll;

@@ -217,3 +217,98 @@ TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
 
     EXPECT_EQ(player.Wait(1), -1) << "still streaming";
 }
+
+namespace {
+
+// The pointer's screen position, from xdotool.
+bool PointerAt(const CXvfbDisplay &xvfb, int *pnX, int *pnY)
+{
+    std::string s = X(xvfb, "getmouselocation --shell");
+    size_t nX = s.find("X="), nY = s.find("Y=");
+    if (nX == std::string::npos || nY == std::string::npos)
+        return false;
+    *pnX = atoi(s.c_str() + nX + 2);
+    *pnY = atoi(s.c_str() + nY + 2);
+    return true;
+}
+
+} // namespace
+
+TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    // é gets a key of its own before the player starts (the server keeps its map, -noreset), so
+    // xdotool types it with that key. Without one xdotool maps a spare key for the moment of the
+    // press only, and the player's X11 key lookup may read the map before or after that moment.
+    int nStatus = -1;
+    RunCommandOutput("DISPLAY=" + xvfb.Display() + " xmodmap -e 'keycode 248 = eacute Eacute' 2>&1", &nStatus);
+    ASSERT_EQ(nStatus, 0) << "xmodmap";
+    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_text_" + std::to_string(getpid());
+    mkdir(sPrefs.c_str(), 0700);
+    // The host shows its cursor locked at the picture's centre.
+    std::string sScript = sPrefs + "/cursor.txt";
+    std::ofstream(sScript) << "0.5 show 0.5 0.5 locked\n";
+    CDemoHostProcess host({"--duration", "60", "--width", "640", "--height", "360", "--cursor-script", sScript});
+    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+    CKelvolinkProcess player(xvfb,
+                             {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
+                              k_szDemoSessionKeyHex},
+                             sPrefs);
+    std::string sWindow;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
+            sWindow = s.substr(0, s.find('\n'));
+            return !sWindow.empty();
+        },
+        120))
+        << player.Output();
+    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
+    X(xvfb, "windowfocus --sync " + sWindow);
+
+    // Composed text goes as text: one InputText "é", no key message.
+    X(xvfb, "type é");
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "InputText").empty(); }, 30)) << InputDump(host) << player.Output();
+    std::vector<DemoHostRecord_t> vecText = Controls(host, "InputText");
+    ASSERT_EQ(vecText.size(), 1u) << InputDump(host);
+    // The log writes the text's UTF-8 bytes escaped or as they are.
+    const std::string &sText = vecText[0].Field(2);
+    EXPECT_TRUE(sText.find("\"\\303\\251\"") != std::string::npos || sText.find("\"\xc3\xa9\"") != std::string::npos) << sText;
+    EXPECT_TRUE(Controls(host, "Key").empty()) << InputDump(host);
+
+    // A shifted key beyond the letters carries the keycode the X keyboard map gives it: '!'.
+    X(xvfb, "key shift+1");
+    auto ShiftedOne = [&] {
+        for (const DemoHostRecord_t &r : Controls(host, "KeyDown"))
+            if (BHasField(r, "scancode: 30"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(ShiftedOne, 30)) << InputDump(host);
+    for (const DemoHostRecord_t &r : Controls(host, "KeyDown"))
+        if (BHasField(r, "scancode: 30"))
+            EXPECT_TRUE(BHasField(r, "keycode: 33")) << r.Field(2);
+
+    // Locked: the pointer is held on the cursor's pixel, the window's centre (the video fills it).
+    std::string sGeometry = X(xvfb, "getwindowgeometry --shell " + sWindow);
+    auto Value = [&](const char *pszKey) {
+        size_t n = sGeometry.find(pszKey);
+        return n == std::string::npos ? -1 : atoi(sGeometry.c_str() + n + strlen(pszKey));
+    };
+    int nWinX = Value("X="), nWinY = Value("Y="), nWidth = Value("WIDTH="), nHeight = Value("HEIGHT=");
+    ASSERT_GT(nWidth, 0) << sGeometry;
+    int nLockX = nWinX + int(0.5f * float(nWidth - 1)), nLockY = nWinY + int(0.5f * float(nHeight - 1));
+    int nX = -1, nY = -1;
+    auto BAtLock = [&] { return PointerAt(xvfb, &nX, &nY) && std::abs(nX - nLockX) <= 1 && std::abs(nY - nLockY) <= 1; };
+    ASSERT_TRUE(WaitFor(BAtLock, 30)) << nX << "," << nY << " locked at " << nLockX << "," << nLockY;
+    X(xvfb, "mousemove_relative 200 0");
+    EXPECT_TRUE(WaitFor(BAtLock, 30)) << nX << "," << nY << " locked at " << nLockX << "," << nLockY;
+    // A click after the move: once the host has it, every motion the move made has been handled.
+    X(xvfb, "click 1");
+    ASSERT_TRUE(WaitFor([&] { return !Controls(host, "MouseUp").empty(); }, 30)) << InputDump(host);
+    EXPECT_TRUE(Controls(host, "MouseMotion").empty()) << InputDump(host);
+    EXPECT_TRUE(BAtLock()) << nX << "," << nY;
+
+    EXPECT_EQ(player.Wait(1), -1) << "still streaming";
+}

@@ -2,6 +2,12 @@
 // player keeps, keys held back while the screen keyboard types, and closing the window.
 #include "tests/streaming/client/player/input/inputplayer.h"
 
+#include <cstring>
+#include <memory>
+
+#include "streaming/client/player/input/keycodes.h"
+#include "tests/common/xvfbdisplay.h"
+
 TEST_F(PlayerInput, HotkeyTapIsReplayedAndANewPressFirstSendsThePendingRelease)
 {
     CStreamClient client;
@@ -115,4 +121,49 @@ TEST_F(PlayerInput, ClosingTwiceStopsThenDisconnectsAndALetterBetweenReArms)
     noGame.HandleEvent(&quit);
     EXPECT_EQ(noGame.m_nStopRequests, 0);
     EXPECT_EQ(noGame.m_nDisconnects, 1) << "without a game id the stream ends at once";
+}
+
+// Shifted keycodes come from the X server's keyboard map (a private Xvfb with its default US
+// map); without X only letters shift.
+TEST(PlayerKeycodes, ShiftedKeycodesFromTheXKeyboardMap)
+{
+    struct Row_t
+    {
+        SDL_Scancode m_eScancode;
+        uint16 m_unModifiers;
+        int m_nX11, m_nDummy; // keycode with the X map, and with SDL's dummy driver
+    } rows[] = {
+        {SDL_SCANCODE_A, 0, 'a', 'a'},
+        {SDL_SCANCODE_A, KMOD_LSHIFT, 'A', 'A'},
+        {SDL_SCANCODE_A, KMOD_CAPS, 'A', 'A'},
+        {SDL_SCANCODE_A, KMOD_RSHIFT | KMOD_CAPS, 'a', 'a'},
+        {SDL_SCANCODE_1, KMOD_LSHIFT, '!', '1'},
+        {SDL_SCANCODE_1, KMOD_CAPS, '1', '1'},
+        {SDL_SCANCODE_7, KMOD_RSHIFT, '&', '7'},
+        {SDL_SCANCODE_SLASH, KMOD_LSHIFT, '?', '/'},
+        {SDL_SCANCODE_MINUS, KMOD_LSHIFT, '_', '-'},
+        {SDL_SCANCODE_GRAVE, KMOD_LSHIFT, '~', '`'},
+        {SDL_SCANCODE_APOSTROPHE, KMOD_LSHIFT, '"', '\''},
+        {SDL_SCANCODE_LEFTBRACKET, KMOD_LSHIFT, '{', '['},
+        {SDL_SCANCODE_RETURN, KMOD_LSHIFT, SDLK_RETURN, SDLK_RETURN},
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT},
+        {SDL_SCANCODE_F1, KMOD_LSHIFT, SDLK_F1, SDLK_F1},
+    };
+    for (const char *pszDriver : {"dummy", "x11"}) {
+        bool bX11 = strcmp(pszDriver, "x11") == 0;
+        std::unique_ptr<CXvfbDisplay> pXvfb;
+        if (bX11) {
+            pXvfb = std::make_unique<CXvfbDisplay>();
+            ASSERT_TRUE(pXvfb->BValid()) << "Xvfb did not start";
+            setenv("DISPLAY", pXvfb->Display().c_str(), 1);
+        }
+        setenv("SDL_VIDEODRIVER", pszDriver, 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        KlResetKeyboardMap();
+        for (const Row_t &row : rows)
+            EXPECT_EQ(KlGetKeyFromScancode(row.m_eScancode, row.m_unModifiers), bX11 ? row.m_nX11 : row.m_nDummy)
+                << pszDriver << " " << SDL_GetScancodeName(row.m_eScancode) << " mod " << row.m_unModifiers;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        KlResetKeyboardMap();
+    }
 }

@@ -169,6 +169,44 @@ TEST_F(PlayerTouch, PinchDoublesTheZoomUpToTheMaximum)
     }
 }
 
+TEST_F(PlayerTouch, PinchedOutPictureStaysInTheOutput)
+{
+    // Fingers 0.1 apart pinch to 0.08 (factor 0.8) while their midpoint travels; the picture
+    // follows the fingers but no edge leaves the output, and a nearly centred one is centred.
+    struct Row_t
+    {
+        float m_flMidX, m_flMidY; // midpoint at the end of the pinch
+        float m_flLeft, m_flTop;  // expected picture corner (normalised output units)
+    } rows[] = {
+        {0.16f, 0.5f, 0.0f, 0.1f},   // dragged left: the left edge stops at the output's
+        {0.90f, 0.95f, 0.2f, 0.2f},  // dragged right and down: right and bottom edges stop
+        {0.51f, 0.48f, 0.1f, 0.08f}, // nearly centred: snapped horizontally, not vertically
+    };
+    for (const Row_t &row : rows) {
+        CStreamClient client;
+        CInputPlayer player(&client);
+        player.SetCapture(1000, 1000);
+        player.FitVideoToOutput(1000, 1000, 1000, 1000, 1000, 1000);
+        player.SetPinchZoomEnabled(true);
+        player.SetTouchMouseMode(k_ETouchMouseModeRelativeCursor);
+        player.OnFingerDown(1, 0.45f, 0.5f);
+        player.OnFingerDown(2, 0.55f, 0.5f);
+        Frame(player, 0.04);
+        player.OnFingerMotion(1, 0.49f, 0.5f); // pinching in from the start
+        player.OnFingerMotion(2, 0.51f, 0.5f);
+        Frame(player);
+        ASSERT_EQ(player.GetTouchGestureState(), k_ETouchStatePinch);
+        player.OnFingerMotion(1, row.m_flMidX - 0.04f, row.m_flMidY);
+        player.OnFingerMotion(2, row.m_flMidX + 0.04f, row.m_flMidY);
+        Frame(player);
+        EXPECT_NEAR(player.GetZoomFactor(), 0.8f, 0.001f);
+        const float *m = player.GetVideoToWindowTransform();
+        EXPECT_NEAR(m[0], 0.8f, 0.001f);
+        EXPECT_NEAR(m[2], row.m_flLeft, 0.001f) << row.m_flMidX;
+        EXPECT_NEAR(m[5], row.m_flTop, 0.001f) << row.m_flMidY;
+    }
+}
+
 TEST_F(PlayerTouch, TouchModeSendsFingersWithTheirIds)
 {
     CStreamClient client;
