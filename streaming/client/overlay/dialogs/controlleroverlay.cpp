@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kbase/dbg.h"
+#include "kelvomessages_farcast.pb.h"
 #include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlayglyphs.h"
@@ -147,7 +148,7 @@ void CControllerOverlay::SetActivity(int eActivity)
 void CControllerOverlay::SetSecureDesktopMode(bool bOn)
 {
     std::lock_guard<std::recursive_mutex> lock(m_StateMutex);
-    if (m_pHost->BIsSharedSessionGuest()) {
+    if (m_pHost->BSharedSessionGuest()) {
         // A guest can only leave the mode.
         if (!m_bSecureDesktopMode)
             return;
@@ -539,7 +540,7 @@ void CControllerOverlay::ExecuteCommand(const TrayCommand_t &cmd)
         ApplyMicrophoneVolume();
         break;
     case k_ETrayElementStopStreaming:
-        m_pHost->DisconnectStream();
+        m_pHost->DisconnectClient();
         HidePowerMenu();
         break;
     case k_ETrayElementStopGame:
@@ -577,10 +578,10 @@ void CControllerOverlay::RunFrame()
         UpdateElements();
         m_nElementsDirty = 0;
         if (m_bTrayOpen) {
-            if (m_pHost->BIsSharedSessionGuest())
+            if (m_pHost->BSharedSessionGuest())
                 UpdateHostInfo();
             if (COverlayElement *pStatus = m_arrTrayElements[k_ETrayElementStatus])
-                pStatus->SetText(m_pHost->GetStatusText().c_str());
+                pStatus->SetText(m_pHost->GetStatusText());
         }
     }
     m_pHost->SetOverlayHoldProgress(m_flHoldProgress);
@@ -765,7 +766,13 @@ void CControllerOverlay::UpdateHostInfo()
     // Permissions of this player; a player missing from the update (an index outside the list)
     // reads as nothing allowed.
     bool bMouse = false, bKeyboard = false;
-    m_pHost->BGetGuestPermissions(&bMouse, &bKeyboard);
+    if (const CFarcastTogetherGroupUpdateMsg *pUpdate = m_pHost->GetGroupUpdate()) {
+        const int nIndex = pUpdate->player_index();
+        if (nIndex >= 0 && nIndex < pUpdate->players_size()) {
+            bMouse = pUpdate->players(nIndex).mouse_enabled();
+            bKeyboard = pUpdate->players(nIndex).keyboard_enabled();
+        }
+    }
     for (int e : {k_ETrayElementMouseModeButton, k_ETrayElementMouseSpeedButton, k_ETrayElementMoveMouseButton})
         if (COverlayElement *p = m_arrTrayElements[e])
             p->SetVisible(bMouse);

@@ -36,7 +36,7 @@ enum {
     k_EControllerOverlayWheelRight = 4,
 };
 
-// What the tray needs of the player beyond the dialog base. Methods marked "input thread" are
+// What the tray needs of the player beyond the dialog host. Methods marked "input thread" are
 // called from the controller-input thread; all others from the main thread.
 class IControllerOverlayHost : public IOverlayDialogHost, public IOverlayKeyboardListener {
 public:
@@ -47,7 +47,6 @@ public:
     virtual void SendMouseWheel(int eDirection, float flAmount) = 0;
     virtual void MoveVirtualMouse(int nDX, int nDY) = 0;
     virtual float GetVideoWidth() = 0;
-    virtual float GetMaxVolume() { return 1.5f; }
     virtual bool BHasRecordedInput() = 0;
 
     // --- main thread ---
@@ -62,27 +61,12 @@ public:
     virtual void StartPlayingRecordedInput() = 0;
     virtual void StopPlayingRecordedInput() = 0;
     virtual bool BIsPlayingRecordedInput() = 0;
-    virtual void TogglePerformanceOverlay(bool bStore) = 0;
-    virtual bool BPerformanceOverlayShown() = 0;
     virtual void MoveMouseOffScreen() = 0;
     virtual void CenterMouse() = 0;
-    virtual float GetVolume(bool bMicrophone) = 0;
-    virtual void SetVolume(bool bMicrophone, float flVolume) = 0;
-    virtual bool BIsMuted(bool bMicrophone) = 0;
-    virtual void SetMuted(bool bMicrophone, bool bMuted) = 0;
-    virtual void ToggleMicrophone() = 0;
-    virtual bool BHasMicrophone() = 0;
-    virtual bool BIsMicrophoneStreaming() = 0;
-    virtual void StopGame() = 0;
-    // Ends the stream (the session client's Disconnect).
-    virtual void DisconnectStream() = 0;
-    // The player's status text ("" when none).
-    virtual std::string GetStatusText() = 0;
-    // Shared sessions: whether this client is a guest, the host's name, and this player's
-    // permissions from the stored group update (false when the update has no such player).
-    virtual bool BIsSharedSessionGuest() = 0;
+    // The host's name in a shared session ("" when unknown).
     virtual std::string GetHostPersonaName() { return std::string(); }
-    virtual bool BGetGuestPermissions(bool *pbMouse, bool *pbKeyboard) = 0;
+    // Volume, microphone, performance overlay, stop game, disconnect, status text, the guest
+    // flag and the group update come from IOverlayDialogHost.
 };
 
 // Commands handed from the input thread to RunFrame.

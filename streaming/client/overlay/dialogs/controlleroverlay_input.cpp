@@ -48,6 +48,12 @@ bool BStickPushedPositive(int16 v)
     return v > 16382;
 }
 
+bool BStickMoves(int16 x, int16 y)
+{
+    const float fx = (float)x, fy = (float)y;
+    return sqrtf(fx * fx + fy * fy) > 10000.0f;
+}
+
 void ClearState(HIDGamepadState *pState)
 {
     uint8 ubMode = pState->report_mode;
@@ -160,6 +166,7 @@ bool CControllerOverlay::ProcessControllerState(int nController, HIDGamepadState
                 m_flHoldProgress = 0.0f;
             }
             if ((int32)(pController->m_unHoldStartTime + kHoldDuration - unNow) <= 0) {
+                // The button stays in the state: unmarked, the filter below hides it until released.
                 OpenTray(nController);
                 pController->m_unButtonsReleased &= ~unOverlayBit;
                 m_flHoldProgress = 0.0f;
@@ -180,8 +187,8 @@ bool CControllerOverlay::ProcessControllerState(int nController, HIDGamepadState
                         break;
                     }
                 }
+                pState->buttons &= ~unOverlayBit;
             }
-            pState->buttons &= ~unOverlayBit;
         } else if (pController->m_unHoldStartTime != 0) {
             // A tap: the host sees the button for as long as it was held.
             pController->m_unTapReplayUntil = NonZeroTime(unNow + (unNow - pController->m_unHoldStartTime));
@@ -417,8 +424,17 @@ bool CControllerOverlay::ProcessMouseMode(TrayController_t *pController, HIDGame
     const bool bShoulder = BHeld(pState, kButtonLeftShoulder) || BHeld(pState, kButtonRightShoulder);
     if (bAnalog) {
         if (!bShoulder) {
-            MoveMouseFromStick(unNow, pState->axes[0], pState->axes[1]);
-            MoveMouseFromStick(unNow, pState->axes[2], pState->axes[3]);
+            // A resting stick would clear the other stick's sub-pixel remainder on every state
+            // (losing about 2 % of a full right-stick motion): only a stick that moves is run,
+            // and both at rest clear the remainders once.
+            const bool bLeftMoves = BStickMoves(pState->axes[0], pState->axes[1]);
+            const bool bRightMoves = BStickMoves(pState->axes[2], pState->axes[3]);
+            if (bLeftMoves)
+                MoveMouseFromStick(unNow, pState->axes[0], pState->axes[1]);
+            if (bRightMoves)
+                MoveMouseFromStick(unNow, pState->axes[2], pState->axes[3]);
+            if (!bLeftMoves && !bRightMoves)
+                MoveMouseFromStick(unNow, 0, 0);
         }
     } else {
         int x = BHeld(pState, kButtonDpadLeft) ? -16384 : BHeld(pState, kButtonDpadRight) ? 16383 : 0;
@@ -505,7 +521,7 @@ void CControllerOverlay::MoveMouseFromStick(uint32 unNow, int nX, int nY)
     const int32 nDelta = (int32)(unNow - m_unLastMouseMove);
     const bool bNegative = nDelta < 0;
     const uint32 unAbs = bNegative ? (uint32)(-(int64)nDelta) : (uint32)nDelta;
-    float flDtMs = (float)((unAbs & 0xFFFF) * 1000u / 65536u) + (float)(unAbs >> 16) * 1000.0f;
+    float flDtMs = (float)(unAbs & 0xFFFF) * 1000.0f / 65536.0f + (float)(unAbs >> 16) * 1000.0f;
     if (bNegative)
         flDtMs = -flDtMs;
     const float t = (m - 10000.0f) / 22767.0f;
