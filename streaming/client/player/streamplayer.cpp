@@ -210,6 +210,7 @@ void CStreamPlayer::Shutdown()
         return;
     m_bShuttingDown = true;
     StopHIDForwarding();
+    DestroyControllerOverlay();
     FlushVideoFrames();
     CloseMicrophone();
     CloseAudio();
@@ -277,6 +278,7 @@ bool CStreamPlayer::RunFrame()
     }
     if (!m_pRenderer)
         return false;
+    RunControllerOverlayFrame();
     return RenderFrame();
 }
 
@@ -328,6 +330,9 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
             return false;
         }
         return pEvent->type == SDL_TEXTINPUT ? HandleTextEvent(pEvent) : HandleFingerEvent(pEvent);
+    case k_unStreamPlayerEventControllerAdded:
+    case k_unStreamPlayerEventControllerRemoved:
+        return HandleControllerOverlayEvent(*pEvent);
     case k_unStreamPlayerEventCommand:
         switch (pEvent->user.code) {
         case k_nStreamPlayerCommandRestartDecoder:
@@ -427,8 +432,10 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
             break;
         }
     }
+    const bool bSecureDesktopChanged = m_bSecureDesktop != ((int)eActivity == 4);
     m_eActivity = eActivity;
     m_bSecureDesktop = (int)eActivity == 4;
+    OnControllerOverlayActivity((int)eActivity, bSecureDesktopChanged);
     // A store game (nothing in bits 24 to 31 of its id): ask for its artwork.
     if ((int)eActivity == 2 && ((ulGameID >> 24) & 0xFF) == 0)
         m_pAppImages->AddRecentApp((uint32)(ulGameID & 0xFFFFFF));

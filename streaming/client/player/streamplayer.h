@@ -68,6 +68,9 @@ class CHIDForwarding;
 class CHIDUSBSharing;
 class CStreamPlayerHIDHost;
 class CMicrophoneAudioEncoder;
+class CControllerOverlay;
+class CStreamPlayerTrayHost;
+class IHIDControllerOverlay;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -347,8 +350,9 @@ public:
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
     void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
-    void SetCapsLock(bool) override {}
-    void SetKeymap(const CStreamingKeymap &) override {}
+    // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
+    void SetCapsLock(bool bOn) override;
+    void SetKeymap(const CStreamingKeymap &keymap) override;
     void ShowOnScreenKeyboard() override;
     void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
     void SetInputTemporarilyDisabled(bool) override {}
@@ -740,9 +744,32 @@ public:
     CHIDForwarding *GetHIDForwarding() const { return m_pHIDForwarding; }
 
 protected:
+    // The tray's controller-state slot (null while there is no tray); kept for a HID host made later.
+    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay);
+    IHIDControllerOverlay *m_pHIDControllerOverlay = nullptr;
     CStreamPlayerHIDHost *m_pHIDHost = nullptr;
     CHIDForwarding *m_pHIDForwarding = nullptr;
     CHIDUSBSharing *m_pUSBSharing = nullptr;
+
+    // ---- Controller overlay: the tray, its controllers and its drawing (ui/streamplayercontroller.cpp) ----
+public:
+    void CreateControllerOverlay();
+    void DestroyControllerOverlay();
+    // A forwarded device started or closed (the HID events of the player).
+    bool HandleControllerOverlayEvent(const SDL_Event &event);
+    // Each pass: queued tray input, then the tray's frame; drawing before the present.
+    void RunControllerOverlayFrame();
+    void RenderControllerOverlay();
+    void OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged);
+    CControllerOverlay *GetControllerOverlay() const { return m_pControllerOverlay; }
+
+protected:
+    friend class CStreamPlayerTrayHost;
+    CControllerOverlay *m_pControllerOverlay = nullptr;
+    CStreamPlayerTrayHost *m_pTrayHost = nullptr;
+    IOverlayRenderer *m_pTrayRenderer = nullptr;
+    SDL_Renderer *m_pTraySDLRenderer = nullptr;
+    int m_nTrayOutputWidth = 0, m_nTrayOutputHeight = 0;
 };
 
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double

@@ -205,6 +205,7 @@ void CControllerOverlay::OpenTray(int nController)
     QueueCommand({k_ETrayCommandOpened, -1, 0.0f});
     QueueCommand({k_ETrayCommandSetState, k_ETrayElementMouseModeButton, pController->m_bMouseMode ? 1.0f : 0.0f});
     QueueCommand({k_ETrayCommandSetState, k_ETrayElementMouseSpeedButton, pController->m_flMouseSpeed});
+    LogMessage("Controller overlay opened by controller %d\n", nController);
     m_nTrayController = nController;
     m_bTrayOpen = true;
     m_bStopGamePending = false;
@@ -219,6 +220,8 @@ void CControllerOverlay::CloseTray()
     m_nNavigateX = 0;
     m_nNavigateY = 0;
     m_unNextNavigateTime = 0;
+    if (m_bTrayOpen)
+        LogMessage("Controller overlay closed\n");
     m_bTrayOpen = false;
     m_nElementsDirty = 1;
 }
@@ -540,7 +543,9 @@ void CControllerOverlay::ExecuteCommand(const TrayCommand_t &cmd)
         ApplyMicrophoneVolume();
         break;
     case k_ETrayElementStopStreaming:
-        m_pHost->DisconnectClient();
+        // Ending the session is done once the tray's lock is released (RunFrame): the session
+        // may wait for the controller thread, which may be waiting for that lock.
+        m_bDisconnectPending = true;
         HidePowerMenu();
         break;
     case k_ETrayElementStopGame:
@@ -561,7 +566,19 @@ void CControllerOverlay::ExecuteCommand(const TrayCommand_t &cmd)
 
 void CControllerOverlay::RunFrame()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_StateMutex);
+    bool bDisconnect = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_StateMutex);
+        RunFrameLocked();
+        bDisconnect = m_bDisconnectPending;
+        m_bDisconnectPending = false;
+    }
+    if (bDisconnect)
+        m_pHost->DisconnectClient();
+}
+
+void CControllerOverlay::RunFrameLocked()
+{
     for (;;) {
         TrayCommand_t cmd;
         {

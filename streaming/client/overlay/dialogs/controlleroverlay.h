@@ -204,6 +204,7 @@ public:
 
 private:
     void SetupTrayElements();
+    void RunFrameLocked();
     int IndexOf(const COverlayElement *pElement) const;
     TrayController_t *FindController(int nController);
     void DeleteControllerLocked(int nController);
@@ -272,6 +273,7 @@ private:
     std::mutex m_CommandMutex;
     std::deque<TrayCommand_t> m_queueCommands;
     bool m_bCommandOverflowLogged = false;
+    bool m_bDisconnectPending = false;
 
     int m_rgnMouseActionPresses[k_nTrayMouseActions] = {};
     uint32 m_rgunMouseActionRepeat[k_nTrayMouseActions] = {};

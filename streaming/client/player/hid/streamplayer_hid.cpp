@@ -65,7 +65,7 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_sHotkey;
     }
-    IHIDControllerOverlay *GetHIDControllerOverlay() override { return nullptr; }
+    IHIDControllerOverlay *GetHIDControllerOverlay() override { return m_pControllerOverlay.load(); }
     bool BHIDTopDialogTakesController() override { return m_bTopDialogTakesController.load(); }
     void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) override
     {
@@ -107,6 +107,7 @@ public:
     std::atomic<bool> m_bFirstFrameSeen{false};
     std::atomic<bool> m_bStartupMayEnd{false};
     std::atomic<bool> m_bTopDialogTakesController{false};
+    std::atomic<IHIDControllerOverlay *> m_pControllerOverlay{nullptr};
     std::mutex m_Mutex;
     std::string m_sHotkey;
     std::vector<std::pair<uint32_t, uint32_t>> m_vecDialogButtons;
@@ -118,6 +119,7 @@ void CStreamPlayer::StartHIDForwarding()
     if (!m_pHIDForwarding) {
         m_pHIDHost = new CStreamPlayerHIDHost(m_pClient, m_bPlatformOverlay);
         m_pHIDHost->m_bFocus = m_bKeyboardFocus;
+        m_pHIDHost->m_pControllerOverlay = m_pHIDControllerOverlay;
         m_pHIDForwarding = new CHIDForwarding(m_pHIDHost, CreateLocalHIDDeviceBackend(), CreateSDLHIDDeviceBackend());
         m_pUSBSharing = new CHIDUSBSharing(m_pHIDHost);
         m_pHIDHost->m_VirtualHere.AddDeviceDelegate(m_pUSBSharing);
@@ -158,4 +160,11 @@ void CStreamPlayer::OnVirtualHereReady(uint32)
 {
     if (m_pUSBSharing)
         m_pUSBSharing->OnVirtualHereReady();
+}
+
+void CStreamPlayer::SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay)
+{
+    m_pHIDControllerOverlay = pOverlay;
+    if (m_pHIDHost)
+        m_pHIDHost->m_pControllerOverlay = pOverlay;
 }

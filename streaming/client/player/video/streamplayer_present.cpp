@@ -152,6 +152,7 @@ bool CStreamPlayer::RenderFrame()
                 DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
             }
+            RenderControllerOverlay();
             if (m_bSnapshotPending) {
                 m_bSnapshotPending = false;
                 SendSnapshotToHost();

@@ -9,7 +9,7 @@
 #include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlayglyphs.h"
 #include "streaming/client/overlay/overlayrenderer.h"
-#include "traytesthost.h"
+#include "traytestfixture.h"
 #include "tstdlib/langs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "traytesthost.h"
+#include "traytestfixture.h"
 
 namespace {
 
