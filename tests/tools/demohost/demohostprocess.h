@@ -60,14 +60,22 @@ public:
             m_pid = -1;
             return;
         }
-        // The host renames its port file into place once it is bound (bounded wait, 10 s).
-        for (int i = 0; i < 1000 && m_nPort == 0; ++i) {
+        // The host renames its port file into place once it is bound. A sanitized host on a
+        // busy machine can take many seconds to start: wait up to 90 s, unless it exits first.
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (m_nPort == 0 && std::chrono::steady_clock::now() < tEnd) {
             std::ifstream f(sPortFile);
             int n = 0;
-            if (f >> n)
+            if (f >> n) {
                 m_nPort = (uint16)n;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                break;
+            }
+            int nStatus = 0;
+            if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         unlink(sPortFile.c_str());
     }
