@@ -230,7 +230,12 @@ void CMiniProfileAccount::LoadCachedProfile()
     CUtlString strPath = GetProfileCachePath();
     if (!BPathExists(strPath.Get()) || !BReadFileFromPath(strPath.Get(), buf))
         return;
-    std::string strText((const char *)buf.Base(), (size_t)buf.TellPut());
+    ApplyProfileDocument((const char *)buf.Base(), (size_t)buf.TellPut());
+}
+
+void CMiniProfileAccount::ApplyProfileDocument(const char *pchText, size_t cchText)
+{
+    std::string strText(pchText, cchText);
     picojson::value v;
     std::string strError = picojson::parse(v, strText);
     if (!strError.empty() || !v.is<picojson::object>()) {
