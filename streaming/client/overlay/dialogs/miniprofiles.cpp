@@ -162,12 +162,14 @@ CUtlString GetAvatarFileName(const char *pszURL)
     size_t nSlash = s.rfind('/');
     std::string strName = nSlash == std::string::npos ? s : s.substr(nSlash + 1);
     if (strName.empty() || strName[0] == '.' || strName.size() > 200)
-        return CUtlString("");
+        return CUtlString();
     for (char c : strName) {
         if (!isalnum((unsigned char)c) && c != '.' && c != '_' && c != '-')
-            return CUtlString("");
+            return CUtlString();
     }
-    return CUtlString(strName.c_str());
+    CUtlString strResult;
+    strResult.Set(strName.c_str());
+    return strResult;
 }
 
 uint32 NextMiniProfileChangeSerial()
@@ -184,7 +186,9 @@ CUtlString CMiniProfile::GetAvatarCachePath() const
 {
     char szPath[1024];
     snprintf(szPath, sizeof(szPath), "%s/avatars/%.2s/%s", PrefFolder().c_str(), m_sAvatarFile.Get(), m_sAvatarFile.Get());
-    return CUtlString(szPath);
+    CUtlString strPath;
+    strPath.Set(szPath);
+    return strPath;
 }
 
 void CMiniProfile::LoadAvatar(const char *pszURL)
@@ -211,7 +215,9 @@ CUtlString CMiniProfileAccount::GetProfileCachePath() const
 {
     char szPath[1024];
     snprintf(szPath, sizeof(szPath), "%s/profiles/profile_%u.json", PrefFolder().c_str(), m_unAccountID);
-    return CUtlString(szPath);
+    CUtlString strPath;
+    strPath.Set(szPath);
+    return strPath;
 }
 
 void CMiniProfileAccount::LoadProfile(const char *pszLocation)
