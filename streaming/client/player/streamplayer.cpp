@@ -214,6 +214,7 @@ void CStreamPlayer::Shutdown()
     FlushVideoFrames();
     CloseMicrophone();
     CloseAudio();
+    DestroyDialogs();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
         SDL_FreeSurface(m_pIconSurface);
@@ -316,6 +317,8 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
+        if (!m_bStartupScreenActive && HandleDialogEvent(pEvent))
+            return true;
         return HandleMouseEvent(pEvent);
     case SDL_TEXTINPUT:
     case SDL_FINGERDOWN:
@@ -329,6 +332,8 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
                 m_bStartupMayEnd = true;
             return false;
         }
+        if (HandleDialogEvent(pEvent))
+            return true;
         return pEvent->type == SDL_TEXTINPUT ? HandleTextEvent(pEvent) : HandleFingerEvent(pEvent);
     case k_unStreamPlayerEventControllerAdded:
     case k_unStreamPlayerEventControllerRemoved:
@@ -491,4 +496,5 @@ void CStreamPlayer::OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpda
 {
     if (msg.has_game_name())
         m_sStatusText = FormatOne(Localize(GetCurrentLocale(), "Streaming %s"), msg.game_name().c_str());
+    OnGroupUpdateForDialogs(msg);
 }

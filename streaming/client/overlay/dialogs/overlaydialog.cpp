@@ -112,16 +112,17 @@ bool COverlayDialog::OnMouseButtonDown(int x, int y)
 
 bool COverlayDialog::OnMouseButtonUp(int x, int y, bool bCancelled)
 {
-    // A release the dialog never saw pressed (the button went down before it opened) leaves the
-    // count at zero rather than negative.
-    if (m_nPointerPresses > 0)
+    // A release whose press the dialog never saw (the button went down before it opened) acts
+    // on nothing and leaves the count at zero, so that later presses still count.
+    bool bSeenPress = m_nPointerPresses > 0;
+    if (bSeenPress)
         --m_nPointerPresses;
     OnMouseMotion(x, y);
     int w = m_pRenderer->GetWidth(), h = m_pRenderer->GetHeight();
     if (w <= 0 || h <= 0)
         return true;
     COverlayElement *pHit = PickElement((float)x / (float)w, (float)y / (float)h);
-    if (pHit && m_nPointerPresses == 0 && !bCancelled)
+    if (pHit && bSeenPress && m_nPointerPresses == 0 && !bCancelled)
         ActivateFocused();
     return true;
 }
@@ -255,7 +256,8 @@ void COverlayDialog::ActivateFocused()
     if (!pszName || !*pszName)
         return;
     // The name lives in the element, which the action may delete with the dialog.
-    CUtlString strName(pszName);
+    CUtlString strName;
+    strName.Set(pszName);
     OnAction(strName.Get());
 }
 

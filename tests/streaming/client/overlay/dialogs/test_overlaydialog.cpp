@@ -138,13 +138,16 @@ TEST_F(OverlayDialog, PointerReleasesActOnlyOverAnElementWithNoPressLeft)
         {"released over no element", 210, -1, 700, false, ""},
         {"cancelled touch", 210, -1, 210, true, ""},
         {"another button still down", 210, 215, 210, false, ""},
+        {"a release whose press came before the dialog", -1, -1, 210, false, ""},
     };
     for (const Case_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
         CTestDialog *p = Open();
-        p->OnMouseButtonDown(c.m_nDownX, 110);
-        EXPECT_STREQ(FocusedID(p), "b1");
-        EXPECT_TRUE(p->FindElement("b1")->BIsSelected());
+        if (c.m_nDownX >= 0) {
+            p->OnMouseButtonDown(c.m_nDownX, 110);
+            EXPECT_STREQ(FocusedID(p), "b1");
+            EXPECT_TRUE(p->FindElement("b1")->BIsSelected());
+        }
         if (c.m_nSecondDownX >= 0)
             p->OnMouseButtonDown(c.m_nSecondDownX, 110);
         p->OnMouseButtonUp(c.m_nUpX, 110, c.m_bCancelled);
@@ -299,6 +302,19 @@ TEST_F(OverlayDialog, UnparsableLayoutLeavesNoElementsAndInputIsStillConsumed)
     EXPECT_TRUE(p->OnMouseWheel(0, 1));
     EXPECT_TRUE(p->OnTextInput("a"));
     EXPECT_EQ(m_host.Calls(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayDialog, ActionNamesAreTakenAsTextNotAsFormats)
+{
+    CTestDialog *p = Open(R"(<layout>
+      <element interactible="true" id="b0" action="%s%s%n" width="60" height="30"><anchor here="NW" x="100" y="100"/></element>
+    </layout>)");
+    p->ActivateFocused();
+    EXPECT_EQ(m_host.Calls(), "click; action %s%s%n");
 }
 
 } // namespace
