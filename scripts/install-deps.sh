@@ -29,6 +29,7 @@ PACKAGES=(
   libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts
   libtinyxml2-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
+  picojson-dev
   # benchmark references
   libisal-dev rapidjson-dev
 )

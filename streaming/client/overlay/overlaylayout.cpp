@@ -9,6 +9,7 @@
 #include "kutil/utlstring.h"
 #include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlayelement.h"
+#include "streaming/client/overlay/overlaykeyboard.h"
 
 struct OverlayFactoryEntry_t {
     CUtlString m_strTag;
@@ -126,6 +127,7 @@ void COverlayElementFactory::RegisterStandardElements()
     RegisterElement("horizontal", &CreateHorizontal);
     RegisterElement("slider", &CreatePlain<COverlaySliderElement>);
     RegisterElement("slider2d", &CreatePlain<COverlaySlider2DElement>);
+    RegisterElement("keyboard", &CreatePlain<COverlayKeyboard>);
 }
 
 OverlayElementCreator_t COverlayElementFactory::FindCreator(const char *pszTag)

@@ -211,9 +211,11 @@ void CStreamPlayer::Shutdown()
         return;
     m_bShuttingDown = true;
     StopHIDForwarding();
+    DestroyControllerOverlay();
     FlushVideoFrames();
     CloseMicrophone();
     CloseAudio();
+    DestroyDialogs();
     DestroyWindowAndRenderer();
     if (m_pIconSurface)
         SDL_FreeSurface(m_pIconSurface);
@@ -278,6 +280,7 @@ bool CStreamPlayer::RunFrame()
     }
     if (!m_pRenderer)
         return false;
+    RunControllerOverlayFrame();
     return RenderFrame();
 }
 
@@ -318,6 +321,8 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
+        if (!m_bStartupScreenActive && HandleDialogEvent(pEvent))
+            return true;
         return HandleMouseEvent(pEvent);
     case SDL_TEXTINPUT:
     case SDL_FINGERDOWN:
@@ -331,7 +336,12 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
                 m_bStartupMayEnd = true;
             return false;
         }
+        if (HandleDialogEvent(pEvent))
+            return true;
         return pEvent->type == SDL_TEXTINPUT ? HandleTextEvent(pEvent) : HandleFingerEvent(pEvent);
+    case k_unStreamPlayerEventControllerAdded:
+    case k_unStreamPlayerEventControllerRemoved:
+        return HandleControllerOverlayEvent(*pEvent);
     case k_unStreamPlayerEventCommand:
         switch (pEvent->user.code) {
         case k_nStreamPlayerCommandRestartDecoder:
@@ -431,8 +441,10 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
             break;
         }
     }
+    const bool bSecureDesktopChanged = m_bSecureDesktop != ((int)eActivity == 4);
     m_eActivity = eActivity;
     m_bSecureDesktop = (int)eActivity == 4;
+    OnControllerOverlayActivity((int)eActivity, bSecureDesktopChanged);
     // A store game (nothing in bits 24 to 31 of its id): ask for its artwork.
     if ((int)eActivity == 2 && ((ulGameID >> 24) & 0xFF) == 0)
         m_pAppImages->AddRecentApp((uint32)(ulGameID & 0xFFFFFF));
@@ -488,4 +500,5 @@ void CStreamPlayer::OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpda
 {
     if (msg.has_game_name())
         m_sStatusText = FormatOne(Localize(GetCurrentLocale(), "Streaming %s"), msg.game_name().c_str());
+    OnGroupUpdateForDialogs(msg);
 }

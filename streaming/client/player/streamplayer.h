@@ -68,6 +68,13 @@ class CHIDForwarding;
 class CHIDUSBSharing;
 class CStreamPlayerHIDHost;
 class CMicrophoneAudioEncoder;
+class CControllerOverlay;
+class CStreamPlayerTrayHost;
+class IHIDControllerOverlay;
+class CMiniProfileManager;
+class COverlayDialog;
+class COverlayHintBanner;
+class CStreamPlayerDialogs;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
 // message box. Tests install a recorder.
@@ -355,11 +362,13 @@ public:
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
     void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
-    void SetCapsLock(bool) override {}
-    void SetKeymap(const CStreamingKeymap &) override {}
+    // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
+    void SetCapsLock(bool bOn) override;
+    void SetKeymap(const CStreamingKeymap &keymap) override;
     void ShowOnScreenKeyboard() override;
     void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
-    void SetInputTemporarilyDisabled(bool) override {}
+    void SetInputTemporarilyDisabled(bool bDisabled) override;
+    void OnCaptureFailed(ECaptureFailedReason eReason) override;
     void SetQualityOverride(int32) override {}
     void SetBitrateOverride(int32) override {}
     void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg) override;
@@ -397,8 +406,8 @@ protected:
     virtual bool SetPointerRect(const SDL_Rect *pRect);
     virtual uint32 GetHeldMouseButtons();
     virtual bool BClientCursorDisabled() const;
-    // The open-dialog list comes with the overlay UI; until then no dialog is open.
-    virtual bool BOverlayDialogOpen() const { return false; }
+    // A dialog of the open-dialog list is open (ui/streamplayerdialogs.cpp).
+    virtual bool BOverlayDialogOpen() const;
     virtual bool BControllerMouseModeActive() const { return false; }
     virtual void OnToggleFullscreenKey();
     bool HandleTextEvent(SDL_Event *pEvent);
@@ -790,9 +799,62 @@ public:
     CHIDForwarding *GetHIDForwarding() const { return m_pHIDForwarding; }
 
 protected:
+    // The tray's controller-state slot (null while there is no tray); kept for a HID host made later.
+    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay);
+    IHIDControllerOverlay *m_pHIDControllerOverlay = nullptr;
     CStreamPlayerHIDHost *m_pHIDHost = nullptr;
     CHIDForwarding *m_pHIDForwarding = nullptr;
     CHIDUSBSharing *m_pUSBSharing = nullptr;
+
+    // ---- Controller overlay: the tray, its controllers and its drawing (ui/streamplayercontroller.cpp) ----
+public:
+    void CreateControllerOverlay();
+    void DestroyControllerOverlay();
+    // A forwarded device started or closed (the HID events of the player).
+    bool HandleControllerOverlayEvent(const SDL_Event &event);
+    // Each pass: queued tray input, then the tray's frame; drawing before the present.
+    void RunControllerOverlayFrame();
+    void RenderControllerOverlay();
+    void OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged);
+    CControllerOverlay *GetControllerOverlay() const { return m_pControllerOverlay; }
+
+protected:
+    friend class CStreamPlayerTrayHost;
+    CControllerOverlay *m_pControllerOverlay = nullptr;
+    CStreamPlayerTrayHost *m_pTrayHost = nullptr;
+    IOverlayRenderer *m_pTrayRenderer = nullptr;
+    SDL_Renderer *m_pTraySDLRenderer = nullptr;
+    int m_nTrayOutputWidth = 0, m_nTrayOutputHeight = 0;
+
+    // ---- Overlay dialogs, the hint banner and the mini profiles (ui/streamplayerdialogs.cpp) ----
+public:
+    friend class CStreamPlayerDialogs;
+    // The open-dialog list, ordered by dialog kind; the last one is on top.
+    void ShowDialog(COverlayDialog *pDialog);
+    void CloseDialog(COverlayDialog *pDialog);
+    COverlayDialog *FindDialog(const char *pszName);
+    void CloseDialogByName(const char *pszName);
+    COverlayDialog *GetTopDialog();
+    CStreamPlayerDialogs *GetDialogs();
+    // Each frame before drawing: queued controller buttons to the top dialog, RunFrame on every
+    // open dialog, the mini profiles and the hint banner. Then, while drawing, DrawDialogs.
+    void RunDialogs();
+    void DrawDialogs();
+    // Mouse, touch and text for the top dialog; true when it consumed the event.
+    bool HandleDialogEvent(SDL_Event *pEvent);
+    // A key (SDL scancode) for the top dialog; true when it consumed it.
+    bool HandleDialogKey(int nScancode, bool bDown);
+    // HID thread: the top dialog takes controller buttons, and the hand-over of one state's buttons.
+    bool BDialogTakesControllerButtons() const;
+    void QueueDialogControllerButtons(uint32 unButtons);
+    void OnGroupUpdateForDialogs(const CFarcastTogetherGroupUpdateMsg &msg);
+    uint32 GetHostAccountID();
+    CMiniProfileManager *GetMiniProfiles();
+    COverlayHintBanner *GetHintBanner();
+
+protected:
+    void DestroyDialogs();
+    CStreamPlayerDialogs *m_pDialogs = nullptr;
 };
 
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double

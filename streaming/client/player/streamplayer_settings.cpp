@@ -118,8 +118,6 @@ void CStreamPlayer::SetOverlayHoldProgress(float flFraction)
     SetHoldProgress(k_nToastControllerHold, flFraction, m_nHoldToastKind, m_flHoldToastProgress);
 }
 
-void CStreamPlayer::OpenMenubar() {}
-
 void CStreamPlayer::UpdateMenubarHotkey()
 {
     uint32 unNow = GetStreamTimestamp();
@@ -227,6 +225,9 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
             m_bIgnoreMenubarHotkeyUp = false;
         return true;
     }
+    // An open dialog takes keys first; a key-up it took still reaches the host.
+    if (HandleDialogKey(nScancode, bDown) && bDown)
+        return true;
     if (nScancode == nHotkey) {
         uint32 unNow = GetStreamTimestamp();
         if (bDown) {

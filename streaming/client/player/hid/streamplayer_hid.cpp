@@ -65,13 +65,13 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_sHotkey;
     }
-    IHIDControllerOverlay *GetHIDControllerOverlay() override { return nullptr; }
-    bool BHIDTopDialogTakesController() override { return m_bTopDialogTakesController.load(); }
-    void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) override
+    IHIDControllerOverlay *GetHIDControllerOverlay() override { return m_pControllerOverlay.load(); }
+    // The player's dialog list answers both (an atomic flag, and a queue drained on the main thread).
+    bool BHIDTopDialogTakesController() override { return m_pPlayer && m_pPlayer->BDialogTakesControllerButtons(); }
+    void QueueHIDDialogButtons(uint32_t, uint32_t unButtons) override
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_vecDialogButtons.size() < 64)
-            m_vecDialogButtons.push_back({unDevice, unButtons});
+        if (m_pPlayer)
+            m_pPlayer->QueueDialogControllerButtons(unButtons);
     }
     std::string GetHIDPrefPath() override { return GetPrefPath(); }
 
@@ -101,15 +101,15 @@ public:
     }
 
     CStreamClient *m_pClient;
+    CStreamPlayer *m_pPlayer = nullptr;
     bool m_bReservesGuide;
     std::atomic<bool> m_bFocus{true};
     std::atomic<bool> m_bStartupScreenUp{false};
     std::atomic<bool> m_bFirstFrameSeen{false};
     std::atomic<bool> m_bStartupMayEnd{false};
-    std::atomic<bool> m_bTopDialogTakesController{false};
+    std::atomic<IHIDControllerOverlay *> m_pControllerOverlay{nullptr};
     std::mutex m_Mutex;
     std::string m_sHotkey;
-    std::vector<std::pair<uint32_t, uint32_t>> m_vecDialogButtons;
     CVirtualHereManager m_VirtualHere;
 };
 
@@ -118,6 +118,8 @@ void CStreamPlayer::StartHIDForwarding()
     if (!m_pHIDForwarding) {
         m_pHIDHost = new CStreamPlayerHIDHost(m_pClient, m_bPlatformOverlay);
         m_pHIDHost->m_bFocus = m_bKeyboardFocus;
+        m_pHIDHost->m_pControllerOverlay = m_pHIDControllerOverlay;
+        m_pHIDHost->m_pPlayer = this;
         m_pHIDForwarding = new CHIDForwarding(m_pHIDHost, CreateLocalHIDDeviceBackend(), CreateSDLHIDDeviceBackend());
         m_pUSBSharing = new CHIDUSBSharing(m_pHIDHost);
         m_pHIDHost->m_VirtualHere.AddDeviceDelegate(m_pUSBSharing);
@@ -158,4 +160,11 @@ void CStreamPlayer::OnVirtualHereReady(uint32)
 {
     if (m_pUSBSharing)
         m_pUSBSharing->OnVirtualHereReady();
+}
+
+void CStreamPlayer::SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay)
+{
+    m_pHIDControllerOverlay = pOverlay;
+    if (m_pHIDHost)
+        m_pHIDHost->m_pControllerOverlay = pOverlay;
 }

@@ -61,6 +61,7 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
 bool CStreamPlayer::RenderFrame()
 {
     EnsureOverlayTexture();
+    RunDialogs();
     const bool bVideoEnabled = m_pClient->GetClientConfig().enable_video_streaming();
     IVideoFrame *pDraw = nullptr;     // what is drawn this pass
     bool bTookFrame = false;          // a frame was taken from the queue this pass
@@ -151,7 +152,9 @@ bool CStreamPlayer::RenderFrame()
             else {
                 DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
+                DrawDialogs();
             }
+            RenderControllerOverlay();
             if (m_bSnapshotPending) {
                 m_bSnapshotPending = false;
                 SendSnapshotToHost();

@@ -1,0 +1,180 @@
+// COverlayDialog: base of every overlay dialog, bar and tray the stream player draws over the
+// picture. A dialog owns the element trees of its layout, takes pointer, touch, keyboard and
+// controller input while it is on top (each input slot returns whether it consumed the event),
+// keeps one focused element, moves the focus with the arrow keys or a direction (with
+// auto-repeat), and turns activations into named actions ("okay", "cancel", "quit" or a
+// subclass's own).
+//
+// The player sits above this layer: it implements IOverlayDialogHost, keeps the open dialogs in
+// a list ordered by GetDialogKind, routes input to the last one and deletes a dialog when it is
+// closed (CloseDialog deletes it inside the call: nothing may touch a dialog after it closed
+// itself). Everything here runs on the player's main thread; controller buttons are handed to
+// the main thread by the player before they reach a dialog.
+#pragma once
+
+#include <atomic>
+
+#include "kbase/ktypes.h"
+#include "kutil/utlvector.h"
+
+class CFarcastTogetherGroupUpdateMsg;
+class CMiniProfileManager;
+class COverlayDialog;
+class COverlayElement;
+class IOverlayRenderer;
+
+// What the dialogs need of the stream player. The base dialog uses the first block only; the
+// defaults let a test host implement just what it exercises.
+class IOverlayDialogHost {
+public:
+    virtual ~IOverlayDialogHost() {}
+
+    // --- dialog list and the calls of the base dialog ---
+    // Takes ownership of a constructed dialog and puts it into the open-dialog list.
+    virtual void ShowDialog(COverlayDialog *pDialog) = 0;
+    // Removes the dialog from the list and deletes it.
+    virtual void CloseDialog(COverlayDialog *pDialog) = 0;
+    virtual COverlayDialog *FindDialog(const char *pszName) { (void)pszName; return nullptr; }
+    virtual void PlayClickSound() {}
+    virtual void StopStreaming() {}
+
+    // --- controllers (capture-failed and shared-session dialogs) ---
+    // A forwarded controller is connected.
+    virtual bool BHasConnectedController() { return false; }
+    // The SDL2 game-controller type of the first gamepad (SDL_GameControllerType), 0 when none.
+    virtual int GetFirstGamepadType() { return 0; }
+    // Any game controller is attached to this computer.
+    virtual bool BAnyGamepadConnected() { return false; }
+    virtual bool BSupportsTouchControls() { return false; }
+
+    // --- the menu bar ---
+    virtual void StopGame() {}
+    // Ends the stream session (the stream client's disconnect).
+    virtual void DisconnectClient() {}
+    virtual void TogglePerformanceOverlay(bool bStore) { (void)bStore; }
+    virtual bool BPerformanceOverlayShown() { return false; }
+    virtual void SetOneToOneWindowSize() {}
+    virtual void ToggleFullscreen() {}
+    virtual bool BFullscreen() { return false; }
+    virtual bool BWindowModeChangeAvailable() { return true; }
+    // bMicrophone selects the microphone's settings, else playback's.
+    virtual float GetVolume(bool bMicrophone) { (void)bMicrophone; return 1.0f; }
+    virtual void SetVolume(bool bMicrophone, float flVolume) { (void)bMicrophone; (void)flVolume; }
+    virtual bool BIsMuted(bool bMicrophone) { (void)bMicrophone; return false; }
+    virtual void SetMuted(bool bMicrophone, bool bMuted) { (void)bMicrophone; (void)bMuted; }
+    virtual float GetMaxVolume() { return 1.5f; }
+    virtual bool ToggleMicrophone() { return false; }
+    virtual bool BHasMicrophone() { return false; }
+    virtual bool BIsMicrophoneStreaming() { return false; }
+    virtual const char *GetStatusText() { return ""; }
+    // The activity the host last reported (2 while a game runs).
+    virtual int GetActivity() { return 0; }
+    virtual bool BIsValidMenubarHotkey(int nScancode) { return nScancode > 0 && nScancode != 57; }
+    virtual void SetMenubarHotkey(int nScancode) { (void)nScancode; }
+
+    // --- shared sessions ---
+    // This client joined another user's shared session as a guest.
+    virtual bool BSharedSessionGuest() { return false; }
+    // The player's stored copy of the last group update; null before the first.
+    virtual const CFarcastTogetherGroupUpdateMsg *GetGroupUpdate() { return nullptr; }
+    // The first player's account id in the stored group update (the host), 0 when none.
+    virtual uint32 GetHostAccountID();
+    virtual CMiniProfileManager *GetMiniProfiles() { return nullptr; }
+};
+
+// SDL3 numbers the PlayStation gamepad types 4 to 6; SDL2 calls them 3 (PS3), 4 (PS4) and 7
+// (PS5). True for an SDL2 game-controller type that SDL3 numbers 4 to 6.
+bool BIsPlayStationGamepadType(int nSDL2Type);
+
+class COverlayDialog {
+public:
+    COverlayDialog(IOverlayDialogHost *pPlayer, IOverlayRenderer *pRenderer);
+    virtual ~COverlayDialog();
+
+    COverlayDialog(const COverlayDialog &) = delete;
+    COverlayDialog &operator=(const COverlayDialog &) = delete;
+
+    virtual const char *GetName() { return ""; }
+    virtual int GetDialogKind() { return 0; }
+    // Touch: positions are fractions (0..1) of the output.
+    virtual bool OnFingerDown(float fx, float fy);
+    virtual bool OnFingerUp(bool bCancelled, float fx, float fy);
+    virtual bool OnFingerMotion(float fx, float fy);
+    // Mouse: positions are output pixels.
+    virtual bool OnMouseButtonDown(int x, int y);
+    virtual bool OnMouseButtonUp(int x, int y, bool bCancelled);
+    virtual bool OnMouseMotion(int x, int y);
+    virtual bool OnMouseWheel(int nX, int nY);
+    // SDL scancodes.
+    virtual bool OnKeyDown(int nScancode);
+    virtual bool OnKeyUp(int nScancode);
+    virtual bool OnTextInput(const char *pszText);
+    // SDL gamepad button numbers 0..25.
+    virtual bool OnControllerButtonDown(int nButton);
+    virtual bool OnControllerButtonUp(int nButton);
+    virtual bool OnAction(const char *pszAction);
+    virtual bool OnOkay();
+    virtual bool OnCancel();
+    virtual void OnRendererResized();
+    virtual void RunFrame() {}
+    virtual void Render();
+    virtual void UpdateNavigation(int dx, int dy);
+    // Directions of FindNeighbor.
+    enum { k_ENavigateLeft = 0, k_ENavigateRight = 1, k_ENavigateUp = 2, k_ENavigateDown = 3 };
+    virtual COverlayElement *FindNeighbor(COverlayElement *pFrom, int eDirection);
+    virtual void MoveFocus();
+    virtual void SetFocus(COverlayElement *pElement);
+
+    // Loads a layout document of exactly cubText bytes; its root elements become the dialog's.
+    void LoadLayout(const char *pszText, uint64 cubText);
+    // Searches the root elements from the last to the first; null when absent.
+    COverlayElement *FindElement(const char *pszID);
+    void ActivateFocused();
+    // The topmost visible, interactible element under a point (fractions of the output).
+    COverlayElement *PickElement(float fx, float fy);
+    void CollectNavigableElements(COverlayElement *pElement, CUtlVector<COverlayElement *> *pList);
+    void AddKeyDirections(int *px, int *py) const;
+
+    COverlayElement *GetFocusedElement() const { return m_pFocusedElement; }
+    const CUtlVector<COverlayElement *> &GetRootElements() const { return m_vecRootElements; }
+    IOverlayDialogHost *GetPlayer() const { return m_pPlayer; }
+    IOverlayRenderer *GetRenderer() const { return m_pRenderer; }
+    uint32 GetNextNavigateTime() const { return m_unNextNavigateTime; }
+    int GetNavigateX() const { return m_nNavigateX; }
+    int GetNavigateY() const { return m_nNavigateY; }
+
+    // Whether this dialog takes controller buttons away from the host while it is on top. The
+    // player's controller thread reads it (through the player's own copy) to decide suppression
+    // without touching the dialog list.
+    bool BConsumesControllerButtons() const { return m_bConsumesControllerButtons.load(); }
+
+    static constexpr uint32 k_nNavigateInitialDelay = 0x4000;
+    static constexpr uint32 k_nNavigateRepeatInterval = 0xccc;
+
+protected:
+    void StartNavigateMove(uint32 unNow);
+
+    IOverlayDialogHost *m_pPlayer;
+    IOverlayRenderer *m_pRenderer;
+    COverlayElement *m_pFocusedElement = nullptr;
+    bool m_bReturnPressed = false;
+    int m_nPointerPresses = 0;
+    uint32 m_unPressedButtons = 0;
+    int m_nNavigateX = 0;
+    int m_nNavigateY = 0;
+    uint32 m_unNextNavigateTime = 0;
+    bool m_bKeyLeft = false;
+    bool m_bKeyRight = false;
+    bool m_bKeyUp = false;
+    bool m_bKeyDown = false;
+    CUtlVector<COverlayElement *> m_vecRootElements;
+    std::atomic<bool> m_bConsumesControllerButtons{true};
+};
+
+// SDL scancodes the dialogs react to.
+constexpr int k_nDialogScancodeReturn = 40;
+constexpr int k_nDialogScancodeEscape = 41;
+constexpr int k_nDialogScancodeRight = 79;
+constexpr int k_nDialogScancodeLeft = 80;
+constexpr int k_nDialogScancodeDown = 81;
+constexpr int k_nDialogScancodeUp = 82;

@@ -1,0 +1,253 @@
+// CStreamPlayer's side of the controller tray: the player answers what the tray asks of it, hands
+// the tray every forwarded controller state (on the HID report thread), adds and removes the
+// tray's controllers as forwarded devices start and close, passes the host's activity, keymap
+// and Caps Lock on, and runs and draws the tray each frame.
+//
+// The tray sends key, mouse-button, wheel and pointer actions from the HID report thread; the
+// player's senders belong to the main thread, so those actions wait in a bounded queue that
+// the next frame carries out.
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "kbase/dbg.h"
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/client/overlay/dialogs/controlleroverlay.h"
+#include "streaming/client/overlay/overlayrenderer.h"
+#include "streaming/client/player/hid/hidforwarding.h"
+#include "streaming/client/player/streamplayer.h"
+
+namespace {
+// Actions from the HID thread waiting for the main thread; more are dropped.
+constexpr size_t k_nMaxPendingTrayInput = 1024;
+} // namespace
+
+class CStreamPlayerTrayHost : public IControllerOverlayHost, public IHIDControllerOverlay
+{
+public:
+    explicit CStreamPlayerTrayHost(CStreamPlayer *pPlayer) : m_pPlayer(pPlayer) {}
+
+    void SetTray(CControllerOverlay *pTray) { m_pTray.store(pTray); }
+
+    // IHIDControllerOverlay (HID report thread)
+    bool ProcessControllerState(uint32_t unDevice, HIDGamepadState *pState) override
+    {
+        CControllerOverlay *pTray = m_pTray.load();
+        return pTray && pTray->ProcessControllerState((int)unDevice, pState);
+    }
+    void SetReverseDiamondButtonLayout(uint32_t unDevice, bool bReverse) override
+    {
+        if (CControllerOverlay *pTray = m_pTray.load())
+            pTray->SetReverseDiamondButtonLayout((int)unDevice, bReverse);
+    }
+
+    // IOverlayDialogHost: the tray is not in the dialog list and opens no dialogs.
+    void ShowDialog(COverlayDialog *) override {}
+    void CloseDialog(COverlayDialog *) override {}
+    void PlayClickSound() override { m_pPlayer->PlayClickSound(); }
+    void StopStreaming() override { m_pPlayer->StopStreaming(); }
+    void StopGame() override { m_pPlayer->StopGame(); }
+    void DisconnectClient() override { m_pPlayer->DisconnectClient(); }
+    void TogglePerformanceOverlay(bool bStore) override { m_pPlayer->TogglePerformanceOverlay(bStore); }
+    bool BPerformanceOverlayShown() override { return m_pPlayer->BPerformanceOverlayShown(); }
+    float GetVolume(bool bMicrophone) override { return m_pPlayer->GetVolume(bMicrophone); }
+    void SetVolume(bool bMicrophone, float flVolume) override { m_pPlayer->SetVolume(bMicrophone, flVolume); }
+    bool BIsMuted(bool bMicrophone) override { return m_pPlayer->BIsMuted(bMicrophone); }
+    void SetMuted(bool bMicrophone, bool bMuted) override { m_pPlayer->SetMuted(bMicrophone, bMuted); }
+    float GetMaxVolume() override { return CStreamPlayer::GetMaxVolume(); }
+    bool ToggleMicrophone() override { return m_pPlayer->ToggleMicrophone(); }
+    bool BHasMicrophone() override { return m_pPlayer->BHasMicrophone(); }
+    bool BIsMicrophoneStreaming() override { return m_pPlayer->BIsMicrophoneStreaming(); }
+    const char *GetStatusText() override { return m_pPlayer->GetStatusText().c_str(); }
+    int GetActivity() override { return (int)m_pPlayer->GetActivity(); }
+
+    // Input-thread actions, queued for the main thread.
+    void SendKeyEvent(int nScancode, bool bDown) override { Queue({k_EKey, nScancode, bDown ? 1 : 0}); }
+    void SendMouseButtonDown(int eButton) override { Queue({k_EButtonDown, eButton, 0}); }
+    void SendMouseButtonUp(int eButton) override { Queue({k_EButtonUp, eButton, 0}); }
+    void SendMouseWheel(int eDirection, float) override { Queue({k_EWheel, eDirection, 0}); }
+    void MoveVirtualMouse(int nDX, int nDY) override { Queue({k_EMove, nDX, nDY}); }
+    float GetVideoWidth() override { return m_flVideoWidth.load(); }
+    bool BHasRecordedInput() override { return m_pPlayer->BHasRecordedInput(); }
+
+    // Main thread.
+    void SetControllerOverlayOpened() override { m_pPlayer->SetControllerOverlayOpened(); }
+    void OnPerformanceOverlayCommand(int nCommand) override { m_pPlayer->OnPerformanceOverlayCommand(nCommand); }
+    void SetOverlayHoldProgress(float flProgress) override { m_pPlayer->SetOverlayHoldProgress(flProgress); }
+    void PasteClipboardText() override { m_pPlayer->PasteClipboardText(); }
+    bool BClipboardHasText() override { return SDL_HasClipboardText() == SDL_TRUE; }
+    void StartRecordingInput() override { m_pPlayer->StartRecordingInput(); }
+    void StopRecordingInput() override { m_pPlayer->StopRecordingInput(); }
+    bool BIsRecordingInput() override { return m_pPlayer->BIsRecordingInput(); }
+    void StartPlayingRecordedInput() override { m_pPlayer->StartPlayingRecordedInput(); }
+    void StopPlayingRecordedInput() override { m_pPlayer->StopPlayingRecordedInput(); }
+    bool BIsPlayingRecordedInput() override { return m_pPlayer->BIsPlayingRecordedInput(); }
+    void MoveMouseOffScreen() override { m_pPlayer->MoveMouseOffScreen(); }
+    void CenterMouse() override { m_pPlayer->CenterMouse(); }
+
+    // Carries out the queued input actions (main thread).
+    void RunPendingInput()
+    {
+        m_flVideoWidth.store(m_pPlayer->GetVideoWidth());
+        std::deque<Pending_t> queue;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            queue.swap(m_queue);
+        }
+        for (const Pending_t &p : queue) {
+            switch (p.m_eKind) {
+            case k_EKey: m_pPlayer->SendKeyEvent(p.m_nA, p.m_nB != 0); break;
+            case k_EButtonDown: m_pPlayer->SendMouseButtonDown(p.m_nA); break;
+            case k_EButtonUp: m_pPlayer->SendMouseButtonUp(p.m_nA); break;
+            case k_EWheel: m_pPlayer->SendMouseWheel(p.m_nA, 1.0f); break;
+            case k_EMove: m_pPlayer->MoveVirtualMouse(p.m_nA, p.m_nB); break;
+            default: break;
+            }
+        }
+    }
+
+private:
+    enum EKind { k_EKey, k_EButtonDown, k_EButtonUp, k_EWheel, k_EMove };
+    struct Pending_t {
+        EKind m_eKind;
+        int m_nA;
+        int m_nB;
+    };
+    void Queue(const Pending_t &p)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_queue.size() >= k_nMaxPendingTrayInput) {
+            if (!m_bOverflowLogged)
+                LogMessage("Controller overlay input is not being consumed; further actions are dropped\n");
+            m_bOverflowLogged = true;
+            return;
+        }
+        m_queue.push_back(p);
+    }
+
+    CStreamPlayer *m_pPlayer;
+    std::atomic<CControllerOverlay *> m_pTray{nullptr};
+    std::atomic<float> m_flVideoWidth{0.0f};
+    std::mutex m_Mutex;
+    std::deque<Pending_t> m_queue;
+    bool m_bOverflowLogged = false;
+};
+
+void CStreamPlayer::CreateControllerOverlay()
+{
+    if (m_pControllerOverlay || !m_pRenderer)
+        return;
+    COverlayRenderer *pRenderer = new COverlayRenderer();
+    pRenderer->SetRenderer(m_pRenderer);
+    m_pTrayRenderer = pRenderer;
+    m_pTraySDLRenderer = m_pRenderer;
+    m_nTrayOutputWidth = pRenderer->GetWidth();
+    m_nTrayOutputHeight = pRenderer->GetHeight();
+    m_pTrayHost = new CStreamPlayerTrayHost(this);
+    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, pRenderer);
+    m_pControllerOverlay->SetActivity((int)m_eActivity);
+    m_pTrayHost->SetTray(m_pControllerOverlay);
+    SetHIDControllerOverlay(m_pTrayHost);
+}
+
+void CStreamPlayer::DestroyControllerOverlay()
+{
+    // The HID threads are stopped (or never call again) before the tray goes.
+    SetHIDControllerOverlay(nullptr);
+    if (m_pTrayHost)
+        m_pTrayHost->SetTray(nullptr);
+    delete m_pControllerOverlay;
+    m_pControllerOverlay = nullptr;
+    delete m_pTrayHost;
+    m_pTrayHost = nullptr;
+    delete m_pTrayRenderer;
+    m_pTrayRenderer = nullptr;
+    m_pTraySDLRenderer = nullptr;
+}
+
+bool CStreamPlayer::HandleControllerOverlayEvent(const SDL_Event &event)
+{
+    const uint32 unDevice = (uint32)event.user.code;
+    if (!m_pControllerOverlay)
+        CreateControllerOverlay();
+    if (!m_pControllerOverlay)
+        return true;
+    if (event.type == k_unStreamPlayerEventControllerRemoved) {
+        m_pControllerOverlay->RemoveController((int)unDevice);
+        LogMessage("Controller overlay: controller %u removed\n", unDevice);
+        return true;
+    }
+    if (!m_pHIDForwarding)
+        return true;
+    CHIDForwarding::TableSnapshot_t table = m_pHIDForwarding->GetTableSnapshot();
+    auto it = table.mapInfos.find(unDevice);
+    if (it == table.mapInfos.end())
+        return true;
+    const int nOverlayButton = m_pHIDForwarding->GetOverlayButtonForDevice(it->second);
+    m_pControllerOverlay->AddController((int)unDevice, it->second, nOverlayButton);
+    LogMessage("Controller overlay: controller %u added, overlay button %d\n", unDevice, nOverlayButton);
+    return true;
+}
+
+void CStreamPlayer::RunControllerOverlayFrame()
+{
+    if (!m_pControllerOverlay)
+        CreateControllerOverlay();
+    if (!m_pControllerOverlay)
+        return;
+    m_pTrayHost->RunPendingInput();
+    if (m_pTraySDLRenderer != m_pRenderer) {
+        m_pTrayRenderer->SetRenderer(m_pRenderer);
+        m_pTraySDLRenderer = m_pRenderer;
+    }
+    m_pTrayRenderer->UpdateOutputSize();
+    if (m_pTrayRenderer->GetWidth() != m_nTrayOutputWidth || m_pTrayRenderer->GetHeight() != m_nTrayOutputHeight) {
+        m_nTrayOutputWidth = m_pTrayRenderer->GetWidth();
+        m_nTrayOutputHeight = m_pTrayRenderer->GetHeight();
+        m_pControllerOverlay->OnRendererResized();
+    }
+    m_pControllerOverlay->RunFrame();
+}
+
+void CStreamPlayer::RenderControllerOverlay()
+{
+    if (m_pControllerOverlay && m_pRenderer && m_pTraySDLRenderer == m_pRenderer)
+        m_pControllerOverlay->Render();
+}
+
+void CStreamPlayer::OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged)
+{
+    if (!m_pControllerOverlay)
+        return;
+    m_pControllerOverlay->SetActivity(eActivity);
+    if (bSecureDesktopChanged)
+        m_pControllerOverlay->SetSecureDesktopMode(eActivity == 4);
+}
+
+void CStreamPlayer::SetCapsLock(bool bOn)
+{
+    if (m_pControllerOverlay)
+        m_pControllerOverlay->SetCapsLock(bOn);
+}
+
+void CStreamPlayer::SetKeymap(const CStreamingKeymap &keymap)
+{
+    if (!m_pControllerOverlay)
+        return;
+    std::vector<OverlayKeymapEntry_t> vecEntries;
+    for (const CStreamingKeymapEntry &e : keymap.entries()) {
+        if (!e.has_scancode() || !e.has_normal_keycode())
+            continue;
+        OverlayKeymapEntry_t entry;
+        entry.m_nScancode = e.scancode();
+        const int32 rgCodes[8] = {e.normal_keycode(),         e.shift_keycode(),          e.capslock_keycode(),
+                                  e.shift_capslock_keycode(), e.altgr_keycode(),          e.altgr_shift_keycode(),
+                                  e.altgr_capslock_keycode(), e.altgr_shift_capslock_keycode()};
+        for (int i = 0; i < 8; ++i)
+            entry.m_rgnCodePoints[i] = rgCodes[i];
+        vecEntries.push_back(entry);
+    }
+    m_pControllerOverlay->SetKeymap(vecEntries.data(), (int)vecEntries.size());
+}
