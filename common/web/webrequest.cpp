@@ -181,6 +181,17 @@ void CCURLRequestManager::RemoveActiveWebSocket(CWebRequest *pRequest)
     m_vecActiveWebSockets.FindAndRemove(pRequest);
 }
 
+void CCURLRequestManager::DeleteReleasedRequests()
+{
+    // A destructor may release further requests, so take the list until it stays empty.
+    while (m_vecReleasedRequests.Count() > 0) {
+        CUtlVector<CWebRequest *> vecReleased(m_vecReleasedRequests);
+        m_vecReleasedRequests.RemoveAll();
+        for (int i = 0; i < vecReleased.Count(); ++i)
+            delete vecReleased[i];
+    }
+}
+
 void CCURLRequestManager::RunLoop()
 {
     m_Mutex.Lock();
@@ -249,13 +260,14 @@ void CCURLRequestManager::RunLoop()
         }
 
         // Requests given up during this pass are deleted now, after libcurl is done with them.
-        while (m_vecReleasedRequests.Count() > 0) {
-            CUtlVector<CWebRequest *> vecReleased(m_vecReleasedRequests);
-            m_vecReleasedRequests.RemoveAll();
-            for (int i = 0; i < vecReleased.Count(); ++i)
-                delete vecReleased[i];
-        }
+        DeleteReleasedRequests();
     }
+    // At exit the destructor ends the loop with requests still queued for deletion (given up
+    // since the last pass): delete them here, while libcurl is still set up, instead of leaking
+    // them and their handles. Their destructors give back references the destructor has already
+    // cleared, so the count is set to zero again afterwards.
+    DeleteReleasedRequests();
+    __atomic_store_n(&m_nRefCount, 0, __ATOMIC_SEQ_CST);
     curl_multi_cleanup(m_pMulti);
     m_pMulti = nullptr;
     curl_global_cleanup();

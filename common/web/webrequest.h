@@ -96,6 +96,9 @@ public:
     void RunLoop();
 
 private:
+    // Deletes the requests given up so far; runs on the worker with the mutex held.
+    void DeleteReleasedRequests();
+
     int32 m_nRefCount;
     CURLM *m_pMulti;
     CThreadMutex m_Mutex;
