@@ -143,7 +143,8 @@ protected:
     }
     // The screen (or the window sWindow) read straight from the X server: fast enough to take
     // several pictures a second on a busy machine. bSave also writes it as sName.png.
-    Shot_t Capture(const std::string &sName, const std::string &sWindow = "", bool bSave = true)
+    Shot_t Capture(const std::string &sName, const std::string &sWindow = "", bool bSave = true, int nX = 0, int nY = 0,
+                   int nW = 0, int nH = 0)
     {
         Shot_t shot;
         if (!m_pDisplay)
@@ -154,7 +155,9 @@ protected:
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(m_pDisplay, window, &attributes))
             return shot;
-        XImage *pImage = XGetImage(m_pDisplay, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        // A part of it when asked: a small read keeps up with a one-second hold on a busy machine.
+        XImage *pImage = XGetImage(m_pDisplay, window, nX, nY, nW ? nW : attributes.width, nH ? nH : attributes.height,
+                                   AllPlanes, ZPixmap);
         if (!pImage)
             return shot;
         shot.m_nWidth = pImage->width;
@@ -220,6 +223,9 @@ protected:
     Display *m_pDisplay = nullptr;
     std::string m_sDir, m_sX;
 };
+
+// Where the toast sits on the 1920x1080 screen once fully in.
+constexpr int k_nToastTop = 712, k_nToastH = 113;
 
 TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
 {
@@ -290,7 +296,7 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
     std::vector<Shot_t> vecHold;
     std::thread capture([&] {
         for (int i = 0; bCapturing.load() && i < 200; ++i)
-            vecHold.push_back(Capture("hold", "", false));
+            vecHold.push_back(Capture("hold", "", false, 0, k_nToastTop - 8, 460, k_nToastH + 16));
     });
     RunCommandOutput(m_sX + "xdotool keydown Escape 2>/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -307,9 +313,9 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
             continue;
         // The icon end of the toast differs from the hint's (ring instead of keyboard).
         int nDiffer = 0;
-        for (int y = 712; y < 825; ++y)
+        for (int y = k_nToastTop; y < k_nToastTop + k_nToastH; ++y)
             for (int x = 330; x < 450; ++x) {
-                const uint8 *p = s.Pixel(x, y), *q = hint.Pixel(x, y);
+                const uint8 *p = s.Pixel(x, y - (k_nToastTop - 8)), *q = hint.Pixel(x, y);
                 nDiffer += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
             }
         if (nDiffer > 100 && nRingShots++ == 0)
