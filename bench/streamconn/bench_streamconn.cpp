@@ -5,6 +5,7 @@
 #include <isa-l/erasure_code.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -258,8 +259,7 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
     const int kBatch = bReliable ? (cbMessage > 2000 ? 16 : 256) : 64;
     uint64 nRefused = 0;
     int nNextChannel = 0;
-    uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
-    for (auto _ : state) {
+    auto fnBatch = [&] {
         uint64 nTarget = host.m_nMessages + kBatch;
         for (int i = 0; i < kBatch; ++i) {
             CStreamPacket *p = new CStreamPacket;
@@ -284,7 +284,14 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
             RunStreamSocketManagerFrame();
             nIdle = host.m_nMessages == nBefore ? nIdle + 1 : 0;
         }
-    }
+    };
+    // The steady state first: unreliable packets stay in their window for resends for a fifth of
+    // a second, so the packets alive (and the free list) settle only after that.
+    for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(300); std::chrono::steady_clock::now() < tEnd;)
+        fnBatch();
+    uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
+    for (auto _ : state)
+        fnBatch();
     const uint64 nDelivered = host.m_nMessages - nDeliveredBefore;
     state.counters["allocs_per_msg"] = nDelivered ? (double)(g_nAllocations.load() - nAllocationsBefore) / nDelivered : 0;
     state.SetItemsProcessed((int64_t)nDelivered);

@@ -29,10 +29,14 @@ void BM_FrameEncryptDecrypt(benchmark::State &state)
     const int32 n = (int32)state.range(0);
     std::vector<uint8> msg(n, 0x5a);
     uint64 nSequence = 0;
+    // Keyed once, as the session's crypto object keys it when the session key is set.
+    CStreamFrameKey key;
+    if (!key.BSetKey(k_rgKey, 16))
+        state.SkipWithError("key refused");
     for (auto _ : state) {
         CStreamFrame frame(1, 80);
         memcpy(frame.AppendPayload(n), msg.data(), n);
-        bool bOK = frame.BEncrypt(nSequence, k_rgKey, 16) && frame.BDecrypt(nSequence, k_rgKey, 16);
+        bool bOK = frame.BEncrypt(nSequence, key) && frame.BDecrypt(nSequence, key);
         benchmark::DoNotOptimize(bOK);
         ++nSequence;
     }

@@ -17,21 +17,6 @@ namespace
 constexpr int k_nFirstDataChannel = 3;
 constexpr uint8 k_nDataPacketType = 1;
 constexpr int32 k_cbSequence = 8;
-// Plaintexts up to this size are staged in a per-thread buffer that is kept; larger ones use a
-// buffer of their own, so no thread keeps a large block after one big message.
-constexpr uint32 k_cbKeptStagingBuffer = 0x20000;
-
-uint8 *StagingBuffer(uint32 cub, std::unique_ptr<uint8[]> &pLarge)
-{
-    thread_local std::vector<uint8> t_Staging;
-    if (cub > k_cbKeptStagingBuffer) {
-        pLarge.reset(new (std::nothrow) uint8[cub]);
-        return pLarge.get();
-    }
-    if (t_Staging.size() < cub)
-        t_Staging.resize(cub);
-    return t_Staging.data();
-}
 } // namespace
 
 bool BStreamConstantTimeEqual(const uint8 *pA, const uint8 *pB, uint32 cub)
@@ -251,36 +236,63 @@ bool CStreamFrame::BIsEncryptedControlMessage() const
     return m_nChannel == k_EStreamChannelControl && m_bHasMessageType && !BStreamControlMessageIsClear(m_nMessageType);
 }
 
+bool CStreamFrameKey::BSetKey(const uint8 *pubKey, uint32 cubKey)
+{
+    Clear();
+    if (!pubKey || (cubKey != 16 && cubKey != 32) || !m_MAC.BSetKey(pubKey, cubKey) || !m_CBC.BSetKey(pubKey, cubKey)) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+void CStreamFrameKey::Clear()
+{
+    m_MAC.Clear();
+    m_CBC.Clear();
+}
+
 bool CStreamFrame::BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey)
 {
-    int32 cubPayload = GetPayloadSize();
-    uint32 cubPlain = (uint32)cubPayload + k_cbSequence;
-    uint32 cubCipher = (cubPlain & ~15u) + 16;
-    std::unique_ptr<uint8[]> pLarge;
-    uint8 *pPlain = StagingBuffer(cubPlain, pLarge);
-    if (!pPlain)
-        return false;
-    for (int i = 0; i < k_cbSequence; ++i)
-        pPlain[i] = (uint8)(nSequence >> (8 * i));
-    if (cubPayload > 0)
-        memcpy(pPlain + k_cbSequence, GetPayload(), cubPayload);
-
-    uint8 rgubIV[k_cbStreamFrameIV];
-    bool bOK = CCrypto::HMACMD5(pPlain, cubPlain, pubKey, cubKey, rgubIV) && (cubKey == 16 || cubKey == 32) &&
-               SetPayloadSize(k_cbStreamFrameIV + (int32)cubCipher);
-    if (bOK) {
-        uint8 *pOut = GetPayload();
-        memcpy(pOut, rgubIV, k_cbStreamFrameIV);
-        uint32 cubOut = cubCipher;
-        bOK = CCrypto::AESCBCEncryptWithIVNoPrefix(pPlain, cubPlain, rgubIV, k_cbStreamFrameIV, pOut + k_cbStreamFrameIV,
-                                                   &cubOut, pubKey, cubKey) &&
-              cubOut == cubCipher;
-    }
-    memset(pPlain, 0, cubPlain);
-    return bOK;
+    CStreamFrameKey key;
+    return key.BSetKey(pubKey, cubKey) && BEncrypt(nSequence, key);
 }
 
 bool CStreamFrame::BDecrypt(uint64 nExpectedSequence, const uint8 *pubKey, uint32 cubKey)
+{
+    CStreamFrameKey key;
+    key.BSetKey(pubKey, cubKey);
+    return BDecrypt(nExpectedSequence, key);
+}
+
+bool CStreamFrame::BEncrypt(uint64 nSequence, CStreamFrameKey &key)
+{
+    if (!key.BHasKey())
+        return false;
+    // [IV 16][CBC of (sequence 8, message, padding)], built in place: the message moves up
+    // behind the IV and the sequence, the MAC of (sequence, message) becomes the IV, and the
+    // blocks are encrypted where they lie.
+    const int32 cubPayload = GetPayloadSize();
+    const uint32 cubPlain = (uint32)cubPayload + k_cbSequence;
+    const uint32 cubCipher = CKeyedAESCBC::GetPaddedSize(cubPlain);
+    if (cubPayload < 0 || cubPlain > 0x7FFFFF00u || !SetPayloadSize(k_cbStreamFrameIV + (int32)cubCipher))
+        return false;
+    uint8 *pOut = GetPayload();
+    uint8 *pPlain = pOut + k_cbStreamFrameIV;
+    if (cubPayload > 0)
+        memmove(pPlain + k_cbSequence, pOut, (size_t)cubPayload);
+    for (int i = 0; i < k_cbSequence; ++i)
+        pPlain[i] = (uint8)(nSequence >> (8 * i));
+    bool bOK = key.m_MAC.BCompute(pPlain, cubPlain, pOut) && key.m_CBC.BEncryptInPlace(pOut, pPlain, cubPlain);
+    if (!bOK) {
+        // Never leave the message readable in a frame that might still be sent.
+        memset(pOut, 0, k_cbStreamFrameIV + cubCipher);
+        SetPayloadSize(0);
+    }
+    return bOK;
+}
+
+bool CStreamFrame::BDecrypt(uint64 nExpectedSequence, CStreamFrameKey &key)
 {
     unsigned long long nExpected = nExpectedSequence;
     int32 cubPayload = GetPayloadSize();
@@ -292,16 +304,14 @@ bool CStreamFrame::BDecrypt(uint64 nExpectedSequence, const uint8 *pubKey, uint3
     uint8 *pPayload = GetPayload();
     uint8 rgubIV[k_cbStreamFrameIV];
     memcpy(rgubIV, pPayload, k_cbStreamFrameIV);
+    uint8 *pPlain = pPayload + k_cbStreamFrameIV;
     uint32 cubDecrypted = (uint32)(cubPayload - k_cbStreamFrameIV);
-    if (cubDecrypted == 0 ||
-        !CCrypto::AESCBCDecryptWithIV(pPayload + k_cbStreamFrameIV, cubDecrypted, rgubIV, k_cbStreamFrameIV,
-                                      pPayload + k_cbStreamFrameIV, &cubDecrypted, pubKey, cubKey, true)) {
+    if (cubDecrypted == 0 || !key.m_CBC.BDecryptInPlace(rgubIV, pPlain, cubDecrypted, &cubDecrypted)) {
         LogMessage("Received packet with expected sequence %llu, dropped, failed decryption.\n", nExpected);
         return false;
     }
-    const uint8 *pPlain = pPayload + k_cbStreamFrameIV;
     uint8 rgubMAC[k_cbStreamFrameIV];
-    if (!CCrypto::HMACMD5(pPlain, cubDecrypted, pubKey, cubKey, rgubMAC)) {
+    if (!key.m_MAC.BCompute(pPlain, cubDecrypted, rgubMAC)) {
         LogMessage("Received packet with expected sequence %llu, dropped, failed HMAC calculation.\n", nExpected);
         return false;
     }

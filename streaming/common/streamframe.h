@@ -9,6 +9,7 @@
 // The frame shares its packet by reference count, so copies never copy data.
 #pragma once
 
+#include "common/crypto/keyedmaccbc.h"
 #include "kbase/ktypes.h"
 #include "streaming/common/streampacket.h"
 
@@ -17,6 +18,21 @@ class CStreamConnection;
 
 constexpr int k_cbStreamDataHeader = 12;
 constexpr int k_cbStreamFrameIV = 16;
+
+// The per-key state of encrypted frames (HMAC-MD5 IV, AES-CBC), keyed once so that a message
+// pays only for its own blocks. Encryption and decryption may run on two threads at once; each
+// of them serves one thread at a time.
+class CStreamFrameKey
+{
+public:
+    // The key must be 16 or 32 bytes; anything else leaves no key (false).
+    bool BSetKey(const uint8 *pubKey, uint32 cubKey);
+    void Clear();
+    bool BHasKey() const { return m_MAC.BHasKey() && m_CBC.BHasKey(); }
+
+    CKeyedHMACMD5 m_MAC;
+    CKeyedAESCBC m_CBC;
+};
 
 // Equality of two byte ranges in time that does not depend on where they differ.
 bool BStreamConstantTimeEqual(const uint8 *pA, const uint8 *pB, uint32 cub);
@@ -54,9 +70,12 @@ public:
     // the clear. A control packet without a type byte is no message and uses up nothing.
     bool BIsEncryptedControlMessage() const;
 
-    // Replaces the payload by [IV][ciphertext]; the key must be 16 or 32 bytes.
-    bool BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey);
+    // Replaces the payload by [IV][ciphertext], in place; false (payload wiped) without a key.
+    bool BEncrypt(uint64 nSequence, CStreamFrameKey &key);
     // Checks and decrypts in place; false (with a log line) drops the message.
+    bool BDecrypt(uint64 nExpectedSequence, CStreamFrameKey &key);
+    // The same with the key's bytes (16 or 32), keyed for this one message.
+    bool BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey);
     bool BDecrypt(uint64 nExpectedSequence, const uint8 *pubKey, uint32 cubKey);
 
     CStreamPacket *GetPacket() const { return m_pPacket; }

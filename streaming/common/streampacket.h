@@ -92,8 +92,11 @@ class CStreamPacket
 {
 public:
     static constexpr int32 k_cbInlineBuffer = 2272;
-    // Most freed packets kept for reuse.
-    static constexpr int k_nFreeListLimit = 256;
+    // Most freed packets kept for reuse (about 9.5 MB at most). Unreliable packets stay in their
+    // window for resends for a fifth of a second, so a stream of some thousands of datagrams a
+    // second keeps thousands alive and frees them in bursts; a smaller list overflowed there and
+    // sent most of them back through the allocator.
+    static constexpr int k_nFreeListLimit = 4096;
 
     static void *operator new(size_t cb);
     static void operator delete(void *p, size_t cb);

@@ -24,9 +24,15 @@ CStreamSessionCrypto::~CStreamSessionCrypto() { WipeKey(m_vecKey); }
 
 void CStreamSessionCrypto::SetKey(const uint8 *pubKey, uint32 cubKey)
 {
+    std::lock_guard<std::mutex> lock(m_ReceiveMutex);
     WipeKey(m_vecKey);
-    if (pubKey && cubKey)
+    m_FrameKey.Clear();
+    if (pubKey && cubKey) {
         m_vecKey.assign(pubKey, pubKey + cubKey);
+        // A key of another length than 16 or 32 bytes keys nothing: every message then fails
+        // to encrypt (and is not sent) or to decrypt, as before.
+        m_FrameKey.BSetKey(pubKey, cubKey);
+    }
 }
 
 void CStreamSessionCrypto::ResetSequences()
@@ -66,7 +72,7 @@ EStreamSendResult CStreamSessionCrypto::SendControlFrame(CStreamConnection *pCon
         return k_EStreamSendResultNotConnected;
     AUTO_LOCK(pChannel->m_ReliableState.m_Mutex);
     uint64 nSequence = m_nSendSequence.load();
-    if (!frame.BEncrypt(nSequence, m_vecKey.data(), (uint32)m_vecKey.size())) {
+    if (!frame.BEncrypt(nSequence, m_FrameKey)) {
         if (pbEncryptFailed)
             *pbEncryptFailed = true;
         return k_EStreamSendResultFailed;
@@ -87,8 +93,12 @@ bool CStreamSessionCrypto::BOpenReceivedPacket(CStreamPacket *pPacket)
     CStreamFrame frame(pPacket);
     if (!BReceivedFrameUsesSequence(frame))
         return true;
-    uint64 nSequence = m_nReceiveSequence.fetch_add(1);
-    if (frame.BDecrypt(nSequence, m_vecKey.data(), (uint32)m_vecKey.size()))
+    bool bOK;
+    {
+        std::lock_guard<std::mutex> lock(m_ReceiveMutex);
+        bOK = frame.BDecrypt(m_nReceiveSequence.fetch_add(1), m_FrameKey);
+    }
+    if (bOK)
         return true;
     LogMessage("Failed to decrypt packet %s, discarding\n", GetStreamMessageTypeName(frame.GetChannel(), frame.GetMessageType()));
     return false;

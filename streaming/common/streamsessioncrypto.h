@@ -8,13 +8,14 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "kbase/ktypes.h"
+#include "streaming/common/streamframe.h"
 #include "streaming/common/streampacket.h"
 
 class CStreamConnection;
-class CStreamFrame;
 
 class CStreamSessionCrypto
 {
@@ -24,7 +25,8 @@ public:
     CStreamSessionCrypto(const CStreamSessionCrypto &) = delete;
     CStreamSessionCrypto &operator=(const CStreamSessionCrypto &) = delete;
 
-    // Copies the key (null or empty: no key). The previous key's bytes are wiped.
+    // Copies the key (null or empty: no key) and keys the message encryption once for it. The
+    // previous key's bytes and state are wiped.
     void SetKey(const uint8 *pubKey, uint32 cubKey);
     bool BHasKey() const { return !m_vecKey.empty(); }
     // The key itself, for the payloads the session encrypts apart from control messages (video).
@@ -63,6 +65,10 @@ public:
 
 private:
     std::vector<uint8> m_vecKey;
+    // Keyed once per key: sending encrypts under the control channel's reliable-send lock,
+    // receiving decrypts under m_ReceiveMutex (receipts may come from more than one thread).
+    CStreamFrameKey m_FrameKey;
+    std::mutex m_ReceiveMutex;
     std::atomic<uint64> m_nSendSequence{0};
     std::atomic<uint64> m_nReceiveSequence{0};
 };

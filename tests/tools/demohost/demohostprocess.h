@@ -60,20 +60,38 @@ public:
             m_pid = -1;
             return;
         }
-        // The host renames its port file into place once it is bound (bounded wait, 10 s).
-        for (int i = 0; i < 1000 && m_nPort == 0; ++i) {
+        // The host renames its port file into place once it is bound. A sanitized host on a
+        // busy machine can take many seconds to start: wait up to 90 s, unless it exits first.
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (m_nPort == 0 && std::chrono::steady_clock::now() < tEnd) {
             std::ifstream f(sPortFile);
             int n = 0;
-            if (f >> n)
+            if (f >> n) {
                 m_nPort = (uint16)n;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                break;
+            }
+            int nStatus = 0;
+            if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         unlink(sPortFile.c_str());
     }
     ~CDemoHostProcess()
     {
         Kill(SIGTERM);
+        // A failed test shows what the host saw (its last records) before the log goes.
+        if (::testing::Test::HasFailure()) {
+            std::vector<std::string> vecLines;
+            std::ifstream f(m_sLog);
+            for (std::string sLine; std::getline(f, sLine);)
+                vecLines.push_back(sLine);
+            size_t nFirst = vecLines.size() > 40 ? vecLines.size() - 40 : 0;
+            for (size_t i = nFirst; i < vecLines.size(); ++i)
+                fprintf(stderr, "host log: %s\n", vecLines[i].substr(0, 300).c_str());
+        }
         unlink(m_sLog.c_str());
     }
     CDemoHostProcess(const CDemoHostProcess &) = delete;

@@ -32,7 +32,7 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, rgArgs[0], nullptr, nullptr, rgArgs, environ), 0);
     int nPort = 0;
-    for (int i = 0; i < 1000 && nPort == 0; ++i) {
+    for (int i = 0; i < 9000 && nPort == 0; ++i) {
         std::ifstream f(sPortFile);
         if (!(f >> nPort))
             usleep(10000);

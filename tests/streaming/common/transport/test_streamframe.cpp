@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "common/crypto/crypto.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/common/streamframe.h"
 #include "transporttesthelpers.h"
@@ -219,4 +221,71 @@ TEST(StreamFrame, WhichReceivedFramesAreEncryptedControlMessages)
         p->Release();
         EXPECT_EQ(frame.BIsEncryptedControlMessage(), c.bEncrypted) << (int)c.nChannel << " " << c.nSize << " " << (int)c.nType;
     }
+}
+
+TEST(StreamFrame, KeyedOnceEqualsHMACThenAESCBCForEveryMessageInARow)
+{
+    // One key object over a run of messages (its contexts carry state from one to the next)
+    // gives the bytes of HMAC-MD5 over (sequence, message) as the IV and AES-CBC under it, each
+    // computed on its own; a second key object, as the peer, takes them back in order.
+    const uint8 k_rgKey32[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+    struct { const uint8 *pKey; uint32 cubKey; } keys[] = {{k_rgKey16, 16}, {k_rgKey32, 32}};
+    for (auto &k : keys) {
+        CStreamFrameKey sender, receiver;
+        ASSERT_TRUE(sender.BSetKey(k.pKey, k.cubKey));
+        ASSERT_TRUE(receiver.BSetKey(k.pKey, k.cubKey));
+        uint64 nSequence = 1000;
+        for (int cub : {0, 7, 8, 9, 24, 30, 100, 1200, 1183, 0, 30}) {
+            std::string strPayload;
+            for (int i = 0; i < cub; ++i)
+                strPayload += (char)(i * 7 + cub);
+            CStreamFrame frame(1, 80);
+            FillFrame(frame, strPayload);
+            ASSERT_TRUE(frame.BEncrypt(nSequence, sender));
+
+            std::string strPlain;
+            for (int i = 0; i < 8; ++i)
+                strPlain += (char)(nSequence >> (8 * i));
+            strPlain += strPayload;
+            uint8 rgubIV[16];
+            ASSERT_TRUE(CCrypto::HMACMD5((const uint8 *)strPlain.data(), strPlain.size(), k.pKey, k.cubKey, rgubIV));
+            std::vector<uint8> cipher(strPlain.size() + 16);
+            uint32 cubCipher = (uint32)cipher.size();
+            ASSERT_TRUE(CCrypto::AESCBCEncryptWithIVNoPrefix((const uint8 *)strPlain.data(), (uint32)strPlain.size(), rgubIV, 16,
+                                                             cipher.data(), &cubCipher, k.pKey, k.cubKey));
+            std::string strExpected = std::string((const char *)rgubIV, 16) + std::string((const char *)cipher.data(), cubCipher);
+            EXPECT_EQ(ToHex((const uint8 *)PayloadOf(frame).data(), frame.GetPayloadSize()),
+                      ToHex((const uint8 *)strExpected.data(), strExpected.size()))
+                << k.cubKey << " " << cub;
+
+            CStreamPacket *p = AsReceived(frame);
+            CStreamFrame rx(p);
+            p->Release();
+            ASSERT_TRUE(rx.BDecrypt(nSequence, receiver)) << cub;
+            EXPECT_EQ(PayloadOf(rx), strPayload);
+            ++nSequence;
+        }
+        // A tampered message fails and the next one still opens.
+        CStreamFrame bad(1, 80), next(1, 80);
+        FillFrame(bad, "tampered");
+        FillFrame(next, "next");
+        ASSERT_TRUE(bad.BEncrypt(nSequence, sender));
+        ASSERT_TRUE(next.BEncrypt(nSequence + 1, sender));
+        CStreamPacket *pBad = AsReceived(bad), *pNext = AsReceived(next);
+        CStreamFrame rxBad(pBad), rxNext(pNext);
+        pBad->Release();
+        pNext->Release();
+        rxBad.GetPayload()[20] ^= 0x40;
+        CLogCapture log;
+        EXPECT_FALSE(rxBad.BDecrypt(nSequence, receiver));
+        ASSERT_TRUE(rxNext.BDecrypt(nSequence + 1, receiver));
+        EXPECT_EQ(PayloadOf(rxNext), "next");
+    }
+    // Without a key (or with a key of another length) nothing is encrypted.
+    CStreamFrameKey none;
+    CStreamFrame frame(1, 80);
+    FillFrame(frame, "secret");
+    EXPECT_FALSE(frame.BEncrypt(0, none));
+    EXPECT_FALSE(none.BSetKey(k_rgKey16, 24));
 }
