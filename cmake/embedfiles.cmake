@@ -1,13 +1,14 @@
 # cmake -DDIRS="a;b" -DOUT=file.cpp -DFUNC=Name -P embedfiles.cmake
-# Writes OUT: one NUL-terminated byte array (the NUL not counted) per *.svg file of the DIRS, and
+# Writes OUT: one NUL-terminated byte array (the NUL not counted) per *.svg and *.gif file of the
+# DIRS, and
 #   bool FUNC(const char *pszName, const void **ppData, uint64 *pcubData)
-# that finds one by "<folder name>/<file name without .svg>".
+# that finds one by "<folder name>/<file name without its extension>".
 set(_out "// Made from the SVG assets at build time; do not edit.\n#include <cstring>\n#include \"kbase/ktypes.h\"\nnamespace {\n")
 set(_table "")
 set(_i 0)
 foreach(dir ${DIRS})
   get_filename_component(_folder ${dir} NAME)
-  file(GLOB _files ${dir}/*.svg)
+  file(GLOB _files ${dir}/*.svg ${dir}/*.gif)
   list(SORT _files)
   foreach(f ${_files})
     get_filename_component(_name ${f} NAME_WE)

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "kbase/dbg.h"
+
 // Made at build time from assets/overlay/glyphs (glyphdata.cmake).
 bool FindOverlayGlyphArtwork(const char *pszName, const void **ppData, uint64 *pcubData);
 
@@ -181,4 +183,12 @@ const OverlayImageSource_t *FindOverlayGlyph(const char *pszName)
 const OverlayGlyph_t *GetOverlayGlyphTable()
 {
     return Table().m_rgGlyphs;
+}
+
+const OverlayImageSource_t *FindOverlayImage(const char *pszName)
+{
+    const OverlayImageSource_t *pImage = FindOverlayGlyph(pszName);
+    if (!pImage)
+        LogMessage("Couldn't find image %s\n", pszName ? pszName : "");
+    return pImage;
 }

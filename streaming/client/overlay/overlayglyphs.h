@@ -22,6 +22,9 @@ constexpr int k_nOverlayGlyphs = 105;
 
 // The glyph of that name (ASCII case-insensitive, whole name), or null.
 const OverlayImageSource_t *FindOverlayGlyph(const char *pszName);
+// The embedded image lookup that layouts and code use: FindOverlayGlyph, logging
+// "Couldn't find image <name>" when there is no such image.
+const OverlayImageSource_t *FindOverlayImage(const char *pszName);
 
 // The table in its fixed order (for contact sheets and checks of the artwork).
 const OverlayGlyph_t *GetOverlayGlyphTable();

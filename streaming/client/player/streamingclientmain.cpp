@@ -471,7 +471,10 @@ int StreamingClientMain(int argc, char **argv)
                     if (!pPlayer->RunFrame())
                         ThreadSleep(1);
                 }
-                if (client.GetSessionState() == k_ESessionStateConnecting) {
+                // Still connecting at the limit, or back to idle straight from connecting (the
+                // session gave up by itself): the connection failed.
+                if (client.GetSessionState() == k_ESessionStateConnecting ||
+                    client.GetSessionState() == k_ESessionStateIdle) {
                     pPlayer->ShowError(4);
                 } else {
                     bStreamed = true;

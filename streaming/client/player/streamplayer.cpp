@@ -179,6 +179,7 @@ bool CStreamPlayer::Init()
 
     if (!InitVideo())
         return false;
+    InitStartup();
     return true;
 }
 
@@ -195,6 +196,7 @@ void CStreamPlayer::DestroyWindowAndRenderer()
         if (pIcon)
             SDL_DestroyTexture(pIcon);
     m_vecIconTextures.clear();
+    DetachOverlayRenderer();
     if (m_pRenderer)
         SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;
@@ -217,6 +219,7 @@ void CStreamPlayer::Shutdown()
     CloseAudio();
     DestroyDialogs();
     DestroyWindowAndRenderer();
+    DestroyOverlays();
     if (m_pIconSurface)
         SDL_FreeSurface(m_pIconSurface);
     m_pIconSurface = nullptr;
@@ -269,6 +272,7 @@ void CStreamPlayer::PumpEvents()
     UpdateMenubarHotkey();
     UpdateTouchGesture(false, false);
     FlushMouseMotion();
+    UpdateHintToasts();
 }
 
 bool CStreamPlayer::RunFrame()
@@ -418,8 +422,13 @@ void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
 
 void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, const char *pszGameName)
 {
-    if (ulGameID != m_ulAppID)
+    // Another game: the magnifier as it was left for that game (off when never set).
+    if (ulGameID != m_ulAppID) {
         m_ulAppID = ulGameID;
+        int i = m_mapMagnifierByApp.Find(ulGameID);
+        SetMagnification(i >= 0 ? m_mapMagnifierByApp.Element(i) : false);
+    }
+    // A stream from an invitation keeps its status text whatever the host reports.
     if (!m_bInvitationMode) {
         switch ((int)eActivity) {
         case 1:
@@ -443,7 +452,17 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
     }
     const bool bSecureDesktopChanged = m_bSecureDesktop != ((int)eActivity == 4);
     m_eActivity = eActivity;
-    m_bSecureDesktop = (int)eActivity == 4;
+    const bool bSecureDesktop = (int)eActivity == 4;
+    if (bSecureDesktop != m_bSecureDesktop) {
+        m_bSecureDesktop = bSecureDesktop;
+        // Leaving the host's secure desktop ends what was typed or recorded for it.
+        if (!m_bStartupScreenActive && !bSecureDesktop) {
+            if (BIsRecordingInput())
+                StopRecordingInput();
+            if (BIsScreenKeyboardShown())
+                StopTextInput();
+        }
+    }
     OnControllerOverlayActivity((int)eActivity, bSecureDesktopChanged);
     // A store game (nothing in bits 24 to 31 of its id): ask for its artwork.
     if ((int)eActivity == 2 && ((ulGameID >> 24) & 0xFF) == 0)

@@ -63,6 +63,8 @@ class CAppImages;
 class COverlayElement;
 class CStreamPlayerToast;
 class IOverlayRenderer;
+class IOverlayImage;
+class CAnimatedOverlayImage;
 class CWebRequestManager;
 class CHIDForwarding;
 class CHIDUSBSharing;
@@ -791,6 +793,56 @@ protected:
     SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
     SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
     CUtlHashMap<uint64, bool> m_mapMagnifierByApp;
+    // ---- Overlays in the window: the overlay renderer, the per-frame overlay pass, hint
+    // toasts and the start-up UI (ui/streamplayer_overlays.cpp) ----
+public:
+    // The overlay renderer over the window's SDL renderer; null before the renderer exists.
+    IOverlayRenderer *GetMainOverlayRenderer() const { return m_pMainOverlayRenderer; }
+    // The per-frame overlay pass outside the start-up screen, after the video and before the
+    // present: dialogs, the controller overlay and the toasts draw here, in that order.
+    void DrawOverlays();
+    // The start-up screen's images and tip, drawn by RenderStartupScreen.
+    void DrawStartupUI();
+    // Once per pass after the event batch: which hint toasts to show or hide.
+    void UpdateHintToasts();
+    // The type (SDL3 numbering) of the first game controller SDL lists; 0 when there is none.
+    static int GetFirstGamepadType();
+    // The last step of Init: start-up screen, its images, the font download, the first tip.
+    void InitStartup();
+    void PositionStartupAnimation();
+    // A hold toast of that kind (2 or 4) at fraction f of the hold.
+    void SetHoldToastProgress(int eKind, float flFraction);
+    bool BStartupMayEnd() const { return m_bStartupMayEnd; }
+    bool BFontDownloadSucceeded() const { return m_bFontAvailable.load(); }
+    // Whether a finished font download is kept: a done request with status 200 and a body that
+    // opens as a font, written under a temporary name and renamed to pszPath.
+    static bool BAcceptFontDownload(int eState, int nHTTPStatus, const void *pData, uint64 cubData, const char *pszPath);
+
+protected:
+    // Hands the window's SDL renderer to the overlay renderer (made on first use).
+    void AttachOverlayRenderer();
+    // Before the SDL renderer goes: the overlay renderer lets go of it.
+    void DetachOverlayRenderer();
+    // At shutdown: toasts, tip and start-up images, then the overlay renderer.
+    void DestroyOverlays();
+    // The output size changed: the overlay renderer and what is laid out on it follow.
+    void OnOverlayOutputResized();
+    // The start-up screen ended: its tip and images go.
+    void CloseStartupUI();
+    // Runs the font download's request loop; the test player may answer without a network.
+    virtual bool BStartFontDownload(const char *pszURL, const char *pszPath);
+
+    IOverlayRenderer *m_pMainOverlayRenderer = nullptr;
+    CAnimatedOverlayImage *m_pStartupAnimation = nullptr;
+    IOverlayImage *m_pStartupBackground = nullptr;
+    IOverlayImage *m_pStartupConnectedImage = nullptr;
+    int m_nStartupAnimationSize = 0;
+    bool m_bControllerHintShown = false;
+    bool m_bKeyboardHintShown = false;
+    bool m_bAutoMuteToastShown = false;
+    std::atomic<bool> m_bFontAvailable{false};
+    std::atomic<bool> m_bFontDownloadRunning{false};
+
 public:
     // HID forwarding (player/hid/): started with each stream, stopped at shutdown.
     void StartHIDForwarding();
@@ -860,6 +912,9 @@ protected:
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double
 // precision, row by row. out must not overlap m or v.
 void TransformVector3x3(const float *m, const float *v, float *out);
+
+// Whether SDL lists at least one game controller.
+bool BAnyGamepadConnected();
 
 // Toast kinds of the hold progress.
 constexpr int k_nToastControllerHint = 1;

@@ -83,6 +83,8 @@ void CStreamPlayer::SetMenubarOverlayOpened()
     }
     if (m_nHoldToastKind == k_nToastKeyboardHint || m_nHoldToastKind == k_nToastMenubarHold)
         m_nHoldToastKind = 0;
+    if (BIsMenubarToast(m_eToastType))
+        HideToast();
 }
 
 void CStreamPlayer::SetControllerOverlayOpened()
@@ -93,29 +95,18 @@ void CStreamPlayer::SetControllerOverlayOpened()
     }
     if (m_nHoldToastKind == k_nToastControllerHint || m_nHoldToastKind == k_nToastControllerHold)
         m_nHoldToastKind = 0;
+    if (BIsControllerToast(m_eToastType))
+        HideToast();
 }
-
-namespace {
-void SetHoldProgress(int nKind, float flFraction, int &nCurrentKind, float &flProgress)
-{
-    if (flFraction < 0.2f) {
-        if (nCurrentKind == nKind)
-            nCurrentKind = 0;
-        return;
-    }
-    nCurrentKind = nKind;
-    flProgress = flFraction;
-}
-} // namespace
 
 void CStreamPlayer::SetMenubarHoldProgress(float flFraction)
 {
-    SetHoldProgress(k_nToastMenubarHold, flFraction, m_nHoldToastKind, m_flHoldToastProgress);
+    SetHoldToastProgress(k_nToastMenubarHold, flFraction);
 }
 
 void CStreamPlayer::SetOverlayHoldProgress(float flFraction)
 {
-    SetHoldProgress(k_nToastControllerHold, flFraction, m_nHoldToastKind, m_flHoldToastProgress);
+    SetHoldToastProgress(k_nToastControllerHold, flFraction);
 }
 
 void CStreamPlayer::UpdateMenubarHotkey()
@@ -240,6 +231,7 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
             m_nMenubarHotkeyDownTime = 0;
             if (m_nHoldToastKind == k_nToastMenubarHold)
                 m_nHoldToastKind = 0;
+            HideToastOfType(k_nToastMenubarHold);
             SendKeyboardInput(nHotkey, 0, true);
         }
         return true;

@@ -147,14 +147,14 @@ bool CStreamPlayer::RenderFrame()
             }
         }
         if (!bSkipToAccounting) {
-            if (m_bStartupScreenActive)
+            if (m_bStartupScreenActive) {
                 RenderStartupScreen();
-            else {
+                RenderControllerOverlay();
+            } else {
                 DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
-                DrawDialogs();
+                DrawOverlays();
             }
-            RenderControllerOverlay();
             if (m_bSnapshotPending) {
                 m_bSnapshotPending = false;
                 SendSnapshotToHost();
@@ -214,15 +214,16 @@ void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
 
 void CStreamPlayer::RenderStartupScreen()
 {
-    // The start-up artwork comes with the start-up UI; until then its background is black.
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
+    DrawStartupUI();
 }
 
 void CStreamPlayer::EndStartupScreen()
 {
     m_bStartupScreenActive = false;
     m_bStartupLayoutElement = false;
+    CloseStartupUI();
     if (!m_bFullscreen && m_pWindow)
         SDL_RaiseWindow(m_pWindow);
     UpdateOverlaySuppression();

@@ -35,6 +35,7 @@ void CStreamPlayer::OnOutputResized()
     SDL_GetWindowSize(m_pWindow, &nWindowWidth, &nWindowHeight);
     SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
     FitVideoToOutput(m_nTextureWidth, m_nTextureHeight, nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight);
+    OnOverlayOutputResized();
 }
 
 void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOutputWidth, int nOutputHeight,

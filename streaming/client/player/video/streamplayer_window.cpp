@@ -249,6 +249,7 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
         }
     }
     ClearRenderers();
+    AttachOverlayRenderer();
 
     if (eFormat == k_EVideoFormatYV12) {
         // SDL2 picks the YUV matrix process-wide.

@@ -99,6 +99,8 @@ protected:
         m_pClient = new CStreamClient;
         m_pPlayer = new COverlayTestPlayer(m_pClient, 1, 0);
         ASSERT_TRUE(m_pPlayer->Init()) << SDL_GetError();
+        // Init ends with the start-up screen (and its tip); these tests start past it.
+        m_pPlayer->EndStartupScreen();
     }
     void TearDown() override
     {
