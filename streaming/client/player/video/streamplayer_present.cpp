@@ -221,6 +221,8 @@ void CStreamPlayer::RenderStartupScreen()
 
 void CStreamPlayer::EndStartupScreen()
 {
+    if (m_bStartupScreenActive)
+        LogMessage("Start-up screen closed, input goes to the host\n");
     m_bStartupScreenActive = false;
     m_bStartupLayoutElement = false;
     CloseStartupUI();

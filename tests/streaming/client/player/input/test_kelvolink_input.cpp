@@ -169,6 +169,9 @@ TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
     ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
     // The player answers an unknown cursor id with one request for its image.
     ASSERT_TRUE(WaitFor([&] { return !Controls(host, "GetCursorImage").empty(); }, 30));
+    // Input reaches the host once the start-up screen (and the tip it shows) has closed.
+    ASSERT_TRUE(WaitFor([&] { return player.Output().find("Start-up screen closed") != std::string::npos; }, 60))
+        << player.Output();
     X(xvfb, "windowfocus --sync " + sWindow);
 
     X(xvfb, "key a");
@@ -265,6 +268,8 @@ TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
         120))
         << player.Output();
     ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
+    ASSERT_TRUE(WaitFor([&] { return player.Output().find("Start-up screen closed") != std::string::npos; }, 60))
+        << player.Output();
     X(xvfb, "windowfocus --sync " + sWindow);
 
     // Composed text goes as text: one InputText "é", no key message.

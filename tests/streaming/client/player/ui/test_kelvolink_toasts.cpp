@@ -302,10 +302,21 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     bCapturing = false;
     capture.join();
-    bool bBlack = WaitFor([&] { shot = Capture("after_hold"); return shot.BValid() && !shot.BBounds(&x0, &y0, &x1, &y1); },
-                          30);
+    // The menu bar opens along the bottom, below where the toast was: the toast's place turns
+    // black and the bar is drawn under it.
+    bool bBlack = WaitFor(
+        [&] {
+            Shot_t place = Capture("after_hold_place", "", false, 0, k_nToastTop - 8, 460, k_nToastH + 16);
+            return place.BValid() && !place.BBounds(&x0, &y0, &x1, &y1);
+        },
+        30);
     RunCommandOutput(m_sX + "xdotool keyup Escape 2>/dev/null");
+    shot = Capture("after_hold");
     EXPECT_TRUE(bBlack) << "the opened menu bar hides the toast: " << m_sDir << "/after_hold.png";
+    ASSERT_TRUE(shot.BValid() && shot.BBounds(&x0, &y0, &x1, &y1)) << "no menu bar in " << m_sDir << "/after_hold.png";
+    EXPECT_EQ(x0, 0) << m_sDir << "/after_hold.png";
+    EXPECT_GT(y0, k_nToastTop + k_nToastH) << m_sDir << "/after_hold.png";
+    EXPECT_GE(y1, 1060) << m_sDir << "/after_hold.png";
     int nRingShots = 0;
     for (const Shot_t &s : vecHold) {
         int a0, b0, a1, b1;

@@ -54,6 +54,8 @@ protected:
         m_pClient = new CStreamClient;
         m_pPlayer = new CGraphTestPlayer(m_pClient, 1, 0);
         ASSERT_TRUE(m_pPlayer->Init()) << SDL_GetError();
+        // Init ends with the start-up screen (and its tip); these tests start past it.
+        m_pPlayer->EndStartupScreen();
         m_pPlayer->TogglePerformanceOverlay(false);
         // The pass that takes the switch's pending reset.
         m_pPlayer->DrawPerformanceOverlay();
