@@ -76,8 +76,8 @@ std::string s_sLibraryPathForTesting;
 const char *const k_rgszPlaneUsageNames[k_EDRMPlaneUsageCount] = {"Background", "Video", "Overlay", "Cursor"};
 const uint64 k_rgunPlaneTypes[k_EDRMPlaneUsageCount] = {DRM_PLANE_TYPE_PRIMARY, DRM_PLANE_TYPE_OVERLAY,
                                                          DRM_PLANE_TYPE_OVERLAY, DRM_PLANE_TYPE_CURSOR};
-const char *const k_rgszPlaneProperties[] = {"FB_ID",  "CRTC_ID", "CRTC_X", "CRTC_Y", "CRTC_W",
-                                             "CRTC_H", "SRC_X",   "SRC_Y",  "SRC_W",  "SRC_H"};
+const char *const k_rgszPlaneProperties[k_EDRMPlanePropertyCount] = {
+    "FB_ID", "CRTC_ID", "CRTC_X", "CRTC_Y", "CRTC_W", "CRTC_H", "SRC_X", "SRC_Y", "SRC_W", "SRC_H"};
 
 bool BUsageAcceptsFormat(int nUsage, uint32 unFourCC)
 {
@@ -445,14 +445,12 @@ void CDRMDisplay::FreeObjectProperties(DRMObjectProperties_t *pProps)
 
 void CDRMDisplay::FillPlaneProperties(DRMPlane_t &plane, const DRMObjectProperties_t *pProps)
 {
-    for (const char *pszName : k_rgszPlaneProperties) {
-        bool bFound = false;
+    for (int i = 0; i < k_EDRMPlanePropertyCount; ++i) {
+        const char *pszName = k_rgszPlaneProperties[i];
         for (drmModePropertyPtr pProp : pProps->m_vecPropInfo)
-            if (strcmp(pProp->name, pszName) == 0) {
-                plane.m_mapPropertyIDs[pszName] = pProp->prop_id;
-                bFound = true;
-            }
-        if (!bFound)
+            if (strcmp(pProp->name, pszName) == 0)
+                plane.m_rgPropertyIDs[i] = pProp->prop_id;
+        if (!plane.m_rgPropertyIDs[i])
             DRM_DEBUG("Couldn't find plane property '%s'\n", pszName);
     }
 }
@@ -609,25 +607,25 @@ void CDRMDisplay::CommitPlanes()
 
 void CDRMDisplay::AddPlaneState(void *pRequest, const DRMPlane_t &plane)
 {
-    AddPlaneProperty(pRequest, plane, "FB_ID", plane.m_unFramebuffer);
-    AddPlaneProperty(pRequest, plane, "CRTC_ID", plane.m_unFramebuffer ? m_unCrtc : 0);
-    AddPlaneProperty(pRequest, plane, "CRTC_X", (uint64)(int64)(plane.m_nCrtcX + m_nX));
-    AddPlaneProperty(pRequest, plane, "CRTC_Y", (uint64)(int64)(plane.m_nCrtcY + m_nY));
-    AddPlaneProperty(pRequest, plane, "CRTC_W", (uint64)(int64)plane.m_nCrtcW);
-    AddPlaneProperty(pRequest, plane, "CRTC_H", (uint64)(int64)plane.m_nCrtcH);
-    AddPlaneProperty(pRequest, plane, "SRC_X", (uint64)(int64)plane.m_nSrcX << 16);
-    AddPlaneProperty(pRequest, plane, "SRC_Y", (uint64)(int64)plane.m_nSrcY << 16);
-    AddPlaneProperty(pRequest, plane, "SRC_W", (uint64)(int64)plane.m_nSrcW << 16);
-    AddPlaneProperty(pRequest, plane, "SRC_H", (uint64)(int64)plane.m_nSrcH << 16);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyFB, plane.m_unFramebuffer);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyCrtc, plane.m_unFramebuffer ? m_unCrtc : 0);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyCrtcX, (uint64)(int64)(plane.m_nCrtcX + m_nX));
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyCrtcY, (uint64)(int64)(plane.m_nCrtcY + m_nY));
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyCrtcW, (uint64)(int64)plane.m_nCrtcW);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertyCrtcH, (uint64)(int64)plane.m_nCrtcH);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertySrcX, (uint64)(int64)plane.m_nSrcX << 16);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertySrcY, (uint64)(int64)plane.m_nSrcY << 16);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertySrcW, (uint64)(int64)plane.m_nSrcW << 16);
+    AddPlaneProperty(pRequest, plane, k_EDRMPlanePropertySrcH, (uint64)(int64)plane.m_nSrcH << 16);
 }
 
-void CDRMDisplay::AddPlaneProperty(void *pRequest, const DRMPlane_t &plane, const char *pszName, uint64 unValue)
+// The ids were resolved by name when the plane was chosen, so a commit looks nothing up.
+void CDRMDisplay::AddPlaneProperty(void *pRequest, const DRMPlane_t &plane, EDRMPlaneProperty eProperty,
+                                   uint64 unValue)
 {
-    auto it = plane.m_mapPropertyIDs.find(pszName);
-    if (it == plane.m_mapPropertyIDs.end())
-        return;
-    m_pDRM->drmModeAtomicAddProperty(static_cast<drmModeAtomicReqPtr>(pRequest), plane.m_unPlaneID, it->second,
-                                     unValue);
+    uint32 unID = plane.m_rgPropertyIDs[eProperty];
+    if (unID)
+        m_pDRM->drmModeAtomicAddProperty(static_cast<drmModeAtomicReqPtr>(pRequest), plane.m_unPlaneID, unID, unValue);
 }
 
 // ---------------------------------------------------------------------------------------------

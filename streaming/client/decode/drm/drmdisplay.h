@@ -9,8 +9,6 @@
 
 #include <sys/mman.h>
 
-#include <map>
-#include <string>
 #include <vector>
 
 #include "kbase/ktypes.h"
@@ -30,6 +28,21 @@ enum EDRMPlaneUsage {
 };
 const char *DRMPlaneUsageName(EDRMPlaneUsage eUsage);
 
+// The plane state each commit sets, in the order it is added to the request.
+enum EDRMPlaneProperty {
+    k_EDRMPlanePropertyFB = 0,
+    k_EDRMPlanePropertyCrtc,
+    k_EDRMPlanePropertyCrtcX,
+    k_EDRMPlanePropertyCrtcY,
+    k_EDRMPlanePropertyCrtcW,
+    k_EDRMPlanePropertyCrtcH,
+    k_EDRMPlanePropertySrcX,
+    k_EDRMPlanePropertySrcY,
+    k_EDRMPlanePropertySrcW,
+    k_EDRMPlanePropertySrcH,
+    k_EDRMPlanePropertyCount,
+};
+
 struct DRMPlane_t
 {
     uint32 m_unPlaneID = 0;
@@ -37,7 +50,7 @@ struct DRMPlane_t
     uint32 m_unFramebuffer = 0; // 0: the plane shows nothing
     int32 m_nSrcX = 0, m_nSrcY = 0, m_nSrcW = 0, m_nSrcH = 0;
     int32 m_nCrtcX = 0, m_nCrtcY = 0, m_nCrtcW = 0, m_nCrtcH = 0;
-    std::map<std::string, uint32> m_mapPropertyIDs; // property name -> id, as far as the plane has them
+    uint32 m_rgPropertyIDs[k_EDRMPlanePropertyCount] = {}; // by EDRMPlaneProperty; 0: the plane lacks it
 };
 
 // A dumb buffer with its framebuffer.
@@ -136,7 +149,7 @@ private:
     void FreeBackground();
     void RestoreMode();
     void AddPlaneState(void *pRequest, const DRMPlane_t &plane);
-    void AddPlaneProperty(void *pRequest, const DRMPlane_t &plane, const char *pszName, uint64 unValue);
+    void AddPlaneProperty(void *pRequest, const DRMPlane_t &plane, EDRMPlaneProperty eProperty, uint64 unValue);
     void UpdateCursorPlane();
 
     int32 m_nDebug = 0;
