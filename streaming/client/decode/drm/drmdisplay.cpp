@@ -754,6 +754,10 @@ void CDRMDisplay::DestroyFramebuffer(uint32 unFramebuffer)
 {
     if (!unFramebuffer || m_nFD < 0)
         return;
+    // No plane may go on naming a removed framebuffer: the kernel refuses the whole next commit.
+    for (DRMPlane_t &plane : m_vecPlanes)
+        if (plane.m_unFramebuffer == unFramebuffer)
+            plane.m_unFramebuffer = 0;
     int nResult = m_pDRM->drmModeRmFB(m_nFD, unFramebuffer);
     if (nResult != 0)
         LogMessage("CDRMDisplay: Couldn't destroy framebuffer: %s\n", ErrorText(nResult));
@@ -878,10 +882,6 @@ void CDRMDisplay::DestroySurface()
         m_pOverlaySurface = nullptr;
     }
     if (m_pOverlayBuffer) {
-        // The plane must not go on naming the framebuffer that is removed here.
-        if (!m_vecPlanes.empty() && m_vecPlanes[k_EDRMPlaneUsageOverlay].m_unFramebuffer ==
-                                        m_pOverlayBuffer->m_unFramebuffer)
-            m_vecPlanes[k_EDRMPlaneUsageOverlay].m_unFramebuffer = 0;
         FreeBuffer(m_pOverlayBuffer);
         m_pOverlayBuffer = nullptr;
     }
@@ -943,13 +943,10 @@ void CDRMDisplay::FreeCursor(DRMCursor_t *pCursor)
 {
     if (!pCursor)
         return;
-    // The host may delete the cursor on screen: unselect it and switch the plane off, so no
-    // later commit names its removed framebuffer.
-    if (pCursor == m_pCursor) {
+    // The host may delete the cursor on screen: unselect it (freeing its framebuffer switches
+    // the plane off).
+    if (pCursor == m_pCursor)
         m_pCursor = nullptr;
-        if (!m_vecPlanes.empty())
-            m_vecPlanes[k_EDRMPlaneUsageCursor].m_unFramebuffer = 0;
-    }
     FreeBuffer(pCursor->m_pBuffer);
     delete pCursor;
 }

@@ -106,6 +106,7 @@ public:
     bool BMapBuffer(DRMBuffer_t *pBuffer);
     void UnmapBuffer(DRMBuffer_t *pBuffer);
     uint32 CreateFramebufferFromDesc(const DRMFrameDesc_t *pDesc, int32 nWidth, int32 nHeight);
+    // Removes the framebuffer and switches off every plane that shows it.
     void DestroyFramebuffer(uint32 unFramebuffer);
     uint32 CreateBufferObject(uint32 unWidth, uint32 unHeight, uint32 unBitsPerPixel, uint32 *pPitch = nullptr,
                               uint64 *pSize = nullptr);

@@ -256,6 +256,28 @@ TEST_F(VAAPIAccelDRMTest, NV12FrameBecomesAFramebufferOnTheVideoPlane)
     EXPECT_TRUE(BHardwareOn());
 }
 
+// Once the accelerator goes (hardware decoding off, stream over), the menus are still shown
+// through commits; none of them may name the frame's removed framebuffer.
+TEST_F(VAAPIAccelDRMTest, CommitsAfterTheAcceleratorGoesNameNoRemovedFramebuffer)
+{
+    {
+        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        ASSERT_TRUE(accel.BInit());
+        Render(accel);
+        ASSERT_EQ(m_pState->m_setFramebuffers.count(100), 1u);
+    }
+    EXPECT_EQ(m_pState->m_setFramebuffers.count(100), 0u);
+    CDRMDisplay::GetInstance()->Present();
+    ASSERT_FALSE(m_pState->m_vecCommits.empty());
+    for (const FakeDRMCommitItem &item : m_pState->m_vecCommits.back()) {
+        if (item.m_sProperty == "FB_ID" && item.m_unValue != 0) {
+            EXPECT_EQ(m_pState->m_setFramebuffers.count((uint32_t)item.m_unValue), 1u)
+                << "plane " << item.m_unObject << " names framebuffer " << item.m_unValue;
+        }
+    }
+    EXPECT_EQ(CDRMDisplay::GetInstance()->GetPlane(k_EDRMPlaneUsageVideo)->m_unFramebuffer, 0u);
+}
+
 TEST_F(VAAPIAccelDRMTest, UnusableExportsTurnHardwareDecodingOff)
 {
     struct
