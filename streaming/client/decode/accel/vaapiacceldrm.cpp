@@ -154,12 +154,13 @@ bool CVAAPIAccelDRM::BExportSurface(VASurfaceID unSurface, DRMFrameDesc_t *pDesc
         LogMessage("CVAAPIAccelDRM: vaExportSurfaceHandle(%u) failed: %s\n", unSurface, m_VA.m_pfnErrorStr(eStatus));
         return false;
     }
-    // Every exported descriptor belongs to us now: the ones not taken into pDesc are closed.
+    // Every exported descriptor belongs to us now: objects are taken into pDesc first to last,
+    // and the ones after the taken ones are closed.
     uint32 nObjects = prime.num_objects < 4 ? prime.num_objects : 4;
-    std::vector<bool> vecTaken(nObjects, false);
+    uint32 nTaken = 0;
     auto CloseRest = [&]() {
-        for (uint32 i = 0; i < nObjects; ++i)
-            if (!vecTaken[i] && prime.objects[i].fd >= 0)
+        for (uint32 i = nTaken; i < nObjects; ++i)
+            if (prime.objects[i].fd >= 0)
                 close(prime.objects[i].fd);
     };
     if (prime.num_layers != 1) {
@@ -186,7 +187,7 @@ bool CVAAPIAccelDRM::BExportSurface(VASurfaceID unSurface, DRMFrameDesc_t *pDesc
             break;
         }
         pDesc->m_vecObjects.push_back({prime.objects[i].fd, prime.objects[i].size, prime.objects[i].drm_format_modifier});
-        vecTaken[i] = true;
+        nTaken = i + 1;
     }
     for (uint32 p = 0; p < prime.layers[0].num_planes && p < 4 && bOK; ++p) {
         if (prime.layers[0].object_index[p] >= nObjects) {
@@ -236,10 +237,9 @@ void CVAAPIAccelDRM::RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int 
         EGLSurface_t *pSurface = EGLFrames::GetSurface(context);
         SDL_Renderer *pRenderer = GetEGLFramesRenderer();
         if (pSurface && pRenderer) {
-            SDL_FRect rcSrc = {(float)nSrcX, (float)nSrcY, (float)nSrcW, (float)nSrcH};
+            SDL_Rect rcSrc = {nSrcX, nSrcY, nSrcW, nSrcH};
             SDL_FRect rcDst = {(float)nDstX, (float)nDstY, (float)nDstW, (float)nDstH};
-            SDL_Rect rcSrcInt = {(int)rcSrc.x, (int)rcSrc.y, (int)rcSrc.w, (int)rcSrc.h};
-            SDL_RenderCopyF(pRenderer, pSurface->m_pTexture, &rcSrcInt, &rcDst);
+            SDL_RenderCopyF(pRenderer, pSurface->m_pTexture, &rcSrc, &rcDst);
             return;
         }
         if (pRenderer)
