@@ -30,6 +30,7 @@ bool s_bFunctionsForTesting = false;
 EGLImportFunctions_t s_FunctionsForTesting;
 SDL_Renderer *s_pRenderer = nullptr;
 void (*s_pfnGetIntegerv)(uint32, int32 *) = nullptr;
+void (*s_pfnActiveTexture)(uint32) = nullptr;
 
 bool BHasExtension(const char *pszList, const char *pszName)
 {
@@ -50,9 +51,12 @@ bool BHasExtension(const char *pszList, const char *pszName)
 // and 2 (NV12's interleaved chroma on unit 1).
 bool BGetTextureNamesFromRenderer(SDL_Texture *pTexture, uint32 *pNames, int nPlanes)
 {
+    // Looked up once: a texture is made for every imported frame.
     if (!s_pfnGetIntegerv)
         s_pfnGetIntegerv = reinterpret_cast<void (*)(uint32, int32 *)>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    auto pfnActive = reinterpret_cast<void (*)(uint32)>(SDL_GL_GetProcAddress("glActiveTexture"));
+    if (!s_pfnActiveTexture)
+        s_pfnActiveTexture = reinterpret_cast<void (*)(uint32)>(SDL_GL_GetProcAddress("glActiveTexture"));
+    void (*pfnActive)(uint32) = s_pfnActiveTexture;
     if (!s_pfnGetIntegerv || !pfnActive || SDL_GL_BindTexture(pTexture, nullptr, nullptr) != 0)
         return false;
     int32 nActive = 0;
