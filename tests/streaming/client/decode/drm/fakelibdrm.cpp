@@ -87,6 +87,32 @@ FakeDRMPlane *FindPlane(FakeDRMDevice *pDev, uint32_t id)
     return nullptr;
 }
 
+// The ids of a list of scripted objects, in a calloc'd array as libdrm returns them.
+template <class T> uint32_t *IDsOf(const std::vector<T> &vec)
+{
+    uint32_t *p = AllocArray<uint32_t>(vec.size());
+    for (size_t i = 0; i < vec.size(); ++i)
+        p[i] = vec[i].m_unID;
+    return p;
+}
+
+// Both framebuffer calls: logged with the planes named (and their modifiers when given).
+int AddFramebuffer(const char *pszCall, uint32_t width, uint32_t height, uint32_t pixel_format,
+                   const uint32_t bo_handles[4], const uint32_t pitches[4], const uint32_t offsets[4],
+                   const uint64_t *modifier, uint32_t *buf_id, uint32_t flags)
+{
+    uint32_t id = g_State.m_unNextFramebuffer++;
+    std::string s = Format("%s %u %ux%u %.4s flags %u", pszCall, id, width, height, (const char *)&pixel_format, flags);
+    for (int i = 0; i < 4 && bo_handles[i]; ++i)
+        s += modifier ? Format(" [%u %u %u 0x%llx]", bo_handles[i], pitches[i], offsets[i],
+                               (unsigned long long)modifier[i])
+                      : Format(" [%u %u %u]", bo_handles[i], pitches[i], offsets[i]);
+    Log(s);
+    g_State.m_setFramebuffers.insert(id);
+    *buf_id = id;
+    return 0;
+}
+
 std::string PropName(uint32_t unProp)
 {
     uint32_t slot = unProp % 100;
@@ -149,17 +175,11 @@ drmModeResPtr drmModeGetResources(int fd)
         return nullptr;
     drmModeResPtr p = Alloc<drmModeRes>();
     p->count_crtcs = (int)pDev->m_vecCrtcs.size();
-    p->crtcs = AllocArray<uint32_t>(pDev->m_vecCrtcs.size());
-    for (size_t i = 0; i < pDev->m_vecCrtcs.size(); ++i)
-        p->crtcs[i] = pDev->m_vecCrtcs[i].m_unID;
+    p->crtcs = IDsOf(pDev->m_vecCrtcs);
     p->count_connectors = (int)pDev->m_vecConnectors.size();
-    p->connectors = AllocArray<uint32_t>(pDev->m_vecConnectors.size());
-    for (size_t i = 0; i < pDev->m_vecConnectors.size(); ++i)
-        p->connectors[i] = pDev->m_vecConnectors[i].m_unID;
+    p->connectors = IDsOf(pDev->m_vecConnectors);
     p->count_encoders = (int)pDev->m_vecEncoders.size();
-    p->encoders = AllocArray<uint32_t>(pDev->m_vecEncoders.size());
-    for (size_t i = 0; i < pDev->m_vecEncoders.size(); ++i)
-        p->encoders[i] = pDev->m_vecEncoders[i].m_unID;
+    p->encoders = IDsOf(pDev->m_vecEncoders);
     return p;
 }
 
@@ -278,9 +298,7 @@ drmModePlaneResPtr drmModeGetPlaneResources(int fd)
         return nullptr;
     drmModePlaneResPtr p = Alloc<drmModePlaneRes>();
     p->count_planes = (uint32_t)pDev->m_vecPlanes.size();
-    p->planes = AllocArray<uint32_t>(pDev->m_vecPlanes.size());
-    for (size_t i = 0; i < pDev->m_vecPlanes.size(); ++i)
-        p->planes[i] = pDev->m_vecPlanes[i].m_unID;
+    p->planes = IDsOf(pDev->m_vecPlanes);
     return p;
 }
 
@@ -365,29 +383,15 @@ void drmModeFreeProperty(drmModePropertyPtr ptr) { free(ptr); }
 int drmModeAddFB2(int, uint32_t width, uint32_t height, uint32_t pixel_format, const uint32_t bo_handles[4],
                   const uint32_t pitches[4], const uint32_t offsets[4], uint32_t *buf_id, uint32_t flags)
 {
-    uint32_t id = g_State.m_unNextFramebuffer++;
-    std::string s = Format("AddFB2 %u %ux%u %.4s flags %u", id, width, height, (const char *)&pixel_format, flags);
-    for (int i = 0; i < 4 && bo_handles[i]; ++i)
-        s += Format(" [%u %u %u]", bo_handles[i], pitches[i], offsets[i]);
-    Log(s);
-    g_State.m_setFramebuffers.insert(id);
-    *buf_id = id;
-    return 0;
+    return AddFramebuffer("AddFB2", width, height, pixel_format, bo_handles, pitches, offsets, nullptr, buf_id, flags);
 }
 
 int drmModeAddFB2WithModifiers(int, uint32_t width, uint32_t height, uint32_t pixel_format,
                                const uint32_t bo_handles[4], const uint32_t pitches[4], const uint32_t offsets[4],
                                const uint64_t modifier[4], uint32_t *buf_id, uint32_t flags)
 {
-    uint32_t id = g_State.m_unNextFramebuffer++;
-    std::string s =
-        Format("AddFB2WithModifiers %u %ux%u %.4s flags %u", id, width, height, (const char *)&pixel_format, flags);
-    for (int i = 0; i < 4 && bo_handles[i]; ++i)
-        s += Format(" [%u %u %u 0x%llx]", bo_handles[i], pitches[i], offsets[i], (unsigned long long)modifier[i]);
-    Log(s);
-    g_State.m_setFramebuffers.insert(id);
-    *buf_id = id;
-    return 0;
+    return AddFramebuffer("AddFB2WithModifiers", width, height, pixel_format, bo_handles, pitches, offsets, modifier,
+                          buf_id, flags);
 }
 
 int drmModeRmFB(int, uint32_t bufferId)
