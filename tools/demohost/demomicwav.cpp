@@ -3,7 +3,6 @@
 #include <opus/opus.h>
 
 #include <cstring>
-#include <vector>
 
 namespace {
 constexpr int k_nCodecRaw = 1;
@@ -40,6 +39,7 @@ bool CDemoMicrophoneWav::BStart(const std::string &sPath, int nCodec, uint32 unF
             m_pDecoder = nullptr;
             return false;
         }
+        m_vecPCM.resize((size_t)k_nMaxOpusFrames * unChannels);
     }
     if (!m_pFile) {
         m_pFile = fopen(sPath.c_str(), "w+b");
@@ -78,12 +78,11 @@ void CDemoMicrophoneWav::AddPayload(const uint8 *pubData, uint32 cubData)
         fwrite(pubData, cubFrame, nFrames, m_pFile);
         m_nFramesWritten += nFrames;
     } else if (m_nCodec == k_nCodecOpus && m_pDecoder) {
-        std::vector<opus_int16> vecPCM((size_t)k_nMaxOpusFrames * m_unChannels);
-        int nFrames = opus_decode(m_pDecoder, pubData, (opus_int32)cubData, vecPCM.data(), k_nMaxOpusFrames, 0);
+        int nFrames = opus_decode(m_pDecoder, pubData, (opus_int32)cubData, m_vecPCM.data(), k_nMaxOpusFrames, 0);
         if (nFrames <= 0)
             return;
         fseek(m_pFile, 0, SEEK_END);
-        fwrite(vecPCM.data(), 2 * m_unChannels, (size_t)nFrames, m_pFile);
+        fwrite(m_vecPCM.data(), 2 * m_unChannels, (size_t)nFrames, m_pFile);
         m_nFramesWritten += (uint64)nFrames;
     } else {
         return;

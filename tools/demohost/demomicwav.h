@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kbase/ktypes.h"
 
@@ -30,6 +31,8 @@ private:
 
     FILE *m_pFile = nullptr;
     OpusDecoder *m_pDecoder = nullptr;
+    // Decoded samples of one packet, sized once per start rather than per packet.
+    std::vector<int16> m_vecPCM;
     int m_nCodec = 0;
     uint32 m_unFrequency = 48000;
     uint32 m_unChannels = 1;

@@ -84,10 +84,7 @@ public:
         Kill(SIGTERM);
         // A failed test shows what the host saw (its last records) before the log goes.
         if (::testing::Test::HasFailure()) {
-            std::vector<std::string> vecLines;
-            std::ifstream f(m_sLog);
-            for (std::string sLine; std::getline(f, sLine);)
-                vecLines.push_back(sLine);
+            const std::vector<std::string> vecLines = LogLines();
             size_t nFirst = vecLines.size() > 40 ? vecLines.size() - 40 : 0;
             for (size_t i = nFirst; i < vecLines.size(); ++i)
                 fprintf(stderr, "host log: %s\n", vecLines[i].substr(0, 300).c_str());

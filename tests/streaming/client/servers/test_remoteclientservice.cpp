@@ -29,6 +29,7 @@
 #include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
+#include "tests/common/childprocess.h"
 #include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 #include "tests/streaming/common/connection/testtransports.h"
@@ -70,57 +71,7 @@ bool BWaitReal(const std::function<bool()> &fnDone, int nMilliseconds)
 	return true;
 }
 
-class CProcess
-{
-public:
-	CProcess(const std::vector<std::string> &vecArgs, const std::string &strOutput) : m_strOutput(strOutput)
-	{
-		std::vector<std::string> vecCopy = vecArgs;
-		std::vector<char *> vecArgv;
-		for (std::string &s : vecCopy)
-			vecArgv.push_back(s.data());
-		vecArgv.push_back(nullptr);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, m_strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		if (posix_spawn(&m_pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) != 0)
-			m_pid = -1;
-		posix_spawn_file_actions_destroy(&actions);
-	}
-	~CProcess() { End(); }
-	std::string Output() const { return ReadFile(m_strOutput); }
-	// True once the process ended; *pnExit is its exit code (-1 when a signal ended it).
-	bool BExited(int *pnExit)
-	{
-		if (m_pid <= 0)
-			return true;
-		int nStatus = 0;
-		if (waitpid(m_pid, &nStatus, WNOHANG) != m_pid)
-			return false;
-		m_pid = -1;
-		*pnExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-		return true;
-	}
-	void End()
-	{
-		if (m_pid <= 0)
-			return;
-		kill(m_pid, SIGTERM);
-		int nStatus = 0;
-		for (int i = 0; i < 1000 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		if (waitpid(m_pid, &nStatus, WNOHANG) == 0) {
-			kill(m_pid, SIGKILL);
-			waitpid(m_pid, &nStatus, 0);
-		}
-		m_pid = -1;
-	}
-
-private:
-	pid_t m_pid = -1;
-	std::string m_strOutput;
-};
+using CProcess = CChildProcess;
 
 int FreeUDPPort()
 {

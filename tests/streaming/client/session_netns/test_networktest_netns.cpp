@@ -28,6 +28,7 @@
 
 #include "common/crypto/crypto.h"
 #include "streaming/client/session/networktest.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/selfrerun.h"
 #include "tests/streaming/client/session/sessiontestutil.h"
 
@@ -66,63 +67,16 @@ std::string ReadFile(const std::string &sPath)
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// A helper program of the build tree, its standard output and error going to a file. The
-// process is ended and reaped when the object goes.
-class CChildProcess
+// The helper programs' output files go with them.
+class CNetnsChildProcess : public CChildProcess
 {
 public:
-    CChildProcess(const std::vector<std::string> &vecArgs, const std::string &sOutputPath) : m_sOutput(sOutputPath)
+    using CChildProcess::CChildProcess;
+    ~CNetnsChildProcess()
     {
-        std::vector<std::string> vecCopy = vecArgs;
-        std::vector<char *> vecArgv;
-        for (std::string &s : vecCopy)
-            vecArgv.push_back(s.data());
-        vecArgv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_sOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        End(5000);
+        unlink(OutputPath().c_str());
     }
-    ~CChildProcess()
-    {
-        End();
-        unlink(m_sOutput.c_str());
-    }
-    CChildProcess(const CChildProcess &) = delete;
-    CChildProcess &operator=(const CChildProcess &) = delete;
-
-    bool BStarted() const { return m_pid > 0; }
-    // Whether the process has ended (it is reaped then).
-    bool BExited()
-    {
-        int nStatus = 0;
-        if (m_pid > 0 && waitpid(m_pid, &nStatus, WNOHANG) == m_pid)
-            m_pid = -1;
-        return m_pid <= 0;
-    }
-    std::string Output() const { return ReadFile(m_sOutput); }
-    // SIGTERM, then SIGKILL if it has not gone after 5 s; always reaped.
-    void End()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int nStatus = 0;
-        for (int i = 0; i < 500 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waitpid(m_pid, &nStatus, WNOHANG) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &nStatus, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_sOutput;
 };
 
 // One path to rate. Delay and jitter apply to each direction (the relay's jitter is a uniform
@@ -199,7 +153,7 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
         std::string(testing::TempDir()) + "/netns_nettest_" + c.m_pszName + "_" + std::to_string(getpid());
     const std::string sPortFile = sBase + ".port", sHostLog = sBase + ".hostlog";
     unlink(sPortFile.c_str());
-    CChildProcess host({std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--key", k_szKeyHex, "--port-file",
+    CNetnsChildProcess host({std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--key", k_szKeyHex, "--port-file",
                         sPortFile, "--message-log", sHostLog},
                        sBase + ".host");
     ASSERT_TRUE(host.BStarted());
@@ -216,9 +170,9 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     unlink(sPortFile.c_str());
 
     uint16 nTestPort = (uint16)nHostPort;
-    std::unique_ptr<CChildProcess> pRelay;
+    std::unique_ptr<CNetnsChildProcess> pRelay;
     if (c.m_bRelay) {
-        pRelay = std::make_unique<CChildProcess>(
+        pRelay = std::make_unique<CNetnsChildProcess>(
             std::vector<std::string>{std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen",
                                      std::to_string(k_nRelayPort), "--target", "127.0.0.1:" + std::to_string(nHostPort),
                                      "--delay", std::to_string(c.m_flDelayMs), "--jitter", std::to_string(c.m_flJitterMs),

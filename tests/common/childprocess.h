@@ -1,0 +1,82 @@
+// A helper program run by a test, its standard output and error going to one file. The process
+// is ended and reaped when the object goes.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+class CChildProcess
+{
+public:
+    CChildProcess(const std::vector<std::string> &vecArgs, const std::string &sOutputPath) : m_sOutput(sOutputPath)
+    {
+        std::vector<std::string> vecCopy = vecArgs;
+        std::vector<char *> vecArgv;
+        for (std::string &s : vecCopy)
+            vecArgv.push_back(s.data());
+        vecArgv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_sOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CChildProcess() { End(); }
+    CChildProcess(const CChildProcess &) = delete;
+    CChildProcess &operator=(const CChildProcess &) = delete;
+
+    bool BStarted() const { return m_pid > 0; }
+    // True once the process has ended (it is reaped then); *pnExit, when given, gets its exit
+    // code at the moment it is reaped (-1 when a signal ended it).
+    bool BExited(int *pnExit = nullptr)
+    {
+        if (m_pid <= 0)
+            return true;
+        int nStatus = 0;
+        if (waitpid(m_pid, &nStatus, WNOHANG) != m_pid)
+            return false;
+        m_pid = -1;
+        if (pnExit)
+            *pnExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        return true;
+    }
+    std::string Output() const
+    {
+        std::ifstream f(m_sOutput);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    const std::string &OutputPath() const { return m_sOutput; }
+    // SIGTERM, then SIGKILL if it has not gone after nGraceMs; always reaped.
+    void End(int nGraceMs = 10000)
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int nStatus = 0;
+        for (int i = 0; i < nGraceMs / 10 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(m_pid, &nStatus, WNOHANG) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &nStatus, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_sOutput;
+};
