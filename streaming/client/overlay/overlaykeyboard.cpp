@@ -8,6 +8,7 @@
 #include <string>
 
 #include "streaming/client/overlay/overlayglyphs.h"
+#include "tstdlib/strtools.h"
 
 namespace {
 
@@ -186,26 +187,7 @@ void OverlayCodePointToUTF8(int32 nCodePoint, char *pszOut)
     pszOut[0] = 0;
     if (nCodePoint <= 0 || nCodePoint > 0x10FFFF || (nCodePoint >= 0xD800 && nCodePoint <= 0xDFFF))
         return;
-    uint32 c = (uint32)nCodePoint;
-    if (c < 0x80) {
-        pszOut[0] = (char)c;
-        pszOut[1] = 0;
-    } else if (c < 0x800) {
-        pszOut[0] = (char)(0xC0 | (c >> 6));
-        pszOut[1] = (char)(0x80 | (c & 0x3F));
-        pszOut[2] = 0;
-    } else if (c < 0x10000) {
-        pszOut[0] = (char)(0xE0 | (c >> 12));
-        pszOut[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-        pszOut[2] = (char)(0x80 | (c & 0x3F));
-        pszOut[3] = 0;
-    } else {
-        pszOut[0] = (char)(0xF0 | (c >> 18));
-        pszOut[1] = (char)(0x80 | ((c >> 12) & 0x3F));
-        pszOut[2] = (char)(0x80 | ((c >> 6) & 0x3F));
-        pszOut[3] = (char)(0x80 | (c & 0x3F));
-        pszOut[4] = 0;
-    }
+    pszOut[V_UTF32CharToUTF8(nCodePoint, pszOut)] = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -874,8 +874,7 @@ protected:
     friend class CStreamPlayerTrayHost;
     CControllerOverlay *m_pControllerOverlay = nullptr;
     CStreamPlayerTrayHost *m_pTrayHost = nullptr;
-    IOverlayRenderer *m_pTrayRenderer = nullptr;
-    SDL_Renderer *m_pTraySDLRenderer = nullptr;
+    // The overlay output size the tray was last laid out for.
     int m_nTrayOutputWidth = 0, m_nTrayOutputHeight = 0;
 
     // ---- Overlay dialogs, the hint banner and the mini profiles (ui/streamplayerdialogs.cpp) ----

@@ -121,16 +121,20 @@ void GetHost(IOverlayDialogHost *pPlayer, uint32 *punHost, int32 *pnSerial)
     *pnSerial = pProfiles ? (int32)pProfiles->GetAccountChangeSerial(*punHost) : 0;
 }
 
-void GetAccountAvatarOrDefault(IOverlayDialogHost *pPlayer, uint32 unAccount, CUtlBuffer &out)
+void PutDefaultAvatar(CUtlBuffer &out)
 {
-    if (CMiniProfileManager *pProfiles = pPlayer->GetMiniProfiles()) {
-        pProfiles->GetAccountAvatar(unAccount, out);
-        return;
-    }
     out.Clear();
     uint32 cub = 0;
     const uint8 *p = GetDefaultAvatarJPEG(&cub);
     out.Put(p, (int)cub);
+}
+
+void GetAccountAvatarOrDefault(IOverlayDialogHost *pPlayer, uint32 unAccount, CUtlBuffer &out)
+{
+    if (CMiniProfileManager *pProfiles = pPlayer->GetMiniProfiles())
+        pProfiles->GetAccountAvatar(unAccount, out);
+    else
+        PutDefaultAvatar(out);
 }
 
 void SetAvatarImage(COverlayElement *pElement, CUtlBuffer &buf)
@@ -276,14 +280,10 @@ void CFarcastTogetherDialog::UpdatePlayerRow(PlayerRow_t &row, const CFarcastTog
                                          : (pProfiles ? pProfiles->GetPlayerPersonaName(*pPlayer) : "");
             row.m_pName->SetText(pszName ? pszName : "");
         }
-        if (pProfiles) {
+        if (pProfiles)
             pProfiles->GetPlayerAvatar(*pPlayer, row.m_bufAvatar);
-        } else {
-            row.m_bufAvatar.Clear();
-            uint32 cub = 0;
-            const uint8 *p = GetDefaultAvatarJPEG(&cub);
-            row.m_bufAvatar.Put(p, (int)cub);
-        }
+        else
+            PutDefaultAvatar(row.m_bufAvatar);
         if (row.m_pAvatar)
             SetAvatarImage(row.m_pAvatar, row.m_bufAvatar);
     }

@@ -344,7 +344,7 @@ void CMiniProfileManager::RunFrame()
         if (c.m_eKind == k_ECompletionProfile) {
             auto *pAccount = static_cast<CMiniProfileAccount *>(pProfile);
             BWriteCacheFile(pAccount->GetProfileCachePath().Get(), c.m_strBody.data(), c.m_strBody.size());
-            pAccount->LoadCachedProfile();
+            pAccount->ApplyProfileDocument(c.m_strBody.data(), c.m_strBody.size());
         } else {
             if (!pProfile->m_sAvatarFile.IsEmpty())
                 BWriteCacheFile(pProfile->GetAvatarCachePath().Get(), c.m_strBody.data(), c.m_strBody.size());

@@ -80,7 +80,7 @@ public:
     void OnChanged() override;
     void LoadProfile(const char *pszLocation);
     void LoadCachedProfile();
-    // Takes the name and avatar of a profile document (the cached file's text).
+    // Takes the name and avatar of a profile document (as fetched, or the cached file's text).
     void ApplyProfileDocument(const char *pchText, size_t cchText);
     CUtlString GetProfileCachePath() const;
 

@@ -15,7 +15,6 @@
 #include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/overlay/dialogs/controlleroverlay.h"
-#include "streaming/client/overlay/overlayrenderer.h"
 #include "streaming/client/player/hid/hidforwarding.h"
 #include "streaming/client/player/streamplayer.h"
 
@@ -137,16 +136,14 @@ private:
 
 void CStreamPlayer::CreateControllerOverlay()
 {
-    if (m_pControllerOverlay || !m_pRenderer)
+    // The tray draws through the window's overlay renderer (made with the SDL renderer and
+    // re-pointed when that is replaced), sharing its images and fonts with the other overlays.
+    if (m_pControllerOverlay || !m_pRenderer || !m_pMainOverlayRenderer)
         return;
-    COverlayRenderer *pRenderer = new COverlayRenderer();
-    pRenderer->SetRenderer(m_pRenderer);
-    m_pTrayRenderer = pRenderer;
-    m_pTraySDLRenderer = m_pRenderer;
-    m_nTrayOutputWidth = pRenderer->GetWidth();
-    m_nTrayOutputHeight = pRenderer->GetHeight();
+    m_nTrayOutputWidth = m_pMainOverlayRenderer->GetWidth();
+    m_nTrayOutputHeight = m_pMainOverlayRenderer->GetHeight();
     m_pTrayHost = new CStreamPlayerTrayHost(this);
-    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, pRenderer);
+    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, m_pMainOverlayRenderer);
     m_pControllerOverlay->SetActivity((int)m_eActivity);
     m_pTrayHost->SetTray(m_pControllerOverlay);
     SetHIDControllerOverlay(m_pTrayHost);
@@ -162,9 +159,6 @@ void CStreamPlayer::DestroyControllerOverlay()
     m_pControllerOverlay = nullptr;
     delete m_pTrayHost;
     m_pTrayHost = nullptr;
-    delete m_pTrayRenderer;
-    m_pTrayRenderer = nullptr;
-    m_pTraySDLRenderer = nullptr;
 }
 
 bool CStreamPlayer::HandleControllerOverlayEvent(const SDL_Event &event)
@@ -198,14 +192,11 @@ void CStreamPlayer::RunControllerOverlayFrame()
     if (!m_pControllerOverlay)
         return;
     m_pTrayHost->RunPendingInput();
-    if (m_pTraySDLRenderer != m_pRenderer) {
-        m_pTrayRenderer->SetRenderer(m_pRenderer);
-        m_pTraySDLRenderer = m_pRenderer;
-    }
-    m_pTrayRenderer->UpdateOutputSize();
-    if (m_pTrayRenderer->GetWidth() != m_nTrayOutputWidth || m_pTrayRenderer->GetHeight() != m_nTrayOutputHeight) {
-        m_nTrayOutputWidth = m_pTrayRenderer->GetWidth();
-        m_nTrayOutputHeight = m_pTrayRenderer->GetHeight();
+    m_pMainOverlayRenderer->UpdateOutputSize();
+    if (m_pMainOverlayRenderer->GetWidth() != m_nTrayOutputWidth ||
+        m_pMainOverlayRenderer->GetHeight() != m_nTrayOutputHeight) {
+        m_nTrayOutputWidth = m_pMainOverlayRenderer->GetWidth();
+        m_nTrayOutputHeight = m_pMainOverlayRenderer->GetHeight();
         m_pControllerOverlay->OnRendererResized();
     }
     m_pControllerOverlay->RunFrame();
@@ -213,7 +204,7 @@ void CStreamPlayer::RunControllerOverlayFrame()
 
 void CStreamPlayer::RenderControllerOverlay()
 {
-    if (m_pControllerOverlay && m_pRenderer && m_pTraySDLRenderer == m_pRenderer)
+    if (m_pControllerOverlay && m_pRenderer)
         m_pControllerOverlay->Render();
 }
 

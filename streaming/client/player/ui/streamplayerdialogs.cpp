@@ -13,7 +13,6 @@
 #include "streaming/client/overlay/dialogs/menubaroverlay.h"
 #include "streaming/client/overlay/dialogs/miniprofiles.h"
 #include "streaming/client/overlay/dialogs/overlayhintbanner.h"
-#include "streaming/client/overlay/overlayrenderer.h"
 #include "streaming/client/player/hid/hidforwarding.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -35,21 +34,12 @@ CStreamPlayerDialogs::~CStreamPlayerDialogs()
     // No completion may reach the table once it is gone.
     m_pWebRequests->ReleaseAll();
     m_pMiniProfiles.reset();
-    m_pOwnRenderer.reset();
 }
 
 IOverlayRenderer *CStreamPlayerDialogs::GetRenderer()
 {
-    if (IOverlayRenderer *p = m_pPlayer->m_pOverlayRendererTarget)
-        return p;
-    if (!m_pPlayer->GetRenderer())
-        return nullptr;
-    if (!m_pOwnRenderer) {
-        m_pOwnRenderer.reset(new COverlayRenderer);
-        m_pOwnRenderer->SetRenderer(m_pPlayer->GetRenderer());
-    }
-    m_pOwnRenderer->UpdateOutputSize();
-    return m_pOwnRenderer.get();
+    // The window's overlay renderer (or a test's) from the moment the window has a renderer.
+    return m_pPlayer->m_pOverlayRendererTarget;
 }
 
 COverlayHintBanner *CStreamPlayerDialogs::GetHintBanner()

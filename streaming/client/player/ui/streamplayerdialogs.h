@@ -15,7 +15,6 @@
 
 class CMiniProfileManager;
 class COverlayHintBanner;
-class COverlayRenderer;
 class CStreamPlayer;
 class CWebRequestManager;
 
@@ -95,6 +94,4 @@ private:
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CMiniProfileManager> m_pMiniProfiles;
     std::unique_ptr<COverlayHintBanner> m_pHintBanner;
-    // Draws the dialogs on the player's renderer while no overlay renderer target was given.
-    std::unique_ptr<COverlayRenderer> m_pOwnRenderer;
 };
