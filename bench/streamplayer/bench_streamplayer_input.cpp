@@ -5,84 +5,16 @@
 
 #include <cstdlib>
 
+#include "bench/streamplayer/benchsession.h"
 #include "streaming/client/player/streamplayer.h"
-#include "tests/streaming/client/session/sessiontestutil.h"
 
 namespace
 {
-const std::string k_sKey(32, '\x5A');
+using namespace benchsession;
 
-class CNullDecoder : public IStreamDecoder
+struct Session : CStreamingSession<CRecordingPlayer>
 {
-public:
-    using IStreamDecoder::IStreamDecoder;
-    const char *GetName() const override { return "CNullDecoder"; }
-    void DecodePacket(const CStreamFrame &frame) override { benchmark::DoNotOptimize(frame.GetSequence()); }
-    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool, int, int, int) { return new CNullDecoder(c, p); }
-};
-
-template <typename Pred> bool Pump(CStreamClient &client, Pred pred)
-{
-    for (int i = 0; i < 100000; ++i) {
-        if (pred())
-            return true;
-        client.RunFrame();
-    }
-    return pred();
-}
-
-// A client streaming from an in-process host with video started on channel 4.
-struct Session
-{
-    CStreamClient m_Client;
-    CRecordingPlayer *m_pPlayer;
-    CTestHost m_Host;
-    bool m_bOK = false;
-
-    Session()
-    {
-        SetStreamSocketManagerThreaded(false);
-        SetStreamDecoderFactory(&CNullDecoder::Factory);
-        CLossyTransport *pHost = new CLossyTransport(42002, 2), *pClient = new CLossyTransport(42001, 1);
-        CLossyTransport::Pair(pClient, pHost);
-        m_Host.Listen(pHost, k_sKey);
-        m_Client.SetSessionKey((const uint8 *)k_sKey.data(), (uint32)k_sKey.size());
-        m_pPlayer = new CRecordingPlayer(&m_Client);
-        m_Client.ConnectOverTransport(pClient, LoopbackAddress(42002));
-        if (!Pump(m_Client, [&] { return m_Client.GetSessionState() == k_ESessionStateHandshake && m_Host.m_pConnection; }))
-            return;
-        CServerHandshakeMsg hs;
-        hs.mutable_info()->set_mtu(1472);
-        m_Host.Send(k_EStreamControlServerHandshake, hs);
-        Pump(m_Client, [&] { return m_Client.GetSessionState() == k_ESessionStateAuthenticating; });
-        CAuthenticationResponseMsg resp;
-        resp.set_version(k_EStreamVersionCurrent);
-        resp.set_result(CAuthenticationResponseMsg::SUCCEEDED);
-        m_Host.Send(k_EStreamControlAuthenticationResponse, resp);
-        Pump(m_Client, [&] { return m_Client.GetSessionState() == k_ESessionStateNegotiating; });
-        CNegotiationInitMsg init;
-        init.add_supported_video_codecs(k_EStreamVideoCodecRaw);
-        m_Host.Send(k_EStreamControlNegotiationInit, init);
-        CNegotiationSetConfigMsg setconfig;
-        setconfig.mutable_config()->set_selected_video_codec(k_EStreamVideoCodecRaw);
-        m_Host.Send(k_EStreamControlNegotiationSetConfig, setconfig);
-        Pump(m_Client, [&] { return m_Client.GetSessionState() == k_ESessionStateStreaming; });
-        CStartVideoDataMsg video;
-        video.set_channel(4);
-        m_Host.Send(k_EStreamControlStartVideoData, video);
-        m_bOK = Pump(m_Client, [&] { return m_Client.GetVideoChannel() == 4 && m_Client.GetVideoDecoder(); });
-    }
-    ~Session()
-    {
-        m_Client.Shutdown();
-        if (m_Host.m_pConnection)
-            m_Host.m_pConnection->Destroy();
-        m_Host.m_pListener->Destroy();
-        for (int i = 0; i < 20; ++i)
-            RunStreamSocketManagerFrame();
-        delete m_pPlayer;
-        SetStreamDecoderFactory(nullptr);
-    }
+    Session() : CStreamingSession(42002, [](CStreamClient *c) { return new CRecordingPlayer(c); }) {}
 };
 
 // A player with a window from SDL's dummy video driver, showing a 1280 x 720 capture.

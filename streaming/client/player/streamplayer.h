@@ -735,26 +735,27 @@ protected:
 
     // ---- Video: the performance overlay's latency graph (video/streamplayer_perfgraph.cpp) ----
 public:
-    // The per-frame latencies of the frames that start one graph column.
+    // The latencies of the frames in one graph column.
     struct PerformanceGraphSample_t
     {
         uint32 m_unStartTime = 0;  // Complete time of its first frame; 0 = empty
-        std::vector<float> m_vecServerMS, m_vecNetworkMS, m_vecClientMS;
-        float GetAverageServerMS() const { return Average(m_vecServerMS); }
-        float GetAverageNetworkMS() const { return Average(m_vecNetworkMS); }
-        float GetAverageClientMS() const { return Average(m_vecClientMS); }
+        // Sums of the column's frame times; the averages are all a column draws.
+        float m_flServerMS = 0, m_flNetworkMS = 0, m_flClientMS = 0;
+        int m_cFrames = 0;
+        void AddFrame(float flServerMS, float flNetworkMS, float flClientMS)
+        {
+            m_flServerMS += flServerMS;
+            m_flNetworkMS += flNetworkMS;
+            m_flClientMS += flClientMS;
+            ++m_cFrames;
+        }
+        float GetAverageServerMS() const { return m_flServerMS / (float)m_cFrames; }
+        float GetAverageNetworkMS() const { return m_flNetworkMS / (float)m_cFrames; }
+        float GetAverageClientMS() const { return m_flClientMS / (float)m_cFrames; }
         void Clear()
         {
-            m_vecServerMS.clear();
-            m_vecNetworkMS.clear();
-            m_vecClientMS.clear();
-        }
-        static float Average(const std::vector<float> &v)
-        {
-            float flSum = 0;
-            for (float f : v)
-                flSum += f;
-            return flSum / (float)v.size();
+            m_flServerMS = m_flNetworkMS = m_flClientMS = 0;
+            m_cFrames = 0;
         }
     };
     void AddFrameToPerformanceGraph(const CFrameEventTimes &times);

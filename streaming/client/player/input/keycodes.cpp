@@ -55,8 +55,11 @@ public:
     void Reset()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pState)
+            xkb_state_unref(m_pState);
         if (m_pKeymap)
             xkb_keymap_unref(m_pKeymap);
+        m_pState = nullptr;
         m_pKeymap = nullptr;
         m_bTried = false;
     }
@@ -67,25 +70,22 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bTried)
             Load();
-        if (!m_pKeymap)
+        if (!m_pState)
             return 0;
+        // Each look-up sets the whole modifier state, so one state object serves every key.
         xkb_keycode_t unKey = xkb_keycode_t(nEvdevCode + k_nXKeycodeOffset);
-        xkb_state *pState = xkb_state_new(m_pKeymap);
-        if (!pState)
-            return 0;
-        xkb_state_update_mask(pState, 0, 0, 0, 0, 0, m_unLayout);
+        xkb_state_update_mask(m_pState, 0, 0, 0, 0, 0, m_unLayout);
         // The key must be the one SDL names: its plain character is SDL's unshifted keycode.
-        uint32_t unPlain = xkb_state_key_get_utf32(pState, unKey);
+        uint32_t unPlain = xkb_state_key_get_utf32(m_pState, unKey);
         uint32_t unResult = 0;
         if (unPlain != 0 && int(unPlain) == nUnshiftedKey) {
             xkb_mod_mask_t unDepressed = bShift ? m_unShiftMask : 0;
             xkb_mod_mask_t unLocked = bCaps ? m_unLockMask : 0;
-            xkb_state_update_mask(pState, unDepressed, 0, unLocked, 0, 0, m_unLayout);
-            uint32_t unChar = xkb_state_key_get_utf32(pState, unKey);
+            xkb_state_update_mask(m_pState, unDepressed, 0, unLocked, 0, 0, m_unLayout);
+            uint32_t unChar = xkb_state_key_get_utf32(m_pState, unKey);
             if (unChar >= 0x20 && unChar != 0x7F)
                 unResult = unChar;
         }
-        xkb_state_unref(pState);
         return unResult;
     }
 
@@ -119,6 +119,7 @@ private:
                 xkb_mod_index_t unLock = xkb_keymap_mod_get_index(m_pKeymap, XKB_MOD_NAME_CAPS);
                 m_unShiftMask = unShift == XKB_MOD_INVALID ? 0 : (1u << unShift);
                 m_unLockMask = unLock == XKB_MOD_INVALID ? 0 : (1u << unLock);
+                m_pState = xkb_state_new(m_pKeymap);
             }
         }
         if (pContext)
@@ -129,6 +130,7 @@ private:
     std::mutex m_mutex;
     bool m_bTried = false;
     xkb_keymap *m_pKeymap = nullptr;
+    xkb_state *m_pState = nullptr;  // reused by every look-up
     xkb_layout_index_t m_unLayout = 0;
     xkb_mod_mask_t m_unShiftMask = 0, m_unLockMask = 0;
 };

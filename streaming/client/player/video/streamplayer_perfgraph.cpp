@@ -45,9 +45,7 @@ void CStreamPlayer::AddFrameToPerformanceGraph(const CFrameEventTimes &times)
         pCurrent->Clear();
         pCurrent->m_unStartTime = t;
     }
-    pCurrent->m_vecServerMS.push_back(times.GetServerDurationMS());
-    pCurrent->m_vecNetworkMS.push_back(times.GetNetworkDurationMS());
-    pCurrent->m_vecClientMS.push_back(times.GetClientDurationMS());
+    pCurrent->AddFrame(times.GetServerDurationMS(), times.GetNetworkDurationMS(), times.GetClientDurationMS());
 }
 
 void CStreamPlayer::DrawPerformanceGraph()

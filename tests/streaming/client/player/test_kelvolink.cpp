@@ -16,17 +16,10 @@
 
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 struct KelvolinkRun_t
 {
@@ -39,63 +32,31 @@ struct KelvolinkRun_t
 KelvolinkRun_t RunKelvolink(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs)
 {
     KelvolinkRun_t run;
-    std::string sOut = sPrefs + "/kelvolink.out";
-    std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
-                                       "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw",
-                                       // Libraries that SDL and the decoder probe load and unload at
-                                       // run time keep a few blocks that cannot be attributed once
-                                       // they are gone; the player's own code is leak-checked by
-                                       // the in-process tests.
-                                       "LSAN_OPTIONS=detect_leaks=0"};
-    for (char **pp = environ; *pp; ++pp) {
-        std::string s(*pp);
-        if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
-            vecEnv.push_back(s);
+    {
+        CKelvolinkProcess kelvolink(xvfb, vecArgs, sPrefs,
+                                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw"});
+        // While it runs, find its window the way a user's tools would (bounded: two minutes).
+        WaitFor(
+            [&] {
+                if (!kelvolink.BRunning())
+                    return true;
+                if (run.m_sWindowGeometry.empty()) {
+                    std::string sIds = RunCommandOutput("DISPLAY=" + xvfb.Display() +
+                                                        " xdotool search --onlyvisible --name 'Kelvo Link|Streaming' 2>/dev/null");
+                    if (!sIds.empty()) {
+                        std::string sId = sIds.substr(0, sIds.find('\n'));
+                        std::string sGeo = RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool getwindowgeometry " + sId);
+                        size_t n = sGeo.find("Geometry: ");
+                        if (n != std::string::npos)
+                            run.m_sWindowGeometry = sGeo.substr(n + 10, sGeo.find('\n', n) - n - 10);
+                    }
+                }
+                return false;
+            },
+            120);
+        run.m_nExit = kelvolink.Wait(0);
+        run.m_sOutput = kelvolink.Output();
     }
-    std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
-    vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
-    std::vector<char *> argv, envp;
-    for (std::string &s : vecArgv)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (std::string &s : vecEnv)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    int nSpawn = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (nSpawn != 0)
-        return run;
-    // While it runs, find its window the way a user's tools would (bounded: two minutes).
-    int nStatus = 0;
-    for (int i = 0; i < 1200; ++i) {
-        if (waitpid(pid, &nStatus, WNOHANG) == pid) {
-            pid = -1;
-            break;
-        }
-        if (run.m_sWindowGeometry.empty()) {
-            std::string sIds = RunCommandOutput("DISPLAY=" + xvfb.Display() +
-                                                " xdotool search --onlyvisible --name 'Kelvo Link|Streaming' 2>/dev/null");
-            if (!sIds.empty()) {
-                std::string sId = sIds.substr(0, sIds.find('\n'));
-                std::string sGeo = RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool getwindowgeometry " + sId);
-                size_t n = sGeo.find("Geometry: ");
-                if (n != std::string::npos)
-                    run.m_sWindowGeometry = sGeo.substr(n + 10, sGeo.find('\n', n) - n - 10);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &nStatus, 0);
-    }
-    run.m_nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    run.m_sOutput = ReadAll(sOut);
     run.m_sLog = ReadAll(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
     return run;
 }

@@ -22,17 +22,10 @@
 #include "kelvomessages_streamplayer.pb.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::string Hex(const std::string &s)
 {
@@ -58,56 +51,18 @@ Run_t RunKelvolink(const CXvfbDisplay &xvfb, uint16 nPort, const std::string &sD
                    const CStreamingClientConfig &settings)
 {
     Run_t run;
-    std::string sOut = sDir + "/kelvolink.out", sPlayed = sDir + "/played.f32";
-    std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sDir, "SDL_AUDIODRIVER=disk",
-                                       "SDL_DISKAUDIOFILE=" + sPlayed, "SDL_DISKAUDIOFILEIN=" + sMicrophoneIn,
-                                       // Libraries SDL loads and unloads at run time keep blocks
-                                       // that cannot be attributed; the player's own code is
-                                       // leak-checked in process.
-                                       "LSAN_OPTIONS=detect_leaks=0"};
-    for (char **pp = environ; *pp; ++pp) {
-        std::string s(*pp);
-        if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
-            vecEnv.push_back(s);
+    std::string sPlayed = sDir + "/played.f32";
+    {
+        CKelvolinkProcess kelvolink(xvfb,
+                                    {"--settingsdata", Hex(settings.SerializeAsString()), "--windowed", "--transport",
+                                     "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
+                                     k_szDemoSessionKeyHex},
+                                    sDir,
+                                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPlayed,
+                                     "SDL_DISKAUDIOFILEIN=" + sMicrophoneIn});
+        run.m_nExit = kelvolink.Wait(180);
+        run.m_sOutput = kelvolink.Output();
     }
-    std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink",
-                                        "--settingsdata",
-                                        Hex(settings.SerializeAsString()),
-                                        "--windowed",
-                                        "--transport",
-                                        "k_EStreamTransportUDP",
-                                        "--server",
-                                        "127.0.0.1:" + std::to_string(nPort),
-                                        k_szDemoSessionKeyHex};
-    std::vector<char *> argv, envp;
-    for (std::string &s : vecArgv)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (std::string &s : vecEnv)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    int nSpawn = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (nSpawn != 0)
-        return run;
-    int nStatus = 0;
-    bool bEnded = false;
-    for (int i = 0; i < 1800 && !bEnded; ++i) {
-        bEnded = waitpid(pid, &nStatus, WNOHANG) == pid;
-        if (!bEnded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!bEnded) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &nStatus, 0);
-    }
-    run.m_nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    run.m_sOutput = ReadAll(sOut);
     run.m_sLog = ReadAll(sDir + "/Tarvo Corporation/KelvoLink/streaming_client.log");
     std::string sRaw = ReadAll(sPlayed);
     run.m_vecPlayed.resize(sRaw.size() / sizeof(float));

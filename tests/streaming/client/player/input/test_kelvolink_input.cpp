@@ -21,85 +21,10 @@
 
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-// Polls until the condition holds (bounded; the machine may be busy).
-bool WaitFor(const std::function<bool()> &fn, int nSeconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (fn())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return fn();
-}
-
-class CKelvolinkProcess
-{
-public:
-    CKelvolinkProcess(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs)
-        : m_sOut(sPrefs + "/kelvolink.out")
-    {
-        std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
-                                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw",
-                                           "LSAN_OPTIONS=detect_leaks=0"};
-        for (char **pp = environ; *pp; ++pp) {
-            std::string s(*pp);
-            if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
-                vecEnv.push_back(s);
-        }
-        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
-        vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
-        std::vector<char *> argv, envp;
-        for (std::string &s : vecArgv)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (std::string &s : vecEnv)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CKelvolinkProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The exit status once it ended by itself within the bound; -1 otherwise.
-    int Wait(int nSeconds)
-    {
-        int nStatus = 0;
-        if (m_pid <= 0)
-            return -1;
-        if (!WaitFor([&] { return waitpid(m_pid, &nStatus, WNOHANG) == m_pid; }, nSeconds))
-            return -1;
-        m_pid = -1;
-        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    }
-    std::string Output() const { return ReadAll(m_sOut); }
-
-private:
-    std::string m_sOut;
-    pid_t m_pid = -1;
-};
 
 std::string X(const CXvfbDisplay &xvfb, const std::string &sArgs)
 {
@@ -139,6 +64,37 @@ bool BHasField(const DemoHostRecord_t &r, const std::string &s)
     return (" " + r.Field(2) + " ").find(" " + s + " ") != std::string::npos;
 }
 
+std::vector<std::string> PlayerArgs(const CDemoHostProcess &host)
+{
+    return {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
+            k_szDemoSessionKeyHex};
+}
+
+std::vector<std::string> PlayerEnv(const std::string &sPrefs)
+{
+    return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw"};
+}
+
+// Finds the player's window, waits for the stream (the host's first cursor step) and for the
+// start-up screen to close (input reaches the host only then), and focuses the window.
+void WaitUntilInputReachesHost(const CXvfbDisplay &xvfb, const CDemoHostProcess &host, CKelvolinkProcess &player,
+                               std::string *psWindow)
+{
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
+            *psWindow = s.substr(0, s.find('\n'));
+            return !psWindow->empty();
+        },
+        120))
+        << player.Output();
+    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
+    // The start-up screen (and the tip it shows) closes first.
+    ASSERT_TRUE(WaitFor([&] { return player.Output().find("Start-up screen closed") != std::string::npos; }, 60))
+        << player.Output();
+    X(xvfb, "windowfocus --sync " + *psWindow);
+}
+
 } // namespace
 
 TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
@@ -153,26 +109,11 @@ TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
     // 640 x 360 fills the 1280 x 720 window.
     CDemoHostProcess host({"--duration", "60", "--width", "640", "--height", "360", "--cursor-script", sScript});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    CKelvolinkProcess player(xvfb,
-                             {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
-                              k_szDemoSessionKeyHex},
-                             sPrefs);
+    CKelvolinkProcess player(xvfb, PlayerArgs(host), sPrefs, PlayerEnv(sPrefs));
     std::string sWindow;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
-            sWindow = s.substr(0, s.find('\n'));
-            return !sWindow.empty();
-        },
-        120))
-        << player.Output();
-    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilInputReachesHost(xvfb, host, player, &sWindow));
     // The player answers an unknown cursor id with one request for its image.
     ASSERT_TRUE(WaitFor([&] { return !Controls(host, "GetCursorImage").empty(); }, 30));
-    // Input reaches the host once the start-up screen (and the tip it shows) has closed.
-    ASSERT_TRUE(WaitFor([&] { return player.Output().find("Start-up screen closed") != std::string::npos; }, 60))
-        << player.Output();
-    X(xvfb, "windowfocus --sync " + sWindow);
 
     X(xvfb, "key a");
     X(xvfb, "keydown shift keydown a keyup shift keyup a");
@@ -254,23 +195,9 @@ TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
     std::ofstream(sScript) << "0.5 show 0.5 0.5 locked\n";
     CDemoHostProcess host({"--duration", "60", "--width", "640", "--height", "360", "--cursor-script", sScript});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    CKelvolinkProcess player(xvfb,
-                             {"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
-                              k_szDemoSessionKeyHex},
-                             sPrefs);
+    CKelvolinkProcess player(xvfb, PlayerArgs(host), sPrefs, PlayerEnv(sPrefs));
     std::string sWindow;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            std::string s = X(xvfb, "search --onlyvisible --class kelvolink");
-            sWindow = s.substr(0, s.find('\n'));
-            return !sWindow.empty();
-        },
-        120))
-        << player.Output();
-    ASSERT_TRUE(WaitFor([&] { return EventTime(host, "cursor step 1") != 0; }, 120)) << player.Output();
-    ASSERT_TRUE(WaitFor([&] { return player.Output().find("Start-up screen closed") != std::string::npos; }, 60))
-        << player.Output();
-    X(xvfb, "windowfocus --sync " + sWindow);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilInputReachesHost(xvfb, host, player, &sWindow));
 
     // Composed text goes as text: one InputText "é", no key message.
     X(xvfb, "type é");

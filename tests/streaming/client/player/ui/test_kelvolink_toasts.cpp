@@ -25,74 +25,11 @@
 
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace
 {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool WaitFor(const std::function<bool()> &fn, int nSeconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (fn())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return fn();
-}
-
-class CKelvolinkProcess
-{
-public:
-    CKelvolinkProcess(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs,
-                      const std::string &sTag)
-        : m_sOut(sPrefs + "/kelvolink_" + sTag + ".out")
-    {
-        std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
-                                           "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"};
-        for (char **pp = environ; *pp; ++pp) {
-            std::string s(*pp);
-            if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
-                vecEnv.push_back(s);
-        }
-        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
-        vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
-        std::vector<char *> argv, envp;
-        for (std::string &s : vecArgv)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (std::string &s : vecEnv)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CKelvolinkProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    std::string Output() const { return ReadAll(m_sOut); }
-
-private:
-    std::string m_sOut;
-    pid_t m_pid = -1;
-};
 
 // The screen (or one window) as RGB rows.
 struct Shot_t {
@@ -238,7 +175,8 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
         const std::string sTag = "tip_" + std::to_string(nRun);
         CDemoHostProcess host({"--duration", "60", "--video-codecs", "hevc"});
         ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-        CKelvolinkProcess player(m_Xvfb, Player(false, host.GetPort()), m_sDir, sTag);
+        CKelvolinkProcess player(m_Xvfb, Player(false, host.GetPort()), m_sDir, {"SDL_AUDIODRIVER=dummy"},
+                                 "kelvolink_" + sTag + ".out");
         std::string sWindow;
         ASSERT_TRUE(WaitFor([&] { return !(sWindow = FindWindow()).empty(); }, 120)) << player.Output();
         Shot_t shot;
@@ -253,7 +191,8 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
     // manager the X window is given the screen's size here, as a desktop would.)
     CDemoHostProcess host({"--duration", "90"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    CKelvolinkProcess player(m_Xvfb, Player(true, host.GetPort()), m_sDir, "toasts");
+    CKelvolinkProcess player(m_Xvfb, Player(true, host.GetPort()), m_sDir, {"SDL_AUDIODRIVER=dummy"},
+                             "kelvolink_toasts.out");
     std::string sWindow;
     ASSERT_TRUE(WaitFor([&] { return !(sWindow = FindWindow()).empty(); }, 120)) << player.Output();
     RunCommandOutput(m_sX + "xdotool windowmove " + sWindow + " 0 0 windowsize " + sWindow + " 1920 1080 2>/dev/null");

@@ -20,17 +20,10 @@
 #include "kelvomessages_farcast.pb.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::string Hex(const std::string &s)
 {
@@ -64,80 +57,6 @@ std::vector<uint8> YUV420ToRGB(const std::string &sYUV, int w, int h)
         }
     }
     return vec;
-}
-
-class CKelvolinkProcess
-{
-public:
-    CKelvolinkProcess(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs)
-    {
-        m_sOut = sPrefs + "/kelvolink.out";
-        std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=dummy",
-                                           // Libraries SDL loads and unloads at run time keep blocks
-                                           // that cannot be attributed; the player's own code is
-                                           // leak-checked in process.
-                                           "LSAN_OPTIONS=detect_leaks=0"};
-        for (char **pp = environ; *pp; ++pp) {
-            std::string s(*pp);
-            if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
-                vecEnv.push_back(s);
-        }
-        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
-        vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
-        std::vector<char *> argv, envp;
-        for (std::string &s : vecArgv)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (std::string &s : vecEnv)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CKelvolinkProcess() { End(); }
-    bool BRunning()
-    {
-        int nStatus;
-        if (m_pid > 0 && waitpid(m_pid, &nStatus, WNOHANG) == m_pid)
-            m_pid = -1;
-        return m_pid > 0;
-    }
-    void End()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int nStatus;
-        for (int i = 0; i < 200 && waitpid(m_pid, &nStatus, WNOHANG) != m_pid; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (kill(m_pid, 0) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &nStatus, 0);
-        }
-        m_pid = -1;
-    }
-    std::string Output() const { return ReadAll(m_sOut); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_sOut;
-};
-
-// Polls until the condition holds (bounded).
-template <class F> bool WaitFor(F f, int nSeconds)
-{
-    auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-    while (std::chrono::steady_clock::now() < tEnd) {
-        if (f())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return f();
 }
 
 } // namespace
