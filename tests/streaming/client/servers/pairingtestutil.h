@@ -214,3 +214,18 @@ inline std::string HexText(const std::string &s)
 	}
 	return sHex;
 }
+
+// True when the text shows the PIN as a number of its own. A 4-digit PIN turns up by
+// chance inside the long decimal IDs the log prints; that is not the PIN leaking.
+inline bool BShowsPIN(const std::string &sText, const std::string &sPIN)
+{
+	auto bDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+	for (size_t nAt = sText.find(sPIN); nAt != std::string::npos; nAt = sText.find(sPIN, nAt + 1)) {
+		const bool bDigitBefore = nAt > 0 && bDigit(sText[nAt - 1]);
+		const size_t nEnd = nAt + sPIN.size();
+		const bool bDigitAfter = nEnd < sText.size() && bDigit(sText[nEnd]);
+		if (!bDigitBefore && !bDigitAfter)
+			return true;
+	}
+	return false;
+}

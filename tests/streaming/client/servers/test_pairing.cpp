@@ -534,7 +534,7 @@ TEST_F(Pairing, TheRightPINPairsFilesTheSharedKeyAndStreams)
 	EXPECT_EQ(std::string(m_pManager->GetSessionKey().begin(), m_pManager->GetSessionKey().end()), sSessionKey);
 	// No log line holds the PIN, the pairing key or the session key.
 	for (const std::string &sLine : log.Lines()) {
-		EXPECT_EQ(sLine.find(sPIN), std::string::npos) << sLine;
+		EXPECT_FALSE(BShowsPIN(sLine, sPIN)) << sLine;
 		for (const std::string &sSecret : { x.m_sSharedKey, sSessionKey }) {
 			EXPECT_EQ(sLine.find(HexText(sSecret)), std::string::npos) << sLine;
 			EXPECT_EQ(sLine.find(sSecret), std::string::npos) << sLine;

@@ -247,12 +247,12 @@ protected:
 		ASSERT_EQ(stat(sKeyFile.c_str(), &st), 0);
 		EXPECT_EQ(st.st_mode & 0777, 0600u);
 		for (const std::string &sLine : log.Lines()) {
-			EXPECT_EQ(sLine.find(sPIN), std::string::npos) << sLine;
+			EXPECT_FALSE(BShowsPIN(sLine, sPIN)) << sLine;
 			EXPECT_EQ(sLine.find(sText.substr(0, 64)), std::string::npos) << sLine;
 			EXPECT_EQ(sLine.find(HostKey()), std::string::npos) << sLine;
 		}
 		for (const std::string &sLine : { ReadText(m_sWork + "host.log"), m_pHost->Output() }) {
-			EXPECT_EQ(sLine.find("\t" + sPIN), std::string::npos);
+			EXPECT_FALSE(BShowsPIN(sLine, "\t" + sPIN));
 			EXPECT_EQ(sLine.find(HostKey()), std::string::npos);
 		}
 	}
