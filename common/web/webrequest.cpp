@@ -425,8 +425,10 @@ size_t CWebRequest::BodyCallback(char *pData, size_t cubSize, size_t cubCount, v
     size_t cubTotal = cubSize * cubCount;
     if (cubTotal == 0)
         return 0;
-    if (cubTotal > 0x7FFFFFFF || (uint64)pRequest->m_bufResponseBody.TellPut() + cubTotal > 0x7FFFFFFF)
-        return 0; // larger than a buffer can hold: libcurl ends the transfer with a write error
+    // Larger than the caller takes (or than a buffer can hold): libcurl ends the transfer with a
+    // write error, so a huge answer is never held in memory.
+    if ((uint64)pRequest->m_bufResponseBody.TellPut() + cubTotal > pRequest->m_cubMaxResponseBody)
+        return 0;
     pRequest->m_bufResponseBody.Put(pData, (int)cubTotal);
     return cubTotal;
 }

@@ -47,6 +47,9 @@ public:
     virtual CUtlBuffer &GetResponseBody() = 0;
     // Websocket only: sends one binary message; returns the bytes accepted (0 when not open).
     virtual uint32 Send(const void *pData, uint32 cubData) = 0;
+    // Before Start: a response body longer than this ends the transfer with an error instead of
+    // being held in memory whole (the default is the largest buffer, 2 GiB - 1).
+    virtual void SetMaxResponseBodySize(uint32 cubMax) { (void)cubMax; }
 
 protected:
     virtual ~IWebRequest() {}

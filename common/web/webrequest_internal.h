@@ -17,6 +17,7 @@ public:
     EWebRequestState GetState() override { return (EWebRequestState)__atomic_load_n(&m_eState, __ATOMIC_ACQUIRE); }
     const CUtlVector<char *> &GetResponseHeaders() override { return m_vecResponseHeaders; }
     CUtlBuffer &GetResponseBody() override { return m_bufResponseBody; }
+    void SetMaxResponseBodySize(uint32 cubMax) override { m_cubMaxResponseBody = cubMax < 0x7FFFFFFF ? cubMax : 0x7FFFFFFF; }
     uint32 Send(const void *pData, uint32 cubData) override;
 
     // A finished libcurl transfer (worker thread, mutex held).
@@ -67,6 +68,7 @@ private:
     bool m_bWebSocket;
     CUtlVector<char *> m_vecResponseHeaders;
     CUtlBuffer m_bufResponseBody;
+    uint32 m_cubMaxResponseBody = 0x7FFFFFFF;
     WebRequestCompletion_t m_fnCompletion;
 
     // Websocket state.

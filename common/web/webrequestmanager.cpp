@@ -8,12 +8,13 @@ CWebRequestManager::CWebRequestManager() : m_nRefCount(0) {}
 
 CWebRequestManager::~CWebRequestManager() { ReleaseAll(); }
 
-bool CWebRequestManager::BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion)
+bool CWebRequestManager::BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion, uint32 cubMaxBody)
 {
     Assert(fnCompletion);
     if (AtomicIncrement32(&m_nRefCount) == 1)
         CCURLRequestManager::GlobalAddRef();
     IWebRequest *pRequest = CreateWebRequest();
+    pRequest->SetMaxResponseBodySize(cubMaxBody);
     {
         AUTO_LOCK(m_Mutex);
         m_vecRequests.AddToTail(pRequest);

@@ -17,7 +17,8 @@ public:
 
     // Starts a GET (or a websocket for "wss://") and keeps the request until fnCompletion ran.
     // fnCompletion runs on the web-request worker thread and must be short.
-    bool BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion);
+    // A body longer than cubMaxBody ends the request with an error.
+    bool BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion, uint32 cubMaxBody = 0x7FFFFFFF);
     void ReleaseRequest(IWebRequest *pRequest);
     // Releases every request still owned; none of them calls its completion afterwards.
     void ReleaseAll();

@@ -277,6 +277,28 @@ TEST_F(WebTest, ManagerHoldsOneWorkerReferenceAndReleasesAll)
     EXPECT_EQ(rec.Count(), 2u);
 }
 
+// A body longer than the caller takes ends the request as failed instead of being held whole.
+TEST_F(WebTest, BodyLongerThanTheCallersLimitFails)
+{
+    const std::string sBody = "hello from the test server";
+    const struct
+    {
+        uint32 m_cubMax;
+        EWebRequestState m_eFinal;
+    } rgCases[] = {{(uint32)sBody.size(), k_EWebRequestDone}, {(uint32)sBody.size() - 1, k_EWebRequestFailed}};
+    for (const auto &c : rgCases) {
+        SCOPED_TRACE(c.m_cubMax);
+        CRecorder rec;
+        CWebRequestManager manager;
+        ASSERT_TRUE(manager.BStart(HTTPS("/hello").c_str(), [&](IWebRequest *p) { rec.Record(p); }, c.m_cubMax));
+        ASSERT_TRUE(rec.BWaitFinal());
+        EXPECT_EQ(rec.m_vecStates.back(), c.m_eFinal);
+        if (c.m_eFinal == k_EWebRequestDone)
+            EXPECT_EQ(rec.m_vecBodies.back(), sBody);
+    }
+    TakeLog();
+}
+
 TEST_F(WebTest, WebSocketEchoesWholeBinaryMessage)
 {
     CRecorder rec;

@@ -327,7 +327,7 @@ bool CMiniProfileManager::BFetch(CMiniProfile *pProfile, ECompletion eKind, cons
         completion.m_strBody.assign((const char *)body.Base(), (size_t)cub);
         std::lock_guard<std::mutex> lock(m_mutexCompletions);
         m_queueCompletions.push_back(std::move(completion));
-    });
+    }, (uint32)k_cubMaxDocument);
 }
 
 void CMiniProfileManager::RunFrame()
