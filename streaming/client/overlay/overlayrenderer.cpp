@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kbase/dbg.h"
+#include "kbase/imagesize.h"
 #include "kutil/murmurhash3.h"
 #include "streaming/client/overlay/uifont.h"
 #include "tstdlib/langs.h"
@@ -212,6 +213,11 @@ IOverlayImage *COverlayRenderer::LoadImage(const void *pData, uint64 cubData, in
         if (!pSurface)
             return nullptr;
         return new COverlayImage(this, m_pRenderer, pSurface, 0, 0);
+    }
+    if (!BImageDimensionsWithin(pData, (size_t)cubData)) {
+        SDL_RWclose(pRW);
+        LogMessage("Warning: Couldn't load image: larger than %ux%u\n", k_unMaxImageSide, k_unMaxImageSide);
+        return nullptr;
     }
     SDL_Surface *pSurface = IMG_Load_RW(pRW, 1);
     if (!pSurface) {

@@ -18,6 +18,7 @@
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
+#include "kbase/imagesize.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/overlay/ioverlayrenderer.h"
 #include "kelvomessages_storebrowse.pb.h"
@@ -163,7 +164,7 @@ void FetchImageForResponse(CWebRequestManager *pWebRequests, int32 eRealm, const
         if (!BWriteFileAtomically(CAppImages::GetImagePath(unAppID), body.Base(), (size_t)cubBody))
             return;
         BWriteFileAtomically(CAppImages::GetImageURLPath(unAppID), sURL.data(), sURL.size());
-    });
+    }, (uint32)k_cubMaxImageFile);
 }
 } // namespace
 
@@ -341,7 +342,8 @@ SDL_Texture *CAppImages::CreateTexture(SDL_Renderer *pRenderer, uint32 unAppID)
     if (!pRenderer)
         return nullptr;
     std::string sData;
-    if (!BReadSmallFile(GetImagePath(unAppID), &sData) || sData.empty())
+    if (!BReadSmallFile(GetImagePath(unAppID), &sData) || sData.empty() ||
+        !BImageDimensionsWithin(sData.data(), sData.size()))
         return nullptr;
     SDL_RWops *pRW = SDL_RWFromConstMem(sData.data(), (int)sData.size());
     if (!pRW)

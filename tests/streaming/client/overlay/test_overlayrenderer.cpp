@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "streaming/client/overlay/overlayrenderer.h"
+#include "overlaytestutil.h"
 #include "tstdlib/langs.h"
 #include "xvfbfixture.h"
 
@@ -160,6 +161,45 @@ TEST_F(OverlayRenderer, RasterImageReportsTheWantedSize)
     EXPECT_EQ(static_cast<COverlayImage *>(pImage)->GetSurface()->w, 32);
     delete pImage;
     EXPECT_EQ(renderer.LoadImage("not an image", 12, 0, 0), nullptr);
+}
+
+class OverlayRendererRegressions : public OverlayRenderer
+{
+};
+
+// A downloaded picture is a few bytes that may claim any size: one whose header names 60000 x
+// 60000 pixels is refused before decoding instead of asking for 14 GB.
+TEST_F(OverlayRendererRegressions, PictureClaimingHugeDimensionsIsRefusedBeforeDecoding)
+{
+    SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(pSurface, nullptr);
+    std::vector<uint8> png(65536);
+    SDL_RWops *pRW = SDL_RWFromMem(png.data(), (int)png.size());
+    ASSERT_EQ(IMG_SavePNG_RW(pSurface, pRW, 0), 0) << SDL_GetError();
+    png.resize((size_t)SDL_RWtell(pRW));
+    SDL_RWclose(pRW);
+    SDL_FreeSurface(pSurface);
+    // Width and height in the header chunk, and that chunk's CRC made right again.
+    for (int i = 0; i < 2; ++i) {
+        const uint32 n = 60000;
+        uint8 *p = &png[16 + 4 * i];
+        p[0] = uint8(n >> 24), p[1] = uint8(n >> 16), p[2] = uint8(n >> 8), p[3] = uint8(n);
+    }
+    uint32 unCRC = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 12 + 4 + 13; ++i) {
+        unCRC ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            unCRC = (unCRC >> 1) ^ (0xEDB88320u & (0u - (unCRC & 1u)));
+    }
+    unCRC ^= 0xFFFFFFFFu;
+    png[29] = uint8(unCRC >> 24), png[30] = uint8(unCRC >> 16), png[31] = uint8(unCRC >> 8), png[32] = uint8(unCRC);
+
+    // Decoding would first allocate the 14 GB picture the header claims; the size check refuses it
+    // before the decoder runs.
+    COverlayLogCapture log;
+    COverlayRenderer renderer;
+    EXPECT_EQ(renderer.LoadImage(png.data(), png.size(), 0, 0), nullptr);
+    EXPECT_EQ(log.Count("Couldn't load image: larger than 8192x8192"), 1);
 }
 
 TEST_F(OverlayRenderer, ImagesDrawOnlyWithARendererAndSurviveRendererChanges)

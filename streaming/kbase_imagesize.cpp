@@ -1,0 +1,87 @@
+// Image header sizes, read without decoding.
+#include "kbase/imagesize.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t BigEndian16(const uint8_t *p) { return (uint32_t(p[0]) << 8) | p[1]; }
+uint32_t BigEndian32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t LittleEndian16(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+int32_t LittleEndian32(const uint8_t *p)
+{
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+// The first frame header (SOF0-SOF15, not DHT, JPG or DAC) before the scan starts.
+bool BReadJPEGDimensions(const uint8_t *p, size_t cub, uint32_t *punWidth, uint32_t *punHeight)
+{
+    size_t i = 2;
+    while (i + 4 <= cub) {
+        if (p[i] != 0xFF)
+            return false;
+        const uint8_t ubMarker = p[i + 1];
+        if (ubMarker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (ubMarker == 0x01 || (ubMarker >= 0xD0 && ubMarker <= 0xD7)) { // no length
+            i += 2;
+            continue;
+        }
+        if (ubMarker == 0xD9 || ubMarker == 0xDA) // end of image, start of scan
+            return false;
+        const size_t cubSegment = BigEndian16(p + i + 2);
+        if (cubSegment < 2)
+            return false;
+        if (ubMarker >= 0xC0 && ubMarker <= 0xCF && ubMarker != 0xC4 && ubMarker != 0xC8 && ubMarker != 0xCC) {
+            if (i + 9 > cub)
+                return false;
+            *punHeight = BigEndian16(p + i + 5);
+            *punWidth = BigEndian16(p + i + 7);
+            return true;
+        }
+        i += 2 + cubSegment;
+    }
+    return false;
+}
+
+} // namespace
+
+bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth, uint32_t *punHeight)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(pData);
+    if (!p)
+        return false;
+    static const uint8_t k_rgubPNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (cubData >= 24 && memcmp(p, k_rgubPNG, 8) == 0 && memcmp(p + 12, "IHDR", 4) == 0) {
+        *punWidth = BigEndian32(p + 16);
+        *punHeight = BigEndian32(p + 20);
+        return true;
+    }
+    if (cubData >= 4 && p[0] == 0xFF && p[1] == 0xD8)
+        return BReadJPEGDimensions(p, cubData, punWidth, punHeight);
+    if (cubData >= 10 && (memcmp(p, "GIF87a", 6) == 0 || memcmp(p, "GIF89a", 6) == 0)) {
+        *punWidth = LittleEndian16(p + 6);
+        *punHeight = LittleEndian16(p + 8);
+        return true;
+    }
+    if (cubData >= 26 && p[0] == 'B' && p[1] == 'M') {
+        // Negative heights mean rows stored top-down.
+        const int64_t nWidth = LittleEndian32(p + 18), nHeight = LittleEndian32(p + 22);
+        if (nWidth < 0)
+            return false;
+        *punWidth = uint32_t(nWidth);
+        *punHeight = uint32_t(nHeight < 0 ? -nHeight : nHeight);
+        return true;
+    }
+    return false;
+}
+
+bool BImageDimensionsWithin(const void *pData, size_t cubData, uint32_t unMaxSide)
+{
+    uint32_t unWidth = 0, unHeight = 0;
+    if (!BReadImageDimensions(pData, cubData, &unWidth, &unHeight))
+        return true;
+    return unWidth > 0 && unHeight > 0 && unWidth <= unMaxSide && unHeight <= unMaxSide;
+}
