@@ -143,6 +143,20 @@ TEST_F(PlayerOnDRM, OverlaysGoToTheOverlayPlaneOneCommitPerFrameAndShutdownResto
         EXPECT_TRUE(info.flags & SDL_RENDERER_SOFTWARE) << info.name;
         EXPECT_EQ(CountLog("SetCrtc crtc 10 fb 100 at 0,0 connector 30 of 1 mode 1280x720"), 1);
 
+        // Window points map onto the surface shown across the desktop's width at its bottom:
+        // on SDL's 1024x768 dummy desktop the surface is 204 rows high from row 564.
+        SDL_DisplayMode desktop{};
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+        ASSERT_EQ(desktop.w, 1024);
+        ASSERT_EQ(desktop.h, 768);
+        const int rgPoints[][4] = {{0, 768, 0, 256}, {512, 564, 640, 0}, {1024, 666, 1280, 128}};
+        for (const auto &p : rgPoints) {
+            int x = p[0], y = p[1];
+            player.WindowToOverlayCoordinates(&x, &y);
+            EXPECT_EQ(x, p[2]) << p[0] << "," << p[1];
+            EXPECT_EQ(y, p[3]) << p[0] << "," << p[1];
+        }
+
         // The start-up screen: each rendered pass is one commit, the overlay plane showing the
         // surface across the 1280x720 mode's width at its bottom.
         const int nBefore = Commits();
