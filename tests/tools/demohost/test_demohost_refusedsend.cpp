@@ -13,6 +13,7 @@
 
 #include "common/proto/streammessages.h"
 #include "kbase/platformtime.h"
+#include "kbase/testclock.h"
 #include "streaming/client/session/networktest.h"
 #include "tests/streaming/client/session/sessiontestutil.h"
 #include "tests/streaming/common/refusingtransport.h"
@@ -44,11 +45,21 @@ uint64 CountReceivedKeepAlives(const std::string &sLog)
     return n;
 }
 
-// Polls; the bound only keeps a broken run from hanging.
+// The protocol's clock, run by the test at a tenth of real speed: a worker held up by a busy
+// machine sees no time-out that the run did not ask for.
+struct CTestClockScope
+{
+    CTestClockScope() { KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds()); }
+    ~CTestClockScope() { KbaseClearTestClock(); }
+};
+
+// Polls, moving the test clock 0.1 ms a poll; the bound only keeps a broken run from hanging.
 template <typename Pred> bool WaitFor(Pred pred)
 {
-    for (int i = 0; i < 60000 && !pred(); ++i)
+    for (int i = 0; i < 60000 && !pred(); ++i) {
+        KbaseAdvanceTestClockNanoseconds(100000);
         ThreadSleep(1);
+    }
     return pred();
 }
 } // namespace
@@ -78,10 +89,15 @@ TEST(DemoHostRefusedSendRegressions, RefusedKeepAliveAnswersLeaveLaterMessagesDe
         auto nKeepAlives = [&] { return log.Matching(sKeepAliveLine).size(); };
         auto bDecryptFailed = [&] { return log.BContains("Failed to decrypt packet"); };
         {
+            CTestClockScope clock;
             CNetworkTest test;
             test.SetSessionKey((const uint8 *)sKey.data(), (uint32)sKey.size());
             ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.GetPort()), "", "", false));
-            // The answers to the first keep-alives, then one to a keep-alive of the next second.
+            // The answers to the keep-alives sent with the request for test frames ...
+            ASSERT_TRUE(WaitFor([&] { return nKeepAlives() >= c.m_nFirstAnswersArriving || bDecryptFailed(); }))
+                << ::testing::PrintToString(log.Lines());
+            // ... then the answer to the keep-alive of the next second.
+            KbaseAdvanceTestClockNanoseconds(1100ull * 1000000ull);
             ASSERT_TRUE(WaitFor([&] { return nKeepAlives() > c.m_nFirstAnswersArriving || bDecryptFailed(); }))
                 << ::testing::PrintToString(log.Lines());
         }
