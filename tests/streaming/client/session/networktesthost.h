@@ -10,9 +10,22 @@
 
 #include "common/crypto/crypto.h"
 #include "kbase/platformtime.h"
+#include "kbase/testclock.h"
 #include "sessiontestutil.h"
+#include "streaming/client/session/networktest.h"
 
 const std::string k_sTestKey(16, '\x42');
+
+// Waits for the worker to reach a condition; the bound only keeps a broken run from hanging.
+template <typename Pred> bool WaitFor(Pred pred)
+{
+    for (int i = 0; i < 60000; ++i) {
+        if (pred())
+            return true;
+        ThreadSleep(1);
+    }
+    return pred();
+}
 
 // The host side of a network test. Its callbacks run on the test's worker thread, which pumps
 // every stream socket of the process.
@@ -42,6 +55,11 @@ public:
             RunStreamSocketManagerFrame();
     }
     void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
+    void OnConnectionUpdate(CStreamConnection *c) override
+    {
+        if (c == m_pConnection)
+            ++m_nUpdates;
+    }
     void OnDisconnected(CStreamConnection *) override { m_bDisconnected.store(true); }
     void OnPacket(CStreamConnection *, CStreamPacket *p) override
     {
@@ -116,6 +134,57 @@ public:
             }
         }
     }
+    // Lets two passes run: the client's socket is served before the host's in a pass, so what
+    // the host sent before the first has reached the client by the end of the second. With
+    // nStepNs the clock moves on first.
+    void StepAndLetTwoPassesRun(uint64 nStepNs)
+    {
+        LockStreamSocketManager();
+        KbaseAdvanceTestClockNanoseconds(nStepNs);
+        int nUpdates = m_nUpdates.load();
+        UnlockStreamSocketManager();
+        ASSERT_TRUE(WaitFor([&] { return m_nUpdates.load() >= nUpdates + 2; }));
+    }
+    // On the test clock, once the client has asked for the frames: the acks still in flight
+    // land, then the clock moves on three times, so that the acks the host held back, the
+    // client's resends and the acks of those go out and come in at one clock time each.
+    void SettleTheSetUp(uint64 nStepNs)
+    {
+        ASSERT_NO_FATAL_FAILURE(StepAndLetTwoPassesRun(0));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(StepAndLetTwoPassesRun(nStepNs));
+    }
+    // On the test clock: sends the frames two at a time, unreliably as a host does, and moves the
+    // clock on by one step before the client can take them in (its passes read the clock under
+    // the same lock); the next two go once the client has counted these. Every frame is thus
+    // received exactly one step after it left, and only the two are ever in flight.
+    void SendFramesSteppingTheClock(CNetworkTest &test, uint32 nCount, std::vector<uint16> vecSkip, uint64 nStepNs)
+    {
+        for (uint32 i = 0; i < nCount; i += 2) {
+            uint32 nCountedAfter = 0;
+            LockStreamSocketManager();
+            for (uint32 j = i; j < i + 2 && j < nCount; ++j) {
+                if (std::find(vecSkip.begin(), vecSkip.end(), j) != vecSkip.end())
+                    continue;
+                CStreamFrame frame(k_EStreamChannelDataChannelStart, k_EStreamDataPacket);
+                frame.SetDataHeader((uint16)j, GetStreamTimestamp());
+                memset(frame.AppendPayload(800), 0xAB, 800);
+                EXPECT_EQ(frame.Send(m_pConnection, false), k_EStreamSendResultOK);
+                nCountedAfter = j + 1;
+            }
+            KbaseAdvanceTestClockNanoseconds(nStepNs);
+            UnlockStreamSocketManager();
+            if (nCountedAfter && !WaitFor([&] {
+                    LockStreamSocketManager();
+                    bool bCounted = test.GetStats().GetFramesCounted() >= nCountedAfter;
+                    UnlockStreamSocketManager();
+                    return bCounted;
+                })) {
+                ADD_FAILURE() << "frame " << nCountedAfter - 1 << " never counted";
+                return;
+            }
+        }
+    }
 
     EBehaviour m_eBehaviour;
     std::string m_sKey;
@@ -124,7 +193,7 @@ public:
     uint16 m_nPort;
     CStreamConnection *m_pListener, *m_pConnection = nullptr;
     uint64 m_nSendSequence = 0, m_nReceiveSequence = 0;
-    std::atomic<int> m_nDecryptFailures{0}, m_nKeepAlives{0}, m_nStatsMessages{0};
+    std::atomic<int> m_nDecryptFailures{0}, m_nKeepAlives{0}, m_nStatsMessages{0}, m_nUpdates{0};
     // Keep-alives received before the request for test frames.
     std::atomic<int> m_nKeepAlivesAtStart{0};
     std::atomic<bool> m_bStarted{false}, m_bDisconnected{false};
@@ -132,15 +201,4 @@ public:
     bool m_bHasAccountID = true;
     CStartNetworkTestMsg m_StartMsg;
 };
-
-// Waits for the worker to reach a condition; the bound only keeps a broken run from hanging.
-template <typename Pred> bool WaitFor(Pred pred)
-{
-    for (int i = 0; i < 60000; ++i) {
-        if (pred())
-            return true;
-        ThreadSleep(1);
-    }
-    return pred();
-}
 

@@ -1,6 +1,7 @@
 // The network test against an in-process host over UDP on 127.0.0.1.
 #include <openssl/crypto.h>
 
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,13 +15,25 @@
 
 namespace
 {
-TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
+const char *RatingWord(EStreamQualityRating e)
 {
-    CLogCapture log;
-    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
-    CNetworkTest test;
+    return e == k_EStreamQualityPoor        ? "poor"
+           : e == k_EStreamQualityFair      ? "fair"
+           : e == k_EStreamQualityExcellent ? "excellent"
+                                            : "unknown";
+}
+
+// A plain test of 600 frames, three of them (200 to 202) never sent by the host, the frames sent
+// by fnSendFrames: checks the shortened set-up, that the run completes with the missing frames
+// accounted, and the session states. The figures are whatever the clock gave.
+// fnAfterStart runs once the worker has started.
+void RunPlainLoopbackTest(CLogCapture &log, CNetworkTestHost &host, CNetworkTest &test,
+                          const std::function<void()> &fnSendFrames, const std::function<void()> &fnAfterStart = {})
+{
     test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
     ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    if (fnAfterStart)
+        ASSERT_NO_FATAL_FAILURE(fnAfterStart());
     ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
     EXPECT_EQ(host.m_nNetworkTestFlag, 1);
     EXPECT_FALSE(host.m_bHasAccountID);
@@ -29,20 +42,11 @@ TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
     EXPECT_EQ(host.m_StartMsg.bitrate_kbps(), 30000u);
     EXPECT_FALSE(host.m_StartMsg.bandwidth_test());
     EXPECT_GE(host.m_nKeepAlives.load(), 3);
-    host.SendFrames(600, {200, 201, 202});
+    fnSendFrames();
     ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
         << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
     EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
-    // Real loopback timing under load decides the figures; the rating logged is the one the
-    // thresholds give for them (an idle machine measures "excellent" here).
-    const CStreamQualityStats &stats = test.GetStats();
-    EStreamQualityRating eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent());
-    const char *pszRating = eRating == k_EStreamQualityPoor        ? "poor"
-                            : eRating == k_EStreamQualityFair      ? "fair"
-                            : eRating == k_EStreamQualityExcellent ? "excellent"
-                                                                   : "unknown";
-    EXPECT_TRUE(log.BContains(std::string("result: ") + pszRating)) << ::testing::PrintToString(log.Matching("Network test complete"));
     EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
     std::vector<std::string> vecExpected = {
         "Session state Idle -> Connecting",         "Session state Connecting -> Handshake",
@@ -50,6 +54,68 @@ TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
         "Session state NetworkTest -> NetworkTestDone", "Session state NetworkTestDone -> Idle",
     };
     EXPECT_EQ(log.Matching("Session state"), vecExpected);
+}
+
+TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    ASSERT_NO_FATAL_FAILURE(RunPlainLoopbackTest(log, host, test, [&] { host.SendFrames(600, {200, 201, 202}); }));
+    // Real loopback timing under load decides the figures; the rating logged is the one the
+    // thresholds give for them (an idle machine measures "excellent" here).
+    const CStreamQualityStats &stats = test.GetStats();
+    EStreamQualityRating eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent());
+    EXPECT_TRUE(log.BContains(std::string("result: ") + RatingWord(eRating)))
+        << ::testing::PrintToString(log.Matching("Network test complete"));
+}
+
+class NetworkTestRegressions : public ::testing::Test
+{
+protected:
+    void TearDown() override { KbaseClearTestClock(); }
+};
+
+// The rating of a clean loopback run used to follow the machine's load. On the test clock every
+// frame takes one clock step from host to client, so the run rates excellent however slowly the
+// threads are scheduled.
+TEST_F(NetworkTestRegressions, PlainLoopbackOnTheTestClockRatedExcellentWithMissingFramesAccounted)
+{
+    // The clock starts on a whole second, so that steps of 1/512 s are whole stream-time units
+    // (128 each, 1.953125 ms). The whole run takes well under a second of it: no keep-alive or
+    // statistics timer fires while the frames come.
+    const uint64 kSecond = 1000000000ull, kStep = kSecond / 512;
+    const uint32 kStepUnits = 128;
+    KbaseSetTestClockNanoseconds((KbaseReadBootClockNanoseconds() / kSecond + 1) * kSecond);
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    // The client's pacer starts without credit, so its authentication request waits for the
+    // clock: it moves once the host's handshake answer (and the ack with it) has come in, when
+    // nothing the client measures is in flight.
+    auto fnAfterStart = [&] {
+        ASSERT_TRUE(WaitFor([&] { return test.GetSessionState() == CNetworkTest::k_ESessionStateAuthenticating; }));
+        LockStreamSocketManager();
+        KbaseAdvanceTestClockNanoseconds(kStep);
+        UnlockStreamSocketManager();
+    };
+    auto fnSendFrames = [&] {
+        ASSERT_NO_FATAL_FAILURE(host.SettleTheSetUp(kStep));
+        host.SendFramesSteppingTheClock(test, 600, {200, 201, 202}, kStep);
+    };
+    ASSERT_NO_FATAL_FAILURE(RunPlainLoopbackTest(log, host, test, fnSendFrames, fnAfterStart));
+    const CStreamQualityStats &stats = test.GetStats();
+    const auto &vecSamples = stats.GetRecordedSamples();
+    EXPECT_EQ(vecSamples.size(), 597u);
+    // Each frame spent one step in flight. The clock offset the client measured in the set-up
+    // (zero when no round trip spanned a step) is the only other term, and it is held to a
+    // fraction of a step.
+    for (size_t i = 0; i < vecSamples.size(); ++i)
+        ASSERT_TRUE(vecSamples[i].m_nNetworkTime >= kStepUnits / 2 && vecSamples[i].m_nNetworkTime <= kStepUnits * 3 / 2)
+            << "frame sample " << i << ": " << vecSamples[i].m_nNetworkTime;
+    std::vector<std::string> vecSummary = log.Matching("Network test complete, ");
+    ASSERT_EQ(vecSummary.size(), 1u);
+    EXPECT_NE(vecSummary[0].find(", 0.00 percent frame loss, result: excellent"), std::string::npos) << vecSummary[0];
 }
 
 TEST(NetworkTest, RefusedSetUpsFail)
