@@ -168,26 +168,57 @@ protected:
         }
     }
 
-    // The words on the window: light text on dark panels is handed to tesseract as dark text on
-    // white, twice the size, and the boxes are brought back to window pixels.
+    // The words on the window: light text on dark panels and buttons is handed to tesseract as
+    // black text on white, twice the size, and the boxes are brought back to window pixels. One
+    // thread: its thread pool crawls on a busy machine.
     std::vector<Word_t> ReadWords(const Shot_t &shot, const std::string &sName)
     {
         std::vector<Word_t> vecWords;
         if (!shot.BValid())
             return vecWords;
+        // White and grey text is light in every channel; panels and buttons are not. Long
+        // straight light runs are the outlines of focused buttons, which hide their labels
+        // from tesseract: they are left out.
+        const int w = shot.m_nWidth, h = shot.m_nHeight;
+        std::vector<uint8> vecLight((size_t)w * h), vecInk((size_t)w * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8 *p = shot.Pixel(x, y);
+                vecLight[(size_t)y * w + x] = vecInk[(size_t)y * w + x] = std::min({p[0], p[1], p[2]}) > 140;
+            }
+        constexpr int k_nLineRun = 30;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0, nRun = 0; x <= w; ++x) {
+                if (x < w && vecLight[(size_t)y * w + x]) {
+                    ++nRun;
+                    continue;
+                }
+                for (int i = nRun >= k_nLineRun ? x - nRun : x; i < x; ++i)
+                    vecInk[(size_t)y * w + i] = 0;
+                nRun = 0;
+            }
+        for (int x = 0; x < w; ++x)
+            for (int y = 0, nRun = 0; y <= h; ++y) {
+                if (y < h && vecLight[(size_t)y * w + x]) {
+                    ++nRun;
+                    continue;
+                }
+                for (int i = nRun >= k_nLineRun ? y - nRun : y; i < y; ++i)
+                    vecInk[(size_t)i * w + x] = 0;
+                nRun = 0;
+            }
         Shot_t ocr;
-        ocr.m_nWidth = shot.m_nWidth * 2, ocr.m_nHeight = shot.m_nHeight * 2;
+        ocr.m_nWidth = w * 2, ocr.m_nHeight = h * 2;
         ocr.m_sRGB.resize((size_t)ocr.m_nWidth * ocr.m_nHeight * 3);
         for (int y = 0; y < ocr.m_nHeight; ++y)
             for (int x = 0; x < ocr.m_nWidth; ++x) {
-                const uint8 *p = shot.Pixel(x / 2, y / 2);
-                char v = (char)(255 - std::max({p[0], p[1], p[2]}));
+                char v = vecInk[(size_t)(y / 2) * w + x / 2] ? 0 : (char)255;
                 char *q = &ocr.m_sRGB[((size_t)y * ocr.m_nWidth + x) * 3];
                 q[0] = q[1] = q[2] = v;
             }
         std::string sPath = m_sDir + "/" + sName + "_ocr.png";
         SavePNG(ocr, sPath);
-        std::istringstream in(RunCommandOutput("tesseract '" + sPath + "' - --psm 11 tsv 2>/dev/null"));
+        std::istringstream in(RunCommandOutput("OMP_THREAD_LIMIT=1 tesseract '" + sPath + "' - --psm 11 tsv 2>/dev/null"));
         std::string sLine;
         std::getline(in, sLine); // the header
         while (std::getline(in, sLine)) {
@@ -213,12 +244,15 @@ protected:
             s += w.m_sText + " ";
         return s;
     }
-    // The first word equal to sWord (letters compared without case), or null.
-    static const Word_t *FindWord(const std::vector<Word_t> &vecWords, const std::string &sWord)
+    // The first word equal to sWord (letters compared without case) and followed by sNext when
+    // that is given, or null.
+    static const Word_t *FindWord(const std::vector<Word_t> &vecWords, const std::string &sWord,
+                                  const std::string &sNext = "")
     {
-        for (const Word_t &w : vecWords)
-            if (strcasecmp(w.m_sText.c_str(), sWord.c_str()) == 0)
-                return &w;
+        for (size_t i = 0; i < vecWords.size(); ++i)
+            if (strcasecmp(vecWords[i].m_sText.c_str(), sWord.c_str()) == 0 &&
+                (sNext.empty() || (i + 1 < vecWords.size() && strcasecmp(vecWords[i + 1].m_sText.c_str(), sNext.c_str()) == 0)))
+                return &vecWords[i];
         return nullptr;
     }
     // Captures and reads the window until every text of the list is on it (bounded).
@@ -279,7 +313,7 @@ TEST_F(KelvolinkDialogs, HeldEscapeOpensTheMenuBarAndStopStreamingEndsTheStream)
     EXPECT_EQ(host.Event("disconnected"), "");
 
     // A click on Stop Streaming ends the stream, and kelvolink with it.
-    const Word_t *pStop = FindWord(vecWords, "Stop");
+    const Word_t *pStop = FindWord(vecWords, "Stop", "Streaming");
     ASSERT_NE(pStop, nullptr);
     X("mousemove --window " + m_sWindow + " " + std::to_string(pStop->m_nX + pStop->m_nW / 2) + " " +
       std::to_string(pStop->m_nY + pStop->m_nH / 2));
@@ -354,12 +388,12 @@ public:
     explicit CProfileHost(const std::string &sDir) : m_sDir(sDir)
     {
         fs::create_directories(sDir);
-        std::string sCmd = "cd '" + sDir +
+        std::string sCmd = "(cd '" + sDir +
                            "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=kl-test-ca "
                            "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 "
                            "-keyout server.key -out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
                            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
-                           "-extfile ext.cnf -out server.pem && mkdir -p www";
+                           "-extfile ext.cnf -out server.pem && mkdir -p www)";
         int nStatus = -1;
         RunCommandOutput(sCmd + " >/dev/null 2>&1", &nStatus);
         m_bCertificates = nStatus == 0;
