@@ -348,14 +348,16 @@ TEST_F(KelvolinkDialogs, CaptureFailedShowsTheReasonAndReturnStopsStreaming)
 
 TEST_F(KelvolinkDialogs, WithInputDisabledTheDialogShowsAndKeysStillReachTheHost)
 {
-    // Disabled a second into the stream, enabled again well after the test's keys.
-    CDemoHostProcess host({"--duration", "120", "--input-disabled", "1,30"});
+    // Disabled a second into the stream and not enabled again (its closing is a test of the
+    // player's dialog list: here it would race the keys on a busy machine).
+    CDemoHostProcess host({"--duration", "120", "--input-disabled", "1"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     CKelvolinkProcess player(m_Xvfb, PlayerArgs(host), m_sDir);
     ASSERT_NO_FATAL_FAILURE(WaitForStream(player));
     std::vector<Word_t> vecWords;
     ASSERT_TRUE(BWaitForText({"Please hold", "Input is temporarily disabled"}, "inputdisabled", &vecWords))
         << Text(vecWords) << "\n" << m_sDir << "/inputdisabled.png\n" << player.Output();
+    ASSERT_FALSE(host.Event("input disabled").empty());
 
     auto Keys = [&](const std::string &sScancode) {
         int n = 0;
@@ -364,19 +366,20 @@ TEST_F(KelvolinkDialogs, WithInputDisabledTheDialogShowsAndKeysStillReachTheHost
                  (" " + r.Field(2) + " ").find(" scancode: " + sScancode + " ") != std::string::npos;
         return n;
     };
-    // A letter and Escape go on to the host; Escape does not close the dialog.
+    // A letter, Escape and a click go on to the host; none of them closes the dialog.
     X("key a");
     X("key Escape");
+    X("mousemove --window " + m_sWindow + " 640 360 click 1");
     EXPECT_TRUE(WaitFor([&] { return Keys("4") == 1 && Keys("41") == 1; }, 60));
-    EXPECT_TRUE(host.Event("input enabled").empty()) << "the keys came after input was enabled again";
-    ASSERT_TRUE(BWaitForText({"Please hold"}, "inputdisabled_after_keys", &vecWords)) << Text(vecWords);
-
-    // Input enabled: the dialog closes and the window is black again.
-    ASSERT_TRUE(WaitFor([&] { return !host.Event("input enabled").empty(); }, 90));
-    Shot_t shot;
-    int x0, y0, x1, y1;
-    EXPECT_TRUE(WaitFor([&] { return (shot = Capture("inputenabled")).BValid() && !shot.BBounds(&x0, &y0, &x1, &y1); }, 60))
-        << m_sDir << "/inputenabled.png";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const DemoHostRecord_t &r : host.Records("control"))
+                if (r.Field(1).find("MouseUp") != std::string::npos)
+                    return true;
+            return false;
+        },
+        60));
+    EXPECT_TRUE(BWaitForText({"Please hold"}, "inputdisabled_after_keys", &vecWords)) << Text(vecWords);
     EXPECT_EQ(player.Wait(1), -1) << "still streaming";
 }
 
