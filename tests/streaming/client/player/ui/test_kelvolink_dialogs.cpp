@@ -278,7 +278,7 @@ protected:
 
 TEST_F(KelvolinkDialogs, HeldEscapeOpensTheMenuBarAndStopStreamingEndsTheStream)
 {
-    CDemoHostProcess host({"--duration", "120"});
+    CDemoHostProcess host({"--duration", "300"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     CKelvolinkProcess player(m_Xvfb, PlayerArgs(host), m_sDir);
     ASSERT_NO_FATAL_FAILURE(WaitForStream(player));
@@ -324,7 +324,7 @@ TEST_F(KelvolinkDialogs, HeldEscapeOpensTheMenuBarAndStopStreamingEndsTheStream)
 
 TEST_F(KelvolinkDialogs, CaptureFailedShowsTheReasonAndReturnStopsStreaming)
 {
-    CDemoHostProcess host({"--duration", "120", "--capture-failed", "2@1"});
+    CDemoHostProcess host({"--duration", "300", "--capture-failed", "2@1"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     CKelvolinkProcess player(m_Xvfb, PlayerArgs(host), m_sDir);
     ASSERT_NO_FATAL_FAILURE(WaitForStream(player));
@@ -350,7 +350,7 @@ TEST_F(KelvolinkDialogs, WithInputDisabledTheDialogShowsAndKeysStillReachTheHost
 {
     // Disabled a second into the stream and not enabled again (its closing is a test of the
     // player's dialog list: here it would race the keys on a busy machine).
-    CDemoHostProcess host({"--duration", "120", "--input-disabled", "1"});
+    CDemoHostProcess host({"--duration", "300", "--input-disabled", "1"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     CKelvolinkProcess player(m_Xvfb, PlayerArgs(host), m_sDir);
     ASSERT_NO_FATAL_FAILURE(WaitForStream(player));
@@ -477,7 +477,7 @@ TEST_F(KelvolinkDialogs, GroupUpdateShowsTheHostsNameAndAvatarAndTheCacheServesA
         const std::string sTag = "sharedsession_" + std::to_string(nRun);
         if (nRun == 2)
             web.Stop();
-        CDemoHostProcess host({"--duration", "120", "--group-update", sUpdate + "@1"});
+        CDemoHostProcess host({"--duration", "300", "--group-update", sUpdate + "@1"});
         ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
         CKelvolinkProcess player(m_Xvfb, PlayerArgs(host, vecWeb), m_sDir, {"SDL_AUDIODRIVER=dummy"},
                                  "kelvolink_" + sTag + ".out");
