@@ -30,6 +30,8 @@ PACKAGES=(
   # overlay UI: layouts, SVG artwork, fonts
   libtinyxml2-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
   picojson-dev
+  # in-stream dialogs end to end: reading the window's text
+  tesseract-ocr tesseract-ocr-eng
   # benchmark references
   libisal-dev rapidjson-dev
 )

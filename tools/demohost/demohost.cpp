@@ -686,6 +686,7 @@ void CDemoHost::StartStreaming()
     m_eState = k_EDemoHostStreaming;
     m_nStreamStart = HostStreamTime();
     m_nNextCursorStep = 0;
+    m_nNextDialogStep = 0;
     m_nVideoFramesSent = m_nAudioPacketsSent = 0;
     m_nVideoPacketSequence = 0;
     LogEvent("streaming");
@@ -857,8 +858,10 @@ int CDemoHost::RunFrame()
             (double)(uint32)(nNow - m_nStreamStart) >= m_Options.m_flDurationSeconds * k_nStreamTimeSecond)
             EndStream("duration");
         else if (m_eState == k_EDemoHostStreaming || (m_eState == k_EDemoHostNetworkTest && m_nTestFramesTotal)) {
-            if (m_eState == k_EDemoHostStreaming)
+            if (m_eState == k_EDemoHostStreaming) {
                 SendDueCursorSteps(nNow);
+                SendDueDialogSteps(nNow);
+            }
             SendMedia(nNow);
         }
     }

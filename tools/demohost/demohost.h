@@ -110,6 +110,9 @@ private:
     // Scripted cursor messages that are due (--cursor-script).
     void SendDueCursorSteps(uint32 nNow);
     size_t m_nNextCursorStep = 0;
+    // Dialog-raising messages (demohostdialogs.cpp).
+    void SendDueDialogSteps(uint32 nNow);
+    size_t m_nNextDialogStep = 0;
     void WriteMicrophonePayload(const CStreamFrame &frame);
     void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
 

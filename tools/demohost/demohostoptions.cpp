@@ -44,6 +44,11 @@ const char k_szUsage[] =
     "  --cursor-script PATH       send the cursor messages of the script while streaming, one\n"
     "                             step a line: SECONDS show X Y [locked] | hide | set ID |\n"
     "                             image ID W H | delete ID\n"
+    "  --capture-failed REASON[@S] send a capture-failed message with that reason S seconds\n"
+    "                             into the stream (default 0)\n"
+    "  --input-disabled S[,S...]  disable input at the first time (seconds into the stream),\n"
+    "                             enable it at the second, and so on\n"
+    "  --group-update PATH[@S]    send the group update written in PATH as protobuf text\n"
     "  --microphone-file PATH     write each received microphone payload there, behind its\n"
     "                             length (4 bytes) and data sequence (2 bytes), little-endian\n"
     "  --microphone-wav PATH      decode the received microphone audio into a 16-bit WAV there\n"
@@ -370,6 +375,11 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
                 o.m_nClockSkewMilliseconds = n;
             else
                 o.m_unSeed = (uint32)n;
+        } else if (BIsDemoDialogOption(pszArg)) {
+            if (!NeedValue())
+                return false;
+            if (!BParseDemoDialogOption(pszArg, pszValue, &o.m_vecDialogSteps, pError))
+                return false;
         } else {
             *pError = std::string("unknown option \"") + pszArg + "\" (see --help)";
             return false;

@@ -7,6 +7,7 @@
 
 #include "kbase/ktypes.h"
 #include "tools/demohost/demohostcursor.h"
+#include "tools/demohost/demohostdialogs.h"
 
 // Longest session key the host accepts (bytes).
 constexpr int k_cubDemoHostMaxKey = 64;
@@ -56,6 +57,8 @@ struct CDemoHostOptions
 
     // Cursor messages sent while streaming (--cursor-script).
     std::vector<DemoCursorStep_t> m_vecCursorSteps;
+    // Capture-failed, input-disabled and group-update messages sent while streaming.
+    std::vector<DemoDialogStep_t> m_vecDialogSteps;
 };
 
 // Parses argv. On failure returns false with a one-line reason in *pError. --help sets *pbHelp

@@ -20,6 +20,7 @@
 #include "streaming/client/decode/drm/drmdisplay.h"
 #include "streaming/client/decode/audiodecoderfactory.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
+#include "streaming/client/overlay/dialogs/miniprofiles.h"
 #include "streaming/client/player/streamclientlog.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -168,6 +169,12 @@ int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CS
             opts.m_sCertificate = argv[++i];
         } else if (IsValue("--settings") || IsValue("--settingsdata") || IsValue("--locale") || IsValue("--appid")) {
             ++i;
+        } else if (IsValue("--web-ca-file")) {
+            // One more PEM file of certificate authorities for the web requests (a test host's).
+            SetWebRequestExtraCAFile(WithoutQuotes(argv[++i]).c_str());
+        } else if (IsValue("--trusted-web-host")) {
+            // One more host whose profile and avatar locations of a shared session are fetched.
+            AddMiniProfileTrustedHost(argv[++i]);
         } else if (IsValue("--stats")) {
             client.SetStatsPath(WithoutQuotes(argv[++i]).c_str());
         } else if (IsValue("--qrn_config")) {

@@ -60,6 +60,8 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
     WriteFile(sKeyFile, k_szKey, 0600);
     std::string sCursorScript = TempPath("cursorscript");
     WriteFile(sCursorScript, "0.5 hide\n", 0600);
+    std::string sGroupUpdate = TempPath("groupupdate");
+    WriteFile(sGroupUpdate, "players { accountid: 5 }\n", 0600);
     struct Case_t
     {
         const char *m_pszOption;
@@ -78,6 +80,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
         {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
         {"--cursor-script", sCursorScript.c_str()}, {"--debug-dump-dir", "/tmp"},
+        {"--capture-failed", "2"}, {"--input-disabled", "1,3"}, {"--group-update", sGroupUpdate.c_str()},
     };
     std::string sUsage = GetDemoHostUsage();
     for (const Case_t &c : rgCases) {
@@ -99,6 +102,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
     EXPECT_EQ(nListed, std::size(rgCases) + 1 /* --help */);
     unlink(sKeyFile.c_str());
     unlink(sCursorScript.c_str());
+    unlink(sGroupUpdate.c_str());
 }
 
 TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
@@ -159,6 +163,67 @@ TEST(DemoHostOptions, BadCommandLinesAreRefusedWithAReason)
         EXPECT_FALSE(Parse(c.m_vecArgs, &options, &sError));
         EXPECT_NE(sError.find(c.m_pszReason), std::string::npos) << sError;
     }
+}
+
+TEST(DemoHostOptions, DialogMessagesAreOrderedByTime)
+{
+    std::string sGroupUpdate = TempPath("groupupdate_order");
+    WriteFile(sGroupUpdate, "players { accountid: 5 guestid: 0 } player_index: 0 game_name: \"Demo\"\n", 0600);
+    std::string sGroup = sGroupUpdate + "@1.5";
+    CDemoHostOptions o;
+    std::string sError;
+    ASSERT_TRUE(Parse({"--key", k_szKey, "--input-disabled", "1,4,9", "--capture-failed", "99@2", "--group-update",
+                       sGroup.c_str(), "--capture-failed", "3"},
+                      &o, &sError))
+        << sError;
+    struct Expected_t
+    {
+        double m_flSeconds;
+        EDemoDialogStep m_eKind;
+        int m_nValue;
+    };
+    const Expected_t rgExpected[] = {
+        {0, k_EDemoDialogCaptureFailed, 3},  {1, k_EDemoDialogInputDisabled, 1}, {1.5, k_EDemoDialogGroupUpdate, 0},
+        {2, k_EDemoDialogCaptureFailed, 99}, {4, k_EDemoDialogInputDisabled, 0}, {9, k_EDemoDialogInputDisabled, 1},
+    };
+    ASSERT_EQ(o.m_vecDialogSteps.size(), std::size(rgExpected));
+    for (size_t i = 0; i < std::size(rgExpected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(o.m_vecDialogSteps[i].m_flSeconds, rgExpected[i].m_flSeconds);
+        EXPECT_EQ(o.m_vecDialogSteps[i].m_eKind, rgExpected[i].m_eKind);
+        if (rgExpected[i].m_eKind != k_EDemoDialogGroupUpdate) {
+            EXPECT_EQ(o.m_vecDialogSteps[i].m_nValue, rgExpected[i].m_nValue);
+        }
+    }
+    // The update goes out serialized: account 5 (field 1 of a player), the game's name.
+    const std::string &sBytes = o.m_vecDialogSteps[2].m_sGroupUpdate;
+    EXPECT_EQ(sBytes.substr(0, 6), std::string("\x0a\x04\x08\x05\x10\x00", 6));
+    EXPECT_NE(sBytes.find("\x22\x04" "Demo"), std::string::npos);
+
+    // Bad values name the switch; a file that is no group update, or too large, is refused.
+    std::string sNotText = TempPath("groupupdate_bad");
+    WriteFile(sNotText, "players { nickname: 3 }\n", 0600);
+    std::string sLarge = TempPath("groupupdate_large");
+    WriteFile(sLarge, (std::string(70000, ' ') + "game_name: \"x\"\n").c_str(), 0600);
+    const struct
+    {
+        const char *m_pszOption, *m_pszValue, *m_pszReason;
+    } rgBad[] = {
+        {"--capture-failed", "", "--capture-failed"},     {"--capture-failed", "two", "--capture-failed"},
+        {"--capture-failed", "-1", "--capture-failed"},   {"--capture-failed", "2@x", "--capture-failed"},
+        {"--input-disabled", "3,1", "rising"},            {"--input-disabled", "1,,2", "--input-disabled"},
+        {"--input-disabled", "-1", "--input-disabled"},   {"--group-update", "/nonexistent/x", "cannot read"},
+        {"--group-update", sNotText.c_str(), "protobuf text"}, {"--group-update", sLarge.c_str(), "64 KB"},
+    };
+    for (const auto &c : rgBad) {
+        SCOPED_TRACE(std::string(c.m_pszOption) + " " + c.m_pszValue);
+        CDemoHostOptions bad;
+        EXPECT_FALSE(Parse({"--key", k_szKey, c.m_pszOption, c.m_pszValue}, &bad, &sError));
+        EXPECT_NE(sError.find(c.m_pszReason), std::string::npos) << sError;
+    }
+    unlink(sGroupUpdate.c_str());
+    unlink(sNotText.c_str());
+    unlink(sLarge.c_str());
 }
 
 TEST(DemoHostOptions, KeyFileMustBePrivate)
