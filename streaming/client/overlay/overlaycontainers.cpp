@@ -302,6 +302,7 @@ void COverlaySliderElement::SetProgressColor(float r, float g, float b, float a)
     m_flProgressColor[2] = b;
     m_flProgressColor[3] = a;
     m_bHasProgressColor = true;
+    InvalidateDrawing();
 }
 
 void COverlaySliderElement::SetThumbSize(int n)
@@ -349,7 +350,7 @@ void COverlaySliderElement::Activate(float x, float y)
 {
     float rx, ry;
     GetRelativePoint(x, y, &rx, &ry);
-    m_flValue = Clamp01(m_bHorizontal ? rx : 1.0f - ry);
+    SetValue(Clamp01(m_bHorizontal ? rx : 1.0f - ry));
     COverlayElement::Activate(x, y);
 }
 
@@ -482,8 +483,7 @@ void COverlaySlider2DElement::Activate(float x, float y)
 {
     float rx, ry;
     GetRelativePoint(x, y, &rx, &ry);
-    m_flValueX = Clamp01(rx);
-    m_flValueY = Clamp01(1.0f - ry);
+    SetValue(Clamp01(rx), Clamp01(1.0f - ry));
     COverlayElement::Activate(x, y);
 }
 
