@@ -297,12 +297,14 @@ void COverlaySliderElement::LoadFromXML(const tinyxml2::XMLElement *pNode)
 
 void COverlaySliderElement::SetProgressColor(float r, float g, float b, float a)
 {
+    if (!m_bHasProgressColor || !(m_flProgressColor[0] == r) || !(m_flProgressColor[1] == g) ||
+        !(m_flProgressColor[2] == b) || !(m_flProgressColor[3] == a))
+        InvalidateDrawing();
     m_flProgressColor[0] = r;
     m_flProgressColor[1] = g;
     m_flProgressColor[2] = b;
     m_flProgressColor[3] = a;
     m_bHasProgressColor = true;
-    InvalidateDrawing();
 }
 
 void COverlaySliderElement::SetThumbSize(int n)

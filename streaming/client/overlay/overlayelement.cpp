@@ -596,31 +596,38 @@ float COverlayElement::GetEffectiveScaleY() const
     return fl;
 }
 
+// Stores up to four colour components; true when any of them changed (a NaN always does).
+static bool StoreColor(float *pflColor, int nCount, const float *pflNew)
+{
+    bool bChanged = false;
+    for (int i = 0; i < nCount; ++i) {
+        if (!(pflColor[i] == pflNew[i]))
+            bChanged = true;
+        pflColor[i] = pflNew[i];
+    }
+    return bChanged;
+}
+
 void COverlayElement::SetBackgroundColor(float r, float g, float b, float a)
 {
-    m_flBackgroundColor[0] = r;
-    m_flBackgroundColor[1] = g;
-    m_flBackgroundColor[2] = b;
-    m_flBackgroundColor[3] = a;
+    const float rgfl[4] = {r, g, b, a};
+    if (StoreColor(m_flBackgroundColor, 4, rgfl) || !m_bHasBackgroundColor)
+        InvalidateDrawing();
     m_bHasBackgroundColor = true;
-    InvalidateDrawing();
 }
 
 void COverlayElement::SetImageColor(float r, float g, float b, float a)
 {
-    m_flImageColor[0] = r;
-    m_flImageColor[1] = g;
-    m_flImageColor[2] = b;
-    m_flImageColor[3] = a;
-    InvalidateDrawing();
+    const float rgfl[4] = {r, g, b, a};
+    if (StoreColor(m_flImageColor, 4, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetColorMod(float r, float g, float b)
 {
-    m_flColorMod[0] = r;
-    m_flColorMod[1] = g;
-    m_flColorMod[2] = b;
-    InvalidateDrawing();
+    const float rgfl[3] = {r, g, b};
+    if (StoreColor(m_flColorMod, 3, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetStateImage(int nIndex, const OverlayImageSource_t *pSource)
@@ -633,10 +640,11 @@ void COverlayElement::SetStateImage(int nIndex, const OverlayImageSource_t *pSou
     if (!entry.m_bPresent) {
         entry = OverlayStateImage_t();
         entry.m_bPresent = true;
+        InvalidateDrawing();
     }
-    InvalidateDrawing();
     if (source.m_pData == entry.m_Source.m_pData)
         return;
+    InvalidateDrawing();
     delete entry.m_pTexture;
     entry.m_pTexture = nullptr;
     entry.m_Source = source;
@@ -727,8 +735,11 @@ void COverlayElement::SetLabelOffset(int nSlot, int x, int y)
 {
     if (nSlot < 0 || nSlot >= k_nOverlayLabels)
         return;
-    m_arrLabels[nSlot].m_nOffsetX = x;
-    m_arrLabels[nSlot].m_nOffsetY = y;
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (label.m_nOffsetX == x && label.m_nOffsetY == y)
+        return;
+    label.m_nOffsetX = x;
+    label.m_nOffsetY = y;
     InvalidateDrawing();
 }
 
@@ -736,10 +747,9 @@ void COverlayElement::SetLabelColor(int nSlot, float r, float g, float b)
 {
     if (nSlot < 0 || nSlot >= k_nOverlayLabels)
         return;
-    m_arrLabels[nSlot].m_flColor[0] = r;
-    m_arrLabels[nSlot].m_flColor[1] = g;
-    m_arrLabels[nSlot].m_flColor[2] = b;
-    InvalidateDrawing();
+    const float rgfl[3] = {r, g, b};
+    if (StoreColor(m_arrLabels[nSlot].m_flColor, 3, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetLabelScale(int nSlot, float flScale)
@@ -818,9 +828,10 @@ void COverlayElement::SetTextSize(int n)
 
 void COverlayElement::SetTextAlign(int eAlign)
 {
+    if (m_eTextAlign != eAlign)
+        InvalidateDrawing();
     m_eTextAlign = eAlign;
     m_nWrapAlign = eAlign == k_EOverlayTextAlignCenter ? 1 : (eAlign == k_EOverlayTextAlignRight ? 2 : 0);
-    InvalidateDrawing();
 }
 
 bool COverlayElement::GetPressState(float *pflX, float *pflY) const

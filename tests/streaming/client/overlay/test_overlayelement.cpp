@@ -763,6 +763,39 @@ TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
     }
 }
 
+// Setters called every frame with the values already held (as per-frame code does) leave
+// the recording in use.
+TEST(OverlayRecordedFrames, SettingTheSameValuesKeepsReplaying)
+{
+    CRecordingRenderer renderer(k_nW, k_nH);
+    COverlayElement *pRoot = BuildRecordedTray(&renderer);
+    COverlayElement *pButton = pRoot->FindElementByID("b1");
+    auto fnSame = [&]() {
+        pButton->SetText("K");
+        pButton->SetTextColor(1, 1, 1);
+        pButton->SetTextOffset(0, 0);
+        pButton->SetTextAlign(k_EOverlayTextAlignCenter);
+        pButton->SetImageColor(1, 1, 1, 1);
+        pButton->SetColorMod(1, 1, 1);
+        pButton->SetAlphaMod(1);
+        pButton->SetSelected(false);
+        pButton->SetFocused(false);
+        pButton->SetVisible(true);
+        pButton->SetImage(FindOverlayGlyph("circle"));
+        pButton->SetLabelFill(15, 0.0f);
+        Slider(pRoot)->SetValue(0.4f);
+        Slider(pRoot)->SetProgressColor(0.2f, 0.5f, 0.9f, 1.0f);
+    };
+    DrawFrame(renderer, pRoot);
+    std::vector<std::string> settled = DrawFrame(renderer, pRoot);
+    for (int i = 0; i < 3; ++i) {
+        fnSame();
+        EXPECT_EQ(DrawFrame(renderer, pRoot), settled);
+        EXPECT_TRUE(pRoot->BLastFrameReplayed());
+    }
+    delete pRoot;
+}
+
 namespace {
 
 // A class of another library's kind: it draws in its own way, so its tree is never replayed.
