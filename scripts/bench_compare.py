@@ -31,6 +31,7 @@ ROWS = [
     ("unreliable 64 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.8),
     ("unreliable 1 KB msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.8),
     ("unreliable 1183 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.8),
+    ("overlay tray frame, nothing dirty, vs its draws", "overlay/bench_overlay", "BM_OverlayFrameNothingDirty", "BM_SameDrawCallsIssuedDirectly", "overhead", 0.5),
 ]
 
 
@@ -88,6 +89,8 @@ def main():
         extra = ""
         if "allocs_per_msg" in a:
             extra = "  allocs/msg %.3f" % a["allocs_per_msg"]
+        if "allocs_per_frame" in a:
+            extra = "  allocs/frame %.3f" % a["allocs_per_frame"]
         print("%-48s %14s %14s %9s %8s %s%s" % (label, sa, sb, text, want, "" if ok else "BELOW", extra))
 
 

@@ -237,6 +237,7 @@ void COverlayElement::LoadFromXML(const tinyxml2::XMLElement *pNode)
 {
     if (!pNode)
         return;
+    InvalidateDrawing();
 
     // 1. Inherited template first, so that the element's own attributes override it.
     if (const char *pszInherit = pNode->Attribute("inherit")) {

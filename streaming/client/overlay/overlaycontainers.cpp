@@ -297,6 +297,9 @@ void COverlaySliderElement::LoadFromXML(const tinyxml2::XMLElement *pNode)
 
 void COverlaySliderElement::SetProgressColor(float r, float g, float b, float a)
 {
+    if (!m_bHasProgressColor || !(m_flProgressColor[0] == r) || !(m_flProgressColor[1] == g) ||
+        !(m_flProgressColor[2] == b) || !(m_flProgressColor[3] == a))
+        InvalidateDrawing();
     m_flProgressColor[0] = r;
     m_flProgressColor[1] = g;
     m_flProgressColor[2] = b;
@@ -349,7 +352,7 @@ void COverlaySliderElement::Activate(float x, float y)
 {
     float rx, ry;
     GetRelativePoint(x, y, &rx, &ry);
-    m_flValue = Clamp01(m_bHorizontal ? rx : 1.0f - ry);
+    SetValue(Clamp01(m_bHorizontal ? rx : 1.0f - ry));
     COverlayElement::Activate(x, y);
 }
 
@@ -482,8 +485,7 @@ void COverlaySlider2DElement::Activate(float x, float y)
 {
     float rx, ry;
     GetRelativePoint(x, y, &rx, &ry);
-    m_flValueX = Clamp01(rx);
-    m_flValueY = Clamp01(1.0f - ry);
+    SetValue(Clamp01(rx), Clamp01(1.0f - ry));
     COverlayElement::Activate(x, y);
 }
 

@@ -50,9 +50,21 @@ public:
 
     void SetProgressColor(float r, float g, float b, float a);
     void SetThumbSize(int n);
-    void SetHorizontalOrientation(bool b) { m_bHorizontal = b; }
+    void SetHorizontalOrientation(bool b)
+    {
+        if (m_bHorizontal != b) {
+            m_bHorizontal = b;
+            InvalidateDrawing();
+        }
+    }
     float GetValue() const { return m_flValue; }
-    void SetValue(float v) { m_flValue = v; }
+    void SetValue(float v)
+    {
+        if (m_flValue != v) {
+            m_flValue = v;
+            InvalidateDrawing();
+        }
+    }
     void GetThumbRect(int *px, int *py, int *pw, int *ph) const;
 
     bool m_bHasProgressColor = false;
@@ -74,7 +86,14 @@ public:
     void DrawBackground() override;
 
     void SetThumbSize(int n);
-    void SetValue(float x, float y) { m_flValueX = x; m_flValueY = y; }
+    void SetValue(float x, float y)
+    {
+        if (m_flValueX != x || m_flValueY != y) {
+            m_flValueX = x;
+            m_flValueY = y;
+            InvalidateDrawing();
+        }
+    }
     void GetValue(float *px, float *py) const;
     void GetThumbRect(int *px, int *py, int *pw, int *ph) const;
 

@@ -5,8 +5,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
+#include <vector>
 
 #include "kbase/dbg.h"
+#include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlaylayout.h"
 
 namespace {
@@ -39,6 +42,145 @@ bool BTextEquals(const char *a, const char *b)
 
 const int k_rgShakeTable[12][2] = {{0, 0},  {0, 0}, {-1, 0}, {-1, 0}, {1, 0}, {1, 0},
                                    {-1, 1}, {-1, 1}, {1, -1}, {1, -1}, {0, 0}, {0, 0}};
+
+// One recorded draw call: the operation, its image and its arguments in call order.
+enum EOverlayRecordedOp : uint8 {
+    k_EOpDrawImage,
+    k_EOpDrawImageRegion,
+    k_EOpDrawImage9Grid,
+    k_EOpDrawLine,
+    k_EOpDrawRect,
+    k_EOpFillRect,
+};
+
+} // namespace
+
+// 48 bytes; a DrawImageRegion takes two, the second holding the destination rectangle.
+struct OverlayDrawCall_t {
+    IOverlayImage *m_pImage;
+    int32 v[4];
+    float c[4];
+    uint32 m_eOp;
+};
+
+struct OverlayDrawRecording_t {
+    std::vector<OverlayDrawCall_t> m_vecCalls;      // keeps its capacity from frame to frame
+    std::vector<COverlayElement *> m_vecElements;   // every element the frame laid out
+    IOverlayRenderer *m_pRenderer = nullptr;  // where the calls went
+    uint32 m_nSerial = 0;                     // the root's change count when recorded
+    bool m_bValid = false;
+};
+
+namespace {
+
+// Passes every call on to the frame's renderer and keeps a copy of each draw call. Anything
+// else asked of the renderer while an element draws (images made, the output cleared or
+// presented) leaves the frame unfit to replay.
+class COverlayDrawRecorder final : public IOverlayRenderer {
+public:
+    COverlayDrawRecorder(IOverlayRenderer *pTarget, std::vector<OverlayDrawCall_t> *pCalls,
+                         std::vector<COverlayElement *> *pElements)
+        : m_pTarget(pTarget), m_pCalls(pCalls), m_pElements(pElements)
+    {
+    }
+    void SetRenderer(SDL_Renderer *pRenderer) override
+    {
+        m_bReplayable = false;
+        m_pTarget->SetRenderer(pRenderer);
+    }
+    int GetWidth() override { return m_pTarget->GetWidth(); }
+    int GetHeight() override { return m_pTarget->GetHeight(); }
+    void UpdateOutputSize() override
+    {
+        m_bReplayable = false;
+        m_pTarget->UpdateOutputSize();
+    }
+    IOverlayImage *CreateTextImage(const char *pszText, int nSize, int nWrapWidth, int nStyle, int nAlign) override
+    {
+        m_bReplayable = false;
+        return m_pTarget->CreateTextImage(pszText, nSize, nWrapWidth, nStyle, nAlign);
+    }
+    IOverlayImage *CreateImageFromRGBA(const uint8 *pPixels, int nWidth, int nHeight) override
+    {
+        m_bReplayable = false;
+        return m_pTarget->CreateImageFromRGBA(pPixels, nWidth, nHeight);
+    }
+    IOverlayImage *LoadImage(const void *pData, uint64 cubData, int nWidth, int nHeight) override
+    {
+        m_bReplayable = false;
+        return m_pTarget->LoadImage(pData, cubData, nWidth, nHeight);
+    }
+    void DrawImage(IOverlayImage *p, int x, int y, int w, int h, float r, float g, float b, float a) override
+    {
+        Note(k_EOpDrawImage, p, x, y, w, h, 0, 0, 0, 0, r, g, b, a);
+        m_pTarget->DrawImage(p, x, y, w, h, r, g, b, a);
+    }
+    void DrawImageRegion(IOverlayImage *p, int sx, int sy, int sw, int sh, float r, float g, float b, float a, int dx,
+                         int dy, int dw, int dh) override
+    {
+        Note(k_EOpDrawImageRegion, p, sx, sy, sw, sh, dx, dy, dw, dh, r, g, b, a);
+        m_pTarget->DrawImageRegion(p, sx, sy, sw, sh, r, g, b, a, dx, dy, dw, dh);
+    }
+    void DrawImage9Grid(IOverlayImage *p, int x, int y, int w, int h, float r, float g, float b, float a) override
+    {
+        Note(k_EOpDrawImage9Grid, p, x, y, w, h, 0, 0, 0, 0, r, g, b, a);
+        m_pTarget->DrawImage9Grid(p, x, y, w, h, r, g, b, a);
+    }
+    void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a) override
+    {
+        Note(k_EOpDrawLine, nullptr, x1, y1, x2, y2, 0, 0, 0, 0, r, g, b, a);
+        m_pTarget->DrawLine(x1, y1, x2, y2, r, g, b, a);
+    }
+    void DrawRect(int x, int y, int w, int h, float r, float g, float b, float a) override
+    {
+        Note(k_EOpDrawRect, nullptr, x, y, w, h, 0, 0, 0, 0, r, g, b, a);
+        m_pTarget->DrawRect(x, y, w, h, r, g, b, a);
+    }
+    void FillRect(int x, int y, int w, int h, float r, float g, float b, float a) override
+    {
+        Note(k_EOpFillRect, nullptr, x, y, w, h, 0, 0, 0, 0, r, g, b, a);
+        m_pTarget->FillRect(x, y, w, h, r, g, b, a);
+    }
+    void Clear(float r, float g, float b, float a) override
+    {
+        m_bReplayable = false;
+        m_pTarget->Clear(r, g, b, a);
+    }
+    void Present() override
+    {
+        m_bReplayable = false;
+        m_pTarget->Present();
+    }
+
+    IOverlayRenderer *m_pTarget;
+    std::vector<OverlayDrawCall_t> *m_pCalls;
+    std::vector<COverlayElement *> *m_pElements;
+    bool m_bReplayable = true;
+
+private:
+    void Note(uint8 eOp, IOverlayImage *p, int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7, float r,
+              float g, float b, float a)
+    {
+        m_pCalls->push_back(OverlayDrawCall_t{p, {v0, v1, v2, v3}, {r, g, b, a}, eOp});
+        if (eOp == k_EOpDrawImageRegion)
+            m_pCalls->push_back(OverlayDrawCall_t{nullptr, {v4, v5, v6, v7}, {0, 0, 0, 0}, eOp});
+    }
+};
+
+// Set while a frame root draws its tree: children are drawn by their parents, not as roots.
+int s_nFrameDepth = 0;
+// Set while a frame root records; elements draw into it instead of their renderer.
+COverlayDrawRecorder *s_pRecorder = nullptr;
+
+// The classes whose drawing is all in DrawBackground and DrawContent through m_pRenderer, with
+// no time-dependent state: these are what a recording may hold. Subclasses are not included
+// unless listed, as they may draw in other ways.
+bool BClassDrawingRecordable(const std::type_info &type)
+{
+    return type == typeid(COverlayElement) || type == typeid(COverlayContainerElement) ||
+           type == typeid(COverlaySliderElement) || type == typeid(COverlaySlider2DElement) ||
+           type == typeid(COverlayJoystickElement) || type == typeid(COverlayDPADElement);
+}
 
 // Label slots below 6 name the fill slots 15..19 through this table.
 int FillSlotIndex(int nSlot)
@@ -96,6 +238,10 @@ COverlayElement::COverlayElement(IOverlayRenderer *pRenderer, COverlayElement *p
 
 COverlayElement::~COverlayElement()
 {
+    if (m_pParent)
+        m_pParent->InvalidateDrawing();
+    delete m_pDrawRecording;
+    m_pDrawRecording = nullptr;
     ReleaseTextures();
     for (OverlayStateImage_t &entry : m_rgStateImages)
         entry = OverlayStateImage_t();
@@ -128,6 +274,7 @@ COverlayElement::~COverlayElement()
 
 void COverlayElement::ResetState()
 {
+    InvalidateDrawing();
     m_bInteractible = false;
     m_bNavigable = true;
     m_bInvertLabelWhenSelected = false;
@@ -137,8 +284,10 @@ void COverlayElement::ResetState()
 
 void COverlayElement::AddChild(COverlayElement *pChild)
 {
-    if (pChild)
+    if (pChild) {
         m_vecChildren.AddToTail(pChild);
+        InvalidateDrawing();
+    }
 }
 
 void COverlayElement::OnChildChanged(COverlayElement *)
@@ -181,11 +330,16 @@ int COverlayElement::GetContentHeight(bool bIncludeContent)
 
 void COverlayElement::SetSelected(bool bSelected)
 {
-    m_bSelected = bSelected;
+    if (m_bSelected != bSelected) {
+        m_bSelected = bSelected;
+        InvalidateDrawing();
+    }
 }
 
 void COverlayElement::Activate(float x, float y)
 {
+    if (x != m_flActivateX || y != m_flActivateY)
+        InvalidateDrawing();
     m_flActivateX = x;
     m_flActivateY = y;
     if (m_bToggle)
@@ -198,12 +352,100 @@ void COverlayElement::Activate(float x, float y)
 
 void COverlayElement::Render()
 {
-    if (m_bVisible)
+    if (!m_bVisible)
+        return;
+    if (s_nFrameDepth > 0 || !m_pRenderer)
         LayoutAndDraw();
+    else
+        RenderFrameRoot();
+}
+
+bool COverlayElement::BTreeRecordable(IOverlayRenderer *pRenderer)
+{
+    if (m_nDrawRecordable < 0)
+        m_nDrawRecordable = BClassDrawingRecordable(typeid(*this)) ? 1 : 0;
+    if (!m_nDrawRecordable || (m_pRenderer && m_pRenderer != pRenderer))
+        return false;
+    if (!m_bVisible)
+        return true; // draws nothing, nor do its children
+    for (int i = 0; i < m_vecChildren.Count(); ++i)
+        if (!m_vecChildren[i]->BTreeRecordable(pRenderer))
+            return false;
+    return true;
+}
+
+bool COverlayElement::BRecordingCurrent() const
+{
+    const OverlayDrawRecording_t *pRecording = m_pDrawRecording;
+    // The change count goes first: while it matches, no element of the list has been destroyed
+    // (that counts as a change of its parent) and none has been added or shown.
+    if (!pRecording || !pRecording->m_bValid || pRecording->m_nSerial != m_nDrawSerial ||
+        pRecording->m_pRenderer != m_pRenderer)
+        return false;
+    for (const COverlayElement *p : pRecording->m_vecElements)
+        if (p->m_bLayoutDirty | p->m_bTexturesDirty | p->m_bLabelsDirty | p->m_bShaking)
+            return false;
+    return true;
+}
+
+void COverlayElement::RenderFrameRoot()
+{
+    ++s_nFrameDepth;
+    m_bLastFrameReplayed = false;
+    OverlayDrawRecording_t *pRecording = m_pDrawRecording;
+    if (BRecordingCurrent()) {
+        IOverlayRenderer *pRenderer = m_pRenderer;
+        const OverlayDrawCall_t *pCall = pRecording->m_vecCalls.data();
+        const OverlayDrawCall_t *pEnd = pCall + pRecording->m_vecCalls.size();
+        for (; pCall < pEnd; ++pCall) {
+            const OverlayDrawCall_t &call = *pCall;
+            const int32 *v = call.v;
+            const float *c = call.c;
+            // The common calls first, as plain branches.
+            if (call.m_eOp == k_EOpDrawImage) {
+                pRenderer->DrawImage(call.m_pImage, v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3]);
+            } else if (call.m_eOp == k_EOpDrawImage9Grid) {
+                pRenderer->DrawImage9Grid(call.m_pImage, v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3]);
+            } else if (call.m_eOp == k_EOpDrawImageRegion) {
+                const int32 *d = (++pCall)->v;
+                pRenderer->DrawImageRegion(call.m_pImage, v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3], d[0], d[1], d[2],
+                                           d[3]);
+            } else if (call.m_eOp == k_EOpFillRect) {
+                pRenderer->FillRect(v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3]);
+            } else if (call.m_eOp == k_EOpDrawLine) {
+                pRenderer->DrawLine(v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3]);
+            } else {
+                pRenderer->DrawRect(v[0], v[1], v[2], v[3], c[0], c[1], c[2], c[3]);
+            }
+        }
+        m_bLastFrameReplayed = true;
+    } else if (!BTreeRecordable(m_pRenderer)) {
+        if (pRecording)
+            pRecording->m_bValid = false;
+        LayoutAndDraw();
+    } else {
+        if (!pRecording)
+            pRecording = m_pDrawRecording = new OverlayDrawRecording_t;
+        pRecording->m_vecCalls.clear();
+        pRecording->m_vecElements.clear();
+        pRecording->m_bValid = false;
+        COverlayDrawRecorder recorder(m_pRenderer, &pRecording->m_vecCalls, &pRecording->m_vecElements);
+        COverlayDrawRecorder *pOuter = s_pRecorder;
+        s_pRecorder = &recorder;
+        LayoutAndDraw();
+        s_pRecorder = pOuter;
+        // Work this frame left pending (an anchor target that moved after its dependents were
+        // drawn) shows in the next frame's check, which then records again.
+        pRecording->m_bValid = recorder.m_bReplayable;
+        pRecording->m_nSerial = m_nDrawSerial;
+        pRecording->m_pRenderer = m_pRenderer;
+    }
+    --s_nFrameDepth;
 }
 
 void COverlayElement::ReleaseTextures()
 {
+    InvalidateDrawing();
     for (OverlayStateImage_t &entry : m_rgStateImages) {
         delete entry.m_pTexture;
         entry.m_pTexture = nullptr;
@@ -215,8 +457,10 @@ void COverlayElement::ReleaseTextures()
 void COverlayElement::SetLabelTexture(int nSlot, IOverlayImage *pTexture)
 {
     OverlayLabel_t &label = m_arrLabels[nSlot];
-    if (label.m_pTexture != pTexture)
+    if (label.m_pTexture != pTexture) {
         delete label.m_pTexture;
+        InvalidateDrawing();
+    }
     label.m_pTexture = pTexture;
     if (pTexture)
         m_nLabelTextureMask |= 1u << nSlot;
@@ -268,6 +512,7 @@ void COverlayElement::SetVisible(bool bVisible)
     if (m_bVisible == bVisible)
         return;
     m_bVisible = bVisible;
+    InvalidateDrawing();
     if (m_pParent)
         m_pParent->OnChildChanged(this);
 }
@@ -277,6 +522,7 @@ void COverlayElement::SetToggle(bool b)
     if (m_bToggle != b) {
         m_bToggle = b;
         m_bSelected = false;
+        InvalidateDrawing();
     }
 }
 
@@ -350,28 +596,38 @@ float COverlayElement::GetEffectiveScaleY() const
     return fl;
 }
 
+// Stores up to four colour components; true when any of them changed (a NaN always does).
+static bool StoreColor(float *pflColor, int nCount, const float *pflNew)
+{
+    bool bChanged = false;
+    for (int i = 0; i < nCount; ++i) {
+        if (!(pflColor[i] == pflNew[i]))
+            bChanged = true;
+        pflColor[i] = pflNew[i];
+    }
+    return bChanged;
+}
+
 void COverlayElement::SetBackgroundColor(float r, float g, float b, float a)
 {
-    m_flBackgroundColor[0] = r;
-    m_flBackgroundColor[1] = g;
-    m_flBackgroundColor[2] = b;
-    m_flBackgroundColor[3] = a;
+    const float rgfl[4] = {r, g, b, a};
+    if (StoreColor(m_flBackgroundColor, 4, rgfl) || !m_bHasBackgroundColor)
+        InvalidateDrawing();
     m_bHasBackgroundColor = true;
 }
 
 void COverlayElement::SetImageColor(float r, float g, float b, float a)
 {
-    m_flImageColor[0] = r;
-    m_flImageColor[1] = g;
-    m_flImageColor[2] = b;
-    m_flImageColor[3] = a;
+    const float rgfl[4] = {r, g, b, a};
+    if (StoreColor(m_flImageColor, 4, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetColorMod(float r, float g, float b)
 {
-    m_flColorMod[0] = r;
-    m_flColorMod[1] = g;
-    m_flColorMod[2] = b;
+    const float rgfl[3] = {r, g, b};
+    if (StoreColor(m_flColorMod, 3, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetStateImage(int nIndex, const OverlayImageSource_t *pSource)
@@ -384,9 +640,11 @@ void COverlayElement::SetStateImage(int nIndex, const OverlayImageSource_t *pSou
     if (!entry.m_bPresent) {
         entry = OverlayStateImage_t();
         entry.m_bPresent = true;
+        InvalidateDrawing();
     }
     if (source.m_pData == entry.m_Source.m_pData)
         return;
+    InvalidateDrawing();
     delete entry.m_pTexture;
     entry.m_pTexture = nullptr;
     entry.m_Source = source;
@@ -477,17 +735,21 @@ void COverlayElement::SetLabelOffset(int nSlot, int x, int y)
 {
     if (nSlot < 0 || nSlot >= k_nOverlayLabels)
         return;
-    m_arrLabels[nSlot].m_nOffsetX = x;
-    m_arrLabels[nSlot].m_nOffsetY = y;
+    OverlayLabel_t &label = m_arrLabels[nSlot];
+    if (label.m_nOffsetX == x && label.m_nOffsetY == y)
+        return;
+    label.m_nOffsetX = x;
+    label.m_nOffsetY = y;
+    InvalidateDrawing();
 }
 
 void COverlayElement::SetLabelColor(int nSlot, float r, float g, float b)
 {
     if (nSlot < 0 || nSlot >= k_nOverlayLabels)
         return;
-    m_arrLabels[nSlot].m_flColor[0] = r;
-    m_arrLabels[nSlot].m_flColor[1] = g;
-    m_arrLabels[nSlot].m_flColor[2] = b;
+    const float rgfl[3] = {r, g, b};
+    if (StoreColor(m_arrLabels[nSlot].m_flColor, 3, rgfl))
+        InvalidateDrawing();
 }
 
 void COverlayElement::SetLabelScale(int nSlot, float flScale)
@@ -524,8 +786,10 @@ const char *COverlayElement::GetLabelTag(int nSlot) const
 void COverlayElement::SetLabelFill(int nSlot, float flFill)
 {
     int i = FillSlotIndex(nSlot);
-    if (i >= 0)
+    if (i >= 0 && !(m_flLabelFill[i] == flFill)) {
         m_flLabelFill[i] = flFill;
+        InvalidateDrawing();
+    }
 }
 
 float COverlayElement::GetLabelFill(int nSlot) const
@@ -564,6 +828,8 @@ void COverlayElement::SetTextSize(int n)
 
 void COverlayElement::SetTextAlign(int eAlign)
 {
+    if (m_eTextAlign != eAlign)
+        InvalidateDrawing();
     m_eTextAlign = eAlign;
     m_nWrapAlign = eAlign == k_EOverlayTextAlignCenter ? 1 : (eAlign == k_EOverlayTextAlignRight ? 2 : 0);
 }
@@ -1075,6 +1341,7 @@ void COverlayElement::UpdateRect()
         return;
     m_rcRect = rc;
     m_bContentRectValid = false;
+    InvalidateDrawing();
     MarkChildAnchorsDirty();
     if (bMoved)
         RunFrame();
@@ -1084,6 +1351,9 @@ void COverlayElement::UpdateRect()
 
 void COverlayElement::LayoutAndDraw()
 {
+    // Pending work changes what a recorded frame of any root above holds.
+    if (m_bLayoutDirty || m_bTexturesDirty || m_bLabelsDirty || m_bShaking)
+        InvalidateDrawing();
     for (int nPass = 1;; ++nPass) {
         UpdateRect();
         if (m_bTexturesDirty)
@@ -1099,8 +1369,30 @@ void COverlayElement::LayoutAndDraw()
     }
     if (m_bShaking)
         StepShake();
-    DrawBackground();
-    DrawContent();
+    if (COverlayDrawRecorder *pRecorder = s_pRecorder) {
+        // Children are checked here too: one added while the frame runs, or a class that draws
+        // outside this function, makes the frame unfit to replay.
+        pRecorder->m_pElements->push_back(this);
+        for (int i = 0; i < m_vecChildren.Count(); ++i) {
+            COverlayElement *pChild = m_vecChildren[i];
+            if (pChild->m_nDrawRecordable < 0)
+                pChild->m_nDrawRecordable = BClassDrawingRecordable(typeid(*pChild)) ? 1 : 0;
+            if (!pChild->m_nDrawRecordable)
+                pRecorder->m_bReplayable = false;
+        }
+        if (m_pRenderer) {
+            if (m_pRenderer != pRecorder->m_pTarget)
+                pRecorder->m_bReplayable = false;
+            IOverlayRenderer *pRenderer = m_pRenderer;
+            m_pRenderer = pRecorder;
+            DrawBackground();
+            DrawContent();
+            m_pRenderer = pRenderer;
+        }
+    } else {
+        DrawBackground();
+        DrawContent();
+    }
     for (int i = 0; i < m_vecChildren.Count(); ++i)
         m_vecChildren[i]->Render();
 }
@@ -1111,6 +1403,7 @@ void COverlayElement::LayoutAndDraw()
 
 void COverlayElement::Arrange()
 {
+    InvalidateDrawing();
     for (OverlayStateImage_t &entry : m_rgStateImages) {
         delete entry.m_pTexture;
         entry.m_pTexture = nullptr;
@@ -1138,6 +1431,7 @@ void COverlayElement::CreateStateImageTexture(int nIndex, int nWidth, int nHeigh
     if (entry.m_Source.m_nHeight > 0)
         nHeight = ScaleToPixels(entry.m_Source.m_nHeight, GetEffectiveScaleY() / flDesk);
     delete entry.m_pTexture;
+    InvalidateDrawing();
     entry.m_pTexture = m_pRenderer->LoadImage(entry.m_Source.m_pData, entry.m_Source.m_cubData, nWidth, nHeight);
 }
 
@@ -1372,6 +1666,7 @@ void COverlayElement::StopShake()
     m_bShaking = false;
     m_nShakeOffsetX = 0;
     m_nShakeOffsetY = 0;
+    InvalidateDrawing();
 }
 
 void COverlayElement::StepShake()

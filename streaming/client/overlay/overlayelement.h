@@ -17,6 +17,7 @@ class XMLElement;
 }
 
 class COverlayElement;
+struct OverlayDrawRecording_t;
 
 enum EOverlayShape {
     k_EOverlayShapeSquare = 0,
@@ -181,11 +182,29 @@ public:
     bool BIsNavigable() const { return m_bNavigable; }
     void SetToggle(bool b);
     bool BIsToggle() const { return m_bToggle; }
-    void SetShowPressed(bool b) { m_bShowPressed = b; }
-    void SetFocused(bool b) { m_bFocused = b; }
+    void SetShowPressed(bool b)
+    {
+        if (m_bShowPressed != b) {
+            m_bShowPressed = b;
+            InvalidateDrawing();
+        }
+    }
+    void SetFocused(bool b)
+    {
+        if (m_bFocused != b) {
+            m_bFocused = b;
+            InvalidateDrawing();
+        }
+    }
     bool BIsFocused() const { return m_bFocused; }
     bool BIsSelected() const { return m_bSelected; }
-    void SetInvertLabelWhenSelected(bool b) { m_bInvertLabelWhenSelected = b; }
+    void SetInvertLabelWhenSelected(bool b)
+    {
+        if (m_bInvertLabelWhenSelected != b) {
+            m_bInvertLabelWhenSelected = b;
+            InvalidateDrawing();
+        }
+    }
     int GetShape() const { return m_eShape; }
     void SetShape(int eShape) { m_eShape = eShape; }
 
@@ -238,7 +257,13 @@ public:
     void SetBackgroundColor(float r, float g, float b, float a);
     void SetImageColor(float r, float g, float b, float a);
     void SetColorMod(float r, float g, float b);
-    void SetAlphaMod(float a) { m_flColorMod[3] = a; }
+    void SetAlphaMod(float a)
+    {
+        if (m_flColorMod[3] != a) {
+            m_flColorMod[3] = a;
+            InvalidateDrawing();
+        }
+    }
     void SetStateImage(int nIndex, const OverlayImageSource_t *pSource);
     void SetBackgroundImage(const OverlayImageSource_t *p) { SetStateImage(0, p); }
     void SetImage(const OverlayImageSource_t *p) { SetStateImage(3, p); }
@@ -273,10 +298,22 @@ public:
     void SetTextSize(int n);
     int GetTextSize() const { return m_nTextSize; }
     void SetTextAlign(int eAlign);
-    void SetTextVerticalAlign(int eAlign) { m_eTextVerticalAlign = eAlign; }
+    void SetTextVerticalAlign(int eAlign)
+    {
+        if (m_eTextVerticalAlign != eAlign) {
+            m_eTextVerticalAlign = eAlign;
+            InvalidateDrawing();
+        }
+    }
     void SetBold(bool b) { m_bBold = b ? 1 : 0; }
     void SetWrap(bool b) { m_bWrap = b; }
-    void SetTextShadow(bool b) { m_bTextShadow = b; }
+    void SetTextShadow(bool b)
+    {
+        if (m_bTextShadow != b) {
+            m_bTextShadow = b;
+            InvalidateDrawing();
+        }
+    }
 
     // --- actions ---
     void SetAction(const char *pszAction) { m_sAction.Set(pszAction); }
@@ -319,8 +356,27 @@ public:
     // Live elements in the process (the registry is released when it returns to 0).
     static int GetLiveElementCount();
 
+    // --- recorded frames ---
+    // An element drawn by Render from outside its tree (a frame root) keeps the draw calls of its
+    // last frame. While no element of the tree has layout, texture or label work pending and
+    // nothing that alters drawing has changed since, the next frame replays those calls instead
+    // of running the drawing code. Every change that can alter what an element draws, or which
+    // children are drawn, calls InvalidateDrawing (setters do; code that writes the members
+    // directly must too). Only the classes of this library whose drawing is all in DrawBackground
+    // and DrawContent take part; a tree holding any other class is drawn as it always was.
+    void InvalidateDrawing()
+    {
+        for (COverlayElement *p = this; p; p = p->m_pParent)
+            ++p->m_nDrawSerial;
+    }
+    // True when the last Render of this element as a frame root replayed its recorded calls.
+    bool BLastFrameReplayed() const { return m_bLastFrameReplayed; }
+
 protected:
     static int AllocateType();
+    void RenderFrameRoot();
+    bool BTreeRecordable(IOverlayRenderer *pRenderer);
+    bool BRecordingCurrent() const;
     void InvalidateLayoutBase();
     void LoadAnchorFromXML(const tinyxml2::XMLElement *pNode);
     bool BPressedLook() const { return m_bSelected || m_bShowPressed; }
@@ -351,13 +407,14 @@ public:
     bool m_bConfine = false;
     CUtlString m_sConfineTarget;
     COverlayElement *m_pConfineTarget = nullptr;
-    bool m_bLayoutDirty = false;
     CUtlVector<OverlayAnchor_t *> m_vecAnchors;
     CUtlVector<COverlayElement *> m_vecDependents;
-    bool m_bShaking = false;
     int32 m_nShakeStep = 0;
     int32 m_nShakeOffsetX = 0, m_nShakeOffsetY = 0;
     bool m_bLabelDirty[k_nOverlayLabels];
+    // Pending work, side by side: a recorded frame checks these four of every element.
+    bool m_bLayoutDirty = false;
+    bool m_bShaking = false;
     bool m_bLabelsDirty = true;
     bool m_bTexturesDirty = true;
     OverlayStateImage_t m_rgStateImages[k_nOverlayStateImages];
@@ -385,4 +442,12 @@ public:
     // this element or an ancestor, or the output size changes.
     mutable bool m_bContentRectValid = false;
     mutable OverlayRect_t m_rcContentCache;
+
+    // Recorded frames (see InvalidateDrawing): a count of the changes in this element's subtree,
+    // whether this class's drawing can be recorded (-1 until first asked), and the recording of a
+    // frame root (owned, made on its first frame).
+    uint32 m_nDrawSerial = 0;
+    int8 m_nDrawRecordable = -1;
+    bool m_bLastFrameReplayed = false;
+    OverlayDrawRecording_t *m_pDrawRecording = nullptr;
 };

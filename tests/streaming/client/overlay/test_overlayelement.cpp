@@ -1,10 +1,12 @@
 // The element model, anchors and the layout pass, textures and drawing, on the recording renderer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "overlaytestutil.h"
+#include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlaylayout.h"
 
@@ -559,4 +561,276 @@ TEST_F(OverlayDrawing, ShakeMovesDrawingButNotLayoutAndReturnsHome)
     EXPECT_EQ(m_e.GetRect(false), (OverlayRect_t{490, 430, 300, 100}));
     m_e.StopShake();
     EXPECT_FALSE(m_e.BIsShaking());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recorded frames
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A small tray: a bar of three buttons (background, icon, focused and pressed images, a key
+// label on one and a fill slot on another), a label and a slider, all on one renderer.
+COverlayElement *BuildRecordedTray(CRecordingRenderer *pRenderer)
+{
+    COverlayElement *pRoot = new COverlayElement(pRenderer, nullptr);
+    pRoot->SetID("root");
+    pRoot->SetBackgroundImage(FindOverlayGlyph("dialog_background"));
+    pRoot->ApplyDefaultAnchors();
+    COverlayContainerElement *pBar = new COverlayContainerElement(pRenderer, pRoot);
+    pBar->SetID("bar");
+    pBar->SetHorizontal();
+    pBar->SetSpacing(8);
+    pBar->SetAnchor(k_EOverlayAnchorS, k_EOverlayAnchorS, nullptr, pRoot, 0, -20, true, true);
+    for (int i = 0; i < 3; ++i) {
+        COverlayElement *p = new COverlayElement(pRenderer, pBar);
+        p->SetID(i == 0 ? "b0" : (i == 1 ? "b1" : "b2"));
+        p->SetSize(60, 60);
+        p->SetBackgroundImage(FindOverlayGlyph("button"));
+        p->SetStateImageData(1, k_szOtherImage, sizeof(k_szOtherImage) - 1, false);
+        p->SetImage(FindOverlayGlyph("circle"));
+        p->SetImagePressed(FindOverlayGlyph("button_pressed"));
+    }
+    pBar->ApplyDefaultAnchors();
+    COverlayElement *pKey = pRoot->FindElementByID("b1");
+    pKey->SetText("K");
+    pKey->SetTextSize(14);
+    pRoot->FindElementByID("b2")->SetLabelImageData(15, k_szFakeImage, sizeof(k_szFakeImage) - 1, false);
+    COverlayElement *pLabel = new COverlayElement(pRenderer, pRoot);
+    pLabel->SetID("label");
+    pLabel->SetText("Label");
+    pLabel->SetTextSize(16);
+    pLabel->SetAnchor(k_EOverlayAnchorN, k_EOverlayAnchorN, nullptr, pRoot, 0, 40, true, true);
+    COverlaySliderElement *pSlider = new COverlaySliderElement(pRenderer, pRoot);
+    pSlider->SetID("slider");
+    pSlider->SetSize(200, 16);
+    pSlider->SetProgressColor(0.2f, 0.5f, 0.9f, 1.0f);
+    pSlider->SetStateImageData(7, k_szFakeImage, sizeof(k_szFakeImage) - 1, false);
+    pSlider->SetThumbSize(16);
+    pSlider->SetValue(0.4f);
+    pSlider->SetAnchor(k_EOverlayAnchorCenter, k_EOverlayAnchorCenter, nullptr, pRoot, 0, 0, true, true);
+    return pRoot;
+}
+
+std::vector<std::string> DrawFrame(CRecordingRenderer &renderer, COverlayElement *pRoot)
+{
+    renderer.m_vecCalls.clear();
+    pRoot->Render();
+    return renderer.CallStrings();
+}
+
+COverlaySliderElement *Slider(COverlayElement *pRoot)
+{
+    return static_cast<COverlaySliderElement *>(pRoot->FindElementByID("slider"));
+}
+
+} // namespace
+
+TEST(OverlayRecordedFrames, SettledFramesReplayTheSameCallsWithoutRebuilding)
+{
+    CRecordingRenderer renderer(k_nW, k_nH);
+    COverlayElement *pRoot = BuildRecordedTray(&renderer);
+    DrawFrame(renderer, pRoot);
+    std::vector<std::string> settled = DrawFrame(renderer, pRoot);
+    EXPECT_FALSE(pRoot->BLastFrameReplayed()); // the first frames settle the layout and record
+    ASSERT_GE(settled.size(), 8u);
+    size_t nText = renderer.m_vecTextRequests.size(), nLoads = renderer.m_vecLoads.size();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(DrawFrame(renderer, pRoot), settled);
+        EXPECT_TRUE(pRoot->BLastFrameReplayed());
+    }
+    EXPECT_EQ(renderer.m_vecTextRequests.size(), nText);
+    EXPECT_EQ(renderer.m_vecLoads.size(), nLoads);
+    // A child drawn on its own is a frame root of its own and replays too; the tray still does.
+    COverlayElement *pLabel = pRoot->FindElementByID("label");
+    DrawFrame(renderer, pLabel);
+    std::vector<std::string> label = DrawFrame(renderer, pLabel);
+    EXPECT_TRUE(pLabel->BLastFrameReplayed());
+    EXPECT_EQ(label.size(), 2u); // shadow and text
+    EXPECT_EQ(DrawFrame(renderer, pRoot), settled);
+    EXPECT_TRUE(pRoot->BLastFrameReplayed());
+    delete pRoot;
+}
+
+// Each change is made to a tray that has just replayed a frame; the next frame must be drawn
+// anew, and the settled frames after it must match a tray built with the change from the start
+// (which never had a frame to replay).
+TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
+{
+    struct Row_t {
+        const char *m_pszName;
+        std::function<void(CRecordingRenderer &, COverlayElement *)> m_fnChange;
+        bool m_bLooksDifferent = true;
+    };
+    auto E = [](COverlayElement *pRoot, const char *pszID) { return pRoot->FindElementByID(pszID); };
+    const Row_t rows[] = {
+        {"background colour", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetBackgroundColor(1, 0, 0, 0.5f); }},
+        {"image colour", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetImageColor(0.5f, 1, 1, 1); }},
+        {"colour modulation", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetColorMod(0.5f, 0.5f, 1); }},
+        {"alpha modulation", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "label")->SetAlphaMod(0.25f); }},
+        {"text", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "label")->SetText("Longer label"); }},
+        {"text drawn first on its own",
+         [&](CRecordingRenderer &renderer, COverlayElement *r) {
+             E(r, "b1")->SetText("Q");
+             E(r, "b1")->Render();
+             renderer.m_vecCalls.clear();
+         }},
+        {"text scale", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetTextScale(1.5f); }},
+        {"text colour", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "label")->SetTextColor(0.1f, 0.1f, 0.1f); }},
+        {"text offset", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetTextOffset(5, -3); }},
+        {"text alignment", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetTextAlign(k_EOverlayTextAlignRight); }},
+        {"vertical alignment",
+         [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetTextVerticalAlign(k_EOverlayTextAlignBottom); }},
+        {"text shadow", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "label")->SetTextShadow(false); }},
+        {"label image", [&](CRecordingRenderer &, COverlayElement *r) {
+             E(r, "b0")->SetLabelImageData(2, k_szOtherImage, sizeof(k_szOtherImage) - 1, false); }},
+        {"label fill", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b2")->SetLabelFill(15, 0.25f); }},
+        {"selected", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetSelected(true); }},
+        {"focused", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetFocused(true); }},
+        {"shown pressed", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b2")->SetShowPressed(true); }},
+        {"inverted label off while selected",
+         [&](CRecordingRenderer &, COverlayElement *r) {
+             E(r, "b1")->SetSelected(true);
+             E(r, "b1")->SetInvertLabelWhenSelected(false);
+         }},
+        {"hidden", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetVisible(false); }},
+        {"hidden and shown again",
+         [&](CRecordingRenderer &renderer, COverlayElement *r) {
+             E(r, "label")->SetVisible(false);
+             r->Render();
+             E(r, "label")->SetVisible(true);
+             renderer.m_vecCalls.clear();
+         },
+         false},
+        {"background image", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetBackgroundImage(FindOverlayGlyph("circle")); }},
+        {"size", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->SetSize(80, 40); }},
+        {"padding", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b1")->SetPaddingLeft(12); }},
+        {"scale", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "bar")->SetScale(1.5f, 1.5f); }},
+        {"anchor", [&](CRecordingRenderer &, COverlayElement *r) {
+             E(r, "label")->SetAnchor(k_EOverlayAnchorN, k_EOverlayAnchorN, nullptr, r, 30, 60, true, true); }},
+        {"child added", [&](CRecordingRenderer &renderer, COverlayElement *r) {
+             COverlayElement *p = new COverlayElement(&renderer, E(r, "bar"));
+             p->SetSize(60, 60);
+             p->SetBackgroundColor(0, 1, 0, 1);
+             static_cast<COverlayContainerElement *>(E(r, "bar"))->ApplyDefaultAnchors(); }},
+        {"slider value", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetValue(0.75f); }},
+        {"slider hit", [&](CRecordingRenderer &, COverlayElement *r) {
+             Slider(r)->Activate(0.5f + 50.0f / k_nW, 0.5f); }},
+        {"slider orientation", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetHorizontalOrientation(false); }},
+        {"progress colour", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetProgressColor(1, 0, 0, 1); }},
+        {"activated", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->Activate(0.5f, 0.5f); }},
+        {"shake stopped", [&](CRecordingRenderer &renderer, COverlayElement *r) {
+             E(r, "b0")->StartShake();
+             for (int i = 0; i < 3; ++i)
+                 r->Render();
+             E(r, "b0")->StopShake();
+             renderer.m_vecCalls.clear(); },
+         false},
+        {"output resized", [&](CRecordingRenderer &renderer, COverlayElement *r) {
+             renderer.m_nWidth = 1920;
+             renderer.m_nHeight = 1080;
+             r->OnRendererResized(); }},
+    };
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        CRecordingRenderer want(k_nW, k_nH);
+        COverlayElement *pWant = BuildRecordedTray(&want);
+        DrawFrame(want, pWant);
+        row.m_fnChange(want, pWant);
+        for (int i = 0; i < 3; ++i)
+            DrawFrame(want, pWant);
+        std::vector<std::string> wanted = DrawFrame(want, pWant);
+
+        CRecordingRenderer got(k_nW, k_nH);
+        COverlayElement *pGot = BuildRecordedTray(&got);
+        DrawFrame(got, pGot);
+        std::vector<std::string> before = DrawFrame(got, pGot);
+        DrawFrame(got, pGot);
+        ASSERT_TRUE(pGot->BLastFrameReplayed());
+        row.m_fnChange(got, pGot);
+        DrawFrame(got, pGot);
+        EXPECT_FALSE(pGot->BLastFrameReplayed());
+        for (int i = 0; i < 2; ++i)
+            DrawFrame(got, pGot);
+        EXPECT_EQ(DrawFrame(got, pGot), wanted);
+        EXPECT_TRUE(pGot->BLastFrameReplayed()); // and once settled, replayed again
+        if (row.m_bLooksDifferent)
+            EXPECT_NE(wanted, before); // the change shows
+        else
+            EXPECT_EQ(wanted, before); // the change was undone
+        delete pGot;
+        delete pWant;
+    }
+}
+
+// Setters called every frame with the values already held (as per-frame code does) leave
+// the recording in use.
+TEST(OverlayRecordedFrames, SettingTheSameValuesKeepsReplaying)
+{
+    CRecordingRenderer renderer(k_nW, k_nH);
+    COverlayElement *pRoot = BuildRecordedTray(&renderer);
+    COverlayElement *pButton = pRoot->FindElementByID("b1");
+    auto fnSame = [&]() {
+        pButton->SetText("K");
+        pButton->SetTextColor(1, 1, 1);
+        pButton->SetTextOffset(0, 0);
+        pButton->SetTextAlign(k_EOverlayTextAlignCenter);
+        pButton->SetImageColor(1, 1, 1, 1);
+        pButton->SetColorMod(1, 1, 1);
+        pButton->SetAlphaMod(1);
+        pButton->SetSelected(false);
+        pButton->SetFocused(false);
+        pButton->SetVisible(true);
+        pButton->SetImage(FindOverlayGlyph("circle"));
+        pButton->SetLabelFill(15, 0.0f);
+        Slider(pRoot)->SetValue(0.4f);
+        Slider(pRoot)->SetProgressColor(0.2f, 0.5f, 0.9f, 1.0f);
+    };
+    DrawFrame(renderer, pRoot);
+    std::vector<std::string> settled = DrawFrame(renderer, pRoot);
+    for (int i = 0; i < 3; ++i) {
+        fnSame();
+        EXPECT_EQ(DrawFrame(renderer, pRoot), settled);
+        EXPECT_TRUE(pRoot->BLastFrameReplayed());
+    }
+    delete pRoot;
+}
+
+namespace {
+
+// A class of another library's kind: it draws in its own way, so its tree is never replayed.
+class CCountingElement : public COverlayElement {
+public:
+    using COverlayElement::COverlayElement;
+    void DrawContent() override
+    {
+        ++m_nDrawn;
+        COverlayElement::DrawContent();
+    }
+    int m_nDrawn = 0;
+};
+
+} // namespace
+
+TEST(OverlayRecordedFrames, TreeWithAnotherClassIsDrawnEveryFrame)
+{
+    CRecordingRenderer renderer(k_nW, k_nH);
+    COverlayElement *pRoot = BuildRecordedTray(&renderer);
+    CCountingElement *pOwn = new CCountingElement(&renderer, pRoot->FindElementByID("bar"));
+    pOwn->SetSize(20, 20);
+    pOwn->SetBackgroundColor(1, 1, 1, 1);
+    for (int i = 0; i < 4; ++i) {
+        DrawFrame(renderer, pRoot);
+        EXPECT_FALSE(pRoot->BLastFrameReplayed());
+    }
+    EXPECT_EQ(pOwn->m_nDrawn, 4);
+    // Hidden, it draws nothing; its class may still draw in ways of its own, so the tree is
+    // still drawn every frame.
+    pOwn->SetVisible(false);
+    for (int i = 0; i < 3; ++i) {
+        DrawFrame(renderer, pRoot);
+        EXPECT_FALSE(pRoot->BLastFrameReplayed());
+    }
+    EXPECT_EQ(pOwn->m_nDrawn, 4);
+    delete pRoot;
 }
