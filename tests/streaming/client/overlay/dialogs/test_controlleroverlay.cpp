@@ -272,9 +272,23 @@ TEST_F(ControllerOverlayTray, ResizedOutputLaysTheOpenBarOutAgain)
         int m_nWidth, m_nHeight;
     } rgSizes[] = {{960, 720}, {1920, 1080}, {1280, 720}};
     for (const auto &size : rgSizes) {
+      for (int nClosed = 0; nClosed < 2; ++nClosed) {
+        SCOPED_TRACE(nClosed ? "resized while closed" : "resized while open");
+        if (nClosed) {
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(Bit(kGuide)), 40);
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(0), 40);
+            tray.RunFrame();
+            tray.Render();
+            ASSERT_FALSE(tray.BTrayOpen());
+        }
         renderer.m_nWidth = size.m_nWidth;
         renderer.m_nHeight = size.m_nHeight;
         tray.OnRendererResized();
+        if (nClosed) {
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(Bit(kGuide)), 1100);
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(0), 40);
+            ASSERT_TRUE(tray.BTrayOpen());
+        }
         for (int nFrame = 0; nFrame < 2; ++nFrame) {
             tray.RunFrame();
             tray.Render();
@@ -291,5 +305,6 @@ TEST_F(ControllerOverlayTray, ResizedOutputLaysTheOpenBarOutAgain)
             EXPECT_GE(rc.y, rcBar.y) << "button " << eButton;
             EXPECT_LE(rc.y + rc.h, size.m_nHeight) << "button " << eButton;
         }
+      }
     }
 }
