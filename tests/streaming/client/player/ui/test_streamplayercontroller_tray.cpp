@@ -1,8 +1,6 @@
 // The controller tray used end to end with a virtual pad as the only input: on the keyboard panel
 // the pad types "q" at the host, in mouse mode its right stick moves the host's pointer, and Stop
 // Streaming from the power menu ends the stream.
-#include <map>
-
 #include "tests/streaming/client/player/ui/padsession.h"
 
 // SDL's joystick layer and Mesa leave records at exit that are not ours; the process ends with
@@ -49,95 +47,6 @@ int FieldValue(const DemoHostRecord_t &r, const std::string &sName)
     std::string s = " " + r.Field(2);
     size_t n = s.find(" " + sName + ": ");
     return n == std::string::npos ? 0 : atoi(s.c_str() + n + sName.size() + 3);
-}
-
-// The focused button of the bar's row in a window capture: the buttons are the runs of columns
-// that stand out from the bar across the height of the focused (blue) one, at least 60 % of its
-// width wide and at most half as wide again (so the logo, the small audio buttons and the
-// keyboard's keys do not count). Returns the focused one's
-// place from the left (power button 0), or -1 when no row button is focused.
-int FocusedRowButton(const Shot_t &shot, int *pnButtons)
-{
-    *pnButtons = 0;
-    SDL_Surface *p = shot.m_p;
-    if (!p)
-        return -1;
-    auto px = [&](int x, int y) { return (const uint8 *)p->pixels + y * p->pitch + x * 4; };
-    auto blue = [&](int x, int y) {
-        const uint8 *c = px(x, y);
-        return c[2] > 150 && c[2] - c[0] > 80;
-    };
-    // Within the bar only (its lower 170 of 1080 design units; the picture above has blue too).
-    const int yBar = p->h - p->h * 15 / 100;
-    // The focused element is the widest run of columns with blue in them (the volume sliders'
-    // blue is a few pixels wide).
-    auto blueInColumn = [&](int x) {
-        int n = 0;
-        for (int y = yBar; y < p->h; ++y)
-            n += blue(x, y);
-        return n >= 4;
-    };
-    int x0 = p->w, x1 = -1, y0 = p->h, y1 = -1;
-    for (int x = 0; x < p->w;) {
-        if (!blueInColumn(x)) {
-            ++x;
-            continue;
-        }
-        int xStart = x;
-        while (x < p->w && blueInColumn(x))
-            ++x;
-        if (x - 1 - xStart > x1 - x0)
-            x0 = xStart, x1 = x - 1;
-    }
-    for (int y = yBar; y < p->h && x1 >= 0; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (blue(x, y))
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-    int nFocused = -1;
-    if (x1 - x0 >= 8 && y1 - y0 >= 8) {
-        // Each row's commonest colour is the bar's there.
-        std::vector<uint32> vecBar;
-        for (int y = y0; y <= y1; ++y) {
-            std::map<uint32, int> counts;
-            for (int x = 0; x < p->w; ++x) {
-                const uint8 *c = px(x, y);
-                ++counts[(uint32)c[0] << 16 | (uint32)c[1] << 8 | c[2]];
-            }
-            uint32 unBest = 0;
-            int nBest = 0;
-            for (const auto &kv : counts)
-                if (kv.second > nBest)
-                    unBest = kv.first, nBest = kv.second;
-            vecBar.push_back(unBest);
-        }
-        auto stands = [&](int x) {
-            int n = 0;
-            for (int y = y0; y <= y1; ++y) {
-                const uint8 *c = px(x, y);
-                uint32 b = vecBar[y - y0];
-                n += std::abs(c[0] - int(b >> 16 & 0xFF)) + std::abs(c[1] - int(b >> 8 & 0xFF)) +
-                         std::abs(c[2] - int(b & 0xFF)) >
-                     24;
-            }
-            return n * 2 >= y1 - y0 + 1;
-        };
-        const int nMinWidth = (x1 - x0 + 1) * 6 / 10, nMaxWidth = (x1 - x0 + 1) * 3 / 2, xFocus = (x0 + x1) / 2;
-        for (int x = 0; x < p->w;) {
-            if (!stands(x)) {
-                ++x;
-                continue;
-            }
-            int xStart = x;
-            while (x < p->w && stands(x))
-                ++x;
-            if (x - xStart >= nMinWidth && x - xStart <= nMaxWidth) {
-                if (xFocus >= xStart && xFocus < x)
-                    nFocused = *pnButtons;
-                ++*pnButtons;
-            }
-        }
-    }
-    return nFocused;
 }
 
 } // namespace
