@@ -97,11 +97,19 @@ TEST(StreamPlayerControllerTray, PadTypesMovesThePointerAndStopsTheStream)
             for (int nPress = 0; nPress < 20; ++nPress) {
                 if (!WaitFor([&] { return (nNow = FocusedRowButton(session.Grab(), &nButtons)) >= 0; }, 30))
                     return "no focused button in the bar";
-                if (nNow == nTarget)
+                if (nButtons == 7 && nNow == nTarget)
                     return "";
-                const int nBefore = nNow;
-                session.Press(nNow < nTarget ? kRight : kLeft);
-                WaitFor([&] { return FocusedRowButton(session.Grab(), &nButtons) != nBefore; }, 5);
+                // Off the row (a repeated step went on to the small volume and microphone
+                // buttons at its right end): back to the left.
+                const bool bRight = nButtons == 7 && nNow < nTarget;
+                const int nBefore = nButtons == 7 ? nNow : -1;
+                session.Press(bRight ? kRight : kLeft);
+                WaitFor(
+                    [&] {
+                        int n = 0, nFocus = FocusedRowButton(session.Grab(), &n);
+                        return (n == 7 ? nFocus : -1) != nBefore;
+                    },
+                    5);
             }
             return "the focus did not reach button " + std::to_string(nTarget) + " (at " + std::to_string(nNow) +
                    " of " + std::to_string(nButtons) + ")";
