@@ -27,16 +27,17 @@ using namespace std::chrono_literals;
 // A toast in a 960x720 window is about 300x75 pixels, most of it its panel.
 constexpr int kToastPixels = 8000;
 
-// Pixels of the lower-left quarter of a window capture that have the toast panel's dark grey:
-// the host's test picture (moving colour bars and a white square) has only saturated colours,
-// white and black, so the count stays near 0 until a toast covers part of it.
+// Pixels of the lower-left quarter of a window capture, above the bottom strip where the
+// start-up tip (and the tray) would be, that have the toast panel's dark grey: the host's test
+// picture (moving colour bars and a white square) has only saturated colours, white and black,
+// so the count stays near 0 until a toast covers part of it.
 int ToastPixels(const Shot_t &shot)
 {
     SDL_Surface *p = shot.m_p;
     if (!p)
         return -1;
     int n = 0;
-    for (int y = p->h / 2; y < p->h; ++y)
+    for (int y = p->h / 2; y < p->h - p->h * 17 / 100; ++y)
         for (int x = 0; x < p->w / 2; ++x) {
             const uint8 *c = (const uint8 *)p->pixels + y * p->pitch + x * 4;
             const int nMax = std::max({c[0], c[1], c[2]}), nMin = std::min({c[0], c[1], c[2]});
