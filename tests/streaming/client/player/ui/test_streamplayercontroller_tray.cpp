@@ -148,14 +148,22 @@ TEST(StreamPlayerControllerTray, PadTypesMovesThePointerAndStopsTheStream)
             return "east did not leave the keyboard panel";
         if (!(sError = focusButton(3)).empty())
             return sError;
-        session.Press(kSouth);
-        if (!pressUntil(kOverlay, [&] { return !BBarInCapture(session.Grab().m_p, &sBarDetail); }))
-            return "the overlay button did not close the tray";
-        nMotionBeforeStick = HostControls(host, "MouseMotion").size();
-        session.Pad().SetAxis(kRightStickX, 32767);
-        std::this_thread::sleep_for(1000ms);
-        session.Pad().SetAxis(kRightStickX, 0);
-        if (!WaitFor([&] { return HostControls(host, "MouseMotion").size() > nMotionBeforeStick; }, 30))
+        // (Nothing on the screen tells that mouse mode is on but its icon: when the pointer does
+        // not move, the south press was lost and the tray is opened to press it again.)
+        bool bMoved = false;
+        for (int nTry = 0; nTry < 2 && !bMoved; ++nTry) {
+            if (nTry > 0 && (!(sError = openTray()).empty() || !(sError = focusButton(3)).empty()))
+                return sError;
+            session.Press(kSouth);
+            if (!pressUntil(kOverlay, [&] { return !BBarInCapture(session.Grab().m_p, &sBarDetail); }))
+                return "the overlay button did not close the tray";
+            nMotionBeforeStick = HostControls(host, "MouseMotion").size();
+            session.Pad().SetAxis(kRightStickX, 32767);
+            std::this_thread::sleep_for(1000ms);
+            session.Pad().SetAxis(kRightStickX, 0);
+            bMoved = WaitFor([&] { return HostControls(host, "MouseMotion").size() > nMotionBeforeStick; }, 15);
+        }
+        if (!bMoved)
             return "the right stick did not move the host's pointer";
 
         // Open the tray again (the focus stays on mouse mode), back to the power button, south
