@@ -186,6 +186,12 @@ void CControllerOverlay::Render()
     COverlayDialog::Render();
 }
 
+void CControllerOverlay::OnRendererResized()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_StateMutex);
+    COverlayDialog::OnRendererResized();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Open, close, panels
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,9 @@ public:
     void SetCapsLock(bool bOn);
     void RunFrame() override;
     void Render() override;
+    // Lays every element out again for the renderer's new size, under the lock: the input
+    // thread reads and lays out (the keyboard's keys) the same elements.
+    void OnRendererResized() override;
 
     // --- input thread ---
     // Returns true when the state was changed (the player then sends the changed state).

@@ -247,3 +247,64 @@ TEST_F(ControllerOverlayTray, DrawsTheBarAlongTheBottom)
     SDL_DestroyRenderer(pSDL);
     SDL_FreeSurface(pSurface);
 }
+
+// A window made narrower after the tray was laid out (1280x720 to 960x720, as when the picture's
+// aspect arrives): after OnRendererResized every button of the open bar lies inside the new width
+// and the bar spans it.
+TEST_F(ControllerOverlayTray, ResizedOutputLaysTheOpenBarOutAgain)
+{
+    CRecordingRenderer renderer(1280, 720);
+    CControllerOverlay tray(&m_host, &renderer);
+    HIDDeviceInfo_t info;
+    info.caps_bits = 0;
+    tray.AddController(kPad, info, kGuide);
+    m_drv.Hold(&tray, kPad, CTrayDriver::State(Bit(kGuide)), 1100);
+    m_drv.Hold(&tray, kPad, CTrayDriver::State(0), 40);
+    ASSERT_TRUE(tray.BTrayOpen());
+    tray.RunFrame();
+    tray.Render();
+    static const int s_rgButtons[] = {k_ETrayElementPowerButton,        k_ETrayElementPerformanceOverlayButton,
+                                      k_ETrayElementControllerButton,   k_ETrayElementMouseModeButton,
+                                      k_ETrayElementMouseSpeedButton,   k_ETrayElementKeyboardButton,
+                                      k_ETrayElementMoveMouseButton,    k_ETrayElementAudioVolumeButton,
+                                      k_ETrayElementMicrophoneButton};
+    const struct {
+        int m_nWidth, m_nHeight;
+    } rgSizes[] = {{960, 720}, {1920, 1080}, {1280, 720}};
+    for (const auto &size : rgSizes) {
+      for (int nClosed = 0; nClosed < 2; ++nClosed) {
+        SCOPED_TRACE(nClosed ? "resized while closed" : "resized while open");
+        if (nClosed) {
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(Bit(kGuide)), 40);
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(0), 40);
+            tray.RunFrame();
+            tray.Render();
+            ASSERT_FALSE(tray.BTrayOpen());
+        }
+        renderer.m_nWidth = size.m_nWidth;
+        renderer.m_nHeight = size.m_nHeight;
+        tray.OnRendererResized();
+        if (nClosed) {
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(Bit(kGuide)), 1100);
+            m_drv.Hold(&tray, kPad, CTrayDriver::State(0), 40);
+            ASSERT_TRUE(tray.BTrayOpen());
+        }
+        for (int nFrame = 0; nFrame < 2; ++nFrame) {
+            tray.RunFrame();
+            tray.Render();
+        }
+        OverlayRect_t rcBar = tray.GetTrayElement(k_ETrayElementBackground)->GetRect(false);
+        EXPECT_EQ(rcBar.x, 0) << size.m_nWidth;
+        EXPECT_EQ(rcBar.w, size.m_nWidth);
+        EXPECT_EQ(rcBar.y + rcBar.h, size.m_nHeight);
+        for (int eButton : s_rgButtons) {
+            OverlayRect_t rc = tray.GetTrayElement(eButton)->GetRect(false);
+            EXPECT_GE(rc.x, 0) << "button " << eButton << " at " << size.m_nWidth << "x" << size.m_nHeight;
+            EXPECT_LE(rc.x + rc.w, size.m_nWidth) << "button " << eButton << " at " << size.m_nWidth << "x"
+                                                  << size.m_nHeight;
+            EXPECT_GE(rc.y, rcBar.y) << "button " << eButton;
+            EXPECT_LE(rc.y + rc.h, size.m_nHeight) << "button " << eButton;
+        }
+      }
+    }
+}

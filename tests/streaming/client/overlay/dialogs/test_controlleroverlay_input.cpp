@@ -264,8 +264,8 @@ TEST(ControllerOverlayRegressions, CommandQueueIsCappedAndLoggedOnce)
     }
 }
 
-// The HID thread feeds states every step while the main thread draws, runs frames and adds and
-// removes controllers; run under ThreadSanitizer by scripts/test.sh --tsan.
+// The HID thread feeds states every step while the main thread draws, runs frames, adds and
+// removes controllers and resizes the output; run under ThreadSanitizer by scripts/test.sh --tsan.
 TEST(ControllerOverlayRegressions, InputThreadAndMainThreadShareTheTrayUnderOneLock)
 {
     CTrayDriver drv;
@@ -292,6 +292,12 @@ TEST(ControllerOverlayRegressions, InputThreadAndMainThreadShareTheTrayUnderOneL
         if (i % 50 == 25) {
             tray.RemoveController(kPad2);
             tray.AddController(kPad2, info, kBack);
+        }
+        if (i % 50 == 40) {
+            // The window changes size (the renderer is the main thread's).
+            renderer.m_nWidth = (i / 50) % 2 ? 1280 : 1920;
+            renderer.m_nHeight = (i / 50) % 2 ? 720 : 1080;
+            tray.OnRendererResized();
         }
     }
     bStop = true;
