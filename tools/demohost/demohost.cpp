@@ -866,9 +866,21 @@ int CDemoHost::RunFrame()
     return 1;
 }
 
-int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions)
+void CDemoHost::EndStreamNow()
+{
+    LockStreamSocketManager();
+    if (m_pConnection && m_eState == k_EDemoHostStreaming)
+        EndStream("on request");
+    UnlockStreamSocketManager();
+}
+
+int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions, volatile bool *pbEndStream)
 {
     while (!*pbStop) {
+        if (pbEndStream && *pbEndStream) {
+            *pbEndStream = false;
+            host.EndStreamNow();
+        }
         host.RunFrame();
         if (nMaxSessions > 0 && host.GetSessionsServed() >= nMaxSessions && host.GetState() == k_EDemoHostListening)
             break;

@@ -67,6 +67,10 @@ public:
     // the stream when its time is up. Returns the milliseconds the caller may sleep.
     int RunFrame();
     void Shutdown();
+    // Ends the current stream now, the way --duration does (stop messages, then the close once
+    // the client has them). Tests use it to end a stream when their steps are done instead of
+    // waiting out a fixed duration.
+    void EndStreamNow();
 
     EDemoHostSessionState GetState() const { return m_eState; }
 
@@ -161,5 +165,7 @@ private:
 };
 
 // Runs a host until *pbStop becomes true (signal handler) or, when nMaxSessions > 0, that many
-// sessions have ended. The program's main loop; tests may run it on a thread of their own.
-int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions);
+// sessions have ended. When pbEndStream is given, its becoming true (a signal handler again) ends
+// the current stream and is cleared. The program's main loop; tests may run it on a thread of
+// their own.
+int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions, volatile bool *pbEndStream = nullptr);

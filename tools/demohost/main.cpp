@@ -21,7 +21,9 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libx265.so\n
 namespace
 {
 volatile bool g_bStop = false;
+volatile bool g_bEndStream = false;
 void OnSignal(int) { g_bStop = true; }
+void OnEndStreamSignal(int) { g_bEndStream = true; }
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,6 +74,7 @@ int main(int argc, char **argv)
 
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
+    signal(SIGUSR1, OnEndStreamSignal);
     signal(SIGPIPE, SIG_IGN);
     // A host started by a test or the demo script ends with the process that started it, so a
     // crashed test never leaves a host streaming (and holding the test runner's output open).
@@ -107,7 +110,7 @@ int main(int argc, char **argv)
         printf("demohost: answering discovery on UDP %d as client id %llu\n", discoveryOptions.m_nPort,
                (unsigned long long)discoveryOptions.m_ulClientID);
     fflush(stdout);
-    RunDemoHost(host, &g_bStop, 0);
+    RunDemoHost(host, &g_bStop, 0, &g_bEndStream);
     // Offline to the clients that asked, before the stream side goes.
     discovery.Stop();
     host.Shutdown();

@@ -96,6 +96,14 @@ public:
 
     uint16 GetPort() const { return m_nPort; }
 
+    // Asks the host to end the current stream now, as its --duration would (SIGUSR1). A test
+    // whose steps are done ends the stream with it instead of waiting out a fixed duration.
+    void EndStream() const
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGUSR1);
+    }
+
     // Ends the process with the signal and reaps it; returns false when it was already gone.
     bool Kill(int nSignal)
     {

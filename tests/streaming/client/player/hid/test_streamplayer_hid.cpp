@@ -93,13 +93,19 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     ASSERT_TRUE(sdl.BOK()) << SDL_GetError();
     CVirtualPad *pPad = new CVirtualPad(0x045E, 0x028E, "Pad");
 
-    CDemoHostProcess host({"--hid", "--duration", "60"}); // the player streams until the host ends
+    // The player streams until the host ends the stream: when the driver is done, or at the
+    // duration, a bound long enough for every wait below on a busy machine.
+    CDemoHostProcess host({"--hid", "--duration", "240"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     const CDemoHostProcess &sLog = host;
 
     std::atomic<bool> bDriverDone{false};
     std::string sDriverError;
     std::thread driver([&] {
+        struct CEndStreamWhenDone {
+            const CDemoHostProcess &m_host;
+            ~CEndStreamWhenDone() { m_host.EndStream(); }
+        } endStream{sLog};
         if (!BWaitFor(sLog, "open\tsdl://", 45)) { // the client starts slowly on a busy machine
             sDriverError = "never opened";
             bDriverDone = true;
@@ -141,6 +147,9 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
         pPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pPad->Detach();
+        // The stream ends once the host has heard of the detach.
+        if (!BWaitFor(sLog, "close_device\t1", 20, &nAt, nAt) || !BWaitFor(sLog, "list\t0", 20, &nAt, nAt))
+            sDriverError += " no close_device and new list";
         bDriverDone = true;
     });
 
