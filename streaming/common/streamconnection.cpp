@@ -40,9 +40,26 @@ static uint32 ConnectPayloadCRC() { return Crc32cOfBuffer("Connect", 7); }
 
 static void AddressText(const CIPAndPort &adr, char *psz, size_t cch) { adr.ToString(psz, cch); }
 
+static CThreadMutex s_WrapperMutex;
+static PFNStreamTransportWrapper s_pfnTransportWrapper = nullptr;
+static void *s_pTransportWrapperContext = nullptr;
+
+void SetStreamTransportWrapper(PFNStreamTransportWrapper pfnWrapper, void *pContext)
+{
+    s_WrapperMutex.Lock();
+    s_pfnTransportWrapper = pfnWrapper;
+    s_pTransportWrapperContext = pfnWrapper ? pContext : nullptr;
+    s_WrapperMutex.Unlock();
+}
+
 CStreamConnection *CreateStreamConnection(IStreamTransport *pTransport)
 {
-    CStreamSocket *pSocket = new CStreamSocket(pTransport);
+    s_WrapperMutex.Lock();
+    IStreamTransport *pWrapped = s_pfnTransportWrapper ? s_pfnTransportWrapper(pTransport, s_pTransportWrapperContext) : nullptr;
+    s_WrapperMutex.Unlock();
+    CStreamSocket *pSocket = new CStreamSocket(pWrapped ? pWrapped : pTransport);
+    if (pWrapped)
+        pWrapped->Release();
     return new CStreamConnection(pSocket);
 }
 
@@ -398,21 +415,29 @@ CStreamChannel *CStreamConnection::GetChannel(int nChannel)
 
 EStreamSendResult CStreamConnection::SendReliable(CStreamPacket *pPacket, int nChannel)
 {
-    if (!BIsConnected() || IsClosed())
+    CStreamSocket *pSocket = m_pSocket.load();
+    if (!BIsConnected() || !pSocket)
         return k_EStreamSendResultNotConnected;
     CStreamChannel *pChannel = GetChannel(nChannel);
     if (!pChannel)
         return k_EStreamSendResultFailed;
+    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, true);
+    if (eAdmitted != k_EStreamSendResultOK)
+        return eAdmitted;
     return pChannel->SendReliable(pPacket);
 }
 
 EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int nChannel)
 {
-    if (!BIsConnected() || IsClosed())
+    CStreamSocket *pSocket = m_pSocket.load();
+    if (!BIsConnected() || !pSocket)
         return k_EStreamSendResultNotConnected;
     CStreamChannel *pChannel = GetChannel(nChannel);
     if (!pChannel)
         return k_EStreamSendResultFailed;
+    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, false);
+    if (eAdmitted != k_EStreamSendResultOK)
+        return eAdmitted;
     return m_bFECEnabled ? pChannel->SendUnreliableFEC(pPacket) : pChannel->SendUnreliableMessage(pPacket);
 }
 

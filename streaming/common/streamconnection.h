@@ -47,6 +47,13 @@ enum EStreamConnectionState
 // A new socket over the transport (it takes a reference) and a new connection on it.
 CStreamConnection *CreateStreamConnection(IStreamTransport *pTransport);
 
+// While a wrapper is set, CreateStreamConnection gives the new socket the transport the wrapper
+// returns for the one it was handed: a transport carrying one reference for the caller (usually
+// one that forwards to the given transport), or null to keep the given one. Tests set it to put
+// their own transport under a program's connection; the programs never set it. Null: no wrapper.
+using PFNStreamTransportWrapper = IStreamTransport *(*)(IStreamTransport *pTransport, void *pContext);
+void SetStreamTransportWrapper(PFNStreamTransportWrapper pfnWrapper, void *pContext);
+
 // The next connection id of the process (1..255, never 0).
 uint8 GenerateStreamConnectionID();
 

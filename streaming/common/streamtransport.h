@@ -44,6 +44,16 @@ public:
     virtual bool WaitForPackets(int nTimeoutMs) = 0;
     // Sends GetWireSize() bytes to the packet's address.
     virtual EStreamSendResult SendPacket(CStreamPacket *pPacket) = 0;
+    // Asked by the connection before a message enters one of its channels: a result other than
+    // OK refuses the whole message, which is then never sent and comes back to the sender as that
+    // result. The transports here admit every message; a test's transport refuses through it.
+    virtual EStreamSendResult AdmitMessage(const CStreamPacket *pMessage, int nChannel, bool bReliable)
+    {
+        (void)pMessage;
+        (void)nChannel;
+        (void)bReliable;
+        return k_EStreamSendResultOK;
+    }
     // On OK the caller owns one reference of *ppPacket.
     virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
     virtual bool BBindToPort(uint16 nPort) = 0;

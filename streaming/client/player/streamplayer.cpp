@@ -140,6 +140,7 @@ bool CStreamPlayer::Init()
     SDL_SetHint("SDL_TV_REMOTE_AS_JOYSTICK", "0");
     SDL_SetHint("SDL_APP_NAME", "Kelvo");
     SDL_SetHint("SDL_SCREENSAVER_INHIBIT_ACTIVITY_NAME", "Game streaming client");
+    InitDRMDisplay();
     if (m_nAudioBufferSize <= 0)
         m_nAudioBufferSize = 960;
     char szFrames[32];
@@ -177,6 +178,7 @@ bool CStreamPlayer::Init()
     if (m_nDisplayIndex <= 0 || m_nDisplayIndex >= nDisplays)
         m_nDisplayIndex = 0;
 
+    CreateDRMOverlaySurface();
     if (!InitVideo())
         return false;
     InitStartup();
@@ -220,6 +222,7 @@ void CStreamPlayer::Shutdown()
     DestroyDialogs();
     DestroyWindowAndRenderer();
     DestroyOverlays();
+    DestroyDRMOverlaySurface();
     if (m_pIconSurface)
         SDL_FreeSurface(m_pIconSurface);
     m_pIconSurface = nullptr;
@@ -232,6 +235,7 @@ void CStreamPlayer::Shutdown()
     if (m_bSDLInitialized)
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     m_bSDLInitialized = false;
+    DestroyDRMDisplay();
 }
 
 void CStreamPlayer::StopStreaming()

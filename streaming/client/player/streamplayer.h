@@ -21,6 +21,8 @@
 #include "streaming/client/player/audio/audiochunk.h"
 
 class CStreamClient;
+class CDRMDisplay;
+struct DRMCursor_t;
 
 // Events SDL2 does not have, as the player's input code takes them: a cancelled touch, and pen
 // contact, motion and barrel buttons (window coordinates).
@@ -260,7 +262,8 @@ public:
     void SetSystemCursor(int eKind, bool bForce);
     void ReleaseMouseForDialog();
     void RestoreRemoteCursor();
-    void DrawCursor() {}
+    // Each frame: a hardware cursor on the DRM cursor plane follows the local pointer.
+    void DrawCursor();
     bool BHostCursorShown() const { return m_bHostCursorShown; }
     bool BHostCursorLocked() const { return m_bHostCursorLocked; }
     int GetCursorCacheCount() const { return m_mapCursors.Count(); }
@@ -417,6 +420,7 @@ protected:
     struct CursorEntry_t
     {
         SDL_Cursor *m_pCursor = nullptr;
+        DRMCursor_t *m_pDRMCursor = nullptr; // the DRM cursor plane's image, instead of an SDL cursor
     };
     CursorEntry_t *CreateCursorEntry(SDL_Surface *pSurface, int nHotX, int nHotY);
     void FreeCursorEntry(CursorEntry_t *pEntry);
@@ -907,6 +911,29 @@ public:
 protected:
     void DestroyDialogs();
     CStreamPlayerDialogs *m_pDialogs = nullptr;
+
+    // ---- DRM/KMS display without a window system (video/streamplayer_drm.cpp) ----
+public:
+    // The 1280x256 surface on the DRM overlay plane, or null when the player draws in a window.
+    SDL_Surface *GetDRMSurface() const { return m_pDRMSurface; }
+    CDRMDisplay *GetKeptDRMDisplay() const { return m_pDRMDisplay; }
+
+protected:
+    // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode.
+    void InitDRMDisplay();
+    // Init, before the window: the overlay surface, only as DRM master.
+    void CreateDRMOverlaySurface();
+    // Window creation: EGL and OpenGL ES 2.0 when a DRM display is there.
+    void ApplyDRMWindowAttributes();
+    // The renderer with the DRM surface: software, drawing into the surface.
+    SDL_Renderer *CreateDRMSurfaceRenderer();
+    // After each rendered frame: one atomic commit of every plane.
+    void PresentDRMDisplay();
+    // Shutdown: the overlay surface, then the display (its previous mode comes back).
+    void DestroyDRMOverlaySurface();
+    void DestroyDRMDisplay();
+    SDL_Surface *m_pDRMSurface = nullptr;
+    CDRMDisplay *m_pDRMDisplay = nullptr;
 };
 
 // out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/common/streamchannel.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsessioncrypto.h"
@@ -32,7 +33,18 @@ public:
         }
         return CStreamTransportUDP::SendPacket(pPacket);
     }
+    // Whole messages refused before they enter a channel.
+    EStreamSendResult AdmitMessage(const CStreamPacket *pMessage, int nChannel, bool bReliable) override
+    {
+        if (!m_vecMessageRefusals.empty()) {
+            EStreamSendResult e = m_vecMessageRefusals.front();
+            m_vecMessageRefusals.erase(m_vecMessageRefusals.begin());
+            return e;
+        }
+        return CStreamTransportUDP::AdmitMessage(pMessage, nChannel, bReliable);
+    }
     std::vector<EStreamSendResult> m_vecRefusals;
+    std::vector<EStreamSendResult> m_vecMessageRefusals;
 };
 
 struct Collector : IStreamConnectionHandler
@@ -146,6 +158,21 @@ TEST_F(SessionCryptoLink, RefusedSendsUseUpNoNumberAndLaterMessagesDecrypt)
     EXPECT_EQ(m_Host.m_nFailed, 0);
     EXPECT_EQ(m_HostCrypto.GetReceiveSequence(), 4u);
 
+}
+
+TEST_F(SessionCryptoLink, MessagesTheTransportRefusesWholeAreLostAndLeaveNoGap)
+{
+    ASSERT_TRUE(BConnect());
+    m_pTransport->m_vecMessageRefusals = {k_EStreamSendResultWouldBlock, k_EStreamSendResultNotConnected};
+    EXPECT_EQ(SendText(m_ClientCrypto, m_pClient, "refused"), k_EStreamSendResultWouldBlock);
+    EXPECT_EQ(SendText(m_ClientCrypto, m_pClient, "refused too"), k_EStreamSendResultNotConnected);
+    EXPECT_EQ(m_ClientCrypto.GetSendSequence(), 0u);
+    EXPECT_EQ(m_pClient->GetChannel(k_EStreamChannelControl)->m_ReliableState.m_Outgoing.GetPacketCount(), 0);
+    EXPECT_EQ(SendText(m_ClientCrypto, m_pClient, "next"), k_EStreamSendResultOK);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Host.m_vecTexts.empty() || m_Host.m_nFailed; }));
+    EXPECT_EQ(m_Host.m_vecTexts, (std::vector<std::string>{"next"}));
+    EXPECT_EQ(m_Host.m_nFailed, 0);
+    EXPECT_EQ(m_HostCrypto.GetReceiveSequence(), 1u);
 }
 
 TEST_F(SessionCryptoLink, FailedDecryptUsesUpItsNumberAndHeaderOnlyPacketsUseNone)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kbase/dbg.h"
+#include "streaming/client/decode/drm/drmdisplay.h"
 #include "streaming/client/player/input/arrowcursor.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -72,10 +73,12 @@ void CStreamPlayer::SendGetCursorImageToHost(uint64 ulCursorID)
 
 CStreamPlayer::CursorEntry_t *CStreamPlayer::CreateCursorEntry(SDL_Surface *pSurface, int nHotX, int nHotY)
 {
-    // Without a hardware cursor plane every cursor is an SDL colour cursor; one SDL cannot make is
-    // kept empty, so selecting it changes nothing on screen.
+    // On a DRM display as master the image goes to the cursor plane; otherwise it is an SDL
+    // colour cursor. One that neither can make is kept empty, so selecting it changes nothing.
     CursorEntry_t *pEntry = new CursorEntry_t;
-    pEntry->m_pCursor = CreateSDLCursor(pSurface, nHotX, nHotY);
+    pEntry->m_pDRMCursor = DRMDisplay_CreateCursor(pSurface, nHotX, nHotY);
+    if (!pEntry->m_pDRMCursor)
+        pEntry->m_pCursor = CreateSDLCursor(pSurface, nHotX, nHotY);
     return pEntry;
 }
 
@@ -83,6 +86,13 @@ void CStreamPlayer::FreeCursorEntry(CursorEntry_t *pEntry)
 {
     if (!pEntry)
         return;
+    if (pEntry->m_pDRMCursor) {
+        // The display unselects an image that is freed while on the cursor plane and switches
+        // the plane off.
+        if (m_CurrentCursor.m_pDRMCursor == pEntry->m_pDRMCursor)
+            m_CurrentCursor = CursorEntry_t();
+        DRMDisplay_FreeCursor(pEntry->m_pDRMCursor);
+    }
     if (pEntry->m_pCursor) {
         // SDL must not keep drawing an image that is gone: the default cursor takes its place.
         if (m_CurrentCursor.m_pCursor == pEntry->m_pCursor) {
@@ -96,7 +106,9 @@ void CStreamPlayer::FreeCursorEntry(CursorEntry_t *pEntry)
 
 void CStreamPlayer::ApplyCursorEntry(const CursorEntry_t *pEntry)
 {
-    if (pEntry->m_pCursor)
+    if (pEntry->m_pDRMCursor)
+        DRMDisplay_SetCursor(pEntry->m_pDRMCursor);
+    else if (pEntry->m_pCursor)
         ApplySDLCursor(pEntry->m_pCursor);
     m_CurrentCursor = *pEntry;
 }
@@ -191,8 +203,12 @@ void CStreamPlayer::ShowCursor(float flX, float flY, bool bLocked)
     if (BOverlayDialogOpen())
         return;
     SetRelativeMouseMode(false);
-    if (!BClientCursorDisabled())
-        SetPointerVisible(true);
+    if (!BClientCursorDisabled()) {
+        if (m_CurrentCursor.m_pDRMCursor)
+            DRMDisplay_ShowCursor();
+        else
+            SetPointerVisible(true);
+    }
     if (bLocked) {
         float x, y;
         VideoNormalizedToWindow(&x, &y, flX, flY);
@@ -214,8 +230,10 @@ void CStreamPlayer::HideCursor()
     if (m_bHostCursorLocked)
         SetPointerRect(nullptr);
     SetRelativeMouseMode(true);
-    if (!BClientCursorDisabled())
+    if (!BClientCursorDisabled()) {
         SetPointerVisible(false);
+        DRMDisplay_HideCursor();
+    }
 }
 
 void CStreamPlayer::SetSystemCursor(int eKind, bool bForce)

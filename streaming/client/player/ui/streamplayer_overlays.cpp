@@ -16,6 +16,7 @@
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/overlay/overlayrenderer.h"
+#include "streaming/client/overlay/overlayrenderertarget.h"
 #include "streaming/client/overlay/uifont.h"
 #include "streaming/client/player/hid/hidforwarding.h"
 #include "streaming/client/player/streamplayer.h"
@@ -85,8 +86,9 @@ void CStreamPlayer::AttachOverlayRenderer()
 {
     if (!m_pRenderer)
         return;
+    // On the DRM overlay plane only what changed is redrawn: the plane keeps its pixels.
     if (!m_pMainOverlayRenderer)
-        m_pMainOverlayRenderer = new COverlayRenderer;
+        m_pMainOverlayRenderer = m_pDRMSurface ? new COverlayRendererTarget(1) : new COverlayRenderer;
     // A new SDL renderer rebuilds every image's texture; the same one keeps them.
     if (static_cast<COverlayRenderer *>(m_pMainOverlayRenderer)->GetSDLRenderer() != m_pRenderer)
         m_pMainOverlayRenderer->SetRenderer(m_pRenderer);

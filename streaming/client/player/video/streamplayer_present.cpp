@@ -5,6 +5,7 @@
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/client/session/ivideoaccel.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 
@@ -45,11 +46,12 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
         SDL_Rect srcInt{(int)src.x, (int)src.y, (int)src.w, (int)src.h};
         SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &srcInt, &dst);
     } else if (pFrame->m_eFormat == k_EVideoFormatAccel) {
-        // No accelerator draws into this window yet: the frame shows as black.
+        // The frame's accelerator shows it (on the DRM video plane, for one).
         AssertMsg(pFrame->m_pAccel, "pVideoAccel");
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
-    } else {
+        if (pFrame->m_pAccel)
+            pFrame->m_pAccel->RenderFrame(pFrame, m_rectTexture.x, m_rectTexture.y, m_rectTexture.w, m_rectTexture.h,
+                                          m_rectVideo.x, m_rectVideo.y, m_rectVideo.w, m_rectVideo.h);
+    } else if (!m_pDRMSurface) {
         SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
         SDL_RenderClear(m_pRenderer);
     }
@@ -114,11 +116,15 @@ bool CStreamPlayer::RenderFrame()
 
     if (!bSkipToAccounting && m_pRenderer) {
         if (pDraw) {
-            m_bPresentsDirectly = false;
-            if (bVideoEnabled)
-                DrawLetterboxBars();
-            else
-                ClearRenderers();
+            m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
+            // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
+            // A directly presenting accelerator shows through the cleared (transparent) window.
+            if (!m_pDRMSurface) {
+                if (bVideoEnabled && !m_bPresentsDirectly)
+                    DrawLetterboxBars();
+                else
+                    ClearRenderers();
+            }
             DrawVideoFrame(pDraw, pDraw == m_pCurrentVideo);
         } else {
             // Nothing to draw: video off, a forced redraw or the start-up screen.
@@ -138,12 +144,14 @@ bool CStreamPlayer::RenderFrame()
                         return false;
                     }
                 }
-                if (bVideoEnabled)
-                    DrawLetterboxBars();
-                else
-                    ClearRenderers();
-                SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-                SDL_RenderClear(m_pRenderer);
+                if (!m_pDRMSurface) {
+                    if (bVideoEnabled)
+                        DrawLetterboxBars();
+                    else
+                        ClearRenderers();
+                    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+                    SDL_RenderClear(m_pRenderer);
+                }
             }
         }
         if (!bSkipToAccounting) {
@@ -154,12 +162,14 @@ bool CStreamPlayer::RenderFrame()
                 DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
                 DrawOverlays();
+                DrawCursor();
             }
             if (m_bSnapshotPending) {
                 m_bSnapshotPending = false;
                 SendSnapshotToHost();
             }
             SDL_RenderPresent(m_pRenderer);
+            PresentDRMDisplay();
             m_bOverlaysDrawnLastPass = true;
         }
     }
@@ -214,8 +224,10 @@ void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
 
 void CStreamPlayer::RenderStartupScreen()
 {
-    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_pRenderer);
+    if (!m_pDRMSurface) {
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_pRenderer);
+    }
     DrawStartupUI();
 }
 

@@ -34,6 +34,11 @@ void CStreamPlayer::OnOutputResized()
     int nWindowWidth = 0, nWindowHeight = 0, nOutputWidth = 0, nOutputHeight = 0;
     SDL_GetWindowSize(m_pWindow, &nWindowWidth, &nWindowHeight);
     SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
+    // The renderer on the DRM overlay surface is not the screen: the video fits the window.
+    if (m_pDRMSurface) {
+        nOutputWidth = nWindowWidth;
+        nOutputHeight = nWindowHeight;
+    }
     FitVideoToOutput(m_nTextureWidth, m_nTextureHeight, nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight);
     OnOverlayOutputResized();
 }
@@ -71,6 +76,8 @@ void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOut
     // The performance overlay is drawn across the bottom at 256 rows per 720.
     int nOverlayHeight = (m_nOutputHeight * 256) / 720;
     m_rectPerfOverlay = SDL_Rect{0, m_nOutputHeight - nOverlayHeight, m_nOutputWidth, nOverlayHeight};
+    if (m_pDRMSurface)
+        m_rectPerfOverlay = SDL_Rect{0, 0, m_pDRMSurface->w, m_pDRMSurface->h};
     m_bPerfResetPending = true;
 }
 

@@ -102,6 +102,7 @@ bool CStreamPlayer::InitVideo()
 
 SDL_Window *CStreamPlayer::CreateWindow(int nDisplay, int nWidth, int nHeight)
 {
+    ApplyDRMWindowAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
@@ -229,6 +230,13 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
         }
     }
 
+    if (!m_pRenderer && m_pDRMSurface) {
+        m_pRenderer = CreateDRMSurfaceRenderer();
+        if (!m_pRenderer) {
+            ShowError(8);
+            return false;
+        }
+    }
     if (!m_pRenderer) {
         std::vector<std::string> vecNames;
         if (!m_sRendererName.empty())
@@ -248,7 +256,8 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
             return false;
         }
     }
-    ClearRenderers();
+    if (!m_pDRMSurface)
+        ClearRenderers();
     AttachOverlayRenderer();
 
     if (eFormat == k_EVideoFormatYV12) {
@@ -319,6 +328,10 @@ void CStreamPlayer::CreateOverlayTexture()
         return;
     if (m_pOverlayTexture)
         SDL_DestroyTexture(m_pOverlayTexture);
+    m_pOverlayTexture = nullptr;
+    // On the DRM overlay surface the performance overlay draws straight into the surface.
+    if (m_pDRMSurface)
+        return;
     m_pOverlayTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 256);
     if (m_pOverlayTexture)
         SDL_SetTextureBlendMode(m_pOverlayTexture, SDL_BLENDMODE_BLEND);
@@ -326,7 +339,7 @@ void CStreamPlayer::CreateOverlayTexture()
 
 void CStreamPlayer::EnsureOverlayTexture()
 {
-    if (!m_pOverlayTexture)
+    if (!m_pOverlayTexture && !m_pDRMSurface)
         CreateOverlayTexture();
 }
 
@@ -456,6 +469,18 @@ void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
 
 void CStreamPlayer::WindowToOverlayCoordinates(int *pnX, int *pnY)
 {
+    if (m_pDRMSurface) {
+        // The surface spans the desktop's width at the bottom of the screen, scaled alike in
+        // both directions.
+        const int sw = m_pDRMSurface->w, sh = m_pDRMSurface->h, dw = m_DesktopMode.w, dh = m_DesktopMode.h;
+        if (sw <= 0 || sh <= 0 || dw <= 0)
+            return;
+        const int s = dw * sh / sw;
+        *pnX = *pnX * sw / dw;
+        if (s > 0)
+            *pnY = (*pnY + s - dh) * sh / s;
+        return;
+    }
     if (!m_pRenderer)
         return;
     float x = 0, y = 0;

@@ -1,6 +1,7 @@
 // The network test against an in-process host over UDP on 127.0.0.1.
 #include <openssl/crypto.h>
 
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,147 +9,31 @@
 #include "common/crypto/crypto.h"
 #include "kbase/platformtime.h"
 #include "kbase/testclock.h"
+#include "networktesthost.h"
 #include "sessiontestutil.h"
 #include "streaming/client/session/networktest.h"
 
 namespace
 {
-const std::string k_sTestKey(16, '\x42');
-
-// The host side of a network test. Its callbacks run on the test's worker thread, which pumps
-// every stream socket of the process.
-class CNetworkTestHost : public IStreamConnectionHandler
+const char *RatingWord(EStreamQualityRating e)
 {
-public:
-    enum EBehaviour { k_EAnswer, k_ESilent, k_ENoVersion };
-    explicit CNetworkTestHost(EBehaviour e, const std::string &sKey = k_sTestKey) : m_eBehaviour(e), m_sKey(sKey)
-    {
-        // The test's worker pumps every socket; no sockets thread may run beside it.
-        SetStreamSocketManagerThreaded(false);
-        m_pTransport = new CLoopbackUDPTransport(0);
-        m_nPort = m_pTransport->GetBoundPort();
-        m_pListener = CreateStreamConnection(m_pTransport);
-        m_pListener->SetConnectionHandler(this);
-        m_pListener->SetAcceptingConnections(true);
-        m_pTransport->Release();
-    }
-    ~CNetworkTestHost() override
-    {
-        LockStreamSocketManager();
-        if (m_pConnection)
-            m_pConnection->Destroy();
-        m_pListener->Destroy();
-        UnlockStreamSocketManager();
-        for (int i = 0; i < 20; ++i)
-            RunStreamSocketManagerFrame();
-    }
-    void OnIncomingConnection(CStreamConnection *c) override { m_pConnection = c; }
-    void OnDisconnected(CStreamConnection *) override { m_bDisconnected.store(true); }
-    void OnPacket(CStreamConnection *, CStreamPacket *p) override
-    {
-        CStreamFrame frame(p);
-        int nType = frame.GetMessageType();
-        if (frame.GetChannel() == k_EStreamChannelStats) {
-            ++m_nStatsMessages;
-            return;
-        }
-        if (frame.GetChannel() != k_EStreamChannelControl)
-            return;
-        ++m_nControlMessages;
-        if (CStreamSessionCrypto::BReceivedFrameUsesSequence(frame) &&
-            !frame.BDecrypt(m_nReceiveSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size())) {
-            ++m_nDecryptFailures;
-            return;
-        }
-        if (m_eBehaviour == k_ESilent)
-            return;
-        if (nType == k_EStreamControlClientHandshake) {
-            CClientHandshakeMsg hello;
-            if (frame.BParseMessage(hello))
-                m_nNetworkTestFlag = hello.info().network_test();
-            CServerHandshakeMsg hs;
-            hs.mutable_info()->set_mtu(1200);
-            Send(k_EStreamControlServerHandshake, hs);
-        } else if (nType == k_EStreamControlAuthenticationRequest) {
-            CAuthenticationRequestMsg req;
-            frame.BParseMessage(req);
-            uint8 rgubToken[32];
-            CCrypto::HMACSHA256((const uint8 *)k_szStreamAuthenticationLabel, 23, (const uint8 *)m_sKey.data(),
-                                m_sKey.size(), rgubToken);
-            bool bGood = req.token().size() == 32 && CRYPTO_memcmp(req.token().data(), rgubToken, 32) == 0;
-            m_bHasAccountID = req.has_kelvoid();
-            CAuthenticationResponseMsg resp;
-            if (m_eBehaviour != k_ENoVersion)
-                resp.set_version(k_EStreamVersionCurrent);
-            resp.set_result(bGood ? CAuthenticationResponseMsg::SUCCEEDED : CAuthenticationResponseMsg::FAILED);
-            Send(k_EStreamControlAuthenticationResponse, resp);
-        } else if (nType == k_EStreamControlStartNetworkTest) {
-            frame.BParseMessage(m_StartMsg);
-            m_bStarted.store(true);
-        } else if (nType == k_EStreamControlKeepAlive) {
-            ++m_nKeepAlives;
-        }
-    }
-    void Send(int nType, const google::protobuf::MessageLite &msg)
-    {
-        CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
-        frame.SerializeMessage(msg);
-        if (!BStreamControlMessageIsClear(nType))
-            frame.BEncrypt(m_nSendSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size());
-        frame.Send(m_pConnection, true);
-    }
-    // Sends the test frames from the calling thread, skipping the given ids.
-    void SendFrames(uint32 nCount, std::vector<uint16> vecSkip)
-    {
-        for (uint32 i = 0; i < nCount; ++i) {
-            if (std::find(vecSkip.begin(), vecSkip.end(), i) != vecSkip.end())
-                continue;
-            for (;;) {
-                LockStreamSocketManager();
-                CStreamFrame frame(k_EStreamChannelDataChannelStart, k_EStreamDataPacket);
-                frame.SetDataHeader((uint16)i, GetStreamTimestamp());
-                memset(frame.AppendPayload(800), 0xAB, 800);
-                bool bSent = m_pConnection && frame.Send(m_pConnection, true) == k_EStreamSendResultOK;
-                UnlockStreamSocketManager();
-                if (bSent)
-                    break;
-                std::this_thread::yield();
-            }
-        }
-    }
-
-    EBehaviour m_eBehaviour;
-    std::string m_sKey;
-    std::atomic<int> m_nControlMessages{0};
-    CLoopbackUDPTransport *m_pTransport;
-    uint16 m_nPort;
-    CStreamConnection *m_pListener, *m_pConnection = nullptr;
-    uint64 m_nSendSequence = 0, m_nReceiveSequence = 0;
-    std::atomic<int> m_nDecryptFailures{0}, m_nKeepAlives{0}, m_nStatsMessages{0};
-    std::atomic<bool> m_bStarted{false}, m_bDisconnected{false};
-    int m_nNetworkTestFlag = 0;
-    bool m_bHasAccountID = true;
-    CStartNetworkTestMsg m_StartMsg;
-};
-
-// Waits for the worker to reach a condition; the bound only keeps a broken run from hanging.
-template <typename Pred> bool WaitFor(Pred pred)
-{
-    for (int i = 0; i < 60000; ++i) {
-        if (pred())
-            return true;
-        ThreadSleep(1);
-    }
-    return pred();
+    return e == k_EStreamQualityPoor        ? "poor"
+           : e == k_EStreamQualityFair      ? "fair"
+           : e == k_EStreamQualityExcellent ? "excellent"
+                                            : "unknown";
 }
 
-TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
+// A plain test of 600 frames, three of them (200 to 202) never sent by the host, the frames sent
+// by fnSendFrames: checks the shortened set-up, that the run completes with the missing frames
+// accounted, and the session states. The figures are whatever the clock gave.
+// fnAfterStart runs once the worker has started.
+void RunPlainLoopbackTest(CLogCapture &log, CNetworkTestHost &host, CNetworkTest &test,
+                          const std::function<void()> &fnSendFrames, const std::function<void()> &fnAfterStart = {})
 {
-    CLogCapture log;
-    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
-    CNetworkTest test;
     test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
     ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    if (fnAfterStart)
+        ASSERT_NO_FATAL_FAILURE(fnAfterStart());
     ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
     EXPECT_EQ(host.m_nNetworkTestFlag, 1);
     EXPECT_FALSE(host.m_bHasAccountID);
@@ -157,20 +42,11 @@ TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
     EXPECT_EQ(host.m_StartMsg.bitrate_kbps(), 30000u);
     EXPECT_FALSE(host.m_StartMsg.bandwidth_test());
     EXPECT_GE(host.m_nKeepAlives.load(), 3);
-    host.SendFrames(600, {200, 201, 202});
+    fnSendFrames();
     ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
         << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
     EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
-    // Real loopback timing under load decides the figures; the rating logged is the one the
-    // thresholds give for them (an idle machine measures "excellent" here).
-    const CStreamQualityStats &stats = test.GetStats();
-    EStreamQualityRating eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent());
-    const char *pszRating = eRating == k_EStreamQualityPoor        ? "poor"
-                            : eRating == k_EStreamQualityFair      ? "fair"
-                            : eRating == k_EStreamQualityExcellent ? "excellent"
-                                                                   : "unknown";
-    EXPECT_TRUE(log.BContains(std::string("result: ") + pszRating)) << ::testing::PrintToString(log.Matching("Network test complete"));
     EXPECT_EQ(host.m_nDecryptFailures.load(), 0);
     std::vector<std::string> vecExpected = {
         "Session state Idle -> Connecting",         "Session state Connecting -> Handshake",
@@ -178,6 +54,68 @@ TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
         "Session state NetworkTest -> NetworkTestDone", "Session state NetworkTestDone -> Idle",
     };
     EXPECT_EQ(log.Matching("Session state"), vecExpected);
+}
+
+TEST(NetworkTest, PlainLoopbackRatedByTheThresholdsWithMissingFramesAccounted)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    ASSERT_NO_FATAL_FAILURE(RunPlainLoopbackTest(log, host, test, [&] { host.SendFrames(600, {200, 201, 202}); }));
+    // Real loopback timing under load decides the figures; the rating logged is the one the
+    // thresholds give for them (an idle machine measures "excellent" here).
+    const CStreamQualityStats &stats = test.GetStats();
+    EStreamQualityRating eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), test.GetFrameLossPercent());
+    EXPECT_TRUE(log.BContains(std::string("result: ") + RatingWord(eRating)))
+        << ::testing::PrintToString(log.Matching("Network test complete"));
+}
+
+class NetworkTestRegressions : public ::testing::Test
+{
+protected:
+    void TearDown() override { KbaseClearTestClock(); }
+};
+
+// The rating of a clean loopback run used to follow the machine's load. On the test clock every
+// frame takes one clock step from host to client, so the run rates excellent however slowly the
+// threads are scheduled.
+TEST_F(NetworkTestRegressions, PlainLoopbackOnTheTestClockRatedExcellentWithMissingFramesAccounted)
+{
+    // The clock starts on a whole second, so that steps of 1/512 s are whole stream-time units
+    // (128 each, 1.953125 ms). The whole run takes well under a second of it: no keep-alive or
+    // statistics timer fires while the frames come.
+    const uint64 kSecond = 1000000000ull, kStep = kSecond / 512;
+    const uint32 kStepUnits = 128;
+    KbaseSetTestClockNanoseconds((KbaseReadBootClockNanoseconds() / kSecond + 1) * kSecond);
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    // The client's pacer starts without credit, so its authentication request waits for the
+    // clock: it moves once the host's handshake answer (and the ack with it) has come in, when
+    // nothing the client measures is in flight.
+    auto fnAfterStart = [&] {
+        ASSERT_TRUE(WaitFor([&] { return test.GetSessionState() == CNetworkTest::k_ESessionStateAuthenticating; }));
+        LockStreamSocketManager();
+        KbaseAdvanceTestClockNanoseconds(kStep);
+        UnlockStreamSocketManager();
+    };
+    auto fnSendFrames = [&] {
+        ASSERT_NO_FATAL_FAILURE(host.SettleTheSetUp(kStep));
+        host.SendFramesSteppingTheClock(test, 600, {200, 201, 202}, kStep);
+    };
+    ASSERT_NO_FATAL_FAILURE(RunPlainLoopbackTest(log, host, test, fnSendFrames, fnAfterStart));
+    const CStreamQualityStats &stats = test.GetStats();
+    const auto &vecSamples = stats.GetRecordedSamples();
+    EXPECT_EQ(vecSamples.size(), 597u);
+    // Each frame spent one step in flight. The clock offset the client measured in the set-up
+    // (zero when no round trip spanned a step) is the only other term, and it is held to a
+    // fraction of a step.
+    for (size_t i = 0; i < vecSamples.size(); ++i)
+        ASSERT_TRUE(vecSamples[i].m_nNetworkTime >= kStepUnits / 2 && vecSamples[i].m_nNetworkTime <= kStepUnits * 3 / 2)
+            << "frame sample " << i << ": " << vecSamples[i].m_nNetworkTime;
+    std::vector<std::string> vecSummary = log.Matching("Network test complete, ");
+    ASSERT_EQ(vecSummary.size(), 1u);
+    EXPECT_NE(vecSummary[0].find(", 0.00 percent frame loss, result: excellent"), std::string::npos) << vecSummary[0];
 }
 
 TEST(NetworkTest, RefusedSetUpsFail)

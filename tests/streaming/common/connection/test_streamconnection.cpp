@@ -545,9 +545,12 @@ TEST_F(StreamConnectionTest, TwoHundredFragmentMessageIsDeliveredOnceAfterItsLas
     EXPECT_TRUE(pair.m_Host.m_Messages[0] == msg);
 }
 
-TEST_F(StreamConnectionTest, FullWindowRefusesWholeMessagesInsteadOfHalfQueueing)
+TEST_F(StreamConnectionRegressions, FullWindowRefusesWholeMessagesInsteadOfHalfQueueing)
 {
     LossyPair pair;
+    // The test clock stands still while the window fills: however long that takes on a busy
+    // machine, neither side's inactivity limit can pass while the host hears nothing.
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
     pair.m_pA->m_Impair.m_flLoss = 1.0; // nothing is ever acknowledged
     pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
     std::string chunk = Pattern(1007 * 100, 1);
@@ -566,7 +569,13 @@ TEST_F(StreamConnectionTest, FullWindowRefusesWholeMessagesInsteadOfHalfQueueing
     EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultTooBig);
     p->Release();
     pair.m_pA->m_Impair.m_flLoss = 0;
-    ASSERT_TRUE(Pump([&] { return (int)pair.m_Host.m_Messages.size() == nOK; }, 4000000));
+    // A millisecond a pass lets the resend timers run.
+    ASSERT_TRUE(Pump(
+        [&] {
+            KbaseAdvanceTestClockNanoseconds(1000000ull);
+            return (int)pair.m_Host.m_Messages.size() == nOK;
+        },
+        4000000));
     for (auto &m : pair.m_Host.m_Messages)
         ASSERT_TRUE(m == chunk);
 }

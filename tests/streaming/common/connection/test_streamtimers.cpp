@@ -1,4 +1,7 @@
 // Time-outs on the test clock, the pacer and channel order, and the link-statistics edge table.
+#include <cstring>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "kbase/testclock.h"
@@ -215,11 +218,33 @@ TEST_F(StreamTimers, PacerLanes)
         p->Release();
 }
 
-TEST_F(StreamTimers, ChannelPriorityOrderAndFlushRotation)
+// A pass sends in two steps: each channel's update (in priority order) sends what was never sent,
+// then the rotating flush resends what a nack marked. Messages merely held back by the transport
+// therefore leave in the update, in priority order, whatever the rotation; the flush order shows
+// only in the resends. Here every channel loses one message per round, the client nacks it, and
+// the order of the resends is the flush order: the priority order started at the rotation's
+// position, where one past the last starts again at the first.
+TEST_F(StreamTimersRegressions, ChannelPriorityOrderAndFlushRotation)
 {
-    KbaseClearTestClock();
+    // The test clock stands still but for the steps below, so no pass can be slow enough to
+    // change what is sent when.
     CLossyTransport *pA = new CLossyTransport(40121, 1), *pB = new CLossyTransport(40122, 2);
     CLossyTransport::Pair(pA, pB);
+    // Host to client: the first copy of each "lost" message is dropped, every later copy is
+    // recorded by its channel.
+    int nToDrop = 0;
+    std::vector<int> vecResent;
+    pB->m_Impair.m_fnFilter = [&](const uint8 *p, int cb) {
+        if (cb < k_cbStreamPacketHeader + 4 || (p[0] & 0x7F) != k_EStreamPacketTypeUnreliableMessage ||
+            memcmp(p + k_cbStreamPacketHeader, "lost", 4) != 0)
+            return true;
+        if (nToDrop > 0) {
+            --nToDrop;
+            return false;
+        }
+        vecResent.push_back(p[4]);
+        return true;
+    };
     Handler hc, hh;
     CStreamConnection *pListener = CreateStreamConnection(pB);
     pListener->SetConnectionHandler(&hh);
@@ -227,8 +252,7 @@ TEST_F(StreamTimers, ChannelPriorityOrderAndFlushRotation)
     CStreamConnection *c = CreateStreamConnection(pA);
     c->SetConnectionHandler(&hc);
     c->Connect(LoopbackAddress(40122));
-    for (int i = 0; i < 20; ++i)
-        RunStreamSocketManagerFrame();
+    Advance(200);
     ASSERT_TRUE(c->BIsConnected());
     int prio[] = {0, 2, -1, 0, 0};
     for (int i = 0; i < 5; ++i)
@@ -239,19 +263,59 @@ TEST_F(StreamTimers, ChannelPriorityOrderAndFlushRotation)
 
     CStreamConnection *h = hh.m_pIncoming;
     ASSERT_TRUE(h);
-    h->GetChannel(2); // three channels
-    std::vector<int> rotations;
-    for (int i = 0; i < 5; ++i) {
-        rotations.push_back(h->GetFlushRotation());
-        RunStreamSocketManagerFrame();
+    const int rgnHostPriority[] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i)
+        h->SetChannelPriority(i, rgnHostPriority[i]);
+    ASSERT_EQ(h->GetChannelOrder(order), 3);
+    const std::vector<int> vecSorted = {1, 2, 0};
+    ASSERT_EQ(std::vector<int>(order, order + 3), vecSorted);
+
+    // Rotation at the pass that resent -> channels in the order resent. Rounds go on until every
+    // rotation (0 to 3) has been seen.
+    std::map<int, std::vector<int>> mapResends;
+    int nPassesBefore = 0, nRounds = 0;
+    for (int nRound = 0; nRound < 16 && mapResends.size() < 4; ++nRound) {
+        // A pass between rounds moves the rotation on, so the rounds meet every value.
+        for (int i = 0; i < nPassesBefore; ++i)
+            RunStreamSocketManagerFrame();
+        nPassesBefore = (nPassesBefore + 1) % 4;
+        nToDrop = 3;
+        for (int nChannel = 0; nChannel < 3; ++nChannel)
+            for (const char *psz : {"first", "lost", "next"}) {
+                CStreamPacket *p = MakeMessage(psz);
+                EXPECT_EQ(h->SendUnreliable(p, nChannel), k_EStreamSendResultOK);
+                p->Release();
+            }
+        ASSERT_EQ(nToDrop, 0);
+        ASSERT_TRUE(vecResent.empty());
+        // The client sees a gap on each channel, gives the missing message a millisecond to
+        // come late, then nacks it; the host's next pass resends all three in its flush.
+        for (int nPass = 0; nPass < 10 && vecResent.empty(); ++nPass) {
+            int nRotation = h->GetFlushRotation();
+            KbaseAdvanceTestClockNanoseconds(kMs);
+            RunStreamSocketManagerFrame();
+            if (vecResent.empty())
+                continue;
+            int nFirst = nRotation < 3 ? nRotation : 0;
+            std::vector<int> vecExpected;
+            for (int i = 0; i < 3; ++i)
+                vecExpected.push_back(vecSorted[(nFirst + i) % 3]);
+            EXPECT_EQ(vecResent, vecExpected) << "rotation " << nRotation;
+            mapResends[nRotation] = vecResent;
+        }
+        ASSERT_EQ(vecResent.size(), 3u) << "round " << nRound;
+        vecResent.clear();
+        // Past the nack spacing; the client has every message now.
+        Advance(100, 10);
+        ASSERT_TRUE(vecResent.empty()) << "a message was resent twice";
+        ++nRounds;
     }
-    EXPECT_EQ(rotations[0] <= 3, true);
-    for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(rotations[i], (rotations[i - 1] + 1) % 4);
+    EXPECT_EQ(mapResends.size(), 4u);
+    // Every message reached the client once: three per channel and round.
+    EXPECT_EQ(hc.m_nPackets, 9 * nRounds);
     for (CStreamConnection *p : {c, pListener})
         p->Destroy();
-    for (int i = 0; i < 10; ++i)
-        RunStreamSocketManagerFrame();
+    Advance(100);
     pA->Release();
     pB->Release();
 }
