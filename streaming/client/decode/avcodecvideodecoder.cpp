@@ -73,9 +73,16 @@ int32 CAVCodecVideoFrame::GetDataSize() const
            (m_nHeight / 2) * m_pFrame->linesize[2];
 }
 
+void CAVCodecVideoFrame::ReleasePicture()
+{
+    // The buffer goes back to libavcodec's pool for the next picture.
+    g_AVCodecFunctions.m_pfnAvFrameUnref(m_pFrame);
+}
+
 void CAVCodecVideoFrame::Release()
 {
     g_AVCodecFunctions.m_pfnAvFrameUnref(m_pFrame);
+    m_bSuperseded = false;
     if (!m_pPool) {
         delete this;
         return;

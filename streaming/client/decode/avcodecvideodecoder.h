@@ -46,6 +46,7 @@ public:
     int GetVPitch() const override { return m_pFrame->linesize[2]; }
     // Unreferences the picture and goes back to the pool (never through the accelerator).
     void Release() override;
+    void ReleasePicture() override;
 
     std::shared_ptr<CAVCodecVideoFramePool> m_pPool;
     uint32 m_nFrameID = 0;

@@ -7,6 +7,8 @@
 
 void IVideoFrame::Release()
 {
+    // An accelerator hands its frames out again.
+    m_bSuperseded = false;
     if (m_pAccel)
         m_pAccel->ReleaseFrame(this);
     else

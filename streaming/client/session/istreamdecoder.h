@@ -73,6 +73,8 @@ public:
     void FreeStorageLocked() { std::deque<std::pair<T *, int32>>().swap(m_Items); }
     int CountLocked() const { return (int)m_Items.size(); }
     int32 QueuedBytesLocked() const { return m_nQueuedBytes; }
+    // The item i places behind the head (0 <= i < CountLocked()).
+    T *ItemLocked(int i) const { return m_Items[(size_t)i].first; }
     int Count()
     {
         m_Mutex.Lock();
@@ -120,11 +122,24 @@ public:
     virtual int GetVPitch() const { return 0; }
     // A frame an accelerator owns goes back to it; any other frame is deleted.
     virtual void Release();
+    // Lets go of the picture while the frame keeps its id and time: the player's queue does so
+    // to a queued frame that a newer due frame has superseded. Such a frame is never drawn; the
+    // render pass only finishes it.
+    void Supersede()
+    {
+        m_bSuperseded = true;
+        ReleasePicture();
+    }
 
     IVideoAccel *m_pAccel = nullptr;
     EVideoFormat m_eFormat = k_EVideoFormatNone;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    bool m_bSuperseded = false;
+
+protected:
+    // Frees the pixels (or the surface reference) early; frames that keep none do nothing.
+    virtual void ReleasePicture() {}
 };
 
 // A video frame without pixels, owned by an accelerator.

@@ -19,7 +19,22 @@ void IStreamPlayer::OnVideoFrame(IVideoFrame *pFrame)
 {
     uint32 unNow = GetStreamTimestamp();
     m_VideoDeliveryDelay.AddSample(pFrame->GetTimestamp(), unNow, false);
-    m_VideoFrameQueue.Push(pFrame, pFrame->GetDataSize());
+    m_VideoFrameQueue.Lock();
+    m_VideoFrameQueue.PushLocked(pFrame, pFrame->GetDataSize());
+    // A queued frame with a newer due frame behind it can only end DroppedLate: its picture goes
+    // now, so a render pass that stalls (a busy machine, a slow present) holds one due picture
+    // and the ones not yet due, not a backlog of full pictures. The frames stay queued in order,
+    // so every id is still finished once, in order, on the main thread.
+    int nNewestDue = -1;
+    for (int i = 0; i < m_VideoFrameQueue.CountLocked(); ++i) {
+        if (!m_VideoDeliveryDelay.BIsFrameDueAt(m_VideoFrameQueue.ItemLocked(i)->GetTimestamp(), unNow))
+            break;
+        nNewestDue = i;
+    }
+    for (int i = nNewestDue - 1; i >= 0 && !m_VideoFrameQueue.ItemLocked(i)->m_bSuperseded; --i)
+        m_VideoFrameQueue.ItemLocked(i)->Supersede();
+    m_VideoFrameQueue.Unlock();
+    m_VideoFrameQueue.Signal();
 }
 
 CVideoFrame *IStreamPlayer::CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp)
@@ -33,23 +48,29 @@ CVideoFrame *IStreamPlayer::CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp
 
 bool IStreamPlayer::BTakeNewestVideoFrame()
 {
-    auto TakeDue = [this]() -> IVideoFrame * {
+    IVideoFrame *pNewest = nullptr;
+    for (;;) {
         if (!m_pAvailableVideo)
             m_pAvailableVideo = m_VideoFrameQueue.Pop();
         if (!m_pAvailableVideo)
-            return nullptr;
-        if (!m_VideoDeliveryDelay.BIsFrameDue(m_pAvailableVideo->GetTimestamp()))
-            return nullptr;
+            break;
         IVideoFrame *p = m_pAvailableVideo;
-        m_pAvailableVideo = nullptr;
-        return p;
-    };
-    IVideoFrame *pNewest = TakeDue();
-    if (pNewest) {
-        while (IVideoFrame *pNewer = TakeDue()) {
-            FinishVideoFrame(pNewest, k_EStreamFrameResultDroppedLate, true);
-            pNewest = pNewer;
+        if (p->m_bSuperseded) {
+            // A newer frame was due behind it when it was superseded: it and anything older
+            // taken so far end DroppedLate, oldest first.
+            m_pAvailableVideo = nullptr;
+            if (pNewest)
+                FinishVideoFrame(pNewest, k_EStreamFrameResultDroppedLate, true);
+            pNewest = nullptr;
+            FinishVideoFrame(p, k_EStreamFrameResultDroppedLate, true);
+            continue;
         }
+        if (!m_VideoDeliveryDelay.BIsFrameDue(p->GetTimestamp()))
+            break;
+        m_pAvailableVideo = nullptr;
+        if (pNewest)
+            FinishVideoFrame(pNewest, k_EStreamFrameResultDroppedLate, true);
+        pNewest = p;
     }
     m_pCurrentVideo = pNewest;
     return pNewest != nullptr;

@@ -271,7 +271,8 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
             SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
             break;
         }
-        m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, nWidth, nHeight);
+        // Static: pictures arrive by SDL_UpdateYUVTexture, so SDL keeps no staging copy of a frame.
+        m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STATIC, nWidth, nHeight);
         if (!m_pVideoTexture)
             LogMessage("Couldn't create %dx%d video texture: %s\n", nWidth, nHeight, SDL_GetError());
     }

@@ -102,6 +102,83 @@ TEST_F(PlayerBase, AFrameNotYetDueStaysAvailable)
     m_Player.FinishCurrentVideoFrame(k_EStreamFrameResultDisplayed);
 }
 
+class CPictureFrame : public CTestFrame
+{
+public:
+    CPictureFrame(uint16 nID, uint32 unTimestamp, int *pnReleased, std::vector<int> *pvecPictures)
+        : CTestFrame(nID, unTimestamp, pnReleased), m_pvecPictures(pvecPictures)
+    {
+    }
+    void ReleasePicture() override { m_pvecPictures->push_back(m_nID); }
+    std::vector<int> *m_pvecPictures;
+};
+
+// Frames queued while the render pass does not run: a frame with a newer due frame behind it
+// lets go of its picture at once; frames not yet due keep theirs; every id is still finished
+// once, in order, with the result the render pass would have given it.
+TEST_F(PlayerBase, SupersededQueuedFramesLetGoOfTheirPicturesEarly)
+{
+    struct Step_t
+    {
+        char m_chOp;  // 'p' push frame n stamped now, 't' a render pass, 'a' advance n ms
+        int m_n;
+    };
+    struct Row_t
+    {
+        const char *m_pszName;
+        int m_nDelayMs;
+        std::vector<Step_t> m_vecSteps;
+        std::vector<int> m_vecPicturesReleasedEarly;
+        std::vector<std::pair<uint16, EStreamFrameResult>> m_vecReported;
+    };
+    const EStreamFrameResult L = k_EStreamFrameResultDroppedLate, D = k_EStreamFrameResultDisplayed;
+    const Row_t rgRows[] = {
+        {"a stalled render pass, every frame due", 0,
+         {{'p', 1}, {'p', 2}, {'p', 3}, {'p', 4}, {'p', 5}, {'p', 6}, {'t', 0}},
+         {1, 2, 3, 4, 5},
+         {{1, L}, {2, L}, {3, L}, {4, L}, {5, L}, {6, D}}},
+        {"frames not yet due keep their pictures; the one taken before a superseded one drops too", 30,
+         {{'p', 1}, {'t', 0}, {'p', 2}, {'p', 3}, {'a', 31}, {'p', 4}, {'t', 0}, {'a', 31}, {'t', 0}},
+         {2},
+         {{1, L}, {2, L}, {3, D}, {4, D}}},
+        {"a render pass in time: nothing is superseded", 0,
+         {{'p', 1}, {'t', 0}, {'p', 2}, {'t', 0}, {'p', 3}, {'t', 0}},
+         {},
+         {{1, D}, {2, D}, {3, D}}},
+    };
+    for (const Row_t &row : rgRows) {
+        SCOPED_TRACE(row.m_pszName);
+        CVideoRecordingPlayer player(nullptr);
+        CDeliveryDelayEstimator &est = player.GetVideoDeliveryDelay();
+        uint32 unNow = GetStreamTimestamp();
+        if (row.m_nDelayMs > 0) {
+            for (int i = 0; i < 60; ++i)
+                est.AddSample(unNow - Ms(row.m_nDelayMs), unNow, false);
+            ASSERT_EQ(est.GetDelay(), row.m_nDelayMs);
+        }
+        int nReleased = 0, nPushed = 0;
+        std::vector<int> vecPictures;
+        for (const Step_t &step : row.m_vecSteps) {
+            if (step.m_chOp == 'p') {
+                player.IStreamPlayer::OnVideoFrame(
+                    new CPictureFrame((uint16)step.m_n, GetStreamTimestamp(), &nReleased, &vecPictures));
+                ++nPushed;
+            } else if (step.m_chOp == 't') {
+                if (player.BTakeNewestVideoFrame()) {
+                    EXPECT_FALSE(player.GetCurrentVideoFrame()->m_bSuperseded) << "a superseded frame is never drawn";
+                    player.FinishCurrentVideoFrame(D);
+                }
+            } else {
+                KbaseAdvanceTestClockNanoseconds((uint64)step.m_n * 1000000ull);
+            }
+        }
+        EXPECT_EQ(vecPictures, row.m_vecPicturesReleasedEarly);
+        EXPECT_EQ(player.m_vecReported, row.m_vecReported);
+        player.FlushVideoFrames();
+        EXPECT_EQ(nReleased, nPushed);
+    }
+}
+
 TEST(DeliveryDelayEstimator, LearnsTheDelayOneWindowAtATime)
 {
     CDeliveryDelayEstimator est("Video", 60);

@@ -177,9 +177,16 @@ TEST_F(SoundEffects, ASecondClickRestartsTheFirst)
     // Two starts; the first is cut off before its end, the second plays whole.
     std::vector<size_t> vecStarts = Find(vecPlayed, vecExpected.data(), 64);
     ASSERT_EQ(vecStarts.size(), 2u);
-    if (nPlayedBefore + 2048 < (long)(iOnset + vecExpected.size()))
+    std::vector<size_t> vecWhole = Find(vecPlayed, vecExpected.data(), vecExpected.size());
+    if (nPlayedBefore + 2048 < (long)(iOnset + vecExpected.size())) {
         EXPECT_LT(vecStarts[1], vecStarts[0] + vecExpected.size()) << "the first click is cut off";
-    EXPECT_EQ(Find(vecPlayed, vecExpected.data(), vecExpected.size()), std::vector<size_t>{vecStarts[1]});
+        EXPECT_EQ(vecWhole, std::vector<size_t>{vecStarts[1]});
+    } else {
+        // The first had (nearly) played out before the second came: it may be whole too.
+        ASSERT_FALSE(vecWhole.empty());
+        EXPECT_EQ(vecWhole.back(), vecStarts[1]) << "the second click plays whole";
+        EXPECT_LE(vecWhole.size(), 2u);
+    }
 }
 
 TEST_F(SoundEffects, UnreadableWavLeavesTheClickSilent)
