@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-# Writes the overlay glyph artwork (one SVG per glyph name) into this folder. The drawings are
-# our own: simple shapes in a 64-unit design box (or the glyph's design size), white or
+# Writes the overlay glyph artwork (one SVG per glyph name; make_rasters.py draws the seven
+# PNG and JPEG images) into this folder. The drawings are our own: simple shapes in a 64-unit design box (or the glyph's design size), white or
 # single-coloured so that elements can tint them, frames as rounded gradient panels whose
 # corners fit in a quarter of the picture (they are drawn as nine-grids).
 import os
@@ -8,9 +8,11 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 GREY, WHITE, RED = "#c3c8cf", "#ffffff", "#e0302a"
 
-def svg(w, h, body, vb=None):
+PROLOGUE = '<?xml version="1.0" encoding="UTF-8"?>\n'
+
+def svg(w, h, body, vb=None, prologue=True):
     vb = vb or "0 0 %g %g" % (w, h)
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="%s">%s</svg>\n'
+    return ((PROLOGUE if prologue else "") + '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="%s">%s</svg>\n'
             % (w, h, vb, body))
 
 def panel(w, h, top, bottom, stroke=None, radius=None, opacity=1.0):
@@ -23,7 +25,7 @@ def panel(w, h, top, bottom, stroke=None, radius=None, opacity=1.0):
               'stroke-width="%g"/>' % (sw / 2, sw / 2, w - sw, h - sw, r, opacity, stroke, sw))
     else:
         s += '<rect x="0" y="0" width="%g" height="%g" rx="%g" fill="url(#g)" fill-opacity="%g"/>' % (w, h, r, opacity)
-    return svg(w, h, s)
+    return svg(w, h, s, prologue=False)
 
 FRAME_LOOKS = {
     "default": ("#4b5563", "#2a313a", "#6b7785"),
@@ -93,12 +95,11 @@ def main():
     g["dialog_background"] = panel(27, 27, "#262d36", "#171b21", "#3a434e", 5)
     g["toast_background"] = panel(18, 18, "#262d36", "#171b21", None, 4)
     g["tooltip_background"] = panel(32, 32, "#000000", "#000000", None, 6)
-    g["trackpad"] = svg(80, 80, '<rect x="2" y="2" width="76" height="76" rx="14" fill="#ffffff" fill-opacity="0.08" '
-                        'stroke="#ffffff" stroke-width="3"/>')
     corners_out = '<path d="M5 11 V5 H11 M17 5 H23 V11 M23 17 V23 H17 M11 23 H5 V17" fill="none" stroke="#ffffff" stroke-width="2.5"/>'
     corners_in = '<path d="M5 11 H11 V5 M17 5 V11 H23 M23 17 H17 V23 M11 23 V17 H5" fill="none" stroke="#ffffff" stroke-width="2.5"/>'
-    g["zev_controlleroverlay_fullscreen"] = svg(28, 28, '<rect width="28" height="28" rx="5" fill="#2a313a"/>' + corners_out)
-    g["zev_controlleroverlay_windowed"] = svg(28, 28, '<rect width="28" height="28" rx="5" fill="#2a313a"/>' + corners_in)
+    # Drawn in a 28-unit box but stored as 518 x 518 documents; the table lays them out at 28 x 28.
+    g["zev_controlleroverlay_fullscreen"] = svg(518, 518, '<rect width="28" height="28" rx="5" fill="#2a313a"/>' + corners_out, "0 0 28 28")
+    g["zev_controlleroverlay_windowed"] = svg(518, 518, '<rect width="28" height="28" rx="5" fill="#2a313a"/>' + corners_in, "0 0 28 28")
 
     # Controller-overlay icons, 60 x 60: grey by default, white focused, red record.
     for name, body in CONTROLLER_ICONS.items():
@@ -134,21 +135,6 @@ def main():
     g["rectangle"] = svg(64, 32, '<rect width="64" height="32" fill="#ffffff"/>')
     g["diagonal_line"] = svg(64, 64, '<path d="M2 62 L62 2" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>')
     g["clipboard_paste"] = icon64(PASTE)
-    g["color_swatch"] = svg(64, 64, '<rect x="4" y="4" width="56" height="56" rx="8" fill="#ffffff" stroke="#000000" stroke-opacity="0.4" stroke-width="2"/>')
-    wedges = ""
-    import math
-    cols = ["#ff0000", "#ff8000", "#ffff00", "#80ff00", "#00ff00", "#00ff80", "#00ffff", "#0080ff", "#0000ff", "#8000ff", "#ff00ff", "#ff0080"]
-    for i, c in enumerate(cols):
-        a0, a1 = math.radians(i * 30 - 90), math.radians(i * 30 - 60)
-        wedges += '<path d="M32 32 L%.3f %.3f A30 30 0 0 1 %.3f %.3f Z" fill="%s"/>' % (
-            32 + 30 * math.cos(a0), 32 + 30 * math.sin(a0), 32 + 30 * math.cos(a1), 32 + 30 * math.sin(a1), c)
-    g["colorwheel"] = svg(64, 64, wedges + '<defs><radialGradient id="w"><stop offset="0" stop-color="#fff"/>'
-                          '<stop offset="1" stop-color="#fff" stop-opacity="0"/></radialGradient></defs>'
-                          '<circle cx="32" cy="32" r="30" fill="url(#w)"/>')
-    stops = "".join('<stop offset="%g" stop-color="%s"/>' % (i / 6, c) for i, c in enumerate(
-        ["#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff", "#ff00ff", "#ff0000"]))
-    g["hue_gradient"] = svg(256, 16, '<defs><linearGradient id="h" x1="0" y1="0" x2="1" y2="0">%s</linearGradient></defs>'
-                            '<rect width="256" height="16" fill="url(#h)"/>' % stops)
     g["keyboard"] = icon64(KEYBOARD)
     g["controller"] = icon64(CONTROLLER)
     g["controller_button"] = icon64('<circle cx="32" cy="32" r="20" fill="FILL" fill-opacity="0.3"/><circle cx="32" cy="32" r="20"/>')
@@ -167,13 +153,9 @@ def main():
     g["rumble_off"] = icon64('<rect x="20" y="10" width="24" height="44" rx="4"/><path d="M8 8 L56 56"/>')
     g["gyroscope"] = icon64('<circle cx="32" cy="32" r="24"/><ellipse cx="32" cy="32" rx="24" ry="9"/><circle cx="32" cy="32" r="4" fill="FILL"/>')
     g["magnifying_glass"] = icon64('<circle cx="26" cy="26" r="16"/><path d="M38 38 L56 56" stroke-width="6"/>')
-    g["inspector"] = icon64('<rect x="6" y="6" width="52" height="52" rx="4"/><circle cx="30" cy="30" r="10"/><path d="M37 37 L48 48"/>')
-    g["guest_avatar"] = svg(64, 64, '<rect width="64" height="64" rx="6" fill="#5b6573"/><circle cx="32" cy="25" r="12" fill="#ffffff"/>'
-                            '<path d="M10 60 C12 42 52 42 54 60 Z" fill="#ffffff"/>')
     g["icon_x"] = svg(50, 50, '<path d="M10 10 L40 40 M40 10 L10 40" stroke="#ffffff" stroke-width="6" stroke-linecap="round"/>')
     g["kelvo_logo"] = svg(64, 64, '<circle cx="32" cy="32" r="30" fill="#ffffff"/><path d="M22 16 V48 M22 34 L42 16 M28 29 L44 48" '
                           'stroke="#1a2a3c" stroke-width="6" stroke-linecap="round" fill="none"/>')
-    g["vertical_slider"] = svg(16, 64, '<rect x="5" y="2" width="6" height="60" rx="3" fill="#ffffff"/>')
     g["virtual_controller"] = icon64('<rect x="4" y="10" width="56" height="44" rx="6"/><circle cx="18" cy="38" r="6"/><circle cx="46" cy="24" r="3" fill="FILL"/><circle cx="46" cy="36" r="3" fill="FILL"/>')
     g["virtual_cursor"] = svg(32, 32, '<path d="M6 3 L6 26 L12 20 L17 29 L21 27 L16 18 L24 18 Z" fill="#ffffff" stroke="#000000" stroke-width="1.5" stroke-linejoin="round"/>')
     g["virtual_trackpad"] = icon64(TRACKPAD)

@@ -1,12 +1,19 @@
-# Writes OUT: one byte array per SVG file in DIR (NUL-terminated, the NUL not counted) and
-# FindOverlayGlyphArtwork(name) over them, name being the file name without ".svg".
-file(GLOB _svgs ${DIR}/*.svg)
+# Writes OUT: one byte array per image file in DIR (.svg, .png, .jpg; NUL-terminated, the NUL
+# not counted) and FindOverlayGlyphArtwork(name) over them, name being the file name without
+# its extension. Two files of one name are an error.
+file(GLOB _svgs ${DIR}/*.svg ${DIR}/*.png ${DIR}/*.jpg)
 list(SORT _svgs)
+set(_names "")
 set(_out "// Made from assets/overlay/glyphs at build time; do not edit.\n#include <cstring>\n#include \"kbase/ktypes.h\"\nnamespace {\n")
 set(_table "")
 set(_i 0)
 foreach(svg ${_svgs})
   get_filename_component(_name ${svg} NAME_WE)
+  list(FIND _names "${_name}" _seen)
+  if(NOT _seen EQUAL -1)
+    message(FATAL_ERROR "Two glyph images are named ${_name}")
+  endif()
+  list(APPEND _names "${_name}")
   file(READ ${svg} _hex HEX)
   string(LENGTH "${_hex}" _len)
   math(EXPR _bytes "${_len} / 2")

@@ -1,5 +1,7 @@
-// The glyph table: 105 built-in images by name, each an SVG document of our own under
-// assets/overlay/glyphs/ (linked in at build time), with its natural size and nine-grid flag.
+// The glyph table: 105 built-in images by name, each a picture of our own under
+// assets/overlay/glyphs/ (linked in at build time: 98 SVG documents, 6 PNGs and a JPEG), with
+// its layout size and nine-grid flag. A row of size 0 x 0 takes the size its element asks for:
+// an SVG is rasterised to cover it, a raster keeps its own pixels and is scaled when drawn.
 // Frames and panels stretch as nine-grids (corners a quarter of the image); symbols are drawn at
 // the size of the area they fill and tinted by the element.
 #include "streaming/client/overlay/overlayglyphs.h"

@@ -1,5 +1,5 @@
-// The built-in glyph images that layouts and dialogs name: SVG documents with a natural size
-// and a nine-grid flag.
+// The built-in glyph images that layouts and dialogs name: SVG documents and a few PNG and
+// JPEG pictures, each with a layout size and a nine-grid flag.
 #pragma once
 
 #include "kbase/ktypes.h"

@@ -1,5 +1,7 @@
-// Every built-in glyph rasterised at its natural size (or 64 x 64) by the real renderer, laid
-// out on a contact sheet with its name, and saved as PNG for a person to look at.
+// Every built-in glyph loaded at its layout size by the real renderer, laid out on a contact
+// sheet with its name, and saved as PNG for a person to look at. A row of size 0 x 0 takes the
+// size its element asks for, here 64 x 64: an SVG is rasterised to cover that box, a PNG or JPEG
+// keeps its own pixels (the renderer scales it when drawing), and the sheet shows those pixels.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kbase/imagesize.h"
 #include "streaming/client/overlay/overlayglyphs.h"
 #include "streaming/client/overlay/overlayrenderer.h"
 #include "tstdlib/langs.h"
@@ -44,12 +47,20 @@ TEST(OverlayGlyphSheet, EveryGlyphRasterisesOntoTheContactSheet)
             IOverlayImage *pImage = renderer.LoadImage(s.m_pData, s.m_cubData, w, h);
             ASSERT_NE(pImage, nullptr) << pTable[i].m_pszName;
             SDL_Surface *pSurface = static_cast<COverlayImage *>(pImage)->GetSurface();
-            EXPECT_GE(pSurface->w, w) << pTable[i].m_pszName;
-            EXPECT_GE(pSurface->h, h) << pTable[i].m_pszName;
+            uint32_t unPixelsW = 0, unPixelsH = 0;
+            if (BReadImageDimensions(s.m_pData, s.m_cubData, &unPixelsW, &unPixelsH)) {
+                EXPECT_EQ(pImage->GetWidth(), w) << pTable[i].m_pszName;
+                EXPECT_EQ(pImage->GetHeight(), h) << pTable[i].m_pszName;
+                EXPECT_EQ(pSurface->w, (int)unPixelsW) << pTable[i].m_pszName;
+                EXPECT_EQ(pSurface->h, (int)unPixelsH) << pTable[i].m_pszName;
+            } else {
+                EXPECT_GE(pSurface->w, w) << pTable[i].m_pszName;
+                EXPECT_GE(pSurface->h, h) << pTable[i].m_pszName;
+            }
             EXPECT_TRUE(BHasInk(pSurface)) << pTable[i].m_pszName << " rasterises empty";
             const int cx = (i % k_nCols) * k_nCellW, cy = (i / k_nCols) * k_nCellH;
             renderer.DrawRect(cx + 2, cy + 2, k_nCellW - 4, k_nCellH - 4, 1, 1, 1, 0.15f);
-            int dw = pImage->GetWidth(), dh = pImage->GetHeight();
+            int dw = pSurface->w, dh = pSurface->h;
             const float flFit = std::min({1.0f, (k_nCellW - 12) / (float)dw, (k_nCellH - 34) / (float)dh});
             dw = (int)(dw * flFit);
             dh = (int)(dh * flFit);
