@@ -190,12 +190,19 @@ void CHIDDeviceSDLGamepad::OnButton(const SDL_ControllerButtonEvent &event)
 {
     if (event.button >= 32)
         return;
+    const uint32_t unBit = 1u << event.button;
+    const bool bPressed = event.state == SDL_PRESSED;
     std::lock_guard<std::mutex> lock(m_StateMutex);
+    if (m_pPending && (m_unPendingButtonChanges & unBit) && ((m_pPending->buttons & unBit) != 0) != bPressed)
+        CommitPendingStateLocked();
     GamepadState_t *p = BeginStateUpdate(KlSdlEventTimeMicroseconds(event.timestamp), 0, 0);
-    if (event.state == SDL_PRESSED)
-        p->buttons |= 1u << event.button;
+    if (((p->buttons & unBit) != 0) == bPressed)
+        return;
+    m_unPendingButtonChanges |= unBit;
+    if (bPressed)
+        p->buttons |= unBit;
     else
-        p->buttons &= ~(1u << event.button);
+        p->buttons &= ~unBit;
 }
 
 void CHIDDeviceSDLGamepad::OnRemapped()
@@ -343,6 +350,7 @@ GamepadState_t *CHIDDeviceSDLGamepad::BeginStateUpdate(uint32_t unEventTimeUS, u
     pNew->left_sensor_time = 0;
     pNew->time = unEventTimeUS;
     m_pPending = pNew;
+    m_unPendingButtonChanges = 0;
     return pNew;
 }
 

@@ -120,6 +120,9 @@ private:
     std::mutex m_StateMutex;
     CUtlQueue<GamepadState_t *> m_ReadyQueue;
     GamepadState_t *m_pPending = nullptr;
+    // Buttons that changed in the pending snapshot. A second change of one of them starts a new
+    // snapshot, so a press and release that arrive in one pump both reach the reader.
+    uint32_t m_unPendingButtonChanges = 0;
     CUtlQueue<GamepadState_t *> m_SpareQueue;
     bool m_bCheckConnection = true;
     std::atomic<bool> m_bGone{false};

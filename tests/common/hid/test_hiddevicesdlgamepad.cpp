@@ -427,3 +427,36 @@ TEST_F(SDLGamepadDevice, ExtraButtonsOfFamily49)
     EXPECT_EQ(s.buttons, 0u);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
+
+// A pad's press and release can both arrive before the main thread's next pump (a stalled pass,
+// or a quick tap read in one joystick update). Each change of the button gets a snapshot of its
+// own, so the reader sees the press; other changes still share one snapshot per pump.
+TEST_F(SDLGamepadDevice, PressAndReleaseInOnePumpBothReachTheReader)
+{
+    CVirtualPad pad(0x045E, 0x028E);
+    std::unique_ptr<CHIDDeviceSDLGamepad> p(Open(pad));
+    ASSERT_TRUE(p);
+    uint8_t buf[72];
+    p->Read(buf, sizeof(buf), 0);
+
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 100);
+    SDL_JoystickUpdate();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, false);
+    pad.SetButton(SDL_CONTROLLER_BUTTON_B, true);
+    SDL_JoystickUpdate();
+    Pump(p.get());
+    ASSERT_EQ(p->GetReadyStateCount(), 2);
+    int n = 0;
+    auto a = ReadReport(p.get(), 64, &n);
+    ASSERT_EQ(n, 27);
+    auto b = ReadReport(p.get(), 64, &n);
+    ASSERT_EQ(n, 27);
+    EXPECT_EQ(a[0], 100); // the stick, in both
+    EXPECT_EQ(b[0], 100);
+    EXPECT_EQ(a[12], 1);  // south pressed
+    EXPECT_EQ(a[13], 0);
+    EXPECT_EQ(b[12], 0);  // then released, and east pressed
+    EXPECT_EQ(b[13], 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
