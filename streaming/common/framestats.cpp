@@ -258,7 +258,10 @@ void CFrameStatsAccumulators::AddFrame(const CFrameEventTimes &r, int nFlags)
         m_rgStats[k_EFrameStatDecodeDurationMS].AddSample(r.GetDecodeDurationMS());
     bool bDisplayed = r.m_eResult == k_EStreamFrameResultDisplayed;
     if (bDisplayed) {
-        m_rgStats[k_EFrameStatDisplayDurationMS].AddSample(r.GetDisplayDurationMS());
+        // A frame shown without its upload marked (not drawn as the current frame) has no display
+        // time: measured from 0 it would add a sample of millions of milliseconds.
+        if (t[k_EStreamFrameEventUploadBegin])
+            m_rgStats[k_EFrameStatDisplayDurationMS].AddSample(r.GetDisplayDurationMS());
         m_rgStats[k_EFrameStatClientDurationMS].AddSample(r.GetClientDurationMS());
         m_rgStats[k_EFrameStatFrameDurationMS].AddSample(r.GetFrameDurationMS());
         float A = r.m_flFrameStartDelta != 0.0f ? 1000.0f / r.m_flFrameStartDelta : 0.0f;

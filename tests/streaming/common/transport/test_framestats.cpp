@@ -74,6 +74,23 @@ TEST(FrameEventTimes, AddFrameFlagsAndLatencies)
     EXPECT_EQ(t.GetFrameDuration(), 0u);
 }
 
+TEST(FrameEventTimes, DisplayedFrameWithoutItsUploadMarkedHasNoDisplayDuration)
+{
+    CFrameEventTimes t;
+    t.SetEventTime(k_EStreamFrameEventRecv, 0x7000000);
+    t.SetEventTime(k_EStreamFrameEventComplete, 0x7010000);
+    t.m_eResult = k_EStreamFrameResultDisplayed;
+    CFrameStatsAccumulators acc;
+    acc.AddFrame(t, CFrameStatsAccumulators::k_nClientSide);
+    t.SetEventTime(k_EStreamFrameEventUploadBegin, 0x7008000);
+    acc.AddFrame(t, CFrameStatsAccumulators::k_nClientSide);
+    acc.Calculate();
+    // Only the second frame, shown half a second after its upload began, counts.
+    EXPECT_EQ(acc[k_EFrameStatDisplayDurationMS].GetCount(), 1);
+    EXPECT_FLOAT_EQ(acc[k_EFrameStatDisplayDurationMS].GetAverage(), 500.0f);
+    EXPECT_EQ(acc[k_EFrameStatClientDurationMS].GetCount(), 2);
+}
+
 TEST(FrameEventTimes, DeltaCodingRoundTrip)
 {
     CFrameEventTimes t;
