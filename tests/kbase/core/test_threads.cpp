@@ -336,7 +336,7 @@ TEST_F(ThreadTest, FreeFunctions)
 // The destructor of a thread that is still running waits up to 1 s for it to end, then reports
 // the illegal termination and waits for it after all. The worker only reads these globals
 // (never its own members, which the derived destructor has already ended).
-std::atomic<bool> g_bDestroying{false}, g_bIllegalReported{false};
+std::atomic<bool> g_bDestroying{false}, g_bIllegalReported{false}, g_bInRun{false};
 bool RecordIllegalTermination(const char *pszMessage, const char *pszFile, int nLine)
 {
     if (strstr(pszMessage, "Illegal termination of worker thread 'outlasting'"))
@@ -351,6 +351,7 @@ public:
     int Run() override
     {
         const bool bOutlast = m_bOutlast;
+        g_bInRun.store(true);
         while (!g_bDestroying.load())
             ThreadSleep(1);
         // Outlasting: ends only once the destructor has given up its wait and reported it.
@@ -367,11 +368,14 @@ TEST_F(ThreadTest, DestructorWaitsForARunningThread)
         g_asserts.clear();
         g_bDestroying = false;
         g_bIllegalReported = false;
+        g_bInRun = false;
         SetAssertHookForTesting(RecordIllegalTermination);
         auto *pThread = new CEndsOnDestroyThread(bOutlast);
         pThread->SetName(bOutlast ? "outlasting" : "prompt");
         ASSERT_TRUE(pThread->Start(0));
-        while (!pThread->IsAlive())
+        // Inside Run, not merely alive: a thread deleted before it reaches Run would call it on
+        // an object whose derived part is already gone.
+        while (!g_bInRun.load())
             ThreadSleep(1);
         g_bDestroying = true;
         const auto tStart = std::chrono::steady_clock::now();
