@@ -20,28 +20,13 @@
 #include "tests/common/hid/virtualpad.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/streaming/client/player/exitwithoutleakcheck.h"
 
 // This binary runs the whole client with SDL's joystick layer, a virtual gamepad and Mesa's GL
 // under Xvfb. At exit SDL and the unloaded GL driver leave a few small records unfreed (stacks
 // that end inside SDL2 or in an unloaded module), and not always the same ones. The leak check
 // at exit is left out for this binary alone, as the kelvolink end-to-end test does for its
 // child: the process ends here with the tests' result once everything else has run.
-namespace {
-bool g_bTestsFailed = false;
-class CExitWithoutLeakCheck : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_bTestsFailed = ::testing::UnitTest::GetInstance()->Failed(); }
-};
-const int g_nExitWithoutLeakCheck = [] {
-    ::testing::AddGlobalTestEnvironment(new CExitWithoutLeakCheck);
-    return atexit([] { _exit(g_bTestsFailed ? 1 : 0); });
-}();
-} // namespace
-
-// SDL and the drivers it loads keep blocks that cannot be attributed once unloaded; the player's
-// own code is leak-checked by the unit tests.
-extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 

@@ -4,23 +4,10 @@
 // back from the window, laid out for the window's size, and the host's log shows that no report
 // carried the button.
 #include "tests/streaming/client/player/ui/padsession.h"
+#include "tests/streaming/client/player/exitwithoutleakcheck.h"
 
 // As in the HID end-to-end test: SDL's joystick layer and Mesa leave records at exit that are
 // not ours; the process ends with the tests' result before the exit-time leak check.
-namespace {
-bool g_bTestsFailed = false;
-class CExitWithoutLeakCheck : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_bTestsFailed = ::testing::UnitTest::GetInstance()->Failed(); }
-};
-const int g_nExitWithoutLeakCheck = [] {
-    ::testing::AddGlobalTestEnvironment(new CExitWithoutLeakCheck);
-    return atexit([] { _exit(g_bTestsFailed ? 1 : 0); });
-}();
-} // namespace
-
-extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 

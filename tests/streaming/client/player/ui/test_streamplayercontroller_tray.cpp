@@ -2,23 +2,10 @@
 // the pad types "q" at the host, in mouse mode its right stick moves the host's pointer, and Stop
 // Streaming from the power menu ends the stream.
 #include "tests/streaming/client/player/ui/padsession.h"
+#include "tests/streaming/client/player/exitwithoutleakcheck.h"
 
 // SDL's joystick layer and Mesa leave records at exit that are not ours; the process ends with
 // the tests' result before the exit-time leak check.
-namespace {
-bool g_bTestsFailed = false;
-class CExitWithoutLeakCheck : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_bTestsFailed = ::testing::UnitTest::GetInstance()->Failed(); }
-};
-const int g_nExitWithoutLeakCheck = [] {
-    ::testing::AddGlobalTestEnvironment(new CExitWithoutLeakCheck);
-    return atexit([] { _exit(g_bTestsFailed ? 1 : 0); });
-}();
-} // namespace
-
-extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
