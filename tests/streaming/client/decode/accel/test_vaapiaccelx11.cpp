@@ -43,6 +43,8 @@ int CountLines(const std::string &s)
 // shown part and a magenta strip in the 8 coded rows below it, which must never be seen.
 const uint32_t k_unTopLeft = 0xff0000, k_unTopRight = 0x00ff00, k_unBottomLeft = 0x0000ff,
                k_unBottomRight = 0xffffff, k_unStrip = 0xff00ff;
+// What the test draws over the video afterwards, as the player's overlays.
+const uint32_t k_unOverlay = 0xffffff00, k_unFill = 0x00ffff;
 
 struct PutCall
 {
@@ -189,11 +191,16 @@ protected:
         ASSERT_TRUE(SDL_GetWindowWMInfo(m_pWindow, &info));
         g_Put.m_pDisplay = info.info.x11.display;
         g_pWindow = m_pWindow;
+        m_pOverlay = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 40);
+        ASSERT_NE(m_pOverlay, nullptr) << SDL_GetError();
+        std::vector<uint32_t> vecYellow(100 * 40, k_unOverlay);
+        SDL_UpdateTexture(m_pOverlay, nullptr, vecYellow.data(), 100 * 4);
     }
 
     void StopWindow()
     {
         g_pWindow = nullptr;
+        m_pOverlay = nullptr; // goes with the renderer
         if (m_pRenderer)
             SDL_DestroyRenderer(m_pRenderer);
         m_pRenderer = nullptr;
@@ -213,6 +220,12 @@ protected:
         SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
         SDL_RenderClear(m_pRenderer);
         accel.RenderFrame(m_pFrame.get(), 0, 0, 1920, 1080, 160, 90, 960, 540);
+        // Then the overlays, as the player draws them after the video: a texture and a fill.
+        SDL_Rect rcOverlay = {1000, 580, 100, 40};
+        SDL_RenderCopy(m_pRenderer, m_pOverlay, nullptr, &rcOverlay);
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 255, 255, 255);
+        SDL_Rect rcFill = {200, 580, 60, 30};
+        SDL_RenderFillRect(m_pRenderer, &rcFill);
         std::vector<uint32_t> vecPixels(1280 * 720);
         EXPECT_EQ(SDL_RenderReadPixels(m_pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, vecPixels.data(), 1280 * 4), 0)
             << SDL_GetError();
@@ -226,6 +239,7 @@ protected:
     std::unique_ptr<CXvfbDisplay> m_pXvfb;
     SDL_Window *m_pWindow = nullptr;
     SDL_Renderer *m_pRenderer = nullptr;
+    SDL_Texture *m_pOverlay = nullptr;
     CAVCodecFunctions m_Saved;
     AVCodecContext *m_pContext = nullptr;
     CStreamClient m_Client;
@@ -306,6 +320,10 @@ TEST_F(VAAPIAccelX11Test, PictureFromThePixmapFillsTheDestinationRectangle)
     EXPECT_TRUE(PixelIs(vecPixels, 400, 361, k_unBottomLeft));
     EXPECT_TRUE(PixelIs(vecPixels, 638, 300, k_unTopLeft));
     EXPECT_TRUE(PixelIs(vecPixels, 641, 300, k_unTopRight));
+    // The renderer's own drawing after the quad is not disturbed by it.
+    EXPECT_TRUE(PixelIs(vecPixels, 1050, 600, k_unOverlay & 0xffffff));
+    EXPECT_TRUE(PixelIs(vecPixels, 1099, 619, k_unOverlay & 0xffffff));
+    EXPECT_TRUE(PixelIs(vecPixels, 230, 595, k_unFill));
 
     // The next frame is drawn the same way: nothing stays bound in between.
     m_pFrame->m_pFrame->data[3] = (uint8_t *)(uintptr_t)8;
@@ -313,6 +331,8 @@ TEST_F(VAAPIAccelX11Test, PictureFromThePixmapFillsTheDestinationRectangle)
     ASSERT_EQ(g_Put.m_vecCalls.size(), 2u);
     EXPECT_EQ(g_Put.m_vecCalls[1].m_unSurface, 8u);
     EXPECT_TRUE(PixelIs(vecPixels, 880, 495, k_unBottomRight));
+    EXPECT_TRUE(PixelIs(vecPixels, 1050, 600, k_unOverlay & 0xffffff));
+    EXPECT_TRUE(PixelIs(vecPixels, 230, 595, k_unFill));
     EXPECT_TRUE(BHardwareOn());
     av_buffer_unref(&m_pContext->hw_device_ctx);
 }
