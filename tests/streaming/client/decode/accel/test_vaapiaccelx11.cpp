@@ -376,6 +376,26 @@ TEST_F(VAAPIAccelX11Test, PutSurfaceFailures)
     }
 }
 
+// A player that re-makes its renderer (a new window on another display) frees the placeholder
+// and the GL texture with the old one. Until the decoder replaces the accelerator, its frames are
+// skipped, and nothing of the old renderer is drawn with or freed again (ASan would tell).
+TEST_F(VAAPIAccelX11Test, AfterTheRendererIsRemadeTheOldOnesObjectsAreLeftAlone)
+{
+    StartWindow("1920x1080x24", false);
+    {
+        CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        ASSERT_TRUE(accel.BInit());
+        SDL_DestroyRenderer(m_pRenderer);
+        m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
+        ASSERT_NE(m_pRenderer, nullptr) << SDL_GetError();
+        m_pOverlay = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 40);
+        std::vector<uint32_t> vecPixels = DrawFrame(accel);
+        EXPECT_TRUE(g_Put.m_vecCalls.empty());
+        EXPECT_TRUE(PixelIs(vecPixels, 400, 225, 0));
+    }
+    av_buffer_unref(&m_pContext->hw_device_ctx);
+}
+
 TEST_F(VAAPIAccelX11Test, InitRefusals)
 {
     struct
