@@ -51,7 +51,24 @@ public:
     using CStreamPlayer::InitDRMDisplay;
     using CStreamPlayer::RenderFrame;
     void ReportVideoFrameResult(uint16, EStreamFrameResult) override {}
-    bool BGetVideoFrameEventTimes(uint16, CFrameEventTimes *) override { return false; }
+    // With m_bRecords, every frame has a record: 20 ms on the host, 10 ms on the network, 15 ms
+    // here, completed now.
+    bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes) override
+    {
+        if (!m_bRecords)
+            return false;
+        const uint32 unNow = GetStreamTimestamp(), unMS = 65536 / 1000;
+        CFrameEventTimes t;
+        t.m_nFrameID = nFrameID;
+        t.SetEventTime(k_EStreamFrameEventStart, unNow - 45 * unMS);
+        t.SetEventTime(k_EStreamFrameEventSend, unNow - 25 * unMS);
+        t.SetEventTime(k_EStreamFrameEventRecv, unNow - 15 * unMS);
+        t.SetEventTime(k_EStreamFrameEventComplete, unNow);
+        t.m_eResult = k_EStreamFrameResultDisplayed;
+        *pTimes = t;
+        return true;
+    }
+    bool m_bRecords = false;
     void DisconnectClient() override {}
     SDL_Renderer *Renderer() const { return m_pRenderer; }
     void EndStartup() { EndStartupScreen(); }
@@ -299,6 +316,37 @@ TEST_F(PlayerOnDRMPerformanceOverlay, StatisticsShowInTheSurfaceWhenOnAndGoWhenO
     vec = Pass();
     for (int y : {243, 231, 219, 147})
         EXPECT_EQ(Compare(vec, y, ""), "") << "row " << y;
+}
+
+TEST_F(PlayerOnDRMPerformanceOverlay, LatencyGraphIsDrawnIntoTheSurfaceAndGoesWithTheOverlay)
+{
+    // The server line (yellow) of the graph, in the surface's right half.
+    auto ServerLinePixels = [](const std::vector<uint32> &vec) {
+        int n = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 640; x < 1280; ++x)
+                n += Pixel(vec, x, y) == 0xffcfcf56u;
+        return n;
+    };
+    m_pPlayer->m_bRecords = true;
+    m_pPlayer->TogglePerformanceOverlay(false);
+    // Frames 100 ms apart: a new graph column each (0.064 pixel per ms).
+    uint64 ulNow = 100ull * 1000000000ull;
+    std::vector<uint32> vec;
+    for (int i = 0; i < 5; ++i) {
+        ulNow += 100000000ull;
+        KbaseSetTestClockNanoseconds(ulNow);
+        vec = Pass();
+    }
+    EXPECT_GT(ServerLinePixels(vec), 0);
+    // 20 ms on the host: the line runs 20 rows above the bottom.
+    int nOnRow = 0;
+    for (int x = 640; x < 1280; ++x)
+        nOnRow += Pixel(vec, x, 255 - 20) == 0xffcfcf56u;
+    EXPECT_GT(nOnRow, 0);
+
+    m_pPlayer->TogglePerformanceOverlay(false);
+    EXPECT_EQ(ServerLinePixels(Pass()), 0);
 }
 
 TEST_F(PlayerOnDRMPerformanceOverlay, TextCoveredByTheOverlayUIIsDrawnAgain)
