@@ -483,6 +483,22 @@ TEST_F(VAAPIPaneoAccelTest, InitRefusals)
     EXPECT_NE(g_vecLog[0].find(") support"), std::string::npos) << g_vecLog[0];
 }
 
+// The compositor's announcements fill a list of 64 at most; the rest are ignored.
+TEST_F(VAAPIPaneoAccelTest, ModifierListIsBounded)
+{
+    TestCompositorScript many;
+    std::vector<uint64_t> vecExpected;
+    for (uint64_t i = 0; i < 70; ++i) {
+        many.m_vecModifiers.push_back({DRM_FORMAT_NV12, k_unTiled + i});
+        if (i < 64)
+            vecExpected.push_back(k_unTiled + i);
+    }
+    StartCompositor(many);
+    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    ASSERT_TRUE(accel.BInit());
+    EXPECT_EQ(g_AV.m_vecModifiers, vecExpected);
+}
+
 TEST_F(VAAPIPaneoAccelTest, FramesBecomeOneNV12BufferOnTheSurface)
 {
     struct
