@@ -15,6 +15,7 @@ namespace
 const char k_szSDLLibrary[] = "libSDL2-2.0.so.0";
 const char k_szWaylandClientLibrary[] = "libwayland-client.so.0";
 
+const char *s_pszLibrary = k_szWaylandClientLibrary;
 int s_nUseCount = 0;
 void *s_hLibrary = nullptr;
 bool s_bSDLChecked = false;
@@ -22,6 +23,11 @@ bool s_bSDLLoadable = false;
 }
 
 int GetWaylandClientUseCountForTesting() { return s_nUseCount; }
+
+void SetWaylandClientLibraryForTesting(const char *pszPath)
+{
+    s_pszLibrary = pszPath ? pszPath : k_szWaylandClientLibrary;
+}
 
 bool LoadWaylandClient()
 {
@@ -37,7 +43,7 @@ bool LoadWaylandClient()
     if (s_nUseCount++ > 0)
         return true;
 
-    s_hLibrary = SDL_LoadObject(k_szWaylandClientLibrary);
+    s_hLibrary = SDL_LoadObject(s_pszLibrary);
     if (!s_hLibrary) {
         UnloadWaylandClient();
         return false;

@@ -72,3 +72,6 @@ bool LoadWaylandClient();
 void UnloadWaylandClient();
 // The current use count; for tests.
 int GetWaylandClientUseCountForTesting();
+// Tests open another library in its place (nullptr restores libwayland-client.so.0); only while
+// the library is not loaded.
+void SetWaylandClientLibraryForTesting(const char *pszPath);

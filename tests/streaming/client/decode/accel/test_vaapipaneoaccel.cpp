@@ -659,6 +659,26 @@ TEST_F(VAAPIPaneoAccelTest, WaylandClientLoadIsCounted)
     EXPECT_EQ(GetWaylandClientUseCountForTesting(), 0);
 }
 
+// Without the library, or with one that lacks the client's entry points, nothing stays loaded.
+TEST_F(VAAPIPaneoAccelTest, UnusableClientLibraryRefuses)
+{
+    for (const char *pszLibrary : {"/nonexistent/libwayland-client.so.0", "libwayland-server.so.0"}) {
+        SCOPED_TRACE(pszLibrary);
+        g_vecLog.clear();
+        SetWaylandClientLibraryForTesting(pszLibrary);
+        {
+            CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+            EXPECT_FALSE(accel.BInit());
+        }
+        SetWaylandClientLibraryForTesting(nullptr);
+        ASSERT_EQ(g_vecLog.size(), 1u);
+        EXPECT_EQ(g_vecLog[0], "Couldn't load Wayland symbols");
+        EXPECT_EQ(GetWaylandClientUseCountForTesting(), 0);
+        EXPECT_EQ(g_WaylandClient.wl_proxy_marshal_flags, nullptr);
+        EXPECT_EQ(m_pCompositor->Snapshot().m_cClients, 0);
+    }
+}
+
 TEST(VideoAcceleratorTable, CompositorFirstThenDRM)
 {
     RegisterVideoAccelerators();
