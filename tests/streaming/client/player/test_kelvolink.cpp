@@ -84,6 +84,8 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     // Under a window system the DRM display never becomes master, and without a VA-API device
     // the accelerator refuses at device creation, once, so the stream decodes in software.
     EXPECT_EQ(run.m_sLog.find("CDRMDisplay is master"), std::string::npos) << run.m_sLog;
+    // Outside the paneo compositor its accelerator refuses without a word.
+    EXPECT_EQ(run.m_sLog.find("Wayland"), std::string::npos) << run.m_sLog;
     if (access("/dev/dri", F_OK) != 0) {
         size_t nRefusal = run.m_sLog.find("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed");
         EXPECT_NE(nRefusal, std::string::npos) << run.m_sLog;
