@@ -27,6 +27,8 @@ PACKAGES=(
   libwayland-dev libudev-dev
   # the compositor accelerator's test compositor: the published linux-dmabuf protocol description
   wayland-protocols
+  # the X11 video accelerator: GL and GLX headers (the libraries load at run time)
+  libgl-dev
   # player keyboard: shifted keycodes from the X keyboard map
   libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts
