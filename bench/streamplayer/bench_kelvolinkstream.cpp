@@ -247,9 +247,19 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
     }
     const int nSeconds = 60;
     std::string sTag = "pacing";
+    // The host streams a clip encoded beforehand: encoding 1080p60 live in software takes several
+    // cores, and a host that falls behind would measure its own encoder instead of our pacing.
+    std::string sClip = WorkDir() + "/pacing1080p60.h264";
+    std::string sMake = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=60 -t 10 "
+                        "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 600 -b:v 20M -pix_fmt yuv420p '" +
+                        sClip + "'";
+    if (system(sMake.c_str()) != 0) {
+        state.SkipWithError("ffmpeg could not make the 1080p60 clip");
+        return;
+    }
     for (auto _ : state) {
         Host_t host;
-        if (!StartHost(&host, {"--width", "1920", "--height", "1080", "--framerate", "60", "--bitrate", "20000", "--duration",
+        if (!StartHost(&host, {"--video-file", sClip, "--width", "1920", "--height", "1080", "--framerate", "60", "--duration",
                                std::to_string(nSeconds)},
                        sTag)) {
             state.SkipWithError("demo host did not start");

@@ -783,15 +783,21 @@ void CDemoHost::SendMedia(uint32 nNow)
         if (nDue > m_nVideoFramesSent + 2)
             m_nVideoFramesSent = nDue - 1;
         int cubMax = VideoPayloadLimit(m_Options.m_nMTU, m_Options.m_nFECPercent > 0);
+        // A frame carries its capture time: the moment of the frame schedule it belongs to, as a
+        // host capturing at a steady rate stamps it, not the moment this loop got round to it.
+        auto CaptureTime = [&](uint64 nFrame) {
+            return m_nStreamStart + (uint32)(nFrame * k_nStreamTimeSecond / (uint64)m_Options.m_nFrameRate);
+        };
         while (m_nVideoFramesSent < nDue) {
             std::vector<uint8> bitstream;
             bool bKeyframe = false;
             if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
                 // One uncompressed picture per data packet, the pattern of its frame id (also
                 // after frames were skipped); the connection layer fragments it.
+                uint32 nCapture = CaptureTime(m_nVideoFramesSent);
                 uint16 nFrameID = (uint16)m_nVideoFramesSent++;
                 BuildRawVideoPayload(nFrameID, m_Options.m_nWidth, m_Options.m_nHeight, &bitstream);
-                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, bitstream.data(), bitstream.size());
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nCapture, bitstream.data(), bitstream.size());
                 continue;
             }
             if (!m_pVideo->BNextFrame(&bitstream, &bKeyframe)) {
@@ -799,6 +805,7 @@ void CDemoHost::SendMedia(uint32 nNow)
                 m_pVideo.reset();
                 break;
             }
+            uint32 nCapture = CaptureTime(m_nVideoFramesSent);
             uint16 nFrameID = (uint16)m_nVideoFramesSent++;
             if (bitstream.empty())
                 continue;
@@ -810,7 +817,7 @@ void CDemoHost::SendMedia(uint32 nNow)
             SplitVideoFrameEx(bitstream.data(), bitstream.size(), bKeyframe, cubMax, &m_nVideoPacketSequence, split,
                               &vecPayloads);
             for (const std::vector<uint8> &payload : vecPayloads)
-                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nNow, payload.data(), payload.size());
+                SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nCapture, payload.data(), payload.size());
         }
     }
 

@@ -86,6 +86,8 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     // decodes in software. The compositor accelerator refuses silently (no PANEO_WAYLAND_DISPLAY);
     // the DRM and X11 accelerators refuse at device creation.
     EXPECT_EQ(run.m_sLog.find("CDRMDisplay is master"), std::string::npos) << run.m_sLog;
+    // Outside the paneo compositor its accelerator refuses without a word.
+    EXPECT_EQ(run.m_sLog.find("Wayland"), std::string::npos) << run.m_sLog;
     if (access("/dev/dri", F_OK) != 0) {
         auto Count = [&](const std::string &s) {
             int n = 0;

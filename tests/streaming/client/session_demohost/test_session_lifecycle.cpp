@@ -282,14 +282,24 @@ TEST_P(SessionLifecycleTest, HostSilentDuringSetUpGoesStraightToIdleWithoutAStat
     ASSERT_TRUE(Pump(BStalledState));
     Settle();
     ASSERT_TRUE(BStalledState());
-    std::string sStalled = CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
     ASSERT_TRUE(PumpPastInactivity([&] { return BState(k_ESessionStateIdle); }));
-    EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
+    // The link's inactivity limit ends the set-up. On a busy machine the server handshake can
+    // reach the client only after the clock has jumped: that restarts the silence, and the
+    // set-up's own limit, which began before the jump, may end it first. Either limit is a
+    // correct end; nothing else may be.
+    EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity") || m_Log.BContains("Session set-up timed out"))
+        << "the set-up ended by neither limit";
+    // The state the set-up stalled in is the one it left for Idle (the server handshake may
+    // have been taken only after the first look at the state).
+    std::vector<std::string> vecLines = StateLines();
+    ASSERT_GE(vecLines.size(), 3u);
+    std::string sStalled = vecLines.back().substr(0, vecLines.back().find(' '));
     std::vector<std::string> vecExpected = {"Idle -> Connecting", "Connecting -> Handshake"};
     if (sStalled == "Authenticating")
         vecExpected.push_back("Handshake -> Authenticating");
     vecExpected.push_back(sStalled + " -> Idle");
-    EXPECT_EQ(StateLines(), vecExpected);
+    EXPECT_TRUE(sStalled == "Handshake" || sStalled == "Authenticating") << sStalled;
+    EXPECT_EQ(vecLines, vecExpected);
     EXPECT_FALSE(BPlayerCalled("OnStreamStop"));
     EXPECT_TRUE(m_Log.Matching("Streaming session complete").empty());
     struct stat st;
