@@ -9,6 +9,7 @@
 
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
+#include "streaming/client/decode/accel/eglframes.h"
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
@@ -200,6 +201,8 @@ void CStreamPlayer::DestroyWindowAndRenderer()
             SDL_DestroyTexture(pIcon);
     m_vecIconTextures.clear();
     DetachOverlayRenderer();
+    if (m_pRenderer && GetEGLFramesRenderer() == m_pRenderer)
+        SetEGLFramesRenderer(nullptr);
     if (m_pRenderer)
         SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;

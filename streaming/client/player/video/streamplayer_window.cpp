@@ -7,6 +7,7 @@
 
 #include "kbase/dbg.h"
 #include "kbase/sysinfo.h"
+#include "streaming/client/decode/accel/eglframes.h"
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -175,8 +176,11 @@ void CStreamPlayer::CreateRenderer(const char *pszName)
     } else {
         m_pRenderer = SDL_CreateRenderer(m_pWindow, nIndex, bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
     }
-    if (m_pRenderer)
+    if (m_pRenderer) {
         LogMessage("Created %s renderer on %s\n", pszName, CurrentVideoDriver());
+        // The DRM accelerator's textures (dma-buf imports or CPU uploads) belong to this renderer.
+        SetEGLFramesRenderer(m_pRenderer);
+    }
     else
         LogMessage("Couldn't create %s renderer: %s\n", pszName, SDL_GetError());
 }

@@ -3,6 +3,7 @@
 // renderer order and the refresh rate reported to the host.
 #include <dlfcn.h>
 
+#include "streaming/client/decode/accel/eglframes.h"
 #include "tests/streaming/client/player/video/videotestplayer.h"
 
 // SDL's X11 start-up opens a session bus connection that libdbus keeps for the process (one
@@ -160,4 +161,21 @@ TEST(PlayerWindow, VulkanFailsAndOpenGLFollows)
     EXPECT_NE(sLog.find("Created opengl renderer on x11"), std::string::npos) << sLog;
     EXPECT_NE(sLog.find("Effective refresh rate: 59.90"), std::string::npos) << sLog;
     player.Shutdown();
+}
+
+// The DRM accelerator makes its frame textures (dma-buf imports or CPU uploads) on the player's
+// renderer; without it every accelerated frame would find no renderer and turn hardware decoding
+// off. The renderer is handed over while it lives and taken back before it is destroyed.
+TEST(PlayerWindow, AcceleratedFrameTexturesUseThePlayersRendererWhileItLives)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "eglrenderer");
+    CStreamClient client;
+    CVideoTestPlayer player(&client, 1, 0);
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    ASSERT_NE(player.GetRenderer(), nullptr);
+    EXPECT_EQ(GetEGLFramesRenderer(), player.GetRenderer());
+    player.Shutdown();
+    EXPECT_EQ(GetEGLFramesRenderer(), nullptr);
 }
