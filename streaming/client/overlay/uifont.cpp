@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -35,9 +37,23 @@ void EmptyStore()
     GetInternalFontData(true).Clear();
 }
 
-bool BLoadPackage()
+// The package is linked into the program's read-only data and read whole once per family load;
+// the faces it holds are copied into the store's buffers. Its pages are handed back afterwards
+// so that the whole package (ten faces, two of them used) does not stay resident for the life of
+// the process; a later load reads them from the executable file again.
+void ReleasePackagePages(const UIFontBlob_t &blob)
 {
-    UIFontBlob_t blob = GetBuiltInFontPackage();
+    const uintptr_t uPage = (uintptr_t)sysconf(_SC_PAGESIZE);
+    if (!blob.m_pData || uPage == 0 || (uPage & (uPage - 1)) != 0)
+        return;
+    const uintptr_t uStart = ((uintptr_t)blob.m_pData + uPage - 1) & ~(uPage - 1);
+    const uintptr_t uEnd = ((uintptr_t)blob.m_pData + blob.m_cubData) & ~(uPage - 1);
+    if (uEnd > uStart)
+        madvise((void *)uStart, uEnd - uStart, MADV_DONTNEED);
+}
+
+bool BLoadPackageFrom(const UIFontBlob_t &blob)
+{
     ++g_nPackageLoads;
     CUIFontFilePackagePB package;
     if (!blob.m_pData || !package.ParseFromArray(blob.m_pData, (int)blob.m_cubData)) {
@@ -66,6 +82,14 @@ bool BLoadPackage()
             GetInternalFontData(true).Put(data.data(), (int)data.size());
     }
     return true;
+}
+
+bool BLoadPackage()
+{
+    UIFontBlob_t blob = GetBuiltInFontPackage();
+    bool bLoaded = BLoadPackageFrom(blob);
+    ReleasePackagePages(blob);
+    return bLoaded;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The ordered start-up of the process-wide objects.
 #include "streaming/client/player/processstartup.h"
 
+#include <malloc.h>
+
 #include "common/crypto/crypto.h"
 #include "kbase/commandline.h"
 #include "kbase/randomstream.h"
@@ -13,6 +15,12 @@ void RunProcessStartup(int argc, char **argv)
     if (s_bStarted)
         return;
     s_bStarted = true;
+
+    // Large blocks (pictures, canvases, font and image buffers) always get their own mappings,
+    // which go back to the system when freed. By default the allocator raises this threshold to
+    // the size of each large block freed, after which blocks of a few megabytes are carved from
+    // the heaps instead and their pages stay resident long after the start-up screen freed them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     // OpenSSL takes the crypto layer's wiping memory hooks only before its first allocation, so
     // the crypto set-up comes before every other step.

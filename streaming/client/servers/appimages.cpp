@@ -361,85 +361,99 @@ std::vector<uint8> CAppImages::RenderBackgroundPixels(int nWidth, int nHeight)
     std::vector<uint8> vecPixels;
     if (nWidth <= 0 || nHeight <= 0 || nWidth > 16384 || nHeight > 16384)
         return vecPixels;
-    SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, nWidth, nHeight, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!pSurface)
+    // Opaque black; with no image to show that is the whole collage, and no canvas is made.
+    vecPixels.assign((size_t)nWidth * nHeight * 4, 0);
+    for (size_t i = 3; i < vecPixels.size(); i += 4)
+        vecPixels[i] = 255;
+    if (m_vecRecentApps.empty())
         return vecPixels;
-    SDL_Renderer *pRenderer = SDL_CreateSoftwareRenderer(pSurface);
+
+    // The rows are laid out on a square canvas as wide as the output's diagonal, so that the
+    // canvas turned about the output's centre covers the whole output.
+    const int nDiagonal = (int)std::ceil(std::sqrt((double)nWidth * nWidth + (double)nHeight * nHeight));
+    SDL_Surface *pCanvas = SDL_CreateRGBSurfaceWithFormat(0, nDiagonal, nDiagonal, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer *pRenderer = pCanvas ? SDL_CreateSoftwareRenderer(pCanvas) : nullptr;
     if (!pRenderer) {
-        SDL_FreeSurface(pSurface);
+        if (pCanvas)
+            SDL_FreeSurface(pCanvas);
+        vecPixels.clear();
         return vecPixels;
     }
-    SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(pRenderer);
-
     std::vector<SDL_Texture *> vecTextures;
     for (uint32 unAppID : m_vecRecentApps) {
         if (SDL_Texture *pTexture = CreateTexture(pRenderer, unAppID))
             vecTextures.push_back(pTexture);
     }
-
-    const int nDiagonal = (int)std::ceil(std::sqrt((double)nWidth * nWidth + (double)nHeight * nHeight));
-    SDL_Texture *pCanvas =
-        SDL_CreateTexture(pRenderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, nDiagonal, nDiagonal);
-    if (pCanvas && SDL_SetRenderTarget(pRenderer, pCanvas) == 0) {
+    const size_t n = vecTextures.size();
+    const float flScale = ((float)nWidth / 1280.0f + (float)nHeight / 720.0f) / 2.0f;
+    const float flGap = 16.0f * flScale;
+    const float flD = (float)nDiagonal;
+    if (n > 0 && flD > flGap) {
         SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
         SDL_RenderClear(pRenderer);
-        const size_t n = vecTextures.size();
-        const float flScale = ((float)nWidth / 1280.0f + (float)nHeight / 720.0f) / 2.0f;
-        const float flGap = 16.0f * flScale;
-        const float flD = (float)nDiagonal;
-        if (n > 0 && flD > flGap) {
-            int nRow = 0;
-            float y = flGap;
-            while (y < flD) {
-                float x = flGap;
-                int nTallest = 0;
-                size_t k = 0;
-                bool bFirst = true;
-                do {
-                    SDL_Texture *pTexture = vecTextures[k];
-                    int w = 0, h = 0;
-                    SDL_QueryTexture(pTexture, nullptr, nullptr, &w, &h);
-                    SDL_SetTextureAlphaMod(pTexture, 89);
-                    SDL_SetTextureBlendMode(pTexture, SDL_BLENDMODE_BLEND);
-                    SDL_FRect rect = {x, y, (float)w * flScale, (float)h * flScale};
-                    if (bFirst)
-                        rect.x -= rect.w * 0.25f * (float)(nRow % 3);
-                    SDL_RenderCopyF(pRenderer, pTexture, nullptr, &rect);
-                    nTallest = std::max(nTallest, (int)rect.h);
-                    bFirst = false;
-                    k = (k + 1) % n;
-                    x = flGap + rect.x + rect.w;
-                    // A zero-sized image would never advance the row.
-                    if (rect.w <= 0.0f)
-                        break;
-                } while (flD > x);
-                ++nRow;
-                y = y + flGap + (float)nTallest;
-                std::reverse(vecTextures.begin(), vecTextures.end());
-            }
+        int nRow = 0;
+        float y = flGap;
+        while (y < flD) {
+            float x = flGap;
+            int nTallest = 0;
+            size_t k = 0;
+            bool bFirst = true;
+            do {
+                SDL_Texture *pTexture = vecTextures[k];
+                int w = 0, h = 0;
+                SDL_QueryTexture(pTexture, nullptr, nullptr, &w, &h);
+                SDL_SetTextureAlphaMod(pTexture, 89);
+                SDL_SetTextureBlendMode(pTexture, SDL_BLENDMODE_BLEND);
+                SDL_FRect rect = {x, y, (float)w * flScale, (float)h * flScale};
+                if (bFirst)
+                    rect.x -= rect.w * 0.25f * (float)(nRow % 3);
+                SDL_RenderCopyF(pRenderer, pTexture, nullptr, &rect);
+                nTallest = std::max(nTallest, (int)rect.h);
+                bFirst = false;
+                k = (k + 1) % n;
+                x = flGap + rect.x + rect.w;
+                // A zero-sized image would never advance the row.
+                if (rect.w <= 0.0f)
+                    break;
+            } while (flD > x);
+            ++nRow;
+            y = y + flGap + (float)nTallest;
+            std::reverse(vecTextures.begin(), vecTextures.end());
         }
-        SDL_SetRenderTarget(pRenderer, nullptr);
-        SDL_FRect dst = {(float)(nWidth - nDiagonal) / 2.0f, (float)(nHeight - nDiagonal) / 2.0f, flD, flD};
-        SDL_RenderCopyExF(pRenderer, pCanvas, nullptr, &dst, -30.0, nullptr, SDL_FLIP_NONE);
-        SDL_RenderPresent(pRenderer);
+        SDL_RenderFlush(pRenderer);
 
-        vecPixels.resize((size_t)nWidth * nHeight * 4);
-        if (SDL_LockSurface(pSurface) == 0) {
-            for (int row = 0; row < nHeight; ++row)
-                memcpy(&vecPixels[(size_t)row * nWidth * 4], (const uint8 *)pSurface->pixels + (size_t)row * pSurface->pitch,
-                       (size_t)nWidth * 4);
-            SDL_UnlockSurface(pSurface);
+        // The canvas turned by -30 degrees (counter-clockwise on screen) about the output's
+        // centre, sampled at each output pixel's centre (nearest canvas pixel). Turning straight
+        // into the output keeps only the canvas and the output in memory, not the turned copies
+        // and bounding-box surfaces a renderer's rotated copy makes.
+        if (SDL_LockSurface(pCanvas) == 0) {
+            const double flAngle = -30.0 * M_PI / 180.0;
+            const double flCos = std::cos(flAngle), flSin = std::sin(flAngle);
+            const double flHalfD = (double)nDiagonal / 2.0;
+            const uint8 *pubCanvas = (const uint8 *)pCanvas->pixels;
+            const size_t cubPitch = (size_t)pCanvas->pitch;
+            for (int row = 0; row < nHeight; ++row) {
+                const double dy = (double)row + 0.5 - (double)nHeight / 2.0;
+                uint8 *pubOut = &vecPixels[(size_t)row * nWidth * 4];
+                for (int col = 0; col < nWidth; ++col, pubOut += 4) {
+                    const double dx = (double)col + 0.5 - (double)nWidth / 2.0;
+                    const double u = std::floor(dx * flCos + dy * flSin + flHalfD);
+                    const double v = std::floor(-dx * flSin + dy * flCos + flHalfD);
+                    if (u < 0 || v < 0 || u >= nDiagonal || v >= nDiagonal)
+                        continue;
+                    memcpy(pubOut, pubCanvas + (size_t)v * cubPitch + (size_t)u * 4, 4);
+                    pubOut[3] = 255;
+                }
+            }
+            SDL_UnlockSurface(pCanvas);
         } else {
             vecPixels.clear();
         }
     }
-    if (pCanvas)
-        SDL_DestroyTexture(pCanvas);
     for (SDL_Texture *pTexture : vecTextures)
         SDL_DestroyTexture(pTexture);
     SDL_DestroyRenderer(pRenderer);
-    SDL_FreeSurface(pSurface);
+    SDL_FreeSurface(pCanvas);
     return vecPixels;
 }
 

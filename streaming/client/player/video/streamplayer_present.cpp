@@ -2,6 +2,8 @@
 // letterboxed video rectangle (or the previous one again when the stream has stalled), the
 // start-up screen stands in until the first frame, and every frame id is accounted once, to the
 // session and to the ten-second frame window.
+#include <malloc.h>
+
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
 #include "streaming/client/player/streamplayer.h"
@@ -242,6 +244,10 @@ void CStreamPlayer::EndStartupScreen()
     m_bStartupScreenActive = false;
     m_bStartupLayoutElement = false;
     CloseStartupUI();
+    // The start-up screen's images, layouts and text were the last large users of the main
+    // thread's heap; its free pages go back to the system rather than stay resident while the
+    // stream runs.
+    malloc_trim(0);
     if (!m_bFullscreen && m_pWindow)
         SDL_RaiseWindow(m_pWindow);
     UpdateOverlaySuppression();

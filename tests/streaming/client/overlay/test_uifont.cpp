@@ -119,6 +119,8 @@ TEST_F(UIFont, PackageIsDecipheredOncePerFamilyAndRenders)
     EXPECT_TRUE(BRenders(font, 0, "Kelvo Link", U"Kelvo"));
     EXPECT_TRUE(BRenders(font, 1, "Kelvo Link", U"Kelvo"));
     EXPECT_EQ(GetUIFontPackageLoadCountForTesting(), nBefore + 1);
+    const std::string strRegular((const char *)GetInternalFontData(false).Base(), GetInternalFontData(false).TellPut());
+    const std::string strBold((const char *)GetInternalFontData(true).Base(), GetInternalFontData(true).TellPut());
 
     // Another family reloads the store; coming back deciphers again.
     CUIFont roboto;
@@ -129,6 +131,13 @@ TEST_F(UIFont, PackageIsDecipheredOncePerFamilyAndRenders)
     EXPECT_GT(GetInternalFontData(true).TellPut(), 0);
     font.LoadFontData();
     EXPECT_EQ(GetUIFontPackageLoadCountForTesting(), nBefore + 2);
+    // The package's pages were handed back after the first load; the second reads the same
+    // faces from them again.
+    EXPECT_STREQ(GetInternalFontFamily().Get(), "Rareze Sans");
+    EXPECT_TRUE(std::string((const char *)GetInternalFontData(false).Base(), GetInternalFontData(false).TellPut()) ==
+                strRegular);
+    EXPECT_TRUE(std::string((const char *)GetInternalFontData(true).Base(), GetInternalFontData(true).TellPut()) == strBold);
+    EXPECT_TRUE(BRenders(font, 0, "Kelvo Link", U"Kelvo"));
 }
 
 TEST_F(UIFont, PackageEntriesMatchedByTheStyleNames)
