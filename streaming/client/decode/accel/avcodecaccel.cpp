@@ -5,6 +5,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
+#include "streaming/client/decode/avcodecvideofunctions.h"
 #include "streaming/client/session/streamclient.h"
 
 namespace
@@ -52,4 +53,16 @@ void CAVCodecAccel::DisableHardwareAcceleration()
         m_pClient->GetMutableClientConfig().set_enable_hardware_decoding(false);
         m_pClient->RequestVideoDecoderRestart(false);
     }
+}
+
+int CAVCodecAccel::CreateVAAPIDevice(const char *pszConnectionType)
+{
+    CAVCodecFunctions &f = g_AVCodecFunctions;
+    if (!f.m_pfnAvHwdeviceCtxCreate)
+        return -1;
+    AVDictionary *pOptions = nullptr;
+    av_dict_set(&pOptions, "connection_type", pszConnectionType, 0);
+    int nResult = f.m_pfnAvHwdeviceCtxCreate(&m_pCodecContext->hw_device_ctx, AV_HWDEVICE_TYPE_VAAPI, nullptr, pOptions, 0);
+    av_dict_free(&pOptions);
+    return nResult;
 }

@@ -48,6 +48,11 @@ public:
 
     AVPixelFormat GetPixelFormat() const { return m_ePixelFormat; }
 
+    // Creates the codec context's VA-API device through the libavcodec function table, with the
+    // given "connection_type" ("drm", "x11"); libavcodec's result, negative on failure (also
+    // when the table has no entry point).
+    int CreateVAAPIDevice(const char *pszConnectionType);
+
 protected:
     CStreamClient *m_pClient;
     AVCodecContext *m_pCodecContext;

@@ -119,11 +119,7 @@ bool CVAAPIAccelDRM::BInit()
     CAVCodecFunctions &f = g_AVCodecFunctions;
     if (!f.m_pfnAvHwdeviceCtxCreate)
         return false;
-    AVDictionary *pOptions = nullptr;
-    av_dict_set(&pOptions, "connection_type", "drm", 0);
-    int nResult = f.m_pfnAvHwdeviceCtxCreate(&m_pCodecContext->hw_device_ctx, AV_HWDEVICE_TYPE_VAAPI, nullptr,
-                                             pOptions, 0);
-    av_dict_free(&pOptions);
+    int nResult = CreateVAAPIDevice("drm");
     if (nResult < 0) {
         LogMessage("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed: %d\n", nResult);
         return false;

@@ -183,15 +183,7 @@ bool CVAAPIAccelX11::BInit()
         return false;
 
     // libva opens its own connection to the X display of the environment.
-    CAVCodecFunctions &f = g_AVCodecFunctions;
-    int nResult = -1;
-    if (f.m_pfnAvHwdeviceCtxCreate) {
-        AVDictionary *pOptions = nullptr;
-        av_dict_set(&pOptions, "connection_type", "x11", 0);
-        nResult = f.m_pfnAvHwdeviceCtxCreate(&m_pCodecContext->hw_device_ctx, AV_HWDEVICE_TYPE_VAAPI, nullptr,
-                                             pOptions, 0);
-        av_dict_free(&pOptions);
-    }
+    int nResult = CreateVAAPIDevice("x11");
     if (nResult < 0 || !m_pCodecContext->hw_device_ctx) {
         LogMessage("CVAAPIAccelX11: av_hwdevice_ctx_create() failed\n");
         return false;

@@ -235,11 +235,7 @@ bool CVAAPIPaneoAccel::BInit()
     // A reference left by an accelerator that refused before would be lost when overwritten.
     av_buffer_unref(&m_pCodecContext->hw_frames_ctx);
     av_buffer_unref(&m_pCodecContext->hw_device_ctx);
-    AVDictionary *pOptions = nullptr;
-    av_dict_set(&pOptions, "connection_type", "drm", 0);
-    int nResult = f.m_pfnAvHwdeviceCtxCreate(&m_pCodecContext->hw_device_ctx, AV_HWDEVICE_TYPE_VAAPI, nullptr,
-                                             pOptions, 0);
-    av_dict_free(&pOptions);
+    int nResult = CreateVAAPIDevice("drm");
     if (nResult < 0) {
         LogMessage("CVAAPIPaneoAccel: av_hwdevice_ctx_create() failed: %d\n", nResult);
         return false;

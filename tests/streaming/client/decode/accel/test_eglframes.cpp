@@ -14,19 +14,11 @@
 #include <drm_fourcc.h>
 #include <gtest/gtest.h>
 
+#include "tests/streaming/client/decode/accel/accellog.h"
 #include "streaming/client/decode/accel/eglframes.h"
 
 namespace
 {
-std::vector<std::string> g_vecLog;
-void LogHook(void *, int, SDL_LogPriority, const char *pszText) { g_vecLog.push_back(pszText); }
-int CountLines(const std::string &s)
-{
-    int n = 0;
-    for (const std::string &line : g_vecLog)
-        n += line.find(s) != std::string::npos;
-    return n;
-}
 
 // The frame a test context exports: NV12 in one memfd (or two), with its layout.
 struct FrameScript

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "kbase/dbg.h"
+#include "tests/streaming/client/decode/accel/accellog.h"
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
@@ -29,15 +30,6 @@ extern "C" {
 
 namespace
 {
-std::vector<std::string> g_vecLog;
-void LogHook(void *, int, SDL_LogPriority, const char *pszText) { g_vecLog.push_back(pszText); }
-int CountLines(const std::string &s)
-{
-    int n = 0;
-    for (const std::string &line : g_vecLog)
-        n += line.find(s) != std::string::npos;
-    return n;
-}
 
 // The picture the seam paints into the 1920 x 1088 pixmap: four quadrants of the 1920 x 1080
 // shown part and a magenta strip in the 8 coded rows below it, which must never be seen.

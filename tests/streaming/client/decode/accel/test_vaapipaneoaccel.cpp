@@ -25,6 +25,7 @@ extern "C" {
 #include <libavutil/hwcontext_vaapi.h>
 }
 
+#include "tests/streaming/client/decode/accel/accellog.h"
 #include "streaming/client/decode/accel/vaapipaneoaccel.h"
 #include "streaming/client/decode/accel/videoaccels.h"
 #include "streaming/client/decode/accel/waylandinterface.h"
@@ -36,15 +37,6 @@ extern "C" {
 
 namespace
 {
-std::vector<std::string> g_vecLog;
-void LogHook(void *, int, SDL_LogPriority, const char *pszText) { g_vecLog.push_back(pszText); }
-int CountLines(const std::string &s)
-{
-    int n = 0;
-    for (const std::string &line : g_vecLog)
-        n += line.find(s) != std::string::npos;
-    return n;
-}
 
 const uint64_t k_unTiled = I915_FORMAT_MOD_Y_TILED; // high word non-zero: both halves travel
 const uint64_t k_unLinear = DRM_FORMAT_MOD_LINEAR;
