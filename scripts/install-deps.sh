@@ -25,6 +25,10 @@ PACKAGES=(
   # player: windows, screenshots, pointer and key events, video accelerators and display planes
   xdotool x11-xserver-utils imagemagick x11-utils libx11-dev libxcb1-dev libva-dev libdrm-dev libegl-dev libgbm-dev
   libwayland-dev libudev-dev
+  # the compositor accelerator's test compositor: the published linux-dmabuf protocol description
+  wayland-protocols
+  # the X11 video accelerator: GL and GLX headers (the libraries load at run time)
+  libgl-dev
   # player keyboard: shifted keycodes from the X keyboard map
   libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the performance overlay's 8x8 bitmap font (code points 32..255, ASCII and Latin-1) by
-rendering Debian's DejaVu Sans Mono with ImageMagick into 8x8 cells and thresholding them.
+rendering Debian's DejaVu Sans Mono with ImageMagick into 8x8 cells and thresholding them (9
+points with the baseline on row 7 keeps capitals whole; a low threshold keeps thin strokes).
 Writes the table to streaming/client/player/video/overlayfont8x8.inc; run it again only to change
 the font."""
 import os
@@ -16,8 +17,8 @@ def glyph(cp):
     if cp < 33 or 127 <= cp < 161:
         return [0] * 8
     text = ch.replace('\\', '\\\\').replace('%', '%%')
-    pbm = subprocess.run(['convert', '-size', '8x8', 'xc:black', '-font', 'DejaVu-Sans-Mono', '-pointsize', '10',
-                          '-fill', 'white', '-annotate', '+0+7', text, '-threshold', '45%', '-compress', 'none',
+    pbm = subprocess.run(['convert', '-size', '8x8', 'xc:black', '-font', 'DejaVu-Sans-Mono', '-pointsize', '9',
+                          '-fill', 'white', '-annotate', '+0+7', text, '-threshold', '25%', '-compress', 'none',
                           'pbm:-'], check=True, capture_output=True).stdout.decode().split()
     # P1, width, height, then 64 bits; 0 is white (the glyph).
     bits = pbm[3:3 + 64]

@@ -52,6 +52,9 @@ bool CAVCodecFunctions::BLoad()
     m_pfnAvHwdeviceCtxCreate = &av_hwdevice_ctx_create;
     m_pfnAvHwdeviceCtxInit = &av_hwdevice_ctx_init;
     m_pfnAvLogSetCallback = &av_log_set_callback;
+    m_pfnAvcodecGetHwFramesParameters = &avcodec_get_hw_frames_parameters;
+    m_pfnAvHwframeCtxInit = &av_hwframe_ctx_init;
+    m_pfnAvHwframeMap = &av_hwframe_map;
     m_nUseCount = 1;
     static bool s_bAtExit = false;
     if (!s_bAtExit) {

@@ -38,6 +38,10 @@ struct CAVCodecFunctions
     decltype(&av_hwdevice_ctx_create) m_pfnAvHwdeviceCtxCreate;
     decltype(&av_hwdevice_ctx_init) m_pfnAvHwdeviceCtxInit;
     decltype(&av_log_set_callback) m_pfnAvLogSetCallback;
+    // VA-API frames of the compositor accelerator (tests replace them to fake a device).
+    decltype(&avcodec_get_hw_frames_parameters) m_pfnAvcodecGetHwFramesParameters;
+    decltype(&av_hwframe_ctx_init) m_pfnAvHwframeCtxInit;
+    decltype(&av_hwframe_map) m_pfnAvHwframeMap;
     int32 m_nUseCount;
 
     // Binds the table on first use; always true (both libraries are linked).

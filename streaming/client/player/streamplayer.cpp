@@ -9,6 +9,7 @@
 
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
+#include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
 #include "streaming/client/player/input/keycodes.h"
@@ -207,6 +208,7 @@ void CStreamPlayer::DestroyWindowAndRenderer()
         SDL_DestroyWindow(m_pWindow);
     }
     m_pWindow = nullptr;
+    g_pWindow = nullptr;
 }
 
 void CStreamPlayer::Shutdown()

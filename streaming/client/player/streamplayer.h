@@ -65,6 +65,7 @@ class CAppImages;
 class COverlayElement;
 class CStreamPlayerToast;
 class IOverlayRenderer;
+class COverlayRendererTarget;
 class IOverlayImage;
 class CAnimatedOverlayImage;
 class CWebRequestManager;
@@ -932,6 +933,12 @@ protected:
     // Shutdown: the overlay surface, then the display (its previous mode comes back).
     void DestroyDRMOverlaySurface();
     void DestroyDRMDisplay();
+    // The performance overlay on the DRM surface (video/streamplayer_perftext.cpp): drawn
+    // straight into the surface after the overlay UI copied its changes there.
+    bool BSetPerformanceOverlayTarget(); // the overlay texture, else the DRM surface; false: neither
+    COverlayRendererTarget *GetDRMSurfaceUI() const;
+    void BeginDRMSurfaceOverlays();
+    void DrawPerformanceOverlayOnDRMSurface();
     SDL_Surface *m_pDRMSurface = nullptr;
     CDRMDisplay *m_pDRMDisplay = nullptr;
 };

@@ -982,14 +982,33 @@ void CDRMDisplay::SetCursorPosition(float flX, float flY)
 {
     if (m_vecPlanes.empty())
         return;
+    // The picture the pointer moves over: the Video plane's while it shows one; otherwise the
+    // rectangle the player draws software-decoded frames into (the plane's rectangle is then
+    // empty or left over from frames that are gone).
     const DRMPlane_t &video = m_vecPlanes[k_EDRMPlaneUsageVideo];
-    int32 nX = video.m_nCrtcX + (int32)((float)video.m_nCrtcW * flX);
-    int32 nY = video.m_nCrtcY + (int32)((float)video.m_nCrtcH * flY);
+    int32 nAreaX = video.m_nCrtcX, nAreaY = video.m_nCrtcY, nAreaW = video.m_nCrtcW, nAreaH = video.m_nCrtcH;
+    if (!video.m_unFramebuffer && m_bCursorAreaSet) {
+        nAreaX = m_nCursorAreaX;
+        nAreaY = m_nCursorAreaY;
+        nAreaW = m_nCursorAreaW;
+        nAreaH = m_nCursorAreaH;
+    }
+    int32 nX = nAreaX + (int32)((float)nAreaW * flX);
+    int32 nY = nAreaY + (int32)((float)nAreaH * flY);
     if (nX == m_nCursorX && nY == m_nCursorY)
         return;
     m_nCursorX = nX;
     m_nCursorY = nY;
     UpdateCursorPlane();
+}
+
+void CDRMDisplay::SetCursorArea(int32 nX, int32 nY, int32 nWidth, int32 nHeight)
+{
+    m_bCursorAreaSet = true;
+    m_nCursorAreaX = nX;
+    m_nCursorAreaY = nY;
+    m_nCursorAreaW = nWidth;
+    m_nCursorAreaH = nHeight;
 }
 
 void CDRMDisplay::UpdateCursorPlane()
@@ -1044,6 +1063,14 @@ bool DRMDisplay_SetCursorPosition(float flX, float flY)
     if (!CDRMDisplay::BIsAvailable(true))
         return false;
     CDRMDisplay::GetInstance()->SetCursorPosition(flX, flY);
+    return true;
+}
+
+bool DRMDisplay_SetCursorArea(int nX, int nY, int nWidth, int nHeight)
+{
+    if (!CDRMDisplay::BIsAvailable(true))
+        return false;
+    CDRMDisplay::GetInstance()->SetCursorArea(nX, nY, nWidth, nHeight);
     return true;
 }
 

@@ -128,7 +128,12 @@ public:
     void SetCursor(DRMCursor_t *pCursor);
     void ShowCursor();
     void HideCursor();
+    // Fractions of the Video plane's CRTC rectangle while that plane shows a picture; otherwise,
+    // once SetCursorArea was called, of the rectangle given there.
     void SetCursorPosition(float flX, float flY);
+    // Where the picture is when it is not on the Video plane (software-decoded frames, drawn by
+    // the player itself): x, y, width, height in display pixels.
+    void SetCursorArea(int32 nX, int32 nY, int32 nWidth, int32 nHeight);
     int32 GetCursorX() const { return m_nCursorX; }
     int32 GetCursorY() const { return m_nCursorY; }
 
@@ -169,6 +174,8 @@ private:
     DRMCursor_t *m_pCursor = nullptr; // not owned
     int32 m_nCursorX = 0, m_nCursorY = 0;
     bool m_bCursorShown = true;
+    bool m_bCursorAreaSet = false;
+    int32 m_nCursorAreaX = 0, m_nCursorAreaY = 0, m_nCursorAreaW = 0, m_nCursorAreaH = 0;
 };
 
 // The player's cursor API: each of the six cursor calls first asks BIsAvailable(true) and does
@@ -180,4 +187,6 @@ bool DRMDisplay_SetCursor(DRMCursor_t *pCursor);
 bool DRMDisplay_HideCursor();
 bool DRMDisplay_ShowCursor();
 bool DRMDisplay_SetCursorPosition(float flX, float flY);
+// SetCursorArea; false without a DRM display as master.
+bool DRMDisplay_SetCursorArea(int nX, int nY, int nWidth, int nHeight);
 void DRMDisplay_FreeCursor(DRMCursor_t *pCursor);

@@ -100,5 +100,8 @@ void CStreamPlayer::DrawCursor()
     SDL_GetMouseState(&x, &y);
     float flU = 0.0f, flV = 0.0f;
     WindowToVideoNormalized(&flU, &flV, (float)x, (float)y);
+    // Software-decoded frames are not on the Video plane: the pointer moves over the letterboxed
+    // rectangle the player draws them into (display pixels), which the display then uses.
+    DRMDisplay_SetCursorArea(m_rectVideo.x, m_rectVideo.y, m_rectVideo.w, m_rectVideo.h);
     DRMDisplay_SetCursorPosition(flU, flV);
 }

@@ -56,8 +56,7 @@ void CStreamPlayer::DrawPerformanceGraph()
         return;
     float x0 = m_flGraphCursor;
     float x1 = StreamDeltaMS(p.m_unStartTime, q.m_unStartTime) * m_flGraphSpeed + x0;
-    if (m_pRenderer && m_pOverlayTexture) {
-        SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
+    if (BSetPerformanceOverlayTarget()) {
         SDL_Rect viewport{k_nGraphWidth, 0, k_nGraphWidth, k_nGraphHeight};
         SDL_RenderSetViewport(m_pRenderer, &viewport);
         SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
@@ -98,7 +97,7 @@ void CStreamPlayer::DrawPerformanceGraph()
 
 void CStreamPlayer::DrawPerformanceGraphScale()
 {
-    if (m_bGraphScaleDrawn || !m_bPerfOverlayDetailed || !m_pRenderer || !m_pOverlayTexture)
+    if (m_bGraphScaleDrawn || !m_bPerfOverlayDetailed || !m_pRenderer || (!m_pOverlayTexture && !m_pDRMSurface))
         return;
     for (int v = 10; v <= 100; v += 10) {
         int y = 255 - v;

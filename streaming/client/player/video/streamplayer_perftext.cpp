@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kbase/dbg.h"
+#include "streaming/client/overlay/overlayrenderertarget.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamconnection.h"
@@ -200,11 +201,22 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
         m_vecOverlayTextCache.emplace_back(nKey, pszText);
 }
 
+bool CStreamPlayer::BSetPerformanceOverlayTarget()
+{
+    if (!m_pRenderer)
+        return false;
+    if (m_pOverlayTexture)
+        return SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture) == 0;
+    // The DRM overlay surface is the software renderer's own target: drawn straight into.
+    if (m_pDRMSurface)
+        return SDL_SetRenderTarget(m_pRenderer, nullptr) == 0;
+    return false;
+}
+
 void CStreamPlayer::UpdatePerformanceText()
 {
-    if (!m_bPerfOverlayShown || !m_pOverlayTexture || !m_pRenderer)
+    if (!m_bPerfOverlayShown || !BSetPerformanceOverlayTarget())
         return;
-    SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
     SetOverlayTextColor(255, 255, 255);
     auto L = [this](const char *psz) { return LocalizeOverlayText(psz); };
     int nButton = GetOverlayButton();
@@ -262,6 +274,8 @@ void CStreamPlayer::UpdatePerformanceText()
 
 void CStreamPlayer::ResetPerformanceOverlay()
 {
+    // On the DRM surface nothing is cleared here: the overlay UI gave the surface back before
+    // this pass's drawing (BeginDRMSurfaceOverlays), and everything is drawn again over it.
     if (m_pOverlayTexture && m_pRenderer) {
         SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
         SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
@@ -293,17 +307,33 @@ int CStreamPlayer::ComputeStatusIconIndex() const
 void CStreamPlayer::DrawStatusIcon()
 {
     int nIndex = ComputeStatusIconIndex();
+    SDL_Rect rect{m_rectPerfOverlay.w - 120, m_rectPerfOverlay.y + m_rectPerfOverlay.h - 112, 120, 112};
+    SDL_Texture *pIcon = nIndex > 0 && nIndex < (int)m_vecIconTextures.size() ? m_vecIconTextures[nIndex] : nullptr;
+    const bool bOnDRMSurface = m_pDRMSurface && !m_pOverlayTexture;
     if (nIndex != m_nStatusIconIndex) {
         m_nStatusIconIndex = nIndex;
         m_unStatusIconChangeTime = GetStreamTimestamp();
-    }
-    if (nIndex <= 0 || nIndex >= (int)m_vecIconTextures.size() || !m_vecIconTextures[nIndex])
+        // The DRM surface keeps its pixels: the icon is drawn once when it changes, at the
+        // opacity it has, and a change to no icon clears its corner.
+        if (bOnDRMSurface) {
+            if (pIcon) {
+                SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
+            } else {
+                SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
+                SDL_RenderFillRect(m_pRenderer, &rect);
+            }
+            return;
+        }
+    } else if (bOnDRMSurface) {
         return;
-    SDL_Rect rect{m_rectPerfOverlay.w - 120, m_rectPerfOverlay.y + m_rectPerfOverlay.h - 112, 120, 112};
+    }
+    if (!pIcon)
+        return;
     uint32 unElapsed = GetStreamTimestamp() - m_unStatusIconChangeTime;
     float flAlpha = unElapsed < 0xa0000 ? (fabsf(sinf((float)unElapsed * (float)M_PI / (float)0x20000)) * 0.5f + 0.5f) * 255.0f : 127.0f;
-    SDL_SetTextureAlphaMod(m_vecIconTextures[nIndex], (uint8)flAlpha);
-    SDL_RenderCopy(m_pRenderer, m_vecIconTextures[nIndex], nullptr, &rect);
+    SDL_SetTextureAlphaMod(pIcon, (uint8)flAlpha);
+    SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
 }
 
 void CStreamPlayer::DrawPerformanceOverlay()
@@ -332,9 +362,48 @@ void CStreamPlayer::DrawPerformanceOverlay()
         BlitPerformanceGraph();
 }
 
+COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
+{
+    return m_pDRMSurface ? dynamic_cast<COverlayRendererTarget *>(m_pOverlayRendererTarget) : nullptr;
+}
+
+void CStreamPlayer::BeginDRMSurfaceOverlays()
+{
+    if (!m_pDRMSurface || m_pOverlayTexture || !m_bPerfResetPending || m_bStartupScreenActive)
+        return;
+    // The performance overlay starts again: first the overlay UI puts its whole picture back
+    // (transparent where it shows nothing), which takes the old statistics away.
+    if (COverlayRendererTarget *pUI = GetDRMSurfaceUI()) {
+        pUI->UpdateOutputSize();
+    } else if (m_pRenderer) {
+        SDL_SetRenderTarget(m_pRenderer, nullptr);
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_pRenderer);
+    }
+}
+
+void CStreamPlayer::DrawPerformanceOverlayOnDRMSurface()
+{
+    if (!m_pDRMSurface || m_pOverlayTexture)
+        return;
+    // The overlay UI copies what changed into the surface, over whatever the performance
+    // overlay drew there: after such a copy all of the overlay is drawn again.
+    COverlayRendererTarget *pUI = GetDRMSurfaceUI();
+    if (pUI && pUI->GetLastPresentStats().m_nCopied > 0)
+        m_bPerfResetPending = true;
+    DrawPerformanceOverlay();
+}
+
 std::vector<uint32> CStreamPlayer::ReadOverlayTexture()
 {
     std::vector<uint32> vec;
+    if (m_pDRMSurface && !m_pOverlayTexture) {
+        vec.resize((size_t)m_pDRMSurface->w * (size_t)m_pDRMSurface->h);
+        if (SDL_ConvertPixels(m_pDRMSurface->w, m_pDRMSurface->h, m_pDRMSurface->format->format, m_pDRMSurface->pixels,
+                              m_pDRMSurface->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_pDRMSurface->w * 4) != 0)
+            vec.clear();
+        return vec;
+    }
     if (!m_pOverlayTexture || !m_pRenderer)
         return vec;
     vec.resize(1280 * 256);

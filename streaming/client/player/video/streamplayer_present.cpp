@@ -159,9 +159,13 @@ bool CStreamPlayer::RenderFrame()
                 RenderStartupScreen();
                 RenderControllerOverlay();
             } else {
-                DrawPerformanceOverlay();
+                // On the DRM surface the statistics go over the overlay UI's copies instead.
+                if (!m_pDRMSurface)
+                    DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
+                BeginDRMSurfaceOverlays();
                 DrawOverlays();
+                DrawPerformanceOverlayOnDRMSurface();
                 DrawCursor();
             }
             if (m_bSnapshotPending) {

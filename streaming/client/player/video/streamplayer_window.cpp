@@ -7,6 +7,7 @@
 
 #include "kbase/dbg.h"
 #include "kbase/sysinfo.h"
+#include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 
@@ -205,6 +206,7 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
         m_pWindow = CreateWindow(nDisplay, nWindowW, nWindowH);
         if (!m_pWindow)
             return false;
+        g_pWindow = m_pWindow; // the X11 accelerator draws into it
         uint32 unFlags = SDL_GetWindowFlags(m_pWindow);
         m_bMinimized = (unFlags & SDL_WINDOW_MINIMIZED) != 0;
         m_bKeyboardFocus = (unFlags & SDL_WINDOW_INPUT_FOCUS) != 0;

@@ -82,13 +82,30 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     EXPECT_NE(run.m_sLog.find("SDL: Session state Streaming -> StreamStopping"), std::string::npos) << run.m_sLog;
     EXPECT_NE(run.m_sLog.find("SDL: Session state StreamStopping -> Idle"), std::string::npos) << run.m_sLog;
     // Under a window system the DRM display never becomes master, and without a VA-API device
-    // the accelerator refuses at device creation, once, so the stream decodes in software.
+    // every accelerator refuses, once per pixel-format request of the decoder, so the stream
+    // decodes in software. The compositor accelerator refuses silently (no PANEO_WAYLAND_DISPLAY);
+    // the DRM and X11 accelerators refuse at device creation.
     EXPECT_EQ(run.m_sLog.find("CDRMDisplay is master"), std::string::npos) << run.m_sLog;
+    // Outside the paneo compositor its accelerator refuses without a word.
+    EXPECT_EQ(run.m_sLog.find("Wayland"), std::string::npos) << run.m_sLog;
     if (access("/dev/dri", F_OK) != 0) {
-        size_t nRefusal = run.m_sLog.find("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed");
-        EXPECT_NE(nRefusal, std::string::npos) << run.m_sLog;
-        EXPECT_EQ(run.m_sLog.find("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed", nRefusal + 1), std::string::npos);
-        EXPECT_NE(run.m_sLog.find("libavcodec software decoding"), std::string::npos) << run.m_sLog;
+        auto Count = [&](const std::string &s) {
+            int n = 0;
+            for (size_t i = run.m_sLog.find(s); i != std::string::npos; i = run.m_sLog.find(s, i + 1))
+                ++n;
+            return n;
+        };
+        int nRequests = Count("libavcodec software decoding");
+        EXPECT_GE(nRequests, 1) << run.m_sLog;
+        // The compositor accelerator: no line expected.
+        EXPECT_EQ(Count("CVAAPIPaneoAccel"), 0) << run.m_sLog;
+        EXPECT_EQ(Count("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed"), nRequests) << run.m_sLog;
+        EXPECT_EQ(Count("CVAAPIAccelX11: av_hwdevice_ctx_create() failed"), nRequests) << run.m_sLog;
+        // Each refuses for that one reason only.
+        EXPECT_EQ(Count("CVAAPIAccelDRM: "), nRequests) << run.m_sLog;
+        EXPECT_EQ(Count("CVAAPIAccelX11: "), nRequests) << run.m_sLog;
+        for (const char *psz : {"VAAPI tiled hardware decoding", "VAAPI DRM hardware decoding", "VAAPI X11 hardware decoding"})
+            EXPECT_EQ(Count(psz), 0) << psz;
     }
     EXPECT_EQ(run.m_sOutput.find("ERROR: AddressSanitizer"), std::string::npos) << run.m_sOutput;
     EXPECT_EQ(run.m_sOutput.find("LeakSanitizer"), std::string::npos) << run.m_sOutput;

@@ -106,6 +106,60 @@ TEST_F(PlayerDRMCursor, HostImagesGoToTheCursorPlaneWhichFollowsThePointer)
     EXPECT_EQ(PresentCursorFramebuffer(), (int64_t)pBuffer->m_unFramebuffer);
 }
 
+TEST_F(PlayerDRMCursor, TheCursorFollowsThePointerOverThePictureWhereverItIsShown)
+{
+    AddStandardDevice();
+    CStreamClient client;
+    CDRMCursorPlayer player(&client);
+    // A 4:3 picture on the 1920x1080 screen: letterboxed into (240, 0, 1440, 1080).
+    ASSERT_TRUE(player.MakeWindow(1920, 1080, 1440, 1080));
+    CDRMDisplay *pDisplay = CDRMDisplay::GetInstance();
+    ASSERT_TRUE(CDRMDisplay::BIsAvailable(true));
+    std::vector<uint8> px = HalfRedImage();
+    player.SetCursor(7);
+    player.SetCursorImage(7, 32, 32, 16, 16, px.data());
+    player.ShowCursor(-1.0f, -1.0f, false);
+    // A picture for the Video plane, as an accelerator makes one for each frame.
+    DRMBuffer_t *pPicture = pDisplay->CreateBuffer(64, 64, DRM_FORMAT_ARGB8888);
+    ASSERT_NE(pPicture, nullptr);
+
+    struct Case
+    {
+        const char *m_pszName;
+        bool m_bOnVideoPlane; // an accelerator shows the frames on the Video plane at (0, 0, 1920, 1080)
+        int m_nPointerX, m_nPointerY;
+        int m_nCursorX, m_nCursorY; // where the hot spot lands on the screen
+    };
+    const Case rgCases[] = {
+        // Software-decoded frames: the player draws them into its letterboxed rectangle, and
+        // the Video plane has never had a rectangle.
+        {"software, centre of the picture", false, 960, 540, 960, 540},
+        {"software, a quarter across and three quarters down", false, 600, 810, 600, 810},
+        {"software, the picture's top left", false, 240, 0, 240, 0},
+        // An accelerator's frames: fractions of the Video plane's own rectangle, as before.
+        {"accelerated, a quarter across the picture", true, 600, 810, 480, 810},
+        // Hardware decoding turned off: the plane's rectangle is left over, its picture gone.
+        {"software again after accelerated frames", false, 600, 810, 600, 810},
+    };
+    for (const Case &c : rgCases) {
+        SCOPED_TRACE(c.m_pszName);
+        if (c.m_bOnVideoPlane) {
+            pDisplay->SetVideoRect(0, 0, 1440, 1080, 0, 0, 1920, 1080);
+            pDisplay->SetVideoFramebuffer(pPicture->m_unFramebuffer);
+        } else {
+            pDisplay->SetVideoFramebuffer(0);
+        }
+        SDL_WarpMouseInWindow(player.Window(), c.m_nPointerX, c.m_nPointerY);
+        player.DrawCursor();
+        PresentCursorFramebuffer();
+        EXPECT_NEAR(pDisplay->GetCursorX(), c.m_nCursorX, 1);
+        EXPECT_NEAR(pDisplay->GetCursorY(), c.m_nCursorY, 1);
+        EXPECT_EQ((int32)(uint32)Committed(43, "CRTC_X"), pDisplay->GetCursorX() - 16);
+        EXPECT_EQ((int32)(uint32)Committed(43, "CRTC_Y"), pDisplay->GetCursorY() - 16);
+    }
+    pDisplay->FreeBuffer(pPicture);
+}
+
 TEST_F(PlayerDRMCursor, WithoutMasterTheCursorIsAnSDLCursor)
 {
     AddStandardDevice();

@@ -4,7 +4,9 @@
 // shutdown gives the old mode back. With a window system the window path is untouched.
 #include "../../decode/drm/fakedrmfixture.h"
 #include "kbase/testclock.h"
+#include "streaming/client/overlay/overlayrenderer.h"
 #include "streaming/client/player/streamplayer.h"
+#include "tests/streaming/client/player/video/perfoverlaytext.h"
 #include "streaming/client/session/ivideoaccel.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -49,10 +51,37 @@ public:
     using CStreamPlayer::InitDRMDisplay;
     using CStreamPlayer::RenderFrame;
     void ReportVideoFrameResult(uint16, EStreamFrameResult) override {}
-    bool BGetVideoFrameEventTimes(uint16, CFrameEventTimes *) override { return false; }
+    // With m_bRecords, every frame has a record: 20 ms on the host, 10 ms on the network, 15 ms
+    // here, completed now.
+    bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes) override
+    {
+        if (!m_bRecords)
+            return false;
+        const uint32 unNow = GetStreamTimestamp(), unMS = 65536 / 1000;
+        CFrameEventTimes t;
+        t.m_nFrameID = nFrameID;
+        t.SetEventTime(k_EStreamFrameEventStart, unNow - 45 * unMS);
+        t.SetEventTime(k_EStreamFrameEventSend, unNow - 25 * unMS);
+        t.SetEventTime(k_EStreamFrameEventRecv, unNow - 15 * unMS);
+        t.SetEventTime(k_EStreamFrameEventComplete, unNow);
+        t.m_eResult = k_EStreamFrameResultDisplayed;
+        *pTimes = t;
+        return true;
+    }
+    bool m_bRecords = false;
     void DisconnectClient() override {}
     SDL_Renderer *Renderer() const { return m_pRenderer; }
     void EndStartup() { EndStartupScreen(); }
+    // One pass with a new frame that an accelerator shows on its own plane.
+    bool RenderAcceleratedFrame(IVideoAccel *pAccel)
+    {
+        CDummyFrame *pFrame = new CDummyFrame(pAccel);
+        pFrame->SetFormat(k_EVideoFormatAccel, 1280, 720);
+        pFrame->SetFrameInfo(++m_nFrameID, GetStreamTimestamp());
+        OnVideoFrame(pFrame);
+        return RenderFrame();
+    }
+    uint16 m_nFrameID = 0;
 };
 
 class PlayerOnDRM : public DRMDisplayTest
@@ -209,5 +238,142 @@ TEST_F(PlayerOnDRM, WithAWindowSystemThePlayerDrawsInItsWindowAndNeverCommits)
     EXPECT_EQ(CountLog("SetCrtc"), 0);
     EXPECT_TRUE(m_pState->m_vecCommits.empty());
     EXPECT_EQ(CountLines(g_vecLogLines, "CDRMDisplay is master"), 0);
+}
+
+// The statistics on the DRM display: drawn straight into the 1280x256 overlay surface (text in
+// its left half, the graph's scale at the middle, the status icon in the bottom right), taken
+// away again when the overlay is switched off.
+class PlayerOnDRMPerformanceOverlay : public PlayerOnDRM
+{
+protected:
+    void SetUp() override
+    {
+        PlayerOnDRM::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddStandardDevice(k_Mode1080p60, {k_Mode1080p60});
+        m_pClient = new CStreamClient;
+        m_pPlayer = new CDRMTestPlayer(m_pClient);
+        ASSERT_TRUE(m_pPlayer->Init()) << SDL_GetError();
+        ASSERT_NE(m_pPlayer->GetDRMSurface(), nullptr);
+        m_pPlayer->EndStartup();
+    }
+    void TearDown() override
+    {
+        delete m_pPlayer;
+        delete m_pClient;
+        PlayerOnDRM::TearDown();
+    }
+    // A pass, then the surface's pixels as the overlay plane shows them.
+    std::vector<uint32> Pass()
+    {
+        EXPECT_TRUE(m_pPlayer->RenderAcceleratedFrame(&m_Accel));
+        std::vector<uint32> vec = m_pPlayer->ReadOverlayTexture();
+        EXPECT_EQ(vec.size(), 1280u * 256u);
+        vec.resize(1280u * 256u);
+        return vec;
+    }
+    static uint32 Pixel(const std::vector<uint32> &vec, int x, int y) { return vec[(size_t)y * 1280 + (size_t)x]; }
+
+    CRecordingAccel m_Accel;
+    CStreamClient *m_pClient = nullptr;
+    CDRMTestPlayer *m_pPlayer = nullptr;
+};
+
+TEST_F(PlayerOnDRMPerformanceOverlay, StatisticsShowInTheSurfaceWhenOnAndGoWhenOff)
+{
+    // The white 10 ms tick of the graph's scale, at the start of the graph half.
+    const int xTick = 635, yTick = 245;
+    std::vector<uint32> vec = Pass();
+    EXPECT_EQ(Compare(vec, 243, ""), "");
+    EXPECT_EQ(Compare(vec, 231, ""), "");
+
+    m_pPlayer->TogglePerformanceOverlay(false);
+    vec = Pass();
+    EXPECT_EQ(Compare(vec, 243, "Press F8 to save snapshot on remote computer"), "");
+    EXPECT_EQ(Compare(vec, 231, "Packet loss: 0.00% (-nan% frame loss)"), "");
+    EXPECT_EQ(Compare(vec, 219, "Outgoing bitrate: 0 kbit/s"), "");
+    EXPECT_EQ(Compare(vec, 147, "Capture 1280x720 @ 0.00"), "");
+    EXPECT_EQ(Pixel(vec, xTick, yTick), 0xffffffffu);
+    // The overlay plane shows this surface.
+    EXPECT_GT(Committed(42, "FB_ID"), 0);
+
+    // F6: the simple form replaces the detailed lines and the graph.
+    SDL_Event ev{};
+    ev.type = SDL_KEYUP;
+    ev.key.keysym.scancode = SDL_SCANCODE_F6;
+    m_pPlayer->HandleEvent(&ev);
+    ASSERT_FALSE(m_pPlayer->BPerformanceOverlayDetailed());
+    vec = Pass();
+    EXPECT_EQ(Compare(vec, 243, "Press F6 to toggle stats display"), "");
+    EXPECT_EQ(Compare(vec, 231, "STREAMING - 1280x720 @ 0.00"), "");
+    EXPECT_EQ(Compare(vec, 219, ""), "");
+    EXPECT_EQ(Compare(vec, 147, ""), "");
+    EXPECT_EQ(Pixel(vec, xTick, yTick), 0u);
+
+    // Off: nothing of it is left.
+    m_pPlayer->TogglePerformanceOverlay(false);
+    vec = Pass();
+    for (int y : {243, 231, 219, 147})
+        EXPECT_EQ(Compare(vec, y, ""), "") << "row " << y;
+}
+
+TEST_F(PlayerOnDRMPerformanceOverlay, LatencyGraphIsDrawnIntoTheSurfaceAndGoesWithTheOverlay)
+{
+    // The server line (yellow) of the graph, in the surface's right half.
+    auto ServerLinePixels = [](const std::vector<uint32> &vec) {
+        int n = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 640; x < 1280; ++x)
+                n += Pixel(vec, x, y) == 0xffcfcf56u;
+        return n;
+    };
+    m_pPlayer->m_bRecords = true;
+    m_pPlayer->TogglePerformanceOverlay(false);
+    // Frames 100 ms apart: a new graph column each (0.064 pixel per ms).
+    uint64 ulNow = 100ull * 1000000000ull;
+    std::vector<uint32> vec;
+    for (int i = 0; i < 5; ++i) {
+        ulNow += 100000000ull;
+        KbaseSetTestClockNanoseconds(ulNow);
+        vec = Pass();
+    }
+    EXPECT_GT(ServerLinePixels(vec), 0);
+    // 20 ms on the host: the line runs 20 rows above the bottom.
+    int nOnRow = 0;
+    for (int x = 640; x < 1280; ++x)
+        nOnRow += Pixel(vec, x, 255 - 20) == 0xffcfcf56u;
+    EXPECT_GT(nOnRow, 0);
+
+    m_pPlayer->TogglePerformanceOverlay(false);
+    EXPECT_EQ(ServerLinePixels(Pass()), 0);
+}
+
+TEST_F(PlayerOnDRMPerformanceOverlay, TextCoveredByTheOverlayUIIsDrawnAgain)
+{
+    m_pPlayer->TogglePerformanceOverlay(false);
+    const std::string sLine = "Packet loss: 0.00% (-nan% frame loss)";
+    EXPECT_EQ(Compare(Pass(), 231, sLine), "");
+    // The overlay UI draws a box over the start of the line for one pass and then takes it
+    // away: both times its copy into the surface covers the statistics there.
+    IOverlayRenderer *pUI = m_pPlayer->GetMainOverlayRenderer();
+    ASSERT_NE(pUI, nullptr);
+    pUI->FillRect(4, 231, 80, 9, 1.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(Compare(Pass(), 231, sLine), "");
+    EXPECT_EQ(Compare(Pass(), 231, sLine), "");
+}
+
+TEST_F(PlayerOnDRMPerformanceOverlay, StatusIconIsDrawnOnceWhenItChangesAndClearedWhenItGoes)
+{
+    // Overlay off, icons enabled (the default): the icon's disc centre, white antenna mast.
+    const int xCentre = 1280 - 120 + 60, yCentre = 256 - 112 + 56;
+    EXPECT_EQ(Pixel(Pass(), xCentre, yCentre), 0u);
+    m_pPlayer->SetPingTimeForTesting(150.0f);
+    ASSERT_EQ(m_pPlayer->ComputeStatusIconIndex(), 2);
+    EXPECT_EQ(Pixel(Pass(), xCentre, yCentre), 0xffffffffu);
+    // Unchanged, it is left as drawn (no pulsing over the kept pixels).
+    EXPECT_EQ(Pixel(Pass(), xCentre, yCentre), 0xffffffffu);
+    m_pPlayer->SetPingTimeForTesting(0.0f);
+    EXPECT_EQ(Pixel(Pass(), xCentre, yCentre), 0u);
 }
 } // namespace
