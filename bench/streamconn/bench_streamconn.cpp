@@ -286,9 +286,25 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
         }
     };
     // The steady state first: unreliable packets stay in their window for resends for a fifth of
-    // a second, so the packets alive (and the free list) settle only after that.
-    for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(300); std::chrono::steady_clock::now() < tEnd;)
-        fnBatch();
+    // a second, so the packets alive (and the free list) settle only after that. On a loaded
+    // machine the sending rate, and with it the number of packets in flight, keeps rising for a
+    // while; each new high takes new packets, which is growth rather than the steady state. So the
+    // warm-up goes on until a hold time and more has passed without any allocation (at most 3 s).
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto tStart = Clock::now();
+        auto tQuietSince = tStart;
+        uint64 nAllocations = g_nAllocations.load();
+        for (auto tNow = tStart; tNow - tStart < std::chrono::milliseconds(300) ||
+                                 (tNow - tQuietSince < std::chrono::milliseconds(300) && tNow - tStart < std::chrono::seconds(3));
+             tNow = Clock::now()) {
+            fnBatch();
+            if (uint64 n = g_nAllocations.load(); n != nAllocations) {
+                nAllocations = n;
+                tQuietSince = Clock::now();
+            }
+        }
+    }
     uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
     for (auto _ : state)
         fnBatch();

@@ -4,6 +4,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/common/streamconnection.h"
+#include "streaming/common/streamfec.h"
 #include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamsocket.h"
 
@@ -21,6 +22,8 @@ CStreamChannel::~CStreamChannel()
     for (CStreamPacket *p : m_FECSend.m_SendQueue)
         p->Release();
     ResetFECReceive();
+    CStreamFEC::Free(m_FECSend.m_pCoder);
+    CStreamFEC::Free(m_FECReceive.m_pCoder);
 }
 
 CStreamPacket *CStreamChannel::CreatePacket(uint8 nType)

@@ -13,6 +13,7 @@
 #include "streaming/common/streampacketwindow.h"
 
 class CStreamConnection;
+class CStreamFEC;
 class CStreamSocket;
 
 struct CStreamClassState
@@ -42,6 +43,10 @@ struct CStreamFECSendState
 {
     uint16 m_nGroupCounter = 0;
     std::deque<CStreamPacket *> m_SendQueue;
+    // The coder of the last group's shape and the block pointers, kept from group to group: a
+    // stream of messages of one size would otherwise build both anew (and allocate) per message.
+    CStreamFEC *m_pCoder = nullptr;
+    std::vector<uint8 *> m_Blocks;
 };
 
 struct CStreamFECReceiveState
@@ -56,6 +61,8 @@ struct CStreamFECReceiveState
     int32 m_nBlocksReceived = 0;
     std::vector<uint8 *> m_BlockPointers;
     std::vector<uint8> m_BlockMissing;
+    // The coder of the last rebuilt group's shape, kept for the next group of that shape.
+    CStreamFEC *m_pCoder = nullptr;
 };
 
 class CStreamChannel

@@ -8,6 +8,18 @@
 
 static uint32 MsToStreamTime(float flMs) { return StreamTimeFromMilliseconds(flMs > 0 ? (uint32)flMs : 0); }
 
+// The coder held in *ppCoder when it has k data and m recovery blocks; otherwise a new one for
+// that shape replaces it. Null when the shape has no coder.
+static CStreamFEC *CachedCoder(CStreamFEC **ppCoder, int32 k, int32 m)
+{
+    CStreamFEC *p = *ppCoder;
+    if (p && p->GetDataBlocks() == k && p->GetRecoveryBlocks() == m)
+        return p;
+    CStreamFEC::Free(p);
+    *ppCoder = CStreamFEC::Create(k, m);
+    return *ppCoder;
+}
+
 EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
 {
     CStreamClassState &st = m_UnreliableState;
@@ -220,7 +232,8 @@ int CStreamChannel::EncodeFECGroup(CStreamPacket *pPacket, int nPercentage)
     int32 m = (nPercentage * k + 99) / 100;
     if (k + m > 255)
         m = 0;
-    std::vector<uint8 *> blocks(k + m);
+    std::vector<uint8 *> &blocks = m_FECSend.m_Blocks;
+    blocks.resize(k + m);
     size_t nFirst = m_FECSend.m_SendQueue.size();
     for (int32 i = 0; i < k + m; ++i) {
         CStreamPacket *p = new CStreamPacket;
@@ -244,11 +257,8 @@ int CStreamChannel::EncodeFECGroup(CStreamPacket *pPacket, int nPercentage)
     }
     (void)nFirst;
     if (m > 0) {
-        CStreamFEC *pFEC = CStreamFEC::Create(k, m);
-        if (pFEC) {
+        if (CStreamFEC *pFEC = CachedCoder(&m_FECSend.m_pCoder, k, m))
             pFEC->Encode(blocks.data(), k + m, B);
-            CStreamFEC::Free(pFEC);
-        }
     }
     return k + m;
 }
@@ -362,9 +372,8 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
             memset(r.m_BlockPointers[j], 0, r.m_nBlockSize);
         }
     if (bMissingData) {
-        CStreamFEC *pFEC = CStreamFEC::Create(r.m_nDataBlocks, r.m_nRecoveryBlocks);
+        CStreamFEC *pFEC = CachedCoder(&r.m_pCoder, r.m_nDataBlocks, r.m_nRecoveryBlocks);
         int nResult = pFEC ? pFEC->Decode(r.m_BlockPointers.data(), r.m_BlockMissing.data(), r.m_nBlockCount, r.m_nBlockSize) : -1;
-        CStreamFEC::Free(pFEC);
         if (nResult != 0)
             return;
         m_pConnection->m_nFECRecoveredGroups.fetch_add(1, std::memory_order_relaxed);

@@ -95,12 +95,12 @@ float CStreamLinkStats::GetRTTStdDevMs() const
     if (n < 2)
         return 0.0f;
     double mean = 0;
-    for (const RTTEntry_t &e : m_RTTSamples.m_Entries)
-        mean += StreamTimeToMilliseconds(e.m_nRTT);
+    for (size_t i = 0; i < n; ++i)
+        mean += StreamTimeToMilliseconds(m_RTTSamples.m_Entries[i].m_nRTT);
     mean /= (double)n;
     double sum = 0;
-    for (const RTTEntry_t &e : m_RTTSamples.m_Entries) {
-        double d = StreamTimeToMilliseconds(e.m_nRTT) - mean;
+    for (size_t i = 0; i < n; ++i) {
+        double d = StreamTimeToMilliseconds(m_RTTSamples.m_Entries[i].m_nRTT) - mean;
         sum += d * d;
     }
     return (float)std::sqrt(sum / (double)(n - 1));

@@ -4,10 +4,63 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
+#include <cstddef>
+#include <utility>
 
 #include "kbase/ktypes.h"
 #include "kbase/threadsync.h"
+
+// A first-in first-out queue in one ring of storage that doubles when full and never shrinks.
+// The windows below take an entry for nearly every datagram and drop one as often: a queue that
+// takes and frees a block of storage every few dozen entries (as std::deque does) would allocate
+// all the time at a steady rate, where this one allocates only when the window reaches a new size.
+template <typename T>
+class CStreamRingQueue
+{
+public:
+    CStreamRingQueue() = default;
+    ~CStreamRingQueue() { delete[] m_pItems; }
+    CStreamRingQueue(const CStreamRingQueue &) = delete;
+    CStreamRingQueue &operator=(const CStreamRingQueue &) = delete;
+
+    bool empty() const { return m_nCount == 0; }
+    size_t size() const { return m_nCount; }
+    // i counts from the oldest entry; i < size().
+    T &operator[](size_t i) { return m_pItems[(m_nHead + i) & (m_nCapacity - 1)]; }
+    const T &operator[](size_t i) const { return m_pItems[(m_nHead + i) & (m_nCapacity - 1)]; }
+    T &front() { return (*this)[0]; }
+    T &back() { return (*this)[m_nCount - 1]; }
+    void pop_front()
+    {
+        m_nHead = (m_nHead + 1) & (m_nCapacity - 1);
+        --m_nCount;
+    }
+    void push_back(const T &item)
+    {
+        if (m_nCount == m_nCapacity)
+            Grow();
+        m_pItems[(m_nHead + m_nCount) & (m_nCapacity - 1)] = item;
+        ++m_nCount;
+    }
+
+private:
+    void Grow()
+    {
+        size_t nCapacity = m_nCapacity ? m_nCapacity * 2 : 64;
+        T *pItems = new T[nCapacity];
+        for (size_t i = 0; i < m_nCount; ++i)
+            pItems[i] = std::move((*this)[i]);
+        delete[] m_pItems;
+        m_pItems = pItems;
+        m_nCapacity = nCapacity;
+        m_nHead = 0;
+    }
+
+    T *m_pItems = nullptr;
+    size_t m_nCapacity = 0; // 0 or a power of two
+    size_t m_nHead = 0;
+    size_t m_nCount = 0;
+};
 
 // A window of timed entries; adding at time now first drops every entry more than the window
 // length older than now.
@@ -24,7 +77,7 @@ public:
             m_Entries.pop_front();
         }
     }
-    std::deque<TEntry> m_Entries;
+    CStreamRingQueue<TEntry> m_Entries;
     uint32 m_nLength;
 };
 

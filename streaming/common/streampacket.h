@@ -92,11 +92,15 @@ class CStreamPacket
 {
 public:
     static constexpr int32 k_cbInlineBuffer = 2272;
-    // Most freed packets kept for reuse (about 9.5 MB at most). Unreliable packets stay in their
-    // window for resends for a fifth of a second, so a stream of some thousands of datagrams a
-    // second keeps thousands alive and frees them in bursts; a smaller list overflowed there and
-    // sent most of them back through the allocator.
-    static constexpr int k_nFreeListLimit = 4096;
+    // Most freed packets kept for reuse (about 77 MB at most). Packets enter the process only when
+    // the list is empty, so the list never holds more packets than were once alive together: the
+    // limit only caps a process that really held that many. Unreliable packets stay in their
+    // window for resends for a fifth of a second, so 100k datagrams a second keep 20k and more
+    // alive, and that number swings by thousands whenever the sending rate changes or the thread
+    // is held up (the expired ones are then freed at once). A list of 4096 overflowed on every
+    // such swing and sent the packets back through the allocator, only to make them anew (with
+    // page faults) moments later.
+    static constexpr int k_nFreeListLimit = 0x8000;
 
     static void *operator new(size_t cb);
     static void operator delete(void *p, size_t cb);
