@@ -10,11 +10,11 @@ CLinkRateWindow::CLinkRateWindow() : m_Window(0x30000) {}
 void CLinkRateWindow::AddBytes(uint32 nTime, int32 nBytes)
 {
     m_Mutex.Lock();
-    if (!m_Window.m_Entries.empty() && m_Window.m_Entries.back().m_nTime == nTime) {
-        m_Window.m_Entries.back().m_nBytes += nBytes;
+    if (!m_Window.m_Entries.IsEmpty() && m_Window.m_Entries.Tail().m_nTime == nTime) {
+        m_Window.m_Entries.Tail().m_nBytes += nBytes;
     } else {
         m_Window.DropOld(nTime, [this](const Entry_t &e) { m_nSum -= e.m_nBytes; });
-        m_Window.m_Entries.push_back({nTime, nBytes});
+        m_Window.m_Entries.PushItemTail({nTime, nBytes});
     }
     m_nSum += nBytes;
     m_flBitsPerSecond.store((float)((double)m_nSum * 8.0 / 3.0), std::memory_order_relaxed);
@@ -25,16 +25,16 @@ CPacketCounterWindow::CPacketCounterWindow() : m_Window(0x30000) {}
 
 void CPacketCounterWindow::Add(uint32 nTime, uint32 nCount, bool bLost)
 {
-    if (!m_Window.m_Entries.empty() && m_Window.m_Entries.back().m_nTime == nTime &&
-        (m_Window.m_Entries.back().m_bLost != 0) == bLost) {
-        m_Window.m_Entries.back().m_nCount += nCount;
+    if (!m_Window.m_Entries.IsEmpty() && m_Window.m_Entries.Tail().m_nTime == nTime &&
+        (m_Window.m_Entries.Tail().m_bLost != 0) == bLost) {
+        m_Window.m_Entries.Tail().m_nCount += nCount;
     } else {
         m_Window.DropOld(nTime, [this](const Entry_t &e) {
             m_nTotal.fetch_sub(e.m_nCount, std::memory_order_relaxed);
             if (e.m_bLost)
                 m_nLost.fetch_sub(e.m_nCount, std::memory_order_relaxed);
         });
-        m_Window.m_Entries.push_back({nTime, nCount, (uint8)(bLost ? 1 : 0)});
+        m_Window.m_Entries.PushItemTail({nTime, nCount, (uint8)(bLost ? 1 : 0)});
     }
     m_nTotal.fetch_add(nCount, std::memory_order_relaxed);
     if (bLost)
@@ -61,9 +61,9 @@ void CStreamLinkStats::OnRTTSample(uint32 a, uint32 b, uint32 c)
     uint32 sample = rtt < 0 ? 0 : (uint32)rtt;
 
     m_RTTSamples.DropOld(c, [this](const RTTEntry_t &e) { m_nRTTSum -= e.m_nRTT; });
-    m_RTTSamples.m_Entries.push_back({c, sample});
+    m_RTTSamples.m_Entries.PushItemTail({c, sample});
     m_nRTTSum += sample;
-    m_flRTTMeanMs.store(StreamTimeToMilliseconds(m_nRTTSum / (uint32)m_RTTSamples.m_Entries.size()),
+    m_flRTTMeanMs.store(StreamTimeToMilliseconds(m_nRTTSum / (uint32)m_RTTSamples.m_Entries.Count()),
                         std::memory_order_relaxed);
 
     uint32 nMin = m_nMinRTT.load();
@@ -80,9 +80,9 @@ void CStreamLinkStats::OnRTTSample(uint32 a, uint32 b, uint32 c)
         // Stream times wrap: the offset is formed in wrapping 32-bit arithmetic.
         int32 nOffset = (int32)((b - a) - (uint32)(rtt / 2));
         m_ClockOffsetSamples.DropOld(c, [this](const OffsetEntry_t &e) { m_nOffsetSum -= e.m_nOffset; });
-        m_ClockOffsetSamples.m_Entries.push_back({c, nOffset});
+        m_ClockOffsetSamples.m_Entries.PushItemTail({c, nOffset});
         m_nOffsetSum += nOffset;
-        m_nClockOffset.store((int32)(m_nOffsetSum / (int64)m_ClockOffsetSamples.m_Entries.size()));
+        m_nClockOffset.store((int32)(m_nOffsetSum / (int64)m_ClockOffsetSamples.m_Entries.Count()));
     }
 
     uint32 nSmoothed = m_nSmoothedRTT.load();
@@ -91,16 +91,16 @@ void CStreamLinkStats::OnRTTSample(uint32 a, uint32 b, uint32 c)
 
 float CStreamLinkStats::GetRTTStdDevMs() const
 {
-    size_t n = m_RTTSamples.m_Entries.size();
+    size_t n = (size_t)m_RTTSamples.m_Entries.Count();
     if (n < 2)
         return 0.0f;
     double mean = 0;
     for (size_t i = 0; i < n; ++i)
-        mean += StreamTimeToMilliseconds(m_RTTSamples.m_Entries[i].m_nRTT);
+        mean += StreamTimeToMilliseconds(m_RTTSamples.Entry((int)i).m_nRTT);
     mean /= (double)n;
     double sum = 0;
     for (size_t i = 0; i < n; ++i) {
-        double d = StreamTimeToMilliseconds(m_RTTSamples.m_Entries[i].m_nRTT) - mean;
+        double d = StreamTimeToMilliseconds(m_RTTSamples.Entry((int)i).m_nRTT) - mean;
         sum += d * d;
     }
     return (float)std::sqrt(sum / (double)(n - 1));

@@ -4,63 +4,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
-#include <utility>
 
 #include "kbase/ktypes.h"
 #include "kbase/threadsync.h"
-
-// A first-in first-out queue in one ring of storage that doubles when full and never shrinks.
-// The windows below take an entry for nearly every datagram and drop one as often: a queue that
-// takes and frees a block of storage every few dozen entries (as std::deque does) would allocate
-// all the time at a steady rate, where this one allocates only when the window reaches a new size.
-template <typename T>
-class CStreamRingQueue
-{
-public:
-    CStreamRingQueue() = default;
-    ~CStreamRingQueue() { delete[] m_pItems; }
-    CStreamRingQueue(const CStreamRingQueue &) = delete;
-    CStreamRingQueue &operator=(const CStreamRingQueue &) = delete;
-
-    bool empty() const { return m_nCount == 0; }
-    size_t size() const { return m_nCount; }
-    // i counts from the oldest entry; i < size().
-    T &operator[](size_t i) { return m_pItems[(m_nHead + i) & (m_nCapacity - 1)]; }
-    const T &operator[](size_t i) const { return m_pItems[(m_nHead + i) & (m_nCapacity - 1)]; }
-    T &front() { return (*this)[0]; }
-    T &back() { return (*this)[m_nCount - 1]; }
-    void pop_front()
-    {
-        m_nHead = (m_nHead + 1) & (m_nCapacity - 1);
-        --m_nCount;
-    }
-    void push_back(const T &item)
-    {
-        if (m_nCount == m_nCapacity)
-            Grow();
-        m_pItems[(m_nHead + m_nCount) & (m_nCapacity - 1)] = item;
-        ++m_nCount;
-    }
-
-private:
-    void Grow()
-    {
-        size_t nCapacity = m_nCapacity ? m_nCapacity * 2 : 64;
-        T *pItems = new T[nCapacity];
-        for (size_t i = 0; i < m_nCount; ++i)
-            pItems[i] = std::move((*this)[i]);
-        delete[] m_pItems;
-        m_pItems = pItems;
-        m_nCapacity = nCapacity;
-        m_nHead = 0;
-    }
-
-    T *m_pItems = nullptr;
-    size_t m_nCapacity = 0; // 0 or a power of two
-    size_t m_nHead = 0;
-    size_t m_nCount = 0;
-};
+#include "kutil/utlqueue.h"
 
 // A window of timed entries; adding at time now first drops every entry more than the window
 // length older than now.
@@ -72,12 +19,17 @@ public:
     template <typename FnDrop>
     void DropOld(uint32 nNow, FnDrop fnDrop)
     {
-        while (!m_Entries.empty() && nNow - m_Entries.front().m_nTime > m_nLength) {
-            fnDrop(m_Entries.front());
-            m_Entries.pop_front();
+        while (!m_Entries.IsEmpty() && nNow - m_Entries.Head().m_nTime > m_nLength) {
+            fnDrop(m_Entries.Head());
+            m_Entries.PopItemHead();
         }
     }
-    CStreamRingQueue<TEntry> m_Entries;
+    // The i-th entry from the oldest (i < Count()).
+    const TEntry &Entry(int i) const { return m_Entries.Element(PosStep(m_Entries.HeadIndex(), i)); }
+    // A ring that grows and never shrinks: the windows take an entry for nearly every datagram
+    // and drop one as often, so at a steady rate they allocate nothing (std::deque takes and
+    // frees a block every few dozen entries).
+    CUtlQueue<TEntry> m_Entries;
     uint32 m_nLength;
 };
 
@@ -106,7 +58,7 @@ public:
     uint32 GetLost() const { return m_nLost.load(std::memory_order_relaxed); }
     // Lost x 100 / total; 0 when nothing was counted.
     float GetLossPercent() const;
-    size_t GetEntryCount() const { return m_Window.m_Entries.size(); }
+    size_t GetEntryCount() const { return (size_t)m_Window.m_Entries.Count(); }
 
 private:
     struct Entry_t { uint32 m_nTime; uint32 m_nCount; uint8 m_bLost; };
@@ -127,7 +79,7 @@ public:
     uint32 GetMinRTT() const { return m_nMinRTT.load(std::memory_order_relaxed); }
     uint32 GetSmoothedRTT() const { return m_nSmoothedRTT.load(std::memory_order_relaxed); }
     int32 GetClockOffset() const { return m_nClockOffset.load(std::memory_order_relaxed); }
-    size_t GetClockOffsetSampleCount() const { return m_ClockOffsetSamples.m_Entries.size(); }
+    size_t GetClockOffsetSampleCount() const { return (size_t)m_ClockOffsetSamples.m_Entries.Count(); }
     // Standard deviation of the round-trip samples in ms.
     float GetRTTStdDevMs() const;
 
