@@ -441,8 +441,11 @@ void CVAAPIPaneoAccel::PumpEvents()
         bool bWayland = (m_PollFDs[0].revents & POLLIN) != 0;
         bool bX = (m_PollFDs[1].revents & POLLIN) != 0;
         if (bWayland) {
+            // A connection the compositor broke (a protocol error) dispatches nothing and never
+            // becomes ready to read again: leave instead of spinning on it.
             while (wl.wl_display_prepare_read(m_pDisplay) != 0)
-                wl.wl_display_dispatch_pending(m_pDisplay);
+                if (wl.wl_display_dispatch_pending(m_pDisplay) < 0)
+                    return;
             wl.wl_display_flush(m_pDisplay);
             if (wl.wl_display_read_events(m_pDisplay) == 0)
                 wl.wl_display_dispatch_pending(m_pDisplay);

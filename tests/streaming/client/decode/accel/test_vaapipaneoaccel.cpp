@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -579,6 +580,39 @@ TEST_F(VAAPIPaneoAccelTest, BuffersInFlightAreReleasedOrBounded)
     accel.Shutdown();
     ASSERT_TRUE(m_pCompositor->BWaitFor([](const TestCompositorRecord &rec) { return rec.m_cClientsAlive == 0; }));
     EXPECT_EQ(accel.GetBuffersInFlight(), 0u);
+}
+
+// A compositor that ends the connection with a protocol error while a buffer release is still
+// queued: the player's pump returns (the broken connection dispatches nothing) and later frames
+// are dropped without waiting on it.
+TEST_F(VAAPIPaneoAccelTest, ConnectionBrokenByTheCompositorDoesNotHoldThePump)
+{
+    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    InitInUse(accel);
+    Render(accel);
+    ASSERT_TRUE(BWaitForCommits(1));
+    m_pCompositor->ReleaseBufferThenFail(0);
+    // Pumped on a thread of its own, so that a pump that never returns fails the test instead
+    // of holding it until the time limit.
+    std::atomic<bool> bDone{false};
+    std::thread pump([&] {
+        for (int i = 0; i < 2000; ++i) {
+            accel.PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Render(accel);
+        bDone = true;
+    });
+    for (int i = 0; i < 120000 && !bDone; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!bDone) {
+        ADD_FAILURE() << "the pump did not return on a broken connection";
+        fflush(nullptr);
+        _exit(1);
+    }
+    pump.join();
+    accel.Shutdown();
+    ASSERT_TRUE(m_pCompositor->BWaitFor([](const TestCompositorRecord &rec) { return rec.m_cClientsAlive == 0; }));
 }
 
 // Allocation, mapping and format failures drop that frame only: nothing is committed, hardware

@@ -308,6 +308,23 @@ void CTestCompositor::ReleaseBuffer(size_t i)
     });
 }
 
+void CTestCompositor::ReleaseBufferThenFail(size_t i)
+{
+    Run([&] {
+        if (i >= m_Record.m_vecBuffers.size())
+            return;
+        auto it = m_mapBuffers.find(m_Record.m_vecBuffers[i].m_unID);
+        if (it == m_mapBuffers.end() || m_Record.m_vecBuffers[i].m_bDestroyed)
+            return;
+        wl_buffer_send_release(it->second);
+        wl_resource_post_error(it->second, 0, "the test compositor gives up on this client");
+        // As a compositor does with a client in error: the rest goes out and the connection closes.
+        wl_client *pClient = wl_resource_get_client(it->second);
+        wl_display_flush_clients(m_pDisplay);
+        wl_client_destroy(pClient);
+    });
+}
+
 bool CTestCompositor::BWaitFor(const std::function<bool(const TestCompositorRecord &)> &pred)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -83,6 +83,10 @@ public:
     TestCompositorRecord Snapshot();
     // Sends wl_buffer.release for the i-th buffer made (ignored when it is gone).
     void ReleaseBuffer(size_t i);
+    // Releases the i-th buffer made and, in the same flush, ends the client with a protocol error
+    // on it and closes its connection: the release is then still queued when the client's
+    // connection breaks.
+    void ReleaseBufferThenFail(size_t i);
     // Polls the record until pred holds (bounded: 60 s, a busy machine); false on the bound.
     bool BWaitFor(const std::function<bool(const TestCompositorRecord &)> &pred);
 
