@@ -49,6 +49,21 @@ struct NamedFunction_t
     const char *m_pszName;
     void **m_ppfn;
 };
+
+// Looks up every function of the list in order with fnLookup; the first one missing is logged
+// as "Couldn't find <kind> function <name>" and fails the whole list.
+template <size_t N, typename FnLookup>
+bool BLookUpFunctions(const NamedFunction_t (&rgFunctions)[N], const char *pszKind, FnLookup fnLookup)
+{
+    for (const NamedFunction_t &fn : rgFunctions) {
+        *fn.m_ppfn = fnLookup(fn.m_pszName);
+        if (!*fn.m_ppfn) {
+            LogMessage("CVAAPIAccelX11: Couldn't find %s function %s\n", pszKind, fn.m_pszName);
+            return false;
+        }
+    }
+    return true;
+}
 }
 
 void SetVAAPIX11FunctionsForTesting(const VAAPIX11Functions_t *pFunctions)
@@ -74,66 +89,44 @@ bool CVAAPIAccelX11::BLoadVAAPI()
     }
     if (!LoadLibraryOnce(s_hLibVA, "libva.so.2") || !LoadLibraryOnce(s_hLibVAX11, "libva-x11.so.2"))
         return false;
-    m_VA.m_pfnPutSurface = reinterpret_cast<decltype(m_VA.m_pfnPutSurface)>(SDL_LoadFunction(s_hLibVAX11, "vaPutSurface"));
-    if (!m_VA.m_pfnPutSurface) {
-        LogMessage("CVAAPIAccelX11: Couldn't find VAX11 function %s\n", "vaPutSurface");
-        return false;
-    }
-    NamedFunction_t rgFunctions[] = {{"vaErrorStr", (void **)&m_VA.m_pfnErrorStr},
-                                     {"vaSyncSurface", (void **)&m_VA.m_pfnSyncSurface}};
-    for (const NamedFunction_t &fn : rgFunctions) {
-        *fn.m_ppfn = SDL_LoadFunction(s_hLibVA, fn.m_pszName);
-        if (!*fn.m_ppfn) {
-            LogMessage("CVAAPIAccelX11: Couldn't find VAAPI function %s\n", fn.m_pszName);
-            return false;
-        }
-    }
-    return true;
+    const NamedFunction_t rgVAX11[] = {{"vaPutSurface", (void **)&m_VA.m_pfnPutSurface}};
+    const NamedFunction_t rgVA[] = {{"vaErrorStr", (void **)&m_VA.m_pfnErrorStr},
+                                    {"vaSyncSurface", (void **)&m_VA.m_pfnSyncSurface}};
+    return BLookUpFunctions(rgVAX11, "VAX11", [](const char *psz) { return SDL_LoadFunction(s_hLibVAX11, psz); }) &&
+           BLookUpFunctions(rgVA, "VAAPI", [](const char *psz) { return SDL_LoadFunction(s_hLibVA, psz); });
 }
 
 bool CVAAPIAccelX11::BLoadX11()
 {
     if (!LoadLibraryOnce(s_hLibX11, "libX11.so.6"))
         return false;
-    NamedFunction_t rgFunctions[] = {{"XCreatePixmap", (void **)&m_pfnXCreatePixmap},
-                                     {"XFree", (void **)&m_pfnXFree},
-                                     {"XFreePixmap", (void **)&m_pfnXFreePixmap},
-                                     {"XGetWindowAttributes", (void **)&m_pfnXGetWindowAttributes}};
-    for (const NamedFunction_t &fn : rgFunctions) {
-        *fn.m_ppfn = SDL_LoadFunction(s_hLibX11, fn.m_pszName);
-        if (!*fn.m_ppfn) {
-            LogMessage("CVAAPIAccelX11: Couldn't find X11 function %s\n", fn.m_pszName);
-            return false;
-        }
-    }
-    return true;
+    const NamedFunction_t rgFunctions[] = {{"XCreatePixmap", (void **)&m_pfnXCreatePixmap},
+                                           {"XFree", (void **)&m_pfnXFree},
+                                           {"XFreePixmap", (void **)&m_pfnXFreePixmap},
+                                           {"XGetWindowAttributes", (void **)&m_pfnXGetWindowAttributes}};
+    return BLookUpFunctions(rgFunctions, "X11", [](const char *psz) { return SDL_LoadFunction(s_hLibX11, psz); });
 }
 
 bool CVAAPIAccelX11::BLoadGL()
 {
-    NamedFunction_t rgFunctions[] = {{"glXQueryExtensionsString", (void **)&m_pfnGLXQueryExtensionsString},
-                                     {"glXChooseFBConfig", (void **)&m_pfnGLXChooseFBConfig},
-                                     {"glXCreatePixmap", (void **)&m_pfnGLXCreatePixmap},
-                                     {"glXDestroyPixmap", (void **)&m_pfnGLXDestroyPixmap},
-                                     {"glXBindTexImageEXT", (void **)&m_pfnGLXBindTexImageEXT},
-                                     {"glXReleaseTexImageEXT", (void **)&m_pfnGLXReleaseTexImageEXT},
-                                     {"glBegin", (void **)&m_pfnGLBegin},
-                                     {"glBindTexture", (void **)&m_pfnGLBindTexture},
-                                     {"glDeleteTextures", (void **)&m_pfnGLDeleteTextures},
-                                     {"glDisable", (void **)&m_pfnGLDisable},
-                                     {"glEnable", (void **)&m_pfnGLEnable},
-                                     {"glEnd", (void **)&m_pfnGLEnd},
-                                     {"glGenTextures", (void **)&m_pfnGLGenTextures},
-                                     {"glTexCoord2f", (void **)&m_pfnGLTexCoord2f},
-                                     {"glTexParameteri", (void **)&m_pfnGLTexParameteri},
-                                     {"glVertex2f", (void **)&m_pfnGLVertex2f}};
-    for (const NamedFunction_t &fn : rgFunctions) {
-        *fn.m_ppfn = SDL_GL_GetProcAddress(fn.m_pszName);
-        if (!*fn.m_ppfn) {
-            LogMessage("CVAAPIAccelX11: Couldn't find OpenGL function %s\n", fn.m_pszName);
-            return false;
-        }
-    }
+    const NamedFunction_t rgFunctions[] = {{"glXQueryExtensionsString", (void **)&m_pfnGLXQueryExtensionsString},
+                                           {"glXChooseFBConfig", (void **)&m_pfnGLXChooseFBConfig},
+                                           {"glXCreatePixmap", (void **)&m_pfnGLXCreatePixmap},
+                                           {"glXDestroyPixmap", (void **)&m_pfnGLXDestroyPixmap},
+                                           {"glXBindTexImageEXT", (void **)&m_pfnGLXBindTexImageEXT},
+                                           {"glXReleaseTexImageEXT", (void **)&m_pfnGLXReleaseTexImageEXT},
+                                           {"glBegin", (void **)&m_pfnGLBegin},
+                                           {"glBindTexture", (void **)&m_pfnGLBindTexture},
+                                           {"glDeleteTextures", (void **)&m_pfnGLDeleteTextures},
+                                           {"glDisable", (void **)&m_pfnGLDisable},
+                                           {"glEnable", (void **)&m_pfnGLEnable},
+                                           {"glEnd", (void **)&m_pfnGLEnd},
+                                           {"glGenTextures", (void **)&m_pfnGLGenTextures},
+                                           {"glTexCoord2f", (void **)&m_pfnGLTexCoord2f},
+                                           {"glTexParameteri", (void **)&m_pfnGLTexParameteri},
+                                           {"glVertex2f", (void **)&m_pfnGLVertex2f}};
+    if (!BLookUpFunctions(rgFunctions, "OpenGL", [](const char *psz) { return SDL_GL_GetProcAddress(psz); }))
+        return false;
     // Without libEGL the context can only be a GLX one.
     if (!s_hLibEGL)
         s_hLibEGL = SDL_LoadObject("libEGL.so.1");
