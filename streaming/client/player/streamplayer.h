@@ -939,6 +939,8 @@ protected:
     COverlayRendererTarget *GetDRMSurfaceUI() const;
     void BeginDRMSurfaceOverlays();
     void DrawPerformanceOverlayOnDRMSurface();
+    // The performance overlay has no texture of its own and draws into the DRM surface.
+    bool BPerfOverlayOnDRMSurface() const { return m_pDRMSurface && !m_pOverlayTexture; }
     SDL_Surface *m_pDRMSurface = nullptr;
     CDRMDisplay *m_pDRMDisplay = nullptr;
 };

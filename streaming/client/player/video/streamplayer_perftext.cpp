@@ -309,7 +309,7 @@ void CStreamPlayer::DrawStatusIcon()
     int nIndex = ComputeStatusIconIndex();
     SDL_Rect rect{m_rectPerfOverlay.w - 120, m_rectPerfOverlay.y + m_rectPerfOverlay.h - 112, 120, 112};
     SDL_Texture *pIcon = nIndex > 0 && nIndex < (int)m_vecIconTextures.size() ? m_vecIconTextures[nIndex] : nullptr;
-    const bool bOnDRMSurface = m_pDRMSurface && !m_pOverlayTexture;
+    const bool bOnDRMSurface = BPerfOverlayOnDRMSurface();
     if (nIndex != m_nStatusIconIndex) {
         m_nStatusIconIndex = nIndex;
         m_unStatusIconChangeTime = GetStreamTimestamp();
@@ -369,7 +369,7 @@ COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
 
 void CStreamPlayer::BeginDRMSurfaceOverlays()
 {
-    if (!m_pDRMSurface || m_pOverlayTexture || !m_bPerfResetPending || m_bStartupScreenActive)
+    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_bStartupScreenActive)
         return;
     // The performance overlay starts again: first the overlay UI puts its whole picture back
     // (transparent where it shows nothing), which takes the old statistics away.
@@ -384,7 +384,7 @@ void CStreamPlayer::BeginDRMSurfaceOverlays()
 
 void CStreamPlayer::DrawPerformanceOverlayOnDRMSurface()
 {
-    if (!m_pDRMSurface || m_pOverlayTexture)
+    if (!BPerfOverlayOnDRMSurface())
         return;
     // The overlay UI copies what changed into the surface, over whatever the performance
     // overlay drew there: after such a copy all of the overlay is drawn again.
@@ -397,7 +397,7 @@ void CStreamPlayer::DrawPerformanceOverlayOnDRMSurface()
 std::vector<uint32> CStreamPlayer::ReadOverlayTexture()
 {
     std::vector<uint32> vec;
-    if (m_pDRMSurface && !m_pOverlayTexture) {
+    if (BPerfOverlayOnDRMSurface()) {
         vec.resize((size_t)m_pDRMSurface->w * (size_t)m_pDRMSurface->h);
         if (SDL_ConvertPixels(m_pDRMSurface->w, m_pDRMSurface->h, m_pDRMSurface->format->format, m_pDRMSurface->pixels,
                               m_pDRMSurface->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_pDRMSurface->w * 4) != 0)

@@ -162,7 +162,7 @@ bool CStreamPlayer::RenderFrame()
                 RenderControllerOverlay();
             } else {
                 // On the DRM surface the statistics go over the overlay UI's copies instead.
-                if (!m_pDRMSurface)
+                if (!BPerfOverlayOnDRMSurface())
                     DrawPerformanceOverlay();
                 DrawMagnifier(pDraw);
                 BeginDRMSurfaceOverlays();
