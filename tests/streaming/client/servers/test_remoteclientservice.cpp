@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -138,6 +139,17 @@ std::string HexOf(const std::vector<uint8> &vec)
 		s.push_back(k_rgch[b >> 4]);
 		s.push_back(k_rgch[b & 15]);
 	}
+	return s;
+}
+
+// Every file under a folder, for failure messages.
+std::string ListFiles(const std::string &strFolder)
+{
+	std::string s;
+	std::error_code ec;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(strFolder, ec))
+		if (entry.is_regular_file(ec))
+			s += entry.path().string().substr(strFolder.size()) + " ";
 	return s;
 }
 
@@ -498,7 +510,8 @@ TEST_F(RemoteClientServiceTest, KlhostsPairsListsAndAsksForAStreamThroughTheServ
 
 	// The streaming request goes through the service and the grant comes back relayed.
 	std::unique_ptr<CProcess> pStream = klhosts("stream", {szHost}, "stream");
-	EXPECT_EQ(waitExit(*pStream), 0) << pStream->Output() << ServiceLog();
+	EXPECT_EQ(waitExit(*pStream), 0) << pStream->Output() << "\npairing:\n" << pPair->Output() << "\nlist:\n"
+	                                 << pList->Output() << "\nsettings: " << ListFiles(m_strTag + ".prefs") << ServiceLog();
 	EXPECT_NE(pStream->Output().find("through the remote-client service\n"), std::string::npos) << pStream->Output();
 	EXPECT_NE(pStream->Output().find("klhosts: granted through the remote-client service (transport 1, 32-byte session key)"),
 	          std::string::npos)
