@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -95,7 +96,10 @@ bool BParsePairingKeyText(const char *pchText, size_t cchText, std::vector<uint8
 		}
 		key[i] = uint8(nHigh * 16 + nLow);
 	}
-	if (key[0] == 0) {
+	// Only a key of zeros counts as missing. Keys drawn at random never start with 0, but a key
+	// derived by a key exchange or a proof update does, one time in 256; treated as missing, it
+	// would be replaced by a random key at the next request and the pairing lost.
+	if (std::all_of(key.begin(), key.end(), [](uint8 ub) { return ub == 0; })) {
 		WipePairingSecret(key.data(), key.size());
 		return false;
 	}

@@ -132,7 +132,7 @@ protected:
 
 // ---- Key store ----
 
-TEST(PairingKeyText, ParsesTheFirst64HexDigitsAndRejectsShortOrZeroLeadingKeys)
+TEST(PairingKeyText, ParsesTheFirst64HexDigitsAndRejectsShortOrAllZeroKeys)
 {
 	const std::string sKey = std::string("\x9a", 1) + std::string(31, '\x11');
 	struct Case_t
@@ -144,7 +144,7 @@ TEST(PairingKeyText, ParsesTheFirst64HexDigitsAndRejectsShortOrZeroLeadingKeys)
 		{ "9A" + std::string(62, '1'), true },                    // no newline, upper case
 		{ "9a" + std::string(62, '1') + "ffff trailing\n", true }, // what follows 64 digits is ignored
 		{ "9a" + std::string(61, '1') + "\n", false },            // 63 digits
-		{ "00" + std::string(62, '1') + "\n", false },            // first byte 0 counts as missing
+		{ std::string(64, '0') + "\n", false },                   // a key of zeros counts as missing
 		{ "9a" + std::string(60, '1') + "g1\n", false },
 		{ "", false },
 	};
@@ -163,7 +163,7 @@ TEST_F(Pairing, AMissingShortOrZeroKeyIsReplacedByANewSavedKeyInPrivateFilesAndF
 {
 	ListHost();
 	const std::string sName = PairingKeyFileName(k_ulHost, k_ulKelvo);
-	for (const std::string &sContent : { std::string(), "9a" + std::string(61, '1') + "\n", "00" + std::string(62, '1') + "\n" }) {
+	for (const std::string &sContent : { std::string(), "9a" + std::string(61, '1') + "\n", std::string(64, '0') + "\n" }) {
 		if (sContent.empty())
 			std::system(("rm -rf '" + m_prefs.Path() + KnownServerIDToHex(k_ulHost) + "'").c_str());
 		else
@@ -192,6 +192,31 @@ TEST_F(Pairing, AMissingShortOrZeroKeyIsReplacedByANewSavedKeyInPrivateFilesAndF
 	m_pManager->StartStreaming(k_ulHost, "");
 	EXPECT_EQ(HexText(CurrentKey()), sGood);
 	EXPECT_EQ(m_prefs.Read(sName), sGood + "\n");
+}
+
+class PairingRegressions : public Pairing
+{
+};
+
+// A key exchange or a proof update derives a key that starts with a zero byte one time in 256.
+// It was filed, then read back as missing and replaced by a random key at the next streaming
+// request, so the host no longer knew the device and asked to pair again.
+TEST_F(PairingRegressions, AStoredKeyStartingWithZeroIsUsedNotReplaced)
+{
+	ListHost();
+	const std::string sName = PairingKeyFileName(k_ulHost, k_ulKelvo);
+	const std::string sDerived = "00" + std::string(62, 'c');
+	m_prefs.Write(sName, sDerived + "\n");
+	m_pManager->StartStreaming(k_ulHost, "");
+	EXPECT_EQ(HexText(CurrentKey()), sDerived);
+	EXPECT_EQ(m_prefs.Read(sName), sDerived + "\n");
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+
+	std::vector<uint8> key;
+	const std::string sText = sDerived + "\n";
+	ASSERT_TRUE(BParsePairingKeyText(sText.data(), sText.size(), &key));
+	EXPECT_EQ(key[0], 0u);
+	EXPECT_EQ(key[1], 0xccu);
 }
 
 TEST_F(Pairing, ALegacyKeyIsUsedAndNotCopied)
