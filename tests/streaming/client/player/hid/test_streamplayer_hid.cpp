@@ -132,8 +132,10 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
         pPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pPad->Detach();
-        // The stream ends once the host has heard of the detach.
-        if (!BWaitFor(sLog, "close_device\t1", 20, &nAt, nAt) || !BWaitFor(sLog, "list\t0", 20, &nAt, nAt))
+        // The stream ends once the host has heard of the detach: the device closed and a new
+        // list, in either order (a turn that sends the list sends it before that turn's reports).
+        size_t nClosed = 0, nListed = 0;
+        if (!BWaitFor(sLog, "close_device\t1", 20, &nClosed, nAt) || !BWaitFor(sLog, "list\t0", 20, &nListed, nAt))
             sDriverError += " no close_device and new list";
         bDriverDone = true;
     });
@@ -183,8 +185,7 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     for (size_t i = g_nBlankLine; i < v.size(); ++i)
         if (v[i].rfind("report\t", 0) == 0)
             EXPECT_NE(v[i].find("active=0\t0000"), std::string::npos) << v[i];
-    // Detached: close_device, then a new list.
-    size_t nClose = sAll.find("close_device\t1");
-    ASSERT_NE(nClose, std::string::npos) << sAll;
-    EXPECT_NE(sAll.find("list\t0", nClose), std::string::npos) << sAll;
+    // Detached: close_device and a new list without it, both after the device was opened.
+    EXPECT_NE(sAll.find("close_device\t1", nOpen), std::string::npos) << sAll;
+    EXPECT_NE(sAll.find("list\t0", nOpen), std::string::npos) << sAll;
 }
