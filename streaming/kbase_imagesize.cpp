@@ -1,6 +1,7 @@
 // Image header sizes, read without decoding.
 #include "kbase/imagesize.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,52 @@ bool BReadJPEGDimensions(const uint8_t *p, size_t cub, uint32_t *punWidth, uint3
     return false;
 }
 
+// Skips a run of GIF data sub-blocks (each a length byte and that many bytes; 0 ends the run).
+size_t SkipGIFSubBlocks(const uint8_t *p, size_t cub, size_t i)
+{
+    while (i < cub) {
+        const uint8_t ubLength = p[i++];
+        if (ubLength == 0)
+            break;
+        i += ubLength;
+    }
+    return i;
+}
+
+// The logical screen, and every frame: each frame is decoded into a surface of its own size,
+// which may be far larger than the screen. The blocks are walked as the decoder reads them: a
+// byte that starts no block is skipped and the search for the next frame goes on.
+void ReadGIFDimensions(const uint8_t *p, size_t cub, uint32_t *punWidth, uint32_t *punHeight)
+{
+    *punWidth = LittleEndian16(p + 6);
+    *punHeight = LittleEndian16(p + 8);
+    if (cub < 13)
+        return;
+    size_t i = 13;
+    if (p[10] & 0x80)
+        i += size_t(3) << ((p[10] & 7) + 1);
+    while (i < cub) {
+        const uint8_t ubBlock = p[i++];
+        if (ubBlock == ';')
+            break;
+        if (ubBlock == '!') {
+            i = SkipGIFSubBlocks(p, cub, i + 1);
+            continue;
+        }
+        if (ubBlock != ',')
+            continue;
+        if (i + 9 > cub)
+            break;
+        *punWidth = std::max(*punWidth, LittleEndian16(p + i + 4));
+        *punHeight = std::max(*punHeight, LittleEndian16(p + i + 6));
+        const uint8_t ubFlags = p[i + 8];
+        i += 9;
+        if (ubFlags & 0x80)
+            i += size_t(3) << ((ubFlags & 7) + 1);
+        i = SkipGIFSubBlocks(p, cub, i + 1); // the LZW code size, then the image data
+    }
+}
+
 } // namespace
 
 bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth, uint32_t *punHeight)
@@ -62,8 +109,7 @@ bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth,
     if (cubData >= 4 && p[0] == 0xFF && p[1] == 0xD8)
         return BReadJPEGDimensions(p, cubData, punWidth, punHeight);
     if (cubData >= 10 && (memcmp(p, "GIF87a", 6) == 0 || memcmp(p, "GIF89a", 6) == 0)) {
-        *punWidth = LittleEndian16(p + 6);
-        *punHeight = LittleEndian16(p + 8);
+        ReadGIFDimensions(p, cubData, punWidth, punHeight);
         return true;
     }
     if (cubData >= 26 && p[0] == 'B' && p[1] == 'M') {

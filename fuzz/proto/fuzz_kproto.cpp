@@ -75,15 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 		CMsgRemoteDeviceStreamTransportSignal signal;
 		CCMRemoteClient_ServerMessage envelope;
 		google::protobuf::Message *rgpMsgs[] = { &header, &status, &authorization, &streaming, &progress, &proof, &signal, &envelope };
+		bool bEnvelopeParsed = false;
 		for (google::protobuf::Message *pMsg : rgpMsgs) {
 			if (!pMsg->ParsePartialFromArray(pubData, int(cubData)))
 				continue;
+			bEnvelopeParsed = pMsg == &envelope;
 			const std::string sBytes = pMsg->SerializePartialAsString();
 			std::unique_ptr<google::protobuf::Message> pAgain(pMsg->New());
 			if (!pAgain->ParsePartialFromString(sBytes) || pAgain->ByteSizeLong() != sBytes.size())
 				__builtin_trap();
 		}
-		if (envelope.Message_case() == CCMRemoteClient_ServerMessage::kReplyPacket)
+		// What a failed parse leaves behind is never used (the session drops such a frame).
+		if (bEnvelopeParsed && envelope.Message_case() == CCMRemoteClient_ServerMessage::kReplyPacket)
 			for (const std::string &sPayload : envelope.reply_packet().payload())
 				if (sPayload.size() > cubData)
 					__builtin_trap();

@@ -92,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
 {
     if (cubData == 0)
         return 0;
+    // Device reads during the host's frames see no reports: the report bytes of an earlier
+    // input are gone by now.
+    g_pReports = nullptr;
+    g_cubReports = 0;
     uint8_t ubSelector = pData[0];
     g_cubChunk = 1 + ubSelector % 72;
     size_t nPos = 1;

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Width and height named by the header of a PNG, JPEG, GIF or BMP file in memory. False when the
-// data is none of these, or its header is cut short.
+// Width and height named by the header of a PNG, JPEG, GIF or BMP file in memory; for a GIF, the
+// largest width and the largest height of its screen and of its frames. False when the data is
+// none of these, or its header is cut short.
 bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth, uint32_t *punHeight);
 
 // The largest width or height a downloaded or stored picture may claim.

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kbase/dbg.h"
+#include "kbase/imagesize.h"
 #include "streaming/client/overlay/ioverlayrenderer.h"
 
 CSVGRasterizer::CSVGRasterizer()
@@ -144,6 +145,13 @@ bool CAnimatedOverlayImage::BLoad(const void *pData, int32 cubData)
     // malformed document), so it is refused here.
     if (IMG_isSVG(pRW)) {
         SDL_RWclose(pRW);
+        return false;
+    }
+    // Every frame is decoded onto a canvas of the header's size: a small file can ask for
+    // gigabytes per frame, so the size limit of still images holds here too.
+    if (!BImageDimensionsWithin(pData, (size_t)cubData)) {
+        SDL_RWclose(pRW);
+        LogMessage("Warning: Couldn't load animation: larger than %ux%u\n", k_unMaxImageSide, k_unMaxImageSide);
         return false;
     }
     IMG_Animation *pAnim = IMG_LoadAnimation_RW(pRW, 1);

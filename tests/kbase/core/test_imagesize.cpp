@@ -51,6 +51,17 @@ TEST(ImageSize, HeadersOfEachFormat)
         {"jpeg segment length 0", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0}), false, 0, 0},
         {"jpeg segment past the end", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xF0, 0, 0}), false, 0, 0},
         {"gif", Bytes({'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xF0, 0x00}), true, 320, 240},
+        // A 16x16 screen whose one frame is 20000 x 300: the decoder makes a surface of the
+        // frame's size, so the frame's size counts. Before it: a global colour table of two
+        // entries, a comment extension and a stray byte, which the decoder steps over.
+        {"gif frame larger than its screen",
+         Bytes({'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                '!', 0xFE, 2, 'h', 'i', 0, 'x',
+                ',', 0, 0, 0, 0, 0x20, 0x4E, 0x2C, 0x01, 0, 2, 2, 0x4C, 0x01, 0, ';'}),
+         true, 20000, 300},
+        // Only the screen is counted when the frame is cut short.
+        {"gif frame cut short", Bytes({'G', 'I', 'F', '8', '7', 'a', 16, 0, 8, 0, 0, 0, 0, ',', 0, 0, 0, 0, 0x20}),
+         true, 16, 8},
         // Negative height: rows stored top-down.
         {"bmp", [] {
              std::vector<uint8_t> v(26, 0);

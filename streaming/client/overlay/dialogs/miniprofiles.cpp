@@ -1,12 +1,14 @@
 #include "streaming/client/overlay/dialogs/miniprofiles.h"
 
 #include <picojson.h>
+
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -243,7 +245,15 @@ void CMiniProfileAccount::ApplyProfileDocument(const char *pchText, size_t cchTe
 {
     std::string strText(pchText, cchText);
     picojson::value v;
-    std::string strError = picojson::parse(v, strText);
+    std::string strError;
+    try {
+        strError = picojson::parse(v, strText);
+    } catch (const std::overflow_error &) {
+        // The reader throws on a number beyond a double's range (1e999) instead of reporting
+        // it; the document comes from a web server or its cache, so it is refused like any
+        // other text that does not parse.
+        strError = "number out of range";
+    }
     if (!strError.empty() || !v.is<picojson::object>()) {
         LogMessage("Couldn't parse profile data: %s\n", strError.c_str());
         return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kbase/imagesize.h"
 #include "streaming/client/overlay/overlayrenderer.h"
 
 namespace {
@@ -159,3 +160,24 @@ TEST_F(OverlayAnimation, ReloadWithFewerFramesRestartsAtZero)
 }
 
 } // namespace
+
+TEST_F(OverlayAnimation, CanvasLargerThanTheImageLimitIsRefused)
+{
+    // Frames are decoded onto a canvas of the header's size: a file of a few kilobytes asking
+    // for 8976 x 40010 took gigabytes and seconds per frame. Over the still images' limit on
+    // either side it is refused, and what was loaded stays.
+    CAnimatedOverlayImage anim(&m_Renderer);
+    ASSERT_TRUE(anim.BLoad(s_Two.data(), (int32)s_Two.size()));
+    for (unsigned unWidth : {k_unMaxImageSide + 1, 0xFFFFu}) {
+        std::string gif = s_Three;
+        gif[6] = (char)(unWidth & 0xFF);
+        gif[7] = (char)(unWidth >> 8);
+        EXPECT_FALSE(anim.BLoad(gif.data(), (int32)gif.size())) << unWidth;
+        EXPECT_EQ(anim.GetFrameCount(), 2);
+    }
+    std::string gif = s_Three;
+    gif[6] = (char)(k_unMaxImageSide & 0xFF); // at the limit: loaded
+    gif[7] = (char)(k_unMaxImageSide >> 8);
+    ASSERT_TRUE(anim.BLoad(gif.data(), (int32)gif.size()));
+    EXPECT_EQ(anim.GetFrameCount(), 3);
+}

@@ -270,6 +270,8 @@ TEST_F(MiniProfiles, CachedDocumentsWithWrongTypesLogAndChangeNothing)
         {R"({"persona_name":"A"})", "Couldn't find avatar_url in profile"},
         {R"([1,2])", "Couldn't parse profile data: "},
         {R"({"persona_name":)", "Couldn't parse profile data: syntax error"},
+        // A number that overflows a double made the reader throw, ending the program.
+        {R"({"persona_name":"A","avatar_url":"x","level":1e999})", "Couldn't parse profile data: number out of range"},
     };
     uint32 unAccount = 40;
     for (const auto &c : rgCases) {
