@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
 #include <cmath>
@@ -106,6 +107,57 @@ SDL_Surface *CSVGRasterizer::CreateSurface(const void *pData, uint32 cubData, in
     }
     cairo_surface_destroy(pCairo);
     g_object_unref(pHandle);
+    return pSurface;
+}
+
+SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString *pstrError)
+{
+    GdkPixbufLoader *pLoader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    if (!pLoader) {
+        pstrError->Set("no GIF reader");
+        return nullptr;
+    }
+    GError *pError = nullptr;
+    // The file must decode to its end: a cut or broken file gives no picture, as with the other
+    // formats.
+    const bool bWritten = gdk_pixbuf_loader_write(pLoader, static_cast<const guchar *>(pData), cubData, &pError);
+    // Closed in any case (a loader dropped open complains); its error counts only after a good write.
+    const bool bClosed = gdk_pixbuf_loader_close(pLoader, bWritten ? &pError : nullptr);
+    if (!bWritten || !bClosed) {
+        pstrError->Set(pError && pError->message ? pError->message : "GIF could not be read");
+        if (pError)
+            g_error_free(pError);
+        g_object_unref(pLoader);
+        return nullptr;
+    }
+    GdkPixbuf *pPixbuf = gdk_pixbuf_loader_get_pixbuf(pLoader);
+    const int nChannels = pPixbuf ? gdk_pixbuf_get_n_channels(pPixbuf) : 0;
+    if (!pPixbuf || gdk_pixbuf_get_colorspace(pPixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pPixbuf) != 8 || (nChannels != 3 && nChannels != 4)) {
+        pstrError->Set("GIF gave no picture");
+        g_object_unref(pLoader);
+        return nullptr;
+    }
+    const int nWidth = gdk_pixbuf_get_width(pPixbuf), nHeight = gdk_pixbuf_get_height(pPixbuf);
+    const int nStride = gdk_pixbuf_get_rowstride(pPixbuf);
+    const guchar *pPixels = gdk_pixbuf_read_pixels(pPixbuf);
+    SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, nWidth, nHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!pSurface) {
+        pstrError->Set(SDL_GetError());
+        g_object_unref(pLoader);
+        return nullptr;
+    }
+    for (int y = 0; y < nHeight; ++y) {
+        const guchar *pIn = pPixels + (size_t)y * nStride;
+        uint8 *pOut = static_cast<uint8 *>(pSurface->pixels) + (size_t)y * pSurface->pitch;
+        for (int x = 0; x < nWidth; ++x, pIn += nChannels, pOut += 4) {
+            pOut[0] = pIn[0];
+            pOut[1] = pIn[1];
+            pOut[2] = pIn[2];
+            pOut[3] = nChannels == 4 ? pIn[3] : 255;
+        }
+    }
+    g_object_unref(pLoader); // the loader owns the picture
     return pSurface;
 }
 

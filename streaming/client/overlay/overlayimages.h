@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kbase/ktypes.h"
+#include "kutil/utlstring.h"
 #include "kutil/utlvector.h"
 
 struct SDL_Surface;
@@ -25,6 +26,12 @@ public:
 private:
     bool m_bAvailable = false;
 };
+
+// The first frame of a GIF as an RGBA surface (bytes R, G, B, A) owned by the caller, or null
+// with the decoder's reason in *pstrError. Still GIFs come from web servers (avatars, artwork)
+// and SDL_image's GIF reader frees memory it does not own on some malformed files, so they are
+// decoded by gdk-pixbuf's reader instead.
+SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString *pstrError);
 
 // The millisecond clock the animations read; tests replace it (null returns to SDL_GetTicks64).
 typedef uint64 (*OverlayTickSource_t)();

@@ -219,10 +219,29 @@ IOverlayImage *COverlayRenderer::LoadImage(const void *pData, uint64 cubData, in
         LogMessage("Warning: Couldn't load image: larger than %ux%u\n", k_unMaxImageSide, k_unMaxImageSide);
         return nullptr;
     }
-    SDL_Surface *pSurface = IMG_Load_RW(pRW, 1);
-    if (!pSurface) {
-        LogMessage("Warning: Couldn't load image: %s\n", SDL_GetError());
+    // Pictures come from web servers (avatars, artwork) and from the program itself; only the
+    // formats those use are decoded. SDL_image reads many more (XCF, PCX, TGA, XPM, ...), and some
+    // of its readers fail badly on malformed files: a 19-byte XCF header asks for exabytes.
+    if (!IMG_isPNG(pRW) && !IMG_isJPG(pRW) && !IMG_isGIF(pRW) && !IMG_isBMP(pRW) && !IMG_isWEBP(pRW)) {
+        SDL_RWclose(pRW);
+        LogMessage("Warning: Couldn't load image: not a PNG, JPEG, GIF, BMP or WebP picture\n");
         return nullptr;
+    }
+    SDL_Surface *pSurface = nullptr;
+    if (IMG_isGIF(pRW)) {
+        SDL_RWclose(pRW);
+        CUtlString strError;
+        pSurface = CreateSurfaceFromGIF(pData, (size_t)cubData, &strError);
+        if (!pSurface) {
+            LogMessage("Warning: Couldn't load image: %s\n", strError.Get());
+            return nullptr;
+        }
+    } else {
+        pSurface = IMG_Load_RW(pRW, 1);
+        if (!pSurface) {
+            LogMessage("Warning: Couldn't load image: %s\n", SDL_GetError());
+            return nullptr;
+        }
     }
     return new COverlayImage(this, m_pRenderer, pSurface, nWidth, nHeight);
 }

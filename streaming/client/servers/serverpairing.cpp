@@ -424,7 +424,9 @@ bool CServerManager::BHandleKeyExchangeAuthorization(uint64 ulClientID, uint64 u
                                                      ERemoteDeviceAuthorizationResult *pResult)
 {
 	const std::string &sAuthKey = msg.auth_key();
-	if (sAuthKey.size() == m_bufLastAuthKey.size() && memcmp(sAuthKey.data(), m_bufLastAuthKey.data(), sAuthKey.size()) == 0) {
+	// std::equal: both may be empty, and memcmp may not be handed the null data of an empty key.
+	if (std::equal(sAuthKey.begin(), sAuthKey.end(), m_bufLastAuthKey.begin(), m_bufLastAuthKey.end(),
+	               [](char c, uint8 ub) { return uint8(c) == ub; })) {
 		*pResult = m_eLastAuthResult;
 		return false;
 	}

@@ -202,6 +202,42 @@ TEST_F(OverlayRendererRegressions, PictureClaimingHugeDimensionsIsRefusedBeforeD
     EXPECT_EQ(log.Count("Couldn't load image: larger than 8192x8192"), 1);
 }
 
+// Pictures from web servers are decoded only in the formats the program uses, and GIFs by a
+// reader that is safe with malformed files.
+TEST_F(OverlayRendererRegressions, PicturesFromOutsideAreDecodedSafely)
+{
+    // A 2 x 1 GIF: a red pixel and a blue one.
+    const uint8 rgubGIF[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+                             ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, ';'};
+    // A broken GIF of 66 bytes on which SDL_image's GIF reader frees memory it does not own.
+    const uint8 rgubBrokenGIF[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0xFD, 0x00, 0x00, 0x00, 0xFD, 0x2C, 0x00, 0x00,
+        0x00, 0x00, 0x10, 0x00, 0x10, 0x00, 0x81, 0x0A, 0x00, 0xFE, 0x00, 0xFE, 0x00, 0xFD, 0x00, 0x00,
+        0x00, 0xFF, 0x00, 0x08, 0x1D, 0x00, 0x05, 0x08, 0xDA, 0xB7, 0xB0, 0xA0, 0xC1, 0x83, 0x08, 0x13,
+        0x2A, 0x5C, 0xC8, 0xD8, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00, 0x08, 0x1D, 0x00,
+        0x03, 0x08,
+    };
+    // A GIMP XCF header on which SDL_image's XCF reader asks for exabytes.
+    const uint8 rgubXCF[] = {'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 0, 0, 0, 0, 0, 4, 0xA4, 0, 0, '0'};
+
+    COverlayRenderer renderer;
+    COverlayLogCapture log;
+    IOverlayImage *pImage = renderer.LoadImage(rgubGIF, sizeof(rgubGIF), 0, 0);
+    ASSERT_NE(pImage, nullptr) << (log.m_vecLines.empty() ? "" : log.m_vecLines.back());
+    SDL_Surface *pSurface = static_cast<COverlayImage *>(pImage)->GetSurface();
+    ASSERT_EQ(pSurface->w, 2);
+    ASSERT_EQ(pSurface->h, 1);
+    ASSERT_EQ(pSurface->format->format, (Uint32)SDL_PIXELFORMAT_ABGR8888);
+    const uint8 *px = static_cast<const uint8 *>(pSurface->pixels);
+    EXPECT_EQ(std::vector<uint8>(px, px + 8), (std::vector<uint8>{255, 0, 0, 255, 0, 0, 255, 255}));
+    delete pImage;
+
+    EXPECT_EQ(renderer.LoadImage(rgubBrokenGIF, sizeof(rgubBrokenGIF), 0, 0), nullptr);
+    EXPECT_EQ(log.Count("Warning: Couldn't load image: "), 1);
+    EXPECT_EQ(renderer.LoadImage(rgubXCF, sizeof(rgubXCF), 0, 0), nullptr);
+    EXPECT_EQ(log.Count("Couldn't load image: not a PNG, JPEG, GIF, BMP or WebP picture"), 1);
+}
+
 TEST_F(OverlayRenderer, ImagesDrawOnlyWithARendererAndSurviveRendererChanges)
 {
     std::vector<uint8> px = Solid(16, 16, 255, 255, 255, 255);
