@@ -32,7 +32,7 @@ PACKAGES=(
   # player keyboard: shifted keycodes from the X keyboard map
   libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts
-  libtinyxml2-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
+  libtinyxml2-dev librsvg2-dev libcairo2-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
   picojson-dev
   # in-stream dialogs end to end: reading the window's text
   tesseract-ocr tesseract-ocr-eng
