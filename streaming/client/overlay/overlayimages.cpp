@@ -110,11 +110,12 @@ SDL_Surface *CSVGRasterizer::CreateSurface(const void *pData, uint32 cubData, in
     return pSurface;
 }
 
-SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString *pstrError)
+SDL_Surface *CreateSurfaceWithPixbufReader(const char *pszType, const void *pData, size_t cubData,
+                                           CUtlString *pstrError)
 {
-    GdkPixbufLoader *pLoader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    GdkPixbufLoader *pLoader = gdk_pixbuf_loader_new_with_type(pszType, nullptr);
     if (!pLoader) {
-        pstrError->Set("no GIF reader");
+        pstrError->Format("no %s reader", pszType);
         return nullptr;
     }
     GError *pError = nullptr;
@@ -124,7 +125,7 @@ SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString 
     // Closed in any case (a loader dropped open complains); its error counts only after a good write.
     const bool bClosed = gdk_pixbuf_loader_close(pLoader, bWritten ? &pError : nullptr);
     if (!bWritten || !bClosed) {
-        pstrError->Set(pError && pError->message ? pError->message : "GIF could not be read");
+        pstrError->Set(pError && pError->message ? pError->message : "picture could not be read");
         if (pError)
             g_error_free(pError);
         g_object_unref(pLoader);
@@ -134,7 +135,7 @@ SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString 
     const int nChannels = pPixbuf ? gdk_pixbuf_get_n_channels(pPixbuf) : 0;
     if (!pPixbuf || gdk_pixbuf_get_colorspace(pPixbuf) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(pPixbuf) != 8 || (nChannels != 3 && nChannels != 4)) {
-        pstrError->Set("GIF gave no picture");
+        pstrError->Set("no picture decoded");
         g_object_unref(pLoader);
         return nullptr;
     }

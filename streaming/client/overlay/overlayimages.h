@@ -27,11 +27,14 @@ private:
     bool m_bAvailable = false;
 };
 
-// The first frame of a GIF as an RGBA surface (bytes R, G, B, A) owned by the caller, or null
-// with the decoder's reason in *pstrError. Still GIFs come from web servers (avatars, artwork)
-// and SDL_image's GIF reader frees memory it does not own on some malformed files, so they are
-// decoded by gdk-pixbuf's reader instead.
-SDL_Surface *CreateSurfaceFromGIF(const void *pData, size_t cubData, CUtlString *pstrError);
+// A PNG, or the first frame of a GIF, as an RGBA surface (bytes R, G, B, A) owned by the caller,
+// or null with the decoder's reason in *pstrError. pszType is "png" or "gif". These pictures come
+// from web servers (avatars, artwork), and SDL_image's readers fail badly on some malformed
+// files: its GIF reader frees memory it does not own, and its PNG reader ignores the end of the
+// data, so a chunk longer than the file loops for ever. gdk-pixbuf's readers take the data in
+// one piece and report a file that ends early.
+SDL_Surface *CreateSurfaceWithPixbufReader(const char *pszType, const void *pData, size_t cubData,
+                                           CUtlString *pstrError);
 
 // The millisecond clock the animations read; tests replace it (null returns to SDL_GetTicks64).
 typedef uint64 (*OverlayTickSource_t)();

@@ -228,10 +228,11 @@ IOverlayImage *COverlayRenderer::LoadImage(const void *pData, uint64 cubData, in
         return nullptr;
     }
     SDL_Surface *pSurface = nullptr;
-    if (IMG_isGIF(pRW)) {
+    const bool bPNG = IMG_isPNG(pRW);
+    if (bPNG || IMG_isGIF(pRW)) {
         SDL_RWclose(pRW);
         CUtlString strError;
-        pSurface = CreateSurfaceFromGIF(pData, (size_t)cubData, &strError);
+        pSurface = CreateSurfaceWithPixbufReader(bPNG ? "png" : "gif", pData, (size_t)cubData, &strError);
         if (!pSurface) {
             LogMessage("Warning: Couldn't load image: %s\n", strError.Get());
             return nullptr;
