@@ -8,6 +8,8 @@
 #include <librsvg/rsvg.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "kbase/dbg.h"
 #include "kbase/imagesize.h"
@@ -113,7 +115,9 @@ SDL_Surface *CSVGRasterizer::CreateSurface(const void *pData, uint32 cubData, in
 SDL_Surface *CreateSurfaceWithPixbufReader(const char *pszType, const void *pData, size_t cubData,
                                            CUtlString *pstrError)
 {
-    GdkPixbufLoader *pLoader = gdk_pixbuf_loader_new_with_type(pszType, nullptr);
+    // The loader owns the picture it decodes; both go when it does.
+    std::unique_ptr<GdkPixbufLoader, void (*)(gpointer)> pLoader(gdk_pixbuf_loader_new_with_type(pszType, nullptr),
+                                                                 g_object_unref);
     if (!pLoader) {
         pstrError->Format("no %s reader", pszType);
         return nullptr;
@@ -121,22 +125,20 @@ SDL_Surface *CreateSurfaceWithPixbufReader(const char *pszType, const void *pDat
     GError *pError = nullptr;
     // The file must decode to its end: a cut or broken file gives no picture, as with the other
     // formats.
-    const bool bWritten = gdk_pixbuf_loader_write(pLoader, static_cast<const guchar *>(pData), cubData, &pError);
+    const bool bWritten = gdk_pixbuf_loader_write(pLoader.get(), static_cast<const guchar *>(pData), cubData, &pError);
     // Closed in any case (a loader dropped open complains); its error counts only after a good write.
-    const bool bClosed = gdk_pixbuf_loader_close(pLoader, bWritten ? &pError : nullptr);
+    const bool bClosed = gdk_pixbuf_loader_close(pLoader.get(), bWritten ? &pError : nullptr);
     if (!bWritten || !bClosed) {
         pstrError->Set(pError && pError->message ? pError->message : "picture could not be read");
         if (pError)
             g_error_free(pError);
-        g_object_unref(pLoader);
         return nullptr;
     }
-    GdkPixbuf *pPixbuf = gdk_pixbuf_loader_get_pixbuf(pLoader);
+    GdkPixbuf *pPixbuf = gdk_pixbuf_loader_get_pixbuf(pLoader.get());
     const int nChannels = pPixbuf ? gdk_pixbuf_get_n_channels(pPixbuf) : 0;
     if (!pPixbuf || gdk_pixbuf_get_colorspace(pPixbuf) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(pPixbuf) != 8 || (nChannels != 3 && nChannels != 4)) {
         pstrError->Set("no picture decoded");
-        g_object_unref(pLoader);
         return nullptr;
     }
     const int nWidth = gdk_pixbuf_get_width(pPixbuf), nHeight = gdk_pixbuf_get_height(pPixbuf);
@@ -145,20 +147,23 @@ SDL_Surface *CreateSurfaceWithPixbufReader(const char *pszType, const void *pDat
     SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, nWidth, nHeight, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!pSurface) {
         pstrError->Set(SDL_GetError());
-        g_object_unref(pLoader);
         return nullptr;
     }
+    // Rows of R, G, B (and A) bytes; ABGR8888 keeps the same byte order, opaque where A is missing.
     for (int y = 0; y < nHeight; ++y) {
         const guchar *pIn = pPixels + (size_t)y * nStride;
         uint8 *pOut = static_cast<uint8 *>(pSurface->pixels) + (size_t)y * pSurface->pitch;
-        for (int x = 0; x < nWidth; ++x, pIn += nChannels, pOut += 4) {
+        if (nChannels == 4) {
+            memcpy(pOut, pIn, (size_t)nWidth * 4);
+            continue;
+        }
+        for (int x = 0; x < nWidth; ++x, pIn += 3, pOut += 4) {
             pOut[0] = pIn[0];
             pOut[1] = pIn[1];
             pOut[2] = pIn[2];
-            pOut[3] = nChannels == 4 ? pIn[3] : 255;
+            pOut[3] = 255;
         }
     }
-    g_object_unref(pLoader); // the loader owns the picture
     return pSurface;
 }
 

@@ -222,14 +222,14 @@ IOverlayImage *COverlayRenderer::LoadImage(const void *pData, uint64 cubData, in
     // Pictures come from web servers (avatars, artwork) and from the program itself; only the
     // formats those use are decoded. SDL_image reads many more (XCF, PCX, TGA, XPM, ...), and some
     // of its readers fail badly on malformed files: a 19-byte XCF header asks for exabytes.
-    if (!IMG_isPNG(pRW) && !IMG_isJPG(pRW) && !IMG_isGIF(pRW) && !IMG_isBMP(pRW) && !IMG_isWEBP(pRW)) {
+    const bool bPNG = IMG_isPNG(pRW), bGIF = !bPNG && IMG_isGIF(pRW);
+    if (!bPNG && !bGIF && !IMG_isJPG(pRW) && !IMG_isBMP(pRW) && !IMG_isWEBP(pRW)) {
         SDL_RWclose(pRW);
         LogMessage("Warning: Couldn't load image: not a PNG, JPEG, GIF, BMP or WebP picture\n");
         return nullptr;
     }
     SDL_Surface *pSurface = nullptr;
-    const bool bPNG = IMG_isPNG(pRW);
-    if (bPNG || IMG_isGIF(pRW)) {
+    if (bPNG || bGIF) {
         SDL_RWclose(pRW);
         CUtlString strError;
         pSurface = CreateSurfaceWithPixbufReader(bPNG ? "png" : "gif", pData, (size_t)cubData, &strError);

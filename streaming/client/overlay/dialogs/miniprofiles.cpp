@@ -1,7 +1,6 @@
 #include "streaming/client/overlay/dialogs/miniprofiles.h"
 
 #include <picojson.h>
-
 #include <strings.h>
 
 #include <algorithm>

@@ -159,8 +159,6 @@ TEST_F(OverlayAnimation, ReloadWithFewerFramesRestartsAtZero)
     anim.Draw(); // nothing left to draw
 }
 
-} // namespace
-
 TEST_F(OverlayAnimation, CanvasLargerThanTheImageLimitIsRefused)
 {
     // Frames are decoded onto a canvas of the header's size: a file of a few kilobytes asking
@@ -181,3 +179,5 @@ TEST_F(OverlayAnimation, CanvasLargerThanTheImageLimitIsRefused)
     ASSERT_TRUE(anim.BLoad(gif.data(), (int32)gif.size()));
     EXPECT_EQ(anim.GetFrameCount(), 3);
 }
+
+} // namespace
