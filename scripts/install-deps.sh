@@ -38,6 +38,10 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-eng
   # benchmark references
   libisal-dev rapidjson-dev
+  # the Qt shell: widgets, SVG icons, image-format plugins, translations built by lrelease,
+  # a QR code on the support panel, its independent decoder in the tests
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools libgl1-mesa-dev
+  libqrencode-dev zbar-tools
 )
 
 missing=()
