@@ -1,0 +1,37 @@
+// The PIN keypad.
+#include "shell/widgets/pinentry.h"
+
+#include <QGridLayout>
+
+namespace {
+// Rows of the keypad: '\0' an empty cell, 'A' "Done", 'B' "Cancel", '<' backspace.
+const QList<QByteArray> k_vecPINRows = {
+    QByteArray("123", 3),
+    QByteArray("456", 3),
+    QByteArray("789B", 4),
+    QByteArray("\0" "0<A", 4),
+};
+} // namespace
+
+CPINButton::CPINButton(char cKey, QWidget *pParent) : CToolButton(pParent), m_cKey(cKey)
+{
+    setProperty("digit", QString(QChar::fromLatin1(cKey)));
+    connect(this, &QAbstractButton::clicked, this, &CPINButton::OnClick);
+}
+
+void CPINButton::OnClick()
+{
+    emit keyPressed(m_cKey);
+}
+
+CPINEntry::CPINEntry(QWidget *pParent)
+    : CKeypadBase(pParent, QStringLiteral("^[0-9]*$"), QLineEdit::Password)
+{
+    QWidget *pFirst = AddKeyRows(
+        k_vecPINRows,
+        [](char cKey) -> CToolButton * { return new CPINButton(cKey); },
+        nullptr);
+    for (CPINButton *pKey : findChildren<CPINButton *>())
+        connect(pKey, &CPINButton::keyPressed, this, &CKeypadBase::OnKeyPressed);
+    SetSelection(pFirst);
+}

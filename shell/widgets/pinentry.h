@@ -1,0 +1,38 @@
+// CPINEntry: a masked PIN field above an on-screen numeric keypad, operated with the d-pad and
+// A/B, the keyboard's arrows and Enter/Escape (as controller events), or the mouse.
+//
+//   1 2 3
+//   4 5 6
+//   7 8 9 Cancel
+//     0 < Done        ('<' is backspace)
+//
+// Only digits can be typed; there is no length limit (the owner decides when the PIN is whole).
+// GUI thread only.
+#pragma once
+
+#include "shell/widgets/keypadbase.h"
+
+// One key of the PIN keypad; the style sheet picks its icon by the "digit" property.
+class CPINButton : public CToolButton
+{
+    Q_OBJECT
+public:
+    explicit CPINButton(char cKey, QWidget *pParent = nullptr);
+    char Key() const { return m_cKey; }
+
+signals:
+    void keyPressed(char cKey);
+
+public slots:
+    void OnClick();
+
+private:
+    char m_cKey;
+};
+
+class CPINEntry : public CKeypadBase
+{
+    Q_OBJECT
+public:
+    explicit CPINEntry(QWidget *pParent = nullptr);
+};
