@@ -7,6 +7,7 @@
 #include "kbase/files.h"
 #include "kelvomessages_farcast.pb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -304,6 +305,40 @@ TEST_F(ControllerManagerTest, RawListenersGetEveryEventOnce)
     m_pManager->RemoveEventListener(&listener);
     SDL_PushEvent(&event);
     EXPECT_EQ(listener.m_nSeen, 1);
+}
+
+using ControllerManagerRegressions = ControllerManagerTest;
+
+// A device-supplied name with a newline or other control character once wrote a second list line.
+TEST_F(ControllerManagerRegressions, IgnoredNameCannotInjectALine)
+{
+    m_pManager->IgnoreController("03000000341200000100000000007600", "Pad\n03000000ffff0000\x1b[2J\t");
+    QFile file(m_pManager->GetIgnoreListPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("03000000341200000100000000007600 Pad03000000ffff0000[2J\n"));
+}
+
+// Unignoring once removed the list before the new one replaced it; now the new list is renamed
+// over it, and a new list that cannot be written leaves the old one whole.
+TEST_F(ControllerManagerRegressions, UnignoreReplacesTheListInOneStep)
+{
+    QString sList = m_pManager->GetIgnoreListPath();
+    m_pManager->IgnoreController("03000000341200000100000000007600", "One");
+    m_pManager->IgnoreController("03000000341200000200000000007600", "Two");
+    QFile original(sList);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray before = original.readAll();
+    original.close();
+    ASSERT_TRUE(QDir().mkdir(sList + ".new"));
+    m_pManager->UnignoreController("03000000341200000100000000007600");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    original.close();
+    ASSERT_TRUE(QDir().rmdir(sList + ".new"));
+    m_pManager->UnignoreController("03000000341200000100000000007600");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), QByteArray("03000000341200000200000000007600 Two\n"));
+    EXPECT_FALSE(QFile::exists(sList + ".new"));
 }
 
 TEST_F(ControllerManagerTest, IgnoreListAddsRemovesAndKeepsOneLinePerName)

@@ -33,7 +33,7 @@ CSamplePanel { background: #1d2430; }
 *[type="PanelBackButton"], *[type="PanelTopLeftButtonPlaceholder"], *[type="PanelTopRightButtonPlaceholder"] { min-width: 80px; min-height: 60px; }
 *[type="PanelBackButton"] { qproperty-text: "<"; }
 *[type="PanelDialogBackground"] { background: rgba(0, 0, 0, 170); border: none; }
-*[type="PanelDialog"] { background: #2a3544; border: 2px solid #66c0f4; padding: 24px; min-width: 640px; }
+*[type="PanelDialog"], *[type="LargePanelDialog"] { background: #2a3544; border: 2px solid #66c0f4; padding: 24px; min-width: 640px; }
 QPushButton, QToolButton { background: #3b4656; border: none; min-width: 60px; min-height: 64px; padding: 0 12px; }
 *[state="selected"] { background: #66c0f4; color: #10141a; }
 QLineEdit { border: 2px solid white; background: #dadbdb; color: black; min-height: 56px; }
