@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
+
 QEvent::Type QControllerEvent::StaticType()
 {
     // registerEventType is thread-safe; the static is initialised once.
@@ -33,6 +35,15 @@ void QControllerEvent::setThumbstick(EventType eType, double dAngle, double dMag
     m_eEventType = eType;
     m_dAngle = dAngle;
     m_dMagnitude = dMagnitude;
+    if (dMagnitude <= 0.0) {
+        m_eDirection = Centered;
+        return;
+    }
+    // Eight sectors of 45 degrees, the first centred on up.
+    int nSector = int(std::lround(dAngle / (M_PI / 4.0))) % 8;
+    if (nSector < 0)
+        nSector += 8;
+    m_eDirection = Direction(Up + nSector);
 }
 
 void QControllerEvent::setTrigger(EventType eType, double dValue)

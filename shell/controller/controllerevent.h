@@ -52,6 +52,8 @@ public:
     void setButton(EventType eType, bool bPressed);
     void setDPad(Direction eDirection);
     // dAngle in radians, 0 up and growing clockwise; dMagnitude the deflection beyond the dead zone.
+    // The direction is the nearest of the eight to the angle while the stick is deflected, and
+    // centred at magnitude 0, so a stick moves the selection as the d-pad does.
     void setThumbstick(EventType eType, double dAngle, double dMagnitude);
     // dValue from 0.0 (released) to 1.0.
     void setTrigger(EventType eType, double dValue);

@@ -117,6 +117,8 @@ private:
 
     static int SDLCALL SDLEventWatch(void *pUserData, SDL_Event *pEvent);
     void DispatchSDLEvent(const SDL_Event &event);
+    // Starts SDL's gamepad subsystem unless it is up. False: it did not start (warned); the
+    // manager runs on without gamepads.
     bool BInitGamepadSubsystem();
     void CloseAllControllers();
     ControllerState_t *FindController(SDL_JoystickID nID) const;

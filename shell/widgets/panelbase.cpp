@@ -32,6 +32,12 @@ CPanelBase::CPanelBase(IShellPanelHost *pApp) : m_pApp(pApp)
 
 CPanelBase::~CPanelBase()
 {
+    // A dialog still showing goes first, while the panel it reports to is whole: closing the
+    // panel's window later would hide it and make it signal a half-destroyed panel.
+    if (m_pDialog) {
+        disconnect(m_pDialog, nullptr, this, nullptr);
+        delete m_pDialog;
+    }
     delete m_pFocusGrid;
 }
 

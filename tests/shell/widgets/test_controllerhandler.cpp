@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTimerEvent>
 
+#include <cmath>
+
 namespace {
 struct HandlerRig_t {
     qint64 nNow = 100000;
@@ -161,4 +163,22 @@ TEST(ControllerHandler, WithoutRepeatButtonsEmitOnceAndResetStopsAll)
     EXPECT_EQ(rig.handler.DirectionTimerId(), 0);
     rig.DPad(QControllerEvent::Left); // the held direction was forgotten: emits again
     EXPECT_EQ(rig.vecEmitted.size(), 4u);
+}
+
+TEST(ControllerHandler, ThumbstickMovesLikeTheDPad)
+{
+    HandlerRig_t rig;
+    QControllerEvent right;
+    right.setThumbstick(QControllerEvent::LeftThumbstick, M_PI / 2, 0.5);
+    rig.handler.HandleControllerEvent(&right);
+    QControllerEvent diagonal;
+    diagonal.setThumbstick(QControllerEvent::LeftThumbstick, 3 * M_PI / 4, 0.5);
+    rig.handler.HandleControllerEvent(&diagonal); // a diagonal keeps the held direction
+    EXPECT_NE(rig.handler.DirectionTimerId(), 0);
+    QControllerEvent centred;
+    centred.setThumbstick(QControllerEvent::LeftThumbstick, 3 * M_PI / 4, 0.0);
+    rig.handler.HandleControllerEvent(&centred);
+    EXPECT_EQ(rig.handler.DirectionTimerId(), 0);
+    ASSERT_EQ(rig.vecEmitted.size(), 1u);
+    EXPECT_STREQ(rig.vecEmitted[0].first, "right");
 }

@@ -27,7 +27,7 @@ std::string Describe(const RecordedControllerEvent_t &e)
     else if (e.eType == QControllerEvent::DPad)
         snprintf(sz, sizeof(sz), "dpad%d", e.eDirection);
     else if (e.eType == QControllerEvent::LeftThumbstick || e.eType == QControllerEvent::RightThumbstick)
-        snprintf(sz, sizeof(sz), "stick%d %.2f %.2f", e.eType, e.dAngle, e.dMagnitude);
+        snprintf(sz, sizeof(sz), "stick%d %.2f %.2f d%d", e.eType, e.dAngle, e.dMagnitude, e.eDirection);
     else
         snprintf(sz, sizeof(sz), "trigger%d %.2f", e.eType, e.dValue);
     return sz;
@@ -134,14 +134,14 @@ TEST_F(ControllerManagerTest, GamepadScriptGivesTheExpectedEvents)
         {"left", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false); }, {"dpad7"}},
         {"centre", [&] { pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); }, {"dpad0"}},
         {"stick at 40%", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 13107); }, {}},
-        {"stick at 75% right", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 24575); }, {"stick13 1.57 0.50"}},
-        {"back to 40%", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 13107); }, {"stick13 1.57 0.00"}},
+        {"stick at 75% right", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 24575); }, {"stick13 1.57 0.50 d3"}},
+        {"back to 40%", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 13107); }, {"stick13 1.57 0.00 d0"}},
         {"centre", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 0); }, {}},
-        {"right stick up", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, -32767); }, {"stick14 0.00 1.00"}},
+        {"right stick up", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, -32767); }, {"stick14 0.00 1.00 d1"}},
         // A corner gives more than full deflection.
-        {"right stick up-left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, -32767); }, {"stick14 5.50 1.83"}},
-        {"right stick left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0); }, {"stick14 4.71 1.00"}},
-        {"right stick centred", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0); }, {"stick14 0.00 0.00"}},
+        {"right stick up-left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, -32767); }, {"stick14 5.50 1.83 d8"}},
+        {"right stick left", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0); }, {"stick14 4.71 1.00 d7"}},
+        {"right stick centred", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0); }, {"stick14 0.00 0.00 d0"}},
         {"trigger fully", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767); }, {"trigger15 1.00"}},
         {"trigger released", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768); }, {"trigger15 0.00"}},
         {"right trigger", [&] { pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }, {"trigger16 1.00"}},
@@ -216,7 +216,7 @@ TEST_F(ControllerManagerTest, UnmappedJoystickDrivesBasicButtons)
     stick.SetHat(SDL_HAT_CENTERED);
     EXPECT_EQ(Pump(), (Events{"dpad0"}));
     stick.SetAxis(1, 32767);
-    EXPECT_EQ(Pump(), (Events{"stick13 3.14 1.00"}));
+    EXPECT_EQ(Pump(), (Events{"stick13 3.14 1.00 d5"}));
 }
 
 TEST_F(ControllerManagerTest, ConfiguringControllerReachesOnlyListeners)

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 class CFakeHost : public IShellPanelHost
 {
@@ -181,4 +183,15 @@ TEST(PanelBase, ShowingASecondDialogHidesTheFirst)
     // Header back button goes back.
     rig.panel.BackButton()->click();
     EXPECT_EQ(rig.host.m_nBack, 1);
+}
+
+TEST(PanelBase, DestroyedWhileShowingADialog)
+{
+    auto rig = std::make_unique<PanelRig_t>();
+    ASSERT_TRUE(rig->BBuild("Title", CPanelBase::k_EPanelButtonBack));
+    QPointer<CPanelDialog> pDialog = new CPanelDialog(&rig->panel, "Open", "", CPanelDialog::k_EButtonsOKCancel);
+    rig->panel.ShowDialog(pDialog);
+    rig.reset();
+    EXPECT_FALSE(pDialog);
+    ProcessPendingEvents();
 }
