@@ -37,6 +37,7 @@ static void (*s_pfnServiceThreadInitCallback)() = nullptr;
 // One manual poll at a time: an iteration keeps the socket pointers of its wait until it has
 // read them, and a second one running in its gaps could destroy closed sockets behind it.
 static std::atomic<bool> s_bPollInProgress{false};
+static std::atomic<int64> s_nServiceIterations{0};
 
 static std::atomic<int> s_epollFd{-1};
 static std::atomic<int> s_hSockWakeThreadRead{INVALID_SOCKET};
@@ -715,7 +716,18 @@ static bool ServiceThreadIteration(int msMaxWait, bool bManual)
     if (g_pfnProcessDeferredDeletes)
         g_pfnProcessDeferredDeletes();
     ReapClosedRawSockets();
+    s_nServiceIterations.fetch_add(1);
     return true;
+}
+
+int64 ServiceIterationCountForTest()
+{
+    return s_nServiceIterations.load();
+}
+
+bool BPollInProgressForTest()
+{
+    return s_bPollInProgress.load();
 }
 
 static void ServiceThreadMain()

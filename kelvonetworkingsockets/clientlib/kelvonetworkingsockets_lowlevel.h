@@ -231,8 +231,11 @@ void SetServiceThreadInitCallback(void (*pfnCallback)());
 
 // The wait a service iteration would use now (milliseconds), given its budget.
 int ServiceThreadWaitTimeMs(int msMaxWait);
-// Drains the wake pair without a service loop; returns how many wake datagrams were waiting.
+// Test support: drains the wake pair without a service loop and returns how many wake
+// datagrams were waiting; iterations completed so far; whether a manual poll is under way.
 int DrainWakeDatagramsForTest();
+int64 ServiceIterationCountForTest();
+bool BPollInProgressForTest();
 
 // ---------------------------------------------------------------------------------------------
 // Address utilities
