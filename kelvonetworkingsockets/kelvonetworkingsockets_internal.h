@@ -104,16 +104,19 @@ private:
 
 using ConnectionScopeLock = ScopeLock<ConnectionLock>;
 
+// The mutex of the global lock, for code that must name it (lock order checks, benchmarks).
+extern NamedLock<std::recursive_timed_mutex> g_lockGlobal;
+
 // The process-wide recursive timed lock under which the library does most of its work. The tag
 // names the caller and is not recorded.
 struct KelvoNetworkingGlobalLock
 {
     // Blocks until held; recursive. Mutex failures throw std::system_error.
-    static void Lock(const char *pszTag);
+    static void Lock(const char *) { g_lockGlobal.m_mutex.lock(); }
     // Waits at most msTimeout ms on the steady clock; 0 succeeds only when the lock is free or
     // already held by this thread. False: not taken, nothing changed.
     static bool TryLock(const char *pszTag, int msTimeout);
-    static void Unlock();
+    static void Unlock() { g_lockGlobal.m_mutex.unlock(); }
 
     KelvoNetworkingGlobalLock() = default;
     explicit KelvoNetworkingGlobalLock(const char *pszTag) { Lock(pszTag); m_bHeld = true; }
@@ -128,9 +131,6 @@ struct KelvoNetworkingGlobalLock
 private:
     bool m_bHeld = false;
 };
-
-// The mutex itself, for code that must name it (lock order checks, benchmarks).
-extern NamedLock<std::recursive_timed_mutex> g_lockGlobal;
 
 // The service thread reports a wait for the global lock at or above this many microseconds
 // (initially 50,000).

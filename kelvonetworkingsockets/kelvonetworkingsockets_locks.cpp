@@ -26,19 +26,9 @@ template struct NamedLock<std::mutex>;
 template struct NamedLock<std::recursive_mutex>;
 template struct NamedLock<std::recursive_timed_mutex>;
 
-void KelvoNetworkingGlobalLock::Lock(const char *)
-{
-    g_lockGlobal.lock();
-}
-
 bool KelvoNetworkingGlobalLock::TryLock(const char *, int msTimeout)
 {
     return g_lockGlobal.try_lock_for_ms(msTimeout);
-}
-
-void KelvoNetworkingGlobalLock::Unlock()
-{
-    g_lockGlobal.unlock();
 }
 
 void SetLockWaitWarningThreshold(int64 usecThreshold)

@@ -116,6 +116,11 @@ void SetRequestTOSForTest(bool bRequest)
     s_bRequestTOS.store(bRequest);
 }
 
+int RawSocketDescriptor(const IRawUDPSocket *pSock)
+{
+    return static_cast<const CRawUDPSocketImpl *>(pSock)->m_socket;
+}
+
 int64 GetDroppedOversizeDatagramCount()
 {
     return s_nDroppedOversize.load();

@@ -96,6 +96,8 @@ IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, cha
 
 // Destroys closed raw sockets. Global lock held.
 void ReapClosedRawSockets();
+// The system descriptor of a raw socket (diagnostics and benchmarks; the socket owns it).
+int RawSocketDescriptor(const IRawUDPSocket *pSock);
 // Datagrams dropped because they were longer than k_cbMaxRecvDatagram.
 int64 GetDroppedOversizeDatagramCount();
 // Test seam: whether new raw sockets ask for the TOS of received datagrams (default true).
