@@ -215,23 +215,13 @@ TEST_F(KnlConfig, ArgumentConversionsTable)
         {NAGLE, I64, 0, int64(1) << 33, 0, nullptr, false, 5000},
         {NAGLE, I64, 0, 12, 0, nullptr, true, 12},
         {NAGLE, STR, 0, 0, 0, "12", true, 12},
-        {NAGLE, STR, 0, 0, 0, "12x", false, 5000},
-        {NAGLE, STR, 0, 0, 0, " 12", false, 5000},
-        {NAGLE, STR, 0, 0, 0, "+12", false, 5000},
-        {NAGLE, STR, 0, 0, 0, "99999999999", false, 5000},
         {LVP, STR, 0, 0, 0, "-1", true, -1},
-        {NAGLE, FLT, 0, 0, NAN, nullptr, false, 5000},
-        {NAGLE, FLT, 0, 0, 1e30f, nullptr, true, 20000},
         {NAGLE, PTR, 0, 0, 0, nullptr, false, 5000},
         {LOSS, STR, 0, 0, 0, "12.5", true, 12.5},
-        {LOSS, STR, 0, 0, 0, "nan", false, 0},
         {LOSS, STR, 0, 0, 0, "1e9", true, 100},
-        {LOSS, FLT, 0, 0, NAN, nullptr, false, 0},
         {LOSS, I32, 7, 0, 0, nullptr, true, 7},
-        {UDATA, FLT, 0, 0, 1e30f, nullptr, true, 9223372036854774784.0},
         {UDATA, I32, -3, 0, 0, nullptr, true, -3},
         {UDATA, STR, 0, 0, 0, "-9223372036854775808", true, -9223372036854775807.0 - 1},
-        {UDATA, STR, 0, 0, 0, "9223372036854775808", false, -1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(m_utils.GetConfigValueInfo(r.e, nullptr, nullptr)) + " arg type " +
@@ -397,12 +387,7 @@ TEST(KnlText, AddressTextTable)
         {"[::1]:27015", true, "::1", "[::1]:27015"},
         {"::ffff:1.2.3.4", true, "1.2.3.4", "1.2.3.4:0"},
         {"fe80::1", true, "fe80::1", "[fe80::1]:0"},
-        {"1.2.3.4:70000", false, "", ""},
         {"1.2.3.256", false, "", ""},
-        {"+1.2.3.4", false, "", ""},
-        {"1.2.3.4x", false, "", ""},
-        {"1.2.3.4:", false, "", ""},
-        {"1.2.3.4:-1", false, "", ""},
         {"1.2.3", false, "", ""},
         {"[::1]:99999", false, "", ""},
         {"", false, "", ""},
@@ -440,7 +425,6 @@ TEST(KnlText, IdentityTextTable)
     const Row rows[] = {
         {"ip:10.0.0.1", true, "ip:10.0.0.1", 1},
         {"ip:[::1]:27015", true, "ip:[::1]:27015", 1},
-        {"ip:1.2.3.4x", false, "", 0},
         {"gen:AbCd", true, "gen:abcd", 3},
         {"gen:abc", false, "", 0},
         {"gen:zz", false, "", 0},
@@ -453,10 +437,7 @@ TEST(KnlText, IdentityTextTable)
         {std::string(16, 'a') + ":x", true, std::string(16, 'a') + ":x", 4},
         {"kelvoid:0", false, "", 0},
         {"kelvoid:76561197960287930", true, "kelvoid:76561197960287930", 16},
-        {"kelvoid:+76561197960287930", false, "", 0},
-        {"kelvoid:76561197960287930x", false, "", 0},
         {"psn:123", true, "psn:123", 18},
-        {"psn:18446744073709551616", false, "", 0},
         {"xboxpwid:abc", true, "xboxpwid:abc", 17},
         {"nocolon", false, "", 0},
         {"", false, "", 0},
@@ -550,9 +531,6 @@ TEST(KnlAddress, ResolveHostAndPort)
 
     vec.clear();
     EXPECT_FALSE(ResolveHostAndPort((std::string(300, 'h') + ":80").c_str(), vec));
-    EXPECT_FALSE(ResolveHostAndPort("localhost:99999", vec));
-    EXPECT_FALSE(ResolveHostAndPort("localhost:8x", vec));
-    EXPECT_FALSE(ResolveHostAndPort("localhost:-1", vec));
     EXPECT_TRUE(vec.empty());
 
     ASSERT_TRUE(ResolveHostAndPort("localhost:80", vec));
@@ -586,4 +564,50 @@ TEST(KnlAddress, NetmaskPrefixLengths)
     EXPECT_EQ(V6("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"), 128);
     EXPECT_EQ(V6("ffff::ffff"), 0);
     EXPECT_EQ(GetNetmaskPrefixLength(nullptr), 0);
+}
+
+class KnlTextRegressions : public KnlConfig
+{
+};
+
+// Outside text is read strictly: signs, blanks and trailing junk are refused, numbers are
+// range-checked in 64 bits, ports are 0-65535, floats are clamped in double and NaN refused.
+TEST_F(KnlTextRegressions, SignsJunkAndOverflowAreRefused)
+{
+    for (const char *psz : {"1.2.3.4:70000", "+1.2.3.4", "1.2.3.4x", "1.2.3.4:", "1.2.3.4:-1", "1.2.3.4: 80",
+                            "01.2.3.4:+80", "1.2.3.4:18446744073709551617"}) {
+        KelvoNetworkingIPAddr addr;
+        EXPECT_FALSE(addr.ParseString(psz)) << psz;
+    }
+    for (const char *psz : {"kelvoid:+76561197960287930", "kelvoid:76561197960287930x", "kelvoid: 76561197960287930",
+                            "psn:18446744073709551616", "psn:-1", "ip:1.2.3.4x", "gen:+f"}) {
+        KelvoNetworkingIdentity id;
+        EXPECT_FALSE(id.ParseString(psz)) << psz;
+    }
+    std::vector<KelvoNetworkingIPAddr> vec;
+    for (const char *psz : {"localhost:99999", "localhost:8x", "localhost:-1", "localhost:+80", "localhost:"})
+        EXPECT_FALSE(ResolveHostAndPort(psz, vec)) << psz;
+    EXPECT_TRUE(vec.empty());
+
+    int32 n;
+    for (const char *psz : {"12x", " 12", "+12", "99999999999", "0x10", ""}) {
+        EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, STR, &psz)) << psz;
+        Get(k_EKelvoNetworkingConfig_NagleTime, &n);
+        EXPECT_EQ(n, 5000) << psz;
+    }
+    const char *pszOver = "9223372036854775808";
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_ConnectionUserData, GLOB, 0, STR, &pszOver));
+    float flNaN = NAN, flHuge = 1e30f;
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, FLT, &flNaN));
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_FakePacketLoss_Send, GLOB, 0, FLT, &flNaN));
+    const char *pszNaN = "nan";
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_FakePacketLoss_Send, GLOB, 0, STR, &pszNaN));
+    // Out-of-range floats clamp (in double, before any integer conversion).
+    ASSERT_TRUE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, FLT, &flHuge));
+    Get(k_EKelvoNetworkingConfig_NagleTime, &n);
+    EXPECT_EQ(n, 20000);
+    ASSERT_TRUE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_ConnectionUserData, GLOB, 0, FLT, &flHuge));
+    int64 n64;
+    Get(k_EKelvoNetworkingConfig_ConnectionUserData, &n64);
+    EXPECT_EQ(n64, 9223372036854774784ll);
 }

@@ -53,6 +53,10 @@ protected:
     int m_nFdBaseline = 0;
 };
 
+class KnlCoreRegressions : public KnlCore
+{
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -139,7 +143,7 @@ TEST_F(KnlCore, ScopeLockTakingASecondLockReleasesTheFirst)
     EXPECT_TRUE(bAFree);
 }
 
-TEST_F(KnlCore, ClockNeverReadsBelowAValueAlreadyReturned)
+TEST_F(KnlCoreRegressions, ClockNeverReadsBelowAValueAlreadyReturned)
 {
     // Threads race the last-value swap while another thread steps the clock far enough for the
     // cut to apply; no reading may fall below one that was already handed out.

@@ -126,6 +126,10 @@ protected:
     int m_nFdBaseline = 0;
 };
 
+class KnlSocketsRegressions : public KnlSockets
+{
+};
+
 // What a test callback saw.
 struct Received
 {
@@ -464,7 +468,7 @@ TEST_F(KnlSockets, PacketTraceAndGatherSends)
     CloseRaw(pB);
 }
 
-TEST_F(KnlSockets, DatagramsLongerThanTheBufferAreDroppedNotCut)
+TEST_F(KnlSocketsRegressions, DatagramsLongerThanTheBufferAreDroppedNotCut)
 {
     CLowLevelRef ref;
     ASSERT_TRUE(ref.BOK()) << ref.Error();
@@ -559,7 +563,7 @@ TEST_F(KnlSockets, PollZeroRunsOneIterationOnlyWhenTheLockIsFree)
     EXPECT_EQ(t.m_nThinks.load(), 1);
 }
 
-TEST_F(KnlSockets, ASecondPollerReturnsAtOnce)
+TEST_F(KnlSocketsRegressions, ASecondPollerReturnsAtOnce)
 {
     CLowLevelRef ref;
     ASSERT_TRUE(ref.BOK());
@@ -648,7 +652,7 @@ TEST_F(KnlSockets, AFloodEndsTheDrainAfter500RoundsAndThinkersStillRun)
     }
 }
 
-TEST_F(KnlSockets, AFailedFirstInitialisationLeavesNothingOpen)
+TEST_F(KnlSocketsRegressions, AFailedFirstInitialisationLeavesNothingOpen)
 {
     // Room for the wake pair but not for the epoll set.
     rlimit old;
