@@ -1,5 +1,6 @@
 // The global lock, the timed tries of named locks, and the library's local clock.
 #include <chrono>
+#include <thread>
 
 #include "kbase/platformtime.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
@@ -16,7 +17,18 @@ template <typename M> bool NamedLock<M>::try_lock_for_ms(int msTimeout)
             return m_mutex.try_lock();
         // One deadline on the steady clock, however often the wait wakes.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer does not see a mutex taken by pthread_mutex_clocklock, and then
+        // reports its unlock as a fault: under it the timed wait is a series of tries.
+        while (!m_mutex.try_lock()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+#else
         return m_mutex.try_lock_until(deadline);
+#endif
     } else {
         (void)msTimeout;
         return m_mutex.try_lock();

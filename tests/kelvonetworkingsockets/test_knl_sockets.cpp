@@ -715,10 +715,13 @@ TEST_F(KnlSockets, BoundPairExchangesDatagramsAndIgnoresStrangers)
     EXPECT_TRUE(WaitFor([&] { return r0.m_nCount.load() == 2; }, 30000, true));
     KelvoNetworkingSockets_Poll(0);
     EXPECT_EQ(r0.m_nCount.load(), 2);
-    std::lock_guard<std::mutex> l(r0.m_lock);
-    EXPECT_EQ(r0.m_vecPayloads[0], "to zero");
-    EXPECT_EQ(r0.m_vecPayloads[1], "after");
-    EXPECT_EQ(r1.m_vecPayloads[0], "to one");
+    {
+        // The callbacks take these under the global lock: never the other way round.
+        std::lock_guard<std::mutex> l0(r0.m_lock), l1(r1.m_lock);
+        EXPECT_EQ(r0.m_vecPayloads[0], "to zero");
+        EXPECT_EQ(r0.m_vecPayloads[1], "after");
+        EXPECT_EQ(r1.m_vecPayloads[0], "to one");
+    }
     KelvoNetworkingGlobalLock lock("test");
     pair[0]->Close();
     pair[1]->Close();
