@@ -597,6 +597,23 @@ TEST_F(KnlSockets, WaitTimeFollowsTheNextThinker)
     t.ClearNextThinkTime();
 }
 
+TEST_F(KnlSockets, TheTestClockDrivesThinkersInSlices)
+{
+    // A thinker 5 s ahead on the test clock runs once the clock has moved 5 s in slices, even
+    // though the library cuts single steps above 1.1 s.
+    InstallTestClockAtNow();
+    CLowLevelRef ref;
+    ASSERT_TRUE(ref.BOK());
+    CFlagThinker t;
+    int64 usecStart = GetLocalTimestampUsec();
+    t.SetNextThinkTime(usecStart + 5 * k_nMillion);
+    AdvanceTestClockAndPoll(4900000);
+    EXPECT_EQ(t.m_nThinks.load(), 0);
+    AdvanceTestClockAndPoll(200000);
+    EXPECT_EQ(t.m_nThinks.load(), 1);
+    EXPECT_EQ(GetLocalTimestampUsec() - usecStart, 5100000);
+}
+
 namespace {
 // Two sockets that hand every datagram to each other, so each drain round finds the other
 // one ready again.
