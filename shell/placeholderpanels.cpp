@@ -1,5 +1,5 @@
 // Placeholder panels: what the shell shows until the real panel classes are installed. The logo
-// panel shows the logo and advances after 3 s; the others show their number and a button that
+// panel shows the logo and advances 3 s after it was first drawn; the others show their number and a button that
 // advances (the welcome placeholder also marks the welcome as shown) or goes back.
 #include <QCoreApplication>
 #include <QLabel>
@@ -29,7 +29,7 @@ public:
             pImage->setProperty("type", "PanelLogoImage");
             pImage->setAlignment(Qt::AlignCenter);
             pLayout->addWidget(pImage, 1, Qt::AlignCenter);
-            QTimer::singleShot(k_nLogoPanelMs, this, [this] { m_app.AdvancePanel(); });
+            m_bLogo = true;
             return;
         }
         auto *pTitle = new QLabel(QCoreApplication::translate("CPanelPlaceholder", "Panel %1").arg(nPanel), this);
@@ -56,8 +56,21 @@ public:
         QTimer::singleShot(0, pButton, [pButton] { pButton->setFocus(); });
     }
 
+protected:
+    // The logo stays 3 s from the moment it is first drawn, however long the window took to come up.
+    void paintEvent(QPaintEvent *pEvent) override
+    {
+        QFrame::paintEvent(pEvent);
+        if (m_bLogo && !m_bTimerStarted) {
+            m_bTimerStarted = true;
+            QTimer::singleShot(k_nLogoPanelMs, this, [this] { m_app.AdvancePanel(); });
+        }
+    }
+
 private:
     CShellApplication &m_app;
+    bool m_bLogo = false;
+    bool m_bTimerStarted = false;
 };
 
 } // namespace

@@ -38,6 +38,6 @@ ShellPanelFactory_t GetShellPanelFactory();
 // every other id always.
 bool BShouldShowWelcomePanel();
 
-// The placeholder panels: a frame of type "Panel" with the logo (id 1, advances after 3 s) or
+// The placeholder panels: a frame of type "Panel" with the logo (id 1, advances 3 s after it is first drawn) or
 // the panel's number and a button that advances (id 2 also sets "welcomeShown") or goes back.
 QWidget *CreatePlaceholderPanel(CShellApplication &app, int nPanel);

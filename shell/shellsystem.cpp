@@ -14,25 +14,6 @@
 #include "shell/soundmanager.h"
 #include "tstdlib/langs.h"
 
-namespace {
-
-struct LanguageName_t
-{
-    const char *m_pszCode;
-    const char *m_pszName;
-};
-const LanguageName_t k_rgLanguageNames[] = {
-    {"ar_AE", "arabic"},    {"zh_CN", "schinese"},  {"zh_TW", "tchinese"},  {"ja_JP", "japanese"},
-    {"ko_KR", "korean"},    {"th_TH", "thai"},      {"bg_BG", "bulgarian"}, {"cs_CZ", "czech"},
-    {"da_DK", "danish"},    {"de_DE", "german"},    {"en_US", "english"},   {"es_MX", "latam"},
-    {"es_ES", "spanish"},   {"el_GR", "greek"},     {"fr_FR", "french"},    {"it_IT", "italian"},
-    {"id_ID", "indonesian"}, {"hu_HU", "hungarian"}, {"ms_MY", "malay"},    {"nl_NL", "dutch"},
-    {"nb_NO", "norwegian"}, {"pl_PL", "polish"},    {"pt_PT", "portuguese"}, {"pt_BR", "brazilian"},
-    {"ro_RO", "romanian"},  {"ru_RU", "russian"},   {"fi_FI", "finnish"},   {"sv_SE", "swedish"},
-    {"tr_TR", "turkish"},   {"vi_VN", "vietnamese"}, {"uk_UA", "ukrainian"},
-};
-
-} // namespace
 
 CShellSystem::~CShellSystem() {}
 
@@ -58,9 +39,12 @@ QString CShellSystem::GetLanguage() const { return QString::fromUtf8(GetSupporte
 
 QString CShellSystem::LanguageNameForCode(const QString &sCode)
 {
-    for (const LanguageName_t &row : k_rgLanguageNames)
-        if (sCode == QLatin1String(row.m_pszCode))
-            return QString::fromLatin1(row.m_pszName);
+    // The UI languages, and Arabic, which the shell names though the UI does not offer it.
+    if (sCode == QLatin1String("ar_AE"))
+        return QStringLiteral("arabic");
+    for (int i = 0; i < k_nSupportedLanguages; ++i)
+        if (sCode == QLatin1String(GetSupportedLanguage(i).m_pszCode))
+            return QString::fromLatin1(GetSupportedLanguage(i).m_pszName);
     return QStringLiteral("english");
 }
 

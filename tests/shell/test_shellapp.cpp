@@ -24,13 +24,19 @@
 #include "shell/soundmanager.h"
 #include "streaming/client/servers/servermanager.h"
 #include "tests/shell/shelltestenv.h"
+#include "tests/shell/shelltestutil.h"
 
 namespace {
 
-std::string ReadText(const std::string &sPath)
+
+// streaming_settings.bin of a windowed shell of that size.
+bool BSaveWindowedSettings(int nWidth, int nHeight)
 {
-    std::ifstream f(sPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    CStreamingClientConfig config;
+    config.set_windowed(true);
+    config.set_window_width(nWidth);
+    config.set_window_height(nHeight);
+    return SaveStreamingSettingsFile(config);
 }
 
 qint64 g_nFakeNow = 1000000;
@@ -174,10 +180,7 @@ TEST_F(ShellGeometry, ChangesWithinTwoSecondsOfSetWindowedAreNotSaved)
 {
     SetShellClockForTesting(&FakeNow);
     CStreamingClientConfig config;
-    config.set_windowed(true);
-    config.set_window_width(1280);
-    config.set_window_height(720);
-    ASSERT_TRUE(SaveStreamingSettingsFile(config));
+    ASSERT_TRUE(BSaveWindowedSettings(1280, 720));
     ASSERT_TRUE(Init());
     QWidget *pRoot = m_pShell->GetRootWindow();
     ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetWindowWidth() == 1280; }));
@@ -336,10 +339,7 @@ using ShellLook = ShellTest;
 TEST_F(ShellLook, SheetAndPixmapsAtScale07)
 {
     CStreamingClientConfig config;
-    config.set_windowed(true);
-    config.set_window_width(1280);
-    config.set_window_height(720);
-    ASSERT_TRUE(SaveStreamingSettingsFile(config));
+    ASSERT_TRUE(BSaveWindowedSettings(1280, 720));
     ASSERT_TRUE(Init());
     EXPECT_FLOAT_EQ(m_pShell->GetScale(), 0.7f);
     QString sSheet = qApp->styleSheet();
@@ -448,7 +448,7 @@ TEST_F(ShellRelayConfig, DownloadWritesTheCacheAndTheText)
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitUntil([] { return BNetworkConfigFetched(); }));
     EXPECT_EQ(GetNetworkConfigText(), k_szServedConfig);
-    EXPECT_EQ(ReadText(m_sPrefs + "qrn_config.txt"), k_szServedConfig);
+    EXPECT_EQ(ReadFileText(m_sPrefs + "qrn_config.txt"), k_szServedConfig);
     // Fetched once per process: the next pass does not ask again.
     ASSERT_TRUE(Init());
     EXPECT_FALSE(m_pShell->BIsNetworkConfigRequestPending());
@@ -463,7 +463,7 @@ TEST_F(ShellRelayConfig, FailedDownloadKeepsTheCache)
     ASSERT_TRUE(WaitUntil([this] { return !m_pShell->BIsNetworkConfigRequestPending(); }));
     EXPECT_FALSE(BNetworkConfigFetched());
     EXPECT_EQ(GetNetworkConfigText(), "cached");
-    EXPECT_EQ(ReadText(m_sPrefs + "qrn_config.txt"), "cached");
+    EXPECT_EQ(ReadFileText(m_sPrefs + "qrn_config.txt"), "cached");
 }
 
 class ShellRelayConfigRegressions : public ShellRelayConfig
@@ -509,7 +509,7 @@ TEST_F(ShellFacts, SpeakerFileAndLanguageNames)
     CShellSystem *pSystem = m_pShell->GetShellSystem();
     EXPECT_EQ(pSystem->GetSpeakerChannelCount(), 2); // no file
     pSystem->SetSpeakerChannelCount(6);
-    EXPECT_EQ(ReadText(m_sPrefs + "speaker_configuration.txt"), "6\n");
+    EXPECT_EQ(ReadFileText(m_sPrefs + "speaker_configuration.txt"), "6\n");
     EXPECT_EQ(pSystem->GetSpeakerChannelCount(), 6);
     std::ofstream(m_sPrefs + "speaker_configuration.txt") << "-1";
     EXPECT_EQ(pSystem->GetSpeakerChannelCount(), -1);
@@ -526,7 +526,7 @@ TEST_F(ShellFacts, LaunchCommandWithEmptyTMPDIRUsesTmp)
     setenv("TMPDIR", "", 1);
     std::filesystem::remove("/tmp/launch_cmdline.txt");
     EXPECT_TRUE(BQuitsEventLoop(*m_pShell, [this] { m_pShell->GetShellSystem()->LaunchCommand({"--beta", "x y"}); }));
-    EXPECT_EQ(ReadText("/tmp/launch_cmdline.txt"), "\"--beta\" \"x y\"\n");
+    EXPECT_EQ(ReadFileText("/tmp/launch_cmdline.txt"), "\"--beta\" \"x y\"\n");
     std::filesystem::remove("/tmp/launch_cmdline.txt");
     if (pszOld)
         setenv("TMPDIR", sOld.c_str(), 1);

@@ -14,34 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/shelltestutil.h"
+
 #include "kbase/files.h"
 #include "shell/core/shellfiles.h"
 #include "shell/core/streamingargs.h"
 #include "shell/core/stylesheetrules.h"
 
 namespace {
-
-std::string ReadFile(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::string RunCommand(const std::string &sCommand)
-{
-    std::string sOut;
-    FILE *p = popen(sCommand.c_str(), "r");
-    if (!p)
-        return sOut;
-    char rgch[512];
-    size_t n;
-    while ((n = fread(rgch, 1, sizeof(rgch), p)) > 0)
-        sOut.append(rgch, n);
-    pclose(p);
-    return sOut;
-}
 
 class TempFolder
 {
@@ -253,7 +233,7 @@ TEST(ShellStyleSheet, Latin1SheetBecomesUTF8)
 // every #if is closed, every directive is well formed, and it preprocesses without warnings.
 TEST(ShellStyleSheet, OurSheetIsClean)
 {
-    std::string sSheet = ReadFile(std::string(KL_SOURCE_DIR) + "/assets/shell/shell.qss");
+    std::string sSheet = ReadFileText(std::string(KL_SOURCE_DIR) + "/assets/shell/shell.qss");
     ASSERT_FALSE(sSheet.empty());
     std::istringstream lines(sSheet);
     std::string sLine;
@@ -307,7 +287,7 @@ protected:
     void TearDown() override { SetPrefPathOverrideForTesting(nullptr); }
     std::string Decode(const char *pszMessage, const std::string &sFile)
     {
-        return RunCommand(std::string("protoc --decode=") + pszMessage + " -I " + KL_PROTO_DIR + " " + KL_PROTO_DIR +
+        return RunCommandOutput(std::string("protoc --decode=") + pszMessage + " -I " + KL_PROTO_DIR + " " + KL_PROTO_DIR +
                           "/kelvomessages_farcast.proto < " + m_folder.Path() + "/" + sFile);
     }
     TempFolder m_folder;
@@ -323,13 +303,13 @@ TEST_F(ShellFiles, NetworkTestStatsWithPythonCRC)
     ASSERT_TRUE(BSaveNetworkTestStatsFile(result));
 
     // The CRC of python's binascii over the same little-endian pairs.
-    std::string sCRC = RunCommand("python3 -c \"import binascii,struct;"
+    std::string sCRC = RunCommandOutput("python3 -c \"import binascii,struct;"
                                   "print(binascii.crc32(struct.pack('<8I',100,819,0,7,100,868,200,1311)))\"");
     sCRC.erase(sCRC.find_last_not_of("\n") + 1);
     std::string sDecoded = Decode("CStreamingSessionStats", "streaming_stats.bin");
     EXPECT_NE(sDecoded.find("test_data: \"" + sCRC + "=100:12.50,13.24;200:20.00;\""), std::string::npos) << sDecoded;
     // One flipped byte of the samples gives another CRC, so the stored text no longer matches.
-    std::string sFlipped = RunCommand("python3 -c \"import binascii,struct;"
+    std::string sFlipped = RunCommandOutput("python3 -c \"import binascii,struct;"
                                       "print(binascii.crc32(struct.pack('<8I',100,819,0,7,100,869,200,1311)))\"");
     sFlipped.erase(sFlipped.find_last_not_of("\n") + 1);
     EXPECT_NE(sFlipped, sCRC);
@@ -458,7 +438,7 @@ TEST(ShellSystemFacts, LaunchCommandLine)
     TempFolder folder;
     std::string sError;
     ASSERT_TRUE(BWriteLaunchCommandFile(folder.Path(), {"--beta", "x y"}, &sError)) << sError;
-    EXPECT_EQ(ReadFile(folder.Path() + "/launch_cmdline.txt"), "\"--beta\" \"x y\"\n");
+    EXPECT_EQ(ReadFileText(folder.Path() + "/launch_cmdline.txt"), "\"--beta\" \"x y\"\n");
     EXPECT_EQ(FormatLaunchCommandLine({"a\"b", "c\\"}), "\"a\\\"b\" \"c\\\\\"\n");
     // Only the file itself is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
@@ -474,7 +454,7 @@ TEST(ShellSystemFactsRegressions, LaunchCommandDoesNotWriteThroughAPlantedLink)
     std::string sError;
     EXPECT_FALSE(BWriteLaunchCommandFile(folder.Path(), {"--beta"}, &sError));
     EXPECT_FALSE(sError.empty());
-    EXPECT_EQ(ReadFile(sVictim), "precious");
+    EXPECT_EQ(ReadFileText(sVictim), "precious");
     struct stat st;
     ASSERT_EQ(lstat((folder.Path() + "/launch_cmdline.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -483,8 +463,8 @@ TEST(ShellSystemFactsRegressions, LaunchCommandDoesNotWriteThroughAPlantedLink)
     std::filesystem::remove(folder.Path() + "/launch_cmdline.txt");
     std::ofstream(folder.Path() + "/launch_cmdline.txt") << "\"--old\" \"longer line than the new one\"\n";
     ASSERT_TRUE(BWriteLaunchCommandFile(folder.Path(), {"--beta"}, &sError)) << sError;
-    EXPECT_EQ(ReadFile(folder.Path() + "/launch_cmdline.txt"), "\"--beta\"\n");
-    EXPECT_EQ(ReadFile(sVictim), "precious");
+    EXPECT_EQ(ReadFileText(folder.Path() + "/launch_cmdline.txt"), "\"--beta\"\n");
+    EXPECT_EQ(ReadFileText(sVictim), "precious");
 
     // Something that is not a regular file at the name is refused.
     std::filesystem::remove(folder.Path() + "/launch_cmdline.txt");

@@ -17,31 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/shelltestutil.h"
+
 #include "tests/common/childprocess.h"
 #include "tests/common/xvfbdisplay.h"
 
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
-
-std::string ReadAllText(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::string RunShell(const std::string &sCommand)
-{
-    std::string sOut;
-    if (FILE *p = popen(sCommand.c_str(), "r")) {
-        char rgch[512];
-        size_t n;
-        while ((n = fread(rgch, 1, sizeof(rgch), p)) > 0)
-            sOut.append(rgch, n);
-        pclose(p);
-    }
-    return sOut;
-}
 
 int Count(const std::string &sText, const std::string &sWhat)
 {
@@ -95,10 +80,10 @@ protected:
     {
         return RunProgram("/tests/shell/kelvolink_recorder", vecArgs, psOutput);
     }
-    std::string Settings() { return ReadAllText(m_sPrefs + "streaming_settings.bin"); }
+    std::string Settings() { return ReadFileText(m_sPrefs + "streaming_settings.bin"); }
     std::string DecodedSettings()
     {
-        return RunShell(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
+        return RunCommandOutput(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
                    "/kelvomessages_farcast.proto < '" + m_sPrefs + "streaming_settings.bin'");
     }
 
@@ -159,7 +144,7 @@ TEST_F(ShellProgram, Locales)
     setenv("KL_RECORDER_MODE", "back", 1);
     EXPECT_EQ(Recorder({"--locale"}, &sOut), 0);
     EXPECT_EQ(Count(sOut, "Unsupported locale"), 0) << sOut;
-    EXPECT_EQ(Count(ReadAllText(m_sDir + "/recorder.log"), "shell\n"), 1);
+    EXPECT_EQ(Count(ReadFileText(m_sDir + "/recorder.log"), "shell\n"), 1);
 }
 
 TEST_F(ShellProgram, ThreeHandOversGiveFourShells)
@@ -168,7 +153,7 @@ TEST_F(ShellProgram, ThreeHandOversGiveFourShells)
     setenv("KL_RECORDER_STREAMS", "3", 1);
     std::string sOut;
     ASSERT_EQ(Recorder({}, &sOut), 0) << sOut;
-    std::string sLog = ReadAllText(m_sDir + "/recorder.log");
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
     EXPECT_EQ(Count(sLog, "shell\n"), 4) << sLog;
     EXPECT_EQ(Count(sLog, "stream "), 3) << sLog;
     std::string sExpected = "stream streaming_client|--settings|" + m_sPrefs + "streaming_settings.bin|--stats|" + m_sPrefs +
@@ -183,7 +168,7 @@ TEST_F(ShellProgram, AutoconnectEndsAfterOneStream)
     setenv("KL_RECORDER_MODE", "handover", 1);
     setenv("KL_RECORDER_STREAMS", "3", 1);
     ASSERT_EQ(Recorder({"--autoconnect"}), 0);
-    std::string sLog = ReadAllText(m_sDir + "/recorder.log");
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
     EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
     EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
     EXPECT_NE(sLog.find("|--autoconnect|--transport|"), std::string::npos) << sLog;
@@ -193,7 +178,7 @@ TEST_F(ShellProgram, ListNotHeadedStreamingClientIsDropped)
 {
     setenv("KL_RECORDER_MODE", "droplist", 1);
     ASSERT_EQ(Recorder({}), 0);
-    std::string sLog = ReadAllText(m_sDir + "/recorder.log");
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
     EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
     EXPECT_EQ(Count(sLog, "stream "), 0) << sLog;
 }
@@ -205,7 +190,7 @@ TEST_F(ShellProgramRegressions, URLArgumentStreamsOncePerProcessStart)
     // The invitation URL is handed over at the first start only; afterwards the shell shows.
     setenv("KL_RECORDER_MODE", "back", 1);
     ASSERT_EQ(Recorder({"kelvolink://connect/abc"}), 0);
-    std::string sLog = ReadAllText(m_sDir + "/recorder.log");
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
     EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
     EXPECT_NE(sLog.find("|kelvolink://connect/abc\n"), std::string::npos) << sLog;
     EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
@@ -234,15 +219,28 @@ TEST_F(ShellProgram, WindowUnderXvfb)
     std::string sWindow;
     for (int i = 0; i < 600 && sWindow.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sWindow = RunShell("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
+        sWindow = RunCommandOutput("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
         sWindow.erase(sWindow.find_last_not_of("\n") + 1);
     }
     ASSERT_FALSE(sWindow.empty()) << child.Output();
 
+    // Read straight from the X server (fast, so a busy machine does not miss a panel), saved as PNG.
+    Display *pDisplay = XOpenDisplay(xvfb.Display().c_str());
+    ASSERT_NE(pDisplay, nullptr);
+    Window window = (Window)std::stoul(sWindow);
     auto Shot = [&](const char *pszName) {
-        std::string sPath = sShots + "/" + pszName;
-        RunShell("import -window " + sWindow + " '" + sPath + "' 2>/dev/null");
-        return QImage(QString::fromStdString(sPath));
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(pDisplay, window, &attributes))
+            return QImage();
+        XImage *pImage = XGetImage(pDisplay, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!pImage)
+            return QImage();
+        QImage image = QImage((const uchar *)pImage->data, pImage->width, pImage->height, pImage->bytes_per_line,
+                              QImage::Format_RGB32)
+                           .copy();
+        XDestroyImage(pImage);
+        image.save(QString::fromStdString(sShots + "/" + pszName));
+        return image;
     };
     auto CountColour = [](const QImage &image, QRgb rgb, int nTolerance) {
         int n = 0;
@@ -256,11 +254,11 @@ TEST_F(ShellProgram, WindowUnderXvfb)
         return n;
     };
 
-    // The first picture once the window has been painted (not black any more).
+    // The first picture that shows the logo's blue (the window may take a while to be drawn).
     QImage logo;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
         logo = Shot("shell-1-logo.png");
-        if (!logo.isNull() && logo.pixel(960, 4) != qRgb(0, 0, 0))
+        if (!logo.isNull() && CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24) > 500)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -272,25 +270,36 @@ TEST_F(ShellProgram, WindowUnderXvfb)
     // The logo's blue ring in the middle.
     EXPECT_GT(CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24), 500);
 
-    // After 3 s the welcome placeholder shows its button (the sheet's #80078DDB over the background).
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    QImage welcome = Shot("shell-2-welcome.png");
+    // After 3 s the welcome placeholder replaces it (the logo's blue is gone).
+    QImage welcome;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        welcome = Shot("shell-2-welcome.png");
+        if (!welcome.isNull() && CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24) < 50)
+            break;
+    }
     EXPECT_LT(CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24), 50);
-    RunShell("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    QImage main = Shot("shell-3-main.png");
+    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
+    QImage main;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        main = Shot("shell-3-main.png");
+        if (!main.isNull() && main != welcome)
+            break;
+    }
     EXPECT_NE(welcome, main);
     // Back on the main placeholder ends the program.
-    RunShell("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
+    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
     int nExit = -2;
     for (int i = 0; i < 400 && !child.BExited(&nExit); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(nExit, 0) << child.Output();
-    std::string sSettings = RunShell(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
+    std::string sSettings = RunCommandOutput(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
                                 "/kelvomessages_farcast.proto < '" + m_sPrefs + "streaming_settings.bin'");
     EXPECT_NE(sSettings.find("windowed: false\nwindow_pixel_density: 1\nwindow_width: 1280\nwindow_height: 720"),
               std::string::npos)
         << sSettings;
+    XCloseDisplay(pDisplay);
     EXPECT_TRUE(std::filesystem::exists(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf"));
-    EXPECT_NE(ReadAllText(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf").find("welcomeShown=true"), std::string::npos);
+    EXPECT_NE(ReadFileText(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf").find("welcomeShown=true"), std::string::npos);
 }
