@@ -19,9 +19,12 @@
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "shell/core/stylesheetrules.h"
+#include "shell/clicksound.h"
+#include "shell/controller/controllermanager.h"
 #include "shell/localizedapplication.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
+#include "shell/widgets/widgetkit.h"
 #include "streaming/client/servers/servermanager.h"
 
 #include <SDL.h>
@@ -32,7 +35,6 @@ bool g_bStreamingRequested = false;
 namespace {
 
 ShellPanelFactory_t g_pfnPanelFactory = nullptr;
-ShellControllerManagerFactory_t g_pfnControllerManagerFactory = nullptr;
 QString &OrganizationDomain()
 {
     static QString s_sDomain = QStringLiteral("kelvo.invalid");
@@ -51,7 +53,6 @@ qint64 NowMs() { return g_pfnShellClock ? g_pfnShellClock() : QDateTime::current
 void SetShellClockForTesting(qint64 (*pfnNowMs)()) { g_pfnShellClock = pfnNowMs; }
 void SetShellPanelFactory(ShellPanelFactory_t pfnFactory) { g_pfnPanelFactory = pfnFactory; }
 ShellPanelFactory_t GetShellPanelFactory() { return g_pfnPanelFactory ? g_pfnPanelFactory : &CreatePlaceholderPanel; }
-void SetShellControllerManagerFactory(ShellControllerManagerFactory_t pfn) { g_pfnControllerManagerFactory = pfn; }
 void SetShellOrganizationDomain(const QString &sDomain) { OrganizationDomain() = sDomain; }
 
 // The outside services' settings, read from the shell's settings store when they are there
@@ -200,8 +201,9 @@ bool CShellApplication::BInit(int &argc, char **argv)
         QCursor::setPos(65535, 65535);
 
     m_pShellSystem->CreateSoundManager();
-    if (g_pfnControllerManagerFactory)
-        m_pShellSystem->m_pControllerManager = g_pfnControllerManagerFactory(m_pApplication);
+    // Every button of the widget kit plays the click first.
+    SetShellClickSound(&PlayClickSound);
+    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
 
     m_pRootWindow = new CRootWindow(this);
     m_pRootWindow->setWindowTitle("Kelvo Link");

@@ -16,6 +16,7 @@
 #include "kbase/ktypes.h"
 #include "shell/core/shellfiles.h"
 #include "shell/shellpanel.h"
+#include "shell/widgets/panelhost.h"
 
 class CLocalizedApplication;
 class CServerManager;
@@ -47,11 +48,6 @@ QString GetNetworkConfigURL();
 // The clock of the geometry settle time and activation time (ms since the epoch); null for the
 // real one. GUI thread.
 void SetShellClockForTesting(qint64 (*pfnNowMs)());
-
-// Makes the controller manager of a pass (parent: the application object). Without one the
-// shell has no controller input. The object may implement IShellControllerSource.
-typedef QObject *(*ShellControllerManagerFactory_t)(QObject *pParent);
-void SetShellControllerManagerFactory(ShellControllerManagerFactory_t pfn);
 
 class CRootWindow : public QFrame
 {
@@ -105,7 +101,7 @@ private:
     QTimer *m_pTimer;
 };
 
-class CShellApplication : public QObject
+class CShellApplication : public QObject, public IShellPanelHost
 {
     Q_OBJECT
 public:
@@ -127,7 +123,7 @@ public:
     void PushPanel(int nPanel);
     void AdvancePanel();
     void PopToPanel(int nPanel);
-    void Back();
+    void Back() override;
     bool BIsPanelNeeded(int nPanel);
     int GetCurrentPanelID() const { return m_nCurrentPanel; }
     QWidget *GetCurrentPanel() const { return m_pCurrentPanel; }

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "kbase/files.h"
+#include "shell/controller/controllermanager.h"
 #include "kbase/sysinfo.h"
 #include "kutil/utlbuffer.h"
 #include "shell/core/shellfiles.h"
@@ -31,8 +32,7 @@ QString CShellSystem::GetTouchControllerName() const { return tr("Touch Controll
 
 bool CShellSystem::BHasController() const
 {
-    const IShellControllerSource *pSource = dynamic_cast<const IShellControllerSource *>(m_pControllerManager);
-    return pSource && pSource->GetOpenControllerCount() > 0;
+    return m_pControllerManager && m_pControllerManager->BHasControllers();
 }
 
 QString CShellSystem::GetLanguage() const { return QString::fromUtf8(GetSupportedLocaleCode(nullptr)); }

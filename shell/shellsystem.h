@@ -10,15 +10,7 @@
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
 
-// What the controller manager tells the shell about open controllers (it implements this).
-class IShellControllerSource
-{
-public:
-    virtual int GetOpenControllerCount() const = 0;
-
-protected:
-    virtual ~IShellControllerSource() {}
-};
+class CControllerManager;
 
 class CShellSystem : public QObject
 {
@@ -72,7 +64,8 @@ public:
     void LaunchCommand(const QStringList &args);
     void CreateSoundManager();
 
-    QObject *m_pControllerManager = nullptr;
+    // Set by BInit once the controller manager exists; it belongs to the application object.
+    CControllerManager *m_pControllerManager = nullptr;
 
 private:
     QString m_sUnused;

@@ -218,7 +218,7 @@ TEST_F(ShellProgram, WindowUnderXvfb)
     CChildProcess child({std::string(KL_BINARY_DIR) + "/shell/kelvolink"}, m_sDir + "/kelvolink.out");
     std::string sWindow;
     for (int i = 0; i < 600 && sWindow.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sWindow = RunCommandOutput("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
         sWindow.erase(sWindow.find_last_not_of("\n") + 1);
     }
@@ -239,9 +239,10 @@ TEST_F(ShellProgram, WindowUnderXvfb)
                               QImage::Format_RGB32)
                            .copy();
         XDestroyImage(pImage);
-        image.save(QString::fromStdString(sShots + "/" + pszName));
+        (void)pszName;
         return image;
     };
+    auto Save = [&](const QImage &image, const char *pszName) { image.save(QString::fromStdString(sShots + "/" + pszName)); };
     auto CountColour = [](const QImage &image, QRgb rgb, int nTolerance) {
         int n = 0;
         for (int y = 0; y < image.height(); y += 2)
@@ -262,6 +263,7 @@ TEST_F(ShellProgram, WindowUnderXvfb)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    Save(logo, "shell-1-logo.png");
     ASSERT_EQ(logo.size(), QSize(1920, 1080));
     // The sheet's background: the gradient from #1b2838 at the top to #0b1018 at the bottom.
     QRgb top = logo.pixel(960, 4), bottom = logo.pixel(960, 1075);
@@ -278,6 +280,7 @@ TEST_F(ShellProgram, WindowUnderXvfb)
         if (!welcome.isNull() && CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24) < 50)
             break;
     }
+    Save(welcome, "shell-2-welcome.png");
     EXPECT_LT(CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24), 50);
     RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
     QImage main;
@@ -287,6 +290,7 @@ TEST_F(ShellProgram, WindowUnderXvfb)
         if (!main.isNull() && main != welcome)
             break;
     }
+    Save(main, "shell-3-main.png");
     EXPECT_NE(welcome, main);
     // Back on the main placeholder ends the program.
     RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
