@@ -32,7 +32,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 fi
 
-XDG_DATA_HOME="$work/prefs" "$build/shell/kelvolink" --transport k_EStreamTransportUDP \
+XDG_DATA_HOME="$work/prefs" "$build/shell/kelvolink" streaming_client --transport k_EStreamTransportUDP \
   --server "127.0.0.1:$(cat "$work/port")" "$(cat "$work/session.key")" > "$work/kelvolink.out" 2>&1 &
 kl_pid=$!
 
