@@ -635,8 +635,9 @@ TEST_F(StreamConnectionRegressions, OneChannelOutrunsItsWindowWithinTheHoldTime)
         ASSERT_EQ(fnSend(i), k_EStreamSendResultOK) << i;
     ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == sent.size(); }));
 
-    // The pacer holds everything back now: the window fills with unsent packets and refuses.
-    pPacer->SetRate(0, 1);
+    // The pacer holds everything back now (one packet buys about a millisecond, and the clock
+    // stands still): the window fills with unsent packets and refuses.
+    pPacer->SetRate(0, 20000);
     int nAccepted = 0;
     EStreamSendResult e = k_EStreamSendResultOK;
     for (int i = 0; i < 2 * CStreamPacketWindow::kMaxWindowSize && e == k_EStreamSendResultOK; ++i)
@@ -644,8 +645,10 @@ TEST_F(StreamConnectionRegressions, OneChannelOutrunsItsWindowWithinTheHoldTime)
     EXPECT_EQ(e, k_EStreamSendResultWouldBlock);
     EXPECT_GE(nAccepted, CStreamPacketWindow::kMaxWindowSize - 2);
     EXPECT_LE(nAccepted, CStreamPacketWindow::kMaxWindowSize + 2);
-    // Every accepted message arrives, in order, once the channel may send again.
+    // Every accepted message arrives, in order, once the channel may send again (a few
+    // milliseconds on, far inside the hold time).
     pPacer->SetRate(0, 0);
+    KbaseAdvanceTestClockNanoseconds(5000000ull);
     ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == sent.size(); }));
     EXPECT_TRUE(pair.m_Host.m_Messages == sent);
 }
