@@ -54,7 +54,9 @@ ROWS = [
     ("overlay tray frame, nothing dirty, vs its draws", "overlay/bench_overlay", "BM_OverlayFrameNothingDirty", "BM_SameDrawCallsIssuedDirectly", "overhead", 0.5),
 ]
 
-REPETITIONS_PER_PROCESS = 3
+# Repetitions of each benchmark inside one process and their least time (seconds); the
+# environment may shorten a run on a busy machine.
+REPETITIONS_PER_PROCESS = int(os.environ.get("KL_BENCH_REPETITIONS", "3"))
 MIN_TIME = os.environ.get("KL_BENCH_MIN_TIME", "0.2")
 
 
