@@ -10,7 +10,7 @@ build="$1"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$build/demo-output"
 mkdir -p "$out"
-: "${XDG_DATA_HOME:?run by demo-run.sh, which sets the demo's own preferences folder}"
+: "${XDG_DATA_HOME:?is set by demo-run.sh to the preferences folder of the demo}"
 picture=0
 work="$(mktemp -d /tmp/kl-demo-player-XXXXXX)"
 host_pid="" xvfb_pid="" kl_pid=""
