@@ -281,7 +281,11 @@ TEST_F(WebTest, ManagerHoldsOneWorkerReferenceAndReleasesAll)
 // which still forgets the request after the completion, touches the manager no more once the
 // list is empty. Under ThreadSanitizer this used to report the worker's count decrement against
 // the manager's memory being freed.
-TEST_F(WebTest, ManagerMayGoRightAfterItsLastCompletion)
+class WebTestRegressions : public WebTest
+{
+};
+
+TEST_F(WebTestRegressions, ManagerMayGoRightAfterItsLastCompletion)
 {
     for (int i = 0; i < 5; ++i) {
         CRecorder rec;

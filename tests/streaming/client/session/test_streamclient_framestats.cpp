@@ -144,7 +144,11 @@ TEST_F(FrameStatsTest, InputMarksAreAppliedOnce)
 // A decode thread completes and stamps frames while the main thread presents, reads and reports
 // the same frames. Under ThreadSanitizer this used to report MarkFrameComplete's writes on the
 // two threads, and the main thread's copy of a record against the decode thread's events.
-TEST_F(FrameStatsTest, DecodeThreadAndMainThreadCompleteTheSameFrames)
+class FrameStatsRegressions : public FrameStatsTest
+{
+};
+
+TEST_F(FrameStatsRegressions, DecodeThreadAndMainThreadCompleteTheSameFrames)
 {
     StartVideo();
     constexpr uint16 k_nFirst = 1000, k_nCount = 200;
