@@ -140,7 +140,8 @@ public:
     bool BResyncRequested() const { return m_bResyncRequested; }
 
 protected:
-    // What the reassembly tells the session; tests record these.
+    // What the reassembly tells the session; tests record these. The decode thread calls them
+    // (the caller's thread when not threaded); the session's frame ring takes its own lock.
     virtual void MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult);
     virtual void SendKeyframeRequest();
     virtual void SendVideoOverflow(uint16 nFirstFrameID, uint16 nLastFrameID);

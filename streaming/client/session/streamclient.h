@@ -199,10 +199,19 @@ public:
     void StopAudioDecoder();
     void StopVideoDecoder();
     void OnDataPacket(CSessionDataFrame &frame);
-    // Frame events from decoders and the player (any thread; time 0 is now).
+    // Frame events and results go into the frame-timing ring, which takes its own lock; the
+    // sockets thread creates the records (OnDataPacket).
+    // Any thread: the decode thread (decode events) and the main thread (the player's upload
+    // events). Sets one event of a received frame (time 0 is now); nothing without a connection
+    // or when the ring no longer holds the frame.
     void SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime);
+    // Any thread: the decode thread (frames it drops) and the main thread (the player's results,
+    // the statistics report). Completes a pending received frame once; a later result for the
+    // same frame, a frame the ring no longer holds, or no connection change nothing.
     void MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult);
-    CFrameEventTimes *GetFrameEventTimes(int nMedium, uint16 nFrameID);
+    // Any thread. Copies a received frame's record into *pTimes; false, leaving *pTimes alone,
+    // when the ring does not hold that frame.
+    bool GetFrameEventTimes(int nMedium, uint16 nFrameID, CFrameEventTimes *pTimes) const;
     CStreamBandwidthEstimator &GetBandwidthEstimator() { return m_BandwidthEstimator; }
     CStreamQualityStats &GetQualityStats() { return m_QualityStats; }
     void ReplayPendingDataPackets();
@@ -286,7 +295,8 @@ private:
     void UpdateStreaming();
     void CheckSetupTimeout();
     void RecordFrameTiming(CSessionDataFrame &frame, int nMedium);
-    void ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot);
+    // Sockets thread: gives a newly recorded frame the input mark the host echoed with it.
+    void ApplyInputMark(int nMedium, uint16 nFrameID, uint16 nMark, uint32 unInputRecvTime);
 
     int32 m_nHostGamingDeviceType = 0;
     bool m_bThreadedNetwork = false;
