@@ -111,7 +111,7 @@ public:
     int GetPendingDataPacketCount();
     uint8 GetAudioChannel() const { return m_nAudioChannel.load(); }
     uint8 GetVideoChannel() const { return m_nVideoChannel.load(); }
-    uint8 GetMicrophoneChannel() const { return m_nMicrophoneChannel; }
+    uint8 GetMicrophoneChannel() const { AUTO_LOCK(m_MicrophoneSendMutex); return m_nMicrophoneChannel; }
     IStreamDecoder *GetAudioDecoder() const { return m_pAudioDecoder; }
     IStreamDecoder *GetVideoDecoder() const { return m_pVideoDecoder; }
     CStreamTransportUDP *GetUDPTransport() const { return m_pUDPTransport; }
@@ -327,7 +327,12 @@ private:
     uint8 m_nNextDataChannel = 0;
     std::atomic<uint8> m_nAudioChannel{0};
     std::atomic<uint8> m_nVideoChannel{0};
+    // The microphone's frames are sent from SDL's recording thread while the main thread may start
+    // or stop the microphone channel or tear the connection down: this lock guards the connection
+    // pointer's reset, the microphone channel, its sequence and its delivery mode against that.
+    mutable CThreadMutex m_MicrophoneSendMutex;
     uint8 m_nMicrophoneChannel = 0;
+    bool m_bMicrophoneReliable = false;
     bool m_bDetailedFrameStats = false;
     std::string m_sEncoderInfo = "UNKNOWN";
     CThreadMutex m_DecoderInfoMutex;
