@@ -20,6 +20,7 @@
 
 #include "streaming/client/decode/accel/eglframes.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/exitwithoutleakcheck.h"
 #include "tests/streaming/client/decode/accel/accellog.h"
 
 namespace

@@ -6,6 +6,7 @@
 // shows the colour it carries.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/decode/rawvideodecoder.h"
@@ -19,14 +20,26 @@ constexpr uint64 k_nNsPerSecond = 1000000000ull;
 // BT.601 limited-range pure red, as every plane's uniform value.
 constexpr uint8 k_nRedY = 81, k_nRedU = 90, k_nRedV = 240;
 
+// A data frame as it comes off the wire: its headers written into the packet.
+class CWireFrame : public CStreamFrame
+{
+public:
+    CWireFrame(uint8 nChannel, uint16 nID, uint32 unTimestamp, const std::string &sPayload)
+        : CStreamFrame(nChannel, k_EStreamDataPacket)
+    {
+        SetDataHeader(nID, unTimestamp);
+        uint8 *p = AppendPayload((int32)sPayload.size());
+        memcpy(p, sPayload.data(), sPayload.size());
+        GetPacket()->SetChannel(nChannel);
+        WriteFrameHeader();
+    }
+};
+
 // A data packet whose buffer is exactly header, data header and payload long (a heap block of its
 // own, so a read one byte past the payload is a heap overflow for AddressSanitizer).
 CStreamFrame ExactDataFrame(uint16 nID, uint32 unTimestamp, const std::string &sPayload)
 {
-    CStreamFrame frame(4, k_EStreamDataPacket);
-    frame.SetDataHeader(nID, unTimestamp);
-    uint8 *p = frame.AppendPayload((int32)sPayload.size());
-    memcpy(p, sPayload.data(), sPayload.size());
+    CWireFrame frame(4, nID, unTimestamp, sPayload);
     const CStreamPacket *pSource = frame.GetPacket();
     struct Exact_t
     {
@@ -44,6 +57,8 @@ CStreamFrame ExactDataFrame(uint16 nID, uint32 unTimestamp, const std::string &s
     pPacket->AttachExternalBuffer(&pExact->m_Message);
     CStreamFrame exact(pPacket);
     pPacket->Release();
+    EXPECT_EQ(exact.GetSequence(), nID);
+    EXPECT_EQ(exact.GetPayloadSize(), (int32)sPayload.size());
     return exact;
 }
 
@@ -139,7 +154,16 @@ TEST_P(PlayerRawVideoRegressions, OddSizedPicturesAreUploadedFromInsideTheirPack
         ASSERT_EQ(m_pPlayer->m_vecResults.size(), nResults + 1);
         EXPECT_EQ(m_pPlayer->m_vecResults.back(), std::make_pair(nID, k_EStreamFrameResultDisplayed));
         EXPECT_EQ(m_pPlayer->GetVideoFormat(), k_EVideoFormatYV12);
+        // The upload ran whatever the size; a 1x1 picture has no texture rectangle to show (the
+        // crop keeps whole chroma samples), so only larger ones are looked at, and only through
+        // the software renderer, whose window surface keeps what was presented (GL's back buffer
+        // is undefined after the swap).
         SDL_Rect rc = m_pPlayer->GetVideoRect();
+        if (std::string(GetParam()) != "software" || m_pPlayer->GetTextureRect().w <= 0 ||
+            m_pPlayer->GetTextureRect().h <= 0) {
+            ++nID;
+            continue;
+        }
         ASSERT_GT(rc.w, 0);
         ASSERT_GT(rc.h, 0);
         const int rgX[] = {rc.x + rc.w / 2, rc.x + 1, rc.x + rc.w - 2};
