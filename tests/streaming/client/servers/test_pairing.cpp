@@ -151,8 +151,9 @@ TEST(PairingKeyText, ParsesTheFirst64HexDigitsAndRejectsShortOrAllZeroKeys)
 	for (const Case_t &c : rgCases) {
 		std::vector<uint8> key;
 		EXPECT_EQ(BParsePairingKeyText(c.m_sText.data(), c.m_sText.size(), &key), c.m_bKey) << c.m_sText;
-		if (c.m_bKey)
+		if (c.m_bKey) {
 			EXPECT_EQ(std::string(key.begin(), key.end()), sKey);
+		}
 	}
 	const std::vector<uint8> vec(sKey.begin(), sKey.end());
 	EXPECT_EQ(PairingKeyText(vec), "9a" + std::string(62, '1') + "\n");
