@@ -523,7 +523,10 @@ void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config
         LogMessage("Hardware decoding %s, restarting the video decoder\n", m_bHardwareDecoding ? "on" : "off");
         m_pClient->RequestVideoDecoderRestart(false);
     }
-    if (!config.windowed() != m_bFullscreen)
+    // As at start: only a `windowed` that is there and false asks for full screen, so settings
+    // that never said (the player's own toggles write them back) leave the window alone.
+    const bool bWantsFullscreen = config.has_windowed() && !config.windowed();
+    if (bWantsFullscreen != m_bFullscreen)
         ToggleFullscreen();
     if (config.enable_microphone_streaming() != m_bMicrophoneEnabled)
         ToggleMicrophone();
