@@ -63,6 +63,7 @@ public:
         return true;
     }
     uint16 SendLatencyTestToHost(uint32, uint8, uint8, uint8, uint8) override { return m_nNextMark++; }
+    bool BFullscreenNow() const { return m_bFullscreen; }
     std::map<uint16, uint16> m_mapMarks;
     uint16 m_nNextMark = 10;
 };
@@ -166,4 +167,29 @@ TEST_F(PlayerPresentationRegressions, ADirectlyPresentingAcceleratorGetsTheOverl
     m_pPlayer->OnVideoFrame(new CTestVideoFrame(nID++, GetStreamTimestamp(), 320, 240));
     EXPECT_TRUE(m_pPlayer->RenderFrame());
     EXPECT_EQ(m_pPlayer->GetOverlayPassCount(), nBefore + 4);
+}
+
+// Stream settings from the host: full screen follows a `windowed` that is there; settings without
+// it (as the player's own toggles write them back) leave the window as it is; the same settings
+// twice change nothing the second time; the performance overlay follows the host's setting.
+TEST_F(PlayerPresentationRegressions, HostSettingsSwitchFullScreenOnlyWhenWindowedIsThere)
+{
+    ASSERT_FALSE(m_pPlayer->BFullscreenNow());
+    CStreamingClientConfig config = m_pClient->GetClientConfig();
+    config.clear_windowed();
+    config.set_enable_performance_overlay(true);
+    m_pClient->SetStreamingClientConfig(config, true);
+    EXPECT_FALSE(m_pPlayer->BFullscreenNow()) << "no windowed setting: the window stays";
+    EXPECT_TRUE(m_pPlayer->BPerformanceOverlayShown());
+    config.set_windowed(false);
+    for (int i = 0; i < 2; ++i) {
+        m_pClient->SetStreamingClientConfig(config, true);
+        EXPECT_TRUE(m_pPlayer->BFullscreenNow()) << i;
+        EXPECT_TRUE(m_pPlayer->BPerformanceOverlayShown()) << i;
+    }
+    config.set_windowed(true);
+    config.set_enable_performance_overlay(false);
+    m_pClient->SetStreamingClientConfig(config, true);
+    EXPECT_FALSE(m_pPlayer->BFullscreenNow());
+    EXPECT_FALSE(m_pPlayer->BPerformanceOverlayShown());
 }
