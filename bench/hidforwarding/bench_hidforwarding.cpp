@@ -51,9 +51,9 @@ public:
     int SendFeatureReport(const uint8_t *, size_t) override { return -1; }
     int GetFeatureReport(uint8_t *, size_t) override { return -1; }
     bool SendReport(int, const uint8_t *, size_t) override { return false; }
-    CUtlString GetManufacturerString() override { return CUtlString(""); }
-    CUtlString GetProductString() override { return CUtlString(""); }
-    CUtlString GetSerialNumberString() override { return CUtlString(""); }
+    CUtlString GetManufacturerString() override { return CUtlString(); }
+    CUtlString GetProductString() override { return CUtlString(); }
+    CUtlString GetSerialNumberString() override { return CUtlString(); }
     int m_nLeft = k_nBurst;
     uint32_t m_unCounter = 0;
 };

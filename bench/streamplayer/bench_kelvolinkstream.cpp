@@ -4,7 +4,10 @@
 // - presentation pacing of 1080p60 through netimpair adding 0..5 ms of jitter: the standard
 //   deviation of the intervals between presented frames (their Complete times) beside that of
 //   the times their data was complete at the client (Recv), from the per-frame statistics the
-//   detailed performance overlay has the client send to the host;
+//   detailed performance overlay has the client send to the host, and that of the wait from a
+//   frame being due (decoded, DecodeEnd) to the player taking it (UploadBegin);
+// - both of these with SDL's opengl renderer (argument 0) and its software renderer (argument
+//   1), which takes the GL driver's threads and memory out of the figure;
 // - the audio jitter buffer's counters (from kelvolink's log) after 60 s of the host's tone
 //   through netimpair adding 0..20 ms of jitter, beside the same run without it.
 // Figures come from the build the benchmark is in: an ASan build inflates memory several times.
@@ -155,8 +158,11 @@ std::string Hex(const std::string &s)
     return sOut;
 }
 
+// The renderer of each benchmark argument: 0 SDL's opengl renderer, 1 its software renderer.
+const char *RendererOf(int nArg) { return nArg == 1 ? "software" : "opengl"; }
+
 pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTag,
-                     const CStreamingClientConfig &settings = CStreamingClientConfig())
+                     const CStreamingClientConfig &settings = CStreamingClientConfig(), const char *pszRenderer = "opengl")
 {
     std::string sPrefs = WorkDir() + "/" + sTag + "_prefs";
     mkdir(sPrefs.c_str(), 0700);
@@ -164,7 +170,8 @@ pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTa
                   "--windowed", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
                   k_szKeyHex},
                  {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=disk",
-                  "SDL_DISKAUDIOFILE=/dev/null", "LSAN_OPTIONS=detect_leaks=0"},
+                  "SDL_DISKAUDIOFILE=/dev/null", "LSAN_OPTIONS=detect_leaks=0",
+                  std::string("SDL_RENDER_DRIVER=") + pszRenderer},
                  WorkDir() + "/" + sTag + ".out");
 }
 
@@ -208,8 +215,11 @@ void BM_KelvolinkPeakRSS_1080p60(benchmark::State &state)
         double flPlayer = -1, flBare = -1;
         {
             Host_t host;
-            if (StartHost(&host, vecStream, "rss_player"))
-                flPlayer = WaitPeakRSS(StartKelvolink(xvfb, host.m_nPort, "rss_player"), nSeconds + 120);
+            std::string sTag = std::string("rss_player_") + RendererOf((int)state.range(0));
+            if (StartHost(&host, vecStream, sTag))
+                flPlayer = WaitPeakRSS(StartKelvolink(xvfb, host.m_nPort, sTag, CStreamingClientConfig(),
+                                                      RendererOf((int)state.range(0))),
+                                       nSeconds + 120);
         }
         {
             Host_t host;
@@ -222,9 +232,10 @@ void BM_KelvolinkPeakRSS_1080p60(benchmark::State &state)
         }
         state.counters["kelvolink_peak_rss_MB"] = flPlayer;
         state.counters["demostreamclient_peak_rss_MB"] = flBare;
+        state.SetLabel(RendererOf((int)state.range(0)));
     }
 }
-BENCHMARK(BM_KelvolinkPeakRSS_1080p60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_KelvolinkPeakRSS_1080p60)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Relays the host's port through netimpair with the jitter given; returns the port to use.
 int StartImpair(int nHostPort, int nJitter, const std::string &sTag, pid_t *pPid)
@@ -261,7 +272,8 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
         return;
     }
     const int nSeconds = 60;
-    std::string sTag = "pacing";
+    const char *pszRenderer = RendererOf((int)state.range(0));
+    std::string sTag = std::string("pacing_") + pszRenderer;
     // The host streams a clip encoded beforehand: encoding 1080p60 live in software takes several
     // cores, and a host that falls behind would measure its own encoder instead of our pacing.
     std::string sClip = WorkDir() + "/pacing1080p60.h264";
@@ -286,7 +298,7 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
         // on, then F6 twice (simple, detailed again), which hands the client the flag.
         CStreamingClientConfig settings;
         settings.set_enable_performance_overlay(true);
-        pid_t pid = StartKelvolink(xvfb, nPort, sTag, settings);
+        pid_t pid = StartKelvolink(xvfb, nPort, sTag, settings, pszRenderer);
         std::string sX = "DISPLAY=" + xvfb.Display() + " ";
         for (int i = 0; i < 600; ++i) {
             FILE *p = popen((sX + "xdotool search --onlyvisible --name 'Streaming' 2>/dev/null").c_str(), "r");
@@ -309,6 +321,7 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
         WaitPeakRSS(pidImpair, 20);
         // Host log lines: ms, "stats", type, name, the message as text.
         std::map<uint32, std::pair<uint32, uint32>> mapFrames;  // unwrapped id -> (Complete, Recv)
+        std::vector<double> vecTakenLateMS;                      // UploadBegin - DecodeEnd
         std::stringstream ss(ReadAll(WorkDir() + "/" + sTag + ".hostlog"));
         std::string sLine;
         uint32 unLastID = 0, unEpoch = 0;
@@ -335,6 +348,9 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
                 unLastID = unEpoch + unID;
                 bAny = true;
                 mapFrames[unLastID] = {t.GetEventTime(k_EStreamFrameEventComplete), t.GetEventTime(k_EStreamFrameEventRecv)};
+                uint32 unDue = t.GetEventTime(k_EStreamFrameEventDecodeEnd), unTaken = t.GetEventTime(k_EStreamFrameEventUploadBegin);
+                if (unDue && unTaken)
+                    vecTakenLateMS.push_back((double)(int32)(unTaken - unDue) * 1000.0 / 65536.0);
             }
         }
         std::vector<uint32> vecPresent, vecRecv;
@@ -351,9 +367,19 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
         state.counters["frames"] = (double)vecPresent.size();
         state.counters["present_interval_stddev_ms"] = StdDevMS(vecPresent);
         state.counters["complete_interval_stddev_ms"] = StdDevMS(vecRecv);
+        double flMean = 0, flVar = 0;
+        for (double d : vecTakenLateMS)
+            flMean += d;
+        flMean /= vecTakenLateMS.empty() ? 1.0 : (double)vecTakenLateMS.size();
+        for (double d : vecTakenLateMS)
+            flVar += (d - flMean) * (d - flMean);
+        state.counters["taken_vs_due_mean_ms"] = vecTakenLateMS.empty() ? -1 : flMean;
+        state.counters["taken_vs_due_stddev_ms"] =
+            vecTakenLateMS.size() < 2 ? -1 : sqrt(flVar / (double)(vecTakenLateMS.size() - 1));
+        state.SetLabel(pszRenderer);
     }
 }
-BENCHMARK(BM_KelvolinkPresentPacing_1080p60_Jitter5ms)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_KelvolinkPresentPacing_1080p60_Jitter5ms)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // 60 s of the host's tone; with a jitter argument the stream passes netimpair adding a uniform
 // 0..N ms delay (seeded) in both directions.

@@ -35,7 +35,7 @@ public:
     bool SendReport(int, const uint8_t *, size_t) override { return true; }
     CUtlString GetManufacturerString() override { return CUtlString("M"); }
     CUtlString GetProductString() override { return CUtlString("P"); }
-    CUtlString GetSerialNumberString() override { return CUtlString(""); }
+    CUtlString GetSerialNumberString() override { return CUtlString(); }
 };
 
 class CFuzzBackend : public IHIDDeviceBackend

@@ -6,7 +6,8 @@ Usage: check_layering.py <source root> [<layer table>]
 The table (layers.txt beside this script by default) gives each target a rank and the path
 prefixes that belong to it. Every #include "..." of every file that belongs to a target, and
 every target_link_libraries line of the CMakeLists.txt and .cmake files under the table's folders, must
-name only its own target or one of lower rank. Each violation is printed as
+name only its own target or one of lower rank. Every add_library there must name a target of the
+table, since the link lines of a library the table does not know would go unchecked. Each violation is printed as
 <file>:<line>: <what> and the exit status is 1 when there is any.
 """
 import fnmatch
@@ -17,6 +18,7 @@ import sys
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c', '.inl')
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 LINK_RE = re.compile(r'target_link_libraries\s*\(([^)]*)\)', re.S)
+LIBRARY_RE = re.compile(r'^\s*add_library\s*\(\s*([A-Za-z0-9_]+)', re.M)
 LINK_KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'LINK_PUBLIC', 'LINK_PRIVATE'}
 
 
@@ -101,6 +103,10 @@ def main(argv):
         elif os.path.basename(rel) == 'CMakeLists.txt' or rel.endswith('.cmake'):
             with open(path, encoding='utf-8', errors='replace') as f:
                 text = f.read()
+            for m in LIBRARY_RE.finditer(text):
+                if m.group(1) not in ranks:
+                    problems.append('%s:%d: library %s is not in the layer table, so its link lines go unchecked'
+                                    % (rel, text.count('\n', 0, m.start()) + 1, m.group(1)))
             for m in LINK_RE.finditer(text):
                 words = m.group(1).split()
                 if not words or words[0] not in ranks:

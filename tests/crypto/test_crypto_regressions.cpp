@@ -27,7 +27,8 @@ TEST(CryptoRegressions, HmacSha256RefusesEmptyKeyOrData)
         memset(rgubOut, 0x5A, sizeof(rgubOut));
         EXPECT_EQ(c.bExpected, CCrypto::HMACSHA256(c.pubData, c.cubData, c.pubKey, c.cubKey, rgubOut))
             << "data " << c.cubData << " key " << c.cubKey;
-        if (!c.bExpected)
+        if (!c.bExpected) {
             EXPECT_EQ(ToHex(std::vector<uint8>(32, 0x5A).data(), 32), ToHex(rgubOut, 32));
+        }
     }
 }

@@ -3,6 +3,9 @@
 // that follow a gap (valid) and numbers inside gaps (invalid).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ struct EnumCase_t
 	const std::string &(*pfnLastName)();
 	bool (*pfnParseFirst)(const std::string &, int *);
 	std::vector<int> valid, invalid;
+	const std::string &(*pfnName)(int);
+	bool (*pfnParse)(const std::string &, int *); // leaves *pn alone on failure
 };
 
 // One row per enumeration; the generated constants and functions are named after it.
@@ -31,7 +36,9 @@ struct EnumCase_t
 	  [] () -> const std::string & { return E##_Name(E##_MIN); }, \
 	  [] () -> const std::string & { return E##_Name(E##_MAX); }, \
 	  [](const std::string &s, int *pn) { E e = E##_MAX; const bool b = E##_Parse(s, &e); *pn = e; return b; }, \
-	  __VA_ARGS__ }
+	  __VA_ARGS__, \
+	  [](int n) -> const std::string & { return E##_Name(E(n)); }, \
+	  [](const std::string &s, int *pn) { E e = E##_MIN; const bool b = E##_Parse(s, &e); if (b) *pn = e; return b; } }
 
 struct Limits_t
 {
@@ -113,6 +120,51 @@ TEST(PlayerSchemaEnums, LimitsValidityAndNamesOfEveryEnumeration)
 		EXPECT_FALSE(e.pfnParseFirst(e.sFirstName.substr(e.sFirstName.rfind('_') + 1), &n));
 		EXPECT_FALSE(e.pfnParseFirst("", &n));
 	}
+}
+
+// Every name of every enumeration, from the table written down from the description
+// (playerschema_enum_names.txt): each parses to its number, each number names its first name,
+// every valid number has a name in the table, and a name from another enumeration is refused.
+TEST(PlayerSchemaEnums, EveryNameParsesToItsNumberAndEveryNumberHasItsName)
+{
+	std::ifstream f(std::string(KL_SOURCE_DIR) + "/tests/proto/playerschema_enum_names.txt");
+	ASSERT_TRUE(f.good());
+	std::map<std::string, std::vector<std::pair<int, std::string>>> mapNames;
+	for (std::string sLine; std::getline(f, sLine);) {
+		if (sLine.empty() || sLine[0] == '#')
+			continue;
+		std::istringstream ss(sLine);
+		std::string sEnum, sName;
+		int n = 0;
+		ss >> sEnum >> n >> sName;
+		mapNames[sEnum].emplace_back(n, sName);
+	}
+	ASSERT_EQ(mapNames.size(), std::size(k_rgEnums));
+	size_t nNames = 0;
+	for (const EnumCase_t &e : k_rgEnums) {
+		SCOPED_TRACE(e.pszEnum);
+		const auto &vecNames = mapNames[e.pszEnum];
+		ASSERT_FALSE(vecNames.empty());
+		std::map<int, std::string> mapFirst;
+		for (const auto &[n, sName] : vecNames) {
+			int nParsed = 12345;
+			EXPECT_TRUE(e.pfnParse(sName, &nParsed)) << sName;
+			EXPECT_EQ(nParsed, n) << sName;
+			mapFirst.emplace(n, sName);
+			++nNames;
+		}
+		for (const auto &[n, sName] : mapFirst)
+			EXPECT_EQ(e.pfnName(n), sName) << n;
+		EXPECT_EQ((int)mapFirst.size(), e.cNumbers);
+		for (int n = e.nMin; n <= e.nMax; ++n)
+			EXPECT_EQ(e.pfnIsValid(n), mapFirst.count(n) == 1) << n;
+		// The first name of the next enumeration is not one of these.
+		const EnumCase_t &other = &e == &k_rgEnums[std::size(k_rgEnums) - 1] ? k_rgEnums[0] : (&e)[1];
+		int nUnchanged = 777;
+		EXPECT_FALSE(e.pfnParse(other.sFirstName, &nUnchanged)) << other.sFirstName;
+		EXPECT_EQ(nUnchanged, 777);
+	}
+	EXPECT_EQ(nNames, 785u);
 }
 
 TEST(PlayerSchemaEnums, NamedEdges)

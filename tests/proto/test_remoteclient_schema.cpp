@@ -365,8 +365,9 @@ TEST(RemoteClientSchema, ServiceFileSettingsAndOrder)
 	for (int i = 0; i < 4; ++i)
 		EXPECT_EQ(pNotification->nested_type(i)->full_name(), expected[51 + i].first);
 	for (int i = 0; i < pFile->message_type_count(); ++i) {
-		if (pFile->message_type(i) != pNotification)
+		if (pFile->message_type(i) != pNotification) {
 			EXPECT_EQ(pFile->message_type(i)->nested_type_count(), 0) << pFile->message_type(i)->name();
+		}
 	}
 }
 

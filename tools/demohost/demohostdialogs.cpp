@@ -80,7 +80,7 @@ bool BReadGroupUpdate(const std::string &sPath, std::string *psSerialized, std::
 bool BIsDemoDialogOption(const char *pszArg)
 {
     return strcmp(pszArg, "--capture-failed") == 0 || strcmp(pszArg, "--input-disabled") == 0 ||
-           strcmp(pszArg, "--group-update") == 0;
+           strcmp(pszArg, "--group-update") == 0 || strcmp(pszArg, "--client-config") == 0;
 }
 
 bool BParseDemoDialogOption(const char *pszArg, const char *pszValue, std::vector<DemoDialogStep_t> *pSteps,
@@ -134,6 +134,18 @@ bool BParseDemoDialogOption(const char *pszArg, const char *pszValue, std::vecto
         if (!BReadGroupUpdate(sPath, &step.m_sGroupUpdate, pError))
             return false;
         vecNew.push_back(step);
+    } else if (strcmp(pszArg, "--client-config") == 0) {
+        std::string sText;
+        DemoDialogStep_t step;
+        step.m_eKind = k_EDemoDialogClientConfig;
+        CStreamingClientConfig config;
+        if (!BSplitAt(pszValue, &sText, &step.m_flSeconds) ||
+            !google::protobuf::TextFormat::ParseFromString(sText, &config) || !config.SerializeToString(&step.m_sGroupUpdate)) {
+            *pError = std::string("option --client-config takes a CStreamingClientConfig in protobuf text[@SECONDS], not \"") +
+                      pszValue + "\"";
+            return false;
+        }
+        vecNew.push_back(step);
     } else {
         *pError = std::string("unknown option \"") + pszArg + "\"";
         return false;
@@ -182,6 +194,13 @@ void CDemoHost::SendDueDialogSteps(uint32 nNow)
             SendControlBytes(k_EStreamControlFarcastTogetherGroupUpdate, step.m_sGroupUpdate);
             LogEvent("group update");
             break;
+        case k_EDemoDialogClientConfig: {
+            CSetStreamingClientConfig msg;
+            msg.mutable_config()->ParseFromString(step.m_sGroupUpdate);
+            SendControl(k_EStreamControlSetStreamingClientConfig, msg);
+            LogEvent("client config " + msg.config().ShortDebugString());
+            break;
+        }
         }
     }
 }

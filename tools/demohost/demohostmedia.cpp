@@ -58,10 +58,11 @@ void DrawTestPattern(int nFrame, int nWidth, int nHeight, uint8 *pY, int nStride
         for (int x = 0; x < nWidth; ++x)
             pRow[x] = k_rgBars[((x + nShift) / nBarWidth) % 8][0];
     }
-    for (int y = 0; y < nHeight / 2; ++y) {
+    // Chroma covers odd sizes whole: (width + 1) / 2 x (height + 1) / 2.
+    for (int y = 0; y < (nHeight + 1) / 2; ++y) {
         uint8 *pRowU = pU + (size_t)y * nStrideU;
         uint8 *pRowV = pV + (size_t)y * nStrideV;
-        for (int x = 0; x < nWidth / 2; ++x) {
+        for (int x = 0; x < (nWidth + 1) / 2; ++x) {
             int iBar = ((2 * x + nShift) / nBarWidth) % 8;
             pRowU[x] = k_rgBars[iBar][1];
             pRowV[x] = k_rgBars[iBar][2];
@@ -300,14 +301,14 @@ void BuildRawVideoPayload(int nFrame, int nWidth, int nHeight, std::vector<uint8
     format.set_width((uint32)nWidth);
     format.set_height((uint32)nHeight);
     std::string sFormat = format.SerializeAsString();
-    size_t cubY = (size_t)nWidth * nHeight, cubChroma = (size_t)(nWidth / 2) * (nHeight / 2);
+    size_t cubY = (size_t)nWidth * nHeight, cubChroma = (size_t)((nWidth + 1) / 2) * ((nHeight + 1) / 2);
     pOut->assign(1 + sFormat.size() + cubY + 2 * cubChroma, 0);
     (*pOut)[0] = (uint8)sFormat.size();
     memcpy(pOut->data() + 1, sFormat.data(), sFormat.size());
     uint8 *pY = pOut->data() + 1 + sFormat.size();
     uint8 *pV = pY + cubY;
     uint8 *pU = pV + cubChroma;
-    DrawTestPattern(nFrame, nWidth, nHeight, pY, nWidth, pU, nWidth / 2, pV, nWidth / 2);
+    DrawTestPattern(nFrame, nWidth, nHeight, pY, nWidth, pU, (nWidth + 1) / 2, pV, (nWidth + 1) / 2);
 }
 
 bool CDemoRawVideoSource::BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe)

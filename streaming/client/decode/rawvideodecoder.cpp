@@ -12,7 +12,9 @@ int64 RawVideoPictureBytes(uint32 unWidth, uint32 unHeight)
 {
     if (unWidth == 0 || unHeight == 0 || unWidth > INT_MAX || unHeight > INT_MAX)
         return -1;
-    return (int64)unWidth * unHeight + 2 * ((int64)(unWidth / 2) * (unHeight / 2));
+    // Chroma rows and columns round up, as the YV12 texture the picture is uploaded into reads
+    // them: an odd size has a last half-covered chroma column and row.
+    return (int64)unWidth * unHeight + 2 * (((int64)unWidth + 1) / 2 * (((int64)unHeight + 1) / 2));
 }
 
 void CStreamDecoderRawVideo::DecodePacket(const CStreamFrame &frame)

@@ -13,6 +13,7 @@
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
+#include "kbase/sysinfo.h"
 #include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
@@ -136,6 +137,7 @@ bool CStreamPlayer::BAllowP2P() const
 bool CStreamPlayer::Init()
 {
     LogMessage("Initializing player\n");
+    m_bHardwareDecoding = m_pClient->GetClientConfig().enable_hardware_decoding();
     ReadRecordedInput();
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "1");
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_JOYCON_HOME_LED", "0");
@@ -154,6 +156,7 @@ bool CStreamPlayer::Init()
         return false;
     }
     m_bSDLInitialized = true;
+    FillClientCaps();
     const char *pszAudio = SDL_GetCurrentAudioDriver();
     const char *pszVideo = SDL_GetCurrentVideoDriver();
     LogMessage("Audio initialized: %s\n", pszAudio ? pszAudio : "(null)");
@@ -478,8 +481,53 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
         m_pAppImages->AddRecentApp((uint32)(ulGameID & 0xFFFFFF));
 }
 
+// The capabilities the host learns at negotiation, written once SDL's video driver is known (the
+// window-mode and screen-keyboard answers depend on it). A system text already there is kept.
+void CStreamPlayer::FillClientCaps()
+{
+    CStreamingClientCaps &caps = m_pClient->GetClientCaps();
+    caps.set_system_can_suspend(false);
+    caps.set_can_toggle_fullscreen(BWindowModeChangeAvailable());
+    caps.set_has_on_screen_keyboard(BIsRunningUnderPaneo() || SDL_HasScreenKeyboardSupport() == SDL_TRUE);
+    caps.add_supported_colorspaces(GetNV12Colorspace());
+    if (caps.has_system_info())
+        return;
+    const CPUInformation &cpu = GetCPUInfo();
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        mode.w = mode.h = 0;
+    std::string sDisplay = SDL_GetDisplayName(0) ? SDL_GetDisplayName(0) : "";
+    sDisplay.erase(std::remove(sDisplay.begin(), sDisplay.end(), '"'), sDisplay.end());
+    // SDL2 has no pixel density: the desktop mode is in pixels already.
+    CUtlString sInfo("\"SystemInfo\"\n{\n\t\"OSType\"\t\t\"%d\"\n\t\"CPUID\"\t\t\"%s\"\n\t\"CPUGhz\"\t\t\"%f\"\n"
+                     "\t\"PhysicalCPUCount\"\t\"%d\"\n\t\"LogicalCPUCount\"\t\"%d\"\n\t\"SystemRAM\"\t\t\"%d\"\n"
+                     "\t\"VideoVendorID\"\t\"%d\"\n\t\"VideoDeviceID\"\t\"%d\"\n\t\"VideoRevision\"\t\"%d\"\n"
+                     "\t\"VideoRAM\"\t\t\"%d\"\n\t\"VideoDisplayX\"\t\"%d\"\n\t\"VideoDisplayY\"\t\"%d\"\n"
+                     "\t\"VideoDisplayNameID\"\t\"%s\"\n}\n",
+                     GetOSType(), cpu.m_szProcessorBrand ? cpu.m_szProcessorBrand : "",
+                     (double)(cpu.m_Speed / 1000000) * 0.001, (int)cpu.m_nPhysicalProcessors,
+                     (int)cpu.m_nLogicalProcessors, GetPhysicalMemoryMB(), 0, 0, 0, 0, mode.w, mode.h, sDisplay.c_str());
+    caps.set_system_info(sInfo.Get());
+}
+
 void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config, bool)
 {
+    // The player's own toggles have already changed its state, so their calls find nothing to do
+    // here; a host's settings are followed. The overlay change is not saved back: it is the
+    // host's setting already.
+    if (config.enable_performance_overlay() != m_bPerfOverlayShown)
+        TogglePerformanceOverlay(false);
+    // Only a value the host actually sent restarts the decoder, never a default.
+    if (config.has_enable_hardware_decoding() && config.enable_hardware_decoding() != m_bHardwareDecoding) {
+        m_bHardwareDecoding = config.enable_hardware_decoding();
+        LogMessage("Hardware decoding %s, restarting the video decoder\n", m_bHardwareDecoding ? "on" : "off");
+        m_pClient->RequestVideoDecoderRestart(false);
+    }
+    // As at start: only a `windowed` that is there and false asks for full screen, so settings
+    // that never said (the player's own toggles write them back) leave the window alone.
+    const bool bWantsFullscreen = config.has_windowed() && !config.windowed();
+    if (bWantsFullscreen != m_bFullscreen)
+        ToggleFullscreen();
     if (config.enable_microphone_streaming() != m_bMicrophoneEnabled)
         ToggleMicrophone();
 }

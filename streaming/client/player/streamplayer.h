@@ -153,6 +153,10 @@ public:
     bool BSupportsTouchControls() const { return false; }
 
     virtual bool Init();
+    // Writes what this machine can do into the client's capabilities (main thread, from Init,
+    // once SDL's video is up): suspend, window-mode change, screen keyboard, the NV12 colour
+    // space and, unless already there, the system text.
+    void FillClientCaps();
     // One pass: events (at most every 4 ms of stream time), then drawing. True when a frame was
     // drawn.
     virtual bool RunFrame();
@@ -336,6 +340,12 @@ public:
     // The letterboxed rectangle the video fills in the output, in output pixels.
     SDL_Rect GetVideoRect() const { return m_rectVideo; }
     uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
+    // Passes that drew the overlays and presented through SDL.
+    uint32 GetOverlayPassCount() const { return m_unOverlayPasses; }
+    // True while anything is to be drawn over the video: the performance overlay or a status
+    // icon, the start-up screen, a dialog, the open controller tray, a toast, the hint banner,
+    // the host's cursor drawn by us. Main thread.
+    bool BNeedsOverlayPass() const;
 
     // IStreamPlayer
     bool StartAudio(int nFrequency, int nChannels) override;
@@ -503,6 +513,8 @@ protected:
     SDL_AudioDeviceID m_nEffectsDevice = 0;
     SDL_AudioDeviceID m_nMicrophoneDevice = 0;
     bool m_bMicrophoneEnabled = false;
+    // Hardware decoding as the settings had it at Init, or as the host last changed it.
+    bool m_bHardwareDecoding = false;
     bool m_bMicrophonePresent = false;
     struct MicrophoneEncoderDeleter_t
     {
@@ -675,6 +687,7 @@ protected:
     uint32 m_unLastFrameTimestamp = 0;
     bool m_bOverlaysDrawnLastPass = false;
     bool m_bNeededOverlayPassLastPass = false;
+    uint32 m_unOverlayPasses = 0;
     uint16 m_nExpectedFrameID = 0;
     bool m_bExpectedFrameIDSet = false;
     CFrameTimeWindow m_FrameWindow;

@@ -2,7 +2,8 @@
 //
 // CAudioFrame holds interleaved samples in its payload, which starts on a 4-byte boundary of the
 // packet buffer so float samples can be written in place. CVideoFrame holds a YV12 picture in
-// its payload: the Y plane (width x height), then V and U (width / 2 x height / 2 each).
+// its payload: the Y plane (width x height), then V and U ((width + 1) / 2 x (height + 1) / 2
+// each, the size the YV12 texture upload reads for an odd width or height).
 #pragma once
 
 #include "streaming/client/session/istreamdecoder.h"
@@ -40,11 +41,11 @@ public:
     const uint8 *GetUPlane() const override
     {
         const uint8 *pV = GetVPlane();
-        return pV ? pV + (size_t)(m_nHeight / 2) * (size_t)GetVPitch() : nullptr;
+        return pV ? pV + (size_t)((m_nHeight + 1) / 2) * (size_t)GetVPitch() : nullptr;
     }
     int GetYPitch() const override { return m_nWidth; }
-    int GetUPitch() const override { return m_nWidth / 2; }
-    int GetVPitch() const override { return m_nWidth / 2; }
+    int GetUPitch() const override { return (m_nWidth + 1) / 2; }
+    int GetVPitch() const override { return (m_nWidth + 1) / 2; }
 
     // Makes this frame share the received data frame's packet, with the payload starting
     // cubSkip bytes further in. False (payload unchanged) when the payload is shorter.

@@ -52,8 +52,9 @@ int DecoderIDFor(int nCodec)
 double LumaDifference(const AVFrame *pFrame, int nPatternFrame)
 {
     int w = pFrame->width, h = pFrame->height;
-    std::vector<uint8> y((size_t)w * h), u((size_t)w * h / 4), v((size_t)w * h / 4);
-    DrawTestPattern(nPatternFrame, w, h, y.data(), w, u.data(), w / 2, v.data(), w / 2);
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    std::vector<uint8> y((size_t)w * h), u((size_t)cw * ch), v((size_t)cw * ch);
+    DrawTestPattern(nPatternFrame, w, h, y.data(), w, u.data(), cw, v.data(), cw);
     double flSum = 0;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)

@@ -81,6 +81,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
         {"--cursor-script", sCursorScript.c_str()}, {"--debug-dump-dir", "/tmp"},
         {"--capture-failed", "2"}, {"--input-disabled", "1,3"}, {"--group-update", sGroupUpdate.c_str()},
+        {"--client-config", "windowed: false@2"},
     };
     std::string sUsage = GetDemoHostUsage();
     for (const Case_t &c : rgCases) {
@@ -214,6 +215,7 @@ TEST(DemoHostOptions, DialogMessagesAreOrderedByTime)
         {"--input-disabled", "3,1", "rising"},            {"--input-disabled", "1,,2", "--input-disabled"},
         {"--input-disabled", "-1", "--input-disabled"},   {"--group-update", "/nonexistent/x", "cannot read"},
         {"--group-update", sNotText.c_str(), "protobuf text"}, {"--group-update", sLarge.c_str(), "64 KB"},
+        {"--client-config", "windowed: maybe", "--client-config"}, {"--client-config", "windowed: true@x", "--client-config"},
     };
     for (const auto &c : rgBad) {
         SCOPED_TRACE(std::string(c.m_pszOption) + " " + c.m_pszValue);

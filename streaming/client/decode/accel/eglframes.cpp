@@ -23,6 +23,7 @@ const uint32 k_unGLTexture0 = 0x84C0;
 const uint32 k_unGLTexture2D = 0x0DE1;
 const uint32 k_unGLTextureExternalOES = 0x8D65;
 const uint32 k_unGLTextureBinding2D = 0x8069;
+const uint32 k_unGLTextureBindingExternalOES = 0x8D67;
 const uint32 k_unGLActiveTexture = 0x84E0;
 
 std::string s_sEGLLibraryForTesting;
@@ -47,9 +48,11 @@ bool BHasExtension(const char *pszList, const char *pszName)
     return false;
 }
 
+}
+
 // SDL2 binds plane 0 to the active unit and the further planes of a YUV texture to units 1
 // and 2 (NV12's interleaved chroma on unit 1).
-bool BGetTextureNamesFromRenderer(SDL_Texture *pTexture, uint32 *pNames, int nPlanes)
+bool GetRendererTextureNames(SDL_Texture *pTexture, uint32 *pNames, int nPlanes)
 {
     // Looked up once: a texture is made for every imported frame.
     if (!s_pfnGetIntegerv)
@@ -59,18 +62,25 @@ bool BGetTextureNamesFromRenderer(SDL_Texture *pTexture, uint32 *pNames, int nPl
     void (*pfnActive)(uint32) = s_pfnActiveTexture;
     if (!s_pfnGetIntegerv || !pfnActive || SDL_GL_BindTexture(pTexture, nullptr, nullptr) != 0)
         return false;
+    Uint32 unFormat = 0;
+    SDL_QueryTexture(pTexture, &unFormat, nullptr, nullptr, nullptr);
+    const uint32 unBinding =
+        unFormat == SDL_PIXELFORMAT_EXTERNAL_OES ? k_unGLTextureBindingExternalOES : k_unGLTextureBinding2D;
     int32 nActive = 0;
     s_pfnGetIntegerv(k_unGLActiveTexture, &nActive);
     for (int p = 0; p < nPlanes && p < 3; ++p) {
         int32 nName = 0;
         pfnActive(k_unGLTexture0 + (uint32)p);
-        s_pfnGetIntegerv(k_unGLTextureBinding2D, &nName);
+        s_pfnGetIntegerv(unBinding, &nName);
         pNames[p] = (uint32)nName;
     }
     pfnActive((uint32)nActive);
     SDL_GL_UnbindTexture(pTexture);
     return true;
 }
+
+namespace
+{
 
 struct PlaneFormat_t
 {
@@ -204,7 +214,7 @@ bool CEGLFramesBase::BInit()
             return false;
         }
     }
-    m_EGL.m_pfnGetTextureNames = &BGetTextureNamesFromRenderer;
+    m_EGL.m_pfnGetTextureNames = &GetRendererTextureNames;
     return true;
 }
 
@@ -235,6 +245,10 @@ EGLSurface_t *CEGLFramesBase::CreateSurface(EGLSurface_t *pSurface)
         DestroySurface(pSurface);
         return nullptr;
     }
+    // The chroma plane is imported as a two-channel (GR88) image: the renderer must read U and V
+    // from its red and green channels, not from luminance and alpha.
+    if (pFormat->m_unLayer == DRM_FORMAT_NV12)
+        SDL_SetHint("SDL_RENDER_OPENGL_NV12_RG_SHADER", "1");
     pSurface->m_pTexture =
         s_pRenderer ? SDL_CreateTexture(s_pRenderer, pFormat->m_unSDLFormat, SDL_TEXTUREACCESS_STATIC, m_nWidth, m_nHeight)
                     : nullptr;
@@ -298,9 +312,9 @@ EGLSurface_t *CEGLFramesBase::CreateSurface(EGLSurface_t *pSurface)
 
 EGLSurface_t *CEGLFramesBase::CreateOESSurface(EGLSurface_t *pSurface)
 {
-    // SDL2 has no external-OES texture format: the texture stands for the frame's size, and its
-    // GL texture is rebound as an external image.
-    pSurface->m_pTexture = s_pRenderer ? SDL_CreateTexture(s_pRenderer, SDL_PIXELFORMAT_ABGR8888,
+    // One external-OES texture samples the whole frame, whatever its layout; only the GLES2
+    // renderer makes one (a renderer that refuses refuses the frame).
+    pSurface->m_pTexture = s_pRenderer ? SDL_CreateTexture(s_pRenderer, SDL_PIXELFORMAT_EXTERNAL_OES,
                                                            SDL_TEXTUREACCESS_STATIC, m_nWidth, m_nHeight)
                                        : nullptr;
     uint32 rgNames[3] = {};

@@ -3,7 +3,10 @@
 // that frame is copied into the texture from a read-only mapping instead.
 //
 // SDL2's renderer does not publish the GL texture names behind an SDL texture: they are read
-// after SDL_GL_BindTexture, which binds every plane of a YUV texture to its own unit.
+// after SDL_GL_BindTexture, which binds every plane of a YUV texture to its own unit (an
+// external-OES texture under its own target). Frames in a tiled or compressed layout become one
+// SDL_PIXELFORMAT_EXTERNAL_OES texture, which only the GLES2 renderer makes; elsewhere the frame
+// is refused and the accelerator turns hardware decoding off.
 #pragma once
 
 #include <map>
@@ -38,6 +41,11 @@ struct EGLImportFunctions_t
     // The GL texture of each plane of an SDL texture (0 where it has none); false on failure.
     bool (*m_pfnGetTextureNames)(SDL_Texture *, uint32 *pNames, int nPlanes) = nullptr;
 };
+// The renderer's own lookup of the GL texture of each plane (the default of m_pfnGetTextureNames):
+// binds the texture with SDL_GL_BindTexture and reads the binding of units 0 to nPlanes - 1, of
+// the external-OES target for an SDL_PIXELFORMAT_EXTERNAL_OES texture. False (names untouched)
+// when the renderer has no GL or refuses to bind. Main thread, with the renderer's context current.
+bool GetRendererTextureNames(SDL_Texture *pTexture, uint32 *pNames, int nPlanes);
 // Tests hand in their own entry points instead of libEGL and the renderer's GL; nullptr restores
 // loading. SetEGLLibraryPathForTesting replaces only the library name.
 void SetEGLImportFunctionsForTesting(const EGLImportFunctions_t *pFunctions);

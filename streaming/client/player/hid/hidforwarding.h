@@ -201,9 +201,9 @@ public:
     int SendFeatureReport(const uint8_t *, size_t) override { return -1; }
     int GetFeatureReport(uint8_t *, size_t) override { return -1; }
     bool SendReport(int, const uint8_t *, size_t) override { return true; }
-    CUtlString GetManufacturerString() override { return CUtlString(""); }
-    CUtlString GetProductString() override { return CUtlString(""); }
-    CUtlString GetSerialNumberString() override { return CUtlString(""); }
+    CUtlString GetManufacturerString() override { return CUtlString(); }
+    CUtlString GetProductString() override { return CUtlString(); }
+    CUtlString GetSerialNumberString() override { return CUtlString(); }
     int ReservedQueryC() override { return 0; }
     int ReservedQueryD() override { return 0; }
     const void *GetIcon() const { return nullptr; }

@@ -110,6 +110,11 @@ COverlayDialog *CStreamPlayerDialogs::FindDialog(const char *pszName)
     return nullptr;
 }
 
+bool CStreamPlayerDialogs::BHintBannerShowing() const
+{
+    return m_pHintBanner && m_pHintBanner->BShowing();
+}
+
 void CStreamPlayerDialogs::RunFrame()
 {
     DeliverQueuedControllerButtons();

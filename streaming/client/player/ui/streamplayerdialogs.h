@@ -58,6 +58,8 @@ public:
 
     COverlayDialog *GetTopDialog() const { return m_vecDialogs.empty() ? nullptr : m_vecDialogs.back(); }
     int GetDialogCount() const { return (int)m_vecDialogs.size(); }
+    // The hint banner exists and shows its text.
+    bool BHintBannerShowing() const;
     bool BIsOpen(const COverlayDialog *pDialog) const;
     void CloseAll();
 

@@ -6,7 +6,9 @@
 
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
+#include "streaming/client/overlay/dialogs/controlleroverlay.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/ui/streamplayerdialogs.h"
 #include "streaming/client/session/ivideoaccel.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
@@ -112,12 +114,23 @@ bool CStreamPlayer::RenderFrame()
         }
     }
 
+    // Whether this pass draws overlays and presents through SDL: always, except in a window with
+    // an accelerator that presents its frames itself, where the window is only cleared and
+    // presented while an overlay is needed and for one pass after (to take the last one away),
+    // so the accelerator's picture is not disturbed otherwise. On the DRM display the commit
+    // of the pass carries the video plane too, so it always runs.
+    bool bOverlayPass = true;
     if (!bSkipToAccounting && m_pRenderer) {
         if (pDraw) {
             m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
+            if (m_bPresentsDirectly && !m_pDRMSurface) {
+                const bool bNeeded = BNeedsOverlayPass();
+                bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
+                m_bNeededOverlayPassLastPass = bNeeded;
+            }
             // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
             // A directly presenting accelerator shows through the cleared (transparent) window.
-            if (!m_pDRMSurface) {
+            if (!m_pDRMSurface && bOverlayPass) {
                 if (bVideoEnabled && !m_bPresentsDirectly)
                     DrawLetterboxBars();
                 else
@@ -152,7 +165,14 @@ bool CStreamPlayer::RenderFrame()
                 }
             }
         }
-        if (!bSkipToAccounting) {
+        // A presented frame that carries the input mark of a running latency test ends its wait.
+        if (bTookFrame && m_pCurrentVideo && m_nPendingLatencyMark) {
+            CFrameEventTimes times;
+            if (BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
+                OnFramePresentedWithInputMark(times.m_nInputMark);
+        }
+        if (!bSkipToAccounting && bOverlayPass) {
+            ++m_unOverlayPasses;
             if (m_bStartupScreenActive) {
                 RenderStartupScreen();
                 RenderControllerOverlay();
@@ -172,8 +192,9 @@ bool CStreamPlayer::RenderFrame()
             }
             SDL_RenderPresent(m_pRenderer);
             PresentDRMDisplay();
-            m_bOverlaysDrawnLastPass = true;
         }
+        if (!bSkipToAccounting)
+            m_bOverlaysDrawnLastPass = bOverlayPass;
     }
 
     // Accounting: the current frame (and the ids skipped before it) once each.
@@ -202,6 +223,23 @@ bool CStreamPlayer::RenderFrame()
         }
     }
     return true;
+}
+
+bool CStreamPlayer::BNeedsOverlayPass() const
+{
+    // The performance overlay is suppressed while the start-up screen shows (which needs the
+    // pass anyway).
+    if (m_bStartupScreenActive)
+        return true;
+    if (m_bPerfOverlayShown || ComputeStatusIconIndex() > 0)
+        return true;
+    if (BOverlayDialogOpen() || BHasToast())
+        return true;
+    if (m_pControllerOverlay && m_pControllerOverlay->BTrayOpen())
+        return true;
+    if (m_pDialogs && m_pDialogs->BHintBannerShowing())
+        return true;
+    return m_bHostCursorShown && m_CurrentCursor.m_pDRMCursor;
 }
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)

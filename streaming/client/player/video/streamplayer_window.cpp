@@ -248,6 +248,11 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
         std::vector<std::string> vecNames;
         if (!m_sRendererName.empty())
             vecNames.push_back(m_sRendererName);
+        // SDL's own render-driver setting (SDL_RENDER_DRIVER), when given, is tried first: it
+        // lets the software renderer be measured beside the GL one.
+        const char *pszDriverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (pszDriverHint && *pszDriverHint && m_sRendererName.empty())
+            vecNames.push_back(pszDriverHint);
         if (BHintTrue(SDL_HINT_VIDEO_X11_FORCE_EGL))
             vecNames.push_back("opengles2");
         vecNames.push_back("opengl");

@@ -156,7 +156,9 @@ TEST_F(RawVideoSessionTest, PicturesThatDoNotFitTheirPayloadAreCorrupt)
 TEST(RawVideoPictureBytes, SizeIsComputedIn64Bits)
 {
     EXPECT_EQ(RawVideoPictureBytes(320, 180), 320 * 180 + 2 * 160 * 90);
-    EXPECT_EQ(RawVideoPictureBytes(5, 3), 15 + 2 * 2 * 1);
+    // Odd sizes carry their half-covered last chroma column and row.
+    EXPECT_EQ(RawVideoPictureBytes(5, 3), 15 + 2 * 3 * 2);
+    EXPECT_EQ(RawVideoPictureBytes(1, 1), 1 + 2 * 1 * 1);
     EXPECT_EQ(RawVideoPictureBytes(65536, 65536), 65536ll * 65536 + 2 * 32768ll * 32768);
     EXPECT_EQ(RawVideoPictureBytes(0, 10), -1);
     EXPECT_EQ(RawVideoPictureBytes(0x80000000u, 2), -1);

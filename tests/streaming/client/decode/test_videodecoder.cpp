@@ -64,10 +64,36 @@ TEST_F(Reassembly, ASequenceGapDropsEverythingUntilTheNextSyncPoint)
 
 TEST_F(Reassembly, AFirstPacketOtherThanSequenceZeroWaitsForASyncPoint)
 {
-    m_Dec.Feed({0, 0, kEnd, 0, 0, {1}});
-    m_Dec.Drain();
-    EXPECT_EQ(m_Dec.m_nKeyframeRequests, 0);
-    EXPECT_EQ(FrameIDs(), (std::vector<uint16>{0}));
+    struct Case_t
+    {
+        uint16 m_nFirstSequence;
+        int m_nRequests;             // lost-data notifications after the first packet
+        std::vector<uint16> m_vecIDs; // frames decoded after the first packet and a sync point
+    };
+    for (const Case_t &c : {Case_t{0, 0, {0, 1, 2}}, Case_t{5, 1, {2}}, Case_t{65535, 1, {2}}}) {
+        SCOPED_TRACE(c.m_nFirstSequence);
+        CLogCapture log;
+        CRecordingVideoDecoder dec(nullptr, nullptr);
+        dec.SetThreaded(false);
+        dec.Start("");
+        dec.Feed({c.m_nFirstSequence, 0, kEnd, 0, 0, {1}});
+        dec.Drain();
+        EXPECT_EQ(dec.m_nKeyframeRequests, c.m_nRequests);
+        const std::string sLine = "Got video sequence " + std::to_string(c.m_nFirstSequence) +
+                                  ", expected 0, sending lost data notification";
+        EXPECT_EQ(log.BContains(sLine), c.m_nRequests > 0);
+        // A packet that follows but is no sync point is still not shown while waiting.
+        dec.Feed({(uint16)(c.m_nFirstSequence + 1), 1, kEnd, 0, 0, {2}});
+        dec.Drain();
+        // The sync point ends the wait.
+        dec.Feed({(uint16)(c.m_nFirstSequence + 2), 2, kSync | kEnd, 0, 0, {3}});
+        dec.Drain();
+        std::vector<uint16> vecIDs;
+        for (auto &f : dec.m_vecFrames)
+            vecIDs.push_back(f.m_nFrameID);
+        EXPECT_EQ(vecIDs, c.m_vecIDs);
+        dec.Stop();
+    }
 }
 
 TEST_F(Reassembly, WhileWaitingTheRequestIsRepeatedAboutEveryTenthOfASecond)

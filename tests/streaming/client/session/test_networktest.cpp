@@ -32,8 +32,9 @@ void RunPlainLoopbackTest(CLogCapture &log, CNetworkTestHost &host, CNetworkTest
 {
     test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
     ASSERT_TRUE(test.Start(1, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
-    if (fnAfterStart)
+    if (fnAfterStart) {
         ASSERT_NO_FATAL_FAILURE(fnAfterStart());
+    }
     ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
     EXPECT_EQ(host.m_nNetworkTestFlag, 1);
     EXPECT_FALSE(host.m_bHasAccountID);

@@ -245,7 +245,10 @@ TEST_F(EGLFramesTest, LinearNV12IsImportedPlaneByPlane)
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
-TEST_F(EGLFramesTest, TiledFrameIsOneExternalImageWithBT601NarrowHints)
+// The whole-frame import on a GLES2 renderer, as drawn, is in test_eglframes_gles.cpp. The
+// software renderer makes no external-OES texture: the tiled frame is refused before any image
+// is made, and its descriptors are closed.
+TEST_F(EGLFramesTest, TiledFrameOnARendererWithoutExternalTexturesIsRefused)
 {
     g_Frame.m_unModifier = 0x0100000000000002ull; // a vendor tiling layout
     MakePixels();
@@ -253,19 +256,10 @@ TEST_F(EGLFramesTest, TiledFrameIsOneExternalImageWithBT601NarrowHints)
     ASSERT_TRUE(frames.BInit());
     frames.m_nWidth = 1280;
     frames.m_nHeight = 720;
-    EGLSurface_t *pSurface = frames.GetSurface({1});
-    ASSERT_NE(pSurface, nullptr);
-    ASSERT_EQ(g_Calls.m_vecImages.size(), 1u);
-    const std::vector<int32_t> &a = g_Calls.m_vecImages[0];
-    EXPECT_EQ(Attr(a, EGL_LINUX_DRM_FOURCC_EXT), DRM_FORMAT_NV12);
-    EXPECT_EQ(Attr(a, EGL_WIDTH), 1280);
-    EXPECT_EQ(Attr(a, EGL_DMA_BUF_PLANE1_OFFSET_EXT), 1280 * 720);
-    EXPECT_EQ(Attr(a, EGL_DMA_BUF_PLANE1_MODIFIER_HI_EXT), 0x01000000);
-    EXPECT_EQ(Attr(a, EGL_DMA_BUF_PLANE0_MODIFIER_LO_EXT), 2);
-    EXPECT_EQ(Attr(a, EGL_YUV_COLOR_SPACE_HINT_EXT), EGL_ITU_REC601_EXT);
-    EXPECT_EQ(Attr(a, EGL_SAMPLE_RANGE_HINT_EXT), EGL_YUV_NARROW_RANGE_EXT);
-    const std::vector<std::string> vecGL = {"active 0", "bind 36197 11", "image 36197 0"};
-    EXPECT_EQ(g_Calls.m_vecGL, vecGL);
+    EXPECT_EQ(frames.GetSurface({1}), nullptr);
+    EXPECT_EQ(CountLines("CEGLFrames: Couldn't create SDL texture"), 1);
+    EXPECT_TRUE(g_Calls.m_vecImages.empty());
+    EXPECT_TRUE(g_Calls.m_vecGL.empty());
 }
 
 TEST_F(EGLFramesTest, FailedPlaneImportOnAOneObjectFrameIsCopied)

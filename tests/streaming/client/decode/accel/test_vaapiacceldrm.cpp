@@ -360,4 +360,66 @@ TEST_F(VAAPIAccelDRMTest, InitRefusals)
         unsetenv("DISPLAY");
     }
 }
+
+// In a window (EGL mode) a tiled frame needs an external-OES texture; a renderer that cannot make
+// one refuses the frame, and the accelerator turns hardware decoding off instead of drawing black
+// frames from then on.
+void *AccelFakeDisplay() { return (void *)0x77; }
+const char *AccelFakeExtensions(void *, int32) { return "EGL_EXT_image_dma_buf_import EGL_EXT_image_dma_buf_import_modifiers"; }
+void *AccelFakeImage(void *, void *, uint32, void *, const int32 *) { return (void *)0x1000; }
+uint32 AccelFakeDestroy(void *, void *) { return 1; }
+void AccelFakeGL1(uint32) {}
+void AccelFakeGL2(uint32, uint32) {}
+void AccelFakeTarget(uint32, void *) {}
+bool AccelFakeNames(SDL_Texture *, uint32 *pNames, int nPlanes)
+{
+    for (int i = 0; i < nPlanes; ++i)
+        pNames[i] = 11 + (uint32)i;
+    return true;
+}
+
+class VAAPIAccelDRMRegressions : public VAAPIAccelDRMTest
+{
+};
+
+TEST_F(VAAPIAccelDRMRegressions, ATiledFrameTheRendererCannotTakeTurnsHardwareDecodingOffInAWindow)
+{
+    CDRMDisplay::Destroy();
+    setenv("DISPLAY", ":9", 1);
+    EGLImportFunctions_t egl;
+    egl.m_pfnGetCurrentDisplay = &AccelFakeDisplay;
+    egl.m_pfnQueryString = &AccelFakeExtensions;
+    egl.m_pfnCreateImage = &AccelFakeImage;
+    egl.m_pfnDestroyImage = &AccelFakeDestroy;
+    egl.m_pfnActiveTexture = &AccelFakeGL1;
+    egl.m_pfnBindTexture = &AccelFakeGL2;
+    egl.m_pfnImageTargetTexture = &AccelFakeTarget;
+    egl.m_pfnGetTextureNames = &AccelFakeNames;
+    SetEGLImportFunctionsForTesting(&egl);
+    // The software renderer makes no external-OES textures.
+    SDL_Surface *pTarget = SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer *pRenderer = SDL_CreateSoftwareRenderer(pTarget);
+    ASSERT_NE(pRenderer, nullptr);
+    SetEGLFramesRenderer(pRenderer);
+    g_Export.m_unModifier = 0x0100000000000002ull;
+    {
+        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        ASSERT_TRUE(accel.BInit());
+        ASSERT_TRUE(BHardwareOn());
+        Render(accel);
+        EXPECT_EQ(CountLines(g_vecLog, "CEGLFrames: Couldn't create SDL texture"), 1);
+        EXPECT_EQ(CountLines(g_vecLog, "CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling "
+                                       "hardware acceleration."),
+                  1);
+        EXPECT_FALSE(BHardwareOn());
+        ASSERT_EQ(g_Export.m_vecExported.size(), 1u);
+        EXPECT_TRUE(BClosed(0));
+    }
+    av_buffer_unref(&m_pContext->hw_device_ctx);
+    SetEGLFramesRenderer(nullptr);
+    SetEGLImportFunctionsForTesting(nullptr);
+    SDL_DestroyRenderer(pRenderer);
+    SDL_FreeSurface(pTarget);
+    unsetenv("DISPLAY");
+}
 }

@@ -109,9 +109,38 @@ TEST_F(CaptureFailedDialog, DrawsACentredPanelOverTheDarkenedPicture)
     CCaptureFailedDialog dialog(&m_host, shot.Renderer(), 2);
     shot.Draw(&dialog);
     ASSERT_TRUE(shot.Save("capturefailed.png"));
-    // The picture is darkened at the corner; the panel covers the centre.
-    EXPECT_NE(shot.Pixel(5, 5), 0x3c5a78u);
-    EXPECT_NE(shot.Pixel(640, 360), shot.Pixel(5, 5));
+    // The picture (60, 90, 120) is darkened evenly: every corner the same, darker in each channel.
+    const uint32 unDark = shot.Pixel(5, 5);
+    for (auto [x, y] : {std::pair{1274, 5}, std::pair{5, 714}, std::pair{1274, 714}})
+        EXPECT_EQ(shot.Pixel(x, y), unDark) << x << "," << y;
+    EXPECT_LT((unDark >> 16) & 0xff, 60u);
+    EXPECT_LT((unDark >> 8) & 0xff, 90u);
+    EXPECT_LT(unDark & 0xff, 120u);
+    EXPECT_GT(unDark & 0xff, 20u) << "darkened, not blacked out";
+    // The panel: everything that differs from the darkened picture, centred, about 490 x 255.
+    auto panel = shot.Bounds([&](uint32 p) { return p != unDark; });
+    EXPECT_NEAR((panel[0] + panel[2]) / 2, 640, 2);
+    EXPECT_NEAR((panel[1] + panel[3]) / 2, 360, 2);
+    EXPECT_NEAR(panel[2] - panel[0], 489, 12);
+    EXPECT_NEAR(panel[3] - panel[1], 255, 12);
+    // The title in white at the panel's top left, the reason below it, the Quit button (blue)
+    // centred under them.
+    auto title = shot.Bounds(&CDialogScreenshot::BLight, panel[0], panel[1], panel[2], panel[1] + 80);
+    ASSERT_GE(title[0], 0) << "no title";
+    EXPECT_NEAR(title[0], panel[0] + 30, 6);
+    EXPECT_GT(title[2] - title[0], 150);
+    EXPECT_GT(title[1], panel[1] + 20);
+    auto reason = shot.Bounds([](uint32 p) { return ((p >> 8) & 0xff) > 140 && (p & 0xff) > 140; }, panel[0],
+                              title[3] + 8, panel[2], title[3] + 80);
+    ASSERT_GE(reason[0], 0) << "no reason text";
+    EXPECT_NEAR(reason[0], title[0], 3);
+    EXPECT_GT(reason[2] - reason[0], 300) << "the reason runs across the panel";
+    auto quit = shot.Bounds([](uint32 p) { return (p & 0xff) > 150 && (p & 0xff) > ((p >> 16) & 0xff) + 60; });
+    ASSERT_GE(quit[0], 0) << "no Quit button";
+    EXPECT_NEAR((quit[0] + quit[2]) / 2, 640, 3);
+    EXPECT_GT(quit[1], reason[3]);
+    EXPECT_LT(quit[3], panel[3]);
+    EXPECT_GT(shot.Count(&CDialogScreenshot::BLight, quit[0], quit[1], quit[2], quit[3]), 40) << "the button's label";
 }
 
 } // namespace

@@ -191,6 +191,40 @@ TEST_F(FarcastTogetherDialog, DrawsThePlayersPanel)
     shot.Draw(&dialog);
     shot.Draw(&dialog);
     ASSERT_TRUE(shot.Save("sharedsession.png"));
+    // A centred panel over the darkened picture.
+    const uint32 unDark = shot.Pixel(5, 5);
+    EXPECT_EQ(shot.Pixel(1274, 714), unDark);
+    auto panel = shot.Bounds([&](uint32 p) { return p != unDark; });
+    EXPECT_NEAR((panel[0] + panel[2]) / 2, 640, 2);
+    EXPECT_NEAR((panel[1] + panel[3]) / 2, 360, 2);
+    EXPECT_NEAR(panel[2] - panel[0], 489, 12);
+    // The title at the top left, in white.
+    auto title = shot.Bounds(&CDialogScreenshot::BLight, panel[0], panel[1], panel[0] + 300, panel[1] + 70);
+    ASSERT_GE(title[0], 0) << "no title";
+    EXPECT_NEAR(title[0], panel[0] + 30, 6);
+    EXPECT_GT(title[2] - title[0], 120);
+    // Two player tiles side by side (the default avatar's grey square), the second one ("You")
+    // with its label above.
+    auto IsAvatar = [](uint32 p) { return p == 0x3d434fu; };
+    auto tiles = shot.Bounds(IsAvatar, panel[0], title[3] + 100, panel[2], panel[3]);
+    ASSERT_GE(tiles[0], 0) << "no player tiles";
+    EXPECT_NEAR(tiles[0], panel[0] + 35, 12);
+    EXPECT_GT(tiles[2] - tiles[0], 120) << "two tiles";
+    int nGap = 0;
+    for (int x = tiles[0]; x <= tiles[2]; ++x)
+        nGap += shot.Count(IsAvatar, x, tiles[1], x, tiles[3]) == 0;
+    EXPECT_GT(nGap, 5) << "a gap between the tiles";
+    EXPECT_GT(shot.Count([](uint32 p) { return ((p >> 8) & 0xff) > 100; }, tiles[0] + 85, tiles[1] - 20, tiles[2],
+                         tiles[1] - 2),
+              3)
+        << "the label over the second tile";
+    // The Let's go! button (blue) below the tiles, at the left.
+    auto button = shot.Bounds([](uint32 p) { return (p & 0xff) > 150 && (p & 0xff) > ((p >> 16) & 0xff) + 60; },
+                              panel[0], tiles[3], panel[2], panel[3]);
+    ASSERT_GE(button[0], 0) << "no button";
+    EXPECT_NEAR(button[0], panel[0] + 30, 6);
+    EXPECT_GT(shot.Count(&CDialogScreenshot::BLight, button[0] + 5, button[1] + 5, button[2] - 5, button[3] - 5), 40)
+        << "the button's label";
 }
 
 } // namespace

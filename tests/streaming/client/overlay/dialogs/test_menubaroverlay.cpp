@@ -235,7 +235,38 @@ TEST_F(MenubarOverlay, DrawsThePanelAtTheBottomLeft)
     shot.Draw(&bar);
     shot.Draw(&bar);
     ASSERT_TRUE(shot.Save("menubar.png"));
-    EXPECT_NE(shot.Pixel(100, 650), shot.Pixel(1200, 100));
+    // The picture is left as it is outside the panel; the panel sits on the bottom-left corner,
+    // about 650 x 150.
+    const uint32 unPicture = 0x3c5a78u;
+    EXPECT_EQ(shot.Pixel(1200, 100), unPicture);
+    EXPECT_EQ(shot.Pixel(1275, 715), unPicture);
+    auto panel = shot.Bounds([&](uint32 p) { return p != unPicture; });
+    EXPECT_EQ(panel[0], 0);
+    EXPECT_EQ(panel[3], 719);
+    EXPECT_NEAR(panel[2], 649, 10);
+    EXPECT_NEAR(panel[1], 570, 10);
+    // Three buttons down the left edge, the first focused (blue); the title with the game's name
+    // in white in the middle; the two sliders (blue) on the right.
+    auto focused = shot.Bounds([](uint32 p) { return (p & 0xff) > 150 && (p & 0xff) > ((p >> 16) & 0xff) + 60; },
+                               0, panel[1], 240, 719);
+    ASSERT_GE(focused[0], 0) << "no focused button";
+    EXPECT_NEAR(focused[0], 25, 5);
+    EXPECT_NEAR(focused[1], panel[1] + 18, 6);
+    EXPECT_NEAR(focused[2] - focused[0], 200, 8);
+    int nLabels = 0;
+    for (int y = panel[1], bInRow = 0; y <= 719; ++y) {
+        bool bLit = shot.Count(&CDialogScreenshot::BLight, 30, y, 220, y) > 0;
+        nLabels += bLit && !bInRow;
+        bInRow = bLit;
+    }
+    EXPECT_GE(nLabels, 3) << "a label on each of the three buttons";
+    auto title = shot.Bounds(&CDialogScreenshot::BLight, 240, panel[1], 390, 670);
+    ASSERT_GE(title[0], 0) << "no title";
+    EXPECT_NEAR((title[1] + title[3]) / 2, (panel[1] + 719) / 2, 12);
+    auto sliders = shot.Bounds([](uint32 p) { return (p & 0xff) > 150 && (p & 0xff) > ((p >> 16) & 0xff) + 60; },
+                               500, panel[1], panel[2], 670);
+    ASSERT_GE(sliders[0], 0) << "no sliders";
+    EXPECT_GT(sliders[2] - sliders[0], 40) << "two sliders side by side";
 }
 
 } // namespace

@@ -251,8 +251,9 @@ int ReadChecked(CAudioJitterBuffer &b, int nFrames, std::vector<float> *pOut = n
         EXPECT_TRUE(std::isfinite(out[i])) << i;
         EXPECT_GE(out[i], 0.0f) << i;
         EXPECT_LE(out[i], k_flLevel) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(fabsf(out[i] - out[i - 1]), 0.01f) << "a click at frame " << i;
+        }
     }
     if (pOut)
         pOut->assign(out.begin(), out.begin() + n);

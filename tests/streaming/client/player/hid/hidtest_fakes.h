@@ -68,7 +68,7 @@ public:
     }
     CUtlString GetManufacturerString() override { return CUtlString(m_sVendor.c_str()); }
     CUtlString GetProductString() override { return CUtlString(m_sProduct.c_str()); }
-    CUtlString GetSerialNumberString() override { return CUtlString(""); }
+    CUtlString GetSerialNumberString() override { return CUtlString(); }
 
     std::deque<Read_t> m_reads;
     std::vector<Bytes> m_writes, m_features;

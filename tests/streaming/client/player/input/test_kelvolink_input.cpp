@@ -218,9 +218,11 @@ TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
         return false;
     };
     ASSERT_TRUE(WaitFor(ShiftedOne, 30)) << InputDump(host);
-    for (const DemoHostRecord_t &r : Controls(host, "KeyDown"))
-        if (BHasField(r, "scancode: 30"))
+    for (const DemoHostRecord_t &r : Controls(host, "KeyDown")) {
+        if (BHasField(r, "scancode: 30")) {
             EXPECT_TRUE(BHasField(r, "keycode: 33")) << r.Field(2);
+        }
+    }
 
     // Locked: the pointer is held on the cursor's pixel, the window's centre (the video fills it).
     std::string sGeometry = X(xvfb, "getwindowgeometry --shell " + sWindow);

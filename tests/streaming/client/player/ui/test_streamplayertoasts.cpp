@@ -15,12 +15,6 @@
 
 namespace
 {
-// Stream time is 16.16 seconds; the test clock counts nanoseconds.
-uint64 StreamUnitsToNs(uint64 unUnits)
-{
-    return unUnits * 1000000000ull / 65536ull;
-}
-
 class ToastSlot : public testing::Test
 {
 protected:

@@ -141,8 +141,9 @@ TEST_F(PlayerOnDRM, StartupSetsTheModeNearTheStreamAndTellsTheHostItsSize)
             player.InitDRMDisplay();
             ASSERT_NE(player.GetKeptDRMDisplay(), nullptr);
             EXPECT_EQ(CountLog("SetCrtc"), c.m_pszSetCrtc ? 1 : 0);
-            if (c.m_pszSetCrtc)
+            if (c.m_pszSetCrtc) {
                 EXPECT_EQ(CountLog(c.m_pszSetCrtc), 1);
+            }
             const CStreamVideoMode &mode = client.GetClientConfig().display_limit().mode();
             EXPECT_EQ(mode.width(), c.m_unLimitW);
             EXPECT_EQ(mode.height(), c.m_unLimitH);
