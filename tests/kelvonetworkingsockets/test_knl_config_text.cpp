@@ -185,9 +185,11 @@ TEST_F(KnlConfig, TheSixtyEightEntriesMatchTheTable)
     std::set<int> setExpected;
     for (const ExpectedEntry &x : k_rgExpected)
         setExpected.insert(x.id);
-    for (int id = 1; id < 1100; ++id)
-        if (!setExpected.count(id))
+    for (int id = 1; id < 1100; ++id) {
+        if (!setExpected.count(id)) {
             EXPECT_EQ(m_utils.GetConfigValueInfo((EKelvoNetworkingConfigValue)id, nullptr, nullptr), nullptr) << id;
+        }
+    }
     (void)nIterated;
 }
 

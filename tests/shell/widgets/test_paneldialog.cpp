@@ -94,8 +94,9 @@ TEST(PanelDialog, ButtonChoicesTable)
             ASSERT_TRUE(rig.pDialog);
             EXPECT_TRUE(rig.pDialog->isVisible());
             EXPECT_EQ(rig.pDialog->SelectedButton(), c.nSelectedAtEnd);
-            if (CPushButton *pSelected = rig.pDialog->Button(c.nSelectedAtEnd))
+            if (CPushButton *pSelected = rig.pDialog->Button(c.nSelectedAtEnd)) {
                 EXPECT_EQ(pSelected->property("state").toString(), "selected");
+            }
         }
     }
 }
