@@ -26,5 +26,21 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:supp
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# The tests' temporary files go to a folder of this run (gtest's TempDir() and everything that
+# honours TMPDIR); whatever is left in it afterwards is a test that did not clean up, and fails
+# the run.
+tmp_run="$(mktemp -d "${TMPDIR:-/tmp}/kl-test-run-XXXXXX")"
+export TMPDIR="$tmp_run" TEST_TMPDIR="$tmp_run"
 cd "$build"
+set +e
 ctest --output-on-failure -j "$jobs" "$@"
+rc=$?
+set -e
+left="$(find "$tmp_run" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
+if [ -n "$left" ]; then
+  echo "The tests left these in the temporary folder ($tmp_run):"
+  echo "$left" | head -n 50
+  rc=1
+fi
+rm -rf "$tmp_run"
+exit "$rc"
