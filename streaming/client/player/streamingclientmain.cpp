@@ -489,9 +489,10 @@ int StreamingClientMain(int argc, char **argv)
     bool bStreamed = false;
     if (pPlayer->Init()) {
         client.SetUseThreads(true);
-        if (!vecSessionKey.empty())
+        if (!vecSessionKey.empty()) {
             client.SetSessionKey(vecSessionKey.data(), (uint32)vecSessionKey.size());
-        explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
+            explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
+        }
         bool bGo = true;
         if (opts.m_eTransport == k_nStreamTransportUDP) {
             client.AddServerAddress(opts.m_adrServer);
