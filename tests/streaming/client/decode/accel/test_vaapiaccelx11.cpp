@@ -269,7 +269,8 @@ TEST_F(VAAPIAccelX11Test, PictureFromThePixmapFillsTheDestinationRectangle)
     // Kept for a look: the window as drawn.
     if (SDL_Surface *pShot = SDL_CreateRGBSurfaceWithFormatFrom(vecPixels.data(), 1280, 720, 32, 1280 * 4,
                                                                  SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SaveBMP(pShot, (std::string(testing::TempDir()) + "vaapiaccelx11_frame.bmp").c_str());
+        // In the test's build folder (its working folder), not the temporary one.
+        SDL_SaveBMP(pShot, "vaapiaccelx11_frame.bmp");
         SDL_FreeSurface(pShot);
     }
     ASSERT_EQ(g_Put.m_vecCalls.size(), 1u);

@@ -23,6 +23,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
 {
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
-    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_input_" + std::to_string(getpid());
+    std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_input_" + std::to_string(getpid()));
     mkdir(sPrefs.c_str(), 0700);
     // The host selects a cursor it never sent.
     std::string sScript = sPrefs + "/cursor.txt";
