@@ -30,6 +30,12 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # honours TMPDIR); whatever is left in it afterwards is a test that did not clean up, and fails
 # the run.
 tmp_run="$(mktemp -d "${TMPDIR:-/tmp}/kl-test-run-XXXXXX")"
+# Without a runtime folder Qt makes one of its own in the temporary folder.
+runtime_run=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime_run="$(mktemp -d "${TMPDIR:-/tmp}/kl-test-runtime-XXXXXX")"
+  export XDG_RUNTIME_DIR="$runtime_run"
+fi
 export TMPDIR="$tmp_run" TEST_TMPDIR="$tmp_run"
 cd "$build"
 set +e
@@ -42,5 +48,5 @@ if [ -n "$left" ]; then
   echo "$left" | head -n 50
   rc=1
 fi
-rm -rf "$tmp_run"
+rm -rf "$tmp_run" ${runtime_run:+"$runtime_run"}
 exit "$rc"

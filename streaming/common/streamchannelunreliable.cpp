@@ -378,6 +378,9 @@ CStreamPacket *CStreamChannel::AssembleFECGroup(const CIPAndPort &adr)
         CStreamFEC *pFEC = CachedCoder(&r.m_pCoder, k, r.m_nRecoveryBlocks);
         int nResult = pFEC ? pFEC->Decode(r.m_BlockPointers.data(), r.m_BlockMissing.data(), nPlaced, B) : -1;
         if (nResult != 0) {
+            // The group waits for more blocks; nothing points into the freed message.
+            r.m_BlockPointers.clear();
+            r.m_BlockMissing.clear();
             pMessage->Release();
             return nullptr;
         }
@@ -417,6 +420,7 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
         if ((m > 0 && k + m > 255) || k + m > 65535 || 21 + B > g_nStreamMTU.load() - 4 || (int64)L > k * B)
             return;
         r.m_bCollecting = true;
+        r.m_bDropped = false;
         r.m_nGroup = nGroup;
         r.m_nMessageSize = L;
         r.m_nBlockSize = B;
