@@ -31,6 +31,17 @@ tsan_reports="$PWD/$build/tsan-reports"
 rm -rf "$tsan_reports"
 mkdir -p "$tsan_reports"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp:log_path=$tsan_reports/report"
+# The tests' temporary files go to a folder of this run (gtest's TempDir() and everything that
+# honours TMPDIR); whatever is left in it afterwards is a test that did not clean up, and fails
+# the run.
+tmp_run="$(mktemp -d "${TMPDIR:-/tmp}/kl-test-run-XXXXXX")"
+# Without a runtime folder Qt makes one of its own in the temporary folder.
+runtime_run=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime_run="$(mktemp -d "${TMPDIR:-/tmp}/kl-test-runtime-XXXXXX")"
+  export XDG_RUNTIME_DIR="$runtime_run"
+fi
+export TMPDIR="$tmp_run" TEST_TMPDIR="$tmp_run"
 cd "$build"
 status=0
 ctest --output-on-failure -j "$jobs" "$@" || status=$?
@@ -42,4 +53,12 @@ if [ "$mode" = tsan ] && [ -n "$(ls -A "$tsan_reports")" ]; then
   done
   status=1
 fi
+left="$(find "$tmp_run" -mindepth 1 -maxdepth 1 -printf '%f
+' | sort)"
+if [ -n "$left" ]; then
+  echo "The tests left these in the temporary folder ($tmp_run):"
+  echo "$left" | head -n 50
+  status=1
+fi
+rm -rf "$tmp_run" ${runtime_run:+"$runtime_run"}
 exit "$status"

@@ -93,6 +93,32 @@ void ReadGIFDimensions(const uint8_t *p, size_t cub, uint32_t *punWidth, uint32_
     }
 }
 
+// The canvas of an extended file (VP8X), or the frame of a simple lossy (VP8) or lossless (VP8L)
+// one: what the decoder allocates before it reads any picture data.
+bool BReadWebPDimensions(const uint8_t *p, size_t cub, uint32_t *punWidth, uint32_t *punHeight)
+{
+    auto LittleEndian24 = [](const uint8_t *q) { return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16); };
+    if (memcmp(p + 12, "VP8X", 4) == 0 && cub >= 30) {
+        *punWidth = LittleEndian24(p + 24) + 1;
+        *punHeight = LittleEndian24(p + 27) + 1;
+        return true;
+    }
+    // After the 3-byte frame tag, the start code 9D 01 2A and two 14-bit sizes (2 scale bits).
+    if (memcmp(p + 12, "VP8 ", 4) == 0 && cub >= 30 && p[23] == 0x9D && p[24] == 0x01 && p[25] == 0x2A) {
+        *punWidth = LittleEndian16(p + 26) & 0x3FFF;
+        *punHeight = LittleEndian16(p + 28) & 0x3FFF;
+        return true;
+    }
+    // The signature byte 2F, then width - 1 and height - 1 in 14 bits each.
+    if (memcmp(p + 12, "VP8L", 4) == 0 && cub >= 25 && p[20] == 0x2F) {
+        const uint32_t unBits = uint32_t(p[21]) | (uint32_t(p[22]) << 8) | (uint32_t(p[23]) << 16) | (uint32_t(p[24]) << 24);
+        *punWidth = (unBits & 0x3FFF) + 1;
+        *punHeight = ((unBits >> 14) & 0x3FFF) + 1;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth, uint32_t *punHeight)
@@ -112,6 +138,8 @@ bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth,
         ReadGIFDimensions(p, cubData, punWidth, punHeight);
         return true;
     }
+    if (cubData >= 16 && memcmp(p, "RIFF", 4) == 0 && memcmp(p + 8, "WEBP", 4) == 0)
+        return BReadWebPDimensions(p, cubData, punWidth, punHeight);
     if (cubData >= 26 && p[0] == 'B' && p[1] == 'M') {
         // Negative heights mean rows stored top-down.
         const int64_t nWidth = LittleEndian32(p + 18), nHeight = LittleEndian32(p + 22);
@@ -124,10 +152,11 @@ bool BReadImageDimensions(const void *pData, size_t cubData, uint32_t *punWidth,
     return false;
 }
 
-bool BImageDimensionsWithin(const void *pData, size_t cubData, uint32_t unMaxSide)
+bool BImageDimensionsWithin(const void *pData, size_t cubData, uint32_t unMaxSide, uint64_t unMaxArea)
 {
     uint32_t unWidth = 0, unHeight = 0;
     if (!BReadImageDimensions(pData, cubData, &unWidth, &unHeight))
         return true;
-    return unWidth > 0 && unHeight > 0 && unWidth <= unMaxSide && unHeight <= unMaxSide;
+    return unWidth > 0 && unHeight > 0 && unWidth <= unMaxSide && unHeight <= unMaxSide &&
+           uint64_t(unWidth) * unHeight <= unMaxArea;
 }

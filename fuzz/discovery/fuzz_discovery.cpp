@@ -6,6 +6,8 @@
 // or another one.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <google/protobuf/stubs/logging.h>
@@ -123,10 +125,15 @@ void EnterState(int nState)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
 	google::protobuf::SetLogHandler(nullptr);
-	// Records go to a private folder that is emptied at start.
-	static char szDir[] = "/tmp/kl_fuzz_discovery_XXXXXX";
-	if (mkdtemp(szDir))
-		SetPrefPathOverrideForTesting(szDir);
+	// Records go to a private folder of the temporary folder, removed when the process ends.
+	static std::string s_sDir = (std::filesystem::temp_directory_path() / "kl_fuzz_discovery_XXXXXX").string();
+	if (mkdtemp(s_sDir.data())) {
+		SetPrefPathOverrideForTesting(s_sDir.c_str());
+		atexit([] {
+			std::error_code ec;
+			std::filesystem::remove_all(s_sDir, ec);
+		});
+	}
 	SetRemoteClientSessionFactory(&CreateFuzzSession);
 	g_pManager = new CFuzzServerManager;
 	g_pManager->SetClientID(0x0102030405060708ull);

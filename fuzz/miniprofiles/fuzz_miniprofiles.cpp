@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "kbase/files.h"
@@ -62,10 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
     if (!s_bInit) {
         s_bInit = true;
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
-        // An empty folder of our own: no cached file is ever found or left elsewhere.
-        char szFolder[] = "/tmp/kl-fuzz-profiles-XXXXXX";
-        if (mkdtemp(szFolder))
-            SetPrefPathOverrideForTesting((std::string(szFolder) + "/").c_str());
+        // An empty folder of our own: no cached file is ever found or left elsewhere, and the
+        // folder goes when the process ends.
+        static std::string s_sFolder = (std::filesystem::temp_directory_path() / "kl-fuzz-profiles-XXXXXX").string();
+        if (mkdtemp(s_sFolder.data())) {
+            SetPrefPathOverrideForTesting((s_sFolder + "/").c_str());
+            atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(s_sFolder, ec);
+            });
+        }
         COverlayElementFactory::RegisterStandardElements();
         AddMiniProfileTrustedHost("127.0.0.1");
     }

@@ -3,7 +3,10 @@
 // connection that is connecting to the sender, and read as stream frames by its handler (type,
 // data header, decryption under a fixed key, message parse).
 //
-// Input: records [length u16 little-endian][bytes], each sent as one datagram.
+// Input: records [length u16 little-endian][bytes], each sent as one datagram. A length with its
+// top bit set (no datagram is that long) means: the low 15 bits are the length, and bytes 2-3
+// are rewritten to the connection's ids, so the datagram reaches its channels (FEC groups,
+// unreliable and reliable data) as the connected peer's would.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -86,10 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t i = 0;
     for (int nDatagrams = 0; i + 2 <= size && nDatagrams < 64; ++nDatagrams) {
         size_t n = data[i] | ((size_t)data[i + 1] << 8);
+        bool bRewriteIDs = (n & 0x8000) != 0;
+        n &= 0x7FFF;
         i += 2;
         if (n > size - i)
             n = size - i;
-        sendto(s_Peer.m_fd, data + i, n, 0, (sockaddr *)&adrTo, sizeof(adrTo));
+        uint8 rgDatagram[0x8000];
+        memcpy(rgDatagram, data + i, n);
+        if (bRewriteIDs && n >= 4) {
+            rgDatagram[2] = pConnection->GetRemoteID();
+            rgDatagram[3] = pConnection->GetLocalID();
+        }
+        sendto(s_Peer.m_fd, rgDatagram, n, 0, (sockaddr *)&adrTo, sizeof(adrTo));
         i += n;
         if ((nDatagrams & 15) == 15)
             RunStreamSocketManagerFrame();

@@ -21,11 +21,17 @@ bool BReadFile(const char *pszFolder, const char *pszFileName, CUtlBuffer &buf);
 bool BReadFileFromPath(const char *pszPath, CUtlBuffer &buf);
 bool BReadFileToBuffer(const char *pszPath, CUtlBuffer &buf);
 bool BFileExistsNonEmpty(const char *pszPath);
+// The preferences tree holds the client's identity, its hosts and its logs: every folder the
+// program makes is 0700 and every file it writes 0600, whatever the umask.
+constexpr int k_nPrivateFolderMode = 0700;
+constexpr int k_nPrivateFileMode = 0600;
+
+// Writers create the file with mode 0600 and set an existing file to 0600 before writing.
 bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf);
 bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf);
 bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf);
-// Writes whole like BWriteFile, with the file's mode set to 0600 before any byte is written
-// (files that hold keys, tokens or pairing secrets).
+// Writes whole like BWriteFile (which also sets the mode to 0600 before any byte is written);
+// the name says so where a file holds keys, tokens or pairing secrets.
 bool BWriteFilePrivate(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf);
 
 // An SDL stream that writes into buf (the caller keeps ownership of buf).
@@ -35,7 +41,11 @@ SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf);
 bool BPathExists(const char *pszPath);
 bool BIsDirectory(const char *pszPath);
 bool BDeleteFile(const char *pszPath);
+// Creates the folder with mode 0700; true also when it exists already (its mode is left).
 bool BCreateDirectory(const char *pszPath);
+// Creates the file at pszPath with mode 0600 if it is missing, or sets it to 0600; its contents
+// are left. False when it cannot be opened for writing or its mode cannot be set.
+bool BRestrictFileForWriting(const char *pszPath);
 bool BCreateDirectoryHierarchy(const char *pszPath);
 bool BCreateDirectoriesForFile(const char *pszPath);
 bool BReadFileKbase(const char *pszPath, CUtlBuffer &buf, bool bText);

@@ -39,7 +39,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 "$build/shell/kelvolink" streaming_client --transport k_EStreamTransportUDP \
-  --server "127.0.0.1:$(cat "$work/port")" "$(cat "$work/session.key")" > "$work/kelvolink.out" 2>&1 &
+  --server "127.0.0.1:$(cat "$work/port")" --key-file "$work/session.key" > "$work/kelvolink.out" 2>&1 &
 kl_pid=$!
 
 if [ "$headless" = 1 ]; then

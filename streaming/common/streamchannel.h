@@ -49,16 +49,36 @@ struct CStreamFECSendState
     std::vector<uint8 *> m_Blocks;
 };
 
+// The group being collected on a channel. Its blocks are kept in the order they arrived, so what
+// it holds grows with what came and never with what a first header claims (a group of up to
+// 65535 blocks needs no recovery blocks, and a peer could otherwise make one header reserve
+// tens of megabytes). Everything it holds counts against the connection's FEC receive budget.
 struct CStreamFECReceiveState
 {
     uint16 m_nLastCompletedGroup = 0xFFFF;
-    CStreamPacket *m_pGroupPacket = nullptr;
+    bool m_bCollecting = false;
+    uint16 m_nGroup = 0;
+    // The last group dropped for the budget: its later blocks are ignored.
+    bool m_bDropped = false;
+    uint16 m_nDroppedGroup = 0;
     int32 m_nMessageSize = 0;
     int32 m_nBlockSize = 0;
     int32 m_nDataBlocks = 0;
     int32 m_nRecoveryBlocks = 0;
     int32 m_nBlockCount = 0;
-    int32 m_nBlocksReceived = 0;
+    // Header of the block with the lowest index seen, and that index.
+    uint8 m_rgHeader[k_cbStreamPacketHeader] = {};
+    int32 m_nLowestBlock = 0;
+    uint32 m_nFirstReceiveTime = 0;
+    uint32 m_nLastReceiveTime = 0;
+    // Arrived blocks, m_nBlockSize bytes each, in arrival order, with their indices; one bit per
+    // block index says which have arrived.
+    std::vector<uint8> m_Arrived;
+    std::vector<uint16> m_ArrivedIndex;
+    std::vector<uint8> m_Seen;
+    // Bytes this group has counted against the connection's budget.
+    int64 m_cbCharged = 0;
+    // Used only while a group with recovery blocks (at most 255 blocks) is rebuilt.
     std::vector<uint8 *> m_BlockPointers;
     std::vector<uint8> m_BlockMissing;
     // The coder of the last rebuilt group's shape, kept for the next group of that shape.
@@ -128,7 +148,16 @@ private:
     void SendAck(uint32 nNow);
     void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative, uint32 nNow);
     uint32 GetRTO() const;
+    // Ends the group being collected and gives its bytes back to the connection's budget.
     void ResetFECReceive();
+    // Grows the group's block store for one more block, within the connection's budget. False:
+    // the budget is spent; nothing was charged and the group is as it was.
+    bool BGrowFECGroup(int64 cbMore);
+    // Drops the group being collected for the budget and ignores the rest of its blocks.
+    void DropFECGroup(uint16 nGroup);
+    // Puts the message together from the arrived blocks (rebuilding missing data blocks when
+    // needed). Null: a rebuild failed or memory ran out; the group is left as it was.
+    CStreamPacket *AssembleFECGroup(const CIPAndPort &adr);
     static void NoteResend(CStreamClassState *pState, uint16 nID);
     void DeliverMessage(CStreamPacket *pMessage);
 

@@ -1,5 +1,8 @@
 // The unreliable class of a channel: send once with expiry and nack resends, hold-time ordered
 // delivery with give-up on old gaps, and FEC groups.
+#include <algorithm>
+#include <cstring>
+
 #include "kbase/dbg.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamconnection.h"
@@ -309,12 +312,85 @@ void CStreamChannel::FlushSendQueue()
 void CStreamChannel::ResetFECReceive()
 {
     CStreamFECReceiveState &r = m_FECReceive;
-    if (r.m_pGroupPacket)
-        r.m_pGroupPacket->Release();
-    r.m_pGroupPacket = nullptr;
+    if (r.m_cbCharged)
+        m_pConnection->BChargeFECGroupBytes(-r.m_cbCharged);
+    r.m_cbCharged = 0;
+    r.m_bCollecting = false;
+    // The storage goes too: a channel that saw one large group does not keep it for good.
+    std::vector<uint8>().swap(r.m_Arrived);
+    std::vector<uint16>().swap(r.m_ArrivedIndex);
+    std::vector<uint8>().swap(r.m_Seen);
     r.m_BlockPointers.clear();
     r.m_BlockMissing.clear();
-    r.m_nBlocksReceived = 0;
+}
+
+bool CStreamChannel::BGrowFECGroup(int64 cbMore)
+{
+    if (!m_pConnection->BChargeFECGroupBytes(cbMore))
+        return false;
+    m_FECReceive.m_cbCharged += cbMore;
+    return true;
+}
+
+void CStreamChannel::DropFECGroup(uint16 nGroup)
+{
+    CStreamFECReceiveState &r = m_FECReceive;
+    int64 cbGroup = (int64)r.m_nBlockCount * r.m_nBlockSize;
+    ResetFECReceive();
+    r.m_bDropped = true;
+    r.m_nDroppedGroup = nGroup;
+    m_pConnection->NoteFECGroupDropped(m_nChannel, nGroup, cbGroup);
+}
+
+CStreamPacket *CStreamChannel::AssembleFECGroup(const CIPAndPort &adr)
+{
+    CStreamFECReceiveState &r = m_FECReceive;
+    const int32 B = r.m_nBlockSize, k = r.m_nDataBlocks;
+    auto BSeen = [&](int32 i) { return (r.m_Seen[i >> 3] >> (i & 7)) & 1; };
+    bool bMissingData = false;
+    for (int32 j = 0; j < k && !bMissingData; ++j)
+        bMissingData = !BSeen(j);
+    // A rebuild needs room for every block of the group (at most 255 of them); otherwise the
+    // data blocks are all there and go straight to their places.
+    int32 nPlaced = bMissingData ? r.m_nBlockCount : k;
+    CStreamPacket *pMessage = new CStreamPacket;
+    if (!pMessage->EnsureCapacity((int32)((int64)nPlaced * B + k_cbStreamPacketHeader))) {
+        pMessage->Release();
+        return nullptr;
+    }
+    pMessage->SetAddress(adr);
+    memcpy(pMessage->GetData(), r.m_rgHeader, k_cbStreamPacketHeader);
+    uint8 *pBlocks = pMessage->GetPayload();
+    for (size_t a = 0; a < r.m_ArrivedIndex.size(); ++a) {
+        int32 i = r.m_ArrivedIndex[a];
+        if (i < nPlaced)
+            memcpy(pBlocks + (size_t)i * B, r.m_Arrived.data() + a * B, B);
+    }
+    if (bMissingData) {
+        r.m_BlockPointers.resize(nPlaced);
+        r.m_BlockMissing.resize(nPlaced);
+        for (int32 i = 0; i < nPlaced; ++i) {
+            r.m_BlockPointers[i] = pBlocks + (size_t)i * B;
+            r.m_BlockMissing[i] = !BSeen(i);
+            if (r.m_BlockMissing[i])
+                memset(r.m_BlockPointers[i], 0, B);
+        }
+        CStreamFEC *pFEC = CachedCoder(&r.m_pCoder, k, r.m_nRecoveryBlocks);
+        int nResult = pFEC ? pFEC->Decode(r.m_BlockPointers.data(), r.m_BlockMissing.data(), nPlaced, B) : -1;
+        if (nResult != 0) {
+            // The group waits for more blocks; nothing points into the freed message.
+            r.m_BlockPointers.clear();
+            r.m_BlockMissing.clear();
+            pMessage->Release();
+            return nullptr;
+        }
+        m_pConnection->m_nFECRecoveredGroups.fetch_add(1, std::memory_order_relaxed);
+    }
+    pMessage->SetDataSize(r.m_nMessageSize + k_cbStreamPacketHeader);
+    pMessage->SetFragment((uint16)r.m_nLowestBlock);
+    pMessage->m_nFirstReceiveTime = r.m_nFirstReceiveTime;
+    pMessage->m_nLastReceiveTime = r.m_nLastReceiveTime;
+    return pMessage;
 }
 
 void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
@@ -330,72 +406,79 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
     int32 m = StreamReadU16(pHdr + 6);
     if (L < 0 || B == 0)
         return;
+    if (r.m_bDropped && r.m_nDroppedGroup == nGroup)
+        return;
 
-    if (r.m_pGroupPacket && r.m_pGroupPacket->GetPacketID() != nGroup)
+    if (r.m_bCollecting && r.m_nGroup != nGroup)
         ResetFECReceive();
-    if (!r.m_pGroupPacket) {
-        // The peer sizes this buffer: refuse groups that cannot be decoded or that describe more
-        // than a packet of the current size limit can carry.
+    if (!r.m_bCollecting) {
+        // Refuse groups that cannot be decoded or that describe more than a packet of the
+        // current size limit can carry.
         int64 k = ((int64)L + B - 1) / B;
         // A group of more than 255 blocks carries no recovery blocks (nothing to decode); block
         // indices are 16 bits.
         if ((m > 0 && k + m > 255) || k + m > 65535 || 21 + B > g_nStreamMTU.load() - 4 || (int64)L > k * B)
             return;
-        CStreamPacket *pGroup = new CStreamPacket;
-        pGroup->SetAddress(pPacket->GetAddress());
-        memcpy(pGroup->GetData(), pPacket->GetData(), k_cbStreamPacketHeader);
-        int32 cbGroup = (int32)((k + m) * B + k_cbStreamPacketHeader);
-        if (!pGroup->EnsureCapacity(cbGroup)) {
-            pGroup->Release();
-            return;
-        }
-        memset(pGroup->GetPayload(), 0, (size_t)(k + m) * B);
-        pGroup->SetDataSize(L + k_cbStreamPacketHeader);
-        r.m_pGroupPacket = pGroup;
+        r.m_bCollecting = true;
+        r.m_bDropped = false;
+        r.m_nGroup = nGroup;
         r.m_nMessageSize = L;
         r.m_nBlockSize = B;
         r.m_nDataBlocks = (int32)k;
         r.m_nRecoveryBlocks = m;
         r.m_nBlockCount = (int32)(k + m);
-        r.m_nBlocksReceived = 0;
-        r.m_BlockPointers.resize(k + m);
-        r.m_BlockMissing.assign(k + m, 1);
-        for (int32 i = 0; i < k + m; ++i)
-            r.m_BlockPointers[i] = pGroup->GetPayload() + (size_t)i * B;
+        memcpy(r.m_rgHeader, pPacket->GetData(), k_cbStreamPacketHeader);
+        r.m_nLowestBlock = pPacket->GetFragment();
+        r.m_nFirstReceiveTime = 0;
+        // One bit per block: at most 8 KiB, counted like the blocks.
+        size_t cbSeen = ((size_t)r.m_nBlockCount + 7) / 8;
+        if (!BGrowFECGroup((int64)cbSeen)) {
+            DropFECGroup(nGroup);
+            return;
+        }
+        r.m_Seen.assign(cbSeen, 0);
     }
-    CStreamPacket *pGroup = r.m_pGroupPacket;
     int32 i = pPacket->GetFragment();
     if (i >= r.m_nBlockCount)
         return;
-    if (i < pGroup->GetFragment())
-        memcpy(pGroup->GetData(), pPacket->GetData(), k_cbStreamPacketHeader);
-    if (pGroup->m_nFirstReceiveTime == 0)
-        pGroup->m_nFirstReceiveTime = pPacket->m_nLastReceiveTime;
-    pGroup->m_nLastReceiveTime = pPacket->m_nLastReceiveTime;
+    if (i < r.m_nLowestBlock) {
+        memcpy(r.m_rgHeader, pPacket->GetData(), k_cbStreamPacketHeader);
+        r.m_nLowestBlock = i;
+    }
+    if (r.m_nFirstReceiveTime == 0)
+        r.m_nFirstReceiveTime = pPacket->m_nLastReceiveTime;
+    r.m_nLastReceiveTime = pPacket->m_nLastReceiveTime;
     if (cbPayload != r.m_nBlockSize + 8)
         return;
-    if (r.m_BlockMissing[i]) {
-        memcpy(r.m_BlockPointers[i], pHdr + 8, r.m_nBlockSize);
-        r.m_BlockMissing[i] = 0;
-        ++r.m_nBlocksReceived;
-    }
-    if (r.m_nBlocksReceived < r.m_nDataBlocks)
+    // A block index that has already arrived is not counted again.
+    if ((r.m_Seen[i >> 3] >> (i & 7)) & 1)
         return;
-    bool bMissingData = false;
-    for (int32 j = 0; j < r.m_nDataBlocks; ++j)
-        if (r.m_BlockMissing[j]) {
-            bMissingData = true;
-            memset(r.m_BlockPointers[j], 0, r.m_nBlockSize);
-        }
-    if (bMissingData) {
-        CStreamFEC *pFEC = CachedCoder(&r.m_pCoder, r.m_nDataBlocks, r.m_nRecoveryBlocks);
-        int nResult = pFEC ? pFEC->Decode(r.m_BlockPointers.data(), r.m_BlockMissing.data(), r.m_nBlockCount, r.m_nBlockSize) : -1;
-        if (nResult != 0)
+
+    // The store grows by doubling, within the group's own size and the connection's budget.
+    size_t cbBlock = (size_t)r.m_nBlockSize;
+    size_t cbNeeded = (r.m_ArrivedIndex.size() + 1) * cbBlock;
+    if (cbNeeded > r.m_Arrived.capacity()) {
+        size_t cbGroup = (size_t)r.m_nBlockCount * cbBlock;
+        size_t cbNew = std::min(std::max(cbNeeded, 2 * r.m_Arrived.capacity()), cbGroup);
+        size_t cbIndex = (cbNew / cbBlock) * sizeof(uint16);
+        int64 cbMore = (int64)(cbNew - r.m_Arrived.capacity()) + (int64)cbIndex - (int64)(r.m_ArrivedIndex.capacity() * sizeof(uint16));
+        if (!BGrowFECGroup(cbMore)) {
+            DropFECGroup(nGroup);
             return;
-        m_pConnection->m_nFECRecoveredGroups.fetch_add(1, std::memory_order_relaxed);
+        }
+        r.m_Arrived.reserve(cbNew);
+        r.m_ArrivedIndex.reserve(cbNew / cbBlock);
     }
+    r.m_Arrived.insert(r.m_Arrived.end(), pHdr + 8, pHdr + 8 + cbBlock);
+    r.m_ArrivedIndex.push_back((uint16)i);
+    r.m_Seen[i >> 3] |= (uint8)(1u << (i & 7));
+    if ((int32)r.m_ArrivedIndex.size() < r.m_nDataBlocks)
+        return;
+
+    CStreamPacket *pMessage = AssembleFECGroup(pPacket->GetAddress());
+    if (!pMessage)
+        return;
     r.m_nLastCompletedGroup = nGroup;
-    pGroup->AddRef();
     ResetFECReceive();
-    DeliverMessage(pGroup);
+    DeliverMessage(pMessage);
 }

@@ -84,6 +84,31 @@ CStreamConnection::~CStreamConnection()
         delete p.exchange(nullptr);
 }
 
+bool CStreamConnection::BChargeFECGroupBytes(int64 cb)
+{
+    int64 cbHeld = m_cbFECGroupBytes.load(std::memory_order_relaxed);
+    if (cb > 0 && cbHeld + cb > m_cbFECReceiveBudget.load(std::memory_order_relaxed))
+        return false;
+    m_cbFECGroupBytes.store(cbHeld + cb, std::memory_order_relaxed);
+    return true;
+}
+
+void CStreamConnection::NoteFECGroupDropped(int nChannel, uint16 nGroup, int64 cbGroup)
+{
+    m_nFECDroppedGroups.fetch_add(1, std::memory_order_relaxed);
+    ++m_nFECDropsUnreported;
+    uint32 nNow = GetStreamTimestamp();
+    if (m_bFECDropLogged && (uint32)(nNow - m_nLastFECDropLogTime) < k_nFECDropLogInterval)
+        return;
+    LogMessage("Dropped FEC group %u on channel %d: %lld bytes would pass the receive budget of %lld bytes "
+               "(dropped since the last report: %u)\n",
+               (unsigned)nGroup, nChannel, (long long)cbGroup,
+               (long long)m_cbFECReceiveBudget.load(std::memory_order_relaxed), m_nFECDropsUnreported);
+    m_nFECDropsUnreported = 0;
+    m_bFECDropLogged = true;
+    m_nLastFECDropLogTime = nNow;
+}
+
 CIPAndPort CStreamConnection::GetRemoteAddress() const
 {
     m_AddressMutex.Lock();

@@ -62,6 +62,12 @@ class CStreamConnection
 public:
     // Received packets buffered in the incoming windows of all channels of one connection.
     static constexpr int32 k_nMaxBufferedIncomingPackets = 0x6000;
+    // Bytes that the FEC groups being collected on all channels may hold together. A 1080p
+    // frame, even an uncompressed one (3 MB), is far below it; a peer sending group headers that
+    // claim tens of megabytes is not.
+    static constexpr int64 k_cbDefaultFECReceiveBudget = 16ll << 20;
+    // Shortest time between two log lines about dropped FEC groups (one second).
+    static constexpr uint32 k_nFECDropLogInterval = 0x10000;
     // How long Connect waits for the socket thread to complete an earlier close.
     static constexpr int k_nConnectCloseWaitMs = 5000;
 
@@ -128,6 +134,18 @@ public:
     std::atomic<uint32> m_nFECRecoveredGroups{0};
     uint32 GetFECRecoveredGroups() const { return m_nFECRecoveredGroups.load(std::memory_order_relaxed); }
 
+    // FEC receive budget (socket thread; the getters from any thread). Charge adds cb bytes to
+    // what the channels' groups hold and returns true, or returns false and adds nothing when
+    // that would pass the budget; a negative cb gives bytes back and always succeeds.
+    bool BChargeFECGroupBytes(int64 cb);
+    int64 GetFECGroupBytes() const { return m_cbFECGroupBytes.load(std::memory_order_relaxed); }
+    // Tests set a smaller budget to reach it with few packets; the program keeps the default.
+    void SetFECReceiveBudget(int64 cb) { m_cbFECReceiveBudget.store(cb, std::memory_order_relaxed); }
+    // Counts a group dropped for the budget and logs it, at most once a k_nFECDropLogInterval
+    // (the line says how many were dropped since the last one). Socket thread.
+    void NoteFECGroupDropped(int nChannel, uint16 nGroup, int64 cbGroup);
+    uint32 GetFECDroppedGroups() const { return m_nFECDroppedGroups.load(std::memory_order_relaxed); }
+
 private:
     int RefreshChannelOrder();
     void CountPacket(CStreamPacket *pPacket, uint32 nNow);
@@ -157,4 +175,11 @@ private:
     int8 m_nFlushRotation = 0;
     CStreamChannel *m_pSortedChannels[32];
     CStreamLinkStats m_LinkStats;
+    std::atomic<int64> m_cbFECReceiveBudget{k_cbDefaultFECReceiveBudget};
+    std::atomic<int64> m_cbFECGroupBytes{0};
+    std::atomic<uint32> m_nFECDroppedGroups{0};
+    // Rate limit of the drop log (socket thread): drops not yet reported, time of the last line.
+    uint32 m_nFECDropsUnreported = 0;
+    bool m_bFECDropLogged = false;
+    uint32 m_nLastFECDropLogTime = 0;
 };

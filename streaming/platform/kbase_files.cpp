@@ -74,22 +74,15 @@ bool ReadWholeFile(const std::string &path, CUtlBuffer &buf, bool bAlwaysRead)
     return true;
 }
 
-bool WriteWholeFile(const std::string &path, const CUtlBuffer &buf, bool bAlwaysWrite, bool bPrivate)
+bool WriteWholeFile(const std::string &path, const CUtlBuffer &buf, bool bAlwaysWrite)
 {
     if (!BCreateDirectoriesForFile(path.c_str())) {
         LogMessage("Couldn't create directories in path %s\n", path.c_str());
         return false;
     }
-    if (bPrivate) {
-        // Create (or restrict) the file with mode 0600 before any secret reaches it.
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 || fchmod(fd, 0600) != 0) {
-            if (fd >= 0)
-                close(fd);
-            LogMessage("Couldn't open %s for writing\n", path.c_str());
-            return false;
-        }
-        close(fd);
+    if (!BRestrictFileForWriting(path.c_str())) {
+        LogMessage("Couldn't open %s for writing\n", path.c_str());
+        return false;
     }
     SDL_RWops *pIO = SDL_RWFromFile(path.c_str(), "wb");
     if (!pIO) {
@@ -168,6 +161,9 @@ const char *GetPrefPath()
     if (s_pPrefPath->Length() == 0) {
         char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
         if (pszSDL) {
+            // SDL makes a new folder 0700; one an older version left readable by others is
+            // closed again, since it holds the client's identity and its hosts.
+            chmod(pszSDL, k_nPrivateFolderMode);
             s_pPrefPath->Set(pszSDL);
             SDL_free(pszSDL);
         }
@@ -224,12 +220,12 @@ bool BFileExistsNonEmpty(const char *pszPath)
 
 bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
 {
-    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false, false);
+    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
 }
 
 bool BWriteFilePrivate(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
 {
-    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false, true);
+    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
 }
 
 bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf)
@@ -245,7 +241,7 @@ bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf)
 {
     if (!pszPath)
         return false;
-    return WriteWholeFile(pszPath, buf, true, false);
+    return WriteWholeFile(pszPath, buf, true);
 }
 
 SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf)
@@ -283,10 +279,25 @@ bool BDeleteFile(const char *pszPath)
     return unlink(path.Get()) == 0;
 }
 
+bool BRestrictFileForWriting(const char *pszPath)
+{
+    // Non-blocking, so that a pipe without a reader cannot stall the open; only a regular file
+    // has its mode changed (never a device or a pipe the path may name).
+    int fd = open(pszPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, k_nPrivateFileMode);
+    if (fd < 0)
+        return errno == ENXIO;
+    struct stat st;
+    bool bOK = fstat(fd, &st) == 0;
+    if (bOK && S_ISREG(st.st_mode) && (st.st_mode & 07777) != k_nPrivateFileMode)
+        bOK = fchmod(fd, k_nPrivateFileMode) == 0;
+    close(fd);
+    return bOK;
+}
+
 bool BCreateDirectory(const char *pszPath)
 {
     CFilePath path(pszPath);
-    return mkdir(path.Get(), 0777) == 0 || errno == EEXIST;
+    return mkdir(path.Get(), k_nPrivateFolderMode) == 0 || errno == EEXIST;
 }
 
 bool BCreateDirectoryHierarchy(const char *pszPath)
@@ -358,6 +369,8 @@ bool BWriteFileKbase(const CUtlBuffer &buf, const char *pszPath, uint32 nFlags)
 {
     CFilePath path(pszPath);
     BCreateDirectoriesForFile(path.Get());
+    if (!BRestrictFileForWriting(path.Get()))
+        return false;
     FILE *fp = fopen(path.Get(), "w+");
     if (!fp)
         return false;

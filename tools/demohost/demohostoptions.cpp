@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "streaming/common/streamsessionkey.h"
 #include "tstdlib/strtools.h"
 
 namespace
@@ -170,47 +171,12 @@ bool BParseSessionKeyHex(const char *pszHex, std::vector<uint8> *pKey, std::stri
 
 bool BReadSessionKeyFile(const char *pszPath, std::vector<uint8> *pKey, std::string *pError)
 {
-    int fd = open(pszPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *pError = std::string("cannot open the key file ") + pszPath + ": " + strerror(errno);
+    std::string sHex;
+    if (!BReadSessionKeyText(pszPath, &sHex, pError))
         return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *pError = std::string("the key file ") + pszPath + " is not a regular file";
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        close(fd);
-        *pError = std::string("the key file ") + pszPath + " can be read by others; make it mode 0600";
-        return false;
-    }
-    char rgchText[k_cubDemoHostMaxKeyFile + 1];
-    ssize_t cubRead = 0;
-    while (cubRead < (ssize_t)sizeof(rgchText)) {
-        ssize_t n = read(fd, rgchText + cubRead, sizeof(rgchText) - cubRead);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        cubRead += n;
-    }
-    close(fd);
-    if (cubRead > k_cubDemoHostMaxKeyFile) {
-        *pError = std::string("the key file ") + pszPath + " is too large for a key";
-        return false;
-    }
-    // Surrounding white space (a trailing newline) is not part of the key.
-    std::string sText(rgchText, (size_t)cubRead);
-    explicit_bzero(rgchText, sizeof(rgchText));
-    size_t iFirst = sText.find_first_not_of(" \t\r\n");
-    size_t iLast = sText.find_last_not_of(" \t\r\n");
-    std::string sHex = iFirst == std::string::npos ? std::string() : sText.substr(iFirst, iLast - iFirst + 1);
     bool bOK = BParseSessionKeyHex(sHex.c_str(), pKey, pError);
     if (!bOK)
         *pError = std::string("the key file ") + pszPath + ": " + *pError;
-    explicit_bzero(sText.data(), sText.size());
     explicit_bzero(sHex.data(), sHex.size());
     return bOK;
 }

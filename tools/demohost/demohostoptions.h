@@ -11,8 +11,6 @@
 
 // Longest session key the host accepts (bytes).
 constexpr int k_cubDemoHostMaxKey = 64;
-// Largest key file the host reads (a hex key of the longest size plus white space).
-constexpr int k_cubDemoHostMaxKeyFile = 1024;
 
 struct CDemoHostOptions
 {

@@ -209,7 +209,8 @@ bool CAnimatedOverlayImage::BLoad(const void *pData, int32 cubData)
     // gigabytes per frame, so the size limit of still images holds here too.
     if (!BImageDimensionsWithin(pData, (size_t)cubData)) {
         SDL_RWclose(pRW);
-        LogMessage("Warning: Couldn't load animation: larger than %ux%u\n", k_unMaxImageSide, k_unMaxImageSide);
+        LogMessage("Warning: Couldn't load animation: larger than %ux%u or %llu pixels\n", k_unMaxImageSide,
+                   k_unMaxImageSide, (unsigned long long)k_unMaxImageArea);
         return false;
     }
     IMG_Animation *pAnim = IMG_LoadAnimation_RW(pRW, 1);

@@ -216,7 +216,8 @@ IOverlayImage *COverlayRenderer::LoadImage(const void *pData, uint64 cubData, in
     }
     if (!BImageDimensionsWithin(pData, (size_t)cubData)) {
         SDL_RWclose(pRW);
-        LogMessage("Warning: Couldn't load image: larger than %ux%u\n", k_unMaxImageSide, k_unMaxImageSide);
+        LogMessage("Warning: Couldn't load image: larger than %ux%u or %llu pixels\n", k_unMaxImageSide, k_unMaxImageSide,
+                   (unsigned long long)k_unMaxImageArea);
         return nullptr;
     }
     // Pictures come from web servers (avatars, artwork) and from the program itself; only the

@@ -37,6 +37,14 @@ std::string LogPath()
     return sFolder + "streaming_client.log";
 }
 
+// The log, mode 0600 whatever the umask: it names hosts, addresses and accounts.
+FILE *OpenPrivateLog(const std::string &sPath, bool bAppend)
+{
+    if (!BRestrictFileForWriting(sPath.c_str()))
+        return nullptr;
+    return fopen(sPath.c_str(), bAppend ? "a" : "w");
+}
+
 } // namespace
 
 void WriteLogLine(const char *pszText, bool bFromSDL)
@@ -47,10 +55,10 @@ void WriteLogLine(const char *pszText, bool bFromSDL)
         std::string sLast = sPath + ".last";
         unlink(sLast.c_str());
         rename(sPath.c_str(), sLast.c_str());
-        s_pLogFile = fopen(sPath.c_str(), "w");
+        s_pLogFile = OpenPrivateLog(sPath, false);
         s_bFirstWrite = false;
     } else if (!s_pLogFile) {
-        s_pLogFile = fopen(LogPath().c_str(), "a");
+        s_pLogFile = OpenPrivateLog(LogPath(), true);
     }
     if (!s_pLogFile)
         return;

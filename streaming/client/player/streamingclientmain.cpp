@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
+#include "streaming/common/streamsessionkey.h"
 #include "streaming/common/streamsocket.h"
 #include "tstdlib/langs.h"
 #include "tstdlib/strtools.h"
@@ -268,6 +270,10 @@ int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CS
         } else if (IsValue("--controller-overlay-hotkey")) {
             config.set_controller_overlay_hotkey(argv[++i]);
             bConfigChanged = true;
+        } else if (IsValue("--key-file")) {
+            // The key's hex text from a file or, for "-", standard input: a key on the command
+            // line can be read by every local user.
+            opts.m_sKeyFile = argv[++i];
         } else if (IsValue("--gameid")) {
             opts.m_ulGameID = strtoull(argv[++i], nullptr, 0);
         } else if (Is("-gamepadui")) {
@@ -381,6 +387,28 @@ IStreamDecoder *CreatePlayerDecoder(CStreamClient *pClient, IStreamPlayer *pPlay
 }
 } // namespace
 
+bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
+{
+    pKey->clear();
+    std::string sError;
+    if (!opts.m_sKeyFile.empty()) {
+        if (!opts.m_sSessionKeyHex.empty()) {
+            LogError("Couldn't use --key-file: a session key was given as well\n");
+            return false;
+        }
+        if (!BReadSessionKeyText(opts.m_sKeyFile.c_str(), &opts.m_sSessionKeyHex, &sError)) {
+            LogError("Couldn't read the session key: %s\n", sError.c_str());
+            return false;
+        }
+    }
+    bool bOK = opts.m_sSessionKeyHex.empty() || BParseStreamSessionKeyHex(opts.m_sSessionKeyHex, pKey, &sError);
+    if (!bOK)
+        LogError("Couldn't use the session key: %s\n", sError.c_str());
+    explicit_bzero(opts.m_sSessionKeyHex.data(), opts.m_sSessionKeyHex.size());
+    opts.m_sSessionKeyHex.clear();
+    return bOK;
+}
+
 int RunStreamingClient(int argc, char **argv)
 {
     return StreamingClientMain(argc, argv);
@@ -435,6 +463,15 @@ int StreamingClientMain(int argc, char **argv)
         }
     }
 
+    // The session key is checked before anything is sent: a key the host cannot match would
+    // only show as a failed authentication.
+    std::vector<uint8> vecSessionKey;
+    if (!BTakeSessionKey(opts, &vecSessionKey)) {
+        RemoveStreamClientLogHooks();
+        SDL_Quit();
+        return k_EStreamingClientExitBadArguments;
+    }
+
     client.GetClientCaps().set_form_factor(k_nStreamDeviceFormFactorComputer);
 
     CStreamPlayer *pPlayer = new CStreamPlayer(&client, opts.m_nUniverse, opts.m_nRealm);
@@ -452,9 +489,9 @@ int StreamingClientMain(int argc, char **argv)
     bool bStreamed = false;
     if (pPlayer->Init()) {
         client.SetUseThreads(true);
-        if (!opts.m_sSessionKeyHex.empty()) {
-            std::vector<uint8> key = HexToBytes(opts.m_sSessionKeyHex);
-            client.SetSessionKey(key.data(), (uint32)key.size());
+        if (!vecSessionKey.empty()) {
+            client.SetSessionKey(vecSessionKey.data(), (uint32)vecSessionKey.size());
+            explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
         }
         bool bGo = true;
         if (opts.m_eTransport == k_nStreamTransportUDP) {
@@ -484,8 +521,10 @@ int StreamingClientMain(int argc, char **argv)
                     client.GetSessionState() == k_ESessionStateIdle) {
                     pPlayer->ShowError(4);
                 } else {
-                    bStreamed = true;
+                    // Only a session that got past authentication counts as a stream: one the host
+                    // refused ends like a failed connection.
                     while (client.GetSessionState() != k_ESessionStateIdle) {
+                        bStreamed = bStreamed || client.GetSessionState() >= k_ESessionStateNegotiating;
                         client.RunFrame();
                         if (!pPlayer->RunFrame())
                             ThreadSleep(1);

@@ -3,14 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kbase/ktypes.h"
 #include "kutil/ipaddress.h"
 
 class CStreamClient;
 
-// Exit codes: 0 a stream that ran to its end; 1 an argument that cannot be parsed; 2 a run that
-// could not stream (no player, no connection, no invitation found).
+// Exit codes: 0 a stream that ran to its end; 1 an argument that cannot be parsed or a session key
+// that cannot be used (nothing was sent); 2 a run that could not stream (no player, no
+// connection, authentication refused, no invitation found).
 enum EStreamingClientExit
 {
     k_EStreamingClientExitOK = 0,
@@ -30,6 +32,8 @@ struct CStreamingClientOptions
     std::string m_sRelay;
     std::string m_sCertificate;
     std::string m_sSessionKeyHex;
+    // --key-file: where the key's hex text is read from ("-": standard input).
+    std::string m_sKeyFile;
     std::string m_sInvitationURL;
     bool m_bInvitationMode = false;
     int m_nDisplayIndex = 0;
@@ -55,6 +59,11 @@ int ParseStreamTransportName(const char *pszName);
 // Reads account id, game id, certificate, session key, transport, relay and locale from an
 // invitation URL and sets invitation mode. False when the text is not a URL.
 bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts);
+// The session key for the run: the hex text of the command line or the invitation, or that read
+// from --key-file, checked to be 16 or 32 bytes of hex. Clears the hex text in opts. False after
+// the error line (both a key and a key file, an unreadable file, a key that is not 32 or 64 hex
+// digits); *pKey is then empty. An empty key (none given) is true with *pKey empty.
+bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey);
 // Whether a peer-to-peer route may be used, by the settings' p2p_scope.
 bool BAllowP2PForScope(int nScope, bool bInvitationMode);
 

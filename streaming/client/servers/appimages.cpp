@@ -89,7 +89,7 @@ bool BReadSmallFile(const std::string &sPath, std::string *psOut)
 bool BWriteFileAtomically(const std::string &sPath, const void *pData, size_t cubData)
 {
     std::string sTemp = sPath + ".tmp" + std::to_string((unsigned long)gettid());
-    int fd = open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_nPrivateFileMode);
     if (fd < 0)
         return false;
     const uint8 *pb = (const uint8 *)pData;

@@ -69,6 +69,23 @@ TEST(ImageSize, HeadersOfEachFormat)
              return v;
          }(),
          true, 16, 8},
+        // WebP: the extended header's canvas (sizes less one, 24 bits), a lossy frame's 14-bit
+        // sizes after its start code, a lossless frame's 14-bit sizes less one after 0x2F.
+        {"webp extended", Bytes({'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
+                                 0x10, 0, 0, 0, 0x87, 0x13, 0, 0x0F, 0, 0}),
+         true, 5000, 16},
+        {"webp lossy", Bytes({'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 10, 0, 0, 0,
+                              0x50, 0x02, 0, 0x9D, 0x01, 0x2A, 0xCC, 0x41, 0xD7, 0x00}),
+         true, 460, 215},
+        {"webp lossless", Bytes({'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 10, 0, 0, 0,
+                                 0x2F, 0xCB, 0x81, 0x35, 0x00}),
+         true, 460, 215},
+        {"webp lossy without its start code", Bytes({'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8',
+                                                     ' ', 10, 0, 0, 0, 0x50, 0x02, 0, 0x9D, 0x01, 0x2B, 0xCC, 0x01,
+                                                     0xD7, 0x00}),
+         false, 0, 0},
+        {"webp cut short", Bytes({'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0}),
+         false, 0, 0},
         {"text", Bytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}), false, 0, 0},
     };
     for (const Case_t &c : rgCases) {
@@ -82,14 +99,16 @@ TEST(ImageSize, HeadersOfEachFormat)
     }
 }
 
-TEST(ImageSize, LimitOnEitherSide)
+TEST(ImageSize, LimitOnEitherSideAndOnTheArea)
 {
     const struct
     {
         uint32_t m_unWidth, m_unHeight;
         bool m_bWithin;
     } rgCases[] = {
-        {1, 1, true}, {8192, 8192, true}, {8193, 1, false}, {1, 8193, false}, {0, 10, false}, {0xFFFFFFFF, 1, false},
+        {1, 1, true}, {8192, 2048, true}, {8193, 1, false}, {1, 8193, false}, {0, 10, false}, {0xFFFFFFFF, 1, false},
+        // The area: 16 megapixels at most, whatever the sides.
+        {4096, 4096, true}, {4096, 4097, false}, {8192, 2049, false}, {8192, 8192, false}, {5904, 5911, false},
     };
     for (const auto &c : rgCases) {
         SCOPED_TRACE(std::to_string(c.m_unWidth) + "x" + std::to_string(c.m_unHeight));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -191,3 +192,55 @@ TEST(PrefPath, OverrideAndStability)
 }
 
 } // namespace
+
+namespace {
+class FilesRegressions : public FilesTest
+{
+};
+} // namespace
+
+// The preferences tree holds the client's identity and its hosts: folders came out 0755 and files
+// 0644 under the usual umask. Every writer now makes folders 0700 and files 0600, and an older
+// file that others could read is closed when it is written again.
+TEST_F(FilesRegressions, PreferenceFoldersAreOwnerOnlyWhateverTheUmask)
+{
+    mode_t old = umask(022);
+    SetPrefPathOverrideForTesting(m_dir.c_str());
+    CUtlBuffer buf;
+    buf.PutString("text");
+    const std::string sPrefs = GetPrefPath();
+    EXPECT_TRUE(BWriteFile(sPrefs.c_str(), "device_id.txt", buf));
+    EXPECT_TRUE(BWriteFile(sPrefs.c_str(), "0102030405060708/kelvoid.txt", buf));
+    EXPECT_TRUE(BWriteFileToPath((sPrefs + "0102030405060708/network_addresses.txt").c_str(), buf));
+    EXPECT_TRUE(BWriteBufferToFile((sPrefs + "a/b/c/paired_kelvoid.txt").c_str(), buf));
+    EXPECT_TRUE(BWriteFileKbase(buf, (sPrefs + "d/e.bin").c_str(), 1));
+    EXPECT_TRUE(BWriteFilePrivate(sPrefs.c_str(), "f/key.bin", buf));
+    EXPECT_TRUE(BCreateDirectoryHierarchy((sPrefs + "g/h").c_str()));
+    WriteRaw("old.txt", "x");
+    chmod((m_dir + "old.txt").c_str(), 0644);
+    EXPECT_TRUE(BWriteFile(sPrefs.c_str(), "old.txt", buf));
+    umask(old);
+    SetPrefPathOverrideForTesting(nullptr);
+
+    int nFolders = 0, nFiles = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(m_dir)) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << e.path();
+            ++nFolders;
+        } else {
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << e.path();
+            ++nFiles;
+        }
+    }
+    EXPECT_EQ(nFolders, 8);
+    EXPECT_EQ(nFiles, 7);
+    // A writer pointed at a device changes nothing about it.
+    struct stat stNull;
+    ASSERT_EQ(stat("/dev/null", &stNull), 0);
+    EXPECT_TRUE(BWriteBufferToFile("/dev/null", buf));
+    struct stat stAfter;
+    ASSERT_EQ(stat("/dev/null", &stAfter), 0);
+    EXPECT_EQ(stAfter.st_mode, stNull.st_mode);
+}

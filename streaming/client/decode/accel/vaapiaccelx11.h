@@ -4,6 +4,8 @@
 // renderer's own GL context. The CPU never touches the pixels. An EGL context is refused.
 #pragma once
 
+#include <cstdint>
+
 #include <va/va.h>
 
 #include "streaming/client/decode/accel/avcodecaccel.h"
@@ -19,9 +21,10 @@ struct SDL_Window;
 
 // The player's window (set by the player while it has one); the X11 accelerator draws into it.
 extern SDL_Window *g_pWindow;
-// Main thread: counts the renderers the player has made for its window. A new renderer can take
-// the address of the one it replaces, so the accelerator tells them apart by this number.
-extern uint32_t g_unWindowRendererGeneration;
+// Counted up by the player each time it makes a renderer for its window (main thread). The X11
+// accelerator tells the renderer it set up from a later one by it: a new renderer may be
+// allocated at the address of the freed one, so the pointer alone cannot tell them apart.
+extern uint32_t g_unRendererGeneration;
 
 // The libva and libva-x11 entry points this accelerator calls.
 struct VAAPIX11Functions_t
@@ -101,5 +104,6 @@ private:
     // The renderer the placeholder and the GL texture belong to. A player that has made a new
     // window since has freed both with the old renderer: they are neither drawn nor freed again.
     SDL_Renderer *m_pRenderer = nullptr;
-    uint32_t m_unRendererGeneration = 0; // g_unWindowRendererGeneration when m_pRenderer was taken
+    // g_unRendererGeneration when m_pRenderer was taken.
+    uint32_t m_unRendererGeneration = 0;
 };

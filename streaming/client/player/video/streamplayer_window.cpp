@@ -177,8 +177,8 @@ void CStreamPlayer::CreateRenderer(const char *pszName)
         m_pRenderer = SDL_CreateRenderer(m_pWindow, nIndex, bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
     }
     if (m_pRenderer) {
+        ++g_unRendererGeneration;
         LogMessage("Created %s renderer on %s\n", pszName, CurrentVideoDriver());
-        ++g_unWindowRendererGeneration; // the X11 accelerator's objects of an older one are gone
         // The DRM accelerator's textures (dma-buf imports or CPU uploads) belong to this renderer.
         SetEGLFramesRenderer(m_pRenderer);
     }

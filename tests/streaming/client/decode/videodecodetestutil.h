@@ -12,6 +12,7 @@
 
 #include "streaming/client/session/istreamplayer.h"
 #include "tests/streaming/client/session/sessiontestutil.h"
+#include "tests/common/removedatexit.h"
 
 // Runs a shell command; true when it exits 0.
 inline bool RunCommand(const std::string &sCommand) { return system(sCommand.c_str()) == 0; }
@@ -35,8 +36,8 @@ inline std::string CommandOutput(const std::string &sCommand)
 inline std::string MakeClip(const std::string &sName, int nWidth, int nHeight, int nFrames, int nGOP,
                             const std::string &sExtra = "")
 {
-    std::string sPath = std::string(testing::TempDir()) + "/kl_videoclip_" + std::to_string(getpid()) + "_" + sName +
-                        ".h264";
+    std::string sPath = RemovedAtExit(std::string(testing::TempDir()) + "/kl_videoclip_" + std::to_string(getpid()) +
+                                      "_" + sName + ".h264");
     std::string sCommand = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(nWidth) +
                            "x" + std::to_string(nHeight) + ":rate=30 -frames:v " + std::to_string(nFrames) +
                            " -c:v libx264 -preset veryfast -tune zerolatency -bf 0 -g " + std::to_string(nGOP) +

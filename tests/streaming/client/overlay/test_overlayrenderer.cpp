@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/overlay/overlayrenderer.h"
 #include "overlaytestutil.h"
 #include "tstdlib/langs.h"
@@ -200,6 +202,53 @@ TEST_F(OverlayRendererRegressions, PictureClaimingHugeDimensionsIsRefusedBeforeD
     COverlayRenderer renderer;
     EXPECT_EQ(renderer.LoadImage(png.data(), png.size(), 0, 0), nullptr);
     EXPECT_EQ(log.Count("Couldn't load image: larger than 8192x8192"), 1);
+}
+
+// Peak resident memory of this process since the last ResetPeakResident, in bytes.
+int64 PeakResidentBytes()
+{
+    std::ifstream f("/proc/self/status");
+    std::string sLine;
+    while (std::getline(f, sLine))
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            return std::stoll(sLine.substr(6)) * 1024;
+    return -1;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Pictures within the side limit that claim more than 16 megapixels: a 210-byte GIF whose screen
+// and one frame are 5904 x 5911 (kept in the fuzz corpus) made the reader fill full-size frames,
+// 141 MB and up to a second on the drawing path, before it gave up on the missing data. The PNG
+// and WebP forms of the same claim are refused from the header alike.
+TEST_F(OverlayRendererRegressions, PictureOfMoreThan16MegapixelsIsRefusedFromItsHeader)
+{
+    std::ifstream fGIF(std::string(KL_SOURCE_DIR) + "/fuzz/overlayimages/corpus/gif_screen_5904x5911", std::ios::binary);
+    std::string sGIF((std::istreambuf_iterator<char>(fGIF)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(sGIF.size(), 212u) << "the corpus file: two bytes of wanted size, then the GIF";
+    sGIF.erase(0, 2);
+    // A PNG signature and header chunk for 5000 x 5000 (no picture data follows).
+    std::string sPNG("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0", 29);
+    // An extended WebP whose canvas is 5000 x 5000 (sizes less one, 24 bits each).
+    std::string sWebP("RIFF\x16\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\x87\x13\0\x87\x13\0", 30);
+    struct
+    {
+        const char *m_pszName;
+        const std::string &m_sData;
+    } cases[] = {{"gif", sGIF}, {"png", sPNG}, {"webp", sWebP}};
+    COverlayRenderer renderer;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        COverlayLogCapture log;
+        ResetPeakResident();
+        int64 cbPeakBefore = PeakResidentBytes();
+        EXPECT_EQ(renderer.LoadImage(c.m_sData.data(), c.m_sData.size(), 0, 0), nullptr);
+        EXPECT_EQ(log.Count("Couldn't load image: larger than 8192x8192 or 16777216 pixels"), 1);
+        CAnimatedOverlayImage anim(&renderer);
+        EXPECT_FALSE(anim.BLoad(c.m_sData.data(), (int32)c.m_sData.size()));
+        EXPECT_EQ(log.Count("Couldn't load animation: larger than 8192x8192 or 16777216 pixels"), 1);
+        // Nothing was decoded: no frame of 5000 x 5000 (100 MB) was ever made.
+        EXPECT_LT(PeakResidentBytes() - cbPeakBefore, 32ll << 20);
+    }
 }
 
 // Pictures from web servers are decoded only in the formats the program uses, and PNGs and GIFs

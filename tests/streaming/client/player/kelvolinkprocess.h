@@ -2,12 +2,15 @@
 // its output goes to a file, the environment points it at the test's display and data folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -26,13 +29,26 @@ inline std::string ReadAll(const std::string &sPath)
     return ss.str();
 }
 
-// Polls until the condition holds (bounded; the machine may be busy).
+// True, with *pReport saying how and what it wrote, once a kelvolink child of this test ended
+// with a non-zero status or a signal; each such end is reported once.
+inline bool BKelvolinkChildDied(std::string *pReport);
+
+// Polls until the condition holds (bounded; the machine may be busy). When a kelvolink child
+// has died meanwhile, the wait fails at once with its exit status and log instead of running
+// out its bound.
 inline bool WaitFor(const std::function<bool()> &fn, int nSeconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (fn())
             return true;
+        std::string sReport;
+        if (BKelvolinkChildDied(&sReport)) {
+            if (fn())
+                return true;
+            ADD_FAILURE() << sReport;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return fn();
@@ -46,8 +62,9 @@ public:
     CKelvolinkProcess(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs, const std::string &sPrefs,
                       const std::vector<std::string> &vecExtraEnv = {"SDL_AUDIODRIVER=dummy"},
                       const std::string &sOutName = "kelvolink.out")
-        : m_sOut(sPrefs + "/" + sOutName)
+        : m_sOut(sPrefs + "/" + sOutName), m_sPrefs(sPrefs)
     {
+        Live().push_back(this);
         std::vector<std::string> vecEnv = {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs,
                                            // Libraries SDL loads and unloads at run time keep blocks
                                            // that cannot be attributed; the player's own code is
@@ -79,6 +96,7 @@ public:
     }
     ~CKelvolinkProcess()
     {
+        Forget();
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -94,17 +112,46 @@ public:
         if (m_pid > 0 && waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
             m_pid = -1;
             m_nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+            m_nSignal = WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0;
         }
         return m_pid > 0;
+    }
+    // How it ended, and the end of its output and of its log, for a failure message.
+    std::string Report() const
+    {
+        auto Tail = [](const std::string &s) { return s.size() > 8192 ? "..." + s.substr(s.size() - 8192) : s; };
+        std::string sHow = m_nSignal ? "was killed by signal " + std::to_string(m_nSignal)
+                                     : "ended with exit status " + std::to_string(m_nExit);
+        return "kelvolink " + sHow + " while the test waited\n--- its output:\n" + Tail(Output()) +
+               "\n--- its log:\n" + Tail(ReadAll(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"));
+    }
+    // The live children, for BKelvolinkChildDied.
+    static std::vector<CKelvolinkProcess *> &Live()
+    {
+        static std::vector<CKelvolinkProcess *> s_vec;
+        return s_vec;
+    }
+    // A death not yet reported: once it is, or once the test ends the child itself, it is not
+    // looked at again.
+    bool BDiedUnreported()
+    {
+        if (m_bForgotten || BRunning() || (m_nExit == 0 && m_nSignal == 0))
+            return false;
+        Forget();
+        return true;
     }
     // The exit status once it ended by itself within the bound; -1 otherwise.
     int Wait(int nSeconds)
     {
-        return WaitFor([&] { return !BRunning(); }, nSeconds) ? m_nExit : -1;
+        bool bEnded = WaitFor([&] { return !BRunning(); }, nSeconds);
+        if (bEnded)
+            Forget(); // the test has seen the end: it is no death to report
+        return bEnded ? m_nExit : -1;
     }
     // Asks it to quit, and kills it when it has not within ten seconds.
     void End()
     {
+        Forget();
         if (m_pid <= 0)
             return;
         kill(m_pid, SIGTERM);
@@ -120,7 +167,26 @@ public:
     std::string Output() const { return ReadAll(m_sOut); }
 
 private:
+    void Forget()
+    {
+        std::vector<CKelvolinkProcess *> &vec = Live();
+        vec.erase(std::remove(vec.begin(), vec.end(), this), vec.end());
+        m_bForgotten = true;
+    }
     std::string m_sOut;
+    std::string m_sPrefs;
     pid_t m_pid = -1;
     int m_nExit = -1;
+    int m_nSignal = 0;
+    bool m_bForgotten = false;
 };
+
+inline bool BKelvolinkChildDied(std::string *pReport)
+{
+    for (CKelvolinkProcess *p : CKelvolinkProcess::Live())
+        if (p->BDiedUnreported()) {
+            *pReport = p->Report();
+            return true;
+        }
+    return false;
+}

@@ -1,6 +1,9 @@
 // kelvolink as a user runs it: a real window under a private X server, the demo host as its own
 // process, the stream to its end.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <fcntl.h>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +24,22 @@
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
+
+// A private folder for one run, removed with everything in it at the end of the test.
+struct ScopedRunFolder_t
+{
+    explicit ScopedRunFolder_t(const char *pszName)
+        : m_sPath(std::string(testing::TempDir()) + "/" + pszName + "_" + std::to_string(getpid()))
+    {
+        mkdir(m_sPath.c_str(), 0700);
+    }
+    ~ScopedRunFolder_t()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_sPath, ec);
+    }
+    std::string m_sPath;
+};
 
 struct KelvolinkRun_t
 {
@@ -69,8 +89,8 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
     CDemoHostProcess host({"--duration", "3"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_e2e_" + std::to_string(getpid());
-    mkdir(sPrefs.c_str(), 0700);
+    ScopedRunFolder_t folder("kelvolink_e2e");
+    const std::string &sPrefs = folder.m_sPath;
 
     KelvolinkRun_t run = RunKelvolink(xvfb,
                                       {"--transport", "k_EStreamTransportUDP", "--server",
@@ -109,4 +129,70 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     }
     EXPECT_EQ(run.m_sOutput.find("ERROR: AddressSanitizer"), std::string::npos) << run.m_sOutput;
     EXPECT_EQ(run.m_sOutput.find("LeakSanitizer"), std::string::npos) << run.m_sOutput;
+}
+
+// A wait on something a kelvolink child should bring about used to run out its whole bound
+// (often the ctest time limit) when the child had died; it now fails at once, with the child's
+// exit status and what it wrote.
+TEST(KelvolinkRegressions, WaitOnAChildThatDiedFailsAtOnceWithItsStatusAndLog)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    ScopedRunFolder_t prefs("kelvolink_died");
+    // An address that does not parse: kelvolink ends at once with exit status 1.
+    CKelvolinkProcess kelvolink(xvfb, {"--transport", "k_EStreamTransportUDP", "--server", "1.2.3"}, prefs.m_sPath);
+    testing::TestPartResultArray results;
+    bool bResult = true;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        bResult = WaitFor([] { return false; }, 600);
+    }
+    EXPECT_FALSE(bResult);
+    ASSERT_EQ(results.size(), 1);
+    std::string sMessage = results.GetTestPartResult(0).message();
+    EXPECT_NE(sMessage.find("kelvolink ended with exit status 1 while the test waited"), std::string::npos) << sMessage;
+    EXPECT_NE(sMessage.find("Couldn't parse IP address '1.2.3'"), std::string::npos) << sMessage;
+}
+
+// The session key read from a file (what the shell and the demo hand over), under umask 022: the
+// stream runs, and every folder of the preferences tree the run made is 0700, every file 0600.
+TEST(KelvolinkRegressions, KeyFileStreamsAndThePreferencesTreeIsOwnerOnly)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    CDemoHostProcess host({"--duration", "2"});
+    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+    ScopedRunFolder_t prefs("kelvolink_keyfile");
+    const std::string sKeyFile = prefs.m_sPath + "/session.key";
+    {
+        int fd = open(sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string sText = std::string(k_szDemoSessionKeyHex) + "\n";
+        ASSERT_EQ(write(fd, sText.data(), sText.size()), (ssize_t)sText.size());
+        close(fd);
+    }
+    mode_t old = umask(022);
+    KelvolinkRun_t run = RunKelvolink(xvfb,
+                                      {"--transport", "k_EStreamTransportUDP", "--server",
+                                       "127.0.0.1:" + std::to_string(host.GetPort()), "--key-file", sKeyFile},
+                                      prefs.m_sPath);
+    umask(old);
+    EXPECT_EQ(run.m_nExit, 0) << run.m_sOutput;
+    EXPECT_NE(run.m_sLog.find("SDL: Session state Streaming -> StreamStopping"), std::string::npos) << run.m_sLog;
+    const std::string sTree = prefs.m_sPath + "/Tarvo Corporation";
+    int nFiles = 0;
+    ASSERT_TRUE(std::filesystem::is_directory(sTree));
+    for (const std::string &sPath : {sTree, sTree + "/KelvoLink"}) {
+        struct stat st;
+        ASSERT_EQ(stat(sPath.c_str(), &st), 0) << sPath;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << sPath;
+    }
+    for (const auto &e : std::filesystem::recursive_directory_iterator(sTree)) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 0700u : 0600u) << e.path();
+        nFiles += !S_ISDIR(st.st_mode);
+    }
+    EXPECT_GE(nFiles, 1) << "the log at least";
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
+#include "tests/tools/demohost/demohostprocess.h"
 
 namespace {
 
@@ -232,6 +236,9 @@ protected:
     {
         SetStreamPlayerMessageBoxHook(nullptr);
         KbaseClearTestClock();
+        // The run's preferences folder (its log, its settings) goes with the test.
+        std::error_code ec;
+        std::filesystem::remove_all(m_sPrefs, ec);
     }
     int Run(std::vector<std::string> v)
     {
@@ -292,4 +299,146 @@ TEST_F(StreamingClientRun, SilentHostIsGivenUpAfterTenSecondsOfStreamTime)
     EXPECT_EQ(nExit, k_EStreamingClientExitFailed);
     ASSERT_GE(g_vecBoxes.size(), 1u);
     EXPECT_EQ(g_vecBoxes[0].second, "Couldn't connect to 127.0.0.1:" + std::to_string(nPort));
+}
+
+namespace {
+class StreamingClientRunRegressions : public StreamingClientRun
+{
+protected:
+    void SetUp() override
+    {
+        StreamingClientRun::SetUp();
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(m_fd, (sockaddr *)&sin, sizeof(sin)), 0);
+        socklen_t len = sizeof(sin);
+        getsockname(m_fd, (sockaddr *)&sin, &len);
+        m_sServer = "127.0.0.1:" + std::to_string(ntohs(sin.sin_port));
+        m_sKeyFile = std::string(testing::TempDir()) + "/entry_key_" + std::to_string(getpid());
+    }
+    void TearDown() override
+    {
+        close(m_fd);
+        unlink(m_sKeyFile.c_str());
+        StreamingClientRun::TearDown();
+    }
+    // Datagrams the silent server got since the last call.
+    int Received()
+    {
+        int n = 0;
+        char rg[2048];
+        while (recv(m_fd, rg, sizeof(rg), MSG_DONTWAIT) >= 0)
+            ++n;
+        return n;
+    }
+    void WriteKeyFile(const std::string &sText, mode_t mode)
+    {
+        unlink(m_sKeyFile.c_str());
+        int fd = open(m_sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, sText.data(), sText.size()), (ssize_t)sText.size());
+        fchmod(fd, mode);
+        close(fd);
+    }
+    // A run against the silent server that gives up at once: the test clock leaps past the
+    // entry's ten-second limit while it waits.
+    int RunAgainstSilentServer(std::vector<std::string> vecArgs)
+    {
+        KbaseSetTestClockNanoseconds(1000000000ull);
+        std::atomic<bool> bRunning{true};
+        std::thread clock([&] {
+            while (bRunning.load()) {
+                KbaseAdvanceTestClockNanoseconds(200000000ull);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        vecArgs.insert(vecArgs.begin(), {"--transport", "k_EStreamTransportUDP", "--server", m_sServer});
+        int nExit = Run(vecArgs);
+        bRunning = false;
+        clock.join();
+        return nExit;
+    }
+    int m_fd = -1;
+    std::string m_sServer, m_sKeyFile;
+};
+} // namespace
+
+// A key that is not hex, or not 16 or 32 bytes, is refused before any packet leaves: exit code 1
+// and no message box, as for any other argument that cannot be used.
+TEST_F(StreamingClientRunRegressions, UnusableSessionKeysAreRefusedBeforeAnythingIsSent)
+{
+    for (const char *pszKey : {"5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5g", "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a", "abcdef0123",
+                               "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a", "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"}) {
+        SCOPED_TRACE(pszKey);
+        g_vecBoxes.clear();
+        EXPECT_EQ(RunAgainstSilentServer({pszKey}), k_EStreamingClientExitBadArguments);
+        EXPECT_TRUE(g_vecBoxes.empty());
+        EXPECT_EQ(Received(), 0);
+    }
+    // The same key from a file, and a good one of 16 and of 32 bytes, which goes on to connect.
+    WriteKeyFile("abcdef0123\n", 0600);
+    EXPECT_EQ(RunAgainstSilentServer({"--key-file", m_sKeyFile}), k_EStreamingClientExitBadArguments);
+    EXPECT_EQ(Received(), 0);
+    for (std::string sKey : {std::string(32, 'a'), std::string(64, '0')}) {
+        EXPECT_EQ(RunAgainstSilentServer({sKey}), k_EStreamingClientExitFailed);
+        EXPECT_GT(Received(), 0) << "connect requests to the silent server";
+    }
+}
+
+// --key-file PATH and --key-file - (standard input) give the key without putting it on the
+// command line; a file others can read, a missing one, or a key given twice is refused (exit 1).
+TEST_F(StreamingClientRunRegressions, SessionKeyFromAFileOrStandardInput)
+{
+    const std::string sKey(64, 'b');
+    WriteKeyFile("  " + sKey + "\n", 0600);
+    EXPECT_EQ(RunAgainstSilentServer({"--key-file", m_sKeyFile}), k_EStreamingClientExitFailed);
+    EXPECT_GT(Received(), 0);
+
+    int rgfd[2];
+    ASSERT_EQ(pipe(rgfd), 0);
+    ASSERT_EQ(write(rgfd[1], sKey.data(), sKey.size()), (ssize_t)sKey.size());
+    close(rgfd[1]);
+    int fdStdin = dup(0);
+    dup2(rgfd[0], 0);
+    close(rgfd[0]);
+    int nExit = RunAgainstSilentServer({"--key-file", "-"});
+    dup2(fdStdin, 0);
+    close(fdStdin);
+    EXPECT_EQ(nExit, k_EStreamingClientExitFailed);
+    EXPECT_GT(Received(), 0);
+
+    struct
+    {
+        const char *m_pszName;
+        mode_t m_mode;
+        bool m_bFile;
+        std::vector<std::string> m_vecExtra;
+    } cases[] = {
+        {"readable by others", 0644, true, {}},
+        {"missing", 0600, false, {}},
+        {"key given twice", 0600, true, {sKey}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        if (c.m_bFile)
+            WriteKeyFile(sKey, c.m_mode);
+        else
+            unlink(m_sKeyFile.c_str());
+        std::vector<std::string> vecArgs = {"--key-file", m_sKeyFile};
+        vecArgs.insert(vecArgs.end(), c.m_vecExtra.begin(), c.m_vecExtra.end());
+        EXPECT_EQ(RunAgainstSilentServer(vecArgs), k_EStreamingClientExitBadArguments);
+        EXPECT_EQ(Received(), 0);
+    }
+}
+
+// A host that refuses the key ends the run with the code of a failed connection, not with 0.
+TEST_F(StreamingClientRunRegressions, RefusedAuthenticationExitsLikeAFailedConnection)
+{
+    CDemoHostProcess host({"--refuse-auth"});
+    ASSERT_NE(host.GetPort(), 0);
+    EXPECT_EQ(Run({"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
+                   k_szDemoSessionKeyHex}),
+              k_EStreamingClientExitFailed);
 }

@@ -15,6 +15,7 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/sdl_compat.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class StreamPlayer : public testing::Test
 protected:
     void SetUp() override
     {
-        m_sPrefs = std::string(testing::TempDir()) + "/player_prefs_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_prefs_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);
         KbaseSetTestClockNanoseconds(100 * k_nNsPerSecond);
         // The keymap comes with SDL's video layer; the dummy driver has the default one.

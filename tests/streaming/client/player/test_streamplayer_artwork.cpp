@@ -11,6 +11,7 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/servers/appimages.h"
 #include "streaming/client/session/streamclient.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ TEST(StreamPlayerArtwork, AppIdsAndReportedGamesEnterTheListWithoutWritingIt)
 {
     // Store queries go to a closed loopback port: refused at once, the cache stays as it was.
     SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:1");
-    std::string sPrefs = std::string(testing::TempDir()) + "/player_art_" + std::to_string(getpid()) + "/";
+    std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_art_" + std::to_string(getpid()) + "/");
     ASSERT_TRUE(BCreateDirectoryHierarchy(sPrefs.c_str()));
     SetPrefPathOverrideForTesting(sPrefs.c_str());
     {

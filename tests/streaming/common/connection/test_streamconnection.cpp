@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <set>
@@ -121,6 +124,30 @@ struct LossyPair : Pair
         m_pB->Release();
     }
 };
+
+// One UnreliableFEC block as the client would send it, handed to the host's side of the link:
+// block `index` of group `group` with the header's L, B and m.
+void InjectFecBlock(LossyPair &pair, uint8 nChannel, uint16 group, uint16 index, int32 L, uint16 B, uint16 m,
+                    const std::string &sBlock)
+{
+    std::vector<uint8> d(21 + sBlock.size(), 0);
+    d[0] = 11 | 0x80;
+    d[2] = pair.m_pClient->GetLocalID();
+    d[3] = pair.Host()->GetLocalID();
+    d[4] = nChannel;
+    StreamWriteU16(&d[5], index);
+    StreamWriteU16(&d[7], group);
+    StreamWriteU32(&d[13], (uint32)L);
+    StreamWriteU16(&d[17], B);
+    StreamWriteU16(&d[19], m);
+    memcpy(&d[21], sBlock.data(), sBlock.size());
+    uint32 crc = Crc32cOfBuffer(d.data(), (int32)d.size());
+    d.resize(d.size() + 4);
+    StreamWriteU32(&d[d.size() - 4], crc);
+    pair.m_pB->Deliver(d.data(), (int)d.size(), LoopbackAddress(40001));
+    for (int i = 0; i < 3; ++i)
+        RunStreamSocketManagerFrame();
+}
 
 class StreamConnectionTest : public ::testing::Test
 {
@@ -723,22 +750,7 @@ TEST_F(StreamConnectionTest, HostileFecHeadersAreRefused)
 {
     LossyPair pair;
     auto Inject = [&](uint16 group, uint16 index, int32 L, uint16 B, uint16 m, int cbBlock) {
-        std::vector<uint8> d(21 + cbBlock, 0xAB);
-        d[0] = 11 | 0x80;
-        d[2] = pair.m_pClient->GetLocalID();
-        d[3] = pair.Host()->GetLocalID();
-        d[4] = 3;
-        StreamWriteU16(&d[5], index);
-        StreamWriteU16(&d[7], group);
-        StreamWriteU32(&d[13], (uint32)L);
-        StreamWriteU16(&d[17], B);
-        StreamWriteU16(&d[19], m);
-        uint32 crc = Crc32cOfBuffer(d.data(), (int32)d.size());
-        d.resize(d.size() + 4);
-        StreamWriteU32(&d[d.size() - 4], crc);
-        pair.m_pB->Deliver(d.data(), (int)d.size(), LoopbackAddress(40001));
-        for (int i = 0; i < 3; ++i)
-            RunStreamSocketManagerFrame();
+        InjectFecBlock(pair, 3, group, index, L, B, m, std::string(cbBlock, '\xAB'));
     };
     Inject(1, 0, 16 * 300, 16, 0, 16);        // k = 300 blocks
     Inject(2, 0, 100, 1200, 1, 1200);         // block above the packet limit
@@ -829,4 +841,91 @@ TEST_F(StreamConnectionRegressions, FecMessageOfMoreThan255BlocksGoesWithoutReco
     EXPECT_TRUE(pair.m_Host.m_Messages[0] == sent);
     EXPECT_EQ(pair.m_Host.m_Types[0], k_EStreamPacketTypeUnreliableFEC);
     EXPECT_EQ(nFecPackets, 300);
+}
+
+// Resident memory of this process in bytes.
+static int64 ResidentBytes()
+{
+    std::ifstream f("/proc/self/statm");
+    int64 nPages = 0, nResident = 0;
+    f >> nPages >> nResident;
+    return nResident * sysconf(_SC_PAGESIZE);
+}
+
+// 13 datagrams of about 1.2 KB, one per channel, each the first block of a group of 65535
+// blocks without recovery blocks: they used to make the receiver allocate and zero 77 MB per
+// channel (1 GB in all, held until the next group) and stall it for over a second. Now a group
+// holds what arrived, and the connection keeps acknowledging.
+TEST_F(StreamConnectionRegressions, HugeFecGroupHeadersHoldOnlyWhatArrived)
+{
+    g_nStreamMTU = 1200;
+    LossyPair pair;
+    const uint16 B = (1200 - 25) & ~15;
+    const int32 L = 65535 * B;
+    int64 cbBefore = ResidentBytes();
+    for (uint8 nChannel = 5; nChannel <= 17; ++nChannel) {
+        InjectFecBlock(pair, nChannel, 1, 0, L, B, 0, Pattern(B, nChannel));
+        // A block at the far end of the group claims no more than the one at its start.
+        InjectFecBlock(pair, nChannel, 1, 65534, L, B, 0, Pattern(B, nChannel + 100));
+    }
+    int64 cbGrowth = ResidentBytes() - cbBefore;
+    EXPECT_LT(cbGrowth, 64ll << 20) << "the receiver grew by " << cbGrowth << " bytes";
+    // Two blocks, their indices and one bit per block index on each of 13 channels.
+    EXPECT_LE(pair.Host()->GetFECGroupBytes(), 13 * (2 * B + 8 + 8192));
+    EXPECT_GT(pair.Host()->GetFECGroupBytes(), 0);
+
+    CStreamPacket *p = MakeMessage("still there");
+    ASSERT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+    p->Release();
+    CStreamClassState &st = pair.m_pClient->GetChannel(3)->m_ReliableState;
+    EXPECT_TRUE(Pump([&] {
+        return !pair.m_Host.m_Messages.empty() && st.m_Outgoing.GetWindowStart() == st.m_Outgoing.GetWindowEnd();
+    }, 2000)) << "the host acknowledged the message";
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), 1u);
+    EXPECT_EQ(pair.m_Host.m_Messages[0], "still there");
+    // Destroying the connection gives every byte back.
+}
+
+// A group that would take more than the connection's budget is dropped with a log line (one a
+// second, however many are dropped); the rest of its blocks are ignored and the next group on
+// the channel is received, also when its blocks arrive last to first.
+TEST_F(StreamConnectionRegressions, FecGroupOverTheBudgetIsDroppedAndTheNextOneArrives)
+{
+    CConnectionLog log;
+    LossyPair pair;
+    const uint64 nBase = (KbaseReadBootClockNanoseconds() / 1000000000ull + 1) * 1000000000ull;
+    KbaseSetTestClockNanoseconds(nBase);
+    pair.Host()->SetFECReceiveBudget(64 << 10);
+    const uint16 B = 992;
+    auto SendGroup = [&](uint16 nGroup, int nBlocks, bool bReversed) {
+        std::string sMessage = Pattern((size_t)nBlocks * B - 5, nGroup);
+        sMessage.resize((size_t)nBlocks * B, '\0');
+        for (int j = 0; j < nBlocks; ++j) {
+            int i = bReversed ? nBlocks - 1 - j : j;
+            InjectFecBlock(pair, 3, nGroup, (uint16)i, nBlocks * B - 5, B, 0, sMessage.substr((size_t)i * B, B));
+        }
+        sMessage.resize((size_t)nBlocks * B - 5);
+        return sMessage;
+    };
+    SendGroup(1, 100, false);
+    EXPECT_TRUE(pair.m_Host.m_Messages.empty());
+    EXPECT_EQ(pair.Host()->GetFECDroppedGroups(), 1u);
+    EXPECT_EQ(pair.Host()->GetFECGroupBytes(), 0) << "the rest of the dropped group is not kept";
+    EXPECT_EQ(log.Count("Dropped FEC group 1 on channel 3: 99200 bytes would pass the receive budget of 65536 bytes"), 1);
+
+    SendGroup(2, 100, true);
+    EXPECT_EQ(pair.Host()->GetFECDroppedGroups(), 2u);
+    EXPECT_EQ(log.Count("Dropped FEC group"), 1) << "within a second of the last line";
+
+    std::string sSent = SendGroup(3, 40, true);
+    ASSERT_EQ(pair.m_Host.m_Messages.size(), 1u);
+    EXPECT_TRUE(pair.m_Host.m_Messages[0] == sSent);
+    EXPECT_EQ(pair.m_Host.m_Types[0], k_EStreamPacketTypeUnreliableFEC);
+    EXPECT_EQ(pair.Host()->GetFECGroupBytes(), 0);
+
+    KbaseSetTestClockNanoseconds(nBase + 1100000000ull);
+    SendGroup(4, 100, false);
+    EXPECT_EQ(log.Count("Dropped FEC group 4 on channel 3"), 1);
+    EXPECT_EQ(log.Count("(dropped since the last report: 2)"), 1);
+    KbaseClearTestClock();
 }

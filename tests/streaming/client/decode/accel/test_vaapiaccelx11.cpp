@@ -177,6 +177,7 @@ protected:
         }
         ASSERT_GE(nIndex, 0);
         m_pRenderer = SDL_CreateRenderer(m_pWindow, nIndex, 0);
+        ++g_unRendererGeneration;
         ASSERT_NE(m_pRenderer, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -268,7 +269,8 @@ TEST_F(VAAPIAccelX11Test, PictureFromThePixmapFillsTheDestinationRectangle)
     // Kept for a look: the window as drawn.
     if (SDL_Surface *pShot = SDL_CreateRGBSurfaceWithFormatFrom(vecPixels.data(), 1280, 720, 32, 1280 * 4,
                                                                  SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SaveBMP(pShot, (std::string(testing::TempDir()) + "vaapiaccelx11_frame.bmp").c_str());
+        // In the test's build folder (its working folder), not the temporary one.
+        SDL_SaveBMP(pShot, "vaapiaccelx11_frame.bmp");
         SDL_FreeSurface(pShot);
     }
     ASSERT_EQ(g_Put.m_vecCalls.size(), 1u);
@@ -380,7 +382,9 @@ TEST_F(VAAPIAccelX11Test, AfterTheRendererIsRemadeTheOldOnesObjectsAreLeftAlone)
         SDL_DestroyRenderer(m_pRenderer);
         m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
         ASSERT_NE(m_pRenderer, nullptr) << SDL_GetError();
-        ++g_unWindowRendererGeneration; // as the player does; the address may be the old one's
+        // As the player does: a new renderer, perhaps at the old one's address (ASan reuses freed
+        // memory at once when its quarantine is off), is told apart by its generation.
+        ++g_unRendererGeneration;
         m_pOverlay = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 40);
         std::vector<uint32_t> vecPixels = DrawFrame(accel);
         EXPECT_TRUE(g_Put.m_vecCalls.empty());

@@ -9,6 +9,7 @@
 #include "streaming/client/player/audio/audiojitterbuffer.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST(AudioJitterBuffer, OneWriterOneReaderOnTwoThreads)
 
 TEST(PlayerAudioGain, VolumeMuteAndAutoMute)
 {
-    setenv("XDG_DATA_HOME", (std::string(testing::TempDir()) + "/gain_" + std::to_string(getpid())).c_str(), 1);
+    setenv("XDG_DATA_HOME", RemovedAtExit(std::string(testing::TempDir()) + "/gain_" + std::to_string(getpid())).c_str(), 1);
     CStreamClient client;
     CStreamPlayer player(&client, 1, 0);
     struct Row_t

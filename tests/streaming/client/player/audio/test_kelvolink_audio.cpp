@@ -24,6 +24,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ size_t FirstSound(const std::vector<float> &v, int nChannels)
 
 std::string MakeDir(const char *pszName)
 {
-    std::string sDir = std::string(testing::TempDir()) + "/" + pszName + "_" + std::to_string(getpid());
+    std::string sDir = RemovedAtExit(std::string(testing::TempDir()) + "/" + pszName + "_" + std::to_string(getpid()));
     RunCommandOutput("rm -rf '" + sDir + "'; mkdir -p '" + sDir + "'");
     return sDir;
 }

@@ -21,6 +21,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/tools/demohost/demohostprocess.h"
 #include "tests/streaming/client/player/exitwithoutleakcheck.h"
+#include "tests/common/removedatexit.h"
 
 // This binary runs the whole client with SDL's joystick layer, a virtual gamepad and Mesa's GL
 // under Xvfb. At exit SDL and the unloaded GL driver leave a few small records unfreed (stacks
@@ -68,7 +69,7 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
 {
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
-    std::string sPrefs = std::string(testing::TempDir()) + "/hidfwd_e2e_" + std::to_string(getpid());
+    std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/hidfwd_e2e_" + std::to_string(getpid()));
     mkdir(sPrefs.c_str(), 0700);
     setenv("DISPLAY", xvfb.Display().c_str(), 1);
     setenv("XDG_DATA_HOME", sPrefs.c_str(), 1);

@@ -15,6 +15,7 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/sdl_compat.h"
+#include "tests/common/removedatexit.h"
 
 // One thing sent to the host, as a line that tables can compare: "key down 4 0 97",
 // "motion 3 -1 0.500 0.250", "rel 3 -1", "button down 1", "wheel 120 2.00", "text é",
@@ -183,7 +184,7 @@ class PlayerInput : public testing::Test
 protected:
     void SetUp() override
     {
-        m_sPrefs = std::string(testing::TempDir()) + "/player_input_prefs_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_input_prefs_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);
         m_unNs = 100 * k_nTestNsPerSecond;
         KbaseSetTestClockNanoseconds(m_unNs);

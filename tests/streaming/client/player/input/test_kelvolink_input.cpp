@@ -23,6 +23,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(KelvolinkInput, KeysPointerAndHostCursorsEndToEnd)
 {
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
-    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_input_" + std::to_string(getpid());
+    std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_input_" + std::to_string(getpid()));
     mkdir(sPrefs.c_str(), 0700);
     // The host selects a cursor it never sent.
     std::string sScript = sPrefs + "/cursor.txt";
@@ -188,7 +189,7 @@ TEST(KelvolinkInput, TypedTextAndALockedCursorEndToEnd)
     int nStatus = -1;
     RunCommandOutput("DISPLAY=" + xvfb.Display() + " xmodmap -e 'keycode 248 = eacute Eacute' 2>&1", &nStatus);
     ASSERT_EQ(nStatus, 0) << "xmodmap";
-    std::string sPrefs = std::string(testing::TempDir()) + "/kelvolink_text_" + std::to_string(getpid());
+    std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_text_" + std::to_string(getpid()));
     mkdir(sPrefs.c_str(), 0700);
     // The host shows its cursor locked at the picture's centre.
     std::string sScript = sPrefs + "/cursor.txt";

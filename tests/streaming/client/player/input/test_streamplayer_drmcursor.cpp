@@ -6,6 +6,7 @@
 
 #include "../../decode/drm/fakedrmfixture.h"
 #include "tests/streaming/client/player/input/inputplayer.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ protected:
         DRMDisplayTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_sPrefs = std::string(testing::TempDir()) + "/player_drmcursor_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_drmcursor_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         KbaseSetTestClockNanoseconds(100ull * 1000000000ull);

@@ -29,6 +29,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 // The client's log lines (it forwards them to the output function it found installed).
 class CClientLogCapture
@@ -265,7 +266,7 @@ public:
     {
         if (!m_Xvfb.BValid())
             return;
-        m_sPrefs = std::string(testing::TempDir()) + "/" + pszName + "_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/" + pszName + "_" + std::to_string(getpid()));
         mkdir(m_sPrefs.c_str(), 0700);
         setenv("DISPLAY", m_Xvfb.Display().c_str(), 1);
         setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);

@@ -31,6 +31,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -88,8 +89,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Xvfb.BValid()) << "Xvfb did not start";
-        m_sDir = std::string(testing::TempDir()) + "/kelvolink_dialogs_" + std::to_string(getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_sDir = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_dialogs_" + std::to_string(getpid()) + "_" +
+                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_sDir);
         fs::create_directories(m_sDir);
     }

@@ -27,6 +27,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Xvfb.BValid()) << "Xvfb did not start";
-        m_sDir = std::string(testing::TempDir()) + "/kelvolink_toasts_" + std::to_string(getpid());
+        m_sDir = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_toasts_" + std::to_string(getpid()));
         mkdir(m_sDir.c_str(), 0700);
         m_sX = "DISPLAY=" + m_Xvfb.Display() + " ";
     }

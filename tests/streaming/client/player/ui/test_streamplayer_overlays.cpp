@@ -19,6 +19,7 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 #include "tstdlib/langs.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -50,8 +51,9 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        m_sPrefs = std::string(testing::TempDir()) + "/player_overlays_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_overlays_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 std::to_string(getpid()));
         mkdir(m_sPrefs.c_str(), 0700);
         SetPrefPathOverrideForTesting(m_sPrefs.c_str());
         SetTime(1000ull * 65536ull);

@@ -10,6 +10,7 @@
 #include "streaming/client/session/ivideoaccel.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
+#include "tests/common/removedatexit.h"
 
 namespace
 {
@@ -92,7 +93,7 @@ protected:
         DRMDisplayTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_sPrefs = std::string(testing::TempDir()) + "/player_drm_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_drm_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", m_sPrefs.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

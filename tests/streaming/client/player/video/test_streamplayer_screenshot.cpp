@@ -22,6 +22,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<uint8> YUV420ToRGB(const std::string &sYUV, int w, int h)
 
 TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
 {
-    std::string sDir = std::string(testing::TempDir()) + "/player_screenshot_" + std::to_string(getpid());
+    std::string sDir = RemovedAtExit(std::string(testing::TempDir()) + "/player_screenshot_" + std::to_string(getpid()));
     mkdir(sDir.c_str(), 0700);
     std::string sDumps = sDir + "/dumps";
     mkdir(sDumps.c_str(), 0700);

@@ -9,6 +9,7 @@
 
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
+#include "tests/common/removedatexit.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class PlayerZoom : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sPrefs = std::string(testing::TempDir()) + "/player_zoom_" + std::to_string(getpid());
+        std::string sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/player_zoom_" + std::to_string(getpid()));
         setenv("XDG_DATA_HOME", sPrefs.c_str(), 1);
     }
 };

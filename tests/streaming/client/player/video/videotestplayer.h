@@ -16,6 +16,7 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/common/removedatexit.h"
 
 // A YV12 picture of one grey level, owned by nobody but itself.
 class CTestVideoFrame : public IVideoFrame
@@ -106,7 +107,8 @@ private:
 // Points SDL at an X server and gives the settings a private folder.
 inline void UseDisplayForPlayer(const CXvfbDisplay &xvfb, const std::string &sTag)
 {
-    std::string sPrefs = std::string(testing::TempDir()) + "/player_video_" + sTag + "_" + std::to_string(getpid());
+    std::string sPrefs =
+        RemovedAtExit(std::string(testing::TempDir()) + "/player_video_" + sTag + "_" + std::to_string(getpid()));
     setenv("XDG_DATA_HOME", sPrefs.c_str(), 1);
     setenv("DISPLAY", xvfb.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
