@@ -10,6 +10,7 @@
 #include <google/protobuf/unknown_field_set.h>
 #include <google/protobuf/util/message_differencer.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -155,144 +156,98 @@ const KeptCase_t k_rgKept[] = {
 		"1d 01 00 00 00 18 05", "ack_relay: 1" },
 };
 
-void PrintTo(const WireCase_t &c, std::ostream *pOut)
+// Python's answers to every vector and kept input, made in one run of python.
+std::vector<std::vector<std::string>> PythonAnswers()
 {
-	*pOut << c.pszName;
-}
-
-void PrintTo(const KeptCase_t &c, std::ostream *pOut)
-{
-	*pOut << c.pszName;
-}
-
-std::string TestName(const char *pszName)
-{
-	std::string s = pszName;
-	for (char &ch : s)
-		if (!isalnum((unsigned char)ch))
-			ch = '_';
-	return s;
-}
-
-// Python's answers to every vector and kept input, made once.
-class KnlPython
-{
-public:
-	static const std::vector<std::string> &Answers()
-	{
-		static const std::vector<std::string> s_vecAnswers = [] {
-			std::vector<std::string> vecRequests;
-			for (const WireCase_t &c : k_rgCases)
-				vecRequests.push_back(std::string(c.pszType) + "\t" + Hex(FromHex(c.pszHex)) + "\t" + c.pszText);
-			for (const KeptCase_t &c : k_rgKept)
-				vecRequests.push_back(std::string(c.pszType) + "\t" + Hex(FromHex(c.pszInput)) + "\t" + c.pszKnown);
-			return knltest::PythonCrossCheck(vecRequests);
-		}();
-		return s_vecAnswers;
+	std::vector<std::string> vecRequests;
+	for (const WireCase_t &c : k_rgCases)
+		vecRequests.push_back(std::string(c.pszType) + "\t" + Hex(FromHex(c.pszHex)) + "\t" + c.pszText);
+	for (const KeptCase_t &c : k_rgKept)
+		vecRequests.push_back(std::string(c.pszType) + "\t" + Hex(FromHex(c.pszInput)) + "\t" + c.pszKnown);
+	std::vector<std::vector<std::string>> answers;
+	for (const std::string &sLine : knltest::PythonCrossCheck(vecRequests)) {
+		answers.push_back(knltest::SplitTabs(sLine));
+		answers.back().resize(std::max<size_t>(answers.back().size(), 3));
 	}
-	// Columns of the answer to request i: encoded from text, input re-encoded, decoded text.
-	static std::vector<std::string> Answer(size_t i)
-	{
-		if (i >= Answers().size())
-			return {};
-		std::vector<std::string> cols = knltest::SplitTabs(Answers()[i]);
-		cols.resize(std::max<size_t>(cols.size(), 3));
-		return cols;
+	return answers;
+}
+
+// Each vector made and read four ways; one process, so python runs once for all of them.
+TEST(KnlWireVectors, OursProtocPythonAndRawDecodeAgree)
+{
+	const std::vector<std::vector<std::string>> answers = PythonAnswers();
+	ASSERT_EQ(answers.size(), std::size(k_rgCases) + std::size(k_rgKept)) << "python3-protobuf is needed (scripts/install-deps.sh)";
+	for (size_t iCase = 0; iCase < std::size(k_rgCases); ++iCase) {
+		const WireCase_t &c = k_rgCases[iCase];
+		SCOPED_TRACE(c.pszName);
+		const std::string sBytes = FromHex(c.pszHex);
+		std::unique_ptr<Message> pFromText = NewMessage(c.pszType);
+		ASSERT_TRUE(pFromText);
+		ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszText, pFromText.get()));
+		EXPECT_EQ(Hex(pFromText->SerializeAsString()), Hex(sBytes));
+		EXPECT_EQ(pFromText->ByteSizeLong(), sBytes.size());
+
+		std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
+		ASSERT_TRUE(pParsed->ParseFromString(sBytes));
+		EXPECT_TRUE(MessageDifferencer::Equals(*pParsed, *pFromText));
+		EXPECT_EQ(Hex(pParsed->SerializeAsString()), Hex(sBytes));
+
+		// protoc, reading the schema files on its own, encodes the text to the same bytes and
+		// decodes the bytes to text that means the same message.
+		std::string sEncoded, sDecoded;
+		ASSERT_TRUE(knltest::Protoc(std::string("encode=") + c.pszType, c.pszText, &sEncoded));
+		EXPECT_EQ(Hex(sEncoded), Hex(sBytes));
+		ASSERT_TRUE(knltest::Protoc(std::string("decode=") + c.pszType, sBytes, &sDecoded));
+		std::unique_ptr<Message> pFromDecoded = NewMessage(c.pszType);
+		ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(sDecoded, pFromDecoded.get())) << sDecoded;
+		EXPECT_TRUE(MessageDifferencer::Equals(*pFromDecoded, *pFromText)) << sDecoded;
+
+		// Without the schema, protoc reads the same numbers and values as the raw wire holds.
+		std::string sRaw;
+		ASSERT_TRUE(knltest::Protoc("decode_raw", sBytes, &sRaw));
+		google::protobuf::UnknownFieldSet raw;
+		ASSERT_TRUE(raw.ParseFromString(sBytes));
+		std::string sExpectedRaw;
+		google::protobuf::TextFormat::PrintUnknownFieldsToString(raw, &sExpectedRaw);
+		EXPECT_EQ(sRaw, sExpectedRaw);
+
+		// Python builds the same bytes from the text and reads ours back to the same message.
+		const std::vector<std::string> &cols = answers[iCase];
+		ASSERT_NE(cols[0], "ERROR") << cols[1];
+		EXPECT_EQ(Hex(FromHex(cols[0])), Hex(sBytes));
+		EXPECT_EQ(Hex(FromHex(cols[1])), Hex(sBytes));
+		std::unique_ptr<Message> pFromPython = NewMessage(c.pszType);
+		ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(cols[2], pFromPython.get())) << cols[2];
+		EXPECT_TRUE(MessageDifferencer::Equals(*pFromPython, *pFromText)) << cols[2];
 	}
-};
 
-class KnlWireVectors : public ::testing::TestWithParam<WireCase_t>
-{
-};
+	// Inputs the schema does not wholly know: ours and python write the same bytes back.
+	for (size_t iKept = 0; iKept < std::size(k_rgKept); ++iKept) {
+		const KeptCase_t &c = k_rgKept[iKept];
+		SCOPED_TRACE(c.pszName);
+		const std::string sInput = FromHex(c.pszInput), sOutput = FromHex(c.pszOutput);
+		std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
+		ASSERT_TRUE(pParsed->ParseFromString(sInput));
+		EXPECT_EQ(Hex(pParsed->SerializeAsString()), Hex(sOutput));
+		// The known fields are exactly those of the text; the rest sits in the unknown fields.
+		std::unique_ptr<Message> pKnown = NewMessage(c.pszType);
+		ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszKnown, pKnown.get()));
+		std::unique_ptr<Message> pWithoutUnknown(pParsed->New());
+		pWithoutUnknown->CopyFrom(*pParsed);
+		pWithoutUnknown->DiscardUnknownFields();
+		EXPECT_TRUE(MessageDifferencer::Equals(*pWithoutUnknown, *pKnown));
+		// Written again, the output reads back to the same message and the same bytes.
+		std::unique_ptr<Message> pAgain = NewMessage(c.pszType);
+		ASSERT_TRUE(pAgain->ParseFromString(sOutput));
+		EXPECT_TRUE(MessageDifferencer::Equals(*pAgain, *pParsed));
+		EXPECT_EQ(Hex(pAgain->SerializeAsString()), Hex(sOutput));
 
-TEST_P(KnlWireVectors, OursProtocPythonAndRawDecodeAgree)
-{
-	const WireCase_t &c = GetParam();
-	const std::string sBytes = FromHex(c.pszHex);
-	std::unique_ptr<Message> pFromText = NewMessage(c.pszType);
-	ASSERT_TRUE(pFromText);
-	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszText, pFromText.get()));
-	EXPECT_EQ(Hex(pFromText->SerializeAsString()), Hex(sBytes));
-	EXPECT_EQ(pFromText->ByteSizeLong(), sBytes.size());
-
-	std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
-	ASSERT_TRUE(pParsed->ParseFromString(sBytes));
-	EXPECT_TRUE(MessageDifferencer::Equals(*pParsed, *pFromText));
-	EXPECT_EQ(Hex(pParsed->SerializeAsString()), Hex(sBytes));
-
-	// protoc, reading the schema files on its own, encodes the text to the same bytes and
-	// decodes the bytes to text that means the same message.
-	std::string sEncoded, sDecoded;
-	ASSERT_TRUE(knltest::Protoc(std::string("encode=") + c.pszType, c.pszText, &sEncoded));
-	EXPECT_EQ(Hex(sEncoded), Hex(sBytes));
-	ASSERT_TRUE(knltest::Protoc(std::string("decode=") + c.pszType, sBytes, &sDecoded));
-	std::unique_ptr<Message> pFromDecoded = NewMessage(c.pszType);
-	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(sDecoded, pFromDecoded.get())) << sDecoded;
-	EXPECT_TRUE(MessageDifferencer::Equals(*pFromDecoded, *pFromText)) << sDecoded;
-
-	// Without the schema, protoc reads the same numbers and values as the raw wire holds.
-	std::string sRaw;
-	ASSERT_TRUE(knltest::Protoc("decode_raw", sBytes, &sRaw));
-	google::protobuf::UnknownFieldSet raw;
-	ASSERT_TRUE(raw.ParseFromString(sBytes));
-	std::string sExpectedRaw;
-	google::protobuf::TextFormat::PrintUnknownFieldsToString(raw, &sExpectedRaw);
-	EXPECT_EQ(sRaw, sExpectedRaw);
-
-	// Python builds the same bytes from the text and reads ours back to the same message.
-	size_t iCase = 0;
-	while (iCase < std::size(k_rgCases) && std::string(k_rgCases[iCase].pszName) != c.pszName)
-		++iCase;
-	const std::vector<std::string> cols = KnlPython::Answer(iCase);
-	ASSERT_FALSE(cols.empty()) << "python3-protobuf is needed (scripts/install-deps.sh)";
-	ASSERT_NE(cols[0], "ERROR") << cols[1];
-	EXPECT_EQ(Hex(FromHex(cols[0])), Hex(sBytes));
-	EXPECT_EQ(Hex(FromHex(cols[1])), Hex(sBytes));
-	std::unique_ptr<Message> pFromPython = NewMessage(c.pszType);
-	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(cols[2], pFromPython.get())) << cols[2];
-	EXPECT_TRUE(MessageDifferencer::Equals(*pFromPython, *pFromText)) << cols[2];
+		const std::vector<std::string> &cols = answers[std::size(k_rgCases) + iKept];
+		ASSERT_NE(cols[0], "ERROR") << cols[1];
+		EXPECT_EQ(Hex(FromHex(cols[0])), Hex(pKnown->SerializeAsString()));
+		EXPECT_EQ(Hex(FromHex(cols[1])), Hex(sOutput));
+	}
 }
-
-INSTANTIATE_TEST_SUITE_P(KnlSchemas, KnlWireVectors, ::testing::ValuesIn(k_rgCases),
-	[](const ::testing::TestParamInfo<WireCase_t> &info) { return TestName(info.param.pszName); });
-
-class KnlKeptInputs : public ::testing::TestWithParam<KeptCase_t>
-{
-};
-
-TEST_P(KnlKeptInputs, OursAndPythonKeepWhatTheSchemaDoesNotKnow)
-{
-	const KeptCase_t &c = GetParam();
-	const std::string sInput = FromHex(c.pszInput), sOutput = FromHex(c.pszOutput);
-	std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
-	ASSERT_TRUE(pParsed->ParseFromString(sInput));
-	EXPECT_EQ(Hex(pParsed->SerializeAsString()), Hex(sOutput));
-	// The known fields are exactly those of the text; the rest sits in the unknown fields.
-	std::unique_ptr<Message> pKnown = NewMessage(c.pszType);
-	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszKnown, pKnown.get()));
-	std::unique_ptr<Message> pWithoutUnknown(pParsed->New());
-	pWithoutUnknown->CopyFrom(*pParsed);
-	pWithoutUnknown->DiscardUnknownFields();
-	EXPECT_TRUE(MessageDifferencer::Equals(*pWithoutUnknown, *pKnown));
-	// Written again, the output reads back to the same message and the same bytes.
-	std::unique_ptr<Message> pAgain = NewMessage(c.pszType);
-	ASSERT_TRUE(pAgain->ParseFromString(sOutput));
-	EXPECT_TRUE(MessageDifferencer::Equals(*pAgain, *pParsed));
-	EXPECT_EQ(Hex(pAgain->SerializeAsString()), Hex(sOutput));
-
-	size_t iKept = 0;
-	while (iKept < std::size(k_rgKept) && std::string(k_rgKept[iKept].pszName) != c.pszName)
-		++iKept;
-	const size_t iCase = std::size(k_rgCases) + iKept;
-	const std::vector<std::string> cols = KnlPython::Answer(iCase);
-	ASSERT_FALSE(cols.empty()) << "python3-protobuf is needed (scripts/install-deps.sh)";
-	ASSERT_NE(cols[0], "ERROR") << cols[1];
-	EXPECT_EQ(Hex(FromHex(cols[0])), Hex(pKnown->SerializeAsString()));
-	EXPECT_EQ(Hex(FromHex(cols[1])), Hex(sOutput));
-}
-
-INSTANTIATE_TEST_SUITE_P(KnlSchemas, KnlKeptInputs, ::testing::ValuesIn(k_rgKept),
-	[](const ::testing::TestParamInfo<KeptCase_t> &info) { return TestName(info.param.pszName); });
 
 // ---- What parsing keeps, field by field ----
 
