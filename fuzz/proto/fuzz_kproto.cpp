@@ -1,7 +1,8 @@
 // Arbitrary bytes as every top-level stream protocol message, as the discovery header, the
 // discovery bodies the client reads and the remote-client service's envelope, as each message
 // file, as a raw video packet, a discovery ping payload and a profile URL template; also as the
-// player-side HID messages, settings file and font package, and the store's GetItems reply.
+// player-side HID messages, settings file and font package, and the store's GetItems reply; and
+// as every top-level message of the networking library's and the relay network's schemas.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,11 @@
 #include "kelvomessages_hiddevices.pb.h"
 #include "kelvomessages_storebrowse.pb.h"
 #include "kelvomessages_streamplayer.pb.h"
+#include "kelvodatagram_messages_auth.pb.h"
+#include "kelvodatagram_messages_qrn.pb.h"
+#include "kelvonetworkingsockets_messages.pb.h"
+#include "kelvonetworkingsockets_messages_certs.pb.h"
+#include "kelvonetworkingsockets_messages_udp.pb.h"
 #include "uifontfile_format.pb.h"
 
 // What parsed must serialize and parse back to the same bytes (unknown fields included).
@@ -63,6 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pubData, size_t cubData)
 	CheckRoundTrip(CUIFontFilePackagePB::default_instance(), pubData, cubData);
 	// The store's reply to the artwork query comes from a web server.
 	CheckRoundTrip(CStoreBrowse_GetItems_Response::default_instance(), pubData, cubData);
+	// Everything the networking library reads from a peer, a relay router or a signalling
+	// channel: certificates, handshakes, statistics, signals, tickets and relay messages.
+	for (const google::protobuf::FileDescriptor *pNetFile :
+		{ CMsgKelvoDatagramCertificate::descriptor()->file(), CMsgKelvoDatagramSessionCryptInfo::descriptor()->file(),
+			CMsgKelvoSockets_UDP_Stats::descriptor()->file(), CMsgKelvoDatagramRelayAuthTicket::descriptor()->file(),
+			CMsgKelvoDatagramConnectionClosed::descriptor()->file() })
+		for (int i = 0; i < pNetFile->message_type_count(); ++i)
+			CheckRoundTrip(*google::protobuf::MessageFactory::generated_factory()->GetPrototype(pNetFile->message_type(i)), pubData, cubData);
 	// What the server manager, the transport signalling and the remote-client session parse from
 	// outside input; partial parses too, as the authorization and streaming responses are used so.
 	{
