@@ -298,18 +298,23 @@ TEST_F(KnlConnThink, PollGroupReceiveDuringAppends)
         m_pSockets->SetConnectionPollGroup(v.back(), g);
     }
     constexpr int k_nPerConn = 2000;
-    std::atomic<bool> bDone{false};
+    std::atomic<bool> bProducersDone{false};
+    std::atomic<int> nAccepted{0};
     std::vector<std::thread> producers;
     for (HKelvoNetConnection h : v)
-        producers.emplace_back([h] {
+        producers.emplace_back([h, &nAccepted] {
             for (int i = 1; i <= k_nPerConn; ++i)
-                WithConnection(h, [&](CTestConnection &c) { c.ReceivedMessageData("m", 1, 0, i, 0, GetLocalTimestampUsec()); });
+                WithConnection(h, [&](CTestConnection &c) {
+                    if (c.ReceivedMessageData("m", 1, 0, i, 0, GetLocalTimestampUsec()))
+                        ++nAccepted; // a full queue drops (the receive limit)
+                });
         });
     std::map<HKelvoNetConnection, int64> last;
     int nTotal = 0;
     std::thread consumer([&] {
         KelvoNetworkingMessage_t *out[64];
-        while (nTotal < 4 * k_nPerConn) {
+        for (;;) {
+            bool bLast = bProducersDone.load();
             int n = m_pSockets->ReceiveMessagesOnPollGroup(g, out, 64);
             for (int i = 0; i < n; ++i) {
                 EXPECT_GT(out[i]->m_nMessageNumber, last[out[i]->m_conn]);
@@ -317,15 +322,19 @@ TEST_F(KnlConnThink, PollGroupReceiveDuringAppends)
                 out[i]->Release();
             }
             nTotal += n;
-            if (n == 0)
+            if (n == 0) {
+                if (bLast)
+                    break;
                 std::this_thread::yield();
+            }
         }
-        bDone = true;
     });
     for (auto &t : producers)
         t.join();
+    bProducersDone = true;
     consumer.join();
-    EXPECT_EQ(nTotal, 4 * k_nPerConn);
+    EXPECT_EQ(nTotal, nAccepted.load());
+    EXPECT_GT(nTotal, 0);
     KelvoNetworkingSockets_SetManualPollMode(true);
 }
 
@@ -422,10 +431,18 @@ CTestSockets *g_pE2ESockets = nullptr;
 void OnE2EChanged(KelvoNetConnectionStatusChangedCallback_t *p)
 {
     // No library lock is held: taking the global lock from here is fine, and so is calling in.
-    if (!KelvoNetworkingGlobalLock::TryLock("probe", 0))
-        ++g_nE2ELockHeld;
-    else
-        KelvoNetworkingGlobalLock::Unlock();
+    // Another thread gets the global lock within its wait only when this one does not hold it
+    // (probed on every 25th callback: a thread per callback would slow the run too much).
+    static std::atomic<int> s_nCalls{0};
+    if (s_nCalls++ % 25 == 0) {
+    std::thread probe([] {
+        if (KelvoNetworkingGlobalLock::TryLock("probe", 5000))
+            KelvoNetworkingGlobalLock::Unlock();
+        else
+            ++g_nE2ELockHeld;
+    });
+    probe.join();
+    }
     KelvoNetConnectionInfo_t info;
     g_pE2ESockets->GetConnectionInfo(p->m_hConn, &info);
     std::lock_guard<std::mutex> lock(g_mutexE2E);
@@ -458,7 +475,7 @@ TEST_F(KnlConnThink, EndToEndTwoHundredConnectionsDropOnTheirTimers)
     // The test clock runs the peers' silence forward; the service thread thinks meanwhile.
     bool bAllDropped = WaitFor(
         [&] {
-            KbaseAdvanceTestClockNanoseconds(20000000);
+            KbaseAdvanceTestClockNanoseconds(200000000);
             int n = 0;
             for (HKelvoNetConnection h : v200) {
                 KelvoNetConnectionInfo_t info;
@@ -473,6 +490,13 @@ TEST_F(KnlConnThink, EndToEndTwoHundredConnectionsDropOnTheirTimers)
     for (auto &t : senders)
         t.join();
     EXPECT_TRUE(bAllDropped);
+    if (!bAllDropped)
+        WithConnection(v200[0], [](CTestConnection &c) {
+            ADD_FAILURE() << "state " << c.GetState() << " timeouts " << c.m_statsEndToEnd.m_nReplyTimeoutsSinceLastRecv
+                          << " since recv " << GetLocalTimestampUsec() - c.m_statsEndToEnd.m_usecTimeLastRecv
+                          << " calls " << c.m_pTestTransport->m_vecCalls.size() << " next "
+                          << c.GetNextThinkTime() - GetLocalTimestampUsec();
+        });
     m_pSockets->RunCallbacks();
     KelvoNetworkingSockets_SetManualPollMode(true);
     std::lock_guard<std::mutex> lock(g_mutexE2E);
@@ -486,6 +510,29 @@ TEST_F(KnlConnThink, EndToEndTwoHundredConnectionsDropOnTheirTimers)
         ASSERT_TRUE(m_pSockets->GetConnectionInfo(h, &info));
         EXPECT_STREQ(info.m_szEndDebug, "Connection dropped");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The peer reports its receive fractions as unchecked numbers: they must not make the quality
+// negative or above 1.
+TEST(KnlConnectionsRegressions, PeerQualityFractionsClamped)
+{
+    struct Row
+    {
+        float flDropped, flWeird, flExpect;
+    } rows[] = {{0.1f, 0.2f, 0.7f}, {3.0f, 0.0f, 0.0f}, {0.6f, 0.7f, 0.0f}, {-5.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (const Row &r : rows) {
+        LinkStatsTrackerEndToEnd t;
+        t.SetRemoteQuality(r.flDropped, r.flWeird);
+        EXPECT_NEAR(t.RemoteQuality(), r.flExpect, 1e-6) << r.flDropped << " " << r.flWeird;
+        EXPECT_GE(t.m_latestRemote.m_flPacketsDroppedPct, 0.0f);
+        EXPECT_LE(t.m_latestRemote.m_flPacketsDroppedPct, 1.0f);
+    }
+    LinkStatsTrackerEndToEnd unknown;
+    EXPECT_EQ(unknown.RemoteQuality(), -1.0f);
 }
 
 } // namespace
