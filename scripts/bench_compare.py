@@ -1,97 +1,164 @@
 #!/usr/bin/env python3
 """Side-by-side ratios of the stream hot paths against their anchors.
 
-Each benchmark program runs once, its pairs interleaved at random over the repetitions, and the
-median of each benchmark is compared with the median of its anchor from the same process.
-Usage: bench_compare.py BUILD_DIR [REPETITIONS]
+Every row is measured in PROCESSES separate processes (at least 5), all (row, process) runs
+shuffled into one random order. Inside a process the row's two benchmarks run interleaved at
+random over a few repetitions and give one ratio (median of ours against median of the anchor,
+same process, same moment). The table shows per row the median of those ratios, their range
+(lowest to highest) and a verdict against the row's goal. A row whose run failed is printed
+with ERROR, never left out.
+
+Usage: bench_compare.py BUILD_DIR [PROCESSES]
 """
 import json
 import os
+import random
+import statistics
 import subprocess
 import sys
 
-# (label, program, ours, anchor, kind, target)
-#   time:     ratio = anchor CPU time / our CPU time (speed relative to the anchor)
-#   overhead: our time / anchor time - 1
-#   rate:     ratio = our items/s / anchor items/s
+# (label, program, ours, anchor, kind, goal)
+#   time:     ratio = anchor CPU time / our CPU time (speed relative to the anchor); goal: minimum
+#   overhead: our time / anchor time - 1; goal: maximum
+#   rate:     ratio = our items/s / anchor items/s; goal: minimum
+# A goal of None shows the figure without a verdict.
+CONN = "streamconn/bench_streamconn"
+CRC = "textformats/bench_textformats_crc"
+JSON = "textformats/bench_textformats_json"
 ROWS = [
-    ("FEC encode (8,2), 1440 B", "streamconn/bench_streamconn", "BM_FECEncode/8/2", "BM_IsalEncode/8/2", "time", 0.8),
-    ("FEC encode (32,8), 1440 B", "streamconn/bench_streamconn", "BM_FECEncode/32/8", "BM_IsalEncode/32/8", "time", 0.8),
-    ("FEC decode (8,2), 2 lost, same work", "streamconn/bench_streamconn", "BM_FECDecode/8/2", "BM_IsalDecode/8/2", "time", 0.8),
-    ("FEC decode (8,2), 2 lost, ISA-L tables cached", "streamconn/bench_streamconn", "BM_FECDecode/8/2", "BM_IsalDecodeCachedTables/8/2", "time", None),
-    ("FEC decode (32,8), 8 lost, same work", "streamconn/bench_streamconn", "BM_FECDecode/32/8", "BM_IsalDecode/32/8", "time", 0.8),
-    ("FEC decode (32,8), 8 lost, ISA-L tables cached", "streamconn/bench_streamconn", "BM_FECDecode/32/8", "BM_IsalDecodeCachedTables/32/8", "time", None),
-    ("CRC-32C 1200 B vs crc32_iscsi", "textformats/bench_textformats_crc", "BM_Crc32cOfBuffer/1200", "BM_IsalCrc32cIscsi/1200", "time", 0.8),
-    ("CRC-32C 64 KiB vs crc32_iscsi", "textformats/bench_textformats_crc", "BM_Crc32cOfBuffer/65536", "BM_IsalCrc32cIscsi/65536", "time", 0.8),
+    ("FEC encode (8,2), 1440 B", CONN, "BM_FECEncode/8/2", "BM_IsalEncode/8/2", "time", 0.8),
+    ("FEC encode (32,8), 1440 B", CONN, "BM_FECEncode/32/8", "BM_IsalEncode/32/8", "time", 0.8),
+    ("FEC decode (8,2), 2 lost, same work", CONN, "BM_FECDecode/8/2", "BM_IsalDecode/8/2", "time", 0.8),
+    ("FEC decode (8,2), 2 lost, ISA-L tables cached", CONN, "BM_FECDecode/8/2", "BM_IsalDecodeCachedTables/8/2", "time", None),
+    ("FEC decode (32,8), 8 lost, same work", CONN, "BM_FECDecode/32/8", "BM_IsalDecode/32/8", "time", 0.8),
+    ("FEC decode (32,8), 8 lost, ISA-L tables cached", CONN, "BM_FECDecode/32/8", "BM_IsalDecodeCachedTables/32/8", "time", None),
+    ("CRC-32C 64 B vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/64", "BM_IsalCrc32cIscsi/64", "time", 0.9),
+    ("CRC-32C 1200 B vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/1200", "BM_IsalCrc32cIscsi/1200", "time", 0.9),
+    ("CRC-32C 64 KiB vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/65536", "BM_IsalCrc32cIscsi/65536", "time", 0.9),
     ("framing 30 B both ways vs keyed-once EVP", "streamtransport/bench_streamtransport", "BM_FrameEncryptDecrypt/30", "BM_FrameEVPKeyedOnce/30", "overhead", 0.15),
     ("framing 1200 B both ways vs keyed-once EVP", "streamtransport/bench_streamtransport", "BM_FrameEncryptDecrypt/1200", "BM_FrameEVPKeyedOnce/1200", "overhead", 0.15),
-    ("reliable 64 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_ReliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.8),
-    ("reliable 1 KB msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_ReliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.8),
-    ("reliable 1183 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_ReliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.8),
-    ("unreliable 64 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.8),
-    ("unreliable 1 KB msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.8),
-    ("unreliable 1183 B msgs/s vs plain UDP", "streamconn/bench_streamconn", "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.8),
+    ("video payload decrypt 1152 B vs keyed-once EVP", "videodecode/bench_videodecode", "BM_VideoPayloadDecrypt/1152", "BM_EVPAESCBCKeyedOnce/1152", "time", 0.9),
+    ("video payload decrypt 64 KiB vs keyed-once EVP", "videodecode/bench_videodecode", "BM_VideoPayloadDecrypt/65536", "BM_EVPAESCBCKeyedOnce/65536", "time", 0.9),
+    ("tjson parse, fresh heap, vs RapidJSON DOM", JSON, "BM_TjsonParseFreshHeap", "BM_RapidJsonDomParseFreshHeap", "time", 0.8),
+    ("tjson parse, warm heap, vs RapidJSON DOM", JSON, "BM_TjsonParse", "BM_RapidJsonDomParse", "time", 1.0),
+    ("reliable 64 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
+    ("reliable 1 KB msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
+    ("reliable 1183 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
+    ("reliable 1 KB msgs (2 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/1024", "BM_PlainUDP/1024/1024", "rate", 0.9),
+    ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
+    ("unreliable 64 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
+    ("unreliable 1 KB msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
+    ("unreliable 1183 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
+    ("unreliable 64 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/64/1", "BM_PlainUDP/64/1200", "rate", 0.9),
+    ("unreliable 1183 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/1183/1", "BM_PlainUDP/1183/1200", "rate", 0.9),
     ("overlay tray frame, nothing dirty, vs its draws", "overlay/bench_overlay", "BM_OverlayFrameNothingDirty", "BM_SameDrawCallsIssuedDirectly", "overhead", 0.5),
 ]
 
+# Repetitions of each benchmark inside one process and their least time (seconds); the
+# environment may shorten a run on a busy machine.
+REPETITIONS_PER_PROCESS = int(os.environ.get("KL_BENCH_REPETITIONS", "3"))
+MIN_TIME = os.environ.get("KL_BENCH_MIN_TIME", "0.2")
 
-def run(program, names, repetitions):
-    pattern = "^(" + "|".join(n.replace("/", "/") for n in sorted(names)) + ")(/real_time)?$"
-    out = subprocess.run(
-        [program, "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % repetitions,
-         "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true",
-         "--benchmark_format=json"],
-        check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+def run_pair(program, ours, anchor):
+    """One process: both benchmarks interleaved; returns {name: median result} or an error text."""
+    names = sorted({ours, anchor})
+    pattern = "^(" + "|".join(names) + ")(/real_time)?$"
+    try:
+        out = subprocess.run(
+            [program, "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % REPETITIONS_PER_PROCESS,
+             "--benchmark_min_time=" + MIN_TIME,
+             "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true",
+             "--benchmark_format=json"],
+            check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=600).stdout
+        benchmarks = json.loads(out)["benchmarks"]
+    except (OSError, subprocess.SubprocessError, ValueError, KeyError) as e:
+        return "run failed: %s" % e
     medians = {}
-    for b in json.loads(out)["benchmarks"]:
+    for b in benchmarks:
         if b.get("aggregate_name") != "median":
             continue
         name = b["run_name"]
         if name.endswith("/real_time"):
             name = name[: -len("/real_time")]
         if b.get("error_occurred"):
-            sys.exit("%s: %s" % (name, b.get("error_message")))
+            return "%s: %s" % (name, b.get("error_message"))
         medians[name] = b
+    for n in names:
+        if n not in medians:
+            return "%s: no result" % n
     return medians
+
+
+def ratio_of(kind, a, b):
+    if kind == "rate":
+        return a["items_per_second"] / b["items_per_second"]
+    if kind == "time":
+        return b["cpu_time"] / a["cpu_time"]
+    return a["cpu_time"] / b["cpu_time"] - 1
+
+
+def figure(kind, a):
+    if kind == "rate":
+        return "%.1fk/s" % (a["items_per_second"] / 1e3)
+    return "%.0f %s" % (a["cpu_time"], a["time_unit"])
+
+
+def show(kind, r):
+    return ("%+.0f%%" % (r * 100)) if kind == "overhead" else ("%.2fx" % r)
+
+
+def verdict(kind, goal, r):
+    if goal is None:
+        return "", "(no goal)"
+    if kind == "overhead":
+        return "<%.0f%%" % (goal * 100), "PASS" if r < goal else "BELOW"
+    return ">=%.1fx" % goal, "PASS" if r >= goal else "BELOW"
 
 
 def main():
     build = sys.argv[1]
-    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 9
-    programs = {}
-    for row in ROWS:
-        programs.setdefault(row[1], set()).update(row[2:4])
-    results = {}
-    for program, names in programs.items():
-        results[program] = run(os.path.join(build, "bench", program), names, repetitions)
-    print("median of %d interleaved repetitions, ours and anchor in one process" % repetitions)
-    print("%-48s %14s %14s %9s %8s" % ("path", "ours", "anchor", "ratio", "target"))
-    for label, program, ours, anchor, kind, target in ROWS:
-        a, b = results[program][ours], results[program][anchor]
-        if kind == "rate":
-            va, vb = a["items_per_second"], b["items_per_second"]
-            ratio = va / vb
-            text = "%.2fx" % ratio
-            ok = ratio >= target
-            sa, sb = "%.1fk/s" % (va / 1e3), "%.1fk/s" % (vb / 1e3)
-        else:
-            va, vb = a["cpu_time"], b["cpu_time"]
-            sa, sb = "%.0f %s" % (va, a["time_unit"]), "%.0f %s" % (vb, b["time_unit"])
-            if kind == "time":
-                ratio = vb / va
-                text = "%.2fx" % ratio
-                ok = target is None or ratio >= target
-            else:
-                ratio = va / vb - 1
-                text = "%+.0f%%" % (ratio * 100)
-                ok = ratio < target
-        want = "" if target is None else (("<%.0f%%" % (target * 100)) if kind == "overhead" else (">=%.1fx" % target))
+    processes = max(5, int(sys.argv[2]) if len(sys.argv) > 2 else 5)
+    jobs = [i for i in range(len(ROWS)) for _ in range(processes)]
+    random.shuffle(jobs)
+    ratios = {i: [] for i in range(len(ROWS))}
+    last = {}
+    errors = {}
+    for n, i in enumerate(jobs):
+        label, program, ours, anchor, kind, goal = ROWS[i]
+        print("\r[%d/%d] %-60s" % (n + 1, len(jobs), label), end="", file=sys.stderr, flush=True)
+        res = run_pair(os.path.join(build, "bench", program), ours, anchor)
+        if isinstance(res, str):
+            errors.setdefault(i, res)
+            continue
+        ratios[i].append(ratio_of(kind, res[ours], res[anchor]))
+        last[i] = (res[ours], res[anchor])
+    print(file=sys.stderr)
+    print("%d processes per row in random order, %d interleaved repetitions of ours and the anchor in each;"
+          % (processes, REPETITIONS_PER_PROCESS))
+    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process")
+    print("%-52s %12s %12s %7s %13s %7s %s" % ("path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
+    failing = 0
+    for i, (label, program, ours, anchor, kind, goal) in enumerate(ROWS):
+        rs = ratios[i]
+        if not rs or i in errors:
+            failing += 1
+            note = errors.get(i, "no result")
+            print("%-52s %12s %12s %7s %13s %7s ERROR (%s)" % (label, "-", "-", "-", "-", verdict(kind, goal, 0)[0], note))
+            continue
+        med = statistics.median(rs)
+        want, v = verdict(kind, goal, med)
+        if v == "BELOW":
+            failing += 1
+        a, b = last[i]
         extra = ""
         if "allocs_per_msg" in a:
             extra = "  allocs/msg %.3f" % a["allocs_per_msg"]
         if "allocs_per_frame" in a:
             extra = "  allocs/frame %.3f" % a["allocs_per_frame"]
-        print("%-48s %14s %14s %9s %8s %s%s" % (label, sa, sb, text, want, "" if ok else "BELOW", extra))
+        rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
+        print("%-52s %12s %12s %7s %13s %7s %s%s" % (label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
+    print("%d of %d rows below their goal or failed" % (failing, len(ROWS)))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,12 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-build/demo}" && pwd)"
+# Every program of the demo keeps its preferences, settings and caches in a folder of the demo's
+# own under the build folder, never in the user's.
+prefs="$build/demo-prefs"
+mkdir -m 700 -p "$prefs/data" "$prefs/config" "$prefs/cache"
+export XDG_DATA_HOME="$prefs/data" XDG_CONFIG_HOME="$prefs/config" XDG_CACHE_HOME="$prefs/cache"
+echo "demo preferences folder: $prefs"
 ran=0
 for step in "$here"/demo.d/*.sh; do
   [ -e "$step" ] || continue

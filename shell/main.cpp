@@ -1,10 +1,12 @@
-// kelvolink: the program a user runs. It sets the process up, then runs one stream from its own
-// command line (or a kelvolink:// invitation) and returns that run's exit code.
+// kelvolink: the program a user runs. It sets the process up and runs the shell loop, which
+// alternates the Qt shell and the stream client; "kelvolink streaming_client ARGS..." runs one
+// stream from that command line directly.
+#include "shell/shellmain.h"
 #include "streaming/client/player/processstartup.h"
 #include "streaming/client/player/streamingclientmain.h"
 
 int main(int argc, char **argv)
 {
     RunProcessStartup(argc, argv);
-    return RunStreamingClient(argc, argv);
+    return ShellMain(argc, argv, &RunStreamingClient);
 }

@@ -29,6 +29,39 @@ KelvoThreadTools::CThreadLocal &CurrentThreadSlot()
     return s_Slot;
 }
 
+// Whether a thread object overrides OnExit, read from its virtual table before Run. Once Run has
+// returned, the thread reads nothing of the object's virtual table unless it has an OnExit of its
+// own: an owner that destroys the object while Run is ending (the destructor's illegal-termination
+// path) rewrites the table pointer with nothing to order it against the thread, so only the
+// object's own protocol (a quit flag it waits for, then Join) may allow a call into it then.
+// This reads the slot the way the Itanium C++ ABI (gcc and clang here) lays out a pointer to a
+// virtual member: 1 + the slot's byte offset in the table.
+void *OnExitSlot(const KelvoThreadTools::CThread *pThread)
+{
+    void (KelvoThreadTools::CThread::*pmfOnExit)() = &KelvoThreadTools::CThread::OnExit;
+    static_assert(sizeof(pmfOnExit) == 2 * sizeof(uintptr_t), "Itanium pointer to member function");
+    uintptr_t unSlot;
+    memcpy(&unSlot, &pmfOnExit, sizeof(unSlot));
+    if (!(unSlot & 1))
+        return reinterpret_cast<void *>(unSlot); // not a virtual slot: cannot be overridden
+    void *const *pVTable;
+    memcpy(&pVTable, static_cast<const void *>(pThread), sizeof(pVTable));
+    return pVTable[(unSlot - 1) / sizeof(void *)];
+}
+
+bool BOverridesOnExit(const KelvoThreadTools::CThread *pThread)
+{
+    // A thread class that keeps the default OnExit, never started.
+    struct CDefaultExit : KelvoThreadTools::CThread {
+        int Run() override { return 0; }
+    };
+    static void *const s_pDefault = [] {
+        CDefaultExit probe;
+        return OnExitSlot(&probe);
+    }();
+    return OnExitSlot(pThread) != s_pDefault;
+}
+
 KelvoThreadTools::CThreadLocal &SuspendCountSlot()
 {
     static KelvoThreadTools::CThreadLocal s_Slot;
@@ -387,6 +420,10 @@ void *CThread::ThreadProc(void *pvRecord)
                      __ATOMIC_SEQ_CST);
     __atomic_store_n(&pThread->m_nExitCode, -1, __ATOMIC_SEQ_CST);
 
+    // Read now, while the owner waits in Start: the start report below orders this read before
+    // anything the owner does once Start has returned, destroying the object included. After Run
+    // nothing reads the virtual table again unless there is an OnExit to call (see OnExitSlot).
+    const bool bOnExit = BOverridesOnExit(pThread);
     bool bInitSucceeded = false;
     bool bAbandoned;
     try {
@@ -417,7 +454,8 @@ void *CThread::ThreadProc(void *pvRecord)
     int nExitCode;
     try {
         nExitCode = pThread->Run();
-        pThread->OnExit();
+        if (bOnExit)
+            pThread->OnExit();
     } catch (const CThreadExit &exit) {
         // Stop already ran OnExit and cleared the slot.
         nExitCode = exit.m_nExitCode;

@@ -172,3 +172,10 @@ int KlScancodeToSdl2(int nSdl3Scancode)
             return k_nFirstRenumberedScancode + i;
     return 0;
 }
+
+void KlSdlSetHint(const char *pszName, const char *pszValue)
+{
+    SDL_LockJoysticks();
+    SDL_SetHint(pszName, pszValue);
+    SDL_UnlockJoysticks();
+}

@@ -81,3 +81,8 @@ inline Uint32 KlSdlSensorTime100ns(Uint64 ullSdl2TimestampUS) { return Uint32(ul
 // from 257 on SDL3 renumbered the media and application-control keys.
 int KlScancodeFromSdl2(int nSdl2Scancode);
 int KlScancodeToSdl2(int nSdl3Scancode);
+
+// Sets an SDL hint while other threads may be calling SDL. SDL2 keeps its hints in a list without
+// a lock of its own; the threads of ours that call SDL outside the main thread (the HID threads)
+// do so under SDL's joystick lock, so the hint is changed under that lock too. Any thread.
+void KlSdlSetHint(const char *pszName, const char *pszValue);

@@ -343,7 +343,7 @@ void BM_PlainUDP(benchmark::State &state)
     p->SetDataSize(cbDatagram);
     const int kBatch = cbMessage > 2000 ? 16 : 64;
     uint64 nMessages = 0;
-    for (auto _ : state) {
+    auto fnBatch = [&] {
         int nReceived = 0;
         for (int i = 0; i < kBatch; ++i) {
             for (int d = 0; d < nDatagrams; ++d)
@@ -363,8 +363,14 @@ void BM_PlainUDP(benchmark::State &state)
                 ++nReceived;
             }
         }
-        nMessages += nReceived / nDatagrams;
-    }
+        return nReceived / nDatagrams;
+    };
+    // The same least warm-up as the connections get (they go on longer only while they still
+    // allocate), so that neither side is timed cold.
+    for (auto tStart = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - tStart < std::chrono::milliseconds(300);)
+        fnBatch();
+    for (auto _ : state)
+        nMessages += fnBatch();
     state.SetItemsProcessed((int64_t)nMessages);
     p->Release();
     a->Release();
@@ -378,9 +384,9 @@ void BM_ReliableOneDatagram(benchmark::State &state) { RunMessages(state, true, 
 void BM_UnreliableOneDatagram(benchmark::State &state) { RunMessages(state, false, (int)state.range(0), 1200, 8); }
 BENCHMARK(BM_ReliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
 BENCHMARK(BM_UnreliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime();
-// One channel meets its window's limit: 0x4000 unreliable packets kept for 0.2 s, about 82k
-// packets/s; eight channels show the per-packet cost below that limit.
-BENCHMARK(BM_UnreliableDatagrams)->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
+// One channel and eight: a channel's window keeps sent packets for resends only while it has ids
+// to spare, so one channel is not capped at 0x4000 packets per hold time (0.2 s, 82k packets/s).
+BENCHMARK(BM_UnreliableDatagrams)->Args({64, 1})->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({64, 1200})->Args({1024, 1200})->UseRealTime();
 

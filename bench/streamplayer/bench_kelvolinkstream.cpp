@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,14 +50,28 @@ std::string ReadAll(const std::string &sPath)
     return ss.str();
 }
 
+// The run's work folder (clips, logs, preferences), made on first use and removed with
+// everything in it when the program ends. Without one the runs cannot keep their files.
+struct WorkDir_t
+{
+    std::string m_sDir;
+    ~WorkDir_t()
+    {
+        std::error_code ec;
+        if (!m_sDir.empty())
+            std::filesystem::remove_all(m_sDir, ec);
+    }
+};
+
 std::string WorkDir()
 {
-    static std::string s_sDir;
-    if (s_sDir.empty()) {
+    static WorkDir_t s_Dir;
+    if (s_Dir.m_sDir.empty()) {
         char szTemplate[] = "/tmp/kl_bench_XXXXXX";
-        s_sDir = mkdtemp(szTemplate) ? szTemplate : "/tmp";
+        if (mkdtemp(szTemplate))
+            s_Dir.m_sDir = szTemplate;
     }
-    return s_sDir;
+    return s_Dir.m_sDir.empty() ? std::string("/nonexistent-kl-bench-dir") : s_Dir.m_sDir;
 }
 
 // A child with its output in sOut; the environment is ours plus vecEnv.

@@ -59,7 +59,7 @@ void BM_Crc32OfBuffer(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Crc32cOfBuffer)->Arg(1200)->Arg(64 * 1024);
-BENCHMARK(BM_IsalCrc32cIscsi)->Arg(1200)->Arg(64 * 1024);
+BENCHMARK(BM_Crc32cOfBuffer)->Arg(64)->Arg(1200)->Arg(64 * 1024);
+BENCHMARK(BM_IsalCrc32cIscsi)->Arg(64)->Arg(1200)->Arg(64 * 1024);
 BENCHMARK(BM_Crc32cPortable)->Arg(1200)->Arg(64 * 1024);
 BENCHMARK(BM_Crc32OfBuffer)->Arg(1200)->Arg(64 * 1024);

@@ -1,9 +1,15 @@
 // tjson parse speed against RapidJSON's DOM parse on a few MB of mixed JSON. Both sides do the
-// same work in every iteration: parse the same in-memory text into a fresh document and destroy
-// it. RapidJSON runs its ordinary DOM parse (Document::Parse with the default flags, strings
-// copied into the document's pool); tjson also sorts each object's members by key.
+// same work in every iteration: parse the same in-memory text into a fresh document, put each
+// object's members in key order, and destroy it. tjson orders members while it parses; the
+// anchor runs RapidJSON's ordinary DOM parse (Document::Parse with the default flags, strings
+// copied into the document's pool) and then a stable insertion sort of every object's members.
+// Each pair runs twice: with the heap warm from the previous iteration, and with a fresh heap
+// (freed memory handed back to the system before each iteration, outside the timing).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -78,10 +84,20 @@ const std::string &MixedJSON()
     return s_Text;
 }
 
-void BM_TjsonParse(benchmark::State &state)
+void FreshHeap(benchmark::State &state, bool bFresh)
+{
+    if (!bFresh)
+        return;
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
+void TjsonParse(benchmark::State &state, bool bFresh)
 {
     const std::string &text = MixedJSON();
     for (auto _ : state) {
+        FreshHeap(state, bFresh);
         tjson::Value v;
         tjson::ParseContext ctx;
         bool ok = v.Parse(text.data(), text.data() + text.size(), &ctx);
@@ -92,20 +108,58 @@ void BM_TjsonParse(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_RapidJsonDomParse(benchmark::State &state)
+// Byte order of the keys, the order tjson keeps (the bench's keys hold no NUL).
+bool KeyLess(const rapidjson::Value &a, const rapidjson::Value &b)
+{
+    size_t na = a.GetStringLength(), nb = b.GetStringLength();
+    int c = memcmp(a.GetString(), b.GetString(), na < nb ? na : nb);
+    return c < 0 || (c == 0 && na < nb);
+}
+
+// Every object's members in key order (stable), depth first.
+void SortMembers(rapidjson::Value &v)
+{
+    if (v.IsArray()) {
+        for (auto &e : v.GetArray())
+            SortMembers(e);
+        return;
+    }
+    if (!v.IsObject())
+        return;
+    auto *pMembers = &*v.MemberBegin();
+    const rapidjson::SizeType n = v.MemberCount();
+    for (rapidjson::SizeType i = 1; i < n; ++i)
+        for (rapidjson::SizeType j = i; j > 0 && KeyLess(pMembers[j].name, pMembers[j - 1].name); --j) {
+            pMembers[j].name.Swap(pMembers[j - 1].name);
+            pMembers[j].value.Swap(pMembers[j - 1].value);
+        }
+    for (rapidjson::SizeType i = 0; i < n; ++i)
+        SortMembers(pMembers[i].value);
+}
+
+void RapidJsonDomParse(benchmark::State &state, bool bFresh)
 {
     const std::string &text = MixedJSON();
     for (auto _ : state) {
+        FreshHeap(state, bFresh);
         rapidjson::Document d;
         d.Parse(text.data(), text.size());
         if (d.HasParseError())
             state.SkipWithError("rapidjson parse error");
+        SortMembers(d);
         benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+void BM_TjsonParse(benchmark::State &state) { TjsonParse(state, false); }
+void BM_TjsonParseFreshHeap(benchmark::State &state) { TjsonParse(state, true); }
+void BM_RapidJsonDomParse(benchmark::State &state) { RapidJsonDomParse(state, false); }
+void BM_RapidJsonDomParseFreshHeap(benchmark::State &state) { RapidJsonDomParse(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_TjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonDomParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TjsonParseFreshHeap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonDomParseFreshHeap)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 // The video decode path at 1080p60: packets to a decoded picture through reassembly, bitstream
 // assembly and libavcodec, beside libavcodec alone decoding the same pictures with the same
-// settings in the same run; reassembly plus Annex-B assembly alone; and the escaping writers.
+// settings in the same run; reassembly plus Annex-B assembly alone; the escaping writers; and the
+// decryption of encrypted payloads beside bare EVP AES-CBC keyed once.
 #include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <random>
@@ -285,4 +288,81 @@ template <EmulationPreventionWriter_t pfn> void BM_Escape(benchmark::State &stat
 }
 BENCHMARK(BM_Escape<CopyWithEmulationPrevention>)->Name("BM_CopyWithEmulationPrevention_1MiB");
 BENCHMARK(BM_Escape<CopyWithEmulationPreventionSSE2>)->Name("BM_CopyWithEmulationPreventionSSE2_1MiB");
+
+// Encrypted payloads of range(0) bytes (PKCS#7 padded, under the payload IV) and their key; both
+// decryption benchmarks copy the ciphertext into a work buffer and decrypt it in place there.
+struct EncryptedPayload_t
+{
+    explicit EncryptedPayload_t(size_t cub) : m_vecPlain(RandomBytes(cub - 5, false)), m_vecCipher(cub + 16)
+    {
+        for (size_t i = 0; i < sizeof(m_rgubKey); ++i)
+            m_rgubKey[i] = (uint8)(i * 37 + 11);
+        EVP_CIPHER_CTX *pCtx = EVP_CIPHER_CTX_new();
+        int cub1 = 0, cub2 = 0;
+        EVP_EncryptInit_ex(pCtx, EVP_aes_128_cbc(), nullptr, m_rgubKey, k_rgubVideoPayloadIV);
+        EVP_EncryptUpdate(pCtx, m_vecCipher.data(), &cub1, m_vecPlain.data(), (int)m_vecPlain.size());
+        EVP_EncryptFinal_ex(pCtx, m_vecCipher.data() + cub1, &cub2);
+        EVP_CIPHER_CTX_free(pCtx);
+        m_vecCipher.resize((size_t)(cub1 + cub2));
+    }
+    std::vector<uint8> m_vecPlain, m_vecCipher;
+    uint8 m_rgubKey[16];
+};
+
+class CDecryptingDecoder : public CAssembleOnly
+{
+public:
+    using CAssembleOnly::CAssembleOnly;
+    using CAssembleOnly::BDecryptPayload;
+};
+
+// The decoder's own payload decryption, as the reassembly calls it for each encrypted packet.
+void BM_VideoPayloadDecrypt(benchmark::State &state)
+{
+    EncryptedPayload_t e((size_t)state.range(0));
+    CStreamClient client;
+    client.SetSessionKey(e.m_rgubKey, sizeof(e.m_rgubKey));
+    CDecryptingDecoder dec(&client, nullptr);
+    std::vector<uint8> work(e.m_vecCipher.size());
+    uint32 cubPlain = 0;
+    memcpy(work.data(), e.m_vecCipher.data(), work.size());
+    if (!dec.BDecryptPayload(work.data(), (uint32)work.size(), &cubPlain) || cubPlain != e.m_vecPlain.size() ||
+        memcmp(work.data(), e.m_vecPlain.data(), cubPlain) != 0)
+        state.SkipWithError("decryption differs from the plaintext");
+    for (auto _ : state) {
+        memcpy(work.data(), e.m_vecCipher.data(), work.size());
+        dec.BDecryptPayload(work.data(), (uint32)work.size(), &cubPlain);
+        benchmark::DoNotOptimize(cubPlain);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)work.size());
+}
+
+// The anchor: one EVP context keyed once; per payload only the IV is set, then update and final
+// (which checks the padding).
+void BM_EVPAESCBCKeyedOnce(benchmark::State &state)
+{
+    EncryptedPayload_t e((size_t)state.range(0));
+    EVP_CIPHER_CTX *pCtx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(pCtx, EVP_aes_128_cbc(), nullptr, e.m_rgubKey, k_rgubVideoPayloadIV);
+    std::vector<uint8> work(e.m_vecCipher.size());
+    int cub1 = 0, cub2 = 0;
+    auto fnDecrypt = [&] {
+        memcpy(work.data(), e.m_vecCipher.data(), work.size());
+        EVP_DecryptInit_ex(pCtx, nullptr, nullptr, nullptr, k_rgubVideoPayloadIV);
+        EVP_DecryptUpdate(pCtx, work.data(), &cub1, work.data(), (int)work.size());
+        return EVP_DecryptFinal_ex(pCtx, work.data() + cub1, &cub2) == 1;
+    };
+    if (!fnDecrypt() || (size_t)(cub1 + cub2) != e.m_vecPlain.size() ||
+        memcmp(work.data(), e.m_vecPlain.data(), e.m_vecPlain.size()) != 0)
+        state.SkipWithError("EVP decryption differs from the plaintext");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fnDecrypt());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(pCtx);
+    state.SetBytesProcessed(state.iterations() * (int64_t)work.size());
+}
+BENCHMARK(BM_VideoPayloadDecrypt)->Arg(1152)->Arg(65536);
+BENCHMARK(BM_EVPAESCBCKeyedOnce)->Arg(1152)->Arg(65536);
 } // namespace

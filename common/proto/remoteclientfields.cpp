@@ -128,26 +128,41 @@ void MaskKeyWithPIN(const uint8 *pubKey32, const char *pszPIN, uint8 *pubOut32)
 }
 
 bool BDeriveAuthorizationKey(const CECKeyExchangePrivateKey &privateKey, const std::string &sAuthKey, const char *pszPIN,
-                             const std::string &sDeviceToken, uint64 ulDeviceID, uint8 *pubDerivedKey32)
+                             const std::string &sDeviceToken, uint64 ulDeviceID, uint8 *pubDerivedKey32,
+                             ERemoteClientKeyExchangeFailure *pFailure)
 {
+	ERemoteClientKeyExchangeFailure eIgnored;
+	ERemoteClientKeyExchangeFailure &eFailure = pFailure ? *pFailure : eIgnored;
 	Wipe(pubDerivedKey32, k_cubRemoteClientPairingKey);
+	eFailure = k_ERemoteClientKeyExchangeAuthKeySize;
 	if (sAuthKey.size() != k_cubRemoteClientAuthKey)
 		return false;
 	uint8 rgubHostKey[k_cubRemoteClientAuthKey];
 	MaskKeyWithPIN(reinterpret_cast<const uint8 *>(sAuthKey.data()), pszPIN, rgubHostKey);
 	CECKeyExchangePublicKey hostKey;
 	bool bOK = hostKey.SetRawDataAndWipeInput(rgubHostKey, sizeof(rgubHostKey));
+	if (!bOK)
+		eFailure = k_ERemoteClientKeyExchangeHostKeyUnusable;
 	uint8 rgubDerived[k_cubRemoteClientPairingKey];
-	bOK = bOK && CCrypto::DeriveX25519SharedKey(privateKey, hostKey, rgubDerived);
+	if (bOK && !CCrypto::DeriveX25519SharedKey(privateKey, hostKey, rgubDerived)) {
+		bOK = false;
+		eFailure = k_ERemoteClientKeyExchangeDeriveFailed;
+	}
 
 	std::string sID;
-	bOK = bOK && BRemoteClientDecrypt(sDeviceToken.data(), uint32(sDeviceToken.size()), rgubDerived,
-	                                  k_cubRemoteClientPairingKey, &sID);
 	uint8 rgubID[8];
 	DeviceIDBytes(ulDeviceID, rgubID);
-	bOK = bOK && sID.size() == sizeof(rgubID) && BConstantTimeEqual(reinterpret_cast<const uint8 *>(sID.data()), rgubID, 8);
-	if (bOK)
+	if (bOK && !(BRemoteClientDecrypt(sDeviceToken.data(), uint32(sDeviceToken.size()), rgubDerived,
+	                                  k_cubRemoteClientPairingKey, &sID) &&
+	             sID.size() == sizeof(rgubID) &&
+	             BConstantTimeEqual(reinterpret_cast<const uint8 *>(sID.data()), rgubID, 8))) {
+		bOK = false;
+		eFailure = k_ERemoteClientKeyExchangeTokenMismatch;
+	}
+	if (bOK) {
 		memcpy(pubDerivedKey32, rgubDerived, sizeof(rgubDerived));
+		eFailure = k_ERemoteClientKeyExchangeOK;
+	}
 	Wipe(rgubDerived, sizeof(rgubDerived));
 	return bOK;
 }

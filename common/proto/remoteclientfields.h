@@ -49,8 +49,18 @@ void MaskKeyWithPIN(const uint8 *pubKey32, const char *pszPIN, uint8 *pubOut32);
 // and that key; the response's device token must decrypt under the derived key to exactly the 8
 // bytes of our device id. False (output zeroed) when auth_key is not 32 bytes, the shared secret
 // is degenerate (a low-order point), or the token does not check.
+// pFailure, when given, says which step failed (k_ERemoteClientKeyExchangeOK on success).
+enum ERemoteClientKeyExchangeFailure
+{
+	k_ERemoteClientKeyExchangeOK = 0,
+	k_ERemoteClientKeyExchangeAuthKeySize = 1,
+	k_ERemoteClientKeyExchangeHostKeyUnusable = 2,
+	k_ERemoteClientKeyExchangeDeriveFailed = 3,
+	k_ERemoteClientKeyExchangeTokenMismatch = 4,
+};
 bool BDeriveAuthorizationKey(const CECKeyExchangePrivateKey &privateKey, const std::string &sAuthKey, const char *pszPIN,
-                             const std::string &sDeviceToken, uint64 ulDeviceID, uint8 *pubDerivedKey32);
+                             const std::string &sDeviceToken, uint64 ulDeviceID, uint8 *pubDerivedKey32,
+                             ERemoteClientKeyExchangeFailure *pFailure = nullptr);
 
 // Session key (streaming response field 4): decrypted under the host's pairing key.
 bool BDecryptSessionKey(const std::string &sEncrypted, const uint8 *pubPairingKey32, std::string *pSessionKey);

@@ -34,15 +34,20 @@ bool CWebRequestManager::BStart(const char *pszURL, std::function<void(IWebReque
 
 void CWebRequestManager::ReleaseRequest(IWebRequest *pRequest)
 {
+    // The count drops under the mutex with the list entry: once the worker thread has let go of
+    // the mutex here it touches nothing of this manager again, so an owner that finds the list
+    // empty (ReleaseAll in the destructor) may free the manager at once.
+    bool bLast;
     {
         AUTO_LOCK(m_Mutex);
         int i = m_vecRequests.Find(pRequest);
         if (i < 0)
             return;
         m_vecRequests.Remove(i);
+        bLast = AtomicDecrement32(&m_nRefCount) == 0;
     }
     pRequest->Release();
-    if (AtomicDecrement32(&m_nRefCount) == 0)
+    if (bLast)
         CCURLRequestManager::GlobalRelease();
 }
 

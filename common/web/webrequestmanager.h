@@ -19,6 +19,8 @@ public:
     // fnCompletion runs on the web-request worker thread and must be short.
     // A body longer than cubMaxBody ends the request with an error.
     bool BStart(const char *pszURL, std::function<void(IWebRequest *)> fnCompletion, uint32 cubMaxBody = 0x7FFFFFFF);
+    // Any thread (the worker thread after a completion, the owner's thread otherwise). Forgets
+    // and releases the request; nothing when the manager no longer owns it.
     void ReleaseRequest(IWebRequest *pRequest);
     // Releases every request still owned; none of them calls its completion afterwards.
     void ReleaseAll();

@@ -196,9 +196,13 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
     uint64 nLeft = static_cast<uint64>(nLength);
     uint64 crc = *pCrc;
 
-    while (nLeft && (reinterpret_cast<uintptr_t>(p) & 7)) {
-        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
-        --nLeft;
+    // Aligning costs up to seven dependent byte steps; only the lanes of long buffers gain by it
+    // (short ones read unaligned words, which x86 serves at full speed within a cache line).
+    if (nLeft >= 3 * k_nShortLane) {
+        while (reinterpret_cast<uintptr_t>(p) & 7) {
+            crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
+            --nLeft;
+        }
     }
     while (nLeft >= 3 * k_nLongLane) {
         crc = RunThreeLanes<k_nLongLane>(crc, p, k_ShiftLong);
@@ -215,9 +219,23 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
         p += 8;
         nLeft -= 8;
     }
-    while (nLeft--)
-        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
-    *pCrc = static_cast<uint32>(crc);
+    // The last 0-7 bytes in at most three steps.
+    uint32 c = static_cast<uint32>(crc);
+    if (nLeft & 4) {
+        uint32 v;
+        memcpy(&v, p, 4);
+        c = _mm_crc32_u32(c, v);
+        p += 4;
+    }
+    if (nLeft & 2) {
+        uint16 v;
+        memcpy(&v, p, 2);
+        c = _mm_crc32_u16(c, v);
+        p += 2;
+    }
+    if (nLeft & 1)
+        c = _mm_crc32_u8(c, *p);
+    *pCrc = c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,6 +375,10 @@ void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 typedef void (*Crc32cUpdateFn_t)(CRC32_t *, const void *, int32);
 
+// Set once at start-up when the crc32 instruction is there: buffers below the folding length
+// (stream packets) then call the instruction path directly instead of through the pointer.
+std::atomic<bool> s_bCrc32cShortDirect{ false };
+
 void Crc32cUpdateFirstCall(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // Constant-initialised, so it is valid even for callers running in other static initialisers.
@@ -378,7 +400,11 @@ void Crc32cUpdateFirstCall(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 // Choose at start-up as well, so the first packet does not pay for the CPU query.
 struct Crc32cStartupChoice_t {
-    Crc32cStartupChoice_t() { s_pfnCrc32cUpdate.store(ChooseCrc32cUpdate(), std::memory_order_relaxed); }
+    Crc32cStartupChoice_t()
+    {
+        s_pfnCrc32cUpdate.store(ChooseCrc32cUpdate(), std::memory_order_relaxed);
+        s_bCrc32cShortDirect.store(BCrc32cHasHardwarePath(), std::memory_order_relaxed);
+    }
 } s_Crc32cStartupChoice;
 
 } // namespace
@@ -394,14 +420,16 @@ bool BCrc32cHasHardwarePath()
 
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 {
+    if (nLength < k_nMinWideFolding && s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
+        Crc32cUpdateHardware(pCrc, pData, nLength);
+        return;
+    }
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
 }
 
 CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
 {
-    CRC32_t crc;
-    Crc32Init(&crc);
+    CRC32_t crc = 0xFFFFFFFF;
     Crc32cUpdate(&crc, pData, nLength);
-    Crc32Finish(&crc);
-    return crc;
+    return ~crc;
 }

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # kelvolink streams the demo host into a window. With a display the window shows there; without
-# one the step starts a private Xvfb, saves a picture of the window and the played sound (SDL's
-# disk audio driver, turned into WAV with sox), and prints where they are.
+# one the step starts a private Xvfb, waits for the player's first presented frame (its log line
+# that the start-up screen closed), saves a picture of the window, checks that it shows the demo
+# host's colour bars, saves the played sound (SDL's disk audio driver, turned into WAV with sox),
+# and prints where they are. The player keeps its files in the demo's own preferences folder
+# (demo-run.sh sets it under the build folder), never in the user's.
 set -euo pipefail
 build="$1"
+here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$build/demo-output"
 mkdir -p "$out"
+: "${XDG_DATA_HOME:?is set by demo-run.sh to the preferences folder of the demo}"
+picture=0
 work="$(mktemp -d /tmp/kl-demo-player-XXXXXX)"
 host_pid="" xvfb_pid="" kl_pid=""
 cleanup() {
@@ -32,7 +38,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 fi
 
-XDG_DATA_HOME="$work/prefs" "$build/shell/kelvolink" --transport k_EStreamTransportUDP \
+"$build/shell/kelvolink" streaming_client --transport k_EStreamTransportUDP \
   --server "127.0.0.1:$(cat "$work/port")" "$(cat "$work/session.key")" > "$work/kelvolink.out" 2>&1 &
 kl_pid=$!
 
@@ -43,9 +49,28 @@ if [ "$headless" = 1 ]; then
     [ -n "$win" ] && break
     sleep 0.1
   done
-  sleep 3
-  if [ -n "$win" ] && import -window "$win" "$out/kelvolink-window.png" 2>/dev/null; then
+  # The first presented frame: the player logs that its start-up screen closed once it took one.
+  shown=0
+  for _ in $(seq 600); do
+    grep -q "Start-up screen closed" "$work/kelvolink.out" 2>/dev/null && { shown=1; break; }
+    kill -0 "$kl_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ "$shown" = 1 ] || echo "the player showed no stream frame within 30 s"
+  # Then pictures until one shows the colour bars (the next presents follow within a frame or two).
+  for _ in $(seq 20); do
+    [ -n "$win" ] && [ "$shown" = 1 ] || break
+    if import -window "$win" "$out/kelvolink-window.png" 2>/dev/null &&
+       convert "$out/kelvolink-window.png" "$work/window.ppm" 2>/dev/null &&
+       python3 "$here/demo-check-picture.py" "$work/window.ppm" > "$work/picture-check.txt"; then
+      picture=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -s "$out/kelvolink-window.png" ]; then
     echo "window picture: $out/kelvolink-window.png"
+    cat "$work/picture-check.txt" 2>/dev/null || true
   else
     echo "no window picture could be taken"
   fi
@@ -61,6 +86,10 @@ if [ "$headless" = 1 ] && [ -s "$work/audio.raw" ]; then
     echo "played sound: $out/kelvolink-audio.wav"
 fi
 echo "kelvolink exit code: $status"
-cp "$work/prefs/Tarvo Corporation/KelvoLink/streaming_client.log" "$out/streaming_client.log" 2>/dev/null &&
+cp "$XDG_DATA_HOME/Tarvo Corporation/KelvoLink/streaming_client.log" "$out/streaming_client.log" 2>/dev/null &&
   echo "log: $out/streaming_client.log"
+if [ "$headless" = 1 ] && [ "$picture" != 1 ]; then
+  echo "demo: the window did not show the stream's colour bars" >&2
+  [ "$status" != 0 ] || status=1
+fi
 exit "$status"

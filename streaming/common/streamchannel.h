@@ -111,6 +111,13 @@ private:
     // WouldBlock when it does not fit now.
     EStreamSendResult CheckRoom(const CStreamPacketWindow &window, int32 cbPayload) const;
     void PrepareHeader(CStreamPacket *pPacket, uint8 nType);
+    // Unreliable class, under its mutex. Sent packets stay in the outgoing window only for nack
+    // resends, for the expiry time of the send pass; a fast stream on one channel would fill the
+    // window's 0x4000 ids within that time (82k packets/s at 0.2 s) and be refused. So when a
+    // message finds no room, the oldest packets already sent are let go early, from the window
+    // start up to the send cursor, until the message fits; their resends are given up. Packets
+    // not yet sent are never dropped: with only those left the send still reports WouldBlock.
+    void ReleaseOldestSentUnreliable(int32 cbPayload);
     // bOnlyNew: send only what was never sent (the sender's own path); the full pass on the
     // socket thread also resends what is due.
     EStreamSendResult SendPendingReliable(uint32 nNow, bool bOnlyNew = false);

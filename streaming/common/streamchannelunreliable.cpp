@@ -29,9 +29,13 @@ EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
     st.m_Mutex.Lock();
     EStreamSendResult eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
     if (eRoom == k_EStreamSendResultWouldBlock) {
-        // Expired packets may be holding the room.
+        // Expired packets may be holding the room; failing that, sent ones kept only for resends.
         SendPendingUnreliable(false);
         eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
+        if (eRoom == k_EStreamSendResultWouldBlock) {
+            ReleaseOldestSentUnreliable((int32)cbPayload);
+            eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
+        }
     }
     if (eRoom != k_EStreamSendResultOK) {
         st.m_Mutex.Unlock();
@@ -42,6 +46,18 @@ EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
     EStreamSendResult e = SendPendingUnreliable(false);
     st.m_Mutex.Unlock();
     return e;
+}
+
+void CStreamChannel::ReleaseOldestSentUnreliable(int32 cbPayload)
+{
+    CStreamClassState &st = m_UnreliableState;
+    CStreamPacketWindow &out = st.m_Outgoing;
+    const uint16 nCursor = st.m_nUnreliableSendCursor;
+    // A cursor outside the window has nothing sent behind it to give up.
+    if ((uint16)(nCursor - out.GetWindowStart()) > out.GetWindowSize())
+        return;
+    while (out.GetWindowStart() != nCursor && CheckRoom(out, cbPayload) == k_EStreamSendResultWouldBlock)
+        out.DropFront();
 }
 
 EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)

@@ -277,6 +277,26 @@ TEST_F(WebTest, ManagerHoldsOneWorkerReferenceAndReleasesAll)
     EXPECT_EQ(rec.Count(), 2u);
 }
 
+// The owner may destroy its manager as soon as the last completion has run: the worker thread,
+// which still forgets the request after the completion, touches the manager no more once the
+// list is empty. Under ThreadSanitizer this used to report the worker's count decrement against
+// the manager's memory being freed.
+class WebTestRegressions : public WebTest
+{
+};
+
+TEST_F(WebTestRegressions, ManagerMayGoRightAfterItsLastCompletion)
+{
+    for (int i = 0; i < 5; ++i) {
+        CRecorder rec;
+        auto *pManager = new CWebRequestManager;
+        ASSERT_TRUE(pManager->BStart(HTTPS("/hello").c_str(), [&](IWebRequest *p) { rec.Record(p); }));
+        ASSERT_TRUE(rec.BWaitCount(1));
+        delete pManager;
+    }
+    EXPECT_TRUE(BWaitWorkerIdle());
+}
+
 // A body longer than the caller takes ends the request as failed instead of being held whole.
 TEST_F(WebTest, BodyLongerThanTheCallersLimitFails)
 {

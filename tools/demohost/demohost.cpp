@@ -779,9 +779,13 @@ void CDemoHost::SendMedia(uint32 nNow)
 
     if (m_pVideo) {
         uint64 nDue = nElapsed * (uint64)m_Options.m_nFrameRate / k_nStreamTimeSecond + 1;
-        // After a stall, catch up by skipping frames rather than sending a burst.
-        if (nDue > m_nVideoFramesSent + 2)
+        // After a stall, catch up by skipping frames rather than sending a burst. The skipped
+        // ids never go out, so the client counts them as lost frames: logged, so that a loss the
+        // host made is told apart from one on the way.
+        if (nDue > m_nVideoFramesSent + 2) {
+            LogEvent("video skipped " + std::to_string((uint16)m_nVideoFramesSent) + " " + std::to_string((uint16)(nDue - 2)));
             m_nVideoFramesSent = nDue - 1;
+        }
         int cubMax = VideoPayloadLimit(m_Options.m_nMTU, m_Options.m_nFECPercent > 0);
         // A frame carries its capture time: the moment of the frame schedule it belongs to, as a
         // host capturing at a steady rate stamps it, not the moment this loop got round to it.

@@ -58,7 +58,12 @@ public:
 
 	void OnRemoteClientServiceConnected() override { printf("klhosts: remote-client service connected\n"), fflush(stdout); }
 	void OnRemoteClientServiceDisconnected() override { printf("klhosts: remote-client service lost\n"), fflush(stdout); }
-	void OnServerUpdated(uint64 ulClientID) override { Print(m_seen.insert(ulClientID).second ? "added" : "updated", ulClientID); }
+	void OnServerUpdated(uint64 ulClientID) override
+	{
+		m_bFoundAny = true;
+		Print(m_seen.insert(ulClientID).second ? "added" : "updated", ulClientID);
+	}
+	bool BFoundAny() const { return m_bFoundAny; }
 	void OnServerRemoved(uint64 ulClientID) override
 	{
 		m_seen.erase(ulClientID);
@@ -85,6 +90,7 @@ private:
 
 	CServerManager *m_pManager;
 	std::set<uint64> m_seen;
+	bool m_bFoundAny = false;
 };
 
 int Usage()
@@ -172,10 +178,15 @@ bool BShowPIN(CServerManager &manager, const std::string &sPINFile, const char *
 // How long a host the service should relay has to show up before pairing through the service
 // starts: the statuses of paired accounts follow the connection within a second or two.
 constexpr double k_flServiceHostWait = 3.0;
+// How long the remote-client service may take to connect when it is the only road to the host:
+// the directory answers at once and the websocket opens within a second or two when the service
+// is there; a closed port or a wrong address would otherwise only end with --seconds.
+constexpr double k_flServiceConnectWait = 10.0;
 
 int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string &sPINFile, const std::string &sStreamingPINFile,
-                bool bService, bool bLAN)
+                const std::string &sService, bool bLAN)
 {
+	bool bService = !sService.empty();
 	CServerManager manager;
 	CRequestPrinter printer;
 	manager.AddDelegate(&printer);
@@ -187,8 +198,9 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		return 1;
 	}
-	const double flEnd = GetTimeSeconds() + (flSeconds > 0 ? flSeconds : 60);
-	bool bRequested = false, bPINShown = false, bPaired = false;
+	const double flStart = GetTimeSeconds();
+	const double flEnd = flStart + (flSeconds > 0 ? flSeconds : 60);
+	bool bRequested = false, bPINShown = false, bPaired = false, bServiceGivenUp = false;
 	// Pairing through the service: started once the service is up and the host was not heard.
 	bool bRemotePairing = false, bRemotePaired = false, bPairedShown = false;
 	double flServiceConnected = 0;
@@ -198,6 +210,15 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		manager.RunFrame();
 		if (printer.m_bServiceConnected && flServiceConnected == 0)
 			flServiceConnected = GetTimeSeconds();
+		if (bService && flServiceConnected == 0 && !bRequested && GetTimeSeconds() > flStart + k_flServiceConnectWait) {
+			fprintf(stderr, "klhosts: the remote-client service at %s did not answer within %.0f s%s\n", sService.c_str(),
+			        k_flServiceConnectWait, bLAN ? "; looking on the LAN only" : "");
+			if (!bLAN) {
+				bServiceGivenUp = true;
+				break;
+			}
+			bService = false; // said once; the LAN may still find the host
+		}
 		// The host files a key-exchange key only once our confirmation reached it. The
 		// confirmation goes out on the service's socket before the registration for the host's
 		// status, so the first relayed status shows it arrived; leaving earlier could close the
@@ -285,7 +306,7 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		}
 		usleep(50 * 1000);
 	}
-	if (!bRequested && !bRemotePaired)
+	if (!bRequested && !bRemotePaired && !bServiceGivenUp)
 		fprintf(stderr, "klhosts: host %016" PRIx64 " not found\n", ulHost);
 	manager.RemoveDelegate(&printer);
 	manager.Stop();
@@ -367,7 +388,7 @@ int main(int argc, char **argv)
 		SetRemoteClientSessionFactory(CreateRemoteClientSession);
 	}
 	if (!bList)
-		return RequestMain(bStream, ulHost, flSeconds, sPINFile, sStreamingPINFile, !sService.empty(), bLAN);
+		return RequestMain(bStream, ulHost, flSeconds, sPINFile, sStreamingPINFile, sService, bLAN);
 
 	CServerManager manager;
 	CHostPrinter printer(&manager);
@@ -388,6 +409,9 @@ int main(int argc, char **argv)
 		manager.RunFrame();
 		usleep(100 * 1000);
 	}
+	if (!printer.BFoundAny())
+		printf("klhosts: no hosts found%s\n", !sService.empty() && !manager.BIsRemoteClientServiceConnected()
+		                                        ? " (the remote-client service did not connect either)" : "");
 	manager.RemoveDelegate(&printer);
 	manager.Stop();
 	return 0;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <openssl/crypto.h>
+
 #include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamplayer.h"
@@ -154,6 +156,8 @@ CStreamDecoderVideo::~CStreamDecoderVideo()
         e.m_pPacket->Release();
     m_listPartial.clear();
     m_FrameBuffers.Clear();
+    if (!m_vecPayloadKey.empty())
+        OPENSSL_cleanse(m_vecPayloadKey.data(), m_vecPayloadKey.size());
 }
 
 void CStreamDecoderVideo::MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult)
@@ -189,9 +193,16 @@ bool CStreamDecoderVideo::BDecryptPayload(uint8 *pubData, uint32 cubData, uint32
     const std::vector<uint8> &sKey = m_pClient->GetSessionKey();
     if (sKey.size() != 16 && sKey.size() != 32)
         return false;
-    *pcubPlain = cubData;
-    return CCrypto::AESCBCDecryptWithIV(pubData, cubData, k_rgubVideoPayloadIV, sizeof(k_rgubVideoPayloadIV), pubData,
-                                        pcubPlain, (const uint8 *)sKey.data(), (uint32)sKey.size(), true);
+    // Keying costs far more than a packet's blocks, so it happens only when the key changes.
+    if (!m_PayloadCipher.BHasKey() || m_vecPayloadKey != sKey) {
+        if (!m_vecPayloadKey.empty())
+            OPENSSL_cleanse(m_vecPayloadKey.data(), m_vecPayloadKey.size());
+        m_vecPayloadKey.clear();
+        if (!m_PayloadCipher.BSetKey(sKey.data(), (uint32)sKey.size()))
+            return false;
+        m_vecPayloadKey = sKey;
+    }
+    return m_PayloadCipher.BDecryptInPlace(k_rgubVideoPayloadIV, pubData, cubData, pcubPlain);
 }
 
 void CStreamDecoderVideo::SetVideoSize(int nWidth, int nHeight)

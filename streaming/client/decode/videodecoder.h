@@ -9,6 +9,7 @@
 #include <list>
 #include <vector>
 
+#include "common/crypto/keyedmaccbc.h"
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/common/videopayloadiv.h"
@@ -139,13 +140,17 @@ public:
     bool BResyncRequested() const { return m_bResyncRequested; }
 
 protected:
-    // What the reassembly tells the session; tests record these.
+    // What the reassembly tells the session; tests record these. The decode thread calls them
+    // (the caller's thread when not threaded); the session's frame ring takes its own lock.
     virtual void MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult);
     virtual void SendKeyframeRequest();
     virtual void SendVideoOverflow(uint16 nFirstFrameID, uint16 nLastFrameID);
     virtual void SetFrameEvent(uint16 nFrameID, EStreamFrameEvent eEvent);
     // A restart on the client's next frame (the decoder's own flag, which the client checks).
     virtual void RequestRestart();
+    // Decrypts an encrypted payload in place (decoder thread). The cipher is keyed once per
+    // session key and kept; a new key keys it again. False, with the bytes undefined, without a
+    // 16- or 32-byte session key, for a size that is not a non-zero multiple of 16, or on bad padding.
     virtual bool BDecryptPayload(uint8 *pubData, uint32 cubData, uint32 *pcubPlain);
 
     void CheckOverflow();
@@ -170,4 +175,7 @@ private:
     uint32 m_nExpectedPartStart = 0;
     std::list<PartialFrame_t> m_listPartial;
     int64 m_cubPartial = 0;
+    // The payload cipher and the key it was keyed with (decoder thread only; wiped at the end).
+    CKeyedAESCBC m_PayloadCipher;
+    std::vector<uint8> m_vecPayloadKey;
 };

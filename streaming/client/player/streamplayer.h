@@ -644,7 +644,8 @@ protected:
     bool InitVideo();
     // Window, display and render-target events; false for the ones it does not take.
     bool HandleWindowEvent(SDL_Event *pEvent);
-    // The session's record of a video frame's events; false when it has none.
+    // Main thread. A copy of the session's record of a video frame's events, taken under the
+    // record ring's lock (the decode thread writes the same record); false when it has none.
     virtual bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes);
     // The minimised window's pause between passes.
     virtual void SleepWhileMinimized() { SDL_Delay(250); }

@@ -29,6 +29,8 @@ constexpr size_t k_cMaxRecentApps = 10;
 constexpr uint32 k_unMaxAppID = 0xFFFFFF;
 // The most a cached image or a URL file may hold; larger files are treated as broken.
 constexpr int k_cubMaxImageFile = 32 * 1024 * 1024;
+// A store reply for one app is a few KiB; a longer one ends the request as failed.
+constexpr uint32 k_cubMaxStoreReply = 16 * 1024 * 1024;
 constexpr const char *k_pszRecentAppsFile = "recent_apps.txt";
 // Image URLs longer than this are not fetched (a reply could otherwise repeat "${FILENAME}"
 // and a long header name into an enormous text).
@@ -324,7 +326,7 @@ void CAppImages::GetStoreItem(uint32 unAppID)
         // A body that does not parse leaves the reply partly or wholly empty.
         response.ParsePartialFromArray(body.Base(), body.TellPut());
         FetchImageForResponse(pWebRequests, eRealm, response, unAppID);
-    });
+    }, k_cubMaxStoreReply);
 }
 
 void CAppImages::OnStoreItem(const CStoreBrowse_GetItems_Response &response, uint32 unAppID)

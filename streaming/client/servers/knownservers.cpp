@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
@@ -108,9 +110,19 @@ void CServerManager::LoadServerFiles(uint64 ulClientID)
 	if (m_mapKnownServers.count(ulClientID))
 		return;
 	KnownServer_t &record = m_mapKnownServers[ulClientID];
-	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "kelvoid.txt")))
-		if (sLine.size() >= 2)
-			record.m_vecKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
+	const std::string sKelvoIDFile = HostFile(ulClientID, "kelvoid.txt");
+	bool bAllRead = true;
+	for (const std::string &sLine : ReadLines(sKelvoIDFile)) {
+		if (sLine.size() < 2)
+			continue;
+		if (record.m_vecKelvoIDs.size() >= k_cMaxKnownServerKelvoIDs) {
+			bAllRead = false; // a longer file of an earlier version: rewritten at the next save
+			break;
+		}
+		record.m_vecKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
+	}
+	record.m_bKelvoIDsOnDisk = bAllRead && BPathExists((std::string(GetPrefPath()) + sKelvoIDFile).c_str());
+	record.m_vecKelvoIDsOnDisk = record.m_vecKelvoIDs;
 	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "network_addresses.txt"))) {
 		if (sLine.size() < 2 || record.m_vecAddresses.size() >= k_cMaxKnownServerAddresses)
 			continue;
@@ -167,23 +179,65 @@ bool CServerManager::BMayCreateRecordForStatus(uint64 ulClientID)
 	size_t cUnpaired = 0;
 	for (const auto &entry : m_mapKnownServers)
 		cUnpaired += entry.second.m_bFromOutside;
-	if (cUnpaired >= k_cMaxUnpairedKnownServers) {
+	if (cUnpaired >= k_cMaxUnpairedKnownServers && !BEvictSilentUnpairedRecord()) {
 		m_mapKnownServers.erase(ulClientID);
 		return false;
 	}
-	record.m_bFromOutside = true;
+	m_mapKnownServers[ulClientID].m_bFromOutside = true;
 	return true;
+}
+
+bool CServerManager::BEvictSilentUnpairedRecord()
+{
+	auto itOut = m_mapKnownServers.end();
+	for (auto it = m_mapKnownServers.begin(); it != m_mapKnownServers.end(); ++it) {
+		if (!it->second.m_bFromOutside || m_mapServers.count(it->first) || it->first == m_ulTargetClientID)
+			continue;
+		if (itOut == m_mapKnownServers.end() || it->second.m_tLastHeard < itOut->second.m_tLastHeard)
+			itOut = it;
+	}
+	if (itOut == m_mapKnownServers.end())
+		return false;
+	const uint64 ulClientID = itOut->first;
+	m_mapKnownServers.erase(itOut);
+	// Its files hold nothing but what its statuses said (an unpaired record has no key).
+	const std::string sFolder = std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID);
+	for (const char *pszName : { "kelvoid.txt", "network_addresses.txt", "hardware_addresses.txt" })
+		if (BPathExists((sFolder + "/" + pszName).c_str()))
+			BDeleteFile((sFolder + "/" + pszName).c_str());
+	rmdir(sFolder.c_str()); // fails, harmlessly, when something else is in it
+	return true;
+}
+
+void CServerManager::TrimKnownServerKelvoIDs(uint64 ulClientID, std::vector<uint64> *pvec) const
+{
+	while (pvec->size() > k_cMaxKnownServerKelvoIDs) {
+		size_t iOut = pvec->size() - 1;
+		for (size_t i = pvec->size() - 1; i >= 1; --i) {
+			const std::string sKey = std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID) + "/" +
+			                         KnownServerIDToHex((*pvec)[i]) + "/secret_key.txt";
+			if (!BPathExists(sKey.c_str())) {
+				iOut = i;
+				break;
+			}
+		}
+		pvec->erase(pvec->begin() + (ptrdiff_t)iOut);
+	}
 }
 
 void CServerManager::SaveServerFiles(uint64 ulClientID)
 {
-	const KnownServer_t *pRecord = FindKnownServer(ulClientID);
-	if (!pRecord)
+	auto itRecord = m_mapKnownServers.find(ulClientID);
+	if (itRecord == m_mapKnownServers.end())
 		return;
+	KnownServer_t *pRecord = &itRecord->second;
 	std::string sText;
-	for (uint64 ulKelvoID : pRecord->m_vecKelvoIDs)
-		sText += KnownServerIDToHex(ulKelvoID) + "\n";
-	BWriteText(HostFile(ulClientID, "kelvoid.txt"), sText);
+	if (!pRecord->m_bKelvoIDsOnDisk || pRecord->m_vecKelvoIDsOnDisk != pRecord->m_vecKelvoIDs) {
+		for (uint64 ulKelvoID : pRecord->m_vecKelvoIDs)
+			sText += KnownServerIDToHex(ulKelvoID) + "\n";
+		pRecord->m_bKelvoIDsOnDisk = BWriteText(HostFile(ulClientID, "kelvoid.txt"), sText);
+		pRecord->m_vecKelvoIDsOnDisk = pRecord->m_vecKelvoIDs;
+	}
 	if (!pRecord->m_vecAddresses.empty()) {
 		sText.clear();
 		for (const KnownServerAddress_t &address : pRecord->m_vecAddresses) {
@@ -225,6 +279,7 @@ bool CServerManager::BAddKnownServerKelvoID(uint64 ulClientID, uint64 ulKelvoID)
 		return false;
 	}
 	vec.insert(vec.begin(), ulKelvoID);
+	TrimKnownServerKelvoIDs(ulClientID, &vec);
 	return true;
 }
 

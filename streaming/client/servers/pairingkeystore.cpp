@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/crypto/crypto.h"
+#include "common/proto/remoteclientfields.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
 #include "streaming/client/servers/servermanager.h"
@@ -185,6 +186,10 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 	if (!BWritePrivateFileAtomic(GetPrefPath(), sName, sText))
 		LogMessage("Couldn't write %s%s\n", GetPrefPath(), sName.c_str());
 	WipeString(&sText);
+	// A host we hold a key for keeps its record however many others come and go.
+	auto itRecord = m_mapKnownServers.find(ulClientID);
+	if (itRecord != m_mapKnownServers.end())
+		itRecord->second.m_bFromOutside = false;
 	AddPairedKelvoID(ulKelvoID);
 	LogMessage("Saved persistent client key for Client ID %llu, Kelvo ID %llu\n", (unsigned long long)ulClientID,
 	           (unsigned long long)ulKelvoID);
@@ -227,25 +232,22 @@ void CServerManager::HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClie
 	}
 	if (msg.update_secret() && !m_bSecretUpdated) {
 		AssertMsg(m_bufSecretKey.size() == k_cubSHA256Digest, "sizeof( digest ) == m_bufSecretKey.TellPut()");
-		std::vector<uint8> input(m_bufSecretKey);
-		input.insert(input.end(), msg.challenge().begin(), msg.challenge().end());
-		std::vector<uint8> newKey(k_cubSHA256Digest);
-		CCrypto::SHA256(input.data(), input.size(), newKey.data());
-		WipePairingSecret(input.data(), input.size());
+		if (m_bufSecretKey.size() != k_cubRemoteClientPairingKey) {
+			LogMessage("Can't connect, encryption failed\n");
+			return;
+		}
+		std::vector<uint8> newKey(k_cubRemoteClientPairingKey);
+		UpdatePairingKeyForProof(m_bufSecretKey.data(), sChallenge, newKey.data());
 		WipePairingSecret(m_bufSecretKey.data(), m_bufSecretKey.size());
 		m_bufSecretKey = std::move(newKey);
 		SavePairingKey(m_ulTargetClientID, m_ulTargetKelvoID, m_bufSecretKey);
 		m_bSecretUpdated = true;
 	}
-	std::string sResponse(CCrypto::GetAESCBCEncryptedSize(uint32(sChallenge.size())) + k_nSymmetricIVSize, '\0');
-	uint32 cubResponse = uint32(sResponse.size());
-	if (!CCrypto::AESCBCEncrypt(reinterpret_cast<const uint8 *>(sChallenge.data()), uint32(sChallenge.size()),
-	                            reinterpret_cast<uint8 *>(&sResponse[0]), &cubResponse, m_bufSecretKey.data(),
-	                            uint32(m_bufSecretKey.size()))) {
+	std::string sResponse;
+	if (m_bufSecretKey.size() != k_cubRemoteClientPairingKey || !BCreateProofResponse(sChallenge, m_bufSecretKey.data(), &sResponse)) {
 		LogMessage("Can't connect, encryption failed\n");
 		return;
 	}
-	sResponse.resize(cubResponse);
 	CMsgRemoteDeviceProofResponse response;
 	response.set_response(sResponse);
 	response.set_request_id(m_unStreamingRequestID);

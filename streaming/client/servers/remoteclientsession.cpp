@@ -216,15 +216,20 @@ void CRemoteClientSession::FetchCMList()
 	CUtlString strURL = GetWebAPIBaseURL(m_eUniverse, false, m_eRealm);
 	strURL.Append("/IKelvoDirectory/GetCMListForConnect/v1/?cellid=0&cmtype=websockets");
 	m_pCMListRequest = NewWebRequest();
-	if (m_pCMListRequest)
+	if (m_pCMListRequest) {
+		m_pCMListRequest->SetMaxResponseBodySize(k_cubMaxCMListBody);
 		m_pCMListRequest->Start(strURL.Get(), nullptr, nullptr);
+	}
 }
 
 void CRemoteClientSession::ParseCMList()
 {
 	if (m_pCMListRequest) {
+		// Only a whole reply is read: a failed one (an error page, a body over the limit that was
+		// cut off) names no endpoints.
 		CUtlBuffer &buf = m_pCMListRequest->GetResponseBody();
-		std::string strBody((const char *)buf.Base(), buf.Base() ? (size_t)buf.TellMaxPut() : 0);
+		const bool bDone = m_pCMListRequest->GetState() == k_EWebRequestDone;
+		std::string strBody((const char *)buf.Base(), bDone && buf.Base() ? (size_t)buf.TellMaxPut() : 0);
 		for (std::string &strEndpoint : ParseRemoteClientCMListBody(strBody.c_str())) {
 			// The endpoint goes into a URL: anything but host[:port] could change its meaning.
 			if (!BIsValidRemoteClientEndpoint(strEndpoint.c_str())) {

@@ -40,6 +40,8 @@ public:
 
 	// Received websocket messages kept at most before the pump handles them; a message that would
 	// pass either bound is dropped with a log line (the service's own messages are small).
+	// The directory's endpoint list is a few KiB; a longer reply ends the request as failed.
+	static constexpr uint32 k_cubMaxCMListBody = 1024 * 1024;
 	static constexpr size_t k_cMaxQueuedMessages = 1024;
 	static constexpr uint64 k_cubMaxQueuedBytes = 64ull * 1024 * 1024;
 

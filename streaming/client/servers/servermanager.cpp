@@ -422,7 +422,10 @@ void CServerManager::HandleStatus(const CIPAndPort &adrFrom, uint64 ulClientID, 
 		ResetKnownServer(ulClientID);
 		bChanged = true;
 	}
-	for (int i = status.users_size() - 1; i >= 0; --i)
+	pRecord->m_tLastHeard = NowSeconds();
+	// The first users are the most recent; past the bound the rest would only push them out.
+	const int cUsers = std::min(status.users_size(), int(k_cMaxKnownServerKelvoIDs));
+	for (int i = cUsers - 1; i >= 0; --i)
 		bChanged |= BAddKnownServerKelvoID(ulClientID, status.users(i).kelvoid());
 	CIPAddress adr;
 	if (status.has_public_ip_address() && adr.BSetFromString(status.public_ip_address().c_str()) && adr.BIsValid())
@@ -553,7 +556,7 @@ bool CServerManager::HandleDiscoveryPacket(const CIPAndPort &adrFrom, CUtlBuffer
 		CMsgRemoteDeviceAuthorizationResponse msg;
 		if (!msg.ParseFromArray(pubBody, (int)cubBody) && !msg.has_result())
 			msg.set_result(k_ERemoteDeviceAuthorizationFailed);
-		HandleAuthorizationResponse(adrFrom, ulClientID, msg);
+		HandleAuthorizationResponse(adrFrom, ulClientID, msg, bFromRemoteService);
 		return true;
 	}
 	case k_ERemoteDeviceStreamingResponse: {

@@ -124,7 +124,11 @@ struct KnownServer_t
 {
 	bool m_bSeenThisSession = false;
 	bool m_bFromOutside = false; // made only because a host claimed the id in a status
+	int64 m_tLastHeard = 0;      // when the last status of the host was handled (0: never in this run)
 	std::vector<uint64> m_vecKelvoIDs;
+	// What kelvoid.txt holds as far as this run knows, so an unchanged list is not written again.
+	bool m_bKelvoIDsOnDisk = false;
+	std::vector<uint64> m_vecKelvoIDsOnDisk;
 	std::vector<KnownServerAddress_t> m_vecAddresses;
 	std::vector<std::string> m_vecHardwareAddresses;
 };
@@ -134,8 +138,12 @@ std::string KnownServerIDToHex(uint64 ulID);
 uint64 KnownServerIDFromHex(const char *pszHex);
 
 // Limits on what hosts on the LAN can make us keep: records of hosts we hold no pairing key for,
-// addresses per record and MAC addresses per host.
+// account ids, addresses per record and MAC addresses per host. When the unpaired records are
+// full, the one of a host that went silent (left the host table) longest ago gives way to a new
+// host; records of paired hosts are never given up. A host's account ids keep the newest, apart
+// from ids we hold a pairing key under, which are the last to go.
 constexpr size_t k_cMaxUnpairedKnownServers = 64;
+constexpr size_t k_cMaxKnownServerKelvoIDs = 64;
 constexpr size_t k_cMaxKnownServerAddresses = 16;
 constexpr size_t k_cMaxKnownServerMACAddresses = 8;
 
@@ -283,8 +291,10 @@ protected:
 	bool BHaveDiscoverySocket() const { return m_bHaveSocket; }
 
 	// Answers of the pairing and streaming requests and the host's proof requests.
+	// bFromRemoteService: the answer came through the remote-client session, not the LAN socket;
+	// only such an answer can end Internet pairing.
 	virtual void HandleAuthorizationResponse(const CIPAndPort &adrFrom, uint64 ulClientID,
-	                                         const CMsgRemoteDeviceAuthorizationResponse &msg);
+	                                         const CMsgRemoteDeviceAuthorizationResponse &msg, bool bFromRemoteService);
 	virtual void HandleStreamingResponse(const CIPAndPort &adrFrom, uint64 ulClientID,
 	                                     const CMsgRemoteDeviceStreamingResponse &msg);
 	virtual void HandleProofRequest(const CIPAndPort &adrFrom, uint64 ulClientID, const CMsgRemoteDeviceProofRequest &msg);
@@ -307,6 +317,12 @@ private:
 	ServerInfo_t BuildServerInfo(uint64 ulClientID, const CMsgRemoteClientBroadcastStatus &status) const;
 	bool BHasPairingKeyFiles(uint64 ulClientID, const KnownServer_t &record) const;
 	bool BMayCreateRecordForStatus(uint64 ulClientID);
+	// Gives up the record of the unpaired host that is not listed and was heard from longest ago,
+	// with its files. False when every unpaired record belongs to a listed host (nothing changed).
+	bool BEvictSilentUnpairedRecord();
+	// Cuts a host's account ids to k_cMaxKnownServerKelvoIDs, dropping from the oldest end the ids
+	// without a pairing key first.
+	void TrimKnownServerKelvoIDs(uint64 ulClientID, std::vector<uint64> *pvecKelvoIDs) const;
 	void LoadPairedKelvoIDs();
 	void LoadClientIDMap();
 	void LoadServerFiles(uint64 ulClientID);

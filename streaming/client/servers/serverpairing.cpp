@@ -10,16 +10,16 @@
 #include <mutex>
 
 #include "common/crypto/crypto.h"
+#include "common/proto/remoteclientfields.h"
 #include "kbase/dbg.h"
 #include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace
 {
-constexpr int k_cchMaxDeviceName = 64;
-constexpr int k_cchMaxDeviceModel = 64;
-constexpr int k_cchMaxDeviceSerial = 32;
-constexpr uint32 k_cubRSAOutput = 1024;
+constexpr int k_cchMaxDeviceName = int(k_cchMaxEscrowDeviceName);
+constexpr int k_cchMaxDeviceModel = int(k_cchMaxEscrowDeviceModel);
+constexpr int k_cchMaxDeviceSerial = int(k_cchMaxEscrowDeviceSerial);
 constexpr int k_nMaxPINAttempts = 3;
 
 // The universes' RSA-2048 public keys: universe 1, universe 2, and the one universes 3 and 4
@@ -171,18 +171,10 @@ const std::string &CServerManager::GetPairingPIN() const
 bool CServerManager::BCreateDeviceToken(uint64, std::string *pToken)
 {
 	pToken->clear();
-	const uint64 ulClientID = GetClientID();
-	uint8 rgubID[8];
-	for (int i = 0; i < 8; ++i)
-		rgubID[i] = uint8(ulClientID >> (8 * i));
-	uint8 rgubToken[64];
-	uint32 cubToken = sizeof(rgubToken);
-	if (m_bufSecretKey.empty() ||
-	    !CCrypto::AESCBCEncrypt(rgubID, sizeof(rgubID), rgubToken, &cubToken, m_bufSecretKey.data(), uint32(m_bufSecretKey.size()))) {
+	if (m_bufSecretKey.size() != k_cubRemoteClientPairingKey || !::BCreateDeviceToken(GetClientID(), m_bufSecretKey.data(), pToken)) {
 		LogMessage("Can't create device token, symmetric encryption failed\n");
 		return false;
 	}
-	pToken->assign(reinterpret_cast<const char *>(rgubToken), cubToken);
 	return true;
 }
 
@@ -201,30 +193,9 @@ bool CServerManager::BBuildAuthorizationRequest(int32 nUniverse, CMsgRemoteDevic
 		return false;
 	}
 
-	CMsgRemoteDeviceAuthorizationRequest_CKeyEscrow_Ticket ticket;
-	ticket.set_password(m_strPairingPIN);
-	ticket.set_identifier(GetClientID());
-	ticket.set_payload(std::string(m_bufSecretKey.begin(), m_bufSecretKey.end()));
-	ticket.set_usage(CMsgRemoteDeviceAuthorizationRequest_EKeyEscrowUsage_k_EKeyEscrowUsageStreamingDevice);
-	ticket.set_device_name(m_strDeviceName);
-	ticket.set_device_model(m_strDeviceModel);
-	ticket.set_device_serial(m_strDeviceSerial);
-	ticket.set_device_provisioning_id(m_unDeviceProvisioningID);
-	std::string sTicket;
-	const bool bSerialized = ticket.SerializeToString(&sTicket);
-	// The ticket holds the PIN and the pairing key: its copies are wiped once encrypted.
-	std::string *rgpsSecrets[] = { ticket.mutable_password(), ticket.mutable_payload() };
-	for (std::string *ps : rgpsSecrets)
-		WipePairingSecret(&(*ps)[0], ps->size());
-	if (!bSerialized) {
-		LogMessage("Can't serialize request to string\n");
-		return false;
-	}
-
 	const int iKey = UniverseKeyIndex(nUniverse);
 	if (iKey < 0) {
 		LogMessage("Don't know the public key for unknown universe %d\n", nUniverse);
-		WipePairingSecret(&sTicket[0], sTicket.size());
 		return false;
 	}
 	std::string sKeyText;
@@ -233,17 +204,19 @@ bool CServerManager::BBuildAuthorizationRequest(int32 nUniverse, CMsgRemoteDevic
 		sKeyText = g_rgsUniverseKeys[iKey];
 	}
 	CRSAPublicKey rsaKey;
-	std::string sEncrypted(k_cubRSAOutput, '\0');
-	uint32 cubEncrypted = k_cubRSAOutput;
-	const bool bEncrypted = rsaKey.SetFromBase64String(sKeyText.c_str()) &&
-	                        CCrypto::RSAEncrypt(reinterpret_cast<const uint8 *>(sTicket.data()), uint32(sTicket.size()),
-	                                            reinterpret_cast<uint8 *>(&sEncrypted[0]), &cubEncrypted, rsaKey);
-	WipePairingSecret(&sTicket[0], sTicket.size());
-	if (!bEncrypted) {
+	RemoteClientEscrowTicket_t ticket;
+	ticket.m_pszPIN = m_strPairingPIN.c_str();
+	ticket.m_ulDeviceID = GetClientID();
+	ticket.m_pubPairingKey32 = m_bufSecretKey.size() == k_cubRemoteClientPairingKey ? m_bufSecretKey.data() : nullptr;
+	ticket.m_pszDeviceName = m_strDeviceName.c_str();
+	ticket.m_pszDeviceModel = m_strDeviceModel.c_str();
+	ticket.m_pszDeviceSerial = m_strDeviceSerial.c_str();
+	ticket.m_unProvisioningID = m_unDeviceProvisioningID;
+	std::string sEncrypted;
+	if (!rsaKey.SetFromBase64String(sKeyText.c_str()) || !BBuildKeyEscrowTicket(ticket, rsaKey, &sEncrypted)) {
 		LogMessage("Can't authorize, RSA encryption failed\n");
 		return false;
 	}
-	sEncrypted.resize(cubEncrypted);
 
 	std::string sToken;
 	if (!BCreateDeviceToken(m_ulTargetClientID, &sToken))
@@ -253,18 +226,15 @@ bool CServerManager::BBuildAuthorizationRequest(int32 nUniverse, CMsgRemoteDevic
 	pRequest->set_device_name(m_strDeviceName);
 	pRequest->set_encrypted_request(sEncrypted);
 
-	uint8 rgubPublic[32] = {};
+	uint8 rgubPublic[k_cubRemoteClientAuthKey] = {};
 	const uint32 cubPublic = m_KeyExchangePublicKey.GetRawData(nullptr);
 	AssertMsg(cubPublic == k_cubSHA256Digest, "Key size and digest size don't match");
-	if (cubPublic != k_cubSHA256Digest)
+	if (cubPublic != k_cubRemoteClientAuthKey)
 		return false;
 	m_KeyExchangePublicKey.GetRawData(rgubPublic);
-	uint8 rgubMask[k_cubSHA256Digest];
-	CCrypto::SHA256(reinterpret_cast<const uint8 *>(m_strPairingPIN.data()), m_strPairingPIN.size(), rgubMask);
-	for (uint32 i = 0; i < k_cubSHA256Digest; ++i)
-		rgubPublic[i] ^= rgubMask[i];
-	WipePairingSecret(rgubMask, sizeof(rgubMask));
-	pRequest->set_auth_key(rgubPublic, sizeof(rgubPublic));
+	uint8 rgubAuthKey[k_cubRemoteClientAuthKey];
+	MaskKeyWithPIN(rgubPublic, m_strPairingPIN.c_str(), rgubAuthKey);
+	pRequest->set_auth_key(rgubAuthKey, sizeof(rgubAuthKey));
 	return true;
 }
 
@@ -354,13 +324,16 @@ void CServerManager::OnPairingFailed()
 // ---- The host's answer ----
 
 void CServerManager::HandleAuthorizationResponse(const CIPAndPort &adrFrom, uint64 ulClientID,
-                                                 const CMsgRemoteDeviceAuthorizationResponse &msg)
+                                                 const CMsgRemoteDeviceAuthorizationResponse &msg, bool bFromRemoteService)
 {
 	const bool bFromTarget = ulClientID != 0 && ulClientID == m_ulTargetClientID;
-	// Internet pairing takes the answer of whichever host the user typed the PIN into; a LAN
-	// request only its target's, before anything of the answer is used (another sender on the
-	// network would otherwise use up the PIN's tries and reorder the host's account ids).
-	const bool bHandle = m_eState == k_EStatePairingRemote || (m_eState == k_EStateAuthorizing && bFromTarget);
+	// Internet pairing takes the answer of whichever host the user typed the PIN into, but only
+	// as the service session relays it: the request went nowhere else, so a datagram from the
+	// LAN claiming to answer it is not a host's answer. A LAN request takes only its target's.
+	// Both are decided before anything of the answer is used (another sender on the network
+	// would otherwise end the pairing, use up the PIN's tries or reorder a host's account ids).
+	const bool bRemoteAnswer = m_eState == k_EStatePairingRemote && bFromRemoteService;
+	const bool bHandle = bRemoteAnswer || (m_eState == k_EStateAuthorizing && bFromTarget);
 	if (bHandle && msg.result() == k_ERemoteDeviceAuthorizationSuccess) {
 		const uint64 ulKelvoID = msg.kelvoid();
 		if (msg.has_kelvoid()) {
@@ -369,6 +342,7 @@ void CServerManager::HandleAuthorizationResponse(const CIPAndPort &adrFrom, uint
 				auto &vec = pRecord->m_vecKelvoIDs;
 				vec.erase(std::remove(vec.begin(), vec.end(), ulKelvoID), vec.end());
 				vec.insert(vec.begin(), ulKelvoID);
+				TrimKnownServerKelvoIDs(ulClientID, &vec);
 				SaveServerFiles(ulClientID);
 			}
 		}
@@ -391,7 +365,7 @@ void CServerManager::HandleAuthorizationResponse(const CIPAndPort &adrFrom, uint
 		}
 	}
 
-	if (m_eState == k_EStatePairingRemote) {
+	if (bRemoteAnswer) {
 		LogMessage("Received an authorization response %s\n", AuthorizationResultName(msg.result()));
 		if (msg.result() != k_ERemoteDeviceAuthorizationSuccess) {
 			StopStreaming(GetAuthorizationResultCode(msg.result()));
@@ -437,39 +411,17 @@ bool CServerManager::BHandleKeyExchangeAuthorization(uint64 ulClientID, uint64 u
 		return false;
 	}
 	*pResult = k_ERemoteDeviceAuthorizationDenied;
-	if (sAuthKey.size() != k_cubSHA256Digest) {
-		LogMessage("BHandleKeyExchangeAuthorization: invalid auth key size\n");
-		return false;
-	}
-	uint8 rgubHostKey[k_cubSHA256Digest];
-	CCrypto::SHA256(reinterpret_cast<const uint8 *>(m_strPairingPIN.data()), m_strPairingPIN.size(), rgubHostKey);
-	for (uint32 i = 0; i < k_cubSHA256Digest; ++i)
-		rgubHostKey[i] ^= uint8(sAuthKey[i]);
-	CECKeyExchangePublicKey hostKey;
-	const bool bKey = hostKey.SetRawData(rgubHostKey, sizeof(rgubHostKey));
-	WipePairingSecret(rgubHostKey, sizeof(rgubHostKey));
-	if (!bKey) {
-		LogMessage("BHandleKeyExchangeAuthorization: couldn't use client public key\n");
-		return false;
-	}
-	std::vector<uint8> sharedKey(k_cubSHA256Digest);
-	if (!CCrypto::DeriveX25519SharedKey(m_KeyExchangePrivateKey, hostKey, sharedKey.data())) {
-		LogMessage("BHandleKeyExchangeAuthorization: key exchange failed\n");
-		WipePairingSecret(sharedKey.data(), sharedKey.size());
-		return false;
-	}
-	const std::string &sToken = msg.device_token();
-	uint8 rgubID[64];
-	uint32 cubID = sizeof(rgubID);
-	const uint64 ulMe = GetClientID();
-	bool bTokenOK = sToken.size() <= 64 &&
-	                CCrypto::AESCBCDecrypt(reinterpret_cast<const uint8 *>(sToken.data()), uint32(sToken.size()), rgubID, &cubID,
-	                                       sharedKey.data(), uint32(sharedKey.size())) &&
-	                cubID == 8;
-	for (int i = 0; bTokenOK && i < 8; ++i)
-		bTokenOK = rgubID[i] == uint8(ulMe >> (8 * i));
-	if (!bTokenOK) {
-		WipePairingSecret(sharedKey.data(), sharedKey.size());
+	std::vector<uint8> sharedKey(k_cubRemoteClientPairingKey);
+	ERemoteClientKeyExchangeFailure eFailure = k_ERemoteClientKeyExchangeOK;
+	if (!BDeriveAuthorizationKey(m_KeyExchangePrivateKey, sAuthKey, m_strPairingPIN.c_str(), msg.device_token(), GetClientID(),
+	                             sharedKey.data(), &eFailure)) {
+		// A token that does not check is a wrong PIN typed on the host: no message.
+		if (eFailure == k_ERemoteClientKeyExchangeAuthKeySize)
+			LogMessage("BHandleKeyExchangeAuthorization: invalid auth key size\n");
+		else if (eFailure == k_ERemoteClientKeyExchangeHostKeyUnusable)
+			LogMessage("BHandleKeyExchangeAuthorization: couldn't use client public key\n");
+		else if (eFailure == k_ERemoteClientKeyExchangeDeriveFailed)
+			LogMessage("BHandleKeyExchangeAuthorization: key exchange failed\n");
 		return false;
 	}
 	*pResult = k_ERemoteDeviceAuthorizationSuccess;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/crypto/crypto.h"
+#include "common/proto/remoteclientfields.h"
 #include "kbase/dbg.h"
 #include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/servermanager.h"
@@ -91,16 +92,14 @@ bool CServerManager::BCreateStreamingPIN(const char *pszPIN)
 	if (!pszPIN || !*pszPIN)
 		return true;
 	const size_t cchPIN = strnlen(pszPIN, k_cubMaxStreamingPIN + 1);
-	std::vector<uint8> buf(CCrypto::GetAESCBCEncryptedSize(uint32(cchPIN)));
-	uint32 cub = uint32(buf.size());
-	if (cchPIN > k_cubMaxStreamingPIN || m_bufSecretKey.empty() ||
-	    !CCrypto::AESCBCEncrypt(reinterpret_cast<const uint8 *>(pszPIN), uint32(cchPIN), buf.data(), &cub, m_bufSecretKey.data(),
-	                            uint32(m_bufSecretKey.size()))) {
+	std::string sPIN;
+	if (cchPIN > k_cubMaxStreamingPIN || m_bufSecretKey.size() != k_cubRemoteClientPairingKey ||
+	    !::BCreateStreamingPIN(pszPIN, m_bufSecretKey.data(), &sPIN)) {
 		LogMessage("Can't create streaming PIN, symmetric encryption failed\n");
 		return false;
 	}
-	buf.resize(cub);
-	m_bufStreamingPIN = std::move(buf);
+	m_bufStreamingPIN.assign(sPIN.begin(), sPIN.end());
+	WipePairingSecret(&sPIN[0], sPIN.size());
 	return true;
 }
 
@@ -164,16 +163,14 @@ bool CServerManager::BDecryptSessionKey(const uint8 *pData, int cbData)
 		LogMessage("Session key decryption failed\n");
 		return false;
 	}
-	m_bufSessionKey.resize(size_t(cbData));
-	uint32 cubKey = uint32(cbData);
-	if (!CCrypto::AESCBCDecrypt(pData, uint32(cbData), m_bufSessionKey.data(), &cubKey, m_bufSecretKey.data(),
-	                            uint32(m_bufSecretKey.size()))) {
-		WipePairingSecret(m_bufSessionKey.data(), m_bufSessionKey.size());
-		m_bufSessionKey.clear();
+	std::string sSessionKey;
+	if (m_bufSecretKey.size() != k_cubRemoteClientPairingKey ||
+	    !::BDecryptSessionKey(std::string(reinterpret_cast<const char *>(pData), size_t(cbData)), m_bufSecretKey.data(), &sSessionKey)) {
 		LogMessage("Session key decryption failed\n");
 		return false;
 	}
-	m_bufSessionKey.resize(cubKey);
+	m_bufSessionKey.assign(sSessionKey.begin(), sSessionKey.end());
+	WipePairingSecret(&sSessionKey[0], sSessionKey.size());
 	return true;
 }
 

@@ -118,7 +118,9 @@ public:
     CDeliveryDelayEstimator &GetVideoDeliveryDelay() { return m_VideoDeliveryDelay; }
 
 protected:
-    // Where a finished video frame's result goes: the client's frame accounting.
+    // Main thread. Where a finished video frame's result goes: the client's frame accounting
+    // (CStreamClient::MarkFrameComplete), whose ring lock orders it with the decode thread's
+    // results for the frames it drops.
     virtual void ReportVideoFrameResult(uint16 nFrameID, EStreamFrameResult eResult);
 
     CStreamClient *m_pClient;

@@ -233,9 +233,15 @@ void CStreamClient::Disconnect()
 
 void CStreamClient::ResetConnection()
 {
-    if (m_pConnection) {
-        m_pConnection->Destroy();
-        m_pConnection = nullptr;
+    {
+        // The recording thread may be inside SendMicrophoneData: it sees either the live
+        // connection or none, never one being destroyed.
+        AUTO_LOCK(m_MicrophoneSendMutex);
+        if (m_pConnection) {
+            m_pConnection->Destroy();
+            m_pConnection = nullptr;
+        }
+        m_nMicrophoneChannel = 0;
     }
     m_pTransportClient = nullptr;
     m_eTransport = 0;
@@ -244,7 +250,6 @@ void CStreamClient::ResetConnection()
     m_nNextDataChannel = 0;
     m_nAudioChannel.store(0);
     m_nVideoChannel.store(0);
-    m_nMicrophoneChannel = 0;
     m_unTargetFramerateNumerator = m_unTargetFramerateDenominator = 0;
     m_nTargetBitrate = 0;
     m_SessionCrypto.ResetSequences();

@@ -111,7 +111,7 @@ public:
     int GetPendingDataPacketCount();
     uint8 GetAudioChannel() const { return m_nAudioChannel.load(); }
     uint8 GetVideoChannel() const { return m_nVideoChannel.load(); }
-    uint8 GetMicrophoneChannel() const { return m_nMicrophoneChannel; }
+    uint8 GetMicrophoneChannel() const { AUTO_LOCK(m_MicrophoneSendMutex); return m_nMicrophoneChannel; }
     IStreamDecoder *GetAudioDecoder() const { return m_pAudioDecoder; }
     IStreamDecoder *GetVideoDecoder() const { return m_pVideoDecoder; }
     CStreamTransportUDP *GetUDPTransport() const { return m_pUDPTransport; }
@@ -199,10 +199,19 @@ public:
     void StopAudioDecoder();
     void StopVideoDecoder();
     void OnDataPacket(CSessionDataFrame &frame);
-    // Frame events from decoders and the player (any thread; time 0 is now).
+    // Frame events and results go into the frame-timing ring, which takes its own lock; the
+    // sockets thread creates the records (OnDataPacket).
+    // Any thread: the decode thread (decode events) and the main thread (the player's upload
+    // events). Sets one event of a received frame (time 0 is now); nothing without a connection
+    // or when the ring no longer holds the frame.
     void SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime);
+    // Any thread: the decode thread (frames it drops) and the main thread (the player's results,
+    // the statistics report). Completes a pending received frame once; a later result for the
+    // same frame, a frame the ring no longer holds, or no connection change nothing.
     void MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult);
-    CFrameEventTimes *GetFrameEventTimes(int nMedium, uint16 nFrameID);
+    // Any thread. Copies a received frame's record into *pTimes; false, leaving *pTimes alone,
+    // when the ring does not hold that frame.
+    bool GetFrameEventTimes(int nMedium, uint16 nFrameID, CFrameEventTimes *pTimes) const;
     CStreamBandwidthEstimator &GetBandwidthEstimator() { return m_BandwidthEstimator; }
     CStreamQualityStats &GetQualityStats() { return m_QualityStats; }
     void ReplayPendingDataPackets();
@@ -286,7 +295,8 @@ private:
     void UpdateStreaming();
     void CheckSetupTimeout();
     void RecordFrameTiming(CSessionDataFrame &frame, int nMedium);
-    void ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot);
+    // Sockets thread: gives a newly recorded frame the input mark the host echoed with it.
+    void ApplyInputMark(int nMedium, uint16 nFrameID, uint16 nMark, uint32 unInputRecvTime);
 
     int32 m_nHostGamingDeviceType = 0;
     bool m_bThreadedNetwork = false;
@@ -317,7 +327,12 @@ private:
     uint8 m_nNextDataChannel = 0;
     std::atomic<uint8> m_nAudioChannel{0};
     std::atomic<uint8> m_nVideoChannel{0};
+    // The microphone's frames are sent from SDL's recording thread while the main thread may start
+    // or stop the microphone channel or tear the connection down: this lock guards the connection
+    // pointer's reset, the microphone channel, its sequence and its delivery mode against that.
+    mutable CThreadMutex m_MicrophoneSendMutex;
     uint8 m_nMicrophoneChannel = 0;
+    bool m_bMicrophoneReliable = false;
     bool m_bDetailedFrameStats = false;
     std::string m_sEncoderInfo = "UNKNOWN";
     CThreadMutex m_DecoderInfoMutex;

@@ -217,101 +217,72 @@ void CStreamClient::RecordFrameTiming(CSessionDataFrame &frame, int nMedium)
         m_QualityStats.AddFrame(frame);
         m_BandwidthEstimator.AddFramePacket(frame.GetSendTime(), unFirstRecv, unRecv, frame.GetSequence(), cubPayload);
     }
-    uint16 nFrameID = frame.GetSequence();
-    CFrameEventTimes &slot = m_FrameTimes.Slot(nMedium, nFrameID);
-    if (slot.m_nFrameID == nFrameID && slot.GetEventTime(k_EStreamFrameEventRecv)) {
-        slot.SetEventTime(k_EStreamFrameEventRecv, unRecv);
-        return;
-    }
-    slot.Clear();
-    slot.m_nFrameID = nFrameID;
-    slot.m_nFrameSize = (uint32)cubPayload;
-    slot.SetEventTime(k_EStreamFrameEventStart, frame.GetTimestamp());
-    slot.SetEventTime(k_EStreamFrameEventSend, frame.GetSendTime());
-    slot.SetEventTime(k_EStreamFrameEventRecv, unRecv);
-    ApplyInputMark(frame.GetInputMark(), frame.GetInputReceiveTime(), slot);
+    CStreamFrameTimes::Packet_t packet;
+    packet.m_nFrameID = frame.GetSequence();
+    packet.m_cubFrame = (uint32)cubPayload;
+    packet.m_unStart = frame.GetTimestamp();
+    packet.m_unSend = frame.GetSendTime();
+    packet.m_unRecv = unRecv;
+    if (m_FrameTimes.BRecordPacket(nMedium, packet))
+        ApplyInputMark(nMedium, packet.m_nFrameID, frame.GetInputMark(), frame.GetInputReceiveTime());
 }
 
-void CStreamClient::ApplyInputMark(uint16 nMark, uint32 unInputRecvTime, CFrameEventTimes &slot)
+void CStreamClient::ApplyInputMark(int nMedium, uint16 nFrameID, uint16 nMark, uint32 unInputRecvTime)
 {
     CStreamInputMarks::Mark_t entry;
     if (!m_InputMarks.BTakeMark(nMark, &entry))
         return;
-    slot.m_nInputMark = nMark;
-    slot.SetEventTime(k_EStreamInputEventStart, entry.m_unEventTime);
-    slot.SetEventTime(k_EStreamInputEventSend, entry.m_unSendTime);
-    slot.SetEventTime(k_EStreamInputEventRecv, unInputRecvTime);
+    m_FrameTimes.SetInputMark(nMedium, nFrameID, nMark, entry.m_unEventTime, entry.m_unSendTime, unInputRecvTime);
 }
 
-CFrameEventTimes *CStreamClient::GetFrameEventTimes(int nMedium, uint16 nFrameID)
+bool CStreamClient::GetFrameEventTimes(int nMedium, uint16 nFrameID, CFrameEventTimes *pTimes) const
 {
-    return m_FrameTimes.Find(nMedium, nFrameID);
+    return m_FrameTimes.BGetFrame(nMedium, nFrameID, pTimes);
 }
 
 void CStreamClient::SetFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent, uint32 unTime)
 {
     if (!m_pConnection)
         return;
-    CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
-    if (pSlot)
-        pSlot->SetEventTime(eEvent, unTime ? unTime : GetStreamTimestamp());
+    m_FrameTimes.SetEvent(nMedium, nFrameID, eEvent, unTime ? unTime : GetStreamTimestamp());
 }
 
 void CStreamClient::MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult)
 {
     if (!m_pConnection)
         return;
-    CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
-    if (!pSlot || pSlot->m_eResult != k_EStreamFrameResultPending)
+    if (!m_FrameTimes.BMarkComplete(nMedium, nFrameID, eResult, GetStreamTimestamp()))
         return;
+    // Logged outside the ring's lock: the log takes locks of its own.
     if (nMedium == k_EStreamingVideoData && eResult != k_EStreamFrameResultDisplayed &&
         eResult != k_EStreamFrameResultDroppedLate)
         LogMessage("Marking frame %d complete with status %s\n", (int)nFrameID, EStreamFrameResult_Name(eResult).c_str());
-    pSlot->SetEventTime(k_EStreamFrameEventComplete, GetStreamTimestamp());
-    CStreamFrameTimes::Medium_t &record = m_FrameTimes.Medium(nMedium);
-    if (record.m_unPrevFrameStart)
-        pSlot->SetFrameStartDelta(record.m_unPrevFrameStart);
-    if (pSlot->GetEventTime(k_EStreamFrameEventStart))
-        record.m_unPrevFrameStart = pSlot->GetEventTime(k_EStreamFrameEventStart);
-    if (record.m_unPrevDisplay)
-        pSlot->SetFrameDisplayDelta(record.m_unPrevDisplay);
-    pSlot->m_eResult = eResult;
-    if (eResult == k_EStreamFrameResultDisplayed) {
-        record.m_nLatestDisplayed = nFrameID;
-        record.m_unPrevDisplay = pSlot->GetEventTime(k_EStreamFrameEventComplete);
-    }
 }
 
 void CStreamClient::SendFrameStats(int nMedium)
 {
     if (nMedium != k_EStreamingVideoData)
         return;
-    CStreamFrameTimes::Medium_t &record = m_FrameTimes.Medium(nMedium);
     CFrameStatsAccumulators accumulators;
     accumulators.Reset();
     CFrameStatsListMsg msg;
     uint32 unOffset = m_pConnection ? (uint32)m_pConnection->GetLinkStats().GetClockOffset() : 0;
-    int nCounted = 0;
-    while (record.m_nLastReported != record.m_nLatestDisplayed) {
-        uint16 nFrameID = ++record.m_nLastReported;
-        CFrameEventTimes *pSlot = GetFrameEventTimes(nMedium, nFrameID);
-        if (!pSlot)
-            continue;
-        if (pSlot->m_eResult == k_EStreamFrameResultPending)
-            MarkFrameComplete(nMedium, nFrameID, k_EStreamFrameResultDroppedLate);
-        if (m_bDetailedFrameStats)
-            pSlot->BuildFrameStatsMsg(msg.add_stats(), true, unOffset);
-        else
-            accumulators.AddFrame(*pSlot, CFrameStatsAccumulators::k_nClientSide);
-        pSlot->Clear();
-        ++nCounted;
-    }
+    uint16 nLastReported = 0;
+    int nCounted = m_FrameTimes.ReportFrames(
+        nMedium, GetStreamTimestamp(),
+        [&](const CFrameEventTimes &times) {
+            if (m_bDetailedFrameStats)
+                times.BuildFrameStatsMsg(msg.add_stats(), true, unOffset);
+            else
+                accumulators.AddFrame(times, CFrameStatsAccumulators::k_nClientSide);
+        },
+        &nLastReported);
     if (!nCounted)
         return;
     AddStreamConnectionSample(accumulators, m_pConnection, m_BandwidthEstimator.GetLinkBandwidth() * 0.001f);
     AppendStreamAccumulatedStats(accumulators, &msg);
     msg.set_data_type(k_EStreamingVideoData);
-    msg.set_latest_frame_id(record.m_nLastReported);
+    msg.set_latest_frame_id(nLastReported);
     SendStatsMessage(k_EStreamStatsFrameEvents, msg);
 }
 

@@ -326,16 +326,19 @@ uint8 CStreamClient::AllocateDataChannel()
 void CStreamClient::SendStartMicrophoneData(EStreamAudioCodec eCodec, uint32 unFrequency, uint32 unChannels,
                                             const std::string *psCodecData)
 {
-    m_nMicrophoneChannel = AllocateDataChannel();
+    const uint8 nChannel = AllocateDataChannel();
     AssertMsg(m_NegotiatedConfig.selected_audio_codec() == eCodec, "m_NegotiatedConfig.selected_audio_codec() == eCodec");
     CStartAudioDataMsg msg;
-    msg.set_channel(m_nMicrophoneChannel);
+    msg.set_channel(nChannel);
     msg.set_codec(eCodec);
     if (psCodecData)
         msg.set_codec_data(*psCodecData);
     msg.set_frequency(unFrequency);
     msg.set_channels(unChannels);
     SendControlMessage(k_EStreamControlStartMicrophoneData, msg);
+    AUTO_LOCK(m_MicrophoneSendMutex);
+    m_nMicrophoneChannel = nChannel;
+    m_bMicrophoneReliable = m_NegotiatedConfig.reliable_data();
     if (m_pConnection)
         m_pConnection->SetChannelPriority(m_nMicrophoneChannel, 1);
     m_unMicrophoneSequence = 0;
@@ -343,6 +346,8 @@ void CStreamClient::SendStartMicrophoneData(EStreamAudioCodec eCodec, uint32 unF
 
 void CStreamClient::SendMicrophoneData(const uint8 *pData, uint32 cubData)
 {
+    // Called on SDL's recording thread; the lock keeps the connection alive for the send.
+    AUTO_LOCK(m_MicrophoneSendMutex);
     if (!m_nMicrophoneChannel || !m_pConnection)
         return;
     CStreamFrame frame(m_nMicrophoneChannel, k_EStreamDataPacket);
@@ -354,16 +359,19 @@ void CStreamClient::SendMicrophoneData(const uint8 *pData, uint32 cubData)
         return;
     if (cubData)
         memcpy(p, pData, cubData);
-    frame.Send(m_pConnection, m_NegotiatedConfig.reliable_data());
+    frame.Send(m_pConnection, m_bMicrophoneReliable);
 }
 
 void CStreamClient::SendStopMicrophoneData()
 {
-    if (!m_nMicrophoneChannel)
-        return;
-    if (m_pConnection)
-        m_pConnection->SetChannelPriority(m_nMicrophoneChannel, 0);
-    m_nMicrophoneChannel = 0;
+    {
+        AUTO_LOCK(m_MicrophoneSendMutex);
+        if (!m_nMicrophoneChannel)
+            return;
+        if (m_pConnection)
+            m_pConnection->SetChannelPriority(m_nMicrophoneChannel, 0);
+        m_nMicrophoneChannel = 0;
+    }
     CStopAudioDataMsg msg;
     SendControlMessage(k_EStreamControlStopMicrophoneData, msg);
 }

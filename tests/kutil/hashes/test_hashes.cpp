@@ -189,6 +189,33 @@ TEST(Crc, EveryCrc32cPathContinuesAnyRegister)
     }
 }
 
+// Short buffers (stream packets) take the instruction path directly and finish their last bytes
+// in word steps: every length up to a few hundred bytes at every offset within a word, from a
+// random register, equals the portable tables.
+TEST(Crc, ShortBuffersEqualPortableAtEveryLengthAndOffset)
+{
+    std::mt19937 rng(57);
+    std::vector<uint8> data(400);
+    for (auto &b : data)
+        b = static_cast<uint8>(rng());
+    for (int len = 0; len <= 384; ++len)
+        for (int off = 0; off < 16; ++off) {
+            const CRC32_t start = rng();
+            CRC32_t ref = start, got = start;
+            Crc32UpdateSliced(&ref, data.data() + off, len, k_pCrc32cTableSet);
+            Crc32cUpdate(&got, data.data() + off, len);
+            ASSERT_EQ(got, ref) << off << " " << len;
+            CRC32_t whole = 0xFFFFFFFF;
+            Crc32UpdateSliced(&whole, data.data() + off, len, k_pCrc32cTableSet);
+            ASSERT_EQ(Crc32cOfBuffer(data.data() + off, len), ~whole) << off << " " << len;
+            if (BCrc32cHasHardwarePath()) {
+                got = start;
+                Crc32cUpdateHardware(&got, data.data() + off, len);
+                ASSERT_EQ(got, ref) << "crc32 instruction " << off << " " << len;
+            }
+        }
+}
+
 TEST_F(HashReference, Md5AndSha1AgainstHashlib)
 {
     for (auto &c : s_Cases) {

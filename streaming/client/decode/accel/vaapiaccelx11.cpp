@@ -23,6 +23,7 @@ extern "C" {
 #include "streaming/client/decode/avcodecvideofunctions.h"
 
 SDL_Window *g_pWindow = nullptr;
+uint32_t g_unWindowRendererGeneration = 0;
 
 namespace
 {
@@ -190,6 +191,7 @@ bool CVAAPIAccelX11::BCreatePixmap()
 {
     SDL_Renderer *pRenderer = SDL_GetRenderer(g_pWindow);
     m_pRenderer = pRenderer;
+    m_unRendererGeneration = g_unWindowRendererGeneration;
     m_pPlaceholder = pRenderer ? SDL_CreateTexture(pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4)
                                : nullptr;
     if (!m_pPlaceholder) {
@@ -326,7 +328,8 @@ void CVAAPIAccelX11::RenderSurface(void *hSurface, int nSrcX, int nSrcY, int nSr
 
 bool CVAAPIAccelX11::BRendererAlive() const
 {
-    return m_pRenderer && g_pWindow && SDL_GetRenderer(g_pWindow) == m_pRenderer;
+    return m_pRenderer && g_pWindow && SDL_GetRenderer(g_pWindow) == m_pRenderer &&
+           m_unRendererGeneration == g_unWindowRendererGeneration;
 }
 
 void CVAAPIAccelX11::ReleasePixmap()

@@ -19,6 +19,9 @@ struct SDL_Window;
 
 // The player's window (set by the player while it has one); the X11 accelerator draws into it.
 extern SDL_Window *g_pWindow;
+// Main thread: counts the renderers the player has made for its window. A new renderer can take
+// the address of the one it replaces, so the accelerator tells them apart by this number.
+extern uint32_t g_unWindowRendererGeneration;
 
 // The libva and libva-x11 entry points this accelerator calls.
 struct VAAPIX11Functions_t
@@ -98,4 +101,5 @@ private:
     // The renderer the placeholder and the GL texture belong to. A player that has made a new
     // window since has freed both with the old renderer: they are neither drawn nor freed again.
     SDL_Renderer *m_pRenderer = nullptr;
+    uint32_t m_unRendererGeneration = 0; // g_unWindowRendererGeneration when m_pRenderer was taken
 };

@@ -7,6 +7,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/player/audio/audiojitterbuffer.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/sdl_compat.h"
 
 namespace {
 void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
@@ -61,9 +62,9 @@ bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nC
                    (int)eFormat, (unsigned)nChannels, (unsigned)nFrequency, "invalid format");
         return false;
     }
-    SDL_SetHint("SDL_APP_NAME", "Kelvo");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game streaming client (playback)");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
+    KlSdlSetHint("SDL_APP_NAME", "Kelvo");
+    KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game streaming client (playback)");
+    KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
     m_eAudioFormat = eFormat;
     m_nAudioOpenFrequency = nFrequency;
     m_nAudioOpenChannels = nChannels;

@@ -7,6 +7,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/decode/micencoder.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/sdl_compat.h"
 #include "streaming/client/session/streamclient.h"
 
 namespace {
@@ -42,9 +43,9 @@ bool CStreamPlayer::BOpenMicrophone()
         m_pMicrophoneEncoder.reset(new CMicrophoneAudioEncoder(m_pClient));
     if (!m_pMicrophoneEncoder->Open(eCodec, k_nMicrophoneRate, k_nMicrophoneChannels))
         return false;
-    SDL_SetHint("SDL_APP_NAME", "Kelvo");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game streaming client (microphone)");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "GameChat");
+    KlSdlSetHint("SDL_APP_NAME", "Kelvo");
+    KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game streaming client (microphone)");
+    KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "GameChat");
     SDL_AudioSpec want{};
     want.freq = k_nMicrophoneRate;
     want.format = AUDIO_S16LSB;

@@ -7,6 +7,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/sdl_compat.h"
 
 // The click WAV, built into the program from assets/sounds/click.wav.
 extern "C" const unsigned char g_rgubKlClickWav[];
@@ -77,7 +78,7 @@ void CStreamPlayer::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
     if (p <= 0.01f || !pChunk)
         return;
     if (!m_nEffectsDevice) {
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
+        KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
         SDL_AudioSpec want{};
         want.freq = k_nEffectRate;
         want.format = AUDIO_F32LSB;

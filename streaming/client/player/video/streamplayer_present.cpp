@@ -20,11 +20,7 @@ constexpr double k_flStartupMinimumSeconds = 2.0;
 
 bool CStreamPlayer::BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes)
 {
-    CFrameEventTimes *pRecord = m_pClient->GetFrameEventTimes(k_EStreamingVideoData, nFrameID);
-    if (!pRecord)
-        return false;
-    *pTimes = *pRecord;
-    return true;
+    return m_pClient->GetFrameEventTimes(k_EStreamingVideoData, nFrameID, pTimes);
 }
 
 void CStreamPlayer::DrawLetterboxBars()

@@ -178,6 +178,7 @@ void CStreamPlayer::CreateRenderer(const char *pszName)
     }
     if (m_pRenderer) {
         LogMessage("Created %s renderer on %s\n", pszName, CurrentVideoDriver());
+        ++g_unWindowRendererGeneration; // the X11 accelerator's objects of an older one are gone
         // The DRM accelerator's textures (dma-buf imports or CPU uploads) belong to this renderer.
         SetEGLFramesRenderer(m_pRenderer);
     }

@@ -87,14 +87,15 @@ protected:
     {
         ASSERT_TRUE(m_Host.SendData(4, nID, sPayload));
         ASSERT_TRUE(Pump([&] {
-            CFrameEventTimes *p = m_Client.GetFrameEventTimes(k_EStreamingVideoData, nID);
-            return p && (m_pFramePlayer->VideoCount() > 0 || p->m_eResult != k_EStreamFrameResultPending);
+            CFrameEventTimes times;
+            return m_Client.GetFrameEventTimes(k_EStreamingVideoData, nID, &times) &&
+                   (m_pFramePlayer->VideoCount() > 0 || times.m_eResult != k_EStreamFrameResultPending);
         }));
     }
     int32 Result(uint16 nID)
     {
-        CFrameEventTimes *p = m_Client.GetFrameEventTimes(k_EStreamingVideoData, nID);
-        return p ? p->m_eResult : -1;
+        CFrameEventTimes times;
+        return m_Client.GetFrameEventTimes(k_EStreamingVideoData, nID, &times) ? times.m_eResult : -1;
     }
     CFramePlayer *m_pFramePlayer = nullptr;
 };

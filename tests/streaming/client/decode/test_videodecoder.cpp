@@ -3,6 +3,9 @@
 // make the client hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "kbase/testclock.h"
 #include "streaming/client/session/streamclient.h"
 #include "tests/streaming/client/decode/videodecodetestutil.h"
@@ -178,6 +181,57 @@ TEST_F(Reassembly, AHeaderOnlyPacketAddsNothing)
     f.AppendPayload(3);
     m_Dec.AddPacket(f);
     EXPECT_EQ(m_Dec.GetPartialFrameCount(), 0);
+}
+
+class CDecryptingDecoder : public CRecordingVideoDecoder
+{
+public:
+    using CRecordingVideoDecoder::CRecordingVideoDecoder;
+    using CRecordingVideoDecoder::BDecryptPayload;
+};
+
+// The decoder keeps one cipher keyed per session key. On random payloads of random sizes, with
+// ciphertexts that fail (bad padding, a length that is not whole blocks) in between and the key
+// changed along the way, each result is byte for byte the one-shot decryption under the key of
+// that moment: nothing carries over from one payload, or one key, to the next.
+TEST(ReassemblyEncrypted, KeptCipherEqualsOneShotDecryptionAcrossFailuresAndKeyChanges)
+{
+    std::mt19937 rng(91);
+    CStreamClient client;
+    CDecryptingDecoder dec(&client, nullptr);
+    std::string sKey;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 150 == 0) {
+            sKey.assign((i / 150) % 2 ? 16 : 32, 0);
+            for (char &ch : sKey)
+                ch = (char)rng();
+            client.SetSessionKey((const uint8 *)sKey.data(), (uint32)sKey.size());
+        }
+        std::vector<uint8> plain(rng() % 1500);
+        for (uint8 &ub : plain)
+            ub = (uint8)rng();
+        std::vector<uint8> cipher = EncryptVideoData(plain, sKey);
+        const int nKind = (int)(rng() % 8);
+        if (nKind == 0)
+            cipher.back() ^= 0x5A; // the padding no longer checks (most of the time)
+        if (nKind == 1 && cipher.size() > 16)
+            cipher.resize(cipher.size() - 1 - rng() % 15);
+        std::vector<uint8> expect(cipher.size() + 16);
+        uint32 cubExpect = (uint32)cipher.size();
+        const bool bExpect = !cipher.empty() &&
+                             CCrypto::AESCBCDecryptWithIV(cipher.data(), (uint32)cipher.size(), k_rgubVideoPayloadIV, 16,
+                                                          expect.data(), &cubExpect, (const uint8 *)sKey.data(),
+                                                          (uint32)sKey.size(), true);
+        std::vector<uint8> got = cipher;
+        uint32 cubGot = (uint32)got.size();
+        const bool bGot = dec.BDecryptPayload(got.data(), (uint32)got.size(), &cubGot);
+        ASSERT_EQ(bGot, bExpect) << i;
+        if (bExpect) {
+            ASSERT_EQ(cubGot, cubExpect) << i;
+            ASSERT_EQ(cubGot, plain.size()) << i;
+            ASSERT_TRUE(std::equal(plain.begin(), plain.end(), got.begin())) << i;
+        }
+    }
 }
 
 TEST(ReassemblyEncrypted, PayloadsComeBackExactAndAFailedDecryptionIsAGap)

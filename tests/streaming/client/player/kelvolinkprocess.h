@@ -59,7 +59,8 @@ public:
             if (s.rfind("DISPLAY=", 0) && s.rfind("XDG_DATA_HOME=", 0) && s.rfind("SDL_", 0) && s.rfind("LSAN_OPTIONS=", 0))
                 vecEnv.push_back(s);
         }
-        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink"};
+        // The direct stream-client form: no shell, the stream client runs the rest of the list.
+        std::vector<std::string> vecArgv = {std::string(KL_BINARY_DIR) + "/shell/kelvolink", "streaming_client"};
         vecArgv.insert(vecArgv.end(), vecArgs.begin(), vecArgs.end());
         std::vector<char *> argv, envp;
         for (std::string &s : vecArgv)

@@ -145,7 +145,8 @@ protected:
 		m_vecSent.push_back({ std::string(static_cast<const char *>(buf.Base()), size_t(buf.TellPut())), adrTo });
 		return true;
 	}
-	void HandleAuthorizationResponse(const CIPAndPort &, uint64 ulClientID, const CMsgRemoteDeviceAuthorizationResponse &msg) override
+	void HandleAuthorizationResponse(const CIPAndPort &, uint64 ulClientID, const CMsgRemoteDeviceAuthorizationResponse &msg,
+	                                 bool) override
 	{
 		m_vecAuthorizationResults.emplace_back(ulClientID, int(msg.result()));
 	}
@@ -214,7 +215,13 @@ public:
 		m_vecPackets.emplace_back(ulKelvoID, std::string(static_cast<const char *>(pData), cubData));
 	}
 
+	void SetPairingInfo(uint64, const void *pRequest, uint32 cubRequest) override
+	{
+		m_sPairingRequest.assign(static_cast<const char *>(pRequest), cubRequest);
+	}
+
 	IRemoteClientSessionDelegate *m_pDelegate = nullptr;
+	std::string m_sPairingRequest;
 	int m_nUniverse = -1, m_nRealm = -1, m_nState = k_ESessionStateIdle, m_cConnects = 0, m_cFrames = 0;
 	std::vector<std::pair<uint64, uint64>> m_vecRegistered;
 	std::vector<std::pair<uint64, std::string>> m_vecPackets;

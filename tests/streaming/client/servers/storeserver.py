@@ -6,7 +6,8 @@
 #
 # Prints the port once it listens. SCRIPT_FILE (JSON, read at every request) scripts the answers:
 #   {"apps":   {"440": {"format": "apps/440/${FILENAME}?t=1", "header": "header.jpg"}
-#                       or {"status": 500} or {"raw": "<hex of the body>"}},
+#                       or {"status": 500} or {"raw": "<hex of the body>"};
+#                       "pad": N adds an unknown field of N bytes to the reply},
 #    "images": {"/store_item_assets/apps/440/header.jpg?t=1": {"file": "/path.jpg"}
 #                       or {"html": true} or {"empty": true} or {"status": 404}}}
 # A query for an unscripted app gets an empty reply; an unscripted image path a 404.
@@ -42,6 +43,20 @@ def check_query(req):
     if fields != ["include_assets_without_overrides"] or not dr.include_assets_without_overrides:
         return "data_request=" + ",".join(fields)
     return "ok"
+
+
+def varint(n):
+    out = b""
+    while True:
+        if n < 0x80:
+            return out + bytes([n])
+        out += bytes([0x80 | (n & 0x7F)])
+        n >>= 7
+
+
+def pad_field(n):
+    """A length-delimited field of n zero bytes under a number the reply does not use."""
+    return varint((999 << 3) | 2) + varint(n) + bytes(n)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -85,7 +100,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     item.assets_without_overrides.asset_url_format = answer["format"]
                 if "header" in answer:
                     item.assets_without_overrides.header = answer["header"]
-            return self.reply(200, resp.SerializeToString())
+            body = resp.SerializeToString()
+            if "pad" in answer:
+                body += pad_field(answer["pad"])
+            return self.reply(200, body)
         log("image host=%s path=%s" % (host, self.path))
         answer = script.get("images", {}).get(self.path)
         if not answer:

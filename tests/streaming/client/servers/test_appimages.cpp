@@ -545,3 +545,37 @@ TEST_F(AppImagesTest, TexturesReadWhileDownloadsReplaceTheFileAreWhole)
     SDL_FreeSurface(pSurface);
 }
 } // namespace
+
+class AppImagesRegressions : public AppImagesTest
+{
+};
+
+TEST_F(AppImagesRegressions, AStoreReplyOverTheLimitFailsAndFetchesNothing)
+{
+    struct Case {
+        const char *pszName;
+        uint32 cubPad;
+        bool bFetched;
+    };
+    const std::vector<Case> vecCases = {
+        {"a reply of 1 MiB", 1u << 20, true},
+        {"a reply over 16 MiB", (16u << 20) + 1, false},
+    };
+    for (const Case &c : vecCases) {
+        SCOPED_TRACE(c.pszName);
+        Shell("rm -rf " + m_sPrefs + "*");
+        const std::string sApp = "\"600\": {\"format\": \"apps/600/${FILENAME}?t=1\", \"header\": \"header.jpg\", \"pad\": " +
+                                 std::to_string(c.cubPad) + "}";
+        WriteAll(Script(), "{\"apps\": {" + sApp + "}, \"images\": {" + ImageEntry(600, "1", "{\"file\": \"" + Solid(1) + "\"}") + "}}");
+        WriteAll(Log(), "");
+        {
+            CWebRequestManager manager;
+            CAppImages images(&manager, 1, 0);
+            images.AddRecentApp(600);
+            ASSERT_TRUE(WaitIdle(manager));
+        }
+        EXPECT_EQ(CountLog("store "), 1);
+        EXPECT_EQ(CountLog("image "), c.bFetched ? 1 : 0) << ReadAll(Log());
+        EXPECT_EQ(ReadAll(CAppImages::GetImagePath(600)), c.bFetched ? ReadAll(Solid(1)) : std::string());
+    }
+}

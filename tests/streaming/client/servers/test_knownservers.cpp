@@ -2,6 +2,7 @@
 // order, and the one-time client id map, in a temporary preferences folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -193,6 +194,69 @@ TEST_F(KnownServers, FirstStatusOfARunRebuildsTheRecord)
 	EXPECT_EQ(m_prefs.Read(KnownServerIDToHex(1) + "/hardware_addresses.txt"), "02:00:00:00:00:01\n");
 	EXPECT_EQ(m_prefs.Read(KnownServerIDToHex(1) + "/kelvoid.txt"), KnownServerIDToHex(0x55) + "\n");
 	EXPECT_EQ(AddressString(manager.GetServerAddress(1)), "10.0.0.3:40000");
+}
+
+class KnownServersRegressions : public KnownServers
+{
+protected:
+	// One status of host 1 from sFrom naming these account ids, most recent first.
+	static bool BHandleStatus(CTestServerManager &manager, uint64 ulFirstID, int cIDs, const char *pszFrom = "10.0.0.3:40000")
+	{
+		CMsgRemoteClientBroadcastStatus status;
+		for (int i = 0; i < cIDs; ++i)
+			status.add_users()->set_kelvoid(ulFirstID + uint64(i));
+		CUtlBuffer buf;
+		const std::string sFrame = TestFrame(1, 1, status.SerializeAsString());
+		buf.Put(sFrame.data(), int(sFrame.size()));
+		return manager.HandleDiscoveryPacket(TestAddress(pszFrom), buf, false);
+	}
+	static std::string IDLines(uint64 ulFirstID, int cIDs)
+	{
+		std::string s;
+		for (int i = 0; i < cIDs; ++i)
+			s += KnownServerIDToHex(ulFirstID + uint64(i)) + "\n";
+		return s;
+	}
+};
+
+TEST_F(KnownServersRegressions, ThousandsOfAccountIDsKeepTheNewestAndTheFileIsWrittenOnlyWhenTheyChange)
+{
+	const std::string sFile = KnownServerIDToHex(1) + "/kelvoid.txt";
+	CTestServerManager manager;
+	ASSERT_TRUE(manager.BStart());
+	ASSERT_TRUE(BHandleStatus(manager, 0x1000, 5000));
+	std::vector<uint64> vecFirst;
+	for (int i = 0; i < int(k_cMaxKnownServerKelvoIDs); ++i)
+		vecFirst.push_back(0x1000 + uint64(i));
+	EXPECT_EQ(manager.GetKnownServer(1)->m_vecKelvoIDs, vecFirst);
+	EXPECT_EQ(m_prefs.Read(sFile), IDLines(0x1000, int(k_cMaxKnownServerKelvoIDs)));
+
+	// The first of them alone, then the same from a new address: the address file is written
+	// again, the unchanged id file is not.
+	ASSERT_TRUE(BHandleStatus(manager, 0x1000, 1));
+	EXPECT_EQ(m_prefs.Read(sFile), IDLines(0x1000, int(k_cMaxKnownServerKelvoIDs)));
+	m_prefs.Write(sFile, "untouched\n");
+	ASSERT_TRUE(BHandleStatus(manager, 0x1000, 1, "10.0.0.4:40000"));
+	EXPECT_EQ(m_prefs.Read(KnownServerIDToHex(1) + "/network_addresses.txt"), "10.0.0.3\n10.0.0.4\n");
+	EXPECT_EQ(m_prefs.Read(sFile), "untouched\n");
+
+	// An id we hold a pairing key under stays, however many new ids follow; the rest is newest.
+	const uint64 ulPaired = 0x1000 + 10;
+	m_prefs.Write(KnownServerIDToHex(1) + "/" + KnownServerIDToHex(ulPaired) + "/secret_key.txt", "7f" + std::string(62, 'e') + "\n");
+	for (int n = 0; n < 200; ++n)
+		ASSERT_TRUE(BHandleStatus(manager, 0x100000 + uint64(n) * 100, 100));
+	const std::vector<uint64> &vec = manager.GetKnownServer(1)->m_vecKelvoIDs;
+	ASSERT_EQ(vec.size(), k_cMaxKnownServerKelvoIDs);
+	EXPECT_EQ(vec.front(), 0x100000 + 199u * 100);
+	EXPECT_NE(std::find(vec.begin(), vec.end(), ulPaired), vec.end());
+	const std::string sText = m_prefs.Read(sFile);
+	EXPECT_EQ(sText.size(), 17 * k_cMaxKnownServerKelvoIDs);
+	EXPECT_NE(sText.find(KnownServerIDToHex(ulPaired)), std::string::npos);
+
+	// A longer file of an earlier run is read up to the bound.
+	m_prefs.Write(KnownServerIDToHex(2) + "/kelvoid.txt", IDLines(0x50, 300));
+	EXPECT_EQ(manager.GetKnownServer(2)->m_vecKelvoIDs.size(), k_cMaxKnownServerKelvoIDs);
+	EXPECT_EQ(manager.GetKnownServer(2)->m_vecKelvoIDs.front(), 0x50u);
 }
 
 } // namespace

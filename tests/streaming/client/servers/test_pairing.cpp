@@ -151,8 +151,9 @@ TEST(PairingKeyText, ParsesTheFirst64HexDigitsAndRejectsShortOrAllZeroKeys)
 	for (const Case_t &c : rgCases) {
 		std::vector<uint8> key;
 		EXPECT_EQ(BParsePairingKeyText(c.m_sText.data(), c.m_sText.size(), &key), c.m_bKey) << c.m_sText;
-		if (c.m_bKey)
+		if (c.m_bKey) {
 			EXPECT_EQ(std::string(key.begin(), key.end()), sKey);
+		}
 	}
 	const std::vector<uint8> vec(sKey.begin(), sKey.end());
 	EXPECT_EQ(PairingKeyText(vec), "9a" + std::string(62, '1') + "\n");
@@ -201,6 +202,88 @@ class PairingRegressions : public Pairing
 // A key exchange or a proof update derives a key that starts with a zero byte one time in 256.
 // It was filed, then read back as missing and replaced by a random key at the next streaming
 // request, so the host no longer knew the device and asked to pair again.
+TEST_F(PairingRegressions, DuringInternetPairingOnlyTheServicesAnswerEndsIt)
+{
+	SetRemoteClientSessionFactory(&CRecordingSession::Create);
+	m_pManager = std::make_unique<CPairingTestManager>();
+	m_pManager->SetClientID(k_ulDevice);
+	m_pManager->AddDelegate(&m_delegate);
+	ASSERT_TRUE(m_pManager->BStart());
+	ASSERT_NE(CRecordingSession::s_pLast, nullptr);
+	CRecordingSession::s_pLast->m_nState = k_ESessionStateConnected;
+	m_pManager->StartRemotePairing();
+	m_pManager->OnPairingPIN(4321);
+	ASSERT_EQ(m_pManager->GetState(), k_EStatePairingRemote);
+	const std::string sKey = CurrentKey();
+
+	// LAN datagrams claiming to answer: success without a key, success with a key exchange made
+	// with the right PIN, a failure. None ends, uses a try of, or files anything for the pairing.
+	CMsgRemoteDeviceAuthorizationResponse ok;
+	ok.set_result(k_ERemoteDeviceAuthorizationSuccess);
+	ok.set_kelvoid(k_ulKelvoOther);
+	CMsgRemoteDeviceAuthorizationRequest request;
+	ASSERT_TRUE(request.ParseFromString(CRecordingSession::s_pLast->m_sPairingRequest));
+	HostExchange_t x = HostKeyExchange(request.auth_key(), "4321", k_ulDevice, k_ulKelvoOther);
+	CMsgRemoteDeviceAuthorizationResponse denied;
+	denied.set_result(k_ERemoteDeviceAuthorizationDenied);
+	for (const CMsgRemoteDeviceAuthorizationResponse *pMsg : { &ok, &x.m_response, &denied })
+		Deliver(k_ulOther, k_ERemoteDeviceAuthorizationResponse, *pMsg, "10.71.9.9:27036");
+	EXPECT_EQ(m_pManager->GetState(), k_EStatePairingRemote);
+	EXPECT_EQ(m_pManager->GetPINAttempts(), 0);
+	EXPECT_EQ(CurrentKey(), sKey);
+	EXPECT_EQ(FiledKey(k_ulOther, k_ulKelvoOther), "");
+	EXPECT_EQ(m_pManager->FindKnownServer(k_ulOther), nullptr);
+	EXPECT_EQ(m_delegate.m_vecEvents.size(), 0u);
+
+	// The same answer relayed by the service ends it.
+	const std::string sFrame = TestFrame(k_ulOther, k_ERemoteDeviceAuthorizationResponse, ok.SerializeAsString());
+	m_pManager->OnRemotePacket(sFrame.data(), uint32(sFrame.size()));
+	EXPECT_EQ(m_pManager->GetState(), k_EStateIdle);
+	EXPECT_EQ(FiledKey(k_ulOther, k_ulKelvoOther), sKey);
+}
+
+TEST_F(PairingRegressions, SilentMadeUpHostsGiveWayToARealHostWhichThenPairs)
+{
+	// 64 made-up unpaired hosts, one a second, then silence until they leave the host table.
+	auto fake = [](int i) { return 0x7a00000000000000ull + uint64(i); };
+	auto fakeFrom = [](int i) { return "10.71.8." + std::to_string(1 + i % 250) + ":27036"; };
+	for (int i = 0; i < int(k_cMaxUnpairedKnownServers); ++i) {
+		Deliver(fake(i), k_ERemoteClientBroadcastMsgStatus, ParseStatus(StatusBody(k_ulKelvoOther)), fakeFrom(i).c_str());
+		m_clock.Advance(1);
+	}
+	m_clock.Advance(31);
+	m_pManager->RunFrame();
+	ASSERT_TRUE(m_pManager->GetServers().empty());
+
+	// A real host is listed; the record that gave way is the one heard from longest ago.
+	ListHost();
+	EXPECT_EQ(m_pManager->FindKnownServer(fake(0)), nullptr);
+	EXPECT_FALSE(m_prefs.Exists(KnownServerIDToHex(fake(0))));
+	EXPECT_NE(m_pManager->FindKnownServer(fake(1)), nullptr);
+
+	// It pairs.
+	const CMsgRemoteDeviceAuthorizationRequest request = StartPairing();
+	HostExchange_t x = HostKeyExchange(request.auth_key(), m_pManager->GetPairingPIN(), k_ulDevice, k_ulKelvo);
+	Deliver(k_ulHost, k_ERemoteDeviceAuthorizationResponse, x.m_response);
+	EXPECT_EQ(m_pManager->GetState(), k_EStateStartingStreaming);
+	EXPECT_EQ(FiledKey(), x.m_sSharedKey);
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+
+	// Waves of made-up hosts that go silent never push out the paired host's record, and leave
+	// no more than the bound of unpaired host folders behind.
+	m_clock.Advance(31);
+	m_pManager->RunFrame();
+	for (int i = 100; i < 300; ++i) {
+		Deliver(fake(i), k_ERemoteClientBroadcastMsgStatus, ParseStatus(StatusBody(k_ulKelvoOther)), fakeFrom(i).c_str());
+		m_clock.Advance(1);
+		m_pManager->RunFrame();
+	}
+	EXPECT_NE(m_pManager->FindKnownServer(k_ulHost), nullptr);
+	EXPECT_EQ(FiledKey(), x.m_sSharedKey);
+	const int cFolders = std::stoi(RunCommandOutput("find '" + m_prefs.Path() + "' -mindepth 1 -maxdepth 1 -type d | wc -l"));
+	EXPECT_LE(cFolders, int(k_cMaxUnpairedKnownServers) + 1);
+}
+
 TEST_F(PairingRegressions, AStoredKeyStartingWithZeroIsUsedNotReplaced)
 {
 	ListHost();
@@ -644,7 +727,9 @@ TEST_F(Pairing, InternetPairingTakesAnyHostsAnswerAndFilesTheEscrowedKey)
 	CMsgRemoteDeviceAuthorizationResponse ok;
 	ok.set_result(k_ERemoteDeviceAuthorizationSuccess);
 	ok.set_kelvoid(k_ulKelvoOther);
-	Deliver(k_ulOther, k_ERemoteDeviceAuthorizationResponse, ok);
+	// It comes as the service relays it.
+	const std::string sFrame = TestFrame(k_ulOther, k_ERemoteDeviceAuthorizationResponse, ok.SerializeAsString());
+	m_pManager->OnRemotePacket(sFrame.data(), uint32(sFrame.size()));
 	EXPECT_EQ(FiledKey(k_ulOther, k_ulKelvoOther), sKey);
 	EXPECT_EQ(m_pManager->GetState(), k_EStateIdle);
 	EXPECT_EQ(m_pManager->GetKnownServer(k_ulOther)->m_vecKelvoIDs.front(), k_ulKelvoOther);

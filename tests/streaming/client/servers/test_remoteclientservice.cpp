@@ -662,4 +662,45 @@ TEST_F(RemoteClientServiceTest, TransportSignalReachesServiceAndSignedReplyComes
 	}
 }
 
+// klhosts as a user runs it by hand: the service named is not there (a closed port), and a list
+// that hears nobody.
+TEST(KlhostsRegressions, AClosedServicePortEndsPairingWithAClearErrorAndAnEmptyListSaysSo)
+{
+	char szDir[] = "/tmp/kl-klhosts-XXXXXX";
+	ASSERT_NE(mkdtemp(szDir), nullptr);
+	const std::string strDir = szDir;
+	// A port nothing listens on: bound once to learn a free number, then closed.
+	int h = socket(AF_INET, SOCK_STREAM, 0);
+	ASSERT_GE(h, 0);
+	sockaddr_in sin{};
+	sin.sin_family = AF_INET;
+	sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(bind(h, reinterpret_cast<sockaddr *>(&sin), sizeof(sin)), 0);
+	socklen_t cb = sizeof(sin);
+	ASSERT_EQ(getsockname(h, reinterpret_cast<sockaddr *>(&sin), &cb), 0);
+	close(h);
+	const std::string strKlhosts = std::string(KL_BINARY_DIR) + "/tools/klhosts/klhosts";
+	const std::string strService = "127.0.0.1:" + std::to_string(ntohs(sin.sin_port));
+	{
+		CProcess pair({strKlhosts, "pair", "4b4c52454d4f5445", "--no-lan", "--service", strService, "--seconds", "600", "--prefs",
+		               strDir + "/prefs"},
+		              strDir + "/pair.out");
+		int nExit = -2;
+		// The tool gives up after its own bound of seconds; this only keeps a hang from lasting.
+		ASSERT_TRUE(BWaitReal([&] { return pair.BExited(&nExit); }, k_nProcessStartBound)) << pair.Output();
+		EXPECT_EQ(nExit, 1) << pair.Output();
+		EXPECT_NE(pair.Output().find("klhosts: the remote-client service at " + strService + " did not answer within"),
+		          std::string::npos)
+		    << pair.Output();
+	}
+	{
+		CProcess list({strKlhosts, "list", "--no-lan", "--seconds", "1", "--prefs", strDir + "/prefs"}, strDir + "/list.out");
+		int nExit = -2;
+		ASSERT_TRUE(BWaitReal([&] { return list.BExited(&nExit); }, k_nProcessStartBound)) << list.Output();
+		EXPECT_EQ(nExit, 0) << list.Output();
+		EXPECT_NE(list.Output().find("klhosts: no hosts found"), std::string::npos) << list.Output();
+	}
+	ASSERT_EQ(system(("rm -rf '" + strDir + "'").c_str()), 0);
+}
+
 } // namespace

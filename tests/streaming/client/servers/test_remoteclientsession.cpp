@@ -57,11 +57,15 @@ public:
 		return cubData;
 	}
 
+	void SetMaxResponseBodySize(uint32 cubMax) override { m_cubMaxBody = cubMax; }
+	// As the web layer ends a transfer: a body over the limit set stops where the limit is and
+	// the request fails.
 	void Finish(EWebRequestState eState, const std::string &strBody)
 	{
 		m_bufBody.Clear();
-		m_bufBody.Put(strBody.data(), (int)strBody.size());
-		m_eState = eState;
+		const bool bTooLong = strBody.size() > m_cubMaxBody;
+		m_bufBody.Put(strBody.data(), (int)(bTooLong ? m_cubMaxBody : strBody.size()));
+		m_eState = bTooLong ? k_EWebRequestFailed : eState;
 	}
 	// One whole websocket message, as the worker delivers it.
 	bool Deliver(const std::string &strMessage)
@@ -89,6 +93,7 @@ public:
 	EWebRequestState m_eState = k_EWebRequestIdle;
 	bool m_bReleased = false;
 	bool m_bRefuseStart = false;
+	uint32 m_cubMaxBody = 0x7FFFFFFF;
 	std::vector<std::string> m_vecSent;
 
 private:
@@ -691,6 +696,44 @@ TEST(RemoteClientSessionRegressions, RefusedEndpointsAreSkippedWithLogLine)
 		EXPECT_EQ(log.Count("Ignoring Remote Client service endpoint"), 7);
 		EXPECT_EQ(log.Matching("Connecting to"), std::vector<std::string>{"Connecting to wss://cm.test:9/farcast/"});
 		EXPECT_EQ(session.GetQueuedEndpointCountForTesting(), 0u);
+	}
+	KbaseClearTestClock();
+}
+
+TEST(RemoteClientSessionRegressions, TheDirectoryReplyIsReadWithALimitAndOnlyWhenWhole)
+{
+	KbaseSetTestClockNanoseconds(1000 * k_nSecond);
+	SetWebAPIHost(k_EWebAPIHostPublic, "directory.test");
+	const std::string sList = ListBody({"cm.test:9"});
+	struct Case_t
+	{
+		const char *pszName;
+		EWebRequestState eState;
+		std::string sBody;
+		bool bConnects;
+	} rgCases[] = {
+	    {"just under the limit", k_EWebRequestDone, sList + std::string(CRemoteClientSession::k_cubMaxCMListBody - sList.size(), ' '), true},
+	    {"one byte over", k_EWebRequestDone, sList + std::string(CRemoteClientSession::k_cubMaxCMListBody - sList.size() + 1, ' '), false},
+	    {"many MiB", k_EWebRequestDone, sList + std::string(8u << 20, ' '), false},
+	    {"a list in a failed reply", k_EWebRequestFailed, sList, false},
+	};
+	for (const Case_t &c : rgCases) {
+		SCOPED_TRACE(c.pszName);
+		CSessionLogCapture log;
+		CRecordingSessionDelegate delegate;
+		std::mutex workerMutex;
+		std::vector<std::unique_ptr<CFakeWebRequest>> vecRequests;
+		CRemoteClientSession session(&delegate, 1, 0);
+		session.SetWebRequestFactoryForTesting([&]() -> IWebRequest * {
+			vecRequests.push_back(std::make_unique<CFakeWebRequest>(&workerMutex));
+			return vecRequests.back().get();
+		});
+		ASSERT_TRUE(session.BConnect());
+		vecRequests.back()->Finish(c.eState, c.sBody);
+		session.RunFrame();
+		EXPECT_EQ(session.GetState(), c.bConnects ? 2 : 4);
+		EXPECT_EQ(log.Count("Connecting to"), c.bConnects ? 1 : 0);
+		session.Disconnect();
 	}
 	KbaseClearTestClock();
 }

@@ -1,6 +1,10 @@
 // Frame timing rings, frame statistics reports and the frame-arrival rate estimator.
 #include "sessionfixture.h"
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 namespace
 {
 class FrameStatsTest : public SessionTest
@@ -24,10 +28,18 @@ protected:
             ASSERT_TRUE(m_Host.SendData(nChannel, id, "payload"));
         ASSERT_TRUE(Pump([&] {
             for (uint16 id : ids)
-                if (!m_Client.GetFrameEventTimes(nChannel == 4 ? 1 : 0, id))
+                if (!Record(nChannel == 4 ? 1 : 0, id))
                     return false;
             return true;
         }));
+    }
+    // A copy of the client's record of a frame, when it has one.
+    std::optional<CFrameEventTimes> Record(int nMedium, uint16 nFrameID)
+    {
+        CFrameEventTimes times;
+        if (!m_Client.GetFrameEventTimes(nMedium, nFrameID, &times))
+            return std::nullopt;
+        return times;
     }
     std::vector<CFrameStatsListMsg> Reports()
     {
@@ -60,7 +72,7 @@ TEST_F(FrameStatsTest, ReportCoversFramesUpToTheLatestDisplayed)
         counts[v.stat_type()] = v.count();
     EXPECT_EQ(counts[k_EFrameStatPingTimeMS], 1);
     EXPECT_EQ(counts[k_EFrameStatPacketLossPercentage], 1);
-    EXPECT_EQ(m_Client.GetFrameEventTimes(1, 11), nullptr) << "reported slots are cleared";
+    EXPECT_FALSE(Record(1, 11)) << "reported slots are cleared";
     // Nothing new displayed: no report that second.
     m_Client.SendFrameStats(1);
     Pump([] { return false; }, 100);
@@ -86,22 +98,23 @@ TEST_F(FrameStatsTest, RingSlotsAndCompletion)
 {
     StartVideo();
     Frames({300});
-    CFrameEventTimes *pSlot = m_Client.GetFrameEventTimes(1, 300);
-    ASSERT_NE(pSlot, nullptr);
-    uint32 unRecv = pSlot->GetEventTime(k_EStreamFrameEventRecv);
-    EXPECT_NE(pSlot->GetEventTime(k_EStreamFrameEventStart), 0u);
-    EXPECT_FALSE(StreamTimeAfter(pSlot->GetEventTime(k_EStreamFrameEventSend), unRecv));
+    std::optional<CFrameEventTimes> slot = Record(1, 300);
+    ASSERT_TRUE(slot);
+    uint32 unRecv = slot->GetEventTime(k_EStreamFrameEventRecv);
+    EXPECT_NE(slot->GetEventTime(k_EStreamFrameEventStart), 0u);
+    EXPECT_FALSE(StreamTimeAfter(slot->GetEventTime(k_EStreamFrameEventSend), unRecv));
     Frames({60});
-    EXPECT_EQ(m_Client.GetFrameEventTimes(1, 300), nullptr) << "frame 60 took slot 60";
-    EXPECT_EQ(m_Client.GetFrameEventTimes(1, 60), pSlot);
+    EXPECT_FALSE(Record(1, 300)) << "frame 60 took slot 60";
+    ASSERT_TRUE(Record(1, 60));
+    EXPECT_EQ(Record(1, 60)->m_nFrameID, 60);
 
     m_Log.Clear();
     m_Client.MarkFrameComplete(1, 60, k_EStreamFrameResultDroppedDecodeCorrupt);
     m_Client.MarkFrameComplete(1, 60, k_EStreamFrameResultDisplayed);
-    EXPECT_EQ(pSlot->m_eResult, k_EStreamFrameResultDroppedDecodeCorrupt);
+    EXPECT_EQ(Record(1, 60)->m_eResult, k_EStreamFrameResultDroppedDecodeCorrupt);
     EXPECT_TRUE(m_Log.BContains("Marking frame 60 complete with status k_EStreamFrameResultDroppedDecodeCorrupt"));
     m_Client.SetFrameEvent(1, 60, k_EStreamFrameEventDecodeBegin, 1234);
-    EXPECT_EQ(pSlot->GetEventTime(k_EStreamFrameEventDecodeBegin), 1234u);
+    EXPECT_EQ(Record(1, 60)->GetEventTime(k_EStreamFrameEventDecodeBegin), 1234u);
 }
 
 TEST_F(FrameStatsTest, InputMarksAreAppliedOnce)
@@ -118,14 +131,61 @@ TEST_F(FrameStatsTest, InputMarksAreAppliedOnce)
     for (auto &c : rgCases) {
         SCOPED_TRACE(c.nFrame);
         ASSERT_TRUE(m_Host.SendData(4, c.nFrame, "p", c.nMark, GetStreamTimestamp()));
-        ASSERT_TRUE(Pump([&] { return m_Client.GetFrameEventTimes(1, c.nFrame) != nullptr; }));
-        CFrameEventTimes *pSlot = m_Client.GetFrameEventTimes(1, c.nFrame);
+        ASSERT_TRUE(Pump([&] { return Record(1, c.nFrame).has_value(); }));
+        std::optional<CFrameEventTimes> pSlot = Record(1, c.nFrame);
         EXPECT_EQ(pSlot->m_nInputMark, c.nExpected);
         if (c.nExpected) {
             EXPECT_EQ(pSlot->GetEventTime(k_EStreamInputEventStart), 777u);
             EXPECT_NE(pSlot->GetEventTime(k_EStreamInputEventRecv), 0u);
         }
     }
+}
+
+// A decode thread completes and stamps frames while the main thread presents, reads and reports
+// the same frames. Under ThreadSanitizer this used to report MarkFrameComplete's writes on the
+// two threads, and the main thread's copy of a record against the decode thread's events.
+class FrameStatsRegressions : public FrameStatsTest
+{
+};
+
+TEST_F(FrameStatsRegressions, DecodeThreadAndMainThreadCompleteTheSameFrames)
+{
+    StartVideo();
+    constexpr uint16 k_nFirst = 1000, k_nCount = 200;
+    for (uint16 id = k_nFirst; id < k_nFirst + k_nCount; id += 50) {
+        std::vector<uint16> ids;
+        for (uint16 i = id; i < id + 50; ++i)
+            ids.push_back(i);
+        for (uint16 i : ids)
+            ASSERT_TRUE(m_Host.SendData(4, i, "payload"));
+        ASSERT_TRUE(Pump([&] { return Record(1, (uint16)(id + 49)).has_value(); }));
+    }
+    std::atomic<uint16> nDecoded{0};
+    std::thread decode([&] {
+        for (uint16 id = k_nFirst; id < k_nFirst + k_nCount; ++id) {
+            m_Client.SetFrameEvent(k_EStreamingVideoData, id, k_EStreamFrameEventDecodeBegin, 0);
+            if (id % 5 == 0)
+                m_Client.MarkFrameComplete(k_EStreamingVideoData, id, k_EStreamFrameResultDroppedDecodeCorrupt);
+            m_Client.SetFrameEvent(k_EStreamingVideoData, id, k_EStreamFrameEventDecodeEnd, 0);
+            nDecoded.store(id);
+        }
+    });
+    for (uint16 id = k_nFirst; id < k_nFirst + k_nCount; ++id) {
+        // The main thread runs at most a frame behind or ahead of the decode thread.
+        while ((int)nDecoded.load() + 1 < (int)id)
+            std::this_thread::yield();
+        m_Client.SetFrameEvent(k_EStreamingVideoData, id, k_EStreamFrameEventUploadBegin, 0);
+        m_Client.MarkFrameComplete(k_EStreamingVideoData, id, k_EStreamFrameResultDisplayed);
+        std::optional<CFrameEventTimes> record = Record(k_EStreamingVideoData, id);
+        if (record)
+            EXPECT_NE(record->m_eResult, k_EStreamFrameResultPending);
+        if (id % 40 == 0)
+            m_Client.SendFrameStats(k_EStreamingVideoData);
+    }
+    decode.join();
+    m_Client.SendFrameStats(k_EStreamingVideoData);
+    ASSERT_TRUE(Pump([&] { return !Reports().empty(); }));
+    EXPECT_EQ(Reports().back().latest_frame_id(), k_nFirst + k_nCount - 1);
 }
 
 TEST(BandwidthEstimatorTest, RatesAfterTenSamplesAndWindowExpiry)

@@ -608,6 +608,51 @@ TEST_F(StreamConnectionTest, UnreliableLossIsNackedAndResentOnce)
     EXPECT_EQ(pair.Host()->GetLinkStats().m_PacketCounter.GetLost(), 0u);
 }
 
+// Within one hold time a single channel carries more unreliable packets than the window has ids:
+// the oldest sent packets make room (their resends are given up), while packets not yet sent are
+// never dropped, so a held-back channel still refuses once its window is full of them.
+TEST_F(StreamConnectionRegressions, OneChannelOutrunsItsWindowWithinTheHoldTime)
+{
+    LossyPair pair;
+    // The clock stands still: nothing expires, so only letting sent packets go makes room.
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    CStreamPacer *pPacer = pair.m_pClient->GetSocket()->GetPacer();
+    pPacer->SetRate(0, 0);
+    std::vector<std::string> sent;
+    auto fnSend = [&](int n) {
+        std::string s = "u" + std::to_string(sent.size());
+        CStreamPacket *p = MakeMessage(s);
+        EStreamSendResult e = pair.m_pClient->SendUnreliable(p, 3);
+        p->Release();
+        if (e == k_EStreamSendResultOK)
+            sent.push_back(s);
+        if (n % 256 == 0)
+            RunStreamSocketManagerFrame();
+        return e;
+    };
+    const int kMore = CStreamPacketWindow::kMaxWindowSize + 3000;
+    for (int i = 0; i < kMore; ++i)
+        ASSERT_EQ(fnSend(i), k_EStreamSendResultOK) << i;
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == sent.size(); }));
+
+    // The pacer holds everything back now (one packet buys about a millisecond, and the clock
+    // stands still): the window fills with unsent packets and refuses.
+    pPacer->SetRate(0, 20000);
+    int nAccepted = 0;
+    EStreamSendResult e = k_EStreamSendResultOK;
+    for (int i = 0; i < 2 * CStreamPacketWindow::kMaxWindowSize && e == k_EStreamSendResultOK; ++i)
+        nAccepted += (e = fnSend(i + 1)) == k_EStreamSendResultOK;
+    EXPECT_EQ(e, k_EStreamSendResultWouldBlock);
+    EXPECT_GE(nAccepted, CStreamPacketWindow::kMaxWindowSize - 2);
+    EXPECT_LE(nAccepted, CStreamPacketWindow::kMaxWindowSize + 2);
+    // Every accepted message arrives, in order, once the channel may send again (a few
+    // milliseconds on, far inside the hold time).
+    pPacer->SetRate(0, 0);
+    KbaseAdvanceTestClockNanoseconds(5000000ull);
+    ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == sent.size(); }));
+    EXPECT_TRUE(pair.m_Host.m_Messages == sent);
+}
+
 TEST_F(StreamConnectionTest, UnreliableGapIsAbandonedAndCountedLost)
 {
     LossyPair pair;

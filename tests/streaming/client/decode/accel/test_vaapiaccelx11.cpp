@@ -380,6 +380,7 @@ TEST_F(VAAPIAccelX11Test, AfterTheRendererIsRemadeTheOldOnesObjectsAreLeftAlone)
         SDL_DestroyRenderer(m_pRenderer);
         m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
         ASSERT_NE(m_pRenderer, nullptr) << SDL_GetError();
+        ++g_unWindowRendererGeneration; // as the player does; the address may be the old one's
         m_pOverlay = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 40);
         std::vector<uint32_t> vecPixels = DrawFrame(accel);
         EXPECT_TRUE(g_Put.m_vecCalls.empty());

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The shell: kelvolink without a stream-client command opens its Qt front end (the logo, then the
+# welcome panel), here in a 1280x720 window. The step runs it under a private Xvfb, saves a picture of each panel next to the
+# stream's, and closes it; its relay-configuration download goes to a closed loopback port.
+set -euo pipefail
+build="$1"
+out="$build/demo-output"
+mkdir -p "$out"
+work="$(mktemp -d /tmp/kl-demo-shell-XXXXXX)"
+xvfb_pid="" kl_pid=""
+cleanup() {
+  for p in $kl_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 8<> "$work/displayfd"
+Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+display=":$(head -n1 "$work/displayfd" | tr -d '\n')"
+
+mkdir -p "$work/config/Tarvo Corporation"
+printf '[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n' \
+  > "$work/config/Tarvo Corporation/KelvoLink.conf"
+DISPLAY="$display" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
+  "$build/shell/kelvolink" --windowed --size 1280x720 > "$work/shell.out" 2>&1 &
+kl_pid=$!
+
+win=""
+for _ in $(seq 300); do
+  win="$(DISPLAY="$display" xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1 || true)"
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "the shell window did not open"; cat "$work/shell.out"; exit 1; fi
+# The first picture once the window is drawn (a black window compresses to a few hundred bytes).
+for _ in $(seq 50); do
+  DISPLAY="$display" import -window "$win" "$out/shell-logo.png" 2>/dev/null || true
+  [ "$(stat -c %s "$out/shell-logo.png" 2>/dev/null || echo 0)" -gt 2000 ] && break
+  sleep 0.2
+done
+echo "shell picture (logo): $out/shell-logo.png"
+sleep 4
+DISPLAY="$display" import -window "$win" "$out/shell-welcome.png" && echo "shell picture (welcome): $out/shell-welcome.png"
+kill "$kl_pid" 2>/dev/null || true
+wait "$kl_pid" 2>/dev/null || true
+kl_pid=""

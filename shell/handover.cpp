@@ -1,0 +1,115 @@
+// The hand-over: the shell writes down the stream client's whole command line, leaves it for the
+// shell loop, hides its window and quits its event loop.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QSettings>
+#include <QUrl>
+#include <QtDebug>
+
+#include "kbase/files.h"
+#include "kelvomessages_remoteclient_discovery.pb.h"
+#include "shell/core/streamingargs.h"
+#include "shell/shellapplication.h"
+#include "shell/shellsystem.h"
+#include "streaming/client/servers/servermanager.h"
+
+namespace {
+
+QStringList ToQStringList(const std::vector<std::string> &vec)
+{
+    QStringList list;
+    for (const std::string &s : vec)
+        list.append(QString::fromStdString(s));
+    return list;
+}
+
+void AppendNonEmpty(QStringList &to, const QStringList &from)
+{
+    for (const QString &s : from)
+        if (!s.isEmpty())
+            to.append(s);
+}
+
+// The enumeration's value name, "" for a value without one.
+std::string StreamTransportName(int eTransport)
+{
+    const google::protobuf::EnumValueDescriptor *pValue = EStreamTransport_descriptor()->FindValueByNumber(eTransport);
+    return pValue ? pValue->name() : std::string();
+}
+
+} // namespace
+
+void CShellApplication::BuildStreamingClientBaseArgs(QStringList &args)
+{
+    QString sBufferSize = QSettings().value("audioBufferSize", "0").toString();
+    args.append(ToQStringList(::BuildStreamingClientBaseArgs(GetPrefPath(), sBufferSize.toStdString())));
+}
+
+void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
+{
+    {
+        CStreamingClientConfig config;
+        LoadStreamingSettings(config);
+        ApplyNativeDecoderLimits(config);
+    }
+    QStringList args;
+    BuildStreamingClientBaseArgs(args);
+    if (m_pServerManager && m_pServerManager->m_ulGameID != 0) {
+        args.append("--gameid");
+        args.append(QString::number(m_pServerManager->m_ulGameID));
+    }
+    if (m_pShellSystem)
+        (void)m_pShellSystem->BPrepareNetworkForStreaming();
+
+    QFile file(QString::fromUtf8(GetPrefPath()) + "streaming_args.txt");
+    if (file.open(QIODevice::ReadOnly)) {
+        std::string sText = file.readAll().toStdString();
+        AppendNonEmpty(args, ToQStringList(TokenizeStreamingArgs(sText)));
+    }
+    QStringList shellArgs = QCoreApplication::arguments();
+    if (!shellArgs.isEmpty())
+        shellArgs.removeFirst();
+    AppendNonEmpty(args, shellArgs);
+    AppendNonEmpty(args, extraArgs);
+
+    g_bStreamingRequested = true;
+    g_PendingStreamingArgs = args;
+    if (m_pRootWindow)
+        m_pRootWindow->hide();
+    QCoreApplication::quit();
+}
+
+bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
+                                       const QString &sCert, const QString &sSessionKey)
+{
+    std::vector<std::string> vecArgs;
+    if (!BBuildConnectionArgs(StreamTransportName(eTransport), unKelvoID, sServer.toStdString(), sRelay.toStdString(),
+                              sCert.toStdString(), sSessionKey.toStdString(), &vecArgs)) {
+        qWarning() << "Couldn't start streaming: the stream client has no name for transport" << eTransport;
+        return false;
+    }
+    LaunchStreamingClient(ToQStringList(vecArgs));
+    return true;
+}
+
+void CShellApplication::LaunchStreamingClientWithArgument(const char *pszArg)
+{
+    QStringList args;
+    BuildStreamingClientBaseArgs(args);
+    args.append(QString::fromUtf8(pszArg ? pszArg : ""));
+    g_PendingStreamingArgs = args;
+    g_bStreamingRequested = true;
+    QCoreApplication::quit();
+}
+
+bool CShellURLHandler::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::FileOpen) {
+        QUrl url = static_cast<QFileOpenEvent *>(pEvent)->url();
+        if (!url.isEmpty())
+            m_pShellApp->LaunchStreamingClient(QStringList{url.toString()});
+        return false;
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}

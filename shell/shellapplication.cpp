@@ -1,0 +1,437 @@
+// The shell pass: start-up, panel stack, window geometry and tear-down.
+#include "shell/shellapplication.h"
+
+#include <cmath>
+
+#include <QCursor>
+#include <QDateTime>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtDebug>
+
+#include "common/web/webrequest.h"
+#include "common/web/webrequestmanager.h"
+#include "shell/core/stylesheetrules.h"
+#include "shell/clicksound.h"
+#include "shell/controller/controllermanager.h"
+#include "shell/localizedapplication.h"
+#include "shell/shellsystem.h"
+#include "shell/soundmanager.h"
+#include "shell/widgets/widgetkit.h"
+#include "streaming/client/servers/servermanager.h"
+
+#include <SDL.h>
+
+QStringList g_PendingStreamingArgs;
+bool g_bStreamingRequested = false;
+
+namespace {
+
+ShellPanelFactory_t g_pfnPanelFactory = nullptr;
+QString &OrganizationDomain()
+{
+    static QString s_sDomain = QStringLiteral("kelvo.invalid");
+    return s_sDomain;
+}
+
+constexpr qint64 k_nGeometrySettleMs = 2000;
+
+qint64 (*g_pfnShellClock)() = nullptr;
+
+// Milliseconds since the epoch, or the test's clock.
+qint64 NowMs() { return g_pfnShellClock ? g_pfnShellClock() : QDateTime::currentMSecsSinceEpoch(); }
+
+} // namespace
+
+void SetShellClockForTesting(qint64 (*pfnNowMs)()) { g_pfnShellClock = pfnNowMs; }
+void SetShellPanelFactory(ShellPanelFactory_t pfnFactory) { g_pfnPanelFactory = pfnFactory; }
+ShellPanelFactory_t GetShellPanelFactory() { return g_pfnPanelFactory ? g_pfnPanelFactory : &CreatePlaceholderPanel; }
+void SetShellOrganizationDomain(const QString &sDomain) { OrganizationDomain() = sDomain; }
+
+// The outside services' settings, read from the shell's settings store when they are there
+// (tests and the demo point them at loopback stand-ins).
+static void ApplyShellServiceSettings()
+{
+    QSettings settings;
+    QCoreApplication::setOrganizationDomain(settings.value("organizationDomain", OrganizationDomain()).toString());
+    if (settings.contains("networkConfigURL"))
+        SetNetworkConfigURL(settings.value("networkConfigURL").toString());
+    if (settings.contains("appID"))
+        SetShellApplicationID(settings.value("appID").toUInt());
+    if (settings.contains("webAPIHost"))
+        SetWebAPIHost(k_EWebAPIHostPublic, settings.value("webAPIHost").toString().toUtf8().constData());
+    if (settings.contains("webCAFile"))
+        SetWebRequestExtraCAFile(settings.value("webCAFile").toString().toUtf8().constData());
+}
+
+bool BShouldShowWelcomePanel() { return !QSettings().value("welcomeShown", false).toBool(); }
+
+// ---- companions --------------------------------------------------------------------------
+
+void CRootWindow::moveEvent(QMoveEvent *pEvent)
+{
+    m_pShellApp->OnRootWindowMoved();
+    QWidget::moveEvent(pEvent);
+}
+
+void CRootWindow::resizeEvent(QResizeEvent *pEvent)
+{
+    m_pShellApp->OnRootWindowResized();
+    QWidget::resizeEvent(pEvent);
+}
+
+void CApplicationStateWatcher::OnApplicationStateChanged(Qt::ApplicationState eState)
+{
+    m_pShellApp->OnApplicationStateChanged(eState);
+}
+
+CServerManagerNetworkWatcher::CServerManagerNetworkWatcher(CServerManager *pServerManager)
+    : QObject(nullptr), m_pServerManager(pServerManager), m_pTimer(new QTimer(this))
+{
+    connect(m_pTimer, &QTimer::timeout, this, &CServerManagerNetworkWatcher::OnUpdate);
+    m_pTimer->start(100);
+}
+
+void CServerManagerNetworkWatcher::OnUpdate() { m_pServerManager->RunFrame(); }
+
+// ---- CShellApplication -------------------------------------------------------------------
+
+CShellApplication::CShellApplication() : QObject(nullptr) {}
+
+CShellApplication::~CShellApplication()
+{
+    Shutdown();
+    m_pixmapCache.clear();
+    m_customHosts.clear();
+    m_history.clear();
+}
+
+bool CShellApplication::BInit(int &argc, char **argv)
+{
+    m_nActivatedTime = NowMs();
+
+    // Qt 6 always scales by the device pixel ratio; the style sheet does its own scaling, so the
+    // ratio is held at 1 (environment before the application object, whole-ratio rounding off).
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+
+    m_pApplication = new CLocalizedApplication(argc, argv);
+    m_pShellSystem = new CShellSystem();
+    m_nCurrentPanel = 0;
+
+    auto *pWatcher = new CApplicationStateWatcher(this, m_pApplication);
+    connect(m_pApplication, &QGuiApplication::applicationStateChanged, pWatcher,
+            &CApplicationStateWatcher::OnApplicationStateChanged);
+
+    QCoreApplication::setOrganizationName("Tarvo Corporation");
+    QCoreApplication::setApplicationName("KelvoLink");
+    ApplyShellServiceSettings();
+
+    m_pServerManager = new CServerManager();
+    m_pServerManager->SetRemoteClientServiceEnabled(true);
+    m_pServerManager->SetDeviceName(m_pShellSystem->GetHostName().toUtf8().constData());
+    m_pServerManager->SetDeviceModel(m_pShellSystem->GetDeviceModel().toUtf8().constData());
+    m_pServerManager->SetDeviceSerial(m_pShellSystem->GetDeviceSerial().toUtf8().constData());
+    m_pServerManager->SetDeviceProvisioningID(m_pShellSystem->GetDeviceProvisioningID());
+
+    {
+        QSettings settings;
+        quint64 ulActive = settings.value("activeHostClientID", 0).toULongLong();
+        if (ulActive != 0) {
+            quint64 ulMapped = m_pServerManager->TranslateClientID(ulActive);
+            if (ulMapped != ulActive)
+                settings.setValue("activeHostClientID", ulMapped);
+        }
+    }
+
+    if (m_pShellSystem->BIsHMD())
+        m_pServerManager->m_eFormFactor = EStreamDeviceFormFactor(5);
+    else if (m_pShellSystem->BIsMobileDevice())
+        m_pServerManager->m_eFormFactor = EStreamDeviceFormFactor(1 + (SDL_IsTablet() ? 1 : 0));
+    else
+        m_pServerManager->m_eFormFactor = EStreamDeviceFormFactor(3 + (m_pShellSystem->BIsTV() ? 1 : 0));
+    m_pServerManager->EnableFullDiscovery();
+    m_pNetworkWatcher = new CServerManagerNetworkWatcher(m_pServerManager);
+
+    if (!BNetworkConfigFetched())
+        StartNetworkConfigDownload();
+
+    m_pApplication->installEventFilter(new CShellURLHandler(this, m_pApplication));
+
+    g_bStreamingRequested = false;
+    {
+        static bool s_bURLArgumentTaken = false;
+        // The start-up URL is handed over in the first pass only: it stays in the arguments of
+        // every later pass, and taking it again would stream again after each stream forever.
+        if (!s_bURLArgumentTaken) {
+            const QStringList args = QCoreApplication::arguments();
+            for (int i = 1; i < args.size(); ++i) {
+                if (args[i].contains("://")) {
+                    s_bURLArgumentTaken = true;
+                    LaunchStreamingClient(QStringList());
+                    break;
+                }
+            }
+        }
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (g_bStreamingRequested)
+        return false;
+
+    LoadApplicationFonts(m_pShellSystem->GetLanguage());
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
+
+    CShellSystem::GetScreenSize(m_nScreenWidth, m_nScreenHeight);
+    CompleteWindowDefaults();
+    m_pApplication->setAutoSipEnabled(false);
+
+    CStreamingClientConfig config;
+    LoadStreamingSettings(config);
+    if (!config.windowed())
+        QCursor::setPos(65535, 65535);
+
+    m_pShellSystem->CreateSoundManager();
+    // Every button of the widget kit plays the click first.
+    SetShellClickSound(&PlayClickSound);
+    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
+
+    m_pRootWindow = new CRootWindow(this);
+    m_pRootWindow->setWindowTitle("Kelvo Link");
+    SetWindowed(config.windowed());
+    m_pRootWindow->show();
+    m_pPanelLayout = new QVBoxLayout(m_pRootWindow);
+    m_pPanelLayout->setContentsMargins(0, 0, 0, 0);
+    m_pPanelLayout->setSpacing(0);
+
+    AdvancePanel();
+    return true;
+}
+
+int CShellApplication::Exec() { return QApplication::exec(); }
+
+void CShellApplication::Shutdown()
+{
+    if (m_pRootWindow) {
+        CStreamingClientConfig config;
+        LoadStreamingSettings(config);
+        if (!config.windowed())
+            QCursor::setPos(m_nScreenWidth / 2, m_nScreenHeight / 2);
+        delete m_pRootWindow;
+        m_pRootWindow = nullptr;
+        m_pPanelLayout = nullptr;
+        m_pCurrentPanel = nullptr;
+    }
+    CSoundManager::DestroyInstance();
+    if (m_pNetworkConfigRequest) {
+        m_pNetworkConfigRequest->Release();
+        m_pNetworkConfigRequest = nullptr;
+    }
+    if (m_bCurlReferenced) {
+        CCURLRequestManager::GlobalRelease();
+        m_bCurlReferenced = false;
+    }
+    if (m_pApplication) {
+        if (m_pShellSystem)
+            m_pShellSystem->m_pControllerManager = nullptr;
+        delete m_pApplication;
+        m_pApplication = nullptr;
+    }
+    delete m_pNetworkWatcher;
+    m_pNetworkWatcher = nullptr;
+    delete m_pServerManager;
+    m_pServerManager = nullptr;
+    delete m_pShellSystem;
+    m_pShellSystem = nullptr;
+}
+
+QWidget *CShellApplication::GetRootWindow() const { return m_pRootWindow; }
+
+// ---- panel stack -------------------------------------------------------------------------
+
+void CShellApplication::SetPanel(int nPanel, bool bForce)
+{
+    if (nPanel == m_nCurrentPanel && !bForce)
+        return;
+    if (m_pCurrentPanel) {
+        if (m_pPanelLayout)
+            m_pPanelLayout->removeWidget(m_pCurrentPanel);
+        m_pCurrentPanel->setProperty("deleted", true);
+        m_pCurrentPanel->hide();
+        m_pCurrentPanel->deleteLater();
+        m_pCurrentPanel = nullptr;
+    }
+    m_nCurrentPanel = nPanel;
+    if (nPanel < 1 || nPanel > k_EShellPanelLast)
+        return;
+    QWidget *pPanel = GetShellPanelFactory()(*this, nPanel);
+    if (!pPanel)
+        return;
+    if (m_pCurrentPanel) {
+        // The new panel's constructor switched panels itself.
+        delete pPanel;
+        return;
+    }
+    m_pCurrentPanel = pPanel;
+    if (m_pPanelLayout)
+        m_pPanelLayout->addWidget(pPanel, 0);
+}
+
+void CShellApplication::PushPanel(int nPanel)
+{
+    if (nPanel == m_nCurrentPanel)
+        return;
+    m_history.append(m_nCurrentPanel);
+    SetPanel(nPanel, false);
+}
+
+bool CShellApplication::BIsPanelNeeded(int nPanel)
+{
+    if (nPanel == k_EShellPanelWelcome)
+        return BShouldShowWelcomePanel();
+    return true;
+}
+
+void CShellApplication::AdvancePanel()
+{
+    for (int nPanel = m_nCurrentPanel + 1; nPanel <= k_EShellPanelLast; ++nPanel) {
+        if (BIsPanelNeeded(nPanel)) {
+            PushPanel(nPanel);
+            return;
+        }
+    }
+    PushPanel(k_EShellPanelSupport);
+}
+
+void CShellApplication::PopToPanel(int nPanel)
+{
+    while (!m_history.isEmpty()) {
+        if (m_history.takeLast() == nPanel)
+            break;
+    }
+    PushPanel(nPanel);
+}
+
+void CShellApplication::Back()
+{
+    if (m_nCurrentPanel < k_EShellPanelConnect) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (m_history.isEmpty()) {
+        SetPanel(m_nCurrentPanel, false);
+        return;
+    }
+    SetPanel(m_history.takeLast(), false);
+}
+
+void CShellApplication::OnApplicationStateChanged(Qt::ApplicationState eState)
+{
+    if (eState != Qt::ApplicationActive)
+        return;
+    m_nActivatedTime = NowMs();
+    if (CSoundManager *pSound = CSoundManager::GetInstance())
+        pSound->EnsureAudio();
+}
+
+// ---- window geometry ---------------------------------------------------------------------
+
+void CShellApplication::SetWindowed(bool bWindowed)
+{
+    m_nGeometrySettleTime = NowMs() + k_nGeometrySettleMs;
+    CStreamingClientConfig config;
+    LoadStreamingSettings(config);
+    if (config.windowed() != bWindowed) {
+        config.set_windowed(bWindowed);
+        SaveStreamingSettings(config);
+    }
+    if (bWindowed) {
+        m_nWindowWidth = config.window_width();
+        m_nWindowHeight = config.window_height();
+    } else {
+        m_nWindowWidth = m_nScreenWidth;
+        m_nWindowHeight = m_nScreenHeight;
+    }
+    m_bSmallLayout = m_nWindowHeight < k_nSmallLayoutHeight;
+    UpdateScale();
+    ReloadStyleSheet();
+    if (!m_pRootWindow)
+        return;
+
+    Qt::WindowState eState = bWindowed ? Qt::WindowNoState : Qt::WindowFullScreen;
+    m_pRootWindow->setWindowState(eState);
+    if (QWindow *pHandle = m_pRootWindow->windowHandle())
+        pHandle->setWindowState(eState);
+    m_pRootWindow->resize(m_nWindowWidth, m_nWindowHeight);
+
+    if (bWindowed && config.has_window_position_x() && config.has_window_position_y()) {
+        QRect rect(config.window_position_x(), config.window_position_y(), m_nWindowWidth, m_nWindowHeight);
+        bool bOnScreen = false;
+        for (QScreen *pScreen : QGuiApplication::screens())
+            bOnScreen = bOnScreen || rect.intersects(pScreen->geometry());
+        if (bOnScreen)
+            m_pRootWindow->move(config.window_position_x() - config.window_frame_offset_x(),
+                                config.window_position_y() - config.window_frame_offset_y());
+    }
+}
+
+void CShellApplication::OnRootWindowMoved()
+{
+    CStreamingClientConfig config;
+    LoadStreamingSettings(config);
+    QWindow *pHandle = m_pRootWindow ? m_pRootWindow->windowHandle() : nullptr;
+    if (!config.windowed() || !pHandle || NowMs() < m_nGeometrySettleTime)
+        return;
+    QRect geometry = m_pRootWindow->geometry();
+    QMargins margins = pHandle->frameMargins();
+    config.set_window_position_x(geometry.x());
+    config.set_window_position_y(geometry.y());
+    config.set_window_frame_offset_x(margins.left());
+    config.set_window_frame_offset_y(margins.top());
+    SaveStreamingSettings(config);
+}
+
+void CShellApplication::OnRootWindowResized()
+{
+    if (!m_pRootWindow)
+        return;
+    m_nWindowWidth = m_pRootWindow->width();
+    m_nWindowHeight = m_pRootWindow->height();
+    bool bSmall = m_nWindowHeight <= k_nSmallLayoutHeight - 1;
+    if (bSmall != m_bSmallLayout) {
+        m_bSmallLayout = bSmall;
+        UpdateScale();
+        ReloadStyleSheet();
+    } else {
+        UpdateScale();
+        if (std::fabs(m_flScale - m_flStyleSheetScale) >= 0.01f)
+            ReloadStyleSheet();
+    }
+
+    CStreamingClientConfig config;
+    LoadStreamingSettings(config);
+    if (config.windowed() && NowMs() >= m_nGeometrySettleTime) {
+        config.set_window_width(m_nWindowWidth);
+        config.set_window_height(m_nWindowHeight);
+        SaveStreamingSettings(config);
+    }
+    emit windowResized();
+}
+
+void CShellApplication::ReloadStyleSheet()
+{
+    if (!m_pApplication)
+        return;
+    m_pApplication->setStyleSheet(PreprocessStyleSheet(*this, ":/resources/shell.qss"));
+    m_flStyleSheetScale = m_flScale;
+    ++m_nStyleSheetLoads;
+}

@@ -1,0 +1,221 @@
+// CShellApplication: one pass of the shell. It owns the Qt application object, the device facts,
+// the server manager and its pump, the root window with its single panel slot and the
+// relay-configuration download; it runs the panel stack, keeps the window geometry in
+// streaming_settings.bin, builds the style sheet and hands a stream over to the shell loop.
+// Everything runs on the GUI thread unless a function says otherwise.
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include "kbase/ktypes.h"
+#include "shell/core/shellfiles.h"
+#include "shell/shellpanel.h"
+#include "shell/widgets/panelhost.h"
+
+class CLocalizedApplication;
+class CServerManager;
+class CShellApplication;
+class CShellSystem;
+class IWebRequest;
+class QVBoxLayout;
+class QTimer;
+
+// The list the shell leaves for the shell loop (first element "streaming_client"); main thread only.
+extern QStringList g_PendingStreamingArgs;
+// Set whenever a list is stored; BInit clears it.
+extern bool g_bStreamingRequested;
+
+// The relay network configuration text: filled from qrn_config.txt or the download, read by the
+// stream transports. The download completes on the web worker thread, so every access locks.
+QString GetNetworkConfigText();
+bool BNetworkConfigFetched();
+// Forgets the text and the fetched flag (tests).
+void ResetNetworkConfigForTesting();
+
+// Settings of the shell's outside services (process-wide; the defaults name no reachable host).
+// The relay-configuration URL; empty builds it from the web-API host and the application id.
+void SetNetworkConfigURL(const QString &sURL);
+void SetShellApplicationID(uint32 unAppID);
+void SetShellOrganizationDomain(const QString &sDomain);
+QString GetNetworkConfigURL();
+
+// The clock of the geometry settle time and activation time (ms since the epoch); null for the
+// real one. GUI thread.
+void SetShellClockForTesting(qint64 (*pfnNowMs)());
+
+class CRootWindow : public QFrame
+{
+public:
+    explicit CRootWindow(CShellApplication *pShellApp) : m_pShellApp(pShellApp) {}
+
+protected:
+    void moveEvent(QMoveEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
+
+private:
+    CShellApplication *m_pShellApp;
+};
+
+class CApplicationStateWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    CApplicationStateWatcher(CShellApplication *pShellApp, QObject *pParent) : QObject(pParent), m_pShellApp(pShellApp) {}
+public slots:
+    void OnApplicationStateChanged(Qt::ApplicationState eState);
+
+private:
+    CShellApplication *m_pShellApp;
+};
+
+// Hands a URL opened while the shell runs (a FileOpen event) to the stream client.
+class CShellURLHandler : public QObject
+{
+public:
+    CShellURLHandler(CShellApplication *pShellApp, QObject *pParent) : QObject(pParent), m_pShellApp(pShellApp) {}
+
+protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+
+private:
+    CShellApplication *m_pShellApp;
+};
+
+// Pumps the server manager every 100 ms on the GUI thread.
+class CServerManagerNetworkWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CServerManagerNetworkWatcher(CServerManager *pServerManager);
+public slots:
+    void OnUpdate();
+
+private:
+    CServerManager *m_pServerManager;
+    QTimer *m_pTimer;
+};
+
+class CShellApplication : public QObject, public IShellPanelHost
+{
+    Q_OBJECT
+public:
+    CShellApplication();
+    ~CShellApplication() override;
+
+    // Start-up. False when a stream was requested during start-up (a URL argument or a file-open
+    // event): no window was made and the caller skips the event loop. True: the root window
+    // shows the first panel. Needs no QApplication to exist; makes one.
+    bool BInit(int &argc, char **argv);
+    // Runs the event loop until the shell quits it.
+    int Exec();
+    // Tears the pass down (window, sound, download, application, server manager, facts); safe
+    // to call twice.
+    void Shutdown();
+
+    // ---- Panel stack ----
+    void SetPanel(int nPanel, bool bForce);
+    void PushPanel(int nPanel);
+    void AdvancePanel();
+    void PopToPanel(int nPanel);
+    void Back() override;
+    bool BIsPanelNeeded(int nPanel);
+    int GetCurrentPanelID() const { return m_nCurrentPanel; }
+    QWidget *GetCurrentPanel() const { return m_pCurrentPanel; }
+    const QList<int> &GetHistory() const { return m_history; }
+
+    void OnApplicationStateChanged(Qt::ApplicationState eState);
+
+    // ---- Window geometry ----
+    void SetWindowed(bool bWindowed);
+    void OnRootWindowMoved();
+    void OnRootWindowResized();
+    QWidget *GetRootWindow() const;
+
+    // ---- Style sheet and pixmaps ----
+    void UpdateScale();
+    bool BEvaluateStyleSheetCondition(const QString &sLine, int nLine);
+    QString ScaleStyleSheetUnits(const QString &sText);
+    int GetWindowWidthPercent(int n) const;
+    int GetWindowHeightPercent(int n) const;
+    QPixmap GetPixmap(const QString &sName);
+    // Rebuilds the style sheet at the current size and scale and gives it to the application.
+    void ReloadStyleSheet();
+    // How many times the sheet was built and set in this pass (tests and the benchmark).
+    int GetStyleSheetLoadCount() const { return m_nStyleSheetLoads; }
+
+    // ---- Hand-over ----
+    void BuildStreamingClientBaseArgs(QStringList &args);
+    void LaunchStreamingClient(const QStringList &extraArgs);
+    // Called by the connect panel when the host granted a stream. A transport the stream client
+    // cannot name is not handed over: it is logged and false is returned (the caller shows the
+    // connect failure).
+    bool StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
+                        const QString &sCert, const QString &sSessionKey);
+    void LaunchStreamingClientWithArgument(const char *pszArg);
+
+    // ---- Settings and files ----
+    void LoadStreamingSettings(CStreamingClientConfig &config);
+    void SaveStreamingSettings(const CStreamingClientConfig &config);
+    bool BLoadNetworkTestStats(NetworkTestResult_t *pResult);
+    void SaveNetworkTestStats(const NetworkTestResult_t &result);
+    void ClearNetworkTestStats();
+    void ApplyNativeDecoderLimits(CStreamingClientConfig &config);
+    bool BApplyNativeDecoderLimit(CStreamingClientConfig &config, EStreamVideoCodec eCodec);
+    void AddCustomHost(const QString &sAddress);
+    const QStringList &GetCustomHosts() const { return m_customHosts; }
+    void ResetStreamingSettings(CStreamingClientConfig &config);
+    bool BIsNetworkConfigRequestPending();
+
+    // ---- Accessors for panels ----
+    CServerManager *GetServerManager() const { return m_pServerManager; }
+    CShellSystem *GetShellSystem() const { return m_pShellSystem; }
+    float GetScale() const { return m_flScale; }
+    int GetWindowWidth() const { return m_nWindowWidth; }
+    int GetWindowHeight() const { return m_nWindowHeight; }
+    bool BIsSmallLayout() const { return m_bSmallLayout; }
+    int GetScreenWidth() const { return m_nScreenWidth; }
+    int GetScreenHeight() const { return m_nScreenHeight; }
+    qint64 GetActivatedTime() const { return m_nActivatedTime; }
+
+    bool m_bAutoConnect = false;
+
+signals:
+    void windowResized();
+
+private:
+    void StartNetworkConfigDownload();
+    void CompleteWindowDefaults();
+
+    CShellSystem *m_pShellSystem = nullptr;
+    CServerManager *m_pServerManager = nullptr;
+    CServerManagerNetworkWatcher *m_pNetworkWatcher = nullptr;
+    CLocalizedApplication *m_pApplication = nullptr;
+    float m_flStyleSheetScale = 0.0f;
+    float m_flScale = 1.0f;
+    int m_nScreenWidth = 0, m_nScreenHeight = 0;
+    int m_nWindowWidth = 0, m_nWindowHeight = 0;
+    bool m_bSmallLayout = false;
+    qint64 m_nActivatedTime = 0;
+    qint64 m_nGeometrySettleTime = 0;
+    int m_nCurrentPanel = 0;
+    QList<int> m_history;
+    CRootWindow *m_pRootWindow = nullptr;
+    QVBoxLayout *m_pPanelLayout = nullptr;
+    QWidget *m_pCurrentPanel = nullptr;
+    QStringList m_customHosts;
+    QMap<QString, QPixmap> m_pixmapCache;
+    IWebRequest *m_pNetworkConfigRequest = nullptr;
+    bool m_bCurlReferenced = false;
+    int m_nStyleSheetLoads = 0;
+};
+
+// The style sheet resource built for the shell's current size, scale and device.
+QString PreprocessStyleSheet(CShellApplication &app, const char *pszPath);
+// Registers the UI fonts of a locale (and the English default) with Qt.
+void LoadApplicationFonts(const QString &sLocaleCode);

@@ -1,0 +1,155 @@
+// main's work: the shell's own options and the loop between shells and streams.
+#include "shell/shellmain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <QFile>
+#include <QtDebug>
+
+#include <SDL.h>
+
+#include "shell/core/shellfiles.h"
+#include "shell/core/streamingargs.h"
+#include "shell/shellapplication.h"
+#include "tstdlib/langs.h"
+
+namespace {
+
+// The game id the process announces in KelvoGameId.
+char g_szGameIdEnvironment[] = "KelvoGameId=2880350";
+
+void CheckForUpdate(int, char **) {}
+
+QString VersionText()
+{
+    QString sText = QStringLiteral("1.0");
+    QFile file(QStringLiteral(":/version.txt"));
+    if (file.open(QIODevice::ReadOnly))
+        sText = QString::fromUtf8(file.readAll()).trimmed();
+    return sText;
+}
+
+void RewriteSettings(void (*pfnChange)(CStreamingClientConfig &, int, int), int a, int b)
+{
+    CStreamingClientConfig config;
+    (void)LoadStreamingSettingsFile(config);
+    pfnChange(config, a, b);
+    if (!SaveStreamingSettingsFile(config))
+        qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
+}
+
+} // namespace
+
+bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStreamingClient)
+{
+    bNotRun = true;
+    if (g_PendingStreamingArgs.isEmpty())
+        return false;
+    QStringList args;
+    args.swap(g_PendingStreamingArgs);
+    if (args.first() != QLatin1String(k_pszStreamingClientCommand))
+        return false;
+    bNotRun = false;
+    std::vector<char *> vecArgv;
+    for (const QString &s : args)
+        vecArgv.push_back(strdup(s.toUtf8().constData()));
+    vecArgv.push_back(nullptr);
+    (void)pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    for (char *psz : vecArgv)
+        free(psz);
+    return true;
+}
+
+int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
+{
+    putenv(g_szGameIdEnvironment);
+    SDL_SetMainReady();
+
+    // The direct form: the stream client with the rest of the command line, as a stored list runs.
+    if (argc >= 2 && strcmp(argv[1], k_pszStreamingClientCommand) == 0)
+        return pfnRunStreamingClient(argc - 1, argv + 1);
+
+    if (SDL_Locale *pLocales = SDL_GetPreferredLocales()) {
+        if (pLocales[0].language && pLocales[0].country) {
+            char szLocale[256];
+            snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
+            BSetLocale(GetCurrentLocale(), szLocale);
+        }
+        SDL_free(pLocales);
+    }
+
+    bool bUpdate = true;
+    bool bAutoConnect = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *pszArg = argv[i];
+        bool bHasValue = i + 1 < argc;
+        if (!strcmp(pszArg, "--version")) {
+            puts(VersionText().toUtf8().constData());
+            return 0;
+        } else if (!strcmp(pszArg, "--skip-update")) {
+            bUpdate = false;
+        } else if (!strcmp(pszArg, "--locale") && bHasValue) {
+            const char *pszValue = argv[++i];
+            if (!BSetLocale(GetCurrentLocale(), pszValue))
+                fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
+        } else if (!strcmp(pszArg, "--fullscreen") || !strcmp(pszArg, "--windowed")) {
+            RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
+                            !strcmp(pszArg, "--windowed"), 0);
+        } else if ((!strcmp(pszArg, "--size") || !strcmp(pszArg, "--geometry")) && bHasValue) {
+            int nWidth = 0, nHeight = 0;
+            if (sscanf(argv[++i], "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0)
+                RewriteSettings(
+                    [](CStreamingClientConfig &config, int w, int h) {
+                        config.set_window_width(w);
+                        config.set_window_height(h);
+                    },
+                    nWidth, nHeight);
+        } else if (!strcmp(pszArg, "--autoconnect")) {
+            bAutoConnect = true;
+        } else if (!strcmp(pszArg, "--help")) {
+            qInfo().noquote() << "Usage:" << argv[0] << "[--autoconnect]" << "[--fullscreen]" << "[--windowed]"
+                              << "[--size WxH]";
+            return 0;
+        }
+    }
+
+    for (;;) {
+        bool bRan;
+        {
+            CShellApplication shell;
+            shell.m_bAutoConnect = bAutoConnect;
+            int nArgc = argc;
+            if (shell.BInit(nArgc, argv)) {
+                shell.Exec();
+                shell.Shutdown();
+            }
+        }
+        bool bNotRun = true;
+        bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
+        if (!bRan || bAutoConnect)
+            break;
+    }
+    if (bUpdate)
+        CheckForUpdate(argc, argv);
+    return 0;
+}
+
+bool ShowQuestionMessageBox(const QString &sTitle, const QString &sMessage, const QString &sAccept, const QString &sReject)
+{
+    QByteArray title = sTitle.toUtf8(), message = sMessage.toUtf8(), accept = sAccept.toUtf8(), reject = sReject.toUtf8();
+    const SDL_MessageBoxButtonData rgButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, accept.constData()},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, reject.constData()},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.title = title.constData();
+    data.message = message.constData();
+    data.numbuttons = 2;
+    data.buttons = rgButtons;
+    int nButton = -1;
+    return SDL_ShowMessageBox(&data, &nButton) == 0 && nButton == 0;
+}

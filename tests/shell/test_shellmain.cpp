@@ -1,0 +1,309 @@
+// kelvolink as a user starts it: the shell's own options (the settings file decoded with protoc),
+// the direct stream-client form, the shell loop with a recording stand-in for the stream client
+// (shells and streams counted), and the real window under Xvfb with screenshots of the logo and
+// the two placeholder panels that follow it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/shelltestutil.h"
+
+#include "tests/common/childprocess.h"
+#include "tests/common/xvfbdisplay.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+int Count(const std::string &sText, const std::string &sWhat)
+{
+    int n = 0;
+    for (size_t i = sText.find(sWhat); i != std::string::npos; i = sText.find(sWhat, i + 1))
+        ++n;
+    return n;
+}
+
+class ShellProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char sz[] = "/tmp/kl-shellmain-XXXXXX";
+        m_sDir = mkdtemp(sz);
+        m_sPrefs = m_sDir + "/data/Tarvo Corporation/KelvoLink/";
+        std::filesystem::create_directories(m_sPrefs);
+        std::filesystem::create_directories(m_sDir + "/config/Tarvo Corporation");
+        // The relay configuration goes to a closed loopback port.
+        std::ofstream(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf")
+            << "[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n";
+        setenv("XDG_DATA_HOME", (m_sDir + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_sDir + "/config").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Libraries loaded at run time keep blocks that cannot be attributed.
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("KL_RECORDER_LOG", (m_sDir + "/recorder.log").c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_sDir); }
+
+    // Runs a program to its end (bounded); its output and exit code.
+    int RunProgram(const std::string &sProgram, const std::vector<std::string> &vecArgs, std::string *psOutput = nullptr)
+    {
+        std::vector<std::string> vec = {std::string(KL_BINARY_DIR) + sProgram};
+        vec.insert(vec.end(), vecArgs.begin(), vecArgs.end());
+        CChildProcess child(vec, m_sDir + "/out.txt");
+        int nExit = -2;
+        for (int i = 0; i < 1200 && !child.BExited(&nExit); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (psOutput)
+            *psOutput = child.Output();
+        return nExit;
+    }
+    int Kelvolink(const std::vector<std::string> &vecArgs, std::string *psOutput = nullptr)
+    {
+        return RunProgram("/shell/kelvolink", vecArgs, psOutput);
+    }
+    int Recorder(const std::vector<std::string> &vecArgs, std::string *psOutput = nullptr)
+    {
+        return RunProgram("/tests/shell/kelvolink_recorder", vecArgs, psOutput);
+    }
+    std::string Settings() { return ReadFileText(m_sPrefs + "streaming_settings.bin"); }
+    std::string DecodedSettings()
+    {
+        return RunCommandOutput(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
+                   "/kelvomessages_farcast.proto < '" + m_sPrefs + "streaming_settings.bin'");
+    }
+
+    std::string m_sDir, m_sPrefs;
+};
+
+} // namespace
+
+TEST_F(ShellProgram, VersionAndHelp)
+{
+    std::string sOut;
+    EXPECT_EQ(Kelvolink({"--version"}, &sOut), 0);
+    EXPECT_EQ(sOut, std::string(KL_PROJECT_VERSION) + "\n");
+    EXPECT_EQ(Kelvolink({"--help"}, &sOut), 0);
+    EXPECT_NE(sOut.find("Usage: " + std::string(KL_BINARY_DIR) +
+                        "/shell/kelvolink [--autoconnect] [--fullscreen] [--windowed] [--size WxH]"),
+              std::string::npos)
+        << sOut;
+}
+
+TEST_F(ShellProgram, SizeAndWindowOptions)
+{
+    ASSERT_EQ(Kelvolink({"--windowed", "--size", "800x600", "--help"}), 0);
+    std::string sDecoded = DecodedSettings();
+    EXPECT_NE(sDecoded.find("windowed: true"), std::string::npos) << sDecoded;
+    EXPECT_NE(sDecoded.find("window_width: 800\nwindow_height: 600"), std::string::npos) << sDecoded;
+    const std::string sBefore = Settings();
+
+    // Unusable sizes leave the file alone, and the value is consumed even then: the
+    // "--fullscreen" after a bare "--size" is its value, not an option.
+    const std::vector<std::vector<std::string>> rgUntouched = {
+        {"--size", "0x720", "--help"}, {"--size", "abc", "--help"}, {"--size", "--fullscreen", "--help"},
+        {"--geometry", "-5x100", "--help"}};
+    for (const auto &vecArgs : rgUntouched) {
+        std::string sOut;
+        EXPECT_EQ(Kelvolink(vecArgs, &sOut), 0);
+        EXPECT_EQ(Settings(), sBefore) << vecArgs[1];
+        EXPECT_NE(sOut.find("Usage:"), std::string::npos) << vecArgs[1];
+    }
+
+    // Options apply as they are met: --fullscreen rewrites the file, then --help prints usage.
+    std::string sOut;
+    EXPECT_EQ(Kelvolink({"--fullscreen", "--help"}, &sOut), 0);
+    EXPECT_NE(sOut.find("Usage:"), std::string::npos);
+    sDecoded = DecodedSettings();
+    EXPECT_NE(sDecoded.find("windowed: false"), std::string::npos) << sDecoded;
+    EXPECT_NE(sDecoded.find("window_width: 800"), std::string::npos) << sDecoded;
+}
+
+TEST_F(ShellProgram, Locales)
+{
+    std::string sOut;
+    EXPECT_EQ(Kelvolink({"--locale", "xx_YY", "--help"}, &sOut), 0);
+    EXPECT_EQ(Count(sOut, "Warning: Unsupported locale xx_YY\n"), 1) << sOut;
+    EXPECT_EQ(Kelvolink({"--locale", "de_DE", "--help"}, &sOut), 0);
+    EXPECT_EQ(Count(sOut, "Unsupported locale"), 0) << sOut;
+    // "--locale" last has no value: ignored without a word, and the shell runs.
+    setenv("KL_RECORDER_MODE", "back", 1);
+    EXPECT_EQ(Recorder({"--locale"}, &sOut), 0);
+    EXPECT_EQ(Count(sOut, "Unsupported locale"), 0) << sOut;
+    EXPECT_EQ(Count(ReadFileText(m_sDir + "/recorder.log"), "shell\n"), 1);
+}
+
+TEST_F(ShellProgram, ThreeHandOversGiveFourShells)
+{
+    setenv("KL_RECORDER_MODE", "handover", 1);
+    setenv("KL_RECORDER_STREAMS", "3", 1);
+    std::string sOut;
+    ASSERT_EQ(Recorder({}, &sOut), 0) << sOut;
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "shell\n"), 4) << sLog;
+    EXPECT_EQ(Count(sLog, "stream "), 3) << sLog;
+    std::string sExpected = "stream streaming_client|--settings|" + m_sPrefs + "streaming_settings.bin|--stats|" + m_sPrefs +
+                            "streaming_stats.bin|--qrn_config|" + m_sPrefs +
+                            "qrn_config.txt|--audio-buffer-size|0|--transport|k_EStreamTransportUDP|--kelvoid|"
+                            "76561197960265729|--server|127.0.0.1:27031|00ff\n";
+    EXPECT_EQ(Count(sLog, sExpected), 3) << sLog;
+}
+
+TEST_F(ShellProgram, AutoconnectEndsAfterOneStream)
+{
+    setenv("KL_RECORDER_MODE", "handover", 1);
+    setenv("KL_RECORDER_STREAMS", "3", 1);
+    ASSERT_EQ(Recorder({"--autoconnect"}), 0);
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
+    EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
+    EXPECT_NE(sLog.find("|--autoconnect|--transport|"), std::string::npos) << sLog;
+}
+
+TEST_F(ShellProgram, ListNotHeadedStreamingClientIsDropped)
+{
+    setenv("KL_RECORDER_MODE", "droplist", 1);
+    ASSERT_EQ(Recorder({}), 0);
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
+    EXPECT_EQ(Count(sLog, "stream "), 0) << sLog;
+}
+
+using ShellProgramRegressions = ShellProgram;
+
+TEST_F(ShellProgramRegressions, URLArgumentStreamsOncePerProcessStart)
+{
+    // The invitation URL is handed over at the first start only; afterwards the shell shows.
+    setenv("KL_RECORDER_MODE", "back", 1);
+    ASSERT_EQ(Recorder({"kelvolink://connect/abc"}), 0);
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
+    EXPECT_NE(sLog.find("|kelvolink://connect/abc\n"), std::string::npos) << sLog;
+    EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
+}
+
+TEST_F(ShellProgram, DirectStreamClientForm)
+{
+    // The stream client itself answers: an unknown transport is its bad-argument exit.
+    std::string sOut;
+    EXPECT_EQ(Kelvolink({"streaming_client", "--transport", "k_EStreamTransportBogus", "--server", "127.0.0.1:1", "00"}, &sOut), 1)
+        << sOut;
+    EXPECT_NE(sOut.find("Couldn't parse transport"), std::string::npos) << sOut;
+}
+
+// The real window: logo, then placeholder panels 2 and 3, each saved as a PNG beside the test.
+TEST_F(ShellProgram, WindowUnderXvfb)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.Display().empty());
+    setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    unsetenv("QT_QPA_PLATFORM");
+    std::string sShots = std::string(KL_BINARY_DIR) + "/tests/shell/screenshots";
+    std::filesystem::create_directories(sShots);
+
+    CChildProcess child({std::string(KL_BINARY_DIR) + "/shell/kelvolink"}, m_sDir + "/kelvolink.out");
+    std::string sWindow;
+    for (int i = 0; i < 600 && sWindow.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sWindow = RunCommandOutput("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
+        sWindow.erase(sWindow.find_last_not_of("\n") + 1);
+    }
+    ASSERT_FALSE(sWindow.empty()) << child.Output();
+
+    // Read straight from the X server (fast, so a busy machine does not miss a panel), saved as PNG.
+    Display *pDisplay = XOpenDisplay(xvfb.Display().c_str());
+    ASSERT_NE(pDisplay, nullptr);
+    Window window = (Window)std::stoul(sWindow);
+    auto Shot = [&](const char *pszName) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(pDisplay, window, &attributes))
+            return QImage();
+        XImage *pImage = XGetImage(pDisplay, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!pImage)
+            return QImage();
+        QImage image = QImage((const uchar *)pImage->data, pImage->width, pImage->height, pImage->bytes_per_line,
+                              QImage::Format_RGB32)
+                           .copy();
+        XDestroyImage(pImage);
+        (void)pszName;
+        return image;
+    };
+    auto Save = [&](const QImage &image, const char *pszName) { image.save(QString::fromStdString(sShots + "/" + pszName)); };
+    auto CountColour = [](const QImage &image, QRgb rgb, int nTolerance) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                QRgb p = image.pixel(x, y);
+                if (abs(qRed(p) - qRed(rgb)) <= nTolerance && abs(qGreen(p) - qGreen(rgb)) <= nTolerance &&
+                    abs(qBlue(p) - qBlue(rgb)) <= nTolerance)
+                    ++n;
+            }
+        return n;
+    };
+
+    // The first picture that shows the logo's blue (the window may take a while to be drawn).
+    QImage logo;
+    for (int i = 0; i < 200; ++i) {
+        logo = Shot("shell-1-logo.png");
+        if (!logo.isNull() && CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24) > 500)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Save(logo, "shell-1-logo.png");
+    ASSERT_EQ(logo.size(), QSize(1920, 1080));
+    // The sheet's background: the gradient from #1b2838 at the top to #0b1018 at the bottom.
+    QRgb top = logo.pixel(960, 4), bottom = logo.pixel(960, 1075);
+    EXPECT_LE(abs(qRed(top) - 0x1b) + abs(qGreen(top) - 0x28) + abs(qBlue(top) - 0x38), 12) << std::hex << top;
+    EXPECT_LE(abs(qRed(bottom) - 0x0b) + abs(qGreen(bottom) - 0x10) + abs(qBlue(bottom) - 0x18), 12) << std::hex << bottom;
+    // The logo's blue ring in the middle.
+    EXPECT_GT(CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24), 500);
+
+    // After 3 s the welcome placeholder replaces it (the logo's blue is gone).
+    QImage welcome;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        welcome = Shot("shell-2-welcome.png");
+        if (!welcome.isNull() && CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24) < 50)
+            break;
+    }
+    Save(welcome, "shell-2-welcome.png");
+    EXPECT_LT(CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24), 50);
+    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
+    QImage main;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        main = Shot("shell-3-main.png");
+        if (!main.isNull() && main != welcome)
+            break;
+    }
+    Save(main, "shell-3-main.png");
+    EXPECT_NE(welcome, main);
+    // Back on the main placeholder ends the program.
+    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
+    int nExit = -2;
+    for (int i = 0; i < 400 && !child.BExited(&nExit); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nExit, 0) << child.Output();
+    std::string sSettings = RunCommandOutput(std::string("protoc --decode=CStreamingClientConfig -I ") + KL_PROTO_DIR + " " + KL_PROTO_DIR +
+                                "/kelvomessages_farcast.proto < '" + m_sPrefs + "streaming_settings.bin'");
+    EXPECT_NE(sSettings.find("windowed: false\nwindow_pixel_density: 1\nwindow_width: 1280\nwindow_height: 720"),
+              std::string::npos)
+        << sSettings;
+    XCloseDisplay(pDisplay);
+    EXPECT_TRUE(std::filesystem::exists(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf"));
+    EXPECT_NE(ReadFileText(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf").find("welcomeShown=true"), std::string::npos);
+}
