@@ -65,7 +65,8 @@ CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hCo
         }
         // The whole handle must match: a stale handle whose low half now belongs to another
         // connection must not address that connection.
-        if (pConn->m_hConnectionSelf != hConn || !BStateVisible(pConn->GetState(), bForAPI)) {
+        // The state is read only once the connection's lock is held (below).
+        if (pConn->m_hConnectionSelf != hConn) {
             g_handleTablesLock.unlock();
             return nullptr;
         }
