@@ -1,0 +1,138 @@
+// The sockets interface object: the handle tables that turn the application's 32-bit handles
+// into connections and poll groups (each lookup taking the right locks in the right order),
+// the public operations over them, the interface-level configuration block and the callback
+// queue. Relay operations and the identity reset are left to subclasses.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+
+
+
+namespace KelvoNetworkingSocketsLib {
+
+class CKelvoNetworkingUtils;
+
+class IClientNetworkingSockets : public IKelvoNetworkingSockets
+{
+public:
+    virtual ~IClientNetworkingSockets() = default;
+};
+
+// Connections by the low 16 bits of their handle.
+extern std::unordered_map<uint16, CKelvoNetworkConnectionBase *> g_mapConnections;
+// Poll groups by slot (the low 16 bits of their handle); a null slot is free.
+extern std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
+// The live interface objects (guarded by the global lock).
+extern std::vector<class CKelvoNetworkingSockets *> g_vecSocketsInterfaces;
+
+// Handle generations: each new handle adds 0x10000; a sum with bit 28 set restarts at 0x10000.
+uint32 NextHandleGeneration(uint32 &nCounter);
+
+// A connection with its lock held in scopeLock, or null (handle 0: no lock taken at all).
+// With bForAPI only states 1..5; a Dead connection never.
+CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
+                                                         const char *pszTag, bool bForAPI);
+inline CKelvoNetworkConnectionBase *GetConnectionByHandle(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock)
+{
+    return GetConnectionByHandleForAPI(hConn, scopeLock, nullptr, false);
+}
+// A poll group with its lock held in scopeLock, or null.
+CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
+                                             const char *pszTag);
+
+struct QueuedCallback
+{
+    int m_nCallback;
+    void *m_fnCallback;
+    std::vector<uint8> m_data;
+};
+
+class CKelvoNetworkingSockets : public IClientNetworkingSockets
+{
+public:
+    explicit CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNetworkingUtils);
+
+    // True when already registered. False: the low-level support failed (errMsg, 1024
+    // characters, says why); nothing is registered.
+    bool BInitLowLevelAndRegister(char *errMsg);
+    // Closes connections, poll groups; releases the low-level reference.
+    virtual void FreeResources();
+    void KillConnections();
+    // FreeResources, unlists and deletes the object.
+    void Destroy();
+
+    // ---- public operations ----
+    HKelvoListenSocket CreateListenSocketIP(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
+    HKelvoNetConnection ConnectByIPAddress(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
+    EResult AcceptConnection(HKelvoNetConnection hConn) override;
+    bool CloseConnection(HKelvoNetConnection hPeer, int nReason, const char *pszDebug, bool bEnableLinger) override;
+    bool CloseListenSocket(HKelvoListenSocket hSocket) override;
+    bool SetConnectionUserData(HKelvoNetConnection hPeer, int64 nUserData) override;
+    int64 GetConnectionUserData(HKelvoNetConnection hPeer) override;
+    void SetConnectionName(HKelvoNetConnection hPeer, const char *pszName) override;
+    bool GetConnectionName(HKelvoNetConnection hPeer, char *pszName, int nMaxLen) override;
+    EResult SendMessageToConnection(HKelvoNetConnection hConn, const void *pData, uint32 cbData, int nSendFlags,
+                                    int64 *pOutMessageNumber) override;
+    void SendMessages(int nMessages, KelvoNetworkingMessage_t **pMessages, int64 *pOutMessageNumberOrResult,
+                      bool bTakeOwnership) override;
+    EResult FlushMessagesOnConnection(HKelvoNetConnection hConn) override;
+    int ReceiveMessagesOnConnection(HKelvoNetConnection hConn, KelvoNetworkingMessage_t **ppOutMessages,
+                                    int nMaxMessages) override;
+    bool GetConnectionInfo(HKelvoNetConnection hConn, KelvoNetConnectionInfo_t *pInfo) override;
+    EResult GetConnectionRealTimeStatus(HKelvoNetConnection hConn, KelvoNetConnectionRealTimeStatus_t *pStatus,
+                                        int nLanes, KelvoNetConnectionRealTimeLaneStatus_t *pLanes) override;
+    int GetDetailedConnectionStatus(HKelvoNetConnection hConn, char *pszBuf, int cbBuf) override;
+    bool GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *address) override;
+    bool CreateSocketPair(HKelvoNetConnection *pOutConnection1, HKelvoNetConnection *pOutConnection2,
+                          bool bUseNetworkLoopback, const KelvoNetworkingIdentity *pIdentity1,
+                          const KelvoNetworkingIdentity *pIdentity2) override;
+    EResult ConfigureConnectionLanes(HKelvoNetConnection hConn, int nNumLanes, const int *pLanePriorities,
+                                     const uint16 *pLaneWeights) override;
+    bool GetIdentity(KelvoNetworkingIdentity *pIdentity) override;
+    EKelvoNetworkingAvailability InitAuthentication() override { return k_EKelvoNetworkingAvailability_NotAttempted; }
+    EKelvoNetworkingAvailability GetAuthenticationStatus(KelvoNetAuthenticationStatus_t *) override
+    {
+        return k_EKelvoNetworkingAvailability_NotAttempted;
+    }
+    HKelvoNetPollGroup CreatePollGroup() override;
+    bool DestroyPollGroup(HKelvoNetPollGroup hPollGroup) override;
+    bool SetConnectionPollGroup(HKelvoNetConnection hConn, HKelvoNetPollGroup hPollGroup) override;
+    int ReceiveMessagesOnPollGroup(HKelvoNetPollGroup hPollGroup, KelvoNetworkingMessage_t **ppOutMessages,
+                                   int nMaxMessages) override;
+    bool GetCertificateRequest(int *, void *, char *) override { return false; }
+    bool SetCertificate(const void *, int, char *) override { return false; }
+    void ResetIdentity(const KelvoNetworkingIdentity *pIdentity) override;
+    void RunCallbacks() override;
+    bool BeginAsyncRequestFakeIP(int) override;
+    void GetFakeIP(int, void *) override;
+    HKelvoListenSocket CreateListenSocketP2PFakeIP(int, int, const KelvoNetworkingConfigOption_t *) override;
+    EResult GetRemoteFakeIPForConnection(HKelvoNetConnection hConn, KelvoNetworkingIPAddr *pOutAddr) override;
+    void *CreateFakeUDPPort(int) override;
+
+    // ---- internal operations ----
+    // Sets the identity this object uses when no certificate gives one.
+    virtual void ResetIdentityState() = 0;
+    virtual int GetDefaultICEEnable(const KelvoNetworkingIdentity &identityRemote, int *pOutValue);
+    // Queues a callback record for RunCallbacks; nothing when fnCallback is null.
+    void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback);
+
+    CKelvoNetworkingUtils *const m_pKelvoNetworkingUtils;
+    ConnectionConfig m_connectionConfig;
+    KelvoNetworkingIdentity m_identity;
+
+protected:
+    virtual ~CKelvoNetworkingSockets();
+
+private:
+    std::mutex m_mutexPendingCallbacks; // "pending_callbacks"
+    std::vector<QueuedCallback> m_vecPendingCallbacks;
+    bool m_bHaveLowLevelRef = false;
+};
+
+} // namespace KelvoNetworkingSocketsLib

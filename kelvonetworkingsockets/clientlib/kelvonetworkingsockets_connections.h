@@ -1,0 +1,295 @@
+// Connections of the networking library: the connection base (state machine, think and
+// time-outs, creation and ids, receive path and send entries) and the transport interface a
+// connection sends through. Every member function runs with the connection's lock held
+// (through m_pLock); those reached from the public control path also hold the global lock.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+class CKelvoNetworkingSockets;
+class CKelvoNetworkConnectionBase;
+class CKelvoNetworkPollGroup;
+class CKelvoNetworkListenSocketBase;
+
+enum EKelvoNetworkingSocketsCipher
+{
+    k_EKelvoNetworkingSocketsCipher_INVALID = 0,
+    k_EKelvoNetworkingSocketsCipher_NULL = 1,
+    k_EKelvoNetworkingSocketsCipher_AES_256_GCM = 2,
+};
+
+// Packet size arithmetic of data packets.
+constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
+constexpr int k_cbKelvoNetworkingSocketsMaxUDPMsgLen = 1300;
+constexpr int k_cbKelvoNetworkingSocketsMinMTUPacketSize = 200;
+constexpr int k_cbKelvoNetworkingSocketsNoFragmentHeaderReserve = 52;
+constexpr int k_cbKelvoNetworkingSocketsAESGCMTagSize = 16;
+constexpr int k_cbMaxUnfragmentedMessageReserve = 100;
+constexpr int k_cbMaxReliableSegmentReserve = 95;
+// The largest message any send entry takes, and the internal ceiling (512 KiB + 16).
+constexpr int k_cbMaxKelvoNetworkingSocketsMessageSizeSend = 512 * 1024;
+constexpr int k_cbMaxMessageSizeSendInternal = 512 * 1024 + 16;
+
+// Limits of the connection table and of id draws.
+constexpr int k_nMaxRegisteredConnections = 8191;
+constexpr int k_nMaxConnectionIDDraws = 10000;
+constexpr int k_nRecentlyReleasedIDs = 256;
+
+// Think timers (microseconds).
+constexpr int64 k_usecMaxThinkInterval = 1000000;
+constexpr int64 k_usecPastThinkSubstitute = 10000;
+constexpr int64 k_usecCannotSendPoll = 20000;
+constexpr int64 k_usecRetryInterval = 50000;
+constexpr int64 k_usecUrgentPingSpacing = 200000;
+constexpr int64 k_usecFinWaitTimeout = 5000000;
+constexpr int64 k_usecKeepAliveActive = 10000000;
+constexpr int64 k_usecKeepAliveIdle = 60000000;
+constexpr int64 k_usecCleanupWarning = 20000000;
+constexpr int64 k_usecStatsInterval = 4999999;
+constexpr int64 k_usecOnceASecond = 999999;
+constexpr int64 k_usecConnectRequestInterval = 500000;
+constexpr int64 k_usecStrayReplyInterval = 249999;
+
+// Reply requests of end-to-end statistics messages.
+enum EStatsReplyRequest
+{
+    k_EStatsReplyRequest_NothingToSend = 0,
+    k_EStatsReplyRequest_NoReply = 1,
+    k_EStatsReplyRequest_DelayedOK = 2,
+    k_EStatsReplyRequest_Immediate = 3,
+};
+
+// The message-protocol sender state the connection layer reads; the message protocol fills it.
+struct SSNPSenderState
+{
+    int m_nLanes = 0;
+    int64 m_nNextMessageNumber = 1;
+    int m_cbPendingUnreliable = 0;
+    int m_cbPendingReliable = 0;
+    int m_cbSentUnackedReliable = 0;
+    bool m_bSentReliableSegments = false; // the list of sent reliable segments is not empty
+    bool m_bRetryReliableRanges = false;  // the list of ranges ready for retry is not empty
+    CKelvoNetworkingMessageQueue m_messagesQueued; // primary links
+};
+struct SSNPReceiverState
+{
+    int64 m_nGapMapBase = 0;
+    void InitPacketGapMap(int64 nMaxRecvPktNum, int64 usecNow);
+};
+
+// The means by which a connection's packets reach the peer.
+class CConnectionTransport
+{
+public:
+    explicit CConnectionTransport(CKelvoNetworkConnectionBase &connection) : m_connection(connection) {}
+    CConnectionTransport(const CConnectionTransport &) = delete;
+    CConnectionTransport &operator=(const CConnectionTransport &) = delete;
+
+    virtual void TransportFreeResources() {}
+    virtual bool SendDataPacket(int64 usecNow) = 0;
+    // Bytes sent, or -1.
+    virtual int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) = 0;
+    virtual bool BCanSendEndToEndConnectRequest() const;
+    virtual bool BCanSendEndToEndData() const = 0;
+    virtual void SendEndToEndConnectRequest(int64 usecNow);
+    virtual void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) = 0;
+    virtual void FillConnectionInfo(KelvoNetConnectionInfo_t &) {}
+    virtual void TransportConnectionStateChanged(int) {}
+    virtual void TransportGuessTimeoutReason(int &, char *, int64) {}
+
+    // Frees its resources and deletes the transport.
+    void TransportDestroySelfNow();
+
+    CKelvoNetworkConnectionBase &m_connection;
+
+protected:
+    virtual ~CConnectionTransport() = default;
+};
+
+// True (and remembers usecNow) when more than 249,999 us passed since it last returned true.
+// Called with the global lock held.
+bool BAllowStrayPacketReply(int64 usecNow);
+
+// The library-wide rate limit of warnings about dropped received data: true when one may be
+// written now (at most three per 3 s refill window).
+bool BRateLimitedWarningAllowed(int64 usecNow);
+
+class CKelvoNetworkConnectionBase : public ILockableThinker<ConnectionLock>
+{
+public:
+    // Returned locked: its lock is held in scopeLock. State None, no handle yet.
+    CKelvoNetworkConnectionBase(CKelvoNetworkingSockets *pInterface, ConnectionScopeLock &scopeLock);
+
+    // Identity, id and handle, options, user data, description, local crypto. False: errMsg
+    // (1024 characters) says why; the connection stays registered and the caller queues it
+    // for destruction.
+    bool BInitConnectionCommon(int64 usecNow, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,
+                               char *errMsg);
+    // Frees the resources (state Dead), never thinks again, and goes on the deferred-delete
+    // list; deleted later by ProcessDeferredDeletes.
+    void QueueDestroy();
+    // Deletes every queued connection; the service loop and interface shutdown call it.
+    static void ProcessDeferredDeletes();
+
+    // ---- virtual operations of connection types ----
+    void Think(int64 usecNow) override;
+    virtual EResult AcceptConnection(int64 usecNow);
+    virtual void APIGetDetailedConnectionStatus(std::string &strStatus, int64 usecNow);
+    virtual int64 _APISendMessageToConnection(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
+    virtual void FreeResources();
+    virtual void DestroyTransport();
+    virtual void ConnectionStateChanged(int eOldState);
+    virtual bool BSupportsSymmetricMode() { return false; }
+    virtual int GetMaxMessageSizeToPeer() const { return k_cbMaxKelvoNetworkingSocketsMessageSizeSend; }
+    virtual bool BEnsureLocalCrypto(int64 usecNow);
+    virtual void GetConnectionTypeDescription(char (&szDescription)[80]) const = 0;
+    virtual void ThinkConnection(int64) {}
+    virtual int64 ThinkConnecting(int64 usecNow);
+    virtual int64 ThinkFindingRoute(int64) { return k_nThinkTime_Never; }
+    virtual bool BOverridesThinkConnection() const { return false; }
+    virtual bool BOverridesThinkFindingRoute() const { return false; }
+    virtual void GuessTimeoutReason(int &nReason, char *pszText, int64 usecNow);
+
+    // ---- state machine ----
+    EKelvoNetworkingConnectionState GetState() const { return m_eConnectionState; }
+    EKelvoNetworkingConnectionState GetWireState() const { return m_eConnectionWireState; }
+    bool BConnectionState_Connecting(int64 usecNow, char *errMsg);
+    void ConnectionState_FindingRoute(int64 usecNow);
+    void ConnectionState_Connected(int64 usecNow);
+    void ConnectionState_ClosedByPeer(int nReason, const char *pszText);
+    void ConnectionState_ProblemDetectedLocally(int nReason, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
+    void ConnectionState_FinWait();
+    EResult APIAcceptConnection();
+    void APICloseConnection(int nReason, const char *pszDebug, bool bEnableLinger);
+    void PopulateConnectionInfo(KelvoNetConnectionInfo_t &info) const;
+    void SetDescription();
+    void SetAppName(const char *pszName);
+    const char *GetDescription() const { return m_szDescription; }
+    const char *GetAppName() const { return m_szName; }
+    void SetNextThinkTimeASAP() { EnsureMinThinkTime(1); }
+
+    // ---- messages ----
+    int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
+    void SetUserData(int64 nUserData);
+    CKelvoNetworkingMessage *AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow);
+    bool ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum, int nFlags,
+                             int64 usecNow);
+    // Takes ownership of pMsg whatever the result.
+    bool ReceivedMessage(CKelvoNetworkingMessage *pMsg);
+    void SetPollGroup(CKelvoNetworkPollGroup *pPollGroup);
+    void RemoveFromPollGroup();
+    EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);
+    // Message number (> 0) or a negated EResult; on a result <= 0 the message stays the caller's.
+    int64 APISendMessageObject(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
+    EResult APIFlushMessages();
+    EResult APIGetRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,
+                                 KelvoNetConnectionRealTimeLaneStatus_t *pLanes);
+    void RefreshPacketSizeLimits(bool bForce);
+    bool BReliableDataAllAcked() const
+    {
+        return m_senderState.m_cbPendingReliable == 0 && m_senderState.m_cbSentUnackedReliable == 0;
+    }
+
+    // ---- the message protocol (its own module) ----
+    void SNP_InitializeConnection(int64 usecNow);
+    void SNP_ShutdownConnection();
+    int64 SNP_ThinkSendState(int64 usecNow);
+    EResult SNP_ConfigureLanes(int nLanes, const int *pPriorities, const uint16 *pWeights);
+    int64 SNP_SendMessage(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
+    int SNP_SendPacket(CConnectionTransport *pTransport, void *pCtx);
+    EResult SNP_FlushMessages(int64 usecNow);
+    void SNP_PopulateRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,
+                                    KelvoNetConnectionRealTimeLaneStatus_t *pLanes, int64 usecNow);
+    void SNP_PopulateDetailedStatus(std::string &strStatus);
+    void SNP_RecordReceivedPktNum(int64 nPktNum, int64 usecNow, bool bScheduleAck);
+    void SNP_CheckPacketGapSentinel() const;
+
+    // ---- the thinker lock ----
+    ConnectionLock &ConnectionMutexForThinker() { return *m_pLock; }
+
+    // ---- fields ----
+    // The lock this connection is guarded by: its own, unless a type shares one.
+    ConnectionLock &GetLock() const { return *m_pLock; }
+    CKelvoNetworkingSockets *const m_pKelvoNetworkingSocketsInterface;
+    CConnectionTransport *m_pTransport = nullptr;
+    HKelvoNetConnection m_hConnectionSelf = k_HKelvoNetConnection_Invalid;
+    uint32 m_unConnectionIDLocal = 0;
+    uint32 m_unConnectionIDRemote = 0;
+    KelvoNetworkingIdentity m_identityLocal;
+    KelvoNetworkingIdentity m_identityRemote;
+    CKelvoNetworkListenSocketBase *m_pParentListenSocket = nullptr;
+    int m_hSelfInParentListenSocketMap = -1;
+    CKelvoNetworkPollGroup *m_pPollGroup = nullptr;
+
+    EKelvoNetworkingConnectionState m_eConnectionState = k_EKelvoNetworkingConnectionState_None;
+    EKelvoNetworkingConnectionState m_eConnectionWireState = k_EKelvoNetworkingConnectionState_None;
+    int64 m_usecWhenEnteredState = 0;
+    int64 m_usecWhenSentConnectRequest = 0;
+    int m_eCloseReason = 0;
+    char m_szCloseDebug[k_cchKelvoNetworkingMaxConnectionCloseReason] = {};
+    int m_nSupressStateChangeCallbacks = 0;
+    bool m_bConnectionInitiatedRemotely = false;
+    char m_szName[k_cchKelvoNetworkingMaxConnectionAppName] = {};
+    char m_szDescription[k_cchKelvoNetworkingMaxConnectionDescription] = {};
+
+    bool m_bCryptKeysValid = false;
+    EKelvoNetworkingSocketsCipher m_eNegotiatedCipher = k_EKelvoNetworkingSocketsCipher_INVALID;
+    bool m_bRemoteCertVerified = false;
+
+    int m_cbPacketSizeLimit = 0;
+    int m_cbCryptOverhead = k_cbKelvoNetworkingSocketsAESGCMTagSize;
+    int m_cbMaxPlaintextPayload = 0;
+    int m_cbMaxUnfragmentedMessage = 0;
+    int m_cbMaxReliableSegment = 0;
+
+    LinkStatsTrackerEndToEnd m_statsEndToEnd;
+    SSNPSenderState m_senderState;
+    SSNPReceiverState m_receiverState;
+    CKelvoNetworkingMessageQueue m_queueRecvMessages;
+    ConnectionConfig m_connectionConfig;
+
+protected:
+    ~CKelvoNetworkConnectionBase() override;
+    // Only routine that writes m_eConnectionState.
+    void SetState(EKelvoNetworkingConnectionState eNewState, int64 usecNow);
+    void PostStateChangedCallbackIfChanged(int eOldAPIState, int eNewAPIState);
+    void ConnectionTimedOut(int64 usecNow);
+    void ClearCrypto();
+
+private:
+    friend class CKelvoNetworkingSockets;
+    // One step of Think by state; true when Think must return at once (lock released).
+    bool ThinkKeepAliveAndTimeout(int64 usecNow, int64 &usecNextThink);
+    int64 ComputeStatsDue(int64 usecNow, bool bSend);
+
+    ConnectionLock m_lockOwn;
+};
+
+// A poll group: its own receive queue (secondary links) and its member connections.
+class CKelvoNetworkPollGroup
+{
+public:
+    explicit CKelvoNetworkPollGroup(CKelvoNetworkingSockets *pInterface);
+    // Every member leaves the group; the caller holds the group's lock.
+    ~CKelvoNetworkPollGroup();
+    CKelvoNetworkPollGroup(const CKelvoNetworkPollGroup &) = delete;
+    CKelvoNetworkPollGroup &operator=(const CKelvoNetworkPollGroup &) = delete;
+
+    ConnectionLock m_lock;
+    CKelvoNetworkingSockets *const m_pKelvoNetworkingSocketsInterface;
+    HKelvoNetPollGroup m_hPollGroupSelf = k_HKelvoNetPollGroup_Invalid;
+    std::vector<CKelvoNetworkConnectionBase *> m_vecConnections;
+    CKelvoNetworkingMessageQueue m_queueRecvMessages;
+};
+
+// The handle tables (all guarded by g_handleTablesLock, "table").
+extern NamedLock<std::recursive_timed_mutex> g_handleTablesLock;
+
+} // namespace KelvoNetworkingSocketsLib

@@ -1,0 +1,75 @@
+// Message objects and the intrusive queues they sit in. A message carries two link sets, so it
+// can be in a connection's queue and a poll group's queue at once without any allocation;
+// taking it out of either takes it out of both.
+#pragma once
+
+#include "kelvonetworkingsockets/kelvonetworkingmessages.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+class CKelvoNetworkingMessage;
+struct CKelvoNetworkingMessageQueue;
+
+struct MessageLinks
+{
+    CKelvoNetworkingMessageQueue *m_pQueue = nullptr;
+    CKelvoNetworkingMessage *m_pPrev = nullptr;
+    CKelvoNetworkingMessage *m_pNext = nullptr;
+};
+
+class CKelvoNetworkingMessage : public KelvoNetworkingMessage_t
+{
+public:
+    typedef MessageLinks CKelvoNetworkingMessage::*LinkSet;
+
+    // A message with a payload of exactly cbSize bytes (none for 0); the payload is not
+    // cleared. Null (after a level-2 log line) when the payload cannot be allocated.
+    static CKelvoNetworkingMessage *New(uint32 cbSize);
+    static void DefaultFreePayload(KelvoNetworkingMessage_t *pMsg);
+    // Frees payload and object; the message must be in no queue.
+    static void DefaultRelease(KelvoNetworkingMessage_t *pMsg);
+
+    // Queue operations; the caller holds the queue's guard lock.
+    void LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue);
+    // Before pSuccessor (which is in pQueue through pLinks); a null successor appends.
+    void LinkBefore(CKelvoNetworkingMessage *pSuccessor, LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue);
+    // Nothing when that link set is in no queue.
+    void UnlinkFromQueue(LinkSet pLinks);
+    void Unlink()
+    {
+        UnlinkFromQueue(&CKelvoNetworkingMessage::m_links);
+        UnlinkFromQueue(&CKelvoNetworkingMessage::m_linksSecondaryQueue);
+    }
+
+    MessageLinks m_links;
+    MessageLinks m_linksSecondaryQueue;
+
+private:
+    CKelvoNetworkingMessage() = default;
+    ~CKelvoNetworkingMessage() = default;
+};
+
+// A doubly linked list over one link set, with a message count and a byte total kept as
+// messages come and go. It does not own its messages: PurgeMessages releases them.
+struct CKelvoNetworkingMessageQueue
+{
+    CKelvoNetworkingMessage *m_pFirst = nullptr;
+    CKelvoNetworkingMessage *m_pLast = nullptr;
+    NamedPlainLock *m_pGuardLock = nullptr;
+    int m_nMessageCount = 0;
+    int m_nMessageSize = 0;
+
+    bool IsEmpty() const { return m_pFirst == nullptr; }
+    bool empty() const { return IsEmpty(); }
+    // Unlinks (both link sets) and releases every message.
+    void PurgeMessages();
+    // Takes up to nMaxMessages from the head into ppOutMessages (both link sets unlinked); the
+    // caller owns them. Returns how many.
+    int RemoveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
+};
+
+// Guards every connection and poll-group receive queue ("all_recv_msg_queue").
+extern NamedPlainLock g_lockAllRecvMessageQueues;
+
+} // namespace KelvoNetworkingSocketsLib

@@ -1,0 +1,175 @@
+// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay and
+// P2P entries that do nothing), the "test" connection type whose local crypto is marked ready
+// with the NULL cipher, and a scripted transport that records what the connection asked it to
+// send and whose abilities a test switches.
+#pragma once
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "knl_testsupport.h"
+#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+
+namespace knltest {
+
+class CTestSockets : public CKelvoNetworkingSockets
+{
+public:
+    explicit CTestSockets(CKelvoNetworkingUtils *pUtils) : CKelvoNetworkingSockets(pUtils) {}
+    void ResetIdentityState() override
+    {
+        KelvoNetworkingIPAddr addr;
+        addr.SetIPv6LocalHost(0);
+        m_identity.SetIPAddr(addr);
+    }
+    bool ReceivedRelayAuthTicket(const void *, int, void *) override { Assert(false); return false; }
+    int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) override { Assert(false); return 0; }
+    HKelvoNetConnection ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
+                                                       const KelvoNetworkingConfigOption_t *) override
+    {
+        Assert(false);
+        return 0;
+    }
+    uint16 GetHostedDedicatedServerPort() override { Assert(false); return 0; }
+    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { Assert(false); return 0; }
+    EResult GetHostedDedicatedServerAddress(void *) override { Assert(false); return k_EResultFail; }
+    HKelvoListenSocket CreateHostedDedicatedServerListenSocket(int, int, const KelvoNetworkingConfigOption_t *) override
+    {
+        Assert(false);
+        return 0;
+    }
+    EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
+    HKelvoListenSocket CreateListenSocketP2P(int, int, const KelvoNetworkingConfigOption_t *) override { return 0; }
+    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &, int, int, const KelvoNetworkingConfigOption_t *) override
+    {
+        return 0;
+    }
+    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *, const KelvoNetworkingIdentity *,
+                                                  int, int, const KelvoNetworkingConfigOption_t *) override
+    {
+        return 0;
+    }
+    bool ReceivedP2PCustomSignal(const void *, int, IKelvoNetworkingSignalingRecvContext *) override { return false; }
+};
+
+// What the scripted transport was asked to send.
+struct TransportCall
+{
+    std::string m_strKind; // "connect" or "stats"
+    int m_eRequest;
+    std::string m_strReason;
+    int64 m_usecWhen;
+};
+
+class CTestConnection;
+
+class CTestTransport : public CConnectionTransport
+{
+public:
+    explicit CTestTransport(CKelvoNetworkConnectionBase &conn) : CConnectionTransport(conn) {}
+    bool SendDataPacket(int64) override { return true; }
+    int SendEncryptedDataChunk(const void *, int cbChunk, void *) override { return cbChunk; }
+    bool BCanSendEndToEndConnectRequest() const override { return m_bCanSendConnectRequest; }
+    bool BCanSendEndToEndData() const override { return m_bCanSendData; }
+    void SendEndToEndConnectRequest(int64 usecNow) override
+    {
+        m_vecCalls.push_back(TransportCall{"connect", 0, "", usecNow});
+    }
+    void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override
+    {
+        m_vecCalls.push_back(TransportCall{"stats", int(eRequest), pszReason ? pszReason : "", usecNow});
+        m_connection.m_statsEndToEnd.ArmReplyTimeout(usecNow, eRequest == k_EStatsReplyRequest_Immediate);
+    }
+    int CountCalls(const char *pszKind, const char *pszReason = nullptr) const
+    {
+        int n = 0;
+        for (const TransportCall &c : m_vecCalls)
+            if (c.m_strKind == pszKind && (!pszReason || c.m_strReason == pszReason))
+                ++n;
+        return n;
+    }
+
+    bool m_bCanSendConnectRequest = true;
+    bool m_bCanSendData = true;
+    std::vector<TransportCall> m_vecCalls;
+};
+
+class CTestConnection : public CKelvoNetworkConnectionBase
+{
+public:
+    CTestConnection(CKelvoNetworkingSockets *pInterface, ConnectionScopeLock &lock)
+        : CKelvoNetworkConnectionBase(pInterface, lock)
+    {
+        m_pTransport = m_pTestTransport = new CTestTransport(*this);
+    }
+    void GetConnectionTypeDescription(char (&sz)[80]) const override { std::snprintf(sz, sizeof(sz), "test"); }
+    // The seam until session keys exist: keys valid, NULL cipher.
+    bool BEnsureLocalCrypto(int64) override
+    {
+        m_bCryptKeysValid = true;
+        m_eNegotiatedCipher = k_EKelvoNetworkingSocketsCipher_NULL;
+        return true;
+    }
+    EResult AcceptConnection(int64 usecNow) override
+    {
+        PeerPacket(usecNow);
+        ConnectionState_Connected(usecNow);
+        return k_EResultOK;
+    }
+    void DestroyTransport() override
+    {
+        m_pTestTransport = nullptr;
+        CKelvoNetworkConnectionBase::DestroyTransport();
+    }
+    // A packet from the peer arrived.
+    void PeerPacket(int64 usecNow) { m_statsEndToEnd.TrackRecvPacket(100, usecNow); }
+    // The peer's connect reply: Connecting -> Connected.
+    void PeerAccepted(int64 usecNow)
+    {
+        PeerPacket(usecNow);
+        ConnectionState_Connected(usecNow);
+    }
+    using CKelvoNetworkConnectionBase::SetState;
+
+    CTestTransport *m_pTestTransport = nullptr;
+};
+
+// Creates a started test connection (Connecting) under the global lock; 0 on failure with
+// the reason in *pstrErr.
+inline HKelvoNetConnection CreateTestConnection(CTestSockets *pSockets, bool bIncoming, int nOptions = 0,
+                                                const KelvoNetworkingConfigOption_t *pOptions = nullptr,
+                                                std::string *pstrErr = nullptr, const char *pszPeer = "peer")
+{
+    KelvoNetworkingGlobalLock lock("CreateTestConnection");
+    ConnectionScopeLock connLock;
+    auto *pConn = new CTestConnection(pSockets, connLock);
+    pConn->m_bConnectionInitiatedRemotely = bIncoming;
+    pConn->m_identityRemote.SetGenericString(pszPeer);
+    char errMsg[1024] = {};
+    const int64 usecNow = GetLocalTimestampUsec();
+    if (!pConn->BInitConnectionCommon(usecNow, nOptions, pOptions, errMsg) ||
+        !pConn->BConnectionState_Connecting(usecNow, errMsg)) {
+        if (pstrErr)
+            *pstrErr = errMsg;
+        pConn->QueueDestroy();
+        return k_HKelvoNetConnection_Invalid;
+    }
+    return pConn->m_hConnectionSelf;
+}
+
+// Runs f(conn) under the global lock with the connection locked (any state but Dead); false
+// when no connection has that handle.
+template <typename F> bool WithConnection(HKelvoNetConnection h, F f)
+{
+    KelvoNetworkingGlobalLock lock("WithConnection");
+    ConnectionScopeLock connLock;
+    auto *pConn = static_cast<CTestConnection *>(GetConnectionByHandle(h, connLock));
+    if (!pConn)
+        return false;
+    f(*pConn);
+    return true;
+}
+
+} // namespace knltest
