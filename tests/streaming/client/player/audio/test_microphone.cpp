@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ protected:
         SetRecordingDeviceCountForTesting(-1);
         unlink(m_sIn.c_str());
         unlink(m_sOut.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_sBase + "_prefs", ec); // the player's preferences folder
         SessionTest::TearDown();
     }
     // Streaming with the raw codec; the player learns of a recording device as SDL reports it.

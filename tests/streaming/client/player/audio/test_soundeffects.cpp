@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -75,6 +76,8 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         unlink(m_sOut.c_str());
         unlink(m_sIn.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_sBase + "_prefs", ec); // the player's preferences folder
     }
     // Waits (bounded) until the device has written at least n samples, then closes it.
     std::vector<float> PlayedAfter(size_t nSamples)
