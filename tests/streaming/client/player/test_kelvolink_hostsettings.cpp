@@ -17,6 +17,7 @@
 #include <google/protobuf/text_format.h>
 
 #include "kelvomessages_farcast.pb.h"
+#include "tests/common/removedatexit.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Xvfb.BValid()) << "Xvfb did not start";
-        m_sPrefs = std::string(testing::TempDir()) + "/kelvolink_hostsettings_" + std::to_string(getpid());
+        m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_hostsettings_" + std::to_string(getpid()));
         mkdir(m_sPrefs.c_str(), 0700);
     }
     std::string Log() const { return ReadAll(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"); }
