@@ -316,12 +316,12 @@ EResult CKelvoNetworkConnectionBase::APIGetRealTimeStatus(KelvoNetConnectionReal
         pStatus->m_nPing = m_statsEndToEnd.m_ping.m_nSmoothedPing;
         pStatus->m_flConnectionQualityLocal = m_statsEndToEnd.LocalQuality();
         pStatus->m_flConnectionQualityRemote = m_statsEndToEnd.RemoteQuality();
-        pStatus->m_flOutPacketsPerSec = m_statsEndToEnd.m_flOutPacketsPerSec;
-        pStatus->m_flOutBytesPerSec = m_statsEndToEnd.m_flOutBytesPerSec;
-        pStatus->m_flInPacketsPerSec = m_statsEndToEnd.m_flInPacketsPerSec;
-        pStatus->m_flInBytesPerSec = m_statsEndToEnd.m_flInBytesPerSec;
-        pStatus->m_usecMaxJitter = m_statsEndToEnd.m_usecPeakJitter;
-        m_statsEndToEnd.m_usecPeakJitter = -1;
+        pStatus->m_flOutPacketsPerSec = m_statsEndToEnd.m_sent.m_packets.m_flRate;
+        pStatus->m_flOutBytesPerSec = m_statsEndToEnd.m_sent.m_bytes.m_flRate;
+        pStatus->m_flInPacketsPerSec = m_statsEndToEnd.m_recv.m_packets.m_flRate;
+        pStatus->m_flInBytesPerSec = m_statsEndToEnd.m_recv.m_bytes.m_flRate;
+        pStatus->m_usecMaxJitter = m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery;
+        m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery = -1;
     }
     SNP_PopulateRealTimeStatus(pStatus, nLanes, pLanes, usecNow);
     return k_EResultOK;

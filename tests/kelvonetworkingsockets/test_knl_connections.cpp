@@ -786,7 +786,7 @@ TEST_F(KnlConnections, SendEntries)
     EXPECT_EQ(m_pSockets->ConfigureConnectionLanes(h2, 2, nullptr, nullptr), k_EResultInvalidParam);
     uint16 w0 = 0;
     EXPECT_EQ(m_pSockets->ConfigureConnectionLanes(h2, 1, nullptr, &w0), k_EResultInvalidParam);
-    WithConnection(h2, [](CTestConnection &c) { c.m_statsEndToEnd.m_usecPeakJitter = 1234; });
+    WithConnection(h2, [](CTestConnection &c) { c.m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery = 1234; });
     EXPECT_EQ(m_pSockets->GetConnectionRealTimeStatus(h2, &st, 1, lanes), k_EResultOK);
     EXPECT_EQ(st.m_usecMaxJitter, 1234);
     EXPECT_EQ(m_pSockets->GetConnectionRealTimeStatus(h2, &st, 0, nullptr), k_EResultOK);
