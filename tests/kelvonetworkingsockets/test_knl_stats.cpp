@@ -620,3 +620,321 @@ TEST(KnlLinkStats, MillionNumbersAgainstASetModel)
     EXPECT_GT(model.nLurch, 100);
     EXPECT_EQ(asserts.Total(), 0u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Schedule, reply time-outs and acknowledgement requests
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char *const s_arpszReasons[4] = {nullptr, "E2EInstantaneousStats", "E2ELifetimeStats", "E2EAllStats"};
+
+// Three ping samples whose largest (the pessimistic estimate) is nPessimistic.
+void PingsUpTo(Tracker &t, int nPessimistic, int64 usecNow)
+{
+    t.RecordPing(nPessimistic / 2, usecNow - 400000);
+    t.RecordPing(nPessimistic / 2, usecNow - 200000);
+    t.RecordPing(nPessimistic, usecNow);
+}
+
+void SendPackets(Tracker &t, int n, int64 usecNow)
+{
+    for (int i = 0; i < n; ++i)
+        t.CountSentSequencedPacket(100, usecNow);
+}
+
+} // namespace
+
+TEST(KnlLinkStatsSchedule, ReplyTimeoutArming)
+{
+    struct Row
+    {
+        int nPessimisticPing; // 0: no sample
+        bool bAllowDelayedReply;
+        int64 usecExpect;
+    } rows[] = {
+        {0, false, 1250000}, {0, true, 1450000}, {200, false, 650000},
+        {200, true, 850000}, {600, false, 1250000},
+    };
+    for (const Row &r : rows) {
+        Tracker t;
+        StartActive(t);
+        const int64 usecNow = k_usecT0 + 1000000;
+        if (r.nPessimisticPing)
+            PingsUpTo(t, r.nPessimisticPing, usecNow);
+        t.ArmReplyTimeout(usecNow, r.bAllowDelayedReply);
+        EXPECT_EQ(t.m_usecInFlightReplyTimeout - usecNow, r.usecExpect) << r.nPessimisticPing;
+        EXPECT_EQ(t.m_usecLastSendPacketExpectingImmediateReply, r.bAllowDelayedReply ? 0 : usecNow);
+    }
+    // Armed: a second call keeps the time-out; without delayed replies it notes the request.
+    Tracker t;
+    StartActive(t);
+    t.ArmReplyTimeout(k_usecT0, true);
+    t.ArmReplyTimeout(k_usecT0 + 500, true);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, k_usecT0 + 1450000);
+    EXPECT_EQ(t.m_usecLastSendPacketExpectingImmediateReply, 0);
+    t.ArmReplyTimeout(k_usecT0 + 700, false);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, k_usecT0 + 1450000);
+    EXPECT_EQ(t.m_usecLastSendPacketExpectingImmediateReply, k_usecT0 + 700);
+    // The acknowledged packet's request time is what the next ping sample is measured from.
+    t.TrackSentPacketExpectingReply(k_usecT0 + 900, true);
+    EXPECT_EQ(t.m_ping.m_usecTimeLastSentPingRequest, k_usecT0 + 900);
+    // Anything received clears it; changing to Disconnected too.
+    t.CountReceivedPacket(10, k_usecT0 + 1000);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, 0);
+    t.ArmReplyTimeout(k_usecT0 + 2000, true);
+    t.SetActivityLevel(ELinkActivityLevel::Idle, k_usecT0 + 2001);
+    EXPECT_NE(t.m_usecInFlightReplyTimeout, 0);
+    t.SetActivityLevel(ELinkActivityLevel::Disconnected, k_usecT0 + 2002);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, 0);
+}
+
+TEST(KnlLinkStatsSchedule, SendNeedOverTime)
+{
+    AssertCapture asserts;
+    const int64 s = 1000000;
+    {
+        Tracker t;
+        StartActive(t);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0), 0);
+        SendPackets(t, 9, k_usecT0 + s); // more than one per 3 s of 25 s
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 25 * s), k_nSendStats_Instantaneous_Ready);
+        SendPackets(t, 2, k_usecT0 + 26 * s); // 11: more than one per 3 s of 31 s
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 31 * s), k_nSendStats_Instantaneous_Due);
+    }
+    {
+        // Eight packets in 25 s are nothing new: the report time moves to now.
+        Tracker t;
+        StartActive(t);
+        SendPackets(t, 8, k_usecT0 + s);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 25 * s), 0);
+        EXPECT_EQ(t.m_usecLastInstantaneousReport, k_usecT0 + 25 * s);
+        EXPECT_EQ(t.m_nSentAtLastInstantaneousReport, 8);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 31 * s), 0); // 6 s since the move
+    }
+    {
+        Tracker t;
+        StartActive(t);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 25 * s), 0);
+        EXPECT_EQ(t.m_usecLastInstantaneousReport, k_usecT0 + 25 * s);
+    }
+    {
+        // Lifetime: ready after 120 s with more than 100 packets, due after 140 s.
+        Tracker t;
+        StartActive(t);
+        SendPackets(t, 101, k_usecT0 + s);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 130 * s) & k_nSendStats_Lifetime, k_nSendStats_Lifetime_Ready);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 141 * s) & k_nSendStats_Lifetime, k_nSendStats_Lifetime_Due);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 141 * s), k_nSendStats_Lifetime_Due | k_nSendStats_Instantaneous_Due);
+        // 100 packets are not enough.
+        Tracker u;
+        StartActive(u);
+        SendPackets(u, 100, k_usecT0 + s);
+        EXPECT_EQ(u.GetStatsSendNeed(k_usecT0 + 141 * s) & k_nSendStats_Lifetime, 0);
+        EXPECT_EQ(u.m_usecLastLifetimeReport, k_usecT0 + 141 * s);
+    }
+    {
+        // Only an Active link reports.
+        Tracker t;
+        StartActive(t);
+        t.SetActivityLevel(ELinkActivityLevel::Idle, k_usecT0);
+        SendPackets(t, 500, k_usecT0 + s);
+        EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 200 * s), 0);
+    }
+    EXPECT_EQ(asserts.Total(), 0u);
+}
+
+TEST(KnlLinkStatsSchedule, StatsInFlight)
+{
+    const int64 s = 1000000;
+    Tracker t;
+    StartActive(t);
+    SendPackets(t, 300, k_usecT0 + s);
+    int64 usecNext = INT64_MAX;
+    EXPECT_STREQ(t.GetDueStatsReason(k_usecT0 + 31 * s, s_arpszReasons, usecNext), "E2EInstantaneousStats");
+    const int nNeed = t.GetStatsSendNeed(k_usecT0 + 31 * s);
+    ASSERT_EQ(nNeed, k_nSendStats_Instantaneous_Due); // lifetime figures wait 120 s
+    t.CountSentSequencedPacket(100, k_usecT0 + 31 * s);
+    t.MarkStatsInFlight(true, true, k_usecT0 + 31 * s, true);
+    EXPECT_EQ(t.m_pktNumInFlight, 301);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, k_usecT0 + 31 * s + 1450000);
+
+    // In flight: nothing is due even 200 s later, but the think time still comes down to the
+    // reply time-out.
+    usecNext = INT64_MAX;
+    EXPECT_EQ(t.GetDueStatsReason(k_usecT0 + 200 * s, s_arpszReasons, usecNext), nullptr);
+    EXPECT_EQ(usecNext, k_usecT0 + 31 * s + 1450000);
+    EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 200 * s), 0);
+
+    // Lost: due again at once. Acknowledged: the report times move to the acknowledgement.
+    t.StatsInFlightLost();
+    EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 200 * s), k_nSendStats_Instantaneous_Due | k_nSendStats_Lifetime_Due);
+    usecNext = INT64_MAX;
+    EXPECT_STREQ(t.GetDueStatsReason(k_usecT0 + 200 * s, s_arpszReasons, usecNext), "E2EAllStats");
+    t.CountSentSequencedPacket(100, k_usecT0 + 200 * s);
+    t.MarkStatsInFlight(true, true, k_usecT0 + 200 * s, true);
+    t.StatsInFlightAcked(k_usecT0 + 201 * s);
+    EXPECT_EQ(t.m_pktNumInFlight, 0);
+    EXPECT_EQ(t.m_usecLastInstantaneousReport, k_usecT0 + 201 * s);
+    EXPECT_EQ(t.m_usecLastLifetimeReport, k_usecT0 + 201 * s);
+    EXPECT_EQ(t.m_nSentAtLastLifetimeReport, 302);
+    usecNext = INT64_MAX;
+    EXPECT_EQ(t.GetDueStatsReason(k_usecT0 + 202 * s, s_arpszReasons, usecNext), nullptr);
+    EXPECT_EQ(usecNext, k_usecT0 + 31 * s + 1450000); // the reply time-out is still armed
+    t.CountReceivedPacket(10, k_usecT0 + 202 * s);
+    usecNext = INT64_MAX;
+    t.GetDueStatsReason(k_usecT0 + 202 * s, s_arpszReasons, usecNext);
+    EXPECT_EQ(usecNext, k_usecT0 + 231 * s); // the next instantaneous report
+}
+
+TEST(KnlLinkStatsSchedule, ReplyTimeoutExpiriesAndDeadInterval)
+{
+    Tracker t;
+    StartActive(t);
+    const int64 usecFirst = k_usecT0 + 1250000;
+    t.ArmReplyTimeout(k_usecT0, false);
+    t.Think(usecFirst - 1);
+    EXPECT_EQ(t.m_nReplyTimeoutsSinceLastRecv, 0);
+    t.Think(usecFirst);
+    EXPECT_EQ(t.m_nReplyTimeoutsSinceLastRecv, 1);
+    EXPECT_EQ(t.m_usecInFlightReplyTimeout, 0);
+    EXPECT_EQ(t.m_usecWhenTimeoutStarted, usecFirst);
+    t.ArmReplyTimeout(usecFirst + 100, false);
+    t.Think(usecFirst + 100 + 1250000);
+    EXPECT_EQ(t.m_nReplyTimeoutsSinceLastRecv, 2);
+    EXPECT_EQ(t.m_usecWhenTimeoutStarted, usecFirst);
+    // The interval heard nothing and sent more packets than seconds: a dead sample.
+    SendPackets(t, 6, k_usecT0 + 2000000);
+    t.Think(k_usecT0 + 5000000);
+    ASSERT_EQ(t.m_percentilesQuality.m_nSamples, 1);
+    EXPECT_EQ(t.m_percentilesQuality.m_arSamples[0], 0);
+    EXPECT_EQ(t.m_nQualityHistogram[8], 1);
+    EXPECT_EQ(t.m_usecIntervalStart, k_usecT0 + 5000000);
+    // A packet from the peer clears the count.
+    t.CountReceivedPacket(10, k_usecT0 + 5000001);
+    EXPECT_EQ(t.m_nReplyTimeoutsSinceLastRecv, 0);
+    EXPECT_EQ(t.m_usecWhenTimeoutStarted, 0);
+
+    // Idle: time-outs run, intervals do not; Disconnected: nothing.
+    Tracker u;
+    StartActive(u);
+    u.SetActivityLevel(ELinkActivityLevel::Idle, k_usecT0);
+    u.ArmReplyTimeout(k_usecT0, false);
+    u.Think(k_usecT0 + 6000000);
+    EXPECT_EQ(u.m_nReplyTimeoutsSinceLastRecv, 1);
+    EXPECT_EQ(u.m_usecIntervalStart, k_usecT0);
+    u.SetActivityLevel(ELinkActivityLevel::Disconnected, k_usecT0 + 6000000);
+    u.m_usecInFlightReplyTimeout = k_usecT0 + 6000001;
+    u.Think(k_usecT0 + 20000000);
+    EXPECT_EQ(u.m_nReplyTimeoutsSinceLastRecv, 1);
+    EXPECT_EQ(u.m_usecIntervalStart, k_usecT0 + 6000000);
+}
+
+TEST(KnlLinkStatsSchedule, AckRequests)
+{
+    const int64 s = 1000000;
+    // Reply time-outs counted: an immediate request at most every 200 ms.
+    {
+        Tracker t;
+        StartActive(t);
+        t.CountReceivedPacket(10, k_usecT0);
+        t.RecordPing(20, k_usecT0);
+        t.m_nReplyTimeoutsSinceLastRecv = 1;
+        t.m_usecLastSendPacketExpectingImmediateReply = k_usecT0;
+        LinkStatsAckDecision d = t.DecideAckRequest(k_usecT0 + 150000, 0);
+        EXPECT_FALSE(d.m_bRequestImmediateAck);
+        EXPECT_FALSE(d.m_bRequestAck);
+        d = t.DecideAckRequest(k_usecT0 + 250000, 0);
+        EXPECT_TRUE(d.m_bRequestImmediateAck);
+        EXPECT_TRUE(d.m_bRequestAck);
+        // What the caller asks for.
+        d = t.DecideAckRequest(k_usecT0 + 150000, k_nLinkStatsAckKind_Immediate);
+        EXPECT_TRUE(d.m_bRequestImmediateAck);
+        d = t.DecideAckRequest(k_usecT0 + 150000, k_nLinkStatsAckKind_Ack);
+        EXPECT_TRUE(d.m_bRequestAck);
+        EXPECT_FALSE(d.m_bRequestImmediateAck);
+    }
+    // Ping staleness of an Active link.
+    {
+        Tracker t;
+        StartActive(t);
+        t.CountReceivedPacket(10, k_usecT0);
+        t.RecordPing(20, k_usecT0);
+        EXPECT_EQ(t.DecideAckRequest(k_usecT0 + 4 * s, 0).m_nPingStaleness, 0);
+        LinkStatsAckDecision d = t.DecideAckRequest(k_usecT0 + 6 * s, 0);
+        EXPECT_EQ(d.m_nPingStaleness, 1);
+        EXPECT_FALSE(d.m_bRequestAck);
+        d = t.DecideAckRequest(k_usecT0 + 8 * s, 0);
+        EXPECT_EQ(d.m_nPingStaleness, 2);
+        EXPECT_TRUE(d.m_bRequestAck);
+        // A request sent since counts as fresh as a sample.
+        t.TrackSentPacketExpectingReply(k_usecT0 + 7 * s, true);
+        EXPECT_EQ(t.DecideAckRequest(k_usecT0 + 8 * s, 0).m_nPingStaleness, 0);
+    }
+    // A silent peer with a reply pending: Active asks after 10 s, Idle after 60 s.
+    struct Row
+    {
+        ELinkActivityLevel eLevel;
+        int64 usecSilence;
+        bool bAck;
+    } rows[] = {
+        {ELinkActivityLevel::Idle, 30 * s, false},  {ELinkActivityLevel::Idle, 61 * s, true},
+        {ELinkActivityLevel::Active, 9 * s, false}, {ELinkActivityLevel::Active, 10 * s, true},
+        {ELinkActivityLevel::Disconnected, 100 * s, false},
+    };
+    for (const Row &r : rows) {
+        Tracker t;
+        StartActive(t);
+        t.SetActivityLevel(r.eLevel, k_usecT0);
+        t.CountReceivedPacket(10, k_usecT0);
+        const int64 usecNow = k_usecT0 + r.usecSilence;
+        t.RecordPing(20, usecNow); // fresh ping: staleness plays no part
+        t.ArmReplyTimeout(usecNow - 1000, true);
+        EXPECT_EQ(t.DecideAckRequest(usecNow, 0).m_bRequestAck, r.bAck) << int(r.eLevel) << " " << r.usecSilence;
+    }
+}
+
+// Through a connection on the test clock: the connection's think sends the statistics when
+// they fall due and leaves them in flight until the peer acknowledges them.
+TEST(KnlLinkStatsSchedule, ConnectionSendsDueStatistics)
+{
+    InstallTestClockAtNow();
+    KelvoNetworkingSockets_SetManualPollMode(true);
+    AssertCapture asserts;
+    CTestNetworkingUtils utils;
+    auto *pSockets = new CTestSockets(&utils);
+    char errMsg[1024] = {};
+    ASSERT_TRUE(pSockets->BInitLowLevelAndRegister(errMsg)) << errMsg;
+    HKelvoNetConnection h = CreateTestConnection(pSockets, false);
+    ASSERT_NE(h, k_HKelvoNetConnection_Invalid);
+    WithConnection(h, [](CTestConnection &c) { c.PeerAccepted(GetLocalTimestampUsec()); });
+
+    // The peer sends a sequenced packet every 500 ms (and so keeps the link alive) for 32 s.
+    int64 nPeer = 0;
+    for (int i = 0; i < 64; ++i) {
+        AdvanceTestClockAndPoll(500000);
+        WithConnection(h, [&](CTestConnection &c) {
+            const int64 usecNow = GetLocalTimestampUsec();
+            const int64 n = c.m_statsEndToEnd.CheckRecvPktNum(uint16(++nPeer), 0);
+            c.m_statsEndToEnd.CountReceivedPacket(100, usecNow);
+            c.m_statsEndToEnd.RecordRecvPktNum(n, usecNow, 500000, 0);
+        });
+    }
+    int nStats = 0;
+    int64 nInFlight = 0;
+    WithConnection(h, [&](CTestConnection &c) {
+        nStats = c.m_pTestTransport->CountCalls("stats", "E2EInstantaneousStats");
+        nInFlight = c.m_statsEndToEnd.m_pktNumInFlight;
+        // Intervals of about 5 s were rolled up (each closes at the first think after 5 s):
+        // the rate of the last one, a quality sample for each.
+        EXPECT_NEAR(c.m_statsEndToEnd.m_recv.m_packets.m_flRate, 2.0f, 0.25f);
+        EXPECT_GE(c.m_statsEndToEnd.m_percentilesQuality.m_nSamples, 5);
+        EXPECT_LE(c.m_statsEndToEnd.m_percentilesQuality.m_nSamples, 6);
+        EXPECT_EQ(c.m_statsEndToEnd.m_nQualityHistogram[0], c.m_statsEndToEnd.m_percentilesQuality.m_nSamples);
+        c.m_statsEndToEnd.StatsInFlightAcked(GetLocalTimestampUsec());
+    });
+    EXPECT_EQ(nStats, 1);
+    EXPECT_GT(nInFlight, 0);
+    EXPECT_EQ(asserts.Count("Stats sending didn't clear"), 0);
+    pSockets->Destroy();
+}
