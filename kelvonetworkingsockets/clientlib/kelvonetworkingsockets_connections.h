@@ -289,6 +289,10 @@ public:
 };
 
 // The handle tables (all guarded by g_handleTablesLock, "table").
+// Lock order: the global lock, then connection locks, then poll-group locks (two groups in
+// address order), then the table lock, then the plain leaf locks. The table lock is innermost:
+// while it is held, connection and group locks are only tried (lookups release it between
+// tries), so a thread holding any of them can always take it.
 extern NamedLock<std::recursive_timed_mutex> g_handleTablesLock;
 
 } // namespace KelvoNetworkingSocketsLib

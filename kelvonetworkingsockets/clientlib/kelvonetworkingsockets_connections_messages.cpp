@@ -3,6 +3,7 @@
 // packet size limits.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 
@@ -163,10 +164,15 @@ void CKelvoNetworkConnectionBase::SetPollGroup(CKelvoNetworkPollGroup *pPollGrou
         return;
     }
     CKelvoNetworkPollGroup *pOld = m_pPollGroup;
-    std::lock_guard<ConnectionLock> lockNew(pPollGroup->m_lock);
-    std::unique_lock<ConnectionLock> lockOld;
-    if (pOld)
-        lockOld = std::unique_lock<ConnectionLock>(pOld->m_lock);
+    // Two group locks are taken in address order, so moves between two groups both ways never
+    // wait on each other.
+    ConnectionLock *pFirst = &pPollGroup->m_lock, *pSecond = pOld ? &pOld->m_lock : nullptr;
+    if (pSecond && pSecond < pFirst)
+        std::swap(pFirst, pSecond);
+    std::lock_guard<ConnectionLock> lockFirst(*pFirst);
+    std::unique_lock<ConnectionLock> lockSecond;
+    if (pSecond)
+        lockSecond = std::unique_lock<ConnectionLock>(*pSecond);
     {
         std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
         CKelvoNetworkingMessageQueue &qGroup = pPollGroup->m_queueRecvMessages;
