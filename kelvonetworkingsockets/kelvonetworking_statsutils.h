@@ -266,11 +266,24 @@ private:
             return;
         const int64 d = usecRecvTimeSincePrev - int64(usecSenderTimeSincePrev);
         const int usecJitter = int(d < 0 ? -d : d);
-        this->RecordJitterSample(usecJitter);
+        // Inline: this runs for every in-order packet.
+        if (usecJitter > this->m_seqPktCounters.m_usecMaxJitter)
+            this->m_seqPktCounters.m_usecMaxJitter = usecJitter;
+        ++this->m_nJitterHistogram[JitterBucket(usecJitter)];
         if constexpr (std::is_base_of_v<LinkStatsTrackerEndToEnd, T>) {
             if (usecJitter > this->m_usecPeakJitterSinceStatusQuery)
                 this->m_usecPeakJitterSinceStatusQuery = usecJitter;
         }
+    }
+    // Jitter histogram bucket: below 1, 2, 5, 10, 20 ms, and above.
+    static int JitterBucket(int usecJitter)
+    {
+        return usecJitter < 1000    ? 0
+               : usecJitter < 2000  ? 1
+               : usecJitter < 5000  ? 2
+               : usecJitter < 10000 ? 3
+               : usecJitter < 20000 ? 4
+                                    : 5;
     }
     void RecordOutOfOrder(int64 nPktNum, int64 nGap)
     {

@@ -273,23 +273,6 @@ void LinkStatsTrackerBase::StartNextInterval(int64 usecNow)
     m_usecIntervalStart = usecNow;
 }
 
-// Jitter histogram bucket: below 1, 2, 5, 10, 20 ms, and above.
-static int JitterBucket(int usecJitter)
-{
-    static const int s_arUpperBounds[] = {999, 1999, 4999, 9999, 19999};
-    for (int i = 0; i < 5; ++i)
-        if (usecJitter <= s_arUpperBounds[i])
-            return i;
-    return 5;
-}
-
-void LinkStatsTrackerBase::RecordJitterSample(int usecJitter)
-{
-    if (usecJitter > m_seqPktCounters.m_usecMaxJitter)
-        m_seqPktCounters.m_usecMaxJitter = usecJitter;
-    ++m_nJitterHistogram[JitterBucket(usecJitter)];
-}
-
 // Ping histogram bucket: at most 25, 50, 75, 100, 125, 150, 200, 300 ms, and above.
 static int PingBucket(int nPingMS)
 {

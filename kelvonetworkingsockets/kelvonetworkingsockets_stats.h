@@ -393,7 +393,6 @@ struct LinkStatsTrackerBase
 protected:
     // Cold paths of the per-packet operations.
     void ReportOutOfOrderWithoutDrops(int64 nPktNum) const;
-    void RecordJitterSample(int usecJitter);
     void RecordPingSample(int nPingMS, int64 usecNow);
     void AddQualitySample(int nQuality);
     void HandleReplyTimeoutExpiry(int64 usecNow);
