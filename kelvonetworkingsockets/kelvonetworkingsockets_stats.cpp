@@ -380,24 +380,26 @@ void LinkStatsTrackerBase::GetInstantaneousStats(LinkStatsInstantaneous &s) cons
     s.m_usecMaxJitter = m_usecMaxJitterPreviousInterval;
 }
 
+// The peer's last figures and their age in seconds; cleared and -1 when none arrived.
+template <typename TStats>
+static void CopyRemoteStats(const TStats &remote, int64 usecWhenReceived, int64 usecNow, TStats &out, float &flAge)
+{
+    if (usecWhenReceived != 0) {
+        out = remote;
+        flAge = float(double(usecNow - usecWhenReceived) * 1e-6);
+    } else {
+        out.Clear();
+        flAge = -1.0f;
+    }
+}
+
 void LinkStatsTrackerBase::GetLinkStats(LinkStats &s, int64 usecNow) const
 {
     GetInstantaneousStats(s.m_latest);
     GetLifetimeStats(s.m_lifetime);
-    if (m_usecTimeRecvLatestRemote != 0) {
-        s.m_latestRemote = m_latestRemote;
-        s.m_flAgeLatestRemote = float(double(usecNow - m_usecTimeRecvLatestRemote) * 1e-6);
-    } else {
-        s.m_latestRemote.Clear();
-        s.m_flAgeLatestRemote = -1.0f;
-    }
-    if (m_usecTimeRecvLifetimeRemote != 0) {
-        s.m_lifetimeRemote = m_lifetimeRemote;
-        s.m_flAgeLifetimeRemote = float(double(usecNow - m_usecTimeRecvLifetimeRemote) * 1e-6);
-    } else {
-        s.m_lifetimeRemote.Clear();
-        s.m_flAgeLifetimeRemote = -1.0f;
-    }
+    CopyRemoteStats(m_latestRemote, m_usecTimeRecvLatestRemote, usecNow, s.m_latestRemote, s.m_flAgeLatestRemote);
+    CopyRemoteStats(m_lifetimeRemote, m_usecTimeRecvLifetimeRemote, usecNow, s.m_lifetimeRemote,
+                    s.m_flAgeLifetimeRemote);
 }
 
 void LinkStatsTrackerBase::SetActivityLevel(ELinkActivityLevel eLevel, int64 usecNow)

@@ -200,7 +200,7 @@ static std::vector<int64> ArrivingNumbers(double flLoss)
     return vec;
 }
 
-static void TrackerPerPacket(benchmark::State &state, double flLoss)
+static void BM_KnlTracker(benchmark::State &state, double flLoss)
 {
     const std::vector<int64> vecNumbers = ArrivingNumbers(flLoss);
     auto *pTracker = new LinkStatsTracker<LinkStatsTrackerEndToEnd>;
@@ -231,17 +231,8 @@ static void TrackerPerPacket(benchmark::State &state, double flLoss)
     state.SetItemsProcessed(int64(state.iterations()));
 }
 
-static void BM_KnlTrackerInOrder(benchmark::State &state)
-{
-    TrackerPerPacket(state, 0.0);
-}
-BENCHMARK(BM_KnlTrackerInOrder);
-
-static void BM_KnlTracker5PctLoss(benchmark::State &state)
-{
-    TrackerPerPacket(state, 0.05);
-}
-BENCHMARK(BM_KnlTracker5PctLoss);
+BENCHMARK_CAPTURE(BM_KnlTracker, InOrder, 0.0);
+BENCHMARK_CAPTURE(BM_KnlTracker, Loss5Pct, 0.05);
 
 // A bare 128-bit receive window with 16-bit widening: the least a per-packet check can do.
 struct BareWindow
@@ -270,7 +261,7 @@ struct BareWindow
     }
 };
 
-static void BareWindowPerPacket(benchmark::State &state, double flLoss)
+static void BM_AnchorBareWindow(benchmark::State &state, double flLoss)
 {
     const std::vector<int64> vecNumbers = ArrivingNumbers(flLoss);
     BareWindow win;
@@ -287,14 +278,5 @@ static void BareWindowPerPacket(benchmark::State &state, double flLoss)
     state.SetItemsProcessed(int64(state.iterations()));
 }
 
-static void BM_AnchorBareWindowInOrder(benchmark::State &state)
-{
-    BareWindowPerPacket(state, 0.0);
-}
-BENCHMARK(BM_AnchorBareWindowInOrder);
-
-static void BM_AnchorBareWindow5PctLoss(benchmark::State &state)
-{
-    BareWindowPerPacket(state, 0.05);
-}
-BENCHMARK(BM_AnchorBareWindow5PctLoss);
+BENCHMARK_CAPTURE(BM_AnchorBareWindow, InOrder, 0.0);
+BENCHMARK_CAPTURE(BM_AnchorBareWindow, Loss5Pct, 0.05);
