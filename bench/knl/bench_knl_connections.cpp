@@ -89,14 +89,14 @@ static void BM_KnlSendMessages1000Over100(benchmark::State &state)
 }
 BENCHMARK(BM_KnlSendMessages1000Over100);
 
-// A stand-in message of the library's shape: an object of the message's size and a payload
-// block of its own, both on the heap.
+// A stand-in message of the library's shape: an object of the message's size, its fields
+// initialised as every message's are, and a payload block of its own, both on the heap.
 struct AnchorMessage
 {
     AnchorMessage() : m_pPayload(std::malloc(k_cbSmallMessage)) {}
     ~AnchorMessage() { std::free(m_pPayload); }
     void *m_pPayload;
-    char m_ab[sizeof(CKelvoNetworkingMessage) - sizeof(void *)];
+    char m_ab[sizeof(CKelvoNetworkingMessage) - sizeof(void *)] = {};
 };
 
 static void BM_AnchorMapFindAndRecursiveMutex1000(benchmark::State &state)
