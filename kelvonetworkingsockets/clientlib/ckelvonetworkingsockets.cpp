@@ -97,12 +97,16 @@ CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, Conn
         return nullptr;
     if (int32(hPollGroup) >= 0)
         AssertMsg(false, "A listen socket handle was used where a poll group handle was expected");
-    std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
-    size_t idx = hPollGroup & 0xFFFF;
-    if (idx >= g_vecPollGroupSlots.size() || !g_vecPollGroupSlots[idx])
-        return nullptr;
-    CKelvoNetworkPollGroup *pGroup = g_vecPollGroupSlots[idx];
-    while (pGroup->m_hPollGroupSelf == hPollGroup) {
+    // Under the table lock the group's lock is only tried; the table is released between tries,
+    // so a thread holding the group's lock can always take the table lock.
+    const size_t idx = hPollGroup & 0xFFFF;
+    for (;;) {
+        std::unique_lock<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
+        if (idx >= g_vecPollGroupSlots.size() || !g_vecPollGroupSlots[idx])
+            return nullptr;
+        CKelvoNetworkPollGroup *pGroup = g_vecPollGroupSlots[idx];
+        if (pGroup->m_hPollGroupSelf != hPollGroup)
+            return nullptr;
         if (scopeLock.BHoldsLock()) {
             AssertMsg(false, "Scopelock already holding %s, while trylock %s!  tag=%s",
                       scopeLock.GetHeldLock()->m_pszName, pGroup->m_lock.m_pszName, pszTag ? pszTag : "???");
@@ -110,9 +114,9 @@ CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, Conn
         }
         if (scopeLock.TryLock(pGroup->m_lock, 1, pszTag))
             return pGroup;
+        lockTable.unlock();
         std::this_thread::yield();
     }
-    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,16 +217,21 @@ void CKelvoNetworkingSockets::Destroy()
 
 void CKelvoNetworkingSockets::KillConnections()
 {
+    // The table lock is innermost: the list is taken under it, the connections are locked after
+    // it is released. The global lock keeps them alive meanwhile (deletes run under it).
     KelvoNetworkingGlobalLock lock("KillConnections");
-    std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
     CKelvoNetworkConnectionBase::ProcessDeferredDeletes();
     std::vector<CKelvoNetworkConnectionBase *> vecMine;
-    for (auto &kv : g_mapConnections)
-        if (kv.second && kv.second->m_pKelvoNetworkingSocketsInterface == this &&
-            kv.second->GetState() != k_EKelvoNetworkingConnectionState_Dead)
-            vecMine.push_back(kv.second);
+    {
+        std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
+        for (auto &kv : g_mapConnections)
+            if (kv.second && kv.second->m_pKelvoNetworkingSocketsInterface == this)
+                vecMine.push_back(kv.second);
+    }
     for (CKelvoNetworkConnectionBase *pConn : vecMine) {
         ConnectionScopeLock connLock(pConn->GetLock());
+        if (pConn->GetState() == k_EKelvoNetworkingConnectionState_Dead)
+            continue;
         EKelvoNetworkingConnectionState w = pConn->GetWireState();
         if (w == k_EKelvoNetworkingConnectionState_Connecting || w == k_EKelvoNetworkingConnectionState_FindingRoute ||
             w == k_EKelvoNetworkingConnectionState_Connected) {
@@ -538,19 +547,21 @@ void CKelvoNetworkingSockets::ResetIdentity(const KelvoNetworkingIdentity *pIden
 HKelvoNetPollGroup CKelvoNetworkingSockets::CreatePollGroup()
 {
     KelvoNetworkingGlobalLock lock("CreatePollGroup");
-    ConnectionScopeLock groupLock;
+    // The new group is locked before the table (the table lock is innermost).
+    auto *pGroup = new CKelvoNetworkPollGroup(this);
+    ConnectionScopeLock groupLock(pGroup->m_lock, "CreatePollGroup");
     std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
     size_t idx = 0;
     while (idx < g_vecPollGroupSlots.size() && g_vecPollGroupSlots[idx])
         ++idx;
     if (idx >= k_nMaxHandleSlots) {
         AssertMsg(false, "idx < 0x1000");
+        groupLock.Unlock();
+        delete pGroup;
         return k_HKelvoNetPollGroup_Invalid;
     }
     if (idx == g_vecPollGroupSlots.size())
         g_vecPollGroupSlots.push_back(nullptr);
-    auto *pGroup = new CKelvoNetworkPollGroup(this);
-    groupLock.Lock(pGroup->m_lock, "CreatePollGroup");
     pGroup->m_hPollGroupSelf = 0x80000000u | NextHandleGeneration(s_nPollGroupGeneration) | uint32(idx);
     g_vecPollGroupSlots[idx] = pGroup;
     return pGroup->m_hPollGroupSelf;
@@ -559,19 +570,25 @@ HKelvoNetPollGroup CKelvoNetworkingSockets::CreatePollGroup()
 bool CKelvoNetworkingSockets::DestroyPollGroup(HKelvoNetPollGroup hPollGroup)
 {
     KelvoNetworkingGlobalLock lock("DestroyPollGroup");
-    std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
     ConnectionScopeLock groupLock;
     CKelvoNetworkPollGroup *pGroup = GetPollGroupByHandle(hPollGroup, groupLock, nullptr);
     if (!pGroup)
         return false;
-    g_vecPollGroupSlots[hPollGroup & 0xFFFF] = nullptr;
-    // Members keep their messages in their own queues.
-    while (!pGroup->m_vecConnections.empty()) {
-        CKelvoNetworkConnectionBase *pConn = pGroup->m_vecConnections.back();
+    {
+        // Out of the table first: no lookup finds the group any more.
+        std::lock_guard<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
+        g_vecPollGroupSlots[hPollGroup & 0xFFFF] = nullptr;
+    }
+    // Members keep their messages in their own queues. A connection's lock comes before its
+    // group's, so the group is released first; under the global lock no member joins or
+    // leaves meanwhile.
+    std::vector<CKelvoNetworkConnectionBase *> vecMembers = pGroup->m_vecConnections;
+    groupLock.Unlock();
+    for (CKelvoNetworkConnectionBase *pConn : vecMembers) {
         ConnectionScopeLock connLock(pConn->GetLock());
         pConn->RemoveFromPollGroup();
     }
-    groupLock.Unlock();
+    AssertMsg(pGroup->m_vecConnections.empty(), "pPollGroup->m_vecConnections.IsEmpty()");
     delete pGroup;
     return true;
 }
@@ -587,8 +604,13 @@ bool CKelvoNetworkingSockets::SetConnectionPollGroup(HKelvoNetConnection hConn, 
         pConn->RemoveFromPollGroup();
         return true;
     }
-    ConnectionScopeLock groupLock;
-    CKelvoNetworkPollGroup *pGroup = GetPollGroupByHandle(hPollGroup, groupLock, nullptr);
+    // The lookup only proves the group exists; SetPollGroup takes the group locks in their
+    // order. Under the global lock the group cannot go away meanwhile.
+    CKelvoNetworkPollGroup *pGroup;
+    {
+        ConnectionScopeLock groupLock;
+        pGroup = GetPollGroupByHandle(hPollGroup, groupLock, nullptr);
+    }
     if (!pGroup)
         return false;
     pConn->SetPollGroup(pGroup);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
-#include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
+#include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -52,7 +52,6 @@ constexpr int64 k_usecFinWaitTimeout = 5000000;
 constexpr int64 k_usecKeepAliveActive = 10000000;
 constexpr int64 k_usecKeepAliveIdle = 60000000;
 constexpr int64 k_usecCleanupWarning = 20000000;
-constexpr int64 k_usecStatsInterval = 4999999;
 constexpr int64 k_usecOnceASecond = 999999;
 constexpr int64 k_usecConnectRequestInterval = 500000;
 constexpr int64 k_usecStrayReplyInterval = 249999;
@@ -249,7 +248,7 @@ public:
     int m_cbMaxUnfragmentedMessage = 0;
     int m_cbMaxReliableSegment = 0;
 
-    LinkStatsTrackerEndToEnd m_statsEndToEnd;
+    LinkStatsTracker<LinkStatsTrackerEndToEnd> m_statsEndToEnd;
     SSNPSenderState m_senderState;
     SSNPReceiverState m_receiverState;
     CKelvoNetworkingMessageQueue m_queueRecvMessages;
@@ -290,6 +289,10 @@ public:
 };
 
 // The handle tables (all guarded by g_handleTablesLock, "table").
+// Lock order: the global lock, then connection locks, then poll-group locks (two groups in
+// address order), then the table lock, then the plain leaf locks. The table lock is innermost:
+// while it is held, connection and group locks are only tried (lookups release it between
+// tries), so a thread holding any of them can always take it.
 extern NamedLock<std::recursive_timed_mutex> g_handleTablesLock;
 
 } // namespace KelvoNetworkingSocketsLib

@@ -3,6 +3,7 @@
 // packet size limits.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 
@@ -163,10 +164,15 @@ void CKelvoNetworkConnectionBase::SetPollGroup(CKelvoNetworkPollGroup *pPollGrou
         return;
     }
     CKelvoNetworkPollGroup *pOld = m_pPollGroup;
-    std::lock_guard<ConnectionLock> lockNew(pPollGroup->m_lock);
-    std::unique_lock<ConnectionLock> lockOld;
-    if (pOld)
-        lockOld = std::unique_lock<ConnectionLock>(pOld->m_lock);
+    // Two group locks are taken in address order, so moves between two groups both ways never
+    // wait on each other.
+    ConnectionLock *pFirst = &pPollGroup->m_lock, *pSecond = pOld ? &pOld->m_lock : nullptr;
+    if (pSecond && pSecond < pFirst)
+        std::swap(pFirst, pSecond);
+    std::lock_guard<ConnectionLock> lockFirst(*pFirst);
+    std::unique_lock<ConnectionLock> lockSecond;
+    if (pSecond)
+        lockSecond = std::unique_lock<ConnectionLock>(*pSecond);
     {
         std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
         CKelvoNetworkingMessageQueue &qGroup = pPollGroup->m_queueRecvMessages;
@@ -316,12 +322,12 @@ EResult CKelvoNetworkConnectionBase::APIGetRealTimeStatus(KelvoNetConnectionReal
         pStatus->m_nPing = m_statsEndToEnd.m_ping.m_nSmoothedPing;
         pStatus->m_flConnectionQualityLocal = m_statsEndToEnd.LocalQuality();
         pStatus->m_flConnectionQualityRemote = m_statsEndToEnd.RemoteQuality();
-        pStatus->m_flOutPacketsPerSec = m_statsEndToEnd.m_flOutPacketsPerSec;
-        pStatus->m_flOutBytesPerSec = m_statsEndToEnd.m_flOutBytesPerSec;
-        pStatus->m_flInPacketsPerSec = m_statsEndToEnd.m_flInPacketsPerSec;
-        pStatus->m_flInBytesPerSec = m_statsEndToEnd.m_flInBytesPerSec;
-        pStatus->m_usecMaxJitter = m_statsEndToEnd.m_usecPeakJitter;
-        m_statsEndToEnd.m_usecPeakJitter = -1;
+        pStatus->m_flOutPacketsPerSec = m_statsEndToEnd.m_sent.m_packets.m_flRate;
+        pStatus->m_flOutBytesPerSec = m_statsEndToEnd.m_sent.m_bytes.m_flRate;
+        pStatus->m_flInPacketsPerSec = m_statsEndToEnd.m_recv.m_packets.m_flRate;
+        pStatus->m_flInBytesPerSec = m_statsEndToEnd.m_recv.m_bytes.m_flRate;
+        pStatus->m_usecMaxJitter = m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery;
+        m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery = -1;
     }
     SNP_PopulateRealTimeStatus(pStatus, nLanes, pLanes, usecNow);
     return k_EResultOK;

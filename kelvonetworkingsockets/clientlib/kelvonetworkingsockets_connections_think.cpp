@@ -137,18 +137,9 @@ void CKelvoNetworkConnectionBase::Think(int64 usecNow)
     }
 
     // End-to-end statistics upkeep.
-    LinkStatsTrackerEndToEnd &s = m_statsEndToEnd;
+    auto &s = m_statsEndToEnd;
     if (!s.IsDisconnected()) {
-        if (s.m_eActivityLevel == ELinkActivityLevel::Active && usecNow > s.m_usecIntervalStart + k_usecStatsInterval)
-            s.UpdateInterval(usecNow);
-        if (s.m_usecInFlightReplyTimeout > 0 && usecNow >= s.m_usecInFlightReplyTimeout) {
-            s.m_usecInFlightReplyTimeout = 0;
-            if (s.m_usecWhenTimeoutStarted == 0) {
-                AssertMsg(s.m_nReplyTimeoutsSinceLastRecv == 0, "pThis->m_nReplyTimeoutsSinceLastRecv == 0");
-                s.m_usecWhenTimeoutStarted = usecNow;
-            }
-            ++s.m_nReplyTimeoutsSinceLastRecv;
-        }
+        s.Think(usecNow);
         if (usecNow > s.m_usecLastThinkMark + k_usecOnceASecond)
             s.MarkThinkTime(usecNow);
     }
@@ -167,7 +158,7 @@ void CKelvoNetworkConnectionBase::Think(int64 usecNow)
 // The earliest moment something end-to-end falls due; with bSend, sends what is due now.
 int64 CKelvoNetworkConnectionBase::ComputeStatsDue(int64 usecNow, bool bSend)
 {
-    LinkStatsTrackerEndToEnd &s = m_statsEndToEnd;
+    auto &s = m_statsEndToEnd;
     int64 e = std::numeric_limits<int64>::max();
     if (s.IsDisconnected())
         return e;
@@ -224,7 +215,7 @@ int64 CKelvoNetworkConnectionBase::ComputeStatsDue(int64 usecNow, bool bSend)
 
 bool CKelvoNetworkConnectionBase::ThinkKeepAliveAndTimeout(int64 usecNow, int64 &usecNext)
 {
-    LinkStatsTrackerEndToEnd &s = m_statsEndToEnd;
+    auto &s = m_statsEndToEnd;
     AssertMsg(s.m_usecTimeLastRecv > 0, "m_statsEndToEnd.m_usecTimeLastRecv > 0");
     if (s.m_eActivityLevel != ELinkActivityLevel::Active)
         AssertMsg(false, "[%s] stats are in activity level %d, but in state %d?", m_szDescription,

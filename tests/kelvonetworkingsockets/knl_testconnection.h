@@ -80,7 +80,17 @@ public:
     void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override
     {
         m_vecCalls.push_back(TransportCall{"stats", int(eRequest), pszReason ? pszReason : "", usecNow});
-        m_connection.m_statsEndToEnd.ArmReplyTimeout(usecNow, eRequest == k_EStatsReplyRequest_Immediate);
+        // As a datagram transport does: one sequenced packet, carrying the statistics that are
+        // needed (in flight until acknowledged) or else only asking for a reply.
+        auto &stats = m_connection.m_statsEndToEnd;
+        stats.CountSentSequencedPacket(100, usecNow);
+        const bool bAllowDelayedReply = eRequest != k_EStatsReplyRequest_Immediate;
+        const int nNeed = stats.GetStatsSendNeed(usecNow);
+        if (nNeed != 0)
+            stats.MarkStatsInFlight((nNeed & k_nSendStats_Instantaneous) != 0, (nNeed & k_nSendStats_Lifetime) != 0,
+                                    usecNow, bAllowDelayedReply);
+        else
+            stats.TrackSentPacketExpectingReply(usecNow, bAllowDelayedReply);
     }
     int CountCalls(const char *pszKind, const char *pszReason = nullptr) const
     {
@@ -124,7 +134,7 @@ public:
         CKelvoNetworkConnectionBase::DestroyTransport();
     }
     // A packet from the peer arrived.
-    void PeerPacket(int64 usecNow) { m_statsEndToEnd.TrackRecvPacket(100, usecNow); }
+    void PeerPacket(int64 usecNow) { m_statsEndToEnd.CountReceivedPacket(100, usecNow); }
     // The peer's connect reply: Connecting -> Connected.
     void PeerAccepted(int64 usecNow)
     {

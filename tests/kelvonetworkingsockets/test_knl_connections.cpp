@@ -56,6 +56,7 @@ bool AssertSeen(const std::string &strPart)
 // Status changes the callback saw, per connection, in order.
 std::mutex g_mutexChanges;
 std::map<HKelvoNetConnection, std::vector<std::pair<int, int>>> g_mapChanges;
+std::map<HKelvoNetConnection, int> g_mapLastEndReason;
 std::atomic<int> g_nCallbacksWithLockHeld{0};
 
 void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
@@ -73,6 +74,7 @@ void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
         ++g_nCallbacksWithLockHeld;
     std::lock_guard<std::mutex> lock(g_mutexChanges);
     g_mapChanges[p->m_hConn].push_back({p->m_eOldState, p->m_info.m_eState});
+    g_mapLastEndReason[p->m_hConn] = p->m_info.m_eEndReason;
 }
 
 void SetGlobalInt(EKelvoNetworkingConfigValue e, int32 v)
@@ -99,6 +101,7 @@ protected:
         {
             std::lock_guard<std::mutex> lock(g_mutexChanges);
             g_mapChanges.clear();
+            g_mapLastEndReason.clear();
         }
         SetAssertHookForTesting(CaptureAssert);
         m_pSockets = new CTestSockets(&m_utils);
@@ -477,6 +480,74 @@ TEST_F(KnlConnections, DetailedStatusNeedsAndKillConnections)
     auto v = Changes(h);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v.back(), std::make_pair(3, 0));
+    std::lock_guard<std::mutex> lock(g_mutexChanges);
+    EXPECT_EQ(g_mapLastEndReason[h], 2999);
+}
+
+TEST_F(KnlConnections, LingerAndNoneUnknownToTheAPIButReachableByConfiguration)
+{
+    HKelvoNetConnection hLinger = Connected();
+    WithConnection(hLinger, [](CTestConnection &c) { c.m_senderState.m_cbPendingReliable = 5; });
+    m_pSockets->CloseConnection(hLinger, 0, nullptr, true);
+    ASSERT_EQ(State(hLinger), k_EKelvoNetworkingConnectionState_Linger);
+
+    // Registered but never started: state None.
+    HKelvoNetConnection hNone;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        ConnectionScopeLock connLock;
+        auto *p = new CTestConnection(m_pSockets, connLock);
+        char err[1024];
+        ASSERT_TRUE(p->BInitConnectionCommon(GetLocalTimestampUsec(), 0, nullptr, err));
+        hNone = p->m_hConnectionSelf;
+    }
+    ASSERT_EQ(State(hNone), k_EKelvoNetworkingConnectionState_None);
+
+    for (HKelvoNetConnection h : {hLinger, hNone}) {
+        int64 n;
+        EXPECT_FALSE(m_pSockets->GetConnectionInfo(h, nullptr)) << h;
+        EXPECT_EQ(m_pSockets->SendMessageToConnection(h, "x", 1, 0, &n), k_EResultInvalidParam) << h;
+        EXPECT_FALSE(m_pSockets->CloseConnection(h, 0, nullptr, false)) << h;
+        int32 v = 0;
+        size_t cb = sizeof(v);
+        EKelvoNetworkingConfigDataType eType;
+        EXPECT_EQ(GetConfigValue(k_EKelvoNetworkingConfig_TimeoutConnected, k_EKelvoNetworkingConfigScope_Connection,
+                                 intptr_t(h), &eType, &v, &cb),
+                  k_EKelvoNetworkingConfigResult_OKInherited)
+            << h;
+    }
+    WithConnection(hLinger, [](CTestConnection &c) { c.m_senderState.m_cbPendingReliable = 0; });
+    WithConnection(hNone, [](CTestConnection &c) { c.QueueDestroy(); });
+}
+
+// Handle 0 is refused before the table lock: with another thread holding that lock, every
+// operation on handle 0 still returns.
+TEST_F(KnlConnections, HandleZeroNeedsNoTableLock)
+{
+    std::atomic<bool> bHeld{false}, bDone{false}, bReleased{false};
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_timed_mutex> lock(g_handleTablesLock.m_mutex);
+        bHeld = true;
+        // Generous: the calls below take microseconds.
+        for (int i = 0; i < 30000 && !bDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bReleased = true;
+    });
+    while (!bHeld)
+        std::this_thread::yield();
+    KelvoNetworkingMessage_t *pMsg = nullptr;
+    int64 n;
+    char buf[16];
+    EXPECT_FALSE(m_pSockets->CloseConnection(0, 0, nullptr, false));
+    EXPECT_EQ(m_pSockets->SendMessageToConnection(0, "x", 1, 0, &n), k_EResultInvalidParam);
+    EXPECT_EQ(m_pSockets->ReceiveMessagesOnConnection(0, &pMsg, 1), -1);
+    EXPECT_FALSE(m_pSockets->GetConnectionInfo(0, nullptr));
+    EXPECT_EQ(m_pSockets->GetDetailedConnectionStatus(0, buf, sizeof(buf)), -1);
+    EXPECT_EQ(m_pSockets->FlushMessagesOnConnection(0), k_EResultInvalidParam);
+    const bool bReleasedBeforeReturn = bReleased;
+    bDone = true;
+    holder.join();
+    EXPECT_FALSE(bReleasedBeforeReturn);
 }
 
 TEST(KnlConnectionsHandles, GenerationWrapsBeforeBit28)
@@ -786,7 +857,7 @@ TEST_F(KnlConnections, SendEntries)
     EXPECT_EQ(m_pSockets->ConfigureConnectionLanes(h2, 2, nullptr, nullptr), k_EResultInvalidParam);
     uint16 w0 = 0;
     EXPECT_EQ(m_pSockets->ConfigureConnectionLanes(h2, 1, nullptr, &w0), k_EResultInvalidParam);
-    WithConnection(h2, [](CTestConnection &c) { c.m_statsEndToEnd.m_usecPeakJitter = 1234; });
+    WithConnection(h2, [](CTestConnection &c) { c.m_statsEndToEnd.m_usecPeakJitterSinceStatusQuery = 1234; });
     EXPECT_EQ(m_pSockets->GetConnectionRealTimeStatus(h2, &st, 1, lanes), k_EResultOK);
     EXPECT_EQ(st.m_usecMaxJitter, 1234);
     EXPECT_EQ(m_pSockets->GetConnectionRealTimeStatus(h2, &st, 0, nullptr), k_EResultOK);

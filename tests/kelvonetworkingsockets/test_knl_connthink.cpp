@@ -126,6 +126,51 @@ TEST_F(KnlConnThink, InitialTimeoutsByState)
     });
 }
 
+namespace {
+// A connection type whose connect hook answers with a time already past.
+class CPastHookConnection : public CTestConnection
+{
+public:
+    using CTestConnection::CTestConnection;
+    int64 ThinkConnecting(int64 usecNow) override { return usecNow - 5; }
+};
+std::vector<std::string> g_vecPastAsserts;
+bool CapturePastAssert(const char *pszMsg, const char *, int)
+{
+    g_vecPastAsserts.push_back(pszMsg ? pszMsg : "");
+    return true;
+}
+} // namespace
+
+TEST_F(KnlConnThink, PastHookTimeBecomesTenMillisecondsAhead)
+{
+    HKelvoNetConnection h;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        ConnectionScopeLock connLock;
+        auto *p = new CPastHookConnection(m_pSockets, connLock);
+        p->m_identityRemote.SetGenericString("peer");
+        char errMsg[1024] = {};
+        const int64 usecNow = GetLocalTimestampUsec();
+        ASSERT_TRUE(p->BInitConnectionCommon(usecNow, 0, nullptr, errMsg) &&
+                    p->BConnectionState_Connecting(usecNow, errMsg))
+            << errMsg;
+        h = p->m_hConnectionSelf;
+    }
+    g_vecPastAsserts.clear();
+    SetAssertHookForTesting(CapturePastAssert);
+    KbaseAdvanceTestClockNanoseconds(20000000);
+    KelvoNetworkingSockets_Poll(0);
+    SetAssertHookForTesting(QuietAssert);
+    const int64 usecNow = GetLocalTimestampUsec();
+    int64 usecNext = 0;
+    WithConnection(h, [&](CTestConnection &c) { usecNext = c.GetNextThinkTime(); });
+    EXPECT_EQ(usecNext, usecNow + 10000);
+    EXPECT_EQ(std::count(g_vecPastAsserts.begin(), g_vecPastAsserts.end(),
+                         std::string("Assertion Failed: Trying to set next think time -5usec in the past")),
+              1);
+}
+
 TEST_F(KnlConnThink, ConnectRequestsPacedByTransport)
 {
     HKelvoNetConnection h = CreateTestConnection(m_pSockets, false);
