@@ -1,13 +1,12 @@
-// Test pieces of the message protocol: a fixture with two connected "test" connections whose
-// transports are joined by an in-memory link on a clock of the test's own (seeded loss,
-// duplication, reordering and delay), the NULL cipher, the receive step a transport performs
-// (16-bit packet number widened, duplicates dropped, then the decoder), checks of the sender's
-// and receiver's invariants after every packet, and a record of every payload for the python
-// codec. Everything runs on the test's thread with the global lock and both connection locks
-// held for the test's whole life.
+// Test pieces of the message protocol: a transport whose data packets go over an in-memory link
+// on a clock of the test's own (seeded loss, duplication, reordering and delay, NULL cipher),
+// with a record of every payload for the python codec; two connected "test" connections on it
+// with the receive step a transport performs (16-bit packet number widened, duplicates dropped,
+// then the decoder), checks of both sides' invariants after every packet and the run loop on
+// the test's clock; capture of log lines and failed assertions. Everything runs on the caller's
+// thread with the global lock and both connection locks held from Start to Stop. Used by the
+// tests (knl_snp_fixture.h), the decoder's fuzz target and the benchmarks.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <deque>
@@ -175,13 +174,14 @@ inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChun
     return cbChunk;
 }
 
-// Base fixture: sockets, two connected test connections on the link, the test's clock.
-class KnlSnpFixture : public ::testing::Test
+// Sockets, two connected test connections on the link, the test's clock.
+class CSnpPair
 {
-protected:
+public:
     static constexpr int64 k_usecStart = 100 * 1000000LL;
 
-    void SetUp() override
+    // False (with the reason in *pstrErr) when the sockets or connections cannot be made.
+    bool Start(std::string *pstrErr)
     {
         InstallTestClockAtNow();
         KelvoNetworkingSockets_SetManualPollMode(true);
@@ -193,16 +193,24 @@ protected:
         SetAssertHookForTesting(SnpCaptureAssert);
         m_pSockets = new CTestSockets(&m_utils);
         char errMsg[1024] = {};
-        ASSERT_TRUE(m_pSockets->BInitLowLevelAndRegister(errMsg)) << errMsg;
+        if (!m_pSockets->BInitLowLevelAndRegister(errMsg)) {
+            *pstrErr = errMsg;
+            return false;
+        }
         InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, SnpCaptureLog);
         m_hA = CreateTestConnection(m_pSockets, false, 0, nullptr, nullptr, "peerA");
         m_hB = CreateTestConnection(m_pSockets, true, 0, nullptr, nullptr, "peerB");
-        ASSERT_NE(m_hA, 0u);
-        ASSERT_NE(m_hB, 0u);
+        if (!m_hA || !m_hB) {
+            *pstrErr = "connections";
+            return false;
+        }
         m_pGlobalLock = std::make_unique<KelvoNetworkingGlobalLock>("KnlSnp");
         m_pA = static_cast<CTestConnection *>(GetConnectionByHandle(m_hA, m_lockA));
         m_pB = static_cast<CTestConnection *>(GetConnectionByHandle(m_hB, m_lockB));
-        ASSERT_TRUE(m_pA && m_pB);
+        if (!m_pA || !m_pB) {
+            *pstrErr = "lookup";
+            return false;
+        }
         for (CTestConnection *p : {m_pA, m_pB}) {
             p->PeerAccepted(GetLocalTimestampUsec());
             p->m_cbCryptOverhead = 0;
@@ -212,8 +220,9 @@ protected:
         m_usecNow = k_usecStart;
         for (CTestConnection *p : {m_pA, m_pB})
             p->SNP_InitializeConnection(m_usecNow);
+        return true;
     }
-    void TearDown() override
+    void Stop()
     {
         if (m_link.m_pRecord)
             std::fclose(m_link.m_pRecord);

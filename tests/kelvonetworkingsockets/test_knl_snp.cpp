@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "knl_snp_link.h"
+#include "knl_snp_fixture.h"
 
 using namespace knltest;
 

@@ -4,7 +4,7 @@
 // unreliable offset limits, ack refusal, stop_waiting order, ping samples, segment budget).
 #include <gtest/gtest.h>
 
-#include "knl_snp_link.h"
+#include "knl_snp_fixture.h"
 
 using namespace knltest;
 
