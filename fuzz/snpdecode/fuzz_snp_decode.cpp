@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!pConn->m_senderState.CheckInFlightMap() || !pConn->m_senderState.CheckReliableByteCounts())
                 abort();
         }
+        // Gone at once: a close would wait in FinWait for thinks that never run here.
+        pConn->QueueDestroy();
     }
-    pSockets->CloseConnection(h, 0, nullptr, false);
     KelvoNetworkingGlobalLock lock("fuzz");
     CKelvoNetworkConnectionBase::ProcessDeferredDeletes();
     return 0;

@@ -558,3 +558,192 @@ TEST_F(KnlSnp, LinkRateFollowsSendRate)
 }
 
 } // namespace
+
+namespace {
+
+class KnlSnpAcks : public KnlSnpFixture
+{
+protected:
+    // A's receiver with nGaps gaps of nNack packets, each followed by nAck received ones.
+    void MakeGaps(int nGaps, int nNack, int nAck)
+    {
+        int64 n = 1;
+        for (int g = 0; g < nGaps; ++g) {
+            n += nNack;
+            for (int i = 0; i < nAck; ++i)
+                m_pA->SNP_RecordReceivedPktNum(n++, m_usecNow, false);
+        }
+        m_pA->m_snpLinkStats.m_nMaxRecvPktNum = n - 1;
+        m_pA->m_snpLinkStats.m_usecTimeLastRecvSeq = m_usecNow;
+        m_usecNow += 10000; // every nack due
+    }
+    std::vector<uint8> AckFrame(int cbRoom)
+    {
+        SNPSerializeHelper helper;
+        helper.m_cbMaxPlaintextPayload = cbRoom;
+        m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+        uint8 *p = m_pA->SNP_WriteAckFrame(helper, helper.m_payload, helper.m_payload + cbRoom, m_usecNow);
+        return std::vector<uint8>(helper.m_payload, p ? p : helper.m_payload);
+    }
+};
+
+TEST_F(KnlSnpAcks, CountByteFromSevenBlocks)
+{
+    for (int nGaps : {6, 7}) {
+        m_pA->m_receiverState.InitPacketGapMap(0, m_usecNow);
+        MakeGaps(nGaps, 1, 1);
+        const std::vector<uint8> f = AckFrame(200);
+        ASSERT_GE(f.size(), 6u);
+        if (nGaps == 6) {
+            EXPECT_EQ(f[0], 0x98 | 6);
+            EXPECT_EQ(f.size(), 5u + 6u);
+        } else {
+            EXPECT_EQ(f[0], 0x98 | 7);
+            EXPECT_EQ(f[5], 7);
+            EXPECT_EQ(f.size(), 6u + 7u);
+        }
+    }
+}
+
+TEST_F(KnlSnpAcks, CountsSevenAndEight)
+{
+    for (int nCount : {7, 8}) {
+        m_pA->m_receiverState.InitPacketGapMap(0, m_usecNow);
+        MakeGaps(1, nCount, nCount);
+        const std::vector<uint8> f = AckFrame(200);
+        ASSERT_GE(f.size(), 6u);
+        if (nCount == 7) {
+            EXPECT_EQ(f[5], 0x77);
+            EXPECT_EQ(f.size(), 6u);
+        } else {
+            EXPECT_EQ(f[5], 0x88); // both upper-bit flags, low bits 0
+            EXPECT_EQ(f[6], 1);
+            EXPECT_EQ(f[7], 1);
+        }
+    }
+}
+
+TEST_F(KnlSnpAcks, MoreBlocksThanFitSendsTheOldest)
+{
+    MakeGaps(20, 1, 1);
+    const std::vector<uint8> f = AckFrame(5 + 1 + 10); // count byte + 10 one-byte blocks
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(f[5], 10);
+    const int nLatest = f[1] | (f[2] << 8);
+    EXPECT_EQ(nLatest, 20); // the tenth gap's received packet, below the highest (40)
+}
+
+TEST_F(KnlSnpAcks, NackNotDueStopsCollection)
+{
+    m_pA->SNP_RecordReceivedPktNum(1, m_usecNow, false);
+    m_pA->SNP_RecordReceivedPktNum(3, m_usecNow, false);
+    m_pA->m_snpLinkStats.m_nMaxRecvPktNum = 3;
+    m_usecNow += 1000;
+    SNPSerializeHelper helper;
+    m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+    EXPECT_EQ(helper.m_nBlocksCollected, 0);
+    m_usecNow += 2000;
+    m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+    EXPECT_EQ(helper.m_nBlocksCollected, 1);
+    EXPECT_EQ(m_pA->m_receiverState.m_itPendingNack, std::prev(m_pA->m_receiverState.m_mapPacketGaps.end()));
+}
+
+TEST_F(KnlSnp, LongReliableMessageOneSegmentPerPacket)
+{
+    std::vector<uint8> buf(5000, 'L');
+    Send(m_pA, buf.data(), 5000, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    std::vector<int> sizes;
+    while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+        m_pA->m_senderState.m_flTokenBucket = 1e6f;
+        const int nBefore = m_pA->m_senderState.m_cbPendingReliable;
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+        sizes.push_back(nBefore - m_pA->m_senderState.m_cbPendingReliable);
+        EXPECT_EQ(m_pA->SNP_StatsNextSendPktNum() - 1, int64(sizes.size()));
+    }
+    ASSERT_EQ(sizes.size(), 5u);
+    for (size_t i = 0; i + 1 < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], m_pA->m_cbMaxReliableSegment);
+}
+
+TEST_F(KnlSnp, RetryThatDoesNotFitEndsCollection)
+{
+    std::vector<uint8> buf(1000, 'R');
+    Send(m_pA, buf.data(), 1000, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    auto &pkt = *std::next(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.begin());
+    m_pA->SNP_MarkPacketNacked(pkt.first, pkt.second, "NACK");
+    Send(m_pA, buf.data(), 10, k_nKelvoNetworkingSend_NoNagle);
+    Transport(m_pA).m_cbMaxEncryptedPayload = 200; // the 1002-byte retry does not fit
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 10);
+}
+
+TEST_F(KnlSnp, QueueingWhileConnectingSchedulesNothing)
+{
+    m_pA->SetState(k_EKelvoNetworkingConnectionState_Connecting, m_usecNow);
+    m_pA->ClearNextThinkTime();
+    const uint8 b = 1;
+    bool bThink = true;
+    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(1);
+    std::memcpy(pMsg->m_pPayload, &b, 1);
+    pMsg->m_nFlags = k_nKelvoNetworkingSend_NoNagle | 16;
+    EXPECT_EQ(m_pA->SNP_SendMessage(pMsg, m_usecNow, &bThink), 1);
+    EXPECT_FALSE(bThink);
+    EXPECT_FALSE(m_pA->IsScheduled());
+    // Connected: flag 16 with an out-flag asks the caller to think.
+    m_pA->SetState(k_EKelvoNetworkingConnectionState_Connected, m_usecNow);
+    pMsg = CKelvoNetworkingMessage::New(1);
+    pMsg->m_nFlags = k_nKelvoNetworkingSend_NoNagle | 16;
+    EXPECT_EQ(m_pA->SNP_SendMessage(pMsg, m_usecNow, &bThink), 2);
+    EXPECT_TRUE(bThink);
+}
+
+TEST_F(KnlSnp, TwentyFirstBufferedPieceDropsTheOldest)
+{
+    // Pieces of 21 different messages, none complete; the 22nd message's piece drops message 1.
+    for (int64 n = 1; n <= 22; ++n)
+        ASSERT_TRUE(Decode(m_pB, n, {0x1F, uint8(n), 0, 0, 0, 5, 'p'}));
+    const auto &segs = m_pB->m_receiverState.m_vecLanes[0].m_mapUnreliableSegments;
+    EXPECT_EQ(segs.size(), 21u);
+    EXPECT_EQ(segs.begin()->first.m_nMsgNum, 2);
+}
+
+TEST_F(KnlSnp, RandomQueuesRoundTrip)
+{
+    std::mt19937 rng(5);
+    std::map<int64, int> mapSent;
+    m_pB->m_connectionConfig.RecvBufferSize.Set(16 * 1024 * 1024);
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(100000);
+
+    for (int round = 0; round < 200; ++round) {
+        const int nMsgs = 1 + int(rng() % 6);
+        for (int i = 0; i < nMsgs; ++i) {
+            std::vector<uint8> buf(rng() % 1500, uint8(rng()));
+            const int nFl = (rng() & 1) ? k_nKelvoNetworkingSend_Reliable : 0;
+            mapSent[Send(m_pA, buf.data(), int(buf.size()), nFl)] = int(buf.size()) * (nFl ? -1 : 1);
+        }
+        // At least 100 bytes: no 1500-byte message needs more than the 21 pieces a receiver buffers.
+        Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
+        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+            m_usecNow += 100;
+            m_pA->m_senderState.m_flTokenBucket = 1e6f;
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+            const auto &sent = Transport(m_pA).m_vecSent.back();
+            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
+            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
+        }
+    }
+    int64 nReliable = 0, nUnreliable = 0;
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+        ++((p->m_nFlags & k_nKelvoNetworkingSend_Reliable) ? nReliable : nUnreliable);
+        mapSent.erase(p->m_nMessageNumber);
+        p->Release();
+    }
+    EXPECT_EQ(nReliable, m_pA->m_senderState.m_nReliableMessagesSent);
+    EXPECT_EQ(nUnreliable, m_pA->m_senderState.m_nUnreliableMessagesSent);
+    EXPECT_TRUE(mapSent.empty()) << mapSent.size() << " missing, the first " << mapSent.begin()->first;
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+} // namespace
