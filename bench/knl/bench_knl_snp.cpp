@@ -31,16 +31,23 @@ void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-// One pair for the whole binary (the sockets object is process-wide).
+// A started pair without log capture or assertion hook.
+CSnpPair *NewQuietPair()
+{
+    auto *p = new CSnpPair;
+    std::string strErr;
+    if (!p->Start(&strErr))
+        std::abort();
+    InternalSetDebugOutputFunction(0, nullptr);
+    SetAssertHookForTesting(nullptr);
+    return p;
+}
+
+// One pair for the per-packet benchmarks.
 CSnpPair &Pair()
 {
     static CSnpPair *s_pPair = [] {
-        auto *p = new CSnpPair;
-        std::string strErr;
-        if (!p->Start(&strErr))
-            std::abort();
-        InternalSetDebugOutputFunction(0, nullptr);
-        SetAssertHookForTesting(nullptr);
+        CSnpPair *p = NewQuietPair();
         for (CTestConnection *c : {p->m_pA, p->m_pB}) {
             c->m_connectionConfig.SendBufferSize.Set(64 * 1024 * 1024);
             c->m_connectionConfig.RecvBufferMessages.Set(1000000);
@@ -157,12 +164,7 @@ void BM_SnpTenThousandReliableThroughLink(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        CSnpPair *pPair = new CSnpPair;
-        std::string strErr;
-        if (!pPair->Start(&strErr))
-            std::abort();
-        InternalSetDebugOutputFunction(0, nullptr);
-        SetAssertHookForTesting(nullptr);
+        CSnpPair *pPair = NewQuietPair();
         LinkImpairment imp;
         imp.m_flLoss = double(state.range(0)) / 1000.0;
         pPair->JoinLink(imp, 7);

@@ -108,46 +108,31 @@ private:
     int m_nCount = 0;
 };
 
-// Up to two 16-bit handles inline, more on the heap.
-class CSNPHandleVec
+// Up to N elements inline, more on the heap (only appends and indexing are needed).
+template <typename T, int N> class CSNPInlineVec
 {
 public:
-    CSNPHandleVec() = default;
-    CSNPHandleVec(const CSNPHandleVec &x) { *this = x; }
-    CSNPHandleVec(CSNPHandleVec &&x) noexcept { *this = std::move(x); }
-    CSNPHandleVec &operator=(const CSNPHandleVec &x)
-    {
-        m_n = x.m_n;
-        std::memcpy(m_inline, x.m_inline, sizeof(m_inline));
-        m_heap = x.m_heap;
-        return *this;
-    }
-    CSNPHandleVec &operator=(CSNPHandleVec &&x) noexcept
-    {
-        m_n = x.m_n;
-        std::memcpy(m_inline, x.m_inline, sizeof(m_inline));
-        m_heap = std::move(x.m_heap);
-        x.m_n = 0;
-        return *this;
-    }
     int size() const { return m_n; }
     bool empty() const { return m_n == 0; }
-    uint16 operator[](int i) const { return i < k_nInline ? m_inline[i] : m_heap[size_t(i - k_nInline)]; }
-    void push_back(uint16 h)
+    T &operator[](int i) { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    const T &operator[](int i) const { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    void push_back(const T &v)
     {
-        if (m_n < k_nInline)
-            m_inline[m_n] = h;
+        if (m_n < N)
+            m_inline[m_n] = v;
         else
-            m_heap.push_back(h);
+            m_heap.push_back(v);
         ++m_n;
     }
 
 private:
-    static constexpr int k_nInline = 2;
     int m_n = 0;
-    uint16 m_inline[k_nInline] = {};
-    std::vector<uint16> m_heap;
+    T m_inline[N] = {};
+    std::vector<T> m_heap;
 };
+
+// The reliable segments of one packet in flight: two handles without allocating.
+using CSNPHandleVec = CSNPInlineVec<uint16, 2>;
 
 // What a transport passes to SNP_SendPacket and gets back in SendEncryptedDataChunk.
 struct SendPacketContext_t

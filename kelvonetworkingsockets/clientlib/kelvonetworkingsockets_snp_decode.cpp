@@ -82,6 +82,23 @@ static bool DecodeSegmentSize(CKelvoNetworkConnectionBase &conn, SNPDecodeState 
     return false;
 }
 
+// The budget step, then the size and data of a segment. 1: *ppData and *pcb hold the data;
+// 0: the budget is spent (decoding stops); -1: a 5002 problem was reported.
+static int TakeSegmentData(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d, uint8 lead, const char *pszKind,
+                           const char *pszLowerBitsName, const uint8 **ppData, int *pcb)
+{
+    if (d.nSegmentBudget < 1) {
+        d.bTooManySegments = true;
+        return 0;
+    }
+    --d.nSegmentBudget;
+    if (!DecodeSegmentSize(conn, d, lead, pszKind, pszLowerBitsName, pcb))
+        return -1;
+    *ppData = d.p;
+    d.p += *pcb;
+    return 1;
+}
+
 bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d, uint8 lead)
 {
     SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
@@ -129,16 +146,11 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d,
             return false;
         }
     }
-    if (d.nSegmentBudget < 1) {
-        d.bTooManySegments = true;
-        return true;
-    }
-    --d.nSegmentBudget;
     int cbSeg = 0;
-    if (!DecodeSegmentSize(*this, d, lead, "unreliable", "unreliable size lower bits", &cbSeg))
-        return false;
-    const uint8 *pData = d.p;
-    d.p += cbSeg;
+    const uint8 *pData = nullptr;
+    const int nTake = TakeSegmentData(*this, d, lead, "unreliable", "unreliable size lower bits", &pData, &cbSeg);
+    if (nTake <= 0)
+        return nTake == 0;
     if (nOffset + uint64(cbSeg) > uint64(k_cbSNPMaxUnreliableOffsetEnd) ||
         ((lead & 7) == k_nRestOfPayloadSizeForm && cbSeg > k_cbSNPMaxSegmentData)) {
         if (BRateLimitedWarningAllowed(d.usecNow))
@@ -196,16 +208,11 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeReliableSegment(SNPDecodeState &d, u
         d.nStreamPos += int64(ReadLE(d.p, cb));
         d.p += cb;
     }
-    if (d.nSegmentBudget < 1) {
-        d.bTooManySegments = true;
-        return true;
-    }
-    --d.nSegmentBudget;
     int cbSeg = 0;
-    if (!DecodeSegmentSize(*this, d, lead, "reliable", "reliable size lower bits", &cbSeg))
-        return false;
-    const uint8 *pData = d.p;
-    d.p += cbSeg;
+    const uint8 *pData = nullptr;
+    const int nTake = TakeSegmentData(*this, d, lead, "reliable", "reliable size lower bits", &pData, &cbSeg);
+    if (nTake <= 0)
+        return nTake == 0;
     if (!SNP_AcceptReliableSegment(d.nPktNum, d.nStreamPos, pData, cbSeg, d.idxLane, d.usecNow)) {
         if (!SNP_BStateIsActive())
             return false;

@@ -38,25 +38,10 @@ struct SNPEncodedSegment
 };
 
 // Up to 16 segments inline, more on the heap; the byte budget left for segments.
-class SNPSegmentCollector
+class SNPSegmentCollector : public CSNPInlineVec<SNPEncodedSegment, k_nInlineSegments>
 {
 public:
     int m_cbRemainingForSegments = 0;
-    int size() const { return m_n; }
-    SNPEncodedSegment &operator[](int i) { return i < k_nInlineSegments ? m_inline[i] : m_heap[size_t(i - k_nInlineSegments)]; }
-    void push_back(const SNPEncodedSegment &seg)
-    {
-        if (m_n < k_nInlineSegments)
-            m_inline[m_n] = seg;
-        else
-            m_heap.push_back(seg);
-        ++m_n;
-    }
-
-private:
-    int m_n = 0;
-    SNPEncodedSegment m_inline[k_nInlineSegments];
-    std::vector<SNPEncodedSegment> m_heap;
 };
 
 namespace {

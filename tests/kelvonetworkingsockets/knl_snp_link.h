@@ -260,13 +260,7 @@ public:
         std::set<int64> &setSeen = p == m_pA ? m_setSeenA : m_setSeenB;
         if (nPktNum <= 0 || !setSeen.insert(nPktNum).second)
             return false;
-        RecvPacketContext_t ctx;
-        ctx.m_usecNow = m_usecNow;
-        ctx.m_pTransport = p->m_pTransport;
-        ctx.m_nPktNum = nPktNum;
-        ctx.m_pPlainText = bytes.data();
-        ctx.m_cbPlainText = int(bytes.size());
-        return p->SNP_DecodePacket(-1, ctx);
+        return Decode(p, nPktNum, bytes);
     }
     // Decodes a hand-built payload as packet nPktNum on connection p.
     bool Decode(CTestConnection *p, int64 nPktNum, const std::vector<uint8> &bytes)
