@@ -486,6 +486,11 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
             Send(m_pA, buf.data(), 1200, 0);
             ++nUnreliableSent;
         }
+        if (i == 5) {
+            // Too large for unreliable: it goes, and arrives, as the next reliable message.
+            ASSERT_GT(Send(m_pA, buf.data(), 16501, 0), 0);
+            vecSentHash.push_back(Sha256Hex(buf.data(), 16501));
+        }
         if (i % 200 == 0)
             RunUntil(m_usecNow + 5000);
     }
