@@ -115,7 +115,7 @@ CKelvoNetworkConnectionBase::~CKelvoNetworkConnectionBase()
         s_dequeRecentlyReleasedIDs.push_back(uint16(m_unConnectionIDLocal));
         m_unConnectionIDLocal = 0;
     }
-    m_senderState.m_messagesQueued.PurgeMessages();
+    SNP_ShutdownConnection();
     ClearNextThinkTime();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_snp.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 
@@ -63,24 +64,6 @@ enum EStatsReplyRequest
     k_EStatsReplyRequest_NoReply = 1,
     k_EStatsReplyRequest_DelayedOK = 2,
     k_EStatsReplyRequest_Immediate = 3,
-};
-
-// The message-protocol sender state the connection layer reads; the message protocol fills it.
-struct SSNPSenderState
-{
-    int m_nLanes = 0;
-    int64 m_nNextMessageNumber = 1;
-    int m_cbPendingUnreliable = 0;
-    int m_cbPendingReliable = 0;
-    int m_cbSentUnackedReliable = 0;
-    bool m_bSentReliableSegments = false; // the list of sent reliable segments is not empty
-    bool m_bRetryReliableRanges = false;  // the list of ranges ready for retry is not empty
-    CKelvoNetworkingMessageQueue m_messagesQueued; // primary links
-};
-struct SSNPReceiverState
-{
-    int64 m_nGapMapBase = 0;
-    void InitPacketGapMap(int64 nMaxRecvPktNum, int64 usecNow);
 };
 
 // The means by which a connection's packets reach the peer.
@@ -196,19 +179,8 @@ public:
         return m_senderState.m_cbPendingReliable == 0 && m_senderState.m_cbSentUnackedReliable == 0;
     }
 
-    // ---- the message protocol (its own module) ----
-    void SNP_InitializeConnection(int64 usecNow);
-    void SNP_ShutdownConnection();
-    int64 SNP_ThinkSendState(int64 usecNow);
-    EResult SNP_ConfigureLanes(int nLanes, const int *pPriorities, const uint16 *pWeights);
-    int64 SNP_SendMessage(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
-    int SNP_SendPacket(CConnectionTransport *pTransport, void *pCtx);
-    EResult SNP_FlushMessages(int64 usecNow);
-    void SNP_PopulateRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,
-                                    KelvoNetConnectionRealTimeLaneStatus_t *pLanes, int64 usecNow);
-    void SNP_PopulateDetailedStatus(std::string &strStatus);
-    void SNP_RecordReceivedPktNum(int64 nPktNum, int64 usecNow, bool bScheduleAck);
-    void SNP_CheckPacketGapSentinel() const;
+    // ---- the message protocol (kelvonetworkingsockets_snp_*.cpp; declared there) ----
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_snp_members.inc"
 
     // ---- the thinker lock ----
     ConnectionLock &ConnectionMutexForThinker() { return *m_pLock; }
@@ -251,6 +223,7 @@ public:
     LinkStatsTracker<LinkStatsTrackerEndToEnd> m_statsEndToEnd;
     SSNPSenderState m_senderState;
     SSNPReceiverState m_receiverState;
+    SNPLinkStatsSeam m_snpLinkStats;
     CKelvoNetworkingMessageQueue m_queueRecvMessages;
     ConnectionConfig m_connectionConfig;
 

@@ -308,8 +308,8 @@ EResult CKelvoNetworkConnectionBase::APIGetRealTimeStatus(KelvoNetConnectionReal
 {
     const int64 usecNow = GetLocalTimestampUsec();
     if (pLanes) {
-        if (nLanes < 0 || nLanes > m_senderState.m_nLanes) {
-            SpewBug("Invalid lane count %d; Connection only has %d lanes configured\n", nLanes, m_senderState.m_nLanes);
+        if (nLanes < 0 || nLanes > m_senderState.NumLanes()) {
+            SpewBug("Invalid lane count %d; Connection only has %d lanes configured\n", nLanes, m_senderState.NumLanes());
             return k_EResultInvalidParam;
         }
     } else if (nLanes != 0) {
@@ -338,13 +338,13 @@ void CKelvoNetworkConnectionBase::RefreshPacketSizeLimits(bool bForce)
     const int nMTU = m_connectionConfig.MTU_PacketSize.Get();
     if (bForce) {
         AssertMsg(m_senderState.m_cbSentUnackedReliable == 0, "m_senderState.m_cbSentUnackedReliable == 0");
-        AssertMsg(!m_senderState.m_bRetryReliableRanges, "m_senderState.m_listReadyRetryReliableRange.IsEmpty()");
-        AssertMsg(!m_senderState.m_bSentReliableSegments, "m_senderState.m_listSentReliableSegments.IsEmpty()");
+        AssertMsg(m_senderState.m_listReadyRetryReliableRange.IsEmpty(), "m_senderState.m_listReadyRetryReliableRange.IsEmpty()");
+        AssertMsg(m_senderState.m_listSentReliableSegments.IsEmpty(), "m_senderState.m_listSentReliableSegments.IsEmpty()");
     } else {
         if (nMTU == m_cbPacketSizeLimit)
             return;
         if (nMTU < m_cbPacketSizeLimit &&
-            (m_senderState.m_cbSentUnackedReliable > 0 || m_senderState.m_bRetryReliableRanges))
+            (m_senderState.m_cbSentUnackedReliable > 0 || !m_senderState.m_listReadyRetryReliableRange.IsEmpty()))
             return;
     }
     m_cbPacketSizeLimit = nMTU;

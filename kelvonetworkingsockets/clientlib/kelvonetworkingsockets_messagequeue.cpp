@@ -36,6 +36,7 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize)
     pMsg->m_nFlags = 0;
     pMsg->m_idxLane = 0;
     pMsg->_pad1__ = 0;
+    pMsg->m_snp = SNPSendFields{};
     return pMsg;
 }
 

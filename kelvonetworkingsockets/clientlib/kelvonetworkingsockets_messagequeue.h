@@ -45,6 +45,18 @@ public:
     MessageLinks m_links;
     MessageLinks m_linksSecondaryQueue;
 
+    // What the message protocol keeps of a message it is sending: the time after which it must
+    // go out (0 = no Nagle delay) and, for a reliable message, its place in the lane's stream,
+    // the references its sent segments and its queue place hold, and its header bytes.
+    struct SNPSendFields
+    {
+        int64 m_usecNagle = 0;
+        int64 m_nReliableStreamPos = 0;
+        int m_nSentReliableSegRefCount = 0;
+        int m_cbReliableHeader = 0;
+        uint8 m_reliableHeader[16] = {};
+    } m_snp;
+
 private:
     CKelvoNetworkingMessage() = default;
     ~CKelvoNetworkingMessage() = default;

@@ -842,6 +842,9 @@ TEST_F(KnlConnections, SendEntries)
     EXPECT_EQ(m_pSockets->SendMessageToConnection(h, "x", 1, 0, &n), k_EResultOK);
     EXPECT_EQ(n, 1);
     std::vector<char> big(size_t(k_cbMaxKelvoNetworkingSocketsMessageSizeSend) + 1);
+    // Room for the largest message beside the byte already queued (the send buffer's own limit
+    // is the message protocol's test).
+    WithConnection(h, [](CTestConnection &c) { c.m_connectionConfig.SendBufferSize.Set(2 * 1024 * 1024); });
     EXPECT_EQ(m_pSockets->SendMessageToConnection(h, big.data(), uint32(big.size() - 1), 0, &n), k_EResultOK);
     EXPECT_EQ(m_pSockets->SendMessageToConnection(h, big.data(), uint32(big.size()), 0, &n), k_EResultInvalidParam);
     WithConnection(h, [](CTestConnection &c) { c.ConnectionState_ClosedByPeer(4000, ""); });
@@ -884,11 +887,11 @@ TEST_F(KnlConnections, PacketSizeLimits)
         int32 v = 1000;
         c.m_connectionConfig.MTU_PacketSize.Set(v);
         c.m_senderState.m_cbSentUnackedReliable = 100;
-        c.m_senderState.m_bSentReliableSegments = true;
+        const uint16 hSeg = c.m_senderState.m_listSentReliableSegments.Insert(k_hSNPInvalid, "segments");
         c.RefreshPacketSizeLimits(false);
         EXPECT_EQ(c.m_cbPacketSizeLimit, 1300);
         c.m_senderState.m_cbSentUnackedReliable = 0;
-        c.m_senderState.m_bSentReliableSegments = false;
+        c.m_senderState.m_listSentReliableSegments.Remove(hSeg);
         c.RefreshPacketSizeLimits(false);
         EXPECT_EQ(c.m_cbPacketSizeLimit, 1000);
         EXPECT_EQ(c.m_cbMaxPlaintextPayload, 948);

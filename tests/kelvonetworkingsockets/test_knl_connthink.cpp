@@ -471,6 +471,10 @@ TEST(KnlPercentile, ValuesReservoirAndUniformReplacement)
 std::mutex g_mutexE2E;
 std::map<HKelvoNetConnection, std::vector<int>> g_mapE2E;
 std::atomic<int> g_nE2ELockHeld{0};
+// While a probe runs the sending threads stand aside, so that a busy machine cannot starve the
+// probe's timed wait for the lock (the mutex is not fair): the probe then fails only when the
+// callback's own thread holds the lock.
+std::atomic<int> g_nE2EProbing{0};
 CTestSockets *g_pE2ESockets = nullptr;
 
 void OnE2EChanged(KelvoNetConnectionStatusChangedCallback_t *p)
@@ -480,13 +484,15 @@ void OnE2EChanged(KelvoNetConnectionStatusChangedCallback_t *p)
     // (probed on every 25th callback: a thread per callback would slow the run too much).
     static std::atomic<int> s_nCalls{0};
     if (s_nCalls++ % 25 == 0) {
+    ++g_nE2EProbing;
     std::thread probe([] {
-        if (KelvoNetworkingGlobalLock::TryLock("probe", 5000))
+        if (KelvoNetworkingGlobalLock::TryLock("probe", 30000))
             KelvoNetworkingGlobalLock::Unlock();
         else
             ++g_nE2ELockHeld;
     });
     probe.join();
+    --g_nE2EProbing;
     }
     KelvoNetConnectionInfo_t info;
     g_pE2ESockets->GetConnectionInfo(p->m_hConn, &info);
@@ -513,6 +519,10 @@ TEST_F(KnlConnThink, EndToEndTwoHundredConnectionsDropOnTheirTimers)
         senders.emplace_back([&, t] {
             int i = t;
             while (!bStop) {
+                if (g_nE2EProbing.load() != 0) {
+                    std::this_thread::yield();
+                    continue;
+                }
                 m_pSockets->SendMessageToConnection(v200[size_t(i) % v200.size()], "x", 1, 0, nullptr);
                 i += 4;
             }

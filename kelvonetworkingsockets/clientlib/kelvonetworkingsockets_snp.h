@@ -1,0 +1,385 @@
+// The message protocol's state inside every connection: the sender (lanes, queues, packets in
+// flight, sent reliable ranges and their retry list), the receiver (packet gaps, reliable
+// streams, unreliable pieces) and the per-packet contexts passed between transports and the
+// protocol. The operations are members of the connection base (kelvonetworkingsockets_snp_*.cpp);
+// all of them run with the owning connection's lock held, and nothing here has a lock of its own.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+class CConnectionTransport;
+struct SNPDecodeState;
+struct SNPEncodedSegment;
+class SNPSegmentCollector;
+
+// Handles of the index-linked lists below; this value means "none".
+constexpr uint16 k_hSNPInvalid = 0xFFFF;
+// Statuses of a sent reliable segment besides a retry-list handle.
+constexpr uint16 k_hSNPSegInFlight = 0xFFFF;
+constexpr uint16 k_hSNPSegAcked = 0xFFFE;
+// Most elements a 16-bit list can hold (0xFFFF is reserved).
+constexpr int k_nSNPMaxListElements = 65535;
+
+// Type names the lists report on overflow.
+constexpr const char *k_pszSNPSegmentListName =
+    "CUtlLinkedList<KelvoNetworkingSocketsLib::SNPSendReliableSegment_t, unsigned short>";
+constexpr const char *k_pszSNPRetryListName = "CUtlLinkedList<unsigned short, unsigned short>";
+
+// Protocol constants (microseconds unless named otherwise).
+constexpr int k_cbSNPMaxEncryptedPayloadSend = 1248;
+constexpr int k_cbSNPEncryptOutputBuffer = 1312;
+constexpr int k_cbSNPMaxUnreliableMsgSize = 16500;
+constexpr int k_cbSNPMaxUnreliableOffsetEnd = 26000;
+constexpr int k_cbSNPMaxSegmentData = 1300;
+constexpr float k_flSNPTokenBucketPacket = 1248.0f;
+constexpr int k_nSNPMinSendRate = 1024;
+constexpr int k_nSNPMaxSendRate = 104857600;
+constexpr int k_nSNPInitialSendRate = 65536;
+constexpr int k_cbSNPUDPSocketBuffer = 262144;
+constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
+constexpr int64 k_usecSNPAckDelayPrecision = 32;
+constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
+constexpr int64 k_usecSNPMaxDataAckDelay = 50000;
+constexpr int64 k_usecSNPNackFlush = 3000;
+constexpr int64 k_usecSNPAckTimeoutNoPing = 1000000;
+constexpr int64 k_usecSNPAckTimeoutSlack = 60000;
+constexpr int64 k_usecSNPExpiryNoPingExtra = 1000000;
+constexpr int64 k_usecSNPExpiryMaxSampleAge = 3000000;
+constexpr int64 k_usecSNPAckBlocksSpread = 250000;
+constexpr int64 k_usecSNPWithheldAckNoPing = 210000;
+constexpr int k_nSNPMaxAckBlocks = 64;
+constexpr int k_nSNPMaxPacketGaps = 62;
+constexpr int k_nSNPGapMergeSearch = 10;
+constexpr int k_nSNPMaxBufferedUnreliableSegments = 20;
+constexpr int k_nSNPMaxReliableGaps = 30;
+constexpr int k_nSNPMaxReliableGapsSplit = 20;
+constexpr int k_cbSNPMaxReliableHeader = 1 + 10 + 5;
+constexpr int64 k_nSNPMaxAckCountVarint = 100000;
+constexpr int64 k_nSNPMaxReliableMsgNumGap = 1000000;
+constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
+// The reliable receive buffer moves its unread bytes down only once this many have been read
+// and they are at least half of it (delivery is otherwise a read offset step).
+constexpr size_t k_cbSNPReliableCompactMin = 65536;
+
+// An index-linked list over one growable array with a free list, addressed by 16-bit handles.
+// Full at m_nMaxElements (at most 65535): Insert then returns k_hSNPInvalid and changes nothing.
+template <typename T> class CSNPList
+{
+public:
+    int m_nMaxElements = k_nSNPMaxListElements;
+
+    bool IsEmpty() const { return m_nCount == 0; }
+    int Count() const { return m_nCount; }
+    bool BFull() const { return m_nCount >= m_nMaxElements; }
+    uint16 Head() const { return m_hHead; }
+    uint16 Tail() const { return m_hTail; }
+    uint16 Next(uint16 h) const { return m_vec[h].m_hNext; }
+    bool IsValid(uint16 h) const { return h < m_vec.size() && m_vec[h].m_bUsed; }
+    T &operator[](uint16 h) { return m_vec[h].m_val; }
+    const T &operator[](uint16 h) const { return m_vec[h].m_val; }
+
+    // A new element before hBefore (at the tail for k_hSNPInvalid); k_hSNPInvalid when full
+    // (reported as "%s overflow!" with pszName).
+    uint16 Insert(uint16 hBefore, const char *pszName);
+    // Removes a used element (an invalid handle is reported as "Invalid index %u" and ignored).
+    void Remove(uint16 h);
+    void Purge()
+    {
+        std::vector<Elem>().swap(m_vec);
+        m_hHead = m_hTail = m_hFree = k_hSNPInvalid;
+        m_nCount = 0;
+    }
+
+private:
+    struct Elem
+    {
+        T m_val;
+        uint16 m_hPrev, m_hNext;
+        bool m_bUsed;
+    };
+    std::vector<Elem> m_vec;
+    uint16 m_hHead = k_hSNPInvalid, m_hTail = k_hSNPInvalid, m_hFree = k_hSNPInvalid;
+    int m_nCount = 0;
+};
+
+// Up to N elements inline, more on the heap (only appends and indexing are needed).
+template <typename T, int N> class CSNPInlineVec
+{
+public:
+    int size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    T &operator[](int i) { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    const T &operator[](int i) const { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    void push_back(const T &v)
+    {
+        if (m_n < N)
+            m_inline[m_n] = v;
+        else
+            m_heap.push_back(v);
+        ++m_n;
+    }
+
+private:
+    int m_n = 0;
+    T m_inline[N] = {};
+    std::vector<T> m_heap;
+};
+
+// The reliable segments of one packet in flight: two handles without allocating.
+using CSNPHandleVec = CSNPInlineVec<uint16, 2>;
+
+// What a transport passes to SNP_SendPacket and gets back in SendEncryptedDataChunk.
+struct SendPacketContext_t
+{
+    int64 m_usecNow = 0;
+    int m_cbMaxEncryptedPayload = 0; // room the transport's own framing leaves
+    const char *m_pszReason = "";
+};
+
+// What a transport passes to SNP_DecodePacket: one decrypted packet.
+struct RecvPacketContext_t
+{
+    int64 m_usecNow = 0;
+    CConnectionTransport *m_pTransport = nullptr;
+    int m_idxMultiPath = 0;
+    int64 m_nPktNum = 0;
+    const void *m_pPlainText = nullptr;
+    int m_cbPlainText = 0;
+};
+
+// One packet sent and neither acknowledged nor expired.
+struct SNPInFlightPacket
+{
+    int64 m_usecWhenSent = 0;
+    bool m_bNack = false;
+    CConnectionTransport *m_pTransport = nullptr;
+    CSNPHandleVec m_vecReliableSegments;
+};
+
+// One reliable range of a message that has been sent at least once.
+struct SNPSendReliableSegment_t
+{
+    CKelvoNetworkingMessage *m_pMsg = nullptr;
+    int m_nOffset = 0;
+    int m_cbSegSize = 0;
+    int16 m_nRefCount = 0;
+    uint16 m_hStatusOrRetry = k_hSNPSegInFlight;
+
+    int64 Begin() const { return m_pMsg->m_snp.m_nReliableStreamPos + m_nOffset; }
+    int64 End() const { return Begin() + m_cbSegSize; }
+};
+
+struct SSNPSenderState
+{
+    struct Lane
+    {
+        CKelvoNetworkingMessageQueue m_messagesQueued; // secondary links
+        int64 m_nNextReliableStreamPos = 1;
+        int64 m_nLastReliableMsgNum = 0;
+        int64 m_nLastMsgNum = 0;
+        int m_cbCurrentSendMessageSent = 0;
+        int m_cbPendingUnreliable = 0;
+        int m_cbPendingReliable = 0;
+        int m_cbSentUnackedReliable = 0;
+    };
+    typedef std::map<int64, SNPInFlightPacket> InFlightMap;
+
+    SSNPSenderState();
+    // Releases every message and frees every record (the sentinel included).
+    void Shutdown();
+    int PendingBytesTotal() const { return m_cbPendingReliable + m_cbPendingUnreliable; }
+    int NumLanes() const { return int(m_vecLanes.size()); }
+    // Drops one packet's reference to a segment; frees it (and, with its last segment, the
+    // message) once it is acknowledged and unreferenced.
+    void ReleaseSegmentRef(uint16 hSeg);
+    // The self-checks: false (after an assertion report) on any broken invariant.
+    bool CheckInFlightMap() const;
+    bool CheckReliableByteCounts() const;
+
+    std::vector<Lane> m_vecLanes;
+    CKelvoNetworkingMessageQueue m_messagesQueued;
+    CKelvoNetworkingMessageQueue m_messagesUnackedReliable;
+    int m_cbPendingUnreliable = 0;
+    int m_cbPendingReliable = 0;
+    int m_cbSentUnackedReliable = 0;
+    int64 m_nReliableMessagesSent = 0;
+    int64 m_nUnreliableMessagesSent = 0;
+    InFlightMap m_mapInFlightPacketsByPktNum;
+    InFlightMap::iterator m_itNextInFlightPacketToTimeout;
+    CSNPList<SNPSendReliableSegment_t> m_listSentReliableSegments;
+    CSNPList<uint16> m_listReadyRetryReliableRange;
+    int64 m_nMinPktNumWaitingOnAck = 0;
+
+    // Pacing: the send rate and the token bucket (bytes that may still go out; negative = debt).
+    int m_nSendRateBytesPerSec = k_nSNPInitialSendRate;
+    float m_flSendRateBytesPerSec = float(k_nSNPInitialSendRate);
+    float m_flTokenBucket = 0.0f;
+    int64 m_usecTokenBucketTime = 0;
+};
+
+struct SNPPacketGap
+{
+    int64 m_nEnd;
+    int64 m_usecWhenReceivedPktBefore;
+    int64 m_usecWhenAckPrior;
+    int64 m_usecWhenOKToNack;
+};
+
+struct SNPUnreliableSegmentKey
+{
+    int64 m_nMsgNum;
+    int m_nOffset;
+    bool operator<(const SNPUnreliableSegmentKey &x) const
+    {
+        return m_nMsgNum != x.m_nMsgNum ? m_nMsgNum < x.m_nMsgNum : m_nOffset < x.m_nOffset;
+    }
+};
+struct SNPUnreliableSegmentData
+{
+    int m_cbSegSize = -1;
+    bool m_bLast = false;
+    uint8 m_buf[k_cbSNPMaxSegmentData];
+};
+
+struct SSNPReceiverState
+{
+    struct Lane
+    {
+        std::map<SNPUnreliableSegmentKey, SNPUnreliableSegmentData> m_mapUnreliableSegments;
+        int64 m_nHighestSeenMsgNum = 0;
+        int64 m_nReliableStreamPos = 1;
+        int64 m_nLastRecvReliableMsgNum = 0;
+        // Received reliable bytes; those before m_cbReliableRead were delivered and are kept
+        // only until the next compaction. Stream position m_nReliableStreamPos is at
+        // m_cbReliableRead.
+        std::vector<uint8> m_bufReliableStream;
+        size_t m_cbReliableRead = 0;
+        std::map<int64, int64> m_mapReliableStreamGaps;
+
+        int64 BufferedBytes() const { return int64(m_bufReliableStream.size() - m_cbReliableRead); }
+        int64 BufferedEnd() const { return m_nReliableStreamPos + BufferedBytes(); }
+        uint8 *StreamAt(int64 nPos) { return m_bufReliableStream.data() + m_cbReliableRead + (nPos - m_nReliableStreamPos); }
+    };
+    typedef std::map<int64, SNPPacketGap> GapMap;
+
+    SSNPReceiverState();
+    // A map of the sentinel alone at nMaxRecvPktNum + 1, received at usecTimeLastRecv.
+    void InitPacketGapMap(int64 nMaxRecvPktNum, int64 usecTimeLastRecv);
+    void Shutdown();
+    // Makes every pending ack due no later than usecWhen (> 0).
+    void ScheduleAllAcksBy(int64 usecWhen);
+    // Makes the ack of the packets received before itGap due no later than usecWhen.
+    void QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen);
+    // The earliest ack deadline; INT64_MAX when none (or after Shutdown).
+    int64 TimeWhenFlushAcks() const;
+    // Gives a gap a new first number (between its neighbours' keys), keeping the pending-ack and
+    // pending-nack positions on it; no allocation.
+    GapMap::iterator RekeyGap(GapMap::iterator it, int64 nKey);
+
+    std::vector<Lane> m_vecLanes;
+    GapMap m_mapPacketGaps;
+    int64 m_nStopWaitingPktNum = 0;
+    int64 m_nStopWaitingUpdatedInPktNum = 0;
+    GapMap::iterator m_itPendingAck;
+    GapMap::iterator m_itPendingNack;
+    int64 m_nMessagesRecvReliable = 0;
+    int64 m_nMessagesRecvUnreliable = 0;
+};
+
+// One ack block prepared for the next packet: acks and nacks, the newest packet it acknowledges
+// (low 32 bits) with its encoded delay, and the encoded size of an ack frame carrying this block
+// and every older one.
+struct SNPAckBlock
+{
+    uint32 m_nAck;
+    uint32 m_nNack;
+    uint32 m_nLatestPktNum;
+    uint16 m_nEncodedTimeSinceLatestPktNum;
+    uint16 m_cbTotalEncodedSize;
+};
+
+// The state of one packet being built: its byte limit and end, the in-flight record it will
+// become, the ack-block table and the payload itself. Lives on the stack of SNP_SendPacket.
+struct SNPSerializeHelper
+{
+    uint8 *m_pPayloadEnd = nullptr;
+    int m_nLogLevelPacketDecode = 0;
+    int m_cbMaxPlaintextPayload = 0;
+    SNPInFlightPacket m_pkt;
+    int m_nBlocksCollected = 0;
+    int m_nBlocksRequired = 0;
+    SNPAckBlock m_arAckBlocks[k_nSNPMaxAckBlocks];
+    uint8 m_payload[k_cbSNPEncryptOutputBuffer];
+};
+
+// The packet-number bookkeeping SNP shares with the connection's end-to-end statistics: the
+// next number to send, the highest number received and its time, and the packet that carried
+// the statistics now in flight (0 = none). Read and written only through the SNP_Stats*
+// members (kelvonetworkingsockets_snp_linkstats.cpp), the one place that joins SNP to the
+// end-to-end tracker.
+struct SNPLinkStatsSeam
+{
+    int64 m_nNextSendSequenceNumber = 1;
+    int64 m_nMaxRecvPktNum = 0;
+    int64 m_usecTimeLastRecvSeq = 0;
+    int64 m_pktNumInFlight = 0;
+};
+
+template <typename T> uint16 CSNPList<T>::Insert(uint16 hBefore, const char *pszName)
+{
+    if (m_nCount >= m_nMaxElements || m_nCount >= k_nSNPMaxListElements) {
+        AssertMsg(false, "%s overflow!", pszName);
+        return k_hSNPInvalid;
+    }
+    uint16 h = m_hFree;
+    if (h != k_hSNPInvalid) {
+        m_hFree = m_vec[h].m_hNext;
+    } else {
+        h = uint16(m_vec.size());
+        m_vec.push_back(Elem{T{}, k_hSNPInvalid, k_hSNPInvalid, false});
+    }
+    Elem &e = m_vec[h];
+    e.m_val = T{};
+    e.m_bUsed = true;
+    e.m_hNext = hBefore;
+    e.m_hPrev = hBefore == k_hSNPInvalid ? m_hTail : m_vec[hBefore].m_hPrev;
+    if (e.m_hPrev == k_hSNPInvalid)
+        m_hHead = h;
+    else
+        m_vec[e.m_hPrev].m_hNext = h;
+    if (hBefore == k_hSNPInvalid)
+        m_hTail = h;
+    else
+        m_vec[hBefore].m_hPrev = h;
+    ++m_nCount;
+    return h;
+}
+
+template <typename T> void CSNPList<T>::Remove(uint16 h)
+{
+    if (!IsValid(h)) {
+        AssertMsg(false, "Invalid index %u", unsigned(h));
+        return;
+    }
+    Elem &e = m_vec[h];
+    if (e.m_hPrev == k_hSNPInvalid)
+        m_hHead = e.m_hNext;
+    else
+        m_vec[e.m_hPrev].m_hNext = e.m_hNext;
+    if (e.m_hNext == k_hSNPInvalid)
+        m_hTail = e.m_hPrev;
+    else
+        m_vec[e.m_hNext].m_hPrev = e.m_hPrev;
+    e.m_bUsed = false;
+    e.m_hNext = m_hFree;
+    m_hFree = h;
+    --m_nCount;
+}
+
+} // namespace KelvoNetworkingSocketsLib

@@ -1,0 +1,480 @@
+// The message protocol's payload decoder: one pass over a decrypted data packet's frames
+// (unreliable and reliable segments, stop_waiting, lane select, acks), each checked against the
+// payload's end and handed to the receiver or the sender's in-flight bookkeeping. A malformed
+// frame closes the connection with reason 5002. Runs with the connection's lock held.
+#include <cstdarg>
+#include <cstdio>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+namespace {
+constexpr int64 k_nFarMsgNum16 = 0x3FFF;
+constexpr int64 k_nFarMsgNum32 = 0x3FFFFFFF;
+constexpr int k_nMaxExplicitSizeForm = 4;
+constexpr int k_nRestOfPayloadSizeForm = 7;
+constexpr int64 k_nMinPingMS = -1;
+constexpr int64 k_nMaxPingMS = 2000;
+constexpr int64 k_nWithheldAckMaxPing = 100;
+constexpr int64 k_usecWithheldAckPerPingMS = 2000;
+constexpr int64 k_nWithheldAckPingSlackMS = 5;
+
+int64 AbsDiff(int64 a, int64 b) { return a > b ? int64(uint64(a) - uint64(b)) : int64(uint64(b) - uint64(a)); }
+} // namespace
+
+// The walk over one payload: position, end, and the decoder's per-section state.
+struct SNPDecodeState
+{
+    const uint8 *p;
+    const uint8 *pEnd;
+    int64 nPktNum;
+    int64 usecNow;
+    int idxLane = 0;
+    int64 nMsgNum = 0;       // C: current unreliable message number, 0 = none yet
+    int64 nStreamPos = 0;    // R: end of the previous reliable segment, 0 = none yet
+    int nSegmentBudget = 0;
+    bool bWithholdAck = false;
+    bool bTooManySegments = false;
+    int64 Left() const { return pEnd - p; }
+};
+
+void CKelvoNetworkConnectionBase::SNP_DecodeProblem(const char *pszFmt, ...)
+{
+    char szText[k_cchKelvoNetworkingMaxConnectionCloseReason * 2];
+    va_list ap;
+    va_start(ap, pszFmt);
+    std::vsnprintf(szText, sizeof(szText), pszFmt, ap);
+    va_end(ap);
+    ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError, "%s", szText);
+}
+
+bool CKelvoNetworkConnectionBase::SNP_BStateIsActive() const
+{
+    return GetWireState() == k_EKelvoNetworkingConnectionState_Connecting ||
+           GetWireState() == k_EKelvoNetworkingConnectionState_FindingRoute ||
+           GetWireState() == k_EKelvoNetworkingConnectionState_Connected;
+}
+
+// Reads the size form of a segment. False after a 5002 problem; *pcb the data size.
+static bool DecodeSegmentSize(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d, uint8 lead, const char *pszKind,
+                              const char *pszLowerBitsName, int *pcb)
+{
+    const int nForm = lead & 7;
+    if (nForm <= k_nMaxExplicitSizeForm) {
+        if (d.Left() < 1) {
+            conn.SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, pszLowerBitsName);
+            return false;
+        }
+        *pcb = (nForm << 8) | *d.p++;
+        if (d.Left() < *pcb) {
+            conn.SNP_DecodeProblem("SNP decode overrun %d bytes for %s segment data.", *pcb, pszKind);
+            return false;
+        }
+        return true;
+    }
+    if (nForm == k_nRestOfPayloadSizeForm) {
+        *pcb = int(d.Left());
+        return true;
+    }
+    conn.SNP_DecodeProblem("Invalid SNP frame lead byte 0x%02x. (size bits)", lead);
+    return false;
+}
+
+// The budget step, then the size and data of a segment. 1: *ppData and *pcb hold the data;
+// 0: the budget is spent (decoding stops); -1: a 5002 problem was reported.
+static int TakeSegmentData(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d, uint8 lead, const char *pszKind,
+                           const char *pszLowerBitsName, const uint8 **ppData, int *pcb)
+{
+    if (d.nSegmentBudget < 1) {
+        d.bTooManySegments = true;
+        return 0;
+    }
+    --d.nSegmentBudget;
+    if (!DecodeSegmentSize(conn, d, lead, pszKind, pszLowerBitsName, pcb))
+        return -1;
+    *ppData = d.p;
+    d.p += *pcb;
+    return 1;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d, uint8 lead)
+{
+    SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
+    if (d.nMsgNum == 0) {
+        const int cb = (lead & 0x10) ? 4 : 2;
+        if (d.Left() < cb) {
+            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "unreliable msgnum");
+            return false;
+        }
+        const uint64 nBits = ReadLE(d.p, cb);
+        d.p += cb;
+        const int64 nHighest = lane.m_nHighestSeenMsgNum;
+        d.nMsgNum = WidenNearest(nHighest, nBits, cb * 8);
+        if (d.nMsgNum <= 0) {
+            SNP_DecodeProblem("SNP decode unreliable msgnum underflow.  %llx mod %llx, highest seen %llx",
+                              (unsigned long long)nBits, (unsigned long long)(uint64(1) << (cb * 8)),
+                              (unsigned long long)nHighest);
+            return false;
+        }
+        if (AbsDiff(d.nMsgNum, nHighest) > (cb == 2 ? k_nFarMsgNum16 : k_nFarMsgNum32) &&
+            BRateLimitedWarningAllowed(d.usecNow))
+            SpewWarning("Sender sent abs unreliable message number using %llx mod %llx, highest seen %llx\n",
+                        (unsigned long long)nBits, (unsigned long long)(uint64(1) << (cb * 8)),
+                        (unsigned long long)nHighest);
+    } else if (lead & 0x10) {
+        uint64 nDelta = 0;
+        d.p = ReadVarint(d.p, d.pEnd, k_cbMaxVarint64, &nDelta);
+        // A delta that would carry the number past 63 bits counts as a varint without end.
+        if (!d.p || nDelta > uint64(INT64_MAX - d.nMsgNum)) {
+            SNP_DecodeProblem("SNP data chunk decode overflow, varint for %s", "unreliable msgnum offset");
+            return false;
+        }
+        d.nMsgNum += int64(nDelta);
+    } else {
+        ++d.nMsgNum;
+    }
+    lane.m_nHighestSeenMsgNum = std::max(lane.m_nHighestSeenMsgNum, d.nMsgNum);
+
+    uint64 nOffset = 0;
+    if (lead & 0x08) {
+        d.p = ReadVarint(d.p, d.pEnd, k_cbMaxVarint32, &nOffset);
+        // Five bytes hold 35 bits: an offset of 2^32 or more is the same fault as no end.
+        if (!d.p || nOffset > UINT32_MAX) {
+            SNP_DecodeProblem("SNP data chunk decode overflow, varint for %s", "unreliable data offset");
+            return false;
+        }
+    }
+    int cbSeg = 0;
+    const uint8 *pData = nullptr;
+    const int nTake = TakeSegmentData(*this, d, lead, "unreliable", "unreliable size lower bits", &pData, &cbSeg);
+    if (nTake <= 0)
+        return nTake == 0;
+    if (nOffset + uint64(cbSeg) > uint64(k_cbSNPMaxUnreliableOffsetEnd) ||
+        ((lead & 7) == k_nRestOfPayloadSizeForm && cbSeg > k_cbSNPMaxSegmentData)) {
+        if (BRateLimitedWarningAllowed(d.usecNow))
+            SpewWarning("[%s] Ignoring unreliable segment with invalid offset %u size %d\n", m_szDescription,
+                        unsigned(nOffset), cbSeg);
+        return true;
+    }
+    if (!SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
+                                     d.usecNow)) {
+        if (!SNP_BStateIsActive())
+            return false;
+        d.bWithholdAck = true;
+    }
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeReliableSegment(SNPDecodeState &d, uint8 lead)
+{
+    const int nPosForm = (lead >> 3) & 3;
+    if (d.nStreamPos == 0) {
+        static constexpr int k_arFirstPosBytes[3] = {3, 4, 6};
+        if (nPosForm == 3) {
+            SNP_DecodeProblem("Reserved reliable stream pos size");
+            return false;
+        }
+        const int cb = k_arFirstPosBytes[nPosForm];
+        if (d.Left() < cb) {
+            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "first reliable streampos");
+            return false;
+        }
+        const uint64 nBits = ReadLE(d.p, cb);
+        d.p += cb;
+        const uint64 nMask = (uint64(1) << (cb * 8)) - 1;
+        const int64 nExpect = m_receiverState.m_vecLanes[size_t(d.idxLane)].BufferedEnd();
+        int64 nPos = int64((uint64(nExpect) & ~nMask) + nBits);
+        if (nPos + int64(nMask >> 1) < nExpect)
+            nPos += int64(nMask + 1);
+        if (nPos < 1) {
+            SNP_DecodeProblem("SNP decode first reliable stream pos underflow.  %llx mod %llx, expected next %llx",
+                              (unsigned long long)nBits, (unsigned long long)(nMask + 1),
+                              (unsigned long long)nExpect);
+            return false;
+        }
+        if (AbsDiff(nPos, nExpect) > int64(nMask >> 2) && BRateLimitedWarningAllowed(d.usecNow))
+            SpewWarning("Sender sent reliable stream pos using %llx mod %llx, expected next %llx\n",
+                        (unsigned long long)nBits, (unsigned long long)(nMask + 1), (unsigned long long)nExpect);
+        d.nStreamPos = nPos;
+    } else {
+        static constexpr int k_arDeltaBytes[4] = {0, 1, 2, 4};
+        const int cb = k_arDeltaBytes[nPosForm];
+        if (d.Left() < cb) {
+            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "reliable streampos offset");
+            return false;
+        }
+        d.nStreamPos += int64(ReadLE(d.p, cb));
+        d.p += cb;
+    }
+    int cbSeg = 0;
+    const uint8 *pData = nullptr;
+    const int nTake = TakeSegmentData(*this, d, lead, "reliable", "reliable size lower bits", &pData, &cbSeg);
+    if (nTake <= 0)
+        return nTake == 0;
+    if (!SNP_AcceptReliableSegment(d.nPktNum, d.nStreamPos, pData, cbSeg, d.idxLane, d.usecNow)) {
+        if (!SNP_BStateIsActive())
+            return false;
+        d.bWithholdAck = true;
+    }
+    d.nStreamPos += cbSeg;
+    if (d.nMsgNum > 0)
+        ++d.nMsgNum;
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeStopWaiting(SNPDecodeState &d, uint8 lead)
+{
+    static constexpr int k_arOffsetBytes[4] = {1, 2, 3, 8};
+    const int cb = k_arOffsetBytes[lead & 3];
+    if (d.Left() < cb) {
+        SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "stop_waiting offset");
+        return false;
+    }
+    const uint64 nOffset = ReadLE(d.p, cb);
+    d.p += cb;
+    const uint64 nStop = uint64(d.nPktNum) - nOffset - 1;
+    if (nStop >= uint64(d.nPktNum)) {
+        SNP_DecodeProblem("stop_waiting pktNum %llu offset %llu", (unsigned long long)d.nPktNum,
+                          (unsigned long long)(nOffset + 1));
+        return false;
+    }
+    return SNP_ReceivedStopWaiting(std::min(int64(nStop), SNP_StatsMaxRecvPktNum()), d.nPktNum);
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeLaneSelect(SNPDecodeState &d, uint8 lead)
+{
+    uint64 nLane = uint64((lead & 7) + 1);
+    if ((lead & 7) == 7) {
+        d.p = ReadVarint(d.p, d.pEnd, k_cbMaxVarint32, &nLane);
+        if (!d.p) {
+            SNP_DecodeProblem("SNP data chunk decode overflow, varint for %s", "lane");
+            return false;
+        }
+    }
+    if (nLane > 1) {
+        SNP_DecodeProblem("Sender tried to send on invalid lane %d; max is %d", int(std::min<uint64>(nLane, INT32_MAX)),
+                          1);
+        return false;
+    }
+    if (m_receiverState.m_vecLanes.size() <= nLane)
+        m_receiverState.m_vecLanes.resize(size_t(nLane + 1));
+    d.idxLane = int(nLane);
+    d.nMsgNum = 0;
+    d.nStreamPos = 0;
+    return true;
+}
+
+// One ack or nack count: low three bits from the block header, the rest from a varint.
+static bool DecodeAckCount(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d, uint8 hdr, bool bAck, uint64 *pCount)
+{
+    *pCount = bAck ? (hdr >> 4) & 7 : hdr & 7;
+    if (!(hdr & (bAck ? 0x80 : 0x08)))
+        return true;
+    uint64 nUpper = 0;
+    d.p = ReadVarint(d.p, d.pEnd, k_cbMaxVarint64, &nUpper);
+    if (!d.p) {
+        conn.SNP_DecodeProblem("SNP data chunk decode overflow, varint for %s",
+                               bAck ? "ack count upper bits" : "nack count upper bits");
+        return false;
+    }
+    if (nUpper > uint64(k_nSNPMaxAckCountVarint)) {
+        conn.SNP_DecodeProblem(bAck ? "Ack count of %llu<<3 is crazy" : "Nack count of %llu<<3 is crazy",
+                               (unsigned long long)nUpper);
+        return false;
+    }
+    *pCount += nUpper << 3;
+    return true;
+}
+
+void CKelvoNetworkConnectionBase::SNP_DecodeAckPing(const RecvPacketContext_t &ctx, int64 nLatest,
+                                                    const SNPInFlightPacket &pkt, int64 nInFlightPktNum, uint16 nDelay)
+{
+    if (nDelay == 0xFFFF || nInFlightPktNum != nLatest || pkt.m_pTransport != ctx.m_pTransport)
+        return;
+    const int64 usecElapsed = ctx.m_usecNow - pkt.m_usecWhenSent;
+    Assert(usecElapsed >= 0);
+    const int64 usecDelay = int64(nDelay) * k_usecSNPAckDelayPrecision;
+    const int64 msPing = (usecElapsed - usecDelay) / 1000;
+    const int nLogLevel = m_connectionConfig.LogLevel_AckRTT.Get();
+    if (msPing >= k_nMinPingMS && msPing <= k_nMaxPingMS) {
+        SNP_StatsPing(int(std::max<int64>(msPing, 0)), ctx);
+        if (nLogLevel > k_ESpewLevel_Msg)
+            SpewVerbose("[%s] decode pkt %lld latest recv %lld delay %.1fms elapsed %.1fms ping %dms\n",
+                        m_szDescription, (long long)ctx.m_nPktNum, (long long)nLatest, double(usecDelay) / 1000.0,
+                        double(usecElapsed) / 1000.0, int(std::max<int64>(msPing, 0)));
+    } else if (nLogLevel > k_ESpewLevel_Warning) {
+        SpewMsg("[%s] decode pkt %lld latest recv %lld delay %lluusec INVALID ping %lldusec\n", m_szDescription,
+                (long long)ctx.m_nPktNum, (long long)nLatest, (unsigned long long)usecDelay,
+                (long long)(usecElapsed - usecDelay));
+    }
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, const RecvPacketContext_t &ctx)
+{
+    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
+    SNP_BRunSenderSelfChecks(d.nPktNum);
+    const int cb = (lead & 0x08) ? 2 : 4;
+    if (d.Left() < cb) {
+        SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "ack latest pktnum");
+        return false;
+    }
+    const uint64 nBits = ReadLE(d.p, cb);
+    d.p += cb;
+    const int64 nNextSend = SNP_StatsNextSendPktNum();
+    const int64 nLatest = WidenNearest(nNextSend, nBits, cb * 8);
+    const unsigned long long nModulus = uint64(1) << (cb * 8);
+    if (nLatest < 0) {
+        SNP_DecodeProblem("SNP decode ack latest pktnum underflow.  %llx mod %llx, next send %llx",
+                          (unsigned long long)nBits, nModulus, (unsigned long long)nNextSend);
+        return false;
+    }
+    if (AbsDiff(nLatest, nNextSend) > (cb == 2 ? k_nFarMsgNum16 : k_nFarMsgNum32) &&
+        BRateLimitedWarningAllowed(d.usecNow))
+        SpewWarning("Sender sent abs latest recv pkt number using %llx mod %llx, next send %llx\n",
+                    (unsigned long long)nBits, nModulus, (unsigned long long)nNextSend);
+    if (nLatest >= nNextSend) {
+        if (BRateLimitedWarningAllowed(d.usecNow))
+            SpewWarning("SNP decode ack latest pktnum %lld (%llx mod %llx), but next outoing packet is %lld (%llx)\n",
+                        (long long)nLatest, (unsigned long long)nBits, nModulus, (long long)nNextSend,
+                        (unsigned long long)nNextSend);
+        return false;
+    }
+    auto &map = m_senderState.m_mapInFlightPacketsByPktNum;
+    auto it = std::prev(map.upper_bound(nLatest));
+    if (nLogLevel > k_ESpewLevel_Verbose)
+        SpewDebug("[%s]   decode pkt %lld latest recv %lld, inflight=%lld\n", m_szDescription, (long long)d.nPktNum,
+                  (long long)nLatest, (long long)it->first);
+    if (d.Left() < 2) {
+        SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 2, "ack delay");
+        return false;
+    }
+    const uint16 nDelay = uint16(ReadLE(d.p, 2));
+    d.p += 2;
+    SNP_DecodeAckPing(ctx, nLatest, it->second, it->first, nDelay);
+
+    int nBlocks = lead & 7;
+    if (nBlocks == 7) {
+        if (d.Left() < 1) {
+            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, "ack num blocks");
+            return false;
+        }
+        nBlocks = *d.p++;
+    }
+    if (nBlocks > 0) {
+        m_receiverState.ScheduleAllAcksBy(d.usecNow + k_usecSNPAckBlocksSpread / nBlocks);
+        SNP_UpdateThinkTimeForAcks();
+    }
+    int64 nEnd = nLatest + 1;
+    for (int i = 0; i < nBlocks; ++i) {
+        if (d.Left() < 1) {
+            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, "ack block header");
+            return false;
+        }
+        const uint8 hdr = *d.p++;
+        uint64 nAck = 0, nNack = 0;
+        if (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack))
+            return false;
+        const int64 nAckBegin = nEnd - int64(nAck);
+        if (nAckBegin < 0) {
+            SNP_DecodeProblem("Ack range underflow, end=%lld, num=%lld", (long long)nEnd, (long long)nAck);
+            return false;
+        }
+        const int64 nNackBegin = nAckBegin - int64(nNack);
+        if (nNackBegin < 0) {
+            SNP_DecodeProblem("Nack range underflow, end=%lld, num=%lld", (long long)nAckBegin, (long long)nNack);
+            return false;
+        }
+        if (nLogLevel > k_ESpewLevel_Verbose)
+            SpewDebug("[%s]   decode pkt %lld nack [%lld,%lld) ack [%lld,%lld)\n", m_szDescription,
+                      (long long)d.nPktNum, (long long)nNackBegin, (long long)nAckBegin, (long long)nAckBegin,
+                      (long long)nEnd);
+        SNP_AckRangeAndStats(it, nAckBegin, nEnd, d.usecNow);
+        SNP_NackInFlightRange(it, nNackBegin, nAckBegin);
+        nEnd = nNackBegin;
+    }
+    int64 &nMinWaiting = m_senderState.m_nMinPktNumWaitingOnAck;
+    if (nMinWaiting < nEnd) {
+        if (nLogLevel > k_ESpewLevel_Verbose)
+            SpewDebug("[%s]   decode pkt %lld ack last block ack begin %lld\n", m_szDescription, (long long)d.nPktNum,
+                      (long long)nMinWaiting);
+        SNP_AckRangeAndStats(it, nMinWaiting, nEnd, d.usecNow);
+    }
+    if (nLatest > nMinWaiting) {
+        if (nLogLevel > k_ESpewLevel_Msg)
+            SpewVerbose("[%s]   updating min_waiting_on_ack %lld -> %lld\n", m_szDescription, (long long)nMinWaiting,
+                        (long long)nLatest);
+        nMinWaiting = nLatest;
+    }
+    return true;
+}
+
+void CKelvoNetworkConnectionBase::SNP_AckRangeAndStats(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,
+                                                       int64 nEnd, int64 usecNow)
+{
+    SNP_AckInFlightRange(it, nBegin, nEnd, usecNow);
+    const int64 nStatsPkt = m_snpLinkStats.m_pktNumInFlight;
+    if (nStatsPkt != 0 && nStatsPkt >= nBegin && nStatsPkt < nEnd)
+        SNP_StatsInFlightAcked(usecNow);
+}
+
+void CKelvoNetworkConnectionBase::SNP_HastenWithheldAcks(int64 usecNow)
+{
+    const int nPing = SNP_StatsSmoothedPing();
+    const int64 usecDelay = uint32(nPing) <= uint32(k_nWithheldAckMaxPing)
+                                ? (int64(nPing) + k_nWithheldAckPingSlackMS) * k_usecWithheldAckPerPingMS
+                                : k_usecSNPWithheldAckNoPing;
+    m_receiverState.ScheduleAllAcksBy(usecNow + usecDelay);
+    SNP_UpdateThinkTimeForAcks();
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket, RecvPacketContext_t &ctx)
+{
+    AssertMsg(SNP_BStateIsActive(), "BStateIsActive()");
+    if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
+        m_senderState.m_mapInFlightPacketsByPktNum.empty())
+        return false; // shut down: nothing may be decoded into freed state
+    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
+        SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
+    SNPDecodeState d;
+    d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
+    d.pEnd = d.p + std::max(ctx.m_cbPlainText, 0);
+    d.nPktNum = ctx.m_nPktNum;
+    d.usecNow = ctx.m_usecNow;
+    d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
+    while (d.p < d.pEnd && !d.bTooManySegments) {
+        const uint8 lead = *d.p++;
+        bool bOK;
+        if (lead <= 0x3F)
+            bOK = SNP_DecodeUnreliableSegment(d, lead);
+        else if (lead <= 0x5F)
+            bOK = SNP_DecodeReliableSegment(d, lead);
+        else if (lead >= 0x80 && lead <= 0x83)
+            bOK = SNP_DecodeStopWaiting(d, lead);
+        else if (lead >= 0x88 && lead <= 0x8F)
+            bOK = SNP_DecodeLaneSelect(d, lead);
+        else if (lead >= 0x90 && lead <= 0x9F)
+            bOK = SNP_DecodeAck(d, lead, ctx);
+        else {
+            SNP_DecodeProblem("Invalid SNP frame lead byte 0x%02x", lead);
+            bOK = false;
+        }
+        if (!bOK)
+            return false;
+    }
+    if (d.bTooManySegments) {
+        if (BRateLimitedWarningAllowed(d.usecNow))
+            SpewWarning("[%s] too many segments, aborting packert decode\n", m_szDescription);
+        d.bWithholdAck = true;
+    }
+    SNP_StatsRecordRecvPktNum(d.nPktNum, d.usecNow, usecTimeSincePrevPacket, ctx.m_idxMultiPath);
+    if (d.bWithholdAck) {
+        SNP_HastenWithheldAcks(d.usecNow);
+        return true;
+    }
+    SNP_RecordReceivedPktNum(d.nPktNum, d.usecNow, d.nStreamPos > 0);
+    return true;
+}
+
+} // namespace KelvoNetworkingSocketsLib

@@ -1,0 +1,52 @@
+// The one place where the message protocol meets the connection's end-to-end statistics: packet
+// numbers sent and received, reply requests, ping samples and the statistics packet in flight.
+// The numbers live in the connection's SNPLinkStatsSeam; the ping samples go to the end-to-end
+// tracker's ping tracker. Runs with the connection's lock held.
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+int CKelvoNetworkConnectionBase::SNP_StatsSmoothedPing() const
+{
+    return m_statsEndToEnd.m_ping.m_nSmoothedPing;
+}
+
+int CKelvoNetworkConnectionBase::SNP_StatsValidPings() const { return m_statsEndToEnd.m_ping.m_nValidPings; }
+
+int64 CKelvoNetworkConnectionBase::SNP_StatsNewestPingTime() const
+{
+    return m_statsEndToEnd.m_ping.m_arPing[0].m_usecTimeRecv;
+}
+
+void CKelvoNetworkConnectionBase::SNP_StatsConsumeSendPktNum(int cbSent, int64 usecNow)
+{
+    ++m_snpLinkStats.m_nNextSendSequenceNumber;
+    m_statsEndToEnd.m_usecTimeLastSent = usecNow;
+    m_statsEndToEnd.CountSentPacket(cbSent);
+}
+
+void CKelvoNetworkConnectionBase::SNP_StatsRecordRecvPktNum(int64 nPktNum, int64 usecNow, int64, int)
+{
+    if (nPktNum > m_snpLinkStats.m_nMaxRecvPktNum) {
+        m_snpLinkStats.m_nMaxRecvPktNum = nPktNum;
+        m_snpLinkStats.m_usecTimeLastRecvSeq = usecNow;
+        m_statsEndToEnd.m_usecTimeLastRecvSeq = usecNow;
+    }
+}
+
+void CKelvoNetworkConnectionBase::SNP_StatsSentExpectingReply(int64 usecNow)
+{
+    m_statsEndToEnd.ArmReplyTimeout(usecNow, true); // the peer may delay its ack
+    m_statsEndToEnd.m_ping.m_usecTimeLastSentPingRequest = usecNow;
+}
+
+void CKelvoNetworkConnectionBase::SNP_StatsPing(int nPingMS, const RecvPacketContext_t &ctx)
+{
+    m_statsEndToEnd.m_ping.ReceivedPing(nPingMS, ctx.m_usecNow);
+}
+
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64) { m_snpLinkStats.m_pktNumInFlight = 0; }
+
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_snpLinkStats.m_pktNumInFlight = 0; }
+
+} // namespace KelvoNetworkingSocketsLib

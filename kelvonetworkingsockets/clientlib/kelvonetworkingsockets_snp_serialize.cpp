@@ -1,0 +1,519 @@
+// The message protocol's packet assembly: fills one data packet's plaintext payload with the
+// stop_waiting mark, an ack frame and as much queued data as fits (reliable retries first),
+// sharing the byte budget between acks and data and cutting messages into segments. Runs
+// inside SNP_SendPacket with the connection's lock held; nothing is allocated unless more than
+// 16 segments are collected.
+#include <cstring>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+namespace {
+constexpr int k_cbMaxHdr = 13;
+constexpr int k_cbAckFrameNoBlocks = 5;
+constexpr int k_nMinAckBlocksReserved = 3;
+constexpr int k_cbMinCutSegment = 16;
+constexpr int k_nInlineSegments = 16;
+constexpr int k_nBlocksWithoutCountByte = 6;
+constexpr uint8 k_leadAck16 = 0x98;
+constexpr uint8 k_leadLastSegment = 0x20;
+constexpr uint8 k_sizeFormRest = 7;
+
+} // namespace
+
+// One segment prepared for the payload; its header is encoded once, the size byte added when
+// the segment is written.
+struct SNPEncodedSegment
+{
+    CKelvoNetworkingMessage *m_pMsg = nullptr;
+    int m_cbSegSize = 0;
+    int m_nOffset = 0;
+    uint8 m_cbHdr = 0;
+    uint8 m_hdr[k_cbMaxHdr] = {};
+    uint16 m_hSentReliableSegment = k_hSNPInvalid;
+    bool m_bReliable = false;
+    bool m_bReleaseAfterWrite = false; // an unreliable message that left the queue
+};
+
+// Up to 16 segments inline, more on the heap; the byte budget left for segments.
+class SNPSegmentCollector : public CSNPInlineVec<SNPEncodedSegment, k_nInlineSegments>
+{
+public:
+    int m_cbRemainingForSegments = 0;
+};
+
+namespace {
+
+uint16 EncodeAckDelay(int64 usecElapsed)
+{
+    AssertMsg(usecElapsed >= 0, "usecElapsedSinceLast >= 0");
+    if (usecElapsed < 0)
+        return 0;
+    if (usecElapsed > k_usecSNPMaxAckDelayEncoded)
+        return 0xFFFF;
+    return uint16(usecElapsed >> 5);
+}
+
+void EncodeUnreliableSegmentHeader(SNPEncodedSegment &seg, CKelvoNetworkingMessage *pMsg, int cbSent,
+                                   int64 nLastMsgNumForUnreliable)
+{
+    uint8 *p = seg.m_hdr + 1;
+    const uint8 *pEnd = seg.m_hdr + k_cbMaxHdr - 1; // the size byte comes last
+    uint8 lead = 0;
+    if (nLastMsgNumForUnreliable == 0) {
+        lead |= 0x10;
+        p = WriteLE(p, uint64(pMsg->m_nMessageNumber), 4);
+    } else {
+        const int64 nDelta = pMsg->m_nMessageNumber - nLastMsgNumForUnreliable;
+        AssertMsg(nDelta > 0, "pMsg->m_nMessageNumber > nLastMsgNumForUnreliable");
+        if (nDelta != 1) {
+            lead |= 0x10;
+            p = WriteVarint(p, pEnd, uint64(nDelta));
+        }
+    }
+    if (p && cbSent > 0) {
+        lead |= 0x08;
+        p = WriteVarint(p, pEnd, uint64(cbSent));
+    }
+    AssertMsg(p, "pHdr");
+    seg.m_hdr[0] = lead;
+    seg.m_cbHdr = uint8(p ? p - seg.m_hdr : 1);
+    seg.m_pMsg = pMsg;
+    seg.m_nOffset = cbSent;
+    seg.m_cbSegSize = pMsg->m_cbSize - cbSent;
+    seg.m_bReliable = false;
+}
+
+void EncodeReliableSegmentHeader(SNPEncodedSegment &seg, CKelvoNetworkingMessage *pMsg, int64 nBegin, int64 nEnd,
+                                 int64 nLastReliableStreamPosEnd)
+{
+    uint8 *p = seg.m_hdr + 1;
+    uint8 lead;
+    if (nLastReliableStreamPosEnd == 0) {
+        lead = 0x50;
+        p = WriteLE(p, uint64(nBegin), 6);
+    } else {
+        const int64 nDelta = nBegin - nLastReliableStreamPosEnd;
+        AssertMsg(nDelta >= 0, "nBegin >= nLastReliableStreamPosEnd");
+        if (nDelta <= 0) {
+            lead = 0x40;
+        } else if (nDelta <= 0xFF) {
+            lead = 0x48;
+            p = WriteLE(p, uint64(nDelta), 1);
+        } else if (nDelta <= 0xFFFF) {
+            lead = 0x50;
+            p = WriteLE(p, uint64(nDelta), 2);
+        } else {
+            lead = 0x58;
+            p = WriteLE(p, uint64(nDelta), 4);
+        }
+    }
+    AssertMsg(nBegin >= pMsg->m_snp.m_nReliableStreamPos, "nBegin >= pMsg->SNPSend_ReliableStreamPos()");
+    AssertMsg(nEnd <= pMsg->m_snp.m_nReliableStreamPos + pMsg->m_cbSize,
+              "nEnd <= pMsg->SNPSend_ReliableStreamPos() + pMsg->m_cbSize");
+    AssertMsg(nEnd > nBegin, "cbSegData > 0");
+    seg.m_hdr[0] = lead;
+    seg.m_cbHdr = uint8(p - seg.m_hdr);
+    seg.m_pMsg = pMsg;
+    seg.m_nOffset = int(nBegin - pMsg->m_snp.m_nReliableStreamPos);
+    seg.m_cbSegSize = int(nEnd - nBegin);
+    seg.m_bReliable = true;
+}
+
+// Copies [nOffset, nOffset + cb) of a reliable message's stream image: header, then payload.
+uint8 *CopyReliableImage(uint8 *p, const CKelvoNetworkingMessage *pMsg, int nOffset, int cb)
+{
+    const int cbHdr = pMsg->m_snp.m_cbReliableHeader;
+    if (nOffset < cbHdr) {
+        const int cbFromHdr = std::min(cb, cbHdr - nOffset);
+        std::memcpy(p, pMsg->m_snp.m_reliableHeader + nOffset, size_t(cbFromHdr));
+        p += cbFromHdr;
+        cb -= cbFromHdr;
+        nOffset += cbFromHdr;
+    }
+    if (cb > 0) {
+        std::memcpy(p, static_cast<const uint8 *>(pMsg->m_pPayload) + (nOffset - cbHdr), size_t(cb));
+        p += cb;
+    }
+    return p;
+}
+} // namespace
+
+uint8 *CKelvoNetworkConnectionBase::SNP_WriteStopWaitingFrame(SNPSerializeHelper &helper, uint8 *p)
+{
+    const int64 nPktNum = SNP_StatsNextSendPktNum();
+    const int64 nMinWaiting = m_senderState.m_nMinPktNumWaitingOnAck;
+    AssertMsg(nPktNum - nMinWaiting > 0, "Told peer to stop acking up to %lld, but latest packet we have sent is %lld",
+              (long long)nMinWaiting, (long long)nPktNum);
+    if (helper.m_nLogLevelPacketDecode > k_ESpewLevel_Msg)
+        SpewVerbose("[%s]   encode pkt %lld stop_waiting offset %lld = %lld", m_szDescription, (long long)nPktNum,
+                    (long long)(nPktNum - nMinWaiting), (long long)nMinWaiting);
+    const uint64 nOffset = uint64(std::max<int64>(nPktNum - nMinWaiting - 1, 0));
+    int cb = 8;
+    uint8 lead = 0x83;
+    if (nOffset <= 0xFF) {
+        cb = 1;
+        lead = 0x80;
+    } else if (nOffset <= 0xFFFF) {
+        cb = 2;
+        lead = 0x81;
+    } else if (nOffset <= 0xFFFFFF) {
+        cb = 3;
+        lead = 0x82;
+    }
+    if (helper.m_pPayloadEnd - p < 1 + cb)
+        return p;
+    *p++ = lead;
+    return WriteLE(p, nOffset, cb);
+}
+
+void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helper, int64 usecNow)
+{
+    helper.m_nBlocksCollected = helper.m_nBlocksRequired = 0;
+    SSNPReceiverState &r = m_receiverState;
+    if (r.m_mapPacketGaps.size() <= 1)
+        return;
+    const SSNPSenderState &s = m_senderState;
+    const float flMTU = float(m_cbPacketSizeLimit);
+    const int64 usecFullPacket =
+        s.m_flTokenBucket >= flMTU
+            ? usecNow
+            : usecNow + int64((flMTU - s.m_flTokenBucket) / std::max(s.m_flSendRateBytesPerSec, 1.0f) * 1e6f);
+    const bool bAckDue = r.TimeWhenFlushAcks() <= usecNow;
+    const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
+    int cbEncoded = k_cbAckFrameNoBlocks;
+    const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
+    for (auto it = r.m_mapPacketGaps.begin(); it != itSentinel && helper.m_nBlocksCollected < k_nSNPMaxAckBlocks; ++it) {
+        const auto itNext = std::next(it);
+        bool bRequired = (bAckDue && itNext->first <= nDueStart) || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
+        if (bRequired) {
+            if (it == r.m_itPendingNack)
+                r.m_itPendingNack = itNext;
+        } else if (it == r.m_itPendingNack) {
+            if (it->second.m_usecWhenOKToNack > usecNow)
+                break;
+            r.m_itPendingNack = itNext;
+            bRequired = true;
+        }
+        SNPAckBlock &block = helper.m_arAckBlocks[helper.m_nBlocksCollected];
+        block.m_nAck = uint32(itNext->first - it->second.m_nEnd);
+        block.m_nNack = uint32(it->second.m_nEnd - it->first);
+        block.m_nLatestPktNum = uint32(itNext->first - 1);
+        block.m_nEncodedTimeSinceLatestPktNum = EncodeAckDelay(usecNow - itNext->second.m_usecWhenReceivedPktBefore);
+        cbEncoded += 1;
+        if (helper.m_nBlocksCollected + 1 == k_nBlocksWithoutCountByte + 1)
+            cbEncoded += 1;
+        if (block.m_nAck > 7)
+            cbEncoded += VarintSize(block.m_nAck >> 3);
+        if (block.m_nNack > 7)
+            cbEncoded += VarintSize(block.m_nNack >> 3);
+        block.m_cbTotalEncodedSize = uint16(cbEncoded);
+        ++helper.m_nBlocksCollected;
+        if (bRequired)
+            helper.m_nBlocksRequired = helper.m_nBlocksCollected;
+    }
+}
+
+// The receiver's pending-ack and pending-nack positions after a frame that reported up to
+// nAckEnd - 1 with blocks.
+static void MovePendingPastAckFrame(SSNPReceiverState &r, int64 nAckEnd)
+{
+    const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
+    if (nAckEnd == itSentinel->first) {
+        for (auto it = r.m_itPendingAck; it != r.m_mapPacketGaps.end(); ++it)
+            it->second.m_usecWhenAckPrior = INT64_MAX;
+        r.m_itPendingAck = r.m_itPendingNack = itSentinel;
+        return;
+    }
+    auto it = r.m_itPendingAck;
+    for (; it != itSentinel && it->first <= nAckEnd; ++it)
+        it->second.m_usecWhenAckPrior = INT64_MAX;
+    r.m_itPendingAck = it->second.m_usecWhenAckPrior == INT64_MAX ? itSentinel : it;
+    while (r.m_itPendingNack != itSentinel && r.m_itPendingNack->first < nAckEnd)
+        ++r.m_itPendingNack;
+}
+
+uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper, uint8 *p, const uint8 *pAckEnd,
+                                                      int64 usecNow)
+{
+    if (pAckEnd - p < k_cbAckFrameNoBlocks)
+        return p;
+    SSNPReceiverState &r = m_receiverState;
+    const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
+    const bool bLog = helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose;
+    if (r.m_mapPacketGaps.size() == 1) {
+        const int64 nLatest = itSentinel->first - 1;
+        *p++ = k_leadAck16;
+        p = WriteLE(p, uint64(nLatest), 2);
+        p = WriteLE(p, EncodeAckDelay(usecNow - itSentinel->second.m_usecWhenReceivedPktBefore), 2);
+        if (bLog)
+            SpewDebug("[%s]   encode pkt %lld last recv %lld (no loss)\n", m_szDescription,
+                      (long long)SNP_StatsNextSendPktNum(), (long long)nLatest);
+        itSentinel->second.m_usecWhenAckPrior = INT64_MAX;
+        r.m_itPendingAck = itSentinel;
+        return p;
+    }
+    int nBlocks = helper.m_nBlocksCollected;
+    while (nBlocks > 0 && helper.m_arAckBlocks[nBlocks - 1].m_cbTotalEncodedSize > pAckEnd - p)
+        --nBlocks;
+    if (nBlocks == 0) {
+        const auto itFirst = r.m_mapPacketGaps.begin();
+        const int64 nLatest = itFirst->first - 1;
+        *p++ = k_leadAck16;
+        p = WriteLE(p, uint64(nLatest), 2);
+        p = WriteLE(p, EncodeAckDelay(usecNow - itFirst->second.m_usecWhenReceivedPktBefore), 2);
+        if (bLog)
+            SpewDebug("[%s]   encode pkt %lld last recv %lld (no blocks, actual last to ack=%lld)\n", m_szDescription,
+                      (long long)SNP_StatsNextSendPktNum(), (long long)nLatest, (long long)(itSentinel->first - 1));
+        if (itFirst == r.m_itPendingAck) {
+            itFirst->second.m_usecWhenAckPrior = INT64_MAX;
+            auto itNext = std::next(itFirst);
+            r.m_itPendingAck = itNext->second.m_usecWhenAckPrior == INT64_MAX ? itSentinel : itNext;
+        }
+        return p;
+    }
+    uint8 *const pStart = p;
+    const SNPAckBlock &newest = helper.m_arAckBlocks[nBlocks - 1];
+    *p++ = uint8(k_leadAck16 | (nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7));
+    p = WriteLE(p, newest.m_nLatestPktNum, 2);
+    p = WriteLE(p, newest.m_nEncodedTimeSinceLatestPktNum, 2);
+    if (nBlocks > k_nBlocksWithoutCountByte)
+        *p++ = uint8(nBlocks);
+    if (bLog)
+        SpewDebug("[%s]   encode pkt %lld last recv %lld (%d blocks, actual last to ack=%lld)\n", m_szDescription,
+                  (long long)SNP_StatsNextSendPktNum(), (long long)newest.m_nLatestPktNum, nBlocks,
+                  (long long)(itSentinel->first - 1));
+    for (int i = nBlocks - 1; i >= 0; --i) {
+        const SNPAckBlock &b = helper.m_arAckBlocks[i];
+        *p++ = uint8(((b.m_nAck & 7) << 4) | (b.m_nAck > 7 ? 0x80 : 0) | (b.m_nNack & 7) | (b.m_nNack > 7 ? 0x08 : 0));
+        if (b.m_nAck > 7 && !(p = WriteVarint(p, pAckEnd, b.m_nAck >> 3))) {
+            AssertMsg(false, "Overflow serializing packet ack varint count");
+            return nullptr;
+        }
+        if (b.m_nNack > 7 && !(p = WriteVarint(p, pAckEnd, b.m_nNack >> 3))) {
+            AssertMsg(false, "Overflow serializing packet nack varint count");
+            return nullptr;
+        }
+        if (bLog) {
+            const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
+            SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
+                      (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - b.m_nAck - b.m_nNack),
+                      (long long)(nAckEnd - b.m_nAck), (long long)(nAckEnd - b.m_nAck), (long long)nAckEnd);
+        }
+    }
+    AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
+    // The block's latest number is the low 32 bits; the gap map holds the full one.
+    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - newest.m_nLatestPktNum) + 1;
+    MovePendingPastAckFrame(r, nAckEnd);
+    return p;
+}
+
+// Collects retries and new data into the collector; changes the queues at once.
+void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSegmentCollector &col, bool bGeneral)
+{
+    SSNPSenderState &s = m_senderState;
+    int64 nLastReliableEnd = 0, nLastMsgNumForUnreliable = 0;
+    if (bGeneral) {
+        for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid && col.m_cbRemainingForSegments > 2;
+             h = s.m_listReadyRetryReliableRange.Next(h)) {
+            const uint16 hSeg = s.m_listReadyRetryReliableRange[h];
+            const SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
+            SNPEncodedSegment seg;
+            EncodeReliableSegmentHeader(seg, sent.m_pMsg, sent.Begin(), sent.End(), nLastReliableEnd);
+            seg.m_hSentReliableSegment = hSeg;
+            if (seg.m_cbHdr + seg.m_cbSegSize > col.m_cbRemainingForSegments)
+                return; // a retry is never split; no new data goes before it
+            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            nLastReliableEnd = sent.End();
+            col.push_back(seg);
+        }
+    }
+    SSNPSenderState::Lane &lane = s.m_vecLanes[0];
+    int nNewReliable = 0;
+    while (col.m_cbRemainingForSegments > 4) {
+        CKelvoNetworkingMessage *pMsg = lane.m_messagesQueued.m_pFirst;
+        if (!pMsg) {
+            AssertMsg(!s.m_messagesQueued.m_pFirst, "!m_senderState.m_messagesQueued.m_pFirst");
+            return;
+        }
+        SNPEncodedSegment seg;
+        bool bPartial = false;
+        if (pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) {
+            // A full segment pool takes no new reliable data until acks free entries.
+            if (s.m_listSentReliableSegments.Count() + nNewReliable >= s.m_listSentReliableSegments.m_nMaxElements)
+                return;
+            const int cbRest = pMsg->m_cbSize - lane.m_cbCurrentSendMessageSent;
+            AssertMsg(cbRest > 0, "cbDesiredSegSize > 0");
+            const int cbSeg = std::min(cbRest, m_cbMaxReliableSegment);
+            if (nLastMsgNumForUnreliable > 0)
+                ++nLastMsgNumForUnreliable;
+            const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent;
+            EncodeReliableSegmentHeader(seg, pMsg, nBegin, nBegin + cbSeg, nLastReliableEnd);
+            nLastReliableEnd = nBegin + cbSeg;
+            bPartial = cbSeg < cbRest;
+            ++nNewReliable;
+        } else {
+            EncodeUnreliableSegmentHeader(seg, pMsg, lane.m_cbCurrentSendMessageSent, nLastMsgNumForUnreliable);
+            nLastMsgNumForUnreliable = pMsg->m_nMessageNumber;
+        }
+        if (!bPartial && seg.m_cbHdr + seg.m_cbSegSize <= col.m_cbRemainingForSegments) {
+            lane.m_cbCurrentSendMessageSent = 0;
+            pMsg->Unlink();
+            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            if (seg.m_bReliable) {
+                AssertMsg(pMsg->m_snp.m_nSentReliableSegRefCount > 0, "m_nSentReliableSegRefCount > 0");
+                --pMsg->m_snp.m_nSentReliableSegRefCount;
+                pMsg->LinkToQueueTail(&CKelvoNetworkingMessage::m_links, &s.m_messagesUnackedReliable);
+            } else {
+                seg.m_hdr[0] |= k_leadLastSegment;
+                seg.m_bReleaseAfterWrite = true;
+            }
+            col.push_back(seg);
+            continue;
+        }
+        if (seg.m_cbHdr + std::min(seg.m_cbSegSize, k_cbMinCutSegment) <= col.m_cbRemainingForSegments) {
+            seg.m_cbSegSize = std::min(seg.m_cbSegSize, col.m_cbRemainingForSegments - seg.m_cbHdr);
+            lane.m_cbCurrentSendMessageSent += seg.m_cbSegSize;
+            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize;
+            col.push_back(seg);
+        }
+        return;
+    }
+}
+
+// Writes one collected segment and does its send bookkeeping.
+uint8 *CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, uint8 *p, SNPEncodedSegment &seg,
+                                                     bool bLast)
+{
+    SSNPSenderState &s = m_senderState;
+    uint8 lead = seg.m_hdr[0];
+    if (bLast) {
+        lead |= k_sizeFormRest;
+    } else {
+        AssertMsg((seg.m_cbSegSize >> 8) <= 4, "nUpper3Bits <= 4");
+        lead |= uint8(seg.m_cbSegSize >> 8);
+    }
+    *p++ = lead;
+    std::memcpy(p, seg.m_hdr + 1, size_t(seg.m_cbHdr - 1));
+    p += seg.m_cbHdr - 1;
+    if (!bLast)
+        *p++ = uint8(seg.m_cbSegSize);
+    CKelvoNetworkingMessage *pMsg = seg.m_pMsg;
+    SSNPSenderState::Lane &lane = s.m_vecLanes[pMsg->m_idxLane];
+    if (!seg.m_bReliable) {
+        if (seg.m_cbSegSize > 0)
+            std::memcpy(p, static_cast<const uint8 *>(pMsg->m_pPayload) + seg.m_nOffset, size_t(seg.m_cbSegSize));
+        p += seg.m_cbSegSize;
+        s.m_cbPendingUnreliable -= seg.m_cbSegSize;
+        lane.m_cbPendingUnreliable -= seg.m_cbSegSize;
+        if (helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose)
+            SpewDebug("[%s]   encode pkt %lld unreliable msg %lld offset %d+%d=%d\n", m_szDescription,
+                      (long long)SNP_StatsNextSendPktNum(), (long long)pMsg->m_nMessageNumber, seg.m_nOffset,
+                      seg.m_cbSegSize, seg.m_nOffset + seg.m_cbSegSize);
+        return p;
+    }
+    p = CopyReliableImage(p, pMsg, seg.m_nOffset, seg.m_cbSegSize);
+    uint16 hSeg = seg.m_hSentReliableSegment;
+    if (hSeg == k_hSNPInvalid) {
+        hSeg = s.m_listSentReliableSegments.Insert(k_hSNPInvalid, k_pszSNPSegmentListName);
+        if (hSeg == k_hSNPInvalid)
+            return p; // cannot happen: collection stops while the pool is full
+        SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
+        sent.m_pMsg = pMsg;
+        sent.m_nOffset = seg.m_nOffset;
+        sent.m_cbSegSize = seg.m_cbSegSize;
+        sent.m_nRefCount = 1;
+        sent.m_hStatusOrRetry = k_hSNPSegInFlight;
+        ++pMsg->m_snp.m_nSentReliableSegRefCount;
+    } else {
+        SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
+        s.m_listReadyRetryReliableRange.Remove(sent.m_hStatusOrRetry);
+        ++sent.m_nRefCount;
+        sent.m_hStatusOrRetry = k_hSNPSegInFlight;
+    }
+    s.m_cbPendingReliable -= seg.m_cbSegSize;
+    lane.m_cbPendingReliable -= seg.m_cbSegSize;
+    s.m_cbSentUnackedReliable += seg.m_cbSegSize;
+    lane.m_cbSentUnackedReliable += seg.m_cbSegSize;
+    helper.m_pkt.m_vecReliableSegments.push_back(hSeg);
+    if (helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose) {
+        const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + seg.m_nOffset;
+        SpewDebug("[%s]   encode pkt %lld reliable msg %lld offset %d+%d=%d range [%lld,%lld)\n", m_szDescription,
+                  (long long)SNP_StatsNextSendPktNum(), (long long)pMsg->m_nMessageNumber, seg.m_nOffset,
+                  seg.m_cbSegSize, seg.m_nOffset + seg.m_cbSegSize, (long long)nBegin,
+                  (long long)(nBegin + seg.m_cbSegSize));
+    }
+    return p;
+}
+
+int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
+{
+    const int64 usecNow = helper.m_pkt.m_usecWhenSent;
+    uint8 *const pStart = helper.m_payload;
+    helper.m_pPayloadEnd = pStart + std::clamp(helper.m_cbMaxPlaintextPayload, 0, k_cbSNPMaxEncryptedPayloadSend);
+    uint8 *p = SNP_WriteStopWaitingFrame(helper, pStart);
+    SNP_CollectAckBlocks(helper, usecNow);
+
+    const int cbLeft = int(helper.m_pPayloadEnd - p);
+    int cbReserveForAcks = 0;
+    if (SNP_StatsMaxRecvPktNum() > 0 && cbLeft >= k_cbAckFrameNoBlocks) {
+        cbReserveForAcks = k_cbAckFrameNoBlocks;
+        const int nMax =
+            std::min(helper.m_nBlocksCollected, std::max(helper.m_nBlocksRequired, k_nMinAckBlocksReserved));
+        for (int j = nMax; j >= 1; --j) {
+            if (helper.m_arAckBlocks[j - 1].m_cbTotalEncodedSize <= cbLeft) {
+                cbReserveForAcks = helper.m_arAckBlocks[j - 1].m_cbTotalEncodedSize;
+                break;
+            }
+        }
+    }
+    const SSNPSenderState &s = m_senderState;
+    const bool bData = s.m_flTokenBucket >= 0.0f && GetWireState() == k_EKelvoNetworkingConnectionState_Connected &&
+                       helper.m_pkt.m_pTransport == m_pTransport;
+    if (!bData) {
+        if (cbReserveForAcks > 0) {
+            p = SNP_WriteAckFrame(helper, p, helper.m_pPayloadEnd, usecNow);
+            if (!p)
+                return 0;
+        }
+        return int(p - pStart);
+    }
+
+    SNPSegmentCollector col;
+    col.m_cbRemainingForSegments = cbLeft - cbReserveForAcks;
+    SNP_CollectSegments(col, s.m_cbPendingReliable != 0);
+
+    if (cbReserveForAcks > 0) {
+        const uint8 *pAckEnd = p + cbReserveForAcks + std::max(col.m_cbRemainingForSegments, 0);
+        AssertMsg(pAckEnd <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
+        uint8 *pAfterAck = SNP_WriteAckFrame(helper, p, pAckEnd, usecNow);
+        if (!pAfterAck) {
+            AssertMsg(false, "BUG serializing ack blocks");
+            pAfterAck = p;
+        } else {
+            const int cbAck = int(pAfterAck - p);
+            if (cbAck > cbReserveForAcks)
+                col.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
+            AssertMsg(col.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
+            AssertMsg(cbAck >= cbReserveForAcks, "cbAckBytesWritten == cbReserveForAcks");
+        }
+        p = pAfterAck;
+    }
+    for (int i = 0; i < col.size(); ++i)
+        p = SNP_WriteSegment(helper, p, col[i], i + 1 == col.size());
+    for (int i = 0; i < col.size(); ++i) {
+        if (col[i].m_bReleaseAfterWrite)
+            col[i].m_pMsg->Release();
+    }
+    AssertMsg(p <= helper.m_pPayloadEnd, "pPayloadPtr <= helper.m_pPayloadEnd");
+    const int cbWritten = int(p - pStart);
+    if (cbWritten > helper.m_cbMaxPlaintextPayload) {
+        AssertMsg(false, "Payload exceeded max size of %d\n", helper.m_cbMaxPlaintextPayload);
+        return 0;
+    }
+    return cbWritten;
+}
+
+} // namespace KelvoNetworkingSocketsLib

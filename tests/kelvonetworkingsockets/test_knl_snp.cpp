@@ -1,0 +1,754 @@
+// The message protocol's sender, packet assembly, acks and retransmission and receiver, and the
+// two connections end to end over the in-memory link at seeded loss with reordering,
+// duplication and delay (NULL cipher), every payload also read by the independent python3
+// codec (tests/kelvonetworkingsockets/snp_codec.py).
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "knl_snp_fixture.h"
+
+using namespace knltest;
+
+namespace {
+
+class KnlSnp : public KnlSnpFixture
+{
+};
+
+TEST_F(KnlSnp, SendRateClamps)
+{
+    struct Row
+    {
+        int nMin, nMax, nPing, nExpect;
+    } rows[] = {
+        {262144, 262144, -1, 262144},       {262144, 262144, 0, 262144},       {262144, 262144, 300, 262144},
+        {104857600, 104857600, 5, 104857600}, {300000, 200000, 10, 300000},      {1000, 1000, 10, 1024},
+        {200000000, 200000000, 10, 104857600}, {1024, 104857600, -1, 21900},      {1024, 104857600, 0, 8760000},
+    };
+    for (const Row &r : rows) {
+        m_pA->m_connectionConfig.SendRateMin.Set(r.nMin);
+        m_pA->m_connectionConfig.SendRateMax.Set(r.nMax);
+        m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = r.nPing;
+        m_pA->SNP_InitializeConnection(m_usecNow);
+        EXPECT_EQ(m_pA->m_senderState.m_nSendRateBytesPerSec, r.nExpect) << r.nMin << " " << r.nMax << " " << r.nPing;
+    }
+}
+
+TEST_F(KnlSnp, LargeUnreliableBecomesReliable)
+{
+    std::vector<uint8> buf(16501, 'u');
+    Send(m_pA, buf.data(), 16500, 0);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 16500);
+    EXPECT_EQ(SnpCountLog("Sending as reliable instead"), 0);
+    Send(m_pA, buf.data(), 16501, 0);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 16500);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 16501 + 4); // gap and size varints
+    EXPECT_EQ(SnpCountLog("Trying to send a very large (16501 bytes) unreliable message.  Sending as reliable instead."), 1);
+}
+
+TEST_F(KnlSnp, SendBufferLimit)
+{
+    const int cbBuf = m_pA->m_connectionConfig.SendBufferSize.Get();
+    std::vector<uint8> buf(size_t(cbBuf) + 1, 'b');
+    EXPECT_EQ(Send(m_pA, buf.data(), cbBuf + 1, 0), -25);
+    EXPECT_EQ(m_pA->m_senderState.PendingBytesTotal(), 0);
+    EXPECT_EQ(m_pA->m_senderState.m_vecLanes[0].m_nLastMsgNum, 0);
+    EXPECT_EQ(Send(m_pA, buf.data(), cbBuf, 0), 1);
+}
+
+TEST_F(KnlSnp, ReliableHeaderSizes)
+{
+    std::vector<uint8> buf(64, 'h');
+    struct Row
+    {
+        int cb;
+        bool bSkipNumber;
+        int cbHeader;
+    } rows[] = {{31, false, 1}, {32, false, 2}, {31, true, 2}};
+    for (const Row &r : rows) {
+        if (r.bSkipNumber)
+            Send(m_pA, buf.data(), 1, 0); // an unreliable number between two reliable ones
+        const int before = m_pA->m_senderState.m_cbPendingReliable;
+        Send(m_pA, buf.data(), r.cb, k_nKelvoNetworkingSend_Reliable);
+        EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable - before, r.cb + r.cbHeader) << r.cb;
+    }
+}
+
+TEST_F(KnlSnp, NagleAndFlush)
+{
+    const uint8 b = 1;
+    Send(m_pA, &b, 1, 0);
+    Send(m_pA, &b, 1, 0);
+    EXPECT_NE(m_pA->m_senderState.m_messagesQueued.m_pFirst->m_snp.m_usecNagle, 0);
+    Send(m_pA, &b, 1, k_nKelvoNetworkingSend_NoNagle);
+    for (auto *p = m_pA->m_senderState.m_messagesQueued.m_pFirst; p; p = p->m_links.m_pNext)
+        EXPECT_EQ(p->m_snp.m_usecNagle, 0);
+    // Nothing with a Nagle delay left: flush returns 1 and schedules nothing new.
+    m_pA->ClearNextThinkTime();
+    EXPECT_EQ(m_pA->SNP_FlushMessages(m_usecNow), k_EResultOK);
+    EXPECT_FALSE(m_pA->IsScheduled());
+}
+
+TEST_F(KnlSnp, LanesAndQueueTime)
+{
+    uint16 w0 = 0;
+    EXPECT_EQ(m_pA->SNP_ConfigureLanes(2, nullptr, nullptr), k_EResultInvalidParam);
+    EXPECT_EQ(m_pA->SNP_ConfigureLanes(1, nullptr, &w0), k_EResultInvalidParam);
+    EXPECT_EQ(m_pA->m_senderState.NumLanes(), 1);
+    KelvoNetConnectionRealTimeStatus_t st{};
+    m_pA->SetState(k_EKelvoNetworkingConnectionState_FindingRoute, m_usecNow);
+    m_pA->SNP_PopulateRealTimeStatus(&st, 0, nullptr, m_usecNow);
+    EXPECT_EQ(st.m_usecQueueTime, INT64_MAX);
+}
+
+TEST_F(KnlSnp, ThinkWhenTransportSendsNothingAndPacketLimit)
+{
+    std::vector<uint8> buf(200000, 'x');
+    Send(m_pA, buf.data(), int(buf.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    Transport(m_pA).m_bSendNothing = true;
+    EXPECT_EQ(m_pA->SNP_ThinkSendState(m_usecNow), m_usecNow + 2000);
+    EXPECT_FLOAT_EQ(m_pA->m_senderState.m_flTokenBucket, -0.001f * 262144);
+    Transport(m_pA).m_bSendNothing = false;
+    // A huge bucket: 128 packets, then half a millisecond of debt.
+    m_usecNow += 1000000;
+    m_pA->m_senderState.m_flTokenBucket = 1e9f;
+    m_pA->m_senderState.m_usecTokenBucketTime = m_usecNow;
+    const int nBefore = int(Transport(m_pA).m_vecSent.size());
+    EXPECT_EQ(m_pA->SNP_ThinkSendState(m_usecNow), m_usecNow + 1000);
+    EXPECT_EQ(int(Transport(m_pA).m_vecSent.size()) - nBefore, 128);
+    EXPECT_FLOAT_EQ(m_pA->m_senderState.m_flTokenBucket, -0.0005f * 262144);
+}
+
+TEST_F(KnlSnp, AckTimeoutsAndExpiry)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = 20;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(m_pA->SNP_CheckInFlightTimeouts(m_usecNow), m_usecNow + 120000);
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = -1;
+    EXPECT_EQ(m_pA->SNP_CheckInFlightTimeouts(m_usecNow), m_usecNow + 1000000);
+    // Timed out at 20 ms ping; with a 5 s old sample the window is 3 s.
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = 20;
+    m_pA->m_statsEndToEnd.m_ping.m_nValidPings = 1;
+    m_pA->m_statsEndToEnd.m_ping.m_arPing[0].m_usecTimeRecv = m_usecNow - 5000000;
+    const int64 usecSent = m_usecNow;
+    m_usecNow += 200000;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 2u);
+    EXPECT_EQ(m_pA->m_senderState.m_listReadyRetryReliableRange.Count(), 1);
+    m_usecNow = usecSent + 2999999;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 2u);
+    m_usecNow = usecSent + 3000001;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 1u);
+}
+
+TEST_F(KnlSnp, AckAfterTimeoutCancelsRetry)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const int64 nPkt = m_pA->SNP_StatsNextSendPktNum() - 1;
+    m_usecNow += 1100000;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 102);
+    EXPECT_TRUE(Decode(m_pA, 1, {0x98, uint8(nPkt), 0, 0xFF, 0xFF}));
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 0);
+    EXPECT_TRUE(m_pA->m_senderState.m_listReadyRetryReliableRange.IsEmpty());
+    EXPECT_TRUE(m_pA->m_senderState.m_listSentReliableSegments.IsEmpty()); // freed with its message (ASan)
+    EXPECT_TRUE(m_pA->m_senderState.m_messagesUnackedReliable.IsEmpty());
+}
+
+TEST_F(KnlSnp, SegmentInTwoPacketsFreedLast)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    m_usecNow += 1100000;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow)); // the retransmission
+    const int64 nSecond = m_pA->SNP_StatsNextSendPktNum() - 1;
+    EXPECT_EQ(m_pA->m_senderState.m_listSentReliableSegments[m_pA->m_senderState.m_listSentReliableSegments.Head()].m_nRefCount, 2);
+    // Ack only the second: acknowledged, but the first packet still holds it.
+    EXPECT_TRUE(Decode(m_pA, 1, {0x99, uint8(nSecond), 0, 0xFF, 0xFF, 0x11}));
+    EXPECT_EQ(m_pA->m_senderState.m_listSentReliableSegments.Count(), 1);
+    // The first packet expires: the segment and its message go.
+    m_usecNow += 5000000;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow);
+    EXPECT_TRUE(m_pA->m_senderState.m_listSentReliableSegments.IsEmpty());
+}
+
+TEST_F(KnlSnp, RetriesTakenInStreamOrder)
+{
+    SSNPSenderState &s = m_pA->m_senderState;
+    std::vector<uint8> buf(300, 'r');
+    Send(m_pA, buf.data(), 300, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    // Three packets of 100 stream bytes each, timed out in the order 3rd, 1st, 2nd.
+    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 1 + 7 + 100;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    auto it = std::next(s.m_mapInFlightPacketsByPktNum.begin());
+    auto &p1 = *it++, &p2 = *it++, &p3 = *it++;
+    m_pA->SNP_MarkPacketNacked(p3.first, p3.second, "NACK");
+    m_pA->SNP_MarkPacketNacked(p1.first, p1.second, "NACK");
+    m_pA->SNP_MarkPacketNacked(p2.first, p2.second, "NACK");
+    std::vector<int64> begins;
+    for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid; h = s.m_listReadyRetryReliableRange.Next(h))
+        begins.push_back(s.m_listSentReliableSegments[s.m_listReadyRetryReliableRange[h]].Begin());
+    ASSERT_EQ(begins.size(), 3u);
+    EXPECT_LT(begins[0], begins[1]);
+    EXPECT_LT(begins[1], begins[2]);
+}
+
+TEST_F(KnlSnp, FailedSendQueuesFreshRanges)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    Transport(m_pA).m_bFailSends = true;
+    EXPECT_FALSE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(m_pA->m_senderState.m_listReadyRetryReliableRange.Count(), 1);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 102);
+    EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 1u);
+    Transport(m_pA).m_bFailSends = false;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 0);
+    EXPECT_EQ(m_pA->m_senderState.m_cbSentUnackedReliable, 102);
+    m_pA->m_senderState.CheckReliableByteCounts();
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+TEST_F(KnlSnp, FullSegmentPoolTakesNoNewReliableData)
+{
+    m_pA->m_senderState.m_listSentReliableSegments.m_nMaxElements = 2;
+    const uint8 b[10] = {};
+    for (int i = 0; i < 3; ++i)
+        Send(m_pA, b, 10, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(m_pA->m_senderState.m_listSentReliableSegments.Count(), 2);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingReliable, 11);
+    EXPECT_EQ(SnpCountAsserts("overflow"), 0);
+}
+
+TEST_F(KnlSnp, StopWaitingWidthsAndAckDelay)
+{
+    struct Row
+    {
+        int64 nOffset;
+        int cb;
+    } rows[] = {{0xFF, 1}, {0x100, 2}, {0x10000, 3}, {0x1000000, 8}};
+    for (const Row &r : rows) {
+        m_pA->m_snpLinkStats.m_nNextSendSequenceNumber = r.nOffset + 1 + 1000;
+        m_pA->m_senderState.m_nMinPktNumWaitingOnAck = 1000;
+        SNPSerializeHelper helper;
+        helper.m_cbMaxPlaintextPayload = 100;
+        helper.m_pPayloadEnd = helper.m_payload + 100;
+        uint8 *p = m_pA->SNP_WriteStopWaitingFrame(helper, helper.m_payload);
+        EXPECT_EQ(p - helper.m_payload, 1 + r.cb) << r.nOffset;
+    }
+    // Ack delay encoding through the ack frame of a peer that received one packet.
+    m_pA->m_snpLinkStats.m_nNextSendSequenceNumber = 5;
+    m_pA->m_senderState.m_nMinPktNumWaitingOnAck = 0;
+    for (auto [usecElapsed, nExpect] : {std::pair<int64, int>{2097088, 0xFFFE}, {2097089, 0xFFFF}}) {
+        m_pA->m_receiverState.InitPacketGapMap(7, m_usecNow - usecElapsed);
+        SNPSerializeHelper helper;
+        uint8 *p = m_pA->SNP_WriteAckFrame(helper, helper.m_payload, helper.m_payload + 100, m_usecNow);
+        ASSERT_EQ(p - helper.m_payload, 5);
+        EXPECT_EQ(helper.m_payload[0], 0x98);
+        EXPECT_EQ(helper.m_payload[3] | (helper.m_payload[4] << 8), nExpect);
+    }
+}
+
+TEST_F(KnlSnp, AssemblyEdgeCases)
+{
+    // An empty unreliable message: one size-0 segment with the last-segment bit.
+    Send(m_pA, nullptr, 0, k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const std::vector<uint8> &pkt = Transport(m_pA).m_vecSent.back().second;
+    ASSERT_EQ(pkt.size(), 2u + 5u);
+    EXPECT_EQ(pkt[2], 0x37); // last | 32-bit number | size form 7
+    // A limit below 2: nothing fits, nothing is sent.
+    Transport(m_pA).m_cbMaxEncryptedPayload = 1;
+    EXPECT_FALSE(Transport(m_pA).SendDataPacket(m_usecNow));
+    // Nothing received yet: no ack frame; once something was, an ack frame follows stop_waiting,
+    // but not within 6 bytes.
+    Transport(m_pA).m_cbMaxEncryptedPayload = 6;
+    Decode(m_pA, 1, {});
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u);
+    Transport(m_pA).m_cbMaxEncryptedPayload = 7;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 7u);
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second[2], 0x98);
+}
+
+TEST_F(KnlSnp, NegativeBucketSendsAcksOnly)
+{
+    Decode(m_pA, 1, {});
+    const uint8 b[50] = {};
+    Send(m_pA, b, 50, k_nKelvoNetworkingSend_NoNagle);
+    m_pA->m_senderState.m_flTokenBucket = -10.0f;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u + 5u);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 50);
+}
+
+TEST_F(KnlSnp, CutsOnlyWithSixteenBytesAndExactFill)
+{
+    std::vector<uint8> buf(2000, 'c');
+    Send(m_pA, buf.data(), 1000, k_nKelvoNetworkingSend_NoNagle);
+    // 2 stop_waiting + 5 header (lead, 4-byte number): 15 data bytes free -> not cut.
+    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 5 + 15;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u);
+    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 5 + 16;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u + 5u + 16u);
+    EXPECT_EQ(m_pA->m_senderState.m_vecLanes[0].m_cbCurrentSendMessageSent, 16);
+    // The rest exactly fills a payload (offset varint 1 byte): size form 7.
+    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 6 + 984;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const auto &pkt = Transport(m_pA).m_vecSent.back().second;
+    EXPECT_EQ(pkt.size(), 2u + 6u + 984u);
+    EXPECT_EQ(pkt[2], 0x20 | 0x10 | 0x08 | 0x07);
+    EXPECT_TRUE(m_pA->m_senderState.m_messagesQueued.IsEmpty());
+}
+
+TEST_F(KnlSnp, ReceiverGapMap)
+{
+    auto Keys = [&] {
+        std::vector<std::pair<int64, int64>> v;
+        for (auto &[k, g] : m_pB->m_receiverState.m_mapPacketGaps)
+            v.emplace_back(k, g.m_nEnd);
+        return v;
+    };
+    for (int64 n : {1, 2, 3, 4, 5, 6, 7})
+        m_pB->SNP_RecordReceivedPktNum(n, m_usecNow, false);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{8, INT64_MAX}}));
+    m_pB->SNP_RecordReceivedPktNum(10, m_usecNow, false);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{8, 10}, {11, INT64_MAX}}));
+    EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.begin()->second.m_usecWhenOKToNack, m_usecNow + 3000);
+    m_pB->SNP_RecordReceivedPktNum(8, m_usecNow, false);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{9, 10}, {11, INT64_MAX}}));
+    m_pB->SNP_RecordReceivedPktNum(9, m_usecNow, false);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{11, INT64_MAX}}));
+    // Twice: an assertion, nothing changes.
+    m_pB->SNP_RecordReceivedPktNum(9, m_usecNow, false);
+    EXPECT_EQ(SnpCountAsserts("multiple times"), 1);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{11, INT64_MAX}}));
+    // Below stop_waiting: nothing.
+    m_pB->m_receiverState.m_nStopWaitingPktNum = 20;
+    m_pB->SNP_RecordReceivedPktNum(15, m_usecNow, false);
+    EXPECT_EQ(Keys(), (std::vector<std::pair<int64, int64>>{{11, INT64_MAX}}));
+    m_pB->m_receiverState.m_nStopWaitingPktNum = 0;
+    // 61 entries plus one more gap: merged back to 61.
+    int64 n = 11;
+    while (m_pB->m_receiverState.m_mapPacketGaps.size() < 61) {
+        n += 2;
+        m_pB->SNP_RecordReceivedPktNum(n, m_usecNow, false);
+    }
+    n += 2;
+    m_pB->SNP_RecordReceivedPktNum(n, m_usecNow, false);
+    EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.size(), 61u);
+    EXPECT_EQ(SnpCountLog("recv packet gap map badly fragmented"), 1);
+}
+
+TEST_F(KnlSnp, ReliableSegmentsOutOfOrderAndUnreliablePieces)
+{
+    // Two 99-byte messages (header 0x20|3, 0x03): stream [1,101) and [101,201).
+    auto Segment = [](int64 nPos, uint8 fill) {
+        std::vector<uint8> v = {0x57, uint8(nPos), uint8(nPos >> 8), 0, 0, 0, 0, 0x23, 0x03};
+        v.resize(v.size() + 98, fill);
+        return v;
+    };
+    EXPECT_TRUE(Decode(m_pB, 1, Segment(101, 'b')));
+    EXPECT_TRUE(TakeReceived(m_pB).empty());
+    EXPECT_TRUE(Decode(m_pB, 2, Segment(1, 'a')));
+    auto got = TakeReceived(m_pB);
+    ASSERT_EQ(got.size(), 2u);
+    for (auto *p : got)
+        p->Release();
+    // At or before the stream position: acknowledged and ignored.
+    EXPECT_TRUE(Decode(m_pB, 3, Segment(1, 'a')));
+    EXPECT_TRUE(TakeReceived(m_pB).empty());
+    EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.rbegin()->first, 4);
+    // Unreliable pieces 2, 0, 1 of message 7: delivered with the last one.
+    const std::vector<uint8> p2 = {0x3F, 7, 0, 0, 0, 20, 'c', 'c'}, p0 = {0x17, 7, 0, 0, 0, 'a'}, p1 = {0x1F, 7, 0, 0, 0, 10, 'b'};
+    std::vector<uint8> q0 = p0, q1 = p1;
+    q0.resize(q0.size() + 9, 'a');
+    q1.resize(q1.size() + 9, 'b');
+    EXPECT_TRUE(Decode(m_pB, 4, p2));
+    EXPECT_TRUE(Decode(m_pB, 5, q0));
+    EXPECT_TRUE(TakeReceived(m_pB).empty());
+    EXPECT_TRUE(Decode(m_pB, 6, q1));
+    got = TakeReceived(m_pB);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::string(static_cast<char *>(got[0]->m_pPayload), size_t(got[0]->m_cbSize)),
+              std::string(10, 'a') + std::string(10, 'b') + "cc");
+    got[0]->Release();
+}
+
+TEST_F(KnlSnp, ReliableDeliveryIsLinearInAFullBuffer)
+{
+    // Many small messages in one buffer: delivery moves a read offset, not the bytes.
+    const int nMsgs = 5000;
+    std::vector<uint8> stream;
+    for (int i = 0; i < nMsgs; ++i) {
+        stream.push_back(0x04);
+        stream.insert(stream.end(), 4, uint8(i));
+    }
+    // Everything but the first byte, then the first byte.
+    std::vector<uint8> rest = {0x57, 2, 0, 0, 0, 0, 0};
+    rest.insert(rest.end(), stream.begin() + 1, stream.end());
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(nMsgs + 1);
+    EXPECT_TRUE(Decode(m_pB, 1, rest));
+    EXPECT_TRUE(Decode(m_pB, 2, {0x57, 1, 0, 0, 0, 0, 0, stream[0]}));
+    auto got = TakeReceived(m_pB);
+    EXPECT_EQ(int(got.size()), nMsgs);
+    for (auto *p : got)
+        p->Release();
+    EXPECT_EQ(m_pB->m_receiverState.m_vecLanes[0].BufferedBytes(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// End to end
+// ---------------------------------------------------------------------------------------------
+
+struct E2ERow
+{
+    const char *m_pszName;
+    double m_flLoss;
+    bool m_bImpaired;
+};
+
+class KnlSnpEndToEnd : public KnlSnpFixture, public ::testing::WithParamInterface<E2ERow>
+{
+};
+
+std::string Sha256Hex(const void *p, size_t cb)
+{
+    unsigned char md[32];
+    unsigned int n = 0;
+    EVP_Digest(p, cb, md, &n, EVP_sha256(), nullptr);
+    static const char *k_hex = "0123456789abcdef";
+    std::string s;
+    for (unsigned i = 0; i < n; ++i) {
+        s += k_hex[md[i] >> 4];
+        s += k_hex[md[i] & 15];
+    }
+    return s;
+}
+
+TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
+{
+    const E2ERow &row = GetParam();
+    LinkImpairment imp;
+    imp.m_flLoss = row.m_flLoss;
+    if (row.m_bImpaired) {
+        imp.m_flDup = 0.02;
+        imp.m_flReorder = 0.1;
+        imp.m_usecDelay = 20000;
+    }
+    JoinLink(imp, 1234);
+    for (CTestConnection *p : {m_pA, m_pB}) {
+        p->m_connectionConfig.SendBufferSize.Set(16 * 1024 * 1024);
+        p->m_connectionConfig.RecvBufferMessages.Set(100000);
+        p->m_connectionConfig.RecvBufferSize.Set(64 * 1024 * 1024); // everything stays queued until the end
+        p->m_connectionConfig.SendRateMin.Set(1000000);
+        p->m_connectionConfig.SendRateMax.Set(1000000);
+        p->SNP_InitializeConnection(m_usecNow);
+    }
+    const std::string strRecord = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/knl_snp_" +
+                                  row.m_pszName + ".bin";
+    m_link.m_pRecord = std::fopen(strRecord.c_str(), "wb");
+    ASSERT_NE(m_link.m_pRecord, nullptr);
+
+    std::mt19937 rng(99);
+    std::vector<int> vecSizes = {0, 1, 31, 32, 1137, 1138, 16500, 16501, 65536, 524288};
+    for (int i = 0; i < 10000; ++i)
+        vecSizes.push_back(int(rng() % 300));
+    std::vector<std::string> vecSentHash;
+    std::vector<uint8> buf(524288);
+    int nUnreliableSent = 0;
+    const int64 usecStart = m_usecNow;
+    for (size_t i = 0; i < vecSizes.size(); ++i) {
+        for (int j = 0; j < std::max(vecSizes[i], 1200); ++j)
+            buf[size_t(j)] = uint8(rng());
+        ASSERT_GT(Send(m_pA, buf.data(), vecSizes[i], k_nKelvoNetworkingSend_Reliable), 0);
+        vecSentHash.push_back(Sha256Hex(buf.data(), size_t(vecSizes[i])));
+        if (i % 100 == 0) {
+            Send(m_pA, buf.data(), 1200, 0);
+            ++nUnreliableSent;
+        }
+        if (i == 5) {
+            // Too large for unreliable: it goes, and arrives, as the next reliable message.
+            ASSERT_GT(Send(m_pA, buf.data(), 16501, 0), 0);
+            vecSentHash.push_back(Sha256Hex(buf.data(), 16501));
+        }
+        if (i % 200 == 0)
+            RunUntil(m_usecNow + 5000);
+    }
+    RunUntil(m_usecNow + 60 * 1000000LL);
+
+    std::vector<std::string> vecGotHash;
+    int64 nLastNum = 0;
+    int nUnreliableGot = 0;
+    bool bConsecutive = true;
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+        if (p->m_nFlags & k_nKelvoNetworkingSend_Reliable) {
+            bConsecutive = bConsecutive && p->m_nMessageNumber > nLastNum;
+            nLastNum = p->m_nMessageNumber;
+            vecGotHash.push_back(Sha256Hex(p->m_pPayload, size_t(p->m_cbSize)));
+        } else {
+            EXPECT_EQ(p->m_cbSize, 1200);
+            ++nUnreliableGot;
+        }
+        p->Release();
+    }
+    EXPECT_TRUE(bConsecutive);
+    EXPECT_EQ(vecGotHash, vecSentHash);
+    EXPECT_LE(nUnreliableGot, nUnreliableSent);
+    std::printf("[ delivery ] %s: unreliable %d of %d, %lld bytes on the link in %.1f s\n", row.m_pszName,
+                nUnreliableGot, nUnreliableSent, (long long)m_link.m_cbOnLink[0], double(m_usecNow - usecStart) / 1e6);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+    EXPECT_TRUE(m_pA->BReliableDataAllAcked());
+
+    // The independent codec reads every payload and rebuilds the reliable messages.
+    std::fclose(m_link.m_pRecord);
+    m_link.m_pRecord = nullptr;
+    const std::string strOut = strRecord + ".out";
+    const std::string strCmd = "python3 " + std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/snp_codec.py " +
+                               strRecord + " > " + strOut;
+    EXPECT_EQ(std::system(strCmd.c_str()), 0);
+    std::ifstream in(strOut);
+    std::vector<std::string> vecPyHash;
+    std::string line;
+    while (std::getline(in, line))
+        vecPyHash.push_back(line);
+    EXPECT_EQ(vecPyHash, vecSentHash);
+    std::remove(strRecord.c_str());
+    std::remove(strOut.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, KnlSnpEndToEnd,
+                         ::testing::Values(E2ERow{"clean", 0.0, false}, E2ERow{"loss0", 0.0, true},
+                                           E2ERow{"loss1", 0.01, true}, E2ERow{"loss10", 0.10, true}),
+                         [](const ::testing::TestParamInfo<E2ERow> &info) { return std::string(info.param.m_pszName); });
+
+TEST_F(KnlSnp, LinkRateFollowsSendRate)
+{
+    for (int nRate : {1000000, 262144}) {
+        for (CTestConnection *p : {m_pA, m_pB}) {
+            p->m_connectionConfig.SendBufferSize.Set(16 * 1024 * 1024);
+            p->m_connectionConfig.SendRateMin.Set(nRate);
+            p->m_connectionConfig.SendRateMax.Set(nRate);
+            p->SNP_InitializeConnection(m_usecNow);
+        }
+        std::vector<uint8> buf(nRate * 3, 'r');
+        Send(m_pA, buf.data(), int(buf.size()) / 2, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        Send(m_pA, buf.data(), int(buf.size()) / 2, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        RunUntil(m_usecNow + 100000); // past the start
+        const int64 cbBefore = m_link.m_cbOnLink[0];
+        RunUntil(m_usecNow + 1000000);
+        const int64 cbSecond = m_link.m_cbOnLink[0] - cbBefore;
+        EXPECT_NEAR(double(cbSecond), double(nRate), 1248.0) << nRate;
+        RunUntil(m_usecNow + 10 * 1000000LL);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class KnlSnpAcks : public KnlSnpFixture
+{
+protected:
+    // A's receiver with nGaps gaps of nNack packets, each followed by nAck received ones.
+    void MakeGaps(int nGaps, int nNack, int nAck)
+    {
+        int64 n = 1;
+        for (int g = 0; g < nGaps; ++g) {
+            n += nNack;
+            for (int i = 0; i < nAck; ++i)
+                m_pA->SNP_RecordReceivedPktNum(n++, m_usecNow, false);
+        }
+        m_pA->m_snpLinkStats.m_nMaxRecvPktNum = n - 1;
+        m_pA->m_snpLinkStats.m_usecTimeLastRecvSeq = m_usecNow;
+        m_usecNow += 10000; // every nack due
+    }
+    std::vector<uint8> AckFrame(int cbRoom)
+    {
+        SNPSerializeHelper helper;
+        helper.m_cbMaxPlaintextPayload = cbRoom;
+        m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+        uint8 *p = m_pA->SNP_WriteAckFrame(helper, helper.m_payload, helper.m_payload + cbRoom, m_usecNow);
+        return std::vector<uint8>(helper.m_payload, p ? p : helper.m_payload);
+    }
+};
+
+TEST_F(KnlSnpAcks, CountByteFromSevenBlocks)
+{
+    for (int nGaps : {6, 7}) {
+        m_pA->m_receiverState.InitPacketGapMap(0, m_usecNow);
+        MakeGaps(nGaps, 1, 1);
+        const std::vector<uint8> f = AckFrame(200);
+        ASSERT_GE(f.size(), 6u);
+        if (nGaps == 6) {
+            EXPECT_EQ(f[0], 0x98 | 6);
+            EXPECT_EQ(f.size(), 5u + 6u);
+        } else {
+            EXPECT_EQ(f[0], 0x98 | 7);
+            EXPECT_EQ(f[5], 7);
+            EXPECT_EQ(f.size(), 6u + 7u);
+        }
+    }
+}
+
+TEST_F(KnlSnpAcks, CountsSevenAndEight)
+{
+    for (int nCount : {7, 8}) {
+        m_pA->m_receiverState.InitPacketGapMap(0, m_usecNow);
+        MakeGaps(1, nCount, nCount);
+        const std::vector<uint8> f = AckFrame(200);
+        ASSERT_GE(f.size(), 6u);
+        if (nCount == 7) {
+            EXPECT_EQ(f[5], 0x77);
+            EXPECT_EQ(f.size(), 6u);
+        } else {
+            EXPECT_EQ(f[5], 0x88); // both upper-bit flags, low bits 0
+            EXPECT_EQ(f[6], 1);
+            EXPECT_EQ(f[7], 1);
+        }
+    }
+}
+
+TEST_F(KnlSnpAcks, MoreBlocksThanFitSendsTheOldest)
+{
+    MakeGaps(20, 1, 1);
+    const std::vector<uint8> f = AckFrame(5 + 1 + 10); // count byte + 10 one-byte blocks
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(f[5], 10);
+    const int nLatest = f[1] | (f[2] << 8);
+    EXPECT_EQ(nLatest, 20); // the tenth gap's received packet, below the highest (40)
+}
+
+TEST_F(KnlSnpAcks, NackNotDueStopsCollection)
+{
+    m_pA->SNP_RecordReceivedPktNum(1, m_usecNow, false);
+    m_pA->SNP_RecordReceivedPktNum(3, m_usecNow, false);
+    m_pA->m_snpLinkStats.m_nMaxRecvPktNum = 3;
+    m_usecNow += 1000;
+    SNPSerializeHelper helper;
+    m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+    EXPECT_EQ(helper.m_nBlocksCollected, 0);
+    m_usecNow += 2000;
+    m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
+    EXPECT_EQ(helper.m_nBlocksCollected, 1);
+    EXPECT_EQ(m_pA->m_receiverState.m_itPendingNack, std::prev(m_pA->m_receiverState.m_mapPacketGaps.end()));
+}
+
+TEST_F(KnlSnp, LongReliableMessageOneSegmentPerPacket)
+{
+    std::vector<uint8> buf(5000, 'L');
+    Send(m_pA, buf.data(), 5000, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    std::vector<int> sizes;
+    while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+        m_pA->m_senderState.m_flTokenBucket = 1e6f;
+        const int nBefore = m_pA->m_senderState.m_cbPendingReliable;
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+        sizes.push_back(nBefore - m_pA->m_senderState.m_cbPendingReliable);
+        EXPECT_EQ(m_pA->SNP_StatsNextSendPktNum() - 1, int64(sizes.size()));
+    }
+    ASSERT_EQ(sizes.size(), 5u);
+    for (size_t i = 0; i + 1 < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], m_pA->m_cbMaxReliableSegment);
+}
+
+TEST_F(KnlSnp, RetryThatDoesNotFitEndsCollection)
+{
+    std::vector<uint8> buf(1000, 'R');
+    Send(m_pA, buf.data(), 1000, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    auto &pkt = *std::next(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.begin());
+    m_pA->SNP_MarkPacketNacked(pkt.first, pkt.second, "NACK");
+    Send(m_pA, buf.data(), 10, k_nKelvoNetworkingSend_NoNagle);
+    Transport(m_pA).m_cbMaxEncryptedPayload = 200; // the 1002-byte retry does not fit
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u);
+    EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 10);
+}
+
+TEST_F(KnlSnp, QueueingWhileConnectingSchedulesNothing)
+{
+    m_pA->SetState(k_EKelvoNetworkingConnectionState_Connecting, m_usecNow);
+    m_pA->ClearNextThinkTime();
+    const uint8 b = 1;
+    bool bThink = true;
+    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(1);
+    std::memcpy(pMsg->m_pPayload, &b, 1);
+    pMsg->m_nFlags = k_nKelvoNetworkingSend_NoNagle | 16;
+    EXPECT_EQ(m_pA->SNP_SendMessage(pMsg, m_usecNow, &bThink), 1);
+    EXPECT_FALSE(bThink);
+    EXPECT_FALSE(m_pA->IsScheduled());
+    // Connected: flag 16 with an out-flag asks the caller to think.
+    m_pA->SetState(k_EKelvoNetworkingConnectionState_Connected, m_usecNow);
+    pMsg = CKelvoNetworkingMessage::New(1);
+    pMsg->m_nFlags = k_nKelvoNetworkingSend_NoNagle | 16;
+    EXPECT_EQ(m_pA->SNP_SendMessage(pMsg, m_usecNow, &bThink), 2);
+    EXPECT_TRUE(bThink);
+}
+
+TEST_F(KnlSnp, TwentyFirstBufferedPieceDropsTheOldest)
+{
+    // Pieces of 21 different messages, none complete; the 22nd message's piece drops message 1.
+    for (int64 n = 1; n <= 22; ++n)
+        ASSERT_TRUE(Decode(m_pB, n, {0x1F, uint8(n), 0, 0, 0, 5, 'p'}));
+    const auto &segs = m_pB->m_receiverState.m_vecLanes[0].m_mapUnreliableSegments;
+    EXPECT_EQ(segs.size(), 21u);
+    EXPECT_EQ(segs.begin()->first.m_nMsgNum, 2);
+}
+
+TEST_F(KnlSnp, RandomQueuesRoundTrip)
+{
+    std::mt19937 rng(5);
+    std::map<int64, int> mapSent;
+    m_pB->m_connectionConfig.RecvBufferSize.Set(16 * 1024 * 1024);
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(100000);
+
+    for (int round = 0; round < 200; ++round) {
+        const int nMsgs = 1 + int(rng() % 6);
+        for (int i = 0; i < nMsgs; ++i) {
+            std::vector<uint8> buf(rng() % 1500, uint8(rng()));
+            const int nFl = (rng() & 1) ? k_nKelvoNetworkingSend_Reliable : 0;
+            mapSent[Send(m_pA, buf.data(), int(buf.size()), nFl)] = int(buf.size()) * (nFl ? -1 : 1);
+        }
+        // At least 100 bytes: no 1500-byte message needs more than the 21 pieces a receiver buffers.
+        Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
+        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+            m_usecNow += 100;
+            m_pA->m_senderState.m_flTokenBucket = 1e6f;
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+            const auto &sent = Transport(m_pA).m_vecSent.back();
+            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
+            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
+        }
+    }
+    int64 nReliable = 0, nUnreliable = 0;
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+        ++((p->m_nFlags & k_nKelvoNetworkingSend_Reliable) ? nReliable : nUnreliable);
+        mapSent.erase(p->m_nMessageNumber);
+        p->Release();
+    }
+    EXPECT_EQ(nReliable, m_pA->m_senderState.m_nReliableMessagesSent);
+    EXPECT_EQ(nUnreliable, m_pA->m_senderState.m_nUnreliableMessagesSent);
+    EXPECT_TRUE(mapSent.empty()) << mapSent.size() << " missing, the first " << mapSent.begin()->first;
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+} // namespace
