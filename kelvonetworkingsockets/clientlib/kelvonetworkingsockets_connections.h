@@ -10,6 +10,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
+#include "kelvonetworkingsockets_messages.pb.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -17,13 +18,6 @@ class CKelvoNetworkingSockets;
 class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
-
-enum EKelvoNetworkingSocketsCipher
-{
-    k_EKelvoNetworkingSocketsCipher_INVALID = 0,
-    k_EKelvoNetworkingSocketsCipher_NULL = 1,
-    k_EKelvoNetworkingSocketsCipher_AES_256_GCM = 2,
-};
 
 // Packet size arithmetic of data packets.
 constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
