@@ -136,6 +136,14 @@ struct KelvoNetConnectionStatusChangedCallback_t
     KelvoNetConnectionInfo_t m_info;
     int m_eOldState;
 };
+
+// The authentication status (id 1222 when it changes): availability and a debug text.
+struct KelvoNetAuthenticationStatus_t
+{
+    enum { k_iCallback = 1222 };
+    EKelvoNetworkingAvailability m_eAvail;
+    char m_debugMsg[256];
+};
 #pragma pack(pop)
 static_assert(sizeof(KelvoNetConnectionInfo_t) == 696, "connection info is 696 bytes");
 static_assert(sizeof(KelvoNetConnectionStatusChangedCallback_t) == 704, "status-changed record is 704 bytes");

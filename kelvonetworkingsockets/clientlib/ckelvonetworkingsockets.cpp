@@ -157,7 +157,7 @@ CKelvoNetworkingSockets::CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNe
 {
     EnsureConfigValueTableInitted();
     InitConfigBlockInheritance(&m_connectionConfig, nullptr);
-    std::memset(&m_identity, 0, sizeof(m_identity));
+    ClearIdentityAndCert();
     ConfigScopeLookup lookup;
     lookup.m_pfnInterfaceConfig = InterfaceConfigForScope;
     lookup.m_pfnListenSocketConfig = nullptr;
@@ -193,7 +193,7 @@ void CKelvoNetworkingSockets::FreeResources()
 {
     KelvoNetworkingGlobalLock lock("FreeResources");
     KillConnections();
-    std::memset(&m_identity, 0, sizeof(m_identity));
+    ClearIdentityAndCert();
     if (m_bHaveLowLevelRef) {
         m_bHaveLowLevelRef = false;
         ReleaseLowLevelSupport();
@@ -526,15 +526,6 @@ bool CKelvoNetworkingSockets::GetIdentity(KelvoNetworkingIdentity *pIdentity)
     return !m_identity.IsInvalid();
 }
 
-void CKelvoNetworkingSockets::ResetIdentity(const KelvoNetworkingIdentity *pIdentity)
-{
-    KelvoNetworkingGlobalLock lock("ResetIdentity");
-    if (pIdentity)
-        m_identity = *pIdentity;
-    else
-        ResetIdentityState();
-}
-
 HKelvoNetPollGroup CKelvoNetworkingSockets::CreatePollGroup()
 {
     KelvoNetworkingGlobalLock lock("CreatePollGroup");
@@ -604,30 +595,6 @@ int CKelvoNetworkingSockets::ReceiveMessagesOnPollGroup(HKelvoNetPollGroup hPoll
         return -1;
     std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
     return pGroup->m_queueRecvMessages.RemoveMessages(ppOutMessages, nMaxMessages);
-}
-
-void CKelvoNetworkingSockets::QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback)
-{
-    if (!fnCallback || cbData < 0)
-        return;
-    QueuedCallback q;
-    q.m_nCallback = nCallback;
-    q.m_fnCallback = fnCallback;
-    q.m_data.assign(static_cast<const uint8 *>(pvData), static_cast<const uint8 *>(pvData) + cbData);
-    std::lock_guard<std::mutex> lock(m_mutexPendingCallbacks);
-    m_vecPendingCallbacks.push_back(std::move(q));
-}
-
-void CKelvoNetworkingSockets::RunCallbacks()
-{
-    // No library lock is held while the application's functions run: they may call back in.
-    std::vector<QueuedCallback> vec;
-    {
-        std::lock_guard<std::mutex> lock(m_mutexPendingCallbacks);
-        vec.swap(m_vecPendingCallbacks);
-    }
-    for (QueuedCallback &q : vec)
-        reinterpret_cast<void (*)(void *)>(q.m_fnCallback)(q.m_data.data());
 }
 
 bool CKelvoNetworkingSockets::BeginAsyncRequestFakeIP(int)
