@@ -203,18 +203,6 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
     return true;
 }
 
-void CKelvoNetworkConnectionBase::ClearCrypto()
-{
-    // The session keys arrive with the crypto handshake; nothing is held before it.
-}
-
-bool CKelvoNetworkConnectionBase::BEnsureLocalCrypto(int64)
-{
-    // Local keys and certificate are prepared by the crypto handshake; a type without one has
-    // nothing to prepare.
-    return true;
-}
-
 void CKelvoNetworkConnectionBase::FreeResources()
 {
     SetState(k_EKelvoNetworkingConnectionState_Dead, GetLocalTimestampUsec());
@@ -576,10 +564,18 @@ EResult CKelvoNetworkConnectionBase::APIAcceptConnection()
                       m_szDescription);
             return k_EResultInvalidParam;
         }
-        AssertMsg(m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID,
-                  "m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID");
-        // Server-side cipher negotiation belongs to the crypto handshake; a connection type
-        // without one accepts directly.
+        // A connection type whose keys are already in place (the test type) has nothing left
+        // to negotiate.
+        if (!m_bCryptKeysValid) {
+            AssertMsg(m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID,
+                      "m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID");
+            char errMsg[1024] = {};
+            const int nReason = NegotiateCipherAndKeys(true, errMsg);
+            if (nReason != 0) {
+                ConnectionState_ProblemDetectedLocally(nReason, "%s", errMsg);
+                return k_EResultHandshakeFailed;
+            }
+        }
         EResult r = AcceptConnection(usecNow);
         if (r == k_EResultOK) {
             if (GetState() != k_EKelvoNetworkingConnectionState_FindingRoute &&

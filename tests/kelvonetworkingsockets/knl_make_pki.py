@@ -18,8 +18,10 @@ import sys
 from cryptography.hazmat.primitives import serialization
 
 out_dir, schema_dir = sys.argv[1], sys.argv[2]
+# The session crypto schema too: knl_check_handshake.py reads crypt infos with it.
 subprocess.run(["protoc", "--python_out=" + out_dir, "-I", schema_dir,
-                os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto")], check=True)
+                os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto"),
+                os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto")], check=True)
 sys.path.insert(0, out_dir)
 import kelvonetworkingsockets_messages_certs_pb2 as pb  # noqa: E402
 
