@@ -9,6 +9,7 @@
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -262,16 +263,34 @@ HKelvoNetConnection CKelvoNetworkingSockets::ConnectByIPAddress(const KelvoNetwo
 }
 
 bool CKelvoNetworkingSockets::CreateSocketPair(HKelvoNetConnection *pOutConnection1,
-                                               HKelvoNetConnection *pOutConnection2, bool, const KelvoNetworkingIdentity *,
-                                               const KelvoNetworkingIdentity *)
+                                               HKelvoNetConnection *pOutConnection2, bool bUseNetworkLoopback,
+                                               const KelvoNetworkingIdentity *pIdentity1,
+                                               const KelvoNetworkingIdentity *pIdentity2)
 {
     KelvoNetworkingGlobalLock lock("CreateSocketPair");
     if (pOutConnection1)
         *pOutConnection1 = k_HKelvoNetConnection_Invalid;
     if (pOutConnection2)
         *pOutConnection2 = k_HKelvoNetConnection_Invalid;
-    SpewError("Cannot create socket pair.  %s", "Pipe and loopback connections are not available");
-    return false;
+    if (!pOutConnection1 || !pOutConnection2)
+        return false;
+    if (bUseNetworkLoopback) {
+        SpewError("Cannot create socket pair.  %s", "Network loopback pairs are not available");
+        return false;
+    }
+    KelvoNetworkingIdentity identities[2];
+    for (KelvoNetworkingIdentity &id : identities)
+        id.SetLocalHost();
+    if (pIdentity1)
+        identities[0] = *pIdentity1;
+    if (pIdentity2)
+        identities[1] = *pIdentity2;
+    CKelvoNetworkConnectionPipe *pConns[2] = {};
+    if (!CKelvoNetworkConnectionPipe::APICreateSocketPair(this, pConns, identities))
+        return false;
+    *pOutConnection1 = pConns[0]->m_hConnectionSelf;
+    *pOutConnection2 = pConns[1]->m_hConnectionSelf;
+    return true;
 }
 
 EResult CKelvoNetworkingSockets::AcceptConnection(HKelvoNetConnection hConn)

@@ -432,7 +432,10 @@ void HKDFExpandSHA256x4(const uint8 *pPRK, const std::string &info, uint8 (*pBlo
 
 int CKelvoNetworkConnectionBase::NegotiateCipherAndKeys(bool bServer, char *errMsg)
 {
-    if (bServer) {
+    // A server normally signs only now, with its one choice; the ends of an in-process pair
+    // have both signed at creation already.
+    const bool bSignNow = bServer && !m_msgSignedCryptLocal.has_info();
+    if (bSignNow) {
         AssertMsg(m_msgCryptLocal.ciphers_size() == 0, "m_msgCryptLocal.ciphers_size() == 0");
         if (m_msgCryptLocal.ciphers_size() == 0)
             ChooseLocalCiphers();
@@ -446,8 +449,7 @@ int CKelvoNetworkConnectionBase::NegotiateCipherAndKeys(bool bServer, char *errM
     m_eNegotiatedCipher = eCipher;
     m_cbCryptOverhead = eCipher == k_EKelvoNetworkingSocketsCipher_NULL ? 0 : k_cbKelvoNetworkingSocketsAESGCMTagSize;
     RefreshPacketSizeLimits(true);
-    if (bServer) {
-        AssertMsg(!m_msgSignedCryptLocal.has_info(), "!m_msgSignedCryptLocal.has_info()");
+    if (bSignNow) {
         m_msgCryptLocal.clear_ciphers();
         m_msgCryptLocal.add_ciphers(eCipher);
         SignLocalCryptInfo();
