@@ -9,6 +9,7 @@
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -128,6 +129,12 @@ static ConnectionConfig *InterfaceConfigForScope(intptr_t scopeObj)
     return &p->m_connectionConfig;
 }
 
+static ConnectionConfig *ListenSocketConfigForScope(intptr_t hListenSocket)
+{
+    CKelvoNetworkListenSocketBase *p = CKelvoNetworkListenSocketBase::Find(HKelvoListenSocket(hListenSocket));
+    return p ? &p->m_connectionConfig : nullptr;
+}
+
 static ConnectionConfig *ConnectionConfigForScope(intptr_t hConn, ConnectionScopeLock *pLock)
 {
     CKelvoNetworkConnectionBase *pConn = GetConnectionByHandle(HKelvoNetConnection(hConn), *pLock);
@@ -161,7 +168,7 @@ CKelvoNetworkingSockets::CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNe
     ClearIdentityAndCert();
     ConfigScopeLookup lookup;
     lookup.m_pfnInterfaceConfig = InterfaceConfigForScope;
-    lookup.m_pfnListenSocketConfig = nullptr;
+    lookup.m_pfnListenSocketConfig = ListenSocketConfigForScope;
     lookup.m_pfnConnectionConfig = ConnectionConfigForScope;
     lookup.m_pfnSetConnectionUserData = SetConnectionUserDataForScope;
     SetConfigScopeLookup(lookup);
@@ -193,6 +200,7 @@ bool CKelvoNetworkingSockets::BInitLowLevelAndRegister(char *errMsg)
 void CKelvoNetworkingSockets::FreeResources()
 {
     KelvoNetworkingGlobalLock lock("FreeResources");
+    CKelvoNetworkListenSocketBase::DestroyAllOwnedBy(this);
     KillConnections();
     ClearIdentityAndCert();
     if (m_bHaveLowLevelRef) {
@@ -322,8 +330,11 @@ bool CKelvoNetworkingSockets::CloseListenSocket(HKelvoListenSocket hSocket)
     KelvoNetworkingGlobalLock lock("CloseListenSocket");
     if (int32(hSocket) < 0)
         AssertMsg(false, "A poll group handle was used where a listen socket handle was expected");
-    // No listen socket type exists yet, so no handle names one.
-    return false;
+    CKelvoNetworkListenSocketBase *pSocket = CKelvoNetworkListenSocketBase::Find(hSocket);
+    if (!pSocket || pSocket->m_pKelvoNetworkingSocketsInterface != this)
+        return false;
+    pSocket->APIDestroy();
+    return true;
 }
 
 bool CKelvoNetworkingSockets::GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *)

@@ -8,6 +8,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -211,7 +212,8 @@ void CKelvoNetworkConnectionBase::FreeResources()
         m_queueRecvMessages.PurgeMessages();
     }
     RemoveFromPollGroup();
-    m_pParentListenSocket = nullptr; // listen sockets arrive with their own connection types
+    if (m_pParentListenSocket)
+        m_pParentListenSocket->AboutToDestroyChildConnection(this);
     ClearCrypto();
     DestroyTransport();
 }
@@ -398,6 +400,8 @@ void CKelvoNetworkConnectionBase::PopulateConnectionInfo(KelvoNetConnectionInfo_
     info.m_eEndReason = m_eCloseReason;
     CopyText(info.m_szEndDebug, sizeof(info.m_szEndDebug), m_szCloseDebug);
     CopyText(info.m_szConnectionDescription, sizeof(info.m_szConnectionDescription), m_szDescription);
+    if (m_pParentListenSocket)
+        info.m_hListenSocket = m_pParentListenSocket->m_hListenSocketSelf;
     if (!m_bRemoteCertVerified || m_identityRemote.IsInvalid() ||
         m_identityRemote.m_eType == k_EKelvoNetworkingIdentityType_IPAddress)
         info.m_nFlags |= k_nKelvoNetworkConnectionInfoFlags_Unauthenticated;

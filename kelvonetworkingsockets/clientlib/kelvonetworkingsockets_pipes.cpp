@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -337,6 +338,49 @@ bool CKelvoNetworkConnectionPipe::APICreateSocketPair(CKelvoNetworkingSockets *p
         pConnections[0] = pConnections[1] = nullptr;
     }
     return bOK;
+}
+
+// The server end of a loopback connection joins the listen socket. False: errMsg says why.
+static bool BStartLoopbackServerEnd(CKelvoNetworkConnectionPipe *pServer, CKelvoNetworkConnectionPipe *pClient,
+                                    CKelvoNetworkListenSocketBase *pListenSocket, int64 usecNow, char *errMsg)
+{
+    pServer->m_identityRemote = pClient->m_identityLocal;
+    pServer->m_unConnectionIDRemote = pClient->m_unConnectionIDLocal;
+    if (!pListenSocket->BAddChildConnection(pServer, errMsg) ||
+        !pServer->BInitConnectionCommon(usecNow, 0, nullptr, errMsg))
+        return false;
+    if (pServer->RecvCryptoHandshake(pClient->m_msgSignedCertLocal, pClient->m_msgSignedCryptLocal, true, errMsg) != 0)
+        return false;
+    return pServer->BConnectionState_Connecting(usecNow, errMsg);
+}
+
+CKelvoNetworkConnectionPipe *CKelvoNetworkConnectionPipe::CreateLoopbackConnection(
+    CKelvoNetworkingSockets *pInterface, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,
+    CKelvoNetworkListenSocketBase *pListenSocket, const KelvoNetworkingIdentity &identityRemote, char *errMsg,
+    ConnectionScopeLock &scopeLock)
+{
+    const int64 usecNow = GetLocalTimestampUsec();
+    CKelvoNetworkingSockets *pServerInterface = pListenSocket->m_pKelvoNetworkingSocketsInterface;
+    KelvoNetworkingIdentity identityClient, identityServer;
+    pInterface->GetIdentity(&identityClient);
+    pServerInterface->GetIdentity(&identityServer);
+    auto *pClient = new CKelvoNetworkConnectionPipe(pInterface, identityClient, scopeLock, true);
+    ConnectionScopeLock lockServer;
+    auto *pServer = new CKelvoNetworkConnectionPipe(pServerInterface, identityServer, lockServer, true);
+    LinkPartners(pClient, pServer);
+    pClient->m_identityRemote = identityRemote;
+    bool bOK = pClient->BInitConnectionCommon(usecNow, nOptions, pOptions, errMsg) &&
+               BStartLoopbackServerEnd(pServer, pClient, pListenSocket, usecNow, errMsg) &&
+               pClient->BConnectionState_Connecting(usecNow, errMsg);
+    if (bOK) {
+        AssertMsg(Tracker_MaxRecvPktNum(*pServer) == 1, "pServer->m_statsEndToEnd.m_nMaxRecvPktNum == 1");
+        Tracker_SetNextSendPktNum(*pClient, Tracker_MaxRecvPktNum(*pServer) + 1);
+        pClient->SendPacketToPartner(0, usecNow);
+        return pClient;
+    }
+    pClient->QueueDestroy();
+    pServer->QueueDestroy();
+    return nullptr;
 }
 
 } // namespace KelvoNetworkingSocketsLib

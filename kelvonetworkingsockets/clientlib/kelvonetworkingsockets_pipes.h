@@ -28,6 +28,15 @@ public:
     // bUseSharedLock false gives each end its own (messages then go through a task).
     static bool APICreateSocketPair(CKelvoNetworkingSockets *pInterface, CKelvoNetworkConnectionPipe *pConnections[2],
                                     const KelvoNetworkingIdentity pIdentities[2], bool bUseSharedLock = true);
+    // A connect to our own identity: the client end (Connecting, returned locked through
+    // scopeLock) and the server end as an incoming connection of pListenSocket, waiting for
+    // the application to accept it. Global lock held. Null: errMsg (1024) says why; nothing
+    // live is left.
+    static CKelvoNetworkConnectionPipe *CreateLoopbackConnection(CKelvoNetworkingSockets *pInterface, int nOptions,
+                                                                 const KelvoNetworkingConfigOption_t *pOptions,
+                                                                 CKelvoNetworkListenSocketBase *pListenSocket,
+                                                                 const KelvoNetworkingIdentity &identityRemote,
+                                                                 char *errMsg, ConnectionScopeLock &scopeLock);
     // Links two pipes as partners (both must be unlinked).
     static void LinkPartners(CKelvoNetworkConnectionPipe *pA, CKelvoNetworkConnectionPipe *pB);
 
