@@ -8,75 +8,20 @@
 #include <cstring>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
+#include "knl_testconnection.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
 namespace {
 
-class CFuzzUtils final : public CKelvoNetworkingUtils
+// The tests' sockets and utilities objects (no relay client), for application 730.
+class CFuzzUtils final : public knltest::CTestNetworkingUtils
 {
 public:
     CFuzzUtils() { m_nAppID = 730; }
-    EKelvoNetworkingAvailability GetRelayNetworkStatus(KelvoRelayNetworkStatus_t *) override
-    {
-        return k_EKelvoNetworkingAvailability_NotAttempted;
-    }
-    float GetLocalPingLocation(KelvoNetworkPingLocation_t &) override { return -1.0f; }
-    int EstimatePingBetweenLocations(const KelvoNetworkPingLocation_t &, const KelvoNetworkPingLocation_t &) override
-    {
-        return -1;
-    }
-    int EstimatePingFromLocalHost(const KelvoNetworkPingLocation_t &) override { return -1; }
-    void ConvertPingLocationToString(const KelvoNetworkPingLocation_t &, char *, int) override {}
-    bool ParsePingLocationString(const char *, KelvoNetworkPingLocation_t &) override { return false; }
-    bool CheckPingDataUpToDate(float) override { return false; }
-    int GetPingToDataCenter(KelvoNetworkingPOPID, KelvoNetworkingPOPID *) override { return -1; }
-    int GetDirectPingToPOP(KelvoNetworkingPOPID) override { return -1; }
-    int GetPOPCount() override { return 0; }
-    int GetPOPList(KelvoNetworkingPOPID *, int) override { return 0; }
-    void PlatformReserved1() override {}
-    void PlatformReserved2() override {}
-    void SetManualPollMode(bool) override {}
-    void Poll(int) override {}
-    void SetICESessionFactory(IKelvoNetworkingICESessionFactory *) override {}
-    bool SetNetworkConfigText(const char *) override { return false; }
 };
-
-class CFuzzSockets final : public CKelvoNetworkingSockets
-{
-public:
-    explicit CFuzzSockets(CKelvoNetworkingUtils *p) : CKelvoNetworkingSockets(p) {}
-    void ResetIdentityState() override { m_identity.SetLocalHost(); }
-    bool ReceivedRelayAuthTicket(const void *, int, void *) override { return false; }
-    int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) override { return 0; }
-    HKelvoNetConnection ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
-                                                       const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    uint16 GetHostedDedicatedServerPort() override { return 0; }
-    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { return 0; }
-    EResult GetHostedDedicatedServerAddress(void *) override { return k_EResultFail; }
-    HKelvoListenSocket CreateHostedDedicatedServerListenSocket(int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { return k_EResultFail; }
-    HKelvoListenSocket CreateListenSocketP2P(int, int, const KelvoNetworkingConfigOption_t *) override { return 0; }
-    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &, int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *, const KelvoNetworkingIdentity *,
-                                                  int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    bool ReceivedP2PCustomSignal(const void *, int, IKelvoNetworkingSignalingRecvContext *) override { return false; }
-};
+using CFuzzSockets = knltest::CTestSockets;
 
 // A transport that sends nothing.
 class CFuzzTransport final : public CConnectionTransport

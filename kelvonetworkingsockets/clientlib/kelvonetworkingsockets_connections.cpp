@@ -48,6 +48,26 @@ void CConnectionTransport::TransportDestroySelfNow()
     delete this;
 }
 
+bool BSetConfigOptions(EKelvoNetworkingConfigScope eScope, intptr_t h, int nOptions,
+                       const KelvoNetworkingConfigOption_t *pOptions, char *errMsg)
+{
+    if (nOptions && !pOptions) {
+        CopyText(errMsg, 1024, "Options list is NULL, but nOptions != 0?");
+        return false;
+    }
+    for (int i = 0; i < nOptions; ++i) {
+        const KelvoNetworkingConfigOption_t &opt = pOptions[i];
+        const void *pArg = opt.m_eDataType == k_EKelvoNetworkingConfigType_String
+                               ? static_cast<const void *>(opt.m_val.m_string)
+                               : static_cast<const void *>(&opt.m_val);
+        if (!SetConfigValue(opt.m_eValue, eScope, h, opt.m_eDataType, pArg)) {
+            std::snprintf(errMsg, 1024, "Error setting option %d", int(opt.m_eValue));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BAllowStrayPacketReply(int64 usecNow)
 {
     static int64 s_usecLastReply = 0;
@@ -168,23 +188,9 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
         }
     }
 
-    if (nOptions) {
-        if (!pOptions) {
-            CopyText(errMsg, 1024, "Options list is NULL, but nOptions != 0?");
-            return false;
-        }
-        for (int i = 0; i < nOptions; ++i) {
-            const KelvoNetworkingConfigOption_t &opt = pOptions[i];
-            const void *pArg = opt.m_eDataType == k_EKelvoNetworkingConfigType_String
-                                   ? static_cast<const void *>(opt.m_val.m_string)
-                                   : static_cast<const void *>(&opt.m_val);
-            if (!SetConfigValue(opt.m_eValue, k_EKelvoNetworkingConfigScope_Connection, intptr_t(m_hConnectionSelf),
-                                opt.m_eDataType, pArg)) {
-                std::snprintf(errMsg, 1024, "Error setting option %d", int(opt.m_eValue));
-                return false;
-            }
-        }
-    }
+    if (!BSetConfigOptions(k_EKelvoNetworkingConfigScope_Connection, intptr_t(m_hConnectionSelf), nOptions, pOptions,
+                           errMsg))
+        return false;
 
     if (!m_connectionConfig.ConnectionUserData.IsSet()) {
         Assert(!m_connectionConfig.ConnectionUserData.IsLocked());

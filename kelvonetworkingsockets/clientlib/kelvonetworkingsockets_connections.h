@@ -112,6 +112,11 @@ protected:
 // Called with the global lock held.
 bool BAllowStrayPacketReply(int64 usecNow);
 
+// Sets each option in the given scope of the object h. False: errMsg (1024) names the first
+// option refused ("Error setting option %d"), or the null list; the options before it stay set.
+bool BSetConfigOptions(EKelvoNetworkingConfigScope eScope, intptr_t h, int nOptions,
+                       const KelvoNetworkingConfigOption_t *pOptions, char *errMsg);
+
 // The library-wide rate limit of warnings about dropped received data: true when one may be
 // written now (at most three per 3 s refill window).
 bool BRateLimitedWarningAllowed(int64 usecNow);

@@ -81,21 +81,9 @@ bool CKelvoNetworkListenSocketBase::BInitListenSocketCommon(int nOptions, const 
         s_vecListenSocketSlots[idx] = this;
         m_hListenSocketSelf = NextHandleGeneration(s_nListenSocketGeneration) | uint32(idx);
     }
-    if (nOptions && !pOptions) {
-        CopyErr(errMsg, "Options list is NULL, but nOptions != 0?");
+    if (!BSetConfigOptions(k_EKelvoNetworkingConfigScope_ListenSocket, intptr_t(m_hListenSocketSelf), nOptions, pOptions,
+                           errMsg))
         return false;
-    }
-    for (int i = 0; i < nOptions; ++i) {
-        const KelvoNetworkingConfigOption_t &opt = pOptions[i];
-        const void *pArg = opt.m_eDataType == k_EKelvoNetworkingConfigType_String
-                               ? static_cast<const void *>(opt.m_val.m_string)
-                               : static_cast<const void *>(&opt.m_val);
-        if (!SetConfigValue(opt.m_eValue, k_EKelvoNetworkingConfigScope_ListenSocket, intptr_t(m_hListenSocketSelf),
-                            opt.m_eDataType, pArg)) {
-            std::snprintf(errMsg, 1024, "Error setting option %d", int(opt.m_eValue));
-            return false;
-        }
-    }
     ConfigValue<int32> &sym = m_connectionConfig.SymmetricConnect;
     if (!sym.IsSet())
         sym.Set(sym.Get());

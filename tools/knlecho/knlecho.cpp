@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "knl_testconnection.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -20,72 +18,9 @@ namespace {
 constexpr size_t k_cchMaxLine = 4096;
 constexpr int k_nReceiveBatch = 16;
 
-// No relay client here: its operations answer "not available".
-class CEchoUtils final : public CKelvoNetworkingUtils
-{
-public:
-    EKelvoNetworkingAvailability GetRelayNetworkStatus(KelvoRelayNetworkStatus_t *) override
-    {
-        return k_EKelvoNetworkingAvailability_NotAttempted;
-    }
-    float GetLocalPingLocation(KelvoNetworkPingLocation_t &) override { return -1.0f; }
-    int EstimatePingBetweenLocations(const KelvoNetworkPingLocation_t &, const KelvoNetworkPingLocation_t &) override
-    {
-        return -1;
-    }
-    int EstimatePingFromLocalHost(const KelvoNetworkPingLocation_t &) override { return -1; }
-    void ConvertPingLocationToString(const KelvoNetworkPingLocation_t &, char *pszBuf, int cchBufSize) override
-    {
-        if (pszBuf && cchBufSize > 0)
-            pszBuf[0] = '\0';
-    }
-    bool ParsePingLocationString(const char *, KelvoNetworkPingLocation_t &) override { return false; }
-    bool CheckPingDataUpToDate(float) override { return false; }
-    int GetPingToDataCenter(KelvoNetworkingPOPID, KelvoNetworkingPOPID *) override { return -1; }
-    int GetDirectPingToPOP(KelvoNetworkingPOPID) override { return -1; }
-    int GetPOPCount() override { return 0; }
-    int GetPOPList(KelvoNetworkingPOPID *, int) override { return 0; }
-    void PlatformReserved1() override {}
-    void PlatformReserved2() override {}
-    void SetManualPollMode(bool bFlag) override { KelvoNetworkingSockets_SetManualPollMode(bFlag); }
-    void Poll(int msMaxWaitTime) override { KelvoNetworkingSockets_Poll(msMaxWaitTime); }
-    void SetICESessionFactory(IKelvoNetworkingICESessionFactory *) override {}
-    bool SetNetworkConfigText(const char *) override { return false; }
-};
-
-// Identity ::1; the relay, hosted-server and P2P entries are not available.
-class CEchoSockets final : public CKelvoNetworkingSockets
-{
-public:
-    explicit CEchoSockets(CKelvoNetworkingUtils *pUtils) : CKelvoNetworkingSockets(pUtils) {}
-    void ResetIdentityState() override { m_identity.SetLocalHost(); }
-    bool ReceivedRelayAuthTicket(const void *, int, void *) override { return false; }
-    int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) override { return 0; }
-    HKelvoNetConnection ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
-                                                       const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    uint16 GetHostedDedicatedServerPort() override { return 0; }
-    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { return 0; }
-    EResult GetHostedDedicatedServerAddress(void *) override { return k_EResultFail; }
-    HKelvoListenSocket CreateHostedDedicatedServerListenSocket(int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { return k_EResultFail; }
-    HKelvoListenSocket CreateListenSocketP2P(int, int, const KelvoNetworkingConfigOption_t *) override { return 0; }
-    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &, int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *, const KelvoNetworkingIdentity *,
-                                                  int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    bool ReceivedP2PCustomSignal(const void *, int, IKelvoNetworkingSignalingRecvContext *) override { return false; }
-};
+// No relay client here: the tests' sockets and utilities objects (identity ::1) serve.
+using CEchoUtils = knltest::CTestNetworkingUtils;
+using CEchoSockets = knltest::CTestSockets;
 
 void PrintEnd(CEchoSockets &sockets, int nEnd, HKelvoNetConnection h)
 {
