@@ -129,6 +129,10 @@ void BM_AnchorEVPAES256GCMDecrypt(benchmark::State &state)
 }
 BENCHMARK(BM_AnchorEVPAES256GCMDecrypt);
 
+// At most this many messages are on their way: the sender waits for the receiver beyond it, in
+// the pipe benchmark and its anchor alike.
+constexpr int64 k_nMaxInFlight = 1024;
+
 // Messages sent on one thread, received on another; the iteration count is the message count.
 void BM_KnlPipePairMessages(benchmark::State &state)
 {
@@ -143,14 +147,14 @@ void BM_KnlPipePairMessages(benchmark::State &state)
     const std::string payload(size_t(state.range(0)), 'm');
     std::atomic<int64> nSent{0};
     std::atomic<bool> bDone{false};
-    int64 nReceived = 0;
+    std::atomic<int64> nReceived{0};
     std::thread receiver([&] {
         KelvoNetworkingMessage_t *msgs[64];
         for (;;) {
             const int n = pSockets->ReceiveMessagesOnConnection(hRecv, msgs, 64);
             for (int i = 0; i < n; ++i)
                 msgs[i]->Release();
-            nReceived += n > 0 ? n : 0;
+            nReceived.fetch_add(n > 0 ? n : 0);
             if (n <= 0) {
                 if (bDone.load() && nReceived >= nSent.load())
                     return;
@@ -159,6 +163,8 @@ void BM_KnlPipePairMessages(benchmark::State &state)
         }
     });
     for (auto _ : state) {
+        while (nSent.load(std::memory_order_relaxed) - nReceived.load(std::memory_order_relaxed) > k_nMaxInFlight)
+            std::this_thread::yield();
         if (pSockets->SendMessageToConnection(hSend, payload.data(), uint32(payload.size()), k_nKelvoNetworkingSend_Reliable,
                                               nullptr) != k_EResultOK)
             std::abort();
@@ -178,7 +184,7 @@ void BM_AnchorMutexDequeHandOver(benchmark::State &state)
     const std::vector<char> payload(size_t(state.range(0)), 'm');
     std::atomic<int64> nSent{0};
     std::atomic<bool> bDone{false};
-    int64 nReceived = 0;
+    std::atomic<int64> nReceived{0};
     std::thread receiver([&] {
         for (;;) {
             std::deque<std::vector<char>> batch;
@@ -189,7 +195,7 @@ void BM_AnchorMutexDequeHandOver(benchmark::State &state)
                     queue.pop_front();
                 }
             }
-            nReceived += int64(batch.size());
+            nReceived.fetch_add(int64(batch.size()));
             if (batch.empty()) {
                 if (bDone.load() && nReceived >= nSent.load())
                     return;
@@ -198,6 +204,8 @@ void BM_AnchorMutexDequeHandOver(benchmark::State &state)
         }
     });
     for (auto _ : state) {
+        while (nSent.load(std::memory_order_relaxed) - nReceived.load(std::memory_order_relaxed) > k_nMaxInFlight)
+            std::this_thread::yield();
         std::vector<char> msg(payload);
         {
             std::lock_guard<std::mutex> lock(mutex);
