@@ -51,6 +51,10 @@ enum
     k_EKelvoNetConnectionEnd_AppException_Min = 2000,
     k_EKelvoNetConnectionEnd_AppException_Max = 2999,
     k_EKelvoNetConnectionEnd_Local_Min = 3000,
+    k_EKelvoNetConnectionEnd_Remote_BadCrypt = 4002,
+    k_EKelvoNetConnectionEnd_Remote_BadCert = 4003,
+    k_EKelvoNetConnectionEnd_Remote_BadProtocolVersion = 4006,
+    k_EKelvoNetConnectionEnd_Misc_Generic = 5001,
     k_EKelvoNetConnectionEnd_Misc_InternalError = 5002,
     k_EKelvoNetConnectionEnd_Misc_Timeout = 5003,
     k_EKelvoNetConnectionEnd_Misc_P2P_Rendezvous = 5008,
@@ -135,6 +139,14 @@ struct KelvoNetConnectionStatusChangedCallback_t
     HKelvoNetConnection m_hConn;
     KelvoNetConnectionInfo_t m_info;
     int m_eOldState;
+};
+
+// The authentication status (id 1222 when it changes): availability and a debug text.
+struct KelvoNetAuthenticationStatus_t
+{
+    enum { k_iCallback = 1222 };
+    EKelvoNetworkingAvailability m_eAvail;
+    char m_debugMsg[256];
 };
 #pragma pack(pop)
 static_assert(sizeof(KelvoNetConnectionInfo_t) == 696, "connection info is 696 bytes");

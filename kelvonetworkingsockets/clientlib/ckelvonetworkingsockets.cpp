@@ -9,6 +9,8 @@
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -131,6 +133,12 @@ static ConnectionConfig *InterfaceConfigForScope(intptr_t scopeObj)
     return &p->m_connectionConfig;
 }
 
+static ConnectionConfig *ListenSocketConfigForScope(intptr_t hListenSocket)
+{
+    CKelvoNetworkListenSocketBase *p = CKelvoNetworkListenSocketBase::Find(HKelvoListenSocket(hListenSocket));
+    return p ? &p->m_connectionConfig : nullptr;
+}
+
 static ConnectionConfig *ConnectionConfigForScope(intptr_t hConn, ConnectionScopeLock *pLock)
 {
     CKelvoNetworkConnectionBase *pConn = GetConnectionByHandle(HKelvoNetConnection(hConn), *pLock);
@@ -161,10 +169,10 @@ CKelvoNetworkingSockets::CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNe
 {
     EnsureConfigValueTableInitted();
     InitConfigBlockInheritance(&m_connectionConfig, nullptr);
-    std::memset(&m_identity, 0, sizeof(m_identity));
+    ClearIdentityAndCert();
     ConfigScopeLookup lookup;
     lookup.m_pfnInterfaceConfig = InterfaceConfigForScope;
-    lookup.m_pfnListenSocketConfig = nullptr;
+    lookup.m_pfnListenSocketConfig = ListenSocketConfigForScope;
     lookup.m_pfnConnectionConfig = ConnectionConfigForScope;
     lookup.m_pfnSetConnectionUserData = SetConnectionUserDataForScope;
     SetConfigScopeLookup(lookup);
@@ -196,8 +204,9 @@ bool CKelvoNetworkingSockets::BInitLowLevelAndRegister(char *errMsg)
 void CKelvoNetworkingSockets::FreeResources()
 {
     KelvoNetworkingGlobalLock lock("FreeResources");
+    CKelvoNetworkListenSocketBase::DestroyAllOwnedBy(this);
     KillConnections();
-    std::memset(&m_identity, 0, sizeof(m_identity));
+    ClearIdentityAndCert();
     if (m_bHaveLowLevelRef) {
         m_bHaveLowLevelRef = false;
         ReleaseLowLevelSupport();
@@ -271,16 +280,34 @@ HKelvoNetConnection CKelvoNetworkingSockets::ConnectByIPAddress(const KelvoNetwo
 }
 
 bool CKelvoNetworkingSockets::CreateSocketPair(HKelvoNetConnection *pOutConnection1,
-                                               HKelvoNetConnection *pOutConnection2, bool, const KelvoNetworkingIdentity *,
-                                               const KelvoNetworkingIdentity *)
+                                               HKelvoNetConnection *pOutConnection2, bool bUseNetworkLoopback,
+                                               const KelvoNetworkingIdentity *pIdentity1,
+                                               const KelvoNetworkingIdentity *pIdentity2)
 {
     KelvoNetworkingGlobalLock lock("CreateSocketPair");
     if (pOutConnection1)
         *pOutConnection1 = k_HKelvoNetConnection_Invalid;
     if (pOutConnection2)
         *pOutConnection2 = k_HKelvoNetConnection_Invalid;
-    SpewError("Cannot create socket pair.  %s", "Pipe and loopback connections are not available");
-    return false;
+    if (!pOutConnection1 || !pOutConnection2)
+        return false;
+    if (bUseNetworkLoopback) {
+        SpewError("Cannot create socket pair.  %s", "Network loopback pairs are not available");
+        return false;
+    }
+    KelvoNetworkingIdentity identities[2];
+    for (KelvoNetworkingIdentity &id : identities)
+        id.SetLocalHost();
+    if (pIdentity1)
+        identities[0] = *pIdentity1;
+    if (pIdentity2)
+        identities[1] = *pIdentity2;
+    CKelvoNetworkConnectionPipe *pConns[2] = {};
+    if (!CKelvoNetworkConnectionPipe::APICreateSocketPair(this, pConns, identities))
+        return false;
+    *pOutConnection1 = pConns[0]->m_hConnectionSelf;
+    *pOutConnection2 = pConns[1]->m_hConnectionSelf;
+    return true;
 }
 
 EResult CKelvoNetworkingSockets::AcceptConnection(HKelvoNetConnection hConn)
@@ -312,8 +339,11 @@ bool CKelvoNetworkingSockets::CloseListenSocket(HKelvoListenSocket hSocket)
     KelvoNetworkingGlobalLock lock("CloseListenSocket");
     if (int32(hSocket) < 0)
         AssertMsg(false, "A poll group handle was used where a listen socket handle was expected");
-    // No listen socket type exists yet, so no handle names one.
-    return false;
+    CKelvoNetworkListenSocketBase *pSocket = CKelvoNetworkListenSocketBase::Find(hSocket);
+    if (!pSocket || pSocket->m_pKelvoNetworkingSocketsInterface != this)
+        return false;
+    pSocket->APIDestroy();
+    return true;
 }
 
 bool CKelvoNetworkingSockets::GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *)
@@ -535,15 +565,6 @@ bool CKelvoNetworkingSockets::GetIdentity(KelvoNetworkingIdentity *pIdentity)
     return !m_identity.IsInvalid();
 }
 
-void CKelvoNetworkingSockets::ResetIdentity(const KelvoNetworkingIdentity *pIdentity)
-{
-    KelvoNetworkingGlobalLock lock("ResetIdentity");
-    if (pIdentity)
-        m_identity = *pIdentity;
-    else
-        ResetIdentityState();
-}
-
 HKelvoNetPollGroup CKelvoNetworkingSockets::CreatePollGroup()
 {
     KelvoNetworkingGlobalLock lock("CreatePollGroup");
@@ -626,30 +647,6 @@ int CKelvoNetworkingSockets::ReceiveMessagesOnPollGroup(HKelvoNetPollGroup hPoll
         return -1;
     std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
     return pGroup->m_queueRecvMessages.RemoveMessages(ppOutMessages, nMaxMessages);
-}
-
-void CKelvoNetworkingSockets::QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback)
-{
-    if (!fnCallback || cbData < 0)
-        return;
-    QueuedCallback q;
-    q.m_nCallback = nCallback;
-    q.m_fnCallback = fnCallback;
-    q.m_data.assign(static_cast<const uint8 *>(pvData), static_cast<const uint8 *>(pvData) + cbData);
-    std::lock_guard<std::mutex> lock(m_mutexPendingCallbacks);
-    m_vecPendingCallbacks.push_back(std::move(q));
-}
-
-void CKelvoNetworkingSockets::RunCallbacks()
-{
-    // No library lock is held while the application's functions run: they may call back in.
-    std::vector<QueuedCallback> vec;
-    {
-        std::lock_guard<std::mutex> lock(m_mutexPendingCallbacks);
-        vec.swap(m_vecPendingCallbacks);
-    }
-    for (QueuedCallback &q : vec)
-        reinterpret_cast<void (*)(void *)>(q.m_fnCallback)(q.m_data.data());
 }
 
 bool CKelvoNetworkingSockets::BeginAsyncRequestFakeIP(int)

@@ -11,6 +11,7 @@
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_certs.h"
 
 
 
@@ -46,11 +47,20 @@ inline CKelvoNetworkConnectionBase *GetConnectionByHandle(HKelvoNetConnection hC
 CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
                                              const char *pszTag);
 
+// Callback ids RunCallbacks delivers, and the largest record (the status-changed one).
+constexpr int k_nCallbackConnectionStatusChanged = 1221;
+constexpr int k_nCallbackAuthStatusChanged = 1222;
+constexpr int k_nCallbackRelayNetworkStatusChanged = 1281;
+constexpr int k_cbMaxCallbackData = 704;
+// Above this many pending records a debug assertion says the application is not calling
+// RunCallbacks often enough (the record is still queued).
+constexpr size_t k_nPendingCallbacksWarn = 99;
+
 struct QueuedCallback
 {
     int m_nCallback;
     void *m_fnCallback;
-    std::vector<uint8> m_data;
+    uint8 m_data[k_cbMaxCallbackData]; // the payload at the start, zero after it
 };
 
 class CKelvoNetworkingSockets : public IClientNetworkingSockets
@@ -95,18 +105,15 @@ public:
     EResult ConfigureConnectionLanes(HKelvoNetConnection hConn, int nNumLanes, const int *pLanePriorities,
                                      const uint16 *pLaneWeights) override;
     bool GetIdentity(KelvoNetworkingIdentity *pIdentity) override;
-    EKelvoNetworkingAvailability InitAuthentication() override { return k_EKelvoNetworkingAvailability_NotAttempted; }
-    EKelvoNetworkingAvailability GetAuthenticationStatus(KelvoNetAuthenticationStatus_t *) override
-    {
-        return k_EKelvoNetworkingAvailability_NotAttempted;
-    }
+    EKelvoNetworkingAvailability InitAuthentication() override;
+    EKelvoNetworkingAvailability GetAuthenticationStatus(KelvoNetAuthenticationStatus_t *pStatus) override;
     HKelvoNetPollGroup CreatePollGroup() override;
     bool DestroyPollGroup(HKelvoNetPollGroup hPollGroup) override;
     bool SetConnectionPollGroup(HKelvoNetConnection hConn, HKelvoNetPollGroup hPollGroup) override;
     int ReceiveMessagesOnPollGroup(HKelvoNetPollGroup hPollGroup, KelvoNetworkingMessage_t **ppOutMessages,
                                    int nMaxMessages) override;
-    bool GetCertificateRequest(int *, void *, char *) override { return false; }
-    bool SetCertificate(const void *, int, char *) override { return false; }
+    bool GetCertificateRequest(int *pcbBlob, void *pBlob, char *errMsg) override;
+    bool SetCertificate(const void *pCertificate, int cbCertificate, char *errMsg) override;
     void ResetIdentity(const KelvoNetworkingIdentity *pIdentity) override;
     void RunCallbacks() override;
     bool BeginAsyncRequestFakeIP(int) override;
@@ -119,8 +126,36 @@ public:
     // Sets the identity this object uses when no certificate gives one.
     virtual void ResetIdentityState() = 0;
     virtual int GetDefaultICEEnable(const KelvoNetworkingIdentity &identityRemote, int *pOutValue);
-    // Queues a callback record for RunCallbacks; nothing when fnCallback is null.
+    // Queues a callback record for RunCallbacks; any thread, any library lock held. Nothing is
+    // queued when fnCallback is null or cbData is above k_cbMaxCallbackData.
     void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback);
+
+    // ---- identity, certificate and authentication status (global lock held) ----
+    // The certificate and private key from their texts (OpenSSH private key, certificate text
+    // block). False: the certificate status is -101 with the reason; the old certificate is gone.
+    bool SetCertAndPrivateKeyText(const char *pszCert, size_t cchCert, const char *pszKey, size_t cchKey);
+    // False: errMsg (1024) says why; only m_keyPrivateKey may have changed.
+    bool InternalSetCertificate(const void *pCert, int cbCert, char *errMsg, int nFlags);
+    void ClearIdentityAndCert();
+    virtual void UpdateAuthenticationStatus();
+    void SetAuthenticationStatus(const KelvoNetAuthenticationStatus_t &status);
+    void SetCertStatus(EKelvoNetworkingAvailability eAvail, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
+    // Seconds left on our certificate; INT32_MIN without one.
+    int GetSecondsUntilCertExpiry() const;
+    bool BCertHasIdentity() const;
+    bool BIsLocalIdentity(const KelvoNetworkingIdentity &identity);
+    // The relay subclass fetches its network configuration, derives its universe from the
+    // certificate; the base does nothing.
+    virtual void RequestNetworkConfig(int64) {}
+    virtual void DeduceUniverseFromCert(int) {}
+    size_t PendingCallbackCountForTesting();
+
+    CMsgKelvoDatagramCertificateSigned m_msgSignedCert;
+    CMsgKelvoDatagramCertificate m_msgCert;
+    CECSigningPrivateKey m_keyPrivateKey;
+    KelvoNetAuthenticationStatus_t m_CertStatus;
+    KelvoNetAuthenticationStatus_t m_AuthenticationStatus;
+    bool m_bHadCert = false;
 
     CKelvoNetworkingUtils *const m_pKelvoNetworkingUtils;
     ConnectionConfig m_connectionConfig;

@@ -8,6 +8,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -45,6 +46,26 @@ void CConnectionTransport::TransportDestroySelfNow()
 {
     TransportFreeResources();
     delete this;
+}
+
+bool BSetConfigOptions(EKelvoNetworkingConfigScope eScope, intptr_t h, int nOptions,
+                       const KelvoNetworkingConfigOption_t *pOptions, char *errMsg)
+{
+    if (nOptions && !pOptions) {
+        CopyText(errMsg, 1024, "Options list is NULL, but nOptions != 0?");
+        return false;
+    }
+    for (int i = 0; i < nOptions; ++i) {
+        const KelvoNetworkingConfigOption_t &opt = pOptions[i];
+        const void *pArg = opt.m_eDataType == k_EKelvoNetworkingConfigType_String
+                               ? static_cast<const void *>(opt.m_val.m_string)
+                               : static_cast<const void *>(&opt.m_val);
+        if (!SetConfigValue(opt.m_eValue, eScope, h, opt.m_eDataType, pArg)) {
+            std::snprintf(errMsg, 1024, "Error setting option %d", int(opt.m_eValue));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool BAllowStrayPacketReply(int64 usecNow)
@@ -167,23 +188,9 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
         }
     }
 
-    if (nOptions) {
-        if (!pOptions) {
-            CopyText(errMsg, 1024, "Options list is NULL, but nOptions != 0?");
-            return false;
-        }
-        for (int i = 0; i < nOptions; ++i) {
-            const KelvoNetworkingConfigOption_t &opt = pOptions[i];
-            const void *pArg = opt.m_eDataType == k_EKelvoNetworkingConfigType_String
-                                   ? static_cast<const void *>(opt.m_val.m_string)
-                                   : static_cast<const void *>(&opt.m_val);
-            if (!SetConfigValue(opt.m_eValue, k_EKelvoNetworkingConfigScope_Connection, intptr_t(m_hConnectionSelf),
-                                opt.m_eDataType, pArg)) {
-                std::snprintf(errMsg, 1024, "Error setting option %d", int(opt.m_eValue));
-                return false;
-            }
-        }
-    }
+    if (!BSetConfigOptions(k_EKelvoNetworkingConfigScope_Connection, intptr_t(m_hConnectionSelf), nOptions, pOptions,
+                           errMsg))
+        return false;
 
     if (!m_connectionConfig.ConnectionUserData.IsSet()) {
         Assert(!m_connectionConfig.ConnectionUserData.IsLocked());
@@ -203,18 +210,6 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
     return true;
 }
 
-void CKelvoNetworkConnectionBase::ClearCrypto()
-{
-    // The session keys arrive with the crypto handshake; nothing is held before it.
-}
-
-bool CKelvoNetworkConnectionBase::BEnsureLocalCrypto(int64)
-{
-    // Local keys and certificate are prepared by the crypto handshake; a type without one has
-    // nothing to prepare.
-    return true;
-}
-
 void CKelvoNetworkConnectionBase::FreeResources()
 {
     SetState(k_EKelvoNetworkingConnectionState_Dead, GetLocalTimestampUsec());
@@ -223,7 +218,8 @@ void CKelvoNetworkConnectionBase::FreeResources()
         m_queueRecvMessages.PurgeMessages();
     }
     RemoveFromPollGroup();
-    m_pParentListenSocket = nullptr; // listen sockets arrive with their own connection types
+    if (m_pParentListenSocket)
+        m_pParentListenSocket->AboutToDestroyChildConnection(this);
     ClearCrypto();
     DestroyTransport();
 }
@@ -410,6 +406,8 @@ void CKelvoNetworkConnectionBase::PopulateConnectionInfo(KelvoNetConnectionInfo_
     info.m_eEndReason = m_eCloseReason;
     CopyText(info.m_szEndDebug, sizeof(info.m_szEndDebug), m_szCloseDebug);
     CopyText(info.m_szConnectionDescription, sizeof(info.m_szConnectionDescription), m_szDescription);
+    if (m_pParentListenSocket)
+        info.m_hListenSocket = m_pParentListenSocket->m_hListenSocketSelf;
     if (!m_bRemoteCertVerified || m_identityRemote.IsInvalid() ||
         m_identityRemote.m_eType == k_EKelvoNetworkingIdentityType_IPAddress)
         info.m_nFlags |= k_nKelvoNetworkConnectionInfoFlags_Unauthenticated;
@@ -576,10 +574,18 @@ EResult CKelvoNetworkConnectionBase::APIAcceptConnection()
                       m_szDescription);
             return k_EResultInvalidParam;
         }
-        AssertMsg(m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID,
-                  "m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID");
-        // Server-side cipher negotiation belongs to the crypto handshake; a connection type
-        // without one accepts directly.
+        // A connection type whose keys are already in place (the test type) has nothing left
+        // to negotiate.
+        if (!m_bCryptKeysValid) {
+            AssertMsg(m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID,
+                      "m_eNegotiatedCipher == k_EKelvoNetworkingSocketsCipher_INVALID");
+            char errMsg[1024] = {};
+            const int nReason = NegotiateCipherAndKeys(true, errMsg);
+            if (nReason != 0) {
+                ConnectionState_ProblemDetectedLocally(nReason, "%s", errMsg);
+                return k_EResultHandshakeFailed;
+            }
+        }
         EResult r = AcceptConnection(usecNow);
         if (r == k_EResultOK) {
             if (GetState() != k_EKelvoNetworkingConnectionState_FindingRoute &&

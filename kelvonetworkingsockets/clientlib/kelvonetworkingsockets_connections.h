@@ -11,6 +11,8 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_snp.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
+#include "kelvonetworkingsockets_messages.pb.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -18,13 +20,6 @@ class CKelvoNetworkingSockets;
 class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
-
-enum EKelvoNetworkingSocketsCipher
-{
-    k_EKelvoNetworkingSocketsCipher_INVALID = 0,
-    k_EKelvoNetworkingSocketsCipher_NULL = 1,
-    k_EKelvoNetworkingSocketsCipher_AES_256_GCM = 2,
-};
 
 // Packet size arithmetic of data packets.
 constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
@@ -98,6 +93,11 @@ protected:
 // True (and remembers usecNow) when more than 249,999 us passed since it last returned true.
 // Called with the global lock held.
 bool BAllowStrayPacketReply(int64 usecNow);
+
+// Sets each option in the given scope of the object h. False: errMsg (1024) names the first
+// option refused ("Error setting option %d"), or the null list; the options before it stay set.
+bool BSetConfigOptions(EKelvoNetworkingConfigScope eScope, intptr_t h, int nOptions,
+                       const KelvoNetworkingConfigOption_t *pOptions, char *errMsg);
 
 // The library-wide rate limit of warnings about dropped received data: true when one may be
 // written now (at most three per 3 s refill window).
@@ -181,6 +181,58 @@ public:
 
     // ---- the message protocol (kelvonetworkingsockets_snp_*.cpp; declared there) ----
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_snp_members.inc"
+
+    // ---- crypto handshake and data decryption (kelvonetworkingsockets_connections_crypto.cpp) ----
+    // Fills our cipher list from the (now locked) Unencrypted value.
+    void ChooseLocalCiphers();
+    // A fresh X25519 key pair and nonce; signs our crypt info with m_keyPrivate.
+    void SignLocalCryptInfo();
+    void SetLocalCert(const CMsgKelvoDatagramCertificateSigned &msgSignedCert, const CECSigningPrivateKey &keyPrivate,
+                      bool bCertHasIdentity);
+    // A fresh key pair and a certificate without CA signature for our local identity.
+    void UseUnsignedLocalCert();
+    // Checks the peer's certificate and signed crypt info; the client also negotiates. 0 OK,
+    // else the end reason with errMsg (1024) saying why; nothing is changed on the state.
+    int RecvCryptoHandshake(const CMsgKelvoDatagramCertificateSigned &msgCert,
+                            const CMsgKelvoDatagramSessionCryptInfoSigned &msgSessionInfo, bool bServer, char *errMsg);
+    // The same; a failure puts the connection into ProblemDetectedLocally and returns false.
+    bool BRecvCryptoHandshake(const CMsgKelvoDatagramCertificateSigned &msgCert,
+                              const CMsgKelvoDatagramSessionCryptInfoSigned &msgSessionInfo, bool bServer);
+    // 0 OK, else the end reason (errMsg says why).
+    virtual int CheckRemoteCert(const CertAuthScope *pCACertAuthScope, char *errMsg);
+    // Picks the cipher and derives keys and IVs; every intermediate secret is wiped whatever the
+    // result. 0 OK, else the end reason (errMsg says why).
+    int NegotiateCipherAndKeys(bool bServer, char *errMsg);
+    virtual int AllowRemoteUnsignedCert() { return k_nAllowUnsignedCert_Refuse; }
+    virtual int AllowLocalUnsignedCert() { return k_nAllowUnsignedCert_Allow; }
+    void OnInterfaceCertReady();
+    void OnCertRequestFailed(int nReason, const char *pszText);
+    // True: the chunk is new and its plaintext is in ctx for decoding. False: refused (counted
+    // as the failure rules say); the connection survives all but a lurch.
+    bool DecryptDataChunk(uint16 nWirePktNum, int cbPacket, const void *pChunk, int cbChunk, RecvPacketContext_t &ctx);
+    // The receiving pipe's accounting of a message its partner delivered.
+    void RecordPipePacketReceived(int64 usecNow, int cbPacket, uint16 nWirePktNum);
+    virtual void ProcessEndToEndPing(int nPingMS, const RecvPacketContext_t &ctx);
+    // The session keys, for independent checks in tests only (never logged).
+    struct SessionKeysForTesting
+    {
+        uint8 m_keySend[32], m_keyRecv[32];
+    } m_keysForTesting;
+
+    CMsgKelvoDatagramCertificateSigned m_msgSignedCertLocal;
+    CECSigningPrivateKey m_keyPrivate;
+    bool m_bLocalCertHasIdentity = false;
+    CMsgKelvoDatagramSessionCryptInfo m_msgCryptLocal;
+    CMsgKelvoDatagramSessionCryptInfoSigned m_msgSignedCryptLocal;
+    CECKeyExchangePrivateKey m_keyExchangePrivateLocal;
+    std::string m_sCertRemote;
+    std::string m_sCryptRemote;
+    CMsgKelvoDatagramCertificate m_msgCertRemote;
+    CMsgKelvoDatagramSessionCryptInfo m_msgCryptRemote;
+    AES_GCM_EncryptContext *m_pEncryptContext = nullptr;
+    AES_GCM_DecryptContext *m_pDecryptContext = nullptr;
+    uint8 m_ivSend[k_cbAESGCMIV] = {};
+    uint8 m_ivRecv[k_cbAESGCMIV] = {};
 
     // ---- the thinker lock ----
     ConnectionLock &ConnectionMutexForThinker() { return *m_pLock; }

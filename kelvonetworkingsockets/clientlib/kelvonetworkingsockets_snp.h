@@ -142,15 +142,20 @@ struct SendPacketContext_t
     const char *m_pszReason = "";
 };
 
-// What a transport passes to SNP_DecodePacket: one decrypted packet.
+// Decrypted data packets never exceed this.
+constexpr int k_cbMaxDecryptedPacket = 1300;
+
+// One received data packet: built by the transport, completed by DecryptDataChunk (number and
+// plain text) and passed to SNP_DecodePacket.
 struct RecvPacketContext_t
 {
     int64 m_usecNow = 0;
     CConnectionTransport *m_pTransport = nullptr;
     int m_idxMultiPath = 0;
-    int64 m_nPktNum = 0;
+    int64 m_nPktNum = 0; // 0: refused as old or repeated
     const void *m_pPlainText = nullptr;
     int m_cbPlainText = 0;
+    uint8 m_decrypted[k_cbMaxDecryptedPacket];
 };
 
 // One packet sent and neither acknowledged nor expired.

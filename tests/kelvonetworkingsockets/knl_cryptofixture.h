@@ -1,0 +1,119 @@
+// A test fixture for the networking library's crypto tests: a sockets object (identity ::1)
+// over a utilities object with application id 730, the test PKI's root in the CA store with
+// the CA that signs the PKI's leaves, and the library's log lines and debug assertions
+// captured for the test to read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "knl_testconnection.h"
+#include "knl_testpki.h"
+
+namespace knltest {
+
+constexpr uint32 k_nTestAppID = 730;
+
+class CCryptoTestUtils : public CTestNetworkingUtils
+{
+public:
+    CCryptoTestUtils() { m_nAppID = k_nTestAppID; }
+    void SetAppID(uint32 n) { m_nAppID = n; }
+};
+
+class CCryptoTestSockets : public CTestSockets
+{
+public:
+    using CTestSockets::CTestSockets;
+    // The relay client's answer when it hosts no dedicated server.
+    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { return 0; }
+};
+
+// What the library logged and asserted during the current test.
+struct CCaptured
+{
+    std::mutex m_mutex;
+    std::vector<std::string> m_vecLog;
+    std::vector<std::string> m_vecAsserts;
+
+    static CCaptured &Get()
+    {
+        static CCaptured s;
+        return s;
+    }
+    static void Log(int, const char *psz)
+    {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        Get().m_vecLog.push_back(psz);
+    }
+    static bool OnAssert(const char *psz, const char *, int)
+    {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        Get().m_vecAsserts.push_back(psz ? psz : "");
+        return true;
+    }
+    static int Count(const std::vector<std::string> &vec, const std::string &part)
+    {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        int n = 0;
+        for (const std::string &s : vec)
+            n += s.find(part) != std::string::npos;
+        return n;
+    }
+    static int CountLog(const std::string &part) { return Count(Get().m_vecLog, part); }
+    static int CountAsserts(const std::string &part) { return Count(Get().m_vecAsserts, part); }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_vecLog.clear();
+        m_vecAsserts.clear();
+    }
+};
+
+class CryptoFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestPKI::Get().BOK()) << "the test PKI could not be made";
+        InstallTestClockAtNow();
+        KelvoNetworkingSockets_SetManualPollMode(true);
+        CCaptured::Get().Clear();
+        SetAssertHookForTesting(CCaptured::OnAssert);
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            CTestPKI::ResetStoreWithRoot();
+            CTestPKI::AddCerts({"s_root"});
+        }
+        m_pSockets = NewSockets();
+        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CCaptured::Log);
+    }
+    void TearDown() override
+    {
+        for (CCryptoTestSockets *p : m_vecSockets)
+            p->Destroy();
+        InternalSetDebugOutputFunction(0, nullptr);
+        SetAssertHookForTesting(nullptr);
+        KelvoNetworkingGlobalLock lock("test");
+        CertStore_Clear();
+        CertStore_SetHardcodedRootKey(nullptr);
+    }
+    CCryptoTestSockets *NewSockets()
+    {
+        auto *p = new CCryptoTestSockets(&m_utils);
+        char errMsg[1024] = {};
+        EXPECT_TRUE(p->BInitLowLevelAndRegister(errMsg)) << errMsg;
+        m_vecSockets.push_back(p);
+        return p;
+    }
+    static CTestPKI &PKI() { return CTestPKI::Get(); }
+
+    CCryptoTestUtils m_utils;
+    CCryptoTestSockets *m_pSockets = nullptr;
+    std::vector<CCryptoTestSockets *> m_vecSockets;
+};
+
+} // namespace knltest
