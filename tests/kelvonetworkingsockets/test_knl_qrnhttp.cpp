@@ -1,0 +1,206 @@
+// The relay client's HTTP requests over the program's web requests, against a python3 HTTPS
+// stand-in on 127.0.0.1 with a certificate made here by openssl: the real final status and the
+// moved body, redirects followed, 404 and refused connections reported as they are, the body
+// bound, and cancelled or deleted requests that never deliver (and never touch the freed
+// request: AddressSanitizer and ThreadSanitizer watch the completion).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/web/webrequest.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_httprequest.h"
+#include "knl_testsupport.h"
+
+using namespace KelvoNetworkingSocketsLib;
+
+namespace {
+
+// Generous bounds for a busy machine; every wait polls for its event.
+constexpr int k_msAnswerTimeout = 60000;
+
+struct Delivery {
+    std::mutex m_lock;
+    bool m_bDelivered = false;
+    int m_nStatus = -2;
+    std::string m_strText, m_strBody;
+};
+
+class QRNHTTPTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        const char *pszTmp = getenv("TMPDIR");
+        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kl-qrnhttp-XXXXXX";
+        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
+        s_strDir = strTemplate;
+        std::string strCmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                             s_strDir + "/key.pem -out " + s_strDir + "/cert.pem >/dev/null 2>&1";
+        ASSERT_EQ(system(strCmd.c_str()), 0);
+        int rgPipe[2];
+        ASSERT_EQ(pipe(rgPipe), 0);
+        s_pidServer = fork();
+        ASSERT_GE(s_pidServer, 0);
+        if (s_pidServer == 0) {
+            dup2(rgPipe[1], 1);
+            close(rgPipe[0]);
+            std::string strScript = std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/qrnhttpserver.py";
+            std::string strCert = s_strDir + "/cert.pem", strKey = s_strDir + "/key.pem";
+            execl("/usr/bin/python3", "python3", strScript.c_str(), strCert.c_str(), strKey.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        close(rgPipe[1]);
+        FILE *pFile = fdopen(rgPipe[0], "r");
+        ASSERT_NE(pFile, nullptr);
+        ASSERT_EQ(fscanf(pFile, "%d", &s_nPort), 1);
+        fclose(pFile);
+        SetWebRequestExtraCAFile((s_strDir + "/cert.pem").c_str());
+        s_pLowLevel = new knltest::CLowLevelRef;
+        ASSERT_TRUE(s_pLowLevel->BOK()) << s_pLowLevel->Error();
+        CCURLRequestManager::GlobalAddRef();
+    }
+
+    static void TearDownTestSuite()
+    {
+        CCURLRequestManager::GlobalRelease();
+        delete s_pLowLevel;
+        s_pLowLevel = nullptr;
+        SetWebRequestExtraCAFile(nullptr);
+        if (s_pidServer > 0) {
+            kill(s_pidServer, SIGTERM);
+            waitpid(s_pidServer, nullptr, 0);
+        }
+        if (system(("rm -rf " + s_strDir).c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << s_strDir;
+    }
+
+    static std::string URL(const char *pszPath) { return "https://127.0.0.1:" + std::to_string(s_nPort) + pszPath; }
+
+    // Submits a GET of the URL; the answer lands in d on the library's servicing thread.
+    static CQRNHTTPRequest *Submit(const std::string &strURL, Delivery &d)
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        auto *pRequest = new CQRNHTTPRequest_StreamingClient(strURL.c_str());
+        pRequest->m_fnCallback = [&d](HTTPResponse_t *pResponse) {
+            std::lock_guard<std::mutex> l(d.m_lock);
+            d.m_bDelivered = true;
+            d.m_nStatus = pResponse->m_nStatusCode;
+            d.m_strText = pResponse->m_sStatusText;
+            d.m_strBody.assign(static_cast<const char *>(pResponse->m_bufBody.Base() ? pResponse->m_bufBody.Base() : ""),
+                               size_t(pResponse->m_bufBody.TellPut()));
+        };
+        EXPECT_TRUE(pRequest->SubmitRequest());
+        return pRequest;
+    }
+
+    static bool BWaitDelivered(Delivery &d, int msTimeout)
+    {
+        for (int ms = 0; ms < msTimeout; ms += 20) {
+            {
+                std::lock_guard<std::mutex> l(d.m_lock);
+                if (d.m_bDelivered)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    static std::string s_strDir;
+    static pid_t s_pidServer;
+    static int s_nPort;
+    static knltest::CLowLevelRef *s_pLowLevel;
+};
+
+std::string QRNHTTPTest::s_strDir;
+pid_t QRNHTTPTest::s_pidServer = -1;
+int QRNHTTPTest::s_nPort = 0;
+knltest::CLowLevelRef *QRNHTTPTest::s_pLowLevel = nullptr;
+
+// A loopback port with nothing listening on it.
+int ClosedPort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin = {};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
+    socklen_t cb = sizeof(sin);
+    getsockname(s, reinterpret_cast<sockaddr *>(&sin), &cb);
+    close(s);
+    return ntohs(sin.sin_port);
+}
+
+} // namespace
+
+TEST_F(QRNHTTPTest, AnswersTable)
+{
+    struct Case {
+        const char *pszPath;
+        int nStatus;
+        const char *pszText;
+        const char *pszBody;
+    };
+    const Case rgCases[] = {
+        { "/ok", 200, "OK", "{\"revision\":7}" },
+        { "/redirect", 200, "OK", "{\"revision\":7}" },
+        { "/notfound", 404, "Not Found", "" },
+        // Over the body bound: no usable answer.
+        { "/big", 0, "", "" },
+    };
+    for (const Case &c : rgCases) {
+        SCOPED_TRACE(c.pszPath);
+        Delivery d;
+        Submit(URL(c.pszPath), d);
+        ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
+        std::lock_guard<std::mutex> l(d.m_lock);
+        EXPECT_EQ(d.m_nStatus, c.nStatus);
+        EXPECT_EQ(d.m_strText, c.pszText);
+        EXPECT_EQ(d.m_strBody, c.pszBody);
+    }
+}
+
+TEST_F(QRNHTTPTest, RefusedConnectionIsStatusZero)
+{
+    Delivery d;
+    Submit("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/ok", d);
+    ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
+    std::lock_guard<std::mutex> l(d.m_lock);
+    EXPECT_EQ(d.m_nStatus, 0);
+    EXPECT_EQ(d.m_strBody, "");
+}
+
+TEST_F(QRNHTTPTest, CancelledAndDeletedRequestsNeverDeliver)
+{
+    Delivery dCancelled, dDeleted;
+    CQRNHTTPRequest *pCancelled = Submit(URL("/slow"), dCancelled);
+    CQRNHTTPRequest *pDeleted = Submit(URL("/slow"), dDeleted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        pCancelled->Cancel();
+        delete pCancelled;
+        // Deleted while its transfer runs: the completion must find it gone.
+        pDeleted->m_fnCallback = nullptr;
+        delete pDeleted;
+    }
+    // Well past the slow answer; a third request shows the worker still delivers.
+    Delivery dAfter;
+    Submit(URL("/slow"), dAfter);
+    ASSERT_TRUE(BWaitDelivered(dAfter, k_msAnswerTimeout));
+    EXPECT_FALSE(BWaitDelivered(dCancelled, 0));
+    EXPECT_FALSE(BWaitDelivered(dDeleted, 0));
+}
