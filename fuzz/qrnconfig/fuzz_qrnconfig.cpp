@@ -1,9 +1,9 @@
 // The relay network's two outside-input parsers on arbitrary bytes: the configuration document
 // (SetFromJSON) and the ping-location text (BParsePingLocationString). The first byte picks the
 // parser, the rest is the input (the text copied into an exact-size NUL-terminated buffer, so an
-// over-read is caught). An accepted configuration must find every one of its relay ports again
-// and ignore itself a second time; a parsed location that prints completely must read back to
-// the same bytes.
+// over-read is caught). An accepted configuration whose ranges do not overlap must find every
+// one of its relay ports again, and any accepted one must ignore itself a second time; a parsed
+// location that prints completely must read back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,17 @@
 
 using namespace KelvoNetworkingSocketsLib;
 
+// Overlapping ranges of one address (reported while sorting) leave some ports unfindable.
+static bool BRangesOverlap(const KelvoDatagramNetwork &net)
+{
+    for (size_t i = 1; i < net.m_vecRelayLookup.size(); ++i) {
+        const auto &a = net.m_vecRelayLookup[i - 1], &b = net.m_vecRelayLookup[i];
+        if (a.m_unIP == b.m_unIP && a.m_unMaxPort >= b.m_unMinPort)
+            return true;
+    }
+    return false;
+}
+
 static void CheckConfig(const uint8_t *pData, size_t cbData)
 {
     KelvoDatagramNetwork net;
@@ -23,7 +34,10 @@ static void CheckConfig(const uint8_t *pData, size_t cbData)
         abort();
     if (nResult != 1)
         return;
+    bool bCheckLookups = !BRangesOverlap(net);
     for (const KelvoDatagramNetwork::RelayLookup &lookup : net.m_vecRelayLookup) {
+        if (!bCheckLookups)
+            break;
         CIPAddress addr;
         addr.SetIPv4(lookup.m_unIP);
         int nShell = 0;

@@ -234,13 +234,14 @@ bool KelvoDatagramNetwork::RelayAddressRange::operator<(const RelayAddressRange 
 {
     if (m_unIP != b.m_unIP)
         return m_unIP < b.m_unIP;
-    if (m_unMaxPort < b.m_unMinPort)
-        return true;
-    if (b.m_unMaxPort < m_unMinPort)
-        return false;
-    AssertMsg(m_unMinPort == b.m_unMinPort && m_unMaxPort == b.m_unMaxPort,
+    bool bOverlap = !(m_unMaxPort < b.m_unMinPort) && !(b.m_unMaxPort < m_unMinPort);
+    AssertMsg(!bOverlap || (m_unMinPort == b.m_unMinPort && m_unMaxPort == b.m_unMaxPort),
               "m_unMinPort == rhs.m_unMinPort && m_unMaxPort == rhs.m_unMaxPort");
-    return false;
+    // For ranges that do not overlap this is "wholly below"; overlapping ranges from a faulty
+    // document still get a strict weak order, which std::sort needs to stay inside the array.
+    if (m_unMinPort != b.m_unMinPort)
+        return m_unMinPort < b.m_unMinPort;
+    return m_unMaxPort < b.m_unMaxPort;
 }
 
 KelvoDatagramNetwork::POP &KelvoDatagramNetwork::POP::operator=(const POP &x)

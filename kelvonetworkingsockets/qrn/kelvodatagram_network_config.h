@@ -59,7 +59,8 @@ public:
         uint16 m_unMinPort = 0;
         uint16 m_unMaxPort = 0;
         // a < b: lower address, or the same address and a's range wholly below b's. Ranges of one
-        // address that overlap must be identical; others are reported and compare as equal.
+        // address that overlap must be identical; others are reported and ordered by their
+        // minimum, then maximum port (a strict weak order even for a faulty document).
         bool operator<(const RelayAddressRange &b) const;
     };
 

@@ -401,3 +401,23 @@ TEST(KnlNetConfig, CopyCarriesEveryField)
     EXPECT_EQ(copy.GetPOPIndexFromString("zz1"), 0);
     EXPECT_EQ(copy.m_vecRelayLookup.size(), 2u);
 }
+
+// Overlapping ranges of one address broke the ordering std::sort relies on, which lets it run
+// past the array; they are now reported and sorted by minimum port.
+TEST(KnlNetConfigRegressions, OverlappingRangesSortInsideTheArray)
+{
+    std::string relays;
+    for (int i = 0; i < 60; ++i)
+        relays += std::string(i ? "," : "") + R"({"ipv4":"10.0.0.1","port_range":[)" + std::to_string(2000 + (i * 37) % 50) + "," +
+                  std::to_string(2100 + (i * 53) % 70) + "]}";
+    std::string doc = Doc(Pop("abc", "\"relays\":[" + relays + "]"));
+    knltest::CAssertLog asserts;
+    KelvoDatagramNetwork net;
+    char szErr[k_cchNetworkConfigError];
+    ASSERT_EQ(net.SetFromJSON(doc.data(), doc.size(), szErr), 1) << szErr;
+    EXPECT_TRUE(asserts.BSaw("m_unMinPort == rhs.m_unMinPort && m_unMaxPort == rhs.m_unMaxPort"));
+    const auto &vec = net.m_vecPOPs[0].m_vecRelays;
+    ASSERT_EQ(vec.size(), 60u);
+    for (size_t i = 1; i < vec.size(); ++i)
+        EXPECT_LE(vec[i - 1].m_unMinPort, vec[i].m_unMinPort);
+}
