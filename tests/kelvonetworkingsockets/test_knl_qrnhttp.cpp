@@ -1,8 +1,8 @@
-// The relay client's HTTP requests over the program's web requests, against a python3 HTTPS
-// stand-in on 127.0.0.1 with a certificate made here by openssl: the real final status and the
-// moved body, redirects followed, 404 and refused connections reported as they are, the body
-// bound, and cancelled or deleted requests that never deliver (and never touch the freed
-// request: AddressSanitizer and ThreadSanitizer watch the completion).
+// The relay client's HTTP requests over the program's web requests, against the web layer's
+// python3 HTTPS stand-in (tests/web/servers.py) on 127.0.0.1 with a certificate made here by
+// openssl: the real final status and the moved body, redirects followed, 404 and refused
+// connections reported as they are, the body bound, and cancelled or deleted requests that never
+// deliver (and never touch the freed request: AddressSanitizer and ThreadSanitizer watch).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/childprocess.h"
 #include "common/web/webrequest.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_httprequest.h"
 #include "knl_testsupport.h"
@@ -50,23 +51,14 @@ public:
                              "-addext subjectAltName=IP:127.0.0.1 -keyout " +
                              s_strDir + "/key.pem -out " + s_strDir + "/cert.pem >/dev/null 2>&1";
         ASSERT_EQ(system(strCmd.c_str()), 0);
-        int rgPipe[2];
-        ASSERT_EQ(pipe(rgPipe), 0);
-        s_pidServer = fork();
-        ASSERT_GE(s_pidServer, 0);
-        if (s_pidServer == 0) {
-            dup2(rgPipe[1], 1);
-            close(rgPipe[0]);
-            std::string strScript = std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/qrnhttpserver.py";
-            std::string strCert = s_strDir + "/cert.pem", strKey = s_strDir + "/key.pem";
-            execl("/usr/bin/python3", "python3", strScript.c_str(), strCert.c_str(), strKey.c_str(), (char *)nullptr);
-            _exit(127);
-        }
-        close(rgPipe[1]);
-        FILE *pFile = fdopen(rgPipe[0], "r");
-        ASSERT_NE(pFile, nullptr);
-        ASSERT_EQ(fscanf(pFile, "%d", &s_nPort), 1);
-        fclose(pFile);
+        // The web layer's own HTTPS stand-in: /hello, /redirect, /missing, /slow, /big.
+        s_pServer = new CChildProcess({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/web/servers.py",
+                                        s_strDir + "/cert.pem", s_strDir + "/key.pem" },
+                                      s_strDir + "/server.log");
+        ASSERT_TRUE(s_pServer->BStarted());
+        for (int ms = 0; ms < k_msAnswerTimeout && sscanf(s_pServer->Output().c_str(), "%d", &s_nPort) != 1; ms += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(s_nPort, 0) << s_pServer->Output();
         SetWebRequestExtraCAFile((s_strDir + "/cert.pem").c_str());
         s_pLowLevel = new knltest::CLowLevelRef;
         ASSERT_TRUE(s_pLowLevel->BOK()) << s_pLowLevel->Error();
@@ -79,10 +71,8 @@ public:
         delete s_pLowLevel;
         s_pLowLevel = nullptr;
         SetWebRequestExtraCAFile(nullptr);
-        if (s_pidServer > 0) {
-            kill(s_pidServer, SIGTERM);
-            waitpid(s_pidServer, nullptr, 0);
-        }
+        delete s_pServer;
+        s_pServer = nullptr;
         if (system(("rm -rf " + s_strDir).c_str()) != 0)
             ADD_FAILURE() << "could not remove " << s_strDir;
     }
@@ -120,13 +110,13 @@ public:
     }
 
     static std::string s_strDir;
-    static pid_t s_pidServer;
+    static CChildProcess *s_pServer;
     static int s_nPort;
     static knltest::CLowLevelRef *s_pLowLevel;
 };
 
 std::string QRNHTTPTest::s_strDir;
-pid_t QRNHTTPTest::s_pidServer = -1;
+CChildProcess *QRNHTTPTest::s_pServer = nullptr;
 int QRNHTTPTest::s_nPort = 0;
 knltest::CLowLevelRef *QRNHTTPTest::s_pLowLevel = nullptr;
 
@@ -155,9 +145,9 @@ TEST_F(QRNHTTPTest, AnswersTable)
         const char *pszBody;
     };
     const Case rgCases[] = {
-        { "/ok", 200, "OK", "{\"revision\":7}" },
-        { "/redirect", 200, "OK", "{\"revision\":7}" },
-        { "/notfound", 404, "Not Found", "" },
+        { "/hello", 200, "OK", "hello from the test server" },
+        { "/redirect", 200, "OK", "hello from the test server" },
+        { "/missing", 404, "Not Found", "" },
         // Over the body bound: no usable answer.
         { "/big", 0, "", "" },
     };
@@ -176,7 +166,7 @@ TEST_F(QRNHTTPTest, AnswersTable)
 TEST_F(QRNHTTPTest, RefusedConnectionIsStatusZero)
 {
     Delivery d;
-    Submit("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/ok", d);
+    Submit("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/hello", d);
     ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
     std::lock_guard<std::mutex> l(d.m_lock);
     EXPECT_EQ(d.m_nStatus, 0);
@@ -197,9 +187,9 @@ TEST_F(QRNHTTPTest, CancelledAndDeletedRequestsNeverDeliver)
         pDeleted->m_fnCallback = nullptr;
         delete pDeleted;
     }
-    // Well past the slow answer; a third request shows the worker still delivers.
+    // A later request is still delivered: the worker goes on, the released ones stay silent.
     Delivery dAfter;
-    Submit(URL("/slow"), dAfter);
+    Submit(URL("/hello"), dAfter);
     ASSERT_TRUE(BWaitDelivered(dAfter, k_msAnswerTimeout));
     EXPECT_FALSE(BWaitDelivered(dCancelled, 0));
     EXPECT_FALSE(BWaitDelivered(dDeleted, 0));
