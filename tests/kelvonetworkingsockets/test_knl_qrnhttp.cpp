@@ -194,3 +194,28 @@ TEST_F(QRNHTTPTest, CancelledAndDeletedRequestsNeverDeliver)
     EXPECT_FALSE(BWaitDelivered(dCancelled, 0));
     EXPECT_FALSE(BWaitDelivered(dDeleted, 0));
 }
+
+// The completion runs on the web worker with the worker's mutex held, while library threads
+// hold the global lock and release web requests (which needs that mutex). A completion waiting
+// for the global lock would deadlock them; it hands its answer over without it.
+TEST_F(QRNHTTPTest, CompletionDoesNotWaitForTheGlobalLock)
+{
+    Delivery d;
+    CQRNHTTPRequest *pRequest = nullptr;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        pRequest = Submit(URL("/hello"), d);
+        bool bScheduled = false;
+        for (int ms = 0; ms < k_msAnswerTimeout && !bScheduled; ms += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            bScheduled = pRequest->IsScheduled();
+        }
+        EXPECT_TRUE(bScheduled);
+        // Releasing a web request under the global lock needs the worker's mutex: no deadlock.
+        IWebRequest *pOther = CreateWebRequest();
+        pOther->Release();
+    }
+    ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
+    std::lock_guard<std::mutex> l(d.m_lock);
+    EXPECT_EQ(d.m_nStatus, 200);
+}
