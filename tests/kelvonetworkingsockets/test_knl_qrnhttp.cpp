@@ -22,6 +22,7 @@
 #include "tests/common/childprocess.h"
 #include "common/web/webrequest.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_httprequest.h"
+#include "knl_assertlog.h"
 #include "knl_testsupport.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -218,4 +219,31 @@ TEST_F(QRNHTTPTest, CompletionDoesNotWaitForTheGlobalLock)
     ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
     std::lock_guard<std::mutex> l(d.m_lock);
     EXPECT_EQ(d.m_nStatus, 200);
+}
+
+// A request deleted with its callback still bound, neither delivered nor cancelled, is reported;
+// a cancelled one is deleted quietly and cancelling twice does nothing more.
+TEST(QRNHTTPRequestLifecycle, DestructionReports)
+{
+    knltest::CAssertLog asserts;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        auto *pRequest = new CQRNHTTPRequest_StreamingClient("https://127.0.0.1:1/never");
+        pRequest->m_fnCallback = [](HTTPResponse_t *) {};
+        delete pRequest;
+    }
+    EXPECT_TRUE(asserts.BSaw("CHTTPRequest to https://127.0.0.1:1/never being destructed, but we never executed the callback or canceled it"));
+    asserts.Clear();
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        auto *pRequest = new CQRNHTTPRequest_StreamingClient("https://127.0.0.1:1/never");
+        pRequest->m_fnCallback = [](HTTPResponse_t *) {};
+        pRequest->Cancel();
+        pRequest->Cancel();
+        EXPECT_TRUE(pRequest->m_bCanceled);
+        EXPECT_FALSE(pRequest->m_fnCallback);
+        EXPECT_FALSE(pRequest->IsScheduled());
+        delete pRequest;
+    }
+    EXPECT_EQ(asserts.Count(), 0u);
 }
