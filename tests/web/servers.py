@@ -5,6 +5,7 @@
 #   /missing   404
 #   /redirect  302 to /hello
 #   /slow      answers only after 30 s
+#   /big       200 with a body of 2 MiB
 # wss: echoes every message; path /close: the server closes at once; path /refuse: HTTP 403;
 # path /fragments: a ping, then one binary message in three fragments.
 import asyncio, http, http.server, ssl, sys, threading, time
@@ -28,6 +29,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.path == "/redirect": self.reply(302, b"", [("Location", "/hello")])
         elif self.path == "/slow":
             time.sleep(30); self.reply(200, b"late")
+        elif self.path == "/big":
+            try: self.reply(200, b"x" * (2 * 1024 * 1024))
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError): pass
         else: self.reply(404, b"not here")
 
 httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
