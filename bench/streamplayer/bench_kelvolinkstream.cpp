@@ -169,7 +169,10 @@ pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTa
 {
     std::string sPrefs = WorkDir() + "/" + sTag + "_prefs";
     mkdir(sPrefs.c_str(), 0700);
-    return Spawn({std::string(KL_BINARY_DIR) + "/shell/kelvolink", "--settingsdata", Hex(settings.SerializeAsString()),
+    // "streaming_client" first: kelvolink runs the stream client with the rest of the list
+    // directly, as the shell's hand-over does; any other command line opens the shell.
+    return Spawn({std::string(KL_BINARY_DIR) + "/shell/kelvolink", "streaming_client", "--settingsdata",
+                  Hex(settings.SerializeAsString()),
                   "--windowed", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
                   k_szKeyHex},
                  {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=disk",
