@@ -37,6 +37,18 @@ bool BSetLocale(LocaleCatalog_t &catalog, const char *pszLocale);
 const char *GetSupportedLocaleCode(const char *pszLocale);
 // The translation of the message, or the message itself when there is none.
 const char *Localize(const LocaleCatalog_t &catalog, const char *pszMessage);
+// Marks a text that reaches Localize through a table or a variable rather than as a literal
+// argument, so that the extraction of the source strings (xgettext keyword LocalizableText) finds
+// it. Returns the text itself.
+constexpr const char *LocalizableText(const char *pszText) { return pszText; }
+
+// The number of messages in a catalogue image (0 for a null, short or foreign image).
+uint32 GetCatalogMessageCount(const LocaleCatalogImage_t *pImage);
+// Message i of the image: its source text and its translation. Returns false (leaving both
+// outputs unchanged) when i is out of range or the entry's length or offset lies outside the
+// image.
+bool BGetCatalogMessage(const LocaleCatalogImage_t *pImage, uint32 i, const char **ppszSource,
+                        const char **ppszTranslation);
 
 struct DownloadableFont_t {
     const char *m_pszLocaleCode;

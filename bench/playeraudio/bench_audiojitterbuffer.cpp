@@ -1,9 +1,11 @@
 // The audio jitter buffer: Write and Read of 480-frame stereo chunks beside a memcpy of the same
 // bytes, and a 60 s run on the test clock with 10 ms frames delayed as netimpair delays them
 // (uniform 0..20 ms from its seeded generator) and 960-frame reads every 20 ms, against the same
-// run without jitter: repeats, rebuffers and the extra latency from host time stamp to callback.
+// run without jitter: repeats, rebuffers and the latency from host time stamp to callback (mean,
+// median and 99th percentile).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -61,8 +63,18 @@ BENCHMARK(BM_Memcpy480Twice);
 struct SimResult_t
 {
     int64 m_nRepeats, m_nSkips, m_nFadeOuts, m_nUnderrun;
-    double m_flMeanLatencyMs;
+    double m_flMeanLatencyMs, m_flMedianLatencyMs, m_flP99LatencyMs;
 };
+
+// The value at fraction f of the sorted samples (nearest rank); 0 for none.
+double Percentile(std::vector<double> vec, double f)
+{
+    if (vec.empty())
+        return 0.0;
+    size_t i = std::min(vec.size() - 1, (size_t)(f * (double)vec.size()));
+    std::nth_element(vec.begin(), vec.begin() + (ptrdiff_t)i, vec.end());
+    return vec[i];
+}
 
 // 60 s: the host makes a 10 ms frame every 10 ms; each arrives after flJitterMs x uniform(0,1)
 // (netimpair's draws: loss, duplicate, corrupt, delay, reorder per packet). Frames are decoded
@@ -96,8 +108,7 @@ SimResult_t Simulate(double flJitterMs, unsigned nSeed)
     std::vector<float> vecOut(960 * k_nChannels);
     int nLastId = -1;
     int64 nWrittenFrames = 0; // frames written; frame f was made at host time f / 48 ms
-    double flLatencySum = 0;
-    int nLatencyCount = 0;
+    std::vector<double> vecLatency;
     for (int nRead = 1; nRead * 20.0 <= 60000.0; ++nRead) {
         double flNow = nRead * 20.0;
         while (!queue.empty() && queue.top().m_flDueMs <= flNow) {
@@ -118,14 +129,16 @@ SimResult_t Simulate(double flJitterMs, unsigned nSeed)
         int nGot = buffer.Read(vecOut.data(), 960);
         double flNowMs = (double)(KbaseReadBootClockNanoseconds() - nStart) / k_nNsPerMs;
         // The first frame this callback plays was made at host time (written - fill) / 48 ms.
-        if (nGot > 0 && flNow > 5000.0) {
-            flLatencySum += flNowMs - (double)(nWrittenFrames - nFill) / 48.0;
-            ++nLatencyCount;
-        }
+        if (nGot > 0 && flNow > 5000.0)
+            vecLatency.push_back(flNowMs - (double)(nWrittenFrames - nFill) / 48.0);
     }
     KbaseClearTestClock();
+    double flSum = 0;
+    for (double fl : vecLatency)
+        flSum += fl;
     return {buffer.GetRepeatCount(), buffer.GetSkipCount(), buffer.GetFadeOutCount(), buffer.GetUnderrunFrames(),
-            nLatencyCount ? flLatencySum / nLatencyCount : 0.0};
+            vecLatency.empty() ? 0.0 : flSum / (double)vecLatency.size(), Percentile(vecLatency, 0.5),
+            Percentile(vecLatency, 0.99)};
 }
 
 void BM_JitterBufferSixtySecondsAt20msJitter(benchmark::State &state)
@@ -141,6 +154,10 @@ void BM_JitterBufferSixtySecondsAt20msJitter(benchmark::State &state)
     state.counters["latency_ms"] = jitter.m_flMeanLatencyMs;
     state.counters["steady_latency_ms"] = steady.m_flMeanLatencyMs;
     state.counters["extra_latency_ms"] = jitter.m_flMeanLatencyMs - steady.m_flMeanLatencyMs;
+    state.counters["latency_median_ms"] = jitter.m_flMedianLatencyMs;
+    state.counters["latency_p99_ms"] = jitter.m_flP99LatencyMs;
+    state.counters["steady_latency_median_ms"] = steady.m_flMedianLatencyMs;
+    state.counters["steady_latency_p99_ms"] = steady.m_flP99LatencyMs;
     state.counters["steady_repeats"] = (double)steady.m_nRepeats;
 }
 BENCHMARK(BM_JitterBufferSixtySecondsAt20msJitter)->Unit(benchmark::kMillisecond)->Iterations(1);

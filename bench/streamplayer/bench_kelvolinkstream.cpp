@@ -8,8 +8,10 @@
 //   frame being due (decoded, DecodeEnd) to the player taking it (UploadBegin);
 // - both of these with SDL's opengl renderer (argument 0) and its software renderer (argument
 //   1), which takes the GL driver's threads and memory out of the figure;
-// - the audio jitter buffer's counters (from kelvolink's log) after 60 s of the host's tone
-//   through netimpair adding 0..20 ms of jitter, beside the same run without it.
+// - the audio jitter buffer's counters and the audio latency (played time minus the host's time
+//   stamp, median and 99th percentile over the playback callbacks; both from kelvolink's log)
+//   after 60 s of the host's tone through netimpair adding 0..20 ms of jitter, beside the same
+//   run without it.
 // Figures come from the build the benchmark is in: an ASan build inflates memory several times.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -166,7 +169,10 @@ pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTa
 {
     std::string sPrefs = WorkDir() + "/" + sTag + "_prefs";
     mkdir(sPrefs.c_str(), 0700);
-    return Spawn({std::string(KL_BINARY_DIR) + "/shell/kelvolink", "--settingsdata", Hex(settings.SerializeAsString()),
+    // "streaming_client" first: kelvolink runs the stream client with the rest of the list
+    // directly, as the shell's hand-over does; any other command line opens the shell.
+    return Spawn({std::string(KL_BINARY_DIR) + "/shell/kelvolink", "streaming_client", "--settingsdata",
+                  Hex(settings.SerializeAsString()),
                   "--windowed", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
                   k_szKeyHex},
                  {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=disk",
@@ -180,14 +186,16 @@ std::string KelvolinkLog(const std::string &sTag)
     return ReadAll(WorkDir() + "/" + sTag + "_prefs/Tarvo Corporation/KelvoLink/streaming_client.log");
 }
 
-// The last "Audio jitter buffer:" line's name=value pairs.
-std::map<std::string, double> JitterCounters(const std::string &sLog)
+// The name=value pairs of the last log line that starts with pszPrefix, each name led by
+// pszNamePrefix.
+std::map<std::string, double> LogCounters(const std::string &sLog, const char *pszPrefix, const char *pszNamePrefix = "")
 {
     std::map<std::string, double> map;
-    size_t n = sLog.rfind("Audio jitter buffer: ");
+    const size_t nPrefix = strlen(pszPrefix);
+    size_t n = sLog.rfind(pszPrefix);
     if (n == std::string::npos)
         return map;
-    std::string sLine = sLog.substr(n + 21, sLog.find('\n', n) - n - 21);
+    std::string sLine = sLog.substr(n + nPrefix, sLog.find('\n', n) - n - nPrefix);
     std::stringstream ss(sLine);
     std::string sPair;
     while (std::getline(ss, sPair, ',')) {
@@ -196,7 +204,7 @@ std::map<std::string, double> JitterCounters(const std::string &sLog)
             continue;
         std::string sName = sPair.substr(0, e);
         sName.erase(0, sName.find_first_not_of(' '));
-        map[sName] = atof(sPair.c_str() + e + 1);
+        map[pszNamePrefix + sName] = atof(sPair.c_str() + e + 1);
     }
     return map;
 }
@@ -407,11 +415,15 @@ void BM_KelvolinkAudioThroughJitter(benchmark::State &state)
             kill(pidImpair, SIGTERM);
             WaitPeakRSS(pidImpair, 20);
         }
-        std::map<std::string, double> map = JitterCounters(KelvolinkLog(sTag));
-        if (map.empty()) {
-            state.SkipWithError("no jitter-buffer counters in kelvolink's log");
+        const std::string sLog = KelvolinkLog(sTag);
+        std::map<std::string, double> map = LogCounters(sLog, "Audio jitter buffer: ");
+        // Played time minus the host's time stamp, per playback callback, in ms.
+        std::map<std::string, double> latency = LogCounters(sLog, "Audio latency: ", "latency_ms_");
+        if (map.empty() || latency.empty()) {
+            state.SkipWithError("no jitter-buffer counters or latency in kelvolink's log");
             return;
         }
+        map.insert(latency.begin(), latency.end());
         for (const auto &kv : map)
             state.counters[kv.first] = kv.second;
     }

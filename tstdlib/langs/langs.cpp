@@ -112,26 +112,62 @@ const char *GetSupportedLocaleCode(const char *pszLocale)
     return i >= 0 ? k_Languages[i].m_pszCode : pszLocale;
 }
 
-const char *Localize(const LocaleCatalog_t &catalog, const char *pszMessage)
+namespace {
+
+// The header of a catalogue image whose two tables lie wholly inside it; false for a null, short
+// or foreign image.
+struct CatalogTables_t {
+    uint32 m_nStrings;
+    uint32 m_nSourceTable;
+    uint32 m_nTranslationTable;
+};
+bool BReadCatalogTables(const LocaleCatalogImage_t *pImg, CatalogTables_t &tables)
 {
-    const LocaleCatalogImage_t *pImg = catalog.m_pCatalog;
-    if (!pImg || !pImg->m_pData || !pszMessage || !*pszMessage || pImg->m_cubData < k_cubMoHeader)
-        return pszMessage;
+    if (!pImg || !pImg->m_pData || pImg->m_cubData < k_cubMoHeader)
+        return false;
     const uint8 *p = pImg->m_pData;
     if (ReadWord(p) != k_nMoMagic)
+        return false;
+    tables.m_nStrings = ReadWord(p + 8);
+    tables.m_nSourceTable = ReadWord(p + 12);
+    tables.m_nTranslationTable = ReadWord(p + 16);
+    return uint64(tables.m_nSourceTable) + uint64(tables.m_nStrings) * 8 <= pImg->m_cubData &&
+           uint64(tables.m_nTranslationTable) + uint64(tables.m_nStrings) * 8 <= pImg->m_cubData;
+}
+
+} // namespace
+
+uint32 GetCatalogMessageCount(const LocaleCatalogImage_t *pImage)
+{
+    CatalogTables_t tables;
+    return BReadCatalogTables(pImage, tables) ? tables.m_nStrings : 0;
+}
+
+bool BGetCatalogMessage(const LocaleCatalogImage_t *pImage, uint32 i, const char **ppszSource,
+                        const char **ppszTranslation)
+{
+    CatalogTables_t tables;
+    if (!BReadCatalogTables(pImage, tables) || i >= tables.m_nStrings)
+        return false;
+    const char *pszSource = CatalogString(*pImage, tables.m_nSourceTable, i);
+    const char *pszTranslation = CatalogString(*pImage, tables.m_nTranslationTable, i);
+    if (!pszSource || !pszTranslation)
+        return false;
+    *ppszSource = pszSource;
+    *ppszTranslation = pszTranslation;
+    return true;
+}
+
+const char *Localize(const LocaleCatalog_t &catalog, const char *pszMessage)
+{
+    CatalogTables_t tables;
+    if (!pszMessage || !*pszMessage || !BReadCatalogTables(catalog.m_pCatalog, tables))
         return pszMessage;
-    uint32 nStrings = ReadWord(p + 8);
-    uint32 nSourceTable = ReadWord(p + 12);
-    uint32 nTranslationTable = ReadWord(p + 16);
-    // Both tables must lie wholly inside the image.
-    if (uint64(nSourceTable) + uint64(nStrings) * 8 > pImg->m_cubData ||
-        uint64(nTranslationTable) + uint64(nStrings) * 8 > pImg->m_cubData)
-        return pszMessage;
-    for (uint32 i = 0; i < nStrings; ++i) {
-        const char *pszSource = CatalogString(*pImg, nSourceTable, i);
+    for (uint32 i = 0; i < tables.m_nStrings; ++i) {
+        const char *pszSource = CatalogString(*catalog.m_pCatalog, tables.m_nSourceTable, i);
         if (!pszSource || strcmp(pszSource, pszMessage) != 0)
             continue;
-        const char *pszTranslation = CatalogString(*pImg, nTranslationTable, i);
+        const char *pszTranslation = CatalogString(*catalog.m_pCatalog, tables.m_nTranslationTable, i);
         return pszTranslation ? pszTranslation : pszMessage;
     }
     return pszMessage;

@@ -61,6 +61,7 @@ struct KlPenEvent_t
     int m_nButton = 0;
 };
 class CAudioJitterBuffer;
+class CAudioLatencyStats;
 class CAppImages;
 class COverlayElement;
 class CStreamPlayerToast;
@@ -195,6 +196,9 @@ public:
     EAudioFormat GetPlaybackAudioFormat() const { return k_EAudioFormatFloat; }
     void OnAudioDeviceCallback(uint8 *pStream, int cubWanted);
     void CloseAudio();
+    // Main thread, with the playback device closed: logs the jitter buffer's counters and the
+    // latency, then frees both and forgets the playback format.
+    void ReleaseJitterBuffer();
     CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
 
     // Audio: sound effects on a second playback device, and microphone capture.
@@ -502,6 +506,8 @@ protected:
     CStreamPlayerConfig m_Config;
     SDL_AudioDeviceID m_nAudioDevice = 0;
     CAudioJitterBuffer *m_pJitterBuffer = nullptr;
+    // Made and freed with the jitter buffer: the latency its playback callbacks played at.
+    CAudioLatencyStats *m_pAudioLatency = nullptr;
     EAudioFormat m_eAudioFormat = k_EAudioFormatNone;
     int m_nAudioOpenFrequency = 0;
     int m_nAudioOpenChannels = 0;

@@ -41,16 +41,16 @@ const char *CCaptureFailedDialog::GetReasonText(int eReason)
 {
     switch (eReason) {
     case 2:
-        return "Restart Kelvo on the remote computer with the -pipewire command line option to enable video capture "
-               "under Wayland.";
+        return LocalizableText("Restart Kelvo on the remote computer with the -pipewire command line option to enable "
+                               "video capture under Wayland.");
     case 3:
-        return "Restart Kelvo on the remote computer with the -pipewire command line option and grant desktop capture "
-               "permissions when prompted.";
+        return LocalizableText("Restart Kelvo on the remote computer with the -pipewire command line option and grant "
+                               "desktop capture permissions when prompted.");
     case 4:
-        return "Kelvo needs permission to capture the screen in System Preferences -> Privacy and Security -> Screen & "
-               "System Audio Recording.";
+        return LocalizableText("Kelvo needs permission to capture the screen in System Preferences -> Privacy and "
+                               "Security -> Screen & System Audio Recording.");
     default:
-        return "Check Kelvo logs\\streaming_log.txt on the host for more information.";
+        return LocalizableText("Check Kelvo logs\\streaming_log.txt on the host for more information.");
     }
 }
 

@@ -635,28 +635,28 @@ void CControllerOverlay::UpdateElements()
     if (COverlayElement *pTooltip = m_arrTrayElements[k_ETrayElementTooltip]) {
         const char *pszTip = "";
         switch (m_nFocusIndex) {
-        case k_ETrayElementPasteButton: pszTip = "Paste text"; break;
-        case k_ETrayElementRecordButton: pszTip = "Record input for playback"; break;
-        case k_ETrayElementPlayButton: pszTip = "Playback recorded input"; break;
-        case k_ETrayElementPerformanceOverlayButton: pszTip = "Toggle the performance graph"; break;
-        case k_ETrayElementControllerButton: pszTip = "Press virtual controller buttons"; break;
+        case k_ETrayElementPasteButton: pszTip = LocalizableText("Paste text"); break;
+        case k_ETrayElementRecordButton: pszTip = LocalizableText("Record input for playback"); break;
+        case k_ETrayElementPlayButton: pszTip = LocalizableText("Playback recorded input"); break;
+        case k_ETrayElementPerformanceOverlayButton: pszTip = LocalizableText("Toggle the performance graph"); break;
+        case k_ETrayElementControllerButton: pszTip = LocalizableText("Press virtual controller buttons"); break;
         case k_ETrayElementMouseModeButton:
-            pszTip = m_bMouseMode ? "Disable controller mouse mode" : "Enable controller mouse mode";
+            pszTip = m_bMouseMode ? LocalizableText("Disable controller mouse mode") : LocalizableText("Enable controller mouse mode");
             break;
         case k_ETrayElementMouseSpeedButton:
-            pszTip = m_flMouseSpeed <= 1.0f ? "Increase controller mouse speed" : "Decrease controller mouse speed";
+            pszTip = m_flMouseSpeed <= 1.0f ? LocalizableText("Increase controller mouse speed") : LocalizableText("Decrease controller mouse speed");
             break;
         case k_ETrayElementKeyboardButton:
-            pszTip = m_bKeyboardPanel ? "Hide virtual keyboard" : "Show virtual keyboard";
+            pszTip = m_bKeyboardPanel ? LocalizableText("Hide virtual keyboard") : LocalizableText("Show virtual keyboard");
             break;
         case k_ETrayElementMoveMouseButton:
-            pszTip = m_bMouseOffScreen ? "Move mouse on-screen" : "Move mouse off-screen";
+            pszTip = m_bMouseOffScreen ? LocalizableText("Move mouse on-screen") : LocalizableText("Move mouse off-screen");
             break;
         case k_ETrayElementAudioVolumeButton:
-            pszTip = m_pHost->BIsMuted(false) ? "Unmute volume" : "Mute volume";
+            pszTip = m_pHost->BIsMuted(false) ? LocalizableText("Unmute volume") : LocalizableText("Mute volume");
             break;
         case k_ETrayElementMicrophoneButton:
-            pszTip = m_pHost->BIsMicrophoneStreaming() ? "Mute microphone" : "Unmute microphone";
+            pszTip = m_pHost->BIsMicrophoneStreaming() ? LocalizableText("Mute microphone") : LocalizableText("Unmute microphone");
             break;
         default: break;
         }

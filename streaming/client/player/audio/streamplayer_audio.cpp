@@ -6,7 +6,9 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/player/audio/audiojitterbuffer.h"
+#include "streaming/client/player/audio/audiolatency.h"
 #include "streaming/client/player/streamplayer.h"
+#include "streaming/common/streampacket.h"
 #include "streaming/sdl_compat.h"
 
 namespace {
@@ -15,8 +17,9 @@ void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
     ((CStreamPlayer *)pUserData)->OnAudioDeviceCallback(pStream, cubWanted);
 }
 
-// What the jitter buffer had to do over a playback stream's life, for the log.
-void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer)
+// What the jitter buffer had to do over a playback stream's life, and the latency it played
+// at, for the log. Called once the playback device is closed.
+void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLatencyStats *pLatency)
 {
     if (!pBuffer)
         return;
@@ -24,6 +27,9 @@ void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer)
                (long long)pBuffer->GetOverflowFrames(), (long long)pBuffer->GetUnderrunFrames(),
                (long long)pBuffer->GetRepeatCount(), (long long)pBuffer->GetSkipCount(),
                (long long)pBuffer->GetFadeOutCount());
+    if (pLatency && pLatency->GetCount() > 0)
+        LogMessage("Audio latency: median=%d, p99=%d, callbacks=%lld\n", pLatency->GetPercentileMs(0.5),
+                   pLatency->GetPercentileMs(0.99), (long long)pLatency->GetCount());
 }
 } // namespace
 
@@ -43,10 +49,7 @@ bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nC
     if (m_nAudioDevice)
         SDL_CloseAudioDevice(m_nAudioDevice);
     m_nAudioDevice = 0;
-    LogJitterBufferCounters(m_pJitterBuffer);
-    delete m_pJitterBuffer;
-    m_pJitterBuffer = nullptr;
-    m_eAudioFormat = k_EAudioFormatNone;
+    ReleaseJitterBuffer();
     SDL_AudioFormat eDeviceFormat;
     if (eFormat == k_EAudioFormat16BitLittleEndian)
         eDeviceFormat = AUDIO_S16LSB;
@@ -70,6 +73,7 @@ bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nC
     m_nAudioOpenChannels = nChannels;
     // The jitter buffer holds floats whatever the device takes; the player opens with float.
     m_pJitterBuffer = new CAudioJitterBuffer(nFrequency, nChannels);
+    m_pAudioLatency = new CAudioLatencyStats(nFrequency);
 
     SDL_AudioSpec want{}, have{};
     want.freq = nFrequency;
@@ -98,6 +102,8 @@ void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame)
     if (pBuffer && pFrame->GetData() && pFrame->GetDataSize() > 0) {
         int nFrames = pFrame->GetDataSize() / (pBuffer->GetChannels() * 4);
         pBuffer->Write((const float *)pFrame->GetData(), nFrames);
+        if (CAudioLatencyStats *pLatency = m_pAudioLatency)
+            pLatency->NoteWritten(pFrame->GetTimestamp(), nFrames);
     }
     pFrame->Release();
 }
@@ -110,7 +116,10 @@ void CStreamPlayer::OnAudioDeviceCallback(uint8 *pStream, int cubWanted)
         int nChannels = pBuffer->GetChannels();
         // The device was opened with float frames of the stream's channel count: the ring's
         // frames go straight into the device's buffer.
+        int nFill = pBuffer->GetFill();
         nDelivered = pBuffer->Read((float *)pStream, cubWanted / (nChannels * 4));
+        if (nDelivered > 0 && m_pAudioLatency)
+            m_pAudioLatency->NotePlayed(GetStreamTimestamp(), nFill);
         float g = m_rgflGain[0].load();
         if (nDelivered > 0 && (g <= 0.99f || g >= 1.01f)) {
             float *p = (float *)pStream;
@@ -132,9 +141,16 @@ void CStreamPlayer::CloseAudio()
     if (m_nEffectsDevice)
         SDL_CloseAudioDevice(m_nEffectsDevice);
     m_nEffectsDevice = 0;
-    LogJitterBufferCounters(m_pJitterBuffer);
+    ReleaseJitterBuffer();
+}
+
+void CStreamPlayer::ReleaseJitterBuffer()
+{
+    LogJitterBufferCounters(m_pJitterBuffer, m_pAudioLatency);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
+    delete m_pAudioLatency;
+    m_pAudioLatency = nullptr;
     m_eAudioFormat = k_EAudioFormatNone;
 }
 

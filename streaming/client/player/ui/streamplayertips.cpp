@@ -30,36 +30,36 @@ struct Tip_t {
 };
 
 const Tip_t k_rgTips[] = {
-    {5, "You can adjust the volume in the controller overlay.", "tips/volume"},
-    {6, "You can toggle the microphone in the controller overlay.", "tips/microphone"},
-    {7, "You can activate controller buttons that aren't physically on your controller from the controller overlay.",
+    {5, LocalizableText("You can adjust the volume in the controller overlay."), "tips/volume"},
+    {6, LocalizableText("You can toggle the microphone in the controller overlay."), "tips/microphone"},
+    {7, LocalizableText("You can activate controller buttons that aren't physically on your controller from the controller overlay."),
      "tips/general"},
-    {8, "You can bring up an on-screen keyboard from the controller overlay.", "tips/keyboard"},
-    {9, "You can toggle controller mouse mode from the controller overlay.", "tips/mouse_mode"},
-    {10, "You can adjust controller mouse mode sensitivity from the controller overlay.", "tips/mouse_sensitivity"},
-    {11, "You can throw the mouse cursor on and off-screen from the controller overlay.", "tips/cursor_throw"},
-    {12, "You can adjust settings by tapping the [...] icon.", "tips/settings"},
-    {13, "You can adjust the volume in the settings menu by sliding the volume slider.", "tips/volume"},
-    {14, "You can disable the controls fading in the settings menu by tapping the fade controls icon.",
+    {8, LocalizableText("You can bring up an on-screen keyboard from the controller overlay."), "tips/keyboard"},
+    {9, LocalizableText("You can toggle controller mouse mode from the controller overlay."), "tips/mouse_mode"},
+    {10, LocalizableText("You can adjust controller mouse mode sensitivity from the controller overlay."), "tips/mouse_sensitivity"},
+    {11, LocalizableText("You can throw the mouse cursor on and off-screen from the controller overlay."), "tips/cursor_throw"},
+    {12, LocalizableText("You can adjust settings by tapping the [...] icon."), "tips/settings"},
+    {13, LocalizableText("You can adjust the volume in the settings menu by sliding the volume slider."), "tips/volume"},
+    {14, LocalizableText("You can disable the controls fading in the settings menu by tapping the fade controls icon."),
      "tips/control_visibility"},
-    {15, "You can disable the gyroscope in the settings menu by tapping the gyroscope icon.", "tips/gyroscope"},
-    {16, "You can disable rumble in the settings menu by tapping the rumble icon.", "tips/rumble"},
-    {17, "You can hide touch controls in the settings menu by tapping the shake controls icon.", "tips/control_visibility"},
-    {18, "You can move, add, and hide controls in the settings menu by tapping Layout Controls.", "tips/settings"},
-    {19, "You can adjust the color and transparency of touch controls in the settings menu.", "tips/colour"},
-    {20, "You can add a magnifying glass button in the settings menu and use it to zoom in.", "tips/magnifier"},
-    {21, "You can toggle the microphone in the settings menu.", "tips/microphone"},
-    {22, "You can toggle the on-screen keyboard with a three finger tap.", "tips/general"},
-    {24, "You can change the button that brings up the controller overlay in Streaming Settings before you start "
-         "streaming.",
+    {15, LocalizableText("You can disable the gyroscope in the settings menu by tapping the gyroscope icon."), "tips/gyroscope"},
+    {16, LocalizableText("You can disable rumble in the settings menu by tapping the rumble icon."), "tips/rumble"},
+    {17, LocalizableText("You can hide touch controls in the settings menu by tapping the shake controls icon."), "tips/control_visibility"},
+    {18, LocalizableText("You can move, add, and hide controls in the settings menu by tapping Layout Controls."), "tips/settings"},
+    {19, LocalizableText("You can adjust the color and transparency of touch controls in the settings menu."), "tips/colour"},
+    {20, LocalizableText("You can add a magnifying glass button in the settings menu and use it to zoom in."), "tips/magnifier"},
+    {21, LocalizableText("You can toggle the microphone in the settings menu."), "tips/microphone"},
+    {22, LocalizableText("You can toggle the on-screen keyboard with a three finger tap."), "tips/general"},
+    {24, LocalizableText("You can change the button that brings up the controller overlay in Streaming Settings before you start "
+         "streaming."),
      "tips/streaming_settings"},
-    {25, "You can set Kelvo Link to launch into Lounge View or Desktop in Advanced Streaming Settings before you start "
-         "streaming.",
+    {25, LocalizableText("You can set Kelvo Link to launch into Lounge View or Desktop in Advanced Streaming Settings before you start "
+         "streaming."),
      "tips/streaming_settings"},
-    {26, "You can enable touch controls for some games in Settings > Farcast > Advanced Client Options before you start "
-         "streaming.",
+    {26, LocalizableText("You can enable touch controls for some games in Settings > Farcast > Advanced Client Options before you start "
+         "streaming."),
      "tips/streaming_settings"},
-    {28, "You can bring up a menu to enable touch control and stop streaming with a four finger tap.", "tips/general"},
+    {28, LocalizableText("You can bring up a menu to enable touch control and stop streaming with a four finger tap."), "tips/general"},
 };
 
 // The tip panel along the bottom of the display; desktop values first, "_mobile" forms after.

@@ -212,19 +212,19 @@ bool GetControllerToastText(int nOverlayButton, bool bHandheld, const char **pps
 {
     switch (nOverlayButton) {
     case 3: // north
-        *ppszMessage = "Hold Y to control remote session";
+        *ppszMessage = LocalizableText("Hold Y to control remote session");
         *ppszIcon = bHandheld ? "toasts/controller_y_handheld" : "toasts/controller_y";
         return true;
     case 4: // back
-        *ppszMessage = bHandheld ? "Hold VIEW to control remote session" : "Hold BACK to control remote session";
+        *ppszMessage = bHandheld ? LocalizableText("Hold VIEW to control remote session") : LocalizableText("Hold BACK to control remote session");
         *ppszIcon = bHandheld ? "toasts/controller_view" : "toasts/controller_back";
         return true;
     case 5: // guide
-        *ppszMessage = bHandheld ? "Hold KELVO to control remote session" : "Hold GUIDE to control remote session";
+        *ppszMessage = bHandheld ? LocalizableText("Hold KELVO to control remote session") : LocalizableText("Hold GUIDE to control remote session");
         *ppszIcon = bHandheld ? "toasts/controller_platform" : "toasts/controller_guide";
         return true;
     case 6: // start
-        *ppszMessage = bHandheld ? "Hold MENU to control remote session" : "Hold START to control remote session";
+        *ppszMessage = bHandheld ? LocalizableText("Hold MENU to control remote session") : LocalizableText("Hold START to control remote session");
         *ppszIcon = bHandheld ? "toasts/controller_menu" : "toasts/controller_start";
         return true;
     default:

@@ -97,9 +97,9 @@ std::string CStreamPlayer::GetSlowReasonText() const
     {
         uint32 m_unBit;
         const char *m_pszName;
-    } s_rgReasons[] = {{k_EStreamFramerateSlowCapture, "capture"}, {k_EStreamFramerateSlowConvert, "convert"},
-                       {k_EStreamFramerateSlowEncode, "encode"},   {k_EStreamFramerateSlowNetwork, "network"},
-                       {k_EStreamFramerateSlowDecode, "decode"},   {k_EStreamFramerateSlowDisplay, "display"}};
+    } s_rgReasons[] = {{k_EStreamFramerateSlowCapture, LocalizableText("capture")}, {k_EStreamFramerateSlowConvert, LocalizableText("convert")},
+                       {k_EStreamFramerateSlowEncode, LocalizableText("encode")},   {k_EStreamFramerateSlowNetwork, LocalizableText("network")},
+                       {k_EStreamFramerateSlowDecode, LocalizableText("decode")},   {k_EStreamFramerateSlowDisplay, LocalizableText("display")}};
     if (!m_unSlowReasons)
         return std::string();
     std::string s;
@@ -213,25 +213,40 @@ bool CStreamPlayer::BSetPerformanceOverlayTarget()
     return false;
 }
 
+namespace {
+
+// The statistics display's hint line for the button that opens the controller overlay: each is
+// a whole message of the catalogues, so it is chosen from this table rather than formatted.
+const char *GetPerformanceHintText(bool bDetailed, int nButton)
+{
+    static const char *const k_rgDetailed[] = {
+        LocalizableText("Press F8 or BACK+X to save snapshot on remote computer"),
+        LocalizableText("Press F8 or GUIDE+X to save snapshot on remote computer"),
+        LocalizableText("Press F8 or START+X to save snapshot on remote computer"),
+        LocalizableText("Press F8 to save snapshot on remote computer"),
+    };
+    static const char *const k_rgSimple[] = {
+        LocalizableText("Press F6 or BACK+Y to toggle stats display"),
+        LocalizableText("Press F6 or GUIDE+Y to toggle stats display"),
+        LocalizableText("Press F6 or START+Y to toggle stats display"),
+        LocalizableText("Press F6 to toggle stats display"),
+    };
+    int i = nButton == SDL_CONTROLLER_BUTTON_BACK    ? 0
+            : nButton == SDL_CONTROLLER_BUTTON_GUIDE ? 1
+            : nButton == SDL_CONTROLLER_BUTTON_START ? 2
+                                                     : 3;
+    return bDetailed ? k_rgDetailed[i] : k_rgSimple[i];
+}
+
+} // namespace
+
 void CStreamPlayer::UpdatePerformanceText()
 {
     if (!m_bPerfOverlayShown || !BSetPerformanceOverlayTarget())
         return;
     SetOverlayTextColor(255, 255, 255);
     auto L = [this](const char *psz) { return LocalizeOverlayText(psz); };
-    int nButton = GetOverlayButton();
-    const char *pszButton = nButton == SDL_CONTROLLER_BUTTON_BACK    ? "BACK"
-                            : nButton == SDL_CONTROLLER_BUTTON_GUIDE ? "GUIDE"
-                            : nButton == SDL_CONTROLLER_BUTTON_START ? "START"
-                                                                     : nullptr;
-    std::string sHint;
-    if (m_bPerfOverlayDetailed)
-        sHint = pszButton ? Format("Press F8 or %s+X to save snapshot on remote computer", pszButton)
-                          : std::string("Press F8 to save snapshot on remote computer");
-    else
-        sHint = pszButton ? Format("Press F6 or %s+Y to toggle stats display", pszButton)
-                          : std::string("Press F6 to toggle stats display");
-    DrawOverlayText(L(sHint.c_str()).c_str(), 4, 243);
+    DrawOverlayText(L(GetPerformanceHintText(m_bPerfOverlayDetailed, GetOverlayButton())).c_str(), 4, 243);
 
     auto DrawSlow = [&](int y) {
         SetOverlayTextColor(255, 204, 0);

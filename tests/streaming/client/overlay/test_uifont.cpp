@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
@@ -21,6 +23,7 @@
 #include "kutil/utlbuffer.h"
 #include "streaming/client/overlay/uifont.h"
 #include "tstdlib/langs.h"
+#include "tstdlib/strtools.h"
 
 namespace {
 
@@ -296,6 +299,103 @@ TEST_F(UIFontDownload, ErrorPageIsNotSavedAsTheFont)
     EXPECT_FALSE(BDownload(font, &eState));
     EXPECT_FALSE(font.BFontFileAvailable());
     EXPECT_FALSE(std::filesystem::exists(font.GetFontFilePath()));
+}
+
+// Every language of the table gets the family its script needs, and that font (the built-in
+// faces, or for the downloaded families the installed file under the name the download saves)
+// has a glyph for every character of every translation in the language's catalogue. The one
+// exception is marked in the table: the installed Thai face carries the Thai block alone, so the
+// Latin letters, digits and punctuation of the Thai texts (product and key names, numbers) are
+// not checked in it.
+class UIFontRegressions : public UIFont {
+protected:
+    // The installed file a downloaded family stands for, its face within the file, and whether
+    // the face has only its own script (no ASCII).
+    struct Installed_t {
+        const char *pszLocale, *pszPath;
+        int nFace;
+        bool bScriptOnly;
+    };
+    static const Installed_t *FindInstalled(const char *pszLocale)
+    {
+        static const Installed_t k_rgInstalled[] = {
+            {"ja_JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, false},
+            {"ko_KR", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1, false},
+            {"zh_CN", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, false},
+            {"zh_TW", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3, false},
+            {"th_TH", "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", 0, true},
+        };
+        for (const Installed_t &row : k_rgInstalled)
+            if (strcmp(row.pszLocale, pszLocale) == 0)
+                return &row;
+        return nullptr;
+    }
+    // The family the language's script needs.
+    static const char *ExpectedFamily(const char *pszCode)
+    {
+        static const char *const k_rgRoboto[] = {"bg_BG", "el_GR", "ru_RU", "uk_UA", "vi_VN"};
+        static const struct {
+            const char *pszCode, *pszFamily;
+        } k_rgDownloaded[] = {{"ja_JP", "Noto Sans CJK JP"}, {"ko_KR", "Noto Sans CJK KR"}, {"th_TH", "Noto Sans Thai"},
+                              {"zh_CN", "Noto Sans CJK SC"}, {"zh_TW", "Noto Sans CJK TC"}};
+        for (const char *psz : k_rgRoboto)
+            if (strcmp(psz, pszCode) == 0)
+                return "Roboto";
+        for (const auto &row : k_rgDownloaded)
+            if (strcmp(row.pszCode, pszCode) == 0)
+                return row.pszFamily;
+        return "Rareze Sans";
+    }
+    // The characters of the text that the font has no glyph for (ASCII left out when asked).
+    static std::u32string MissingGlyphs(TTF_Font *pFont, const char *pszText, bool bSkipASCII)
+    {
+        std::vector<wchar_t> wide(strlen(pszText) + 1);
+        V_UTF8ToUTF32(pszText, wide.data(), (int)(wide.size() * sizeof(wchar_t)));
+        std::u32string missing;
+        for (const wchar_t *p = wide.data(); *p; ++p)
+            if (*p >= (bSkipASCII ? 0x80 : 0x20) && !TTF_GlyphIsProvided32(pFont, (uint32)*p))
+                missing.push_back((char32_t)*p);
+        return missing;
+    }
+};
+
+TEST_F(UIFontRegressions, EveryLanguagesFontHasTheGlyphsOfItsCatalogue)
+{
+    for (int i = 0; i < k_nSupportedLanguages; ++i) {
+        const char *pszCode = GetSupportedLanguage(i).m_pszCode;
+        CUIFont font;
+        GetFontForLocale(font, pszCode);
+        ASSERT_STREQ(font.GetFamilyName(), ExpectedFamily(pszCode)) << pszCode;
+        const Installed_t *pInstalled = FindInstalled(pszCode);
+        ASSERT_EQ(pInstalled != nullptr, font.GetDownloadURL() != nullptr) << pszCode;
+        int nFace = 0;
+        if (pInstalled) {
+            // What the download would have saved: the installed font under the family's file name.
+            ASSERT_TRUE(std::filesystem::exists(pInstalled->pszPath)) << pInstalled->pszPath << " (scripts/install-deps.sh)";
+            std::filesystem::copy_file(pInstalled->pszPath, font.GetFontFilePath(),
+                                       std::filesystem::copy_options::overwrite_existing);
+            nFace = pInstalled->nFace;
+        }
+        const LocaleCatalogImage_t *pCatalog = FindEmbeddedCatalog(pszCode);
+        ASSERT_NE(pCatalog, nullptr) << pszCode;
+        for (int nStyle = 0; nStyle < (pInstalled ? 1 : 2); ++nStyle) {
+            SDL_RWops *pRW = font.OpenFontStream(nStyle);
+            ASSERT_NE(pRW, nullptr) << pszCode;
+            TTF_Font *pFont = TTF_OpenFontIndexRW(pRW, 1, 24, nFace);
+            ASSERT_NE(pFont, nullptr) << pszCode << " style " << nStyle;
+            const char *pszSource = nullptr, *pszTranslation = nullptr;
+            for (uint32 m = 0; BGetCatalogMessage(pCatalog, m, &pszSource, &pszTranslation); ++m) {
+                if (!*pszSource)
+                    continue; // the catalogue's header
+                std::u32string missing = MissingGlyphs(pFont, pszTranslation, pInstalled && pInstalled->bScriptOnly);
+                EXPECT_TRUE(missing.empty()) << pszCode << " style " << nStyle << ": U+" << std::hex
+                                             << (missing.empty() ? 0u : (uint32)missing[0]) << " in \"" << pszTranslation << "\"";
+            }
+            TTF_CloseFont(pFont);
+        }
+        if (pInstalled)
+            font.DeleteFontFile();
+    }
 }
 
 } // namespace
