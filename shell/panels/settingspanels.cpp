@@ -3,6 +3,7 @@
 
 #include "shell/panels/panelcontrollers.h"
 #include "shell/panels/panelsettings.h"
+#include "shell/panels/panelstreaming.h"
 #include "shell/panels/panelsupport.h"
 #include "shell/panels/panelvirtualhere.h"
 #include "shell/shellapplication.h"
@@ -14,6 +15,8 @@ QWidget *CreateSettingsAreaPanel(CShellApplication &app, int nPanel)
         return new CPanelSettings(&app);
     case k_EShellPanelControllers:
         return new CPanelControllers(&app);
+    case k_EShellPanelStreaming:
+        return new CPanelStreaming(&app);
     case k_EShellPanelVirtualHere:
         return new CPanelVirtualHere(&app);
     case k_EShellPanelSupport:
