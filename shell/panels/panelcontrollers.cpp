@@ -2,6 +2,8 @@
 // wizard's page is in panelcontrollersmapping.cpp.
 #include "shell/panels/panelcontrollers.h"
 
+#include "shell/panels/panelscroll.h"
+
 #include "shell/controller/controllermanager.h"
 #include "shell/controller/sdlgamepadcompat.h"
 #include "shell/shellapplication.h"
@@ -12,7 +14,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QScrollArea>
-#include <QScroller>
 #include <QSettings>
 #include <QStyle>
 #include <QtDebug>
@@ -112,11 +113,6 @@ void CPanelControllers::ShowControllerList()
     if (m_listControllers.isEmpty()) {
         SetDescription(tr("No controllers connected"));
     } else {
-        m_pScrollArea = new QScrollArea;
-        m_pScrollArea->setWidgetResizable(true);
-        m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QScroller::grabGesture(m_pScrollArea, QScroller::LeftMouseButtonGesture);
         auto *pInner = new QWidget;
         auto *pRow = new CMarginlessHBoxLayout(pInner);
         for (CControllerWidget *pEntry : m_listControllers) {
@@ -127,7 +123,7 @@ void CPanelControllers::ShowControllerList()
                 pActiveEntry = pEntry;
         }
         pRow->addStretch();
-        m_pScrollArea->setWidget(pInner);
+        m_pScrollArea = MakeDragScrollArea(pInner);
         pLayout->addWidget(m_pScrollArea);
     }
     pLayout->addStretch();

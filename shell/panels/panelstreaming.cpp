@@ -2,6 +2,8 @@
 // undo snapshot and the microphone monitor. The settings page is in panelstreamingoptions.cpp.
 #include "shell/panels/panelstreaming.h"
 
+#include "shell/panels/panelscroll.h"
+
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
@@ -9,7 +11,6 @@
 #include "shell/widgets/settingsoptionwidget.h"
 
 #include <QScrollArea>
-#include <QScroller>
 #include <QSettings>
 #include <QSlider>
 #include <QTimer>
@@ -129,11 +130,6 @@ void CPanelStreaming::SetupPresetPage()
 
     auto *pContent = new QWidget;
     auto *pLayout = new CMarginlessVBoxLayout(pContent);
-    m_pScrollArea = new QScrollArea;
-    m_pScrollArea->setWidgetResizable(true);
-    m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(m_pScrollArea, QScroller::LeftMouseButtonGesture);
     auto *pInner = new QWidget;
     auto *pRow = new CMarginlessHBoxLayout(pInner);
 
@@ -148,7 +144,7 @@ void CPanelStreaming::SetupPresetPage()
         pRow->addWidget(pTile);
     }
     pRow->addStretch();
-    m_pScrollArea->setWidget(pInner);
+    m_pScrollArea = MakeDragScrollArea(pInner);
     pLayout->addWidget(m_pScrollArea);
     pLayout->addStretch();
 

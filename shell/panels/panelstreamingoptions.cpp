@@ -2,6 +2,8 @@
 // that stores a change, the free-value edits, and the resolution list.
 #include "shell/panels/panelstreaming.h"
 
+#include "shell/panels/panelscroll.h"
+
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
@@ -15,7 +17,6 @@
 #include <QValidator>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QScroller>
 #include <QSettings>
 #include <QSlider>
 
@@ -367,12 +368,10 @@ void CPanelStreaming::SetupSettingsPage()
     auto *pInner = new QWidget;
     auto *pInnerLayout = new CMarginlessVBoxLayout(pInner);
     pInnerLayout->addWidget(new CWidgetPackTop(pTable));
-    m_pScrollArea = new QScrollArea;
-    m_pScrollArea->setWidgetResizable(true);
-    m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(m_pScrollArea, QScroller::LeftMouseButtonGesture);
-    m_pScrollArea->setWidget(pInner);
+    m_pScrollArea = MakeDragScrollArea(pInner);
+    m_pScrollArea->setFrameShape(QFrame::NoFrame);
+    // Packed left, the area would get a scroll area's small default width and cut the rows.
+    m_pScrollArea->setMinimumWidth(pInner->sizeHint().width());
     auto *pContent = new QWidget;
     auto *pLayout = new CMarginlessVBoxLayout(pContent);
     pLayout->addWidget(new CWidgetPackLeft(m_pScrollArea));

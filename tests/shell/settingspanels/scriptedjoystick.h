@@ -3,8 +3,11 @@
 // first reported value, 0, as its initial state whatever is set right after opening it.
 #pragma once
 
+#include "tests/shell/widgets/virtualgamepad.h"
+
 #include <SDL.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,38 +30,19 @@ public:
         desc.name = pszName;
         desc.userdata = this;
         desc.Rumble = &OnRumble;
-        int iIndex = SDL_JoystickAttachVirtualEx(&desc);
-        if (iIndex < 0)
-            return;
-        m_nID = SDL_JoystickGetDeviceInstanceID(iIndex);
-        m_pJoystick = SDL_JoystickOpen(iIndex);
+        m_pPad = std::make_unique<CShellVirtualPad>(desc);
     }
-    ~CScriptedJoystick() { Detach(); }
-    CScriptedJoystick(const CScriptedJoystick &) = delete;
-    CScriptedJoystick &operator=(const CScriptedJoystick &) = delete;
 
-    bool BValid() const { return m_pJoystick != nullptr; }
-    SDL_JoystickID ID() const { return m_nID; }
-    void Detach()
-    {
-        if (m_pJoystick) {
-            SDL_JoystickClose(m_pJoystick);
-            m_pJoystick = nullptr;
-        }
-        if (m_nID >= 0) {
-            for (int i = 0; i < SDL_NumJoysticks(); ++i)
-                if (SDL_JoystickGetDeviceInstanceID(i) == m_nID)
-                    SDL_JoystickDetachVirtual(i);
-            m_nID = -1;
-        }
-    }
-    void SetButton(int nButton, bool bDown) { SDL_JoystickSetVirtualButton(m_pJoystick, nButton, bDown ? 1 : 0); }
-    void SetAxis(int nAxis, Sint16 value) { SDL_JoystickSetVirtualAxis(m_pJoystick, nAxis, value); }
-    void SetHat(Uint8 value) { SDL_JoystickSetVirtualHat(m_pJoystick, 0, value); }
+    bool BValid() const { return m_pPad->BValid(); }
+    SDL_JoystickID ID() const { return m_pPad->ID(); }
+    void Detach() { m_pPad->Detach(); }
+    void SetButton(int nButton, bool bDown) { m_pPad->SetButton(nButton, bDown); }
+    void SetAxis(int nAxis, Sint16 value) { m_pPad->SetAxis(nAxis, value); }
+    void SetHat(Uint8 value) { m_pPad->SetHat(value); }
     // Whether SDL's last update has taken in what was set (the shell's pump updates joysticks).
-    bool BButtonSeen(int nButton, bool bDown) const { return (SDL_JoystickGetButton(m_pJoystick, nButton) != 0) == bDown; }
-    bool BAxisSeen(int nAxis, Sint16 value) const { return SDL_JoystickGetAxis(m_pJoystick, nAxis) == value; }
-    bool BHatSeen(Uint8 value) const { return SDL_JoystickGetHat(m_pJoystick, 0) == value; }
+    bool BButtonSeen(int nButton, bool bDown) const { return (SDL_JoystickGetButton(m_pPad->Joystick(), nButton) != 0) == bDown; }
+    bool BAxisSeen(int nAxis, Sint16 value) const { return SDL_JoystickGetAxis(m_pPad->Joystick(), nAxis) == value; }
+    bool BHatSeen(Uint8 value) const { return SDL_JoystickGetHat(m_pPad->Joystick(), 0) == value; }
 
     // Rumble requests as (low, high), in order; called on the thread that updates joysticks.
     std::vector<std::pair<Uint16, Uint16>> m_vecRumble;
@@ -70,6 +54,5 @@ private:
         return 0;
     }
 
-    SDL_JoystickID m_nID = -1;
-    SDL_Joystick *m_pJoystick = nullptr;
+    std::unique_ptr<CShellVirtualPad> m_pPad;
 };
