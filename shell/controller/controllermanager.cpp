@@ -132,6 +132,14 @@ void CControllerManager::CloseAllControllers()
 bool CControllerManager::ResetGamepads()
 {
     CloseAllControllers();
+    // SDL2 reads the mapping file when its joystick subsystem starts, not the gamepad one: while
+    // something else keeps joysticks up the file is read here, before the gamepad subsystem
+    // reports the gamepads it now knows.
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) {
+        QByteArray path = GetControllerMappingPath().toUtf8();
+        if (SDL_GameControllerAddMappingsFromFile(path.constData()) < 0)
+            qWarning() << "Couldn't read controller mappings from" << path << SDL_GetError();
+    }
     return BInitGamepadSubsystem();
 }
 

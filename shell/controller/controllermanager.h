@@ -74,8 +74,10 @@ public:
     // Drops the GUID's lines from the ignore list by writing the remaining lines to a new file
     // and renaming it over the list in one step. Failure: a warning; the list is unchanged.
     void UnignoreController(const char *pszGUID);
-    // Closes every controller and restarts the gamepad subsystem (SDL then reports the connected
-    // gamepads as added again). False: the subsystem did not start; no gamepads until the next try.
+    // Closes every controller, has SDL read the mapping file again and restarts the gamepad
+    // subsystem (SDL then reports the connected gamepads as added again). A mapping file that
+    // cannot be read is warned about and the mappings SDL had stay. False: the subsystem did not
+    // start; no gamepads until the next try.
     bool ResetGamepads();
 
     // A listener has an invokable OnControllerEvent(SDL_Event *pEvent), called on the thread

@@ -116,3 +116,52 @@ SDL_Joystick *KlOpenJoystick(SDL_JoystickID nID)
     SDL_UnlockJoysticks();
     return pJoystick;
 }
+
+namespace {
+template <class T, class F>
+T ForJoystickIndex(SDL_JoystickID nID, T fallback, F fn)
+{
+    SDL_LockJoysticks();
+    int iIndex = KlJoystickDeviceIndexForID(nID);
+    T result = iIndex >= 0 ? fn(iIndex) : fallback;
+    SDL_UnlockJoysticks();
+    return result;
+}
+std::string NameOrEmpty(const char *psz) { return psz ? std::string(psz) : std::string(); }
+} // namespace
+
+std::string KlGetJoystickNameForID(SDL_JoystickID nID)
+{
+    return ForJoystickIndex(nID, std::string(), [](int i) { return NameOrEmpty(SDL_JoystickNameForIndex(i)); });
+}
+
+std::string KlGetGamepadNameForID(SDL_JoystickID nID)
+{
+    return ForJoystickIndex(nID, std::string(), [](int i) { return NameOrEmpty(SDL_GameControllerNameForIndex(i)); });
+}
+
+Uint16 KlGetJoystickVendorForID(SDL_JoystickID nID)
+{
+    return ForJoystickIndex(nID, Uint16(0), [](int i) { return SDL_JoystickGetDeviceVendor(i); });
+}
+
+Uint16 KlGetJoystickProductForID(SDL_JoystickID nID)
+{
+    return ForJoystickIndex(nID, Uint16(0), [](int i) { return SDL_JoystickGetDeviceProduct(i); });
+}
+
+const char *KlGetGamepadStringForButton(int nButton)
+{
+    // SDL3's first 21 buttons are SDL2's, paddles included (right 1, left 1, right 2, left 2
+    // are SDL2's paddles 1 to 4); misc 2-6 do not exist in SDL2.
+    if (nButton < 0 || nButton >= SDL_CONTROLLER_BUTTON_MAX)
+        return nullptr;
+    return SDL_GameControllerGetStringForButton(SDL_GameControllerButton(nButton));
+}
+
+const char *KlGetGamepadStringForAxis(int nAxis)
+{
+    if (nAxis < 0 || nAxis >= SDL_CONTROLLER_AXIS_MAX)
+        return nullptr;
+    return SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(nAxis));
+}

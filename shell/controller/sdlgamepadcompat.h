@@ -74,3 +74,12 @@ std::string KlGetJoystickGUIDStringForID(SDL_JoystickID nID);
 // Opens by joystick id: null when the id is unknown or SDL cannot open it (SDL_GetError says why).
 SDL_GameController *KlOpenGamepad(SDL_JoystickID nID);
 SDL_Joystick *KlOpenJoystick(SDL_JoystickID nID);
+// Names and USB ids by joystick id: empty or 0 for an id SDL does not know (or gives none for).
+std::string KlGetJoystickNameForID(SDL_JoystickID nID);
+std::string KlGetGamepadNameForID(SDL_JoystickID nID);
+Uint16 KlGetJoystickVendorForID(SDL_JoystickID nID);
+Uint16 KlGetJoystickProductForID(SDL_JoystickID nID);
+// The mapping-string name of an SDL3 gamepad button (numbered as EKlGamepadButton) or axis;
+// null for a button SDL2 does not have (SDL3's misc 2-6).
+const char *KlGetGamepadStringForButton(int nButton);
+const char *KlGetGamepadStringForAxis(int nAxis);

@@ -77,8 +77,12 @@ void ClearLayout(QWidget *pWidget)
     if (!pLayout)
         return;
     while (QLayoutItem *pItem = pLayout->takeAt(0)) {
-        if (QWidget *pChild = pItem->widget())
+        if (QWidget *pChild = pItem->widget()) {
+            // Hidden at once: until the deletion runs, a removed page must not be drawn over
+            // the one that replaces it.
+            pChild->hide();
             pChild->deleteLater();
+        }
         delete pItem;
     }
     delete pLayout;

@@ -27,8 +27,8 @@ void RestyleWidget(QWidget *pWidget);
 // Sets a dynamic property and restyles the widget.
 void SetStyleProperty(QWidget *pWidget, const char *pszName, const QString &sValue);
 
-// Empties a widget: every item leaves its layout, each item's widget is deleted on the next
-// event-loop pass (deleteLater), and the layout itself is deleted. Nothing for a widget
+// Empties a widget: every item leaves its layout, each item's widget is hidden at once and
+// deleted on the next event-loop pass (deleteLater), and the layout itself is deleted. Nothing for a widget
 // without a layout.
 void ClearLayout(QWidget *pWidget);
 

@@ -22,17 +22,16 @@ public:
         desc.button_mask = bGamepad ? 0x7FFF : 0;
         desc.axis_mask = bGamepad ? 0x3F : 0;
         desc.name = pszName;
-        int iIndex = SDL_JoystickAttachVirtualEx(&desc);
-        if (iIndex < 0)
+        if (!BAttach(desc))
             return;
-        m_nID = SDL_JoystickGetDeviceInstanceID(iIndex);
-        m_pJoystick = SDL_JoystickOpen(iIndex);
         if (bGamepad) {
             // Triggers rest at the bottom of their range.
             SetAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
             SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
         }
     }
+    // A joystick of any description (the caller's callbacks and user data included).
+    explicit CShellVirtualPad(const SDL_VirtualJoystickDesc &desc) { BAttach(desc); }
     ~CShellVirtualPad() { Detach(); }
     CShellVirtualPad(const CShellVirtualPad &) = delete;
     CShellVirtualPad &operator=(const CShellVirtualPad &) = delete;
@@ -55,8 +54,19 @@ public:
     void SetButton(int nButton, bool bDown) { SDL_JoystickSetVirtualButton(m_pJoystick, nButton, bDown ? 1 : 0); }
     void SetAxis(int nAxis, Sint16 value) { SDL_JoystickSetVirtualAxis(m_pJoystick, nAxis, value); }
     void SetHat(Uint8 value) { SDL_JoystickSetVirtualHat(m_pJoystick, 0, value); }
+    SDL_Joystick *Joystick() const { return m_pJoystick; }
 
 private:
+    bool BAttach(const SDL_VirtualJoystickDesc &desc)
+    {
+        int iIndex = SDL_JoystickAttachVirtualEx(&desc);
+        if (iIndex < 0)
+            return false;
+        m_nID = SDL_JoystickGetDeviceInstanceID(iIndex);
+        m_pJoystick = SDL_JoystickOpen(iIndex);
+        return m_pJoystick != nullptr;
+    }
+
     SDL_JoystickID m_nID = -1;
     SDL_Joystick *m_pJoystick = nullptr;
 };

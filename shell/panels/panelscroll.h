@@ -1,0 +1,9 @@
+// The scroll area the settings-area panels put their rows and tiles in: resizable, no scroll
+// bars, scrolled by dragging with the left mouse button. GUI thread.
+#pragma once
+
+class QScrollArea;
+class QWidget;
+
+// A new scroll area holding pInner (owned by the area from then on).
+QScrollArea *MakeDragScrollArea(QWidget *pInner);
