@@ -59,6 +59,29 @@ function(kl_existing_sources out)
   set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# The labels whose code starts or shares threads (scripts/tsan-labels.txt, one a line, # for
+# comments). The target kl_threaded_tests builds every test binary of those labels (and, through
+# their own dependencies, the programs they start), so the ThreadSanitizer run builds only them.
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/tsan-labels.txt _kl_threaded_lines)
+set(KL_THREADED_LABELS "")
+foreach(_line ${_kl_threaded_lines})
+  string(STRIP "${_line}" _line)
+  if(_line AND NOT _line MATCHES "^#")
+    list(APPEND KL_THREADED_LABELS ${_line})
+  endif()
+endforeach()
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/tsan-labels.txt)
+if(NOT TARGET kl_threaded_tests)
+  add_custom_target(kl_threaded_tests)
+endif()
+
+# Adds TARGET to kl_threaded_tests when LABEL is one of the threaded labels.
+function(kl_note_threaded_test target label)
+  if(label IN_LIST KL_THREADED_LABELS)
+    add_dependencies(kl_threaded_tests ${target})
+  endif()
+endfunction()
+
 # kl_add_gtest(NAME LABEL <label> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
 # One GoogleTest binary; every test it holds is registered with CTest under LABEL.
 function(kl_add_gtest name)
@@ -71,6 +94,7 @@ function(kl_add_gtest name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  kl_note_threaded_test(${name} "${A_LABEL}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # One discovery; the labels are set by a script that runs right after it in ctest (a label
@@ -116,6 +140,7 @@ function(kl_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
   add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  kl_note_threaded_test(${name}_replay "${A_LABEL}")
   target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${A_CORPUS})
   set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABEL};fuzz" TIMEOUT 600)

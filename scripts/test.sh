@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds a Debug tree with sanitizers and runs every test.
-#   ./scripts/test.sh          AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./scripts/test.sh --tsan   ThreadSanitizer
+#   ./scripts/test.sh                 AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./scripts/test.sh --tsan          ThreadSanitizer
+#   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
+#                                     code starts or shares threads (scripts/tsan-labels.txt)
 #   extra arguments after the mode go to ctest (for example -L core-runtime)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=asan
-if [ "${1:-}" = "--tsan" ]; then mode=tsan; shift; fi
+target=all
+case "${1:-}" in
+  --tsan) mode=tsan; shift ;;
+  --tsan-threaded)
+    mode=tsan; target=kl_threaded_tests; shift
+    set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" "$@" ;;
+esac
 
 ./scripts/install-deps.sh
 
@@ -20,7 +28,7 @@ build="build/test-$mode"
 jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE="$san" -DKL_BUILD_TESTS=ON
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" --target "$target"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$PWD/tests/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -1,10 +1,12 @@
 // Logging through the SDL log and the silent assertion entry points.
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include <SDL.h>
 
 #include "kbase/dbg.h"
+#include "streaming/kbase_log_internal.h"
 #include "streaming/sdl_compat.h"
 
 static std::atomic<AssertHook_t> s_pfnAssertHook{nullptr};
@@ -13,7 +15,15 @@ static std::atomic<AssertHook_t> s_pfnAssertHook{nullptr};
 // it onto SDL2's enumeration.
 static void LogV(EKlLogPriority ePriority, const char *pszFormat, va_list args)
 {
+    PrepareLogForThreads();
     KlSdlLogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
+}
+
+void PrepareLogForThreads()
+{
+    // SDL_Init with no subsystem only sets up SDL's own state, the log lock among it.
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] { SDL_Init(0); });
 }
 
 void LogMessage(const char *pszFormat, ...)

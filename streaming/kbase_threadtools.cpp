@@ -11,6 +11,7 @@
 #include "kbase/platformtime.h"
 #include "kbase/threadsync.h"
 #include "kbase/threadtools.h"
+#include "streaming/kbase_log_internal.h"
 #include "streaming/kbase_threadtools_internal.h"
 #include "streaming/sdl_compat.h"
 
@@ -354,6 +355,8 @@ bool CThread::Start(unsigned int nStackSize)
     if (GetThreadHandle() && GetCurrentThread() != this)
         Join(-1);
 
+    // The new thread may log at once, or the caller may set SDL up next while it does.
+    PrepareLogForThreads();
     StartRecord_t *pRecord = new StartRecord_t;
     pRecord->m_pThread = this;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -21,17 +22,20 @@
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/common/streamchannel.h"
 #include "streaming/common/streamframe.h"
+#include "streaming/common/streampacer.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
 
 // Every packet the host sends passes here: the misbehaviour switches drop, repeat or silence
-// them, and the clock skew moves their send time (the CRC trailer is written again over it).
+// them, the clock skew moves their send time (the CRC trailer is written again over it), and a
+// link rate holds data back once the link is busy.
 class CDemoImpairTransport : public IStreamTransport
 {
 public:
     CDemoImpairTransport(CStreamTransportUDP *pInner, const CDemoHostOptions &options)
         : m_pInner(pInner), m_nDropPercent(options.m_nDropPercent), m_nDuplicatePercent(options.m_nDuplicatePercent),
-          m_nSkew(SkewInStreamTime(options.m_nClockSkewMilliseconds)), m_Random(options.m_unSeed)
+          m_nSkew(SkewInStreamTime(options.m_nClockSkewMilliseconds)), m_nLinkRateKbps(options.m_nLinkRateKbps),
+          m_Random(options.m_unSeed)
     {
     }
 
@@ -59,10 +63,14 @@ public:
     bool BBindToPort(uint16 nPort) override { return m_pInner->BBindToPort(nPort); }
     uint16 GetBoundPort() override { return m_pInner->GetBoundPort(); }
 
+    // Called on the host's thread and the stream sockets thread. WouldBlock: the link is busy;
+    // the packet is left to its queue, which sends it again on a later pass.
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override
     {
         if (m_bSilent.load())
             return k_EStreamSendResultOK;
+        if (!BLinkTakes(pPacket))
+            return k_EStreamSendResultWouldBlock;
         bool bDrop, bDuplicate;
         {
             std::lock_guard<std::mutex> lock(m_RandomMutex);
@@ -93,6 +101,27 @@ public:
             pPacket->BAppendCRCTrailer();
     }
 
+    // Whether the link has room for the packet now, booking its time on the link when it has.
+    // Data and FEC packets wait for their turn; the others (connect, acks, nacks) always go and
+    // only take their time. At most k_nLinkCreditNs of idle time is saved up, so a picture
+    // leaves at the link's rate rather than in one burst.
+    bool BLinkTakes(const CStreamPacket *pPacket)
+    {
+        if (m_nLinkRateKbps <= 0)
+            return true;
+        uint8 nType = pPacket->GetPacketType() & 0x7F;
+        bool bHoldable = CStreamPacer::GetLane(nType) >= 0 || nType == k_EStreamPacketTypeUnreliableFEC;
+        int64 nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+        std::lock_guard<std::mutex> lock(m_RandomMutex);
+        if (bHoldable && nNow < m_nLinkFreeNs)
+            return false;
+        int64 nBits = 8 * (int64)pPacket->GetSize();
+        m_nLinkFreeNs = std::max(m_nLinkFreeNs, nNow - k_nLinkCreditNs) + nBits * 1000000 / m_nLinkRateKbps;
+        return true;
+    }
+
     void SetSilent(bool b) { m_bSilent.store(b); }
     bool BSilent() const { return m_bSilent.load(); }
     uint64 GetDropped() const { return m_nDropped.load(); }
@@ -108,7 +137,12 @@ private:
     int m_nDropPercent;
     int m_nDuplicatePercent;
     uint32 m_nSkew;
+    int m_nLinkRateKbps;
+    // Idle link time that may be saved up for a burst: 1 ms.
+    static constexpr int64 k_nLinkCreditNs = 1000000;
+    // Guards the random choices and the link's next free time (steady clock, nanoseconds).
     std::mutex m_RandomMutex;
+    int64 m_nLinkFreeNs = 0;
     std::minstd_rand m_Random;
     std::atomic<bool> m_bSilent{false};
     std::atomic<uint64> m_nDropped{0};
@@ -202,6 +236,17 @@ int VideoPayloadLimit(int nMTU, bool bFEC)
 {
     int cubPacket = nMTU - k_cbStreamCRCTrailer - k_cbStreamPacketHeader - 1 - k_cbStreamDataHeader - 8;
     return bFEC ? cubPacket * 16 : cubPacket;
+}
+
+// Whether blocks of an earlier FEC group still wait to leave on the channel. Takes the channel's
+// unreliable lock, which the sockets thread holds while it sends them.
+bool BFECBlocksQueued(CStreamConnection *pConnection, int nChannel)
+{
+    CStreamChannel *pChannel = pConnection->GetChannel(nChannel);
+    if (!pChannel)
+        return false;
+    AUTO_LOCK(pChannel->m_UnreliableState.m_Mutex);
+    return pChannel->GetFECSendQueueLength() > 0;
 }
 } // namespace
 
@@ -777,7 +822,10 @@ void CDemoHost::SendMedia(uint32 nNow)
         return;
     }
 
-    if (m_pVideo) {
+    // Behind a slow link no picture is queued behind one still leaving: the frames due meanwhile
+    // are skipped below once it is gone.
+    bool bLinkBusy = m_Options.m_nLinkRateKbps > 0 && BFECBlocksQueued(m_pConnection, k_nDemoHostVideoChannel);
+    if (m_pVideo && !bLinkBusy) {
         uint64 nDue = nElapsed * (uint64)m_Options.m_nFrameRate / k_nStreamTimeSecond + 1;
         // After a stall, catch up by skipping frames rather than sending a burst. The skipped
         // ids never go out, so the client counts them as lost frames: logged, so that a loss the

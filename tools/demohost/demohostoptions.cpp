@@ -60,6 +60,9 @@ const char k_szUsage[] =
     "                             debugdump-N.png (N from 1)\n"
     "  --drop-percent N           drop N % of outgoing packets\n"
     "  --duplicate-percent N      send N % of outgoing packets twice\n"
+    "  --link-rate KBPS           the host's link carries at most KBPS kbit/s: data waits in\n"
+    "                             its queues, video frames due meanwhile are skipped (default 0,\n"
+    "                             no limit)\n"
     "  --stop-answering-after S   send nothing more S seconds after the client connected\n"
     "  --refuse-auth              answer every authentication request with FAILED\n"
     "  --stall-negotiation        after authentication send no negotiation, only keep-alives\n"
@@ -211,6 +214,7 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         {{"--audio-channels", 1, 2}, &o.m_nAudioChannels},
         {{"--drop-percent", 0, 100}, &o.m_nDropPercent},
         {{"--duplicate-percent", 0, 100}, &o.m_nDuplicatePercent},
+        {{"--link-rate", 0, k_nDemoHostMaxLinkRateKbps}, &o.m_nLinkRateKbps},
         {{"--auth-version", 0, 1000}, &o.m_nAuthVersion},
         {{"--video-parts", 1, 16}, &o.m_nVideoParts},
     };

@@ -11,6 +11,8 @@
 
 // Longest session key the host accepts (bytes).
 constexpr int k_cubDemoHostMaxKey = 64;
+// Highest --link-rate (kbit/s): 10 Gbit/s.
+constexpr int k_nDemoHostMaxLinkRateKbps = 10000000;
 
 struct CDemoHostOptions
 {
@@ -44,6 +46,10 @@ struct CDemoHostOptions
     // Misbehaviour.
     int m_nDropPercent = 0;
     int m_nDuplicatePercent = 0;
+    // Capacity of the host's link in kbit/s, 0 for none: data and FEC packets beyond it wait in
+    // their queues (as behind a full socket buffer), and video frames due while the blocks of an
+    // FEC picture are still leaving are skipped, as a host behind a slow link does.
+    int m_nLinkRateKbps = 0;
     double m_flStopAnsweringAfterSeconds = -1;  // < 0: never
     bool m_bRefuseAuthentication = false;
     bool m_bStallNegotiation = false;  // authenticate, then only keep the link alive

@@ -235,13 +235,19 @@ void CStreamClient::ResetConnection()
 {
     {
         // The recording thread may be inside SendMicrophoneData: it sees either the live
-        // connection or none, never one being destroyed.
-        AUTO_LOCK(m_MicrophoneSendMutex);
-        if (m_pConnection) {
-            m_pConnection->Destroy();
-            m_pConnection = nullptr;
+        // connection or none, never one being destroyed. The socket manager's lock comes first,
+        // as on the negotiation path (which holds it while the player opens the microphone and
+        // the encoder takes the microphone lock); Destroy takes it again inside.
+        LockStreamSocketManager();
+        {
+            AUTO_LOCK(m_MicrophoneSendMutex);
+            if (m_pConnection) {
+                m_pConnection->Destroy();
+                m_pConnection = nullptr;
+            }
+            m_nMicrophoneChannel = 0;
         }
-        m_nMicrophoneChannel = 0;
+        UnlockStreamSocketManager();
     }
     m_pTransportClient = nullptr;
     m_eTransport = 0;

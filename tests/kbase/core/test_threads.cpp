@@ -416,3 +416,25 @@ TEST_F(ThreadRegressions, SetPriorityPassesTheThreadsOwnHandle)
     EXPECT_TRUE(bResult.load());
     EXPECT_TRUE(BAsserted("!hThread"));
 }
+
+// A thread that logs once the thread that started it has set SDL up: SDL makes its log's lock on
+// first use without a lock of its own, here in SDL_InitSubSystem after the thread exists, so
+// Start makes it before the new thread does. The flag is relaxed on purpose: it orders nothing,
+// so ThreadSanitizer sees the lock made on one thread and taken on the other unordered (as it
+// did on every run before the mend).
+TEST_F(ThreadRegressions, ThreadLogsAfterItsStarterSetsUpSdl)
+{
+    CTestThread thread;
+    std::atomic<bool> bSdlUp{false};
+    thread.m_fnRun = [&](CTestThread *) {
+        while (!bSdlUp.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LogMessage("a line from the new thread\n");
+        return 0;
+    };
+    ASSERT_TRUE(thread.Start(0));
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+    bSdlUp.store(true, std::memory_order_relaxed);
+    thread.Join(-1);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+}

@@ -74,7 +74,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--height", "240"},            {"--framerate", "30"},         {"--bitrate", "2000"},
         {"--fec-percent", "20"},        {"--audio-channels", "1"},     {"--duration", "2.5"},
         {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--microphone-wav", "/tmp/mic.wav"}, {"--drop-percent", "5"},
-        {"--duplicate-percent", "3"},
+        {"--duplicate-percent", "3"},   {"--link-rate", "8000"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
         {"--stall-negotiation", nullptr}, {"--hid", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
@@ -111,7 +111,8 @@ TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
     CDemoHostOptions o;
     std::string sError;
     ASSERT_TRUE(Parse({"--key", k_szKey, "--audio-codecs", "raw,opus", "--video-codecs", "hevc,h264", "--mtu", "1000",
-                       "--advertise-mtu", "0", "--duration", "1.5", "--clock-skew-ms", "-40", "--refuse-auth"},
+                       "--advertise-mtu", "0", "--duration", "1.5", "--clock-skew-ms", "-40", "--refuse-auth",
+                       "--link-rate", "8000"},
                       &o, &sError))
         << sError;
     EXPECT_EQ(o.m_vecSessionKey.size(), 16u);
@@ -123,6 +124,7 @@ TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
     EXPECT_DOUBLE_EQ(o.m_flDurationSeconds, 1.5);
     EXPECT_EQ(o.m_nClockSkewMilliseconds, -40);
     EXPECT_TRUE(o.m_bRefuseAuthentication);
+    EXPECT_EQ(o.m_nLinkRateKbps, 8000);
 
     CDemoHostOptions oDefault;
     ASSERT_TRUE(Parse({"--key", k_szKey, "--mtu", "1300"}, &oDefault, &sError));

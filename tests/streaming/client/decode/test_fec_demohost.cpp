@@ -1,6 +1,10 @@
 // FEC groups too large for recovery blocks (more than 255 blocks go without them) from the demo
 // host as its own process: raw pictures of 257 and 1042 blocks each, sent as one group per
 // picture, arrive whole through the receiver's group budget.
+// Such a group has nothing to rebuild a lost block from, and a picture of 1042 blocks is four
+// times the client's socket buffer: sent in one burst it loses its tail whenever the receiving
+// thread falls behind (a loaded machine, a sanitizer). So the host sends over a link of 8 Mbit/s,
+// as a real host paces its pictures, and skips the frames due while one is still leaving.
 #include <gtest/gtest.h>
 
 #include "streaming/client/decode/audiodecoderfactory.h"
@@ -38,13 +42,13 @@ TEST_F(FecDemoHostRegressions, PicturesOfMoreThan255BlocksArriveWhole)
 
         CDemoHostProcess host({"--audio-codecs", "raw", "--video-codecs", "raw", "--width", std::to_string(c.m_nWidth),
                                "--height", std::to_string(c.m_nHeight), "--framerate", "5", "--fec-percent", "20",
-                               "--mtu", "1024"});
+                               "--mtu", "1024", "--link-rate", "8000"});
         MakeClient(true);
         m_pPlayer.reset(new CFramePlayer(m_pClient.get()));
         static_cast<CFramePlayer *>(m_pPlayer.get())->m_bAcceptVideo = true;
         CFramePlayer *pPlayer = static_cast<CFramePlayer *>(m_pPlayer.get());
         ASSERT_TRUE(Connect(host));
-        ASSERT_TRUE(Pump([&] { return pPlayer->VideoCount() >= 3; }, 60.0)) << pPlayer->VideoCount();
+        ASSERT_TRUE(Pump([&] { return pPlayer->VideoCount() >= 3; }, 120.0)) << pPlayer->VideoCount();
         ASSERT_NE(m_pClient->GetConnection(), nullptr);
         EXPECT_EQ(m_pClient->GetConnection()->GetFECDroppedGroups(), 0u);
         for (IVideoFrame *p : pPlayer->TakeVideo()) {
