@@ -101,6 +101,10 @@ CPanelComputers::CPanelComputers(CShellApplication *pApp, bool bSetupMode)
     m_pSearchTimer->setSingleShot(true);
     connect(m_pSearchTimer, &QTimer::timeout, this, &CPanelComputers::OnSearchComplete);
     m_pServerManager->AddDelegate(this);
+    // On the first start the main panel opens this panel before it starts discovery; a list
+    // that is never searched for would stay empty.
+    if (m_pServerManager->GetState() == k_EStateOffline)
+        m_pServerManager->BStart();
     const int nElapsed = (int)(int32)(GetShellNowMs() - pApp->GetActivatedTime());
     if (nElapsed > k_nActivationWindowMs)
         ShowComputers();

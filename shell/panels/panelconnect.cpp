@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "shell/controller/controllermanager.h"
+#include "shell/panels/networktestgraph.h"
 #include "shell/panels/panelcomputers.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
@@ -48,7 +49,6 @@ void CPanelConnect::SetClockForTesting(qint64 (*pfnNowMs)()) { g_pfnConnectNowMs
 CPanelConnect::CPanelConnect(CShellApplication *pApp, int eMode)
     : CPanelBase(pApp), m_pShellApp(pApp), m_pServerManager(pApp->GetServerManager()), m_eMode(eMode)
 {
-    m_GraphBuilder.Reset();
     QSettings settings;
     m_ulHostClientID = settings.value("activeHostClientID", 0).toULongLong();
     m_strHostName = settings.value("activeHostName", QString()).toString();
@@ -75,8 +75,6 @@ CPanelConnect::~CPanelConnect()
     m_pServerManager->RemoveDelegate(this);
     // The test's worker stops in m_NetworkTest's destructor (after this body); until then its
     // callback touches only the sample list and mutex, which are destroyed after the test.
-    m_GraphItems.Clear();
-    delete m_pGraphScene;
 }
 
 bool CPanelConnect::BHostKnown() const { return m_pServerManager->GetServerInfo(m_ulHostClientID).m_ulClientID != 0; }

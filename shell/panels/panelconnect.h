@@ -12,6 +12,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <memory>
+
 #include "kbase/ktypes.h"
 #include "shell/panels/panelrules.h"
 #include "shell/widgets/panelbase.h"
@@ -19,8 +21,8 @@
 #include "streaming/client/servers/servermanager.h"
 #include "streaming/client/session/networktest.h"
 
+class CNetworkTestGraph;
 class CShellApplication;
-class QGraphicsItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QLineEdit;
@@ -72,12 +74,12 @@ public:
     int Page() const { return m_ePage; }
     bool BNetworkTestPending() const { return m_bNetworkTestPending; }
     QProgressBar *ProgressBar() const { return m_pProgressBar; }
-    QGraphicsScene *GraphScene() const { return m_pGraphScene; }
+    QGraphicsScene *GraphScene() const;
     QGraphicsView *GraphView() const { return m_pGraphView; }
     int NetworkTestKind() const { return m_eNetworkTestKind; }
     int Offer() const { return m_eOffer; }
     CNetworkTest &NetworkTest() { return m_NetworkTest; }
-    size_t GraphItemCount() const { return m_GraphItems.Size(); }
+    size_t GraphItemCount() const;
 
     // The network test (panelconnectnetworktest.cpp).
     void BeginNetworkTest();
@@ -114,7 +116,6 @@ private:
     void ShowConnectingPage();
     void ShowProgressPage();
     void ShowPairingPage();
-    void AddGraphItem(QGraphicsItem *pItem);
     void SaveTestStats();
     bool BHostKnown() const;
 
@@ -139,8 +140,7 @@ private:
     CNetworkTest m_NetworkTest;
     int m_eOffer = k_ENetworkTestOfferNone;
     QProgressBar *m_pProgressBar = nullptr;
-    CNetworkGraphBuilder m_GraphBuilder;
-    CBoundedGraphItems<QGraphicsItem *> m_GraphItems;
-    QGraphicsScene *m_pGraphScene = nullptr;
+    // The graph of the page shown; a page built again gets a fresh one.
+    std::unique_ptr<CNetworkTestGraph> m_pGraph;
     QGraphicsView *m_pGraphView = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include "shell/panels/networktestgraph.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
 #include "shell/widgets/paneldialog.h"
@@ -30,7 +31,6 @@ void CPanelConnect::BeginNetworkTest()
         m_vecSamples.clear();
     }
     m_NetworkTest.GetStats().SetSampleCallback(&CPanelConnect::NetworkTestSampleCallback, this);
-    m_GraphBuilder.Reset();
     const std::vector<uint8> &vecKey = m_pServerManager->GetSessionKey();
     m_NetworkTest.SetSessionKey(vecKey.data(), (uint32)vecKey.size());
 
@@ -44,7 +44,7 @@ void CPanelConnect::BeginNetworkTest()
 
     ShowNetworkTestPage();
     const int nSceneWidth = m_eNetworkTestKind == k_ENetworkTestKindSearch ? k_nSearchSceneFrames : (int)m_NetworkTest.GetExpectedFrames();
-    m_pGraphScene->setSceneRect(0, 0, nSceneWidth, k_nSceneHeight);
+    m_pGraph->Scene()->setSceneRect(0, 0, nSceneWidth, k_nSceneHeight);
     m_NetworkTest.Start(m_eNetworkTestKind, (int)m_pServerManager->GetStreamTransport(), m_pServerManager->GetStreamingKelvoID(),
                         m_pServerManager->GetStreamingServerAddress(), m_pServerManager->GetStreamingRelayServer().c_str(),
                         m_pServerManager->GetStreamingCert().c_str(), config.p2p_scope() != k_EStreamP2PScopeDisabled);
@@ -59,11 +59,9 @@ void CPanelConnect::ShowNetworkTestPage()
     SetTitle(tr("Testing Network"));
     SetDescription(tr("Testing connection to %1 at %2 Mb/s").arg(m_strHostName).arg(m_NetworkTest.GetTargetBitrate() / 1000));
 
-    // A page built again gets a fresh scene; the old one's items go with it.
-    m_GraphItems.Clear();
-    delete m_pGraphScene;
-    m_pGraphScene = new QGraphicsScene();
-    m_pGraphView = new QGraphicsView(m_pGraphScene);
+    // A page built again gets a fresh graph; the old scene goes with its view's page.
+    auto pGraph = std::make_unique<CNetworkTestGraph>();
+    m_pGraphView = new QGraphicsView(pGraph->Scene());
     m_pGraphView->setProperty("type", "NetworkTestGraph");
     m_pGraphView->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_pGraphView->setRenderHint(QPainter::Antialiasing);
@@ -91,6 +89,7 @@ void CPanelConnect::ShowNetworkTestPage()
     pLayout->addStretch(1);
     m_pProgressBar = nullptr;
     SetContent(pContent, nullptr);
+    m_pGraph = std::move(pGraph);
     m_ePage = k_EConnectPageNetworkTest;
 }
 
@@ -106,15 +105,9 @@ void CPanelConnect::AddNetworkTestSample(float flSample)
     m_vecSamples.append(flSample);
 }
 
-void CPanelConnect::AddGraphItem(QGraphicsItem *pItem)
-{
-    m_pGraphScene->addItem(pItem);
-    // Items far left of the view give way, so a long search keeps the scene bounded.
-    if (QGraphicsItem *pOld = m_GraphItems.Push(pItem)) {
-        m_pGraphScene->removeItem(pOld);
-        delete pOld;
-    }
-}
+QGraphicsScene *CPanelConnect::GraphScene() const { return m_pGraph ? m_pGraph->Scene() : nullptr; }
+
+size_t CPanelConnect::GraphItemCount() const { return m_pGraph ? m_pGraph->ItemCount() : 0; }
 
 void CPanelConnect::DrawPendingSamples()
 {
@@ -123,23 +116,8 @@ void CPanelConnect::DrawPendingSamples()
         QMutexLocker lock(&m_mutexSamples);
         vecSamples.swap(m_vecSamples);
     }
-    if (!m_pGraphScene)
-        return;
-    for (float flSample : vecSamples) {
-        NetworkGraphItem_t item;
-        if (!m_GraphBuilder.BAddSample(flSample, &item))
-            continue;
-        if (item.m_bLost) {
-            auto *pDot = new QGraphicsEllipseItem(item.m_x1, item.m_y1, item.m_x2, item.m_y2);
-            pDot->setPen(QPen(Qt::red));
-            pDot->setBrush(QBrush(Qt::red));
-            AddGraphItem(pDot);
-        } else {
-            auto *pLine = new QGraphicsLineItem(item.m_x1, item.m_y1, item.m_x2, item.m_y2);
-            pLine->setPen(QPen(Qt::white));
-            AddGraphItem(pLine);
-        }
-    }
+    if (m_pGraph)
+        m_pGraph->Draw(vecSamples);
 }
 
 void CPanelConnect::UpdateNetworkTest()
@@ -158,7 +136,7 @@ void CPanelConnect::UpdateNetworkTest()
     if (m_eNetworkTestKind == k_ENetworkTestKindSearch) {
         SetDescription(tr("Testing connection to %1 at %2 Mb/s").arg(m_strHostName).arg(m_NetworkTest.GetTargetBitrate() / 1000));
         const uint32 unExpected = m_NetworkTest.GetExpectedFrames();
-        const uint32 unDrawn = m_GraphBuilder.SamplesDrawn();
+        const uint32 unDrawn = m_pGraph ? m_pGraph->SamplesDrawn() : 0;
         if (unDrawn > unExpected && m_pGraphView)
             m_pGraphView->centerOn((qreal)(unDrawn - unExpected / 2), 100.0);
     }

@@ -92,6 +92,8 @@ protected:
     }
 };
 
+using ShellPanelsRegressions = ShellPanels;
+
 } // namespace
 
 // ---- logo and welcome ----
@@ -322,6 +324,17 @@ TEST_F(ShellPanels, ComputersSkipAndChoosing)
     EXPECT_EQ(QSettings().value("activeHostClientID").toULongLong(), k_ulHostB);
     EXPECT_EQ(QSettings().value("activeHostName").toString(), "other");
     SetShellClockForTesting(nullptr);
+}
+
+TEST_F(ShellPanelsRegressions, ComputersStartDiscoveryOnTheFirstStart)
+{
+    // The first start's main panel opens the computers panel before it starts the manager.
+    ASSERT_TRUE(Init());
+    m_pShell->GetServerManager()->SetLANDiscoveryEnabled(false);
+    m_pShell->GetServerManager()->SetRemoteClientServiceEnabled(false);
+    m_pShell->PushPanel(3);
+    EXPECT_EQ(m_pShell->GetCurrentPanelID(), 5);
+    EXPECT_EQ(m_pShell->GetServerManager()->GetState(), k_EStateIdle);
 }
 
 TEST_F(ShellPanels, ComputersScanningPageTimesOutOrBacksOut)

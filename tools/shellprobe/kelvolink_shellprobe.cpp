@@ -1,4 +1,4 @@
-// kelvolink with a probe for the end-to-end road tests: the real panels, the real stream
+// kelvolink with a probe for the shell's end-to-end road test and the scripted demo: the real panels, the real stream
 // client in the same process, and a log (KL_ROAD_LOG) of what the window shows, one line each,
 // so the test knows when to look and what to press:
 //   panel N            the panel stack made panel N
