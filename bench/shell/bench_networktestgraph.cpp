@@ -1,8 +1,8 @@
 // The network test's graph: 100000 samples (a long bit-rate search) drawn into the scene in
 // ticks of 6 frames, as the connect panel's 100 ms update does at 60 frames a second, with the
 // item bound and without it (every item kept, the comparison). Counters: the items left in the
-// scene and the resident memory the run added.
-#include <stdio.h>
+// scene and the heap the graph holds at the end.
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -17,17 +17,8 @@ namespace {
 constexpr int k_cSamples = 100000;
 constexpr int k_cSamplesPerTick = 6;
 
-long ResidentKiB()
-{
-    long nPages = 0, nResident = 0;
-    FILE *p = fopen("/proc/self/statm", "r");
-    if (!p)
-        return 0;
-    if (fscanf(p, "%ld %ld", &nPages, &nResident) != 2)
-        nResident = 0;
-    fclose(p);
-    return nResident * 4;
-}
+// Heap bytes in use, in KiB.
+long HeapInUseKiB() { return (long)(mallinfo2().uordblks / 1024); }
 
 QApplication &App()
 {
@@ -48,15 +39,15 @@ void DrawSearch(benchmark::State &state, size_t cMaxItems)
     size_t cItems = 0;
     long nKiB = 0;
     for (auto _ : state) {
-        const long nBefore = ResidentKiB();
+        const long nBefore = HeapInUseKiB();
         CNetworkTestGraph graph(cMaxItems);
         for (int n = 0; n < k_cSamples; n += k_cSamplesPerTick)
             graph.Draw(vecTick);
         cItems = graph.ItemCount();
-        nKiB = ResidentKiB() - nBefore;
+        nKiB = HeapInUseKiB() - nBefore;
     }
     state.counters["items"] = (double)cItems;
-    state.counters["rss_added_KiB"] = (double)nKiB;
+    state.counters["heap_KiB"] = (double)nKiB;
     state.SetItemsProcessed(state.iterations() * k_cSamples);
 }
 

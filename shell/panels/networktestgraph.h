@@ -28,6 +28,8 @@ public:
 
 private:
     void AddItem(QGraphicsItem *pItem);
+    // The oldest item, moved to the newest end, when the bound is reached and it is of nType.
+    QGraphicsItem *TakeOldest(int nType);
 
     QGraphicsScene *m_pScene;
     size_t m_cMaxItems;

@@ -102,6 +102,15 @@ public:
         return oldest;
     }
     size_t Size() const { return m_items.size(); }
+    T Front() const { return m_items.front(); }
+    // Moves the oldest item to the newest end and returns it (the caller reuses it); needs Size() > 0.
+    T Rotate()
+    {
+        T oldest = m_items.front();
+        m_items.pop_front();
+        m_items.push_back(oldest);
+        return oldest;
+    }
     void Clear() { m_items.clear(); }
 
 private:
