@@ -63,6 +63,16 @@ QWidget *CreateConnectingRow(float flScale)
     return pRow;
 }
 
+QWidget *CreateConnectingContent(float flScale)
+{
+    auto *pContent = new QWidget();
+    auto *pLayout = new CMarginlessVBoxLayout(pContent);
+    pLayout->addStretch(1);
+    pLayout->addWidget(CreateConnectingRow(flScale));
+    pLayout->addStretch(1);
+    return pContent;
+}
+
 // ---- one entry ----
 
 CComputerWidget::CComputerWidget(CShellApplication *pApp, uint64 ulClientID) : m_ulClientID(ulClientID)
@@ -135,11 +145,7 @@ void CPanelComputers::ShowScanning()
     SetButtons(0);
     SetTitle(tr("Scanning for Computers"));
     SetDescription(tr("Scanning for computers running Kelvo..."));
-    auto *pContent = new QWidget();
-    auto *pLayout = new CMarginlessVBoxLayout(pContent);
-    pLayout->addStretch(1);
-    pLayout->addWidget(CreateConnectingRow(m_pShellApp->GetScale()));
-    pLayout->addStretch(1);
+    QWidget *pContent = CreateConnectingContent(m_pShellApp->GetScale());
     SetContent(pContent, nullptr);
     m_pServerManager->RefreshServers();
     m_pSearchTimer->start(k_nScanMs);
@@ -277,11 +283,7 @@ void CPanelComputers::StartOtherComputerPairing()
     SetButtons(k_EPanelButtonBack);
     SetTitle(tr("Pairing"));
     SetDescription(tr("Connecting to Kelvo..."));
-    auto *pContent = new QWidget();
-    auto *pLayout = new CMarginlessVBoxLayout(pContent);
-    pLayout->addStretch(1);
-    pLayout->addWidget(CreateConnectingRow(m_pShellApp->GetScale()));
-    pLayout->addStretch(1);
+    QWidget *pContent = CreateConnectingContent(m_pShellApp->GetScale());
     SetContent(pContent, nullptr);
     m_eState = k_EStateConnecting;
     m_pServerManager->StartRemotePairing();

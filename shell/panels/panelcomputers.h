@@ -100,6 +100,8 @@ private:
 // The connecting row of the scanning, pairing and connect pages: device icon, the connecting
 // animation scaled by flScale, computer icon, between stretches.
 QWidget *CreateConnectingRow(float flScale);
+// That row alone between two stretches: the content of the scanning and connecting pages.
+QWidget *CreateConnectingContent(float flScale);
 // The support page address shown in the empty-list text (a setting; the default names no
 // reachable host).
 void SetSupportSiteURL(const QString &sURL);

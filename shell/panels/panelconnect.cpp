@@ -259,11 +259,7 @@ void CPanelConnect::ShowConnectingPage()
     SetButtons(k_EPanelButtonBack);
     SetTitle(tr("Connecting..."));
     SetDescription(tr("Connecting to %1").arg(m_strHostName));
-    auto *pContent = new QWidget();
-    auto *pLayout = new CMarginlessVBoxLayout(pContent);
-    pLayout->addStretch(1);
-    pLayout->addWidget(CreateConnectingRow(m_pShellApp->GetScale()));
-    pLayout->addStretch(1);
+    QWidget *pContent = CreateConnectingContent(m_pShellApp->GetScale());
     m_pProgressBar = nullptr;
     SetContent(pContent, nullptr);
     m_ePage = k_EConnectPageConnecting;
