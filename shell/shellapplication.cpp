@@ -51,6 +51,7 @@ qint64 NowMs() { return g_pfnShellClock ? g_pfnShellClock() : QDateTime::current
 } // namespace
 
 void SetShellClockForTesting(qint64 (*pfnNowMs)()) { g_pfnShellClock = pfnNowMs; }
+qint64 GetShellNowMs() { return NowMs(); }
 void SetShellPanelFactory(ShellPanelFactory_t pfnFactory) { g_pfnPanelFactory = pfnFactory; }
 ShellPanelFactory_t GetShellPanelFactory() { return g_pfnPanelFactory ? g_pfnPanelFactory : &CreatePlaceholderPanel; }
 void SetShellOrganizationDomain(const QString &sDomain) { OrganizationDomain() = sDomain; }

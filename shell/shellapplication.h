@@ -48,6 +48,8 @@ QString GetNetworkConfigURL();
 // The clock of the geometry settle time and activation time (ms since the epoch); null for the
 // real one. GUI thread.
 void SetShellClockForTesting(qint64 (*pfnNowMs)());
+// That clock's now; the panels measure the time since activation with it.
+qint64 GetShellNowMs();
 
 class CRootWindow : public QFrame
 {

@@ -205,7 +205,9 @@ TEST_F(ShellProgram, DirectStreamClientForm)
     EXPECT_NE(sOut.find("Couldn't parse transport"), std::string::npos) << sOut;
 }
 
-// The real window: logo, then placeholder panels 2 and 3, each saved as a PNG beside the test.
+// The real window: the logo on black, then the welcome panel on the sheet's background, each saved
+// as a PNG beside the test; Escape on the welcome quits (the program never reaches the main panel,
+// so nothing here starts discovery on the machine's network).
 TEST_F(ShellProgram, WindowUnderXvfb)
 {
     CXvfbDisplay xvfb;
@@ -265,35 +267,30 @@ TEST_F(ShellProgram, WindowUnderXvfb)
     }
     Save(logo, "shell-1-logo.png");
     ASSERT_EQ(logo.size(), QSize(1920, 1080));
-    // The sheet's background: the gradient from #1b2838 at the top to #0b1018 at the bottom.
-    QRgb top = logo.pixel(960, 4), bottom = logo.pixel(960, 1075);
-    EXPECT_LE(abs(qRed(top) - 0x1b) + abs(qGreen(top) - 0x28) + abs(qBlue(top) - 0x38), 12) << std::hex << top;
-    EXPECT_LE(abs(qRed(bottom) - 0x0b) + abs(qGreen(bottom) - 0x10) + abs(qBlue(bottom) - 0x18), 12) << std::hex << bottom;
-    // The logo's blue ring in the middle.
+    // The logo panel is black around the logo's blue ring.
+    EXPECT_EQ(logo.pixel(960, 4) & 0xffffff, 0u) << std::hex << logo.pixel(960, 4);
+    EXPECT_EQ(logo.pixel(960, 1075) & 0xffffff, 0u) << std::hex << logo.pixel(960, 1075);
     EXPECT_GT(CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24), 500);
 
-    // After 3 s the welcome placeholder replaces it (the logo's blue is gone).
+    // After 3 s the welcome panel replaces it (the logo's blue is gone) on the sheet's background:
+    // the gradient from #1b2838 at the top to #0b1018 at the bottom.
     QImage welcome;
     for (int i = 0; i < 200; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         welcome = Shot("shell-2-welcome.png");
-        if (!welcome.isNull() && CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24) < 50)
+        if (!welcome.isNull() && CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 8) < 50 &&
+            (welcome.pixel(960, 4) & 0xffffff) != 0)
             break;
     }
     Save(welcome, "shell-2-welcome.png");
-    EXPECT_LT(CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 24), 50);
-    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
-    QImage main;
-    for (int i = 0; i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        main = Shot("shell-3-main.png");
-        if (!main.isNull() && main != welcome)
-            break;
-    }
-    Save(main, "shell-3-main.png");
-    EXPECT_NE(welcome, main);
-    // Back on the main placeholder ends the program.
-    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key space");
+    EXPECT_LT(CountColour(welcome, qRgb(0x33, 0xaa, 0xff), 8), 50);
+    QRgb top = welcome.pixel(960, 4), bottom = welcome.pixel(960, 1075);
+    EXPECT_LE(abs(qRed(top) - 0x1b) + abs(qGreen(top) - 0x28) + abs(qBlue(top) - 0x38), 12) << std::hex << top;
+    EXPECT_LE(abs(qRed(bottom) - 0x0b) + abs(qGreen(bottom) - 0x10) + abs(qBlue(bottom) - 0x18), 12) << std::hex << bottom;
+    // The selected "Get Started" button's blue.
+    EXPECT_GT(CountColour(welcome, qRgb(0x00, 0x99, 0xe6), 16), 500);
+    // Escape is B: on a desktop the welcome panel quits and the flag stays unset.
+    RunCommandOutput("xdotool windowfocus --sync " + sWindow + " 2>/dev/null; xdotool key Escape");
     int nExit = -2;
     for (int i = 0; i < 400 && !child.BExited(&nExit); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -305,5 +302,5 @@ TEST_F(ShellProgram, WindowUnderXvfb)
         << sSettings;
     XCloseDisplay(pDisplay);
     EXPECT_TRUE(std::filesystem::exists(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf"));
-    EXPECT_NE(ReadFileText(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf").find("welcomeShown=true"), std::string::npos);
+    EXPECT_EQ(ReadFileText(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf").find("welcomeShown=true"), std::string::npos);
 }

@@ -180,6 +180,7 @@ public:
 	void RemoveDelegate(IServerManagerDelegate *pDelegate);
 	void SetLANDiscoveryEnabled(bool bEnabled);
 	void SetRemoteClientServiceEnabled(bool bEnabled);
+	bool BIsRemoteClientServiceEnabled() const { return m_bRemoteClientServiceEnabled; }
 	bool BIsRemoteClientServiceConnected() const;
 	IRemoteClientSession *GetRemoteClientSession() { return m_pRemoteClientSession.get(); }
 	void SetDeviceName(const char *pszName) { m_strDeviceName = pszName ? pszName : ""; }

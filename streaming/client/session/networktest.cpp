@@ -316,7 +316,7 @@ void CNetworkTest::StartNetworkTest()
     CStartNetworkTestMsg msg;
     msg.set_frames(m_unExpectedFrames);
     msg.set_framerate(m_unFramerate);
-    msg.set_bitrate_kbps(m_unTargetBitrate);
+    msg.set_bitrate_kbps(m_unTargetBitrate.load());
     msg.set_burst_bitrate_kbps(m_unBurstBitrate);
     msg.set_bandwidth_test(m_nTestKind == 2);
     SendControlMessage(k_EStreamControlStartNetworkTest, msg);
@@ -330,8 +330,8 @@ void CNetworkTest::HandleSetTargetBitrate(const CStreamFrame &frame)
         return;
     uint32 unBitrate = (uint32)msg.bitrate();
     m_Stats.SetCurrentBitrate(unBitrate);
-    m_unPreviousTargetBitrate = m_unPreviousTargetBitrate ? m_unTargetBitrate : unBitrate;
-    m_unTargetBitrate = unBitrate;
+    m_unPreviousTargetBitrate.store(m_unPreviousTargetBitrate.load() ? m_unTargetBitrate.load() : unBitrate);
+    m_unTargetBitrate.store(unBitrate);
 }
 
 void CNetworkTest::OnTestFrame(const CStreamFrame &frame)

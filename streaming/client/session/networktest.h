@@ -51,10 +51,17 @@ public:
     float GetProgressPercent() const;
     ENetworkTestStatus GetStatus() const { return m_eStatus.load(); }
     ESessionState GetSessionState() const { return m_eSessionState.load(); }
+    // The worker writes the statistics until the status leaves Running; read them on another
+    // thread only after GetStatus reported Complete, Failed or Stopped (the status is the
+    // hand-over point), or before Start.
     CStreamQualityStats &GetStats() { return m_Stats; }
-    void SetTargetBitrate(uint32 unKbps) { m_unTargetBitrate = unKbps; }
-    uint32 GetTargetBitrate() const { return m_unTargetBitrate; }
-    uint32 GetPreviousTargetBitrate() const { return m_unPreviousTargetBitrate; }
+    // The bit rates are atomics: the host changes them on the worker during a search while the
+    // GUI shows them.
+    void SetTargetBitrate(uint32 unKbps) { m_unTargetBitrate.store(unKbps); }
+    uint32 GetTargetBitrate() const { return m_unTargetBitrate.load(); }
+    // The last good bit rate of a search: the target before the host's last change.
+    uint32 GetPreviousTargetBitrate() const { return m_unPreviousTargetBitrate.load(); }
+    uint32 GetExpectedFrames() const { return m_unExpectedFrames; }
     // The share of expected frames that were never accounted for, in percent (after the end).
     float GetFrameLossPercent() const;
 
@@ -107,8 +114,8 @@ private:
     uint32 m_unHandshakeStart = 0;
     uint32 m_unLastKeepAlive = 0;
     uint32 m_unLastStats = 0;
-    uint32 m_unPreviousTargetBitrate = 0;
-    uint32 m_unTargetBitrate = 30000;
+    std::atomic<uint32> m_unPreviousTargetBitrate{0};
+    std::atomic<uint32> m_unTargetBitrate{30000};
     uint32 m_unBurstBitrate = 0;
     uint32 m_unFramerate = 60;
     uint32 m_unExpectedFrames = 600;
