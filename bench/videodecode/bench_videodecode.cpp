@@ -309,29 +309,23 @@ struct EncryptedPayload_t
     uint8 m_rgubKey[16];
 };
 
-class CDecryptingDecoder : public CAssembleOnly
-{
-public:
-    using CAssembleOnly::CAssembleOnly;
-    using CAssembleOnly::BDecryptPayload;
-};
-
-// The decoder's own payload decryption, as the reassembly calls it for each encrypted packet.
+// The stream's payload decryption, as the receive path's decryption stage runs it for each
+// encrypted video packet.
 void BM_VideoPayloadDecrypt(benchmark::State &state)
 {
     EncryptedPayload_t e((size_t)state.range(0));
     CStreamClient client;
     client.SetSessionKey(e.m_rgubKey, sizeof(e.m_rgubKey));
-    CDecryptingDecoder dec(&client, nullptr);
+    CStreamSessionCrypto &dec = client.GetSessionCrypto();
     std::vector<uint8> work(e.m_vecCipher.size());
     uint32 cubPlain = 0;
     memcpy(work.data(), e.m_vecCipher.data(), work.size());
-    if (!dec.BDecryptPayload(work.data(), (uint32)work.size(), &cubPlain) || cubPlain != e.m_vecPlain.size() ||
+    if (!dec.BDecryptVideoPayload(work.data(), (uint32)work.size(), &cubPlain) || cubPlain != e.m_vecPlain.size() ||
         memcmp(work.data(), e.m_vecPlain.data(), cubPlain) != 0)
         state.SkipWithError("decryption differs from the plaintext");
     for (auto _ : state) {
         memcpy(work.data(), e.m_vecCipher.data(), work.size());
-        dec.BDecryptPayload(work.data(), (uint32)work.size(), &cubPlain);
+        dec.BDecryptVideoPayload(work.data(), (uint32)work.size(), &cubPlain);
         benchmark::DoNotOptimize(cubPlain);
         benchmark::ClobberMemory();
     }

@@ -1,5 +1,6 @@
-// Any video data payload, through packet reassembly (sequence checks, decryption, parts, Annex-B
-// rewriting) into libavcodec's H.264 decoder, as the session hands them to the video decoder.
+// Any video data payload, through the receive path's decryption stage and packet reassembly
+// (sequence checks, parts, Annex-B rewriting) into libavcodec's H.264 decoder, as the connection's
+// delivery and the session hand them to the video decoder.
 //
 // Input: records [length u16 little-endian][frame id u16 little-endian][payload], each payload
 // (video header and frame data) given as one video data frame.
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
         if (pOut && cub)
             memcpy(pOut, pData + i, cub);
         i += cub;
+        s_pClient->GetSessionCrypto().OpenVideoPayload(frame);
         dec.AddPacket(frame);
         while (dec.RunDecodeStep() > 0) {
         }

@@ -72,6 +72,7 @@ public:
     // Pools another calculated accumulator of the same statistic into this calculated one.
     void Combine(const CFrameStatAccumulator &other);
 
+    // Whether the figures were calculated (false: count, average and deviation mean nothing yet).
     bool BCalculated() const { return m_bCalculated; }
     int GetCount() const { return m_nCount; }
     float GetAverage() const { return m_flAverage; }

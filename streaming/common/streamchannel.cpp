@@ -5,7 +5,6 @@
 #include "kbase/dbg.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamfec.h"
-#include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamsocket.h"
 
 CStreamChannel::CStreamChannel(CStreamConnection *pConnection, CStreamSocket *pSocket, uint8 nChannel, uint32 nNow)
@@ -20,6 +19,8 @@ CStreamChannel::CStreamChannel(CStreamConnection *pConnection, CStreamSocket *pS
 CStreamChannel::~CStreamChannel()
 {
     for (CStreamPacket *p : m_FECSend.m_SendQueue)
+        p->Release();
+    for (CStreamPacket *p : m_FECRebuilt)
         p->Release();
     ResetFECReceive();
     CStreamFEC::Free(m_FECSend.m_pCoder);
@@ -185,15 +186,7 @@ void CStreamChannel::ReceiveDataPacket(CStreamClassState *pState, CStreamPacket 
 
 void CStreamChannel::DeliverMessage(CStreamPacket *pMessage)
 {
-    IStreamConnectionHandler *pHandler = m_pConnection->GetConnectionHandler();
-    if (pHandler) {
-        // Control messages are decrypted here, so the handler receives them in the clear.
-        CStreamSessionCrypto *pCrypto = m_pConnection->GetSessionCrypto();
-        if (pCrypto && !pCrypto->BOpenReceivedPacket(pMessage))
-            pHandler->OnPacketDecryptFailed(m_pConnection, pMessage);
-        else
-            pHandler->OnPacket(m_pConnection, pMessage);
-    }
+    m_pConnection->DeliverReceivedMessage(pMessage);
     pMessage->Release();
 }
 

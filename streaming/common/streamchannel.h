@@ -96,9 +96,17 @@ public:
     // New packet to the peer with a header of that type (ids, this channel, everything else 0).
     CStreamPacket *CreatePacket(uint8 nType);
 
-    // Sends. The caller keeps its own reference; the windows take theirs.
+    // Sends. The caller keeps its own reference; the windows take theirs. TooBig when the message
+    // can never fit in a window (more than 65535 fragments), WouldBlock when the window has no room
+    // now: in both cases nothing was queued. Otherwise the message is queued and the result is that
+    // of sending what is new: OK also when the pacer held it back (it goes out on a later pass),
+    // the transport's failure when the socket refused (the message stays queued for resends).
     EStreamSendResult SendReliable(CStreamPacket *pPacket);
+    // As SendReliable; a window without room first lets go of expired and sent packets.
     EStreamSendResult SendUnreliableMessage(CStreamPacket *pPacket);
+    // One FEC group of the message. TooBig, nothing queued, for a packet shorter than the header
+    // or a message of more than 65535 blocks; otherwise OK, the group queued and flushed as far
+    // as the pacer lets.
     EStreamSendResult SendUnreliableFEC(CStreamPacket *pPacket);
 
     // Receive entries (socket thread).
@@ -107,8 +115,8 @@ public:
     void HandleNack(CStreamClassState *pState, CStreamPacket *pPacket, uint32 nNow);
     void ReceiveFEC(CStreamPacket *pPacket);
 
-    // Per-pass work: reliable and unreliable processing, reliable send pass, unreliable send pass
-    // without resends, FEC queue flush.
+    // Per-pass work: reliable and unreliable processing (the channel's delivery point), reliable
+    // send pass, unreliable send pass without resends, FEC queue flush.
     void Update(uint32 nNow);
     // Unreliable send pass with nack resends.
     void FlushUnreliable(uint32 nNow);
@@ -126,6 +134,8 @@ public:
 
 private:
     friend class CStreamConnection;
+    // Numbers the message (and its fragments) into the window; the caller checked the room first
+    // (CheckRoom), so it never fails: always k_EStreamSendResultOK.
     EStreamSendResult QueuePacket(CStreamPacketWindow *pWindow, CStreamPacket *pPacket, uint32 nNow);
     // Room check before anything is queued: TooBig when the message can never fit in a window,
     // WouldBlock when it does not fit now.
@@ -139,8 +149,12 @@ private:
     // not yet sent are never dropped: with only those left the send still reports WouldBlock.
     void ReleaseOldestSentUnreliable(int32 cbPayload);
     // bOnlyNew: send only what was never sent (the sender's own path); the full pass on the
-    // socket thread also resends what is due.
+    // socket thread also resends what is due. Under the class mutex. OK also when the pacer held
+    // the rest back (WouldBlock: it stays queued); a transport failure ends the pass with that
+    // result, the packet still queued.
     EStreamSendResult SendPendingReliable(uint32 nNow, bool bOnlyNew = false);
+    // Expiry, then the unsent packets, then (bResend) the nacked ones. Under the class mutex. As
+    // SendPendingReliable: WouldBlock becomes OK, a transport failure ends the pass with it.
     EStreamSendResult SendPendingUnreliable(bool bResend);
     void FlushSendQueue();
     void ProcessReliable(uint32 nNow);
@@ -159,13 +173,29 @@ private:
     // needed). Null: a rebuild failed or memory ran out; the group is left as it was.
     CStreamPacket *AssembleFECGroup(const CIPAndPort &adr);
     static void NoteResend(CStreamClassState *pState, uint16 nID);
+    // Holds a message rebuilt from its FEC group (receive pass, socket thread; takes over the
+    // reference) for the delivery point of the next update pass. Past k_nMaxRebuiltMessages the
+    // message is dropped, as its blocks would be past the receive window.
+    void HoldRebuiltMessage(CStreamPacket *pMessage);
+    // The channel's one delivery point (update pass, socket thread): every message leaves the
+    // channel here, in the order the update pass pops them (reliable, then FEC-rebuilt, then
+    // ordinary unreliable), and goes on to the connection's decryption stage and the session.
+    // Takes over the reference.
     void DeliverMessage(CStreamPacket *pMessage);
+    // Delivers the held FEC-rebuilt messages in the order they were rebuilt. False when the
+    // connection closed during a delivery (the rest stay held; the caller stops).
+    bool BDeliverRebuiltMessages();
 
     CStreamSocket *m_pSocket;
     CStreamConnection *m_pConnection;
     uint8 m_nChannel;
     CStreamFECSendState m_FECSend;
     CStreamFECReceiveState m_FECReceive;
+    // FEC-rebuilt messages waiting for the delivery point (socket thread only). A receive pass
+    // takes at most CStreamSocket::k_nMaxDatagramsPerPass datagrams and each message needs one, so
+    // one pass's messages always fit; the update pass after it empties the list.
+    static constexpr size_t k_nMaxRebuiltMessages = 4096;
+    std::deque<CStreamPacket *> m_FECRebuilt;
 };
 
 // Largest payload a fragment carries at the current packet size limit.

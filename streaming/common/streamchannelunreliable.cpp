@@ -161,6 +161,8 @@ void CStreamChannel::ProcessUnreliable(uint32 nNow)
     if (!st.m_bPending)
         return;
     st.m_bPending = false;
+    if (!BDeliverRebuiltMessages())
+        return;
     CStreamPacketWindow &in = st.m_Incoming;
     if (in.GetPacketCount() == 0)
         return;
@@ -480,5 +482,27 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
         return;
     r.m_nLastCompletedGroup = nGroup;
     ResetFECReceive();
-    DeliverMessage(pMessage);
+    HoldRebuiltMessage(pMessage);
+}
+
+void CStreamChannel::HoldRebuiltMessage(CStreamPacket *pMessage)
+{
+    if (m_FECRebuilt.size() >= k_nMaxRebuiltMessages) {
+        pMessage->Release();
+        return;
+    }
+    m_FECRebuilt.push_back(pMessage);
+    m_UnreliableState.m_bPending = true;
+}
+
+bool CStreamChannel::BDeliverRebuiltMessages()
+{
+    while (!m_FECRebuilt.empty()) {
+        CStreamPacket *pMessage = m_FECRebuilt.front();
+        m_FECRebuilt.pop_front();
+        DeliverMessage(pMessage);
+        if (m_pConnection->IsClosed())
+            return false;
+    }
+    return true;
 }

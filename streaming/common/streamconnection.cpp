@@ -8,6 +8,7 @@
 #include "kbase/dbg.h"
 #include "kutil/checksum_crc.h"
 #include "streaming/common/streamchannel.h"
+#include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransport.h"
 
@@ -242,6 +243,18 @@ void CStreamConnection::DeliverUnconnectedPacket(CStreamPacket *pPacket)
 {
     if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())
         pHandler->OnUnconnectedPacket(this, pPacket);
+}
+
+void CStreamConnection::DeliverReceivedMessage(CStreamPacket *pMessage)
+{
+    IStreamConnectionHandler *pHandler = m_pConnectionHandler.load();
+    if (!pHandler)
+        return;
+    CStreamSessionCrypto *pCrypto = m_pSessionCrypto.load();
+    if (pCrypto && !pCrypto->BOpenReceivedPacket(pMessage))
+        pHandler->OnPacketDecryptFailed(this, pMessage);
+    else
+        pHandler->OnPacket(this, pMessage);
 }
 
 void CStreamConnection::CountPacket(CStreamPacket *pPacket, uint32 nNow)

@@ -24,6 +24,8 @@ class IStreamConnectionHandler
 {
 public:
     virtual ~IStreamConnectionHandler() {}
+    // Whether a Connect from this sender may open a connection (host side); true by default.
+    // False: the Connect is ignored and nothing is created.
     virtual bool BAllowIncomingConnection(const CIPAndPort &adrSender);
     virtual void OnIncomingConnection(CStreamConnection *pConnection);
     virtual void OnUnconnectedPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
@@ -85,24 +87,54 @@ public:
     void SetAcceptingConnections(bool b) { m_bAcceptingConnections = b; }
     void SetFECEnabled(bool b) { m_bFECEnabled = b; }
 
+    // Starts the handshake with the peer (closing an earlier session first, waiting up to
+    // k_nConnectCloseWaitMs for the sockets thread to complete that close). False: the connection
+    // is destroyed, the earlier close did not complete in time (the state stays as it was), or the
+    // first Connect was not sent (the state is Connecting and the update pass sends it again).
     bool Connect(const CIPAndPort &adrPeer);
+    // Sends one Connect datagram. False: destroyed, or the socket refused it; nothing changes.
     bool SendConnect();
     void Close();
     void Destroy();
+    // Whether Destroy has run (the owner let go; the socket deletes the object later).
     bool IsClosed() const { return m_pSocket.load() == nullptr; }
+    // The connection's part of the update pass (sockets thread): handshake resends, the channels'
+    // update and delivery, the inactivity time-out. False once the owner has destroyed it: the
+    // socket then deletes it.
     bool Update(uint32 nNow);
+    // Stage 3 of the receive path (sockets thread): takes the datagram when it belongs to this
+    // connection (ids and address), and hands it to its channel. False: not this connection's, the
+    // socket offers it to the next one; a datagram that is this connection's but bad (no CRC in
+    // CRC mode, an invalid channel) is dropped with a log line and still returns true.
     bool HandlePacket(CStreamPacket *pPacket, uint32 nNow);
+    // Sends an unconnected datagram to adr (the header is written here). NotConnected when the
+    // connection is destroyed; otherwise the socket's result (WouldBlock from the pacer, the
+    // transport's failure), with the packet left to the caller either way.
     EStreamSendResult SendUnconnectedPacket(const CIPAndPort &adr, CStreamPacket *pPacket);
     void Pause();
     void Resume();
 
+    // The decryption stage and the hand-off to the session: every message that leaves one of the
+    // channels comes here (CStreamChannel::DeliverMessage), and so does a message the owner held
+    // back and now replays (the session's pending data packets). The attached session crypto opens
+    // it (BOpenReceivedPacket); a control message that fails goes to OnPacketDecryptFailed, any
+    // other to OnPacket. Sockets thread, or the owner's thread under the socket manager's lock; the
+    // caller keeps its reference. Without a handler the message is dropped.
+    void DeliverReceivedMessage(CStreamPacket *pMessage);
+
+    // Whether this (accepting) connection lets the sender open a new one: false when it is not
+    // accepting, has no handler, or the handler refuses.
     bool BAllowIncomingConnection(const CIPAndPort &adrSender);
     void AcceptIncomingConnection(CStreamSocket *pSocket, CStreamPacket *pConnect, uint32 nNow);
     void DeliverUnconnectedPacket(CStreamPacket *pPacket);
 
     // Channels (created on first use, without gaps). Null above 31.
     CStreamChannel *GetChannel(int nChannel);
+    // Sends a message on a channel (any thread; the caller keeps its reference). NotConnected when
+    // not connected or destroyed, Failed for a channel above 31, the transport's refusal from
+    // AdmitMessage, or the channel's result (TooBig, WouldBlock: nothing was queued).
     EStreamSendResult SendReliable(CStreamPacket *pPacket, int nChannel);
+    // As SendReliable, unreliably (as one FEC group when FEC is enabled).
     EStreamSendResult SendUnreliable(CStreamPacket *pPacket, int nChannel);
     void SetChannelPriority(int nChannel, int nPriority);
     void SetChannelHoldTime(int nChannel, uint32 nHoldTime);
@@ -114,9 +146,13 @@ public:
     CStreamLinkStats &GetLinkStats() { return m_LinkStats; }
     const CStreamLinkStats &GetLinkStats() const { return m_LinkStats; }
 
+    // Any thread; k_EStreamConnectionStateDisconnected before Connect and after a close completed.
     EStreamConnectionState GetState() const { return m_eState.load(); }
+    // Whether the handshake completed and no close has begun.
     bool BIsConnected() const { return GetState() == k_EStreamConnectionStateConnected; }
+    // Whether the handshake settled CRC trailers on every datagram (false: none are sent).
     bool BCRCMode() const { return m_bCRCMode.load(); }
+    // Whether Pause is in force (the inactivity limit is then the longer one).
     bool BIsPaused() const { return m_bPaused.load(); }
     uint8 GetLocalID() const { return m_nLocalID.load(); }
     uint8 GetRemoteID() const { return m_nRemoteID.load(); }
@@ -152,6 +188,7 @@ private:
     void HandleConnect(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnected(CStreamPacket *pPacket, uint32 nNow);
     void UpdateChannels(uint32 nNow);
+    // Whether the datagram came from the peer's address (false: another sender).
     bool BFromPeer(const CStreamPacket *pPacket) const;
 
     std::atomic<CStreamSocket *> m_pSocket;

@@ -28,13 +28,14 @@ public:
     // The key must be 16 or 32 bytes; anything else leaves no key (false).
     bool BSetKey(const uint8 *pubKey, uint32 cubKey);
     void Clear();
+    // Whether both parts are keyed (false: every message fails to encrypt and decrypt).
     bool BHasKey() const { return m_MAC.BHasKey() && m_CBC.BHasKey(); }
 
     CKeyedHMACMD5 m_MAC;
     CKeyedAESCBC m_CBC;
 };
 
-// Equality of two byte ranges in time that does not depend on where they differ.
+// Whether two byte ranges are equal, in time that does not depend on where they differ (false: they differ).
 bool BStreamConstantTimeEqual(const uint8 *pA, const uint8 *pB, uint32 cub);
 
 class CStreamFrame
@@ -57,12 +58,23 @@ public:
     int32 GetPayloadSize() const;
     uint8 *GetPayload();
     const uint8 *GetPayload() const;
+    // Sets the payload to n bytes, growing the packet (made on first use). False, size unchanged,
+    // for a negative n, a packet of more than 2 GB or when memory runs out.
     bool SetPayloadSize(int32 n);
+    // n more payload bytes; null, payload unchanged, when they cannot be added (as SetPayloadSize).
     uint8 *AppendPayload(int32 n);
+    // The message as the payload (behind a u32 length with bSizePrefixed). False, payload
+    // unchanged, when it is larger than 2 GB or the payload cannot be sized.
     bool SerializeMessage(const google::protobuf::MessageLite &msg, bool bSizePrefixed = false);
+    // Parses the payload into msg. False, with a log line, for a size prefix that does not fit
+    // or bytes that do not parse; msg is then partly filled and must not be used.
     bool BParseMessage(google::protobuf::MessageLite &msg, bool bSizePrefixed = false) const;
 
+    // Writes the frame header and sends the packet on its channel (the frame keeps its
+    // reference). Failed when no packet can be made, NotConnected without a connection, else the
+    // connection's result (CStreamConnection::SendReliable / SendUnreliable).
     EStreamSendResult Send(CStreamConnection *pConnection, bool bReliable);
+    // As Send, as an unconnected datagram to adr (CStreamConnection::SendUnconnectedPacket).
     EStreamSendResult SendUnconnected(CStreamConnection *pConnection, const CIPAndPort &adr);
 
     // Whether this received frame is an encrypted control message, so that taking it uses up a
@@ -74,12 +86,16 @@ public:
     bool BEncrypt(uint64 nSequence, CStreamFrameKey &key);
     // Checks and decrypts in place; false (with a log line) drops the message.
     bool BDecrypt(uint64 nExpectedSequence, CStreamFrameKey &key);
-    // The same with the key's bytes (16 or 32), keyed for this one message.
+    // The same with the key's bytes (16 or 32), keyed for this one message; false also for a key
+    // of another length (payload wiped on encryption, message dropped on decryption).
     bool BEncrypt(uint64 nSequence, const uint8 *pubKey, uint32 cubKey);
+    // As BDecrypt above, keyed for this one message.
     bool BDecrypt(uint64 nExpectedSequence, const uint8 *pubKey, uint32 cubKey);
 
     CStreamPacket *GetPacket() const { return m_pPacket; }
+    // Whether the packet holds a type byte (false: a bare 13-byte header).
     bool BHasMessageType() const { return m_bHasMessageType; }
+    // Whether the frame carries the 12-byte data header (a data packet on a data channel).
     bool BHasDataHeader() const { return m_bHasDataHeader; }
     uint8 GetChannel() const { return m_nChannel; }
     uint8 GetMessageType() const { return m_nMessageType; }

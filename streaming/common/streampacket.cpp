@@ -120,7 +120,7 @@ int CStreamPacket::GetFreeListCount()
 }
 
 CStreamPacket::CStreamPacket()
-    : m_nFirstReceiveTime(0), m_nLastReceiveTime(0), m_nRefCount(1), m_pHeader(m_InlineBuffer),
+    : m_nFirstReceiveTime(0), m_nLastReceiveTime(0), m_eReceivedPayload(k_EStreamReceivedPayloadAsReceived), m_nRefCount(1), m_pHeader(m_InlineBuffer),
       m_nCapacity(k_cbInlineBuffer), m_nSize(k_cbStreamPacketHeader), m_pData(m_InlineBuffer),
       m_pExternalMessage(nullptr), m_bHeap(false)
 {
@@ -155,6 +155,7 @@ void CStreamPacket::Reset()
 {
     FreeStorage();
     m_nSize = k_cbStreamPacketHeader;
+    m_eReceivedPayload = k_EStreamReceivedPayloadAsReceived;
 }
 
 bool CStreamPacket::EnsureCapacity(int32 n)

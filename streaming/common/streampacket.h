@@ -23,7 +23,9 @@ uint32 GetStreamTimestamp();
 uint32 GetStreamTimestampFromNanoseconds(uint64 nNanoseconds);
 
 // a is later than b.
+// Whether stream time a lies after b (in the half of the 32-bit circle ahead of b).
 inline bool StreamTimeAfter(uint32 a, uint32 b) { return (int32)(a - b) > 0; }
+// Whether stream time a lies before b.
 inline bool StreamTimeBefore(uint32 a, uint32 b) { return (int32)(a - b) < 0; }
 uint32 StreamTimeFromMilliseconds(uint32 nMilliseconds);
 float StreamTimeToMilliseconds(uint32 nStreamTime);
@@ -85,6 +87,18 @@ inline uint32 StreamReadU32(const uint8 *p) { return (uint32)p[0] | ((uint32)p[1
 inline void StreamWriteU16(uint8 *p, uint16 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); }
 inline void StreamWriteU32(uint8 *p, uint32 v) { p[0] = (uint8)v; p[1] = (uint8)(v >> 8); p[2] = (uint8)(v >> 16); p[3] = (uint8)(v >> 24); }
 
+// What the receive path's decryption stage did to a payload that travels encrypted apart from the
+// control messages (the video payloads): the decoder reads this instead of decrypting itself.
+enum EStreamReceivedPayload : uint8
+{
+    // Not a payload the stage opens, or not yet seen by the stage.
+    k_EStreamReceivedPayloadAsReceived = 0,
+    // Decrypted in place; the packet's size is the plain payload's.
+    k_EStreamReceivedPayloadDecrypted = 1,
+    // It did not decrypt: its bytes are undefined and the payload counts as lost data.
+    k_EStreamReceivedPayloadUndecryptable = 2,
+};
+
 // One datagram in memory, reference counted. Packets come from a bounded process-wide free list
 // of recycled packet objects (inline buffer included), so a steady stream of datagrams allocates
 // nothing once the list is warm.
@@ -130,6 +144,7 @@ public:
     uint8 *GetPayload() { return m_pData + k_cbStreamPacketHeader; }
     const uint8 *GetPayload() const { return m_pData + k_cbStreamPacketHeader; }
     int32 GetPayloadSize() const { return m_nSize - k_cbStreamPacketHeader; }
+    // Whether the bytes are an attached external message's (false: the packet's own storage).
     bool BUsesExternalMessage() const { return m_pExternalMessage != nullptr; }
 
     const CIPAndPort &GetAddress() const { return m_adrRemote; }
@@ -138,8 +153,10 @@ public:
     // Header fields.
     uint8 GetPacketType() const { return m_pHeader[0] & 0x7F; }
     void SetPacketType(uint8 nType) { m_pHeader[0] = (uint8)((m_pHeader[0] & 0x80) | (nType & 0x7F)); }
+    // Whether the header's CRC flag is set (the datagram carries, or will carry, a CRC trailer).
     bool GetCRCFlag() const { return (m_pHeader[0] & 0x80) != 0; }
     void SetCRCFlag(bool b) { m_pHeader[0] = (uint8)(b ? (m_pHeader[0] | 0x80) : (m_pHeader[0] & 0x7F)); }
+    // Whether the packet is a follower fragment of a reliable or unreliable message.
     bool IsFragment() const { return (m_pHeader[0] & 0x7D) == 4; }
     uint8 GetRetransmitCount() const { return m_pHeader[1]; }
     void SetRetransmitCount(uint8 n) { m_pHeader[1] = n; }
@@ -177,6 +194,8 @@ public:
 
     uint32 m_nFirstReceiveTime;
     uint32 m_nLastReceiveTime;
+    // Set by the decryption stage only (CStreamSessionCrypto::BOpenReceivedPacket).
+    EStreamReceivedPayload m_eReceivedPayload;
 
 private:
     void FreeStorage();
@@ -194,5 +213,7 @@ private:
 
 // ---- Packet id arithmetic ----------------------------------------------------------------------
 
+// Whether packet id a comes before b on the 16-bit circle.
 inline bool STREAM_OLDER_PACKET_ID(uint16 a, uint16 b) { return (int16)(uint16)(a - b) < 0; }
+// Whether packet id a comes after b on the 16-bit circle.
 inline bool STREAM_NEWER_PACKET_ID(uint16 a, uint16 b) { return (int16)(uint16)(a - b) > 0; }

@@ -12,7 +12,8 @@ constexpr char k_szStreamAuthenticationLabel[] = "Kelvo Link stream auth.";
 constexpr int k_cchStreamAuthenticationLabel = 23;
 static_assert(sizeof(k_szStreamAuthenticationLabel) == k_cchStreamAuthenticationLabel + 1);
 
-// Computes the 32-byte authentication token for a session key.
+// Computes the 32-byte authentication token for a session key (HMAC-SHA256 over the label).
+// False when the HMAC cannot be computed (no key): *pOut32 is then undefined and must not be sent.
 bool ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 *pOut32);
 
 // Transport choice carried on command lines and in streaming requests (the enumeration of the

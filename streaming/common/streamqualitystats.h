@@ -57,7 +57,10 @@ public:
     // loss, mean and deviation to the averages over the closed windows.
     void Finish();
 
+    // The rating of a measurement: Poor without a mean (nothing measured), at a deviation of 16 ms
+    // or a loss of 1 % and above; Fair from 8 ms or 0.25 %; Excellent otherwise. Never fails.
     static EStreamQualityRating RateQuality(float flMeanMS, float flStdDevMS, float flLossPercent);
+    // As RateQuality, for the figures Finish computed (Poor before any).
     EStreamQualityRating GetQualityRating() const { return RateQuality(m_flMean, m_flStdDev, m_flLoss); }
 
     uint32 GetFramesCounted() const { return m_nFramesCounted; }

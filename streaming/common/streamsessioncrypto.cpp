@@ -9,6 +9,7 @@
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamprotocol.h"
+#include "streaming/common/videopayload.h"
 
 namespace
 {
@@ -91,8 +92,12 @@ EStreamSendResult CStreamSessionCrypto::SendControlFrame(CStreamConnection *pCon
 bool CStreamSessionCrypto::BOpenReceivedPacket(CStreamPacket *pPacket)
 {
     CStreamFrame frame(pPacket);
-    if (!BReceivedFrameUsesSequence(frame))
+    if (!BReceivedFrameUsesSequence(frame)) {
+        uint8 nVideo = GetVideoPayloadChannel();
+        if (nVideo != 0 && frame.GetChannel() == nVideo && frame.BHasDataHeader())
+            OpenVideoPayload(frame);
         return true;
+    }
     bool bOK;
     {
         std::lock_guard<std::mutex> lock(m_ReceiveMutex);
@@ -102,4 +107,34 @@ bool CStreamSessionCrypto::BOpenReceivedPacket(CStreamPacket *pPacket)
         return true;
     LogMessage("Failed to decrypt packet %s, discarding\n", GetStreamMessageTypeName(frame.GetChannel(), frame.GetMessageType()));
     return false;
+}
+
+void CStreamSessionCrypto::OpenVideoPayload(const CStreamFrame &frame)
+{
+    CStreamPacket *pPacket = frame.GetPacket();
+    if (!pPacket || pPacket->m_eReceivedPayload != k_EStreamReceivedPayloadAsReceived)
+        return;
+    int32 cubPayload = frame.GetPayloadSize();
+    if (cubPayload < k_cubVideoHeader)
+        return;
+    uint8 *pVideoHeader = pPacket->GetData() + frame.GetPayloadOffset();
+    if (!(pVideoHeader[k_nVideoHeaderFlagsOffset] & k_nVideoFlagEncrypted))
+        return;
+    int32 cubData = cubPayload - k_cubVideoHeader;
+    uint32 cubPlain = 0;
+    if (cubData <= 0 || !BDecryptVideoPayload(pVideoHeader + k_cubVideoHeader, (uint32)cubData, &cubPlain) ||
+        cubPlain > (uint32)cubData) {
+        pPacket->m_eReceivedPayload = k_EStreamReceivedPayloadUndecryptable;
+        return;
+    }
+    pPacket->SetDataSize(frame.GetPayloadOffset() + k_cubVideoHeader + (int32)cubPlain);
+    pPacket->m_eReceivedPayload = k_EStreamReceivedPayloadDecrypted;
+}
+
+bool CStreamSessionCrypto::BDecryptVideoPayload(uint8 *pubData, uint32 cubData, uint32 *pcubPlain)
+{
+    std::lock_guard<std::mutex> lock(m_ReceiveMutex);
+    if (!m_FrameKey.BHasKey())
+        return false;
+    return m_FrameKey.m_CBC.BDecryptInPlace(k_rgubVideoPayloadIV, pubData, cubData, pcubPlain);
 }

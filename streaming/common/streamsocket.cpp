@@ -82,21 +82,53 @@ bool CStreamSocket::ReapForShutdown()
     return !m_vecConnections.empty();
 }
 
+// The sockets thread's receive entry: one service pass of this socket. A received datagram walks
+// these stages, each a function of its own, and never turns back:
+//   1 socket           ReceivePass: IStreamTransport::ReceivePacket, at most k_nMaxDatagramsPerPass
+//   2 CRC and routing  ReceiveDatagram (size, CRC trailer), RoutePacket (to its connection by ids
+//                      and address; Connect, Unconnected and unknown peers end here)
+//   3 connection       CStreamConnection::HandlePacket (handshake, CRC mode, channel number)
+//   4 channel window   CStreamChannel::ReceiveDataPacket / HandleAck / HandleNack into the windows;
+//                      ReceiveFEC collects a group and holds the rebuilt message
+//   -- UpdatePass: CStreamConnection::Update, CStreamChannel::Update --
+//   5 delivery point   CStreamChannel::DeliverMessage: reliable, FEC-rebuilt and unreliable
+//                      messages all leave the channel here, in the same pass
+//   6 decryption       CStreamConnection::DeliverReceivedMessage -> CStreamSessionCrypto::
+//                      BOpenReceivedPacket: control messages and video payloads, one key object
+//   7 session dispatch IStreamConnectionHandler::OnPacket (CStreamClient::OnPacket: control queue,
+//                      remote HID, data packets to their decoder; held data replays through 6)
+//   8 decoder queue    IStreamDecoder::AddPacket (sockets thread) -> 9 decoder thread
+//                      (RunDecodeLoop, DecodePacket, reassembly, DecodeFrame) -> 10 frame queue
+//                      (CStreamVideoFrameQueue, pushed on the decoder thread) -> 11 player (render
+//                      pass on the main thread takes the newest due frame)
+// Decryption runs on whole messages after the window, not before it: an encrypted control message
+// spans its fragments and its sequence number is checked in delivery order.
 bool CStreamSocket::RunFrame()
 {
+    uint32 nNow = ReceivePass();
+    return UpdatePass(nNow);
+}
+
+uint32 CStreamSocket::ReceivePass()
+{
     uint32 nNow = GetStreamTimestamp();
-    if (m_bPacketsReady) {
-        // A pass takes at most this many datagrams, so a flood cannot starve the updates.
-        for (int i = 0; i < 4096; ++i) {
-            CStreamPacket *pPacket = nullptr;
-            if (m_pTransport->ReceivePacket(&pPacket) != k_EStreamReceiveResultOK || !pPacket)
-                break;
-            ReceiveDatagram(pPacket, nNow);
-            pPacket->Release();
-            nNow = GetStreamTimestamp();
-        }
-        m_bPacketsReady = false;
+    if (!m_bPacketsReady)
+        return nNow;
+    // A pass takes at most k_nMaxDatagramsPerPass datagrams, so a flood cannot starve the updates.
+    for (int i = 0; i < k_nMaxDatagramsPerPass; ++i) {
+        CStreamPacket *pPacket = nullptr;
+        if (m_pTransport->ReceivePacket(&pPacket) != k_EStreamReceiveResultOK || !pPacket)
+            break;
+        ReceiveDatagram(pPacket, nNow);
+        pPacket->Release();
+        nNow = GetStreamTimestamp();
     }
+    m_bPacketsReady = false;
+    return nNow;
+}
+
+bool CStreamSocket::UpdatePass(uint32 nNow)
+{
     for (size_t i = m_vecConnections.size(); i-- > 0;) {
         CStreamConnection *pConnection = m_vecConnections[i];
         if (!pConnection->Update(nNow)) {

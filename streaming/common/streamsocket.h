@@ -22,14 +22,22 @@ class IStreamTransport;
 class CStreamSocket
 {
 public:
+    // Most datagrams one receive pass takes before the update pass runs.
+    static constexpr int k_nMaxDatagramsPerPass = 4096;
+
     explicit CStreamSocket(IStreamTransport *pTransport);
     ~CStreamSocket();
 
     void AddConnection(CStreamConnection *pConnection);
     // Stamps the send time, asks the pacer, adds the CRC trailer for a connection in CRC mode.
+    // WouldBlock when the pacer holds it back (nothing sent; the wait time-out drops to 0), TooBig
+    // when the trailer does not fit, else the transport's result; the caller keeps the packet.
     EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
     void WaitForPackets(int nTimeoutMs);
+    // One service pass (the receive entry of the sockets thread; its stages are listed at the
+    // function): the receive pass, then the update pass. False once the socket has no connections
+    // left, and the manager then deletes it.
     bool RunFrame();
     // For the manager's Shutdown: deletes connections their owners destroyed, closes the others;
     // true while connections remain.
@@ -42,6 +50,12 @@ public:
     int GetConnectionCount() const { return (int)m_vecConnections.size(); }
 
 private:
+    // Stages 1-4: up to k_nMaxDatagramsPerPass datagrams from the transport into the channels'
+    // windows. Returns the time after the last one.
+    uint32 ReceivePass();
+    // Stages 5 onwards: every connection's update (delivery, acks, sends). False once no
+    // connection is left; connections whose update ends them are deleted.
+    bool UpdatePass(uint32 nNow);
     void RoutePacket(CStreamPacket *pPacket, uint32 nNow);
 
     IStreamTransport *m_pTransport;
@@ -60,12 +74,16 @@ public:
     void SetThreaded(bool bThreaded);
     void AddSocket(CStreamSocket *pSocket);
     int Run() override;
+    // One service pass over every socket: wait, then each socket's RunFrame; sockets left without
+    // connections are deleted. False once none is left (the thread then ends, and a later
+    // AddSocket starts it again).
     bool RunFrame();
     // Ends the thread and frees every socket whose connections are all destroyed; connections
     // still in use are closed and stay with their sockets until their owners destroy them.
     void Shutdown();
     void Lock() { m_Lock.Lock(); }
     void Unlock() { m_Lock.Unlock(); }
+    // Whether the sockets thread runs (false: not started, or it ended with no sockets left).
     bool BThreadRunning() const { return m_bThreadRunning.load(); }
 
 private:
@@ -83,6 +101,8 @@ private:
 
 CStreamSocketManager &GetStreamSocketManager();
 void SetStreamSocketManagerThreaded(bool bThreaded);
+// One service pass of the process's manager, for an owner pumping it without the thread. False
+// once no socket is left (the pass then did nothing more).
 bool RunStreamSocketManagerFrame();
 void LockStreamSocketManager();
 void UnlockStreamSocketManager();

@@ -34,15 +34,23 @@ public:
     virtual int Release() = 0;
     // Opens the channel; false means the transport is unusable and the caller releases it.
     virtual bool BInit() = 0;
+    // Advances the transport's own connection work; its state afterwards (Failed: unusable, the
+    // owner releases it).
     virtual EStreamTransportState UpdateConnection() = 0;
     // Moves pending outgoing signals into the message; false when there are none.
     virtual bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) = 0;
+    // Takes a signal from the peer. False: the transport does not use or could not take it, and
+    // nothing changed.
     virtual bool BHandleTransportSignal(const CTransportSignalMsg &msg) = 0;
+    // Whether the transport still waits for signalling before it can carry datagrams.
     virtual bool BNeedsSignaling() = 0;
     virtual CUtlString GetDescription() = 0;
-    // Blocks until a datagram can be received or the time-out passes.
+    // Blocks until a datagram can be received or the time-out passes. True when one is ready;
+    // false on the time-out or when the transport is not open (nothing was read either way).
     virtual bool WaitForPackets(int nTimeoutMs) = 0;
-    // Sends GetWireSize() bytes to the packet's address.
+    // Sends GetWireSize() bytes to the packet's address; the caller keeps the packet. WouldBlock
+    // when the socket's buffer is full, TooBig when the datagram exceeds the path, NotConnected
+    // when the transport is closed, Failed otherwise: nothing was sent in any of these cases.
     virtual EStreamSendResult SendPacket(CStreamPacket *pPacket) = 0;
     // Asked by the connection before a message enters one of its channels: a result other than
     // OK refuses the whole message, which is then never sent and comes back to the sender as that
@@ -54,8 +62,11 @@ public:
         (void)bReliable;
         return k_EStreamSendResultOK;
     }
-    // On OK the caller owns one reference of *ppPacket.
+    // On OK the caller owns one reference of *ppPacket. NoPacket (nothing waiting) and
+    // NotConnected leave *ppPacket null.
     virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
+    // Binds the local port (0: any). False, with a log line, when it cannot be bound; the transport
+    // stays usable unbound.
     virtual bool BBindToPort(uint16 nPort) = 0;
     virtual uint16 GetBoundPort() = 0;
 

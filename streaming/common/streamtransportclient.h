@@ -38,6 +38,9 @@ enum ETransportSignalReply
     k_ETransportSignalReplyIgnored = 1, // a well-formed datagram of another type
     k_ETransportSignalReplySignal = 2,  // a signal whose token verified, in *pSignal
 };
+// Checks and reads one datagram of the signalling exchange. k_ETransportSignalReplyInvalid (dropped, *pSignal undefined)
+// when it is short, malformed, or its token does not verify under the key; Ignored for a
+// well-formed datagram of another type (*pSignal untouched); Signal with the signal in *pSignal.
 ETransportSignalReply ParseTransportSignalReply(const uint8 *pubData, uint64 cubData, const uint8 *pubKey, uint32 cubKey,
                                                 CTransportSignalMsg *pSignal);
 

@@ -79,6 +79,7 @@ public:
 
     AVCodecContext *GetCodecContext() const { return m_pContext; }
     CAVCodecAccel *GetAccel() const { return m_pAccel; }
+    // Whether the decoder asked for the pixel format again and the main thread has not answered yet.
     bool BFormatRequestPending() const { return m_bFormatRequestPending.load(std::memory_order_acquire); }
 
 private:

@@ -44,7 +44,7 @@ struct CAVCodecFunctions
     decltype(&av_hwframe_map) m_pfnAvHwframeMap;
     int32 m_nUseCount;
 
-    // Binds the table on first use; always true (both libraries are linked).
+    // Binds the table on first use; never fails: always true (both libraries are linked).
     bool BLoad();
     // Drops one use; returns the new count.
     int Release();
@@ -57,6 +57,8 @@ AVCodecID GetAVCodecID(EStreamVideoCodec eCodec);
 // The decoder to use for a codec id: non-experimental decoders only; HEVC and AV1 only from a
 // decoder with a usable hardware configuration, and only when a VA-API device opens.
 const AVCodec *FindAVCodecDecoder(AVCodecID eID, bool bPreferHardware, bool *pbIsHardware);
+// Whether the codec can be decoded here: false for a codec without a library id, or when
+// FindAVCodecDecoder finds no decoder for it.
 bool BAVCodecProbeVideoCodec(EStreamVideoCodec eCodec);
 // Whether a VA-API device opens here (checked once per process; tests may force it).
 bool BVAAPIDeviceAvailable();

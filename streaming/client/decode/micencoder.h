@@ -27,11 +27,17 @@ public:
     CMicrophoneAudioEncoder(const CMicrophoneAudioEncoder &) = delete;
     CMicrophoneAudioEncoder &operator=(const CMicrophoneAudioEncoder &) = delete;
 
+    // Closes what was open, then opens the codec (raw or Opus) and announces the microphone's
+    // data to the host. False, with a warning and nothing announced, for another codec or when
+    // the Opus encoder cannot be made; the encoder is then closed (BOpen false).
     bool Open(EStreamAudioCodec eCodec, int nFrequency, int nChannels);
-    // Interleaved signed 16-bit little-endian samples.
+    // Interleaved signed 16-bit little-endian samples: raw ones are sent at once, Opus ones once
+    // a whole packet's worth is pending. False, nothing kept or sent, for a negative size or null
+    // samples, a codec that is not open, or an Opus encoder that failed to open.
     bool EncodeSamples(const void *pSamples, int cubSamples);
     void Close();
 
+    // Whether Open succeeded and Close has not run.
     bool BOpen() const { return m_bOpen; }
     // Input bytes waiting for a whole packet.
     int GetPendingBytes() const { return m_PendingInput.TellPut(); }

@@ -35,6 +35,7 @@ public:
     void DecodePacket(const CStreamFrame &frame) override;
     void Shutdown() override;
 
+    // Whether libopus accepted the stream's format (false: every packet is dropped).
     bool BHasDecoder() const { return m_pDecoder != nullptr; }
 
 private:

@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "streaming/client/session/istreamplayer.h"
-#include "streaming/client/session/streamclient.h"
 #include "streaming/client/session/streamdecodedframes.h"
 #include "streaming/common/streamframe.h"
 
@@ -32,8 +31,9 @@ void CStreamDecoderRawVideo::DecodePacket(const CStreamFrame &frame)
     int32 cubSkip = cubPayload > 0 ? cubFormat + 1 : 0;
     int64 cubPicture = RawVideoPictureBytes(format.width(), format.height());
     if (cubPicture < 0 || cubPicture > (int64)(cubPayload - cubSkip)) {
-        m_pClient->MarkFrameComplete(k_EStreamingVideoData, frame.GetSequence(),
-                                     k_EStreamFrameResultDroppedDecodeCorrupt);
+        if (m_pReports)
+            m_pReports->OnDecoderFrameComplete(k_EStreamingVideoData, frame.GetSequence(),
+                                               k_EStreamFrameResultDroppedDecodeCorrupt);
         return;
     }
     m_pPlayer->SetVideoFormat(format.format(), (int)format.width(), (int)format.height());

@@ -3,12 +3,8 @@
 
 #include <cstring>
 
-#include <openssl/crypto.h>
-
-#include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamplayer.h"
-#include "streaming/client/session/streamclient.h"
 
 // ---- CStreamDataBuffersVideoFrame ---------------------------------------------------------------
 
@@ -156,54 +152,33 @@ CStreamDecoderVideo::~CStreamDecoderVideo()
         e.m_pPacket->Release();
     m_listPartial.clear();
     m_FrameBuffers.Clear();
-    if (!m_vecPayloadKey.empty())
-        OPENSSL_cleanse(m_vecPayloadKey.data(), m_vecPayloadKey.size());
 }
 
 void CStreamDecoderVideo::MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult)
 {
-    if (m_pClient)
-        m_pClient->MarkFrameComplete(k_EStreamingVideoData, nFrameID, eResult);
+    if (m_pReports)
+        m_pReports->OnDecoderFrameComplete(k_EStreamingVideoData, nFrameID, eResult);
 }
 
 void CStreamDecoderVideo::SendKeyframeRequest()
 {
-    if (m_pClient)
-        m_pClient->SendDataLost(k_EStreamingVideoData, {});
+    if (m_pReports)
+        m_pReports->OnDecoderKeyframeWanted(k_EStreamingVideoData);
 }
 
 void CStreamDecoderVideo::SendVideoOverflow(uint16 nFirstFrameID, uint16 nLastFrameID)
 {
-    if (m_pClient)
-        m_pClient->SendVideoOverflow(nFirstFrameID, nLastFrameID);
+    if (m_pReports)
+        m_pReports->OnDecoderDataLost(nFirstFrameID, nLastFrameID);
 }
 
 void CStreamDecoderVideo::SetFrameEvent(uint16 nFrameID, EStreamFrameEvent eEvent)
 {
-    if (m_pClient)
-        m_pClient->SetFrameEvent(k_EStreamingVideoData, nFrameID, eEvent, GetStreamTimestamp());
+    if (m_pReports)
+        m_pReports->OnDecoderFrameEvent(k_EStreamingVideoData, nFrameID, eEvent);
 }
 
 void CStreamDecoderVideo::RequestRestart() { m_nRestartRequested.store(1); }
-
-bool CStreamDecoderVideo::BDecryptPayload(uint8 *pubData, uint32 cubData, uint32 *pcubPlain)
-{
-    if (!m_pClient)
-        return false;
-    const std::vector<uint8> &sKey = m_pClient->GetSessionKey();
-    if (sKey.size() != 16 && sKey.size() != 32)
-        return false;
-    // Keying costs far more than a packet's blocks, so it happens only when the key changes.
-    if (!m_PayloadCipher.BHasKey() || m_vecPayloadKey != sKey) {
-        if (!m_vecPayloadKey.empty())
-            OPENSSL_cleanse(m_vecPayloadKey.data(), m_vecPayloadKey.size());
-        m_vecPayloadKey.clear();
-        if (!m_PayloadCipher.BSetKey(sKey.data(), (uint32)sKey.size()))
-            return false;
-        m_vecPayloadKey = sKey;
-    }
-    return m_PayloadCipher.BDecryptInPlace(k_rgubVideoPayloadIV, pubData, cubData, pcubPlain);
-}
 
 void CStreamDecoderVideo::SetVideoSize(int nWidth, int nHeight)
 {
@@ -282,17 +257,12 @@ void CStreamDecoderVideo::DecodePacket(const CStreamFrame &frame)
     }
 
     int32 cubData = cubPayload - k_cubVideoHeader;
-    if (nFlags & k_nVideoFlagEncrypted) {
-        // A payload that does not decrypt is lost data: its length would mean nothing.
-        uint32 cubPlain = 0;
-        if (cubData <= 0 || !BDecryptPayload(pHeader + k_cubVideoHeader, (uint32)cubData, &cubPlain) ||
-            cubPlain > (uint32)cubData) {
-            LogMessage("Couldn't decrypt video packet %d, sending lost data notification\n", (int)nSeq);
-            DropForGap();
-            return;
-        }
-        cubData = (int32)cubPlain;
-        pPacket->SetDataSize(nPayloadOffset + k_cubVideoHeader + cubData);
+    // The decryption stage has opened the payload on the sockets thread. One it could not open
+    // (or never saw) is lost data: its length would mean nothing.
+    if ((nFlags & k_nVideoFlagEncrypted) && pPacket->m_eReceivedPayload != k_EStreamReceivedPayloadDecrypted) {
+        LogMessage("Couldn't decrypt video packet %d, sending lost data notification\n", (int)nSeq);
+        DropForGap();
+        return;
     }
 
     if ((int)m_listPartial.size() >= k_nMaxPartialFramePackets || m_cubPartial + cubData > k_cubMaxPartialFrameBytes) {

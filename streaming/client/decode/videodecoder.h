@@ -1,33 +1,18 @@
 // CStreamDecoderVideo: the base of the video decoders that receive an encoded bitstream. It
 // turns the video data packets of a stream into complete encoded frames: sequence checks, loss
-// reports and keyframe requests, decryption, part order, reset marking and the backlog watch.
-//
-// Video data payload, little-endian: packet sequence (2), flags (1), part start (2), part end
-// (2; 0 disables the part check), then the frame data (encrypted with flag 0x20).
+// reports and keyframe requests, part order, reset marking and the backlog watch. Encrypted
+// payloads arrive decrypted (or marked undecryptable) by the receive path's decryption stage
+// (CStreamSessionCrypto); the payload layout is in streaming/common/videopayload.h.
 #pragma once
 
 #include <list>
 #include <vector>
 
-#include "common/crypto/keyedmaccbc.h"
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
-#include "streaming/common/videopayloadiv.h"
+#include "streaming/common/videopayload.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/common/streampacket.h"
-
-constexpr int k_cubVideoHeader = 7;
-enum : uint8
-{
-    k_nVideoFlagNALStart = 0x01,
-    k_nVideoFlagAnnexB = 0x02,
-    k_nVideoFlagPartEnd = 0x04,
-    k_nVideoFlagFrameEnd = 0x08,
-    k_nVideoFlagSyncPoint = 0x10,
-    k_nVideoFlagEncrypted = 0x20,
-    k_nVideoFlagFormat = 0x40,
-};
-
 
 // Most packets and bytes waiting for assembly; beyond that the decoder resets and asks for a
 // keyframe.
@@ -54,6 +39,7 @@ public:
     virtual const uint8 *MakeContiguous() = 0;
     virtual void ResetRead() = 0;
     virtual int Read(void *pDest, int nLength) = 0;
+    // Whether Read has consumed the whole frame (false: bytes remain).
     virtual bool BReadComplete() = 0;
     virtual ~IStreamDataBuffers() {}
 };
@@ -75,6 +61,7 @@ public:
         m_iReadBufferPos = 0;
     }
     int Read(void *pDest, int nLength) override;
+    // As IStreamDataBuffers.
     bool BReadComplete() override { return m_iReadBuffer >= (int)m_vecPackets.size(); }
 
     // Assembly.
@@ -136,22 +123,21 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     int GetPartialFrameCount() const { return (int)m_listPartial.size(); }
+    // Whether packets are dropped until the next sync point (after a gap or a lost payload).
     bool BWaitingForKeyframe() const { return m_bWaitingForKeyframe; }
+    // Whether the backlog watch asked the host for a keyframe that has not come yet.
     bool BResyncRequested() const { return m_bResyncRequested; }
 
 protected:
-    // What the reassembly tells the session; tests record these. The decode thread calls them
-    // (the caller's thread when not threaded); the session's frame ring takes its own lock.
+    // What the reassembly tells the session, through IStreamDecoderReports (m_pReports); tests
+    // record these. The decode thread calls them (the caller's thread when not threaded); the
+    // session's frame ring takes its own lock.
     virtual void MarkFrameComplete(uint16 nFrameID, EStreamFrameResult eResult);
     virtual void SendKeyframeRequest();
     virtual void SendVideoOverflow(uint16 nFirstFrameID, uint16 nLastFrameID);
     virtual void SetFrameEvent(uint16 nFrameID, EStreamFrameEvent eEvent);
     // A restart on the client's next frame (the decoder's own flag, which the client checks).
     virtual void RequestRestart();
-    // Decrypts an encrypted payload in place (decoder thread). The cipher is keyed once per
-    // session key and kept; a new key keys it again. False, with the bytes undefined, without a
-    // 16- or 32-byte session key, for a size that is not a non-zero multiple of 16, or on bad padding.
-    virtual bool BDecryptPayload(uint8 *pubData, uint32 cubData, uint32 *pcubPlain);
 
     void CheckOverflow();
     void CheckDecoderRestartBit(bool bSet);
@@ -175,7 +161,4 @@ private:
     uint32 m_nExpectedPartStart = 0;
     std::list<PartialFrame_t> m_listPartial;
     int64 m_cubPartial = 0;
-    // The payload cipher and the key it was keyed with (decoder thread only; wiped at the end).
-    CKeyedAESCBC m_PayloadCipher;
-    std::vector<uint8> m_vecPayloadKey;
 };

@@ -123,170 +123,239 @@ void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
     }
 }
 
+namespace
+{
+// One option of the option pass: the option, its value (the next argument, null when there is
+// none: an option that needs one is then not matched and so ignored), and what the pass gathers.
+struct OptionPass_t
+{
+    CStreamClient &m_Client;
+    CStreamingClientOptions &m_Opts;
+    CStreamingClientConfig m_Config;
+    CStreamingClientCaps &m_Caps;
+    bool m_bSave = false;
+    bool m_bConfigChanged = false;
+    const char *m_pszArg = nullptr;
+    const char *m_pszValue = nullptr;
+    // Set when the option took its value (the pass then skips it).
+    bool m_bValueTaken = false;
+
+    bool Is(const char *pszName) const { return strcmp(m_pszArg, pszName) == 0; }
+    bool IsValue(const char *pszName) const { return m_pszValue && strcmp(m_pszArg, pszName) == 0; }
+    // The value of an option matched by IsValue, taken.
+    const char *Take()
+    {
+        m_bValueTaken = true;
+        return m_pszValue;
+    }
+};
+
+enum EOptionResult
+{
+    k_EOptionNotMine = 0,
+    k_EOptionTaken = 1,
+    // A value that cannot be used: the error line is logged, the pass ends with bad arguments.
+    k_EOptionBad = 2,
+};
+
+// Where to connect and what the connection and its web requests use.
+EOptionResult ParseConnectionOption(OptionPass_t &p)
+{
+    if (p.IsValue("--server")) {
+        const char *pszValue = p.Take();
+        CIPAddress adr;
+        uint16 nPort = 0;
+        if (!adr.BSetFromString(pszValue, &nPort)) {
+            LogError("Couldn't parse IP address '%s'\n", pszValue);
+            return k_EOptionBad;
+        }
+        p.m_Opts.m_adrServer = CIPAndPort(adr, nPort ? nPort : k_nDefaultStreamPort);
+    } else if (p.IsValue("--universe")) {
+        p.m_Opts.m_nUniverse = V_atoi(p.Take());
+    } else if (p.IsValue("--realm")) {
+        p.m_Opts.m_nRealm = V_atoi(p.Take());
+    } else if (p.IsValue("--kelvoid")) {
+        p.m_Opts.m_unAccountID = strtoull(p.Take(), nullptr, 0);
+    } else if (p.IsValue("--transport")) {
+        const char *pszValue = p.Take();
+        int eTransport = ParseStreamTransportName(pszValue);
+        if (eTransport < 0) {
+            LogError("Couldn't parse transport '%s'\n", pszValue);
+            return k_EOptionBad;
+        }
+        p.m_Opts.m_eTransport = eTransport;
+    } else if (p.IsValue("--relay")) {
+        p.m_Opts.m_sRelay = p.Take();
+    } else if (p.IsValue("--cert")) {
+        p.m_Opts.m_sCertificate = p.Take();
+    } else if (p.IsValue("--settings") || p.IsValue("--settingsdata") || p.IsValue("--locale") || p.IsValue("--appid")) {
+        // Read by the first pass.
+        p.Take();
+    } else if (p.IsValue("--web-ca-file")) {
+        // One more PEM file of certificate authorities for the web requests (a test host's).
+        SetWebRequestExtraCAFile(WithoutQuotes(p.Take()).c_str());
+    } else if (p.IsValue("--trusted-web-host")) {
+        // One more host whose profile and avatar locations of a shared session are fetched.
+        AddMiniProfileTrustedHost(p.Take());
+    } else if (p.IsValue("--stats")) {
+        p.m_Client.SetStatsPath(WithoutQuotes(p.Take()).c_str());
+    } else if (p.IsValue("--qrn_config")) {
+        CUtlBuffer buf;
+        if (BReadFileToBuffer(WithoutQuotes(p.Take()).c_str(), buf))
+            RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
+    } else if (p.IsValue("--key-file")) {
+        // The key's hex text from a file or, for "-", standard input: a key on the command line
+        // can be read by every local user.
+        p.m_Opts.m_sKeyFile = p.Take();
+    } else if (p.IsValue("--gameid")) {
+        p.m_Opts.m_ulGameID = strtoull(p.Take(), nullptr, 0);
+    } else {
+        return k_EOptionNotMine;
+    }
+    return k_EOptionTaken;
+}
+
+// The window, the renderer, audio output and the pointer.
+EOptionResult ParsePresentationOption(OptionPass_t &p)
+{
+    if (p.IsValue("--display") || p.IsValue("--display_index")) {
+        p.m_Opts.m_nDisplayIndex = V_atoi(p.Take());
+        p.m_Config.clear_window_position_x();
+        p.m_Config.clear_window_position_y();
+        p.m_bConfigChanged = p.m_bSave = true;
+    } else if (p.Is("--fullscreen") || p.Is("--windowed")) {
+        p.m_Config.set_windowed(p.Is("--windowed"));
+        p.m_bConfigChanged = p.m_bSave = true;
+    } else if (p.IsValue("--size") || p.IsValue("--geometry")) {
+        int w = 0, h = 0;
+        if (BParseSize(p.Take(), &w, &h) && w > 0 && h > 0) {
+            p.m_Config.set_window_width(w);
+            p.m_Config.set_window_height(h);
+            p.m_bConfigChanged = p.m_bSave = true;
+        }
+    } else if (p.Is("--vsync") || p.Is("--novsync")) {
+        p.m_Opts.m_bVsync = p.Is("--vsync");
+    } else if (p.IsValue("--scale")) {
+        p.m_Opts.m_flDisplayScale = (float)atof(p.Take());
+    } else if (p.IsValue("--mousescale")) {
+        p.m_Opts.m_flMouseScale = (float)atof(p.Take());
+    } else if (p.IsValue("--audio-buffer-size")) {
+        p.m_Opts.m_nAudioBufferSize = V_atoi(p.Take());
+    } else if (p.Is("--d3d9")) {
+        p.m_Opts.m_sRendererName = "direct3d";
+    } else if (p.Is("--d3d11")) {
+        p.m_Opts.m_sRendererName = "direct3d11";
+    } else if (p.Is("-gamepadui")) {
+        p.m_Opts.m_bGamepadUI = true;
+    } else if (p.Is("-kelvo-overlay")) {
+        p.m_Opts.m_bPlatformOverlay = true;
+    } else {
+        return k_EOptionNotMine;
+    }
+    return k_EOptionTaken;
+}
+
+// A switch of the streaming settings: Enable (--enable-NAME) or its pair (--disable-NAME).
+bool BParseStreamSwitch(OptionPass_t &p)
+{
+    struct Switch_t
+    {
+        const char *m_pszOn;
+        const char *m_pszOff;
+        void (CStreamingClientConfig::*m_pfnSet)(bool);
+    };
+    static const Switch_t k_rgSwitches[] = {
+        {"--hwaccel", "--nohwaccel", &CStreamingClientConfig::set_enable_hardware_decoding},
+        {"--performance-icons", nullptr, &CStreamingClientConfig::set_enable_performance_icons},
+        {"--performance-overlay", nullptr, &CStreamingClientConfig::set_enable_performance_overlay},
+        {"--enable-video", "--disable-video", &CStreamingClientConfig::set_enable_video_streaming},
+        {"--enable-audio", "--disable-audio", &CStreamingClientConfig::set_enable_audio_streaming},
+        {"--enable-input", "--disable-input", &CStreamingClientConfig::set_enable_input_streaming},
+        {"--enable-microphone", "--disable-microphone", &CStreamingClientConfig::set_enable_microphone_streaming},
+        {"--enable-hevc", nullptr, &CStreamingClientConfig::set_enable_video_hevc},
+        {"--enable-av1", nullptr, &CStreamingClientConfig::set_enable_video_av1},
+        {"--enable-pyrowave", nullptr, &CStreamingClientConfig::set_enable_video_pyrowave},
+    };
+    for (const Switch_t &sw : k_rgSwitches) {
+        bool bOn = p.Is(sw.m_pszOn);
+        if (!bOn && !(sw.m_pszOff && p.Is(sw.m_pszOff)))
+            continue;
+        (p.m_Config.*sw.m_pfnSet)(bOn);
+        p.m_bConfigChanged = true;
+        return true;
+    }
+    return false;
+}
+
+// What the host is asked to stream, and the limits it is told.
+EOptionResult ParseStreamOption(OptionPass_t &p)
+{
+    if (BParseStreamSwitch(p))
+        return k_EOptionTaken;
+    if (p.IsValue("--quality")) {
+        int nQuality = V_atoi(p.Take());
+        if (EStreamQualityPreference_IsValid(nQuality)) {
+            p.m_Config.set_quality((EStreamQualityPreference)nQuality);
+            p.m_bConfigChanged = true;
+        } else {
+            LogWarning("Ignoring quality %d\n", nQuality);
+        }
+    } else if (p.IsValue("--captureres")) {
+        int w = 0, h = 0;
+        if (BParseSize(p.Take(), &w, &h)) {
+            p.m_Config.set_desired_resolution_x(w);
+            p.m_Config.set_desired_resolution_y(h);
+            p.m_bConfigChanged = true;
+        }
+    } else if (p.IsValue("--framerate")) {
+        float f = (float)atof(p.Take());
+        p.m_Config.set_desired_framerate_numerator((uint32)lroundf(f * 100.0f));
+        p.m_Config.set_desired_framerate_denominator(100);
+        p.m_bConfigChanged = true;
+    } else if (p.IsValue("--bitrate")) {
+        p.m_Config.set_desired_bitrate_kbps(V_atoi(p.Take()));
+        p.m_bConfigChanged = true;
+    } else if (p.IsValue("--burst")) {
+        p.m_Caps.set_maximum_burst_bitrate_kbps(V_atoi(p.Take()));
+    } else if (p.IsValue("--hardwarebitratelimit")) {
+        p.m_Caps.set_maximum_decode_bitrate_kbps(V_atoi(p.Take()));
+    } else if (p.IsValue("--controller-overlay-hotkey")) {
+        p.m_Config.set_controller_overlay_hotkey(p.Take());
+        p.m_bConfigChanged = true;
+    } else {
+        return k_EOptionNotMine;
+    }
+    return k_EOptionTaken;
+}
+} // namespace
+
 int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CStreamingClientOptions &opts)
 {
-    CStreamingClientConfig config = client.GetClientConfig();
-    CStreamingClientCaps &caps = client.GetClientCaps();
-    bool bSave = false;
-    bool bConfigChanged = false;
+    OptionPass_t pass{client, opts, client.GetClientConfig(), client.GetClientCaps()};
     const char *pszPositional = nullptr;
-
     for (int i = 1; i < argc; ++i) {
-        const char *pszArg = argv[i];
-        if (pszArg[0] != '-') {
-            pszPositional = pszArg;
+        if (argv[i][0] != '-') {
+            pszPositional = argv[i];
             break;
         }
-        bool bHasValue = i + 1 < argc;
-        auto Is = [&](const char *pszName) { return strcmp(pszArg, pszName) == 0; };
-        auto IsValue = [&](const char *pszName) { return bHasValue && strcmp(pszArg, pszName) == 0; };
-        const char *pszValue = bHasValue ? argv[i + 1] : nullptr;
-
-        if (IsValue("--server")) {
-            ++i;
-            CIPAddress adr;
-            uint16 nPort = 0;
-            if (!adr.BSetFromString(pszValue, &nPort)) {
-                LogError("Couldn't parse IP address '%s'\n", pszValue);
-                return k_EStreamingClientExitBadArguments;
-            }
-            opts.m_adrServer = CIPAndPort(adr, nPort ? nPort : k_nDefaultStreamPort);
-        } else if (IsValue("--universe")) {
-            opts.m_nUniverse = V_atoi(argv[++i]);
-        } else if (IsValue("--realm")) {
-            opts.m_nRealm = V_atoi(argv[++i]);
-        } else if (IsValue("--kelvoid")) {
-            opts.m_unAccountID = strtoull(argv[++i], nullptr, 0);
-        } else if (IsValue("--transport")) {
-            ++i;
-            int eTransport = ParseStreamTransportName(pszValue);
-            if (eTransport < 0) {
-                LogError("Couldn't parse transport '%s'\n", pszValue);
-                return k_EStreamingClientExitBadArguments;
-            }
-            opts.m_eTransport = eTransport;
-        } else if (IsValue("--relay")) {
-            opts.m_sRelay = argv[++i];
-        } else if (IsValue("--cert")) {
-            opts.m_sCertificate = argv[++i];
-        } else if (IsValue("--settings") || IsValue("--settingsdata") || IsValue("--locale") || IsValue("--appid")) {
-            ++i;
-        } else if (IsValue("--web-ca-file")) {
-            // One more PEM file of certificate authorities for the web requests (a test host's).
-            SetWebRequestExtraCAFile(WithoutQuotes(argv[++i]).c_str());
-        } else if (IsValue("--trusted-web-host")) {
-            // One more host whose profile and avatar locations of a shared session are fetched.
-            AddMiniProfileTrustedHost(argv[++i]);
-        } else if (IsValue("--stats")) {
-            client.SetStatsPath(WithoutQuotes(argv[++i]).c_str());
-        } else if (IsValue("--qrn_config")) {
-            CUtlBuffer buf;
-            if (BReadFileToBuffer(WithoutQuotes(argv[++i]).c_str(), buf))
-                RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
-        } else if (IsValue("--display") || IsValue("--display_index")) {
-            opts.m_nDisplayIndex = V_atoi(argv[++i]);
-            config.clear_window_position_x();
-            config.clear_window_position_y();
-            bConfigChanged = bSave = true;
-        } else if (Is("--fullscreen") || Is("--windowed")) {
-            config.set_windowed(Is("--windowed"));
-            bConfigChanged = bSave = true;
-        } else if (IsValue("--size") || IsValue("--geometry")) {
-            int w = 0, h = 0;
-            if (BParseSize(argv[++i], &w, &h) && w > 0 && h > 0) {
-                config.set_window_width(w);
-                config.set_window_height(h);
-                bConfigChanged = bSave = true;
-            }
-        } else if (Is("--vsync") || Is("--novsync")) {
-            opts.m_bVsync = Is("--vsync");
-        } else if (IsValue("--scale")) {
-            opts.m_flDisplayScale = (float)atof(argv[++i]);
-        } else if (Is("--hwaccel") || Is("--nohwaccel")) {
-            config.set_enable_hardware_decoding(Is("--hwaccel"));
-            bConfigChanged = true;
-        } else if (IsValue("--quality")) {
-            int nQuality = V_atoi(argv[++i]);
-            if (EStreamQualityPreference_IsValid(nQuality)) {
-                config.set_quality((EStreamQualityPreference)nQuality);
-                bConfigChanged = true;
-            } else {
-                LogWarning("Ignoring quality %d\n", nQuality);
-            }
-        } else if (IsValue("--captureres")) {
-            int w = 0, h = 0;
-            if (BParseSize(argv[++i], &w, &h)) {
-                config.set_desired_resolution_x(w);
-                config.set_desired_resolution_y(h);
-                bConfigChanged = true;
-            }
-        } else if (IsValue("--framerate")) {
-            float f = (float)atof(argv[++i]);
-            config.set_desired_framerate_numerator((uint32)lroundf(f * 100.0f));
-            config.set_desired_framerate_denominator(100);
-            bConfigChanged = true;
-        } else if (IsValue("--bitrate")) {
-            config.set_desired_bitrate_kbps(V_atoi(argv[++i]));
-            bConfigChanged = true;
-        } else if (IsValue("--burst")) {
-            caps.set_maximum_burst_bitrate_kbps(V_atoi(argv[++i]));
-        } else if (IsValue("--hardwarebitratelimit")) {
-            caps.set_maximum_decode_bitrate_kbps(V_atoi(argv[++i]));
-        } else if (IsValue("--mousescale")) {
-            opts.m_flMouseScale = (float)atof(argv[++i]);
-        } else if (Is("--performance-icons")) {
-            config.set_enable_performance_icons(true);
-            bConfigChanged = true;
-        } else if (Is("--performance-overlay")) {
-            config.set_enable_performance_overlay(true);
-            bConfigChanged = true;
-        } else if (Is("--enable-video") || Is("--disable-video")) {
-            config.set_enable_video_streaming(Is("--enable-video"));
-            bConfigChanged = true;
-        } else if (Is("--enable-audio") || Is("--disable-audio")) {
-            config.set_enable_audio_streaming(Is("--enable-audio"));
-            bConfigChanged = true;
-        } else if (Is("--enable-input") || Is("--disable-input")) {
-            config.set_enable_input_streaming(Is("--enable-input"));
-            bConfigChanged = true;
-        } else if (Is("--enable-microphone") || Is("--disable-microphone")) {
-            config.set_enable_microphone_streaming(Is("--enable-microphone"));
-            bConfigChanged = true;
-        } else if (Is("--enable-hevc")) {
-            config.set_enable_video_hevc(true);
-            bConfigChanged = true;
-        } else if (Is("--enable-av1")) {
-            config.set_enable_video_av1(true);
-            bConfigChanged = true;
-        } else if (Is("--enable-pyrowave")) {
-            config.set_enable_video_pyrowave(true);
-            bConfigChanged = true;
-        } else if (IsValue("--audio-buffer-size")) {
-            opts.m_nAudioBufferSize = V_atoi(argv[++i]);
-        } else if (Is("--d3d9")) {
-            opts.m_sRendererName = "direct3d";
-        } else if (Is("--d3d11")) {
-            opts.m_sRendererName = "direct3d11";
-        } else if (IsValue("--controller-overlay-hotkey")) {
-            config.set_controller_overlay_hotkey(argv[++i]);
-            bConfigChanged = true;
-        } else if (IsValue("--key-file")) {
-            // The key's hex text from a file or, for "-", standard input: a key on the command
-            // line can be read by every local user.
-            opts.m_sKeyFile = argv[++i];
-        } else if (IsValue("--gameid")) {
-            opts.m_ulGameID = strtoull(argv[++i], nullptr, 0);
-        } else if (Is("-gamepadui")) {
-            opts.m_bGamepadUI = true;
-        } else if (Is("-kelvo-overlay")) {
-            opts.m_bPlatformOverlay = true;
-        }
+        pass.m_pszArg = argv[i];
+        pass.m_pszValue = i + 1 < argc ? argv[i + 1] : nullptr;
+        pass.m_bValueTaken = false;
+        EOptionResult eResult = ParseConnectionOption(pass);
+        if (eResult == k_EOptionNotMine)
+            eResult = ParsePresentationOption(pass);
+        if (eResult == k_EOptionNotMine)
+            eResult = ParseStreamOption(pass);
         // Anything else starting with '-' is ignored.
+        if (eResult == k_EOptionBad)
+            return k_EStreamingClientExitBadArguments;
+        if (pass.m_bValueTaken)
+            ++i;
     }
 
-    if (bConfigChanged)
-        client.SetStreamingClientConfig(config, false);
-    if (bSave)
+    if (pass.m_bConfigChanged)
+        client.SetStreamingClientConfig(pass.m_Config, false);
+    if (pass.m_bSave)
         client.SaveSettings();
 
     if (pszPositional) {

@@ -125,12 +125,15 @@ public:
     // -1 while no controller is known.
     void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
     int GetControllerOverlayButton() const { return m_nControllerOverlayButton; }
+    // Whether the toast kind is one of the controller hints (hint or hold).
     static bool BIsControllerToast(int eKind);
+    // Whether the toast kind is one of the menu bar hints (hint or hold).
     static bool BIsMenubarToast(int eKind);
     void QueueToast(int eKind);
     void HideToast();
     void HideToastOfType(int eKind);
     void DestroyToast();
+    // Whether a toast is showing or fading (false: none).
     bool BHasToast() const;
     void RunToasts();
     void RenderToast();
@@ -138,10 +141,14 @@ public:
     int GetToastState() const { return m_eToastState; }
     CStreamPlayerToast *GetToast() const { return m_pToast; }
     virtual void UpdateOverlayActive();
+    // Whether the host's overlay is active (UpdateOverlayActive).
     bool BIsOverlayActive() const { return m_bOverlayActive; }
     void ShowTips();
     COverlayElement *CreateTipElement(int nTip);
+    // Whether the tip may be shown now (its input is present, it was not shown recently where that
+    // matters); false leaves *pnPriority unset.
     bool BIsTipEligible(int nTip, int *pnPriority);
+    // Whether the tip is among the recently shown ones.
     bool BIsRecentTip(int nTip) const;
     void LoadRecentTips();
     void SaveRecentTips();
@@ -151,8 +158,11 @@ public:
     COverlayElement *GetTipElement() const { return m_pTipElement; }
     int GetShownTip() const { return m_nShownTip; }
     void CloseTips();
+    // Whether touch controls are offered: never on this platform (false).
     bool BSupportsTouchControls() const { return false; }
 
+    // Initialises SDL, audio, the window and the start-up screen (main thread). False, with a log
+    // line, when SDL or the video window cannot be initialised: the player must not run.
     virtual bool Init();
     // Writes what this machine can do into the client's capabilities (main thread, from Init,
     // once SDL's video is up): suspend, window-mode change, screen keyboard, the NV12 colour
@@ -162,6 +172,8 @@ public:
     // drawn.
     virtual bool RunFrame();
     virtual void Shutdown();
+    // Handles one SDL event (main thread). True when the player consumed it; false when it was not
+    // the player's (the caller may pass it on); nothing is changed then.
     virtual bool HandleEvent(SDL_Event *pEvent);
     static int SDLCALL OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent);
     // Through the message-box seam.
@@ -171,6 +183,7 @@ public:
     void ReadConfig();
     void WriteConfig();
     const CStreamPlayerConfig &GetPlayerConfig() const { return m_Config; }
+    // Whether a scancode may be the menu bar hotkey (false: 0 or Caps Lock, the default is used).
     static bool BIsValidMenubarHotkey(int nScancode);
     int GetMenubarHotkey() const;
     std::string GetMenubarHotkeyName() const;
@@ -184,6 +197,7 @@ public:
     CStreamPlayerConfig_CAudioConfig *GetAudioConfig(bool bMicrophone);
     float GetVolume(bool bMicrophone);
     void SetVolume(bool bMicrophone, float flVolume);
+    // Whether the output (or the microphone) is muted, by the setting or by the automatic mute.
     bool BIsMuted(bool bMicrophone);
     void SetMuted(bool bMicrophone, bool bMuted);
     float UpdateAudioGain(bool bMicrophone);
@@ -192,7 +206,10 @@ public:
     void SetAutoMuted(bool bAutoMuted) { m_bAutoMuted = bAutoMuted; }
 
     // Audio output: the playback device and the jitter buffer between decoder and device.
+    // Opens the playback device in the format (float or 16-bit). False, with a log line and audio
+    // disabled (no device open), for another format or when SDL cannot open the device.
     bool OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels);
+    // Never fails: always k_EAudioFormatFloat, the device's format.
     EAudioFormat GetPlaybackAudioFormat() const { return k_EAudioFormatFloat; }
     void OnAudioDeviceCallback(uint8 *pStream, int cubWanted);
     void CloseAudio();
@@ -202,18 +219,28 @@ public:
     CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
 
     // Audio: sound effects on a second playback device, and microphone capture.
+    // Decodes a WAV into a chunk in the device's format into *pSlot. False, *pSlot unchanged, for
+    // an empty or undecodable WAV or when the conversion fails (logged).
     static bool LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot);
     void PlaySoundEffect(CAudioChunk *pChunk, float flGain);
     void PlayClickSound();
     const CAudioChunkRef &GetClickSound() const { return m_ClickSound; }
     CAudioChunkRef &ClickSoundSlot() { return m_ClickSound; }
     SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_nEffectsDevice; }
+    // Opens the encoder and the recording device (main thread). False, nothing open: microphone
+    // streaming is off, no microphone, no audio codec negotiated, the encoder does not open, or SDL
+    // cannot open the device (logged).
     bool BOpenMicrophone();
     void CloseMicrophone();
     void SetMicrophoneAvailable(bool bPresent);
+    // Closes the microphone, flips the microphone setting (sent to the host) and opens it again:
+    // BOpenMicrophone's result, false when the setting is now off.
     bool ToggleMicrophone();
+    // Whether a recording device is present.
     bool BHasMicrophone() const { return m_bMicrophonePresent; }
+    // Whether microphone data is being sent to the host.
     bool BIsMicrophoneStreaming() const;
+    // Whether the recording device is open.
     bool BMicrophoneOpen() const { return m_nMicrophoneDevice != 0; }
     SDL_AudioDeviceID GetMicrophoneDevice() const { return m_nMicrophoneDevice; }
     void OnMicrophoneCallback(uint8 *pStream, int cubAvailable);
@@ -224,6 +251,7 @@ public:
     // Keyboard: one key to the host (the release carries the keycode of its press).
     void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
     virtual void SendKeyEvent(int nScancode, bool bDown) { SendKeyboardInput(nScancode, 0, bDown); }
+    // Whether a key was pressed during this stream.
     bool BKeyboardUsed() const { return m_bKeyboardUsed; }
 
     // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars.
@@ -273,7 +301,9 @@ public:
     void RestoreRemoteCursor();
     // Each frame: a hardware cursor on the DRM cursor plane follows the local pointer.
     void DrawCursor();
+    // Whether the host shows its cursor.
     bool BHostCursorShown() const { return m_bHostCursorShown; }
+    // Whether the host locked its cursor (relative mouse mode).
     bool BHostCursorLocked() const { return m_bHostCursorLocked; }
     int GetCursorCacheCount() const { return m_mapCursors.Count(); }
     void GetTrackedCursor(int *pnX, int *pnY) const { *pnX = m_nCursorX; *pnY = m_nCursorY; }
@@ -283,6 +313,7 @@ public:
     void MoveMouseOffScreen();
     // Text input ("screen keyboard") and the clipboard.
     void StopTextInput();
+    // Whether the on-screen keyboard is shown.
     virtual bool BIsScreenKeyboardShown();
     virtual void ToggleOnScreenKeyboard();
     void PasteClipboardText();
@@ -296,8 +327,11 @@ public:
     void StopRecordingInput();
     void StartPlayingRecordedInput();
     void StopPlayingRecordedInput();
+    // Whether a recording of input is held.
     bool BHasRecordedInput();
+    // Whether input is being recorded.
     bool BIsRecordingInput();
+    // Whether recorded input is being played back.
     bool BIsPlayingRecordedInput();
     // The controller overlay's record and play buttons.
     void OnRecordInputButton();
@@ -322,9 +356,13 @@ public:
     int GetTouchGestureState() const { return m_eTouchGestureState; }
     float GetZoomFactor() const { return m_flZoomFactor; }
     // SDL2 has no finger-cancel event and no pen API: these take our own event structs.
+    // True when the cancel was the player's (touch input is on); false, nothing done, otherwise.
     bool HandleFingerCanceled(const KlFingerCanceledEvent_t &event);
+    // True when the pen event was consumed; false when pen input is off or the event is not one the
+    // player maps (nothing sent).
     bool HandlePenEvent(const KlPenEvent_t &event);
 
+    // Whether peer-to-peer connections are allowed by the settings.
     bool BAllowP2P() const;
     void StopStreaming();
     void StopGame();
@@ -336,10 +374,14 @@ public:
     SDL_Renderer *GetRenderer() const { return m_pRenderer; }
     const std::string &GetStatusText() const { return m_sStatusText; }
     const std::string &GetTitle() const { return m_sTitle; }
+    // The host's activity (k_EStreamActivityIdle until the host says).
     EStreamActivity GetActivity() const { return m_eActivity; }
     uint64 GetAppID() const { return m_ulAppID; }
+    // Whether the user asked to stop streaming.
     bool BStopRequested() const { return m_bStopRequested; }
+    // Whether the host put the stream in spectator mode (input is not sent).
     bool BSpectatorMode() const { return m_bSpectatorMode; }
+    // Whether the host shows its secure desktop.
     bool BSecureDesktop() const { return m_bSecureDesktop; }
     // The letterboxed rectangle the video fills in the output, in output pixels.
     SDL_Rect GetVideoRect() const { return m_rectVideo; }
@@ -352,7 +394,9 @@ public:
     bool BNeedsOverlayPass() const;
 
     // IStreamPlayer
+    // As IStreamPlayer: false when the playback device does not open (OpenAudioDevice).
     bool StartAudio(int nFrequency, int nChannels) override;
+    // As IStreamPlayer: the window is already open, so this never fails (true).
     bool BStartVideo(int nWidth, int nHeight) override;
     void OnAudioFrame(IAudioFrame *pFrame) override;
     void OnVideoFrame(IVideoFrame *pFrame) override;
@@ -405,7 +449,10 @@ protected:
     int GetHoldToastKind() const { return m_nHoldToastKind; }
     float GetHoldToastProgress() const { return m_flHoldToastProgress; }
 
+    // Handles a key event (hotkeys first, then to the host). True when consumed; false while the
+    // start-up screen shows or when it was not the player's: nothing is sent to the host then.
     bool HandleKeyEvent(SDL_Event *pEvent);
+    // As HandleKeyEvent, for mouse motion, buttons and the wheel.
     bool HandleMouseEvent(SDL_Event *pEvent);
     // Mouse messages to the host: tests record these.
     virtual void SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV);
@@ -421,16 +468,22 @@ protected:
     virtual void FreeSDLCursor(SDL_Cursor *pCursor);
     virtual void SetPointerVisible(bool bVisible);
     virtual void SetRelativeMouseMode(bool bRelative);
+    // Whether SDL's relative mouse mode is on.
     virtual bool BGetRelativeMouseMode();
     // Confines the pointer to the rectangle (null frees it). False when SDL refused.
     virtual bool SetPointerRect(const SDL_Rect *pRect);
     virtual uint32 GetHeldMouseButtons();
+    // Whether the local cursor is hidden by the settings or the host's lock.
     virtual bool BClientCursorDisabled() const;
     // A dialog of the open-dialog list is open (ui/streamplayerdialogs.cpp).
+    // Whether an overlay dialog is open (it then takes the input).
     virtual bool BOverlayDialogOpen() const;
+    // Whether a controller drives the pointer: never here (false).
     virtual bool BControllerMouseModeActive() const { return false; }
     virtual void OnToggleFullscreenKey();
+    // As HandleKeyEvent, for text input (sent as text while text input is on).
     bool HandleTextEvent(SDL_Event *pEvent);
+    // As HandleKeyEvent, for touches (false when touch input is off).
     bool HandleFingerEvent(SDL_Event *pEvent);
     struct CursorEntry_t
     {
@@ -442,6 +495,9 @@ protected:
     void ApplyCursorEntry(const CursorEntry_t *pEntry);
     void FreeAllCursors();
     void DestroyWindowAndRenderer();
+    // The render pass (main thread): takes the newest due frame, draws it and the overlays and
+    // presents. False when there was nothing to draw (no new frame, no stall, no forced redraw) or
+    // the renderer could not draw: nothing was presented, the frames stay queued.
     bool RenderFrame();
     void SetStatusText(const char *pszFormat, const char *pszArg);
 
@@ -453,6 +509,7 @@ protected:
     std::unique_ptr<CAppImages> m_pAppImages;
     // The toast slot and the start-up tip.
     CStreamPlayerToast *BuildQueuedToast();
+    // Whether a controller is connected for the controller tips.
     bool BHasControllerForTips() const;
     IOverlayRenderer *m_pOverlayRendererTarget = nullptr;
     int m_nControllerOverlayButton = -1;
@@ -622,6 +679,9 @@ public:
     SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
     // Leaves the renderer null on failure.
     void CreateRenderer(const char *pszName);
+    // Makes (or remakes) the window, renderer and video texture for the format and size. False,
+    // with error 8 shown or a log line, when the window, the renderer or the texture cannot be
+    // made; what was made stays for DestroyWindowAndRenderer.
     bool CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight);
     void CreateOverlayTexture();
     void EnsureOverlayTexture();
@@ -630,11 +690,13 @@ public:
     void UpdateDisplayMode();
     void OnWindowMoved();
     void OnWindowResized();
+    // Whether the window can switch between full screen and windowed here.
     static bool BWindowModeChangeAvailable();
     void ToggleFullscreen();
     void SetOneToOneWindowSize();
     void UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost);
     void WindowToOverlayCoordinates(int *pnX, int *pnY);
+    // The colour space NV12 frames are drawn in (never fails).
     static EStreamColorspace GetNV12Colorspace();
     // Accounts the ids skipped before the current frame, then finishes it.
     void AdvanceVideoFrame(EStreamFrameResult eResult);
@@ -643,6 +705,7 @@ public:
     void RenderStartupScreen();
     void EndStartupScreen();
     const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
+    // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
     int GetVideoWidthPixels() const { return m_nTextureWidth; }
     int GetVideoHeightPixels() const { return m_nTextureHeight; }
@@ -650,6 +713,7 @@ public:
     SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
     uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
     uint32 GetEffectiveRefreshDenominator() const { return m_unEffectiveRefreshDenominator; }
+    // Whether the start-up screen is showing.
     bool BStartupScreenActive() const { return m_bStartupScreenActive; }
     // The start-up UI (with or without its layout element) shows until the first frame.
     void SetStartupScreenActive(bool bActive, bool bLayoutElement)
@@ -659,6 +723,7 @@ public:
     }
 
 protected:
+    // Opens the window for the stream's first size. False, logged, when CreateVideoResources fails.
     bool InitVideo();
     // Window, display and render-target events; false for the ones it does not take.
     bool HandleWindowEvent(SDL_Event *pEvent);
@@ -706,7 +771,9 @@ public:
     void SendSnapshotToHost();
     // The window's picture as PNG (empty when it cannot be read).
     std::string CaptureWindowPNG();
+    // Whether the performance overlay is shown.
     bool BPerformanceOverlayShown() const { return m_bPerfOverlayShown; }
+    // Whether the performance overlay shows its detailed page.
     bool BPerformanceOverlayDetailed() const { return m_bPerfOverlayDetailed; }
 
 protected:
@@ -804,15 +871,18 @@ protected:
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:
     void SetMagnification(bool bOn);
+    // Whether the magnifier is on.
     bool BMagnifierOn() const { return m_bMagnifierOn; }
     void UpdateMagnifierRects();
     void DrawMagnifier(IVideoFrame *pFrame);
     SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
     SDL_FRect GetMagnifierInsetRect() const { return m_rectMagnifierDest; }
     SDL_Rect GetPerformanceOverlayRect() const { return m_rectPerfOverlay; }
+    // Whether a high-resolution capture was requested.
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
 protected:
+    // Whether the client is in the streaming state.
     virtual bool BClientStreaming();
     virtual void SendHighResCaptureToHost(bool bEnable);
 
@@ -838,7 +908,9 @@ public:
     void PositionStartupAnimation();
     // A hold toast of that kind (2 or 4) at fraction f of the hold.
     void SetHoldToastProgress(int eKind, float flFraction);
+    // Whether the start-up screen may end (a first frame has come and the user pressed something).
     bool BStartupMayEnd() const { return m_bStartupMayEnd; }
+    // Whether the font download completed and the font is usable.
     bool BFontDownloadSucceeded() const { return m_bFontAvailable.load(); }
     // Whether a finished font download is kept: a done request with status 200 and a body that
     // opens as a font, written under a temporary name and renamed to pszPath.
@@ -856,6 +928,7 @@ protected:
     // The start-up screen ended: its tip and images go.
     void CloseStartupUI();
     // Runs the font download's request loop; the test player may answer without a network.
+    // Starts downloading the font to pszPath. False, nothing started, when the request cannot be made.
     virtual bool BStartFontDownload(const char *pszURL, const char *pszPath);
 
     IOverlayRenderer *m_pMainOverlayRenderer = nullptr;
@@ -888,7 +961,8 @@ protected:
 public:
     void CreateControllerOverlay();
     void DestroyControllerOverlay();
-    // A forwarded device started or closed (the HID events of the player).
+    // A forwarded device started or closed (the HID events of the player). Never fails: always
+    // true (the event is consumed).
     bool HandleControllerOverlayEvent(const SDL_Event &event);
     // Each pass: queued tray input, then the tray's frame; drawing before the present.
     void RunControllerOverlayFrame();
@@ -922,6 +996,7 @@ public:
     // A key (SDL scancode) for the top dialog; true when it consumed it.
     bool HandleDialogKey(int nScancode, bool bDown);
     // HID thread: the top dialog takes controller buttons, and the hand-over of one state's buttons.
+    // Whether the top dialog takes the controller's buttons (they then go to it, not the host).
     bool BDialogTakesControllerButtons() const;
     void QueueDialogControllerButtons(uint32 unButtons);
     void OnGroupUpdateForDialogs(const CFarcastTogetherGroupUpdateMsg &msg);
@@ -960,6 +1035,7 @@ protected:
     void BeginDRMSurfaceOverlays();
     void DrawPerformanceOverlayOnDRMSurface();
     // The performance overlay has no texture of its own and draws into the DRM surface.
+    // Whether the performance overlay is drawn on the DRM surface (false: in the renderer).
     bool BPerfOverlayOnDRMSurface() const { return m_pDRMSurface && !m_pOverlayTexture; }
     SDL_Surface *m_pDRMSurface = nullptr;
     CDRMDisplay *m_pDRMDisplay = nullptr;

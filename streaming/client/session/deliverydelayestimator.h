@@ -18,6 +18,7 @@ public:
     void AddSample(uint32 unTimestamp, uint32 unNow, bool bLog);
     // Whether a frame with this timestamp may be shown now (main thread).
     bool BIsFrameDue(uint32 unTimestamp) const;
+    // Whether a frame with this timestamp may be shown at stream time unNow (any thread).
     bool BIsFrameDueAt(uint32 unTimestamp, uint32 unNow) const;
     // Milliseconds until the frame is due; 0 when no delay is known.
     int GetMsUntilDue(uint32 unTimestamp) const;

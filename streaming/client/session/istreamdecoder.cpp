@@ -4,6 +4,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/session/ivideoaccel.h"
+#include "streaming/client/session/streamclient.h"
 
 void IVideoFrame::Release()
 {
@@ -23,7 +24,7 @@ int StreamDecoderThread::Run()
 }
 
 IStreamDecoder::IStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer)
-    : m_pClient(pClient), m_pPlayer(pPlayer), m_DecodeThread(this)
+    : m_pClient(pClient), m_pReports(pClient), m_pPlayer(pPlayer), m_DecodeThread(this)
 {
 }
 

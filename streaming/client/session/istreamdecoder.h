@@ -15,6 +15,7 @@
 #include "kbase/threadsync.h"
 #include "kbase/threadtools.h"
 #include "kelvomessages_farcast.pb.h"
+#include "streaming/client/session/istreamdecoderreports.h"
 #include "streaming/common/streamframe.h"
 
 class CStreamClient;
@@ -85,7 +86,8 @@ public:
     void Lock() { m_Mutex.Lock(); }
     void Unlock() { m_Mutex.Unlock(); }
     void Signal() { m_Event.Set(); }
-    // Waits for a push: -1 until signalled, 0 no wait, else up to n milliseconds.
+    // Waits for a push: -1 until signalled, 0 no wait, else up to n milliseconds. True when a
+    // push signalled it; false when the time ran out (nothing consumed either way).
     bool Wait(int nMilliseconds)
     {
         return m_Event.Wait(nMilliseconds < 0 ? CThreadSyncObject::k_nWaitForever : (uint32)nMilliseconds);
@@ -224,15 +226,19 @@ public:
 
     // Before Start only.
     void SetThreaded(bool bThreaded);
+    // Whether the decoder decodes on its own thread (false: on the caller's, in AddPacket).
     bool BThreaded() const { return m_bThreaded; }
     // Keeps a copy of the codec data (for restarts), initialises the decoder and starts the
-    // decode thread when threaded.
+    // decode thread when threaded. False when the thread cannot be started: the decoder then
+    // counts as decoding but nothing drains its queue (bounded by k_nMaxQueuedDecoderPackets)
+    // until Stop, which still cleans up.
     bool Start(const std::string &sCodecData);
     // Network thread: decodes at once when not threaded, else queues a copy sharing the packet.
     void AddPacket(const CStreamFrame &frame);
     // Ends decoding: joins the decode thread, releases what is still queued, then Shutdown.
     void Stop();
     void Restart();
+    // Whether the decoder is started and not stopped (false: AddPacket drops what it is given).
     bool BDecoding() const { return m_bDecoding.load(); }
     int GetQueuedPacketCount() { return m_PacketQueue.Count(); }
 
@@ -245,7 +251,12 @@ public:
     std::atomic<int32> m_nStopRequested{0};
 
 protected:
+    // The session client, for its settings (hardware decoding, decoder information); what the
+    // decoder reports about frames goes through m_pReports only.
     CStreamClient *m_pClient;
+    // Where frame results, timing events, backlog losses and keyframe requests go: the session
+    // client given at construction (null: nowhere).
+    IStreamDecoderReports *m_pReports;
     IStreamPlayer *m_pPlayer;
     std::atomic<bool> m_bDecoding{false};
     std::string m_sCodecData;
@@ -263,7 +274,7 @@ typedef bool (*VideoCodecProbe_t)(EStreamVideoCodec eCodec);
 void SetVideoCodecProbe(VideoCodecProbe_t pfnProbe);
 // Tests force the answer for one codec (nForce 0 false, 1 true, -1 the library's answer).
 void SetAVCodecSupportForTesting(EStreamVideoCodec eCodec, int nForce);
-// No platform hardware decoder exists on this platform.
+// No platform hardware decoder exists on this platform: always false.
 inline bool BStandaloneDecoderSupportsVideoCodec(EStreamVideoCodec) { return false; }
 
 // Makes the decoder for a codec, or null when there is none. bVideo selects the medium; for

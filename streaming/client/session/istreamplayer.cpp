@@ -1,4 +1,4 @@
-// The player base: the decoded-video queue, taking the newest due frame, and the frame-id
+// The player base: taking the newest due frame from its decoded-video queue, and the frame-id
 // accounting that reports every video frame to the client once.
 #include "streaming/client/session/istreamplayer.h"
 
@@ -8,34 +8,13 @@
 
 IStreamPlayer::~IStreamPlayer()
 {
-    AssertMsg(!m_pAvailableVideo, "!m_pAvailableVideo");
     AssertMsg(!m_pCurrentVideo, "!m_pCurrentVideo");
     AssertMsg(!m_pPreviousVideo, "!m_pPreviousVideo");
     // Whatever a player forgot is still released rather than leaked.
     FlushVideoFrames();
 }
 
-void IStreamPlayer::OnVideoFrame(IVideoFrame *pFrame)
-{
-    uint32 unNow = GetStreamTimestamp();
-    m_VideoDeliveryDelay.AddSample(pFrame->GetTimestamp(), unNow, false);
-    m_VideoFrameQueue.Lock();
-    m_VideoFrameQueue.PushLocked(pFrame, pFrame->GetDataSize());
-    // A queued frame with a newer due frame behind it can only end DroppedLate: its picture goes
-    // now, so a render pass that stalls (a busy machine, a slow present) holds one due picture
-    // and the ones not yet due, not a backlog of full pictures. The frames stay queued in order,
-    // so every id is still finished once, in order, on the main thread.
-    int nNewestDue = -1;
-    for (int i = 0; i < m_VideoFrameQueue.CountLocked(); ++i) {
-        if (!m_VideoDeliveryDelay.BIsFrameDueAt(m_VideoFrameQueue.ItemLocked(i)->GetTimestamp(), unNow))
-            break;
-        nNewestDue = i;
-    }
-    for (int i = nNewestDue - 1; i >= 0 && !m_VideoFrameQueue.ItemLocked(i)->m_bSuperseded; --i)
-        m_VideoFrameQueue.ItemLocked(i)->Supersede();
-    m_VideoFrameQueue.Unlock();
-    m_VideoFrameQueue.Signal();
-}
+void IStreamPlayer::OnVideoFrame(IVideoFrame *pFrame) { m_VideoFrames.Push(pFrame, GetStreamTimestamp()); }
 
 CVideoFrame *IStreamPlayer::CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp)
 {
@@ -49,16 +28,11 @@ CVideoFrame *IStreamPlayer::CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp
 bool IStreamPlayer::BTakeNewestVideoFrame()
 {
     IVideoFrame *pNewest = nullptr;
-    for (;;) {
-        if (!m_pAvailableVideo)
-            m_pAvailableVideo = m_VideoFrameQueue.Pop();
-        if (!m_pAvailableVideo)
-            break;
-        IVideoFrame *p = m_pAvailableVideo;
+    while (IVideoFrame *p = m_VideoFrames.PeekNext()) {
         if (p->m_bSuperseded) {
             // A newer frame was due behind it when it was superseded: it and anything older
             // taken so far end DroppedLate, oldest first.
-            m_pAvailableVideo = nullptr;
+            m_VideoFrames.TakeNext();
             if (pNewest)
                 FinishVideoFrame(pNewest, k_EStreamFrameResultDroppedLate, true);
             pNewest = nullptr;
@@ -67,7 +41,7 @@ bool IStreamPlayer::BTakeNewestVideoFrame()
         }
         if (!m_VideoDeliveryDelay.BIsFrameDue(p->GetTimestamp()))
             break;
-        m_pAvailableVideo = nullptr;
+        m_VideoFrames.TakeNext();
         if (pNewest)
             FinishVideoFrame(pNewest, k_EStreamFrameResultDroppedLate, true);
         pNewest = p;
@@ -116,9 +90,8 @@ void IStreamPlayer::FinishCurrentVideoFrame(EStreamFrameResult eResult)
 
 void IStreamPlayer::FlushVideoFrames()
 {
-    while (IVideoFrame *p = m_VideoFrameQueue.Pop())
-        p->Release();
-    for (IVideoFrame **pp : {&m_pAvailableVideo, &m_pCurrentVideo, &m_pPreviousVideo}) {
+    m_VideoFrames.Flush();
+    for (IVideoFrame **pp : {&m_pCurrentVideo, &m_pPreviousVideo}) {
         if (*pp)
             (*pp)->Release();
         *pp = nullptr;
@@ -127,9 +100,8 @@ void IStreamPlayer::FlushVideoFrames()
 
 int IStreamPlayer::GetMsUntilNextVideoFrame()
 {
-    if (!m_pAvailableVideo)
-        m_pAvailableVideo = m_VideoFrameQueue.Pop();
-    if (!m_pAvailableVideo)
+    IVideoFrame *pNext = m_VideoFrames.PeekNext();
+    if (!pNext)
         return -1;
-    return m_VideoDeliveryDelay.GetMsUntilDue(m_pAvailableVideo->GetTimestamp());
+    return m_VideoDeliveryDelay.GetMsUntilDue(pNext->GetTimestamp());
 }

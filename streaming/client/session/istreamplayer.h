@@ -11,6 +11,7 @@
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/session/deliverydelayestimator.h"
 #include "streaming/client/session/istreamdecoder.h"
+#include "streaming/client/session/streamvideoframequeue.h"
 
 class CAudioFrame;
 class CStreamClient;
@@ -27,7 +28,8 @@ public:
 
     CStreamClient *GetClient() const { return m_pClient; }
 
-    // Opens audio playback; the client creates the audio decoder only on true.
+    // Opens audio playback; the client creates the audio decoder only on true. False (the base's
+    // answer): no playback, no decoder, and the medium's data is dropped.
     virtual bool StartAudio(int nFrequency, int nChannels) { (void)nFrequency; (void)nChannels; return false; }
     // Announced by audio decoders from their start.
     virtual void SetAudioFormat(EAudioFormat eFormat, int nFrequency, int nChannels)
@@ -36,7 +38,8 @@ public:
         m_nAudioFrequency = nFrequency;
         m_nAudioChannels = nChannels;
     }
-    // Opens video presentation; the client creates the video decoder only on true.
+    // Opens video presentation; the client creates the video decoder only on true. False (the
+    // base's answer): no presentation, no decoder, and the medium's data is dropped.
     virtual bool BStartVideo(int nWidth, int nHeight) { (void)nWidth; (void)nHeight; return false; }
     virtual void SetVideoFormat(EVideoFormat eFormat, int nWidth, int nHeight)
     {
@@ -48,8 +51,9 @@ public:
     // audio channel, with the data header's id and time and the announced format; its payload is
     // empty and 4-byte aligned. The caller owns it until OnAudioFrame.
     CAudioFrame *CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp);
-    // Decoded frames; the player takes ownership. Video frames are queued (decode thread) for
-    // the render pass, which takes the newest due one on the main thread.
+    // Decoded frames; the player takes ownership. Video frames go into the player's frame queue
+    // (decode thread; CStreamVideoFrameQueue::Push) for the render pass, which takes the newest due
+    // one on the main thread.
     virtual void OnAudioFrame(IAudioFrame *pFrame) = 0;
     virtual void OnVideoFrame(IVideoFrame *pFrame);
     // A received remote HID control frame, on the stream sockets thread. The frame belongs to the
@@ -106,7 +110,7 @@ public:
     // it until OnVideoFrame.
     CVideoFrame *CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp);
     // Takes the newest frame the delivery delay allows into m_pCurrentVideo; older due frames are
-    // finished as DroppedLate.
+    // finished as DroppedLate. False, m_pCurrentVideo null, when no queued frame is due yet.
     bool BTakeNewestVideoFrame();
     // Reports the frame (and every id skipped before it, as DroppedNetworkLost) to the client.
     void FinishVideoFrame(IVideoFrame *pFrame, EStreamFrameResult eResult, bool bRelease);
@@ -133,9 +137,12 @@ protected:
 
     uint16 m_nNextVideoFrameID = 0;
     bool m_bFirstVideoFrame = true;
-    CStreamFrameQueue<IVideoFrame> m_VideoFrameQueue;
-    IVideoFrame *m_pAvailableVideo = nullptr;
+    // The frame being presented and the one before it (main thread; the player's own).
     IVideoFrame *m_pCurrentVideo = nullptr;
     IVideoFrame *m_pPreviousVideo = nullptr;
     CDeliveryDelayEstimator m_VideoDeliveryDelay{"Video", 60};
+
+private:
+    // The decoded-video queue; this base is its one owner (streamvideoframequeue.h).
+    CStreamVideoFrameQueue m_VideoFrames{&m_VideoDeliveryDelay};
 };

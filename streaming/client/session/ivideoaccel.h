@@ -20,7 +20,7 @@ public:
     // Releases what BInit acquired; safe to run again.
     virtual void Shutdown() = 0;
     virtual void GetDescription(CUtlString &sOut) = 0;
-    // Shows frames by itself, outside the player's renderer.
+    // Whether it shows frames by itself, outside the player's renderer (false: the player draws them).
     virtual bool BPresentsDirectly() = 0;
     // Decodes one assembled frame; on false *pResult is the frame's result (preset by the caller
     // to DroppedDecodeCorrupt).

@@ -46,10 +46,14 @@ public:
     ~CNetworkTest() override;
 
     void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
+    // Starts a run on the test's own thread (joining an earlier one first). False when the thread
+    // cannot be started: the status then says Running although nothing runs.
     bool Start(int nTestKind, int eTransport, uint64 unRemoteID, const CIPAndPort &adrServer, const char *pszRelay,
                const char *pszCertificate, bool bAllowP2P);
     float GetProgressPercent() const;
+    // Any thread; k_ENetworkTestStatusRunning from Start until the run ends with its result.
     ENetworkTestStatus GetStatus() const { return m_eStatus.load(); }
+    // Any thread; k_ESessionStateIdle outside a connection.
     ESessionState GetSessionState() const { return m_eSessionState.load(); }
     // The worker writes the statistics until the status leaves Running; read them on another
     // thread only after GetStatus reported Complete, Failed or Stopped (the status is the
@@ -82,11 +86,16 @@ private:
     };
 
     int RunThread();
+    // Makes the transport and connection and starts the handshake. False, nothing kept, when a
+    // connection exists, the transport is not in this build (logged) or does not initialise.
     bool BConnect();
     void Disconnect();
     void Stop();
     void SetSessionState(ESessionState eState);
+    // As CStreamClient::SendControlMessage; a message that cannot be encrypted also ends the run
+    // (Disconnect) after a warning.
     bool SendControlMessage(int nType, const google::protobuf::MessageLite &msg);
+    // As CStreamClient::SendStatsMessage.
     bool SendStatsMessage(int nType, const google::protobuf::MessageLite &msg);
     void HandleServerHandshake(const CStreamFrame &frame);
     void SendAuthentication();

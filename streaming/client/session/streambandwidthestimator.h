@@ -20,6 +20,7 @@ public:
     // Bits per second; 0 until ten frame samples were collected.
     float GetReceiveBitrate() const { return m_flReceiveBitrate.load(std::memory_order_relaxed); }
     float GetLinkBandwidth() const { return m_flLinkBandwidth.load(std::memory_order_relaxed); }
+    // Whether a sample has aged out of the window yet (false: the figures cover the whole stream so far).
     bool BSamplesExpired() const { return m_bExpired.load(std::memory_order_relaxed); }
     size_t GetSampleCount();
 

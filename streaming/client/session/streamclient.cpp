@@ -255,7 +255,7 @@ void CStreamClient::ResetConnection()
     m_pUDPTransport = nullptr;
     m_nNextDataChannel = 0;
     m_nAudioChannel.store(0);
-    m_nVideoChannel.store(0);
+    SetVideoChannel(0, k_EStreamVideoCodecNone);
     m_unTargetFramerateNumerator = m_unTargetFramerateDenominator = 0;
     m_nTargetBitrate = 0;
     m_SessionCrypto.ResetSequences();

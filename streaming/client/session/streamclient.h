@@ -22,6 +22,7 @@
 #include "streaming/common/streamprotocol.h"
 #include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamqualitystats.h"
+#include "streaming/client/session/istreamdecoderreports.h"
 #include "streaming/client/session/streambandwidthestimator.h"
 #include "streaming/client/session/streamframetimes.h"
 #include "streaming/client/session/streaminputmarks.h"
@@ -56,7 +57,7 @@ constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
 // Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
 constexpr int k_nStreamErrorCouldNotConnect = 4;
 
-class CStreamClient : public IStreamConnectionHandler
+class CStreamClient : public IStreamConnectionHandler, public IStreamDecoderReports
 {
 public:
     CStreamClient();
@@ -68,6 +69,8 @@ public:
     void SetSettingsPath(const char *pszPath);
     void SaveSettings();
     void SetStatsPath(const char *pszPath);
+    // Threads for the network and both decoders, or none (the owner pumps them). Before the first
+    // connection only; it cannot fail and always returns true.
     bool SetUseThreads(bool bUseThreads);
     void SetPlayer(IStreamPlayer *pPlayer);
     IStreamPlayer *GetPlayer() const { return m_pPlayer; }
@@ -75,21 +78,26 @@ public:
     void SetKelvoID(uint64 unAccountID) { m_unAccountID = unAccountID; }
     void AddServerAddress(const CIPAndPort &adr);
     int GetServerAddressCount();
+    // Copies the address at iIndex; false, *pAdr untouched, for an index outside the list.
     bool BGetServerAddress(int iIndex, CIPAndPort *pAdr);
     std::string GetTransportDescription();
 
     // ---- session ----
     // Creates the transport by its enumeration value and connects over it. unRemoteID is the
-    // host's account id, the target of transport signals.
+    // host's account id, the target of transport signals. False, the session left Idle and nothing
+    // kept: a connection exists already, the transport is not one this build has (logged), or it
+    // does not initialise. True once the handshake has started (state Connecting).
     bool Connect(int eTransport, int nUniverse, int nRealm, uint64 unRemoteID, const CIPAndPort &adrServer,
                  const char *pszRelay, const char *pszCertificate, bool bAllowP2P);
     // Connects over a transport that the caller made and initialised (the client takes over the
-    // caller's reference).
+    // caller's reference, and releases it on failure). False, state unchanged, when a connection
+    // exists already or the transport is null.
     bool ConnectOverTransport(IStreamTransport *pTransport, const CIPAndPort &adrServer);
     void Disconnect();
     void Shutdown();
     void RunFrame();
 
+    // Any thread; k_ESessionStateIdle before Connect and after the end of a session.
     ESessionState GetSessionState() const { return m_eSessionState.load(); }
     CStreamConnection *GetConnection() const { return m_pConnection; }
     const CNegotiatedConfig &GetNegotiatedConfig() const { return m_NegotiatedConfig; }
@@ -97,8 +105,11 @@ public:
     const CStreamingClientConfig &GetClientConfig() const { return m_ClientConfig; }
     // Main thread: the decoders and accelerators turn hardware decoding off in place.
     CStreamingClientConfig &GetMutableClientConfig() { return m_ClientConfig; }
-    // The key of encrypted video payloads (set before Connect, read by the video decoder).
+    // The session key's bytes (set before Connect; empty without one).
     const std::vector<uint8> &GetSessionKey() const { return m_SessionCrypto.GetKey(); }
+    // The stream's one key object: the receive path's decryption stage (control messages and video
+    // payloads) and the sender's encryption. The client attaches it to its connection.
+    CStreamSessionCrypto &GetSessionCrypto() { return m_SessionCrypto; }
     int32 GetHostGamingDeviceType() const { return m_nHostGamingDeviceType; }
     const std::string &GetEncoderInfo() const { return m_sEncoderInfo; }
     // A copy: the video decoder replaces the text from its own thread.
@@ -115,11 +126,15 @@ public:
     IStreamDecoder *GetAudioDecoder() const { return m_pAudioDecoder; }
     IStreamDecoder *GetVideoDecoder() const { return m_pVideoDecoder; }
     CStreamTransportUDP *GetUDPTransport() const { return m_pUDPTransport; }
+    // Whether the host paused the stream (data packets are then not handed to the decoders).
     bool BStreamPaused() const { return m_bStreamPaused.load(); }
     void SetDetailedFrameStats(bool b) { m_bDetailedFrameStats = b; }
 
+    // Whether this client decodes the codec: raw always, Opus unless uncompressed audio is asked.
     bool BSupportsAudioCodec(int eCodec) const;
+    // Whether this client decodes the codec: raw always, the others when the decoding library can.
     bool BSupportsVideoCodec(int eCodec) const;
+    // Whether a control-message type travels encrypted (CStreamSessionCrypto::BEncryptedControlType).
     static bool BEncryptedControlMessage(int nType);
 
     // ---- IStreamConnectionHandler (stream sockets thread, socket manager's lock held) ----
@@ -132,7 +147,12 @@ public:
     void SetStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost);
 
     // ---- framing ----
+    // Serializes and sends a control message (encrypted when its type is). False, nothing sent and
+    // no sequence number used: no connection, the message does not serialize, it cannot be
+    // encrypted, or the connection refused it (CStreamSessionCrypto::SendControlFrame).
     bool SendControlMessage(int nType, const google::protobuf::MessageLite &msg);
+    // A message on the stats channel, reliably. False, nothing sent: no connection, it does not
+    // serialize, or the connection refused it (BSendStreamStatsMessage).
     bool SendStatsMessage(int nType, const google::protobuf::MessageLite &msg);
 
     // ---- input ----
@@ -162,6 +182,16 @@ public:
     void SendQuitRequest();
     void SendControllerConfigMsg(const CControllerConfigMsg &msg);
     void SendVideoOverflow(uint32 unFirstFrameID, uint32 unLastFrameID);
+
+    // ---- what the decoders report (IStreamDecoderReports; threads as stated there) ----
+    // MarkFrameComplete of the medium.
+    void OnDecoderFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult) override;
+    // SetFrameEvent of the medium, stamped now.
+    void OnDecoderFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent) override;
+    // SendVideoOverflow.
+    void OnDecoderDataLost(uint16 nFirstFrameID, uint16 nLastFrameID) override;
+    // SendDataLost of the medium without packet ids: the host's signal for a keyframe.
+    void OnDecoderKeyframeWanted(int nMedium) override;
     void SendVideoDecoderInfo(const char *pszInfo, int nThreads);
     void SendKeepAlive();
 
@@ -185,10 +215,12 @@ public:
     // ---- input recording and playback ----
     void StartInputRecording() { m_InputRecorder.StartRecording(); }
     void StopInputRecording() { m_InputRecorder.StopRecording(); }
+    // Whether input is being recorded.
     bool BRecordingInput() const { return m_InputRecorder.BRecording(); }
     void PrepareInputPlayback() { m_InputRecorder.PrepareForPlayback(); }
     void StartInputPlayback();
     void StopInputPlayback() { m_InputRecorder.StopPlayback(); }
+    // Whether recorded input is being played back.
     bool BPlayingInput() const { return m_InputRecorder.BPlaying(); }
     CRecordedInputStream GetRecordedInput();
     void SetRecordedInput(const CRecordedInputStream &stream);
@@ -214,7 +246,14 @@ public:
     bool GetFrameEventTimes(int nMedium, uint16 nFrameID, CFrameEventTimes *pTimes) const;
     CStreamBandwidthEstimator &GetBandwidthEstimator() { return m_BandwidthEstimator; }
     CStreamQualityStats &GetQualityStats() { return m_QualityStats; }
+    // Main thread, with the socket manager's lock taken inside. The data packets held while their
+    // medium had no channel go through the connection's delivery again (decryption stage, then
+    // OnPacket), in the order they came; without a connection they are dropped.
     void ReplayPendingDataPackets();
+    // Under the socket manager's lock: the video data channel of the session and of the decryption
+    // stage together (0: none). Raw pictures carry no video header, so for them the stage opens
+    // nothing.
+    void SetVideoChannel(uint8 nChannel, int eCodec);
     void RequestVideoDecoderRestart(bool bStopNow);
     void SendDataLost(int nMedium, const std::vector<uint16> &vecPackets);
 
@@ -226,9 +265,13 @@ public:
 
 private:
     void SetSessionState(ESessionState eState);
+    // Moves the state from eFrom to eTo under the socket manager's lock. False, state unchanged,
+    // when it is not eFrom (another thread moved it first).
     bool BAdvanceSessionState(ESessionState eFrom, ESessionState eTo);
     void ResetConnection();
     void DispatchControlPackets();
+    // Runs the handler of a queued control frame (main thread). False, nothing done, when the type
+    // is not accepted in the current state or has no handler; the caller logs it as unexpected.
     bool BDispatchControlFrame(const CStreamFrame &frame);
     // The host's control messages (streamclient_hostcontrol.cpp): one handler per type, found
     // through a table of (type, handler).
@@ -287,6 +330,7 @@ private:
     void CompleteNegotiation();
     void HandleStartData(const CStreamFrame &frame, bool bVideo);
     void HandleStopData(bool bVideo);
+    // Whether input may be sent: streaming, with input streaming enabled.
     bool BInputAllowed() const;
     void RecordInput(int nType, uint32 unEventTime, const google::protobuf::Message &msg);
     void SendInput(int nType, uint32 unEventTime, google::protobuf::Message &msg);

@@ -90,7 +90,7 @@ void CStreamClient::StopAudioDecoder()
 void CStreamClient::StopVideoDecoder()
 {
     LockStreamSocketManager();
-    m_nVideoChannel.store(0);
+    SetVideoChannel(0, k_EStreamVideoCodecNone);
     IStreamDecoder *pDecoder = m_pVideoDecoder;
     m_pVideoDecoder = nullptr;
     UnlockStreamSocketManager();
@@ -152,7 +152,7 @@ void CStreamClient::HandleStartData(const CStreamFrame &frame, bool bVideo)
     }
     LockStreamSocketManager();
     if (bVideo)
-        m_nVideoChannel.store((uint8)nChannel);
+        SetVideoChannel((uint8)nChannel, eCodec);
     else
         m_nAudioChannel.store((uint8)nChannel);
     ReplayPendingDataPackets();
@@ -259,6 +259,23 @@ void CStreamClient::MarkFrameComplete(int nMedium, uint16 nFrameID, EStreamFrame
         LogMessage("Marking frame %d complete with status %s\n", (int)nFrameID, EStreamFrameResult_Name(eResult).c_str());
 }
 
+void CStreamClient::OnDecoderFrameComplete(int nMedium, uint16 nFrameID, EStreamFrameResult eResult)
+{
+    MarkFrameComplete(nMedium, nFrameID, eResult);
+}
+
+void CStreamClient::OnDecoderFrameEvent(int nMedium, uint16 nFrameID, EStreamFrameEvent eEvent)
+{
+    SetFrameEvent(nMedium, nFrameID, eEvent, GetStreamTimestamp());
+}
+
+void CStreamClient::OnDecoderDataLost(uint16 nFirstFrameID, uint16 nLastFrameID)
+{
+    SendVideoOverflow(nFirstFrameID, nLastFrameID);
+}
+
+void CStreamClient::OnDecoderKeyframeWanted(int nMedium) { SendDataLost(nMedium, {}); }
+
 void CStreamClient::SendFrameStats(int nMedium)
 {
     if (nMedium != k_EStreamingVideoData)
@@ -302,10 +319,17 @@ void CStreamClient::ReplayPendingDataPackets()
     std::vector<CStreamPacket *> vecPackets;
     vecPackets.swap(m_vecPendingDataPackets);
     for (CStreamPacket *pPacket : vecPackets) {
-        OnPacket(m_pConnection, pPacket);
+        if (m_pConnection)
+            m_pConnection->DeliverReceivedMessage(pPacket);
         pPacket->Release();
     }
     UnlockStreamSocketManager();
+}
+
+void CStreamClient::SetVideoChannel(uint8 nChannel, int eCodec)
+{
+    m_nVideoChannel.store(nChannel);
+    m_SessionCrypto.SetVideoPayloadChannel(eCodec == k_EStreamVideoCodecRaw ? 0 : nChannel);
 }
 
 void CStreamClient::RequestVideoDecoderRestart(bool bStopNow)

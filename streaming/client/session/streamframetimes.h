@@ -79,6 +79,8 @@ private:
 
     // The record of a received frame held by its slot, or null; the lock must be held.
     CFrameEventTimes *FindLocked(int nMedium, uint16 nFrameID);
+    // Completes the slot's frame with its result; the lock must be held. False, slot unchanged,
+    // when the frame already has a result.
     bool BMarkCompleteLocked(int nMedium, CFrameEventTimes &slot, EStreamFrameResult eResult, uint32 unNow);
 
     mutable CThreadMutex m_Mutex;

@@ -20,6 +20,7 @@ public:
     // Empties the recording and starts recording (any playback stops).
     void StartRecording();
     void StopRecording() { m_nRecording.store(0); }
+    // Whether input is being recorded.
     bool BRecording() const { return m_nRecording.load() != 0; }
     // Adds one sent input message of a recorded type; other types are kept as bare entries.
     void Record(int nType, uint32 unEventTime, const google::protobuf::Message &msg);
@@ -29,6 +30,7 @@ public:
     // Prepares and plays from the first entry, entry i due at unNow + i * spacing.
     void StartPlayback(uint32 unNow);
     void StopPlayback() { m_bPlayback.store(false); }
+    // Whether a recording is being played back.
     bool BPlaying() const { return m_bPlayback.load(); }
     // Sends (through fnSend, type and message) the next entry when it is due at unNow; the
     // playback ends after the last. Unknown types are skipped.

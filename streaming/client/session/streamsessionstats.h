@@ -12,5 +12,6 @@ class CStreamConnection;
 void AddStreamConnectionSample(CFrameStatsAccumulators &accumulators, CStreamConnection *pConnection, float flLinkKbps);
 // Calculates the accumulators and appends every one with samples to the message.
 void AppendStreamAccumulatedStats(CFrameStatsAccumulators &accumulators, CFrameStatsListMsg *pMsg);
-// A statistics message on the stats channel, reliable and never encrypted.
+// A statistics message on the stats channel, reliable and never encrypted. False, nothing sent:
+// no connection, the message does not serialize, or the connection refused it.
 bool BSendStreamStatsMessage(CStreamConnection *pConnection, int nType, const google::protobuf::MessageLite &msg);

@@ -19,7 +19,10 @@ public:
     {
     }
 
+    // As IVideoAccel: false, the player draws the frames.
     bool BPresentsDirectly() override { return false; }
+    // As IVideoAccel: decoding stays with the library's own hardware path, so this always returns
+    // false and leaves *pResult as the caller preset it.
     bool BDecodeFrame(uint16, uint32, IStreamDataBuffers *, IVideoFrame **, EStreamFrameResult *) override
     {
         return false;

@@ -68,6 +68,7 @@ public:
     // Loads libEGL and checks the import extensions; false (logged) when frames cannot be
     // imported here.
     bool BInit();
+    // Whether the import extension takes format modifiers (false: only linear imports).
     bool BModifiers() const { return m_bModifiers; }
 
     int32 m_nWidth = 0, m_nHeight = 0; // size of the frames being imported

@@ -25,6 +25,8 @@ struct VAFrameContext_t
     }
 };
 
+// The DRM description of a decoded frame's surface (CVAAPIAccelDRM::BExportSurface). False, with
+// *pDesc holding no descriptors, without an accelerator or when the export fails.
 bool BGetDRMFrameDesc(const VAFrameContext_t &context, DRMFrameDesc_t *pDesc);
 
 // Framebuffers over the frames on the DRM display. The cache holds the frame last shown; keys
@@ -63,16 +65,24 @@ public:
         return new CVAAPIAccelDRM(pClient, pCodecContext, ePixelFormat);
     }
 
+    // As IVideoAccel: false (logged) when libva cannot be loaded, the library's VA-API device cannot
+    // be made, or EGL frames cannot be imported here.
     bool BInit() override;
     void Shutdown() override;
     void GetDescription(CUtlString &sOut) override;
     void RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int nSrcW, int nSrcH, int nDstX, int nDstY, int nDstW,
                      int nDstH) override;
 
+    // Exports the surface as DRM PRIME descriptors into *pDesc, which then owns their descriptors.
+    // False, with a log line and every exported descriptor closed: no VA display, the export
+    // fails, the surface has other than one layer, or its format is unknown.
     bool BExportSurface(VASurfaceID unSurface, DRMFrameDesc_t *pDesc);
+    // Whether frames go straight to DRM planes (false: they are drawn by the renderer).
     bool BUsesDRMPlanes() const { return m_bUseDRMPlanes; }
 
 private:
+    // Loads libva and its DRM part once per process. False (logged) when a library or one of its
+    // functions is missing; nothing is loaded then.
     bool BLoadVAAPI();
 
     VAAPIDRMFunctions_t m_VA;

@@ -50,6 +50,8 @@ public:
         return new CVAAPIAccelX11(pClient, pCodecContext, ePixelFormat);
     }
 
+    // As IVideoAccel: false (logged) without libva-x11, Xlib or the GL functions, without an X11
+    // window, on an EGL context, or without texture-from-pixmap on the context.
     bool BInit() override;
     void Shutdown() override;
     void GetDescription(CUtlString &sOut) override;
@@ -57,11 +59,19 @@ public:
                        int nDstH) override;
 
 private:
+    // Each loader looks its library up once per process: false (logged) when the library or one of
+    // its functions is missing, and the accelerator is unusable.
     bool BLoadVAAPI();
+    // As BLoadVAAPI, for Xlib.
     bool BLoadX11();
+    // As BLoadVAAPI, for the GL functions of the window's context.
     bool BLoadGL();
+    // The placeholder texture, the X pixmap and its GLX pixmap for the coded size. False (logged)
+    // when one of them cannot be made; ReleasePixmap frees what was made.
     bool BCreatePixmap();
     void ReleasePixmap();
+    // Whether the renderer this accelerator drew with is still the window's (false: it was remade
+    // and the accelerator's textures went with the old one).
     bool BRendererAlive() const;
 
     VAAPIX11Functions_t m_VA;

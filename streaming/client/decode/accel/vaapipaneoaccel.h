@@ -28,9 +28,12 @@ public:
         return new CVAAPIPaneoAccel(pClient, pCodecContext, ePixelFormat);
     }
 
+    // As IVideoAccel: false (logged) when libva or the Wayland symbols cannot be loaded, no Wayland
+    // display connects, or the compositor lacks what the import needs.
     bool BInit() override;
     void Shutdown() override;
     void GetDescription(CUtlString &sOut) override;
+    // As IVideoAccel: true, the compositor shows the frames.
     bool BPresentsDirectly() override { return true; }
     // Commits the frame to the compositor's surface; the rectangles are the compositor's business.
     void RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int nSrcW, int nSrcH, int nDstX, int nDstY, int nDstW,

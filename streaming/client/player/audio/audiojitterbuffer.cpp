@@ -162,145 +162,138 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
     return nDelivered;
 }
 
-int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite)
+bool CAudioJitterBuffer::BLeaveBuffering(int32 nFill)
 {
-    int32 nFill = Fill(nWrite, nRead);
+    if (!m_bBuffering || m_flGainStep != 0.0f)
+        return true;
+    if (nFill < m_nStartFrames)
+        return false;
+    m_bBuffering = false;
+    m_nWindowReadFrames.store(0);
+    m_nPendingAdjust.store(0);
+    if (m_flGain < 1.0f)
+        m_flGainStep = 1.0f / (float)(m_nFadeInFrames - 1);
+    return true;
+}
 
-    if (m_bBuffering && m_flGainStep == 0.0f) {
-        if (nFill < m_nStartFrames)
-            return 0;
-        m_bBuffering = false;
-        m_nWindowReadFrames.store(0);
-        m_nPendingAdjust.store(0);
-        if (m_flGain < 1.0f)
-            m_flGainStep = 1.0f / (float)(m_nFadeInFrames - 1);
-    }
-
-    const int32 W = nWrite;
-    if (m_nRepeats != 0 && m_nRepeatWriteIndex != W)
-        m_nRepeats = 0;
-
+int32 CAudioJitterBuffer::PlanAdjustment(int nFrames, int32 nRead, int32 nWrite, int32 nFill)
+{
     int32 nMarker = k_nNoMarker;
-    if (!m_bBuffering && m_flCrossfadeStep == 0.0f) {
-        bool bRebuffer = false;
-        if (m_nPendingAdjust.load() != 0) {
-            nMarker = FindZeroCrossingForward(nRead, 299, nRead);
+    if (m_bBuffering || m_flCrossfadeStep != 0.0f)
+        return nMarker;
+    bool bRebuffer = false;
+    if (m_nPendingAdjust.load() != 0) {
+        nMarker = FindZeroCrossingForward(nRead, 299, nRead);
+        if (nMarker == k_nNoMarker)
+            nMarker = nRead;
+    } else if (nFill - nFrames <= m_nUnderrunMarginFrames) {
+        const float *pLast = Frame(Wrap(nWrite - 1));
+        bool bSilent = true;
+        for (int c = 0; c < m_nChannels && bSilent; ++c)
+            bSilent = pLast[c] == 0.0f;
+        if (bSilent || m_nRepeats >= m_nMaxRepeats) {
+            bRebuffer = true;
+        } else {
+            m_nPendingAdjust.store((nFill - nFrames) - m_nTargetFrames);
+            int32 nCount = nFill - m_nRepeatFadeFrames - 1;
+            nMarker = nCount >= 1 ? FindZeroCrossingForward(nRead, nCount, nRead) : k_nNoMarker;
             if (nMarker == k_nNoMarker)
                 nMarker = nRead;
-        } else if (nFill - nFrames <= m_nUnderrunMarginFrames) {
-            const float *pLast = Frame(Wrap(nWrite - 1));
-            bool bSilent = true;
-            for (int c = 0; c < m_nChannels && bSilent; ++c)
-                bSilent = pLast[c] == 0.0f;
-            if (bSilent || m_nRepeats >= m_nMaxRepeats) {
-                bRebuffer = true;
-            } else {
-                m_nPendingAdjust.store((nFill - nFrames) - m_nTargetFrames);
-                int32 nCount = nFill - m_nRepeatFadeFrames - 1;
-                nMarker = nCount >= 1 ? FindZeroCrossingForward(nRead, nCount, nRead) : k_nNoMarker;
-                if (nMarker == k_nNoMarker)
-                    nMarker = nRead;
-            }
-        }
-        if (bRebuffer) {
-            m_bBuffering = true;
-            m_nPendingAdjust.store(0);
-            if (m_flGainStep >= 0.0f && m_flGain > 0.0f)
-                m_flGainStep = -1.0f / (float)(nFill - 1);
-            m_nFadeOutCount.fetch_add(1, std::memory_order_relaxed);
         }
     }
+    if (bRebuffer) {
+        m_bBuffering = true;
+        m_nPendingAdjust.store(0);
+        if (m_flGainStep >= 0.0f && m_flGain > 0.0f)
+            m_flGainStep = -1.0f / (float)(nFill - 1);
+        m_nFadeOutCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    return nMarker;
+}
 
+int CAudioJitterBuffer::ReadFadedFrames(float *pOut, int32 nChunk, int32 *pnRead)
+{
+    int32 nRead = *pnRead;
     int nDelivered = 0;
-    while (nDelivered < nFrames) {
-        if (nFill == 0)
-            break;
-        int32 nChunk = std::min({(int32)(nFrames - nDelivered), nFill, k_nCapacity - nRead});
-        if (nMarker != k_nNoMarker)
-            nChunk = std::min(nChunk, Wrap(nMarker - nRead));
-        if (nChunk > 0) {
-            if (m_flGainStep == 0.0f && m_flCrossfadeStep == 0.0f) {
-                memcpy(pOut + (size_t)nDelivered * m_nChannels, Frame(nRead), (size_t)nChunk * (size_t)m_cbFrame);
-                nDelivered += nChunk;
-                nRead = Wrap(nRead + nChunk);
-                m_nReadIndex.exchange(nRead);
-            } else {
-                for (int32 i = 0; i < nChunk && (m_flGainStep != 0.0f || m_flCrossfadeStep != 0.0f); ++i) {
-                    float *pDest = pOut + (size_t)nDelivered * m_nChannels;
-                    memcpy(pDest, Frame(nRead), (size_t)m_cbFrame);
-                    if (m_flCrossfadeStep != 0.0f) {
-                        float w = FadeWeight(m_flCrossfadePos);
-                        const float *pOther = Frame(m_nCrossfadeIndex);
-                        for (int c = 0; c < m_nChannels; ++c)
-                            pDest[c] = pDest[c] * (1.0f - w) + pOther[c] * w;
-                        m_flCrossfadePos += m_flCrossfadeStep;
-                        m_nCrossfadeIndex = Wrap(m_nCrossfadeIndex + 1);
-                        if (m_flCrossfadePos <= 0.0f && m_flCrossfadeStep < 0.0f) {
-                            m_flCrossfadePos = m_flCrossfadeStep = 0.0f;
-                        } else if (m_flCrossfadePos >= 1.0f && m_flCrossfadeStep > 0.0f) {
-                            m_flCrossfadePos = m_flCrossfadeStep = 0.0f;
-                            nRead = m_nCrossfadeIndex;
-                        }
-                    }
-                    if (m_flGainStep != 0.0f) {
-                        float g = FadeWeight(m_flGain);
-                        for (int c = 0; c < m_nChannels; ++c)
-                            pDest[c] *= g;
-                        float flNext = m_flGain + m_flGainStep;
-                        if (flNext <= 0.0f) {
-                            m_flGain = m_flGainStep = 0.0f;
-                        } else if (flNext < 1.0f) {
-                            m_flGain = flNext;
-                        } else {
-                            m_flGain = 1.0f;
-                            m_flGainStep = 0.0f;
-                        }
-                    }
-                    nRead = Wrap(nRead + 1);
-                    m_nReadIndex.exchange(nRead);
-                    ++nDelivered;
-                }
+    for (int32 i = 0; i < nChunk && (m_flGainStep != 0.0f || m_flCrossfadeStep != 0.0f); ++i) {
+        float *pDest = pOut + (size_t)nDelivered * m_nChannels;
+        memcpy(pDest, Frame(nRead), (size_t)m_cbFrame);
+        if (m_flCrossfadeStep != 0.0f) {
+            float w = FadeWeight(m_flCrossfadePos);
+            const float *pOther = Frame(m_nCrossfadeIndex);
+            for (int c = 0; c < m_nChannels; ++c)
+                pDest[c] = pDest[c] * (1.0f - w) + pOther[c] * w;
+            m_flCrossfadePos += m_flCrossfadeStep;
+            m_nCrossfadeIndex = Wrap(m_nCrossfadeIndex + 1);
+            if (m_flCrossfadePos <= 0.0f && m_flCrossfadeStep < 0.0f) {
+                m_flCrossfadePos = m_flCrossfadeStep = 0.0f;
+            } else if (m_flCrossfadePos >= 1.0f && m_flCrossfadeStep > 0.0f) {
+                m_flCrossfadePos = m_flCrossfadeStep = 0.0f;
+                nRead = m_nCrossfadeIndex;
             }
         }
-        if (nRead == nMarker) {
-            int32 nAdjust = m_nPendingAdjust.load();
-            if (nAdjust > 0) {
-                // The skip, its zero-crossing search and its crossfade stay inside the buffered
-                // frames, so reading never passes the write index into stale audio.
-                int32 nRoom = nFill - m_nSkipFadeFrames - 1;
-                if (m_flCrossfadeStep == 0.0f && nRoom > 0) {
-                    int32 nSkip = std::min(nAdjust, nRoom);
-                    int32 nTarget = Wrap(nRead + nSkip);
-                    int32 i = FindZeroCrossingForward(nTarget, std::min(99, nRoom - nSkip), nTarget);
-                    m_nCrossfadeIndex = i == k_nNoMarker ? nTarget : i;
-                    m_flCrossfadePos = 0.0f;
-                    m_flCrossfadeStep = 1.0f / (float)(m_nSkipFadeFrames - 1);
-                    m_nSkipCount.fetch_add(1, std::memory_order_relaxed);
-                }
-                m_nPendingAdjust.store(0);
+        if (m_flGainStep != 0.0f) {
+            float g = FadeWeight(m_flGain);
+            for (int c = 0; c < m_nChannels; ++c)
+                pDest[c] *= g;
+            float flNext = m_flGain + m_flGainStep;
+            if (flNext <= 0.0f) {
+                m_flGain = m_flGainStep = 0.0f;
+            } else if (flNext < 1.0f) {
+                m_flGain = flNext;
             } else {
-                if (m_flCrossfadeStep == 0.0f) {
-                    m_nCrossfadeIndex = nRead;
-                    int32 nTarget = Wrap(nRead + nAdjust);
-                    int32 i = FindZeroCrossingBackward(nTarget, 99, nTarget);
-                    nRead = i == k_nNoMarker ? nTarget : i;
-                    m_nReadIndex.exchange(nRead);
-                    m_flCrossfadePos = 1.0f;
-                    m_flCrossfadeStep = -1.0f / (float)(m_nRepeatFadeFrames - 1);
-                }
-                ++m_nRepeats;
-                m_nRepeatCount.fetch_add(1, std::memory_order_relaxed);
-                m_nRepeatWriteIndex = W;
-                m_nWindowReadFrames.store(0);
-                m_nPendingAdjust.store(0);
+                m_flGain = 1.0f;
+                m_flGainStep = 0.0f;
             }
-            nMarker = k_nNoMarker;
         }
-        nFill = Fill(m_nWriteIndex.load(), nRead);
+        nRead = Wrap(nRead + 1);
+        m_nReadIndex.exchange(nRead);
+        ++nDelivered;
     }
+    *pnRead = nRead;
+    return nDelivered;
+}
 
+int32 CAudioJitterBuffer::ApplyAdjustmentAtMarker(int32 nRead, int32 nFill, int32 nWrite)
+{
+    int32 nAdjust = m_nPendingAdjust.load();
+    if (nAdjust > 0) {
+        // The skip, its zero-crossing search and its crossfade stay inside the buffered frames,
+        // so reading never passes the write index into stale audio.
+        int32 nRoom = nFill - m_nSkipFadeFrames - 1;
+        if (m_flCrossfadeStep == 0.0f && nRoom > 0) {
+            int32 nSkip = std::min(nAdjust, nRoom);
+            int32 nTarget = Wrap(nRead + nSkip);
+            int32 i = FindZeroCrossingForward(nTarget, std::min(99, nRoom - nSkip), nTarget);
+            m_nCrossfadeIndex = i == k_nNoMarker ? nTarget : i;
+            m_flCrossfadePos = 0.0f;
+            m_flCrossfadeStep = 1.0f / (float)(m_nSkipFadeFrames - 1);
+            m_nSkipCount.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_nPendingAdjust.store(0);
+        return nRead;
+    }
+    if (m_flCrossfadeStep == 0.0f) {
+        m_nCrossfadeIndex = nRead;
+        int32 nTarget = Wrap(nRead + nAdjust);
+        int32 i = FindZeroCrossingBackward(nTarget, 99, nTarget);
+        nRead = i == k_nNoMarker ? nTarget : i;
+        m_nReadIndex.exchange(nRead);
+        m_flCrossfadePos = 1.0f;
+        m_flCrossfadeStep = -1.0f / (float)(m_nRepeatFadeFrames - 1);
+    }
+    ++m_nRepeats;
+    m_nRepeatCount.fetch_add(1, std::memory_order_relaxed);
+    m_nRepeatWriteIndex = nWrite;
+    m_nWindowReadFrames.store(0);
+    m_nPendingAdjust.store(0);
+    return nRead;
+}
+
+void CAudioJitterBuffer::UpdateFillWindow(int nFrames, int32 nRead)
+{
     int32 nWindowRead = m_nWindowReadFrames.fetch_add(nFrames) + nFrames;
-    nFill = Fill(m_nWriteIndex.load(), nRead);
+    int32 nFill = Fill(m_nWriteIndex.load(), nRead);
     if (nFill < m_nWindowMinFill)
         m_nWindowMinFill = nFill;
     if (nWindowRead >= m_nWindowFrames) {
@@ -310,5 +303,38 @@ int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int
         if (!m_bBuffering && (M > m_nHighFrames || M < m_nLowFrames))
             m_nPendingAdjust.store(M - m_nTargetFrames);
     }
+}
+
+int CAudioJitterBuffer::ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite)
+{
+    int32 nFill = Fill(nWrite, nRead);
+    if (!BLeaveBuffering(nFill))
+        return 0;
+    if (m_nRepeats != 0 && m_nRepeatWriteIndex != nWrite)
+        m_nRepeats = 0;
+    int32 nMarker = PlanAdjustment(nFrames, nRead, nWrite, nFill);
+
+    int nDelivered = 0;
+    while (nDelivered < nFrames) {
+        if (nFill == 0)
+            break;
+        int32 nChunk = std::min({(int32)(nFrames - nDelivered), nFill, k_nCapacity - nRead});
+        if (nMarker != k_nNoMarker)
+            nChunk = std::min(nChunk, Wrap(nMarker - nRead));
+        if (nChunk > 0 && m_flGainStep == 0.0f && m_flCrossfadeStep == 0.0f) {
+            memcpy(pOut + (size_t)nDelivered * m_nChannels, Frame(nRead), (size_t)nChunk * (size_t)m_cbFrame);
+            nDelivered += nChunk;
+            nRead = Wrap(nRead + nChunk);
+            m_nReadIndex.exchange(nRead);
+        } else if (nChunk > 0) {
+            nDelivered += ReadFadedFrames(pOut + (size_t)nDelivered * m_nChannels, nChunk, &nRead);
+        }
+        if (nRead == nMarker) {
+            nRead = ApplyAdjustmentAtMarker(nRead, nFill, nWrite);
+            nMarker = k_nNoMarker;
+        }
+        nFill = Fill(m_nWriteIndex.load(), nRead);
+    }
+    UpdateFillWindow(nFrames, nRead);
     return nDelivered;
 }

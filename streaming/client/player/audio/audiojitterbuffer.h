@@ -64,6 +64,23 @@ private:
     int32 FindZeroCrossingForward(int32 iFrom, int32 nCount, int32 iRef) const;
     int32 FindZeroCrossingBackward(int32 iFrom, int32 nCount, int32 iRef) const;
     int ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite);
+    // The steps of ReadPublished (the device's thread):
+    // Ends the start-up or re-buffering wait once nFill frames reach the start level (the gain
+    // fades in from where it is). False while it still waits: nothing may be read yet.
+    bool BLeaveBuffering(int32 nFill);
+    // Decides this read's adjustment: a pending skip or repeat gets its marker (a zero crossing
+    // near the read index), an imminent underrun either plans a repeat or starts re-buffering with
+    // a fade-out. Returns the marker, k_nNoMarker when nothing is to happen in this read.
+    int32 PlanAdjustment(int nFrames, int32 nRead, int32 nWrite, int32 nFill);
+    // Copies up to nChunk frames from *pnRead into pOut with the running crossfade and gain, one
+    // frame at a time, until both fades are done; advances *pnRead. Returns the frames copied.
+    int ReadFadedFrames(float *pOut, int32 nChunk, int32 *pnRead);
+    // At the marker: starts the planned skip (a crossfade ahead within the buffered frames) or the
+    // planned repeat (the read index goes back to a zero crossing). Returns the read index after.
+    int32 ApplyAdjustmentAtMarker(int32 nRead, int32 nFill, int32 nWrite);
+    // The fill level's window: its lowest fill; at the window's end a fill outside the band plans
+    // the adjustment back to the target.
+    void UpdateFillWindow(int nFrames, int32 nRead);
 
     const int64 m_cbFrame;
     const int32 m_nChannels;

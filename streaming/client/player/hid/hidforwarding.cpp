@@ -333,6 +333,89 @@ void CHIDForwarding::CloseDeviceLocked(uint32_t unDevice, std::vector<IHIDDevice
     m_mapOpenHIDDeviceInfo.erase(unDevice);
 }
 
+int32_t CHIDForwarding::OpenRequestedDevice(const std::string &sPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
+    auto it = std::find_if(m_vecHIDDevices.begin(), m_vecHIDDevices.end(),
+                           [&](const HIDDeviceInfo_t &i) { return i.Path() == sPath; });
+    if (it == m_vecHIDDevices.end() || BIsRefusedDevice(*it))
+        return -1;
+    bool bSDL = it->is_generic_gamepad.value_or(false) || it->is_generic_joystick.value_or(false);
+    IHIDDeviceBackend *pBackend = bSDL ? m_pSDL.get() : m_pLocal.get();
+    IHIDDevice *pDevice = pBackend ? pBackend->OpenDevice(*it) : nullptr;
+    return pDevice ? int32_t(AddOpenDevice(pDevice, *it)) : -1;
+}
+
+void CHIDForwarding::CloseRequestedDevice(uint32_t unDevice)
+{
+    std::vector<IHIDDevice *> vecClose;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
+        CloseDeviceLocked(unDevice, &vecClose);
+        for (IHIDDevice *p : vecClose)
+            CloseHIDDevice(p);
+    }
+    if (!vecClose.empty())
+        m_pHost->PostHIDPlayerEvent(k_unHIDEventDeviceClosed, unDevice);
+}
+
+void CHIDForwarding::SendReportResponse(uint32_t unRequest, int n, const std::vector<uint8_t> &buf)
+{
+    if (n > 0)
+        SendResponse(unRequest, n, buf.data(), std::min<size_t>(size_t(n), buf.size()));
+    else
+        SendResponse(unRequest, n);
+}
+
+void CHIDForwarding::AnswerDeviceRead(uint32_t unRequest, const CHIDMessageToRemote_DeviceRead &r)
+{
+    IHIDDevice *pDevice = FindOpenDevice(r.device());
+    if (!pDevice || !BIsValidHIDReportLength(r.length())) {
+        SendResponse(unRequest, -1);
+        return;
+    }
+    int nTimeout = std::clamp(r.timeout_ms(), 0, k_nHIDMaxReadTimeoutMS);
+    if (r.timeout_ms() < 0)
+        nTimeout = k_nHIDMaxReadTimeoutMS;
+    std::vector<uint8_t> buf(r.length());
+    SendReportResponse(unRequest, pDevice->Read(buf.data(), buf.size(), nTimeout), buf);
+}
+
+void CHIDForwarding::AnswerGetFeatureReport(uint32_t unRequest, const CHIDMessageToRemote_DeviceGetFeatureReport &r)
+{
+    IHIDDevice *pDevice = FindOpenDevice(r.device());
+    if (!pDevice || !BIsValidHIDReportLength(r.length())) {
+        SendResponse(unRequest, -1);
+        return;
+    }
+    std::vector<uint8_t> buf(r.length(), 0);
+    buf[0] = r.report_number().empty() ? 0 : uint8_t(r.report_number()[0]);
+    SendReportResponse(unRequest, pDevice->GetFeatureReport(buf.data(), buf.size()), buf);
+}
+
+bool CHIDForwarding::BStartInputReports(uint32_t unDevice, uint32_t cubReport)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
+    auto it = m_mapOpenHIDDevices.find(unDevice);
+    bool bHasGenerator = std::any_of(m_vecReportGenerators.begin(), m_vecReportGenerators.end(),
+                                     [&](CHIDDeviceReportGenerator *p) { return p->GetDevice() == unDevice; });
+    if (it == m_mapOpenHIDDevices.end() || !it->second || bHasGenerator)
+        return false;
+    if (!BIsValidHIDReportLength(cubReport)) {
+        LogWarning("Refusing HID input reports of length %u\n", cubReport);
+        return false;
+    }
+    auto itInfo = m_mapOpenHIDDeviceInfo.find(unDevice);
+    HIDDeviceInfo_t info = itInfo == m_mapOpenHIDDeviceInfo.end() ? HIDDeviceInfo_t() : itInfo->second;
+    int nOverlayButton = GetOverlayButtonForDevice(info);
+    CHIDDeviceReportGenerator *pGen = CreateHIDDeviceReportGenerator(this, unDevice, it->second, info, nOverlayButton, cubReport);
+    if (!pGen)
+        return false;
+    m_vecReportGenerators.push_back(pGen);
+    m_nReportGenerators = m_vecReportGenerators.size();
+    return true;
+}
+
 void CHIDForwarding::OnRemoteHIDMessage(const CHIDMessageToRemote &msg)
 {
     uint32_t unRequest = msg.request_id();
@@ -348,37 +431,12 @@ void CHIDForwarding::OnRemoteHIDMessage(const CHIDMessageToRemote &msg)
     };
 
     switch (msg.command_case()) {
-    case CHIDMessageToRemote::kDeviceOpen: {
-        int32_t nResult = -1;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
-            const std::string &sPath = msg.device_open().info().path();
-            auto it = std::find_if(m_vecHIDDevices.begin(), m_vecHIDDevices.end(),
-                                   [&](const HIDDeviceInfo_t &i) { return i.Path() == sPath; });
-            if (it != m_vecHIDDevices.end() && !BIsRefusedDevice(*it)) {
-                bool bSDL = it->is_generic_gamepad.value_or(false) || it->is_generic_joystick.value_or(false);
-                IHIDDeviceBackend *pBackend = bSDL ? m_pSDL.get() : m_pLocal.get();
-                IHIDDevice *pDevice = pBackend ? pBackend->OpenDevice(*it) : nullptr;
-                if (pDevice)
-                    nResult = int32_t(AddOpenDevice(pDevice, *it));
-            }
-        }
-        SendResponse(unRequest, nResult);
+    case CHIDMessageToRemote::kDeviceOpen:
+        SendResponse(unRequest, OpenRequestedDevice(msg.device_open().info().path()));
         break;
-    }
-    case CHIDMessageToRemote::kDeviceClose: {
-        uint32_t unDevice = msg.device_close().device();
-        std::vector<IHIDDevice *> vecClose;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
-            CloseDeviceLocked(unDevice, &vecClose);
-            for (IHIDDevice *p : vecClose)
-                CloseHIDDevice(p);
-        }
-        if (!vecClose.empty())
-            m_pHost->PostHIDPlayerEvent(k_unHIDEventDeviceClosed, unDevice);
+    case CHIDMessageToRemote::kDeviceClose:
+        CloseRequestedDevice(msg.device_close().device());
         break;
-    }
     case CHIDMessageToRemote::kDeviceWrite: {
         IHIDDevice *pDevice = FindOpenDevice(msg.device_write().device());
         const std::string &d = msg.device_write().data();
@@ -386,24 +444,9 @@ void CHIDForwarding::OnRemoteHIDMessage(const CHIDMessageToRemote &msg)
             pDevice->Write(reinterpret_cast<const uint8_t *>(d.data()), d.size());
         break;
     }
-    case CHIDMessageToRemote::kDeviceRead: {
-        const auto &r = msg.device_read();
-        IHIDDevice *pDevice = FindOpenDevice(r.device());
-        if (!pDevice || !BIsValidHIDReportLength(r.length())) {
-            SendResponse(unRequest, -1);
-            break;
-        }
-        int nTimeout = std::clamp(r.timeout_ms(), 0, k_nHIDMaxReadTimeoutMS);
-        if (r.timeout_ms() < 0)
-            nTimeout = k_nHIDMaxReadTimeoutMS;
-        std::vector<uint8_t> buf(r.length());
-        int n = pDevice->Read(buf.data(), buf.size(), nTimeout);
-        if (n > 0)
-            SendResponse(unRequest, n, buf.data(), std::min<size_t>(size_t(n), buf.size()));
-        else
-            SendResponse(unRequest, n);
+    case CHIDMessageToRemote::kDeviceRead:
+        AnswerDeviceRead(unRequest, msg.device_read());
         break;
-    }
     case CHIDMessageToRemote::kDeviceSendFeatureReport: {
         IHIDDevice *pDevice = FindOpenDevice(msg.device_send_feature_report().device());
         const std::string &d = msg.device_send_feature_report().data();
@@ -411,22 +454,9 @@ void CHIDForwarding::OnRemoteHIDMessage(const CHIDMessageToRemote &msg)
             pDevice->SendFeatureReport(reinterpret_cast<const uint8_t *>(d.data()), d.size());
         break;
     }
-    case CHIDMessageToRemote::kDeviceGetFeatureReport: {
-        const auto &r = msg.device_get_feature_report();
-        IHIDDevice *pDevice = FindOpenDevice(r.device());
-        if (!pDevice || !BIsValidHIDReportLength(r.length())) {
-            SendResponse(unRequest, -1);
-            break;
-        }
-        std::vector<uint8_t> buf(r.length(), 0);
-        buf[0] = r.report_number().empty() ? 0 : uint8_t(r.report_number()[0]);
-        int n = pDevice->GetFeatureReport(buf.data(), buf.size());
-        if (n > 0)
-            SendResponse(unRequest, n, buf.data(), std::min<size_t>(size_t(n), buf.size()));
-        else
-            SendResponse(unRequest, n);
+    case CHIDMessageToRemote::kDeviceGetFeatureReport:
+        AnswerGetFeatureReport(unRequest, msg.device_get_feature_report());
         break;
-    }
     case CHIDMessageToRemote::kDeviceGetVendorString:
         fnAnswerString(msg.device_get_vendor_string().device(), &IHIDDevice::GetManufacturerString);
         break;
@@ -436,36 +466,10 @@ void CHIDForwarding::OnRemoteHIDMessage(const CHIDMessageToRemote &msg)
     case CHIDMessageToRemote::kDeviceGetSerialNumberString:
         fnAnswerString(msg.device_get_serial_number_string().device(), &IHIDDevice::GetSerialNumberString);
         break;
-    case CHIDMessageToRemote::kDeviceStartInputReports: {
-        uint32_t unDevice = msg.device_start_input_reports().device();
-        uint32_t cubReport = msg.device_start_input_reports().length();
-        bool bStarted = false;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
-            auto it = m_mapOpenHIDDevices.find(unDevice);
-            bool bHasGenerator = std::any_of(m_vecReportGenerators.begin(), m_vecReportGenerators.end(),
-                                             [&](CHIDDeviceReportGenerator *p) { return p->GetDevice() == unDevice; });
-            if (it != m_mapOpenHIDDevices.end() && it->second && !bHasGenerator) {
-                if (!BIsValidHIDReportLength(cubReport)) {
-                    LogWarning("Refusing HID input reports of length %u\n", cubReport);
-                } else {
-                    auto itInfo = m_mapOpenHIDDeviceInfo.find(unDevice);
-                    HIDDeviceInfo_t info = itInfo == m_mapOpenHIDDeviceInfo.end() ? HIDDeviceInfo_t() : itInfo->second;
-                    int nOverlayButton = GetOverlayButtonForDevice(info);
-                    CHIDDeviceReportGenerator *pGen =
-                        CreateHIDDeviceReportGenerator(this, unDevice, it->second, info, nOverlayButton, cubReport);
-                    if (pGen) {
-                        m_vecReportGenerators.push_back(pGen);
-                        m_nReportGenerators = m_vecReportGenerators.size();
-                        bStarted = true;
-                    }
-                }
-            }
-        }
-        if (bStarted)
-            m_pHost->PostHIDPlayerEvent(k_unHIDEventDeviceStarted, unDevice);
+    case CHIDMessageToRemote::kDeviceStartInputReports:
+        if (BStartInputReports(msg.device_start_input_reports().device(), msg.device_start_input_reports().length()))
+            m_pHost->PostHIDPlayerEvent(k_unHIDEventDeviceStarted, msg.device_start_input_reports().device());
         break;
-    }
     case CHIDMessageToRemote::kDeviceRequestFullReport: {
         std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
         for (CHIDDeviceReportGenerator *p : m_vecReportGenerators) {

@@ -153,6 +153,20 @@ private:
     void CloseHIDDevice(IHIDDevice *pDevice);
     void SendResponse(uint32_t unRequestID, int32_t nResult, const uint8_t *pData = nullptr, size_t cubData = 0);
     IHIDDevice *FindOpenDevice(uint32_t unDevice);
+    // The host's HID commands, one step each (the caller's thread, as OnRemoteHIDMessage).
+    // Opens the listed device at the path with its back end: its device number, or -1 when it is
+    // not listed, refused, or does not open (nothing is kept then).
+    int32_t OpenRequestedDevice(const std::string &sPath);
+    // Closes the device and its report generator; tells the player when something was closed.
+    void CloseRequestedDevice(uint32_t unDevice);
+    // Answers a read or a feature-report request: -1 for a device that is not open or a length
+    // outside 1..k_cubHIDMaxReportLength, else the device's result with the bytes it gave.
+    void AnswerDeviceRead(uint32_t unRequest, const CHIDMessageToRemote_DeviceRead &r);
+    void AnswerGetFeatureReport(uint32_t unRequest, const CHIDMessageToRemote_DeviceGetFeatureReport &r);
+    void SendReportResponse(uint32_t unRequest, int n, const std::vector<uint8_t> &buf);
+    // Starts the report generator of an open device. False, nothing started: the device is not
+    // open, it has a generator already, the length is refused (logged), or no generator is made.
+    bool BStartInputReports(uint32_t unDevice, uint32_t cubReport);
     void CloseDeviceLocked(uint32_t unDevice, std::vector<IHIDDevice *> *pToClose);
 
     IHIDForwardingHost *m_pHost;

@@ -209,22 +209,24 @@ TEST_F(Reassembly, AHeaderOnlyPacketAddsNothing)
     EXPECT_EQ(m_Dec.GetPartialFrameCount(), 0);
 }
 
-class CDecryptingDecoder : public CRecordingVideoDecoder
+// The receive path's decryption stage opens a video payload before the decoder queue, as the
+// connection's delivery does for a packet on the video channel; then the decoder takes it.
+void FeedThroughDecryption(CRecordingVideoDecoder &dec, CStreamClient &client, const VideoPacket_t &p)
 {
-public:
-    using CRecordingVideoDecoder::CRecordingVideoDecoder;
-    using CRecordingVideoDecoder::BDecryptPayload;
-};
+    CStreamFrame f = MakeVideoFrame(p);
+    client.GetSessionCrypto().OpenVideoPayload(f);
+    dec.AddPacket(f);
+}
 
-// The decoder keeps one cipher keyed per session key. On random payloads of random sizes, with
-// ciphertexts that fail (bad padding, a length that is not whole blocks) in between and the key
-// changed along the way, each result is byte for byte the one-shot decryption under the key of
-// that moment: nothing carries over from one payload, or one key, to the next.
+// The stream keeps one cipher keyed per session key (the decryption stage's). On random payloads
+// of random sizes, with ciphertexts that fail (bad padding, a length that is not whole blocks) in
+// between and the key changed along the way, each result is byte for byte the one-shot decryption
+// under the key of that moment: nothing carries over from one payload, or one key, to the next.
 TEST(ReassemblyEncrypted, KeptCipherEqualsOneShotDecryptionAcrossFailuresAndKeyChanges)
 {
     std::mt19937 rng(91);
     CStreamClient client;
-    CDecryptingDecoder dec(&client, nullptr);
+    CStreamSessionCrypto &dec = client.GetSessionCrypto();
     std::string sKey;
     for (int i = 0; i < 600; ++i) {
         if (i % 150 == 0) {
@@ -250,7 +252,7 @@ TEST(ReassemblyEncrypted, KeptCipherEqualsOneShotDecryptionAcrossFailuresAndKeyC
                                                           (uint32)sKey.size(), true);
         std::vector<uint8> got = cipher;
         uint32 cubGot = (uint32)got.size();
-        const bool bGot = dec.BDecryptPayload(got.data(), (uint32)got.size(), &cubGot);
+        const bool bGot = dec.BDecryptVideoPayload(got.data(), (uint32)got.size(), &cubGot);
         ASSERT_EQ(bGot, bExpect) << i;
         if (bExpect) {
             ASSERT_EQ(cubGot, cubExpect) << i;
@@ -272,9 +274,9 @@ TEST(ReassemblyEncrypted, PayloadsComeBackExactAndAFailedDecryptionIsAGap)
     for (size_t i = 0; i < b.size(); ++i)
         b[i] = (uint8)(i * 7);
     constexpr uint8 kEnc = k_nVideoFlagEncrypted;
-    dec.Feed({0, 0, kSync | kEnc, 0, 0, EncryptVideoData(a, sKey)});
-    dec.Feed({1, 0, kEnc, 0, 0, EncryptVideoData(b, sKey)});
-    dec.Feed({2, 0, kEnd | kEnc, 0, 0, EncryptVideoData(c, sKey)});
+    FeedThroughDecryption(dec, client, {0, 0, kSync | kEnc, 0, 0, EncryptVideoData(a, sKey)});
+    FeedThroughDecryption(dec, client, {1, 0, kEnc, 0, 0, EncryptVideoData(b, sKey)});
+    FeedThroughDecryption(dec, client, {2, 0, kEnd | kEnc, 0, 0, EncryptVideoData(c, sKey)});
     dec.Drain();
     ASSERT_EQ(dec.m_vecFrames.size(), 1u);
     std::vector<uint8> vecAll = a;
@@ -304,7 +306,7 @@ TEST(ReassemblyEncrypted, PayloadsComeBackExactAndAFailedDecryptionIsAGap)
     std::string sCipher = CommandOutput("openssl enc -aes-256-cbc -K " + sKeyHex + " -iv " + sIVHex + " -in " + sPlainPath);
     unlink(sPlainPath.c_str());
     ASSERT_EQ(sCipher.size(), (b.size() / 16 + 1) * 16);
-    dec.Feed({3, 1, kSync | kEnd | kEnc, 0, 0, std::vector<uint8>(sCipher.begin(), sCipher.end())});
+    FeedThroughDecryption(dec, client, {3, 1, kSync | kEnd | kEnc, 0, 0, std::vector<uint8>(sCipher.begin(), sCipher.end())});
     dec.Drain();
     ASSERT_EQ(dec.m_vecFrames.size(), 2u);
     EXPECT_EQ(dec.m_vecFrames[1].m_vecData, b);
@@ -312,10 +314,10 @@ TEST(ReassemblyEncrypted, PayloadsComeBackExactAndAFailedDecryptionIsAGap)
     // Ciphertext of a wrong length, and one under another key: lost data, not a short frame.
     std::vector<uint8> vecBad = EncryptVideoData(a, sKey);
     vecBad.pop_back();
-    dec.Feed({4, 2, kEnd | kEnc, 0, 0, vecBad});
+    FeedThroughDecryption(dec, client, {4, 2, kEnd | kEnc, 0, 0, vecBad});
     EXPECT_EQ(dec.m_nKeyframeRequests, 1);
     EXPECT_TRUE(dec.BWaitingForKeyframe());
-    dec.Feed({5, 3, kSync | kEnd | kEnc, 0, 0, EncryptVideoData(a, std::string(32, '\x11'))});
+    FeedThroughDecryption(dec, client, {5, 3, kSync | kEnd | kEnc, 0, 0, EncryptVideoData(a, std::string(32, '\x11'))});
     EXPECT_EQ(dec.m_nKeyframeRequests, 2);
     dec.Drain();
     EXPECT_EQ(dec.m_vecFrames.size(), 2u);

@@ -187,7 +187,12 @@ public:
     void SetVideoSize(int w, int h) override { m_vecEvents.push_back("SetVideoSize " + std::to_string(w) + " " + std::to_string(h)); }
     void SetTargetFramerate(uint32 n, uint32 d) override { m_vecEvents.push_back("SetTargetFramerate " + std::to_string(n) + " " + std::to_string(d)); }
     void SetTargetBitrate(int32 n) override { m_vecEvents.push_back("SetTargetBitrate " + std::to_string(n)); }
-    void DecodePacket(const CStreamFrame &f) override { m_vecPackets.push_back(f.GetSequence()); }
+    void DecodePacket(const CStreamFrame &f) override
+    {
+        m_vecPackets.push_back(f.GetSequence());
+        m_vecPayloads.emplace_back((const char *)f.GetPayload(), (size_t)f.GetPayloadSize());
+        m_vecReceivedPayload.push_back(f.GetPacket() ? f.GetPacket()->m_eReceivedPayload : k_EStreamReceivedPayloadAsReceived);
+    }
 
     static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int, int)
     {
@@ -205,6 +210,9 @@ public:
     int m_nCodec;
     std::vector<std::string> m_vecEvents;
     std::vector<uint16> m_vecPackets;
+    // Each packet's payload as the decoder got it, and what the decryption stage made of it.
+    std::vector<std::string> m_vecPayloads;
+    std::vector<EStreamReceivedPayload> m_vecReceivedPayload;
     static inline std::vector<CFakeDecoder *> s_vecLive;
     static inline int s_nCreated = 0;
 };
