@@ -21,9 +21,15 @@ static void LogV(EKlLogPriority ePriority, const char *pszFormat, va_list args)
 
 void PrepareLogForThreads()
 {
-    // SDL_Init with no subsystem only sets up SDL's own state, the log lock among it.
+    // SDL_Init with no subsystem only sets up SDL's own state, the log lock among it. It also
+    // clears SDL's error text, which gives the calling thread SDL's per-thread storage; SDL frees
+    // that only for threads it started itself, so it is released here at once (a worker thread
+    // logging first would otherwise leave it behind when it ends).
     static std::once_flag s_Once;
-    std::call_once(s_Once, [] { SDL_Init(0); });
+    std::call_once(s_Once, [] {
+        SDL_Init(0);
+        SDL_TLSCleanup();
+    });
 }
 
 void LogMessage(const char *pszFormat, ...)
