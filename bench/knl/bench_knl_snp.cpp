@@ -128,11 +128,11 @@ void BM_SnpReliable1137With64BlockAck(benchmark::State &state)
 {
     CSnpPair &pair = Pair();
     // A has 64 gaps in what it received from B, so its every ack names 64 blocks.
-    pair.m_pA->m_receiverState.InitPacketGapMap(pair.m_pA->m_snpLinkStats.m_nMaxRecvPktNum, pair.m_usecNow);
-    int64 n = pair.m_pA->m_snpLinkStats.m_nMaxRecvPktNum + 1;
+    pair.m_pA->m_receiverState.InitPacketGapMap(pair.m_pA->m_statsEndToEnd.m_nMaxRecvPktNum, pair.m_usecNow);
+    int64 n = pair.m_pA->m_statsEndToEnd.m_nMaxRecvPktNum + 1;
     for (int i = 0; i < 64; ++i, n += 2)
         pair.m_pA->SNP_RecordReceivedPktNum(n + 1, pair.m_usecNow, false);
-    pair.m_pB->m_snpLinkStats.m_nNextSendSequenceNumber = std::max(pair.m_pB->m_snpLinkStats.m_nNextSendSequenceNumber, n + 10);
+    pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber = std::max(pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber, n + 10);
     RunPackets(state, 1, 1137 - 2, k_nKelvoNetworkingSend_Reliable);
 }
 BENCHMARK(BM_SnpReliable1137With64BlockAck);

@@ -275,7 +275,6 @@ public:
     LinkStatsTracker<LinkStatsTrackerEndToEnd> m_statsEndToEnd;
     SSNPSenderState m_senderState;
     SSNPReceiverState m_receiverState;
-    SNPLinkStatsSeam m_snpLinkStats;
     CKelvoNetworkingMessageQueue m_queueRecvMessages;
     ConnectionConfig m_connectionConfig;
 

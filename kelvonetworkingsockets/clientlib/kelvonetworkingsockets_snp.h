@@ -323,19 +323,6 @@ struct SNPSerializeHelper
     uint8 m_payload[k_cbSNPEncryptOutputBuffer];
 };
 
-// The packet-number bookkeeping SNP shares with the connection's end-to-end statistics: the
-// next number to send, the highest number received and its time, and the packet that carried
-// the statistics now in flight (0 = none). Read and written only through the SNP_Stats*
-// members (kelvonetworkingsockets_snp_linkstats.cpp), the one place that joins SNP to the
-// end-to-end tracker.
-struct SNPLinkStatsSeam
-{
-    int64 m_nNextSendSequenceNumber = 1;
-    int64 m_nMaxRecvPktNum = 0;
-    int64 m_usecTimeLastRecvSeq = 0;
-    int64 m_pktNumInFlight = 0;
-};
-
 template <typename T> uint16 CSNPList<T>::Insert(uint16 hBefore, const char *pszName)
 {
     if (m_nCount >= m_nMaxElements || m_nCount >= k_nSNPMaxListElements) {

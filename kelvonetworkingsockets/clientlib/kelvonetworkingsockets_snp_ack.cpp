@@ -216,7 +216,7 @@ void CKelvoNetworkConnectionBase::SNP_MarkPacketNacked(int64 nPktNum, SNPInFligh
     if (pkt.m_bNack)
         return;
     pkt.m_bNack = true;
-    if (nPktNum == m_snpLinkStats.m_pktNumInFlight)
+    if (nPktNum == m_statsEndToEnd.m_pktNumInFlight)
         SNP_StatsInFlightLost();
     if (!pkt.m_vecReliableSegments.empty())
         SNP_QueueRetriesForPacket(pkt, nPktNum, pszReason);

@@ -414,7 +414,7 @@ void CKelvoNetworkConnectionBase::SNP_AckRangeAndStats(SSNPSenderState::InFlight
                                                        int64 nEnd, int64 usecNow)
 {
     SNP_AckInFlightRange(it, nBegin, nEnd, usecNow);
-    const int64 nStatsPkt = m_snpLinkStats.m_pktNumInFlight;
+    const int64 nStatsPkt = m_statsEndToEnd.m_pktNumInFlight;
     if (nStatsPkt != 0 && nStatsPkt >= nBegin && nStatsPkt < nEnd)
         SNP_StatsInFlightAcked(usecNow);
 }

@@ -1,7 +1,7 @@
 // The one place where the message protocol meets the connection's end-to-end statistics: packet
 // numbers sent and received, reply requests, ping samples and the statistics packet in flight.
-// The numbers live in the connection's SNPLinkStatsSeam; the ping samples go to the end-to-end
-// tracker's ping tracker. Runs with the connection's lock held.
+// The numbers live in the connection's end-to-end tracker, the one home of a connection's packet
+// numbers. Runs with the connection's lock held.
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -20,16 +20,13 @@ int64 CKelvoNetworkConnectionBase::SNP_StatsNewestPingTime() const
 
 void CKelvoNetworkConnectionBase::SNP_StatsConsumeSendPktNum(int cbSent, int64 usecNow)
 {
-    ++m_snpLinkStats.m_nNextSendSequenceNumber;
-    m_statsEndToEnd.m_usecTimeLastSent = usecNow;
-    m_statsEndToEnd.CountSentPacket(cbSent);
+    m_statsEndToEnd.CountSentSequencedPacket(cbSent, usecNow);
 }
 
 void CKelvoNetworkConnectionBase::SNP_StatsRecordRecvPktNum(int64 nPktNum, int64 usecNow, int64, int)
 {
-    if (nPktNum > m_snpLinkStats.m_nMaxRecvPktNum) {
-        m_snpLinkStats.m_nMaxRecvPktNum = nPktNum;
-        m_snpLinkStats.m_usecTimeLastRecvSeq = usecNow;
+    if (nPktNum > m_statsEndToEnd.m_nMaxRecvPktNum) {
+        m_statsEndToEnd.m_nMaxRecvPktNum = nPktNum;
         m_statsEndToEnd.m_usecTimeLastRecvSeq = usecNow;
     }
 }
@@ -45,8 +42,8 @@ void CKelvoNetworkConnectionBase::SNP_StatsPing(int nPingMS, const RecvPacketCon
     m_statsEndToEnd.m_ping.ReceivedPing(nPingMS, ctx.m_usecNow);
 }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64) { m_snpLinkStats.m_pktNumInFlight = 0; }
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64) { m_statsEndToEnd.m_pktNumInFlight = 0; }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_snpLinkStats.m_pktNumInFlight = 0; }
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_statsEndToEnd.m_pktNumInFlight = 0; }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -251,12 +251,12 @@ void CKelvoNetworkConnectionBase::SNP_CheckPacketGapSentinel() const
     if (r.m_mapPacketGaps.empty())
         return;
     const auto &sentinel = *r.m_mapPacketGaps.rbegin();
-    AssertMsg(sentinel.first - 1 <= m_snpLinkStats.m_nMaxRecvPktNum, "packet gap sentinel %lld above max recv %lld",
-              (long long)sentinel.first, (long long)m_snpLinkStats.m_nMaxRecvPktNum);
-    if (sentinel.first - 1 == m_snpLinkStats.m_nMaxRecvPktNum)
-        AssertMsg(sentinel.second.m_usecWhenReceivedPktBefore == m_snpLinkStats.m_usecTimeLastRecvSeq,
+    AssertMsg(sentinel.first - 1 <= m_statsEndToEnd.m_nMaxRecvPktNum, "packet gap sentinel %lld above max recv %lld",
+              (long long)sentinel.first, (long long)m_statsEndToEnd.m_nMaxRecvPktNum);
+    if (sentinel.first - 1 == m_statsEndToEnd.m_nMaxRecvPktNum)
+        AssertMsg(sentinel.second.m_usecWhenReceivedPktBefore == m_statsEndToEnd.m_usecTimeLastRecvSeq,
                   "packet gap sentinel time %lld, last recv %lld", (long long)sentinel.second.m_usecWhenReceivedPktBefore,
-                  (long long)m_snpLinkStats.m_usecTimeLastRecvSeq);
+                  (long long)m_statsEndToEnd.m_usecTimeLastRecvSeq);
     int64 nPrevEnd = INT64_MIN;
     for (const auto &[nKey, gap] : r.m_mapPacketGaps) {
         AssertMsg(nKey > nPrevEnd && nKey < gap.m_nEnd, "packet gap [%lld,%lld) out of order", (long long)nKey,

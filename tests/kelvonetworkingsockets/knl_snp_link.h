@@ -256,7 +256,7 @@ public:
     // The receive step of a transport: widen the wire number, drop duplicates, decode.
     bool Receive(CTestConnection *p, uint16 nWirePktNum, const std::vector<uint8> &bytes)
     {
-        const int64 nPktNum = WidenNearest(p->m_snpLinkStats.m_nMaxRecvPktNum + 1, nWirePktNum, 16);
+        const int64 nPktNum = WidenNearest(p->m_statsEndToEnd.m_nMaxRecvPktNum + 1, nWirePktNum, 16);
         std::set<int64> &setSeen = p == m_pA ? m_setSeenA : m_setSeenB;
         if (nPktNum <= 0 || !setSeen.insert(nPktNum).second)
             return false;
@@ -273,7 +273,7 @@ public:
         ctx.m_cbPlainText = int(bytes.size());
         const bool b = p->SNP_DecodePacket(-1, ctx);
         if (b)
-            p->m_snpLinkStats.m_nMaxRecvPktNum = std::max(p->m_snpLinkStats.m_nMaxRecvPktNum, nPktNum);
+            p->m_statsEndToEnd.m_nMaxRecvPktNum = std::max(p->m_statsEndToEnd.m_nMaxRecvPktNum, nPktNum);
         return b;
     }
     void CheckInvariants(CTestConnection *p)

@@ -244,7 +244,7 @@ TEST_F(KnlSnp, StopWaitingWidthsAndAckDelay)
         int cb;
     } rows[] = {{0xFF, 1}, {0x100, 2}, {0x10000, 3}, {0x1000000, 8}};
     for (const Row &r : rows) {
-        m_pA->m_snpLinkStats.m_nNextSendSequenceNumber = r.nOffset + 1 + 1000;
+        m_pA->m_statsEndToEnd.m_nNextSendSequenceNumber = r.nOffset + 1 + 1000;
         m_pA->m_senderState.m_nMinPktNumWaitingOnAck = 1000;
         SNPSerializeHelper helper;
         helper.m_cbMaxPlaintextPayload = 100;
@@ -253,7 +253,7 @@ TEST_F(KnlSnp, StopWaitingWidthsAndAckDelay)
         EXPECT_EQ(p - helper.m_payload, 1 + r.cb) << r.nOffset;
     }
     // Ack delay encoding through the ack frame of a peer that received one packet.
-    m_pA->m_snpLinkStats.m_nNextSendSequenceNumber = 5;
+    m_pA->m_statsEndToEnd.m_nNextSendSequenceNumber = 5;
     m_pA->m_senderState.m_nMinPktNumWaitingOnAck = 0;
     for (auto [usecElapsed, nExpect] : {std::pair<int64, int>{2097088, 0xFFFE}, {2097089, 0xFFFF}}) {
         m_pA->m_receiverState.InitPacketGapMap(7, m_usecNow - usecElapsed);
@@ -578,8 +578,8 @@ protected:
             for (int i = 0; i < nAck; ++i)
                 m_pA->SNP_RecordReceivedPktNum(n++, m_usecNow, false);
         }
-        m_pA->m_snpLinkStats.m_nMaxRecvPktNum = n - 1;
-        m_pA->m_snpLinkStats.m_usecTimeLastRecvSeq = m_usecNow;
+        m_pA->m_statsEndToEnd.m_nMaxRecvPktNum = n - 1;
+        m_pA->m_statsEndToEnd.m_usecTimeLastRecvSeq = m_usecNow;
         m_usecNow += 10000; // every nack due
     }
     std::vector<uint8> AckFrame(int cbRoom)
@@ -642,7 +642,7 @@ TEST_F(KnlSnpAcks, NackNotDueStopsCollection)
 {
     m_pA->SNP_RecordReceivedPktNum(1, m_usecNow, false);
     m_pA->SNP_RecordReceivedPktNum(3, m_usecNow, false);
-    m_pA->m_snpLinkStats.m_nMaxRecvPktNum = 3;
+    m_pA->m_statsEndToEnd.m_nMaxRecvPktNum = 3;
     m_usecNow += 1000;
     SNPSerializeHelper helper;
     m_pA->SNP_CollectAckBlocks(helper, m_usecNow);
