@@ -3,26 +3,125 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace KelvoNetworkingSocketsLib {
 
 NamedPlainLock g_lockAllRecvMessageQueues("all_recv_msg_queue");
 
+namespace {
+
+// A message object and its payload live in one block: a small prefix naming the block's size
+// class, the object, then the payload. Blocks of a size class are kept for reuse when released:
+// messages are usually made on one thread and released on another, and the C allocator's slow
+// path for such blocks cost more than the rest of a pipe hand-over. AddressSanitizer builds reuse
+// nothing, so that a use after release is still caught.
+constexpr size_t k_cbBlockPrefix = 16;
+constexpr size_t k_cbMessageObject = (sizeof(CKelvoNetworkingMessage) + 15) & ~size_t(15);
+constexpr uint32 k_cbPayloadClasses[] = {128, 512, 1280, 2048};
+constexpr int k_nPayloadClasses = int(sizeof(k_cbPayloadClasses) / sizeof(k_cbPayloadClasses[0]));
+// Blocks kept per class: at most about 2.2 MB in all.
+constexpr size_t k_nMaxKeptBlocksPerClass = 512;
+// The class of a block allocated for its exact size.
+constexpr uint32 k_nExactSizeClass = 0xFFFFFFFFu;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_bReuseBlocks = false;
+#else
+constexpr bool k_bReuseBlocks = true;
+#endif
+
+struct BlockPrefix
+{
+    uint32 m_nClass;
+};
+static_assert(sizeof(BlockPrefix) <= k_cbBlockPrefix);
+
+class CMessageBlockCache
+{
+public:
+    // A block holding an object and at least cbPayload payload bytes; null when out of memory.
+    // Any thread.
+    void *Take(uint32 cbPayload)
+    {
+        const uint32 nClass = ClassFor(cbPayload);
+        if (nClass != k_nExactSizeClass) {
+            std::lock_guard<std::mutex> lock(m_classes[nClass].m_mutex);
+            std::vector<void *> &kept = m_classes[nClass].m_vecKept;
+            if (!kept.empty()) {
+                void *pBlock = kept.back();
+                kept.pop_back();
+                return pBlock;
+            }
+        }
+        const size_t cbPayloadRoom = nClass == k_nExactSizeClass ? size_t(cbPayload) : k_cbPayloadClasses[nClass];
+        void *pBlock = std::malloc(k_cbBlockPrefix + k_cbMessageObject + cbPayloadRoom);
+        if (pBlock)
+            static_cast<BlockPrefix *>(pBlock)->m_nClass = nClass;
+        return pBlock;
+    }
+
+    // Keeps the block for reuse or frees it. Any thread.
+    void Give(void *pBlock)
+    {
+        const uint32 nClass = static_cast<BlockPrefix *>(pBlock)->m_nClass;
+        if (nClass != k_nExactSizeClass) {
+            std::lock_guard<std::mutex> lock(m_classes[nClass].m_mutex);
+            std::vector<void *> &kept = m_classes[nClass].m_vecKept;
+            if (kept.size() < k_nMaxKeptBlocksPerClass) {
+                kept.push_back(pBlock);
+                return;
+            }
+        }
+        std::free(pBlock);
+    }
+
+private:
+    static uint32 ClassFor(uint32 cbPayload)
+    {
+        if (!k_bReuseBlocks)
+            return k_nExactSizeClass;
+        for (int i = 0; i < k_nPayloadClasses; ++i)
+            if (cbPayload <= k_cbPayloadClasses[i])
+                return uint32(i);
+        return k_nExactSizeClass;
+    }
+
+    struct SizeClass
+    {
+        std::mutex m_mutex;
+        std::vector<void *> m_vecKept;
+    };
+    SizeClass m_classes[k_nPayloadClasses];
+};
+
+// Never destroyed: messages may be released by static destructors and threads ending at exit.
+CMessageBlockCache &BlockCache()
+{
+    static CMessageBlockCache *s_pCache = new CMessageBlockCache;
+    return *s_pCache;
+}
+
+void *ObjectOf(void *pBlock) { return static_cast<char *>(pBlock) + k_cbBlockPrefix; }
+void *BlockOf(CKelvoNetworkingMessage *pMsg) { return reinterpret_cast<char *>(pMsg) - k_cbBlockPrefix; }
+void *InlinePayloadOf(KelvoNetworkingMessage_t *pMsg) { return reinterpret_cast<char *>(pMsg) + k_cbMessageObject; }
+
+} // namespace
+
 CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize)
 {
-    CKelvoNetworkingMessage *pMsg = new (std::nothrow) CKelvoNetworkingMessage;
-    if (!pMsg)
+    void *pBlock = BlockCache().Take(cbSize);
+    if (!pBlock) {
+        if (cbSize > 0)
+            SpewError("Failed to allocate %d-byte message buffer", int(cbSize));
         return nullptr;
+    }
+    CKelvoNetworkingMessage *pMsg = new (ObjectOf(pBlock)) CKelvoNetworkingMessage;
     pMsg->m_pPayload = nullptr;
     pMsg->m_pfnFreePayload = nullptr;
     if (cbSize > 0) {
-        pMsg->m_pPayload = std::malloc(cbSize);
-        if (!pMsg->m_pPayload) {
-            delete pMsg;
-            SpewError("Failed to allocate %d-byte message buffer", int(cbSize));
-            return nullptr;
-        }
+        pMsg->m_pPayload = InlinePayloadOf(pMsg);
         pMsg->m_pfnFreePayload = DefaultFreePayload;
     }
     pMsg->m_cbSize = int(cbSize);
@@ -42,7 +141,9 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize)
 
 void CKelvoNetworkingMessage::DefaultFreePayload(KelvoNetworkingMessage_t *pMsg)
 {
-    std::free(pMsg->m_pPayload);
+    // The payload New made lives in the message's own block and goes with it.
+    if (pMsg->m_pPayload != InlinePayloadOf(pMsg))
+        std::free(pMsg->m_pPayload);
     pMsg->m_pPayload = nullptr;
 }
 
@@ -58,7 +159,8 @@ void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
     Assert(!pMsg->m_linksSecondaryQueue.m_pQueue);
     Assert(!pMsg->m_linksSecondaryQueue.m_pPrev);
     Assert(!pMsg->m_linksSecondaryQueue.m_pNext);
-    delete pMsg;
+    pMsg->~CKelvoNetworkingMessage();
+    BlockCache().Give(BlockOf(pMsg));
 }
 
 void CKelvoNetworkingMessage::LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue)
