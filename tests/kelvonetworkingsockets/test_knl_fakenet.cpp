@@ -451,6 +451,37 @@ TEST_F(KnlFakeNet, LaggingADatagramAbove1300BytesDropsItWithAReport)
     EXPECT_EQ(v[0].m_cb, 1300);
 }
 
+// The lagger sends with the socket's own address form: an IPv4 destination from a dual-stack
+// socket goes out as IPv4-mapped IPv6.
+TEST_F(KnlFakeNet, LaggedSendFromADualStackSocketReachesAnIPv4Peer)
+{
+    GlobalConfig::FakePacketLag_Send.Set(5);
+    Sink sinkDual;
+    char err[1024];
+    int nFamilies = k_nAddressFamily_Auto;
+    IRawUDPSocket *pDual;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        pDual = OpenRawUDPSocket(Sink::Callback, &sinkDual, err, nullptr, &nFamilies);
+    }
+    ASSERT_NE(pDual, nullptr) << err;
+    if (nFamilies != k_nAddressFamily_DualStack) {
+        KelvoNetworkingGlobalLock lock("test");
+        pDual->Close();
+        GTEST_SKIP() << "no dual-stack socket on this machine";
+    }
+    std::string s = Payload(42, 100);
+    int64 usecSent = Now();
+    EXPECT_TRUE(pDual->BSendRawPacket(s.data(), 100, m_adrB));
+    RunFor(20 * k_usecMs);
+    std::vector<Arrival> v = m_sinkB.Arrivals();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].m_nSeq, 42);
+    EXPECT_GE(v[0].m_usecAt - usecSent, 5 * k_usecMs);
+    KelvoNetworkingGlobalLock lock("test");
+    pDual->Close();
+}
+
 TEST_F(KnlFakeNet, ClosingASocketReleasesItsLaggedDatagrams)
 {
     GlobalConfig::FakePacketLag_Send.Set(20);
