@@ -217,14 +217,16 @@ static void BM_AnchorDrain10kDatagramsByRecvmsg(benchmark::State &state)
 BENCHMARK(BM_AnchorDrain10kDatagramsByRecvmsg)->Unit(benchmark::kMillisecond);
 
 // The raw socket sends 100-byte datagrams to itself; nobody reads, so once its buffer is full
-// the kernel drops what arrives, and each send costs the same.
-static void BM_KnlSendRawPacketFakeConditionsOff(benchmark::State &state)
+// the kernel drops what arrives, and each send costs the same. The argument is the send loss in
+// percent: 0 (every fake condition off) or 100.
+static void BM_KnlSendRawPacketFakeLoss(benchmark::State &state)
 {
     DrainFixture f;
     if (!f.BOpen()) {
         state.SkipWithError("cannot open the socket");
         return;
     }
+    GlobalConfig::FakePacketLoss_Send.Set(float(state.range(0)));
     CIPAndPort adrSelf;
     adrSelf.SetIPv4(0x7f000001);
     adrSelf.SetPort(f.m_pSock->m_boundAddr.m_port);
@@ -232,9 +234,10 @@ static void BM_KnlSendRawPacketFakeConditionsOff(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(f.m_pSock->BSendRawPacket(pkt, sizeof(pkt), adrSelf));
     state.SetItemsProcessed(state.iterations());
+    GlobalConfig::FakePacketLoss_Send.ResetToDefault();
     f.Close();
 }
-BENCHMARK(BM_KnlSendRawPacketFakeConditionsOff);
+BENCHMARK(BM_KnlSendRawPacketFakeLoss)->Arg(0)->Arg(100);
 
 static void BM_AnchorSendtoSameDescriptor(benchmark::State &state)
 {
@@ -251,23 +254,3 @@ static void BM_AnchorSendtoSameDescriptor(benchmark::State &state)
     f.Close();
 }
 BENCHMARK(BM_AnchorSendtoSameDescriptor);
-
-static void BM_KnlSendRawPacketFakeLoss100(benchmark::State &state)
-{
-    DrainFixture f;
-    if (!f.BOpen()) {
-        state.SkipWithError("cannot open the socket");
-        return;
-    }
-    GlobalConfig::FakePacketLoss_Send.Set(100.0f);
-    CIPAndPort adrSelf;
-    adrSelf.SetIPv4(0x7f000001);
-    adrSelf.SetPort(f.m_pSock->m_boundAddr.m_port);
-    char pkt[100] = {};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.m_pSock->BSendRawPacket(pkt, sizeof(pkt), adrSelf));
-    state.SetItemsProcessed(state.iterations());
-    GlobalConfig::FakePacketLoss_Send.ResetToDefault();
-    f.Close();
-}
-BENCHMARK(BM_KnlSendRawPacketFakeLoss100);
