@@ -1,7 +1,9 @@
 // The networking library's runtime hot paths, each beside its anchor: the local clock beside
 // clock_gettime(CLOCK_BOOTTIME), the global lock beside a bare recursive timed mutex, thinker
 // rescheduling among 1000 beside std::priority_queue push and pop, and draining waiting
-// datagrams through a manual poll beside a bare recvmsg loop on the same socket.
+// datagrams through a manual poll beside a bare recvmsg loop on the same socket, and one raw
+// send with the fake network conditions off beside a bare sendto on the same descriptor (and
+// with a send loss of 100 %: the conditions' lock and one random draw, no system call).
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -212,3 +215,42 @@ static void BM_AnchorDrain10kDatagramsByRecvmsg(benchmark::State &state)
     f.Close();
 }
 BENCHMARK(BM_AnchorDrain10kDatagramsByRecvmsg)->Unit(benchmark::kMillisecond);
+
+// The raw socket sends 100-byte datagrams to itself; nobody reads, so once its buffer is full
+// the kernel drops what arrives, and each send costs the same. The argument is the send loss in
+// percent: 0 (every fake condition off) or 100.
+static void BM_KnlSendRawPacketFakeLoss(benchmark::State &state)
+{
+    DrainFixture f;
+    if (!f.BOpen()) {
+        state.SkipWithError("cannot open the socket");
+        return;
+    }
+    GlobalConfig::FakePacketLoss_Send.Set(float(state.range(0)));
+    CIPAndPort adrSelf;
+    adrSelf.SetIPv4(0x7f000001);
+    adrSelf.SetPort(f.m_pSock->m_boundAddr.m_port);
+    char pkt[100] = {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.m_pSock->BSendRawPacket(pkt, sizeof(pkt), adrSelf));
+    state.SetItemsProcessed(state.iterations());
+    GlobalConfig::FakePacketLoss_Send.ResetToDefault();
+    f.Close();
+}
+BENCHMARK(BM_KnlSendRawPacketFakeLoss)->Arg(0)->Arg(100);
+
+static void BM_AnchorSendtoSameDescriptor(benchmark::State &state)
+{
+    DrainFixture f;
+    if (!f.BOpen()) {
+        state.SkipWithError("cannot open the socket");
+        return;
+    }
+    int h = RawSocketDescriptor(f.m_pSock);
+    char pkt[100] = {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sendto(h, pkt, sizeof(pkt), 0, (const sockaddr *)&f.m_to, sizeof(f.m_to)));
+    state.SetItemsProcessed(state.iterations());
+    f.Close();
+}
+BENCHMARK(BM_AnchorSendtoSameDescriptor);

@@ -83,6 +83,8 @@ public:
 
     bool BSendRawPacketGather(int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo,
                               int nTOS) const override;
+    // The system send of one datagram, after the fake conditions. False: refused.
+    bool BSendNow(int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo) const;
     void Close() override;
     void SetCallbackRecvPacket(FRecvPktCallback fn, void *pContext) override
     {
@@ -119,6 +121,19 @@ void SetRequestTOSForTest(bool bRequest)
 int RawSocketDescriptor(const IRawUDPSocket *pSock)
 {
     return static_cast<const CRawUDPSocketImpl *>(pSock)->m_socket;
+}
+
+bool BRawSocketOpen(const IRawUDPSocket *pSock)
+{
+    const CRawUDPSocketImpl *p = static_cast<const CRawUDPSocketImpl *>(pSock);
+    return p->m_socket != INVALID_SOCKET && p->m_callback.m_fnCallback != nullptr;
+}
+
+void DeliverRawPacket(const RecvPktInfo_t &info)
+{
+    CRawUDPSocketImpl *p = static_cast<CRawUDPSocketImpl *>(info.m_pSock);
+    if (p->m_callback.m_fnCallback)
+        p->m_callback(info);
 }
 
 int64 GetDroppedOversizeDatagramCount()
@@ -168,6 +183,11 @@ bool CRawUDPSocketImpl::BSendRawPacketGather(int nChunks, const iovec_t *pChunks
         return true;
     if (BFakeConditionsTakeSend(const_cast<CRawUDPSocketImpl *>(this), adrTo, nChunks, pChunks, nTOS))
         return true;
+    return BSendNow(nChunks, pChunks, adrTo);
+}
+
+bool CRawUDPSocketImpl::BSendNow(int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo) const
+{
     Assert(m_socket != INVALID_SOCKET);
     Assert(nChunks > 0);
     if (m_socket == INVALID_SOCKET || nChunks <= 0)
@@ -188,6 +208,11 @@ bool CRawUDPSocketImpl::BSendRawPacketGather(int nChunks, const iovec_t *pChunks
     msg.msg_iov = (iovec *)pChunks;
     msg.msg_iovlen = nChunks;
     return sendmsg(m_socket, &msg, 0) >= 0;
+}
+
+bool BSendRawPacketGatherNow(const IRawUDPSocket *pSock, int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo)
+{
+    return static_cast<const CRawUDPSocketImpl *>(pSock)->BSendNow(nChunks, pChunks, adrTo);
 }
 
 void CRawUDPSocketImpl::Close()

@@ -103,17 +103,28 @@ int64 GetDroppedOversizeDatagramCount();
 // Test seam: whether new raw sockets ask for the TOS of received datagrams (default true).
 void SetRequestTOSForTest(bool bRequest);
 
-// The points where the fake network conditions step in. Pass-throughs here: false means "not
-// taken, send or deliver now".
-inline bool BFakeConditionsTakeSend(IRawUDPSocket *, const CIPAndPort &, int, const iovec_t *, int) { return false; }
-inline bool BFakeConditionsDropRecv(int) { return false; }
-inline bool BFakeConditionsTakeRecv(const RecvPktInfo_t &) { return false; }
-// Drops the datagrams of a closing socket that the fake conditions still hold.
-inline void FakeConditionsForgetSocket(IRawUDPSocket *) {}
-// Empties the fake conditions' queues at the last low-level release.
-inline void FakeConditionsShutdown() {}
-// Resets the fake rate-limit state at the first low-level initialisation.
-inline void FakeConditionsInit(int64) {}
+// The points where the fake network conditions (kelvonetworkingsockets_fakenet.cpp) step in.
+// Send: true means the datagram was dropped or queued for later (the send reports success),
+// false "send it now"; any sending thread. DropRecv: true drops a datagram just read (rate limit
+// and loss); TakeRecv: true means it was queued for later delivery; both with the global lock.
+bool BFakeConditionsTakeSend(IRawUDPSocket *pSock, const CIPAndPort &adrTo, int nChunks, const iovec_t *pChunks,
+                             int nTOS);
+bool BFakeConditionsDropRecv(int cbPkt);
+bool BFakeConditionsTakeRecv(const RecvPktInfo_t &info);
+// Drops the datagrams of a closing socket that the fake conditions still hold. Global lock held.
+void FakeConditionsForgetSocket(IRawUDPSocket *pSock);
+// Empties the fake conditions' queues at the last low-level release. Global lock held.
+void FakeConditionsShutdown();
+// Resets the fake rate-limit state at the first low-level initialisation. Global lock held.
+void FakeConditionsInit(int64 usecNow);
+
+// What the fake conditions' packet laggers use of a raw socket when a held datagram is due.
+// Whether it still has a descriptor and a callback.
+bool BRawSocketOpen(const IRawUDPSocket *pSock);
+// Sends one datagram now, past the fake conditions (with the packet trace). False: refused.
+bool BSendRawPacketGatherNow(const IRawUDPSocket *pSock, int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo);
+// Hands a datagram to the socket's current receive callback, when it has one. Global lock held.
+void DeliverRawPacket(const RecvPktInfo_t &info);
 
 // ---------------------------------------------------------------------------------------------
 // Bound and shared sockets
