@@ -256,6 +256,10 @@ public:
     bool m_bDowntimeReached = false;
 };
 
+// Milliseconds from an echoed timestamp to unNow (both the low 32 bits of the local clock), 0 for
+// an even timestamp at most 2 ms ahead; -1 (logged as weird) otherwise or when over 10 s late.
+int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow);
+
 // Routers by address; the index is RelayServer::m_idx.
 extern CUtlHashMap<CIPAndPort, RelayServer *, CIPAndPortHash, CIPAndPortEqual> g_mapRelayServersByAddr;
 

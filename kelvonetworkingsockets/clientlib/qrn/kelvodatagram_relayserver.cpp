@@ -468,8 +468,12 @@ void RelayServer::UpdateAltAddresses(const CMsgKelvoDatagramRouterPingReply &msg
         if (a.m_eProtocol != int32(entry.protocol())) {
             SpewWarning("Alt address %s (from %s) changed protocol %d -> %d?\n", AddressText(adr).c_str(), m_szName,
                         a.m_eProtocol, int(entry.protocol()));
-            if (a.m_pServer)
+            // The router still speaks the old protocol: detach it from the record before it goes.
+            if (a.m_pServer) {
                 vecProtocolChanged.push_back(a.m_pServer->m_idx);
+                a.m_pServer->m_pAltAddress = nullptr;
+                a.m_pServer = nullptr;
+            }
             a.m_eProtocol = int32(entry.protocol());
         }
     }
