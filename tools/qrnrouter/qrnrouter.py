@@ -20,7 +20,8 @@ Router keys (all optional, and all settable on the control port):
   latencies {"def": 30}, latencies_partial, latencies_p2p {"ghi": 20}, alt_addresses
   [{"ipv4": "127.0.0.21", "port": 27020, "id": "x"}], alt_partial, penalty,
   seconds_until_shutdown, route_exceptions [{"pop": "xyz", "flags": 1, "penalty": 5}],
-  no_challenge.
+  no_challenge, client_addr ("IP:PORT" the client pings when a relay such as tools/netimpair
+  stands in front of this router; the request is checked against that address).
 Control port (UDP, 127.0.0.1): one JSON object per datagram:
   {"router": "IP:PORT", "set": {...}}  changes router keys;
   {"stats": true}                      answers with the request counts per router.
@@ -132,6 +133,14 @@ class Router:
     def name(self):
         return "%s:%d" % (self.ip, self.port)
 
+    def client_addr(self):
+        """The address the client sends to: this router's, or a relay's in front of it."""
+        text = self.spec.get("client_addr")
+        if not text:
+            return self.ip, self.port
+        ip, _, port = text.rpartition(":")
+        return ip, int(port)
+
     def delay_for(self, addr):
         delay = float(self.spec.get("delay_ms", 0))
         for rule in self.spec.get("source_delays", []):
@@ -234,7 +243,8 @@ while True:
                 control.sendto(json.dumps(stats).encode(), addr)
             continue
         r = by_sock[s]
-        faults, fields = check_request(data, r.ip, r.port)
+        seen_ip, seen_port = r.client_addr()
+        faults, fields = check_request(data, seen_ip, seen_port)
         r.requests += 1
         if faults:
             r.bad += 1
