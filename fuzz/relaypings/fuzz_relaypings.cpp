@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -44,7 +44,7 @@ RelayServer *Setup()
         abort();
     g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
     s_nQRNNetworkRefCount = 1;
-    RebuildClusterData(GetLocalTimestampUsec());
+    RebuildClusterData();
     CIPAddress ip;
     ip.BSetFromString("127.0.0.11");
     int idx = FindOrCreateRelayServer(CIPAndPort(ip, 27016), FindClusterByPOPID(g_KelvoDatagramNetwork.m_vecPOPs[0].m_id));
@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
     case 4: {
         NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
         GlobalConfig::QRNClient_ForceProxyAddr.Set(strRest.c_str());
-        RebuildClusterData(GetLocalTimestampUsec());
+        RebuildClusterData();
         GlobalConfig::QRNClient_ForceProxyAddr.Set("");
-        RebuildClusterData(GetLocalTimestampUsec());
+        RebuildClusterData();
         break;
     }
     }

@@ -20,7 +20,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kbase/randomstream.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 #include "knl_assertlog.h"
 #include "knl_testsupport.h"
@@ -142,7 +142,7 @@ public:
     }
     void TearDown() override
     {
-        g_vecQRNClients.clear();
+        g_vecRelayTransportsForPings.clear();
         ResetRelayPingStateForTest();
         s_nQRNNetworkRefCount = 0;
         GlobalConfig::LogLevel_QRNRelayPings.ResetToDefault();
@@ -157,13 +157,13 @@ public:
     }
 
     // Applies the document as a fetched configuration would be: parse, OK, rebuild.
-    void ApplyDoc(const std::string &strDoc, int64 usecNow = 0)
+    void ApplyDoc(const std::string &strDoc)
     {
         char szErr[k_cchNetworkConfigError] = {};
         ASSERT_EQ(g_KelvoDatagramNetwork.SetFromJSON(strDoc.data(), strDoc.size(), szErr), 1) << szErr;
         g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
         NetworkScopeLock lock(g_lockNetworkAndCachedRoutes);
-        RebuildClusterData(usecNow ? usecNow : GetLocalTimestampUsec());
+        RebuildClusterData();
     }
     SharedClusterData &Cluster(const char *pszCode)
     {

@@ -75,7 +75,7 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
                            bLoss ? TestPOP{ "def", "127.0.0.1", nImpairPort, nImpairPort } : TestPOP{ "def", "127.77.6.12", 27016, 27016 },
                            { "ghi", "127.77.6.13", 27016, 27016 } }));
         CQuietTransport transport;
-        g_vecQRNClients.assign(1, &transport);
+        g_vecRelayTransportsForPings.assign(1, &transport);
         StartPingMeasurement(false);
         KelvoDatagramClientThinker thinker;
         thinker.SetNextThinkTime(GetLocalTimestampUsec() + k_usecClientThinkInterval);
@@ -108,7 +108,7 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
         EXPECT_GE(EstimatePingFromLocalHostToLocation(parsed), 0);
         for (const std::string &line : standin.LogLines())
             EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
-        g_vecQRNClients.clear();
+        g_vecRelayTransportsForPings.clear();
         thinker.ClearNextThinkTime();
         delete pImpair;
     }

@@ -99,9 +99,9 @@ TEST_F(RelayPingsTest, ProbeBudgetAndForcedClusterFirst)
     struct Case { bool bTransport, bSatisfied; int nProbes; } cases[] = { { false, true, 10 }, { true, true, 1 }, { true, false, 10 } };
     for (const Case &c : cases) {
         ResetRelayPingStateForTest();
-        g_vecQRNClients.clear();
+        g_vecRelayTransportsForPings.clear();
         if (c.bTransport)
-            g_vecQRNClients.push_back(&transport);
+            g_vecRelayTransportsForPings.push_back(&transport);
         transport.m_bSatisfied = c.bSatisfied;
         ApplyDoc(MakeDoc(NumberedPOPs(12)));
         StartPingMeasurement(true);
@@ -124,7 +124,7 @@ TEST_F(RelayPingsTest, ProbeBudgetAndForcedClusterFirst)
             g_mapRelayServersByAddr[j]->m_usecActivePingTimeout = 0;
     }
     EXPECT_EQ(Cluster("p00").m_nPingsSentThisMeasurement, 0);
-    g_vecQRNClients.clear();
+    g_vecRelayTransportsForPings.clear();
 }
 
 TEST_F(RelayPingsTest, NoRelayPOPMeansDependencyUnavailable)
@@ -227,7 +227,7 @@ TEST_F(RelayPingsTest, ForcingSettingsShapeTheRebuild)
     EXPECT_EQ(Cluster("def").m_nForced, -1);
 
     GlobalConfig::QRNClient_ForceRelayCluster.Set("def");
-    CheckForcedRelaySettingsChanged(GetLocalTimestampUsec());
+    CheckForcedRelaySettingsChanged();
     ASSERT_EQ(g_vecForcedRelayAddresses.size(), 1u);
     EXPECT_EQ(g_vecForcedRelayAddresses[0].m_unFirstPort, 27015);
     EXPECT_EQ(g_vecForcedRelayAddresses[0].m_unLastPort, 27018);
@@ -239,7 +239,7 @@ TEST_F(RelayPingsTest, ForcingSettingsShapeTheRebuild)
         EXPECT_EQ(g_mapRelayServersByAddr[idx]->m_adr.GetIPv4(), Adr("127.0.0.12", 0).GetIPv4());
     }
     int nRevision = g_nRouteSelectionDataRevisionNumber;
-    CheckForcedRelaySettingsChanged(GetLocalTimestampUsec()); // nothing changed: no rebuild
+    CheckForcedRelaySettingsChanged(); // nothing changed: no rebuild
     EXPECT_EQ(g_nRouteSelectionDataRevisionNumber, nRevision);
 }
 

@@ -85,7 +85,7 @@ TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
         ResetRelayPingStateForTest();
         g_usecDowntimeWarningLifetime = usecLifetime;
         CDowntimeTransport transport;
-        g_vecQRNClients.assign(1, &transport);
+        g_vecRelayTransportsForPings.assign(1, &transport);
         ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
         const int64 T = 3000000000;
         RelayServer *r = Router("127.0.0.11", 27016, "abc");
@@ -107,7 +107,7 @@ TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
         m_thinker.Think(T + 30000000 + usecLifetime + 100000);
         EXPECT_TRUE(g_vecDowntimeWarnings.empty());
         EXPECT_TRUE(CLogCapture::BSaw("127.0.0.11:27016 downtime warning expired; assumed back online."));
-        g_vecQRNClients.clear();
+        g_vecRelayTransportsForPings.clear();
     }
 }
 

@@ -1,14 +1,12 @@
-// The relay client thinker: every 100 ms it expires ping and session-request time-outs, retires
+// The relay client thinker's work: every 100 ms it expires ping and session-request time-outs, retires
 // routers that go offline or keep failing, forgets old failures, refreshes the estimates, runs the
 // measurement step, lets relay transports re-evaluate their sessions, publishes the status and
 // pings alternate router addresses. Route invalidation is forbidden from the estimate refresh to
 // the end of the think, so that the routes the transports read stay consistent. Runs under the
 // global lock on the thread that services the library.
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
-
-KelvoDatagramClientThinker *s_pClientThinker = nullptr;
 
 namespace {
 
@@ -66,7 +64,7 @@ bool ThinkDowntime(RelayServer &server, int64 usecNow)
     server.m_nSecondsUntilDowntime = int32((pWarning->m_usecOffline - usecNow) / k_nMillion);
     if (!server.m_bDowntimeReached && usecNow >= pWarning->m_usecSeekReplacement) {
         server.m_bDowntimeReached = true;
-        for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients)) {
+        for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings)) {
             pTransport->OnDowntimeWarning(&server);
             for (RelayAltAddress &a : server.m_vecAltTransports)
                 if (a.m_pServer)
@@ -215,20 +213,19 @@ bool ThinkAltPings(int64 usecNow)
 
 } // namespace
 
-void KelvoDatagramClientThinker::Think(int64 usecNow)
+void ThinkRelayClient(int64 usecNow)
 {
-    SetNextThinkTime(usecNow + k_usecClientThinkInterval);
-    CheckForcedRelaySettingsChanged(usecNow);
+    CheckForcedRelaySettingsChanged();
     ThinkRouters(usecNow);
     ThinkClusterFailures(usecNow);
     EnsureClusterPingEstimates();
     AssertMsg(s_bCachedDataCenterRoutesValid, "s_bCachedDataCenterRoutesValid");
     g_bAllowInvalidateCachedRoutes = false;
     ExpireDowntimeWarnings(usecNow);
-    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients))
+    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         pTransport->StartMigration(usecNow);
     ThinkPingMeasurement(usecNow);
-    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients))
+    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         pTransport->ThinkSessions(usecNow);
     ReportRelayNetworkStatus();
     // Ending early (an alternate was pinged too recently) must lift the ban as well.
@@ -238,10 +235,7 @@ void KelvoDatagramClientThinker::Think(int64 usecNow)
 
 void ResetRelayPingStateForTest()
 {
-    while (g_mapRelayServersByAddr.Count() > 0) {
-        int i = g_mapRelayServersByAddr.FirstIndex();
-        RemoveRelayServer(i, "test_reset", 0);
-    }
+    RemoveAllRelayServers("test_reset");
     for (int h = g_mapSharedClusterData.FirstIndex(); h >= 0; h = g_mapSharedClusterData.NextIndex(h))
         delete g_mapSharedClusterData[h];
     g_mapSharedClusterData.RemoveAll();

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -413,8 +413,9 @@ void ProbeAltsOfForcedRouters(int64 usecNow)
 
 } // namespace
 
-void RebuildClusterData(int64 usecNow)
+void RebuildClusterData()
 {
+    int64 usecNow = GetLocalTimestampUsec();
     if (g_KelvoDatagramNetwork.m_vecPOPs.empty())
         return;
     for (int h = g_mapSharedClusterData.FirstIndex(); h >= 0; h = g_mapSharedClusterData.NextIndex(h)) {
@@ -431,18 +432,18 @@ void RebuildClusterData(int64 usecNow)
     for (SharedClusterData *pCluster : g_vecSharedClusterDataInConfigOrder)
         pCluster->m_nPingOverride = -2;
     ApplyFakeClusterPings(GlobalConfig::QRNClient_FakeClusterPing.Get().c_str());
-    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients))
+    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         pTransport->OnNetworkRevisionChanged();
 }
 
-void CheckForcedRelaySettingsChanged(int64 usecNow)
+void CheckForcedRelaySettingsChanged()
 {
     if (s_bForcingApplied && GlobalConfig::QRNClient_ForceProxyAddr.Get() == s_strAppliedForceProxyAddr &&
         GlobalConfig::QRNClient_ForceRelayCluster.Get() == s_strAppliedForceRelayCluster &&
         GlobalConfig::QRNClient_FakeClusterPing.Get() == s_strAppliedFakeClusterPing)
         return;
     NetworkScopeLock lock(g_lockNetworkAndCachedRoutes, "CheckForcedRelaySettingsChanged");
-    RebuildClusterData(usecNow);
+    RebuildClusterData();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -164,6 +164,16 @@ void EnsureClusterPingEstimates()
 
 int GetClusterDirectPing(const SharedClusterData *pCluster) { return pCluster->DirectPing(); }
 
+bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing)
+{
+    const SharedClusterData *pCluster = FindClusterByPOPID(idPOP);
+    if (!pCluster)
+        return false;
+    if (pnPing)
+        *pnPing = pCluster->DirectPing();
+    return true;
+}
+
 int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP)
 {
     if (idxPOP < 0 || idxPOP >= int(g_vecSharedClusterDataInConfigOrder.size())) {
@@ -171,8 +181,10 @@ int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP)
         return -2;
     }
     const RouteRecord &r = g_vecSharedClusterDataInConfigOrder[size_t(idxPOP)]->m_bestRoute;
+    if (pViaRelayPOP)
+        *pViaRelayPOP = 0;
     if (r.m_idxViaPOP < 0)
-        return -1;
+        return NoRoutePingResult();
     if (pViaRelayPOP)
         *pViaRelayPOP = g_vecSharedClusterDataInConfigOrder[size_t(r.m_idxViaPOP)]->POPID();
     return r.m_nPing;

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "kbase/randomstream.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -230,7 +230,7 @@ void SendProbes(MeasureStep &step)
 
 void WakeTransports()
 {
-    for (IRelayTransportForPings *pTransport : g_vecQRNClients)
+    for (IRelayTransportForPings *pTransport : g_vecRelayTransportsForPings)
         pTransport->WakeConnection();
 }
 
@@ -329,7 +329,7 @@ void CheckReadiness(const MeasureStep &step)
     if (!(usecSinceFirst > k_usecReadyAfterFirstReply || c.g >= 1 || c.d >= 2 || c.k >= 4))
         return;
     s_bPingDataReady = true;
-    if (!g_vecQRNClients.empty()) {
+    if (!g_vecRelayTransportsForPings.empty()) {
         SpewMsg("Ping data good enough to make routing decisions.  First ping received %.1fs ago, great=%d, good+=%d, "
                 "ok+=%d, valid=%d, ignored=%d\n",
                 double(usecSinceFirst) * 1e-6, c.g, c.d, c.k, c.v, c.i);
@@ -364,6 +364,10 @@ void SetStatusWithoutRelayPOPs()
 } // namespace
 
 void OnPingDataReady() {}
+
+bool BPingMeasurementInProgress() { return s_bPingMeasurementInProgress; }
+
+int64 GetPingMeasurementCompletedTime() { return s_usecPingMeasurementCompleted; }
 
 void StartPingMeasurement(bool bQuiet)
 {
@@ -415,7 +419,7 @@ void ThinkPingMeasurement(int64 usecNow)
 {
     MeasureStep step;
     step.m_usecNow = usecNow;
-    for (IRelayTransportForPings *pTransport : g_vecQRNClients)
+    for (IRelayTransportForPings *pTransport : g_vecRelayTransportsForPings)
         if (pTransport->BIsActive()) {
             step.m_bActive = true;
             if (!pTransport->BHasRequiredSessions())

@@ -9,7 +9,7 @@
 
 #include "kbase/randomstream.h"
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -19,6 +19,14 @@ bool s_bCachedDataCenterRoutesValid = false;
 int g_nRouteSelectionDataRevisionNumber = 0;
 bool g_bAllowInvalidateCachedRoutes = true;
 char g_szLastRouteInvalidation[64] = "";
+std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
+
+void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText)
+{
+    g_eAvailAnyRelay = e;
+    if (pszText != g_szAvailAnyRelayText)
+        SetAvailabilityText(g_szAvailAnyRelayText, "%s", pszText ? pszText : "");
+}
 
 namespace {
 
@@ -320,7 +328,7 @@ void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow)
     pServer->CloseSocket();
     SpewDebug("Destroying relay '%s' because %s\n", pServer->Name(), pszReason);
     // The sessions are the transports'; they forget them when told the router goes.
-    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients))
+    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         pTransport->OnRelayServerRemoved(pServer, pszReason);
     pServer->m_vecSessions.clear();
     if (!pServer->m_vecAltTransports.empty()) {
@@ -336,6 +344,13 @@ void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow)
     }
     delete pServer;
     AssertMsg(!g_mapRelayServersByAddr.IsValidIndex(idxServer), "!g_mapRelayServersByAddr.IsValidIndex( idxServer )");
+}
+
+void RemoveAllRelayServers(const char *pszReason)
+{
+    int64 usecNow = GetLocalTimestampUsec();
+    while (g_mapRelayServersByAddr.Count() > 0)
+        RemoveRelayServer(g_mapRelayServersByAddr.FirstIndex(), pszReason, usecNow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,7 +572,7 @@ int SharedClusterData::SelectRelay()
 
 int SharedClusterData::FindRelayForPing() const
 {
-    for (IRelayTransportForPings *pTransport : g_vecQRNClients) {
+    for (IRelayTransportForPings *pTransport : g_vecRelayTransportsForPings) {
         int idx = pTransport->MigrationTargetServer();
         if (g_mapRelayServersByAddr.IsValidIndex(idx) && g_mapRelayServersByAddr[idx]->m_pCluster == this)
             return idx;

@@ -7,7 +7,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kelvonetworkingsockets_messages.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -253,7 +253,7 @@ void RelayServer::ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply 
     m_pCluster->ProcessRouterLatencies(this, msg, usecNow);
     if (IsPrimaryTransport())
         UpdateAltAddresses(msg, usecNow);
-    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecQRNClients))
+    for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         if (!pTransport->BHasRequiredSessions())
             pTransport->ThinkSessions(usecNow);
 }

@@ -79,9 +79,13 @@ constexpr uint8 k_nRelayMsgID_Diagnostic = 8;
 
 // ---------------------------------------------------------------------------------------------
 // What this core needs of relay-network access and of relay transports. Access (reference count,
-// availabilities, shared socket, status report) is the relay-access object's; the transports are
-// the relay session transport's. Until those land, this narrow face is all the core calls.
+// availabilities, shared socket, status report, thinker object) belongs to the relay-access code
+// (kelvodatagram_relaynetwork.h on the relay-access branch, same names and signatures); until it
+// lands, kelvodatagram_access_seam.cpp defines this narrow face. The transports are the relay
+// session transport's; they register in g_vecRelayTransportsForPings.
 // ---------------------------------------------------------------------------------------------
+
+constexpr int k_cchRelayStatusText = 256;
 
 // Guards the configuration, the cluster data, the route estimates, the local ping location and the
 // cached relay status. Taken inside the global lock, never the other way round.
@@ -92,15 +96,21 @@ extern int s_nQRNNetworkRefCount;
 extern CSharedSocket *s_pSharedSocket;
 extern EKelvoNetworkingAvailability g_eAvailNetworkConfig;
 extern EKelvoNetworkingAvailability g_eAvailAnyRelay;
-extern char g_szAvailNetworkConfigText[256];
-extern char g_szAvailAnyRelayText[256];
+extern char g_szAvailNetworkConfigText[k_cchRelayStatusText];
+extern char g_szAvailAnyRelayText[k_cchRelayStatusText];
 // How long after a router's announced offline time its warning is kept (60 s outside the public
 // universe).
 extern int64 g_usecDowntimeWarningLifetime;
-// Sets an availability and its text (cut to 255 characters).
-void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
-// Publishes the availabilities; the relay-access object replaces this with its full report.
+// Formats an availability's text (cut to 255 characters). No status report.
+void SetAvailabilityText(char (&szText)[k_cchRelayStatusText], const char *pszFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
+// Publishes the availabilities when they changed.
 void ReportRelayNetworkStatus();
+// What a ping query without a route answers: -1 while the relays' availability is Waiting,
+// Previously, Failed or DependencyUnavailable, else -2.
+int NoRoutePingResult();
+
+// Sets the any-relay availability and its text (pszText may be the current text).
+void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
 
 // One relay session on a router, as far as pings and the router dispatch see it.
 struct ClientRelaySession
@@ -137,7 +147,8 @@ public:
     // The transport forgets sessions on a router that is going away.
     virtual void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) = 0;
 };
-extern std::vector<IRelayTransportForPings *> g_vecQRNClients;
+// The live relay transports, in creation order.
+extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
 
 // ---------------------------------------------------------------------------------------------
 // Relay routers
@@ -371,7 +382,7 @@ extern std::vector<int> g_vecForcedClusters;
 bool BAddressIsForced(const CIPAndPort &adr);
 
 // Caller holds the global lock and g_lockNetworkAndCachedRoutes.
-void RebuildClusterData(int64 usecNow);
+void RebuildClusterData();
 void ParseForcedRelaySettings();
 void ApplyFakeClusterPings(const char *pszSetting);
 // One item of the forced-address setting. False: the item is malformed (nothing filled).
@@ -379,7 +390,7 @@ bool BParseForcedRelayAddressItem(const char *pszItem, ForcedRelayAddress &out);
 // One item of the fake-ping setting. False: malformed or too long (nothing filled).
 bool BParseFakePingItem(const char *pszItem, KelvoNetworkingPOPID &idOut, int &nPingOut);
 // Rebuilds when any forcing setting differs from the copy last applied.
-void CheckForcedRelaySettingsChanged(int64 usecNow);
+void CheckForcedRelaySettingsChanged();
 
 // ---------------------------------------------------------------------------------------------
 // Measurement, estimates, thinker
@@ -392,6 +403,9 @@ extern int64 s_usecPingMeasurementCompleted;
 extern int64 s_usecWhenGotFirstRelayPingReply;
 
 void StartPingMeasurement(bool bQuiet);
+bool BPingMeasurementInProgress();
+// Library time the last measurement completed; 0 before the first.
+int64 GetPingMeasurementCompletedTime();
 void ThinkPingMeasurement(int64 usecNow);
 void OnPingDataReady();
 
@@ -399,16 +413,25 @@ void OnPingDataReady();
 void UpdateClusterPingEstimates();
 void EnsureClusterPingEstimates();
 int EstimatePingFromLocalHostToLocation(const KelvoNetworkPingLocation_t &location);
+// The best route's ping to a POP (configuration index) and the POP it passes through (0 without a
+// route, which answers NoRoutePingResult()); -2 after a report for an index out of range.
 int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
 int GetClusterDirectPing(const SharedClusterData *pCluster);
+// The direct ping of the cluster with that POP id (as GetClusterDirectPing); false when none.
+bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
+// Removes every router with the reason.
+void RemoveAllRelayServers(const char *pszReason);
 bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);
 
+// One think of the relay client thinker (every 100 ms; the thinker reschedules itself after).
+void ThinkRelayClient(int64 usecNow);
+// The thinker object of the relay-access code: Think runs ThinkRelayClient, then schedules itself
+// 100 ms later unless it already is scheduled.
 class KelvoDatagramClientThinker : public IThinker
 {
 public:
     void Think(int64 usecNow) override;
 };
-extern KelvoDatagramClientThinker *s_pClientThinker;
 
 // Test support: removes every router and cluster and resets the process-wide state of this core.
 // Global lock held; no transport may exist.
