@@ -67,6 +67,28 @@ inline CIPAndPort Adr(const char *pszIP, uint16 usPort)
 
 inline KelvoNetworkingPOPID ID(const char *pszCode) { return CalculateKelvoNetworkingPOPIDFromString(pszCode); }
 
+// A relay transport as the pinging core sees it: active or not, satisfied or needy, counting what
+// it is told.
+class CFakeTransport : public IRelayTransportForPings
+{
+public:
+    bool m_bActive = true, m_bSatisfied = true;
+    int m_nThinks = 0, m_nWakes = 0, m_nDowntimeWarnings = 0;
+    bool BIsActive() const override { return m_bActive; }
+    bool BHasRequiredSessions() const override { return m_bSatisfied; }
+    uint32 LocalConnectionID() const override { return 77; }
+    int MigrationTargetServer() const override { return -1; }
+    int ActiveSessionRank(const ClientRelaySession *) const override { return -1; }
+    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
+    void ThinkSessions(int64) override { ++m_nThinks; }
+    void StartMigration(int64) override {}
+    void WakeConnection() override { ++m_nWakes; }
+    void OnNetworkRevisionChanged() override {}
+    void OnDowntimeWarning(RelayServer *) override { ++m_nDowntimeWarnings; }
+    void DestroySessionLocked(ClientRelaySession *, const char *) override {}
+    void OnRelayServerRemoved(RelayServer *, const char *) override {}
+};
+
 class CLogCapture
 {
 public:
@@ -201,6 +223,18 @@ public:
         m.set_client_cookie(server.m_unClientCookie);
         m.set_client_timestamp(uint32(uint64(usecNow - int64(nMs) * 1000)));
         Deliver(server, m, usecNow);
+    }
+    // A reply naming one alternate address, then that alternate's router. Null: it was not made.
+    static RelayServer *StartAlternate(RelayServer &primary, const char *pszIP, uint16 usPort, int64 usecNow)
+    {
+        CMsgKelvoDatagramRouterPingReply m;
+        auto *a = m.add_alt_addresses();
+        a->set_ipv4(Adr(pszIP, 0).GetIPv4());
+        a->set_port(usPort);
+        a->set_id("x");
+        DeliverPing(primary, 10, usecNow, m);
+        int idx = primary.FindAltAddress(Adr(pszIP, usPort));
+        return idx < 0 ? nullptr : primary.EnsureAltTransport(idx, usecNow);
     }
     // The cluster as if measured: established, with samples of nPing and this many replies.
     static void FakeMeasured(SharedClusterData &c, int nPing, int nReplies, int64 usecNow)

@@ -10,25 +10,6 @@ using namespace knltest;
 
 namespace {
 
-class CQuietTransport : public IRelayTransportForPings
-{
-public:
-    bool BIsActive() const override { return false; }
-    bool BHasRequiredSessions() const override { return true; }
-    uint32 LocalConnectionID() const override { return 5; }
-    int MigrationTargetServer() const override { return -1; }
-    int ActiveSessionRank(const ClientRelaySession *) const override { return -1; }
-    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
-    void ThinkSessions(int64) override {}
-    void StartMigration(int64) override {}
-    void WakeConnection() override { ++m_nWakes; }
-    void OnNetworkRevisionChanged() override {}
-    void OnDowntimeWarning(RelayServer *) override {}
-    void DestroySessionLocked(ClientRelaySession *, const char *) override {}
-    void OnRelayServerRemoved(RelayServer *, const char *) override {}
-    int m_nWakes = 0;
-};
-
 int FreeLoopbackPort()
 {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -74,7 +55,8 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
         ApplyDoc(MakeDoc({ { "abc", "127.77.6.11", 27016, 27016 },
                            bLoss ? TestPOP{ "def", "127.0.0.1", nImpairPort, nImpairPort } : TestPOP{ "def", "127.77.6.12", 27016, 27016 },
                            { "ghi", "127.77.6.13", 27016, 27016 } }));
-        CQuietTransport transport;
+        CFakeTransport transport;
+        transport.m_bActive = false;
         g_vecRelayTransportsForPings.assign(1, &transport);
         StartPingMeasurement(false);
         KelvoDatagramClientThinker thinker;

@@ -10,26 +10,6 @@ using namespace knltest;
 
 namespace {
 
-class CFakeTransport : public IRelayTransportForPings
-{
-public:
-    bool m_bActive = true, m_bSatisfied = true;
-    int m_nThinks = 0, m_nWakes = 0;
-    bool BIsActive() const override { return m_bActive; }
-    bool BHasRequiredSessions() const override { return m_bSatisfied; }
-    uint32 LocalConnectionID() const override { return 77; }
-    int MigrationTargetServer() const override { return -1; }
-    int ActiveSessionRank(const ClientRelaySession *) const override { return -1; }
-    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
-    void ThinkSessions(int64) override { ++m_nThinks; }
-    void StartMigration(int64) override {}
-    void WakeConnection() override { ++m_nWakes; }
-    void OnNetworkRevisionChanged() override {}
-    void OnDowntimeWarning(RelayServer *) override {}
-    void DestroySessionLocked(ClientRelaySession *, const char *) override {}
-    void OnRelayServerRemoved(RelayServer *, const char *) override {}
-};
-
 std::vector<TestPOP> NumberedPOPs(int n, bool bPingOnly = false)
 {
     std::vector<TestPOP> pops;

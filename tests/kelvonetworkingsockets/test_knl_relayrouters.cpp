@@ -4,6 +4,7 @@
 // tables, control-message framing at its size limit, router names and doubles, alternate
 // addresses (complete and partial lists, protocol change, the limits on what a router may name),
 // downtime warnings, the penalty clamp and the random choice of a router in a cluster.
+#include <memory>
 #include <set>
 
 #include "knl_relaypings_fixture.h"
@@ -26,14 +27,32 @@ std::string Script(const std::string &strDir, const std::string &strRouters, int
            strRouters + "]}}}";
 }
 
+// Starts the stand-in with one abc router at pszIP:27016 (router keys in strKeys), applies a
+// document with abc (27015-27016) and the extra POPs, and makes our router for it. Null (after a
+// failure report) when something did not start.
+RelayServer *StartOneRouter(RelayPingsTest &test, const CTempDir &dir, std::unique_ptr<CRouterStandIn> &standin,
+                            const char *pszIP, const std::string &strKeys, std::vector<TestPOP> pops = {})
+{
+    standin.reset(new CRouterStandIn(dir.m_strPath, Script(dir.m_strPath, std::string("{\"ip\":\"") + pszIP +
+                                                                          "\",\"port\":27016" + strKeys + "}")));
+    if (!standin->BWaitReady()) {
+        ADD_FAILURE() << standin->Output();
+        return nullptr;
+    }
+    pops.insert(pops.begin(), TestPOP{ "abc", pszIP, 27015, 27016 });
+    test.ApplyDoc(MakeDoc(pops));
+    RelayServer *r = test.Router(pszIP, 27016, "abc");
+    EXPECT_NE(r, nullptr);
+    return r;
+}
+
 TEST_F(RelayPingsTest, PingRequestsMatchTheTableAtTheStandIn)
 {
     CTempDir dir;
-    CRouterStandIn standin(dir.m_strPath, Script(dir.m_strPath, R"({"ip":"127.77.1.11","port":27016,"silent":true})"));
-    ASSERT_TRUE(standin.BWaitReady()) << standin.Output();
-    ApplyDoc(MakeDoc({ { "abc", "127.77.1.11", 27015, 27016 } }));
-    RelayServer *r = Router("127.77.1.11", 27016, "abc");
+    std::unique_ptr<CRouterStandIn> pStandIn;
+    RelayServer *r = StartOneRouter(*this, dir, pStandIn, "127.77.1.11", R"(,"silent":true)");
     ASSERT_NE(r, nullptr);
+    CRouterStandIn &standin = *pStandIn;
     int64 now = GetLocalTimestampUsec();
     r->m_pCluster->m_usecLatencyListsComplete = now - 4900000;
     r->SendPing(now, "test", 6, nullptr, 4);
@@ -74,11 +93,11 @@ TEST_F(RelayPingsTest, PingTimeoutFollowsThePessimisticPing)
 TEST_F(RelayPingsTest, StandInRepliesAreMeasuredAndBadOnesChangeNothing)
 {
     CTempDir dir;
-    CRouterStandIn standin(dir.m_strPath, Script(dir.m_strPath, R"({"ip":"127.77.2.11","port":27016,"delay_ms":20,"latencies":{"def":30}})"));
-    ASSERT_TRUE(standin.BWaitReady()) << standin.Output();
-    ApplyDoc(MakeDoc({ { "abc", "127.77.2.11", 27015, 27016 }, { "def", "127.77.2.12", 27015, 27015 } }));
-    RelayServer *r = Router("127.77.2.11", 27016, "abc");
+    std::unique_ptr<CRouterStandIn> pStandIn;
+    RelayServer *r = StartOneRouter(*this, dir, pStandIn, "127.77.2.11", R"(,"delay_ms":20,"latencies":{"def":30})",
+                                    { { "def", "127.77.2.12", 27015, 27015 } });
     ASSERT_NE(r, nullptr);
+    CRouterStandIn &standin = *pStandIn;
     r->SendPing(GetLocalTimestampUsec(), "test", 6, nullptr, 4);
     ASSERT_TRUE(PollFor([&] { return r->m_nTotalPingsReceived == 1; }));
     EXPECT_GE(r->m_pingTracker.m_nSmoothedPing, 20);
@@ -155,11 +174,10 @@ TEST_F(RelayPingsTest, PingBucketsOpenAndFold)
 TEST_F(RelayPingsTest, ControlMessageLimitIsOneIdByteAnd1299Bytes)
 {
     CTempDir dir;
-    CRouterStandIn standin(dir.m_strPath, Script(dir.m_strPath, R"({"ip":"127.77.3.11","port":27016,"silent":true})"));
-    ASSERT_TRUE(standin.BWaitReady()) << standin.Output();
-    ApplyDoc(MakeDoc({ { "abc", "127.77.3.11", 27015, 27016 } }));
-    RelayServer *r = Router("127.77.3.11", 27016, "abc");
+    std::unique_ptr<CRouterStandIn> pStandIn;
+    RelayServer *r = StartOneRouter(*this, dir, pStandIn, "127.77.3.11", R"(,"silent":true)");
     ASSERT_NE(r, nullptr);
+    CRouterStandIn &standin = *pStandIn;
     CMsgKelvoDatagramRouterPingReply msg;
     msg.set_dummy_pad(std::string(1295, 'x')); // tag 2 bytes, length 2 bytes: 1299 in all
     ASSERT_EQ(msg.ByteSizeLong(), 1299u);
@@ -186,13 +204,7 @@ TEST_F(RelayPingsTest, NamesAndDoubles)
         EXPECT_TRUE(asserts.BSaw("Multiple relay servers at 127.0.0.11:27016?"));
     }
     // A ping-only alternate at an address: a second alternate there is refused quietly.
-    CMsgKelvoDatagramRouterPingReply m;
-    auto *alt = m.add_alt_addresses();
-    alt->set_ipv4(Adr("127.0.0.21", 0).GetIPv4());
-    alt->set_port(27020);
-    alt->set_id("x");
-    DeliverPing(*r, 5, 20000000, m);
-    RelayServer *pAlt = r->EnsureAltTransport(0, 20000000);
+    RelayServer *pAlt = StartAlternate(*r, "127.0.0.21", 27020, 20000000);
     ASSERT_NE(pAlt, nullptr);
     EXPECT_STREQ(pAlt->Name(), "abc#2 (via x 127.0.0.21:27020)");
     CAssertLog asserts;

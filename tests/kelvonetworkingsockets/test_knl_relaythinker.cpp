@@ -9,25 +9,6 @@ using namespace knltest;
 
 namespace {
 
-class CDowntimeTransport : public IRelayTransportForPings
-{
-public:
-    int m_nDowntimeWarnings = 0;
-    bool BIsActive() const override { return false; }
-    bool BHasRequiredSessions() const override { return true; }
-    uint32 LocalConnectionID() const override { return 1; }
-    int MigrationTargetServer() const override { return -1; }
-    int ActiveSessionRank(const ClientRelaySession *) const override { return -1; }
-    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
-    void ThinkSessions(int64) override {}
-    void StartMigration(int64) override {}
-    void WakeConnection() override {}
-    void OnNetworkRevisionChanged() override {}
-    void OnDowntimeWarning(RelayServer *) override { ++m_nDowntimeWarnings; }
-    void DestroySessionLocked(ClientRelaySession *, const char *) override {}
-    void OnRelayServerRemoved(RelayServer *, const char *) override {}
-};
-
 class ThinkerTest : public RelayPingsTest
 {
 public:
@@ -84,7 +65,8 @@ TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
     for (int64 usecLifetime : { int64(180000000), int64(60000000) }) {
         ResetRelayPingStateForTest();
         g_usecDowntimeWarningLifetime = usecLifetime;
-        CDowntimeTransport transport;
+        CFakeTransport transport;
+        transport.m_bActive = false;
         g_vecRelayTransportsForPings.assign(1, &transport);
         ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
         const int64 T = 3000000000;
@@ -117,12 +99,7 @@ TEST_F(ThinkerTest, AlternateWithEightRepliesIsDone)
     const int64 T = 4000000000;
     RelayServer *r = Router("127.0.0.11", 27016, "abc");
     ASSERT_NE(r, nullptr);
-    CMsgKelvoDatagramRouterPingReply m;
-    auto *a = m.add_alt_addresses();
-    a->set_ipv4(Adr("127.0.0.21", 0).GetIPv4());
-    a->set_port(27020);
-    DeliverPing(*r, 10, T, m);
-    RelayServer *pAlt = r->EnsureAltTransport(0, T);
+    RelayServer *pAlt = StartAlternate(*r, "127.0.0.21", 27020, T);
     ASSERT_NE(pAlt, nullptr);
     for (int i = 0; i < 7; ++i)
         DeliverPing(*pAlt, 12, T + (i + 1) * 200000);
@@ -165,12 +142,7 @@ TEST_F(ThinkerTest, EarlyEndAllowsInvalidationAgain)
     const int64 T = 6000000000;
     RelayServer *r = Router("127.0.0.11", 27016, "abc");
     ASSERT_NE(r, nullptr);
-    CMsgKelvoDatagramRouterPingReply m;
-    auto *a = m.add_alt_addresses();
-    a->set_ipv4(Adr("127.0.0.21", 0).GetIPv4());
-    a->set_port(27020);
-    DeliverPing(*r, 10, T, m);
-    RelayServer *pAlt = r->EnsureAltTransport(0, T);
+    RelayServer *pAlt = StartAlternate(*r, "127.0.0.21", 27020, T);
     ASSERT_NE(pAlt, nullptr);
     pAlt->SendPing(T + 50000, "test", 6, nullptr, 4);
     CAssertLog asserts;

@@ -189,7 +189,7 @@ bool ThinkAltPings(int64 usecNow)
         if (pAlt->m_nTotalPingsReceived < MP || !bReportedKnown) {
             if (usecNow - pAlt->m_pingTracker.m_usecTimeLastSentPingRequest < k_usecAltPingSpacing)
                 return false;
-            RelayServer *pCand = pAlt->m_pServerPrimaryTransport->m_pCluster->m_nConsecutivePingTimeouts > 0
+            RelayServer *pCand = pAlt->m_pServerPrimaryTransport->m_nReplyTimeoutsSinceLastRecv > 0
                                      ? pAlt->m_pServerPrimaryTransport
                                      : pAlt;
             if (pCand->m_usecActivePingTimeout == 0 &&
