@@ -92,7 +92,17 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
             EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
         g_vecRelayTransportsForPings.clear();
         thinker.ClearNextThinkTime();
-        delete pImpair;
+        if (pImpair) {
+            // The relay really dropped requests on their way to def.
+            pImpair->End();
+            std::string strReport = pImpair->Output();
+            unsigned long nLost = 0;
+            size_t at = strReport.find("netimpair up:");
+            ASSERT_NE(at, std::string::npos) << strReport;
+            sscanf(strReport.c_str() + at, "netimpair up: received %*u forwarded %*u lost %lu", &nLost);
+            EXPECT_GT(nLost, 0u) << strReport;
+            delete pImpair;
+        }
     }
 }
 
