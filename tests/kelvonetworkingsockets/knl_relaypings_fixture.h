@@ -74,9 +74,14 @@ class CFakeTransport : public IRelayTransportForPings
 public:
     bool m_bActive = true, m_bSatisfied = true;
     int m_nThinks = 0, m_nWakes = 0, m_nDowntimeWarnings = 0;
+    uint32 m_unConnectionID = 77;
+    int m_nKind = k_nRelayClientKind_P2P;
+    ConnectionLock m_lock;
     bool BIsActive() const override { return m_bActive; }
     bool BHasRequiredSessions() const override { return m_bSatisfied; }
-    uint32 LocalConnectionID() const override { return 77; }
+    uint32 LocalConnectionID() const override { return m_unConnectionID; }
+    int ClientKind() const override { return m_nKind; }
+    ConnectionLock &ConnectionLockForMessages() override { return m_lock; }
     int MigrationTargetServer() const override { return -1; }
     int ActiveSessionRank(const ClientRelaySession *) const override { return -1; }
     bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }

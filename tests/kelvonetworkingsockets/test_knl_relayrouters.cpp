@@ -126,6 +126,42 @@ TEST_F(RelayPingsTest, StandInRepliesAreMeasuredAndBadOnesChangeNothing)
     }
 }
 
+TEST_F(RelayPingsTest, SessionsAnswerForTheirConnections)
+{
+    ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
+    RelayServer *r = Router("127.0.0.11", 27016, "abc");
+    ASSERT_NE(r, nullptr);
+    CFakeTransport p2p, server;
+    p2p.m_unConnectionID = 0x1234;
+    server.m_unConnectionID = 0x5678;
+    server.m_nKind = k_nRelayClientKind_Server;
+    g_vecRelayTransportsForPings = { &p2p, &server };
+    ClientRelaySession s1{ &p2p, 0 }, s2{ &server, 0 };
+    r->m_vecSessions = { &s1, &s2 };
+    // A reply whose cookie is a session's connection id is accepted.
+    CMsgKelvoDatagramRouterPingReply m;
+    m.set_client_cookie(0x5678);
+    m.set_client_timestamp(uint32(90000000 - 4000));
+    Deliver(*r, m, 90000000);
+    EXPECT_EQ(r->m_nTotalPingsReceived, 1);
+    {
+        ConnectionScopeLock lock;
+        EXPECT_EQ(r->FindSessionForMessage(k_nRelayClientKind_P2P, 0x1234, "NoSession", 90000001, lock), &s1);
+        EXPECT_EQ(lock.GetHeldLock(), &p2p.m_lock);
+        CAssertLog asserts;
+        ConnectionScopeLock lock2;
+        EXPECT_EQ(r->FindSessionForMessage(k_nRelayClientKind_P2P, 0x5678, "NoSession", 90000001, lock2), nullptr);
+        EXPECT_TRUE(asserts.BSaw("Received NoSession from abc#2 (127.0.0.11:27016) with matching session/connection ID, but wrong client type!?"));
+        EXPECT_FALSE(lock2.BHoldsLock());
+        EXPECT_EQ(r->FindSessionForMessage(3, 0x9999, "NoSession", 90000001, lock2), nullptr);
+    }
+    EXPECT_EQ(r->m_usecTimeLastRecv, 90000001);
+    EXPECT_EQ(FindRelayTransportByConnectionID(0x5678), &server);
+    EXPECT_EQ(FindRelayTransportByConnectionID(0x9999), nullptr);
+    r->m_vecSessions.clear();
+    g_vecRelayTransportsForPings.clear();
+}
+
 TEST_F(RelayPingsTest, EchoedTimestampTable)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));

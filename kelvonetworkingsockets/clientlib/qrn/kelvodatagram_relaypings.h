@@ -115,10 +115,13 @@ void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
 // One relay session on a router, as far as pings and the router dispatch see it.
 struct ClientRelaySession
 {
-    uint32 m_unLocalConnectionID = 0;
     class IRelayTransportForPings *m_pTransport = nullptr;
     int64 m_usecLastRecv = 0;
 };
+
+// Kinds of relay transport, as bits of a mask.
+constexpr int k_nRelayClientKind_Server = 1;
+constexpr int k_nRelayClientKind_P2P = 2;
 
 // What the pinging core asks of a relay transport (the relay session transport implements it).
 // Every call is made under the global lock.
@@ -129,7 +132,12 @@ public:
     // Connecting, finding a route or connected.
     virtual bool BIsActive() const = 0;
     virtual bool BHasRequiredSessions() const = 0;
+    // The local id of the transport's connection.
     virtual uint32 LocalConnectionID() const = 0;
+    // One of the k_nRelayClientKind_* bits.
+    virtual int ClientKind() const = 0;
+    // The lock of the transport's connection.
+    virtual ConnectionLock &ConnectionLockForMessages() = 0;
     // The router this transport wants to migrate to, or -1.
     virtual int MigrationTargetServer() const = 0;
     // 0 primary, 1 backup, -1 when the session is not active.
@@ -229,6 +237,13 @@ public:
     int GetPingResultOverride(int nMeasuredMS) const;
     void RecordPingResult(int nPingMS, int64 usecNow);
     void OnReceivedValidMessage(int64 usecNow);
+
+    // The session on this router whose transport's connection has unConnectionID, or null. A match
+    // of a kind outside nClientKindMask is reported and skipped. On a match the router counts the
+    // message as valid and the connection's lock is taken into scopeLock (a lock held there before
+    // is reported and released first).
+    ClientRelaySession *FindSessionForMessage(int nClientKindMask, uint32 unConnectionID, const char *pszMsgName,
+                                              int64 usecNow, ConnectionScopeLock &scopeLock);
 
     int FindAltAddress(const CIPAndPort &adr) const;
     RelayServer *EnsureAltTransport(int idxAltTransport, int64 usecNow);
@@ -419,6 +434,8 @@ int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
 int GetClusterDirectPing(const SharedClusterData *pCluster);
 // The direct ping of the cluster with that POP id (as GetClusterDirectPing); false when none.
 bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
+// The relay transport whose connection has that local id, or null (two are reported).
+IRelayTransportForPings *FindRelayTransportByConnectionID(uint32 unConnectionID);
 // Removes every router with the reason.
 void RemoveAllRelayServers(const char *pszReason);
 bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);

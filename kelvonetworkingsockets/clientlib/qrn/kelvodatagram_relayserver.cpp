@@ -238,6 +238,38 @@ void RelayServer::OnReceivedValidMessage(int64 usecNow)
     }
 }
 
+ClientRelaySession *RelayServer::FindSessionForMessage(int nClientKindMask, uint32 unConnectionID, const char *pszMsgName,
+                                                       int64 usecNow, ConnectionScopeLock &scopeLock)
+{
+    for (ClientRelaySession *pSession : m_vecSessions) {
+        IRelayTransportForPings *pTransport = pSession->m_pTransport;
+        if (!pTransport || pTransport->LocalConnectionID() != unConnectionID)
+            continue;
+        if (!(pTransport->ClientKind() & nClientKindMask)) {
+            AssertMsg(false, "Received %s from %s with matching session/connection ID, but wrong client type!?", pszMsgName,
+                      m_szName);
+            continue;
+        }
+        OnReceivedValidMessage(usecNow);
+        scopeLock.Lock(pTransport->ConnectionLockForMessages(), pszMsgName);
+        return pSession;
+    }
+    return nullptr;
+}
+
+IRelayTransportForPings *FindRelayTransportByConnectionID(uint32 unConnectionID)
+{
+    IRelayTransportForPings *pResult = nullptr;
+    for (IRelayTransportForPings *pTransport : g_vecRelayTransportsForPings) {
+        if (pTransport->LocalConnectionID() != unConnectionID)
+            continue;
+        AssertMsg(!pResult, "!pResult");
+        if (!pResult)
+            pResult = pTransport;
+    }
+    return pResult;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Creation and removal
 // ---------------------------------------------------------------------------------------------

@@ -173,7 +173,7 @@ bool BCookieMatches(const RelayServer &server, uint32 unCookie)
     if (unCookie == server.m_unClientCookie)
         return true;
     for (const ClientRelaySession *pSession : server.m_vecSessions)
-        if (pSession->m_unLocalConnectionID == unCookie)
+        if (pSession->m_pTransport && pSession->m_pTransport->LocalConnectionID() == unCookie)
             return true;
     return false;
 }
