@@ -246,7 +246,11 @@ public:
                                               int64 usecNow, ConnectionScopeLock &scopeLock);
 
     int FindAltAddress(const CIPAndPort &adr) const;
+    // The router of alternate record idxAltTransport, created when missing. Null: the index is out of
+    // range (reported), its creation failed less than 120 s ago, or it fails now (the time is kept).
     RelayServer *EnsureAltTransport(int idxAltTransport, int64 usecNow);
+    // Applies a reply's alternate list (primary only): at most 8 unicast addresses are kept; a
+    // complete list drops the records it omits together with their routers.
     void UpdateAltAddresses(const CMsgKelvoDatagramRouterPingReply &msg, int64 usecNow);
     void SetClusterSelectionPenalty(int nPenalty);
     void NoteGoingOffline(int nSeconds, int64 usecNow);
@@ -343,7 +347,12 @@ struct SharedClusterData
     int FindFailedAddress(const CIPAndPort &adr) const;
     void RemoveFailedAddress(const CIPAndPort &adr);
     void AddFailedAddress(const CIPAndPort &adr, int64 usecNow);
+    // A router to start using: the last good address or a random one of the POP (forced ones when
+    // forcing applies), never a failed one or one past its downtime seek time. -1: the POP has no
+    // relay ports (reported) or 99 draws found nothing usable.
     int SelectRelay();
+    // The router of this cluster to ping next (a migration target first, then by session rank and
+    // time until downtime), or -1 when none qualifies.
     int FindRelayForPing() const;
     void ProcessRouterLatencies(RelayServer *pServer, const CMsgKelvoDatagramRouterPingReply &msg, int64 usecNow);
     // The override -1 empties the tracker; 0 or more fills it with the value.

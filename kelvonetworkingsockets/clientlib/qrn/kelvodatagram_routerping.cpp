@@ -245,7 +245,7 @@ void RelayServer::ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply 
     OnReceivedValidMessage(usecNow);
     RecordPingResult(ms, usecNow);
     if (msg.has_seconds_until_shutdown())
-        m_pServerPrimaryTransport->NoteGoingOffline(int(std::min<uint32>(msg.seconds_until_shutdown(), INT32_MAX / k_nMillion)),
+        m_pServerPrimaryTransport->NoteGoingOffline(int(std::min<uint32>(msg.seconds_until_shutdown(), INT32_MAX)),
                                                     usecNow);
     SetClusterSelectionPenalty(int(std::min<uint32>(msg.scoring_penalty_relay_cluster(), INT32_MAX)));
     if (msg.has_challenge())
