@@ -139,8 +139,13 @@ TEST_F(RelayPingsTest, MeasurementWithoutAnswersFailsAndTextsSay)
 // Forcing settings and cluster data
 // ---------------------------------------------------------------------------------------------
 
+// Mended faults of the settings' parsers and the estimates.
+class RelayMeasureRegressions : public RelayPingsTest
+{
+};
+
 // Mend: bounded reads, the whole item checked, ports 1-65535.
-TEST_F(RelayPingsTest, ForcedRelayAddressItems)
+TEST_F(RelayMeasureRegressions, ForcedRelayAddressItems)
 {
     struct Case { const char *pszItem; bool bOK; uint16 first, last; } cases[] = {
         { "10.0.0.1", true, 29001, 29004 },
@@ -171,7 +176,7 @@ TEST_F(RelayPingsTest, ForcedRelayAddressItems)
     EXPECT_FALSE(BParseForcedRelayAddressItem(strLong.c_str(), f));
 }
 
-TEST_F(RelayPingsTest, FakePingItems)
+TEST_F(RelayMeasureRegressions, FakePingItems)
 {
     struct Case { const char *pszItem; bool bOK; const char *pszCode; int nPing; } cases[] = {
         { "abc=50", true, "abc", 50 }, { " abc =50", true, "abc", 50 }, { "abc=-1", true, "abc", -1 },
@@ -307,7 +312,7 @@ TEST_F(RelayPingsTest, RevisionsThatMoveOrDropARouter)
 // Estimates
 // ---------------------------------------------------------------------------------------------
 
-class EstimatesTest : public RelayPingsTest
+class RelayEstimatesTest : public RelayPingsTest
 {
 public:
     void SetUp() override
@@ -329,7 +334,7 @@ public:
     int Index(const char *pszCode) { return g_KelvoDatagramNetwork.GetPOPIndexFromString(pszCode); }
 };
 
-TEST_F(EstimatesTest, ThroughOneMeasuredCluster)
+TEST_F(RelayEstimatesTest, ThroughOneMeasuredCluster)
 {
     FakeMeasured(Cluster("abc"), 40, 3, 1000);
     Latency("abc", "xyz", 30);
@@ -346,7 +351,7 @@ TEST_F(EstimatesTest, ThroughOneMeasuredCluster)
     EXPECT_EQ(via, ID("abc"));
 }
 
-TEST_F(EstimatesTest, FarViaClusterAddsNothing)
+TEST_F(RelayEstimatesTest, FarViaClusterAddsNothing)
 {
     FakeMeasured(Cluster("abc"), 2500, 3, 1000);
     Latency("abc", "xyz", 30);
@@ -356,7 +361,7 @@ TEST_F(EstimatesTest, FarViaClusterAddsNothing)
     EXPECT_TRUE(CLogCapture::BSaw("  xyz: ???"));
 }
 
-TEST_F(EstimatesTest, P2POnlyEntersTopThreeNeverBest)
+TEST_F(RelayEstimatesTest, P2POnlyEntersTopThreeNeverBest)
 {
     FakeMeasured(Cluster("abc"), 40, 3, 1000);
     FakeMeasured(Cluster("def"), 50, 3, 1000);
@@ -370,7 +375,7 @@ TEST_F(EstimatesTest, P2POnlyEntersTopThreeNeverBest)
     EXPECT_EQ(x.m_arTopRoutes[2].m_idxViaPOP, -1);
 }
 
-TEST_F(EstimatesTest, EqualScoresKeepTheFirst)
+TEST_F(RelayEstimatesTest, EqualScoresKeepTheFirst)
 {
     FakeMeasured(Cluster("abc"), 40, 3, 1000);
     FakeMeasured(Cluster("def"), 40, 3, 1000);
@@ -381,8 +386,12 @@ TEST_F(EstimatesTest, EqualScoresKeepTheFirst)
     EXPECT_EQ(Cluster("xyz").m_arTopRoutes[1].m_idxViaPOP, Index("def"));
 }
 
+class RelayEstimatesRegressions : public RelayEstimatesTest
+{
+};
+
 // Mend: router latencies and penalties near 2^32 are clamped, never wrap into a best route.
-TEST_F(EstimatesTest, HugeRouterValuesClampInsteadOfWrapping)
+TEST_F(RelayEstimatesRegressions, HugeRouterValuesClampInsteadOfWrapping)
 {
     FakeMeasured(Cluster("abc"), 40, 3, 1000);
     FakeMeasured(Cluster("def"), 50, 3, 1000);
@@ -409,7 +418,7 @@ TEST_F(EstimatesTest, HugeRouterValuesClampInsteadOfWrapping)
     EXPECT_EQ(x.m_arTopRoutes[1].m_nScore, 32767);
 }
 
-TEST_F(EstimatesTest, LocalPingLocationAndLocalHostEstimate)
+TEST_F(RelayEstimatesTest, LocalPingLocationAndLocalHostEstimate)
 {
     FakeMeasured(Cluster("abc"), 40, 3, 1000);
     FakeMeasured(Cluster("def"), 50, 3, 1000);

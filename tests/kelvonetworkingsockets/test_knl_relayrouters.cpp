@@ -297,8 +297,13 @@ TEST_F(RelayPingsTest, AlternateAddressLists)
     EXPECT_EQ(r->m_vecAltTransports.size(), 1u);
 }
 
+// Mended faults of the routers and pings.
+class RelayPingsRegressions : public RelayPingsTest
+{
+};
+
 // Mend: a router may name at most 8 alternates, and only unicast addresses.
-TEST_F(RelayPingsTest, AlternateAddressesAreBounded)
+TEST_F(RelayPingsRegressions, AlternateAddressesAreBounded)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
     RelayServer *r = Router("127.0.0.11", 27016, "abc");

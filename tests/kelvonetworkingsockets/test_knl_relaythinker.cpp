@@ -9,7 +9,7 @@ using namespace knltest;
 
 namespace {
 
-class ThinkerTest : public RelayPingsTest
+class RelayThinkerTest : public RelayPingsTest
 {
 public:
     // Thinks every 100 ms from usecFrom for usecSpan.
@@ -21,7 +21,7 @@ public:
     KelvoDatagramClientThinker m_thinker;
 };
 
-TEST_F(ThinkerTest, SilentRoutersAreGivenUp)
+TEST_F(RelayThinkerTest, SilentRoutersAreGivenUp)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27016, 27016 }, { "def", "127.0.0.12", 27016, 27016 } }));
     const int64 T = 1000000000;
@@ -38,7 +38,7 @@ TEST_F(ThinkerTest, SilentRoutersAreGivenUp)
     EXPECT_TRUE(CLogCapture::BSaw("Destroying relay 'def#1 (127.0.0.12:27016)' because consecutive_ping_timeout"));
 }
 
-TEST_F(ThinkerTest, ClustersDisruptedOrFailedAndFailuresForgotten)
+TEST_F(RelayThinkerTest, ClustersDisruptedOrFailedAndFailuresForgotten)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27017 }, { "def", "127.0.0.12", 27015, 27017 } }));
     const int64 T = 2000000000;
@@ -60,7 +60,7 @@ TEST_F(ThinkerTest, ClustersDisruptedOrFailedAndFailuresForgotten)
     EXPECT_TRUE(CLogCapture::BSaw("Ping failure to cluster def was"));
 }
 
-TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
+TEST_F(RelayThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
 {
     for (int64 usecLifetime : { int64(180000000), int64(60000000) }) {
         ResetRelayPingStateForTest();
@@ -78,6 +78,7 @@ TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
         EXPECT_TRUE(r->m_bDowntimeReached);
         EXPECT_EQ(r->m_nSecondsUntilDowntime, 29);
         EXPECT_EQ(transport.m_nDowntimeWarnings, 1);
+        EXPECT_EQ(transport.m_nThinks, 1); // every think lets each transport think its sessions
         r->m_usecActivePingTimeout = 0;
         m_thinker.Think(T + 29900000);
         EXPECT_TRUE(BRouterAt("127.0.0.11", 27016));
@@ -93,7 +94,7 @@ TEST_F(ThinkerTest, DowntimeWarningFromSeekToRecordExpiry)
     }
 }
 
-TEST_F(ThinkerTest, AlternateWithEightRepliesIsDone)
+TEST_F(RelayThinkerTest, AlternateWithEightRepliesIsDone)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
     const int64 T = 4000000000;
@@ -113,7 +114,7 @@ TEST_F(ThinkerTest, AlternateWithEightRepliesIsDone)
     EXPECT_EQ(r->m_vecAltTransports[0].m_nReportedPing, 12);
 }
 
-TEST_F(ThinkerTest, SessionRequestTimeouts)
+TEST_F(RelayThinkerTest, SessionRequestTimeouts)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
     const int64 T = 5000000000;
@@ -135,8 +136,12 @@ TEST_F(ThinkerTest, SessionRequestTimeouts)
     EXPECT_GE(Cluster("abc").FindFailedAddress(Adr("127.0.0.11", 27016)), 0);
 }
 
+class RelayThinkerRegressions : public RelayThinkerTest
+{
+};
+
 // Mend: when the alternate step ends the think early, route invalidation is allowed again.
-TEST_F(ThinkerTest, EarlyEndAllowsInvalidationAgain)
+TEST_F(RelayThinkerRegressions, EarlyEndAllowsInvalidationAgain)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
     const int64 T = 6000000000;
