@@ -70,6 +70,28 @@ TEST_F(RelayPingsTest, PingRequestsMatchTheTableAtTheStandIn)
     EXPECT_TRUE(CLogCapture::BSaw("Pinging abc#2 (127.77.1.11:27016) (test).  ECN0  reply_tos=0x00[DSCP0 ECN0]"));
 }
 
+TEST_F(RelayPingsTest, RoutersShareOneSocketWhenThereIsOne)
+{
+    CSharedSocket shared;
+    KelvoNetworkingIPAddr local;
+    local.SetIPv4(0x7F000001, 0);
+    char szErr[1024] = {};
+    ASSERT_TRUE(shared.BInit(local, nullptr, nullptr, szErr)) << szErr;
+    s_pSharedSocket = &shared;
+    CTempDir dir;
+    std::unique_ptr<CRouterStandIn> pStandIn;
+    RelayServer *r = StartOneRouter(*this, dir, pStandIn, "127.77.7.11", R"(,"delay_ms":1)");
+    s_pSharedSocket = nullptr;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(shared.RemoteHostCount(), 1);
+    EXPECT_EQ(r->m_pSock->GetRawSock(), shared.GetRawSock());
+    r->SendPing(GetLocalTimestampUsec(), "shared", 6, nullptr, 4);
+    EXPECT_TRUE(PollFor([&] { return r->m_nTotalPingsReceived == 1; }));
+    RemoveAllRelayServers("test");
+    EXPECT_EQ(shared.RemoteHostCount(), 0);
+    shared.Kill();
+}
+
 TEST_F(RelayPingsTest, PingTimeoutFollowsThePessimisticPing)
 {
     ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
