@@ -1,0 +1,466 @@
+// The relay client's measuring core: relay routers (RelayServer) with their sockets, send paths,
+// alternate addresses, penalties and downtime; the per-POP cluster data (SharedClusterData) with
+// forcing, fake pings and router latency tables; router pings; the ping measurement and its
+// readiness thresholds; the cluster ping estimates and the local ping location; and the 100 ms
+// client thinker. Everything here runs under the library's global lock on the thread that services
+// the library (service thread or manual poll) unless a function says otherwise; the cluster tables,
+// estimates and configuration are additionally guarded by g_lockNetworkAndCachedRoutes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
+#include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
+#include "kelvonetworkingsockets/qrn/kelvodatagram_pinglocation.h"
+#include "kutil/utlhashmap.h"
+
+namespace google { namespace protobuf { class MessageLite; } }
+class CMsgKelvoDatagramRouterPingReply;
+
+namespace KelvoNetworkingSocketsLib {
+
+struct SharedClusterData;
+class RelayServer;
+
+// ---------------------------------------------------------------------------------------------
+// Limits and constants
+// ---------------------------------------------------------------------------------------------
+
+// A control message is one id byte and a body of at most this many bytes.
+constexpr int k_cbMaxRelayControlMsgBody = 1299;
+constexpr int k_cbMaxRelayControlMsg = k_cbMaxRelayControlMsgBody + 1;
+// Ping requests: the full form, and the short form used while the latency lists are fresh.
+constexpr int k_cbRouterPingRequest = 1300;
+constexpr int k_cbRouterPingRequestShort = 100;
+constexpr int64 k_usecLatencyListsFresh = 4999999;
+// Ping time-out without a ping estimate, and the parts of the estimate-based one.
+constexpr int64 k_usecPingTimeoutMax = 1250000;
+constexpr int64 k_usecPingTimeoutBase = 250000;
+constexpr int64 k_usecPingTimeoutPerMs = 2000;
+// Ping buckets: one second each, this many per router and cluster.
+constexpr int k_nPingBuckets = 17;
+constexpr int64 k_usecPingBucket = 1000000;
+// The largest load-balancing penalty a router may ask for.
+constexpr int k_nMaxClusterSelectionPenalty = 5000;
+// Route-exception penalties and router latencies are clamped to this before they are summed.
+constexpr int k_nMaxRouteScoreComponent = 32767;
+// An alternate address used only for pinging, and a record the last complete reply omitted.
+constexpr int k_nQRNAltAddressPenalty_PingOnly = 8191;
+constexpr int k_nQRNAltAddressPenalty_Unlisted = 0x0FFFFFFF;
+// At most this many alternate addresses per router are believed.
+constexpr int k_nMaxAltAddressesPerRouter = 8;
+// Alternates whose creation failed are not tried again within this time.
+constexpr int64 k_usecAltAddressRetry = 120000000;
+// Failed-address records per cluster, and how long they are kept.
+constexpr int k_nMaxFailedAddresses = 3;
+constexpr int64 k_usecFailedAddressExpiry = 120000000;
+// Downtime: a repeated warning is ignored unless it moves this much earlier.
+constexpr int64 k_usecDowntimeEarlierTolerance = 3000000;
+// The replacement seek lies this many seconds before the offline time (uniform).
+constexpr float k_flDowntimeSeekMinSec = 45.0f;
+constexpr float k_flDowntimeSeekMaxSec = 60.0f;
+// The thinker's period.
+constexpr int64 k_usecClientThinkInterval = 100000;
+// A data-center route usable only for P2P.
+constexpr uint32 k_nRouteFlag_P2POnly = 0x20000000;
+// Nothing known about a POP's ping.
+constexpr int k_nPingEstimateUnknown = 0x0FFFFFFF;
+// The client's datagram size check on router packets.
+constexpr int k_cbMinRouterPacket = 2;
+constexpr int k_cbMaxRouterPacket = 2048;
+// The relay control ids the router dispatch handles here.
+constexpr uint8 k_nRelayMsgID_RouterPingRequest = 1;
+constexpr uint8 k_nRelayMsgID_RouterPingReply = 2;
+constexpr uint8 k_nRelayMsgID_Diagnostic = 8;
+
+// ---------------------------------------------------------------------------------------------
+// What this core needs of relay-network access and of relay transports. Access (reference count,
+// availabilities, shared socket, status report, thinker object) belongs to the relay-access code
+// (kelvodatagram_relaynetwork.h on the relay-access branch, same names and signatures); until it
+// lands, kelvodatagram_access_seam.cpp defines this narrow face. The transports are the relay
+// session transport's; they register in g_vecRelayTransportsForPings.
+// ---------------------------------------------------------------------------------------------
+
+constexpr int k_cchRelayStatusText = 256;
+
+// Guards the configuration, the cluster data, the route estimates, the local ping location and the
+// cached relay status. Taken inside the global lock, never the other way round.
+extern NamedRecursiveLock g_lockNetworkAndCachedRoutes;
+using NetworkScopeLock = ScopeLock<NamedRecursiveLock>;
+
+extern int s_nQRNNetworkRefCount;
+extern CSharedSocket *s_pSharedSocket;
+extern EKelvoNetworkingAvailability g_eAvailNetworkConfig;
+extern EKelvoNetworkingAvailability g_eAvailAnyRelay;
+extern char g_szAvailNetworkConfigText[k_cchRelayStatusText];
+extern char g_szAvailAnyRelayText[k_cchRelayStatusText];
+// How long after a router's announced offline time its warning is kept (60 s outside the public
+// universe).
+extern int64 g_usecDowntimeWarningLifetime;
+// Formats an availability's text (cut to 255 characters). No status report.
+void SetAvailabilityText(char (&szText)[k_cchRelayStatusText], const char *pszFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
+// Publishes the availabilities when they changed.
+void ReportRelayNetworkStatus();
+// What a ping query without a route answers: -1 while the relays' availability is Waiting,
+// Previously, Failed or DependencyUnavailable, else -2.
+int NoRoutePingResult();
+
+// Sets the any-relay availability and its text (pszText may be the current text).
+void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
+
+// One relay session on a router, as far as pings and the router dispatch see it.
+struct ClientRelaySession
+{
+    class IRelayTransportForPings *m_pTransport = nullptr;
+    int64 m_usecLastRecv = 0;
+};
+
+// Kinds of relay transport, as bits of a mask.
+constexpr int k_nRelayClientKind_Server = 1;
+constexpr int k_nRelayClientKind_P2P = 2;
+
+// What the pinging core asks of a relay transport (the relay session transport implements it).
+// Every call is made under the global lock.
+class IRelayTransportForPings
+{
+public:
+    virtual ~IRelayTransportForPings() = default;
+    // Connecting, finding a route or connected.
+    virtual bool BIsActive() const = 0;
+    virtual bool BHasRequiredSessions() const = 0;
+    // The local id of the transport's connection.
+    virtual uint32 LocalConnectionID() const = 0;
+    // One of the k_nRelayClientKind_* bits.
+    virtual int ClientKind() const = 0;
+    // The lock of the transport's connection.
+    virtual ConnectionLock &ConnectionLockForMessages() = 0;
+    // The router this transport wants to migrate to, or -1.
+    virtual int MigrationTargetServer() const = 0;
+    // 0 primary, 1 backup, -1 when the session is not active.
+    virtual int ActiveSessionRank(const ClientRelaySession *pSession) const = 0;
+    // True when the session statistics went out instead of a raw ping (and were recorded with
+    // RelayServer::OnPingSent).
+    virtual bool BSendSessionStatsForPing(ClientRelaySession *pSession, int64 usecNow, const char *pszReason) = 0;
+    virtual void ThinkSessions(int64 usecNow) = 0;
+    virtual void StartMigration(int64 usecNow) = 0;
+    virtual void WakeConnection() = 0;
+    virtual void OnNetworkRevisionChanged() = 0;
+    virtual void OnDowntimeWarning(RelayServer *pServer) = 0;
+    // The transport closes the session and forgets it (it removes it from the router).
+    virtual void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) = 0;
+    // The transport forgets sessions on a router that is going away.
+    virtual void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) = 0;
+};
+// The live relay transports, in creation order.
+extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
+
+// ---------------------------------------------------------------------------------------------
+// Relay routers
+// ---------------------------------------------------------------------------------------------
+
+// One ping bucket: replies in one second of time.
+struct PingBucket
+{
+    int64 m_usecEnd = 0;
+    int32 m_nPingCount = 0;
+    int32 m_nMinPing = 0x7FFFFFFF;
+    int32 m_nMaxPing = INT32_MIN;
+};
+
+struct PingBuckets
+{
+    PingBucket m_arBuckets[k_nPingBuckets];
+    int m_idxCurrent = 0;
+    void Reset();
+    // Counts the reply in the current bucket, or opens the next one.
+    void Record(int nPingMS, int64 usecNow);
+    const PingBucket &Current() const { return m_arBuckets[m_idxCurrent]; }
+};
+
+// One alternate address of a primary router.
+struct RelayAltAddress
+{
+    CIPAndPort m_adr;
+    int32 m_eProtocol = 0;
+    int32 m_nPenalty = k_nQRNAltAddressPenalty_PingOnly;
+    std::string m_strID;
+    RelayServer *m_pServer = nullptr;
+    int32 m_nReportedPing = -1;
+    int64 m_usecFailedCreate = 0;
+};
+
+struct DowntimeWarning
+{
+    CIPAndPort m_adr;
+    int64 m_usecOffline = 0;
+    int64 m_usecSeekReplacement = 0;
+};
+extern std::vector<DowntimeWarning> g_vecDowntimeWarnings;
+DowntimeWarning *FindDowntimeWarning(const CIPAndPort &adr);
+
+class RelayServer
+{
+public:
+    enum { k_EProtocol_UDP = 0 };
+
+    RelayServer(int idx, int eProtocol, const CIPAndPort &adr, SharedClusterData *pCluster, RelayServer *pPrimary);
+    // Closes the socket, leaves the cluster and the map, unlinks an alternate from its record.
+    ~RelayServer();
+    RelayServer(const RelayServer &) = delete;
+    RelayServer &operator=(const RelayServer &) = delete;
+
+    bool IsPrimaryTransport() const { return m_pServerPrimaryTransport == this; }
+    int AltAddressPenalty() const;
+    const char *Name() const { return m_szName; }
+
+    // True when a socket is open (already or now). False: logged, m_pSock stays null.
+    bool BOpenSocket();
+    void CloseSocket();
+    // Sends one datagram. False: no socket or the system refused it; nothing is kept.
+    bool SendRawPacket(int nChunks, const iovec_t *pChunks, int cbTotal, ClientRelaySession *pSession, int nTOS);
+    // One id byte and the body. Returns the bytes sent, or -1 (body over 1299 bytes, inconsistent
+    // serialization, or a failed send); nothing is sent then.
+    int SendControlMessage(uint8 nMsgID, const google::protobuf::MessageLite &msg, ClientRelaySession *pSession);
+
+    // Sends a ping (or session statistics in its place). Returns 0.
+    int SendPing(int64 usecNow, const char *pszReason, int nLogLevel, IRelayTransportForPings *pTransport, int nMode);
+    void OnPingSent(int64 usecNow, int64 usecTimeout);
+    // Fills the request for now into pBuf (at least 1300 bytes, zeroed here); returns its length.
+    int BuildPingRequest(int64 usecNow, uint8 *pBuf) const;
+    // The reply of a router (control id 2). Spoofed, inconsistent or implausible replies change
+    // nothing.
+    void ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply &msg, const RecvPktInfo_t &info);
+    int GetPingResultOverride(int nMeasuredMS) const;
+    void RecordPingResult(int nPingMS, int64 usecNow);
+    void OnReceivedValidMessage(int64 usecNow);
+
+    // The session on this router whose transport's connection has unConnectionID, or null. A match
+    // of a kind outside nClientKindMask is reported and skipped. On a match the router counts the
+    // message as valid and the connection's lock is taken into scopeLock (a lock held there before
+    // is reported and released first).
+    ClientRelaySession *FindSessionForMessage(int nClientKindMask, uint32 unConnectionID, const char *pszMsgName,
+                                              int64 usecNow, ConnectionScopeLock &scopeLock);
+
+    int FindAltAddress(const CIPAndPort &adr) const;
+    // The router of alternate record idxAltTransport, created when missing. Null: the index is out of
+    // range (reported), its creation failed less than 120 s ago, or it fails now (the time is kept).
+    RelayServer *EnsureAltTransport(int idxAltTransport, int64 usecNow);
+    // Applies a reply's alternate list (primary only): at most 8 unicast addresses are kept; a
+    // complete list drops the records it omits together with their routers.
+    void UpdateAltAddresses(const CMsgKelvoDatagramRouterPingReply &msg, int64 usecNow);
+    void SetClusterSelectionPenalty(int nPenalty);
+    void NoteGoingOffline(int nSeconds, int64 usecNow);
+    // The primary has reached its downtime replacement-seek time.
+    bool BDowntimeReached() const { return m_pServerPrimaryTransport->m_bDowntimeReached; }
+
+    int m_idx;
+    int m_eProtocol;
+    CIPAndPort m_adr;
+    SharedClusterData *m_pCluster;
+    char m_szName[64];
+    uint32 m_unClientCookie;
+    std::vector<ClientRelaySession *> m_vecSessions;
+    CIPAndPort m_adrPublic;
+    uint64 m_nChallenge = 0;
+    uint32 m_unChallengeServerTime = 0;
+    int64 m_usecChallengeReceived = 0;
+    CIPAndPort m_adrMigrationRequest;
+    int64 m_usecSessionRequestTimeout = 0;
+    int m_nConsecutiveSessionRequestTimeouts = 0;
+    IBoundUDPSocket *m_pSock = nullptr;
+    int64 m_usecTimeLastRecv = 0;
+    int m_nReplyTimeoutsSinceLastRecv = 0;
+    PingTracker m_pingTracker;
+    PingBuckets m_buckets;
+    int m_nTotalPingsReceived = 0;
+    int64 m_usecActivePingTimeout = 0;
+    int32 m_nPingResultOverride = -2;
+    RelayServer *m_pServerPrimaryTransport;
+    std::vector<RelayAltAddress> m_vecAltTransports;
+    RelayAltAddress *m_pAltAddress = nullptr;
+    int32 m_nSecondsUntilDowntime = 0x7FFFFFFF;
+    bool m_bDowntimeReached = false;
+};
+
+// Milliseconds from an echoed timestamp to unNow (both the low 32 bits of the local clock), 0 for
+// an even timestamp at most 2 ms ahead; -1 (logged as weird) otherwise or when over 10 s late.
+int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow);
+
+// Routers by address; the index is RelayServer::m_idx.
+extern CUtlHashMap<CIPAndPort, RelayServer *, CIPAndPortHash, CIPAndPortEqual> g_mapRelayServersByAddr;
+
+// Null (after a report) when the address already has a router (unless the existing one is a
+// ping-only alternate and the new one is an alternate too: then null quietly), or when the socket
+// cannot be opened; nothing stays in the map then.
+RelayServer *CreateRelayServer(int eProtocol, const CIPAndPort &adr, SharedClusterData *pCluster,
+                               RelayServer *pPrimary, RelayAltAddress *pAltRecord);
+// The map index of the router at adr (created as a primary when missing), or -1 on failure.
+int FindOrCreateRelayServer(const CIPAndPort &adr, SharedClusterData *pCluster);
+// Removes one router: its sessions' transports are told, its alternates go first, the object is
+// destroyed. An index that names no router is reported and ignored.
+void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow);
+// The router-packet receive callback of every router socket; pContext is the map index.
+void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext);
+
+// Route invalidation: clears the estimates and moves the route-selection revision.
+void InvalidateCachedRoutes(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
+extern bool s_bCachedDataCenterRoutesValid;
+extern int g_nRouteSelectionDataRevisionNumber;
+extern bool g_bAllowInvalidateCachedRoutes;
+extern char g_szLastRouteInvalidation[64];
+
+// ---------------------------------------------------------------------------------------------
+// Cluster data
+// ---------------------------------------------------------------------------------------------
+
+struct DataCenterRoute
+{
+    int32 m_nPing = 0;
+    int32 m_nRoutePenalty = 0;
+    uint32 m_nRouteFlags = 0;
+    int64 m_usecFromRouter = 0;
+};
+
+struct RouteRecord
+{
+    int16 m_idxViaPOP = -1;
+    int16 m_nScore = 0x7FFF;
+    int16 m_nPing = 0x7FFF;
+    void Reset() { m_idxViaPOP = -1; m_nScore = 0x7FFF; m_nPing = 0x7FFF; }
+};
+
+struct FailedAddress
+{
+    CIPAndPort m_adr;
+    int64 m_usecFailed = 0;
+};
+
+struct SharedClusterData
+{
+    explicit SharedClusterData(int idxInConfig);
+    const char *Name() const { return m_pConfig ? m_pConfig->m_szCode : "???"; }
+    KelvoNetworkingPOPID POPID() const { return m_pConfig ? m_pConfig->m_id : 0; }
+    int FindFailedAddress(const CIPAndPort &adr) const;
+    void RemoveFailedAddress(const CIPAndPort &adr);
+    void AddFailedAddress(const CIPAndPort &adr, int64 usecNow);
+    // A router to start using: the last good address or a random one of the POP (forced ones when
+    // forcing applies), never a failed one or one past its downtime seek time. -1: the POP has no
+    // relay ports (reported) or 99 draws found nothing usable.
+    int SelectRelay();
+    // The router of this cluster to ping next (a migration target first, then by session rank and
+    // time until downtime), or -1 when none qualifies.
+    int FindRelayForPing() const;
+    void ProcessRouterLatencies(RelayServer *pServer, const CMsgKelvoDatagramRouterPingReply &msg, int64 usecNow);
+    // The override -1 empties the tracker; 0 or more fills it with the value.
+    void ApplyPingOverride(int nOverride);
+    // -1 while failed, the smoothed ping when known, else -2.
+    int DirectPing() const;
+
+    int m_idxInConfig;
+    const KelvoDatagramNetwork::POP *m_pConfig = nullptr;
+    int m_hCluster = -1;
+    PingTracker m_ping;
+    PingBuckets m_buckets;
+    int m_nRepliesThisMeasurement = 0;
+    int m_nTotalReplies = 0;
+    int32 m_nPingOverride = -2;
+    int64 m_usecTimeLastRecv = 0;
+    CIPAndPort m_adrLastGoodRelay;
+    int m_nConsecutivePingTimeouts = 0;
+    int m_nPingsSentThisMeasurement = 0;
+    int m_nAvail = 0;
+    FailedAddress m_arFailedAddresses[k_nMaxFailedAddresses];
+    int m_nFailedAddresses = 0;
+    CUtlHashMap<KelvoNetworkingPOPID, DataCenterRoute> m_mapDataCenters;
+    int m_nSelectionPenalty = 0;
+    int m_nForced = 0;
+    int64 m_usecLatencyListsComplete = 0;
+    std::vector<RelayServer *> m_vecServers;
+    // Estimates.
+    RouteRecord m_bestRoute;
+    RouteRecord m_arTopRoutes[3];
+    RouteRecord m_indirectEstimate;
+    int m_nDirectPing = -1;
+    int m_nCachedTotalLocalScoringPenalty = 0;
+    int m_nDirectPingEst = k_nPingEstimateUnknown;
+};
+
+// Clusters by POP id (the handle is the map index) and by POP index.
+extern CUtlHashMap<KelvoNetworkingPOPID, SharedClusterData *> g_mapSharedClusterData;
+extern std::vector<SharedClusterData *> g_vecSharedClusterDataInConfigOrder;
+SharedClusterData *FindClusterByPOPID(KelvoNetworkingPOPID id);
+
+struct ForcedRelayAddress
+{
+    uint32 m_unIP = 0;
+    uint16 m_unFirstPort = 0;
+    uint16 m_unLastPort = 0;
+    bool BMatches(const CIPAndPort &adr) const;
+};
+extern std::vector<ForcedRelayAddress> g_vecForcedRelayAddresses;
+extern std::vector<int> g_vecForcedClusters;
+bool BAddressIsForced(const CIPAndPort &adr);
+
+// Caller holds the global lock and g_lockNetworkAndCachedRoutes.
+void RebuildClusterData();
+void ParseForcedRelaySettings();
+void ApplyFakeClusterPings(const char *pszSetting);
+// One item of the forced-address setting. False: the item is malformed (nothing filled).
+bool BParseForcedRelayAddressItem(const char *pszItem, ForcedRelayAddress &out);
+// One item of the fake-ping setting. False: malformed or too long (nothing filled).
+bool BParseFakePingItem(const char *pszItem, KelvoNetworkingPOPID &idOut, int &nPingOut);
+// Rebuilds when any forcing setting differs from the copy last applied.
+void CheckForcedRelaySettingsChanged();
+
+// ---------------------------------------------------------------------------------------------
+// Measurement, estimates, thinker
+// ---------------------------------------------------------------------------------------------
+
+extern bool s_bPingDataReady;
+extern bool s_bPingMeasurementInProgress;
+extern int64 s_usecPingMeasurementStart;
+extern int64 s_usecPingMeasurementCompleted;
+extern int64 s_usecWhenGotFirstRelayPingReply;
+
+void StartPingMeasurement(bool bQuiet);
+bool BPingMeasurementInProgress();
+// Library time the last measurement completed; 0 before the first.
+int64 GetPingMeasurementCompletedTime();
+void ThinkPingMeasurement(int64 usecNow);
+void OnPingDataReady();
+
+// Caller holds g_lockNetworkAndCachedRoutes.
+void UpdateClusterPingEstimates();
+void EnsureClusterPingEstimates();
+int EstimatePingFromLocalHostToLocation(const KelvoNetworkPingLocation_t &location);
+// The best route's ping to a POP (configuration index) and the POP it passes through (0 without a
+// route, which answers NoRoutePingResult()); -2 after a report for an index out of range.
+int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
+int GetClusterDirectPing(const SharedClusterData *pCluster);
+// The direct ping of the cluster with that POP id (as GetClusterDirectPing); false when none.
+bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
+// The relay transport whose connection has that local id, or null (two are reported).
+IRelayTransportForPings *FindRelayTransportByConnectionID(uint32 unConnectionID);
+// Removes every router with the reason.
+void RemoveAllRelayServers(const char *pszReason);
+bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);
+
+// One think of the relay client thinker (every 100 ms; the thinker reschedules itself after).
+void ThinkRelayClient(int64 usecNow);
+// The thinker object of the relay-access code: Think runs ThinkRelayClient, then schedules itself
+// 100 ms later unless it already is scheduled.
+class KelvoDatagramClientThinker : public IThinker
+{
+public:
+    void Think(int64 usecNow) override;
+};
+
+// Test support: removes every router and cluster and resets the process-wide state of this core.
+// Global lock held; no transport may exist.
+void ResetRelayPingStateForTest();
+
+} // namespace KelvoNetworkingSocketsLib

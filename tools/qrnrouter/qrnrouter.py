@@ -1,0 +1,260 @@
+#!/usr/bin/python3
+"""Relay router stand-in: serves the routers of several POPs on loopback addresses.
+
+Usage: qrnrouter.py SCHEMADIR SCRIPT.json
+
+It reads ping requests byte by byte against the request table of the relay client (its own
+reading, independent of the client's code) and answers each with a RouterPingReply made by the
+classes that `protoc --python_out` builds from the relay schema. The script names the POPs and
+their routers; each router has a reply delay and switches. An X25519 key pair made here gives
+the document's relay_public_key. The script's "doc_out" receives the relay network
+configuration document that lists the routers; "log" receives one JSON line per datagram.
+
+Script:
+  {"revision": 7, "doc_out": PATH, "log": PATH,
+   "pops": {"abc": {"tier": 0, "ping_only": false,
+                    "routers": [{"ip": "127.0.0.11", "port": 27016, "delay_ms": 5, ...}]}}}
+Router keys (all optional, and all settable on the control port):
+  delay_ms, source_delays [{"prefix": "127.0.0.", "port": 0, "delay_ms": N}],
+  silent, wrong_cookie, unequal_lists, garbage, diagnostic (text), timestamp_offset_us,
+  latencies {"def": 30}, latencies_partial, latencies_p2p {"ghi": 20}, alt_addresses
+  [{"ipv4": "127.0.0.21", "port": 27020, "id": "x"}], alt_partial, penalty,
+  seconds_until_shutdown, route_exceptions [{"pop": "xyz", "flags": 1, "penalty": 5}],
+  no_challenge, client_addr ("IP:PORT" the client pings when a relay such as tools/netimpair
+  stands in front of this router; the request is checked against that address).
+Control port (UDP, 127.0.0.1): one JSON object per datagram:
+  {"router": "IP:PORT", "set": {...}}  changes router keys;
+  {"stats": true}                      answers with the request counts per router.
+Prints "qrnrouter control PORT" once every socket listens.
+"""
+import heapq
+import json
+import os
+import random
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from cryptography.hazmat.primitives import serialization
+from cryptography.hazmat.primitives.asymmetric import x25519
+
+schema_dir, script_path = sys.argv[1], sys.argv[2]
+gen_dir = tempfile.mkdtemp(prefix="qrnrouter-")
+try:
+    subprocess.run(["protoc", "--python_out=" + gen_dir, "-I", schema_dir,
+                    os.path.join(schema_dir, "kelvodatagram_messages_qrn.proto"),
+                    os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto"),
+                    os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto")], check=True)
+    sys.path.insert(0, gen_dir)
+    import kelvodatagram_messages_qrn_pb2 as qrn  # noqa: E402
+    import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
+finally:
+    shutil.rmtree(gen_dir, ignore_errors=True)
+
+with open(script_path) as f:
+    script = json.load(f)
+revision = int(script.get("revision", 7))
+log_file = open(script["log"], "a") if script.get("log") else None
+
+
+def pop_id(code):
+    b = code.encode()
+    v = (b[0] << 16) | (b[1] << 8) | b[2]
+    if len(b) > 3:
+        v |= b[3] << 24
+    return v
+
+
+def ip_int(text):
+    return struct.unpack(">I", socket.inet_aton(text))[0]
+
+
+def log(rec):
+    if log_file:
+        log_file.write(json.dumps(rec) + "\n")
+        log_file.flush()
+
+
+def check_request(data, ip, port):
+    """The request table: returns (faults, decoded fields)."""
+    faults = []
+    fields = {}
+    if len(data) not in (100, 1300):
+        faults.append("length %d" % len(data))
+        return faults, fields
+    fields["length"] = len(data)
+    if data[0] != 0x01:
+        faults.append("id %d" % data[0])
+    want1 = 0x82 if len(data) == 100 else 0x02
+    fields["flags"] = data[1]
+    if data[1] != want1:
+        faults.append("byte1 0x%02x for length %d" % (data[1], len(data)))
+    if data[2:8] != b"qrping":
+        faults.append("magic %r" % data[2:8])
+    ts, cookie, zero, rev, xip = struct.unpack_from("<IIIII", data, 8)
+    xport, thirteen = struct.unpack_from("<HH", data, 28)
+    fields.update(timestamp=ts, cookie=cookie, revision=rev)
+    if zero != 0:
+        faults.append("bytes 16-19 %d" % zero)
+    if rev != revision:
+        faults.append("revision %d" % rev)
+    if xip != (ip_int(ip) ^ cookie):
+        faults.append("ip xor cookie 0x%08x" % xip)
+    if xport != ((cookie & 0xFFFF) ^ port):
+        faults.append("port xor cookie 0x%04x" % xport)
+    if thirteen != 13:
+        faults.append("bytes 30-31 %d" % thirteen)
+    if data[32] != 0 or data[33] != 0:
+        faults.append("bytes 32-33 %d %d" % (data[32], data[33]))
+    if any(data[34:]):
+        faults.append("padding not zero")
+    if not (1 <= cookie <= 0x3FFFFFFF):
+        faults.append("cookie out of range %d" % cookie)
+    return faults, fields
+
+
+class Router:
+    def __init__(self, code, spec):
+        self.code = code
+        self.ip = spec["ip"]
+        self.port = int(spec["port"])
+        self.spec = dict(spec)
+        self.requests = 0
+        self.bad = 0
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind((self.ip, self.port))
+        self.sock.setblocking(False)
+
+    def name(self):
+        return "%s:%d" % (self.ip, self.port)
+
+    def client_addr(self):
+        """The address the client sends to: this router's, or a relay's in front of it."""
+        text = self.spec.get("client_addr")
+        if not text:
+            return self.ip, self.port
+        ip, _, port = text.rpartition(":")
+        return ip, int(port)
+
+    def delay_for(self, addr):
+        delay = float(self.spec.get("delay_ms", 0))
+        for rule in self.spec.get("source_delays", []):
+            if addr[0].startswith(rule.get("prefix", "")) and rule.get("port", 0) in (0, addr[1]):
+                delay = float(rule["delay_ms"])
+        return delay / 1000.0
+
+    def reply(self, fields, addr):
+        s = self.spec
+        if s.get("garbage"):
+            return b"\x02\xff\xff\xff\xff\xff\xff"
+        if s.get("diagnostic"):
+            return bytes([8]) + knl.CMsgKelvoDatagramDiagnostic(severity=3, text=s["diagnostic"]).SerializeToString()
+        m = qrn.CMsgKelvoDatagramRouterPingReply()
+        m.client_timestamp = (fields["timestamp"] + int(s.get("timestamp_offset_us", 0))) & 0xFFFFFFFF
+        m.client_cookie = (fields["cookie"] ^ 0x5A5A) if s.get("wrong_cookie") else fields["cookie"]
+        if not s.get("no_challenge"):
+            m.challenge = random.getrandbits(64) | 1
+            m.server_time = int(time.time()) & 0xFFFFFFFF or 1
+            m.your_public_ip = ip_int(addr[0])
+            m.your_public_port = addr[1]
+        flags = 0
+        for code, ping in s.get("latencies", {}).items():
+            m.latency_datacenter_ids.append(pop_id(code))
+            m.latency_ping_ms.append(int(ping))
+        if s.get("unequal_lists"):
+            m.latency_ping_ms.append(1)
+        for code, ping in s.get("latencies_p2p", {}).items():
+            m.latency_datacenter_ids_p2p.append(pop_id(code))
+            m.latency_ping_ms_p2p.append(int(ping))
+        if s.get("latencies_partial"):
+            flags |= 1
+        for a in s.get("alt_addresses", []):
+            alt = m.alt_addresses.add()
+            if "ipv4" in a:
+                alt.ipv4 = ip_int(a["ipv4"])
+            alt.port = int(a["port"])
+            alt.id = a.get("id", "")
+            if "protocol" in a:
+                alt.protocol = int(a["protocol"])
+        if s.get("alt_partial"):
+            flags |= 2
+        if flags:
+            m.flags = flags
+        if "penalty" in s:
+            m.scoring_penalty_relay_cluster = int(s["penalty"])
+        if "seconds_until_shutdown" in s:
+            m.seconds_until_shutdown = int(s["seconds_until_shutdown"])
+        for ex in s.get("route_exceptions", []):
+            e = m.route_exceptions.add()
+            e.data_center_id = pop_id(ex["pop"])
+            e.flags = int(ex.get("flags", 0))
+            e.penalty = int(ex.get("penalty", 0))
+        return bytes([2]) + m.SerializeToString()
+
+
+routers = []
+doc_pops = {}
+for code, pop in script["pops"].items():
+    relays = []
+    for spec in pop["routers"]:
+        r = Router(code, spec)
+        routers.append(r)
+        relays.append({"ipv4": r.ip, "port_range": [r.port, r.port]})
+    entry = {"relays": relays, "tier": int(pop.get("tier", 0))}
+    if pop.get("ping_only"):
+        entry["ping_only"] = True
+    doc_pops[code] = entry
+for code, pop in script.get("extra_pops", {}).items():
+    doc_pops[code] = pop
+key = x25519.X25519PrivateKey.generate().public_key().public_bytes(
+    serialization.Encoding.Raw, serialization.PublicFormat.Raw)
+doc = {"revision": revision, "relay_public_key": key.hex(), "pops": doc_pops}
+if script.get("typical_pings"):
+    doc["typical_pings"] = script["typical_pings"]
+if script.get("doc_out"):
+    with open(script["doc_out"], "w") as f:
+        json.dump(doc, f)
+
+control = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+control.bind(("127.0.0.1", 0))
+print("qrnrouter control %d" % control.getsockname()[1], flush=True)
+
+by_sock = {r.sock: r for r in routers}
+by_name = {r.name(): r for r in routers}
+pending = []  # (due, seq, router, bytes, addr)
+seq = 0
+while True:
+    timeout = max(0.0, pending[0][0] - time.monotonic()) if pending else 1.0
+    ready, _, _ = select.select([control] + list(by_sock), [], [], timeout)
+    for s in ready:
+        data, addr = s.recvfrom(4096)
+        if s is control:
+            cmd = json.loads(data.decode())
+            if "router" in cmd:
+                by_name[cmd["router"]].spec.update(cmd.get("set", {}))
+                control.sendto(b"ok", addr)
+            elif cmd.get("stats"):
+                stats = {r.name(): {"requests": r.requests, "bad": r.bad} for r in routers}
+                control.sendto(json.dumps(stats).encode(), addr)
+            continue
+        r = by_sock[s]
+        seen_ip, seen_port = r.client_addr()
+        faults, fields = check_request(data, seen_ip, seen_port)
+        r.requests += 1
+        if faults:
+            r.bad += 1
+        log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
+             "fields": fields, "faults": faults})
+        if faults or r.spec.get("silent"):
+            continue
+        seq += 1
+        heapq.heappush(pending, (time.monotonic() + r.delay_for(addr), seq, r, r.reply(fields, addr), addr))
+    now = time.monotonic()
+    while pending and pending[0][0] <= now:
+        _, _, r, out, addr = heapq.heappop(pending)
+        r.sock.sendto(out, addr)
