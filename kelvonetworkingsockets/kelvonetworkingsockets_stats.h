@@ -12,6 +12,10 @@
 
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 
+class CMsgKelvoDatagramLinkInstantaneousStats;
+class CMsgKelvoDatagramLinkLifetimeStats;
+class CMsgKelvoDatagramConnectionQuality;
+
 namespace KelvoNetworkingSocketsLib {
 
 // The last three round-trip samples of a link, a smoothed value and a pessimistic estimate.
@@ -222,6 +226,17 @@ struct LinkStats
     void Clear();
 };
 
+// Conversions between the statistics records and their messages. A value that is -1 (absent)
+// stays out of the message, an absent field reads back as 0 or -1 (see the records); floats go
+// into the message truncated toward zero and saturated to 0..UINT32_MAX. Reading a message
+// clamps every count to the width of its field (a histogram count to INT32_MAX, an n-tile to
+// INT16_MAX), so a peer's large numbers never turn negative. FromMsg of the instantaneous
+// record leaves m_nSendRate and m_nPendingBytes as they are (they never travel).
+void LinkStatsInstantaneousToMsg(const LinkStatsInstantaneous &s, CMsgKelvoDatagramLinkInstantaneousStats &msg);
+void LinkStatsInstantaneousFromMsg(const CMsgKelvoDatagramLinkInstantaneousStats &msg, LinkStatsInstantaneous &s);
+void LinkStatsLifetimeToMsg(const LinkStatsLifetime &s, CMsgKelvoDatagramLinkLifetimeStats &msg);
+void LinkStatsLifetimeFromMsg(const CMsgKelvoDatagramLinkLifetimeStats &msg, LinkStatsLifetime &s);
+
 // What a packet being built should ask of the peer (DecideAckRequest).
 struct LinkStatsAckDecision
 {
@@ -389,6 +404,16 @@ struct LinkStatsTrackerBase
     // at least 0; -1 while unknown.
     float LocalQuality() const;
     float RemoteQuality() const;
+
+    // ---- statistics messages (kelvonetworkingsockets_statsmsg.cpp) ----
+    // Our lifetime figures (slot 0) as a message.
+    void PopulateLifetimeMessage(CMsgKelvoDatagramLinkLifetimeStats &msg) const;
+    // The statistics that needBits asks for (instantaneous for bits 1 and 2, lifetime for 4 and
+    // 8) into msg, creating its parts as needed; other parts of msg are left as they are.
+    void PopulateStatsMessage(int nNeedBits, CMsgKelvoDatagramConnectionQuality &msg, int64 usecNow) const;
+    // The peer's report arrived: the parts it carries replace the peer's last figures, stamped
+    // usecNow. Peer numbers too wide for our fields are clamped, never wrapped.
+    void RecordPeerStats(const CMsgKelvoDatagramConnectionQuality &msg, int64 usecNow);
 
 protected:
     // Cold paths of the per-packet operations.
