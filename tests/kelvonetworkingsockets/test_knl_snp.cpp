@@ -518,6 +518,14 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
                 nUnreliableGot, nUnreliableSent, (long long)m_link.m_cbOnLink[0], double(m_usecNow - usecStart) / 1e6);
     EXPECT_EQ(SnpCountAsserts(), 0);
     EXPECT_TRUE(m_pA->BReliableDataAllAcked());
+    // The receiver's end-to-end tracker saw the link as it was: losses and reordering counted.
+    LinkStatsLifetime life;
+    life.Clear();
+    m_pB->m_statsEndToEnd.GetLifetimeStats(life);
+    EXPECT_GT(life.m_nPktsRecvSequenced, 0);
+    EXPECT_EQ(life.m_nPktsRecvDropped > 0, row.m_flLoss > 0) << life.m_nPktsRecvDropped;
+    EXPECT_EQ(life.m_nPktsRecvOutOfOrder > 0, row.m_bImpaired) << life.m_nPktsRecvOutOfOrder;
+    EXPECT_EQ(life.m_nPktsRecvDuplicate > 0, row.m_bImpaired) << life.m_nPktsRecvDuplicate;
 
     // The independent codec reads every payload and rebuilds the reliable messages.
     std::fclose(m_link.m_pRecord);
