@@ -251,6 +251,27 @@ TEST_F(KnlSnpDecode, StopWaitingBackwards)
     EXPECT_STREQ(m_pB->m_szCloseDebug, "SNP stop waiting reduced 5 (pkt 10) -> 3 (pkt 11)");
 }
 
+// The peer may stop waiting for packets whose gap we have not nacked yet (it gave up on them):
+// the gap goes, the pending-nack position moves on, and nothing is reported as an internal
+// fault, since it came from outside.
+TEST_F(KnlSnpDecode, StopWaitingPastAGapNotYetNacked)
+{
+    for (int64 n = 1; n <= 7; ++n)
+        ASSERT_TRUE(Decode(m_pB, n, {}));
+    ASSERT_TRUE(Decode(m_pB, 10, {}));
+    SSNPReceiverState &r = m_pB->m_receiverState;
+    ASSERT_EQ(r.m_itPendingNack->first, 8);
+    ASSERT_GT(r.m_itPendingNack->second.m_usecWhenOKToNack, m_usecNow);
+    EXPECT_TRUE(Decode(m_pB, 11, {0x80, 0x00})); // stop waiting 10
+    EXPECT_EQ(r.m_nStopWaitingPktNum, 10);
+    EXPECT_EQ(r.m_mapPacketGaps.size(), 1u);
+    EXPECT_EQ(r.m_itPendingNack, std::prev(r.m_mapPacketGaps.end()));
+    EXPECT_EQ(r.m_itPendingNack->first, 12);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+    m_pB->SNP_CheckPacketGapSentinel();
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
 TEST_F(KnlSnpDecode, StopWaitingFromTheSamePacketCloses)
 {
     for (int64 n = 1; n <= 9; ++n)
