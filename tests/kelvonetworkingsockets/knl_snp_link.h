@@ -95,8 +95,10 @@ public:
     bool m_bFailSends = false;
     int m_cbMaxEncryptedPayload = k_cbSNPMaxEncryptedPayloadSend;
     int m_nSendDataPacketCalls = 0;
-    // Every payload handed over: packet number and bytes.
+    // Every payload handed over: packet number and bytes (only the last one when
+    // m_bKeepLastOnly, in a buffer reused from packet to packet).
     std::vector<std::pair<int64, std::vector<uint8>>> m_vecSent;
+    bool m_bKeepLastOnly = false;
 };
 
 // Two connections joined in memory. Side 0 is A, side 1 is B.
@@ -168,7 +170,13 @@ inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChun
     const int64 nPktNum = m_connection.SNP_StatsNextSendPktNum();
     m_connection.SNP_StatsConsumeSendPktNum(cbChunk, pCtxSend->m_usecNow);
     const auto *pb = static_cast<const uint8 *>(pChunk);
-    m_vecSent.emplace_back(nPktNum, std::vector<uint8>(pb, pb + cbChunk));
+    if (m_bKeepLastOnly) {
+        m_vecSent.resize(1);
+        m_vecSent[0].first = nPktNum;
+        m_vecSent[0].second.assign(pb, pb + cbChunk); // the buffer's room is kept: no allocation
+    } else {
+        m_vecSent.emplace_back(nPktNum, std::vector<uint8>(pb, pb + cbChunk));
+    }
     if (m_pLink)
         m_pLink->Carry(m_iSide, nPktNum, pChunk, cbChunk, pCtxSend->m_usecNow);
     return cbChunk;
