@@ -95,48 +95,76 @@ void MultipathLinesToText(const char *pszLeader, const LinkStatsLifetime &s, CUt
     buf.Printf("%s    Pth1 later:%11s pkts\n", pszLeader, CommaGrouped(sz, s.m_nMultipathRecvLater[1]));
 }
 
-void PingDistributionToText(const char *pszLeader, const LinkStatsLifetime &s, CUtlBuffer &buf)
+// The texts of one nine-bucket histogram block and the n-tile block after it.
+struct HistogramTexts
 {
-    const int *h = s.m_nPingHistogram;
-    const int64 t = SumOf(s.m_nPingHistogram);
-    if (t < 5) {
-        buf.Printf("%sNo ping distribution available.  (%lld samples)\n", pszLeader, (long long)t);
+    const char *m_pszNone;      // fewer than five samples (leader, total)
+    const char *m_pszTitle;     // (leader, total)
+    const char *m_pszColumns;   // (leader)
+    const char *m_pszCounts;    // (leader, nine counts)
+    const char *m_pszPercents;  // (leader, nine percentages)
+    const char *m_pszNtileTitle;
+    const char *m_pszNtileLabelFmt, *m_pszNtileValueFmt;
+};
+
+constexpr int k_nMinDistributionSamples = 5;
+
+template <size_t NNtiles>
+void HistogramBlockToText(const char *pszLeader, const int (&h)[9], const HistogramTexts &texts,
+                          const NtileEntry (&arNtiles)[NNtiles], CUtlBuffer &buf)
+{
+    const int64 t = SumOf(h);
+    if (t < k_nMinDistributionSamples) {
+        buf.Printf(texts.m_pszNone, pszLeader, (long long)t);
         return;
     }
     const double f = 100.0 / double(t);
-    buf.Printf("%sPing histogram: (%lld total samples)\n", pszLeader, (long long)t);
-    buf.Printf("%s         0-25    25-50    50-75   75-100  100-125  125-150  150-200  200-300     300+\n", pszLeader);
-    buf.Printf("%s    %9d%9d%9d%9d%9d%9d%9d%9d%9d\n", pszLeader, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8]);
-    buf.Printf("%s    %8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%\n", pszLeader, h[0] * f, h[1] * f,
-               h[2] * f, h[3] * f, h[4] * f, h[5] * f, h[6] * f, h[7] * f, h[8] * f);
+    buf.Printf(texts.m_pszTitle, pszLeader, (long long)t);
+    buf.Printf(texts.m_pszColumns, pszLeader);
+    buf.Printf(texts.m_pszCounts, pszLeader, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8]);
+    buf.Printf(texts.m_pszPercents, pszLeader, h[0] * f, h[1] * f, h[2] * f, h[3] * f, h[4] * f, h[5] * f, h[6] * f,
+               h[7] * f, h[8] * f);
+    NtileBlockToText(pszLeader, texts.m_pszNtileTitle, arNtiles, texts.m_pszNtileLabelFmt, texts.m_pszNtileValueFmt,
+                     buf);
+}
+
+void PingDistributionToText(const char *pszLeader, const LinkStatsLifetime &s, CUtlBuffer &buf)
+{
+    static const HistogramTexts k_texts = {
+        "%sNo ping distribution available.  (%lld samples)\n",
+        "%sPing histogram: (%lld total samples)\n",
+        "%s         0-25    25-50    50-75   75-100  100-125  125-150  150-200  200-300     300+\n",
+        "%s    %9d%9d%9d%9d%9d%9d%9d%9d%9d\n",
+        "%s    %8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%%8.1f%%\n",
+        "Ping distribution:",
+        "%7s",
+        "%5dms",
+    };
     const NtileEntry arNtiles[] = {{"5th", s.m_nPingNtile5th},
                                    {"50th", s.m_nPingNtile50th},
                                    {"75th", s.m_nPingNtile75th},
                                    {"95th", s.m_nPingNtile95th},
                                    {"98th", s.m_nPingNtile98th}};
-    NtileBlockToText(pszLeader, "Ping distribution:", arNtiles, "%7s", "%5dms", buf);
+    HistogramBlockToText(pszLeader, s.m_nPingHistogram, k_texts, arNtiles, buf);
 }
 
 void QualityDistributionToText(const char *pszLeader, const LinkStatsLifetime &s, CUtlBuffer &buf)
 {
-    const int *h = s.m_nQualityHistogram;
-    const int64 t = SumOf(s.m_nQualityHistogram);
-    if (t < 5) {
-        buf.Printf("%sNo connection quality distribution available.  (%lld measurement intervals)\n", pszLeader,
-                   (long long)t);
-        return;
-    }
-    const double f = 100.0 / double(t);
-    buf.Printf("%sConnection quality histogram: (%lld measurement intervals)\n", pszLeader, (long long)t);
-    buf.Printf("%s    perfect    99+  97-99  95-97  90-95  75-90  50-75    <50   dead\n", pszLeader);
-    buf.Printf("%s    %7d%7d%7d%7d%7d%7d%7d%7d%7d\n", pszLeader, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8]);
-    buf.Printf("%s    %6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%\n", pszLeader, h[0] * f, h[1] * f,
-               h[2] * f, h[3] * f, h[4] * f, h[5] * f, h[6] * f, h[7] * f, h[8] * f);
+    static const HistogramTexts k_texts = {
+        "%sNo connection quality distribution available.  (%lld measurement intervals)\n",
+        "%sConnection quality histogram: (%lld measurement intervals)\n",
+        "%s    perfect    99+  97-99  95-97  90-95  75-90  50-75    <50   dead\n",
+        "%s    %7d%7d%7d%7d%7d%7d%7d%7d%7d\n",
+        "%s    %6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%%6.1f%%\n",
+        "Connection quality distribution:",
+        "%6s",
+        "%5d%%",
+    };
     const NtileEntry arNtiles[] = {{"50th", s.m_nQualityNtile50th},
                                    {"25th", s.m_nQualityNtile25th},
                                    {"5th", s.m_nQualityNtile5th},
                                    {"2nd", s.m_nQualityNtile2nd}};
-    NtileBlockToText(pszLeader, "Connection quality distribution:", arNtiles, "%6s", "%5d%%", buf);
+    HistogramBlockToText(pszLeader, s.m_nQualityHistogram, k_texts, arNtiles, buf);
 }
 
 void JitterHistogramToText(const char *pszLeader, const LinkStatsLifetime &s, CUtlBuffer &buf)
