@@ -1,9 +1,10 @@
 // Link statistics trackers: the ping tracker and percentile reservoir, the statistics records
 // handed to callers, the tracker base with its counters, receive window, interval roll-up,
 // activity level, statistics schedule and reply time-out, the end-to-end tracker, and the base
-// of a datagram a tracker may hold for out-of-order correction. The per-packet operations are
-// in kelvonetworking_statsutils.h. Everything runs under the owning connection's lock; nothing
-// here allocates.
+// of a datagram a tracker may hold for out-of-order correction, and the conversions of the
+// records to and from the statistics messages. The per-packet operations are in
+// kelvonetworking_statsutils.h. Everything runs under the owning connection's lock; nothing
+// here allocates but the parts of a statistics message being filled.
 #pragma once
 
 #include <algorithm>
