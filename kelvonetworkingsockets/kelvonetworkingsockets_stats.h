@@ -1,9 +1,10 @@
 // Link statistics trackers: the ping tracker and percentile reservoir, the statistics records
 // handed to callers, the tracker base with its counters, receive window, interval roll-up,
 // activity level, statistics schedule and reply time-out, the end-to-end tracker, and the base
-// of a datagram a tracker may hold for out-of-order correction. The per-packet operations are
-// in kelvonetworking_statsutils.h. Everything runs under the owning connection's lock; nothing
-// here allocates.
+// of a datagram a tracker may hold for out-of-order correction, and the conversions of the
+// records to and from the statistics messages. The per-packet operations are in
+// kelvonetworking_statsutils.h. Everything runs under the owning connection's lock; nothing
+// here allocates but the parts of a statistics message being filled.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 #include <string>
 
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
+
+class CMsgKelvoDatagramLinkInstantaneousStats;
+class CMsgKelvoDatagramLinkLifetimeStats;
+class CMsgKelvoDatagramConnectionQuality;
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -222,6 +227,17 @@ struct LinkStats
     void Clear();
 };
 
+// Conversions between the statistics records and their messages. A value that is -1 (absent)
+// stays out of the message, an absent field reads back as 0 or -1 (see the records); floats go
+// into the message truncated toward zero and saturated to 0..UINT32_MAX. Reading a message
+// clamps every count to the width of its field (a histogram count to INT32_MAX, an n-tile to
+// INT16_MAX), so a peer's large numbers never turn negative. FromMsg of the instantaneous
+// record leaves m_nSendRate and m_nPendingBytes as they are (they never travel).
+void LinkStatsInstantaneousToMsg(const LinkStatsInstantaneous &s, CMsgKelvoDatagramLinkInstantaneousStats &msg);
+void LinkStatsInstantaneousFromMsg(const CMsgKelvoDatagramLinkInstantaneousStats &msg, LinkStatsInstantaneous &s);
+void LinkStatsLifetimeToMsg(const LinkStatsLifetime &s, CMsgKelvoDatagramLinkLifetimeStats &msg);
+void LinkStatsLifetimeFromMsg(const CMsgKelvoDatagramLinkLifetimeStats &msg, LinkStatsLifetime &s);
+
 // What a packet being built should ask of the peer (DecideAckRequest).
 struct LinkStatsAckDecision
 {
@@ -389,6 +405,16 @@ struct LinkStatsTrackerBase
     // at least 0; -1 while unknown.
     float LocalQuality() const;
     float RemoteQuality() const;
+
+    // ---- statistics messages (kelvonetworkingsockets_statsmsg.cpp) ----
+    // Our lifetime figures (slot 0) as a message.
+    void PopulateLifetimeMessage(CMsgKelvoDatagramLinkLifetimeStats &msg) const;
+    // The statistics that needBits asks for (instantaneous for bits 1 and 2, lifetime for 4 and
+    // 8) into msg, creating its parts as needed; other parts of msg are left as they are.
+    void PopulateStatsMessage(int nNeedBits, CMsgKelvoDatagramConnectionQuality &msg, int64 usecNow) const;
+    // The peer's report arrived: the parts it carries replace the peer's last figures, stamped
+    // usecNow. Peer numbers too wide for our fields are clamped, never wrapped.
+    void RecordPeerStats(const CMsgKelvoDatagramConnectionQuality &msg, int64 usecNow);
 
 protected:
     // Cold paths of the per-packet operations.

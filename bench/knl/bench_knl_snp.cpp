@@ -1,13 +1,15 @@
 // The message protocol's per-packet work beside its anchor: serializing and decoding one packet
 // (a 1200-byte unreliable message, 40 messages of 20 bytes, a 1137-byte reliable segment with a
-// 64-block ack), NULL cipher, beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed
-// once; heap allocations per packet counted; and 10,000 small reliable messages through a 1 MB
-// send buffer over the in-memory link at 1 % loss beside the same at 0 %.
+// full ack table), NULL cipher, beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed
+// once; heap allocations per packet counted (the in-flight record and each message delivered to
+// the application); and 10,000 small reliable messages through a 1 MB send buffer over the
+// in-memory link at 1 % loss beside the same at 0 %.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -43,30 +45,42 @@ CSnpPair *NewQuietPair()
     return p;
 }
 
-// One pair for the per-packet benchmarks.
-CSnpPair &Pair()
+// One pair per per-packet benchmark: a pair that carried millions of unreliable messages would
+// send its first reliable one with a message-number gap above what the receiver accepts.
+enum EPacketBench
 {
-    static CSnpPair *s_pPair = [] {
-        CSnpPair *p = NewQuietPair();
+    k_ePacketBenchUnreliable,
+    k_ePacketBenchSmall,
+    k_ePacketBenchReliable,
+    k_nPacketBenches
+};
+CSnpPair &Pair(EPacketBench eBench)
+{
+    static CSnpPair *s_arPairs[k_nPacketBenches] = {};
+    CSnpPair *&p = s_arPairs[eBench];
+    if (!p) {
+        p = NewQuietPair();
         for (CTestConnection *c : {p->m_pA, p->m_pB}) {
             c->m_connectionConfig.SendBufferSize.Set(64 * 1024 * 1024);
             c->m_connectionConfig.RecvBufferMessages.Set(1000000);
             c->m_connectionConfig.RecvBufferSize.Set(64 * 1024 * 1024);
         }
-        return p;
-    }();
-    return *s_pPair;
+    }
+    return *p;
 }
 
 // A sends one packet of what is queued, B decodes it; B's received messages are released.
+// The transport keeps the payload in a reused buffer, so the harness adds one copy and no
+// allocation.
 void OnePacket(CSnpPair &pair)
 {
     pair.m_usecNow += 10;
     pair.m_pA->m_senderState.m_flTokenBucket = 1e6f;
     CLinkTransport &t = pair.Transport(pair.m_pA);
-    t.m_vecSent.clear();
+    t.m_bKeepLastOnly = true;
+    const int64 nPrevPktNum = t.m_vecSent.empty() ? 0 : t.m_vecSent.back().first;
     pair.m_pA->m_pTransport->SendDataPacket(pair.m_usecNow);
-    if (t.m_vecSent.empty())
+    if (t.m_vecSent.empty() || t.m_vecSent.back().first == nPrevPktNum)
         return;
     const auto &[nPktNum, bytes] = t.m_vecSent.back();
     pair.Receive(pair.m_pB, uint16(nPktNum), bytes);
@@ -89,53 +103,72 @@ void AckFromB(CSnpPair &pair)
         pair.Receive(pair.m_pA, uint16(t.m_vecSent.back().first), t.m_vecSent.back().second);
 }
 
-void RunPackets(benchmark::State &state, int nMsgs, int cbMsg, int nFlags)
+// Each iteration queues the messages of one packet (not timed), then times the packet with the
+// steady clock: the framework's pause and resume read the process CPU clock, a system call
+// here that costs more than the packet itself.
+// Prepares A's receive state before a packet (not timed); bAfterAck: B has just acked.
+using PacketSetup = void (*)(CSnpPair &pair, bool bAfterAck);
+
+void RunPackets(benchmark::State &state, EPacketBench eBench, int nMsgs, int cbMsg, int nFlags,
+                PacketSetup pfnSetup = nullptr)
 {
-    CSnpPair &pair = Pair();
+    CSnpPair &pair = Pair(eBench);
     pair.m_link.m_pRecord = nullptr;
     pair.Transport(pair.m_pA).m_pLink = nullptr;
     pair.Transport(pair.m_pB).m_pLink = nullptr;
     std::vector<uint8> buf(size_t(cbMsg), 'b');
     int64 nPackets = 0, nAllocs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         for (int i = 0; i < nMsgs; ++i)
             pair.Send(pair.m_pA, buf.data(), cbMsg, nFlags | k_nKelvoNetworkingSend_NoNagle);
-        if ((nPackets & 255) == 0) {
+        const bool bAck = (nPackets & 255) == 0;
+        if (bAck) {
             AckFromB(pair);
             DrainB(pair);
         }
+        if (pfnSetup)
+            pfnSetup(pair, bAck);
         const int64 nBefore = g_nAllocs.load();
-        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         OnePacket(pair);
-        state.PauseTiming();
+        const auto t1 = std::chrono::steady_clock::now();
         nAllocs += g_nAllocs.load() - nBefore;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ++nPackets;
-        state.ResumeTiming();
     }
     state.counters["allocs_per_pkt"] = double(nAllocs) / double(std::max<int64>(nPackets, 1));
     AckFromB(pair);
     DrainB(pair);
 }
 
-void BM_SnpUnreliable1200(benchmark::State &state) { RunPackets(state, 1, 1200, 0); }
-BENCHMARK(BM_SnpUnreliable1200);
+void BM_SnpUnreliable1200(benchmark::State &state) { RunPackets(state, k_ePacketBenchUnreliable, 1, 1200, 0); }
+BENCHMARK(BM_SnpUnreliable1200)->UseManualTime();
 
-void BM_SnpForty20ByteMessages(benchmark::State &state) { RunPackets(state, 40, 20, 0); }
-BENCHMARK(BM_SnpForty20ByteMessages);
+void BM_SnpForty20ByteMessages(benchmark::State &state) { RunPackets(state, k_ePacketBenchSmall, 40, 20, 0); }
+BENCHMARK(BM_SnpForty20ByteMessages)->UseManualTime();
+
+// A's receive state holds as many gaps as its map keeps (61: one packet missing, one received,
+// over and over), reseeded after each ack from B whose stop_waiting would expire them, and
+// every ack is due, so each of A's packets carries the whole ack table (one byte per block)
+// beside the 1137-byte reliable segment.
+void SeedAckGaps(CSnpPair &pair, bool bAfterAck)
+{
+    SSNPReceiverState &r = pair.m_pA->m_receiverState;
+    if (bAfterAck || r.m_mapPacketGaps.size() < 2) {
+        int64 n = std::max(pair.m_pA->m_statsEndToEnd.m_nMaxRecvPktNum, pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber);
+        r.InitPacketGapMap(n, pair.m_usecNow);
+        for (int i = 0; i < k_nSNPMaxAckBlocks; ++i, n += 2)
+            pair.m_pA->SNP_RecordReceivedPktNum(n + 2, pair.m_usecNow, false);
+        pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber = n + 10;
+    }
+    r.ScheduleAllAcksBy(pair.m_usecNow);
+}
 
 void BM_SnpReliable1137With64BlockAck(benchmark::State &state)
 {
-    CSnpPair &pair = Pair();
-    // A has 64 gaps in what it received from B, so its every ack names 64 blocks.
-    pair.m_pA->m_receiverState.InitPacketGapMap(pair.m_pA->m_statsEndToEnd.m_nMaxRecvPktNum, pair.m_usecNow);
-    int64 n = pair.m_pA->m_statsEndToEnd.m_nMaxRecvPktNum + 1;
-    for (int i = 0; i < 64; ++i, n += 2)
-        pair.m_pA->SNP_RecordReceivedPktNum(n + 1, pair.m_usecNow, false);
-    pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber = std::max(pair.m_pB->m_statsEndToEnd.m_nNextSendSequenceNumber, n + 10);
-    RunPackets(state, 1, 1137 - 2, k_nKelvoNetworkingSend_Reliable);
+    RunPackets(state, k_ePacketBenchReliable, 1, 1137 - 2, k_nKelvoNetworkingSend_Reliable, SeedAckGaps);
 }
-BENCHMARK(BM_SnpReliable1137With64BlockAck);
+BENCHMARK(BM_SnpReliable1137With64BlockAck)->UseManualTime();
 
 void BM_AnchorEvpAes256GcmSealOpen1248(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -523,22 +524,18 @@ EResult CKelvoNetworkingSockets::GetConnectionRealTimeStatus(HKelvoNetConnection
 
 int CKelvoNetworkingSockets::GetDetailedConnectionStatus(HKelvoNetConnection hConn, char *pszBuf, int cbBuf)
 {
-    std::string strStatus;
+    DetailedConnectionStatus status;
     {
         KelvoNetworkingGlobalLock lock("GetDetailedConnectionStatus");
         ConnectionScopeLock connLock;
         CKelvoNetworkConnectionBase *pConn = GetConnectionByHandleForAPI(hConn, connLock, nullptr, true);
         if (!pConn)
             return -1;
-        pConn->APIGetDetailedConnectionStatus(strStatus, GetLocalTimestampUsec());
+        pConn->APIGetDetailedConnectionStatus(status, GetLocalTimestampUsec());
     }
     // Formatted after both locks are released.
-    const int cbNeeded = int(strStatus.size()) + 1;
-    if (pszBuf && cbBuf > 0)
-        std::snprintf(pszBuf, size_t(cbBuf), "%s", strStatus.c_str());
-    if (cbBuf >= cbNeeded)
-        return 0;
-    return cbNeeded + 1024;
+    const int nResult = PrintDetailedConnectionStatus(status, pszBuf, cbBuf);
+    return nResult <= 0 ? nResult : nResult + k_cbDetailedStatusSizeSlack;
 }
 
 EResult CKelvoNetworkingSockets::ConfigureConnectionLanes(HKelvoNetConnection hConn, int nNumLanes,

@@ -9,6 +9,7 @@
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -696,14 +697,14 @@ void CKelvoNetworkConnectionBase::SetAppName(const char *pszName)
     SetDescription();
 }
 
-void CKelvoNetworkConnectionBase::APIGetDetailedConnectionStatus(std::string &strStatus, int64)
+void CKelvoNetworkConnectionBase::APIGetDetailedConnectionStatus(DetailedConnectionStatus &status, int64 usecNow)
 {
-    KelvoNetConnectionInfo_t info;
-    PopulateConnectionInfo(info);
-    char sz[256];
-    std::snprintf(sz, sizeof(sz), "Current rates: state %d (%s)\n", info.m_eState, info.m_szConnectionDescription);
-    strStatus = sz;
-    SNP_PopulateDetailedStatus(strStatus);
+    ClearDetailedConnectionStatus(status);
+    PopulateConnectionInfo(status.m_connectionInfo);
+    m_statsEndToEnd.GetLinkStats(status.m_linkStatsEndToEnd, usecNow);
+    SNP_PopulateDetailedStatus(status);
+    if (m_pTransport)
+        m_pTransport->FillDetailedStatus(status, usecNow);
 }
 
 void CKelvoNetworkConnectionBase::GuessTimeoutReason(int &nReason, char *pszText, int64 usecNow)

@@ -20,6 +20,7 @@ class CKelvoNetworkingSockets;
 class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
+struct DetailedConnectionStatus;
 
 // Packet size arithmetic of data packets.
 constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
@@ -78,6 +79,8 @@ public:
     virtual void SendEndToEndConnectRequest(int64 usecNow);
     virtual void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) = 0;
     virtual void FillConnectionInfo(KelvoNetConnectionInfo_t &) {}
+    // Adds what the transport knows to a status the connection has filled.
+    virtual void FillDetailedStatus(DetailedConnectionStatus &, int64) {}
     virtual void TransportConnectionStateChanged(int) {}
     virtual void TransportGuessTimeoutReason(int &, char *, int64) {}
 
@@ -123,7 +126,9 @@ public:
     // ---- virtual operations of connection types ----
     void Think(int64 usecNow) override;
     virtual EResult AcceptConnection(int64 usecNow);
-    virtual void APIGetDetailedConnectionStatus(std::string &strStatus, int64 usecNow);
+    // Clears status and fills it: connection info, end-to-end statistics, the message
+    // protocol's part, then the transport's. Called with the global and connection locks held.
+    virtual void APIGetDetailedConnectionStatus(DetailedConnectionStatus &status, int64 usecNow);
     virtual int64 _APISendMessageToConnection(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
     virtual void FreeResources();
     virtual void DestroyTransport();

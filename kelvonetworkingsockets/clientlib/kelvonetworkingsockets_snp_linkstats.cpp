@@ -23,12 +23,14 @@ void CKelvoNetworkConnectionBase::SNP_StatsConsumeSendPktNum(int cbSent, int64 u
     m_statsEndToEnd.CountSentSequencedPacket(cbSent, usecNow);
 }
 
-void CKelvoNetworkConnectionBase::SNP_StatsRecordRecvPktNum(int64 nPktNum, int64 usecNow, int64, int)
+void CKelvoNetworkConnectionBase::SNP_StatsRecordRecvPktNum(int64 nPktNum, int64 usecNow, int64 usecTimeSincePrev,
+                                                            int idxPath)
 {
-    if (nPktNum > m_statsEndToEnd.m_nMaxRecvPktNum) {
-        m_statsEndToEnd.m_nMaxRecvPktNum = nPktNum;
-        m_statsEndToEnd.m_usecTimeLastRecvSeq = usecNow;
-    }
+    // The sender's gap travels as 32 bits; none (negative) or too large to carry counts as none.
+    const uint32 usecSenderGap = usecTimeSincePrev < 0 || usecTimeSincePrev > int64(UINT32_MAX)
+                                     ? UINT32_MAX
+                                     : uint32(usecTimeSincePrev);
+    m_statsEndToEnd.RecordRecvPktNum(nPktNum, usecNow, usecSenderGap, idxPath);
 }
 
 void CKelvoNetworkConnectionBase::SNP_StatsSentExpectingReply(int64 usecNow)

@@ -307,10 +307,10 @@ bool CKelvoNetworkConnectionBase::SNP_ReceivedStopWaiting(int64 nStopWaiting, in
         auto itNext = std::next(it);
         if (r.m_itPendingAck == it)
             r.m_itPendingAck = itNext;
-        if (r.m_itPendingNack == it) {
-            AssertMsg(false, "Expiring packet gap, which had pending NACK");
+        // The peer may give up on packets before their gap's nack was due or sent: that comes
+        // from outside, so the position just moves on.
+        if (r.m_itPendingNack == it)
             r.m_itPendingNack = itNext;
-        }
         r.m_mapPacketGaps.erase(it);
     }
     if (r.m_itPendingAck->second.m_usecWhenAckPrior == INT64_MAX)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -318,17 +319,15 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
     return usecNext;
 }
 
-void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(std::string &strStatus)
+void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(DetailedConnectionStatus &status)
 {
     const SSNPSenderState &s = m_senderState;
-    char sz[256];
-    std::snprintf(sz, sizeof(sz),
-                  "Send rate: %d B/s, pending %d bytes, reliable msgs sent %lld, unreliable msgs sent %lld, "
-                  "reliable msgs recv %lld, unreliable msgs recv %lld\n",
-                  m_senderState.m_nSendRateBytesPerSec, s.PendingBytesTotal(), (long long)s.m_nReliableMessagesSent,
-                  (long long)s.m_nUnreliableMessagesSent, (long long)m_receiverState.m_nMessagesRecvReliable,
-                  (long long)m_receiverState.m_nMessagesRecvUnreliable);
-    strStatus += sz;
+    status.m_linkStatsEndToEnd.m_latest.m_nSendRate = SNP_ApplySendRateLimits();
+    status.m_linkStatsEndToEnd.m_latest.m_nPendingBytes = s.PendingBytesTotal();
+    status.m_nReliableMessagesSent = s.m_nReliableMessagesSent;
+    status.m_nUnreliableMessagesSent = s.m_nUnreliableMessagesSent;
+    status.m_nReliableMessagesRecv = m_receiverState.m_nMessagesRecvReliable;
+    status.m_nUnreliableMessagesRecv = m_receiverState.m_nMessagesRecvUnreliable;
 }
 
 void CKelvoNetworkConnectionBase::SNP_PopulateRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,

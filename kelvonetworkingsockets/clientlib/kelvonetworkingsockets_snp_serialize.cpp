@@ -15,7 +15,6 @@ constexpr int k_cbMaxHdr = 13;
 constexpr int k_cbAckFrameNoBlocks = 5;
 constexpr int k_nMinAckBlocksReserved = 3;
 constexpr int k_cbMinCutSegment = 16;
-constexpr int k_nInlineSegments = 16;
 constexpr int k_nBlocksWithoutCountByte = 6;
 constexpr uint8 k_leadAck16 = 0x98;
 constexpr uint8 k_leadLastSegment = 0x20;
@@ -37,12 +36,42 @@ struct SNPEncodedSegment
     bool m_bReleaseAfterWrite = false; // an unreliable message that left the queue
 };
 
-// Up to 16 segments inline, more on the heap; the byte budget left for segments.
-class SNPSegmentCollector : public CSNPInlineVec<SNPEncodedSegment, k_nInlineSegments>
+// The segments of the packet being built and the byte budget left for them. The segments live
+// in a buffer of the calling thread that keeps its room from packet to packet (a packet of many
+// small messages holds hundreds), so collecting allocates nothing once it has grown; a nested
+// use on the same thread (never expected) gets a buffer of its own.
+class SNPSegmentCollector
 {
 public:
+    SNPSegmentCollector() : m_pvec(t_bScratchInUse ? &m_vecOwn : &t_vecScratch)
+    {
+        m_bOwnsScratch = !t_bScratchInUse;
+        t_bScratchInUse = true;
+        m_pvec->clear();
+    }
+    ~SNPSegmentCollector()
+    {
+        if (m_bOwnsScratch)
+            t_bScratchInUse = false;
+    }
+    SNPSegmentCollector(const SNPSegmentCollector &) = delete;
+    SNPSegmentCollector &operator=(const SNPSegmentCollector &) = delete;
+
+    int size() const { return int(m_pvec->size()); }
+    SNPEncodedSegment &operator[](int i) { return (*m_pvec)[size_t(i)]; }
+    void push_back(const SNPEncodedSegment &seg) { m_pvec->push_back(seg); }
+
     int m_cbRemainingForSegments = 0;
+
+private:
+    static thread_local std::vector<SNPEncodedSegment> t_vecScratch;
+    static thread_local bool t_bScratchInUse;
+    std::vector<SNPEncodedSegment> m_vecOwn;
+    std::vector<SNPEncodedSegment> *m_pvec;
+    bool m_bOwnsScratch = false;
 };
+thread_local std::vector<SNPEncodedSegment> SNPSegmentCollector::t_vecScratch;
+thread_local bool SNPSegmentCollector::t_bScratchInUse = false;
 
 namespace {
 

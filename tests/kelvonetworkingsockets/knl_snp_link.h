@@ -95,8 +95,10 @@ public:
     bool m_bFailSends = false;
     int m_cbMaxEncryptedPayload = k_cbSNPMaxEncryptedPayloadSend;
     int m_nSendDataPacketCalls = 0;
-    // Every payload handed over: packet number and bytes.
+    // Every payload handed over: packet number and bytes (only the last one when
+    // m_bKeepLastOnly, in a buffer reused from packet to packet).
     std::vector<std::pair<int64, std::vector<uint8>>> m_vecSent;
+    bool m_bKeepLastOnly = false;
 };
 
 // Two connections joined in memory. Side 0 is A, side 1 is B.
@@ -168,7 +170,13 @@ inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChun
     const int64 nPktNum = m_connection.SNP_StatsNextSendPktNum();
     m_connection.SNP_StatsConsumeSendPktNum(cbChunk, pCtxSend->m_usecNow);
     const auto *pb = static_cast<const uint8 *>(pChunk);
-    m_vecSent.emplace_back(nPktNum, std::vector<uint8>(pb, pb + cbChunk));
+    if (m_bKeepLastOnly) {
+        m_vecSent.resize(1);
+        m_vecSent[0].first = nPktNum;
+        m_vecSent[0].second.assign(pb, pb + cbChunk); // the buffer's room is kept: no allocation
+    } else {
+        m_vecSent.emplace_back(nPktNum, std::vector<uint8>(pb, pb + cbChunk));
+    }
     if (m_pLink)
         m_pLink->Carry(m_iSide, nPktNum, pChunk, cbChunk, pCtxSend->m_usecNow);
     return cbChunk;
@@ -179,6 +187,10 @@ class CSnpPair
 {
 public:
     static constexpr int64 k_usecStart = 100 * 1000000LL;
+    // Each pair's clock starts after the last one's ended, so that process-wide timers (the
+    // warning rate limit) see time move forward from one test to the next.
+    static constexpr int64 k_usecBetweenPairs = 10 * 1000000LL;
+    static inline int64 s_usecNextStart = k_usecStart;
 
     // False (with the reason in *pstrErr) when the sockets or connections cannot be made.
     bool Start(std::string *pstrErr)
@@ -217,13 +229,14 @@ public:
             p->RefreshPacketSizeLimits(true);
         }
         JoinLink(LinkImpairment{});
-        m_usecNow = k_usecStart;
+        m_usecNow = s_usecNextStart;
         for (CTestConnection *p : {m_pA, m_pB})
             p->SNP_InitializeConnection(m_usecNow);
         return true;
     }
     void Stop()
     {
+        s_usecNextStart = m_usecNow + k_usecBetweenPairs;
         if (m_link.m_pRecord)
             std::fclose(m_link.m_pRecord);
         m_lockA.Unlock();
@@ -253,28 +266,26 @@ public:
     CLinkTransport &Transport(CTestConnection *p) { return *static_cast<CLinkTransport *>(p->m_pTransport); }
     CTestConnection *Side(int i) { return i == 0 ? m_pA : m_pB; }
 
-    // The receive step of a transport: widen the wire number, drop duplicates, decode.
+    // The receive step of a transport: the connection widens the wire number and refuses what
+    // its window has seen (DecryptDataChunk, NULL cipher), then the decoder runs.
     bool Receive(CTestConnection *p, uint16 nWirePktNum, const std::vector<uint8> &bytes)
-    {
-        const int64 nPktNum = WidenNearest(p->m_statsEndToEnd.m_nMaxRecvPktNum + 1, nWirePktNum, 16);
-        std::set<int64> &setSeen = p == m_pA ? m_setSeenA : m_setSeenB;
-        if (nPktNum <= 0 || !setSeen.insert(nPktNum).second)
-            return false;
-        return Decode(p, nPktNum, bytes);
-    }
-    // Decodes a hand-built payload as packet nPktNum on connection p.
-    bool Decode(CTestConnection *p, int64 nPktNum, const std::vector<uint8> &bytes)
     {
         RecvPacketContext_t ctx;
         ctx.m_usecNow = m_usecNow;
         ctx.m_pTransport = p->m_pTransport;
-        ctx.m_nPktNum = nPktNum;
-        ctx.m_pPlainText = bytes.data();
-        ctx.m_cbPlainText = int(bytes.size());
-        const bool b = p->SNP_DecodePacket(-1, ctx);
-        if (b)
-            p->m_statsEndToEnd.m_nMaxRecvPktNum = std::max(p->m_statsEndToEnd.m_nMaxRecvPktNum, nPktNum);
-        return b;
+        const int cb = int(bytes.size());
+        if (!p->DecryptDataChunk(nWirePktNum, cb, bytes.data(), cb, ctx))
+            return false;
+        return p->SNP_DecodePacket(-1, ctx);
+    }
+    // A hand-built payload as packet nPktNum on connection p, through the same receive step;
+    // false also when the window refuses the number (or widens it to another).
+    bool Decode(CTestConnection *p, int64 nPktNum, const std::vector<uint8> &bytes)
+    {
+        const int64 nMax = p->m_statsEndToEnd.m_nMaxRecvPktNum;
+        if (nMax + int16(uint16(uint16(nPktNum) - uint16(nMax))) != nPktNum)
+            return false;
+        return Receive(p, uint16(nPktNum), bytes);
     }
     void CheckInvariants(CTestConnection *p)
     {
@@ -341,7 +352,6 @@ public:
     ConnectionScopeLock m_lockA, m_lockB;
     CTestConnection *m_pA = nullptr, *m_pB = nullptr;
     CSnpLink m_link{1, LinkImpairment{}};
-    std::set<int64> m_setSeenA, m_setSeenB;
     int64 m_usecNow = 0;
     int64 m_usecNextThink[2] = {0, 0};
 };

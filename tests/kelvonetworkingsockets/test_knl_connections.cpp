@@ -463,7 +463,7 @@ TEST_F(KnlConnections, DetailedStatusNeedsAndKillConnections)
     ASSERT_GT(n, 1024);
     std::vector<char> buf(size_t(n - 1024));
     EXPECT_EQ(m_pSockets->GetDetailedConnectionStatus(h, buf.data(), int(buf.size())), 0);
-    EXPECT_NE(std::string(buf.data()).find("state 3"), std::string::npos);
+    EXPECT_NE(std::string(buf.data()).find("End-to-end connection: connected\n"), std::string::npos);
 
     HKelvoNetConnection hLinger = Connected();
     WithConnection(hLinger, [](CTestConnection &c) { c.m_senderState.m_cbPendingReliable = 5; });

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
 #include "knl_snp_fixture.h"
 
 using namespace knltest;
@@ -518,6 +519,14 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
                 nUnreliableGot, nUnreliableSent, (long long)m_link.m_cbOnLink[0], double(m_usecNow - usecStart) / 1e6);
     EXPECT_EQ(SnpCountAsserts(), 0);
     EXPECT_TRUE(m_pA->BReliableDataAllAcked());
+    // The receiver's end-to-end tracker saw the link as it was: losses and reordering counted.
+    LinkStatsLifetime life;
+    life.Clear();
+    m_pB->m_statsEndToEnd.GetLifetimeStats(life);
+    EXPECT_GT(life.m_nPktsRecvSequenced, 0);
+    EXPECT_EQ(life.m_nPktsRecvDropped > 0, row.m_flLoss > 0) << life.m_nPktsRecvDropped;
+    EXPECT_EQ(life.m_nPktsRecvOutOfOrder > 0, row.m_bImpaired) << life.m_nPktsRecvOutOfOrder;
+    EXPECT_EQ(life.m_nPktsRecvDuplicate > 0, row.m_bImpaired) << life.m_nPktsRecvDuplicate;
 
     // The independent codec reads every payload and rebuilds the reliable messages.
     std::fclose(m_link.m_pRecord);
@@ -540,6 +549,38 @@ INSTANTIATE_TEST_SUITE_P(Links, KnlSnpEndToEnd,
                          ::testing::Values(E2ERow{"clean", 0.0, false}, E2ERow{"loss0", 0.0, true},
                                            E2ERow{"loss1", 0.01, true}, E2ERow{"loss10", 0.10, true}),
                          [](const ::testing::TestParamInfo<E2ERow> &info) { return std::string(info.param.m_pszName); });
+
+// The detailed status of a connection that carried traffic: the end-to-end figures, the send
+// rate and pending bytes the message protocol fills in, and their text.
+TEST_F(KnlSnp, DetailedStatusOfALiveConnection)
+{
+    std::vector<uint8> buf(3000, 'd');
+    for (int i = 0; i < 20; ++i)
+        Send(m_pA, buf.data(), int(buf.size()), k_nKelvoNetworkingSend_Reliable);
+    RunUntil(m_usecNow + 6 * 1000000LL);
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB))
+        p->Release();
+    Send(m_pA, buf.data(), 1234, k_nKelvoNetworkingSend_Reliable);
+    DetailedConnectionStatus status;
+    m_pA->APIGetDetailedConnectionStatus(status, m_usecNow);
+    const LinkStats &e2e = status.m_linkStatsEndToEnd;
+    EXPECT_EQ(status.m_connectionInfo.m_eState, k_EKelvoNetworkingConnectionState_Connected);
+    EXPECT_EQ(e2e.m_latest.m_nSendRate, m_pA->SNP_ApplySendRateLimits());
+    EXPECT_EQ(e2e.m_latest.m_nPendingBytes, m_pA->m_senderState.PendingBytesTotal());
+    EXPECT_GT(e2e.m_latest.m_nPendingBytes, 1234);
+    EXPECT_EQ(status.m_nReliableMessagesSent, 21);
+    EXPECT_GT(e2e.m_lifetime.m_nPacketsSent, 20);
+    EXPECT_EQ(status.m_nPrimaryRelayBackPing, -1);
+    std::vector<char> text(size_t(PrintDetailedConnectionStatus(status, nullptr, 0)));
+    ASSERT_EQ(PrintDetailedConnectionStatus(status, text.data(), int(text.size())), 0);
+    const std::string strText(text.data());
+    char szPending[k_cchCommaGrouped];
+    CommaGrouped(szPending, e2e.m_latest.m_nPendingBytes);
+    EXPECT_EQ(strText.find("End-to-end connection: connected\n    Current rates:\n"), 0u) << strText;
+    EXPECT_NE(strText.find(std::string("        Bytes buffered: ") + szPending + "\n"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("        Est avail bandwidth: 256.0KB/s  \n"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("    No rate stats received from remote host\n"), std::string::npos);
+}
 
 TEST_F(KnlSnp, LinkRateFollowsSendRate)
 {

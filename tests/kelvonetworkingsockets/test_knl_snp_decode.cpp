@@ -208,6 +208,36 @@ TEST_F(KnlSnpDecode, AckOfUnsentPacketRefusedConnectionKept)
     EXPECT_EQ(m_pB->m_senderState.m_nMinPktNumWaitingOnAck, 0);
 }
 
+// Every decoded packet number is recorded once, by the end-to-end tracker: its window, gaps,
+// out-of-order arrivals and jitter, and the packet-gap map of the receiver beside it.
+TEST_F(KnlSnpDecode, ReceivedNumbersRecordedByTheEndToEndTracker)
+{
+    LinkStatsTracker<LinkStatsTrackerEndToEnd> &t = m_pB->m_statsEndToEnd;
+    for (int64 n : {1, 2, 5})
+        ASSERT_TRUE(Decode(m_pB, n, {}));
+    EXPECT_EQ(t.m_nMaxRecvPktNum, 5);
+    EXPECT_EQ(t.m_seqPktCounters.m_nDropped, 2);
+    ASSERT_TRUE(Decode(m_pB, 3, {}));
+    EXPECT_EQ(t.m_nMaxRecvPktNum, 5);
+    EXPECT_EQ(t.m_seqPktCounters.m_nOutOfOrder, 1);
+    EXPECT_EQ(t.m_seqPktCounters.m_nDropped, 1);
+    // A repeat never reaches the decoder: the window counts it as a duplicate.
+    EXPECT_FALSE(Decode(m_pB, 3, {}));
+    EXPECT_EQ(t.m_seqPktCounters.m_nDuplicate, 1);
+    EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.begin()->first, 4);
+    // In order with the sender's time since its previous packet: a jitter sample.
+    m_usecNow += 1000;
+    RecvPacketContext_t ctx;
+    ctx.m_usecNow = m_usecNow;
+    ctx.m_pTransport = m_pB->m_pTransport;
+    ASSERT_TRUE(m_pB->DecryptDataChunk(6, 0, nullptr, 0, ctx));
+    ASSERT_TRUE(m_pB->SNP_DecodePacket(400, ctx));
+    EXPECT_EQ(t.m_nMaxRecvPktNum, 6);
+    EXPECT_EQ(t.m_seqPktCounters.m_usecMaxJitter, 600);
+    EXPECT_EQ(t.m_nJitterHistogram[0], 1);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
 TEST_F(KnlSnpDecode, StopWaitingBackwards)
 {
     for (int64 n = 1; n <= 9; ++n)
@@ -219,6 +249,27 @@ TEST_F(KnlSnpDecode, StopWaitingBackwards)
     EXPECT_EQ(m_pB->m_receiverState.m_nStopWaitingPktNum, 5);
     EXPECT_FALSE(Decode(m_pB, 11, {0x80, 0x07})); // newer packet says 3: closes
     EXPECT_STREQ(m_pB->m_szCloseDebug, "SNP stop waiting reduced 5 (pkt 10) -> 3 (pkt 11)");
+}
+
+// The peer may stop waiting for packets whose gap we have not nacked yet (it gave up on them):
+// the gap goes, the pending-nack position moves on, and nothing is reported as an internal
+// fault, since it came from outside.
+TEST_F(KnlSnpDecode, StopWaitingPastAGapNotYetNacked)
+{
+    for (int64 n = 1; n <= 7; ++n)
+        ASSERT_TRUE(Decode(m_pB, n, {}));
+    ASSERT_TRUE(Decode(m_pB, 10, {}));
+    SSNPReceiverState &r = m_pB->m_receiverState;
+    ASSERT_EQ(r.m_itPendingNack->first, 8);
+    ASSERT_GT(r.m_itPendingNack->second.m_usecWhenOKToNack, m_usecNow);
+    EXPECT_TRUE(Decode(m_pB, 11, {0x80, 0x00})); // stop waiting 10
+    EXPECT_EQ(r.m_nStopWaitingPktNum, 10);
+    EXPECT_EQ(r.m_mapPacketGaps.size(), 1u);
+    EXPECT_EQ(r.m_itPendingNack, std::prev(r.m_mapPacketGaps.end()));
+    EXPECT_EQ(r.m_itPendingNack->first, 12);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+    m_pB->SNP_CheckPacketGapSentinel();
+    EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
 TEST_F(KnlSnpDecode, StopWaitingFromTheSamePacketCloses)
