@@ -20,6 +20,7 @@ class CKelvoNetworkingSockets;
 class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
+class CKelvoNetworkConnectionP2P;
 
 // Packet size arithmetic of data packets.
 constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
@@ -129,6 +130,8 @@ public:
     virtual void DestroyTransport();
     virtual void ConnectionStateChanged(int eOldState);
     virtual bool BSupportsSymmetricMode() { return false; }
+    // The P2P connection this is, or null.
+    virtual CKelvoNetworkConnectionP2P *GetP2PConnection() { return nullptr; }
     virtual int GetMaxMessageSizeToPeer() const { return k_cbMaxKelvoNetworkingSocketsMessageSizeSend; }
     virtual bool BEnsureLocalCrypto(int64 usecNow);
     virtual void GetConnectionTypeDescription(char (&szDescription)[80]) const = 0;

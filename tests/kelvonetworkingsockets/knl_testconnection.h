@@ -1,5 +1,5 @@
-// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay and
-// P2P entries that do nothing), the "test" connection type whose local crypto is marked ready
+// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay
+// entries that do nothing), the "test" connection type whose local crypto is marked ready
 // with the NULL cipher, and a scripted transport that records what the connection asked it to
 // send and whose abilities a test switches.
 #pragma once
@@ -41,17 +41,6 @@ public:
         return 0;
     }
     EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
-    HKelvoListenSocket CreateListenSocketP2P(int, int, const KelvoNetworkingConfigOption_t *) override { return 0; }
-    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &, int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *, const KelvoNetworkingIdentity *,
-                                                  int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    bool ReceivedP2PCustomSignal(const void *, int, IKelvoNetworkingSignalingRecvContext *) override { return false; }
 };
 
 // What the scripted transport was asked to send.
