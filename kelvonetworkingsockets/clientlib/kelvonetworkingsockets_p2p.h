@@ -314,6 +314,11 @@ CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(CKelvoNetworkingSockets *p
                                                       const KelvoNetworkingIdentity &identityRemote,
                                                       int nRemoteVirtualPort, bool bOnlySymmetric,
                                                       CKelvoNetworkConnectionBase *pIgnore);
+// Symmetric connect: whether the end with connection id unLocalID becomes the server against a
+// request from unRemoteID. Different lowest bits: the smaller id serves; equal lowest bits: the
+// larger; equal ids: the greater certificate bytes (compared over the shorter length).
+bool BSymmetricRoleIsServer(uint32 unLocalID, uint32 unRemoteID, const std::string &strCertOurs,
+                            const std::string &strCertTheirs);
 // The connection in the remote-info map under (identity, remote connection id), or null.
 CKelvoNetworkConnectionP2P *FindP2PConnectionByRemoteInfo(const KelvoNetworkingIdentity &identityRemote,
                                                           uint32 unConnectionIDRemote);

@@ -5,6 +5,7 @@
 // Every unknown connect request builds a connection and runs the crypto handshake before the
 // application decides: the carrier of the signals authenticates them (the stream session's
 // signals are HMAC-checked), so a request reaching this point comes from a known peer.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -136,22 +137,26 @@ CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(CKelvoNetworkingSockets *p
 // Symmetric role resolution
 // ---------------------------------------------------------------------------------------------
 
+bool BSymmetricRoleIsServer(uint32 unLocalID, uint32 unRemoteID, const std::string &strCertOurs,
+                            const std::string &strCertTheirs)
+{
+    if ((unLocalID & 1) != (unRemoteID & 1))
+        return unLocalID < unRemoteID;
+    if (unLocalID != unRemoteID)
+        return unLocalID > unRemoteID;
+    AssertMsg(false, "Symmetric connections with connection IDs!  Odds are 1:2e32!");
+    const size_t n = std::min(strCertOurs.size(), strCertTheirs.size());
+    AssertMsg(n >= 32, "n >= 32");
+    const int result = std::memcmp(strCertOurs.data(), strCertTheirs.data(), n);
+    AssertMsg(result != 0, "result != 0");
+    return result > 0;
+}
+
 // Whether our connection becomes the server end against the request.
 static bool BWeAreSymmetricServer(CKelvoNetworkConnectionP2P *pConn, const CMsgKelvoNetworkingP2PRendezvous &msg)
 {
-    const uint32 L = pConn->m_unConnectionIDLocal, R = msg.from_connection_id();
-    if ((L & 1) != (R & 1))
-        return L < R;
-    if (L != R)
-        return L > R;
-    AssertMsg(false, "Symmetric connections with connection IDs!  Odds are 1:2e32!");
-    const std::string &ours = pConn->m_msgSignedCertLocal.cert();
-    const std::string &theirs = msg.connect_request().cert().cert();
-    const size_t n = std::min(ours.size(), theirs.size());
-    AssertMsg(n >= 32, "n >= 32");
-    const int result = std::memcmp(ours.data(), theirs.data(), n);
-    AssertMsg(result != 0, "result != 0");
-    return result > 0;
+    return BSymmetricRoleIsServer(pConn->m_unConnectionIDLocal, msg.from_connection_id(),
+                                  pConn->m_msgSignedCertLocal.cert(), msg.connect_request().cert().cert());
 }
 
 static void CheckSymmetricRole(CKelvoNetworkConnectionP2P *pConn, const CMsgKelvoNetworkingP2PRendezvous &msg,
