@@ -26,13 +26,7 @@ class CP2PTestSockets : public CCryptoTestSockets
 {
 public:
     using CCryptoTestSockets::CCryptoTestSockets;
-    bool BInitRelayNetworkAccess(char *errMsg) override
-    {
-        if (m_msgSignedCert.has_cert())
-            return true;
-        std::snprintf(errMsg, 1024, "We don't know the Kelvo universe.  Order of init bug?");
-        return false;
-    }
+    bool BInitRelayNetworkAccess(char *errMsg) override { return BTestRelayAccessWithCert(*this, errMsg); }
 };
 
 // One signal on its way: who sent it, to which sockets object, when it may arrive.

@@ -4,6 +4,7 @@
 // send and whose abilities a test switches.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -42,6 +43,16 @@ public:
     }
     EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
 };
+
+// Relay network access as the relay client grants it to P2P connections here: only to a sockets
+// object with a certificate (the universe comes from it). False: errMsg (1024) says why.
+inline bool BTestRelayAccessWithCert(const CKelvoNetworkingSockets &sockets, char *errMsg)
+{
+    if (sockets.m_msgSignedCert.has_cert())
+        return true;
+    std::snprintf(errMsg, 1024, "We don't know the Kelvo universe.  Order of init bug?");
+    return false;
+}
 
 // What the scripted transport was asked to send.
 struct TransportCall

@@ -52,13 +52,7 @@ class CEchoSockets final : public knltest::CTestSockets
 {
 public:
     using knltest::CTestSockets::CTestSockets;
-    bool BInitRelayNetworkAccess(char *errMsg) override
-    {
-        if (m_msgSignedCert.has_cert())
-            return true;
-        std::snprintf(errMsg, 1024, "We don't know the Kelvo universe.  Order of init bug?");
-        return false;
-    }
+    bool BInitRelayNetworkAccess(char *errMsg) override { return BTestRelayAccessWithCert(*this, errMsg); }
 };
 
 // Outgoing signals as Base64 lines; filled inside library calls, written by the main loop.

@@ -13,6 +13,9 @@
 
 class CStreamTransportQRN;
 
+// The transport value (command lines, streaming requests) of this transport.
+constexpr int k_nStreamTransportQRN = 4;
+
 // What a transport and its signaling objects share: the lock over the signaling link and the
 // pending outgoing signals. It outlives whichever of them goes last, so a signaling object the
 // library still holds after the transport is gone locks a live mutex and finds itself detached.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../../../kelvonetworkingsockets/knl_p2p_fixture.h"
+#include "streaming/client/session/streamclient.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 
 using namespace knltest;
@@ -244,6 +245,26 @@ TEST_F(StreamTransportQRNTest, NeedsSignalingUntilFailedOrClosed)
     EXPECT_STREQ(pClient->GetDescription().Get(), "Closed by peer 'host gave up' (5001)");
     EXPECT_EQ(pServer->UpdateConnection(), k_EStreamTransportStateFailed);
     EXPECT_FALSE(pServer->BNeedsSignaling());
+}
+
+TEST_F(StreamTransportQRNTest, StreamClientConnectsOverTransport4)
+{
+    CIPAndPort adr;
+    adr.SetIPv4(0x7f000001);
+    adr.SetPort(27031);
+    {
+        // Without the library client the transport does not start and the session stays Idle.
+        CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+        CStreamClient client;
+        EXPECT_FALSE(client.Connect(k_nStreamTransportQRN, 1, 0, 0, adr, "", "", false));
+        EXPECT_EQ(client.GetSessionState(), k_ESessionStateIdle);
+    }
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pAlice, &m_utils);
+    CStreamClient client;
+    ASSERT_TRUE(client.Connect(k_nStreamTransportQRN, 1, 0, 0, adr, "", "", false));
+    EXPECT_EQ(client.GetSessionState(), k_ESessionStateConnecting);
+    client.Disconnect();
+    EXPECT_EQ(client.GetSessionState(), k_ESessionStateIdle);
 }
 
 } // namespace
