@@ -500,4 +500,27 @@ TEST_F(P2PTest, ProblemWhileFindingRouteSendsConnectionClosed)
     EXPECT_EQ(info.m_eEndReason, 5001);
 }
 
+TEST_F(P2PTest, NoRouteTimesOutAndTellsThePeer)
+{
+    // The relay transport cannot carry data yet: both ends stay in FindingRoute until the
+    // initial time-out, and the end that gives up tells the other.
+    HKelvoNetConnection h = ConnectToFindingRoute();
+    HKelvoNetConnection hBob = BobsConnection();
+    WithP2P(h, [&](CKelvoNetworkConnectionP2P &c) {
+        EXPECT_EQ(c.m_pCurrentTransportP2P, nullptr);
+        EXPECT_EQ(c.m_pTransportP2PQRN->m_routeMetrics.m_nScoreCurrent, k_nRouteScoreHuge);
+    });
+    int32 msBob = 20000;
+    SetConfigValue(k_EKelvoNetworkingConfig_TimeoutInitial, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hBob),
+                   k_EKelvoNetworkingConfigType_Int32, &msBob);
+    m_pump.Run(10500000, 50000);
+    KelvoNetConnectionInfo_t info;
+    ASSERT_TRUE(m_pAlice->GetConnectionInfo(h, &info));
+    EXPECT_EQ(info.m_eState, k_EKelvoNetworkingConnectionState_ProblemDetectedLocally);
+    EXPECT_EQ(info.m_eEndReason, 5008);
+    ASSERT_TRUE(m_pBob->GetConnectionInfo(hBob, &info));
+    EXPECT_EQ(info.m_eState, k_EKelvoNetworkingConnectionState_ClosedByPeer);
+    EXPECT_EQ(info.m_eEndReason, 5008);
+}
+
 } // namespace
