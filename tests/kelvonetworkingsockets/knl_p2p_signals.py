@@ -5,7 +5,10 @@
 # protoc made from the schema (a codec apart from the library's) to check what every signal
 # carries. Both ends must reach FindingRoute.
 #
-#   knl_p2p_signals.py KNLECHO PKI_DIR
+#   knl_p2p_signals.py p2p KNLECHO PKI_DIR   two library P2P connections (virtual port 5)
+#   knl_p2p_signals.py qrn KNLECHO PKI_DIR   the stream session's relay and P2P transport: each
+#                                            line is a transport signal whose qrn entries are the
+#                                            library's signals (virtual port 0, no peer identity)
 import base64
 import os
 import random
@@ -16,12 +19,12 @@ import sys
 import tempfile
 import time
 
-KNLECHO, PKI = sys.argv[1], sys.argv[2]
+MODE, KNLECHO, PKI = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path.insert(0, PKI)
 import kelvonetworkingsockets_messages_pb2 as pb  # noqa: E402
 
 DEADLINE_S = 90
-VPORT = 5
+VPORT = 5 if MODE == "p2p" else 0
 FINDING_ROUTE = 2
 rng = random.Random(20261216)
 failures = []
@@ -42,7 +45,10 @@ def check_signal(sender, msg):
     check(msg.HasField("first_reliable_msg") == (len(msg.reliable_messages) > 0), sender + ": first_reliable_msg")
     check(not msg.HasField("ice_enabled"), sender + ": no ICE transport, no ice_enabled")
     peer = "bob" if sender == "alice" else "alice"
-    check(msg.to_identity == "str:" + peer, "%s: to_identity %r" % (sender, msg.to_identity))
+    if MODE == "qrn" and msg.HasField("connect_request"):
+        check(not msg.HasField("to_identity"), "the transport's connect requests name no peer")
+    else:
+        check(msg.to_identity == "str:" + peer, "%s: to_identity %r" % (sender, msg.to_identity))
     if msg.HasField("connect_request"):
         req = msg.connect_request
         check(sender == "alice", "only the connecting end sends connect requests")
@@ -57,6 +63,55 @@ def check_signal(sender, msg):
         check(msg.connect_ok.HasField("cert") and msg.connect_ok.HasField("crypt"), "ConnectOK with cert and crypt")
 
 
+def varint(b, i):
+    n = shift = 0
+    while True:
+        n |= (b[i] & 0x7F) << shift
+        shift += 7
+        i += 1
+        if not b[i - 1] & 0x80:
+            return n, i
+
+
+def qrn_entries(b):
+    """The qrn entries (field 2, bytes) of a serialized transport signal."""
+    out, i = [], 0
+    while i < len(b):
+        key, i = varint(b, i)
+        field, wire = key >> 3, key & 7
+        check(wire == 2, "transport signal: only length-delimited fields")
+        n, i = varint(b, i)
+        if field == 2:
+            out.append(b[i:i + n])
+        i += n
+    return out
+
+
+def rendezvous_of(line):
+    raw = base64.b64decode(line)
+    return qrn_entries(raw) if MODE == "qrn" else [raw]
+
+
+def command(name, path):
+    if MODE == "qrn":
+        mode = ["--qrn-transport", "connect" if name == "alice" else "accept"]
+    elif name == "alice":
+        mode = ["--p2p-connect", "str:bob", str(VPORT)]
+    else:
+        mode = ["--p2p-listen", str(VPORT)]
+    return [KNLECHO] + mode + ["--signals", path, "--pki", PKI, "--leaf", name]
+
+
+def state_of(line):
+    """The library connection's state in a knlecho state line, or None."""
+    parts = line.split()
+    if MODE == "qrn" and len(parts) >= 3 and parts[0] == "transport":
+        return int(parts[2])
+    if MODE == "p2p" and len(parts) >= 2 and parts[0] == "state":
+        return int(parts[1])
+    return None
+
+
 def main():
     tmp = tempfile.mkdtemp(prefix="knl-p2p-")
     procs, conns, listeners = {}, {}, {}
@@ -67,9 +122,7 @@ def main():
             s.bind(path)
             s.listen(1)
             listeners[name] = s
-            mode = ["--p2p-connect", "str:bob", str(VPORT)] if name == "alice" else ["--p2p-listen", str(VPORT)]
-            procs[name] = subprocess.Popen([KNLECHO] + mode + ["--signals", path, "--pki", PKI, "--leaf", name],
-                                           stdout=subprocess.PIPE, text=True)
+            procs[name] = subprocess.Popen(command(name, path), stdout=subprocess.PIPE, text=True)
         for name, s in listeners.items():
             s.settimeout(30)
             conns[name], _ = s.accept()
@@ -85,9 +138,9 @@ def main():
             readable, _, _ = select.select(list(conns.values()) + [p.stdout for p in procs.values()], [], [], 0.01)
             for name, p in procs.items():
                 if p.stdout in readable:
-                    line = p.stdout.readline()
-                    if line.startswith("state "):
-                        states[name].append(int(line.split()[1]))
+                    state = state_of(p.stdout.readline())
+                    if state is not None:
+                        states[name].append(state)
             for name, c in conns.items():
                 if c not in readable:
                     continue
@@ -96,10 +149,11 @@ def main():
                 partial[name] += data
                 while b"\n" in partial[name]:
                     line, partial[name] = partial[name].split(b"\n", 1)
-                    msg = pb.CMsgKelvoNetworkingP2PRendezvous()
-                    msg.ParseFromString(base64.b64decode(line))
-                    check_signal(name, msg)
-                    counts[name] += 1
+                    for raw in rendezvous_of(line):
+                        msg = pb.CMsgKelvoNetworkingP2PRendezvous()
+                        msg.ParseFromString(raw)
+                        check_signal(name, msg)
+                        counts[name] += 1
                     peer = "bob" if name == "alice" else "alice"
                     if rng.random() < 0.3:
                         counts["dropped"] += 1

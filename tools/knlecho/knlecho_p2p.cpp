@@ -4,7 +4,11 @@
 //
 //   knlecho --p2p-connect IDENTITY VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --p2p-listen VPORT --signals PATH --pki DIR --leaf NAME
+//   knlecho --qrn-transport connect|accept --signals PATH --pki DIR --leaf NAME
 //
+// The third runs the stream session's relay and P2P transport instead: each line is then one
+// serialized transport signal (its qrn entries are the library's signals), and the transport's
+// state and its connection's state are printed as "transport N M <description>".
 // The certificate is the test PKI's leaf NAME (DIR/pki.txt, as knl_make_pki.py writes it); the
 // PKI's root is trusted through the root-key setting and its signing CA is added to the store.
 // Every state change of the connection is printed as "state N <description>". The program
@@ -28,6 +32,7 @@
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "knl_testconnection.h"
+#include "streaming/client/transport/streamtransportqrn.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -113,6 +118,7 @@ private:
 struct P2POptions
 {
     bool bConnect = false;
+    bool bQRNTransport = false;
     std::string strIdentity;
     int nVirtualPort = -1;
     std::string strSignals, strPKI, strLeaf;
@@ -127,6 +133,10 @@ bool ParseOptions(int argc, char **argv, P2POptions &opt)
             opt.bConnect = true;
             opt.strIdentity = argv[++i];
             opt.nVirtualPort = std::atoi(argv[++i]);
+        } else if (a == "--qrn-transport" && bMore) {
+            opt.bQRNTransport = true;
+            opt.bConnect = std::string(argv[++i]) == "connect";
+            opt.nVirtualPort = 0;
         } else if (a == "--p2p-listen" && bMore) {
             opt.nVirtualPort = std::atoi(argv[++i]);
         } else if (a == "--signals" && bMore) {
@@ -210,9 +220,9 @@ int ConnectSignalSocket(const std::string &strPath)
     return fd;
 }
 
-// Reads what arrived; every whole line is one signal for the library. False at end of file or
-// on an oversized line.
-bool ReadSignals(int fd, std::string &strPartial, CEchoSockets &sockets, CEchoContext &context)
+// Reads what arrived; every whole line (decoded) goes to onLine. False at end of file or on an
+// oversized line.
+template <typename F> bool ReadLines(int fd, std::string &strPartial, F onLine)
 {
     char buf[4096];
     for (;;) {
@@ -227,7 +237,7 @@ bool ReadSignals(int fd, std::string &strPartial, CEchoSockets &sockets, CEchoCo
     while ((nl = strPartial.find('\n')) != std::string::npos) {
         const std::string bytes = FromBase64(strPartial.substr(0, nl));
         strPartial.erase(0, nl + 1);
-        sockets.ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
+        onLine(bytes);
     }
     return strPartial.size() <= k_cchMaxSignalLine;
 }
@@ -264,14 +274,67 @@ void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastSt
     std::fflush(stdout);
 }
 
+// The relay and P2P stream transport between this process and the fixture's socket.
+int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClient)
+{
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(&sockets, &utils);
+    auto *pQRN = new CStreamTransportQRN(bClient, nullptr, nullptr, false);
+    int nResult = 0;
+    if (!pQRN->BInit()) {
+        pQRN->Release();
+        return 1;
+    }
+    std::string strPartial;
+    int eLastTransport = -1, eLastConnection = -1;
+    for (;;) {
+        pQRN->WaitForPackets(k_msPollWait);
+        pQRN->UpdateConnection();
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            CTransportSignalMsg msg;
+            if (msg.ParseFromString(bytes))
+                pQRN->BHandleTransportSignal(msg);
+        });
+        if (!bOpen)
+            break;
+        CTransportSignalMsg msgOut;
+        std::string strLines;
+        while (pQRN->BGetOutgoingSignal(&msgOut)) {
+            const std::string bytes = msgOut.SerializeAsString();
+            char *psz = nullptr;
+            CCrypto::Base64EncodeAlloc(&psz, bytes.data(), uint32(bytes.size()), nullptr);
+            strLines += psz;
+            strLines += '\n';
+            delete[] psz;
+            msgOut.Clear();
+        }
+        SignalOut out;
+        out.m_strLines = strLines;
+        if (!WriteSignals(fd, out)) {
+            nResult = 1;
+            break;
+        }
+        KelvoNetConnectionInfo_t info{};
+        const int eConnection = sockets.GetConnectionInfo(pQRN->GetConnection(), &info) ? info.m_eState : 0;
+        if (int(pQRN->GetState()) != eLastTransport || eConnection != eLastConnection) {
+            eLastTransport = int(pQRN->GetState());
+            eLastConnection = eConnection;
+            std::printf("transport %d %d %s\n", eLastTransport, eConnection, pQRN->GetDescription().Get());
+            std::fflush(stdout);
+        }
+    }
+    pQRN->Release();
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+    return nResult;
+}
+
 } // namespace
 
 int RunP2P(int argc, char **argv)
 {
     P2POptions opt;
     if (!ParseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: knlecho --p2p-connect IDENTITY VPORT | --p2p-listen VPORT, with --signals PATH "
-                             "--pki DIR --leaf NAME\n");
+        std::fprintf(stderr, "usage: knlecho --p2p-connect IDENTITY VPORT | --p2p-listen VPORT | --qrn-transport "
+                             "connect|accept, with --signals PATH --pki DIR --leaf NAME\n");
         return 2;
     }
     KelvoNetworkingSockets_SetManualPollMode(true);
@@ -288,6 +351,12 @@ int RunP2P(int argc, char **argv)
         std::fprintf(stderr, "knlecho: cannot reach the signal socket %s\n", opt.strSignals.c_str());
         pSockets->Destroy();
         return 1;
+    }
+    if (opt.bQRNTransport) {
+        const int nResult = RunQRNTransport(*pSockets, utils, fd, opt.bConnect);
+        close(fd);
+        pSockets->Destroy();
+        return nResult;
     }
     SignalOut out;
     HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
@@ -317,7 +386,10 @@ int RunP2P(int argc, char **argv)
     std::string strPartial;
     for (;;) {
         KelvoNetworkingSockets_Poll(k_msPollWait);
-        if (!ReadSignals(fd, strPartial, *pSockets, context))
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            pSockets->ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
+        });
+        if (!bOpen)
             break;
         if (!WriteSignals(fd, out)) {
             nResult = 1;
