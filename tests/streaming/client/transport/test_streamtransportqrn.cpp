@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../../../kelvonetworkingsockets/knl_p2p_fixture.h"
+#include "streaming/client/session/networktest.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 
@@ -265,6 +266,30 @@ TEST_F(StreamTransportQRNTest, StreamClientConnectsOverTransport4)
     EXPECT_EQ(client.GetSessionState(), k_ESessionStateConnecting);
     client.Disconnect();
     EXPECT_EQ(client.GetSessionState(), k_ESessionStateIdle);
+}
+
+TEST_F(StreamTransportQRNTest, NetworkTestOverTransport4FailsWhenConnectingGivesUp)
+{
+    // Nobody answers the transport's signals: the network test's connection layer gives up on
+    // the test clock, and the test ends as failed.
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pAlice, &m_utils);
+    CIPAndPort adr;
+    adr.SetIPv4(0x7f000001);
+    adr.SetPort(27031);
+    const std::string sKey(32, '\x05');
+    CNetworkTest test;
+    test.SetSessionKey(reinterpret_cast<const uint8 *>(sKey.data()), uint32(sKey.size()));
+    ASSERT_TRUE(test.Start(1, k_nStreamTransportQRN, 0, adr, "", "", false));
+    for (int i = 0; i < 2000 && test.GetSessionState() == CNetworkTest::k_ESessionStateIdle &&
+                    test.GetStatus() == k_ENetworkTestStatusRunning;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 60 && test.GetStatus() == k_ENetworkTestStatusRunning; ++i) {
+        AdvanceTestClockAndPoll(500000);
+        for (int j = 0; j < 20 && test.GetStatus() == k_ENetworkTestStatusRunning; ++j)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusFailed);
 }
 
 } // namespace
