@@ -261,14 +261,7 @@ protected:
     {
         SetConfigValue(e, k_EKelvoNetworkingConfigScope_Global, 0, k_EKelvoNetworkingConfigType_Int32, &v);
     }
-    CP2PTestSockets *NewP2PSockets()
-    {
-        auto *p = new CP2PTestSockets(&m_utils);
-        char errMsg[1024] = {};
-        EXPECT_TRUE(p->BInitLowLevelAndRegister(errMsg)) << errMsg;
-        m_vecSockets.push_back(p);
-        return p;
-    }
+    CP2PTestSockets *NewP2PSockets() { return NewSocketsOf<CP2PTestSockets>(); }
     CP2PTestSockets *SocketsWithCert(const char *pszLeaf)
     {
         CP2PTestSockets *p = NewP2PSockets();
