@@ -11,6 +11,7 @@
 #include "streaming/client/session/networktest.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/transport/streamtransportqrn.h"
+#include "streaming/common/streamsocket.h"
 
 using namespace knltest;
 
@@ -21,6 +22,9 @@ class StreamTransportQRNTest : public P2PFixture
 protected:
     void TearDown() override
     {
+        // The stream sockets thread polls the library through a transport: it ends (joined)
+        // before the library objects go.
+        ShutdownStreamSocketManager();
         for (CStreamTransportQRN *p : m_vecTransports)
             p->Release();
         CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
