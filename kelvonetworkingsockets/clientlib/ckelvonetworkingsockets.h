@@ -122,6 +122,20 @@ public:
     EResult GetRemoteFakeIPForConnection(HKelvoNetConnection hConn, KelvoNetworkingIPAddr *pOutAddr) override;
     void *CreateFakeUDPPort(int) override;
 
+    // ---- P2P entries (kelvonetworkingsockets_p2p_api.cpp) ----
+    HKelvoListenSocket CreateListenSocketP2P(int nLocalVirtualPort, int nOptions,
+                                             const KelvoNetworkingConfigOption_t *pOptions) override;
+    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &identityRemote, int nRemoteVirtualPort, int nOptions,
+                                   const KelvoNetworkingConfigOption_t *pOptions) override;
+    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *pSignaling,
+                                                  const KelvoNetworkingIdentity *pPeerIdentity, int nRemoteVirtualPort,
+                                                  int nOptions, const KelvoNetworkingConfigOption_t *pOptions) override;
+    bool ReceivedP2PCustomSignal(const void *pMsg, int cbMsg, IKelvoNetworkingSignalingRecvContext *pContext) override;
+    // Relay network access for P2P connections and listen sockets; the relay-capable subclass
+    // takes its reference here. False: errMsg (1024) says why; nothing is held. The base has
+    // no relay client.
+    virtual bool BInitRelayNetworkAccess(char *errMsg);
+
     // ---- internal operations ----
     // Sets the identity this object uses when no certificate gives one.
     virtual void ResetIdentityState() = 0;

@@ -21,6 +21,7 @@ class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
 struct DetailedConnectionStatus;
+class CKelvoNetworkConnectionP2P;
 
 // Packet size arithmetic of data packets.
 constexpr int k_cbKelvoNetworkingSocketsMaxMessageNoFragment = 1300;
@@ -134,6 +135,8 @@ public:
     virtual void DestroyTransport();
     virtual void ConnectionStateChanged(int eOldState);
     virtual bool BSupportsSymmetricMode() { return false; }
+    // The P2P connection this is, or null.
+    virtual CKelvoNetworkConnectionP2P *GetP2PConnection() { return nullptr; }
     virtual int GetMaxMessageSizeToPeer() const { return k_cbMaxKelvoNetworkingSocketsMessageSizeSend; }
     virtual bool BEnsureLocalCrypto(int64 usecNow);
     virtual void GetConnectionTypeDescription(char (&szDescription)[80]) const = 0;

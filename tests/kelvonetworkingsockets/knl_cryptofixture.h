@@ -101,9 +101,11 @@ protected:
         CertStore_Clear();
         CertStore_SetHardcodedRootKey(nullptr);
     }
-    CCryptoTestSockets *NewSockets()
+    CCryptoTestSockets *NewSockets() { return NewSocketsOf<CCryptoTestSockets>(); }
+    // A registered sockets object of a subclass; destroyed by TearDown.
+    template <typename T> T *NewSocketsOf()
     {
-        auto *p = new CCryptoTestSockets(&m_utils);
+        auto *p = new T(&m_utils);
         char errMsg[1024] = {};
         EXPECT_TRUE(p->BInitLowLevelAndRegister(errMsg)) << errMsg;
         m_vecSockets.push_back(p);

@@ -1,9 +1,10 @@
-// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay and
-// P2P entries that do nothing), the "test" connection type whose local crypto is marked ready
+// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay
+// entries that do nothing), the "test" connection type whose local crypto is marked ready
 // with the NULL cipher, and a scripted transport that records what the connection asked it to
 // send and whose abilities a test switches.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -41,18 +42,17 @@ public:
         return 0;
     }
     EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
-    HKelvoListenSocket CreateListenSocketP2P(int, int, const KelvoNetworkingConfigOption_t *) override { return 0; }
-    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &, int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *, const KelvoNetworkingIdentity *,
-                                                  int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        return 0;
-    }
-    bool ReceivedP2PCustomSignal(const void *, int, IKelvoNetworkingSignalingRecvContext *) override { return false; }
 };
+
+// Relay network access as the relay client grants it to P2P connections here: only to a sockets
+// object with a certificate (the universe comes from it). False: errMsg (1024) says why.
+inline bool BTestRelayAccessWithCert(const CKelvoNetworkingSockets &sockets, char *errMsg)
+{
+    if (sockets.m_msgSignedCert.has_cert())
+        return true;
+    std::snprintf(errMsg, 1024, "We don't know the Kelvo universe.  Order of init bug?");
+    return false;
+}
 
 // What the scripted transport was asked to send.
 struct TransportCall

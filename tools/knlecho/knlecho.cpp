@@ -88,8 +88,13 @@ int RunPair()
 
 } // namespace
 
+// The P2P and relay-transport modes (knlecho_p2p.cpp).
+int RunP2P(int argc, char **argv);
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && (std::strncmp(argv[1], "--p2p-", 6) == 0 || std::strcmp(argv[1], "--qrn-transport") == 0))
+        return RunP2P(argc, argv);
     if (argc != 2 || std::strcmp(argv[1], "--pair") != 0) {
         std::fprintf(stderr, "usage: knlecho --pair  (lines of standard input go through an in-process pair)\n");
         return 2;

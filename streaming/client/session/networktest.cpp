@@ -10,6 +10,7 @@
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
+#include "streaming/client/transport/streamtransportqrn.h"
 
 namespace
 {
@@ -128,8 +129,10 @@ bool CNetworkTest::BConnect()
     IStreamTransport *pTransport = nullptr;
     if (m_eTransport == k_nStreamTransportUDP) {
         pTransport = new CStreamTransportUDP;
+    } else if (m_eTransport == k_nStreamTransportQRN) {
+        pTransport = new CStreamTransportQRN(true, m_sCertificate.c_str(), m_sRelay.c_str(), m_bAllowP2P);
     } else {
-        // The transports over the networking library are not part of this build.
+        // UDP through the networking library is not part of this build yet.
         LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(m_eTransport));
         return false;
     }

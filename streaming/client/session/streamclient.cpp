@@ -9,6 +9,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/transport/streamtransportqrn.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransport.h"
@@ -155,8 +156,6 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
     (void)nRealm;
     // The transport signalling client addresses the host: its id is the signals' target.
     m_unRemoteID = unRemoteID;
-    (void)pszCertificate;
-    (void)bAllowP2P;
     Assert(!m_pConnection);
     if (m_pConnection)
         return false;
@@ -168,9 +167,12 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
         LogMessage("Connecting to server at %s using direct UDP\n", szAddress);
         pUDP = new CStreamTransportUDP;
         pTransport = pUDP;
+    } else if (eTransport == k_nStreamTransportQRN) {
+        LogMessage("Connecting to server using relay and peer-to-peer transport\n");
+        pTransport = new CStreamTransportQRN(true, pszCertificate, pszRelay, bAllowP2P);
     } else {
-        // The transports over the networking library join the build with that library; until
-        // then their values are refused like every unknown one, and the state stays Idle.
+        // UDP through the networking library joins the build with its transport; until then
+        // its value is refused like every unknown one, and the state stays Idle.
         LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(eTransport));
         return false;
     }

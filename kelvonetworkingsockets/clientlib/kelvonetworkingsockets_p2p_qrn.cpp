@@ -1,0 +1,71 @@
+// The relay transport of a P2P connection without relay sessions or routes: list membership,
+// no-route scoring, the routes acknowledgement in signals and the relay network's shutdown.
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+
+#include <algorithm>
+
+namespace KelvoNetworkingSocketsLib {
+
+std::vector<CConnectionTransportQRNBase *> g_vecQRNClients;
+bool (*g_pfnQRNPingDataReadyForRouting)() = nullptr;
+
+CConnectionTransportP2PQRN::CConnectionTransportP2PQRN(CKelvoNetworkConnectionP2P &connection)
+    : CConnectionTransportQRNBase(connection), CConnectionTransportP2PBase("QRN", this)
+{
+    AssertMsg(std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), this) == g_vecQRNClients.end(),
+              "!has_element( g_vecQRNClients, this )");
+    g_vecQRNClients.push_back(this);
+}
+
+CConnectionTransportP2PQRN::~CConnectionTransportP2PQRN() { LeaveQRNClients(); }
+
+void CConnectionTransportP2PQRN::LeaveQRNClients()
+{
+    auto it = std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), this);
+    if (it != g_vecQRNClients.end())
+        g_vecQRNClients.erase(it);
+}
+
+void CConnectionTransportP2PQRN::TransportFreeResources() { LeaveQRNClients(); }
+
+void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64)
+{
+    m_routeMetrics.SetNoRoute();
+}
+
+void CConnectionTransportP2PQRN::OnRelayNetworkShutdown()
+{
+    // The connection cannot go on without its relay transport; destroying it destroys this
+    // transport, which leaves the list as the relay client expects.
+    LeaveQRNClients();
+    CKelvoNetworkConnectionBase &conn = m_connection;
+    conn.QueueDestroy();
+}
+
+void CConnectionTransportP2PQRN::PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64)
+{
+    msg.set_ack_peer_routes_revision(m_nPeerRoutesRevision);
+}
+
+void CConnectionTransportP2PQRN::RecvRoutes(const std::string &strRoutes)
+{
+    CMsgKelvoDatagramP2PRoutes msgRoutes;
+    if (!msgRoutes.ParseFromString(strRoutes)) {
+        SpewWarning("[%s] Failed to parse P2P routes from peer\n", m_connection.GetDescription());
+        return;
+    }
+    if (msgRoutes.revision() > m_nPeerRoutesRevision)
+        m_nPeerRoutesRevision = msgRoutes.revision();
+}
+
+void CConnectionTransportP2PQRN::RecvRoutesAck(uint32 nRevision)
+{
+    m_nRoutesRevisionAcked = nRevision;
+}
+
+bool CConnectionTransportP2PQRN::BPingDataReadyForRouting() const
+{
+    return g_pfnQRNPingDataReadyForRouting && g_pfnQRNPingDataReadyForRouting();
+}
+
+} // namespace KelvoNetworkingSocketsLib

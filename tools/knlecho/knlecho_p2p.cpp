@@ -1,0 +1,403 @@
+// knlecho's P2P modes: one P2P connection with custom signalling whose rendezvous signals go
+// through a Unix stream socket the test fixture listens on, one Base64 line per signal in each
+// direction.
+//
+//   knlecho --p2p-connect IDENTITY VPORT --signals PATH --pki DIR --leaf NAME
+//   knlecho --p2p-listen VPORT --signals PATH --pki DIR --leaf NAME
+//   knlecho --qrn-transport connect|accept --signals PATH --pki DIR --leaf NAME
+//
+// The third runs the stream session's relay and P2P transport instead: each line is then one
+// serialized transport signal (its qrn entries are the library's signals), and the transport's
+// state and its connection's state are printed as "transport N M <description>".
+// The certificate is the test PKI's leaf NAME (DIR/pki.txt, as knl_make_pki.py writes it); the
+// PKI's root is trusted through the root-key setting and its signing CA is added to the store.
+// Every state change of the connection is printed as "state N <description>". The program
+// ends when the fixture closes the signal socket. Exit status: 0, 1 on a library or socket
+// failure, 2 on bad arguments.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/crypto/crypto.h"
+#include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
+#include "knl_testconnection.h"
+#include "streaming/client/transport/streamtransportqrn.h"
+
+using namespace KelvoNetworkingSocketsLib;
+
+int RunP2P(int argc, char **argv);
+
+namespace {
+
+// A signal line is at most this long (a signal's bytes in Base64 and the newline).
+constexpr size_t k_cchMaxSignalLine = 64 * 1024;
+constexpr int k_msPollWait = 5;
+constexpr int k_nApplicationID = 730;
+
+class CEchoUtils final : public knltest::CTestNetworkingUtils
+{
+public:
+    CEchoUtils() { m_nAppID = k_nApplicationID; }
+};
+
+// Relay network access as the relay client would grant it: with a certificate. (There are no
+// relays here: the connection goes as far as finding its route.)
+class CEchoSockets final : public knltest::CTestSockets
+{
+public:
+    using knltest::CTestSockets::CTestSockets;
+    bool BInitRelayNetworkAccess(char *errMsg) override { return BTestRelayAccessWithCert(*this, errMsg); }
+};
+
+// Outgoing signals as Base64 lines; filled inside library calls, written by the main loop.
+struct SignalOut
+{
+    std::mutex m_mutex;
+    std::string m_strLines;
+};
+
+class CEchoSignaling final : public IKelvoNetworkingConnectionSignaling
+{
+public:
+    explicit CEchoSignaling(SignalOut *pOut) : m_pOut(pOut) {}
+    bool SendSignal(HKelvoNetConnection, const KelvoNetConnectionInfo_t &, const void *pMsg, int cbMsg) override
+    {
+        char *psz = nullptr;
+        CCrypto::Base64EncodeAlloc(&psz, pMsg, uint32(cbMsg), nullptr);
+        std::lock_guard<std::mutex> lock(m_pOut->m_mutex);
+        m_pOut->m_strLines += psz;
+        m_pOut->m_strLines += '\n';
+        delete[] psz;
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    SignalOut *m_pOut;
+};
+
+class CEchoContext final : public IKelvoNetworkingSignalingRecvContext
+{
+public:
+    CEchoContext(IKelvoNetworkingSockets *pSockets, SignalOut *pOut, HKelvoNetConnection *phConn)
+        : m_pSockets(pSockets), m_pOut(pOut), m_phConn(phConn)
+    {
+    }
+    IKelvoNetworkingConnectionSignaling *OnConnectRequest(HKelvoNetConnection hConn, const KelvoNetworkingIdentity &,
+                                                          int) override
+    {
+        if (*m_phConn != k_HKelvoNetConnection_Invalid)
+            return nullptr; // one connection per run
+        if (m_pSockets->AcceptConnection(hConn) != k_EResultOK)
+            return nullptr;
+        *m_phConn = hConn;
+        return new CEchoSignaling(m_pOut);
+    }
+    void SendRejectionSignal(const KelvoNetworkingIdentity &, const void *pMsg, int cbMsg) override
+    {
+        CEchoSignaling(m_pOut).SendSignal(0, KelvoNetConnectionInfo_t{}, pMsg, cbMsg);
+    }
+
+private:
+    IKelvoNetworkingSockets *m_pSockets;
+    SignalOut *m_pOut;
+    HKelvoNetConnection *m_phConn;
+};
+
+struct P2POptions
+{
+    bool bConnect = false;
+    bool bQRNTransport = false;
+    std::string strIdentity;
+    int nVirtualPort = -1;
+    std::string strSignals, strPKI, strLeaf;
+};
+
+bool ParseOptions(int argc, char **argv, P2POptions &opt)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool bMore = i + 1 < argc;
+        if (a == "--p2p-connect" && i + 2 < argc) {
+            opt.bConnect = true;
+            opt.strIdentity = argv[++i];
+            opt.nVirtualPort = std::atoi(argv[++i]);
+        } else if (a == "--qrn-transport" && bMore) {
+            opt.bQRNTransport = true;
+            opt.bConnect = std::string(argv[++i]) == "connect";
+            opt.nVirtualPort = 0;
+        } else if (a == "--p2p-listen" && bMore) {
+            opt.nVirtualPort = std::atoi(argv[++i]);
+        } else if (a == "--signals" && bMore) {
+            opt.strSignals = argv[++i];
+        } else if (a == "--pki" && bMore) {
+            opt.strPKI = argv[++i];
+        } else if (a == "--leaf" && bMore) {
+            opt.strLeaf = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return opt.nVirtualPort >= 0 && !opt.strSignals.empty() && !opt.strPKI.empty() && !opt.strLeaf.empty();
+}
+
+std::map<std::string, std::string> ReadManifest(const std::string &strDir)
+{
+    std::map<std::string, std::string> map;
+    std::ifstream f(strDir + "/pki.txt");
+    std::string line;
+    while (std::getline(f, line)) {
+        const size_t sp = line.find(' ');
+        if (sp != std::string::npos)
+            map[line.substr(0, sp)] = line.substr(sp + 1);
+    }
+    return map;
+}
+
+std::string FromBase64(const std::string &s)
+{
+    std::string out(s.size(), '\0');
+    uint32 cb = uint32(out.size());
+    if (!CCrypto::Base64Decode(s.data(), s.size(), out.data(), &cb, false))
+        return std::string();
+    out.resize(cb);
+    return out;
+}
+
+// Trust, certificate and identity from the PKI. False: a message on stderr.
+bool InstallPKI(CEchoSockets &sockets, const P2POptions &opt)
+{
+    auto manifest = ReadManifest(opt.strPKI);
+    std::string strRoot = manifest["roottext"];
+    for (char &c : strRoot)
+        if (c == '|')
+            c = ' ';
+    char err[1024] = {};
+    {
+        KelvoNetworkingGlobalLock lock("knlecho");
+        CertStore_SetHardcodedRootKey(strRoot.c_str());
+        CertStore_SetAllowedClockSkew(86400);
+        if (!CertStore_AddCertFromBase64(manifest["cert.s_root"].c_str(), err)) {
+            std::fprintf(stderr, "knlecho: CA certificate refused: %s\n", err);
+            return false;
+        }
+    }
+    const std::string blob = FromBase64(manifest["blob." + opt.strLeaf]);
+    if (blob.empty() || !sockets.SetCertificate(blob.data(), int(blob.size()), err)) {
+        std::fprintf(stderr, "knlecho: certificate of %s refused: %s\n", opt.strLeaf.c_str(), err);
+        return false;
+    }
+    return true;
+}
+
+int ConnectSignalSocket(const std::string &strPath)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    if (fd < 0 || strPath.size() >= sizeof(sa.sun_path)) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    std::memcpy(sa.sun_path, strPath.c_str(), strPath.size() + 1);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof(sa)) != 0) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// Reads what arrived; every whole line (decoded) goes to onLine. False at end of file or on an
+// oversized line.
+template <typename F> bool ReadLines(int fd, std::string &strPartial, F onLine)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof(buf));
+        if (n == 0)
+            return false;
+        if (n < 0)
+            break;
+        strPartial.append(buf, size_t(n));
+    }
+    size_t nl;
+    while ((nl = strPartial.find('\n')) != std::string::npos) {
+        const std::string bytes = FromBase64(strPartial.substr(0, nl));
+        strPartial.erase(0, nl + 1);
+        onLine(bytes);
+    }
+    return strPartial.size() <= k_cchMaxSignalLine;
+}
+
+bool WriteSignals(int fd, SignalOut &out)
+{
+    std::string s;
+    {
+        std::lock_guard<std::mutex> lock(out.m_mutex);
+        s.swap(out.m_strLines);
+    }
+    size_t off = 0;
+    while (off < s.size()) {
+        const ssize_t n = write(fd, s.data() + off, s.size() - off);
+        if (n < 0) {
+            if (errno != EAGAIN)
+                return false;
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        off += size_t(n);
+    }
+    return true;
+}
+
+void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastState)
+{
+    KelvoNetConnectionInfo_t info;
+    if (h == k_HKelvoNetConnection_Invalid || !sockets.GetConnectionInfo(h, &info) || info.m_eState == eLastState)
+        return;
+    eLastState = info.m_eState;
+    std::printf("state %d %s\n", info.m_eState, info.m_szConnectionDescription);
+    std::fflush(stdout);
+}
+
+// The relay and P2P stream transport between this process and the fixture's socket.
+int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClient)
+{
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(&sockets, &utils);
+    auto *pQRN = new CStreamTransportQRN(bClient, nullptr, nullptr, false);
+    int nResult = 0;
+    if (!pQRN->BInit()) {
+        pQRN->Release();
+        return 1;
+    }
+    std::string strPartial;
+    int eLastTransport = -1, eLastConnection = -1;
+    for (;;) {
+        pQRN->WaitForPackets(k_msPollWait);
+        pQRN->UpdateConnection();
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            CTransportSignalMsg msg;
+            if (msg.ParseFromString(bytes))
+                pQRN->BHandleTransportSignal(msg);
+        });
+        if (!bOpen)
+            break;
+        CTransportSignalMsg msgOut;
+        std::string strLines;
+        while (pQRN->BGetOutgoingSignal(&msgOut)) {
+            const std::string bytes = msgOut.SerializeAsString();
+            char *psz = nullptr;
+            CCrypto::Base64EncodeAlloc(&psz, bytes.data(), uint32(bytes.size()), nullptr);
+            strLines += psz;
+            strLines += '\n';
+            delete[] psz;
+            msgOut.Clear();
+        }
+        SignalOut out;
+        out.m_strLines = strLines;
+        if (!WriteSignals(fd, out)) {
+            nResult = 1;
+            break;
+        }
+        KelvoNetConnectionInfo_t info{};
+        const int eConnection = sockets.GetConnectionInfo(pQRN->GetConnection(), &info) ? info.m_eState : 0;
+        if (int(pQRN->GetState()) != eLastTransport || eConnection != eLastConnection) {
+            eLastTransport = int(pQRN->GetState());
+            eLastConnection = eConnection;
+            std::printf("transport %d %d %s\n", eLastTransport, eConnection, pQRN->GetDescription().Get());
+            std::fflush(stdout);
+        }
+    }
+    pQRN->Release();
+    CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+    return nResult;
+}
+
+} // namespace
+
+int RunP2P(int argc, char **argv)
+{
+    P2POptions opt;
+    if (!ParseOptions(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: knlecho --p2p-connect IDENTITY VPORT | --p2p-listen VPORT | --qrn-transport "
+                             "connect|accept, with --signals PATH --pki DIR --leaf NAME\n");
+        return 2;
+    }
+    KelvoNetworkingSockets_SetManualPollMode(true);
+    CEchoUtils utils;
+    auto *pSockets = new CEchoSockets(&utils);
+    char errMsg[1024] = {};
+    if (!pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
+        std::fprintf(stderr, "knlecho: %s\n", errMsg);
+        pSockets->Destroy();
+        return 1;
+    }
+    const int fd = ConnectSignalSocket(opt.strSignals);
+    if (fd < 0) {
+        std::fprintf(stderr, "knlecho: cannot reach the signal socket %s\n", opt.strSignals.c_str());
+        pSockets->Destroy();
+        return 1;
+    }
+    if (opt.bQRNTransport) {
+        const int nResult = RunQRNTransport(*pSockets, utils, fd, opt.bConnect);
+        close(fd);
+        pSockets->Destroy();
+        return nResult;
+    }
+    SignalOut out;
+    HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
+    CEchoContext context(pSockets, &out, &hConn);
+    if (opt.bConnect) {
+        KelvoNetworkingIdentity identity;
+        if (!identity.ParseString(opt.strIdentity.c_str())) {
+            std::fprintf(stderr, "knlecho: bad identity %s\n", opt.strIdentity.c_str());
+            close(fd);
+            pSockets->Destroy();
+            return 2;
+        }
+        hConn = pSockets->ConnectP2PCustomSignaling(new CEchoSignaling(&out), &identity, opt.nVirtualPort, 0, nullptr);
+        if (hConn == k_HKelvoNetConnection_Invalid) {
+            std::fprintf(stderr, "knlecho: the P2P connect failed\n");
+            close(fd);
+            pSockets->Destroy();
+            return 1;
+        }
+    } else if (pSockets->CreateListenSocketP2P(opt.nVirtualPort, 0, nullptr) == k_HKelvoListenSocket_Invalid) {
+        std::fprintf(stderr, "knlecho: cannot listen on virtual port %d\n", opt.nVirtualPort);
+        close(fd);
+        pSockets->Destroy();
+        return 1;
+    }
+    int eLastState = -1, nResult = 0;
+    std::string strPartial;
+    for (;;) {
+        KelvoNetworkingSockets_Poll(k_msPollWait);
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            pSockets->ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
+        });
+        if (!bOpen)
+            break;
+        if (!WriteSignals(fd, out)) {
+            nResult = 1;
+            break;
+        }
+        PrintStateChange(*pSockets, hConn, eLastState);
+    }
+    close(fd);
+    pSockets->Destroy();
+    return nResult;
+}
