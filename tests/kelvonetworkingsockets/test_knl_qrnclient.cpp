@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
+#include "kbase/sysinfo.h"
 #include "knl_assertlog.h"
 #include "knl_qrnfixture.h"
 #include "tests/common/childprocess.h"
@@ -518,4 +520,40 @@ TEST_F(RelayClientTest, ClientPortEnvironmentTable)
             << (c.pszValue ? c.pszValue : "unset") << ": " << strOutput;
     }
     unsetenv("QRN_CLIENT_PORT");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The module loader: the executable's folder or an absolute path, nothing else
+// ---------------------------------------------------------------------------------------------
+
+TEST(KnlModuleLoader, ExecutableFolderOrAbsolutePathOnly)
+{
+    char szExe[4096];
+    ASSERT_TRUE(BGetExecutablePath(szExe, int(sizeof(szExe))));
+    std::string strFolder = szExe;
+    strFolder.resize(strFolder.rfind('/'));
+
+    HMODULE_KL hModule = nullptr;
+    auto pfn = reinterpret_cast<int (*)()>(LoadLibraryModuleExport("knl_test_module.so", k_pszWebRTCICEFactoryExport, &hModule));
+    ASSERT_NE(pfn, nullptr);
+    EXPECT_NE(hModule, nullptr);
+    EXPECT_EQ(pfn(), 3);
+    EXPECT_STREQ(GetLastModulePathsTriedForTesting(), (strFolder + "/knl_test_module.so").c_str());
+
+    const std::string strAbsolute = strFolder + "/knl_test_module.so";
+    EXPECT_NE(LoadLibraryModuleExport(strAbsolute.c_str(), k_pszWebRTCICEFactoryExport), nullptr);
+    EXPECT_EQ(LoadLibraryModuleExport(strAbsolute.c_str(), "NoSuchExport", &hModule), nullptr);
+    EXPECT_EQ(hModule, nullptr);
+
+    // A missing module: only the executable's folder is tried, never the loader's search path
+    // (which could reach the current folder).
+    EXPECT_EQ(LoadLibraryModuleExport(k_pszWebRTCICEModule, k_pszWebRTCICEFactoryExport, &hModule), nullptr);
+    std::istringstream tried(GetLastModulePathsTriedForTesting());
+    int nTried = 0;
+    for (std::string line; std::getline(tried, line); ++nTried)
+        EXPECT_EQ(line, strFolder + "/" + k_pszWebRTCICEModule);
+    EXPECT_GE(nTried, 1);
+    // Names with a folder of their own are refused before anything is tried.
+    for (const char *psz : { "sub/knl_test_module.so", "../knl_test_module.so", "./knl_test_module.so" })
+        EXPECT_EQ(LoadLibraryModuleExport(psz, k_pszWebRTCICEFactoryExport), nullptr) << psz;
 }
