@@ -81,10 +81,11 @@ protected:
     }
 };
 
-// A UDP port on 127.0.0.1 that was free a moment ago.
-inline int FreeUDPPort()
+// A port of the socket type (SOCK_DGRAM, SOCK_STREAM) on 127.0.0.1 that was free a moment ago:
+// nothing listens on it.
+inline int FreeLoopbackPort(int nSocketType)
 {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    int s = socket(AF_INET, nSocketType, 0);
     sockaddr_in sin = {};
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -37,6 +37,25 @@ class CTestQRNUtils : public CKelvoNetworkingUtilsStreamingClient
 {
 };
 
+// Manual poll mode and the web-request thread for one test, the public web-API host pointed at a
+// loopback port where nothing listens (fetches fail, none leaves the machine).
+class CManualPollWithWeb
+{
+public:
+    CManualPollWithWeb()
+    {
+        KelvoNetworkingSockets_SetManualPollMode(true);
+        SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(knltest::FreeLoopbackPort(SOCK_STREAM))).c_str());
+        CCURLRequestManager::GlobalAddRef();
+    }
+    ~CManualPollWithWeb()
+    {
+        CCURLRequestManager::GlobalRelease();
+        KelvoNetworkingSockets_SetManualPollMode(false);
+        SetWebAPIHost(k_EWebAPIHostPublic, "");
+    }
+};
+
 // A relay transport stand-in that removes itself when told the network goes.
 class CFakeRelayClient : public IRelayNetworkClient
 {
@@ -268,9 +287,7 @@ TEST_F(RelayClientTest, CacheCertificateGates)
 TEST_F(RelayClientTest, RelayRefsCreateOnceAndTearDownOnTheLast)
 {
     knltest::InstallTestClockAtNow();
-    KelvoNetworkingSockets_SetManualPollMode(true);
-    SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(knltest::FreeUDPPort())).c_str());
-    CCURLRequestManager::GlobalAddRef();
+    CManualPollWithWeb web;
     CTestQRNUtils utils;
     const int nLowLevelBefore = s_nLowLevelSupportRefCount.load();
     {
@@ -315,9 +332,6 @@ TEST_F(RelayClientTest, RelayRefsCreateOnceAndTearDownOnTheLast)
         EXPECT_TRUE(asserts.BSaw("s_nQRNNetworkRefCount > 0"));
         EXPECT_EQ(s_nQRNNetworkRefCount, 0);
     }
-    CCURLRequestManager::GlobalRelease();
-    KelvoNetworkingSockets_SetManualPollMode(false);
-    SetWebAPIHost(k_EWebAPIHostPublic, "");
 }
 
 TEST_F(RelayClientTest, RelayRefNeedsUniverseAndAppID)
@@ -354,9 +368,7 @@ TEST_F(RelayClientTest, FailedSharedSocketLeavesNothingBehind)
     getsockname(s, reinterpret_cast<sockaddr *>(&sin), &cb);
     const int nPort = ntohs(sin.sin_port);
 
-    KelvoNetworkingSockets_SetManualPollMode(true);
-    SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(knltest::FreeUDPPort())).c_str());
-    CCURLRequestManager::GlobalAddRef();
+    CManualPollWithWeb web;
     {
         CTestQRNUtils utils;
         const int nLowLevelBefore = s_nLowLevelSupportRefCount.load();
@@ -376,9 +388,6 @@ TEST_F(RelayClientTest, FailedSharedSocketLeavesNothingBehind)
         EXPECT_EQ(s_pClientThinker, nullptr);
         EXPECT_EQ(s_nLowLevelSupportRefCount.load(), nLowLevelBefore);
     }
-    CCURLRequestManager::GlobalRelease();
-    KelvoNetworkingSockets_SetManualPollMode(false);
-    SetWebAPIHost(k_EWebAPIHostPublic, "");
     close(s);
 }
 
