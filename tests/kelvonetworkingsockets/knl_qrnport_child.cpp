@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/web/webrequestmanager.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -15,6 +16,8 @@ using namespace KelvoNetworkingSocketsLib;
 int main()
 {
     KelvoNetworkingSockets_SetManualPollMode(true);
+    // The fetch the reference starts goes only to loopback's discard port (refused).
+    SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:9");
     auto *pUtils = new CKelvoNetworkingUtilsStreamingClient;
     std::string strSocket = "none";
     int nConfig;
