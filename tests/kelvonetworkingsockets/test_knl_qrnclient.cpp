@@ -82,8 +82,11 @@ const char k_szThreePOPs[] = R"({"revision":5,"relay_public_key":"01020304050607
 
 TEST_F(RelayClientTest, SecondInitKeepsTheFirstObject)
 {
+    const int nWebRefsBefore = GetCURLRequestManager().GetReferenceCountForTesting();
     char szErr[1024] = {};
     ASSERT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    // The web-request thread runs while the sockets object lives.
+    EXPECT_EQ(GetCURLRequestManager().GetReferenceCountForTesting(), nWebRefsBefore + 1);
     CKelvoNetworkingSocketsQRN *pFirst = GetKelvoNetworkingSocketsClient();
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(GetInitializedKelvoNetworkingSockets(), pFirst);
@@ -99,9 +102,12 @@ TEST_F(RelayClientTest, SecondInitKeepsTheFirstObject)
     identity.ToString(szIdentity, sizeof(szIdentity));
     EXPECT_STREQ(szIdentity, "ip:::1");
 
+    EXPECT_EQ(GetCURLRequestManager().GetReferenceCountForTesting(), nWebRefsBefore + 1);
+
     KelvoDatagramClient_Kill();
     EXPECT_EQ(GetKelvoNetworkingSocketsClient(), nullptr);
     EXPECT_TRUE(g_vecQRNUtils.empty());
+    EXPECT_EQ(GetCURLRequestManager().GetReferenceCountForTesting(), nWebRefsBefore);
 }
 
 TEST_F(RelayClientTest, KillWithAndWithoutObjects)
@@ -389,6 +395,43 @@ TEST_F(RelayClientTest, FailedSharedSocketLeavesNothingBehind)
         EXPECT_EQ(s_nLowLevelSupportRefCount.load(), nLowLevelBefore);
     }
     close(s);
+}
+
+TEST_F(RelayClientTest, PingQueriesBeforeAnyMeasurement)
+{
+    CManualPollWithWeb web;
+    CTestQRNUtils utils;
+    KelvoNetworkPingLocation_t location;
+    std::memset(&location, 0x5A, sizeof(location));
+    {
+        CAssertLog asserts;
+        EXPECT_EQ(utils.GetLocalPingLocation(location), -1.0f); // no universe: no relay access
+        EXPECT_TRUE(asserts.BSaw("We don't know the Kelvo universe.  Order of init bug?"));
+    }
+    EXPECT_EQ(location.m_data[0], 0);
+    EXPECT_EQ(location.m_data[sizeof(location.m_data) - 1], 0);
+    EXPECT_FALSE(utils.CheckPingDataUpToDate(1e10f));
+    EXPECT_FALSE(utils.BHoldsRelayNetworkRef());
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        g_nPlatformUniverse = 1;
+    }
+    // With relay access, but no completed measurement yet.
+    EXPECT_FALSE(utils.CheckPingDataUpToDate(1e10f));
+    EXPECT_TRUE(utils.BHoldsRelayNetworkRef());
+    EXPECT_EQ(s_nQRNNetworkRefCount, 1);
+    EXPECT_FALSE(utils.CheckPingDataUpToDate(1e10f));
+    EXPECT_EQ(s_nQRNNetworkRefCount, 1); // one reference for the object's whole life
+    EXPECT_EQ(utils.GetLocalPingLocation(location), -1.0f);
+    KelvoNetworkPingLocation_t remote;
+    ASSERT_TRUE(utils.ParsePingLocationString("abc=25+3/40+0,xyz=/61+5", remote));
+    EXPECT_EQ(utils.EstimatePingFromLocalHost(remote), -1);
+    char sz[64];
+    utils.ConvertPingLocationToString(remote, sz, sizeof(sz));
+    EXPECT_STREQ(sz, "abc=25+3/40+0,xyz=/61+5");
+    utils.FreeResources();
+    EXPECT_FALSE(utils.BHoldsRelayNetworkRef());
+    EXPECT_EQ(s_nQRNNetworkRefCount, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

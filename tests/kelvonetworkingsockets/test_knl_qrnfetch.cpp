@@ -243,8 +243,9 @@ TEST_F(QRNFetchTest, AttemptsAgainstScriptedService)
         const std::vector<std::string> vecRequests = Requests();
         ASSERT_EQ(vecRequests.size(), c.nRequests) << strWhat << "\n" << RequestLog();
         EXPECT_EQ(vecRequests[0], k_szPlainQuery);
-        if (c.nRequests > 1)
+        if (c.nRequests > 1) {
             EXPECT_EQ(vecRequests[1], k_szOtherRealmQuery);
+        }
         EXPECT_EQ(RequestLog().find("Cache-Control"), std::string::npos);
         EXPECT_EQ(log.Matching("QRN network config initial fetch failed.  That's OK, trying again without only-if-cached.").size(), 1u);
         if (c.eExpected == k_EKelvoNetworkingAvailability_Failed) {

@@ -135,8 +135,9 @@ void StartPingMeasurement(bool bQuiet);
 bool BPingMeasurementInProgress();
 // Library time the last measurement completed; 0 before the first.
 int64 GetPingMeasurementCompletedTime();
-// Called by SetNetworkConfig after a newer configuration was applied ("NetworkAndCachedRoutes"
-// held too).
+// Called by SetNetworkConfig after a newer configuration was applied, and by
+// ResetRelayClientGlobals on the emptied configuration (so every cluster goes); with
+// "NetworkAndCachedRoutes" held too.
 void RebuildClusterData();
 // Takes "NetworkAndCachedRoutes" and brings the cluster estimates up to date.
 void EnsureClusterPingEstimates();
