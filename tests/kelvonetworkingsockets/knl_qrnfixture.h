@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -80,6 +81,22 @@ protected:
         GlobalConfig::Callback_RelayNetworkStatusChanged.ResetToDefault();
     }
 };
+
+// A fresh folder in TMPDIR ("<prefix>-XXXXXX") holding key.pem and cert.pem, a self-signed
+// certificate for 127.0.0.1 made by openssl; empty when either step failed.
+inline std::string MakeLoopbackCertificateFolder(const char *pszPrefix)
+{
+    const char *pszTmp = getenv("TMPDIR");
+    std::string strDir = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/" + pszPrefix + "-XXXXXX";
+    if (!mkdtemp(strDir.data()))
+        return std::string();
+    const std::string strCmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                               "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                               strDir + "/key.pem -out " + strDir + "/cert.pem >/dev/null 2>&1";
+    if (system(strCmd.c_str()) != 0)
+        return std::string();
+    return strDir;
+}
 
 // A port of the socket type (SOCK_DGRAM, SOCK_STREAM) on 127.0.0.1 that was free a moment ago:
 // nothing listens on it.

@@ -43,14 +43,8 @@ class QRNFetchTest : public RelayClientTest
 public:
     static void SetUpTestSuite()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kl-qrnfetch-XXXXXX";
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        s_strDir = strTemplate;
-        const std::string strCmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                                   "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                   s_strDir + "/key.pem -out " + s_strDir + "/cert.pem >/dev/null 2>&1";
-        ASSERT_EQ(system(strCmd.c_str()), 0);
+        s_strDir = knltest::MakeLoopbackCertificateFolder("kl-qrnfetch");
+        ASSERT_FALSE(s_strDir.empty());
         std::ofstream(s_strDir + "/good.json") << k_szGoodConfig;
         SetWebRequestExtraCAFile((s_strDir + "/cert.pem").c_str());
     }

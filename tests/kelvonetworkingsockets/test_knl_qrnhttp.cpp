@@ -44,14 +44,8 @@ class QRNHTTPTest : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kl-qrnhttp-XXXXXX";
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        s_strDir = strTemplate;
-        std::string strCmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                             s_strDir + "/key.pem -out " + s_strDir + "/cert.pem >/dev/null 2>&1";
-        ASSERT_EQ(system(strCmd.c_str()), 0);
+        s_strDir = knltest::MakeLoopbackCertificateFolder("kl-qrnhttp");
+        ASSERT_FALSE(s_strDir.empty());
         // The web layer's own HTTPS stand-in: /hello, /redirect, /missing, /slow, /big.
         s_pServer = new CChildProcess({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/web/servers.py",
                                         s_strDir + "/cert.pem", s_strDir + "/key.pem" },
