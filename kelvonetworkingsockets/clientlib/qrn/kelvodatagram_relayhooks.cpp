@@ -14,6 +14,8 @@ int64 GetPingMeasurementCompletedTime() { return 0; }
 
 void RebuildClusterData() {}
 
+void ResetRelayMeasuringState() {}
+
 void EnsureClusterPingEstimates() {}
 
 bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location)

@@ -181,8 +181,8 @@ void ResetRelayClientGlobals()
     AssertMsg(s_nQRNNetworkRefCount == 0, "s_nQRNNetworkRefCount == 0");
     {
         NetworkAndCachedRoutesScopeLock lockRoutes(g_lockNetworkAndCachedRoutes, "ResetRelayClientGlobals");
+        ResetRelayMeasuringState();
         g_KelvoDatagramNetwork = KelvoDatagramNetwork();
-        RebuildClusterData();
         s_cachedStatus = KelvoRelayNetworkStatus_t{ k_EKelvoNetworkingAvailability_NotAttempted, 0,
                                                     k_EKelvoNetworkingAvailability_NotAttempted,
                                                     k_EKelvoNetworkingAvailability_NotAttempted, "" };

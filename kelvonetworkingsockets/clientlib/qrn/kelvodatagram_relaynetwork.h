@@ -135,10 +135,13 @@ void StartPingMeasurement(bool bQuiet);
 bool BPingMeasurementInProgress();
 // Library time the last measurement completed; 0 before the first.
 int64 GetPingMeasurementCompletedTime();
-// Called by SetNetworkConfig after a newer configuration was applied, and by
-// ResetRelayClientGlobals on the emptied configuration (so every cluster goes); with
-// "NetworkAndCachedRoutes" held too.
+// Called by SetNetworkConfig after a newer configuration was applied ("NetworkAndCachedRoutes"
+// held too).
 void RebuildClusterData();
+// The full reset's part: every router and cluster deleted, the measurement state (ready and
+// in-progress flags, start, completion and first-reply times), forced relays, downtime warnings
+// and cached routes back to their start. Called by ResetRelayClientGlobals.
+void ResetRelayMeasuringState();
 // Takes "NetworkAndCachedRoutes" and brings the cluster estimates up to date.
 void EnsureClusterPingEstimates();
 // "NetworkAndCachedRoutes" held: the local ping location; false when it has no marker.
