@@ -59,7 +59,9 @@ public:
     virtual void SetManualPollMode(bool bFlag) = 0;
     virtual void Poll(int msMaxWaitTime) = 0;
     virtual void SetICESessionFactory(IKelvoNetworkingICESessionFactory *pFactory) = 0;
-    virtual bool SetNetworkConfigText(const char *pszText) = 0;
+    // Applies a relay network configuration JSON text. False: errMsg (1024 characters) says why
+    // and the configuration in use is unchanged.
+    virtual bool SetNetworkConfigText(const char *pszText, size_t cchText, char *errMsg) = 0;
 };
 
 class IClientNetworkingUtils : public IKelvoNetworkingUtils

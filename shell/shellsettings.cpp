@@ -13,6 +13,7 @@
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
 #include "streaming/client/servers/servermanager.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void OnNetworkConfigRequestComplete(IWebRequest *pRequest)
     BWriteFile(GetPrefPath(), "qrn_config.txt", body);
     g_sNetworkConfigText = QString::fromUtf8((const char *)body.Base(), body.TellPut());
     g_bNetworkConfigFetched = true;
+    // The first stream transport of this process applies it.
+    SetStreamTransportNetworkConfigText(g_sNetworkConfigText.toUtf8().constData());
 }
 
 } // namespace
@@ -63,6 +66,7 @@ void ResetNetworkConfigForTesting()
     std::lock_guard<std::mutex> lock(g_NetworkConfigMutex);
     g_sNetworkConfigText.clear();
     g_bNetworkConfigFetched = false;
+    SetStreamTransportNetworkConfigText(nullptr);
 }
 
 void SetNetworkConfigURL(const QString &sURL) { ServiceSettings().m_sNetworkConfigURL = sURL; }
@@ -83,6 +87,7 @@ void CShellApplication::StartNetworkConfigDownload()
     if (BReadFile(GetPrefPath(), "qrn_config.txt", buf)) {
         std::lock_guard<std::mutex> lock(g_NetworkConfigMutex);
         g_sNetworkConfigText = QString::fromUtf8((const char *)buf.Base(), buf.TellPut());
+        SetStreamTransportNetworkConfigText(g_sNetworkConfigText.toUtf8().constData());
     }
     CCURLRequestManager::GlobalAddRef();
     m_bCurlReferenced = true;

@@ -71,6 +71,8 @@ public:
     // True when already registered. False: the low-level support failed (errMsg, 1024
     // characters, says why); nothing is registered.
     bool BInitLowLevelAndRegister(char *errMsg);
+    // Whether this object holds its low-level-support reference. Global lock held.
+    bool BHaveLowLevelRef() const { return m_bHaveLowLevelRef; }
     // Closes connections, poll groups; releases the low-level reference.
     virtual void FreeResources();
     void KillConnections();
@@ -150,7 +152,7 @@ public:
     bool SetCertAndPrivateKeyText(const char *pszCert, size_t cchCert, const char *pszKey, size_t cchKey);
     // False: errMsg (1024) says why; only m_keyPrivateKey may have changed.
     bool InternalSetCertificate(const void *pCert, int cbCert, char *errMsg, int nFlags);
-    void ClearIdentityAndCert();
+    virtual void ClearIdentityAndCert();
     virtual void UpdateAuthenticationStatus();
     void SetAuthenticationStatus(const KelvoNetAuthenticationStatus_t &status);
     void SetCertStatus(EKelvoNetworkingAvailability eAvail, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);

@@ -4,15 +4,18 @@
 
 #include <algorithm>
 
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+
 namespace KelvoNetworkingSocketsLib {
 
-std::vector<CConnectionTransportQRNBase *> g_vecQRNClients;
-bool (*g_pfnQRNPingDataReadyForRouting)() = nullptr;
+static bool RelayPingDataReady() { return s_bPingDataReady; }
+bool (*g_pfnQRNPingDataReadyForRouting)() = &RelayPingDataReady;
 
 CConnectionTransportP2PQRN::CConnectionTransportP2PQRN(CKelvoNetworkConnectionP2P &connection)
     : CConnectionTransportQRNBase(connection), CConnectionTransportP2PBase("QRN", this)
 {
-    AssertMsg(std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), this) == g_vecQRNClients.end(),
+    AssertMsg(std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), static_cast<IRelayNetworkClient *>(this)) ==
+                  g_vecQRNClients.end(),
               "!has_element( g_vecQRNClients, this )");
     g_vecQRNClients.push_back(this);
 }
@@ -21,7 +24,7 @@ CConnectionTransportP2PQRN::~CConnectionTransportP2PQRN() { LeaveQRNClients(); }
 
 void CConnectionTransportP2PQRN::LeaveQRNClients()
 {
-    auto it = std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), this);
+    auto it = std::find(g_vecQRNClients.begin(), g_vecQRNClients.end(), static_cast<IRelayNetworkClient *>(this));
     if (it != g_vecQRNClients.end())
         g_vecQRNClients.erase(it);
 }

@@ -8,24 +8,20 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 
 namespace KelvoNetworkingSocketsLib {
 
 // A transport the relay client services while it exists.
-class CConnectionTransportQRNBase : public CConnectionTransport
+class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient
 {
 public:
     using CConnectionTransport::CConnectionTransport;
-    // The last relay-network reference is going: the transport must leave g_vecQRNClients.
-    virtual void OnRelayNetworkShutdown() = 0;
 };
 
-// The live relay transports (global lock).
-extern std::vector<CConnectionTransportQRNBase *> g_vecQRNClients;
-
-// Whether the relay client's ping data is good enough for routing decisions. The relay client
-// sets this hook; while it is unset the answer is no, so a connection's first signal waits the
-// full 2 s for it.
+// Whether the relay client's ping data is good enough for routing decisions: by default the
+// relay client's own readiness; tests may point it elsewhere. While it is null the answer is
+// no, so a connection's first signal waits the full 2 s for it.
 extern bool (*g_pfnQRNPingDataReadyForRouting)();
 
 class CConnectionTransportP2PQRN final : public CConnectionTransportQRNBase, public CConnectionTransportP2PBase

@@ -10,6 +10,7 @@
 
 #include "tjson/tjson.h"
 #include "kbase/dbg.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -17,7 +18,7 @@ KelvoDatagramNetwork g_KelvoDatagramNetwork;
 
 namespace {
 
-std::atomic<FnInstallNetworkConfigCerts> s_pfnInstallCerts{ nullptr };
+std::atomic<FnInstallNetworkConfigCerts> s_pfnInstallCerts{ &InstallNetworkConfigCertsInCertStore };
 
 // Revoked key ids given as numbers must be exact doubles.
 constexpr double k_flMaxExactInteger = 9007199254740992.0; // 2^53
@@ -227,7 +228,19 @@ void ParseP2PShareIP(const tjson::Value &doc, KelvoDatagramNetwork &net)
 
 void SetNetworkConfigCertsInstaller(FnInstallNetworkConfigCerts pfn)
 {
-    s_pfnInstallCerts.store(pfn);
+    s_pfnInstallCerts.store(pfn ? pfn : &InstallNetworkConfigCertsInCertStore);
+}
+
+void InstallNetworkConfigCertsInCertStore(const NetworkConfigCerts &certs)
+{
+    for (const std::string &strCert : certs.m_vecCerts) {
+        char szErr[1024] = {};
+        if (!CertStore_AddCertFromBase64(strCert.c_str(), szErr))
+            AssertMsg(false, "Failed to add cert beginning with '%.32s'.  %s", strCert.c_str(), szErr);
+    }
+    for (uint64 keyID : certs.m_vecRevokedKeys)
+        CertStore_AddKeyRevocation(keyID);
+    CertStore_Check();
 }
 
 bool KelvoDatagramNetwork::RelayAddressRange::operator<(const RelayAddressRange &b) const

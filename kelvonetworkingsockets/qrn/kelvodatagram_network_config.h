@@ -42,11 +42,15 @@ struct NetworkConfigCerts {
     std::vector<uint64> m_vecRevokedKeys;
 };
 
-// Installs the certificates of an accepted configuration into the certificate store and has the
-// store re-evaluate trust. Called by SetFromJSON on the thread that calls it, under the caller's
-// locks. Null (the default) installs nothing.
+// Installs the certificates of an accepted configuration and has the certificate store
+// re-evaluate trust. Called by SetFromJSON on the thread that calls it, under the caller's locks
+// (the CA store needs the global lock). Null restores the default,
+// InstallNetworkConfigCertsInCertStore.
 typedef void (*FnInstallNetworkConfigCerts)(const NetworkConfigCerts &certs);
 void SetNetworkConfigCertsInstaller(FnInstallNetworkConfigCerts pfn);
+// The default installer: each certificate added to the CA store (one that is refused is
+// reported and skipped), each revoked key id marked, then the store's trust re-evaluated.
+void InstallNetworkConfigCertsInCertStore(const NetworkConfigCerts &certs);
 
 class KelvoDatagramNetwork
 {

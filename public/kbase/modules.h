@@ -15,6 +15,9 @@ enum ELoadModuleFlags {
     LOAD_MODULE_OPTIONAL = 0x04,
     LOAD_MODULE_NEW_NAMESPACE = 0x08,
     LOAD_MODULE_QUIET = 0x10,
+    // Only the absolute path or the executable's folder: never the dynamic loader's search path
+    // (whose empty or "." entries would reach the current folder).
+    LOAD_MODULE_NO_SEARCH_PATH = 0x20,
 };
 
 enum { IFACE_OK = 0, IFACE_FAILED = 1 };
@@ -29,7 +32,8 @@ void RegisterInterface(InterfaceRegistration *pRecord);
 
 // Loads a module. An absolute name is used as it is; a relative name is looked up in the folder
 // of the running executable (never the current folder, where anyone could plant a library), and
-// then by its last component through the dynamic loader's own search path.
+// then by its last component through the dynamic loader's own search path (unless
+// LOAD_MODULE_NO_SEARCH_PATH).
 HMODULE_KL LoadModule(const char *pszName, int nFlags);
 void UnloadModule(HMODULE_KL hModule);
 void *GetModuleProcAddress(HMODULE_KL hModule, const char *pszSymbol);

@@ -119,7 +119,7 @@ HMODULE_KL LoadModule(const char *pszName, int nFlags)
                 LogOpenFailure(path, nFlags);
         }
     }
-    if (!hModule) {
+    if (!hModule && !(nFlags & LOAD_MODULE_NO_SEARCH_PATH)) {
         // The last component alone, through the dynamic loader's own search path.
         const char *pszBase = V_UnqualifiedFileName(pszName);
         hModule = TryOpen(lmid, pszBase, nMode);

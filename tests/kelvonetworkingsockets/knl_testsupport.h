@@ -51,7 +51,7 @@ public:
     void SetManualPollMode(bool bFlag) override { KelvoNetworkingSockets_SetManualPollMode(bFlag); }
     void Poll(int msMaxWaitTime) override { KelvoNetworkingSockets_Poll(msMaxWaitTime); }
     void SetICESessionFactory(IKelvoNetworkingICESessionFactory *) override {}
-    bool SetNetworkConfigText(const char *) override { return false; }
+    bool SetNetworkConfigText(const char *, size_t, char *) override { return false; }
 };
 
 // One low-level reference for the life of the object.

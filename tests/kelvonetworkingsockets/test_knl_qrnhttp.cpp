@@ -23,7 +23,7 @@
 #include "common/web/webrequest.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_httprequest.h"
 #include "knl_assertlog.h"
-#include "knl_testsupport.h"
+#include "knl_qrnfixture.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -44,14 +44,8 @@ class QRNHTTPTest : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kl-qrnhttp-XXXXXX";
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        s_strDir = strTemplate;
-        std::string strCmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                             s_strDir + "/key.pem -out " + s_strDir + "/cert.pem >/dev/null 2>&1";
-        ASSERT_EQ(system(strCmd.c_str()), 0);
+        s_strDir = knltest::MakeLoopbackCertificateFolder("kl-qrnhttp");
+        ASSERT_FALSE(s_strDir.empty());
         // The web layer's own HTTPS stand-in: /hello, /redirect, /missing, /slow, /big.
         s_pServer = new CChildProcess({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/web/servers.py",
                                         s_strDir + "/cert.pem", s_strDir + "/key.pem" },
@@ -121,20 +115,6 @@ CChildProcess *QRNHTTPTest::s_pServer = nullptr;
 int QRNHTTPTest::s_nPort = 0;
 knltest::CLowLevelRef *QRNHTTPTest::s_pLowLevel = nullptr;
 
-// A loopback port with nothing listening on it.
-int ClosedPort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
-    socklen_t cb = sizeof(sin);
-    getsockname(s, reinterpret_cast<sockaddr *>(&sin), &cb);
-    close(s);
-    return ntohs(sin.sin_port);
-}
-
 } // namespace
 
 TEST_F(QRNHTTPTest, AnswersTable)
@@ -167,7 +147,7 @@ TEST_F(QRNHTTPTest, AnswersTable)
 TEST_F(QRNHTTPTest, RefusedConnectionIsStatusZero)
 {
     Delivery d;
-    Submit("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/hello", d);
+    Submit("https://127.0.0.1:" + std::to_string(knltest::FreeLoopbackPort(SOCK_STREAM)) + "/hello", d);
     ASSERT_TRUE(BWaitDelivered(d, k_msAnswerTimeout));
     std::lock_guard<std::mutex> l(d.m_lock);
     EXPECT_EQ(d.m_nStatus, 0);

@@ -23,6 +23,7 @@
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
 #include "streaming/client/servers/servermanager.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 #include "tests/shell/shelltestenv.h"
 #include "tests/shell/shelltestutil.h"
 
@@ -448,6 +449,7 @@ TEST_F(ShellRelayConfig, DownloadWritesTheCacheAndTheText)
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitUntil([] { return BNetworkConfigFetched(); }));
     EXPECT_EQ(GetNetworkConfigText(), k_szServedConfig);
+    EXPECT_EQ(GetStreamTransportNetworkConfigText(), k_szServedConfig); // for the first stream transport
     EXPECT_EQ(ReadFileText(m_sPrefs + "qrn_config.txt"), k_szServedConfig);
     // Fetched once per process: the next pass does not ask again.
     ASSERT_TRUE(Init());
@@ -460,6 +462,7 @@ TEST_F(ShellRelayConfig, FailedDownloadKeepsTheCache)
     SetNetworkConfigURL(URL("/fail"));
     ASSERT_TRUE(Init());
     EXPECT_EQ(GetNetworkConfigText(), "cached");
+    EXPECT_EQ(GetStreamTransportNetworkConfigText(), "cached");
     ASSERT_TRUE(WaitUntil([this] { return !m_pShell->BIsNetworkConfigRequestPending(); }));
     EXPECT_FALSE(BNetworkConfigFetched());
     EXPECT_EQ(GetNetworkConfigText(), "cached");

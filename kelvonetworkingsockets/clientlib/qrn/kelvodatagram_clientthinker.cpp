@@ -255,4 +255,6 @@ void ResetRelayPingStateForTest()
     SetAvailAnyRelay(k_EKelvoNetworkingAvailability_NotAttempted, "No need for QRN client network access");
 }
 
+void ResetRelayMeasuringState() { ResetRelayPingStateForTest(); }
+
 } // namespace KelvoNetworkingSocketsLib

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
@@ -85,29 +86,9 @@ constexpr uint8 k_nRelayMsgID_Diagnostic = 8;
 // session transport's; they register in g_vecRelayTransportsForPings.
 // ---------------------------------------------------------------------------------------------
 
-constexpr int k_cchRelayStatusText = 256;
-
-// Guards the configuration, the cluster data, the route estimates, the local ping location and the
-// cached relay status. Taken inside the global lock, never the other way round.
-extern NamedRecursiveLock g_lockNetworkAndCachedRoutes;
+// Relay-network access itself (reference count, availabilities, shared socket, status report,
+// thinker object) is kelvodatagram_relaynetwork.h's.
 using NetworkScopeLock = ScopeLock<NamedRecursiveLock>;
-
-extern int s_nQRNNetworkRefCount;
-extern CSharedSocket *s_pSharedSocket;
-extern EKelvoNetworkingAvailability g_eAvailNetworkConfig;
-extern EKelvoNetworkingAvailability g_eAvailAnyRelay;
-extern char g_szAvailNetworkConfigText[k_cchRelayStatusText];
-extern char g_szAvailAnyRelayText[k_cchRelayStatusText];
-// How long after a router's announced offline time its warning is kept (60 s outside the public
-// universe).
-extern int64 g_usecDowntimeWarningLifetime;
-// Formats an availability's text (cut to 255 characters). No status report.
-void SetAvailabilityText(char (&szText)[k_cchRelayStatusText], const char *pszFmt, ...) KBASE_PRINTF_FORMAT(2, 3);
-// Publishes the availabilities when they changed.
-void ReportRelayNetworkStatus();
-// What a ping query without a route answers: -1 while the relays' availability is Waiting,
-// Previously, Failed or DependencyUnavailable, else -2.
-int NoRoutePingResult();
 
 // Sets the any-relay availability and its text (pszText may be the current text).
 void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
@@ -453,11 +434,7 @@ bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);
 void ThinkRelayClient(int64 usecNow);
 // The thinker object of the relay-access code: Think runs ThinkRelayClient, then schedules itself
 // 100 ms later unless it already is scheduled.
-class KelvoDatagramClientThinker : public IThinker
-{
-public:
-    void Think(int64 usecNow) override;
-};
+// KelvoDatagramClientThinker: kelvodatagram_relaynetwork.h.
 
 // Test support: removes every router and cluster and resets the process-wide state of this core.
 // Global lock held; no transport may exist.

@@ -16,6 +16,7 @@
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
 #include "kbase/threadtools.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/decode/accel/videoaccels.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
@@ -25,6 +26,7 @@
 #include "streaming/client/player/streamclientlog.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 #include "streaming/common/streampacket.h"
 #include "streaming/common/streamsessionkey.h"
 #include "streaming/common/streamsocket.h"
@@ -62,11 +64,11 @@ bool BParseSize(const char *psz, int *pW, int *pH)
     return sscanf(psz, "%dx%d", pW, pH) == 2;
 }
 
-// The relay-configuration text handed to the library transports when they start.
-std::string &RelayConfigText()
+// The relay-configuration file's text, handed to the library transports (the first one to start
+// applies it).
+void SetRelayConfigTextFromBuffer(const CUtlBuffer &buf)
 {
-    static std::string s_sText;
-    return s_sText;
+    SetStreamTransportNetworkConfigText(std::string((const char *)buf.Base(), size_t(buf.TellPut())).c_str());
 }
 
 void SetLocaleOrWarn(const char *pszLocale)
@@ -202,7 +204,7 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
     } else if (p.IsValue("--qrn_config")) {
         CUtlBuffer buf;
         if (BReadFileToBuffer(WithoutQuotes(p.Take()).c_str(), buf))
-            RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
+            SetRelayConfigTextFromBuffer(buf);
     } else if (p.IsValue("--key-file")) {
         // The key's hex text from a file or, for "-", standard input: a key on the command line
         // can be read by every local user.
@@ -517,7 +519,7 @@ int StreamingClientMain(int argc, char **argv)
         client.SetStatsPath((sFolder + "streaming_stats.bin").c_str());
         CUtlBuffer buf;
         if (BReadFileToBuffer((sFolder + "qrn_config.txt").c_str(), buf))
-            RelayConfigText().assign((const char *)buf.Base(), buf.TellPut());
+            SetRelayConfigTextFromBuffer(buf);
         std::string sURL = opts.m_sInvitationURL;
         if (sURL.find("appid=") == std::string::npos)
             sURL = LookupInvitationURL(sURL, k_nInvitationLookupTimeoutMs);
@@ -609,6 +611,8 @@ int StreamingClientMain(int argc, char **argv)
     DRMDisplay_Shutdown();
     CDRMDisplay::Destroy();
     ShutdownStreamSocketManager();
+    // The stream is over and no transport is left: the library's client objects go.
+    KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
     RemoveStreamClientLogHooks();
     SDL_Quit();
     return bStreamed ? k_EStreamingClientExitOK : k_EStreamingClientExitFailed;

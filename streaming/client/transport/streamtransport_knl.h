@@ -1,0 +1,132 @@
+// Stream transports over the networking library: every stream packet travels as one unreliable
+// library message (its header, CRC trailer and encryption untouched). The base owns the library
+// plumbing: the process-wide start of the library client objects, the receive queue filled in
+// place from library messages, the mapping of the library connection's state to the transport's
+// and the connection description. CStreamTransportUDP_KNL opens one library connection straight
+// to the host's address.
+//
+// Threads: SendPacket, WaitForPackets and ReceivePacket run on the stream sockets thread;
+// UpdateConnection, GetDescription, the signalling calls and the last Release on the session's
+// thread. The state and the connection handle are atomics shared by both; the receive queue
+// belongs to the sockets thread; the description to the session's thread.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <string>
+
+#include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/ikelvonetworkingutils.h"
+#include "kelvonetworkingsockets/kelvonetworkingmessages.h"
+#include "kutil/ipaddress.h"
+#include "streaming/common/streamtransport.h"
+
+// The relay network configuration text of the process (qrn_config.txt or --qrn_config): the
+// first BInit of a library transport applies it and clears it. Any thread.
+void SetStreamTransportNetworkConfigText(const char *pszText);
+std::string GetStreamTransportNetworkConfigText();
+
+// Send flags of a stream packet: no Nagle delay, dropped (not queued) while not connected, sent
+// at once on the calling thread; unreliable.
+constexpr int k_nStreamTransportKNLSendFlags = 21;
+// Most messages taken from the library per receive call.
+constexpr int k_nStreamTransportKNLReceiveBatch = 128;
+// A connected transport queries the library at most this often; it logs its status at most
+// every k_usecStreamTransportKNLStatusLog.
+constexpr int64 k_usecStreamTransportKNLRefresh = 999999;
+constexpr int64 k_usecStreamTransportKNLStatusLog = 5000000;
+// Connection settings of every connection a library transport makes.
+constexpr int32 k_nStreamTransportKNLSendRate = 104857600;
+constexpr int32 k_msStreamTransportKNLTimeoutInitial = 20000;
+// The close reasons of the last release and of an unknown library state.
+constexpr int k_nStreamTransportKNLCloseDestroyed = 1001;
+constexpr int k_nStreamTransportKNLCloseUnexpected = 2001;
+
+// The description of a connected library connection: "Connected " with the path ("localhost",
+// "LAN", "QRN-><relay POP>-><remote POP> " or "UDP"), "@address:port" when known, the ping and
+// the two directions' rates and qualities. Pure; any thread.
+std::string BuildStreamTransportKNLDescription(const KelvoNetConnectionInfo_t &info,
+                                               const KelvoNetConnectionRealTimeStatus_t &status,
+                                               IKelvoNetworkingUtils *pUtils);
+
+class CStreamTransportKelvoNetworkingSocketsBase : public IStreamTransport
+{
+public:
+    // Reference count 1, state not started, no connection. Null texts count as empty.
+    CStreamTransportKelvoNetworkingSocketsBase(bool bClient, const char *pszCertificate, const char *pszSTUNServerList);
+
+    int AddRef() override;
+    // The last release closes (1001 "Destroyed") and deletes.
+    int Release() override;
+    // Starts the library client objects once per process and applies the process-wide settings,
+    // configuration text and certificate. False: logged; the caller releases the transport.
+    bool BInit() override;
+    CUtlString GetDescription() override;
+    // One library poll of up to nTimeoutMs, then every waiting message queued in place.
+    bool WaitForPackets(int nTimeoutMs) override;
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
+    // NotConnected without a connection (even when packets wait); NoPacket on an empty queue.
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
+    bool BBindToPort(uint16 nPort) override;
+    uint16 GetBoundPort() override { return 0; }
+    // Closes the library connection if any; the state becomes closed unless it failed.
+    virtual void CloseConnection(int nReason, const char *pszText);
+
+    // Initialised transports alive in the process.
+    static int GetInstanceCount();
+
+protected:
+    ~CStreamTransportKelvoNetworkingSocketsBase() override;
+    // The connection settings of every connection made or accepted.
+    void ConfigureConnection(HKelvoNetConnection hConn);
+    // Takes a library connection this transport made or accepted: configured, stored, state
+    // connecting.
+    void AttachConnection(HKelvoNetConnection hConn);
+    // Maps the library connection's state to the transport's; false when it is not usable.
+    bool RefreshConnectionState();
+
+    std::string m_sDescription;
+    std::atomic<int> m_nRefCount{ 1 };
+    std::atomic<int> m_eState{ k_EStreamTransportStateNotStarted };
+    const bool m_bClient;
+    std::string m_sCertificate;
+    std::string m_sSTUNServerList;
+    std::atomic<HKelvoNetConnection> m_hConnection{ 0 };
+    IKelvoNetworkingSockets *m_pSockets = nullptr;
+    IKelvoNetworkingUtils *m_pUtils = nullptr;
+    // Owned references of received packets, oldest first (stream sockets thread only).
+    std::deque<CStreamPacket *> m_queueReceived;
+    int64 m_usecLastRefresh = 0;
+    int64 m_usecLastStatusLog = 0;
+
+private:
+    bool BInitLibraryClient();
+    bool BApplyNetworkConfigText();
+    bool BApplyCertificate();
+    bool m_bCounted = false;
+};
+
+class CStreamTransportUDP_KNL : public CStreamTransportKelvoNetworkingSocketsBase
+{
+public:
+    // A client of the host's address (null: a listening transport).
+    explicit CStreamTransportUDP_KNL(const CIPAndPort *pAddrRemote);
+
+    // The first call of a client opens the connection; every call refreshes the state.
+    EStreamTransportState UpdateConnection() override;
+    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
+    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
+    bool BNeedsSignaling() override { return m_eState.load() < k_EStreamTransportStateConnected; }
+    // A listen socket on the any-address with that port. False: nothing was created.
+    bool BBindToPort(uint16 nPort) override;
+    uint16 GetBoundPort() override { return m_nBoundPort; }
+    void CloseConnection(int nReason, const char *pszText) override;
+
+protected:
+    ~CStreamTransportUDP_KNL() override;
+
+private:
+    HKelvoListenSocket m_hKelvoListenSocket = 0;
+    uint16 m_nBoundPort = 0;
+    CIPAndPort m_addrRemote;
+};
