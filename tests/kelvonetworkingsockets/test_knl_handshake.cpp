@@ -272,6 +272,73 @@ TEST_F(HandshakeTest, KeysMirrorAndEqualPythons)
     EXPECT_GE(CCaptured::CountLog("Packet 5 (0x5) decrypt failed"), 1);
 }
 
+// A transport that sends through SNP and keeps every chunk SNP handed it.
+class CChunkRecorder : public CTestTransport
+{
+public:
+    using CTestTransport::CTestTransport;
+    bool SendDataPacket(int64 usecNow) override
+    {
+        SendPacketContext_t ctx;
+        ctx.m_usecNow = usecNow;
+        ctx.m_cbMaxEncryptedPayload = 1293;
+        ctx.m_pszReason = "data";
+        return m_connection.SNP_SendPacket(this, ctx);
+    }
+    int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *) override
+    {
+        m_vecChunks.emplace_back(static_cast<const char *>(pChunk), size_t(cbChunk));
+        m_vecPktNums.push_back(Tracker_NextSendPktNum(m_connection));
+        Tracker_CountSentSequencedPacket(m_connection, cbChunk, GetLocalTimestampUsec());
+        return cbChunk;
+    }
+    std::vector<std::string> m_vecChunks;
+    std::vector<int64> m_vecPktNums;
+};
+
+TEST_F(HandshakeTest, SentPayloadsAreSealedUnderTheSendKey)
+{
+    CCryptoConnection *pClient = Make(m_pSockets, false, "ip:::1");
+    CCryptoConnection *pServer = Make(m_pSockets, true, "ip:::1");
+    ASSERT_EQ(Handshake(pClient, pServer), "");
+    ASSERT_EQ(pClient->m_eNegotiatedCipher, k_EKelvoNetworkingSocketsCipher_AES_256_GCM);
+    KelvoNetworkingGlobalLock lock("test");
+    const int64 usecNow = GetLocalTimestampUsec();
+    pClient->DestroyTransport();
+    auto *pRecorder = new CChunkRecorder(*pClient);
+    pClient->m_pTransport = pClient->m_pTestTransport = pRecorder;
+    pClient->SetState(k_EKelvoNetworkingConnectionState_Connecting, usecNow);
+    pClient->PeerAccepted(usecNow);
+    pServer->SetState(k_EKelvoNetworkingConnectionState_Connecting, usecNow);
+    const std::string ivBefore = Hex(pClient->m_ivSend, 12);
+
+    const std::string marker = "plaintext-marker-0123456789";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(pClient->APISendMessage(marker.data(), uint32(marker.size()),
+                                          k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle, nullptr),
+                  k_EResultOK);
+        pClient->SNP_ThinkSendState(GetLocalTimestampUsec());
+    }
+    ASSERT_GE(pRecorder->m_vecChunks.size(), 1u);
+    EXPECT_EQ(Hex(pClient->m_ivSend, 12), ivBefore);
+    const std::string key = Hex(pClient->m_keysForTesting.m_keySend, 32), iv = Hex(pClient->m_ivSend, 12);
+    for (size_t i = 0; i < pRecorder->m_vecChunks.size(); ++i) {
+        const std::string &chunk = pRecorder->m_vecChunks[i];
+        const int64 n = pRecorder->m_vecPktNums[i];
+        // Sealed: the marker is nowhere in it, python opens it under the send key with IV + n,
+        // and the peer's receive path takes it.
+        EXPECT_EQ(chunk.find(marker), std::string::npos);
+        const auto opened = RunChecker("open " + key + " " + iv + " " + std::to_string(n) + " " + Hex(chunk));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_NE(CTestPKI::FromHex(opened[0]).find(marker), std::string::npos);
+        RecvPacketContext_t ctx;
+        ctx.m_usecNow = GetLocalTimestampUsec();
+        ASSERT_TRUE(pServer->DecryptDataChunk(uint16(n), int(chunk.size()) + 7, chunk.data(), int(chunk.size()), ctx));
+        EXPECT_EQ(ctx.m_cbPlainText + 16, int(chunk.size()));
+        Tracker_RecordRecvPktNum(*pServer, n, ctx.m_usecNow, UINT32_MAX, 0);
+    }
+}
+
 TEST_F(HandshakeTest, LurchAfterAGoodTagEndsTheConnection)
 {
     CCryptoConnection *pClient = Make(m_pSockets, false, "ip:::1");
