@@ -1,0 +1,243 @@
+// Two knlecho processes over 127.0.0.1 and ::1 on the real clock, with a python relay between
+// them that records every datagram: the handshake's four messages and their sizes, data packets
+// behind it, echoes checked by digest, a close with a reason, a close with linger, a server
+// that vanishes, a NoConnection injected by the relay, and the plaintext never on the wire
+// under AES while it is there under the NULL cipher. Waits on processes poll with generous
+// bounds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "../common/childprocess.h"
+#include "../common/removedatexit.h"
+
+namespace {
+
+constexpr int k_msProcessWait = 180000;
+
+std::string TempDir()
+{
+    const char *pszTmp = std::getenv("TMPDIR");
+    std::string s = std::string(pszTmp ? pszTmp : "/tmp") + "/knl-udp-e2e-XXXXXX";
+    if (!mkdtemp(s.data()))
+        return "";
+    return RemovedAtExit(s);
+}
+
+// Polls until the process's output holds text (or it ended / the wait passed).
+bool WaitForOutput(CChildProcess &p, const std::string &text, int msMax = k_msProcessWait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msMax);
+    while (p.Output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || p.BExited())
+            return p.Output().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int WaitExit(CChildProcess &p, int msMax = k_msProcessWait)
+{
+    int nExit = -2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msMax);
+    while (!p.BExited(&nExit)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            p.End();
+            return -3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nExit;
+}
+
+// The number after "prefix" in text, or -1.
+int NumberAfter(const std::string &text, const std::string &prefix)
+{
+    const size_t i = text.find(prefix);
+    return i == std::string::npos ? -1 : std::atoi(text.c_str() + i + prefix.size());
+}
+
+struct Datagram
+{
+    std::string m_strDir;
+    int m_cb;
+    std::string m_strHex;
+};
+
+std::vector<Datagram> ReadRelayLog(const std::string &path)
+{
+    std::ifstream f(path);
+    std::vector<Datagram> vec;
+    Datagram d;
+    while (f >> d.m_strDir >> d.m_cb >> d.m_strHex)
+        vec.push_back(d);
+    return vec;
+}
+
+std::string Hex(const std::string &s)
+{
+    static const char *k = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s)
+        out += {k[c >> 4], k[c & 15]};
+    return out;
+}
+
+// A server, a relay in front of it and helpers to run clients through the relay.
+class EchoPair
+{
+public:
+    EchoPair(const std::string &strHost, std::vector<std::string> vecServerArgs = {}, int nInjectAfter = 0)
+        : m_strDir(TempDir()), m_strHost(strHost)
+    {
+        std::vector<std::string> args = {KNL_ECHO, "--listen", Bracket() + ":0"};
+        args.insert(args.end(), vecServerArgs.begin(), vecServerArgs.end());
+        m_pServer = std::make_unique<CChildProcess>(args, m_strDir + "/server.txt");
+        if (!WaitForOutput(*m_pServer, "listening on ", 60000))
+            return;
+        m_nServerPort = NumberAfter(m_pServer->Output(), "listening on ");
+        std::vector<std::string> relay = {"/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/knl_udp_relay.py",
+                                          "--listen-host", m_strHost, "--target", Bracket() + ":" + std::to_string(m_nServerPort),
+                                          "--log", m_strDir + "/relay.txt"};
+        if (nInjectAfter > 0) {
+            relay.push_back("--inject-noconnection");
+            relay.push_back(std::to_string(nInjectAfter));
+        }
+        m_pRelay = std::make_unique<CChildProcess>(relay, m_strDir + "/relayout.txt");
+        if (WaitForOutput(*m_pRelay, "relay on ", 60000))
+            m_nRelayPort = NumberAfter(m_pRelay->Output(), "relay on ");
+    }
+    bool BReady() const { return m_nServerPort > 0 && m_nRelayPort > 0; }
+    std::string Bracket() const { return m_strHost.find(':') != std::string::npos ? "[" + m_strHost + "]" : m_strHost; }
+    std::string RelayAddr() const { return Bracket() + ":" + std::to_string(m_nRelayPort); }
+    // A client through the relay; stdin from the text when given.
+    std::unique_ptr<CChildProcess> Client(const std::vector<std::string> &vecArgs, const std::string &strStdin = "")
+    {
+        std::string cmd = "printf '" + strStdin + "' | '" + std::string(KNL_ECHO) + "' --connect " + RelayAddr();
+        for (const std::string &a : vecArgs)
+            cmd += " '" + a + "'";
+        return std::make_unique<CChildProcess>(std::vector<std::string>{"/bin/sh", "-c", cmd}, m_strDir + "/client" +
+                                                                                               std::to_string(m_nClients++) + ".txt");
+    }
+    std::vector<Datagram> Datagrams() const { return ReadRelayLog(m_strDir + "/relay.txt"); }
+
+    std::string m_strDir, m_strHost;
+    std::unique_ptr<CChildProcess> m_pServer, m_pRelay;
+    int m_nServerPort = -1, m_nRelayPort = -1, m_nClients = 0;
+};
+
+class UDPEndToEnd : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
+{
+    EchoPair pair(GetParam());
+    ASSERT_TRUE(pair.BReady()) << pair.m_pServer->Output();
+    auto pClient = pair.Client({"--bulk", "300", "0", "--status"});
+    EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
+    const std::string out = pClient->Output();
+    EXPECT_NE(out.find("bulk sent 310 received 310 mismatched 0 duplicates 0"), std::string::npos) << out;
+    // Connecting, then connected, described by the address it talks to, with the fast-link flag.
+    EXPECT_NE(out.find("event connected [#"), std::string::npos) << out;
+    EXPECT_NE(out.find(" UDP " + pair.RelayAddr() + "] flags 9"), std::string::npos) << out;
+    EXPECT_LT(out.find("event connecting"), out.find("event connected"));
+
+    const std::vector<Datagram> vec = pair.Datagrams();
+    ASSERT_GE(vec.size(), 5u);
+    const std::pair<const char *, const char *> handshake[] = {{"c2s", "20"}, {"s2c", "21"}, {"c2s", "22"}, {"s2c", "23"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vec[i].m_strDir, handshake[i].first) << i;
+        EXPECT_EQ(vec[i].m_strHex.substr(0, 2), handshake[i].second) << i;
+    }
+    EXPECT_GE(vec[0].m_cb, 512); // the padded ChallengeRequest
+    int nData = 0;
+    for (size_t i = 4; i < vec.size(); ++i) {
+        EXPECT_LE(vec[i].m_cb, 1300);
+        const int lead = std::stoi(vec[i].m_strHex.substr(0, 2), nullptr, 16);
+        if (lead == 0x24 || lead == 0x25)
+            continue; // the close at the end
+        EXPECT_GE(lead, 0x80) << i;
+        EXPECT_LE(lead, 0x83) << i;
+        ++nData;
+    }
+    EXPECT_GT(nData, 300);
+}
+
+TEST_P(UDPEndToEnd, CloseReasonReachesThePeer)
+{
+    EchoPair pair(GetParam());
+    ASSERT_TRUE(pair.BReady());
+    auto pClient = pair.Client({"--close", "1234", "bye"}, "one\\ntwo\\n");
+    EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
+    EXPECT_NE(pClient->Output().find("echo two"), std::string::npos);
+    EXPECT_TRUE(WaitForOutput(*pair.m_pServer, "event closed by peer 1234 \"bye\"", 30000)) << pair.m_pServer->Output();
+}
+
+TEST_P(UDPEndToEnd, LingerDeliversQueuedReliableDataFirst)
+{
+    EchoPair pair(GetParam());
+    ASSERT_TRUE(pair.BReady());
+    auto pClient = pair.Client({"--set", "SendRateMin=2000000", "--set", "SendRateMax=2000000", "--bulk", "40", "30000",
+                                "--linger", "--close", "1007", "done"});
+    ASSERT_TRUE(WaitForOutput(*pair.m_pServer, "event closed by peer 1007 \"done\"", 30000)) << pair.m_pServer->Output();
+    EXPECT_NE(pair.m_pServer->Output().find("\"done\" [#"), std::string::npos);
+    EXPECT_EQ(NumberAfter(pair.m_pServer->Output(), "] messages "), 40) << pair.m_pServer->Output();
+    pClient->End();
+}
+
+TEST_P(UDPEndToEnd, ServerGoneDropsTheConnectionAfterTimeoutConnected)
+{
+    EchoPair pair(GetParam());
+    ASSERT_TRUE(pair.BReady());
+    auto pClient = pair.Client({"--set", "TimeoutConnected=2000", "--bulk", "20000", "1000"});
+    ASSERT_TRUE(WaitForOutput(*pClient, "event connected"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pair.m_pServer->End(0); // SIGTERM then at once SIGKILL
+    EXPECT_EQ(WaitExit(*pClient), 1);
+    EXPECT_NE(pClient->Output().find("event problem detected locally 5003 \"Connection dropped\""), std::string::npos)
+        << pClient->Output();
+}
+
+TEST_P(UDPEndToEnd, InjectedNoConnectionClosesTheClient)
+{
+    EchoPair pair(GetParam(), {}, 20);
+    ASSERT_TRUE(pair.BReady());
+    auto pClient = pair.Client({"--bulk", "20000", "1000"});
+    EXPECT_EQ(WaitExit(*pClient), 1);
+    EXPECT_NE(pClient->Output().find("event closed by peer 5010 \"Received unexpected 'no connection' from peer\""),
+              std::string::npos)
+        << pClient->Output();
+}
+
+TEST_P(UDPEndToEnd, PlaintextOnTheWireOnlyWithTheNullCipher)
+{
+    const std::string marker = "plaintext-marker-4f9c2a";
+    for (bool bNull : {false, true}) {
+        std::vector<std::string> sets;
+        if (bNull)
+            sets = {"--set", "Unencrypted=3"};
+        EchoPair pair(GetParam(), sets);
+        ASSERT_TRUE(pair.BReady());
+        std::vector<std::string> args = sets;
+        auto pClient = pair.Client(args, marker + "\\n" + marker + "\\n");
+        EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
+        EXPECT_NE(pClient->Output().find("echo " + marker), std::string::npos);
+        int nSeen = 0;
+        for (const Datagram &d : pair.Datagrams())
+            nSeen += d.m_strHex.find(Hex(marker)) != std::string::npos;
+        if (bNull)
+            EXPECT_GE(nSeen, 2);
+        else
+            EXPECT_EQ(nSeen, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, UDPEndToEnd, ::testing::Values("127.0.0.1", "::1"),
+                         [](const auto &info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
+
+} // namespace
