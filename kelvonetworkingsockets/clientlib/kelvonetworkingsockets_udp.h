@@ -289,6 +289,10 @@ private:
     uint8 m_challengeSecret[k_cbUDPChallengeSecret] = {};
 };
 
+// Whether a challenge made at the 16-bit tick nTimeChallenge is still good at nTimeNow (at most
+// 3 ticks old, across the wrap of the tick counter).
+bool BChallengeTimeFresh(uint16 nTimeNow, uint16 nTimeChallenge);
+
 // ---- control-message framing shared by connections and the listen socket ----
 
 // Serializes a plain message (lead byte, then the message) into buf. The size, or 0 when it

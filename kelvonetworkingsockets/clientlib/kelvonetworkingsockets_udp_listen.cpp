@@ -174,6 +174,11 @@ uint64 CKelvoNetworkListenSocketDirectUDP::GenerateChallenge(uint16 nTime, const
     return (h & ~uint64(0xFFFF)) | nTime;
 }
 
+bool BChallengeTimeFresh(uint16 nTimeNow, uint16 nTimeChallenge)
+{
+    return uint16(nTimeNow - nTimeChallenge) <= k_nUDPChallengeMaxAgeTicks;
+}
+
 static uint16 ChallengeTime(int64 usecNow)
 {
     return uint16(uint64(usecNow) >> k_nUDPChallengeTimeShift);
@@ -245,7 +250,7 @@ void CKelvoNetworkListenSocketDirectUDP::Received_ConnectRequest(const CMsgKelvo
     char szFrom[64];
     AddrText(addrFrom, szFrom);
     const uint16 nChallengeTime = uint16(msg.challenge());
-    if (uint16(ChallengeTime(usecNow) - nChallengeTime) > k_nUDPChallengeMaxAgeTicks) {
+    if (!BChallengeTimeFresh(ChallengeTime(usecNow), nChallengeTime)) {
         REPORT_BAD(usecNow, szFrom, "ConnectRequest", "Challenge too old.");
         return;
     }
