@@ -147,20 +147,37 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
     EXPECT_NE(out.find(" UDP " + pair.RelayAddr() + "] flags 9"), std::string::npos) << out;
     EXPECT_LT(out.find("event connecting"), out.find("event connected"));
 
+    // The four handshake messages in order (a client may repeat its request on a slow machine,
+    // and the server then repeats its answers), the padded one at least 512 bytes; everything
+    // else data packets with only the two defined flags.
     const std::vector<Datagram> vec = pair.Datagrams();
     ASSERT_GE(vec.size(), 5u);
-    const std::pair<const char *, const char *> handshake[] = {{"c2s", "20"}, {"s2c", "21"}, {"c2s", "22"}, {"s2c", "23"}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(vec[i].m_strDir, handshake[i].first) << i;
-        EXPECT_EQ(vec[i].m_strHex.substr(0, 2), handshake[i].second) << i;
+    const std::pair<const char *, int> handshake[] = {{"c2s", 0x20}, {"s2c", 0x21}, {"c2s", 0x22}, {"s2c", 0x23}};
+    size_t iFirst[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        iFirst[k] = vec.size();
+        for (size_t i = 0; i < vec.size(); ++i)
+            if (std::stoi(vec[i].m_strHex.substr(0, 2), nullptr, 16) == handshake[k].second) {
+                iFirst[k] = i;
+                break;
+            }
+        ASSERT_LT(iFirst[k], vec.size()) << k;
+        EXPECT_EQ(vec[iFirst[k]].m_strDir, handshake[k].first) << k;
+        if (k > 0)
+            EXPECT_LT(iFirst[k - 1], iFirst[k]);
     }
-    EXPECT_GE(vec[0].m_cb, 512); // the padded ChallengeRequest
+    EXPECT_EQ(iFirst[0], 0u);
+    EXPECT_GE(vec[0].m_cb, 512);
     int nData = 0;
-    for (size_t i = 4; i < vec.size(); ++i) {
+    for (size_t i = 0; i < vec.size(); ++i) {
         EXPECT_LE(vec[i].m_cb, 1300);
         const int lead = std::stoi(vec[i].m_strHex.substr(0, 2), nullptr, 16);
-        if (lead == 0x24 || lead == 0x25)
-            continue; // the close at the end
+        if (lead >= 0x20 && lead <= 0x25) {
+            if (lead == 0x20)
+                EXPECT_GE(vec[i].m_cb, 512);
+            continue;
+        }
+        EXPECT_GT(i, iFirst[3]) << "no data before the ConnectOK";
         EXPECT_GE(lead, 0x80) << i;
         EXPECT_LE(lead, 0x83) << i;
         ++nData;
