@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "knl_udpfixture.h"
 
 using namespace knltest;
@@ -413,6 +415,68 @@ TEST_F(UDPHandshakeTest, ConnectionsAwaitingAcceptAreCapped)
         KelvoNetworkingSockets_Poll(1);
     m_pSockets->RunCallbacks();
     EXPECT_EQ(g_vecIncoming.size(), size_t(k_nUDPMaxConnectionsAwaitingAccept));
+}
+
+TEST_F(UDPHandshakeTest, CASignedCertificatesNeedNoUnauthenticatedUseAndLeaveNoDescriptor)
+{
+    SetGlobal(k_EKelvoNetworkingConfig_IP_AllowWithoutAuth, 0);
+    CCryptoTestSockets *pAlice = NewSockets(), *pBob = NewSockets();
+    for (auto [p, name] : {std::pair{pAlice, "alice"}, std::pair{pBob, "bob"}}) {
+        const std::string blob = PKI().BlobBytes(name);
+        char err[1024] = {};
+        ASSERT_TRUE(p->SetCertificate(blob.data(), int(blob.size()), err)) << err;
+    }
+    void *fn = reinterpret_cast<void *>(&OnStatus);
+    SetConfigValue(k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged, k_EKelvoNetworkingConfigScope_Interface,
+                   intptr_t(pBob), k_EKelvoNetworkingConfigType_Ptr, &fn);
+    const int nDescriptors = CountOpenDescriptors();
+
+    // The listen socket itself must allow unauthenticated use to exist; the client does not.
+    CRawPeer probe;
+    const uint16 nPort = probe.m_nPort;
+    close(probe.m_fd);
+    probe.m_fd = -1;
+    KelvoNetworkingIPAddr addr;
+    addr.SetIPv4(0x7f000001, nPort);
+    KelvoNetworkingConfigOption_t opt;
+    opt.m_eValue = k_EKelvoNetworkingConfig_IP_AllowWithoutAuth;
+    opt.m_eDataType = k_EKelvoNetworkingConfigType_Int32;
+    opt.m_val.m_int32 = 1;
+    const HKelvoListenSocket hListen = pBob->CreateListenSocketIP(addr, 1, &opt);
+    ASSERT_NE(hListen, 0u);
+    const HKelvoNetConnection hClient = pAlice->ConnectByIPAddress(addr, 0, nullptr);
+    ASSERT_NE(hClient, 0u);
+    auto Pump = [&](const std::function<bool()> &pred) {
+        for (int i = 0; i < 3000 && !pred(); ++i) {
+            AdvanceTestClockAndPoll(1000);
+            pAlice->RunCallbacks();
+            pBob->RunCallbacks();
+        }
+        return pred();
+    };
+    ASSERT_TRUE(Pump([] { return !g_vecIncoming.empty(); }));
+    ASSERT_EQ(pBob->AcceptConnection(g_vecIncoming[0]), k_EResultOK);
+    KelvoNetConnectionInfo_t info;
+    ASSERT_TRUE(Pump([&] {
+        return pAlice->GetConnectionInfo(hClient, &info) && info.m_eState == k_EKelvoNetworkingConnectionState_Connected;
+    }));
+    EXPECT_EQ(info.m_nFlags & k_nKelvoNetworkConnectionInfoFlags_Unauthenticated, 0);
+    EXPECT_EQ(info.m_nFlags & k_nKelvoNetworkConnectionInfoFlags_Unencrypted, 0);
+    char sz[128];
+    info.m_identityRemote.ToString(sz, sizeof(sz));
+    EXPECT_STREQ(sz, "str:bob");
+    ASSERT_TRUE(pBob->GetConnectionInfo(g_vecIncoming[0], &info));
+    info.m_identityRemote.ToString(sz, sizeof(sz));
+    EXPECT_STREQ(sz, "str:alice");
+
+    pAlice->CloseConnection(hClient, 0, nullptr, false);
+    Pump([&] { return pBob->GetConnectionInfo(g_vecIncoming[0], &info) &&
+                      info.m_eState == k_EKelvoNetworkingConnectionState_ClosedByPeer; });
+    pBob->CloseConnection(g_vecIncoming[0], 0, nullptr, false);
+    pBob->CloseListenSocket(hListen);
+    // The client's end waits out FinWait (5 s) before its socket goes.
+    AdvanceTestClockAndPoll(6000000);
+    EXPECT_EQ(CountOpenDescriptors(), nDescriptors);
 }
 
 // ---- a real client against a crafted server ----
