@@ -196,7 +196,7 @@ void UDPSendPacketContext_t::SetFlagsAndSizes()
     m_cbTotalSize = VarintTotal(m_cbMsgSize);
 }
 
-void UDPSendPacketContext_t::Populate(int cbHdrReserve, EReplyRequest eReplyRequest,
+void UDPSendPacketContext_t::Populate(int cbHdrReserve, EStatsReplyRequest eReplyRequest,
                                       CConnectionTransportUDPBase &transport)
 {
     CKelvoNetworkConnectionBase &conn = transport.m_connection;
@@ -268,7 +268,7 @@ void CConnectionTransportUDPBase::SerializeStatsBlob(UDPSendPacketContext_t &ctx
 bool CConnectionTransportUDPBase::SendDataPacket(int64 usecNow)
 {
     UDPSendPacketContext_t ctx(usecNow, "data");
-    ctx.Populate(k_cbUDPDataHeader, k_EReplyRequest_None, *this);
+    ctx.Populate(k_cbUDPDataHeader, k_EStatsReplyRequest_NothingToSend, *this);
     return m_connection.SNP_SendPacket(this, ctx);
 }
 
@@ -276,7 +276,7 @@ void CConnectionTransportUDPBase::SendEndToEndStatsMsg(EStatsReplyRequest eReque
                                                        const char *pszReason)
 {
     UDPSendPacketContext_t ctx(usecNow, pszReason);
-    ctx.Populate(k_cbUDPDataHeader, EReplyRequest(eRequest), *this);
+    ctx.Populate(k_cbUDPDataHeader, eRequest, *this);
     m_connection.SNP_SendPacket(this, ctx);
 }
 

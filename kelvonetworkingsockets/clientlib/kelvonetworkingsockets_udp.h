@@ -61,15 +61,6 @@ constexpr int k_nUDPTransportKind_LocalHost = 2;
 constexpr int k_nUDPTransportKind_UDP = 3;
 constexpr int k_nUDPTransportKind_UDPProbablyLocal = 4;
 
-// Reply requests of a stats packet (the values of EStatsReplyRequest).
-enum EReplyRequest
-{
-    k_EReplyRequest_None = 0,
-    k_EReplyRequest_NoReply = 1,
-    k_EReplyRequest_Delayed = 2,
-    k_EReplyRequest_Immediate = 3,
-};
-
 // True, and remembers usecNow, when more than 1,999,999 us passed since it last returned true.
 // One clock for the process; global lock held.
 bool BAllowBadPacketReport(int64 usecNow);
@@ -114,7 +105,7 @@ struct UDPSendPacketContext_t : SendPacketContext_t
         m_pszReason = pszReason;
     }
     // Flags, statistics and sizes for the transport; m_cbMaxEncryptedPayload from the MTU.
-    void Populate(int cbHdrReserve, EReplyRequest eReplyRequest, CConnectionTransportUDPBase &transport);
+    void Populate(int cbHdrReserve, EStatsReplyRequest eReplyRequest, CConnectionTransportUDPBase &transport);
     // The flags field by the implied-flags rule, then both sizes again.
     void SetFlagsAndSizes();
 };
@@ -278,6 +269,9 @@ public:
     void Received_ConnectionClosed(const CMsgKelvoSockets_UDP_ConnectionClosed &msg, const CIPAndPort &addrFrom);
     bool SendMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo);
     bool SendPaddedMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo);
+    // The serialized datagram to addrTo through the shared socket; false when not sent.
+    bool SendSerialized(int (*pfnSerialize)(uint8, const google::protobuf::MessageLite &, uint8 (&)[k_cbUDPMaxPacket]),
+                        uint8 nLeadByte, const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo);
 
     // The shared socket's callback for senders without a connection.
     static void ReceivedFromUnknownHost(const RecvPktInfo_t &info, void *pContext);
@@ -306,5 +300,15 @@ bool BParsePlainUDPMsg(const RecvPktInfo_t &info, google::protobuf::MessageLite 
                        const char *pszFrom);
 bool BParsePaddedUDPMsg(const RecvPktInfo_t &info, google::protobuf::MessageLite &msg, const char *pszMsgName,
                         const char *pszFrom);
+// Parses the datagram as a Msg (padded or plain) and hands it to fn; a failure is reported with
+// the message's class name and fn is not called.
+template <typename Msg, typename F>
+void ParseUDPMsgThen(const RecvPktInfo_t &info, bool bPadded, const char *pszFrom, F fn)
+{
+    Msg msg;
+    const std::string strName = msg.GetTypeName();
+    if (bPadded ? BParsePaddedUDPMsg(info, msg, strName.c_str(), pszFrom) : BParsePlainUDPMsg(info, msg, strName.c_str(), pszFrom))
+        fn(msg);
+}
 
 } // namespace KelvoNetworkingSocketsLib

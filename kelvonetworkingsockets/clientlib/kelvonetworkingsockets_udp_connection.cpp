@@ -146,43 +146,34 @@ void CConnectionTransportUDP::DispatchControlPacket(const RecvPktInfo_t &info)
     char szFrom[64];
     AddrText(info.m_adrFrom, szFrom);
     const uint8 nLead = static_cast<const uint8 *>(info.m_pPkt)[0];
+    const int64 usecNow = info.m_usecNow;
     switch (nLead) {
-    case k_EKelvoNetworkingUDPMsg_ChallengeRequest: {
-        CMsgKelvoSockets_UDP_ChallengeRequest msg;
-        if (BParsePaddedUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ChallengeRequest", szFrom))
-            Received_ChallengeOrConnectRequest("ChallengeRequest", msg.connection_id(), info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ChallengeRequest:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ChallengeRequest>(info, true, szFrom, [&](const auto &msg) {
+            Received_ChallengeOrConnectRequest("ChallengeRequest", msg.connection_id(), usecNow);
+        });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ChallengeReply: {
-        CMsgKelvoSockets_UDP_ChallengeReply msg;
-        if (BParsePlainUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ChallengeReply", szFrom))
-            Received_ChallengeReply(msg, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ChallengeReply:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ChallengeReply>(info, false, szFrom,
+                                                             [&](const auto &msg) { Received_ChallengeReply(msg, usecNow); });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ConnectRequest: {
-        CMsgKelvoSockets_UDP_ConnectRequest msg;
-        if (BParsePlainUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ConnectRequest", szFrom))
-            Received_ChallengeOrConnectRequest("ConnectRequest", msg.client_connection_id(), info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ConnectRequest:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ConnectRequest>(info, false, szFrom, [&](const auto &msg) {
+            Received_ChallengeOrConnectRequest("ConnectRequest", msg.client_connection_id(), usecNow);
+        });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ConnectOK: {
-        CMsgKelvoSockets_UDP_ConnectOK msg;
-        if (BParsePlainUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ConnectOK", szFrom))
-            Received_ConnectOK(msg, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ConnectOK:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ConnectOK>(info, false, szFrom,
+                                                        [&](const auto &msg) { Received_ConnectOK(msg, usecNow); });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ConnectionClosed: {
-        CMsgKelvoSockets_UDP_ConnectionClosed msg;
-        if (BParsePaddedUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ConnectionClosed", szFrom))
-            Received_ConnectionClosed(msg, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ConnectionClosed:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ConnectionClosed>(
+            info, true, szFrom, [&](const auto &msg) { Received_ConnectionClosed(msg, usecNow); });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_NoConnection: {
-        CMsgKelvoSockets_UDP_NoConnection msg;
-        if (BParsePlainUDPMsg(info, msg, "CMsgKelvoSockets_UDP_NoConnection", szFrom))
-            Received_NoConnection(msg, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_NoConnection:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_NoConnection>(info, false, szFrom,
+                                                           [&](const auto &msg) { Received_NoConnection(msg, usecNow); });
         break;
-    }
     default:
         if (BAllowBadPacketReport(info.m_usecNow))
             ReportBadUDPPacket(szFrom, "packet", "Lead byte 0x%02x not a known message ID", unsigned(nLead));
@@ -285,12 +276,8 @@ void CConnectionTransportUDP::Received_ConnectOK(const CMsgKelvoSockets_UDP_Conn
         return;
     }
     const CIPAndPort &addrFrom = m_pSocket->GetRemoteHostAddr();
-    UDPPeerIdentityFields fields;
-    fields.m_pCert = &msg.cert();
-    fields.m_pIdentityString = msg.has_identity_string() ? &msg.identity_string() : nullptr;
-    fields.m_pLegacyBinary = msg.has_legacy_identity_binary() ? &msg.legacy_identity_binary() : nullptr;
-    fields.m_bHasLegacyID = msg.has_legacy_server_kelvo_id();
-    fields.m_nLegacyID = msg.legacy_server_kelvo_id();
+    const UDPPeerIdentityFields fields =
+        IdentityFieldsOf(msg, msg.has_legacy_server_kelvo_id(), msg.legacy_server_kelvo_id());
     KelvoNetworkingIdentity identityRemote;
     const bool bLocalHostPeer = BIsExactLocalHost(addrFrom);
     if (!BEstablishPeerIdentity(fields, addrFrom, EffectiveIPAllowWithoutAuth(conn.m_connectionConfig, bLocalHostPeer),

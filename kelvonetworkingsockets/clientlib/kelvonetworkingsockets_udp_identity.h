@@ -20,6 +20,18 @@ struct UDPPeerIdentityFields
     uint64 m_nLegacyID = 0;
 };
 
+// The identity fields of a ConnectRequest or ConnectOK (their legacy account ids differ in name).
+template <typename Msg> UDPPeerIdentityFields IdentityFieldsOf(const Msg &msg, bool bHasLegacyID, uint64 nLegacyID)
+{
+    UDPPeerIdentityFields f;
+    f.m_pCert = &msg.cert();
+    f.m_pIdentityString = msg.has_identity_string() ? &msg.identity_string() : nullptr;
+    f.m_pLegacyBinary = msg.has_legacy_identity_binary() ? &msg.legacy_identity_binary() : nullptr;
+    f.m_bHasLegacyID = bHasLegacyID;
+    f.m_nLegacyID = nLegacyID;
+    return f;
+}
+
 // Exactly 127.0.0.1 or ::1.
 bool BIsExactLocalHost(const CIPAndPort &addr);
 

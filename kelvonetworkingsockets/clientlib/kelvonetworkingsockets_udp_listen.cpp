@@ -200,25 +200,22 @@ void CKelvoNetworkListenSocketDirectUDP::ReceivedFromUnknownHost(const RecvPktIn
         REPORT_BAD(info.m_usecNow, szFrom, "Data", "Stray data packet from host with no connection.  Ignoring.");
         return;
     }
+    const int64 usecNow = info.m_usecNow;
+    const CIPAndPort &addrFrom = info.m_adrFrom;
     switch (pPkt[0]) {
-    case k_EKelvoNetworkingUDPMsg_ChallengeRequest: {
-        CMsgKelvoSockets_UDP_ChallengeRequest msg;
-        if (BParsePaddedUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ChallengeRequest", szFrom))
-            pSelf->Received_ChallengeRequest(msg, info.m_adrFrom, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ChallengeRequest:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ChallengeRequest>(
+            info, true, szFrom, [&](const auto &msg) { pSelf->Received_ChallengeRequest(msg, addrFrom, usecNow); });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ConnectRequest: {
-        CMsgKelvoSockets_UDP_ConnectRequest msg;
-        if (BParsePlainUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ConnectRequest", szFrom))
-            pSelf->Received_ConnectRequest(msg, info.m_adrFrom, info.m_cbPkt, info.m_usecNow);
+    case k_EKelvoNetworkingUDPMsg_ConnectRequest:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ConnectRequest>(info, false, szFrom, [&](const auto &msg) {
+            pSelf->Received_ConnectRequest(msg, addrFrom, info.m_cbPkt, usecNow);
+        });
         break;
-    }
-    case k_EKelvoNetworkingUDPMsg_ConnectionClosed: {
-        CMsgKelvoSockets_UDP_ConnectionClosed msg;
-        if (BParsePaddedUDPMsg(info, msg, "CMsgKelvoSockets_UDP_ConnectionClosed", szFrom))
-            pSelf->Received_ConnectionClosed(msg, info.m_adrFrom);
+    case k_EKelvoNetworkingUDPMsg_ConnectionClosed:
+        ParseUDPMsgThen<CMsgKelvoSockets_UDP_ConnectionClosed>(
+            info, true, szFrom, [&](const auto &msg) { pSelf->Received_ConnectionClosed(msg, addrFrom); });
         break;
-    }
     case k_EKelvoNetworkingUDPMsg_NoConnection:
         break;
     default:
@@ -262,12 +259,8 @@ void CKelvoNetworkListenSocketDirectUDP::Received_ConnectRequest(const CMsgKelvo
         REPORT_BAD(usecNow, szFrom, "ConnectRequest", "Missing connection ID");
         return;
     }
-    UDPPeerIdentityFields fields;
-    fields.m_pCert = &msg.cert();
-    fields.m_pIdentityString = msg.has_identity_string() ? &msg.identity_string() : nullptr;
-    fields.m_pLegacyBinary = msg.has_legacy_identity_binary() ? &msg.legacy_identity_binary() : nullptr;
-    fields.m_bHasLegacyID = msg.has_legacy_client_kelvo_id();
-    fields.m_nLegacyID = msg.legacy_client_kelvo_id();
+    const UDPPeerIdentityFields fields =
+        IdentityFieldsOf(msg, msg.has_legacy_client_kelvo_id(), msg.legacy_client_kelvo_id());
     KelvoNetworkingIdentity identityRemote;
     if (!BEstablishPeerIdentity(fields, addrFrom, EffectiveIPAllowWithoutAuth(m_connectionConfig, addrFrom.BIsLoopback()),
                                 usecNow, szFrom, "ConnectRequest", identityRemote))
@@ -333,28 +326,29 @@ void CKelvoNetworkListenSocketDirectUDP::Received_ConnectionClosed(const CMsgKel
     SendMsg(k_EKelvoNetworkingUDPMsg_NoConnection, reply, addrFrom);
 }
 
-bool CKelvoNetworkListenSocketDirectUDP::SendMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg,
-                                                 const CIPAndPort &addrTo)
+bool CKelvoNetworkListenSocketDirectUDP::SendSerialized(
+    int (*pfnSerialize)(uint8, const google::protobuf::MessageLite &, uint8 (&)[k_cbUDPMaxPacket]), uint8 nLeadByte,
+    const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo)
 {
     if (!m_pSock || !m_pSock->GetRawSock()) {
         AssertMsg(false, "m_pSock");
         return false;
     }
     uint8 buf[k_cbUDPMaxPacket];
-    const int cb = SerializePlainUDPMsg(nLeadByte, msg, buf);
+    const int cb = pfnSerialize(nLeadByte, msg, buf);
     return cb > 0 && m_pSock->GetRawSock()->BSendRawPacket(buf, cb, addrTo, -1);
+}
+
+bool CKelvoNetworkListenSocketDirectUDP::SendMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg,
+                                                 const CIPAndPort &addrTo)
+{
+    return SendSerialized(SerializePlainUDPMsg, nLeadByte, msg, addrTo);
 }
 
 bool CKelvoNetworkListenSocketDirectUDP::SendPaddedMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg,
                                                        const CIPAndPort &addrTo)
 {
-    if (!m_pSock || !m_pSock->GetRawSock()) {
-        AssertMsg(false, "m_pSock");
-        return false;
-    }
-    uint8 buf[k_cbUDPMaxPacket];
-    const int cb = SerializePaddedUDPMsg(nLeadByte, msg, buf);
-    return cb > 0 && m_pSock->GetRawSock()->BSendRawPacket(buf, cb, addrTo, -1);
+    return SendSerialized(SerializePaddedUDPMsg, nLeadByte, msg, addrTo);
 }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -21,41 +21,7 @@ using namespace knltest;
 namespace {
 
 // A certificate without CA signature and a signed crypt info, as a peer would send them.
-struct PeerPieces
-{
-    CMsgKelvoDatagramCertificateSigned m_cert;
-    CMsgKelvoDatagramSessionCryptInfoSigned m_crypt;
-};
-
-PeerPieces MakePieces(const char *pszIdentity)
-{
-    PeerPieces p;
-    CECSigningPublicKey keyPublic;
-    CECSigningPrivateKey keyPrivate;
-    CCrypto::MakeSigningKeyPair(&keyPublic, &keyPrivate);
-    CMsgKelvoDatagramCertificate body;
-    body.set_key_type(CMsgKelvoDatagramCertificate_EKeyType_ED25519);
-    keyPublic.GetRawDataAsStdString(body.mutable_key_data());
-    if (pszIdentity)
-        body.set_identity_string(pszIdentity);
-    body.add_app_ids(k_nTestAppID);
-    p.m_cert.set_cert(body.SerializeAsString());
-    CMsgKelvoDatagramSessionCryptInfo info;
-    CECKeyExchangePublicKey dhPublic;
-    CECKeyExchangePrivateKey dhPrivate;
-    CCrypto::MakeKeyExchangeKeyPair(&dhPublic, &dhPrivate);
-    info.set_key_type(CMsgKelvoDatagramSessionCryptInfo_EKeyType_CURVE25519);
-    dhPublic.GetRawDataAsStdString(info.mutable_key_data());
-    info.set_nonce(0x1122334455667788ull);
-    info.set_protocol_version(13);
-    info.add_ciphers(k_EKelvoNetworkingSocketsCipher_AES_256_GCM);
-    const std::string bytes = info.SerializeAsString();
-    uint8 sig[64];
-    keyPrivate.GenerateSignature(bytes.data(), bytes.size(), sig);
-    p.m_crypt.set_info(bytes);
-    p.m_crypt.set_signature(sig, sizeof(sig));
-    return p;
-}
+PeerPieces MakePieces(const char *pszIdentity) { return ForgePeerPieces(pszIdentity, 13); }
 
 // A plain UDP socket of the test on 127.0.0.1.
 class CRawPeer
