@@ -12,6 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "../common/childprocess.h"
 #include "../common/removedatexit.h"
 
@@ -253,6 +257,59 @@ TEST_P(UDPEndToEnd, PlaintextOnTheWireOnlyWithTheNullCipher)
             EXPECT_EQ(nSeen, 0);
     }
 }
+
+#ifdef KNL_NETIMPAIR
+// A free UDP port on 127.0.0.1 for the relay (it needs a fixed one).
+int FreeUDPPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7f000001);
+    socklen_t cb = sizeof(a);
+    int nPort = -1;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 && getsockname(fd, reinterpret_cast<sockaddr *>(&a), &cb) == 0)
+        nPort = ntohs(a.sin_port);
+    close(fd);
+    return nPort;
+}
+
+// Through netimpair at 5 % loss each way: every reliable message arrives, in order, once; about
+// a tenth of the unreliable echoes (a loss chance each way) never come back.
+TEST(UDPThroughLoss, ReliableArriveAllUnreliableSomeLost)
+{
+    const std::string strDir = TempDir();
+    CChildProcess server({KNL_ECHO, "--listen", "127.0.0.1:0"}, strDir + "/server.txt");
+    ASSERT_TRUE(WaitForOutput(server, "listening on ", 60000));
+    const int nServerPort = NumberAfter(server.Output(), "listening on ");
+    // netimpair serves one client: one relay per run.
+    auto Impair = [&](const std::string &strName, int &nPort) {
+        nPort = FreeUDPPort();
+        auto p = std::make_unique<CChildProcess>(
+            std::vector<std::string>{KNL_NETIMPAIR, "--listen", std::to_string(nPort), "--target",
+                                     "127.0.0.1:" + std::to_string(nServerPort), "--loss", "0.05", "--seed", "7"},
+            strDir + "/" + strName + ".txt");
+        EXPECT_TRUE(WaitForOutput(*p, "listening on port", 60000)) << p->Output();
+        return p;
+    };
+    int nPort1 = 0, nPort2 = 0;
+    auto pImpair1 = Impair("impair1", nPort1);
+    CChildProcess reliable({KNL_ECHO, "--connect", "127.0.0.1:" + std::to_string(nPort1), "--bulk", "300", "0"},
+                           strDir + "/reliable.txt");
+    EXPECT_EQ(WaitExit(reliable), 0) << reliable.Output();
+    EXPECT_NE(reliable.Output().find("bulk sent 310 received 310 mismatched 0 duplicates 0"), std::string::npos)
+        << reliable.Output();
+    auto pImpair2 = Impair("impair2", nPort2);
+    CChildProcess unreliable({KNL_ECHO, "--connect", "127.0.0.1:" + std::to_string(nPort2), "--bulk", "2000", "1200",
+                              "--unreliable", "--set", "SendRateMin=150000", "--set", "SendRateMax=150000"},
+                             strDir + "/unreliable.txt");
+    EXPECT_EQ(WaitExit(unreliable), 0) << unreliable.Output();
+    const int nGot = NumberAfter(unreliable.Output(), " received ");
+    EXPECT_GE(nGot, 2000 * 80 / 100) << unreliable.Output();
+    EXPECT_LE(nGot, 2000 * 97 / 100) << unreliable.Output();
+    EXPECT_NE(unreliable.Output().find("mismatched 0 duplicates 0"), std::string::npos) << unreliable.Output();
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Loopback, UDPEndToEnd, ::testing::Values("127.0.0.1", "::1"),
                          [](const auto &info) { return std::string(info.index == 0 ? "IPv4" : "IPv6"); });
