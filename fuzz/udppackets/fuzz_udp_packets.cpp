@@ -88,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
     Harness &h = Get();
     {
         KelvoNetworkingGlobalLock lock("fuzz");
-        RecvPktInfo_t info;
-        std::memset(&info, 0, sizeof(info));
+        RecvPktInfo_t info{};
         info.m_pPkt = pData + 1;
         info.m_cbPkt = int(cbData - 1);
         info.m_usecNow = GetLocalTimestampUsec();

@@ -3,8 +3,10 @@
 // (ChallengeRequest, ChallengeReply, ConnectRequest, ConnectOK), the server connection's
 // ConnectOK, and the connection type made by address or accepted by a listen socket. The
 // connection's lock is held in every transport and connection call; PacketReceived takes it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
@@ -507,13 +509,17 @@ void CKelvoNetworkConnectionUDP::GetConnectionTypeDescription(char (&szDescripti
         IPAndPortToKelvoAddr(addr, a);
         bPlain = BIsLocalHostIdentity(m_identityRemote) || *m_identityRemote.GetIPAddr() == a;
     }
-    if (bPlain) {
-        std::snprintf(szDescription, sizeof(szDescription), "UDP %s", szAddr);
-    } else {
+    std::string s = "UDP ";
+    if (!bPlain) {
         char szIdentity[128];
         m_identityRemote.ToString(szIdentity, sizeof(szIdentity));
-        std::snprintf(szDescription, sizeof(szDescription), "UDP %s@%s", szIdentity, szAddr);
+        s += std::string(szIdentity) + "@";
     }
+    s += szAddr;
+    // Longer text is cut; the description is always terminated.
+    const size_t cch = std::min(s.size(), sizeof(szDescription) - 1);
+    std::memcpy(szDescription, s.data(), cch);
+    szDescription[cch] = '\0';
 }
 
 int CKelvoNetworkConnectionUDP::AllowRemoteUnsignedCert()

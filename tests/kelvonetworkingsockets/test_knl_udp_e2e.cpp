@@ -167,8 +167,9 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
             }
         ASSERT_LT(iFirst[k], vec.size()) << k;
         EXPECT_EQ(vec[iFirst[k]].m_strDir, handshake[k].first) << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_LT(iFirst[k - 1], iFirst[k]);
+        }
     }
     EXPECT_EQ(iFirst[0], 0u);
     EXPECT_GE(vec[0].m_cb, 512);
@@ -177,8 +178,9 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
         EXPECT_LE(vec[i].m_cb, 1300);
         const int lead = std::stoi(vec[i].m_strHex.substr(0, 2), nullptr, 16);
         if (lead >= 0x20 && lead <= 0x25) {
-            if (lead == 0x20)
+            if (lead == 0x20) {
                 EXPECT_GE(vec[i].m_cb, 512);
+            }
             continue;
         }
         EXPECT_GT(i, iFirst[3]) << "no data before the ConnectOK";
@@ -251,10 +253,12 @@ TEST_P(UDPEndToEnd, PlaintextOnTheWireOnlyWithTheNullCipher)
         int nSeen = 0;
         for (const Datagram &d : pair.Datagrams())
             nSeen += d.m_strHex.find(Hex(marker)) != std::string::npos;
-        if (bNull)
+        if (bNull) {
             EXPECT_GE(nSeen, 2);
-        else
+        }
+        else {
             EXPECT_EQ(nSeen, 0);
+        }
     }
 }
 

@@ -140,8 +140,9 @@ protected:
         const std::string r = peer.RecvLead(33);
         CMsgKelvoSockets_UDP_ChallengeReply reply;
         EXPECT_FALSE(r.empty());
-        if (!r.empty())
+        if (!r.empty()) {
             EXPECT_TRUE(reply.ParseFromString(r.substr(1)));
+        }
         return reply;
     }
     CMsgKelvoSockets_UDP_ConnectRequest Request(uint32 nID, uint64 nChallenge, const PeerPieces &pieces)
@@ -277,8 +278,9 @@ TEST_F(UDPHandshakeTest, WhatStrangersGet)
         peer.SendTo(m_nListenPort, c.m_pkt);
         EXPECT_EQ(peer.Recv(), "") << "no answer";
         EXPECT_EQ(CCaptured::CountLog("Ignored bad"), c.m_pszReport ? 1 : 0) << (c.m_pszReport ? c.m_pszReport : "silent");
-        if (c.m_pszReport)
+        if (c.m_pszReport) {
             EXPECT_EQ(CCaptured::CountLog(c.m_pszReport), 1) << c.m_pszReport;
+        }
     }
 }
 
@@ -344,8 +346,9 @@ TEST_F(UDPHandshakeTest, ConnectOKEchoesTheTimestampBelowFourSeconds)
         peer.SendTo(m_nListenPort, Plain(34, req));
         const std::string again = peer.RecvLead(35);
         ASSERT_TRUE(ok.ParseFromString(again.substr(1)));
-        if (usecHeld >= 4000000)
+        if (usecHeld >= 4000000) {
             EXPECT_FALSE(ok.has_your_timestamp());
+        }
     }
 }
 
@@ -460,8 +463,9 @@ protected:
         CMsgKelvoSockets_UDP_ChallengeRequest req;
         const std::string s = server.RecvLead(32, &m_nClientPort);
         EXPECT_GE(s.size(), 512u);
-        if (s.size() >= 3)
+        if (s.size() >= 3) {
             EXPECT_TRUE(req.ParseFromArray(s.data() + 3, uint8(s[1]) | (uint8(s[2]) << 8)));
+        }
         return req;
     }
     void Reply(CRawPeer &server, const CMsgKelvoSockets_UDP_ChallengeReply &r) { server.SendTo(m_nClientPort, Plain(33, r)); }

@@ -78,8 +78,7 @@ protected:
     void DeliverToB(const std::string &pkt)
     {
         KelvoNetworkingGlobalLock lock("test");
-        RecvPktInfo_t info;
-        std::memset(&info, 0, sizeof(info));
+        RecvPktInfo_t info{};
         info.m_pPkt = pkt.data();
         info.m_cbPkt = int(pkt.size());
         info.m_usecNow = GetLocalTimestampUsec();
