@@ -123,7 +123,7 @@ TEST_F(LoopbackPairTest, ReliableMessagesOfEverySizeBothWaysInOrder)
     for (size_t cb : {0, 1, 31, 32, 1137, 1138, 16500, 16501, 65536, 524288})
         vecSend.push_back(MakeMessage(n++, cb));
     std::mt19937 rng(7);
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 10000; ++i)
         vecSend.push_back(MakeMessage(n++, rng() % 3000));
     for (auto [hFrom, hTo] : {std::pair{m_hA, m_hB}, std::pair{m_hB, m_hA}}) {
         const auto vecGot = Exchange(hFrom, hTo, vecSend, k_nKelvoNetworkingSend_Reliable, 60000000);
@@ -134,22 +134,30 @@ TEST_F(LoopbackPairTest, ReliableMessagesOfEverySizeBothWaysInOrder)
     }
 }
 
-TEST_F(LoopbackPairTest, UnreliableMessagesArriveAtMostOnce)
+TEST_F(LoopbackPairTest, UnreliableMessagesArriveAtMostOnceBothWays)
 {
+    SetGlobal(k_EKelvoNetworkingConfig_SendRateMin, 4 * 1024 * 1024);
+    SetGlobal(k_EKelvoNetworkingConfig_SendRateMax, 4 * 1024 * 1024);
     ASSERT_TRUE(Pair());
     std::vector<std::string> vecSend;
-    for (uint32 i = 0; i < 500; ++i)
-        vecSend.push_back(MakeMessage(i, 1200));
-    std::vector<std::string> vecGot = Exchange(m_hA, m_hB, vecSend, k_nKelvoNetworkingSend_Unreliable, 10000000);
-    PumpUntil([] { return false; }, 200000);
-    Drain(m_hB, vecGot);
-    std::map<std::string, int> mapSeen;
-    for (const std::string &s : vecGot)
-        ++mapSeen[Digest(s.data(), s.size())];
-    for (auto &[k, c] : mapSeen)
-        EXPECT_EQ(c, 1);
-    EXPECT_LE(vecGot.size(), vecSend.size());
-    EXPECT_GT(vecGot.size(), vecSend.size() / 2);
+    for (uint32 i = 0; i < 10000; ++i)
+        vecSend.push_back(MakeMessage(i, 200 + i % 1000));
+    std::map<std::string, int> mapSent;
+    for (const std::string &s : vecSend)
+        mapSent[Digest(s.data(), s.size())] = 0;
+    for (auto [hFrom, hTo] : {std::pair{m_hA, m_hB}, std::pair{m_hB, m_hA}}) {
+        std::vector<std::string> vecGot = Exchange(hFrom, hTo, vecSend, k_nKelvoNetworkingSend_Unreliable, 20000000);
+        PumpUntil([] { return false; }, 200000);
+        Drain(hTo, vecGot);
+        std::map<std::string, int> mapSeen = mapSent;
+        for (const std::string &s : vecGot) {
+            auto it = mapSeen.find(Digest(s.data(), s.size()));
+            ASSERT_NE(it, mapSeen.end()) << "a message nobody sent";
+            EXPECT_EQ(++it->second, 1) << "twice";
+        }
+        EXPECT_LE(vecGot.size(), vecSend.size());
+        EXPECT_GT(vecGot.size(), vecSend.size() / 2);
+    }
 }
 
 TEST_F(LoopbackPairTest, CloseReachesThePartner)
