@@ -12,6 +12,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -264,20 +265,33 @@ void CKelvoNetworkingSockets::KillConnections()
 // Public operations
 // ---------------------------------------------------------------------------------------------
 
-HKelvoListenSocket CKelvoNetworkingSockets::CreateListenSocketIP(const KelvoNetworkingIPAddr &, int,
-                                                                 const KelvoNetworkingConfigOption_t *)
+HKelvoListenSocket CKelvoNetworkingSockets::CreateListenSocketIP(const KelvoNetworkingIPAddr &localAddress, int nOptions,
+                                                                 const KelvoNetworkingConfigOption_t *pOptions)
 {
     KelvoNetworkingGlobalLock lock("CreateListenSocketIP");
-    SpewError("Cannot create listen socket.  %s", "Direct UDP listen sockets are not available");
-    return k_HKelvoListenSocket_Invalid;
+    auto *pSock = new CKelvoNetworkListenSocketDirectUDP(this);
+    char errMsg[1024] = {};
+    if (!pSock->BInit(localAddress, nOptions, pOptions, errMsg)) {
+        SpewError("Cannot create listen socket.  %s", errMsg);
+        pSock->APIDestroy();
+        return k_HKelvoListenSocket_Invalid;
+    }
+    return pSock->m_hListenSocketSelf;
 }
 
-HKelvoNetConnection CKelvoNetworkingSockets::ConnectByIPAddress(const KelvoNetworkingIPAddr &, int,
-                                                                const KelvoNetworkingConfigOption_t *)
+HKelvoNetConnection CKelvoNetworkingSockets::ConnectByIPAddress(const KelvoNetworkingIPAddr &address, int nOptions,
+                                                                const KelvoNetworkingConfigOption_t *pOptions)
 {
     KelvoNetworkingGlobalLock lock("ConnectByIPAddress");
-    SpewError("Cannot create IPv4 connection.  %s", "Direct UDP connections are not available");
-    return k_HKelvoNetConnection_Invalid;
+    ConnectionScopeLock connLock;
+    auto *pConn = new CKelvoNetworkConnectionUDP(this, connLock);
+    char errMsg[1024] = {};
+    if (!pConn->BInitConnect(address, nOptions, pOptions, errMsg)) {
+        SpewError("Cannot create IPv4 connection.  %s", errMsg);
+        pConn->QueueDestroy();
+        return k_HKelvoNetConnection_Invalid;
+    }
+    return pConn->m_hConnectionSelf;
 }
 
 bool CKelvoNetworkingSockets::CreateSocketPair(HKelvoNetConnection *pOutConnection1,
@@ -292,10 +306,6 @@ bool CKelvoNetworkingSockets::CreateSocketPair(HKelvoNetConnection *pOutConnecti
         *pOutConnection2 = k_HKelvoNetConnection_Invalid;
     if (!pOutConnection1 || !pOutConnection2)
         return false;
-    if (bUseNetworkLoopback) {
-        SpewError("Cannot create socket pair.  %s", "Network loopback pairs are not available");
-        return false;
-    }
     KelvoNetworkingIdentity identities[2];
     for (KelvoNetworkingIdentity &id : identities)
         id.SetLocalHost();
@@ -303,6 +313,14 @@ bool CKelvoNetworkingSockets::CreateSocketPair(HKelvoNetConnection *pOutConnecti
         identities[0] = *pIdentity1;
     if (pIdentity2)
         identities[1] = *pIdentity2;
+    if (bUseNetworkLoopback) {
+        CKelvoNetworkConnectionlocalhostLoopback *pPair[2] = {};
+        if (!CKelvoNetworkConnectionlocalhostLoopback::APICreateSocketPair(this, pPair, identities))
+            return false;
+        *pOutConnection1 = pPair[0]->m_hConnectionSelf;
+        *pOutConnection2 = pPair[1]->m_hConnectionSelf;
+        return true;
+    }
     CKelvoNetworkConnectionPipe *pConns[2] = {};
     if (!CKelvoNetworkConnectionPipe::APICreateSocketPair(this, pConns, identities))
         return false;

@@ -218,6 +218,12 @@ public:
     // True: the chunk is new and its plaintext is in ctx for decoding. False: refused (counted
     // as the failure rules say); the connection survives all but a lurch.
     bool DecryptDataChunk(uint16 nWirePktNum, int cbPacket, const void *pChunk, int cbChunk, RecvPacketContext_t &ctx);
+    // Seals one payload for packet nPktNum with the send key (the number added to the send IV,
+    // which is restored afterwards). True: encrypted holds cbEncrypted bytes (the payload and its
+    // tag, at most k_cbSNPMaxEncryptedPayloadSend). False (after a report):
+    // no send cipher or the seal failed; cbEncrypted is 0 and nothing else changed.
+    bool EncryptDataChunk(int64 nPktNum, const void *pPlain, int cbPlain, uint8 (&encrypted)[k_cbSNPEncryptOutputBuffer],
+                          int &cbEncrypted);
     // The receiving pipe's accounting of a message its partner delivered.
     void RecordPipePacketReceived(int64 usecNow, int cbPacket, uint16 nWirePktNum);
     virtual void ProcessEndToEndPing(int nPingMS, const RecvPacketContext_t &ctx);

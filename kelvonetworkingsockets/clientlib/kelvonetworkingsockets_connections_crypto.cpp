@@ -530,6 +530,27 @@ static void AddToIV(uint8 *pIV, uint64 n)
         pIV[i] = uint8(x >> (8 * i));
 }
 
+bool CKelvoNetworkConnectionBase::EncryptDataChunk(int64 nPktNum, const void *pPlain, int cbPlain,
+                                                   uint8 (&encrypted)[k_cbSNPEncryptOutputBuffer], int &cbEncrypted)
+{
+    cbEncrypted = 0;
+    if (!m_bCryptKeysValid || !m_pEncryptContext || cbPlain < 0) {
+        AssertMsg(false, "No send cipher for cipher %d", int(m_eNegotiatedCipher));
+        return false;
+    }
+    uint32 cbOut = sizeof(encrypted);
+    AddToIV(m_ivSend, uint64(nPktNum));
+    const bool bOK = m_pEncryptContext->Encrypt(pPlain, uint32(cbPlain), m_ivSend, encrypted, &cbOut, nullptr, 0);
+    AddToIV(m_ivSend, uint64(0) - uint64(nPktNum));
+    if (!bOK || int64(cbOut) < int64(cbPlain) || cbOut > uint32(k_cbSNPMaxEncryptedPayloadSend)) {
+        AssertMsg(false, "[%s] AES encrypt of packet %lld failed (%d bytes in, %u out)", m_szDescription,
+                  (long long)nPktNum, cbPlain, cbOut);
+        return false;
+    }
+    cbEncrypted = int(cbOut);
+    return true;
+}
+
 bool CKelvoNetworkConnectionBase::DecryptDataChunk(uint16 nWirePktNum, int cbPacket, const void *pChunk, int cbChunk,
                                                    RecvPacketContext_t &ctx)
 {

@@ -118,6 +118,25 @@ CKelvoNetworkListenSocketBase::ChildKey CKelvoNetworkListenSocketBase::KeyOf(con
     return k;
 }
 
+CKelvoNetworkConnectionBase *CKelvoNetworkListenSocketBase::FindChild(const KelvoNetworkingIdentity &identity,
+                                                                     uint32 unConnectionID) const
+{
+    ChildKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.m_identity = identity;
+    key.m_unConnectionID = unConnectionID;
+    auto it = m_mapChildren.find(key);
+    return it == m_mapChildren.end() ? nullptr : m_vecChildSlots[size_t(it->second)];
+}
+
+int CKelvoNetworkListenSocketBase::CountChildrenConnecting() const
+{
+    int n = 0;
+    for (const CKelvoNetworkConnectionBase *p : m_vecChildSlots)
+        n += p && p->GetState() == k_EKelvoNetworkingConnectionState_Connecting;
+    return n;
+}
+
 bool CKelvoNetworkListenSocketBase::BAddChildConnection(CKelvoNetworkConnectionBase *pConn, char *errMsg)
 {
     if (pConn->m_pParentListenSocket || pConn->m_hSelfInParentListenSocketMap != -1 ||

@@ -35,6 +35,10 @@ public:
     virtual bool BSupportsSymmetricMode() { return false; }
 
     int ChildCount() const { return int(m_mapChildren.size()); }
+    // The child for that peer identity and peer connection id, or null.
+    CKelvoNetworkConnectionBase *FindChild(const KelvoNetworkingIdentity &identity, uint32 unConnectionID) const;
+    // Children still in Connecting (waiting for the application's accept).
+    int CountChildrenConnecting() const;
     // The listen socket with that handle, or null.
     static CKelvoNetworkListenSocketBase *Find(HKelvoListenSocket h);
     // Interface shutdown: APIDestroy on every listen socket the interface owns.

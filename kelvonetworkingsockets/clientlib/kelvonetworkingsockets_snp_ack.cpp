@@ -120,13 +120,18 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
             SNP_FailedSendReleaseRanges(helper.m_pkt);
         return false;
     }
+    // The NULL cipher hands the plaintext on as it stands; any other seals it first.
+    const void *pChunk = helper.m_payload;
+    int cbChunk = cbPlain;
+    uint8 encrypted[k_cbSNPEncryptOutputBuffer];
     if (m_eNegotiatedCipher != k_EKelvoNetworkingSocketsCipher_NULL) {
-        // Only the NULL cipher is joined to the sender so far; nothing else may go out.
-        AssertMsg(false, "No send cipher for cipher %d", int(m_eNegotiatedCipher));
-        SNP_FailedSendReleaseRanges(helper.m_pkt);
-        return false;
+        if (!EncryptDataChunk(nPktNum, helper.m_payload, cbPlain, encrypted, cbChunk)) {
+            SNP_FailedSendReleaseRanges(helper.m_pkt);
+            return false;
+        }
+        pChunk = encrypted;
     }
-    const int cbSent = pTransport->SendEncryptedDataChunk(helper.m_payload, cbPlain, &ctx);
+    const int cbSent = pTransport->SendEncryptedDataChunk(pChunk, cbChunk, &ctx);
     if (cbSent <= 0) {
         SNP_FailedSendReleaseRanges(helper.m_pkt);
         return false;

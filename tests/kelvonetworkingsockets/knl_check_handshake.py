@@ -9,6 +9,8 @@
 #   knl_check_handshake.py seal KEY IV N PLAINTEXT
 #       prints AES-256-GCM of the plaintext (ciphertext, then the 16-byte tag) under the IV whose
 #       first eight bytes, read little-endian, have N added.
+#   knl_check_handshake.py open KEY IV N SEALED
+#       the reverse: prints the plaintext of a sealed chunk in hex (fails on a bad tag).
 import hashlib
 import hmac
 import struct
@@ -44,8 +46,17 @@ def keys(args):
 
 def seal(args):
     key, iv, n, plain = bytes.fromhex(args[0]), bytes.fromhex(args[1]), int(args[2]), bytes.fromhex(args[3])
+    print(AESGCM(key).encrypt(nonce(iv, n), plain, None).hex())
+
+
+def nonce(iv, n):
     low = (struct.unpack("<Q", iv[:8])[0] + n) % (1 << 64)
-    print(AESGCM(key).encrypt(struct.pack("<Q", low) + iv[8:], plain, None).hex())
+    return struct.pack("<Q", low) + iv[8:]
 
 
-{"keys": keys, "seal": seal}[sys.argv[1]](sys.argv[2:])
+def open_sealed(args):
+    key, iv, n, sealed = bytes.fromhex(args[0]), bytes.fromhex(args[1]), int(args[2]), bytes.fromhex(args[3])
+    print(AESGCM(key).decrypt(nonce(iv, n), sealed, None).hex())
+
+
+{"keys": keys, "seal": seal, "open": open_sealed}[sys.argv[1]](sys.argv[2:])

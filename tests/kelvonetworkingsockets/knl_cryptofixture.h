@@ -73,6 +73,48 @@ struct CCaptured
     }
 };
 
+// A peer's pieces made by a test: an unsigned certificate and a signed crypt info.
+struct PeerPieces
+{
+    CMsgKelvoDatagramCertificateSigned m_cert;
+    CMsgKelvoDatagramSessionCryptInfoSigned m_crypt;
+};
+
+// Pieces of a peer that says what the test wants (identity, protocol version, ciphers, apps),
+// signed with a key of its own.
+inline PeerPieces ForgePeerPieces(const char *pszIdentity, uint32 nVersion, const std::vector<int> &ciphers = {2},
+                                  const std::vector<uint32> &apps = {k_nTestAppID})
+{
+    PeerPieces p;
+    CECSigningPublicKey keyPublic;
+    CECSigningPrivateKey keyPrivate;
+    CCrypto::MakeSigningKeyPair(&keyPublic, &keyPrivate);
+    CMsgKelvoDatagramCertificate body;
+    body.set_key_type(CMsgKelvoDatagramCertificate_EKeyType_ED25519);
+    keyPublic.GetRawDataAsStdString(body.mutable_key_data());
+    if (pszIdentity)
+        body.set_identity_string(pszIdentity);
+    for (uint32 a : apps)
+        body.add_app_ids(a);
+    p.m_cert.set_cert(body.SerializeAsString());
+    CMsgKelvoDatagramSessionCryptInfo info;
+    CECKeyExchangePublicKey dhPublic;
+    CECKeyExchangePrivateKey dhPrivate;
+    CCrypto::MakeKeyExchangeKeyPair(&dhPublic, &dhPrivate);
+    info.set_key_type(CMsgKelvoDatagramSessionCryptInfo_EKeyType_CURVE25519);
+    dhPublic.GetRawDataAsStdString(info.mutable_key_data());
+    info.set_nonce(0x1122334455667788ull);
+    info.set_protocol_version(nVersion);
+    for (int c : ciphers)
+        info.add_ciphers(EKelvoNetworkingSocketsCipher(c));
+    const std::string bytes = info.SerializeAsString();
+    uint8 sig[64];
+    keyPrivate.GenerateSignature(bytes.data(), bytes.size(), sig);
+    p.m_crypt.set_info(bytes);
+    p.m_crypt.set_signature(sig, sizeof(sig));
+    return p;
+}
+
 class CryptoFixture : public ::testing::Test
 {
 protected:

@@ -63,13 +63,6 @@ public:
     int m_nAllowLocalUnsigned = k_nAllowUnsignedCert_Allow;
 };
 
-// A peer's pieces made by the test: an unsigned certificate and a signed crypt info.
-struct PeerPieces
-{
-    CMsgKelvoDatagramCertificateSigned m_cert;
-    CMsgKelvoDatagramSessionCryptInfoSigned m_crypt;
-};
-
 class HandshakeTest : public CryptoFixture
 {
 protected:
@@ -125,34 +118,7 @@ protected:
     static PeerPieces Forge(const char *pszIdentity, uint32 nVersion, std::vector<int> ciphers = {2},
                             std::vector<uint32> apps = {k_nTestAppID})
     {
-        PeerPieces p;
-        CECSigningPublicKey keyPublic;
-        CECSigningPrivateKey keyPrivate;
-        CCrypto::MakeSigningKeyPair(&keyPublic, &keyPrivate);
-        CMsgKelvoDatagramCertificate body;
-        body.set_key_type(CMsgKelvoDatagramCertificate_EKeyType_ED25519);
-        keyPublic.GetRawDataAsStdString(body.mutable_key_data());
-        if (pszIdentity)
-            body.set_identity_string(pszIdentity);
-        for (uint32 a : apps)
-            body.add_app_ids(a);
-        p.m_cert.set_cert(body.SerializeAsString());
-        CMsgKelvoDatagramSessionCryptInfo info;
-        CECKeyExchangePublicKey dhPublic;
-        CECKeyExchangePrivateKey dhPrivate;
-        CCrypto::MakeKeyExchangeKeyPair(&dhPublic, &dhPrivate);
-        info.set_key_type(CMsgKelvoDatagramSessionCryptInfo_EKeyType_CURVE25519);
-        dhPublic.GetRawDataAsStdString(info.mutable_key_data());
-        info.set_nonce(0x1122334455667788ull);
-        info.set_protocol_version(nVersion);
-        for (int c : ciphers)
-            info.add_ciphers(EKelvoNetworkingSocketsCipher(c));
-        const std::string bytes = info.SerializeAsString();
-        uint8 sig[64];
-        keyPrivate.GenerateSignature(bytes.data(), bytes.size(), sig);
-        p.m_crypt.set_info(bytes);
-        p.m_crypt.set_signature(sig, sizeof(sig));
-        return p;
+        return ForgePeerPieces(pszIdentity, nVersion, ciphers, apps);
     }
     // The pieces handed to a client; the failure text, "" when accepted.
     std::string Receive(CCryptoConnection *pConn, const PeerPieces &p, bool bServer = false)
@@ -270,6 +236,73 @@ TEST_F(HandshakeTest, KeysMirrorAndEqualPythons)
     EXPECT_EQ(Tracker_MaxRecvPktNum(*pServer), 4);
     EXPECT_LE(CCaptured::CountLog("decrypt failed (tampering/spoofing/bug)! mpath0"), 3);
     EXPECT_GE(CCaptured::CountLog("Packet 5 (0x5) decrypt failed"), 1);
+}
+
+// A transport that sends through SNP and keeps every chunk SNP handed it.
+class CChunkRecorder : public CTestTransport
+{
+public:
+    using CTestTransport::CTestTransport;
+    bool SendDataPacket(int64 usecNow) override
+    {
+        SendPacketContext_t ctx;
+        ctx.m_usecNow = usecNow;
+        ctx.m_cbMaxEncryptedPayload = 1293;
+        ctx.m_pszReason = "data";
+        return m_connection.SNP_SendPacket(this, ctx);
+    }
+    int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *) override
+    {
+        m_vecChunks.emplace_back(static_cast<const char *>(pChunk), size_t(cbChunk));
+        m_vecPktNums.push_back(Tracker_NextSendPktNum(m_connection));
+        Tracker_CountSentSequencedPacket(m_connection, cbChunk, GetLocalTimestampUsec());
+        return cbChunk;
+    }
+    std::vector<std::string> m_vecChunks;
+    std::vector<int64> m_vecPktNums;
+};
+
+TEST_F(HandshakeTest, SentPayloadsAreSealedUnderTheSendKey)
+{
+    CCryptoConnection *pClient = Make(m_pSockets, false, "ip:::1");
+    CCryptoConnection *pServer = Make(m_pSockets, true, "ip:::1");
+    ASSERT_EQ(Handshake(pClient, pServer), "");
+    ASSERT_EQ(pClient->m_eNegotiatedCipher, k_EKelvoNetworkingSocketsCipher_AES_256_GCM);
+    KelvoNetworkingGlobalLock lock("test");
+    const int64 usecNow = GetLocalTimestampUsec();
+    pClient->DestroyTransport();
+    auto *pRecorder = new CChunkRecorder(*pClient);
+    pClient->m_pTransport = pClient->m_pTestTransport = pRecorder;
+    pClient->SetState(k_EKelvoNetworkingConnectionState_Connecting, usecNow);
+    pClient->PeerAccepted(usecNow);
+    pServer->SetState(k_EKelvoNetworkingConnectionState_Connecting, usecNow);
+    const std::string ivBefore = Hex(pClient->m_ivSend, 12);
+
+    const std::string marker = "plaintext-marker-0123456789";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(pClient->APISendMessage(marker.data(), uint32(marker.size()),
+                                          k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle, nullptr),
+                  k_EResultOK);
+        pClient->SNP_ThinkSendState(GetLocalTimestampUsec());
+    }
+    ASSERT_GE(pRecorder->m_vecChunks.size(), 1u);
+    EXPECT_EQ(Hex(pClient->m_ivSend, 12), ivBefore);
+    const std::string key = Hex(pClient->m_keysForTesting.m_keySend, 32), iv = Hex(pClient->m_ivSend, 12);
+    for (size_t i = 0; i < pRecorder->m_vecChunks.size(); ++i) {
+        const std::string &chunk = pRecorder->m_vecChunks[i];
+        const int64 n = pRecorder->m_vecPktNums[i];
+        // Sealed: the marker is nowhere in it, python opens it under the send key with IV + n,
+        // and the peer's receive path takes it.
+        EXPECT_EQ(chunk.find(marker), std::string::npos);
+        const auto opened = RunChecker("open " + key + " " + iv + " " + std::to_string(n) + " " + Hex(chunk));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_NE(CTestPKI::FromHex(opened[0]).find(marker), std::string::npos);
+        RecvPacketContext_t ctx;
+        ctx.m_usecNow = GetLocalTimestampUsec();
+        ASSERT_TRUE(pServer->DecryptDataChunk(uint16(n), int(chunk.size()) + 7, chunk.data(), int(chunk.size()), ctx));
+        EXPECT_EQ(ctx.m_cbPlainText + 16, int(chunk.size()));
+        Tracker_RecordRecvPktNum(*pServer, n, ctx.m_usecNow, UINT32_MAX, 0);
+    }
 }
 
 TEST_F(HandshakeTest, LurchAfterAGoodTagEndsTheConnection)
