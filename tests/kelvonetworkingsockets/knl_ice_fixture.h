@@ -26,6 +26,16 @@ inline std::vector<uint8> FromHex(const char *pszHex)
     return out;
 }
 
+// "a.b.c.d:port" as an address with its port (empty on a parse failure).
+inline CIPAndPort ParseAddr(const char *psz)
+{
+    CIPAndPort addr;
+    uint16 nPort = 0;
+    if (addr.BSetFromString(psz, &nPort))
+        addr.SetPort(nPort);
+    return addr;
+}
+
 inline std::string ToHex(const uint8 *p, int cb)
 {
     std::string s;

@@ -172,7 +172,7 @@ TEST(KnlStun, BuiltMessagesCheckOutInPython)
     const char *pszUser = "remote:local";
     STUNAttribute user{k_nSTUNAttr_Username, uint32(strlen(pszUser)), Key(pszUser)};
     CIPAndPort addr;
-    addr.BSetFromString("203.0.113.7:40000");
+    addr = ParseAddr("203.0.113.7:40000");
     for (uint32 nFlags : {uint32(k_nSTUNBuild_IntegritySHA1), 0u, uint32(k_nSTUNBuild_MappedAddress | k_nSTUNBuild_IntegritySHA1)}) {
         uint8 rgubMsg[k_cbSTUNMaxMessage];
         int cb = BuildSTUNMessage(rgubMsg, sizeof(rgubMsg), k_nSTUN_BindingRequest, nFlags, rgubID, addr, Key("pw"), 2, &user, 1);
@@ -222,9 +222,9 @@ protected:
         knltest::InstallTestClockAtNow();
         m_pSock = new CRecordingSocket(&m_log);
         CIPAndPort local;
-        local.BSetFromString("10.0.1.2:50000");
+        local = ParseAddr("10.0.1.2:50000");
         m_pIf = m_session.AddInterface(m_pSock, local);
-        m_server.BSetFromString("203.0.113.10:3478");
+        m_server = ParseAddr("203.0.113.10:3478");
     }
 
     // Runs the thinker queue until the callback ran; returns the ms of each send after the first.
