@@ -3,6 +3,8 @@
 // the Send indication's framing, Data indications from strangers, and the stale-nonce retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kbase/testclock.h"
 #include "knl_ice_fixture.h"
 
@@ -182,4 +184,40 @@ TEST_F(KnlTurnAllocated, SendIndicationFramingAndDataFromStrangersDropped)
     EXPECT_EQ(nDelivered, 0);
     DeliverTo(m_session, m_pIf, data.data(), int(data.size()), m_server);
     EXPECT_EQ(nDelivered, 1);
+}
+
+// A 438 Stale Nonce to a keyed Refresh: one retry with the new nonce; a second 438 in a row is
+// not retried.
+TEST_F(KnlTurn, StaleNonceRefreshRetriesOnceWithTheNewNonce)
+{
+    Think();
+    Answer(0x0113, {{k_nSTUNAttr_ErrorCode, 4, k_rgub401}, {k_nSTUNAttr_Realm, 1, (const uint8 *)"r"},
+                    {k_nSTUNAttr_Nonce, 5, (const uint8 *)"nonce"}});
+    ASSERT_TRUE(ComputeSTUNLongTermKey("u", "r", "p", m_rgubKey));
+    uint8 rgubRelay[8];
+    WriteSTUNAddressValue(rgubRelay, ParseAddr("203.0.113.10:49155"), LastID());
+    const uint8 k_rgub60[4] = {0, 0, 0, 60};
+    Answer(0x0103, {{k_nSTUNAttr_XorRelayedAddress, 8, rgubRelay}, {k_nSTUNAttr_Lifetime, 4, k_rgub60}}, m_rgubKey);
+    ASSERT_TRUE(m_pIf->BHasAllocation());
+    KbaseAdvanceTestClockNanoseconds(uint64(31) * 1000000000u);
+    Think();
+    ASSERT_EQ(m_log.m_vecSends.back().m_vecBytes[1], k_nSTUN_RefreshRequest);
+    const size_t nSent = m_log.m_vecSends.size();
+    Answer(0x0114, {{k_nSTUNAttr_ErrorCode, 4, k_rgub438}, {k_nSTUNAttr_Nonce, 6, (const uint8 *)"fresh1"}});
+    ASSERT_EQ(m_log.m_vecSends.size(), nSent + 1) << "the retry goes at once";
+    EXPECT_EQ(m_pIf->m_sNonce, "fresh1");
+    const std::vector<uint8> &m = m_log.m_vecSends.back().m_vecBytes;
+    EXPECT_NE(std::search(m.begin(), m.end(), "fresh1", "fresh1" + 6), m.end());
+    // The retry succeeds: the next refresh is scheduled, and a later 438 is retried again.
+    Answer(0x0104, {{k_nSTUNAttr_Lifetime, 4, k_rgub60}}, m_rgubKey);
+    EXPECT_GT(m_pIf->m_usecTURNRefreshDue, 0);
+    EXPECT_FALSE(m_pIf->m_bStaleNonceRetried);
+    // Two 438s in a row: the second is not retried.
+    KbaseAdvanceTestClockNanoseconds(uint64(31) * 1000000000u);
+    Think();
+    Answer(0x0114, {{k_nSTUNAttr_ErrorCode, 4, k_rgub438}, {k_nSTUNAttr_Nonce, 6, (const uint8 *)"fresh2"}});
+    const size_t nAfterRetry = m_log.m_vecSends.size();
+    Answer(0x0114, {{k_nSTUNAttr_ErrorCode, 4, k_rgub438}, {k_nSTUNAttr_Nonce, 6, (const uint8 *)"fresh3"}});
+    EXPECT_EQ(m_log.m_vecSends.size(), nAfterRetry);
+    EXPECT_EQ(m_pIf->m_sNonce, "fresh2");
 }
