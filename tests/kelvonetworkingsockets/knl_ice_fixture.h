@@ -89,6 +89,25 @@ private:
     CSendLog *m_pLog;
 };
 
+// Records what a session hands up.
+struct CRecordingCallbacks : public CKelvoNetworkingICESessionCallbacks
+{
+    void OnLocalCandidateGathered(uint32 eType, const char *pszCandidate) override
+    {
+        m_vecTypes.push_back(eType);
+        m_vecCandidates.push_back(pszCandidate);
+    }
+    void OnPacketReceived(const RecvPktInfo_t &info) override
+    {
+        m_vecPackets.emplace_back(static_cast<const char *>(info.m_pPkt), size_t(info.m_cbPkt));
+        m_vecFrom.push_back(info.m_adrFrom);
+    }
+    std::vector<uint32> m_vecTypes;
+    std::vector<std::string> m_vecCandidates;
+    std::vector<std::string> m_vecPackets;
+    std::vector<CIPAndPort> m_vecFrom;
+};
+
 // Hands a datagram to the session as the interface's socket would.
 inline void DeliverTo(CKelvoNetworkingICESession &session, ICELocalInterface *pIf, const uint8 *p, int cb,
                       const CIPAndPort &adrFrom)

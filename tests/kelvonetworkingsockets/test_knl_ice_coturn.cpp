@@ -171,13 +171,10 @@ TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
 {
     ICELocalInterface *pIf = AddSessionInterface();
     ASSERT_NE(pIf, nullptr);
-    std::vector<std::string> vecFromPeer;
-    CIPAndPort addrRelayed;
-    m_pSession->m_fnRelayedCandidate = [&](ICELocalInterface *, const CIPAndPort &a) { addrRelayed = a; };
-    m_pSession->m_fnPacketReceived = [&](const RecvPktInfo_t &info, ICELocalInterface *, const CIPAndPort &addrTURN) {
-        if (addrTURN.BIsValid())
-            vecFromPeer.emplace_back(static_cast<const char *>(info.m_pPkt), size_t(info.m_cbPkt));
-    };
+    CRecordingCallbacks callbacks;
+    m_pSession->m_pCallbacks = &callbacks;
+    std::vector<std::string> &vecFromPeer = callbacks.m_vecPackets;
+    const CIPAndPort &addrRelayed = pIf->m_addrRelayed;
     struct PeerLog
     {
         std::vector<std::string> vecGot;
@@ -201,15 +198,18 @@ TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
         m_pSession->SetNextThinkTime(GetLocalTimestampUsec());
     }
     // coturn may start slowly: an Allocate that times out ends the allocation, so start again.
-    for (int nTry = 0; nTry < 4 && !addrRelayed.BIsValid(); ++nTry) {
-        PollUntil([&] { return addrRelayed.BIsValid() || pIf->m_bTURNFailed; });
-        if (!addrRelayed.BIsValid() && pIf->m_sRealm.empty()) {
+    for (int nTry = 0; nTry < 4 && !pIf->BHasAllocation(); ++nTry) {
+        PollUntil([&] { return pIf->BHasAllocation(); });
+        if (!pIf->BHasAllocation() && pIf->m_sRealm.empty()) {
             KelvoNetworkingGlobalLock lock("test");
             pIf->m_addrTURNServer = CIPAndPort();
             pIf->m_bTURNFailed = false;
         }
     }
-    ASSERT_TRUE(addrRelayed.BIsValid());
+    ASSERT_TRUE(pIf->BHasAllocation());
+    ASSERT_FALSE(pIf->m_bTURNFailed);
+    ASSERT_EQ(callbacks.m_vecTypes, std::vector<uint32>{k_EICECandidateType_IPv4Relay});
+    EXPECT_NE(callbacks.m_vecCandidates[0].find(" typ relay"), std::string::npos);
     EXPECT_EQ(pIf->m_sRealm, "r");
     EXPECT_GT(pIf->m_usecTURNRefreshDue, 0);
     char sz[64];
@@ -236,4 +236,6 @@ TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
     ASSERT_TRUE(PollUntil([&] { return !vecFromPeer.empty(); }));
     EXPECT_EQ(vecFromPeer[0], "world!");
     EXPECT_GE(g_ICECounters.data_ind_recv, 1);
+    EXPECT_TRUE(callbacks.m_vecFrom[0].BEqual(addrPeer));
+    m_pSession->m_pCallbacks = nullptr;
 }

@@ -175,15 +175,17 @@ TEST_F(KnlTurnAllocated, SendIndicationFramingAndDataFromStrangersDropped)
     EXPECT_EQ(m[42], 0);
     EXPECT_EQ(m[43], 0);
     EXPECT_EQ(std::string(m.begin() + 36, m.begin() + 41), "abcde");
-    int nDelivered = 0;
-    m_session.m_fnPacketReceived = [&](const RecvPktInfo_t &, ICELocalInterface *, const CIPAndPort &) { ++nDelivered; };
+    CRecordingCallbacks callbacks;
+    m_session.m_pCallbacks = &callbacks;
     // Our own Send indication, retyped as a Data indication, from the server and from a stranger.
     std::vector<uint8> data(m.begin(), m.end());
     data[1] = 0x17;
     DeliverTo(m_session, m_pIf, data.data(), int(data.size()), ParseAddr("203.0.113.99:3478"));
-    EXPECT_EQ(nDelivered, 0);
+    EXPECT_TRUE(callbacks.m_vecPackets.empty());
     DeliverTo(m_session, m_pIf, data.data(), int(data.size()), m_server);
-    EXPECT_EQ(nDelivered, 1);
+    ASSERT_EQ(callbacks.m_vecPackets, std::vector<std::string>{"abcde"});
+    EXPECT_TRUE(callbacks.m_vecFrom[0].BEqual(ParseAddr("203.0.113.30:4000")));
+    m_session.m_pCallbacks = nullptr;
 }
 
 // A 438 Stale Nonce to a keyed Refresh: one retry with the new nonce; a second 438 in a row is

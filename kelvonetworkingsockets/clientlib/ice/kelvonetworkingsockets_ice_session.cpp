@@ -181,8 +181,8 @@ bool ICELocalInterface::SendTURNRefresh(FSTUNCallback fnCallback, uint32 nFlags)
 // Session: interfaces and dispatch
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkingICESession::CKelvoNetworkingICESession()
-    : m_nLogLevelP2PRendezvous(GlobalConfig::LogLevel_P2PRendezvous.Get())
+CKelvoNetworkingICESession::CKelvoNetworkingICESession(CKelvoNetworkingICESessionCallbacks *pCallbacks)
+    : m_pCallbacks(pCallbacks), m_nLogLevelP2PRendezvous(GlobalConfig::LogLevel_P2PRendezvous.Get())
 {
     m_vecInterfaces.reserve(16);
 }
@@ -197,6 +197,7 @@ CKelvoNetworkingICESession::~CKelvoNetworkingICESession()
 
 ICELocalInterface *CKelvoNetworkingICESession::AddInterface(IRawUDPSocket *pSocket, const CIPAndPort &addrLocal)
 {
+    m_bInterfacesNeedEnumeration = false;
     m_vecInterfaces.push_back(new ICELocalInterface(this, pSocket, addrLocal));
     return m_vecInterfaces.back();
 }
@@ -228,6 +229,14 @@ int CKelvoNetworkingICESession::FindTURNServer(const CIPAndPort &addr) const
 void CKelvoNetworkingICESession::Think(int64 usecNow)
 {
     SetNextThinkTime(usecNow + k_usecThinkInterval);
+    if (m_bInterfacesNeedEnumeration) {
+        std::vector<LocalInterfaceAddress_t> vecAddrs;
+        if (!GetLocalInterfaceAddresses(vecAddrs))
+            return;
+        EnumerateInterfaces(vecAddrs);
+    }
+    ThinkKeepalives(usecNow);
+    ThinkReflexive();
     StartTURNAllocations();
     ThinkTURN(usecNow);
 }
@@ -244,8 +253,8 @@ void CKelvoNetworkingICESession::ReceivedPacket(const RecvPktInfo_t &info, ICELo
 {
     STUNHeader header;
     if (!BIsSTUNDatagram(info, &header)) {
-        if (m_fnPacketReceived)
-            m_fnPacketReceived(info, pIf, addrTURNServer);
+        if (m_pCallbacks)
+            m_pCallbacks->OnPacketReceived(info);
         return;
     }
     const bool bFromIndication = addrTURNServer.BIsValid() && addrTURNServer.GetPort() != 0;

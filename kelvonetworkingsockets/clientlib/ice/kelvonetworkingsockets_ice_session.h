@@ -63,6 +63,72 @@ constexpr uint32 k_cchTURNMaxRealmOrNonce = 763;
 
 class CKelvoNetworkingICESession;
 
+// Candidate text room (127 characters and the terminator); type preferences; the preference
+// counter's start; the keepalive period.
+constexpr int k_cchICECandidateText = 128;
+constexpr uint32 k_nICETypePreferenceHost = 126;
+constexpr uint32 k_nICETypePreferenceServerReflexive = 100;
+constexpr uint32 k_nICETypePreferencePeerReflexive = 110;
+constexpr uint32 k_nICETypePreferenceRelayed = 0;
+constexpr uint32 k_nICEFirstLocalPreference = 65535;
+constexpr int64 k_usecICEKeepaliveInterval = 15 * k_nMillion;
+
+// The class bit of a candidate of that kind at that address; 0 for no class, loopback or an
+// unknown kind.
+uint32 GetICECandidateType(int nKind, const CIPAddress &addr);
+// Type preference x 2^24 + (local preference & 0xFFFF) x 2^8 + 255.
+uint32 ICECandidatePriority(int nKind, uint32 nLocalPreference);
+// S x 32768 + both ports + kind, S the byte sum of both addresses' 16-byte IPv6 forms.
+uint32 ICECandidateFoundation(const CIPAndPort &addrLocal, const CIPAndPort &addrSTUNServer, int nKind);
+// "candidate:<foundation> 0 udp <priority> <address> <port> typ <kind name>", cut at 127 characters.
+void FormatICECandidate(char (&szOut)[k_cchICECandidateText], uint32 nFoundation, uint32 nPriority,
+                        const CIPAndPort &addr, int nKind);
+// The next interface's local preference: the counter, which then goes down by one, never below 0.
+uint32 TakeICELocalPreference(uint32 &nCounter);
+
+// What the owner (the own-ICE transport) hears from the session. Global lock held; the
+// implementation takes its own connection's lock.
+class CKelvoNetworkingICESessionCallbacks
+{
+public:
+    // A local candidate of an allowed type, as candidate text.
+    virtual void OnLocalCandidateGathered(uint32 eType, const char *pszCandidate) = 0;
+    // A datagram that is not STUN, arrived directly or out of a Data indication (then
+    // info.m_adrFrom is the peer).
+    virtual void OnPacketReceived(const RecvPktInfo_t &info) = 0;
+
+protected:
+    virtual ~CKelvoNetworkingICESessionCallbacks() = default;
+};
+
+struct ICETURNServerConfig
+{
+    const char *m_pszHost;
+    const char *m_pszUsername;
+    const char *m_pszPassword;
+};
+
+// What the ICE set-up hands over; read only during construction.
+struct ICESessionConfig
+{
+    int m_nRole = 0; // 0 controlling, 1 controlled
+    int m_nSTUNServers = 0;
+    const char *const *m_pSTUNServers = nullptr;
+    int m_nTURNServers = 0;
+    const ICETURNServerConfig *m_pTURNServers = nullptr;
+    uint32 m_nCandidateTypes = 0;
+    const char *m_pszLocalUsername = "";
+    const char *m_pszLocalPassword = "";
+};
+
+struct ICERemoteCandidate
+{
+    int m_nKind = 0;
+    CIPAndPort m_addr;
+    uint32 m_nPriority = 0;
+    std::string m_sFoundation;
+};
+
 // One local interface of a session: its socket, its address, its one pending server request and
 // its TURN state. Owned by the session.
 class ICELocalInterface
@@ -96,13 +162,24 @@ public:
     // Drops the pending request without a callback.
     void CancelPendingRequest();
 
+    // Forms a local candidate of that kind at addr and hands it to the session's callbacks when
+    // its type is allowed. An unusable relayed or reflexive address sets the failed flag.
+    void AddLocalCandidate(int nKind, const CIPAndPort &addr);
+
     bool BHasAllocation() const { return m_addrTURNServer.BIsValid() && m_addrTURNServer.GetPort() != 0; }
+    bool BHasReflexive() const { return m_addrReflexive.BIsValid() && m_addrReflexive.GetPort() != 0; }
+    bool BHasSTUNServer() const { return m_addrSTUNServer.BIsValid() && m_addrSTUNServer.GetPort() != 0; }
     int LogLevel() const;
 
     CKelvoNetworkingICESession *m_pSession;
     IRawUDPSocket *m_pSocket;
     CIPAndPort m_addrLocal;
     CKelvoNetworkingSocketsSTUNRequest *m_pPendingSTUNRequest = nullptr;
+    uint32 m_nLocalPreference = 0;
+    int m_nPrefixLength = 0;
+    CIPAndPort m_addrReflexive;
+    CIPAndPort m_addrSTUNServer;
+    bool m_bReflexiveFailed = false;
 
     CIPAndPort m_addrRelayed;
     CIPAndPort m_addrTURNServer;
@@ -131,11 +208,24 @@ struct ICETURNCredentials_t
 class CKelvoNetworkingICESession : public IThinker
 {
 public:
-    CKelvoNetworkingICESession();
+    // A session with no servers (tests add interfaces and servers by hand); pCallbacks may be null.
+    explicit CKelvoNetworkingICESession(CKelvoNetworkingICESessionCallbacks *pCallbacks = nullptr);
+    // From the set-up's configuration: STUN and TURN texts ("stun:"/"turn:" optional, no default
+    // port) resolved now; a name that does not resolve is left out.
+    CKelvoNetworkingICESession(const ICESessionConfig &config, CKelvoNetworkingICESessionCallbacks *pCallbacks);
     ~CKelvoNetworkingICESession() override;
 
+    // New tie-breaker, no keepalive done yet, think at once.
+    void Start();
+    void SetRemoteUsername(const char *pszUfrag);
+    void SetRemotePassword(const char *pszPassword);
+    // Returns the candidate's type bit; 0 when its address is unusable (dropped).
+    uint32 AddRemoteCandidate(const ICERemoteCandidate &cand);
+    // Opens an interface on each usable address not yet served and drops the ones gone.
+    void EnumerateInterfaces(const std::vector<LocalInterfaceAddress_t> &vecAddrs);
+
     // Adds an interface over an open raw socket (ownership passes) bound to addrLocal; the
-    // socket's receive callback becomes the interface's.
+    // socket's receive callback becomes the interface's. The session then enumerates no more.
     ICELocalInterface *AddInterface(IRawUDPSocket *pSocket, const CIPAndPort &addrLocal);
     void AddTURNServer(const CIPAndPort &addr, const char *pszUser, const char *pszPassword);
     // Adds a peer address (port ignored) to the permission list of its family, once.
@@ -150,10 +240,17 @@ public:
     // The entry of a TURN server address, -1 when it is not one.
     int FindTURNServer(const CIPAndPort &addr) const;
 
-    // What the session hands up: a relayed candidate formed, a non-STUN datagram. Null: nothing.
-    std::function<void(ICELocalInterface *pInterface, const CIPAndPort &addrRelayed)> m_fnRelayedCandidate;
-    std::function<void(const RecvPktInfo_t &info, ICELocalInterface *pInterface, const CIPAndPort &addrTURNServer)>
-        m_fnPacketReceived;
+    CKelvoNetworkingICESessionCallbacks *m_pCallbacks;
+    int m_nRole = 0;
+    uint64 m_nTieBreaker = 0;
+    bool m_bInterfacesNeedEnumeration = true;
+    std::string m_sLocalUsername, m_sLocalPassword, m_sRemoteUsername, m_sRemotePassword;
+    std::string m_sIncomingUsername, m_sOutgoingUsername;
+    bool m_bPairsDirty = false;
+    int64 m_usecNextKeepalive = 0;
+    std::vector<CIPAndPort> m_vecSTUNServers;
+    bool m_bPrivateTURN = false;
+    std::vector<ICERemoteCandidate> m_vecRemoteCandidates;
 
     uint32 m_nSTUNBuildFlags = k_nSTUNBuild_IntegritySHA1;
     uint32 m_nAllowedCandidateTypes = 0xFFFF;
@@ -166,9 +263,14 @@ public:
 
 private:
     static constexpr int64 k_usecThinkInterval = 50000;
+    void ThinkReflexive();
+    void ThinkKeepalives(int64 usecNow);
+    void SendReflexiveRequest(ICELocalInterface *pIf, const CIPAndPort &addrServer, uint32 nFlags);
+    void OnSTUNReflexiveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
+    void OnSTUNKeepaliveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
+    const CIPAndPort *NextSTUNServerAfter(const CIPAndPort &addrServer) const;
     void StartTURNAllocate(ICELocalInterface *pIf, const CIPAndPort &addrServer);
     void SendCreatePermission(ICELocalInterface *pIf, const std::vector<CIPAddress> &vecPeers);
-    void FormRelayedCandidate(ICELocalInterface *pIf);
     static void ScheduleRefresh(ICELocalInterface *pIf, const STUNResult &result);
     void OnTURNAllocateResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
     void OnTURNRefreshResult(ICELocalInterface *pIf, const STUNResult &result);

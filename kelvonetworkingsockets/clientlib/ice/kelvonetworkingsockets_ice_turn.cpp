@@ -103,19 +103,6 @@ void CKelvoNetworkingICESession::ScheduleRefresh(ICELocalInterface *pIf, const S
     pIf->m_usecTURNRefreshDue = result.m_usecTime + nSeconds * k_nMillion / 2;
 }
 
-void CKelvoNetworkingICESession::FormRelayedCandidate(ICELocalInterface *pIf)
-{
-    const int nClass = ClassifyIPAddress(pIf->m_addrRelayed);
-    if (nClass == 0 || pIf->m_addrRelayed.BIsLoopback()) {
-        SpewWarning("ICE: TURN server %s gave us invalid relay address %s -- ignoring allocation\n",
-                    AddrText(pIf->m_addrTURNServer).c_str(), AddrText(pIf->m_addrRelayed).c_str());
-        pIf->m_bTURNFailed = true;
-        return;
-    }
-    if (m_fnRelayedCandidate)
-        m_fnRelayedCandidate(pIf, pIf->m_addrRelayed);
-}
-
 void CKelvoNetworkingICESession::OnTURNAllocateResult(ICELocalInterface *pIf, const CIPAndPort &addrServer,
                                                       const STUNResult &result)
 {
@@ -130,7 +117,7 @@ void CKelvoNetworkingICESession::OnTURNAllocateResult(ICELocalInterface *pIf, co
         pIf->m_bTURNFailed = false;
         pIf->m_bStaleNonceRetried = false;
         ScheduleRefresh(pIf, result);
-        FormRelayedCandidate(pIf);
+        pIf->AddLocalCandidate(k_EICECandidateKind_Relayed, addrRelayed);
         return;
     }
     if (result.m_pHeader && result.ErrorCode() == k_nTURNErrorUnauthorized && pIf->m_sRealm.empty()) {
