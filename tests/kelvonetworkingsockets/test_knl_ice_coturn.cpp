@@ -21,7 +21,8 @@ namespace {
 
 constexpr int k_msWaitCoturn = 20000;
 
-// Makes the namespace, moves this thread into it (sockets and children follow), starts coturn.
+// Makes the namespaces, starts coturn in its own, moves this thread into the client's (its
+// sockets follow). The plain form is one namespace holding coturn, us and the peer.
 class KnlIceCoturn : public ::testing::Test
 {
 protected:
@@ -31,32 +32,62 @@ protected:
             GTEST_SKIP() << "needs root for a network namespace";
         if (access("/usr/bin/turnserver", X_OK) != 0)
             GTEST_SKIP() << "coturn is not installed";
-        m_sNetns = "kl-ice-" + std::to_string(getpid());
-        ASSERT_EQ(Run("ip netns add " + m_sNetns), 0);
+        m_sPrefix = "kl-ice-" + std::to_string(getpid());
+        MakeNetwork();
+        if (HasFatalFailure())
+            return;
+        StartCoturn();
         m_fdOrigNetns = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        int fd = open(("/var/run/netns/" + m_sNetns).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(setns(fd, CLONE_NEWNET), 0);
-        close(fd);
-        ASSERT_EQ(Run("ip link set lo up && ip link add kl0 type veth peer name kl1 && ip link set kl0 up && ip link set kl1 up && "
-                      "ip addr add 203.0.113.10/24 dev kl0 && ip addr add 203.0.113.20/24 dev kl0 && "
-                      "ip addr add 203.0.113.30/24 dev kl0"),
+        ASSERT_TRUE(BEnterNetns(m_sClientNetns));
+        KelvoNetworkingSockets_SetManualPollMode(true);
+        m_pLowLevel = new knltest::CLowLevelRef();
+        ASSERT_TRUE(m_pLowLevel->BOK()) << m_pLowLevel->Error();
+        m_server = ParseAddr("203.0.113.10:3478");
+    }
+
+    virtual void MakeNetwork()
+    {
+        m_sClientNetns = m_sCoturnNetns = AddNetns("");
+        ASSERT_EQ(Run("ip -n " + m_sClientNetns + " link set lo up && ip -n " + m_sClientNetns +
+                      " link add kl0 type veth peer name kl1 && ip -n " + m_sClientNetns + " link set kl0 up && ip -n " +
+                      m_sClientNetns + " link set kl1 up && ip -n " + m_sClientNetns +
+                      " addr add 203.0.113.10/24 dev kl0 && ip -n " + m_sClientNetns +
+                      " addr add 203.0.113.20/24 dev kl0 && ip -n " + m_sClientNetns + " addr add 203.0.113.30/24 dev kl0"),
                   0);
+    }
+
+    std::string AddNetns(const std::string &sSuffix)
+    {
+        std::string sName = m_sPrefix + sSuffix;
+        if (Run("ip netns add " + sName) == 0)
+            m_vecNetns.push_back(sName);
+        return sName;
+    }
+
+    static bool BEnterNetns(const std::string &sName)
+    {
+        int fd = open(("/var/run/netns/" + sName).c_str(), O_RDONLY | O_CLOEXEC);
+        bool bOK = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0)
+            close(fd);
+        return bOK;
+    }
+
+    void StartCoturn()
+    {
         m_pidCoturn = fork();
         if (m_pidCoturn == 0) {
             int fdNull = open("/dev/null", O_RDWR);
             dup2(fdNull, 1);
             dup2(fdNull, 2);
+            if (!BEnterNetns(m_sCoturnNetns))
+                _exit(126);
             execl("/usr/bin/turnserver", "turnserver", "-n", "--no-tls", "--no-dtls", "--listening-ip=203.0.113.10",
                   "--relay-ip=203.0.113.10", "--lt-cred-mech", "--user=u:p", "--realm=r", "--min-port=49152",
                   "--max-port=49200", "--no-cli", "--simple-log", (char *)nullptr);
             _exit(127);
         }
         ASSERT_GT(m_pidCoturn, 0);
-        KelvoNetworkingSockets_SetManualPollMode(true);
-        m_pLowLevel = new knltest::CLowLevelRef();
-        ASSERT_TRUE(m_pLowLevel->BOK()) << m_pLowLevel->Error();
-        m_server = ParseAddr("203.0.113.10:3478");
     }
 
     void TearDown() override
@@ -77,8 +108,8 @@ protected:
             setns(m_fdOrigNetns, CLONE_NEWNET);
             close(m_fdOrigNetns);
         }
-        if (!m_sNetns.empty())
-            Run("ip netns del " + m_sNetns);
+        for (const std::string &sName : m_vecNetns)
+            Run("ip netns del " + sName);
     }
 
     static int Run(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
@@ -120,7 +151,8 @@ protected:
         return knltest::WaitFor(pred, k_msWaitCoturn, true);
     }
 
-    std::string m_sNetns;
+    std::string m_sPrefix, m_sClientNetns, m_sCoturnNetns;
+    std::vector<std::string> m_vecNetns;
     int m_fdOrigNetns = -1;
     pid_t m_pidCoturn = -1;
     knltest::CLowLevelRef *m_pLowLevel = nullptr;
@@ -129,7 +161,105 @@ protected:
     CIPAndPort m_server;
 };
 
+// peerA 10.0.1.2 behind natA (10.0.1.1, 203.0.113.1, MASQUERADE), coturn at 203.0.113.10.
+class KnlIceCoturnNat : public KnlIceCoturn
+{
+protected:
+    void MakeNetwork() override
+    {
+        const std::string a = AddNetns("-a"), n = AddNetns("-n"), p = AddNetns("-p");
+        m_sClientNetns = a;
+        m_sCoturnNetns = p;
+        ASSERT_EQ(Run("ip link add kl-a0 netns " + a + " type veth peer name kl-n0 netns " + n + " && ip link add kl-n1 netns " +
+                      n + " type veth peer name kl-p0 netns " + p),
+                  0);
+        ASSERT_EQ(Run("ip -n " + a + " link set lo up && ip -n " + a + " addr add 10.0.1.2/24 dev kl-a0 && ip -n " + a +
+                      " link set kl-a0 up && ip -n " + a + " route add default via 10.0.1.1"),
+                  0);
+        ASSERT_EQ(Run("ip -n " + n + " link set lo up && ip -n " + n + " addr add 10.0.1.1/24 dev kl-n0 && ip -n " + n +
+                      " addr add 203.0.113.1/24 dev kl-n1 && ip -n " + n + " link set kl-n0 up && ip -n " + n +
+                      " link set kl-n1 up && ip netns exec " + n + " sysctl -qw net.ipv4.ip_forward=1 && ip netns exec " + n +
+                      " iptables -t nat -A POSTROUTING -o kl-n1 -j MASQUERADE"),
+                  0);
+        ASSERT_EQ(Run("ip -n " + p + " link set lo up && ip -n " + p + " addr add 203.0.113.10/24 dev kl-p0 && ip -n " + p +
+                      " link set kl-p0 up"),
+                  0);
+    }
+};
+
+// A session built from a configuration naming coturn as its STUN server, started.
+static CKelvoNetworkingICESession *StartConfiguredSession(CKelvoNetworkingICESessionCallbacks *pCallbacks)
+{
+    static const char *const k_rgpszSTUN[] = {"stun:203.0.113.10:3478"};
+    ICESessionConfig config;
+    config.m_nSTUNServers = 1;
+    config.m_pSTUNServers = k_rgpszSTUN;
+    config.m_nCandidateTypes = 0xFFFF;
+    config.m_pszLocalUsername = "ufrag";
+    config.m_pszLocalPassword = "password";
+    KelvoNetworkingGlobalLock lock("test");
+    auto *pSession = new CKelvoNetworkingICESession(config, pCallbacks);
+    pSession->Start();
+    return pSession;
+}
+
+static bool BHasCandidateWith(const CRecordingCallbacks &cb, const char *pszPart)
+{
+    for (const std::string &s : cb.m_vecCandidates)
+        if (s.find(pszPart) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
+
+TEST_F(KnlIceCoturnNat, BehindTheNatCoturnGivesAServerReflexiveCandidate)
+{
+    CRecordingCallbacks callbacks;
+    delete m_pSession;
+    m_pSession = StartConfiguredSession(&callbacks);
+    ASSERT_TRUE(PollUntil([&] { return BHasCandidateWith(callbacks, "typ srflx"); }));
+    EXPECT_TRUE(BHasCandidateWith(callbacks, " 10.0.1.2 "));
+    EXPECT_TRUE(BHasCandidateWith(callbacks, " 203.0.113.1 ")) << callbacks.m_vecCandidates.back();
+    ASSERT_EQ(m_pSession->m_vecInterfaces.size(), 1u);
+    EXPECT_EQ(m_pSession->m_vecInterfaces[0]->m_nLocalPreference, 65535u);
+    m_pSession->m_pCallbacks = nullptr;
+}
+
+TEST_F(KnlIceCoturn, OnThePublicSegmentNoReflexiveAndNoSecondDiscovery)
+{
+    CRecordingCallbacks callbacks;
+    delete m_pSession;
+    m_pSession = StartConfiguredSession(&callbacks);
+    auto fnAllAnswered = [&] {
+        if (m_pSession->m_vecInterfaces.empty())
+            return false;
+        for (ICELocalInterface *pIf : m_pSession->m_vecInterfaces)
+            if (!pIf->m_addrSTUNServer.BIsValid() || pIf->m_addrSTUNServer.GetPort() == 0 || pIf->m_bReflexiveFailed)
+                return false;
+        return true;
+    };
+    // coturn may start after the first requests: interfaces whose discovery gave up are reset.
+    for (int nTry = 0; nTry < 4 && !fnAllAnswered(); ++nTry) {
+        PollUntil([&] {
+            bool bSettled = !m_pSession->m_vecInterfaces.empty();
+            for (ICELocalInterface *pIf : m_pSession->m_vecInterfaces)
+                bSettled &= pIf->m_addrSTUNServer.GetPort() != 0;
+            return bSettled;
+        });
+        KelvoNetworkingGlobalLock lock("test");
+        for (ICELocalInterface *pIf : m_pSession->m_vecInterfaces)
+            if (pIf->m_bReflexiveFailed)
+                pIf->m_addrSTUNServer = CIPAndPort();
+    }
+    ASSERT_TRUE(fnAllAnswered());
+    const int nRequests = g_ICECounters.srflx_send;
+    knltest::WaitFor([] { return false; }, 300, true);
+    EXPECT_EQ(g_ICECounters.srflx_send, nRequests) << "no second discovery";
+    EXPECT_FALSE(BHasCandidateWith(callbacks, "typ srflx"));
+    EXPECT_EQ(callbacks.m_vecCandidates.size(), m_pSession->m_vecInterfaces.size()) << "host candidates only";
+    m_pSession->m_pCallbacks = nullptr;
+}
 
 TEST_F(KnlIceCoturn, BindingRequestGetsOurMappedAddress)
 {
