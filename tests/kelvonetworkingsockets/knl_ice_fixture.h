@@ -102,8 +102,15 @@ struct CRecordingCallbacks : public CKelvoNetworkingICESessionCallbacks
         m_vecPackets.emplace_back(static_cast<const char *>(info.m_pPkt), size_t(info.m_cbPkt));
         m_vecFrom.push_back(info.m_adrFrom);
     }
+    void OnCandidatePairSelected(const ICELocalCandidate &local, const ICERemoteCandidate &remote) override
+    {
+        m_vecSelected.push_back(remote.m_addr);
+        m_vecSelectedRelay.push_back(local.m_addrTURNServer);
+    }
     std::vector<uint32> m_vecTypes;
     std::vector<std::string> m_vecCandidates;
+    std::vector<CIPAndPort> m_vecSelected;
+    std::vector<CIPAndPort> m_vecSelectedRelay;
     std::vector<std::string> m_vecPackets;
     std::vector<CIPAndPort> m_vecFrom;
 };

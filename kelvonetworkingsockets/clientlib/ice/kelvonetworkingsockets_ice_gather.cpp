@@ -221,6 +221,7 @@ void CKelvoNetworkingICESession::EnumerateInterfaces(const std::vector<LocalInte
             continue;
         }
         SpewMsg("ICE: Local interface %s removed\n", AddrText(pIf->m_addrLocal).c_str());
+        DestroyCandidatePairsWhere([pIf](const ICECandidatePair *p) { return p->m_local.m_pInterface == pIf; });
         delete pIf;
         m_vecInterfaces.erase(m_vecInterfaces.begin() + long(i));
     }
@@ -385,8 +386,16 @@ uint32 CKelvoNetworkingICESession::AddRemoteCandidate(const ICERemoteCandidate &
         if (!c.m_addr.BEqual(cand.m_addr))
             continue;
         bKnown = true;
-        if (c.m_sFoundation != cand.m_sFoundation)
+        if (c.m_sFoundation != cand.m_sFoundation) {
             c = cand;
+            for (ICECandidatePair *p : m_vecPairs) {
+                if (p->m_remote.m_addr.BEqual(cand.m_addr)) {
+                    p->m_remote.m_nKind = cand.m_nKind;
+                    p->m_remote.m_addr = cand.m_addr;
+                    p->m_remote.m_nPriority = cand.m_nPriority;
+                }
+            }
+        }
         break;
     }
     if (!bKnown) {

@@ -189,6 +189,7 @@ CKelvoNetworkingICESession::CKelvoNetworkingICESession(CKelvoNetworkingICESessio
 
 CKelvoNetworkingICESession::~CKelvoNetworkingICESession()
 {
+    DestroyCandidatePairsWhere([](const ICECandidatePair *) { return true; });
     for (ICELocalInterface *pIf : m_vecInterfaces)
         delete pIf;
     for (ICETURNCredentials_t &c : m_vecTURNCredentials)
@@ -239,6 +240,7 @@ void CKelvoNetworkingICESession::Think(int64 usecNow)
     ThinkReflexive();
     StartTURNAllocations();
     ThinkTURN(usecNow);
+    ThinkConnectivityChecks();
 }
 
 // A STUN datagram by the framing rule: 20 bytes at least, top bits 0, length field matching
@@ -262,10 +264,22 @@ void CKelvoNetworkingICESession::ReceivedPacket(const RecvPktInfo_t &info, ICELo
         ReceivedDataIndication(info, pIf);
         return;
     }
-    CKelvoNetworkingSocketsSTUNRequest *pReq = pIf->m_pPendingSTUNRequest;
-    if (pReq && memcmp(pReq->m_rgubTransactionID, header.m_rgubTransactionID, k_cbSTUNTransactionID) == 0) {
-        pReq->OnResponse(info, header);
+    if (header.m_nType == k_nSTUN_BindingRequest) {
+        ReceivedBindingRequest(info, pIf, addrTURNServer);
         return;
+    }
+    auto fnMatches = [&](const CKelvoNetworkingSocketsSTUNRequest *pReq) {
+        return pReq && memcmp(pReq->m_rgubTransactionID, header.m_rgubTransactionID, k_cbSTUNTransactionID) == 0;
+    };
+    if (fnMatches(pIf->m_pPendingSTUNRequest)) {
+        pIf->m_pPendingSTUNRequest->OnResponse(info, header);
+        return;
+    }
+    for (ICECandidatePair *pPair : m_vecPairs) {
+        if (pPair->m_local.m_pInterface == pIf && fnMatches(pPair->m_pCheckRequest)) {
+            pPair->m_pCheckRequest->OnResponse(info, header);
+            return;
+        }
     }
     if (m_nLogLevelP2PRendezvous >= k_ESpewLevel_Verbose) {
         char szFrom[64];

@@ -86,6 +86,9 @@ void FormatICECandidate(char (&szOut)[k_cchICECandidateText], uint32 nFoundation
 // The next interface's local preference: the counter, which then goes down by one, never below 0.
 uint32 TakeICELocalPreference(uint32 &nCounter);
 
+struct ICELocalCandidate;
+struct ICERemoteCandidate;
+
 // What the owner (the own-ICE transport) hears from the session. Global lock held; the
 // implementation takes its own connection's lock.
 class CKelvoNetworkingICESessionCallbacks
@@ -96,6 +99,8 @@ public:
     // A datagram that is not STUN, arrived directly or out of a Data indication (then
     // info.m_adrFrom is the peer).
     virtual void OnPacketReceived(const RecvPktInfo_t &info) = 0;
+    // A pair was selected: sending goes over it from now on.
+    virtual void OnCandidatePairSelected(const ICELocalCandidate &local, const ICERemoteCandidate &remote) = 0;
 
 protected:
     virtual ~CKelvoNetworkingICESessionCallbacks() = default;
@@ -127,6 +132,48 @@ struct ICERemoteCandidate
     CIPAndPort m_addr;
     uint32 m_nPriority = 0;
     std::string m_sFoundation;
+};
+
+// The local side of a pair: an interface's host candidate (empty TURN server address) or its
+// relayed candidate (the interface's TURN server).
+struct ICELocalCandidate
+{
+    ICELocalInterface *m_pInterface;
+    CIPAndPort m_addrTURNServer;
+    bool BRelayed() const { return m_addrTURNServer.BIsValid() && m_addrTURNServer.GetPort() != 0; }
+};
+
+enum EICECandidatePairState : int
+{
+    kICECandidatePairState_Frozen = 0,
+    kICECandidatePairState_Waiting = 1,
+    kICECandidatePairState_InProgress = 2,
+    kICECandidatePairState_Succeeded = 3,
+    kICECandidatePairState_Failed = 4,
+};
+
+// Peer-reflexive candidates learned from incoming checks, at most.
+constexpr int k_nICEMaxPeerReflexiveCandidates = 32;
+
+// 2^32 x min(G, D) + 2 x max(G, D) + (G > D), G the controlled side's candidate priority.
+uint64 ICEPairPriority(uint32 nLocalPriority, uint32 nRemotePriority, bool bControlling);
+
+// One candidate pair; owned by the session (its pair list), with its check request.
+struct ICECandidatePair
+{
+    ICECandidatePair(const ICELocalCandidate &local, const ICERemoteCandidate &remote, int nRole);
+    ~ICECandidatePair() { delete m_pCheckRequest; }
+    ICECandidatePair(const ICECandidatePair &) = delete;
+    ICECandidatePair &operator=(const ICECandidatePair &) = delete;
+
+    int m_nState = kICECandidatePairState_Frozen;
+    bool m_bNominated = false;
+    uint64 m_nPriority = 0;
+    ICELocalCandidate m_local;
+    ICERemoteCandidate m_remote;
+    std::string m_sRemoteFoundation;
+    CKelvoNetworkingSocketsSTUNRequest *m_pCheckRequest = nullptr;
+    int m_msRTT = -1;
 };
 
 // One local interface of a session: its socket, its address, its one pending server request and
@@ -223,6 +270,22 @@ public:
     uint32 AddRemoteCandidate(const ICERemoteCandidate &cand);
     // Opens an interface on each usable address not yet served and drops the ones gone.
     void EnumerateInterfaces(const std::vector<LocalInterfaceAddress_t> &vecAddrs);
+    // Sends over the selected pair. False: none is selected, or the socket refused.
+    bool SendPacket(int nChunks, const iovec_t *pChunks, int cbTotal);
+    // The selected pair's round-trip time in ms, -1 without one.
+    int GetSelectedPairRTT() const { return m_pSelectedPair ? m_pSelectedPair->m_msRTT : -1; }
+    void ThinkConnectivityChecks();
+    void SetSelectedCandidatePair(ICECandidatePair *pPair);
+    // Frees the pairs the predicate picks (their checks too; a selected one stops being selected).
+    template <typename F> void DestroyCandidatePairsWhere(F pred)
+    {
+        for (size_t i = m_vecPairs.size(); i-- > 0;) {
+            if (pred(m_vecPairs[i])) {
+                DestroyCandidatePair(m_vecPairs[i]);
+                m_vecPairs.erase(m_vecPairs.begin() + long(i));
+            }
+        }
+    }
 
     // Adds an interface over an open raw socket (ownership passes) bound to addrLocal; the
     // socket's receive callback becomes the interface's. The session then enumerates no more.
@@ -251,6 +314,10 @@ public:
     std::vector<CIPAndPort> m_vecSTUNServers;
     bool m_bPrivateTURN = false;
     std::vector<ICERemoteCandidate> m_vecRemoteCandidates;
+    int m_nPeerReflexiveCandidates = 0;
+    std::vector<ICECandidatePair *> m_vecPairs;
+    std::vector<ICECandidatePair *> m_vecTriggeredChecks;
+    ICECandidatePair *m_pSelectedPair = nullptr;
 
     uint32 m_nSTUNBuildFlags = k_nSTUNBuild_IntegritySHA1;
     uint32 m_nAllowedCandidateTypes = 0xFFFF;
@@ -269,6 +336,20 @@ private:
     void OnSTUNReflexiveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
     void OnSTUNKeepaliveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
     const CIPAndPort *NextSTUNServerAfter(const CIPAndPort &addrServer) const;
+    void DestroyCandidatePair(ICECandidatePair *pPair);
+    void RebuildPairs();
+    ICECandidatePair *ChooseNextCheck();
+    void SendCheck(ICECandidatePair *pPair);
+    void OnConnectivityCheckResult(ICECandidatePair *pPair, const STUNResult &result);
+    void ReceivedBindingRequest(const RecvPktInfo_t &info, ICELocalInterface *pIf, const CIPAndPort &addrTURNServer);
+    bool BCheckIncomingUsername(const STUNAttribute *pUser);
+    ICECandidatePair *FindOrMakePairForCheck(const RecvPktInfo_t &info, ICELocalInterface *pIf,
+                                             const CIPAndPort &addrTURNServer, const STUNResult &request);
+    void TriggerCheck(ICECandidatePair *pPair, bool bSkipDuplicate);
+    void OnIncomingUseCandidate(ICECandidatePair *pPair);
+    void SendBindingResponse(const RecvPktInfo_t &info, ICELocalInterface *pIf, const CIPAndPort &addrTURNServer,
+                             const STUNHeader &header);
+    bool BAnyNominatedPairPending() const;
     void StartTURNAllocate(ICELocalInterface *pIf, const CIPAndPort &addrServer);
     void SendCreatePermission(ICELocalInterface *pIf, const std::vector<CIPAddress> &vecPeers);
     static void ScheduleRefresh(ICELocalInterface *pIf, const STUNResult &result);

@@ -226,6 +226,8 @@ void CKelvoNetworkingICESession::OnTURNRefreshResult(ICELocalInterface *pIf, con
         return;
     }
     SpewMsg("ICE: TURN Refresh timed out for %s -- tearing down relay allocation\n", AddrText(pIf->m_addrTURNServer).c_str());
+    DestroyCandidatePairsWhere(
+        [pIf](const ICECandidatePair *p) { return p->m_local.m_pInterface == pIf && p->m_local.BRelayed(); });
     pIf->m_addrRelayed = CIPAndPort();
     pIf->m_addrRelayed.SetIPv4(0);
     pIf->m_addrTURNServer = pIf->m_addrRelayed;
