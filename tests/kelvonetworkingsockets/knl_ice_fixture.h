@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kbase/testclock.h"
 #include "kelvonetworkingsockets/clientlib/ice/kelvonetworkingsockets_ice_session.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
 
 namespace knlicetest {
@@ -114,6 +116,25 @@ struct CRecordingCallbacks : public CKelvoNetworkingICESessionCallbacks
     std::vector<std::string> m_vecPackets;
     std::vector<CIPAndPort> m_vecFrom;
 };
+
+// 1 ms on the test clock and the due thinkers (requests just started; a session's own think
+// comes 50 ms after the last).
+inline void RunDueThinkers()
+{
+    KbaseAdvanceTestClockNanoseconds(1000000u);
+    KelvoNetworkingGlobalLock lock("test");
+    ProcessThinkers();
+}
+
+// One session think now, then the first transmission of whatever it started.
+inline void ThinkAndRunDue(CKelvoNetworkingICESession &session)
+{
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        session.Think(GetLocalTimestampUsec());
+    }
+    RunDueThinkers();
+}
 
 // Hands a datagram to the session as the interface's socket would.
 inline void DeliverTo(CKelvoNetworkingICESession &session, ICELocalInterface *pIf, const uint8 *p, int cb,

@@ -42,20 +42,7 @@ protected:
         c.m_sFoundation = pszFoundation;
         m_session.AddRemoteCandidate(c);
     }
-    void Think()
-    {
-        {
-            KelvoNetworkingGlobalLock lock("test");
-            m_session.Think(GetLocalTimestampUsec());
-        }
-        RunDue();
-    }
-    static void RunDue()
-    {
-        KbaseAdvanceTestClockNanoseconds(1000000u);
-        KelvoNetworkingGlobalLock lock("test");
-        ProcessThinkers();
-    }
+    void Think() { ThinkAndRunDue(m_session); }
     ICECandidatePair *PairTo(const char *pszAddr)
     {
         for (ICECandidatePair *p : m_session.m_vecPairs)
@@ -72,7 +59,7 @@ protected:
                                   pPair->m_pCheckRequest->m_rgubTransactionID, m_pIf->m_addrLocal,
                                   (const uint8 *)"rpass", 5, nullptr, 0);
         DeliverTo(m_session, m_pIf, rgubMsg, cb, pPair->m_remote.m_addr);
-        RunDue();
+        RunDueThinkers();
     }
     // A Binding request to us from pszFrom with the given attributes, keyed with pszKey.
     void IncomingCheck(const char *pszFrom, std::vector<STUNAttribute> attrs, const char *pszKey)
@@ -84,7 +71,7 @@ protected:
                                   k_nSTUNBuild_IntegritySHA1 | k_nSTUNBuild_NoAddress, rgubID, CIPAndPort(),
                                   (const uint8 *)pszKey, pszKey ? int(strlen(pszKey)) : 0, attrs.data(), int(attrs.size()));
         DeliverTo(m_session, m_pIf, rgubMsg, cb, ParseAddr(pszFrom));
-        RunDue();
+        RunDueThinkers();
     }
     size_t ResponsesSent() const
     {

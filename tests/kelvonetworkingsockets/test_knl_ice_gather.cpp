@@ -133,20 +133,7 @@ protected:
         m_pIf = m_session.AddInterface(new CRecordingSocket(&m_log), ParseAddr("10.0.1.2:50000"));
         m_session.m_vecSTUNServers = {ParseAddr("203.0.113.10:3478"), ParseAddr("203.0.113.11:3478")};
     }
-    void Think()
-    {
-        {
-            KelvoNetworkingGlobalLock lock("test");
-            m_session.Think(GetLocalTimestampUsec());
-        }
-        RunDue();
-    }
-    static void RunDue()
-    {
-        KbaseAdvanceTestClockNanoseconds(1000000u);
-        KelvoNetworkingGlobalLock lock("test");
-        ProcessThinkers();
-    }
+    void Think() { ThinkAndRunDue(m_session); }
     void AnswerMapped(const char *pszMapped)
     {
         const CSentDatagram &last = m_log.m_vecSends.back();
@@ -154,7 +141,7 @@ protected:
         int cb = BuildSTUNMessage(rgubMsg, sizeof(rgubMsg), k_nSTUN_BindingSuccess, 0, last.m_vecBytes.data() + 8,
                                   ParseAddr(pszMapped), nullptr, 0, nullptr, 0);
         DeliverTo(m_session, m_pIf, rgubMsg, cb, last.m_adrTo);
-        RunDue();
+        RunDueThinkers();
     }
 
     CSendLog m_log;

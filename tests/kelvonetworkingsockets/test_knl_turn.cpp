@@ -43,24 +43,10 @@ protected:
         int cb = BuildSTUNMessage(rgubMsg, sizeof(rgubMsg), nType, k_nSTUNBuild_NoAddress | k_nSTUNBuild_IntegritySHA1,
                                   LastID(), CIPAndPort(), pKey, pKey ? 16 : 0, attrs.data(), int(attrs.size()));
         DeliverTo(m_session, m_pIf, rgubMsg, cb, m_server);
-        RunDueRequests();
+        RunDueThinkers();
     }
     // One session think, then the first transmission of what it started.
-    void Think()
-    {
-        {
-            KelvoNetworkingGlobalLock lock("test");
-            m_session.Think(GetLocalTimestampUsec());
-        }
-        RunDueRequests();
-    }
-    // 1 ms on the test clock and the due thinkers (new requests; the session waits 50 ms).
-    static void RunDueRequests()
-    {
-        KbaseAdvanceTestClockNanoseconds(1000000u);
-        KelvoNetworkingGlobalLock lock("test");
-        ProcessThinkers();
-    }
+    void Think() { ThinkAndRunDue(m_session); }
 
     CSendLog m_log;
     CKelvoNetworkingICESession m_session;
