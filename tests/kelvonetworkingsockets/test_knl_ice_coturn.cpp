@@ -369,3 +369,68 @@ TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
     EXPECT_TRUE(callbacks.m_vecFrom[0].BEqual(addrPeer));
     m_pSession->m_pCallbacks = nullptr;
 }
+
+namespace {
+
+// A session whose callbacks record, with the other end's candidates handed over by the test.
+struct CEnd
+{
+    CRecordingCallbacks callbacks;
+    CKelvoNetworkingICESession *pSession = nullptr;
+};
+
+CKelvoNetworkingICESession *MakeEnd(CRecordingCallbacks *pCallbacks, int nRole, const char *pszUfrag, const char *pszPass)
+{
+    ICESessionConfig config;
+    config.m_nRole = nRole;
+    config.m_nCandidateTypes = 0xFFFF;
+    config.m_pszLocalUsername = pszUfrag;
+    config.m_pszLocalPassword = pszPass;
+    KelvoNetworkingGlobalLock lock("test");
+    auto *pSession = new CKelvoNetworkingICESession(config, pCallbacks);
+    pSession->Start();
+    return pSession;
+}
+
+// Hands every host candidate of one session to the other, with its credentials.
+void HandOver(CKelvoNetworkingICESession *pFrom, CKelvoNetworkingICESession *pTo)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    pTo->SetRemoteUsername(pFrom->m_sLocalUsername.c_str());
+    for (ICELocalInterface *pIf : pFrom->m_vecInterfaces) {
+        ICERemoteCandidate c;
+        c.m_nKind = k_EICECandidateKind_Host;
+        c.m_addr = pIf->m_addrLocal;
+        c.m_nPriority = ICECandidatePriority(k_EICECandidateKind_Host, pIf->m_nLocalPreference);
+        c.m_sFoundation = std::to_string(ICECandidateFoundation(pIf->m_addrLocal, pIf->m_addrSTUNServer, c.m_nKind));
+        pTo->AddRemoteCandidate(c);
+    }
+    pTo->SetRemotePassword(pFrom->m_sLocalPassword.c_str());
+}
+
+} // namespace
+
+// Two own-ICE sessions on real sockets: checks both ways, nomination by the controlling end,
+// one selected pair at each end, and a datagram over it.
+TEST_F(KnlIceCoturn, TwoSessionsCheckNominateAndTalk)
+{
+    CEnd a, b;
+    a.pSession = MakeEnd(&a.callbacks, 0, "aufrag", "apassword-apassword");
+    b.pSession = MakeEnd(&b.callbacks, 1, "bufrag", "bpassword-bpassword");
+    ASSERT_TRUE(PollUntil([&] { return !a.pSession->m_vecInterfaces.empty() && !b.pSession->m_vecInterfaces.empty(); }));
+    HandOver(a.pSession, b.pSession);
+    HandOver(b.pSession, a.pSession);
+    ASSERT_TRUE(PollUntil([&] { return !a.callbacks.m_vecSelected.empty() && !b.callbacks.m_vecSelected.empty(); }));
+    EXPECT_GE(a.pSession->GetSelectedPairRTT(), 1);
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        iovec_t chunk{"over the pair", 13};
+        EXPECT_TRUE(a.pSession->SendPacket(1, &chunk, 13));
+    }
+    ASSERT_TRUE(PollUntil([&] { return !b.callbacks.m_vecPackets.empty(); }));
+    EXPECT_EQ(b.callbacks.m_vecPackets[0], "over the pair");
+    EXPECT_EQ(b.pSession->m_sRemoteUsername, "aufrag");
+    KelvoNetworkingGlobalLock lock("test");
+    delete a.pSession;
+    delete b.pSession;
+}
