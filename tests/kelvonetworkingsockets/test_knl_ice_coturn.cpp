@@ -82,9 +82,10 @@ protected:
             dup2(fdNull, 2);
             if (!BEnterNetns(m_sCoturnNetns))
                 _exit(126);
+            const char *pszExtra = m_bStaleNonce30 ? "--stale-nonce=30" : nullptr;
             execl("/usr/bin/turnserver", "turnserver", "-n", "--no-tls", "--no-dtls", "--listening-ip=203.0.113.10",
                   "--relay-ip=203.0.113.10", "--lt-cred-mech", "--user=u:p", "--realm=r", "--min-port=49152",
-                  "--max-port=49200", "--no-cli", "--simple-log", (char *)nullptr);
+                  "--max-port=49200", "--no-cli", "--simple-log", pszExtra, (char *)nullptr);
             _exit(127);
         }
         ASSERT_GT(m_pidCoturn, 0);
@@ -146,12 +147,32 @@ protected:
                std::to_string(g_ICECounters.allocate_send);
     }
 
+    // Starts the session's TURN work and waits for the allocation. coturn may start slowly: an
+    // Allocate that times out ends the allocation, so it is started again.
+    void WaitForAllocation(ICELocalInterface *pIf)
+    {
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            m_pSession->AddTURNServer(m_server, "u", "p");
+            m_pSession->SetNextThinkTime(GetLocalTimestampUsec());
+        }
+        for (int nTry = 0; nTry < 4 && !pIf->BHasAllocation(); ++nTry) {
+            PollUntil([&] { return pIf->BHasAllocation(); });
+            if (!pIf->BHasAllocation() && pIf->m_sRealm.empty()) {
+                KelvoNetworkingGlobalLock lock("test");
+                pIf->m_addrTURNServer = CIPAndPort();
+                pIf->m_bTURNFailed = false;
+            }
+        }
+    }
+
     template <typename F> bool PollUntil(F pred)
     {
         return knltest::WaitFor(pred, k_msWaitCoturn, true);
     }
 
     std::string m_sPrefix, m_sClientNetns, m_sCoturnNetns;
+    bool m_bStaleNonce30 = false;
     std::vector<std::string> m_vecNetns;
     int m_fdOrigNetns = -1;
     pid_t m_pidCoturn = -1;
@@ -184,6 +205,17 @@ protected:
         ASSERT_EQ(Run("ip -n " + p + " link set lo up && ip -n " + p + " addr add 203.0.113.10/24 dev kl-p0 && ip -n " + p +
                       " link set kl-p0 up"),
                   0);
+    }
+};
+
+// coturn with nonces that go stale after 30 s.
+class KnlIceCoturnStaleNonce : public KnlIceCoturn
+{
+protected:
+    void SetUp() override
+    {
+        m_bStaleNonce30 = true;
+        KnlIceCoturn::SetUp();
     }
 };
 
@@ -322,20 +354,7 @@ TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
     CIPAndPort addrPeer;
     addrPeer.SetIPv4(m_pPeerSock->m_boundAddr.GetIPv4());
     addrPeer.SetPort(m_pPeerSock->m_boundAddr.m_port);
-    {
-        KelvoNetworkingGlobalLock lock("test");
-        m_pSession->AddTURNServer(m_server, "u", "p");
-        m_pSession->SetNextThinkTime(GetLocalTimestampUsec());
-    }
-    // coturn may start slowly: an Allocate that times out ends the allocation, so start again.
-    for (int nTry = 0; nTry < 4 && !pIf->BHasAllocation(); ++nTry) {
-        PollUntil([&] { return pIf->BHasAllocation(); });
-        if (!pIf->BHasAllocation() && pIf->m_sRealm.empty()) {
-            KelvoNetworkingGlobalLock lock("test");
-            pIf->m_addrTURNServer = CIPAndPort();
-            pIf->m_bTURNFailed = false;
-        }
-    }
+    WaitForAllocation(pIf);
     ASSERT_TRUE(pIf->BHasAllocation());
     ASSERT_FALSE(pIf->m_bTURNFailed);
     ASSERT_EQ(callbacks.m_vecTypes, std::vector<uint32>{k_EICECandidateType_IPv4Relay});
@@ -433,4 +452,26 @@ TEST_F(KnlIceCoturn, TwoSessionsCheckNominateAndTalk)
     KelvoNetworkingGlobalLock lock("test");
     delete a.pSession;
     delete b.pSession;
+}
+
+// A Refresh 31 s after the allocation meets 438 Stale Nonce; the one retry with the new nonce
+// succeeds and schedules the next refresh.
+TEST_F(KnlIceCoturnStaleNonce, RefreshAfterStaleNonceRetriesWithTheNewNonce)
+{
+    ICELocalInterface *pIf = AddSessionInterface();
+    ASSERT_NE(pIf, nullptr);
+    WaitForAllocation(pIf);
+    ASSERT_TRUE(pIf->BHasAllocation());
+    const std::string sFirstNonce = pIf->m_sNonce;
+    knltest::WaitFor([] { return false; }, 31000, true);
+    const int nRefreshes = g_ICECounters.refresh_send;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        pIf->m_usecTURNRefreshDue = GetLocalTimestampUsec();
+    }
+    ASSERT_TRUE(PollUntil([&] { return g_ICECounters.refresh_send >= nRefreshes + 2 && !pIf->m_pPendingSTUNRequest; }));
+    EXPECT_NE(pIf->m_sNonce, sFirstNonce);
+    EXPECT_TRUE(pIf->BHasAllocation()) << "the retry succeeded";
+    EXPECT_GT(pIf->m_usecTURNRefreshDue, GetLocalTimestampUsec());
+    EXPECT_FALSE(pIf->m_bStaleNonceRetried);
 }
