@@ -46,6 +46,8 @@ PACKAGES=(
   coturn
   # SASLprep of TURN passwords
   libicu-dev
+  # the far end of the own ICE client's connectivity checks
+  libnice-dev
 )
 
 missing=()

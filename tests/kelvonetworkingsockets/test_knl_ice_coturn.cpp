@@ -475,3 +475,126 @@ TEST_F(KnlIceCoturnStaleNonce, RefreshAfterStaleNonceRetriesWithTheNewNonce)
     EXPECT_GT(pIf->m_usecTURNRefreshDue, GetLocalTimestampUsec());
     EXPECT_FALSE(pIf->m_bStaleNonceRetried);
 }
+
+#ifdef KNL_NICE_PEER
+namespace {
+
+// The libnice peer program, talked to over two pipes, one line per message.
+class CNicePeer
+{
+public:
+    bool BStart(const char *pszAddr)
+    {
+        int rgfdIn[2], rgfdOut[2];
+        if (pipe(rgfdIn) != 0 || pipe(rgfdOut) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(rgfdIn[0], 0);
+            dup2(rgfdOut[1], 1);
+            int fdNull = open("/dev/null", O_RDWR);
+            dup2(fdNull, 2);
+            execl(KNL_NICE_PEER, "knl_nice_peer", pszAddr, (char *)nullptr);
+            _exit(127);
+        }
+        close(rgfdIn[0]);
+        close(rgfdOut[1]);
+        m_fdWrite = rgfdIn[1];
+        m_fdRead = rgfdOut[0];
+        fcntl(m_fdRead, F_SETFL, O_NONBLOCK);
+        return m_pid > 0;
+    }
+    ~CNicePeer()
+    {
+        if (m_fdWrite >= 0)
+            close(m_fdWrite); // end of input ends the program
+        if (m_pid > 0) {
+            for (int i = 0; i < 100 && waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+                usleep(20000);
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fdRead >= 0)
+            close(m_fdRead);
+    }
+    void Send(const std::string &s) { (void)!write(m_fdWrite, (s + "\n").c_str(), s.size() + 1); }
+    // Reads what arrived; true when a line starting with pszPrefix has been seen.
+    bool BSaw(const char *pszPrefix)
+    {
+        char sz[4096];
+        ssize_t n;
+        while ((n = read(m_fdRead, sz, sizeof(sz))) > 0)
+            m_sPending.append(sz, size_t(n));
+        size_t nEnd;
+        while ((nEnd = m_sPending.find('\n')) != std::string::npos) {
+            m_vecLines.push_back(m_sPending.substr(0, nEnd));
+            m_sPending.erase(0, nEnd + 1);
+        }
+        for (const std::string &s : m_vecLines)
+            if (s.rfind(pszPrefix, 0) == 0)
+                return true;
+        return false;
+    }
+    std::vector<std::string> m_vecLines;
+
+private:
+    pid_t m_pid = -1;
+    int m_fdWrite = -1, m_fdRead = -1;
+    std::string m_sPending;
+};
+
+} // namespace
+
+// Our session (controlling) checks against a libnice agent (controlled): both ends check, we
+// nominate, libnice reaches READY, our session selects the pair, and a datagram goes each way.
+TEST_F(KnlIceCoturn, ChecksAgainstLibnice)
+{
+    CNicePeer nice;
+    ASSERT_TRUE(nice.BStart("203.0.113.30"));
+    ASSERT_TRUE(PollUntil([&] { return nice.BSaw("GATHERED"); }));
+    CRecordingCallbacks callbacks;
+    m_pSession->m_pCallbacks = &callbacks;
+    ICELocalInterface *pIf = AddSessionInterface();
+    ASSERT_NE(pIf, nullptr);
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        m_pSession->m_sLocalUsername = "ourufrag";
+        m_pSession->m_sLocalPassword = "our-password-0123456789";
+        pIf->m_nLocalPreference = 65535;
+        for (const std::string &s : nice.m_vecLines) {
+            char szA[256], szB[256];
+            unsigned nPort, nPriority;
+            if (sscanf(s.c_str(), "CRED %255s %255s", szA, szB) == 2) {
+                m_pSession->SetRemoteUsername(szA);
+                m_pSession->SetRemotePassword(szB);
+            } else if (sscanf(s.c_str(), "CAND %255s %u %u %255s", szA, &nPort, &nPriority, szB) == 4) {
+                ICERemoteCandidate c;
+                c.m_nKind = k_EICECandidateKind_Host;
+                c.m_addr = ParseAddr((std::string(szA) + ":" + std::to_string(nPort)).c_str());
+                c.m_nPriority = nPriority;
+                c.m_sFoundation = szB;
+                m_pSession->AddRemoteCandidate(c);
+            }
+        }
+    }
+    char szLocal[64];
+    pIf->m_addrLocal.ToString(szLocal, sizeof(szLocal), true);
+    nice.Send("CRED ourufrag our-password-0123456789");
+    nice.Send("CAND " + std::string(szLocal) + " " + std::to_string(pIf->m_addrLocal.GetPort()) + " " +
+              std::to_string(ICECandidatePriority(k_EICECandidateKind_Host, 65535)) + " 1");
+    nice.Send("END");
+    ASSERT_TRUE(PollUntil([&] { return nice.BSaw("READY") && !callbacks.m_vecSelected.empty(); }))
+        << "selected " << callbacks.m_vecSelected.size() << ", libnice lines " << nice.m_vecLines.size();
+    EXPECT_GE(g_ICECounters.binding_req_recv, 1) << "libnice's checks verified here";
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        iovec_t chunk{"to-nice", 7};
+        EXPECT_TRUE(m_pSession->SendPacket(1, &chunk, 7));
+    }
+    ASSERT_TRUE(PollUntil([&] { return nice.BSaw("DATA to-nice"); }));
+    nice.Send("SEND from-nice");
+    ASSERT_TRUE(PollUntil([&] { return !callbacks.m_vecPackets.empty(); }));
+    EXPECT_EQ(callbacks.m_vecPackets[0], "from-nice");
+    m_pSession->m_pCallbacks = nullptr;
+}
+#endif
