@@ -327,6 +327,25 @@ TEST_F(KnlIceCoturn, BindingRequestGetsOurMappedAddress)
     ASSERT_TRUE(PollUntil([&] { return bAnswered; })) << DescribeInterface(pIf) << " answer " << nAnswerType << " error " << nError;
     EXPECT_TRUE(mapped.BEqual(pIf->m_addrLocal));
     EXPECT_GE(g_ICECounters.binding_resp_recv, 1);
+    // With our own address in MAPPED-ADDRESS or XOR-MAPPED-ADDRESS coturn refuses the request,
+    // which is why discovery and keepalives carry none.
+    for (uint32 nFlags : {uint32(k_nSTUNBuild_MappedAddress), 0u}) {
+        nError = 0;
+        bool bDone = false;
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            pIf->SendBindingRequest(
+                m_server,
+                [&](const STUNResult &r) {
+                    pIf->m_pPendingSTUNRequest = nullptr;
+                    nError = r.ErrorCode();
+                    bDone = true;
+                },
+                k_nSTUNBuild_IntegritySHA1 | nFlags);
+        }
+        ASSERT_TRUE(PollUntil([&] { return bDone; }));
+        EXPECT_EQ(nError, 420) << "flags " << nFlags;
+    }
 }
 
 TEST_F(KnlIceCoturn, AllocationPermissionsAndIndications)
