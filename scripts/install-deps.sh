@@ -42,6 +42,12 @@ PACKAGES=(
   # a QR code on the support panel, its independent decoder in the tests
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools libgl1-mesa-dev
   libqrencode-dev zbar-tools
+  # STUN and TURN: the independent server the ICE client's requests are checked against
+  coturn
+  # SASLprep of TURN passwords
+  libicu-dev
+  # the far end of the own ICE client's connectivity checks
+  libnice-dev
 )
 
 missing=()
