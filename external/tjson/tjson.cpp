@@ -73,7 +73,9 @@ NodeArena::Block *NewBlock(size_t nSize)
     if (!p)
         p = ::operator new(nTotal);
     auto *pBlock = static_cast<NodeArena::Block *>(p);
-    pBlock->m_nSize = nSize;
+    // A mapping serves all of its huge pages: a last page touched only by a few bytes would
+    // still cost a whole huge page.
+    pBlock->m_nSize = nMapped ? nMapped - NodeArena::Block::kHeader : nSize;
     pBlock->m_nMapped = nMapped;
     return pBlock;
 }
@@ -104,7 +106,7 @@ void *NodeArena::AllocateSlow(size_t nBytes)
     if (m_nNextBlock < kMaxBlock)
         m_nNextBlock *= 2;
     m_pCur = pBlock->Data() + nBytes;
-    m_pEnd = pBlock->Data() + nSize;
+    m_pEnd = pBlock->Data() + pBlock->m_nSize;
     return pBlock->Data();
 }
 
