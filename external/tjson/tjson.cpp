@@ -11,6 +11,8 @@
 #include <ostream>
 #include <tuple>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,9 +25,69 @@ namespace tjson {
 struct NodeArena::Block {
     Block *m_pNext;
     size_t m_nSize; // bytes of storage after the header
+    size_t m_nMapped; // bytes of the block's own mapping, 0 for heap storage
     char *Data() { return reinterpret_cast<char *>(this) + kHeader; }
-    static constexpr size_t kHeader = 16;
+    static constexpr size_t kHeader = 24;
 };
+static_assert(sizeof(NodeArena::Block) <= NodeArena::Block::kHeader, "block header");
+
+namespace {
+// Blocks of at least this size get a mapping of their own, aligned to and sized in huge pages
+// where the system has them: a large document's tree is written once, front to back, and
+// touching it page by page costs more page faults than the parse itself on a busy machine.
+constexpr size_t k_nMappedBlockMin = 1024 * 1024;
+constexpr size_t k_nHugePage = 2 * 1024 * 1024;
+
+// A mapping of at least nBytes aligned to a huge page, or null when the system refuses one (the
+// caller falls back to the heap). *pMapped receives the mapping's size.
+void *MapHugeAligned(size_t nBytes, size_t *pMapped)
+{
+    const size_t nSize = (nBytes + k_nHugePage - 1) & ~(k_nHugePage - 1);
+    if (nSize < nBytes || nSize > SIZE_MAX - k_nHugePage)
+        return nullptr;
+    void *p = mmap(nullptr, nSize + k_nHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Cut the unaligned head and the tail beyond the aligned range.
+    char *c = static_cast<char *>(p);
+    char *pAligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(c) + k_nHugePage - 1) & ~uintptr_t(k_nHugePage - 1));
+    if (pAligned > c)
+        munmap(c, static_cast<size_t>(pAligned - c));
+    const size_t nTail = static_cast<size_t>((c + nSize + k_nHugePage) - (pAligned + nSize));
+    if (nTail)
+        munmap(pAligned + nSize, nTail);
+#if defined(MADV_HUGEPAGE)
+    madvise(pAligned, nSize, MADV_HUGEPAGE);
+#endif
+    *pMapped = nSize;
+    return pAligned;
+}
+
+NodeArena::Block *NewBlock(size_t nSize)
+{
+    if (nSize > SIZE_MAX - NodeArena::Block::kHeader)
+        throw std::bad_alloc();
+    const size_t nTotal = NodeArena::Block::kHeader + nSize;
+    size_t nMapped = 0;
+    void *p = nTotal >= k_nMappedBlockMin ? MapHugeAligned(nTotal, &nMapped) : nullptr;
+    if (!p)
+        p = ::operator new(nTotal);
+    auto *pBlock = static_cast<NodeArena::Block *>(p);
+    // A mapping serves all of its huge pages: a last page touched only by a few bytes would
+    // still cost a whole huge page.
+    pBlock->m_nSize = nMapped ? nMapped - NodeArena::Block::kHeader : nSize;
+    pBlock->m_nMapped = nMapped;
+    return pBlock;
+}
+
+void DeleteBlock(NodeArena::Block *pBlock)
+{
+    if (pBlock->m_nMapped)
+        munmap(pBlock, pBlock->m_nMapped);
+    else
+        ::operator delete(pBlock);
+}
+} // namespace
 
 NodeArena *NodeArena::Create() { return new NodeArena(); }
 
@@ -36,18 +98,15 @@ void *NodeArena::AllocateSlow(size_t nBytes)
     const size_t kMaxBlock = 4 * 1024 * 1024;
     bool bOwnBlock = nBytes > m_nNextBlock / 4;
     size_t nSize = bOwnBlock ? nBytes : m_nNextBlock;
-    if (nSize > SIZE_MAX - Block::kHeader)
-        throw std::bad_alloc();
-    Block *pBlock = static_cast<Block *>(::operator new(Block::kHeader + nSize));
+    Block *pBlock = NewBlock(nSize);
     pBlock->m_pNext = m_pBlocks;
-    pBlock->m_nSize = nSize;
     m_pBlocks = pBlock;
     if (bOwnBlock)
         return pBlock->Data();
     if (m_nNextBlock < kMaxBlock)
         m_nNextBlock *= 2;
     m_pCur = pBlock->Data() + nBytes;
-    m_pEnd = pBlock->Data() + nSize;
+    m_pEnd = pBlock->Data() + pBlock->m_nSize;
     return pBlock->Data();
 }
 
@@ -65,7 +124,7 @@ void NodeArena::Free()
 {
     for (Block *b = m_pBlocks; b;) {
         Block *pNext = b->m_pNext;
-        ::operator delete(b);
+        DeleteBlock(b);
         b = pNext;
     }
     delete this;

@@ -64,9 +64,10 @@ public:
         return p;
     }
     bool Owns(const void *p) const;
+    // A block of storage with its header (defined with the arena's code).
+    struct Block;
 
 private:
-    struct Block;
     NodeArena() = default;
     void *AllocateSlow(size_t nBytes);
     void Free();

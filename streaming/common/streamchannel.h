@@ -73,9 +73,17 @@ struct CStreamFECReceiveState
     uint32 m_nLastReceiveTime = 0;
     // Arrived blocks, m_nBlockSize bytes each, in arrival order, with their indices; one bit per
     // block index says which have arrived.
+    // Their storage is kept from group to group up to k_cbKeptStore (a stream of groups would
+    // otherwise allocate it anew per group); m_nArrivedRoom and m_nIndexRoom are the room this
+    // group has counted against the budget, which grows exactly as if the store started empty.
     std::vector<uint8> m_Arrived;
     std::vector<uint16> m_ArrivedIndex;
     std::vector<uint8> m_Seen;
+    size_t m_nArrivedRoom = 0;
+    size_t m_nIndexRoom = 0;
+    // Most block bytes kept between groups (a group of 48 blocks of 1.3 KB): bounds what idle
+    // channels hold outside the budget.
+    static constexpr size_t k_cbKeptStore = 64 * 1024;
     // Bytes this group has counted against the connection's budget.
     int64 m_cbCharged = 0;
     // Used only while a group with recovery blocks (at most 255 blocks) is rebuilt.

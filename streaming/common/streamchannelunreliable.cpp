@@ -318,10 +318,19 @@ void CStreamChannel::ResetFECReceive()
         m_pConnection->BChargeFECGroupBytes(-r.m_cbCharged);
     r.m_cbCharged = 0;
     r.m_bCollecting = false;
-    // The storage goes too: a channel that saw one large group does not keep it for good.
-    std::vector<uint8>().swap(r.m_Arrived);
-    std::vector<uint16>().swap(r.m_ArrivedIndex);
-    std::vector<uint8>().swap(r.m_Seen);
+    // The storage of a usual group stays for the next one; a channel that saw one larger group
+    // does not keep that for good.
+    r.m_nArrivedRoom = 0;
+    r.m_nIndexRoom = 0;
+    if (r.m_Arrived.capacity() > CStreamFECReceiveState::k_cbKeptStore) {
+        std::vector<uint8>().swap(r.m_Arrived);
+        std::vector<uint16>().swap(r.m_ArrivedIndex);
+        std::vector<uint8>().swap(r.m_Seen);
+    } else {
+        r.m_Arrived.clear();
+        r.m_ArrivedIndex.clear();
+        r.m_Seen.clear();
+    }
     r.m_BlockPointers.clear();
     r.m_BlockMissing.clear();
 }
@@ -459,17 +468,20 @@ void CStreamChannel::ReceiveFEC(CStreamPacket *pPacket)
     // The store grows by doubling, within the group's own size and the connection's budget.
     size_t cbBlock = (size_t)r.m_nBlockSize;
     size_t cbNeeded = (r.m_ArrivedIndex.size() + 1) * cbBlock;
-    if (cbNeeded > r.m_Arrived.capacity()) {
+    if (cbNeeded > r.m_nArrivedRoom) {
         size_t cbGroup = (size_t)r.m_nBlockCount * cbBlock;
-        size_t cbNew = std::min(std::max(cbNeeded, 2 * r.m_Arrived.capacity()), cbGroup);
-        size_t cbIndex = (cbNew / cbBlock) * sizeof(uint16);
-        int64 cbMore = (int64)(cbNew - r.m_Arrived.capacity()) + (int64)cbIndex - (int64)(r.m_ArrivedIndex.capacity() * sizeof(uint16));
+        size_t cbNew = std::min(std::max(cbNeeded, 2 * r.m_nArrivedRoom), cbGroup);
+        size_t nIndexNew = cbNew / cbBlock;
+        int64 cbMore = (int64)(cbNew - r.m_nArrivedRoom) + (int64)(nIndexNew * sizeof(uint16)) - (int64)(r.m_nIndexRoom * sizeof(uint16));
         if (!BGrowFECGroup(cbMore)) {
             DropFECGroup(nGroup);
             return;
         }
+        // Storage kept from an earlier group may already hold the room.
         r.m_Arrived.reserve(cbNew);
-        r.m_ArrivedIndex.reserve(cbNew / cbBlock);
+        r.m_ArrivedIndex.reserve(nIndexNew);
+        r.m_nArrivedRoom = cbNew;
+        r.m_nIndexRoom = nIndexNew;
     }
     r.m_Arrived.insert(r.m_Arrived.end(), pHdr + 8, pHdr + 8 + cbBlock);
     r.m_ArrivedIndex.push_back((uint16)i);

@@ -591,4 +591,45 @@ TEST(TjsonRoundTrip, RandomTreesAgainstPython)
     EXPECT_EQ(i, texts.size());
 }
 
+// Documents large enough that the parse's storage comes from blocks mapped in huge pages (a
+// mapping of a megabyte and more) read back exactly like small ones, and parts taken out of
+// them outlive the document.
+TEST(TjsonRoundTrip, LargeDocumentsOnMappedBlocks)
+{
+    std::mt19937 rng(4021);
+    for (int round = 0; round < 2; ++round) {
+        Value big;
+        big.SetEmptyArray();
+        std::string text = "[";
+        std::vector<std::string> parts;
+        while (text.size() < 3 * 1024 * 1024) {
+            Value v;
+            RandomTree(rng, v, 0);
+            parts.push_back(v.WriteJSON());
+            if (text.size() > 1)
+                text += ',';
+            text += parts.back();
+        }
+        // One string longer than a block, which gets a mapping of its own.
+        std::string longText(1536 * 1024 + round, 'x');
+        text += ",\"" + longText + "\"]";
+
+        Value parsed;
+        ParseContext ctx;
+        ASSERT_TRUE(ParseText(parsed, text, &ctx)) << ctx.error;
+        ASSERT_EQ(parsed.ArraySize(), parts.size() + 1);
+        for (size_t i = 0; i < parts.size(); ++i)
+            ASSERT_EQ(parsed[i].WriteJSON(), parts[i]) << i;
+        EXPECT_EQ(parsed[parts.size()].String().view(), longText);
+        EXPECT_EQ(parsed.WriteJSON(), text);
+
+        // A part moved out and one copied out stay valid after the document is gone.
+        Value moved = std::move(parsed.Elements()[parts.size() / 2]);
+        Value copied = parsed[parts.size() / 3];
+        parsed = Value();
+        EXPECT_EQ(moved.WriteJSON(), parts[parts.size() / 2]);
+        EXPECT_EQ(copied.WriteJSON(), parts[parts.size() / 3]);
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <set>
@@ -928,4 +929,34 @@ TEST_F(StreamConnectionRegressions, FecGroupOverTheBudgetIsDroppedAndTheNextOneA
     EXPECT_EQ(log.Count("Dropped FEC group 4 on channel 3"), 1);
     EXPECT_EQ(log.Count("(dropped since the last report: 2)"), 1);
     KbaseClearTestClock();
+}
+
+// A channel keeps its group store from one group to the next (up to a limit): the groups still
+// arrive whole, and each counts against the budget exactly what the same group counts on a fresh
+// store, also after a group larger than what is kept.
+TEST_F(StreamConnectionTest, FecStoreKeptBetweenGroupsCountsLikeAFreshOne)
+{
+    LossyPair pair;
+    struct Shape { int nBlocks; uint16 B; } shapes[] = {{40, 992}, {5, 512}, {40, 992}, {100, 992}, {5, 512}, {40, 992}, {7, 64}};
+    std::map<std::pair<int, int>, int64> chargedByShape;
+    uint16 nGroup = 1;
+    size_t nDelivered = 0;
+    for (const Shape &sh : shapes) {
+        std::string sMessage = Pattern((size_t)sh.nBlocks * sh.B - 3, nGroup);
+        sMessage.resize((size_t)sh.nBlocks * sh.B, '\0');
+        for (int i = 0; i < sh.nBlocks; ++i) {
+            InjectFecBlock(pair, 4, nGroup, (uint16)i, sh.nBlocks * sh.B - 3, sh.B, 0, sMessage.substr((size_t)i * sh.B, sh.B));
+            if (i == sh.nBlocks - 2) {
+                // All but the last block held: the same charge as the first group of this shape.
+                auto [it, bNew] = chargedByShape.emplace(std::make_pair(sh.nBlocks, (int)sh.B), pair.Host()->GetFECGroupBytes());
+                EXPECT_GT(it->second, (int64)(sh.nBlocks - 1) * sh.B);
+                EXPECT_EQ(pair.Host()->GetFECGroupBytes(), it->second) << "group " << nGroup;
+            }
+        }
+        sMessage.resize((size_t)sh.nBlocks * sh.B - 3);
+        ASSERT_EQ(pair.m_Host.m_Messages.size(), ++nDelivered) << "group " << nGroup;
+        EXPECT_TRUE(pair.m_Host.m_Messages.back() == sMessage) << "group " << nGroup;
+        EXPECT_EQ(pair.Host()->GetFECGroupBytes(), 0);
+        ++nGroup;
+    }
 }
