@@ -41,62 +41,57 @@ void ConvertPad(int16_t x, int16_t y, bool bRight, bool bTouched, int16_t *pX, i
 constexpr uint64_t k_ullLeftPadTouch = 0x80000;
 constexpr uint64_t k_ullRightPadTouch = 0x100000;
 
-} // namespace
 
-// USB and receiver reports (first 16-bit word 1), by the type byte at offset 2:
-//   1: packet u32 at 4, buttons (24 bits) at 8, triggers at 11 and 12, left pad or stick x, y at
-//      16, right pad x, y at 20, six motion values (accel, gyro) at 28;
-//   6: packet at 4, one u32 at 8;
-//   7: packet at 4, pads at 8 and 12, triggers at 16 and 17, motion group selector at 24
-//      (2 accel, 3 gyro), three values at 26.
-// Bluetooth LE reports: low four bits of byte 0 are 4; fields follow byte 1 as its flag bits say.
-bool BUpdateControllerState(const uint8_t *p, size_t n, HidrawControllerState_t *pState)
+// A USB or receiver report (first 16-bit word 1). False, *pState unchanged, for a repeated packet
+// number, an unknown type or a report too short for its type.
+bool BUpdateFromUSBReport(const uint8_t *p, size_t n, HidrawControllerState_t *pState)
 {
-    if (!p || !pState || n < 2)
+    uint8_t ubType = p[2];
+    uint32_t unPacket = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+    if (unPacket == pState->packet_number)
         return false;
-    if (n >= 8 && p[0] == 1 && p[1] == 0) {
-        uint8_t ubType = p[2];
-        uint32_t unPacket = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
-        if (unPacket == pState->packet_number)
+    switch (ubType) {
+    case 1:
+        if (n < 40)
             return false;
-        switch (ubType) {
-        case 1:
-            if (n < 40)
-                return false;
-            pState->buttons = uint64_t(p[8]) | uint64_t(p[9]) << 8 | uint64_t(p[10]) << 16;
-            pState->left_trigger = ConvertTrigger(p[11]);
-            pState->right_trigger = ConvertTrigger(p[12]);
-            ConvertPad(ReadI16(p + 16), ReadI16(p + 18), false, pState->buttons & k_ullLeftPadTouch, &pState->left_x, &pState->left_y);
-            ConvertPad(ReadI16(p + 20), ReadI16(p + 22), true, pState->buttons & k_ullRightPadTouch, &pState->right_x, &pState->right_y);
-            for (int i = 0; i < 3; ++i) {
-                pState->accel[i] = ReadI16(p + 28 + 2 * i);
-                pState->gyro[i] = ReadI16(p + 34 + 2 * i);
-            }
-            break;
-        case 6:
-            if (n < 12)
-                return false;
-            pState->value6 = uint32_t(p[8]) | uint32_t(p[9]) << 8 | uint32_t(p[10]) << 16 | uint32_t(p[11]) << 24;
-            break;
-        case 7: {
-            if (n < 32)
-                return false;
-            ConvertPad(ReadI16(p + 8), ReadI16(p + 10), false, pState->buttons & k_ullLeftPadTouch, &pState->left_x, &pState->left_y);
-            ConvertPad(ReadI16(p + 12), ReadI16(p + 14), true, pState->buttons & k_ullRightPadTouch, &pState->right_x, &pState->right_y);
-            pState->left_trigger = ConvertTrigger(p[16]);
-            pState->right_trigger = ConvertTrigger(p[17]);
-            int16_t *pGroup = p[24] == 2 ? pState->accel : p[24] == 3 ? pState->gyro : nullptr;
-            if (pGroup)
-                for (int i = 0; i < 3; ++i)
-                    pGroup[i] = ReadI16(p + 26 + 2 * i);
-            break;
+        pState->buttons = uint64_t(p[8]) | uint64_t(p[9]) << 8 | uint64_t(p[10]) << 16;
+        pState->left_trigger = ConvertTrigger(p[11]);
+        pState->right_trigger = ConvertTrigger(p[12]);
+        ConvertPad(ReadI16(p + 16), ReadI16(p + 18), false, pState->buttons & k_ullLeftPadTouch, &pState->left_x, &pState->left_y);
+        ConvertPad(ReadI16(p + 20), ReadI16(p + 22), true, pState->buttons & k_ullRightPadTouch, &pState->right_x, &pState->right_y);
+        for (int i = 0; i < 3; ++i) {
+            pState->accel[i] = ReadI16(p + 28 + 2 * i);
+            pState->gyro[i] = ReadI16(p + 34 + 2 * i);
         }
-        default:
+        break;
+    case 6:
+        if (n < 12)
             return false;
-        }
-        pState->packet_number = unPacket;
-        return true;
+        pState->value6 = uint32_t(p[8]) | uint32_t(p[9]) << 8 | uint32_t(p[10]) << 16 | uint32_t(p[11]) << 24;
+        break;
+    case 7: {
+        if (n < 32)
+            return false;
+        ConvertPad(ReadI16(p + 8), ReadI16(p + 10), false, pState->buttons & k_ullLeftPadTouch, &pState->left_x, &pState->left_y);
+        ConvertPad(ReadI16(p + 12), ReadI16(p + 14), true, pState->buttons & k_ullRightPadTouch, &pState->right_x, &pState->right_y);
+        pState->left_trigger = ConvertTrigger(p[16]);
+        pState->right_trigger = ConvertTrigger(p[17]);
+        int16_t *pGroup = p[24] == 2 ? pState->accel : p[24] == 3 ? pState->gyro : nullptr;
+        if (pGroup)
+            for (int i = 0; i < 3; ++i)
+                pGroup[i] = ReadI16(p + 26 + 2 * i);
+        break;
     }
+    default:
+        return false;
+    }
+    pState->packet_number = unPacket;
+    return true;
+}
+
+// A Bluetooth LE report. False, *pState unchanged, when it is not one or its fields run past n.
+bool BUpdateFromBLEReport(const uint8_t *p, size_t n, HidrawControllerState_t *pState)
+{
     if ((p[0] & 0x0F) != 4)
         return false;
     size_t i = 2;
@@ -154,4 +149,21 @@ bool BUpdateControllerState(const uint8_t *p, size_t n, HidrawControllerState_t 
     s.packet_number = pState->packet_number + 1;
     *pState = s;
     return true;
+}
+} // namespace
+
+// USB and receiver reports (first 16-bit word 1), by the type byte at offset 2:
+//   1: packet u32 at 4, buttons (24 bits) at 8, triggers at 11 and 12, left pad or stick x, y at
+//      16, right pad x, y at 20, six motion values (accel, gyro) at 28;
+//   6: packet at 4, one u32 at 8;
+//   7: packet at 4, pads at 8 and 12, triggers at 16 and 17, motion group selector at 24
+//      (2 accel, 3 gyro), three values at 26.
+// Bluetooth LE reports: low four bits of byte 0 are 4; fields follow byte 1 as its flag bits say.
+bool BUpdateControllerState(const uint8_t *p, size_t n, HidrawControllerState_t *pState)
+{
+    if (!p || !pState || n < 2)
+        return false;
+    if (n >= 8 && p[0] == 1 && p[1] == 0)
+        return BUpdateFromUSBReport(p, n, pState);
+    return BUpdateFromBLEReport(p, n, pState);
 }

@@ -140,26 +140,17 @@ void IPv6AddrToString(char *pszOut, const uint8 *pubIPv6)
     *p = '\0';
 }
 
-bool BParseIPv6AddrString(const char *pszText, uint8 *pubIPv6Out, uint32 *punPort, uint32 *punScope)
-{
-    if (pszText == nullptr || pubIPv6Out == nullptr)
-        return false;
-    const char *p = pszText;
-    while (IsBlank(*p))
-        ++p;
-    bool bBracket = false;
-    if (*p == '[') {
-        bBracket = true;
-        ++p;
-        while (IsBlank(*p))
-            ++p;
-    }
+namespace {
 
-    // The address: groups before "::" land at the front, groups after it are moved to the end.
-    uint8 rgub[16] = {};
-    int cubFilled = 0;      // bytes given so far
-    int iElide = -1;        // byte position of "::"
-    bool bDottedTail = false;
+// The address groups at p, as eight 16-bit groups or fewer around one "::", with an optional
+// dotted IPv4 tail: groups before "::" land at the front of rgub, groups after it at the end.
+// p is left after the address. False for a second "::", a group of more than four digits, too
+// many or too few groups, or a dotted tail that does not fit; rgub and p are then undefined.
+bool BParseIPv6Groups(const char *&p, uint8 (&rgub)[16])
+{
+    memset(rgub, 0, sizeof(rgub));
+    int cubFilled = 0; // bytes given so far
+    int iElide = -1;   // byte position of "::"
     for (;;) {
         if (p[0] == ':' && p[1] == ':') {
             if (iElide >= 0 || cubFilled >= 16)
@@ -188,7 +179,6 @@ bool BParseIPv6AddrString(const char *pszText, uint8 *pubIPv6Out, uint32 *punPor
                     memcpy(rgub + cubFilled, rgubV4, 4);
                     cubFilled += 4;
                     p = r;
-                    bDottedTail = true;
                     break;
                 }
             }
@@ -217,37 +207,110 @@ bool BParseIPv6AddrString(const char *pszText, uint8 *pubIPv6Out, uint32 *punPor
         }
         break;
     }
-    (void)bDottedTail;
-    if (iElide >= 0) {
-        if (cubFilled > 14)
-            return false;
-        int cubTail = cubFilled - iElide;
-        uint8 rgubOut[16] = {};
-        memcpy(rgubOut, rgub, iElide);
-        memcpy(rgubOut + 16 - cubTail, rgub + iElide, cubTail);
-        memcpy(rgub, rgubOut, 16);
-    } else if (cubFilled != 16) {
+    if (iElide < 0)
+        return cubFilled == 16;
+    if (cubFilled > 14)
         return false;
-    }
+    int cubTail = cubFilled - iElide;
+    uint8 rgubOut[16] = {};
+    memcpy(rgubOut, rgub, iElide);
+    memcpy(rgubOut + 16 - cubTail, rgub + iElide, cubTail);
+    memcpy(rgub, rgubOut, 16);
+    return true;
+}
 
-    // "%scope"
-    uint32 unScope = 0;
-    if (*p == '%') {
+// A "%scope" at p (0 without one), p left after it. False for a scope that is not a decimal
+// number within 32 bits or is not followed by the end, ']' or a blank.
+bool BParseIPv6Scope(const char *&p, uint32 *punScope)
+{
+    *punScope = 0;
+    if (*p != '%')
+        return true;
+    ++p;
+    if (!IsDecDigit(*p))
+        return false;
+    uint64 ulScope = 0;
+    while (IsDecDigit(*p)) {
+        ulScope = ulScope * 10 + (uint64)(*p - '0');
+        if (ulScope > 0xFFFFFFFFu)
+            return false;
         ++p;
-        if (!IsDecDigit(*p))
-            return false;
-        uint64 ulScope = 0;
-        while (IsDecDigit(*p)) {
-            ulScope = ulScope * 10 + (uint64)(*p - '0');
-            if (ulScope > 0xFFFFFFFFu)
-                return false;
-            ++p;
-        }
-        if (*p != '\0' && *p != ']' && !IsBlank(*p))
-            return false;
-        unScope = (uint32)ulScope;
     }
+    if (*p != '\0' && *p != ']' && !IsBlank(*p))
+        return false;
+    *punScope = (uint32)ulScope;
+    return true;
+}
 
+// What follows the address: nothing (blanks), or a port separator (':', '.', '#', 'P', 'p', or
+// blanks and "port"), p left at the port's digits. False for anything else.
+bool BParsePortSeparator(const char *&p, bool *pbHavePort)
+{
+    *pbHavePort = false;
+    if (*p == ':' || *p == '.' || *p == '#' || *p == 'P' || *p == 'p') {
+        ++p;
+        *pbHavePort = true;
+        return true;
+    }
+    const char *q = p;
+    while (IsBlank(*q))
+        ++q;
+    if (*q == '\0') {
+        p = q;
+        return true;
+    }
+    if (q != p && strncmp(q, "port", 4) == 0) {
+        p = q + 4;
+        while (IsBlank(*p))
+            ++p;
+        *pbHavePort = true;
+        return true;
+    }
+    return false;
+}
+
+// The port's digits at p, then only blanks to the end. False for no digits, more than five, a
+// value over 65535 or anything after it.
+bool BParsePortNumber(const char *p, uint32 *punPort)
+{
+    int nDigits = 0;
+    uint32 unValue = 0;
+    while (IsDecDigit(*p)) {
+        if (++nDigits > 5)
+            return false;
+        unValue = unValue * 10 + (uint32)(*p - '0');
+        ++p;
+    }
+    if (nDigits == 0 || unValue > 65535)
+        return false;
+    while (IsBlank(*p))
+        ++p;
+    if (*p != '\0')
+        return false;
+    *punPort = unValue;
+    return true;
+}
+
+} // namespace
+
+bool BParseIPv6AddrString(const char *pszText, uint8 *pubIPv6Out, uint32 *punPort, uint32 *punScope)
+{
+    if (pszText == nullptr || pubIPv6Out == nullptr)
+        return false;
+    const char *p = pszText;
+    while (IsBlank(*p))
+        ++p;
+    bool bBracket = false;
+    if (*p == '[') {
+        bBracket = true;
+        ++p;
+        while (IsBlank(*p))
+            ++p;
+    }
+    uint8 rgub[16];
+    uint32 unScope = 0;
+    if (!BParseIPv6Groups(p, rgub) || !BParseIPv6Scope(p, &unScope))
+        return false;
     if (bBracket) {
         while (IsBlank(*p))
             ++p;
@@ -255,48 +318,12 @@ bool BParseIPv6AddrString(const char *pszText, uint8 *pubIPv6Out, uint32 *punPor
             return false;
         ++p;
     }
-
-    // The port, if any.
     bool bHavePort = false;
-    if (*p == ':' || *p == '.' || *p == '#' || *p == 'P' || *p == 'p') {
-        ++p;
-        bHavePort = true;
-    } else {
-        const char *q = p;
-        while (IsBlank(*q))
-            ++q;
-        if (*q == '\0') {
-            p = q;
-        } else if (q != p && strncmp(q, "port", 4) == 0) {
-            p = q + 4;
-            while (IsBlank(*p))
-                ++p;
-            bHavePort = true;
-        } else {
-            return false;
-        }
-    }
-
+    if (!BParsePortSeparator(p, &bHavePort))
+        return false;
     uint32 unPort = 0xFFFFFFFFu;
-    if (bHavePort) {
-        if (punPort == nullptr)
-            return false;
-        int nDigits = 0;
-        uint32 unValue = 0;
-        while (IsDecDigit(*p)) {
-            if (++nDigits > 5)
-                return false;
-            unValue = unValue * 10 + (uint32)(*p - '0');
-            ++p;
-        }
-        if (nDigits == 0 || unValue > 65535)
-            return false;
-        while (IsBlank(*p))
-            ++p;
-        if (*p != '\0')
-            return false;
-        unPort = unValue;
-    }
+    if (bHavePort && (punPort == nullptr || !BParsePortNumber(p, &unPort)))
+        return false;
 
     memcpy(pubIPv6Out, rgub, 16);
     if (punPort)

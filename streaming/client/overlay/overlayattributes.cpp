@@ -233,6 +233,186 @@ void COverlayElement::LoadAnchorFromXML(const tinyxml2::XMLElement *pNode)
               bAnchorY);
 }
 
+void COverlayElement::ApplyInheritedTemplate(const tinyxml2::XMLElement *pNode)
+{
+    const char *pszInherit = pNode->Attribute("inherit");
+    if (!pszInherit)
+        return;
+    const tinyxml2::XMLElement *pTemplate = FindOverlayTemplate(pszInherit);
+    if (!pTemplate)
+        return;
+    if (m_nInheritDepth >= k_nOverlayMaxInheritDepth || !BBeginOverlayTemplateUse()) {
+        if (!BOverlayInheritLimitLogged())
+            LogMessage("Template '%s' inherited more than %d levels deep; not applied\n", pszInherit,
+                       k_nOverlayMaxInheritDepth);
+        return;
+    }
+    ++m_nInheritDepth;
+    LoadFromXML(pTemplate);
+    --m_nInheritDepth;
+    EndOverlayTemplateUse();
+}
+
+void COverlayElement::SetPaddingFromText(const char *pszValue)
+{
+    // CSS order: one value for all sides; vertical and horizontal; top, horizontal and bottom;
+    // top, right, bottom and left.
+    float v[4] = {0, 0, 0, 0};
+    int n = sscanf(pszValue, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+    int p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = OverlayDesignUnits(v[i]);
+    if (n == 1) {
+        SetPaddingTop(p[0]);
+        SetPaddingBottom(p[0]);
+        SetPaddingLeft(p[0]);
+        SetPaddingRight(p[0]);
+    } else if (n == 2) {
+        SetPaddingTop(p[0]);
+        SetPaddingBottom(p[0]);
+        SetPaddingLeft(p[1]);
+        SetPaddingRight(p[1]);
+    } else if (n == 3) {
+        SetPaddingTop(p[0]);
+        SetPaddingLeft(p[1]);
+        SetPaddingRight(p[1]);
+        SetPaddingBottom(p[2]);
+    } else if (n == 4) {
+        SetPaddingTop(p[0]);
+        SetPaddingRight(p[1]);
+        SetPaddingBottom(p[2]);
+        SetPaddingLeft(p[3]);
+    } else {
+        LogMessage("Unknown padding value '%s'\n", pszValue);
+    }
+}
+
+bool COverlayElement::BApplyBehaviourAttribute(const tinyxml2::XMLAttribute *pAttr)
+{
+    const char *pszName = pAttr->Name();
+    const char *pszValue = pAttr->Value();
+    if (MatchAttributeName(pszName, "id")) {
+        if (m_nInheritDepth == 0)
+            SetID(pszValue);
+    } else if (MatchAttributeName(pszName, "visible")) {
+        SetVisible(QueryBool(pAttr));
+    } else if (MatchAttributeName(pszName, "confine")) {
+        SetConfine(pszValue);
+    } else if (MatchAttributeName(pszName, "interactible")) {
+        SetInteractible(QueryBool(pAttr));
+    } else if (MatchAttributeName(pszName, "navigable")) {
+        SetNavigable(QueryBool(pAttr));
+    } else if (MatchAttributeName(pszName, "action")) {
+        SetAction(pszValue);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool COverlayElement::BApplyLayoutAttribute(const tinyxml2::XMLAttribute *pAttr)
+{
+    const char *pszName = pAttr->Name();
+    const char *pszValue = pAttr->Value();
+    if (MatchAttributeName(pszName, "shape")) {
+        if (BOverlayNameEquals(pszValue, "square"))
+            m_eShape = k_EOverlayShapeSquare;
+        else if (BOverlayNameEquals(pszValue, "circle"))
+            m_eShape = k_EOverlayShapeCircle;
+        else {
+            LogMessage("Unknown shape: %s\n", pszValue);
+            m_eShape = k_EOverlayShapeSquare;
+        }
+    } else if (MatchAttributeName(pszName, "scale")) {
+        float fl = QueryFloat(pAttr);
+        SetScale(fl, fl);
+    } else if (MatchAttributeName(pszName, "padding")) {
+        SetPaddingFromText(pszValue);
+    } else if (MatchAttributeName(pszName, "width")) {
+        SetSize(OverlayDesignUnits(QueryFloat(pAttr)), m_nHeight);
+    } else if (MatchAttributeName(pszName, "height")) {
+        SetSize(m_nWidth, OverlayDesignUnits(QueryFloat(pAttr)));
+    } else if (MatchAttributeName(pszName, "minwidth")) {
+        m_nMinWidth = OverlayDesignUnits(QueryFloat(pAttr));
+    } else if (MatchAttributeName(pszName, "minheight")) {
+        m_nMinHeight = OverlayDesignUnits(QueryFloat(pAttr));
+    } else if (MatchAttributeName(pszName, "maxwidth")) {
+        m_nMaxWidth = OverlayDesignUnits(QueryFloat(pAttr));
+    } else if (MatchAttributeName(pszName, "maxheight")) {
+        m_nMaxHeight = OverlayDesignUnits(QueryFloat(pAttr));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool COverlayElement::BApplyImageAttribute(const tinyxml2::XMLAttribute *pAttr)
+{
+    const char *pszName = pAttr->Name();
+    const char *pszValue = pAttr->Value();
+    if (MatchAttributeName(pszName, "background")) {
+        float c[4];
+        if (pszValue[0] == '#' && ParseOverlayColor(pszValue, c))
+            SetBackgroundColor(c[0], c[1], c[2], c[3]);
+        else
+            SetStateImageByName(0, pszValue);
+    } else if (MatchAttributeName(pszName, "background_selected")) {
+        SetStateImageByName(1, pszValue);
+    } else if (MatchAttributeName(pszName, "background_pressed")) {
+        SetStateImageByName(2, pszValue);
+    } else if (MatchAttributeName(pszName, "image")) {
+        SetStateImageByName(3, pszValue);
+    } else if (MatchAttributeName(pszName, "image_selected")) {
+        SetStateImageByName(4, pszValue);
+    } else if (MatchAttributeName(pszName, "image_pressed")) {
+        SetStateImageByName(5, pszValue);
+    } else if (MatchAttributeName(pszName, "image_color")) {
+        float c[4];
+        if (ParseOverlayColor(pszValue, c))
+            SetImageColor(c[0], c[1], c[2], c[3]);
+        else
+            LogMessage("Couldn't parse color '%s'\n", pszValue);
+    } else if (MatchAttributeName(pszName, "label")) {
+        if (const OverlayImageSource_t *pGlyph = FindOverlayGlyph(pszValue))
+            SetLabelImage(0, pGlyph);
+        else
+            LogMessage("Couldn't find image %s\n", pszValue);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool COverlayElement::BApplyTextAttribute(const tinyxml2::XMLAttribute *pAttr)
+{
+    const char *pszName = pAttr->Name();
+    const char *pszValue = pAttr->Value();
+    if (MatchAttributeName(pszName, "text")) {
+        SetText(LocalizeOverlayString(pszValue));
+    } else if (MatchAttributeName(pszName, "textsize")) {
+        SetTextSize(OverlayDesignUnits(QueryFloat(pAttr)));
+    } else if (MatchAttributeName(pszName, "textalign")) {
+        int eAlign = ParseTextAlignment(pszValue);
+        if (eAlign == k_EOverlayTextAlignNone)
+            LogMessage("Unknown text alignment %s\n", pszValue);
+        else
+            SetTextAlign(eAlign);
+    } else if (MatchAttributeName(pszName, "textstyle")) {
+        SetBold(BOverlayNameEquals(pszValue, "bold"));
+    } else if (MatchAttributeName(pszName, "textcolor")) {
+        float c[4];
+        if (ParseOverlayColor(pszValue, c))
+            SetTextColor(c[0], c[1], c[2]);
+        else
+            LogMessage("Unknown color: %s\n", pszValue);
+    } else if (MatchAttributeName(pszName, "textshadow")) {
+        SetTextShadow(QueryBool(pAttr));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void COverlayElement::LoadFromXML(const tinyxml2::XMLElement *pNode)
 {
     if (!pNode)
@@ -240,139 +420,13 @@ void COverlayElement::LoadFromXML(const tinyxml2::XMLElement *pNode)
     InvalidateDrawing();
 
     // 1. Inherited template first, so that the element's own attributes override it.
-    if (const char *pszInherit = pNode->Attribute("inherit")) {
-        if (const tinyxml2::XMLElement *pTemplate = FindOverlayTemplate(pszInherit)) {
-            if (m_nInheritDepth >= k_nOverlayMaxInheritDepth || !BBeginOverlayTemplateUse()) {
-                if (!BOverlayInheritLimitLogged())
-                    LogMessage("Template '%s' inherited more than %d levels deep; not applied\n", pszInherit,
-                               k_nOverlayMaxInheritDepth);
-            } else {
-                ++m_nInheritDepth;
-                LoadFromXML(pTemplate);
-                --m_nInheritDepth;
-                EndOverlayTemplateUse();
-            }
-        }
-    }
+    ApplyInheritedTemplate(pNode);
 
-    // 2. Attributes in document order; the first known name that matches wins.
+    // 2. Attributes in document order. Each known name (or its _desktop or _mobile form) belongs
+    // to exactly one group; unknown names are ignored.
     for (const tinyxml2::XMLAttribute *pAttr = pNode->FirstAttribute(); pAttr; pAttr = pAttr->Next()) {
-        const char *pszName = pAttr->Name();
-        const char *pszValue = pAttr->Value();
-        if (MatchAttributeName(pszName, "id")) {
-            if (m_nInheritDepth == 0)
-                SetID(pszValue);
-        } else if (MatchAttributeName(pszName, "visible")) {
-            SetVisible(QueryBool(pAttr));
-        } else if (MatchAttributeName(pszName, "confine")) {
-            SetConfine(pszValue);
-        } else if (MatchAttributeName(pszName, "shape")) {
-            if (BOverlayNameEquals(pszValue, "square"))
-                m_eShape = k_EOverlayShapeSquare;
-            else if (BOverlayNameEquals(pszValue, "circle"))
-                m_eShape = k_EOverlayShapeCircle;
-            else {
-                LogMessage("Unknown shape: %s\n", pszValue);
-                m_eShape = k_EOverlayShapeSquare;
-            }
-        } else if (MatchAttributeName(pszName, "scale")) {
-            float fl = QueryFloat(pAttr);
-            SetScale(fl, fl);
-        } else if (MatchAttributeName(pszName, "padding")) {
-            float v[4] = {0, 0, 0, 0};
-            int n = sscanf(pszValue, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
-            int p[4];
-            for (int i = 0; i < 4; ++i)
-                p[i] = OverlayDesignUnits(v[i]);
-            if (n == 1) {
-                SetPaddingTop(p[0]);
-                SetPaddingBottom(p[0]);
-                SetPaddingLeft(p[0]);
-                SetPaddingRight(p[0]);
-            } else if (n == 2) {
-                SetPaddingTop(p[0]);
-                SetPaddingBottom(p[0]);
-                SetPaddingLeft(p[1]);
-                SetPaddingRight(p[1]);
-            } else if (n == 3) {
-                SetPaddingTop(p[0]);
-                SetPaddingLeft(p[1]);
-                SetPaddingRight(p[1]);
-                SetPaddingBottom(p[2]);
-            } else if (n == 4) {
-                SetPaddingTop(p[0]);
-                SetPaddingRight(p[1]);
-                SetPaddingBottom(p[2]);
-                SetPaddingLeft(p[3]);
-            } else {
-                LogMessage("Unknown padding value '%s'\n", pszValue);
-            }
-        } else if (MatchAttributeName(pszName, "background")) {
-            float c[4];
-            if (pszValue[0] == '#' && ParseOverlayColor(pszValue, c))
-                SetBackgroundColor(c[0], c[1], c[2], c[3]);
-            else
-                SetStateImageByName(0, pszValue);
-        } else if (MatchAttributeName(pszName, "background_selected")) {
-            SetStateImageByName(1, pszValue);
-        } else if (MatchAttributeName(pszName, "background_pressed")) {
-            SetStateImageByName(2, pszValue);
-        } else if (MatchAttributeName(pszName, "width")) {
-            SetSize(OverlayDesignUnits(QueryFloat(pAttr)), m_nHeight);
-        } else if (MatchAttributeName(pszName, "height")) {
-            SetSize(m_nWidth, OverlayDesignUnits(QueryFloat(pAttr)));
-        } else if (MatchAttributeName(pszName, "minwidth")) {
-            m_nMinWidth = OverlayDesignUnits(QueryFloat(pAttr));
-        } else if (MatchAttributeName(pszName, "minheight")) {
-            m_nMinHeight = OverlayDesignUnits(QueryFloat(pAttr));
-        } else if (MatchAttributeName(pszName, "maxwidth")) {
-            m_nMaxWidth = OverlayDesignUnits(QueryFloat(pAttr));
-        } else if (MatchAttributeName(pszName, "maxheight")) {
-            m_nMaxHeight = OverlayDesignUnits(QueryFloat(pAttr));
-        } else if (MatchAttributeName(pszName, "image")) {
-            SetStateImageByName(3, pszValue);
-        } else if (MatchAttributeName(pszName, "image_selected")) {
-            SetStateImageByName(4, pszValue);
-        } else if (MatchAttributeName(pszName, "image_pressed")) {
-            SetStateImageByName(5, pszValue);
-        } else if (MatchAttributeName(pszName, "image_color")) {
-            float c[4];
-            if (ParseOverlayColor(pszValue, c))
-                SetImageColor(c[0], c[1], c[2], c[3]);
-            else
-                LogMessage("Couldn't parse color '%s'\n", pszValue);
-        } else if (MatchAttributeName(pszName, "label")) {
-            if (const OverlayImageSource_t *pGlyph = FindOverlayGlyph(pszValue))
-                SetLabelImage(0, pGlyph);
-            else
-                LogMessage("Couldn't find image %s\n", pszValue);
-        } else if (MatchAttributeName(pszName, "text")) {
-            SetText(LocalizeOverlayString(pszValue));
-        } else if (MatchAttributeName(pszName, "textsize")) {
-            SetTextSize(OverlayDesignUnits(QueryFloat(pAttr)));
-        } else if (MatchAttributeName(pszName, "textalign")) {
-            int eAlign = ParseTextAlignment(pszValue);
-            if (eAlign == k_EOverlayTextAlignNone)
-                LogMessage("Unknown text alignment %s\n", pszValue);
-            else
-                SetTextAlign(eAlign);
-        } else if (MatchAttributeName(pszName, "textstyle")) {
-            SetBold(BOverlayNameEquals(pszValue, "bold"));
-        } else if (MatchAttributeName(pszName, "textcolor")) {
-            float c[4];
-            if (ParseOverlayColor(pszValue, c))
-                SetTextColor(c[0], c[1], c[2]);
-            else
-                LogMessage("Unknown color: %s\n", pszValue);
-        } else if (MatchAttributeName(pszName, "textshadow")) {
-            SetTextShadow(QueryBool(pAttr));
-        } else if (MatchAttributeName(pszName, "interactible")) {
-            SetInteractible(QueryBool(pAttr));
-        } else if (MatchAttributeName(pszName, "navigable")) {
-            SetNavigable(QueryBool(pAttr));
-        } else if (MatchAttributeName(pszName, "action")) {
-            SetAction(pszValue);
-        }
+        if (!BApplyBehaviourAttribute(pAttr) && !BApplyLayoutAttribute(pAttr) && !BApplyImageAttribute(pAttr))
+            BApplyTextAttribute(pAttr);
     }
 
     // 3. Child tags: anchors and nested element lists.

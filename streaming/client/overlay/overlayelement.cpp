@@ -1216,83 +1216,123 @@ void COverlayElement::GetAnchorPoint(OverlayAnchor_t *pAnchor, int *px, int *py)
         *py = ClampPixels(y);
 }
 
+namespace {
+// The span [*px0, *px1) x [*py0, *py1) an element of size W x H covers with its eHere point at
+// (tx, ty). False, nothing set, for an anchor point that is none of the nine.
+bool BAnchoredSpan(int eHere, int64 tx, int64 ty, int64 W, int64 H, int64 *px0, int64 *px1, int64 *py0, int64 *py1)
+{
+    const int64 W2 = W / 2, H2 = H / 2;
+    int64 x0, x1, y0, y1;
+    switch (eHere) {
+    case k_EOverlayAnchorN: x0 = tx - W2; x1 = tx + W2; y0 = ty; y1 = ty + H; break;
+    case k_EOverlayAnchorNE: x0 = tx - W; x1 = tx; y0 = ty; y1 = ty + H; break;
+    case k_EOverlayAnchorE: x0 = tx - W; x1 = tx; y0 = ty - H2; y1 = ty + H2; break;
+    case k_EOverlayAnchorSE: x0 = tx - W; x1 = tx; y0 = ty - H; y1 = ty; break;
+    case k_EOverlayAnchorS: x0 = tx - W2; x1 = tx + W2; y0 = ty - H; y1 = ty; break;
+    case k_EOverlayAnchorSW: x0 = tx; x1 = tx + W; y0 = ty - H; y1 = ty; break;
+    case k_EOverlayAnchorW: x0 = tx; x1 = tx + W; y0 = ty - H2; y1 = ty + H2; break;
+    case k_EOverlayAnchorNW: x0 = tx; x1 = tx + W; y0 = ty; y1 = ty + H; break;
+    case k_EOverlayAnchorCenter: x0 = tx - W2; x1 = tx + W2; y0 = ty - H2; y1 = ty + H2; break;
+    default: return false;
+    }
+    *px0 = x0, *px1 = x1, *py0 = y0, *py1 = y1;
+    return true;
+}
+
+// One axis of the confinement: the span [*pPos, *pPos + *pLen) is moved inside
+// [nStart, nStart + nExtent), and takes the whole of it when it does not fit.
+void ConfineSpan(int64 *pPos, int64 *pLen, int64 nStart, int64 nExtent)
+{
+    *pPos = std::max<int64>(*pPos, nStart);
+    if (*pPos + *pLen > nStart + nExtent) {
+        *pPos = nStart + nExtent - *pLen;
+        if (*pPos < nStart) {
+            *pPos = nStart;
+            *pLen = nExtent;
+        }
+    }
+}
+} // namespace
+
+void COverlayElement::ApplySizeLimits(int64 *pW, int64 *pH)
+{
+    if (m_nMinWidth > 0)
+        *pW = std::max<int64>(*pW, ScaleXToPixels(m_nMinWidth));
+    if (m_nMaxWidth > 0)
+        *pW = std::min<int64>(*pW, ScaleXToPixels(m_nMaxWidth));
+    if (m_nMinHeight > 0)
+        *pH = std::max<int64>(*pH, ScaleYToPixels(m_nMinHeight));
+    if (m_nMaxHeight > 0)
+        *pH = std::min<int64>(*pH, ScaleYToPixels(m_nMaxHeight));
+}
+
+void COverlayElement::PlaceByAnchors(int64 W, int64 H, int64 *px, int64 *py, int64 *pw, int64 *ph)
+{
+    int64 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    bool bHaveX = false, bHaveY = false;
+    for (int i = 0; i < m_vecAnchors.Count(); ++i) {
+        OverlayAnchor_t *pAnchor = m_vecAnchors[i];
+        int tx32 = 0, ty32 = 0;
+        GetAnchorPoint(pAnchor, &tx32, &ty32);
+        if (i >= m_vecAnchors.Count() || m_vecAnchors[i] != pAnchor)
+            break; // the anchor list changed while a target was brought up to date
+        int64 x0, x1, y0, y1;
+        if (!BAnchoredSpan(pAnchor->m_eHere, tx32, ty32, W, H, &x0, &x1, &y0, &y1)) {
+            LogMessage("Unexpected anchor %d in %s\n", pAnchor->m_eHere, IDOrEmpty(m_sID));
+            continue;
+        }
+        if (pAnchor->m_bAnchorX) {
+            minX = std::min(minX, x0);
+            maxX = std::max(maxX, x1);
+            bHaveX = true;
+        }
+        if (pAnchor->m_bAnchorY) {
+            minY = std::min(minY, y0);
+            maxY = std::max(maxY, y1);
+            bHaveY = true;
+        }
+    }
+    // An axis that no anchor constrains keeps the unanchored placement instead of the
+    // untouched extremes (whose difference does not fit 32 bits).
+    if (bHaveX) {
+        *px = minX;
+        *pw = maxX - minX;
+    } else {
+        *px = UnanchoredX(W);
+        *pw = W;
+    }
+    if (bHaveY) {
+        *py = minY;
+        *ph = maxY - minY;
+    } else {
+        *py = UnanchoredY(H);
+        *ph = H;
+    }
+}
+
+int64 COverlayElement::UnanchoredX(int64 W) const
+{
+    return (int64)OverlayFloatToInt(roundf((float)m_nOutputWidth * m_flPositionX - (float)W * 0.5f));
+}
+
+int64 COverlayElement::UnanchoredY(int64 H) const
+{
+    return (int64)OverlayFloatToInt(roundf((float)m_nOutputHeight * m_flPositionY - (float)H * 0.5f));
+}
+
 void COverlayElement::ComputeRect(int *px, int *py, int *pw, int *ph, bool bIncludeContent)
 {
     int64 W = GetContentWidth(bIncludeContent), H = GetContentHeight(bIncludeContent);
-    // Placement without anchors: the content size centred on the stored normalised position.
-    auto unanchoredX = [&]() {
-        return (int64)OverlayFloatToInt(roundf((float)m_nOutputWidth * m_flPositionX - (float)W * 0.5f));
-    };
-    auto unanchoredY = [&]() {
-        return (int64)OverlayFloatToInt(roundf((float)m_nOutputHeight * m_flPositionY - (float)H * 0.5f));
-    };
     int64 x, y, w, h;
     if (m_vecAnchors.Count() == 0) {
-        x = unanchoredX();
-        y = unanchoredY();
+        // Placement without anchors: the content size centred on the stored normalised position.
+        x = UnanchoredX(W);
+        y = UnanchoredY(H);
         w = W;
         h = H;
     } else {
-        if (m_nMinWidth > 0)
-            W = std::max<int64>(W, ScaleXToPixels(m_nMinWidth));
-        if (m_nMaxWidth > 0)
-            W = std::min<int64>(W, ScaleXToPixels(m_nMaxWidth));
-        if (m_nMinHeight > 0)
-            H = std::max<int64>(H, ScaleYToPixels(m_nMinHeight));
-        if (m_nMaxHeight > 0)
-            H = std::min<int64>(H, ScaleYToPixels(m_nMaxHeight));
-        int64 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-        bool bHaveX = false, bHaveY = false;
-        const int64 W2 = W / 2, H2 = H / 2;
-        for (int i = 0; i < m_vecAnchors.Count(); ++i) {
-            OverlayAnchor_t *pAnchor = m_vecAnchors[i];
-            int tx32 = 0, ty32 = 0;
-            GetAnchorPoint(pAnchor, &tx32, &ty32);
-            if (i >= m_vecAnchors.Count() || m_vecAnchors[i] != pAnchor)
-                break; // the anchor list changed while a target was brought up to date
-            int64 tx = tx32, ty = ty32;
-            int64 x0, x1, y0, y1;
-            switch (pAnchor->m_eHere) {
-            case k_EOverlayAnchorN: x0 = tx - W2; x1 = tx + W2; y0 = ty; y1 = ty + H; break;
-            case k_EOverlayAnchorNE: x0 = tx - W; x1 = tx; y0 = ty; y1 = ty + H; break;
-            case k_EOverlayAnchorE: x0 = tx - W; x1 = tx; y0 = ty - H2; y1 = ty + H2; break;
-            case k_EOverlayAnchorSE: x0 = tx - W; x1 = tx; y0 = ty - H; y1 = ty; break;
-            case k_EOverlayAnchorS: x0 = tx - W2; x1 = tx + W2; y0 = ty - H; y1 = ty; break;
-            case k_EOverlayAnchorSW: x0 = tx; x1 = tx + W; y0 = ty - H; y1 = ty; break;
-            case k_EOverlayAnchorW: x0 = tx; x1 = tx + W; y0 = ty - H2; y1 = ty + H2; break;
-            case k_EOverlayAnchorNW: x0 = tx; x1 = tx + W; y0 = ty; y1 = ty + H; break;
-            case k_EOverlayAnchorCenter: x0 = tx - W2; x1 = tx + W2; y0 = ty - H2; y1 = ty + H2; break;
-            default:
-                LogMessage("Unexpected anchor %d in %s\n", pAnchor->m_eHere, IDOrEmpty(m_sID));
-                continue;
-            }
-            if (pAnchor->m_bAnchorX) {
-                minX = std::min(minX, x0);
-                maxX = std::max(maxX, x1);
-                bHaveX = true;
-            }
-            if (pAnchor->m_bAnchorY) {
-                minY = std::min(minY, y0);
-                maxY = std::max(maxY, y1);
-                bHaveY = true;
-            }
-        }
-        // An axis that no anchor constrains keeps the unanchored placement instead of the
-        // untouched extremes (whose difference does not fit 32 bits).
-        if (bHaveX) {
-            x = minX;
-            w = maxX - minX;
-        } else {
-            x = unanchoredX();
-            w = W;
-        }
-        if (bHaveY) {
-            y = minY;
-            h = maxY - minY;
-        } else {
-            y = unanchoredY();
-            h = H;
-        }
+        ApplySizeLimits(&W, &H);
+        PlaceByAnchors(W, H, &x, &y, &w, &h);
     }
     x = ClampPixels(x);
     y = ClampPixels(y);
@@ -1301,22 +1341,8 @@ void COverlayElement::ComputeRect(int *px, int *py, int *pw, int *ph, bool bIncl
 
     OverlayRect_t rcConfine;
     if (m_bConfine && ResolveAnchorTarget(m_sConfineTarget.Get(), m_pConfineTarget, &rcConfine)) {
-        x = std::max<int64>(x, rcConfine.x);
-        if (x + w > (int64)rcConfine.x + rcConfine.w) {
-            x = (int64)rcConfine.x + rcConfine.w - w;
-            if (x < rcConfine.x) {
-                x = rcConfine.x;
-                w = rcConfine.w;
-            }
-        }
-        y = std::max<int64>(y, rcConfine.y);
-        if (y + h > (int64)rcConfine.y + rcConfine.h) {
-            y = (int64)rcConfine.y + rcConfine.h - h;
-            if (y < rcConfine.y) {
-                y = rcConfine.y;
-                h = rcConfine.h;
-            }
-        }
+        ConfineSpan(&x, &w, rcConfine.x, rcConfine.w);
+        ConfineSpan(&y, &h, rcConfine.y, rcConfine.h);
     }
     if (px)
         *px = ClampPixels(x);

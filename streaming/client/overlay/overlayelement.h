@@ -13,6 +13,7 @@
 #include "streaming/client/overlay/overlayglyphs.h"
 
 namespace tinyxml2 {
+class XMLAttribute;
 class XMLElement;
 }
 
@@ -340,6 +341,13 @@ public:
     bool ResolveAnchorTarget(const char *pszName, COverlayElement *&pTarget, OverlayRect_t *pRect);
     void GetAnchorPoint(OverlayAnchor_t *pAnchor, int *px, int *py);
     void ComputeRect(int *px, int *py, int *pw, int *ph, bool bIncludeContent);
+    // The steps of ComputeRect: the size limits an anchored element keeps to; the place its
+    // anchors give it (an axis no anchor constrains keeps the unanchored place); the unanchored
+    // place, the size centred on the normalised position.
+    void ApplySizeLimits(int64 *pW, int64 *pH);
+    void PlaceByAnchors(int64 W, int64 H, int64 *px, int64 *py, int64 *pw, int64 *ph);
+    int64 UnanchoredX(int64 W) const;
+    int64 UnanchoredY(int64 H) const;
     void UpdateRect();
     void LayoutAndDraw();
 
@@ -379,6 +387,17 @@ protected:
     bool BRecordingCurrent() const;
     void InvalidateLayoutBase();
     void LoadAnchorFromXML(const tinyxml2::XMLElement *pNode);
+    // The steps of LoadFromXML: the inherited template (up to k_nOverlayMaxInheritDepth levels,
+    // logged once beyond), then each attribute by its group. Each BApply... is true when the
+    // attribute's name is of its group (applied; a bad value is logged and skipped), false,
+    // nothing changed, when it is not.
+    void ApplyInheritedTemplate(const tinyxml2::XMLElement *pNode);
+    bool BApplyBehaviourAttribute(const tinyxml2::XMLAttribute *pAttr);
+    bool BApplyLayoutAttribute(const tinyxml2::XMLAttribute *pAttr);
+    bool BApplyImageAttribute(const tinyxml2::XMLAttribute *pAttr);
+    bool BApplyTextAttribute(const tinyxml2::XMLAttribute *pAttr);
+    // Padding as one to four values in design units (CSS order); anything else is logged.
+    void SetPaddingFromText(const char *pszValue);
     bool BPressedLook() const { return m_bSelected || m_bShowPressed; }
 
 public:

@@ -485,66 +485,53 @@ int RunStreamingClient(int argc, char **argv)
     return StreamingClientMain(argc, argv);
 }
 
-int StreamingClientMain(int argc, char **argv)
+namespace {
+// The system's first preferred language, when it names a country too; failure is silent.
+void ApplyPreferredLocale()
 {
-    RegisterVideoDecoding();
-    RegisterVideoAccelerators();
-    SetStreamDecoderFactory(CreatePlayerDecoder);
-    CStreamClient client;
-    tzset();
-    InstallStreamClientLogHooks(&client);
-
-    // The system's first preferred language, when it names a country too; failure is silent.
-    if (SDL_Locale *pLocales = SDL_GetPreferredLocales()) {
-        if (pLocales[0].language && pLocales[0].country) {
-            char szLocale[64];
-            snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
-            BSetLocale(GetCurrentLocale(), szLocale);
-        }
-        SDL_free(pLocales);
+    SDL_Locale *pLocales = SDL_GetPreferredLocales();
+    if (!pLocales)
+        return;
+    if (pLocales[0].language && pLocales[0].country) {
+        char szLocale[64];
+        snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
+        BSetLocale(GetCurrentLocale(), szLocale);
     }
+    SDL_free(pLocales);
+}
 
-    CStreamingClientOptions opts;
-    ParseStreamingClientFirstPass(client, argc, argv);
-    int nExit = ParseStreamingClientOptions(client, argc, argv, opts);
-    if (nExit != k_EStreamingClientExitOK) {
-        RemoveStreamClientLogHooks();
-        SDL_Quit();
-        return nExit;
-    }
+// Before exit: the log hooks go and SDL shuts down.
+void EndStreamingClient()
+{
+    RemoveStreamClientLogHooks();
+    SDL_Quit();
+}
 
-    if (!opts.m_sInvitationURL.empty()) {
-        std::string sFolder = GetPrefPath();
-        client.SetSettingsPath((sFolder + "streaming_settings.bin").c_str());
-        client.SetStatsPath((sFolder + "streaming_stats.bin").c_str());
-        CUtlBuffer buf;
-        if (BReadFileToBuffer((sFolder + "qrn_config.txt").c_str(), buf))
-            SetRelayConfigTextFromBuffer(buf);
-        std::string sURL = opts.m_sInvitationURL;
-        if (sURL.find("appid=") == std::string::npos)
-            sURL = LookupInvitationURL(sURL, k_nInvitationLookupTimeoutMs);
-        if (sURL.empty() || !BApplyInvitationURL(sURL, opts)) {
-            const LocaleCatalog_t &loc = GetCurrentLocale();
-            CStreamPlayer::ShowMessageBox(Localize(loc, "Streaming Error"),
-                                          Localize(loc, "Couldn't locate Farcast invitation, please request a new one"),
-                                          nullptr);
-            RemoveStreamClientLogHooks();
-            SDL_Quit();
-            return k_EStreamingClientExitFailed;
-        }
-    }
+// An invitation link: the settings and relay configuration come from the preferences folder
+// and the link (looked up when it is short) fills the options. False, with a message box shown,
+// when the invitation cannot be found or applied.
+bool BResolveInvitation(CStreamClient &client, CStreamingClientOptions &opts)
+{
+    std::string sFolder = GetPrefPath();
+    client.SetSettingsPath((sFolder + "streaming_settings.bin").c_str());
+    client.SetStatsPath((sFolder + "streaming_stats.bin").c_str());
+    CUtlBuffer buf;
+    if (BReadFileToBuffer((sFolder + "qrn_config.txt").c_str(), buf))
+        SetRelayConfigTextFromBuffer(buf);
+    std::string sURL = opts.m_sInvitationURL;
+    if (sURL.find("appid=") == std::string::npos)
+        sURL = LookupInvitationURL(sURL, k_nInvitationLookupTimeoutMs);
+    if (!sURL.empty() && BApplyInvitationURL(sURL, opts))
+        return true;
+    const LocaleCatalog_t &loc = GetCurrentLocale();
+    CStreamPlayer::ShowMessageBox(Localize(loc, "Streaming Error"),
+                                  Localize(loc, "Couldn't locate Farcast invitation, please request a new one"), nullptr);
+    return false;
+}
 
-    // The session key is checked before anything is sent: a key the host cannot match would
-    // only show as a failed authentication.
-    std::vector<uint8> vecSessionKey;
-    if (!BTakeSessionKey(opts, &vecSessionKey)) {
-        RemoveStreamClientLogHooks();
-        SDL_Quit();
-        return k_EStreamingClientExitBadArguments;
-    }
-
-    client.GetClientCaps().set_form_factor(k_nStreamDeviceFormFactorComputer);
-
+// The player, made and set from the options before its Init; the caller owns it.
+CStreamPlayer *CreateConfiguredPlayer(CStreamClient &client, const CStreamingClientOptions &opts)
+{
     CStreamPlayer *pPlayer = new CStreamPlayer(&client, opts.m_nUniverse, opts.m_nRealm);
     pPlayer->SetGameID(opts.m_ulGameID);
     pPlayer->SetDisplayIndex(opts.m_nDisplayIndex);
@@ -556,54 +543,101 @@ int StreamingClientMain(int argc, char **argv)
     pPlayer->SetPlatformOverlay(opts.m_bPlatformOverlay);
     pPlayer->SetRendererName(opts.m_sRendererName.c_str());
     pPlayer->SetAudioBufferSize(opts.m_nAudioBufferSize);
+    return pPlayer;
+}
 
-    bool bStreamed = false;
-    if (pPlayer->Init()) {
-        client.SetUseThreads(true);
-        if (!vecSessionKey.empty()) {
-            client.SetSessionKey(vecSessionKey.data(), (uint32)vecSessionKey.size());
-            explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
-        }
-        bool bGo = true;
-        if (opts.m_eTransport == k_nStreamTransportUDP) {
-            client.AddServerAddress(opts.m_adrServer);
-        } else if (opts.m_eTransport == 0) {
-            pPlayer->ShowError(3);
-            bGo = false;
-        }
-        if (bGo) {
-            CIPAndPort adrFirst;
-            client.BGetServerAddress(0, &adrFirst);
-            bool bAllowP2P = pPlayer->BAllowP2P();
-            if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
-                                opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
-                pPlayer->ShowError(4);
-            } else {
-                uint32 unDeadline = GetStreamTimestamp() + k_unConnectTimeout;
-                while (client.GetSessionState() == k_ESessionStateConnecting &&
-                       (int32)(GetStreamTimestamp() - unDeadline) < 0) {
-                    client.RunFrame();
-                    if (!pPlayer->RunFrame())
-                        ThreadSleep(1);
-                }
-                // Still connecting at the limit, or back to idle straight from connecting (the
-                // session gave up by itself): the connection failed.
-                if (client.GetSessionState() == k_ESessionStateConnecting ||
-                    client.GetSessionState() == k_ESessionStateIdle) {
-                    pPlayer->ShowError(4);
-                } else {
-                    // Only a session that got past authentication counts as a stream: one the host
-                    // refused ends like a failed connection.
-                    while (client.GetSessionState() != k_ESessionStateIdle) {
-                        bStreamed = bStreamed || client.GetSessionState() >= k_ESessionStateNegotiating;
-                        client.RunFrame();
-                        if (!pPlayer->RunFrame())
-                            ThreadSleep(1);
-                    }
-                }
-            }
-        }
+// One pass of the session and of the player; a pass that drew nothing sleeps a millisecond.
+void RunClientAndPlayerFrame(CStreamClient &client, CStreamPlayer *pPlayer)
+{
+    client.RunFrame();
+    if (!pPlayer->RunFrame())
+        ThreadSleep(1);
+}
+
+// Connects to the first server address and runs the session to its end. True when the session
+// got past authentication (a stream); false when the connection failed (error 4 shown) or the
+// host refused the session.
+bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStreamingClientOptions &opts)
+{
+    CIPAndPort adrFirst;
+    client.BGetServerAddress(0, &adrFirst);
+    bool bAllowP2P = pPlayer->BAllowP2P();
+    if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
+                        opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
+        pPlayer->ShowError(4);
+        return false;
     }
+    uint32 unDeadline = GetStreamTimestamp() + k_unConnectTimeout;
+    while (client.GetSessionState() == k_ESessionStateConnecting && (int32)(GetStreamTimestamp() - unDeadline) < 0)
+        RunClientAndPlayerFrame(client, pPlayer);
+    // Still connecting at the limit, or back to idle straight from connecting (the session gave
+    // up by itself): the connection failed.
+    if (client.GetSessionState() == k_ESessionStateConnecting || client.GetSessionState() == k_ESessionStateIdle) {
+        pPlayer->ShowError(4);
+        return false;
+    }
+    // Only a session that got past authentication counts as a stream: one the host refused ends
+    // like a failed connection.
+    bool bStreamed = false;
+    while (client.GetSessionState() != k_ESessionStateIdle) {
+        bStreamed = bStreamed || client.GetSessionState() >= k_ESessionStateNegotiating;
+        RunClientAndPlayerFrame(client, pPlayer);
+    }
+    return bStreamed;
+}
+
+// With the player initialised: the session key and the server address go to the client, then
+// the stream runs. True as BConnectAndStream; false without a transport (error 3 shown).
+bool BStreamWithPlayer(CStreamClient &client, CStreamPlayer *pPlayer, const CStreamingClientOptions &opts,
+                       std::vector<uint8> &vecSessionKey)
+{
+    client.SetUseThreads(true);
+    if (!vecSessionKey.empty()) {
+        client.SetSessionKey(vecSessionKey.data(), (uint32)vecSessionKey.size());
+        explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
+    }
+    if (opts.m_eTransport == k_nStreamTransportUDP) {
+        client.AddServerAddress(opts.m_adrServer);
+    } else if (opts.m_eTransport == 0) {
+        pPlayer->ShowError(3);
+        return false;
+    }
+    return BConnectAndStream(client, pPlayer, opts);
+}
+} // namespace
+
+int StreamingClientMain(int argc, char **argv)
+{
+    RegisterVideoDecoding();
+    RegisterVideoAccelerators();
+    SetStreamDecoderFactory(CreatePlayerDecoder);
+    CStreamClient client;
+    tzset();
+    InstallStreamClientLogHooks(&client);
+    ApplyPreferredLocale();
+
+    CStreamingClientOptions opts;
+    ParseStreamingClientFirstPass(client, argc, argv);
+    int nExit = ParseStreamingClientOptions(client, argc, argv, opts);
+    if (nExit != k_EStreamingClientExitOK) {
+        EndStreamingClient();
+        return nExit;
+    }
+    if (!opts.m_sInvitationURL.empty() && !BResolveInvitation(client, opts)) {
+        EndStreamingClient();
+        return k_EStreamingClientExitFailed;
+    }
+    // The session key is checked before anything is sent: a key the host cannot match would
+    // only show as a failed authentication.
+    std::vector<uint8> vecSessionKey;
+    if (!BTakeSessionKey(opts, &vecSessionKey)) {
+        EndStreamingClient();
+        return k_EStreamingClientExitBadArguments;
+    }
+
+    client.GetClientCaps().set_form_factor(k_nStreamDeviceFormFactorComputer);
+    CStreamPlayer *pPlayer = CreateConfiguredPlayer(client, opts);
+    bool bStreamed = pPlayer->Init() && BStreamWithPlayer(client, pPlayer, opts, vecSessionKey);
 
     client.Shutdown();
     pPlayer->Shutdown();
@@ -613,7 +647,6 @@ int StreamingClientMain(int argc, char **argv)
     ShutdownStreamSocketManager();
     // The stream is over and no transport is left: the library's client objects go.
     KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
-    RemoveStreamClientLogHooks();
-    SDL_Quit();
+    EndStreamingClient();
     return bStreamed ? k_EStreamingClientExitOK : k_EStreamingClientExitFailed;
 }

@@ -87,7 +87,9 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 }
 
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
-    : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_pWebRequests(new CWebRequestManager),
+    : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_Audio(pClient),
+      m_HID(pClient, this),
+      m_pWebRequests(new CWebRequestManager),
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
     m_unNextEventPumpTime = GetStreamTimestamp();
@@ -145,10 +147,8 @@ bool CStreamPlayer::Init()
     SDL_SetHint("SDL_APP_NAME", "Kelvo");
     SDL_SetHint("SDL_SCREENSAVER_INHIBIT_ACTIVITY_NAME", "Game streaming client");
     InitDRMDisplay();
-    if (m_nAudioBufferSize <= 0)
-        m_nAudioBufferSize = 960;
     char szFrames[32];
-    snprintf(szFrames, sizeof(szFrames), "%d", m_nAudioBufferSize);
+    snprintf(szFrames, sizeof(szFrames), "%d", m_Audio.GetBufferSize());
     SDL_SetHint("SDL_AUDIO_DEVICE_SAMPLE_FRAMES", szFrames);
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -170,9 +170,7 @@ bool CStreamPlayer::Init()
         SDL_DisableScreenSaver();
     m_bStopRequested = false;
     m_bShuttingDown = false;
-    int cubClick = 0;
-    const unsigned char *pubClick = GetClickSoundWav(&cubClick);
-    LoadSoundEffect(pubClick, cubClick, &m_ClickSound);
+    m_Audio.BLoadClickSound();
     // SDL2's text input is global and stays on, so composed text arrives; keys still go as keys
     // (only text beginning with a non-ASCII byte is sent as text).
     SDL_StartTextInput();
@@ -415,14 +413,25 @@ void CStreamPlayer::ShowError(int nCode)
     ShowMessageBox(Localize(GetCurrentLocale(), "Streaming Error"), sText.c_str(), m_pWindow);
 }
 
+bool CStreamPlayer::StartAudio(int nFrequency, int nChannels)
+{
+    LogMessage("Starting audio stream: frequency=%u, channels=%u\n", (unsigned)nFrequency, (unsigned)nChannels);
+    bool bOpened = m_Audio.OpenPlaybackDevice(GetPlaybackAudioFormat(), nFrequency, nChannels);
+    if (bOpened)
+        SetAudioFormat(k_EAudioFormatFloat, nFrequency, nChannels);
+    return bOpened;
+}
+
+void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame) { m_Audio.OnAudioFrame(pFrame); }
+
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
     m_flStreamStartTime = GetTimeSeconds();
     m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
     StartHIDForwarding();
-    m_bMicrophoneEnabled = m_pClient->GetClientConfig().enable_microphone_streaming();
-    BOpenMicrophone();
+    m_Audio.SetMicrophoneEnabled(m_pClient->GetClientConfig().enable_microphone_streaming());
+    m_Audio.BOpenMicrophone();
 }
 
 void CStreamPlayer::SetStatusText(const char *pszFormat, const char *pszArg)
@@ -528,7 +537,7 @@ void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config
     const bool bWantsFullscreen = config.has_windowed() && !config.windowed();
     if (bWantsFullscreen != m_bFullscreen)
         ToggleFullscreen();
-    if (config.enable_microphone_streaming() != m_bMicrophoneEnabled)
+    if (config.enable_microphone_streaming() != m_Audio.BMicrophoneEnabled())
         ToggleMicrophone();
 }
 

@@ -19,6 +19,9 @@
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
 #include "streaming/client/player/audio/audiochunk.h"
+#include "streaming/client/player/audio/streamplayeraudio.h"
+#include "streaming/client/player/hid/streamplayerhidforwarding.h"
+#include "streaming/client/player/ui/streamplayertoastslot.h"
 
 class CStreamClient;
 class CDRMDisplay;
@@ -61,7 +64,6 @@ struct KlPenEvent_t
     int m_nButton = 0;
 };
 class CAudioJitterBuffer;
-class CAudioLatencyStats;
 class CAppImages;
 class COverlayElement;
 class CStreamPlayerToast;
@@ -71,9 +73,6 @@ class IOverlayImage;
 class CAnimatedOverlayImage;
 class CWebRequestManager;
 class CHIDForwarding;
-class CHIDUSBSharing;
-class CStreamPlayerHIDHost;
-class CMicrophoneAudioEncoder;
 class CControllerOverlay;
 class CStreamPlayerTrayHost;
 class IHIDControllerOverlay;
@@ -98,7 +97,7 @@ constexpr int32 k_nStreamPlayerCommandRestartDecoder = 1;
 constexpr int32 k_nStreamPlayerCommandDecoderConfigurationFailed = 2;
 constexpr int32 k_nStreamPlayerCommandStopStreaming = 3;
 
-class CStreamPlayer : public IStreamPlayer
+class CStreamPlayer : public IStreamPlayer, public IStreamPlayerHIDRoutes, public IStreamPlayerToastOwner
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -114,7 +113,7 @@ public:
     void SetGamepadUI(bool b) { m_bGamepadUI = b; }
     void SetPlatformOverlay(bool b) { m_bPlatformOverlay = b; }
     void SetRendererName(const char *pszName) { m_sRendererName = pszName ? pszName : ""; }
-    void SetAudioBufferSize(int nSampleFrames) { m_nAudioBufferSize = nSampleFrames; }
+    void SetAudioBufferSize(int nSampleFrames) { m_Audio.SetBufferSize(nSampleFrames); }
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
 
     CAppImages *GetAppImages() { return m_pAppImages.get(); }
@@ -129,17 +128,18 @@ public:
     static bool BIsControllerToast(int eKind);
     // Whether the toast kind is one of the menu bar hints (hint or hold).
     static bool BIsMenubarToast(int eKind);
-    void QueueToast(int eKind);
-    void HideToast();
-    void HideToastOfType(int eKind);
-    void DestroyToast();
+    // The slot is the toast part (ui/streamplayertoastslot.h); these are its face on the player.
+    void QueueToast(int eKind) { m_Toasts.Queue(eKind); }
+    void HideToast() { m_Toasts.Hide(); }
+    void HideToastOfType(int eKind) { m_Toasts.HideOfType(eKind); }
+    void DestroyToast() { m_Toasts.Destroy(); }
     // Whether a toast is showing or fading (false: none).
-    bool BHasToast() const;
-    void RunToasts();
-    void RenderToast();
-    int GetToastType() const { return m_eToastType; }
-    int GetToastState() const { return m_eToastState; }
-    CStreamPlayerToast *GetToast() const { return m_pToast; }
+    bool BHasToast() const { return m_Toasts.BHasToast(); }
+    void RunToasts() { m_Toasts.Run(); }
+    void RenderToast() { m_Toasts.Render(); }
+    int GetToastType() const { return m_Toasts.GetType(); }
+    int GetToastState() const { return m_Toasts.GetState(); }
+    CStreamPlayerToast *GetToast() const { return m_Toasts.GetToast(); }
     virtual void UpdateOverlayActive();
     // Whether the host's overlay is active (UpdateOverlayActive).
     bool BIsOverlayActive() const { return m_bOverlayActive; }
@@ -201,52 +201,59 @@ public:
     bool BIsMuted(bool bMicrophone);
     void SetMuted(bool bMicrophone, bool bMuted);
     float UpdateAudioGain(bool bMicrophone);
-    float GetAudioGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0].load(); }
+    float GetAudioGain(bool bMicrophone) const { return m_Audio.GetGain(bMicrophone); }
     static float GetMaxVolume() { return 1.5f; }
-    void SetAutoMuted(bool bAutoMuted) { m_bAutoMuted = bAutoMuted; }
+    void SetAutoMuted(bool bAutoMuted) { m_Audio.SetAutoMuted(bAutoMuted); }
+    // Whether the automatic mute is on.
+    bool BAutoMuted() const { return m_Audio.BAutoMuted(); }
 
-    // Audio output: the playback device and the jitter buffer between decoder and device.
+    // Audio output, sound effects and the microphone: the audio part (audio/streamplayeraudio.h)
+    // does the work; these are its face on the player, as the part's own declarations say.
     // Opens the playback device in the format (float or 16-bit). False, with a log line and audio
     // disabled (no device open), for another format or when SDL cannot open the device.
-    bool OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels);
+    bool OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels)
+    {
+        return m_Audio.OpenPlaybackDevice(eFormat, nFrequency, nChannels);
+    }
     // Never fails: always k_EAudioFormatFloat, the device's format.
     EAudioFormat GetPlaybackAudioFormat() const { return k_EAudioFormatFloat; }
-    void OnAudioDeviceCallback(uint8 *pStream, int cubWanted);
-    void CloseAudio();
+    void OnAudioDeviceCallback(uint8 *pStream, int cubWanted) { m_Audio.OnPlaybackCallback(pStream, cubWanted); }
+    void CloseAudio() { m_Audio.Close(); }
     // Main thread, with the playback device closed: logs the jitter buffer's counters and the
     // latency, then frees both and forgets the playback format.
-    void ReleaseJitterBuffer();
-    CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
-
-    // Audio: sound effects on a second playback device, and microphone capture.
+    void ReleaseJitterBuffer() { m_Audio.ReleaseJitterBuffer(); }
+    CAudioJitterBuffer *GetJitterBuffer() const { return m_Audio.GetJitterBuffer(); }
     // Decodes a WAV into a chunk in the device's format into *pSlot. False, *pSlot unchanged, for
     // an empty or undecodable WAV or when the conversion fails (logged).
-    static bool LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot);
-    void PlaySoundEffect(CAudioChunk *pChunk, float flGain);
-    void PlayClickSound();
-    const CAudioChunkRef &GetClickSound() const { return m_ClickSound; }
-    CAudioChunkRef &ClickSoundSlot() { return m_ClickSound; }
-    SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_nEffectsDevice; }
+    static bool LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot)
+    {
+        return CStreamPlayerAudio::LoadSoundEffect(pWav, cubWav, pSlot);
+    }
+    void PlaySoundEffect(CAudioChunk *pChunk, float flGain) { m_Audio.PlaySoundEffect(pChunk, flGain); }
+    void PlayClickSound() { m_Audio.PlayClickSound(); }
+    const CAudioChunkRef &GetClickSound() const { return m_Audio.GetClickSound(); }
+    CAudioChunkRef &ClickSoundSlot() { return m_Audio.ClickSoundSlot(); }
+    SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_Audio.GetSoundEffectsDevice(); }
     // Opens the encoder and the recording device (main thread). False, nothing open: microphone
     // streaming is off, no microphone, no audio codec negotiated, the encoder does not open, or SDL
     // cannot open the device (logged).
-    bool BOpenMicrophone();
-    void CloseMicrophone();
-    void SetMicrophoneAvailable(bool bPresent);
+    bool BOpenMicrophone() { return m_Audio.BOpenMicrophone(); }
+    void CloseMicrophone() { m_Audio.CloseMicrophone(); }
+    void SetMicrophoneAvailable(bool bPresent) { m_Audio.SetMicrophoneAvailable(bPresent); }
     // Closes the microphone, flips the microphone setting (sent to the host) and opens it again:
     // BOpenMicrophone's result, false when the setting is now off.
-    bool ToggleMicrophone();
+    bool ToggleMicrophone() { return m_Audio.ToggleMicrophone(); }
     // Whether a recording device is present.
-    bool BHasMicrophone() const { return m_bMicrophonePresent; }
+    bool BHasMicrophone() const { return m_Audio.BHasMicrophone(); }
     // Whether microphone data is being sent to the host.
-    bool BIsMicrophoneStreaming() const;
+    bool BIsMicrophoneStreaming() const { return m_Audio.BIsMicrophoneStreaming(); }
     // Whether the recording device is open.
-    bool BMicrophoneOpen() const { return m_nMicrophoneDevice != 0; }
-    SDL_AudioDeviceID GetMicrophoneDevice() const { return m_nMicrophoneDevice; }
-    void OnMicrophoneCallback(uint8 *pStream, int cubAvailable);
-    void ProcessMicrophoneSamples(int16 *pSamples, int cubSamples);
+    bool BMicrophoneOpen() const { return m_Audio.BMicrophoneOpen(); }
+    SDL_AudioDeviceID GetMicrophoneDevice() const { return m_Audio.GetMicrophoneDevice(); }
+    void OnMicrophoneCallback(uint8 *pStream, int cubAvailable) { m_Audio.OnMicrophoneCallback(pStream, cubAvailable); }
+    void ProcessMicrophoneSamples(int16 *pSamples, int cubSamples) { m_Audio.ProcessMicrophoneSamples(pSamples, cubSamples); }
     // Recording-device added or removed (playback devices are ignored): true when handled.
-    bool HandleAudioDeviceEvent(const SDL_Event &event);
+    bool HandleAudioDeviceEvent(const SDL_Event &event) { return m_Audio.HandleAudioDeviceEvent(event); }
 
     // Keyboard: one key to the host (the release carries the keycode of its press).
     void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
@@ -346,6 +353,19 @@ public:
     void OnFingerMotion(uint64 ulID, float flX, float flY);
     void OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY);
     void UpdateTouchGesture(bool bFingerUp, bool bCanceled);
+    // The steps of UpdateTouchGesture (main thread): the gesture decided from the finger count
+    // (a cancel ends it; no fingers end a pending tap as a click); that decision again after each
+    // round of lifted fingers leaving; then the decided gesture's own work for this frame.
+    void DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow);
+    void DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow);
+    void AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint32 unNow);
+    // Moving: the pointer follows; a second finger presses the drag button (or, early with pinch
+    // or magnifier on, becomes a pending two-finger gesture); it is released with one finger left.
+    void AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoFingerPending, uint32 unNow);
+    // No fingers, relative modes: the pointer coasts on with a velocity that fades within 0.1 s.
+    void CoastTouchPointer(int eMode, uint32 unNow);
+    // Whether a finger has moved far enough from where it went down to count as a move.
+    bool BTouchMovedFromStart() const;
     void SetTouchGestureState(int eState, bool bCanceled);
     void ApplyTouchPointerMotion();
     void BeginPinchZoom();
@@ -420,7 +440,7 @@ public:
     void DeleteCursor(uint64 ulCursorID) override;
     void SetOverlayEnabled(bool) override {}
     void SetGammaRamp(const uint8 *) override {}
-    void OnVirtualHereReady(uint32 unLicensedDeviceCount) override;
+    void OnVirtualHereReady(uint32) override { m_HID.OnVirtualHereReady(); }
     void SetSpectatorMode(bool bEnabled) override { m_bSpectatorMode = bEnabled; }
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
@@ -435,7 +455,10 @@ public:
     void OnCaptureFailed(ECaptureFailedReason eReason) override;
     void SetQualityOverride(int32) override {}
     void SetBitrateOverride(int32) override {}
-    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg) override;
+    void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg) override
+    {
+        m_HID.OnControllerPersonalizationUpdate(msg);
+    }
     void OnControllerConfig(const CControllerConfigMsg &) override {}
 
 protected:
@@ -499,24 +522,55 @@ protected:
     // presents. False when there was nothing to draw (no new frame, no stall, no forced redraw) or
     // the renderer could not draw: nothing was presented, the frames stay queued.
     bool RenderFrame();
+    // The steps of one render pass, in order (main thread).
+    struct RenderPass_t
+    {
+        IVideoFrame *m_pDraw = nullptr; // what is drawn this pass
+        bool m_bTookFrame = false;      // a frame was taken from the queue this pass
+        bool m_bSkipToAccounting = false; // minimised: nothing is drawn, the frame is still accounted
+    };
+    // Takes the newest due frame (remaking the video resources for a new format or size), or the
+    // previous one again when the stream stalled. False: no new frame, no stall and no forced
+    // redraw, so the pass ends with nothing presented.
+    bool BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass);
+    // Draws the picked frame (or clears) and then the overlays, and presents. False: the start-up
+    // screen waits for the next frame, nothing presented.
+    bool BDrawPass(bool bVideoEnabled, RenderPass_t *pPass);
+    // Without a frame to draw: clears the window, finishing (not drawing) frames that come during
+    // the start-up screen. False as BDrawPass.
+    bool BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass);
+    // The overlays over the drawn picture (or the start-up screen), then the present.
+    void DrawOverlaysAndPresent(IVideoFrame *pDraw);
+    // The current frame (and the ids skipped before it) accounted once, into the frame window
+    // and the performance graph.
+    void AccountCurrentFrame();
+    // With the first frame (or without video): the start-up screen ends, or may end after its
+    // minimum time.
+    void AdvanceStartupScreen(bool bVideoEnabled, bool bTookFrame);
     void SetStatusText(const char *pszFormat, const char *pszArg);
 
     int m_nUniverse;
     int m_nRealm;
+    // The audio part: playback, gains, sound effects and the microphone.
+    CStreamPlayerAudio m_Audio;
+    // The HID forwarding part; it reaches the dialogs through this player's routes.
+    CStreamPlayerHIDForwarding m_HID;
     // The games this host played and their store artwork (the start-up screen's collage). The
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CAppImages> m_pAppImages;
-    // The toast slot and the start-up tip.
-    CStreamPlayerToast *BuildQueuedToast();
+    // IStreamPlayerToastOwner: the toast of a kind, with the player's texts and renderer (main
+    // thread; null for an unknown kind or a controller without a known overlay button); the slot
+    // filling or emptying updates whether an overlay is active.
+    CStreamPlayerToast *BuildToast(int eKind) override;
+    void OnToastSlotChanged() override { UpdateOverlayActive(); }
+    // The start-up tip.
     // Whether a controller is connected for the controller tips.
     bool BHasControllerForTips() const;
     IOverlayRenderer *m_pOverlayRendererTarget = nullptr;
     int m_nControllerOverlayButton = -1;
-    int m_eToastType = 0;
-    int m_eToastState = 0;
-    uint32 m_nToastStateTime = 0;
-    CStreamPlayerToast *m_pToast = nullptr;
+    // The toast part; it builds its toasts through this player.
+    CStreamPlayerToastSlot m_Toasts{this};
     bool m_bOverlayActive = false;
     std::vector<int32> m_vecRecentTips;
     COverlayElement *m_pTipElement = nullptr;
@@ -540,7 +594,6 @@ protected:
     float m_flMouseScale = 1.0f;
     float m_flDisplayScale = 1.0f;
     std::string m_sRendererName;
-    int m_nAudioBufferSize = 0;
 
     bool m_bSDLInitialized = false;
     bool m_bEventWatch = false;
@@ -561,29 +614,8 @@ protected:
     uint32 m_unNextEventPumpTime = 0;
 
     CStreamPlayerConfig m_Config;
-    SDL_AudioDeviceID m_nAudioDevice = 0;
-    CAudioJitterBuffer *m_pJitterBuffer = nullptr;
-    // Made and freed with the jitter buffer: the latency its playback callbacks played at.
-    CAudioLatencyStats *m_pAudioLatency = nullptr;
-    EAudioFormat m_eAudioFormat = k_EAudioFormatNone;
-    int m_nAudioOpenFrequency = 0;
-    int m_nAudioOpenChannels = 0;
-    // Read by the audio threads, written on the main thread.
-    std::atomic<float> m_rgflGain[2] = {1.0f, 1.0f};
-    bool m_bAutoMuted = false;
-    // Audio: sound effects and microphone.
-    CAudioChunkRef m_ClickSound;
-    SDL_AudioDeviceID m_nEffectsDevice = 0;
-    SDL_AudioDeviceID m_nMicrophoneDevice = 0;
-    bool m_bMicrophoneEnabled = false;
     // Hardware decoding as the settings had it at Init, or as the host last changed it.
     bool m_bHardwareDecoding = false;
-    bool m_bMicrophonePresent = false;
-    struct MicrophoneEncoderDeleter_t
-    {
-        void operator()(CMicrophoneAudioEncoder *p) const;
-    };
-    std::unique_ptr<CMicrophoneAudioEncoder, MicrophoneEncoderDeleter_t> m_pMicrophoneEncoder;
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;
     bool m_bIgnoreMenubarHotkeyUp = false;
@@ -683,6 +715,19 @@ public:
     // with error 8 shown or a log line, when the window, the renderer or the texture cannot be
     // made; what was made stays for DestroyWindowAndRenderer.
     bool CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight);
+    // The steps of CreateVideoResources (main thread), in order. The textures and the held
+    // picture go.
+    void ReleaseVideoTextures();
+    // The window is made, or remade on another display (the decoder restarts). False, with a log
+    // line and no window, when it cannot be made.
+    bool BEnsureVideoWindow(int nDisplay, int nWidth, int nHeight);
+    // The window takes the video's aspect, keeping its height and centre.
+    void FitWindowToVideoAspect(int nWidth, int nHeight);
+    // The renderer is made when there is none (the DRM surface's, else the first of the names
+    // that works). False, with error 8 shown and no renderer, when none can be made.
+    bool BEnsureRenderer();
+    // The YV12 texture for that format; a failure is logged and leaves it null.
+    void CreateVideoTexture(EVideoFormat eFormat, int nWidth, int nHeight);
     void CreateOverlayTexture();
     void EnsureOverlayTexture();
     void ClearRenderers();
@@ -943,19 +988,16 @@ protected:
     std::atomic<bool> m_bFontDownloadRunning{false};
 
 public:
-    // HID forwarding (player/hid/): started with each stream, stopped at shutdown.
-    void StartHIDForwarding();
-    void StopHIDForwarding();
-    void QueueRemoteHIDMessage(const CStreamFrame &frame) override;
-    CHIDForwarding *GetHIDForwarding() const { return m_pHIDForwarding; }
+    // HID forwarding: the HID part (hid/streamplayerhidforwarding.h), started with each stream,
+    // stopped at shutdown.
+    void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_bKeyboardFocus); }
+    void StopHIDForwarding() { m_HID.Stop(); }
+    void QueueRemoteHIDMessage(const CStreamFrame &frame) override { m_HID.QueueRemoteHIDMessage(frame); }
+    CHIDForwarding *GetHIDForwarding() const { return m_HID.GetForwarding(); }
 
 protected:
     // The tray's controller-state slot (null while there is no tray); kept for a HID host made later.
-    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay);
-    IHIDControllerOverlay *m_pHIDControllerOverlay = nullptr;
-    CStreamPlayerHIDHost *m_pHIDHost = nullptr;
-    CHIDForwarding *m_pHIDForwarding = nullptr;
-    CHIDUSBSharing *m_pUSBSharing = nullptr;
+    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay) { m_HID.SetControllerOverlay(pOverlay); }
 
     // ---- Controller overlay: the tray, its controllers and its drawing (ui/streamplayercontroller.cpp) ----
 public:
@@ -997,8 +1039,8 @@ public:
     bool HandleDialogKey(int nScancode, bool bDown);
     // HID thread: the top dialog takes controller buttons, and the hand-over of one state's buttons.
     // Whether the top dialog takes the controller's buttons (they then go to it, not the host).
-    bool BDialogTakesControllerButtons() const;
-    void QueueDialogControllerButtons(uint32 unButtons);
+    bool BDialogTakesControllerButtons() const override;
+    void QueueDialogControllerButtons(uint32 unButtons) override;
     void OnGroupUpdateForDialogs(const CFarcastTogetherGroupUpdateMsg &msg);
     uint32 GetHostAccountID();
     CMiniProfileManager *GetMiniProfiles();
@@ -1054,8 +1096,4 @@ constexpr int k_nToastControllerHold = 2;
 constexpr int k_nToastKeyboardHint = 3;
 constexpr int k_nToastMenubarHold = 4;
 
-// Audio: the click sound built into the program (a WAV file) and its size.
-const unsigned char *GetClickSoundWav(int *pcub);
-// Recording devices present as SDL counts them; a test may answer for SDL (-1: ask SDL).
-int GetRecordingDeviceCount();
-void SetRecordingDeviceCountForTesting(int nCount);
+

@@ -1,5 +1,8 @@
-// The player's own settings file (streamplayer.bin) and the menu-bar hotkey: a tap reaches the
-// host, a 1 s hold opens the menu bar.
+// The player's own settings file (streamplayer.bin), the volume and mute settings turned into the
+// audio part's gains, and the menu-bar hotkey: a tap reaches the host, a 1 s hold opens the menu
+// bar.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "kbase/dbg.h"
@@ -83,7 +86,7 @@ void CStreamPlayer::SetMenubarOverlayOpened()
     }
     if (m_nHoldToastKind == k_nToastKeyboardHint || m_nHoldToastKind == k_nToastMenubarHold)
         m_nHoldToastKind = 0;
-    if (BIsMenubarToast(m_eToastType))
+    if (BIsMenubarToast(GetToastType()))
         HideToast();
 }
 
@@ -95,7 +98,7 @@ void CStreamPlayer::SetControllerOverlayOpened()
     }
     if (m_nHoldToastKind == k_nToastControllerHint || m_nHoldToastKind == k_nToastControllerHold)
         m_nHoldToastKind = 0;
-    if (BIsControllerToast(m_eToastType))
+    if (BIsControllerToast(GetToastType()))
         HideToast();
 }
 
@@ -253,4 +256,48 @@ void CStreamPlayer::OnToggleFullscreenKey()
         return;
     bool bFullscreen = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(m_pWindow, bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+CStreamPlayerConfig_CAudioConfig *CStreamPlayer::GetAudioConfig(bool bMicrophone)
+{
+    return bMicrophone ? m_Config.mutable_microphone_config() : m_Config.mutable_audio_config();
+}
+
+float CStreamPlayer::GetVolume(bool bMicrophone)
+{
+    return bMicrophone ? m_Config.microphone_config().volume() : m_Config.audio_config().volume();
+}
+
+void CStreamPlayer::SetVolume(bool bMicrophone, float flVolume)
+{
+    GetAudioConfig(bMicrophone)->set_volume(flVolume);
+    UpdateAudioGain(bMicrophone);
+    WriteConfig();
+}
+
+bool CStreamPlayer::BIsMuted(bool bMicrophone)
+{
+    if (bMicrophone)
+        return m_Config.microphone_config().mute();
+    return m_Config.audio_config().mute() || m_Audio.BAutoMuted();
+}
+
+void CStreamPlayer::SetMuted(bool bMicrophone, bool bMuted)
+{
+    if (!bMicrophone && !bMuted && m_Audio.BAutoMuted())
+        m_Audio.SetAutoMuted(false);
+    GetAudioConfig(bMicrophone)->set_mute(bMuted);
+    UpdateAudioGain(bMicrophone);
+    WriteConfig();
+}
+
+float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
+{
+    float flGain = 0.0f;
+    if (!BIsMuted(bMicrophone)) {
+        float v = GetVolume(bMicrophone);
+        flGain = v < 0.0f ? 0.0f : powf(std::min(v, GetMaxVolume()), 1.75f);
+    }
+    m_Audio.SetGain(bMicrophone, flGain);
+    return flGain;
 }

@@ -236,6 +236,16 @@ private:
     void SetElementImages(int eIndex, const char *pszImage, const char *pszSelected);
 
     // Input (the controller-input thread).
+    // The steps of ProcessControllerState (input thread, state lock held): a pending secure-desktop
+    // change opens or closes the tray; the overlay button's hold, tap and combo. Each of the
+    // overlay-button steps is true when it changed the state the host gets.
+    void ApplySecureDesktopChange(int nController);
+    bool ProcessOverlayButton(int nController, TrayController_t *pController, HIDGamepadState *pState, uint32 unNow);
+    // Held: the hold progress, the tray opening at the end of the hold, a face button as a
+    // performance-overlay command; the button is kept from the host meanwhile.
+    bool ProcessOverlayButtonHold(int nController, TrayController_t *pController, HIDGamepadState *pState,
+                                  uint32 unNow);
+    void QueueFaceButtonCombo(TrayController_t *pController, const HIDGamepadState *pState, uint32 unOverlayBit);
     bool FilterState(TrayController_t *pController, HIDGamepadState *pState);
     bool ProcessOpenTrayInput(TrayController_t *pController, HIDGamepadState *pState);
     bool ProcessMouseMode(TrayController_t *pController, HIDGamepadState *pState);

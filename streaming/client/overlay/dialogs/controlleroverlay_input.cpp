@@ -120,6 +120,104 @@ void CControllerOverlay::SetReverseDiamondButtonLayout(int nController, bool bRe
 // The state of one controller (input thread)
 // ---------------------------------------------------------------------------------------------
 
+void CControllerOverlay::ApplySecureDesktopChange(int nController)
+{
+    int nExpected = 1;
+    if (!m_nSecureDesktopChanged.compare_exchange_strong(nExpected, 0))
+        return;
+    if (m_bSecureDesktopMode) {
+        if (!m_bTrayOpen)
+            OpenTray(nController);
+    } else {
+        for (int nGuard = 0; m_bTrayOpen && nGuard < 8; ++nGuard)
+            GoBack();
+    }
+}
+
+void CControllerOverlay::QueueFaceButtonCombo(TrayController_t *pController, const HIDGamepadState *pState,
+                                              uint32 unOverlayBit)
+{
+    static const int s_rgFace[4] = {kButtonSouth, kButtonEast, kButtonWest, kButtonNorth};
+    for (int i = 0; i < 4; ++i) {
+        if (!BHeld(pState, s_rgFace[i]))
+            continue;
+        int nValue = i;
+        if (pController->m_unCapsBits & kCapsSwapFace)
+            nValue = i ^ 1; // 1, 0, 3, 2
+        QueuePerformanceOverlayCommand(nValue);
+        pController->m_unButtonsReleased &= ~((1u << s_rgFace[i]) | unOverlayBit);
+        pController->m_bComboUsed = true;
+        break;
+    }
+}
+
+bool CControllerOverlay::ProcessOverlayButtonHold(int nController, TrayController_t *pController,
+                                                  HIDGamepadState *pState, uint32 unNow)
+{
+    const int nOverlay = pController->m_nOverlayButton;
+    const uint32 unOverlayBit = 1u << nOverlay;
+    if (pController->m_unHoldStartTime == 0) {
+        pController->m_unHoldStartTime = NonZeroTime(unNow);
+        m_flHoldProgress = 0.0f;
+    }
+    if ((int32)(pController->m_unHoldStartTime + kHoldDuration - unNow) <= 0) {
+        // The button stays in the state: unmarked, the filter below hides it until released.
+        OpenTray(nController);
+        pController->m_unButtonsReleased &= ~unOverlayBit;
+        m_flHoldProgress = 0.0f;
+        return false;
+    }
+    m_flHoldProgress = (float)(unNow - pController->m_unHoldStartTime) / (float)kHoldDuration;
+    if (nOverlay > kButtonNorth)
+        QueueFaceButtonCombo(pController, pState, unOverlayBit);
+    pState->buttons &= ~unOverlayBit;
+    return true;
+}
+
+bool CControllerOverlay::ProcessOverlayButton(int nController, TrayController_t *pController, HIDGamepadState *pState,
+                                              uint32 unNow)
+{
+    const int nOverlay = pController->m_nOverlayButton;
+    const bool bOverlayValid = nOverlay >= 0 && nOverlay < kButtonCount;
+    const bool bSkipOverlay = !bOverlayValid || (m_bTrayOpen && nController == m_nTrayController) ||
+                              pController->m_nRemapFromButton == nOverlay ||
+                              !(pController->m_unButtonsReleased & (1u << nOverlay));
+    if (bSkipOverlay)
+        return false;
+    const uint32 unOverlayBit = 1u << nOverlay;
+    const bool bOverlayHeld = BHeld(pState, nOverlay);
+    if (pController->m_bComboUsed) {
+        if (bOverlayHeld) {
+            for (int b = 0; b <= 10; ++b)
+                if (BHeld(pState, b))
+                    pController->m_unButtonsReleased &= ~(1u << b);
+        } else {
+            pController->m_bComboUsed = false;
+            pController->m_unHoldStartTime = 0;
+            m_flHoldProgress = 0.0f;
+        }
+        return false;
+    }
+    if (bOverlayHeld)
+        return ProcessOverlayButtonHold(nController, pController, pState, unNow);
+    if (pController->m_unHoldStartTime != 0) {
+        // A tap: the host sees the button for as long as it was held.
+        pController->m_unTapReplayUntil = NonZeroTime(unNow + (unNow - pController->m_unHoldStartTime));
+        pController->m_unHoldStartTime = 0;
+        m_flHoldProgress = 0.0f;
+        pState->buttons |= unOverlayBit;
+        return true;
+    }
+    if (pController->m_unTapReplayUntil != 0) {
+        if ((int32)(pController->m_unTapReplayUntil - unNow) > 0) {
+            pState->buttons |= unOverlayBit;
+            return true;
+        }
+        pController->m_unTapReplayUntil = 0;
+    }
+    return false;
+}
+
 bool CControllerOverlay::ProcessControllerState(int nController, HIDGamepadState *pState)
 {
     std::lock_guard<std::recursive_mutex> lock(m_StateMutex);
@@ -127,86 +225,9 @@ bool CControllerOverlay::ProcessControllerState(int nController, HIDGamepadState
     if (!pController || !pState)
         return false;
     const uint32 unNow = GetStreamTimestamp();
+    ApplySecureDesktopChange(nController);
 
-    int nExpected = 1;
-    if (m_nSecureDesktopChanged.compare_exchange_strong(nExpected, 0)) {
-        if (m_bSecureDesktopMode) {
-            if (!m_bTrayOpen)
-                OpenTray(nController);
-        } else {
-            for (int nGuard = 0; m_bTrayOpen && nGuard < 8; ++nGuard)
-                GoBack();
-        }
-    }
-
-    bool bResult = false;
-    const int nOverlay = pController->m_nOverlayButton;
-    const bool bOverlayValid = nOverlay >= 0 && nOverlay < kButtonCount;
-    const bool bSkipOverlay = !bOverlayValid || (m_bTrayOpen && nController == m_nTrayController) ||
-                              pController->m_nRemapFromButton == nOverlay ||
-                              !(pController->m_unButtonsReleased & (1u << nOverlay));
-    if (!bSkipOverlay) {
-        bResult = true;
-        const uint32 unOverlayBit = 1u << nOverlay;
-        const bool bOverlayHeld = BHeld(pState, nOverlay);
-        if (pController->m_bComboUsed) {
-            if (bOverlayHeld) {
-                for (int b = 0; b <= 10; ++b)
-                    if (BHeld(pState, b))
-                        pController->m_unButtonsReleased &= ~(1u << b);
-            } else {
-                pController->m_bComboUsed = false;
-                pController->m_unHoldStartTime = 0;
-                m_flHoldProgress = 0.0f;
-            }
-            bResult = false;
-        } else if (bOverlayHeld) {
-            if (pController->m_unHoldStartTime == 0) {
-                pController->m_unHoldStartTime = NonZeroTime(unNow);
-                m_flHoldProgress = 0.0f;
-            }
-            if ((int32)(pController->m_unHoldStartTime + kHoldDuration - unNow) <= 0) {
-                // The button stays in the state: unmarked, the filter below hides it until released.
-                OpenTray(nController);
-                pController->m_unButtonsReleased &= ~unOverlayBit;
-                m_flHoldProgress = 0.0f;
-                bResult = false;
-            } else {
-                m_flHoldProgress = (float)(unNow - pController->m_unHoldStartTime) / (float)kHoldDuration;
-                if (nOverlay > kButtonNorth) {
-                    static const int s_rgFace[4] = {kButtonSouth, kButtonEast, kButtonWest, kButtonNorth};
-                    for (int i = 0; i < 4; ++i) {
-                        if (!BHeld(pState, s_rgFace[i]))
-                            continue;
-                        int nValue = i;
-                        if (pController->m_unCapsBits & kCapsSwapFace)
-                            nValue = i ^ 1; // 1, 0, 3, 2
-                        QueuePerformanceOverlayCommand(nValue);
-                        pController->m_unButtonsReleased &= ~((1u << s_rgFace[i]) | unOverlayBit);
-                        pController->m_bComboUsed = true;
-                        break;
-                    }
-                }
-                pState->buttons &= ~unOverlayBit;
-            }
-        } else if (pController->m_unHoldStartTime != 0) {
-            // A tap: the host sees the button for as long as it was held.
-            pController->m_unTapReplayUntil = NonZeroTime(unNow + (unNow - pController->m_unHoldStartTime));
-            pController->m_unHoldStartTime = 0;
-            m_flHoldProgress = 0.0f;
-            pState->buttons |= unOverlayBit;
-        } else if (pController->m_unTapReplayUntil != 0) {
-            if ((int32)(pController->m_unTapReplayUntil - unNow) > 0) {
-                pState->buttons |= unOverlayBit;
-            } else {
-                pController->m_unTapReplayUntil = 0;
-                bResult = false;
-            }
-        } else {
-            bResult = false;
-        }
-    }
-
+    bool bResult = ProcessOverlayButton(nController, pController, pState, unNow);
     bResult |= FilterState(pController, pState);
 
     const bool bTrayController = m_bTrayOpen && nController == m_nTrayController;

@@ -1,5 +1,5 @@
-// The player's audio output: one SDL playback device in callback mode reading the jitter buffer
-// that the audio decoder thread writes; volume, mute and gain shared with the microphone.
+// The audio part's playback: one SDL playback device in callback mode reading the jitter buffer
+// that the audio decoder thread writes, at the playback gain.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,14 +7,15 @@
 #include "kbase/dbg.h"
 #include "streaming/client/player/audio/audiojitterbuffer.h"
 #include "streaming/client/player/audio/audiolatency.h"
-#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/audio/streamplayeraudio.h"
+#include "streaming/client/decode/micencoder.h"
 #include "streaming/common/streampacket.h"
 #include "streaming/sdl_compat.h"
 
 namespace {
 void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
 {
-    ((CStreamPlayer *)pUserData)->OnAudioDeviceCallback(pStream, cubWanted);
+    ((CStreamPlayerAudio *)pUserData)->OnPlaybackCallback(pStream, cubWanted);
 }
 
 // What the jitter buffer had to do over a playback stream's life, and the latency it played
@@ -33,22 +34,21 @@ void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLate
 }
 } // namespace
 
-bool CStreamPlayer::StartAudio(int nFrequency, int nChannels)
+CStreamPlayerAudio::CStreamPlayerAudio(CStreamClient *pClient) : m_pClient(pClient) {}
+
+CStreamPlayerAudio::~CStreamPlayerAudio()
 {
-    LogMessage("Starting audio stream: frequency=%u, channels=%u\n", (unsigned)nFrequency, (unsigned)nChannels);
-    bool bOpened = OpenAudioDevice(GetPlaybackAudioFormat(), nFrequency, nChannels);
-    if (bOpened)
-        SetAudioFormat(k_EAudioFormatFloat, nFrequency, nChannels);
-    return bOpened;
+    CloseMicrophone();
+    Close();
 }
 
-bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nChannels)
+bool CStreamPlayerAudio::OpenPlaybackDevice(EAudioFormat eFormat, int nFrequency, int nChannels)
 {
     // The playback device goes before its buffer; a sound effect playing on its own device
     // plays on.
-    if (m_nAudioDevice)
-        SDL_CloseAudioDevice(m_nAudioDevice);
-    m_nAudioDevice = 0;
+    if (m_nPlaybackDevice)
+        SDL_CloseAudioDevice(m_nPlaybackDevice);
+    m_nPlaybackDevice = 0;
     ReleaseJitterBuffer();
     SDL_AudioFormat eDeviceFormat;
     if (eFormat == k_EAudioFormat16BitLittleEndian)
@@ -68,33 +68,33 @@ bool CStreamPlayer::OpenAudioDevice(EAudioFormat eFormat, int nFrequency, int nC
     KlSdlSetHint("SDL_APP_NAME", "Kelvo");
     KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game streaming client (playback)");
     KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
-    m_eAudioFormat = eFormat;
-    m_nAudioOpenFrequency = nFrequency;
-    m_nAudioOpenChannels = nChannels;
+    m_eFormat = eFormat;
+    m_nOpenFrequency = nFrequency;
+    m_nOpenChannels = nChannels;
     // The jitter buffer holds floats whatever the device takes; the player opens with float.
     m_pJitterBuffer = new CAudioJitterBuffer(nFrequency, nChannels);
-    m_pAudioLatency = new CAudioLatencyStats(nFrequency);
+    m_pLatency = new CAudioLatencyStats(nFrequency);
 
     SDL_AudioSpec want{}, have{};
     want.freq = nFrequency;
     want.format = eDeviceFormat;
     want.channels = (Uint8)nChannels;
-    want.samples = (Uint16)std::clamp(m_nAudioBufferSize > 0 ? m_nAudioBufferSize : 960, 64, 16384);
+    want.samples = (Uint16)std::clamp(GetBufferSize(), 64, 16384);
     want.callback = PlaybackCallback;
     want.userdata = this;
-    m_nAudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!m_nAudioDevice) {
+    m_nPlaybackDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!m_nPlaybackDevice) {
         LogMessage("Couldn't open audio device: format=%d, channels=%u, frequency=%u. Audio is disabled: %s\n",
                    (int)eFormat, (unsigned)nChannels, (unsigned)nFrequency, SDL_GetError());
         return false;
     }
     LogMessage("Opened audio device: format=%d, channels=%u, frequency=%u\n", (int)eFormat, (unsigned)nChannels,
                (unsigned)nFrequency);
-    SDL_PauseAudioDevice(m_nAudioDevice, 0);
+    SDL_PauseAudioDevice(m_nPlaybackDevice, 0);
     return true;
 }
 
-void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame)
+void CStreamPlayerAudio::OnAudioFrame(IAudioFrame *pFrame)
 {
     if (!pFrame)
         return;
@@ -102,13 +102,13 @@ void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame)
     if (pBuffer && pFrame->GetData() && pFrame->GetDataSize() > 0) {
         int nFrames = pFrame->GetDataSize() / (pBuffer->GetChannels() * 4);
         pBuffer->Write((const float *)pFrame->GetData(), nFrames);
-        if (CAudioLatencyStats *pLatency = m_pAudioLatency)
+        if (CAudioLatencyStats *pLatency = m_pLatency)
             pLatency->NoteWritten(pFrame->GetTimestamp(), nFrames);
     }
     pFrame->Release();
 }
 
-void CStreamPlayer::OnAudioDeviceCallback(uint8 *pStream, int cubWanted)
+void CStreamPlayerAudio::OnPlaybackCallback(uint8 *pStream, int cubWanted)
 {
     CAudioJitterBuffer *pBuffer = m_pJitterBuffer;
     int nDelivered = 0;
@@ -118,8 +118,8 @@ void CStreamPlayer::OnAudioDeviceCallback(uint8 *pStream, int cubWanted)
         // frames go straight into the device's buffer.
         int nFill = pBuffer->GetFill();
         nDelivered = pBuffer->Read((float *)pStream, cubWanted / (nChannels * 4));
-        if (nDelivered > 0 && m_pAudioLatency)
-            m_pAudioLatency->NotePlayed(GetStreamTimestamp(), nFill);
+        if (nDelivered > 0 && m_pLatency)
+            m_pLatency->NotePlayed(GetStreamTimestamp(), nFill);
         float g = m_rgflGain[0].load();
         if (nDelivered > 0 && (g <= 0.99f || g >= 1.01f)) {
             float *p = (float *)pStream;
@@ -133,67 +133,23 @@ void CStreamPlayer::OnAudioDeviceCallback(uint8 *pStream, int cubWanted)
         memset(pStream + nDelivered, 0, (size_t)(cubWanted - nDelivered));
 }
 
-void CStreamPlayer::CloseAudio()
+void CStreamPlayerAudio::Close()
 {
-    if (m_nAudioDevice)
-        SDL_CloseAudioDevice(m_nAudioDevice);
-    m_nAudioDevice = 0;
+    if (m_nPlaybackDevice)
+        SDL_CloseAudioDevice(m_nPlaybackDevice);
+    m_nPlaybackDevice = 0;
     if (m_nEffectsDevice)
         SDL_CloseAudioDevice(m_nEffectsDevice);
     m_nEffectsDevice = 0;
     ReleaseJitterBuffer();
 }
 
-void CStreamPlayer::ReleaseJitterBuffer()
+void CStreamPlayerAudio::ReleaseJitterBuffer()
 {
-    LogJitterBufferCounters(m_pJitterBuffer, m_pAudioLatency);
+    LogJitterBufferCounters(m_pJitterBuffer, m_pLatency);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
-    delete m_pAudioLatency;
-    m_pAudioLatency = nullptr;
-    m_eAudioFormat = k_EAudioFormatNone;
-}
-
-CStreamPlayerConfig_CAudioConfig *CStreamPlayer::GetAudioConfig(bool bMicrophone)
-{
-    return bMicrophone ? m_Config.mutable_microphone_config() : m_Config.mutable_audio_config();
-}
-
-float CStreamPlayer::GetVolume(bool bMicrophone)
-{
-    return bMicrophone ? m_Config.microphone_config().volume() : m_Config.audio_config().volume();
-}
-
-void CStreamPlayer::SetVolume(bool bMicrophone, float flVolume)
-{
-    GetAudioConfig(bMicrophone)->set_volume(flVolume);
-    UpdateAudioGain(bMicrophone);
-    WriteConfig();
-}
-
-bool CStreamPlayer::BIsMuted(bool bMicrophone)
-{
-    if (bMicrophone)
-        return m_Config.microphone_config().mute();
-    return m_Config.audio_config().mute() || m_bAutoMuted;
-}
-
-void CStreamPlayer::SetMuted(bool bMicrophone, bool bMuted)
-{
-    if (!bMicrophone && !bMuted && m_bAutoMuted)
-        m_bAutoMuted = false;
-    GetAudioConfig(bMicrophone)->set_mute(bMuted);
-    UpdateAudioGain(bMicrophone);
-    WriteConfig();
-}
-
-float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
-{
-    float flGain = 0.0f;
-    if (!BIsMuted(bMicrophone)) {
-        float v = GetVolume(bMicrophone);
-        flGain = v < 0.0f ? 0.0f : powf(std::min(v, GetMaxVolume()), 1.75f);
-    }
-    m_rgflGain[bMicrophone ? 1 : 0].store(flGain);
-    return flGain;
+    delete m_pLatency;
+    m_pLatency = nullptr;
+    m_eFormat = k_EAudioFormatNone;
 }

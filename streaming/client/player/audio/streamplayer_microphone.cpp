@@ -1,4 +1,4 @@
-// Microphone capture: the default recording device in 16-bit mono at 48 kHz, the microphone
+// The audio part's microphone capture: the default recording device in 16-bit mono at 48 kHz, the microphone
 // gain, and the hand-off to the microphone encoder, which sends to the host; opened while the
 // user has the microphone enabled, a recording device exists and a codec is negotiated.
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/decode/micencoder.h"
-#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/sdl_compat.h"
 #include "streaming/client/session/streamclient.h"
 
@@ -18,7 +18,7 @@ std::atomic<int> s_nRecordingDeviceCountForTesting{-1};
 
 void SDLCALL MicrophoneCallback(void *pUserData, Uint8 *pStream, int cub)
 {
-    ((CStreamPlayer *)pUserData)->OnMicrophoneCallback(pStream, cub);
+    ((CStreamPlayerAudio *)pUserData)->OnMicrophoneCallback(pStream, cub);
 }
 } // namespace
 
@@ -30,9 +30,7 @@ int GetRecordingDeviceCount()
 
 void SetRecordingDeviceCountForTesting(int nCount) { s_nRecordingDeviceCountForTesting.store(nCount); }
 
-void CStreamPlayer::MicrophoneEncoderDeleter_t::operator()(CMicrophoneAudioEncoder *p) const { delete p; }
-
-bool CStreamPlayer::BOpenMicrophone()
+bool CStreamPlayerAudio::BOpenMicrophone()
 {
     if (!m_pClient->GetClientConfig().enable_microphone_streaming() || !m_bMicrophonePresent)
         return false;
@@ -66,7 +64,7 @@ bool CStreamPlayer::BOpenMicrophone()
     return true;
 }
 
-void CStreamPlayer::CloseMicrophone()
+void CStreamPlayerAudio::CloseMicrophone()
 {
     // Closing the device waits for its callback to return, so the encoder is free afterwards.
     if (m_nMicrophoneDevice)
@@ -76,7 +74,7 @@ void CStreamPlayer::CloseMicrophone()
         m_pMicrophoneEncoder->Close();
 }
 
-void CStreamPlayer::SetMicrophoneAvailable(bool bPresent)
+void CStreamPlayerAudio::SetMicrophoneAvailable(bool bPresent)
 {
     if (bPresent == m_bMicrophonePresent)
         return;
@@ -85,7 +83,7 @@ void CStreamPlayer::SetMicrophoneAvailable(bool bPresent)
     BOpenMicrophone();
 }
 
-bool CStreamPlayer::ToggleMicrophone()
+bool CStreamPlayerAudio::ToggleMicrophone()
 {
     CloseMicrophone();
     m_bMicrophoneEnabled = !m_bMicrophoneEnabled;
@@ -95,9 +93,9 @@ bool CStreamPlayer::ToggleMicrophone()
     return BOpenMicrophone();
 }
 
-bool CStreamPlayer::BIsMicrophoneStreaming() const { return m_pClient->GetMicrophoneChannel() != 0; }
+bool CStreamPlayerAudio::BIsMicrophoneStreaming() const { return m_pClient->GetMicrophoneChannel() != 0; }
 
-bool CStreamPlayer::HandleAudioDeviceEvent(const SDL_Event &event)
+bool CStreamPlayerAudio::HandleAudioDeviceEvent(const SDL_Event &event)
 {
     if (event.type != SDL_AUDIODEVICEADDED && event.type != SDL_AUDIODEVICEREMOVED)
         return false;
@@ -111,14 +109,14 @@ bool CStreamPlayer::HandleAudioDeviceEvent(const SDL_Event &event)
     return true;
 }
 
-void CStreamPlayer::OnMicrophoneCallback(uint8 *pStream, int cubAvailable)
+void CStreamPlayerAudio::OnMicrophoneCallback(uint8 *pStream, int cubAvailable)
 {
     AssertMsg(cubAvailable != 0, "nBytes");
     if (cubAvailable > 0 && pStream)
         ProcessMicrophoneSamples((int16 *)pStream, cubAvailable);
 }
 
-void CStreamPlayer::ProcessMicrophoneSamples(int16 *pSamples, int cubSamples)
+void CStreamPlayerAudio::ProcessMicrophoneSamples(int16 *pSamples, int cubSamples)
 {
     float g = m_rgflGain[1].load();
     // Muted (or nearly silent): nothing is encoded or sent.

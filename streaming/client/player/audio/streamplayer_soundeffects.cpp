@@ -1,4 +1,4 @@
-// The player's sound effects: the UI click, stored in the program as a WAV file, converted once
+// The audio part's sound effects: the UI click, stored in the program as a WAV file, converted once
 // into a mono float chunk at 48 kHz and played on a second playback device of its own (queued,
 // no callback) at a fixed level scaled by the playback gain.
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kbase/dbg.h"
-#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/sdl_compat.h"
 
 // The click WAV, built into the program from assets/sounds/click.wav.
@@ -33,7 +33,7 @@ const unsigned char *GetClickSoundWav(int *pcub)
     return g_rgubKlClickWav;
 }
 
-bool CStreamPlayer::LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot)
+bool CStreamPlayerAudio::LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef *pSlot)
 {
     if (!pWav || cubWav <= 0 || !pSlot)
         return false;
@@ -72,9 +72,9 @@ bool CStreamPlayer::LoadSoundEffect(const void *pWav, int cubWav, CAudioChunkRef
     return true;
 }
 
-void CStreamPlayer::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
+void CStreamPlayerAudio::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
 {
-    float p = GetAudioGain(false);
+    float p = GetGain(false);
     if (p <= 0.01f || !pChunk)
         return;
     if (!m_nEffectsDevice) {
@@ -103,8 +103,15 @@ void CStreamPlayer::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
         SDL_QueueAudio(m_nEffectsDevice, vecSamples.data(), (Uint32)(n * 4));
 }
 
-void CStreamPlayer::PlayClickSound()
+void CStreamPlayerAudio::PlayClickSound()
 {
     CAudioChunkRef click = m_ClickSound;
     PlaySoundEffect(click.Get(), k_flClickGain);
+}
+
+bool CStreamPlayerAudio::BLoadClickSound()
+{
+    int cubClick = 0;
+    const unsigned char *pubClick = GetClickSoundWav(&cubClick);
+    return LoadSoundEffect(pubClick, cubClick, &m_ClickSound);
 }

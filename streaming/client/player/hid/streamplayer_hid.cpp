@@ -1,5 +1,5 @@
-// CStreamPlayer's side of HID forwarding: the player owns one CHIDForwarding and answers what it
-// asks of the session and of the player's state. The HID threads read only atomics here: the
+// The player's HID forwarding part: it owns one CHIDForwarding and answers what it asks of the
+// session and of the player's state. The HID threads read only atomics here: the
 // window's focus is mirrored by an SDL event watch on the thread that delivers window events.
 #include <SDL.h>
 
@@ -11,15 +11,15 @@
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/player/hid/hidforwarding.h"
 #include "streaming/client/player/hid/hidusbsharing.h"
-#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/hid/streamplayerhidforwarding.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamframe.h"
 
 class CStreamPlayerHIDHost : public IHIDForwardingHost, public IHIDUSBSharingHost
 {
 public:
-    explicit CStreamPlayerHIDHost(CStreamClient *pClient, bool bReservesGuide)
-        : m_pClient(pClient), m_bReservesGuide(bReservesGuide)
+    CStreamPlayerHIDHost(CStreamClient *pClient, IStreamPlayerHIDRoutes *pRoutes, bool bReservesGuide)
+        : m_pClient(pClient), m_pRoutes(pRoutes), m_bReservesGuide(bReservesGuide)
     {
         SDL_AddEventWatch(&CStreamPlayerHIDHost::OnEvent, this);
     }
@@ -67,11 +67,11 @@ public:
     }
     IHIDControllerOverlay *GetHIDControllerOverlay() override { return m_pControllerOverlay.load(); }
     // The player's dialog list answers both (an atomic flag, and a queue drained on the main thread).
-    bool BHIDTopDialogTakesController() override { return m_pPlayer && m_pPlayer->BDialogTakesControllerButtons(); }
+    bool BHIDTopDialogTakesController() override { return m_pRoutes && m_pRoutes->BDialogTakesControllerButtons(); }
     void QueueHIDDialogButtons(uint32_t, uint32_t unButtons) override
     {
-        if (m_pPlayer)
-            m_pPlayer->QueueDialogControllerButtons(unButtons);
+        if (m_pRoutes)
+            m_pRoutes->QueueDialogControllerButtons(unButtons);
     }
     std::string GetHIDPrefPath() override { return GetPrefPath(); }
 
@@ -101,7 +101,7 @@ public:
     }
 
     CStreamClient *m_pClient;
-    CStreamPlayer *m_pPlayer = nullptr;
+    IStreamPlayerHIDRoutes *m_pRoutes;
     bool m_bReservesGuide;
     std::atomic<bool> m_bFocus{true};
     std::atomic<bool> m_bStartupScreenUp{false};
@@ -113,58 +113,64 @@ public:
     CVirtualHereManager m_VirtualHere;
 };
 
-void CStreamPlayer::StartHIDForwarding()
+CStreamPlayerHIDForwarding::CStreamPlayerHIDForwarding(CStreamClient *pClient, IStreamPlayerHIDRoutes *pRoutes)
+    : m_pClient(pClient), m_pRoutes(pRoutes)
 {
-    if (!m_pHIDForwarding) {
-        m_pHIDHost = new CStreamPlayerHIDHost(m_pClient, m_bPlatformOverlay);
-        m_pHIDHost->m_bFocus = m_bKeyboardFocus;
-        m_pHIDHost->m_pControllerOverlay = m_pHIDControllerOverlay;
-        m_pHIDHost->m_pPlayer = this;
-        m_pHIDForwarding = new CHIDForwarding(m_pHIDHost, CreateLocalHIDDeviceBackend(), CreateSDLHIDDeviceBackend());
-        m_pUSBSharing = new CHIDUSBSharing(m_pHIDHost);
-        m_pHIDHost->m_VirtualHere.AddDeviceDelegate(m_pUSBSharing);
+}
+
+CStreamPlayerHIDForwarding::~CStreamPlayerHIDForwarding() { Stop(); }
+
+void CStreamPlayerHIDForwarding::Start(bool bReservesGuide, bool bKeyboardFocus)
+{
+    if (!m_pForwarding) {
+        m_pHost = new CStreamPlayerHIDHost(m_pClient, m_pRoutes, bReservesGuide);
+        m_pHost->m_bFocus = bKeyboardFocus;
+        m_pHost->m_pControllerOverlay = m_pControllerOverlay;
+        m_pForwarding = new CHIDForwarding(m_pHost, CreateLocalHIDDeviceBackend(), CreateSDLHIDDeviceBackend());
+        m_pUSBSharing = new CHIDUSBSharing(m_pHost);
+        m_pHost->m_VirtualHere.AddDeviceDelegate(m_pUSBSharing);
     }
     if (m_pClient)
-        m_pHIDHost->SetHotkey(m_pClient->GetClientConfig().controller_overlay_hotkey());
+        m_pHost->SetHotkey(m_pClient->GetClientConfig().controller_overlay_hotkey());
     m_pUSBSharing->OnStreamStart();
-    m_pHIDForwarding->StartMessageThread();
+    m_pForwarding->StartMessageThread();
     if (m_pClient && m_pClient->GetNegotiatedConfig().enable_remote_hid())
-        m_pHIDForwarding->StartReportThread();
+        m_pForwarding->StartReportThread();
 }
 
-void CStreamPlayer::StopHIDForwarding()
+void CStreamPlayerHIDForwarding::Stop()
 {
-    if (m_pHIDForwarding)
-        m_pHIDForwarding->Shutdown();
-    delete m_pHIDForwarding;
-    m_pHIDForwarding = nullptr;
+    if (m_pForwarding)
+        m_pForwarding->Shutdown();
+    delete m_pForwarding;
+    m_pForwarding = nullptr;
     delete m_pUSBSharing;
     m_pUSBSharing = nullptr;
-    delete m_pHIDHost;
-    m_pHIDHost = nullptr;
+    delete m_pHost;
+    m_pHost = nullptr;
 }
 
-void CStreamPlayer::QueueRemoteHIDMessage(const CStreamFrame &frame)
+void CStreamPlayerHIDForwarding::QueueRemoteHIDMessage(const CStreamFrame &frame)
 {
-    if (m_pHIDForwarding && frame.GetPayloadSize() > 0)
-        m_pHIDForwarding->QueueRemoteHIDMessage(frame.GetPayload(), size_t(frame.GetPayloadSize()));
+    if (m_pForwarding && frame.GetPayloadSize() > 0)
+        m_pForwarding->QueueRemoteHIDMessage(frame.GetPayload(), size_t(frame.GetPayloadSize()));
 }
 
-void CStreamPlayer::OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg)
+void CStreamPlayerHIDForwarding::OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg)
 {
-    if (m_pHIDForwarding)
-        m_pHIDForwarding->OnControllerPersonalizationUpdate(msg);
+    if (m_pForwarding)
+        m_pForwarding->OnControllerPersonalizationUpdate(msg);
 }
 
-void CStreamPlayer::OnVirtualHereReady(uint32)
+void CStreamPlayerHIDForwarding::OnVirtualHereReady()
 {
     if (m_pUSBSharing)
         m_pUSBSharing->OnVirtualHereReady();
 }
 
-void CStreamPlayer::SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay)
+void CStreamPlayerHIDForwarding::SetControllerOverlay(IHIDControllerOverlay *pOverlay)
 {
-    m_pHIDControllerOverlay = pOverlay;
-    if (m_pHIDHost)
-        m_pHIDHost->m_pControllerOverlay = pOverlay;
+    m_pControllerOverlay = pOverlay;
+    if (m_pHost)
+        m_pHost->m_pControllerOverlay = pOverlay;
 }

@@ -184,118 +184,142 @@ void CStreamPlayer::SetTouchGestureState(int eState, bool bCanceled)
     }
 }
 
-void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
+void CStreamPlayer::DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
 {
-    uint32 unNow = GetStreamTimestamp();
-    bool bDecide = bFingerUp || (m_nGestureDecisionTime && (int32)(unNow - m_nGestureDecisionTime) >= 0);
-    int eMode = GetTouchMouseMode();
-    bool bTwoFingerPending = m_bMagnifierOn || m_bPinchZoomEnabled;
-    auto Decide = [&]() {
-        m_nGestureDecisionTime = 0;
-        size_t nCount = m_vecFingers.size();
-        int eState = m_eTouchGestureState;
-        if (bCanceled) {
-            SetTouchGestureState(k_ETouchStateNone, true);
-            return;
-        }
-        if (nCount == 0) {
-            if (eState == k_ETouchStatePending || eState == k_ETouchStatePendingTwoFinger) {
-                // A tap: the button goes down now and up at the next frame's decision.
-                SetTouchGestureState(eState == k_ETouchStatePending ? k_ETouchStateLeftButton : k_ETouchStateRightButton, false);
-                m_nGestureDecisionTime = NonZeroTime(unNow);
-            } else {
-                SetTouchGestureState(k_ETouchStateNone, false);
-            }
-            return;
-        }
-        int eTwo = bTwoFingerPending ? k_ETouchStatePendingTwoFinger : k_ETouchStateRightButton;
-        int eNew = eState;
-        switch (eState) {
-        case k_ETouchStateNone:
-            if (nCount == 1) {
-                if (eMode == k_ETouchMouseModeAbsoluteCursor || eMode == k_ETouchMouseModeUnknown)
-                    eNew = k_ETouchStateLeftButton;
-                else if (eMode == k_ETouchMouseModeRelativeCursor || eMode == k_ETouchMouseModeRelative)
-                    eNew = k_ETouchStatePending;
-            } else if (nCount == 2) {
-                eNew = eTwo;
-            } else {
-                eNew = nCount == 3 ? k_ETouchStateThreeFinger : k_ETouchStateFourFinger;
-            }
-            break;
-        case k_ETouchStatePending:
-        case k_ETouchStateLeftButton:
-            if (nCount == 2)
-                eNew = eTwo;
-            else if (nCount >= 3)
-                eNew = nCount == 3 ? k_ETouchStateThreeFinger : k_ETouchStateFourFinger;
-            break;
-        case k_ETouchStatePendingTwoFinger:
-        case k_ETouchStateRightButton:
-        case k_ETouchStateMoving:
-        case k_ETouchStatePinch:
-            if (nCount >= 3)
-                eNew = nCount == 3 ? k_ETouchStateThreeFinger : k_ETouchStateFourFinger;
-            break;
-        case k_ETouchStateThreeFinger:
-            if (nCount >= 4)
-                eNew = k_ETouchStateFourFinger;
-            break;
-        default:
-            break;
-        }
-        if (eNew != eState)
-            SetTouchGestureState(eNew, false);
-    };
-    if (bDecide) {
-        Decide();
-        // Lifted fingers leave, last first; each removal is decided again with the smaller count.
-        for (;;) {
-            bool bRemoved = false;
-            for (size_t i = m_vecFingers.size(); i-- > 0;) {
-                if (m_vecFingers[i].m_bDown)
-                    continue;
-                if (m_vecFingers[i].m_ulID == m_nPrimaryFingerId)
-                    m_nPrimaryFingerId = 0;
-                m_vecFingers.erase(m_vecFingers.begin() + (ptrdiff_t)i);
-                bRemoved = true;
-            }
-            if (!bRemoved)
-                break;
-            Decide();
-        }
+    m_nGestureDecisionTime = 0;
+    size_t nCount = m_vecFingers.size();
+    int eState = m_eTouchGestureState;
+    if (bCanceled) {
+        SetTouchGestureState(k_ETouchStateNone, true);
+        return;
     }
+    if (nCount == 0) {
+        if (eState == k_ETouchStatePending || eState == k_ETouchStatePendingTwoFinger) {
+            // A tap: the button goes down now and up at the next frame's decision.
+            SetTouchGestureState(eState == k_ETouchStatePending ? k_ETouchStateLeftButton : k_ETouchStateRightButton, false);
+            m_nGestureDecisionTime = NonZeroTime(unNow);
+        } else {
+            SetTouchGestureState(k_ETouchStateNone, false);
+        }
+        return;
+    }
+    int eTwo = bTwoFingerPending ? k_ETouchStatePendingTwoFinger : k_ETouchStateRightButton;
+    int eMany = nCount == 3 ? k_ETouchStateThreeFinger : k_ETouchStateFourFinger;
+    int eNew = eState;
+    switch (eState) {
+    case k_ETouchStateNone:
+        if (nCount == 1) {
+            if (eMode == k_ETouchMouseModeAbsoluteCursor || eMode == k_ETouchMouseModeUnknown)
+                eNew = k_ETouchStateLeftButton;
+            else if (eMode == k_ETouchMouseModeRelativeCursor || eMode == k_ETouchMouseModeRelative)
+                eNew = k_ETouchStatePending;
+        } else {
+            eNew = nCount == 2 ? eTwo : eMany;
+        }
+        break;
+    case k_ETouchStatePending:
+    case k_ETouchStateLeftButton:
+        if (nCount == 2)
+            eNew = eTwo;
+        else if (nCount >= 3)
+            eNew = eMany;
+        break;
+    case k_ETouchStatePendingTwoFinger:
+    case k_ETouchStateRightButton:
+    case k_ETouchStateMoving:
+    case k_ETouchStatePinch:
+        if (nCount >= 3)
+            eNew = eMany;
+        break;
+    case k_ETouchStateThreeFinger:
+        if (nCount >= 4)
+            eNew = k_ETouchStateFourFinger;
+        break;
+    default:
+        break;
+    }
+    if (eNew != eState)
+        SetTouchGestureState(eNew, false);
+}
 
+void CStreamPlayer::DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
+{
+    DecideTouchGesture(bCanceled, eMode, bTwoFingerPending, unNow);
+    // Lifted fingers leave, last first; each removal is decided again with the smaller count.
+    for (;;) {
+        bool bRemoved = false;
+        for (size_t i = m_vecFingers.size(); i-- > 0;) {
+            if (m_vecFingers[i].m_bDown)
+                continue;
+            if (m_vecFingers[i].m_ulID == m_nPrimaryFingerId)
+                m_nPrimaryFingerId = 0;
+            m_vecFingers.erase(m_vecFingers.begin() + (ptrdiff_t)i);
+            bRemoved = true;
+        }
+        if (!bRemoved)
+            break;
+        DecideTouchGesture(bCanceled, eMode, bTwoFingerPending, unNow);
+    }
+}
+
+bool CStreamPlayer::BTouchMovedFromStart() const
+{
+    for (const Finger_t &finger : m_vecFingers) {
+        float dx = finger.m_flX - finger.m_flStartX, dy = finger.m_flY - finger.m_flStartY;
+        if (dx * dx + dy * dy >= k_flFingerMovedSquared)
+            return true;
+    }
+    return false;
+}
+
+void CStreamPlayer::CoastTouchPointer(int eMode, uint32 unNow)
+{
+    if (eMode != k_ETouchMouseModeRelativeCursor && eMode != k_ETouchMouseModeRelative)
+        return;
+    if (m_flTouchVelocityX * m_flTouchVelocityX + m_flTouchVelocityY * m_flTouchVelocityY <= 1.0f)
+        return;
+    if (m_nTouchCoastTime) {
+        ApplyTouchPointerMotion();
+        float flElapsedMS = (float)(int32)(unNow - m_nTouchCoastTime) * 1000.0f / 65536.0f;
+        float flScale = 1.0f - std::min(flElapsedMS / 100.0f, 1.0f);
+        m_flTouchVelocityX *= flScale;
+        m_flTouchVelocityY *= flScale;
+    }
+    m_nTouchCoastTime = NonZeroTime(unNow);
+}
+
+void CStreamPlayer::AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoFingerPending, uint32 unNow)
+{
+    if (bMoved)
+        ApplyTouchPointerMotion();
+    if (m_vecFingers.size() < 2) {
+        if (m_bTouchDragButtonDown) {
+            m_bTouchDragButtonDown = false;
+            SendMouseButtonUp(k_EStreamMouseButtonLeft);
+        }
+    } else if (bTwoFingerPending && (int32)(unNow - m_vecFingers[0].m_unDownTime) < k_nTouchLongPressTime) {
+        SetTouchGestureState(k_ETouchStatePendingTwoFinger, false);
+    } else if (!m_bTouchDragButtonDown) {
+        // One finger moves, a second one drags.
+        m_bTouchDragButtonDown = true;
+        if (BSendsTouchButtons(eMode))
+            SendMouseButtonDown(k_EStreamMouseButtonLeft);
+    }
+}
+
+void CStreamPlayer::AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint32 unNow)
+{
     bool bMoved = false;
     for (const Finger_t &finger : m_vecFingers)
         if (finger.m_flX != finger.m_flPrevX || finger.m_flY != finger.m_flPrevY)
             bMoved = true;
-    auto BMovedFromStart = [&]() {
-        for (const Finger_t &finger : m_vecFingers) {
-            float dx = finger.m_flX - finger.m_flStartX, dy = finger.m_flY - finger.m_flStartY;
-            if (dx * dx + dy * dy >= k_flFingerMovedSquared)
-                return true;
-        }
-        return false;
-    };
     switch (m_eTouchGestureState) {
     case k_ETouchStateNone:
-        if (eMode == k_ETouchMouseModeRelativeCursor || eMode == k_ETouchMouseModeRelative) {
-            if (m_flTouchVelocityX * m_flTouchVelocityX + m_flTouchVelocityY * m_flTouchVelocityY > 1.0f) {
-                if (m_nTouchCoastTime) {
-                    ApplyTouchPointerMotion();
-                    float flElapsedMS = (float)(int32)(unNow - m_nTouchCoastTime) * 1000.0f / 65536.0f;
-                    float flScale = 1.0f - std::min(flElapsedMS / 100.0f, 1.0f);
-                    m_flTouchVelocityX *= flScale;
-                    m_flTouchVelocityY *= flScale;
-                }
-                m_nTouchCoastTime = NonZeroTime(unNow);
-            }
-        }
+        CoastTouchPointer(eMode, unNow);
         break;
     case k_ETouchStatePending:
         if (m_vecFingers.size() == 1) {
-            if (BMovedFromStart())
+            if (BTouchMovedFromStart())
                 SetTouchGestureState(k_ETouchStateMoving, false);
             else if ((int32)(unNow - m_vecFingers[0].m_unDownTime) >= k_nTouchLongPressTime)
                 SetTouchGestureState(k_ETouchStateLeftButton, false);
@@ -307,27 +331,13 @@ void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
             ApplyTouchPointerMotion();
         break;
     case k_ETouchStatePendingTwoFinger:
-        if (BMovedFromStart() && bTwoFingerPending)
+        if (BTouchMovedFromStart() && bTwoFingerPending)
             SetTouchGestureState(k_ETouchStatePinch, false);
         else if (m_vecFingers.size() == 1 && eMode != k_ETouchMouseModeUnknown)
             SetTouchGestureState(k_ETouchStateRightButton, false);
         break;
     case k_ETouchStateMoving:
-        if (bMoved)
-            ApplyTouchPointerMotion();
-        if (m_vecFingers.size() < 2) {
-            if (m_bTouchDragButtonDown) {
-                m_bTouchDragButtonDown = false;
-                SendMouseButtonUp(k_EStreamMouseButtonLeft);
-            }
-        } else if (bTwoFingerPending && (int32)(unNow - m_vecFingers[0].m_unDownTime) < k_nTouchLongPressTime) {
-            SetTouchGestureState(k_ETouchStatePendingTwoFinger, false);
-        } else if (!m_bTouchDragButtonDown) {
-            // One finger moves, a second one drags.
-            m_bTouchDragButtonDown = true;
-            if (BSendsTouchButtons(eMode))
-                SendMouseButtonDown(k_EStreamMouseButtonLeft);
-        }
+        AdvanceMovingTouchGesture(bMoved, eMode, bTwoFingerPending, unNow);
         break;
     case k_ETouchStatePinch:
         if (bMoved)
@@ -336,6 +346,17 @@ void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
     default:
         break;
     }
+}
+
+void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
+{
+    uint32 unNow = GetStreamTimestamp();
+    bool bDecide = bFingerUp || (m_nGestureDecisionTime && (int32)(unNow - m_nGestureDecisionTime) >= 0);
+    int eMode = GetTouchMouseMode();
+    bool bTwoFingerPending = m_bMagnifierOn || m_bPinchZoomEnabled;
+    if (bDecide)
+        DecideTouchGestureAndDropLiftedFingers(bCanceled, eMode, bTwoFingerPending, unNow);
+    AdvanceTouchGesture(eMode, bTwoFingerPending, unNow);
     for (Finger_t &finger : m_vecFingers) {
         finger.m_flPrevX = finger.m_flX;
         finger.m_flPrevY = finger.m_flY;

@@ -121,8 +121,8 @@ void CStreamPlayer::OnOverlayOutputResized()
     if (m_pMainOverlayRenderer)
         m_pMainOverlayRenderer->UpdateOutputSize();
     PositionStartupAnimation();
-    if (m_pToast)
-        m_pToast->OnRendererResized();
+    if (CStreamPlayerToast *pToast = GetToast())
+        pToast->OnRendererResized();
     if (m_pTipElement)
         m_pTipElement->OnRendererResized();
 }
@@ -254,12 +254,12 @@ void CStreamPlayer::SetHoldToastProgress(int eKind, float flFraction)
             m_nHoldToastKind = 0;
         return;
     }
-    if (m_eToastType != eKind) {
+    if (GetToastType() != eKind) {
         QueueToast(eKind);
         RunToasts();
     }
-    if (m_pToast)
-        m_pToast->SetProgress(flFraction);
+    if (CStreamPlayerToast *pToast = GetToast())
+        pToast->SetProgress(flFraction);
     m_nHoldToastKind = eKind;
     m_flHoldToastProgress = flFraction;
 }
@@ -267,8 +267,8 @@ void CStreamPlayer::SetHoldToastProgress(int eKind, float flFraction)
 void CStreamPlayer::UpdateHintToasts()
 {
     // The controller hint: while a connected controller's overlay button is known.
-    if (m_pHIDForwarding) {
-        const int nButton = m_pHIDForwarding->GetActiveOverlayButton();
+    if (CHIDForwarding *pForwarding = GetHIDForwarding()) {
+        const int nButton = pForwarding->GetActiveOverlayButton();
         if (nButton != -1)
             m_nControllerOverlayButton = nButton;
         const bool bWanted = nButton != -1 && !m_Config.controller_overlay_opened();
@@ -281,7 +281,7 @@ void CStreamPlayer::UpdateHintToasts()
         }
     }
     // The keyboard hint: once keys are used in a ready window, unless the controller hint shows.
-    const bool bControllerHintShowing = BHasToast() && m_eToastType == k_EStreamPlayerToastControllerHint;
+    const bool bControllerHintShowing = BHasToast() && GetToastType() == k_EStreamPlayerToastControllerHint;
     const bool bKeyboardWanted = m_bKeyboardUsed && m_pWindow && m_pRenderer && !bControllerHintShowing &&
                                  !m_Config.menubar_overlay_opened();
     if (bKeyboardWanted != m_bKeyboardHintShown) {
@@ -292,7 +292,7 @@ void CStreamPlayer::UpdateHintToasts()
             HideToastOfType(k_EStreamPlayerToastMenubarHint);
     }
     // The auto-mute notice, once per stream, when nothing else shows.
-    if (m_bAutoMuted && !m_bAutoMuteToastShown && !BHasToast()) {
+    if (BAutoMuted() && !m_bAutoMuteToastShown && !BHasToast()) {
         m_bAutoMuteToastShown = true;
         QueueToast(k_EStreamPlayerToastAutoMute);
     }

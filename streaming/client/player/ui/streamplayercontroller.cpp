@@ -173,13 +173,14 @@ bool CStreamPlayer::HandleControllerOverlayEvent(const SDL_Event &event)
         LogMessage("Controller overlay: controller %u removed\n", unDevice);
         return true;
     }
-    if (!m_pHIDForwarding)
+    CHIDForwarding *pForwarding = GetHIDForwarding();
+    if (!pForwarding)
         return true;
-    CHIDForwarding::TableSnapshot_t table = m_pHIDForwarding->GetTableSnapshot();
+    CHIDForwarding::TableSnapshot_t table = pForwarding->GetTableSnapshot();
     auto it = table.mapInfos.find(unDevice);
     if (it == table.mapInfos.end())
         return true;
-    const int nOverlayButton = m_pHIDForwarding->GetOverlayButtonForDevice(it->second);
+    const int nOverlayButton = pForwarding->GetOverlayButtonForDevice(it->second);
     m_pControllerOverlay->AddController((int)unDevice, it->second, nOverlayButton);
     LogMessage("Controller overlay: controller %u added, overlay button %d\n", unDevice, nOverlayButton);
     return true;

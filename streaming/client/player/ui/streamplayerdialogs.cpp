@@ -210,7 +210,8 @@ void CStreamPlayerDialogs::StopStreaming()
 
 bool CStreamPlayerDialogs::BHasConnectedController()
 {
-    return m_pPlayer->m_pHIDForwarding && m_pPlayer->m_pHIDForwarding->BHasConnectedController();
+    CHIDForwarding *pForwarding = m_pPlayer->GetHIDForwarding();
+    return pForwarding && pForwarding->BHasConnectedController();
 }
 
 int CStreamPlayerDialogs::GetFirstGamepadType()

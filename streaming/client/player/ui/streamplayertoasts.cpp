@@ -244,53 +244,12 @@ bool CStreamPlayer::BIsMenubarToast(int eKind)
     return eKind == k_EStreamPlayerToastMenubarHint || eKind == k_EStreamPlayerToastMenubarHold;
 }
 
-void CStreamPlayer::QueueToast(int eKind)
-{
-    if (m_eToastState != k_EStreamPlayerToastStateNone)
-        DestroyToast();
-    m_eToastType = eKind;
-    m_eToastState = k_EStreamPlayerToastStateQueued;
-}
+// ---- the player's side: which toast a kind is ----
 
-void CStreamPlayer::HideToast()
-{
-    switch (m_eToastState) {
-    case k_EStreamPlayerToastStateNone:
-    case k_EStreamPlayerToastStateSlidingOut:
-        return;
-    case k_EStreamPlayerToastStateQueued:
-        DestroyToast();
-        return;
-    default:
-        m_eToastState = k_EStreamPlayerToastStateSlidingOut;
-        m_nToastStateTime = GetStreamTimestamp();
-        return;
-    }
-}
-
-void CStreamPlayer::HideToastOfType(int eKind)
-{
-    if (eKind == m_eToastType)
-        HideToast();
-}
-
-void CStreamPlayer::DestroyToast()
-{
-    delete m_pToast;
-    m_pToast = nullptr;
-    m_eToastState = k_EStreamPlayerToastStateNone;
-    UpdateOverlayActive();
-}
-
-bool CStreamPlayer::BHasToast() const
-{
-    return m_eToastState != k_EStreamPlayerToastStateNone;
-}
-
-CStreamPlayerToast *CStreamPlayer::BuildQueuedToast()
+CStreamPlayerToast *CStreamPlayer::BuildToast(int eKind)
 {
     const LocaleCatalog_t &locale = GetCurrentLocale();
-    switch (m_eToastType) {
+    switch (eKind) {
     case k_EStreamPlayerToastControllerHint:
     case k_EStreamPlayerToastControllerHold: {
         const char *pszMessage = nullptr, *pszIcon = nullptr;
@@ -301,14 +260,14 @@ CStreamPlayerToast *CStreamPlayer::BuildQueuedToast()
         uint64 cubIcon = 0;
         BIcon(pszIcon, &pIcon, &cubIcon);
         return new CStreamPlayerControllerToast(this, m_pOverlayRendererTarget, Localize(locale, pszMessage), pIcon, cubIcon,
-                                                m_eToastType == k_EStreamPlayerToastControllerHold);
+                                                eKind == k_EStreamPlayerToastControllerHold);
     }
     case k_EStreamPlayerToastMenubarHint:
     case k_EStreamPlayerToastMenubarHold: {
         std::string sMessage =
             FormatWithArg(Localize(locale, "Hold %s key to control remote session"), GetMenubarHotkeyName().c_str());
         return new CStreamPlayerMenubarToast(this, m_pOverlayRendererTarget, sMessage.c_str(),
-                                             m_eToastType == k_EStreamPlayerToastMenubarHold);
+                                             eKind == k_EStreamPlayerToastMenubarHold);
     }
     case k_EStreamPlayerToastAutoMute:
         return CreateAutoMuteToast(this, m_pOverlayRendererTarget, Localize(locale, "Auto-muting audio from Kelvo Osprey"));
@@ -318,72 +277,7 @@ CStreamPlayerToast *CStreamPlayer::BuildQueuedToast()
     }
 }
 
-void CStreamPlayer::RunToasts()
-{
-    const uint32 unNow = GetStreamTimestamp();
-    auto Elapsed = [&](uint32 unLength) { return (float)(uint32)(unNow - m_nToastStateTime) / (float)unLength; };
-    for (;;) {
-        const int eState = m_eToastState;
-        switch (eState) {
-        case k_EStreamPlayerToastStateNone:
-            return;
-        case k_EStreamPlayerToastStateQueued: {
-            DestroyToast();
-            CStreamPlayerToast *pToast = BuildQueuedToast();
-            if (pToast) {
-                m_pToast = pToast;
-                m_eToastState = k_EStreamPlayerToastStateSlidingIn;
-                m_nToastStateTime = unNow;
-                UpdateOverlayActive();
-            }
-            break;
-        }
-        case k_EStreamPlayerToastStateSlidingIn: {
-            const float f = Elapsed(k_unToastSlideTime);
-            if (m_pToast && m_pToast->BAnimates() && f < 1.0f) {
-                m_pToast->SetSlideFraction(f);
-            } else {
-                if (m_pToast)
-                    m_pToast->SetSlideFraction(1.0f);
-                m_eToastState = k_EStreamPlayerToastStateShowing;
-            }
-            break;
-        }
-        case k_EStreamPlayerToastStateShowing:
-            if (!(m_pToast && m_pToast->BKeepShowing())) {
-                m_eToastState = k_EStreamPlayerToastStateHolding;
-                m_nToastStateTime = unNow;
-            }
-            break;
-        case k_EStreamPlayerToastStateHolding:
-            if (Elapsed(k_unToastHoldTime) >= 1.0f)
-                HideToast();
-            break;
-        case k_EStreamPlayerToastStateSlidingOut: {
-            const float f = Elapsed(k_unToastSlideTime);
-            if (m_pToast && m_pToast->BAnimates() && f < 1.0f) {
-                m_pToast->SetSlideFraction(1.0f - f);
-            } else {
-                m_eToastType = k_EStreamPlayerToastNone;
-                DestroyToast();
-            }
-            break;
-        }
-        default:
-            return;
-        }
-        if (m_eToastState == eState)
-            return;
-    }
-}
-
-void CStreamPlayer::RenderToast()
-{
-    if (m_pToast)
-        m_pToast->Render();
-}
-
 void CStreamPlayer::UpdateOverlayActive()
 {
-    m_bOverlayActive = m_pToast != nullptr || m_pTipElement != nullptr;
+    m_bOverlayActive = m_Toasts.GetToast() != nullptr || m_pTipElement != nullptr;
 }

@@ -60,168 +60,190 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
                                  GetStreamTimestamp());
 }
 
-bool CStreamPlayer::RenderFrame()
+bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
 {
-    EnsureOverlayTexture();
-    RunDialogs();
-    const bool bVideoEnabled = m_pClient->GetClientConfig().enable_video_streaming();
-    IVideoFrame *pDraw = nullptr;     // what is drawn this pass
-    bool bTookFrame = false;          // a frame was taken from the queue this pass
-    bool bSkipToAccounting = false;
-
-    if (bVideoEnabled) {
-        if (m_bFollowCursorPending) {
-            FollowCursor();
-            m_bFollowCursorPending = false;
+    if (!bVideoEnabled)
+        return true;
+    if (m_bFollowCursorPending) {
+        FollowCursor();
+        m_bFollowCursorPending = false;
+    }
+    if (m_bStartupScreenActive)
+        return true;
+    if (BTakeNewestVideoFrame()) {
+        IVideoFrame *pFrame = m_pCurrentVideo;
+        pPass->m_bTookFrame = true;
+        m_bFrameTaken = true;
+        m_unLastFrameTimestamp = pFrame->GetTimestamp();
+        if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
+            pFrame->m_nWidth != m_nTextureWidth || pFrame->m_nHeight != m_nTextureHeight) {
+            AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
+            CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
+                                 pFrame->m_nWidth, pFrame->m_nHeight);
         }
-        if (!m_bStartupScreenActive) {
-            if (BTakeNewestVideoFrame()) {
-                IVideoFrame *pFrame = m_pCurrentVideo;
-                bTookFrame = true;
-                m_bFrameTaken = true;
-                m_unLastFrameTimestamp = pFrame->GetTimestamp();
-                if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
-                    pFrame->m_nWidth != m_nTextureWidth || pFrame->m_nHeight != m_nTextureHeight) {
-                    AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
-                    CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
-                                         pFrame->m_nWidth, pFrame->m_nHeight);
-                }
-                UpdateOverlaySuppression();
-                if (m_bMinimized) {
-                    SleepWhileMinimized();
-                    bSkipToAccounting = true;
-                } else {
-                    pDraw = pFrame;
-                }
-            } else {
-                bool bStalled = m_bFrameTaken &&
-                                (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) >= k_nStaleFrameTime &&
-                                m_pPreviousVideo;
-                if (!bStalled) {
-                    if (!m_bForcedRedraw)
-                        return false;
-                } else {
-                    UpdateOverlaySuppression();
-                    if (m_bMinimized) {
-                        SleepWhileMinimized();
-                        bSkipToAccounting = true;
-                    } else {
-                        // The stream stalled: the last picture again, so overlays stay live.
-                        pDraw = m_pPreviousVideo;
-                    }
-                }
-            }
+        UpdateOverlaySuppression();
+        if (m_bMinimized) {
+            SleepWhileMinimized();
+            pPass->m_bSkipToAccounting = true;
+        } else {
+            pPass->m_pDraw = pFrame;
+        }
+        return true;
+    }
+    bool bStalled = m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) >= k_nStaleFrameTime &&
+                    m_pPreviousVideo;
+    if (!bStalled)
+        return m_bForcedRedraw;
+    UpdateOverlaySuppression();
+    if (m_bMinimized) {
+        SleepWhileMinimized();
+        pPass->m_bSkipToAccounting = true;
+    } else {
+        // The stream stalled: the last picture again, so overlays stay live.
+        pPass->m_pDraw = m_pPreviousVideo;
+    }
+    return true;
+}
+
+bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
+{
+    UpdateOverlaySuppression();
+    if (m_bMinimized) {
+        SleepWhileMinimized();
+        pPass->m_bSkipToAccounting = true;
+        return true;
+    }
+    if (m_bStartupScreenActive && bVideoEnabled) {
+        // Frames keep coming during the start-up screen: they are finished, not drawn.
+        if (BTakeNewestVideoFrame()) {
+            pPass->m_bTookFrame = true;
+            m_bFrameTaken = true;
+            m_unLastFrameTimestamp = m_pCurrentVideo->GetTimestamp();
+        } else if (m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) < k_nStartupFrameWait) {
+            return false;
         }
     }
+    if (!m_pDRMSurface) {
+        if (bVideoEnabled)
+            DrawLetterboxBars();
+        else
+            ClearRenderers();
+        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_pRenderer);
+    }
+    return true;
+}
 
+void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
+{
+    ++m_unOverlayPasses;
+    if (m_bStartupScreenActive) {
+        RenderStartupScreen();
+        RenderControllerOverlay();
+    } else {
+        // On the DRM surface the statistics go over the overlay UI's copies instead.
+        if (!BPerfOverlayOnDRMSurface())
+            DrawPerformanceOverlay();
+        DrawMagnifier(pDraw);
+        BeginDRMSurfaceOverlays();
+        DrawOverlays();
+        DrawPerformanceOverlayOnDRMSurface();
+        DrawCursor();
+    }
+    if (m_bSnapshotPending) {
+        m_bSnapshotPending = false;
+        SendSnapshotToHost();
+    }
+    SDL_RenderPresent(m_pRenderer);
+    PresentDRMDisplay();
+}
+
+bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
+{
     // Whether this pass draws overlays and presents through SDL: always, except in a window with
     // an accelerator that presents its frames itself, where the window is only cleared and
     // presented while an overlay is needed and for one pass after (to take the last one away),
     // so the accelerator's picture is not disturbed otherwise. On the DRM display the commit
     // of the pass carries the video plane too, so it always runs.
     bool bOverlayPass = true;
-    if (!bSkipToAccounting && m_pRenderer) {
-        if (pDraw) {
-            m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
-            if (m_bPresentsDirectly && !m_pDRMSurface) {
-                const bool bNeeded = BNeedsOverlayPass();
-                bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
-                m_bNeededOverlayPassLastPass = bNeeded;
-            }
-            // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
-            // A directly presenting accelerator shows through the cleared (transparent) window.
-            if (!m_pDRMSurface && bOverlayPass) {
-                if (bVideoEnabled && !m_bPresentsDirectly)
-                    DrawLetterboxBars();
-                else
-                    ClearRenderers();
-            }
-            DrawVideoFrame(pDraw, pDraw == m_pCurrentVideo);
-        } else {
-            // Nothing to draw: video off, a forced redraw or the start-up screen.
-            UpdateOverlaySuppression();
-            if (m_bMinimized) {
-                SleepWhileMinimized();
-                bSkipToAccounting = true;
-            } else {
-                if (m_bStartupScreenActive && bVideoEnabled) {
-                    // Frames keep coming during the start-up screen: they are finished, not drawn.
-                    if (BTakeNewestVideoFrame()) {
-                        bTookFrame = true;
-                        m_bFrameTaken = true;
-                        m_unLastFrameTimestamp = m_pCurrentVideo->GetTimestamp();
-                    } else if (m_bFrameTaken &&
-                               (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) < k_nStartupFrameWait) {
-                        return false;
-                    }
-                }
-                if (!m_pDRMSurface) {
-                    if (bVideoEnabled)
-                        DrawLetterboxBars();
-                    else
-                        ClearRenderers();
-                    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-                    SDL_RenderClear(m_pRenderer);
-                }
-            }
+    IVideoFrame *pDraw = pPass->m_pDraw;
+    if (pDraw) {
+        m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
+        if (m_bPresentsDirectly && !m_pDRMSurface) {
+            const bool bNeeded = BNeedsOverlayPass();
+            bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
+            m_bNeededOverlayPassLastPass = bNeeded;
         }
-        // A presented frame that carries the input mark of a running latency test ends its wait.
-        if (bTookFrame && m_pCurrentVideo && m_nPendingLatencyMark) {
-            CFrameEventTimes times;
-            if (BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
-                OnFramePresentedWithInputMark(times.m_nInputMark);
+        // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
+        // A directly presenting accelerator shows through the cleared (transparent) window.
+        if (!m_pDRMSurface && bOverlayPass) {
+            if (bVideoEnabled && !m_bPresentsDirectly)
+                DrawLetterboxBars();
+            else
+                ClearRenderers();
         }
-        if (!bSkipToAccounting && bOverlayPass) {
-            ++m_unOverlayPasses;
-            if (m_bStartupScreenActive) {
-                RenderStartupScreen();
-                RenderControllerOverlay();
-            } else {
-                // On the DRM surface the statistics go over the overlay UI's copies instead.
-                if (!BPerfOverlayOnDRMSurface())
-                    DrawPerformanceOverlay();
-                DrawMagnifier(pDraw);
-                BeginDRMSurfaceOverlays();
-                DrawOverlays();
-                DrawPerformanceOverlayOnDRMSurface();
-                DrawCursor();
-            }
-            if (m_bSnapshotPending) {
-                m_bSnapshotPending = false;
-                SendSnapshotToHost();
-            }
-            SDL_RenderPresent(m_pRenderer);
-            PresentDRMDisplay();
-        }
-        if (!bSkipToAccounting)
-            m_bOverlaysDrawnLastPass = bOverlayPass;
+        DrawVideoFrame(pDraw, pDraw == m_pCurrentVideo);
+    } else if (!BClearWithoutFrame(bVideoEnabled, pPass)) {
+        // Nothing to draw: video off, a forced redraw or the start-up screen.
+        return false;
     }
-
-    // Accounting: the current frame (and the ids skipped before it) once each.
-    if (m_pCurrentVideo) {
+    // A presented frame that carries the input mark of a running latency test ends its wait.
+    if (pPass->m_bTookFrame && m_pCurrentVideo && m_nPendingLatencyMark) {
         CFrameEventTimes times;
-        bool bRecord = BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
-        AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
-        ++m_unPresentedFrames;
-        if (bRecord) {
-            // The record as the session completed it.
-            CFrameEventTimes completed;
-            if (m_pPreviousVideo && BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
-                times = completed;
-            m_FrameWindow.AddFrame(times);
-            AddFrameToPerformanceGraph(times);
-        }
+        if (BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
+            OnFramePresentedWithInputMark(times.m_nInputMark);
     }
+    if (!pPass->m_bSkipToAccounting && bOverlayPass)
+        DrawOverlaysAndPresent(pDraw);
+    if (!pPass->m_bSkipToAccounting)
+        m_bOverlaysDrawnLastPass = bOverlayPass;
+    return true;
+}
 
-    if (m_bStartupScreenActive && (!bVideoEnabled || bTookFrame)) {
-        if (!m_bStartupLayoutElement || m_bStartupMayEnd) {
-            EndStartupScreen();
-        } else {
-            m_bFirstFrameSeen = true;
-            if (m_flStreamStartTime > 0.0 && GetTimeSeconds() - m_flStreamStartTime > k_flStartupMinimumSeconds)
-                m_bStartupMayEnd = true;
-        }
+void CStreamPlayer::AccountCurrentFrame()
+{
+    if (!m_pCurrentVideo)
+        return;
+    CFrameEventTimes times;
+    bool bRecord = BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
+    AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
+    ++m_unPresentedFrames;
+    if (bRecord) {
+        // The record as the session completed it.
+        CFrameEventTimes completed;
+        if (m_pPreviousVideo && BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
+            times = completed;
+        m_FrameWindow.AddFrame(times);
+        AddFrameToPerformanceGraph(times);
     }
+}
+
+void CStreamPlayer::AdvanceStartupScreen(bool bVideoEnabled, bool bTookFrame)
+{
+    if (!m_bStartupScreenActive || (bVideoEnabled && !bTookFrame))
+        return;
+    if (!m_bStartupLayoutElement || m_bStartupMayEnd) {
+        EndStartupScreen();
+        return;
+    }
+    m_bFirstFrameSeen = true;
+    if (m_flStreamStartTime > 0.0 && GetTimeSeconds() - m_flStreamStartTime > k_flStartupMinimumSeconds)
+        m_bStartupMayEnd = true;
+}
+
+bool CStreamPlayer::RenderFrame()
+{
+    EnsureOverlayTexture();
+    RunDialogs();
+    const bool bVideoEnabled = m_pClient->GetClientConfig().enable_video_streaming();
+    RenderPass_t pass;
+    if (!BPickFrameToDraw(bVideoEnabled, &pass))
+        return false;
+    if (!pass.m_bSkipToAccounting && m_pRenderer && !BDrawPass(bVideoEnabled, &pass))
+        return false;
+    // Accounting: the current frame (and the ids skipped before it) once each.
+    AccountCurrentFrame();
+    AdvanceStartupScreen(bVideoEnabled, pass.m_bTookFrame);
     return true;
 }
 

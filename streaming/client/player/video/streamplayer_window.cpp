@@ -186,7 +186,7 @@ void CStreamPlayer::CreateRenderer(const char *pszName)
         LogMessage("Couldn't create %s renderer: %s\n", pszName, SDL_GetError());
 }
 
-bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight)
+void CStreamPlayer::ReleaseVideoTextures()
 {
     // The picture held for redraws belongs to the old resources.
     if (m_pPreviousVideo) {
@@ -199,44 +199,54 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
     if (m_pOverlayTexture)
         SDL_DestroyTexture(m_pOverlayTexture);
     m_pOverlayTexture = nullptr;
+}
 
+bool CStreamPlayer::BEnsureVideoWindow(int nDisplay, int nWidth, int nHeight)
+{
     if (m_pWindow && nDisplay != m_nVideoDisplay) {
         m_pClient->RequestVideoDecoderRestart(false);
         DestroyWindowAndRenderer();
         m_flWindowAspect = 0.0f;
     }
-    if (!m_pWindow) {
-        int nWindowW = std::min((int)ceilf((float)nWidth / m_flDesktopDensity), m_DesktopMode.w > 0 ? m_DesktopMode.w : nWidth);
-        int nWindowH = std::min((int)ceilf((float)nHeight / m_flDesktopDensity), m_DesktopMode.h > 0 ? m_DesktopMode.h : nHeight);
-        m_pWindow = CreateWindow(nDisplay, nWindowW, nWindowH);
-        if (!m_pWindow)
-            return false;
-        g_pWindow = m_pWindow; // the X11 accelerator draws into it
-        uint32 unFlags = SDL_GetWindowFlags(m_pWindow);
-        m_bMinimized = (unFlags & SDL_WINDOW_MINIMIZED) != 0;
-        m_bKeyboardFocus = (unFlags & SDL_WINDOW_INPUT_FOCUS) != 0;
-        m_bMouseFocus = (unFlags & SDL_WINDOW_MOUSE_FOCUS) != 0;
-        if (m_bFullscreen && SDL_GetNumVideoDisplays() > 1)
-            SDL_SetWindowGrab(m_pWindow, SDL_TRUE);
-    }
+    if (m_pWindow)
+        return true;
+    int nWindowW = std::min((int)ceilf((float)nWidth / m_flDesktopDensity), m_DesktopMode.w > 0 ? m_DesktopMode.w : nWidth);
+    int nWindowH = std::min((int)ceilf((float)nHeight / m_flDesktopDensity), m_DesktopMode.h > 0 ? m_DesktopMode.h : nHeight);
+    m_pWindow = CreateWindow(nDisplay, nWindowW, nWindowH);
+    if (!m_pWindow)
+        return false;
+    g_pWindow = m_pWindow; // the X11 accelerator draws into it
+    uint32 unFlags = SDL_GetWindowFlags(m_pWindow);
+    m_bMinimized = (unFlags & SDL_WINDOW_MINIMIZED) != 0;
+    m_bKeyboardFocus = (unFlags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    m_bMouseFocus = (unFlags & SDL_WINDOW_MOUSE_FOCUS) != 0;
+    if (m_bFullscreen && SDL_GetNumVideoDisplays() > 1)
+        SDL_SetWindowGrab(m_pWindow, SDL_TRUE);
+    return true;
+}
 
+void CStreamPlayer::FitWindowToVideoAspect(int nWidth, int nHeight)
+{
     // A video of another shape: keep the window's height, give it the video's aspect and keep
     // it centred where it was. (SDL2 cannot lock the aspect ratio.)
-    if (nWidth > 0 && nHeight > 0) {
-        float flAspect = (float)nWidth / (float)nHeight;
-        if (fabsf(flAspect - m_flWindowAspect) >= 0.02f) {
-            int w = 0, h = 0, x = 0, y = 0;
-            SDL_GetWindowSize(m_pWindow, &w, &h);
-            SDL_GetWindowPosition(m_pWindow, &x, &y);
-            int nNewWidth = (int)ceilf((float)h * flAspect);
-            if (nNewWidth != w) {
-                SDL_SetWindowPosition(m_pWindow, x + w / 2 - nNewWidth / 2, y);
-                SDL_SetWindowSize(m_pWindow, nNewWidth, h);
-            }
-            m_flWindowAspect = flAspect;
-        }
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    float flAspect = (float)nWidth / (float)nHeight;
+    if (fabsf(flAspect - m_flWindowAspect) < 0.02f)
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    SDL_GetWindowPosition(m_pWindow, &x, &y);
+    int nNewWidth = (int)ceilf((float)h * flAspect);
+    if (nNewWidth != w) {
+        SDL_SetWindowPosition(m_pWindow, x + w / 2 - nNewWidth / 2, y);
+        SDL_SetWindowSize(m_pWindow, nNewWidth, h);
     }
+    m_flWindowAspect = flAspect;
+}
 
+bool CStreamPlayer::BEnsureRenderer()
+{
     if (!m_pRenderer && m_pDRMSurface) {
         m_pRenderer = CreateDRMSurfaceRenderer();
         if (!m_pRenderer) {
@@ -244,50 +254,65 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
             return false;
         }
     }
-    if (!m_pRenderer) {
-        std::vector<std::string> vecNames;
-        if (!m_sRendererName.empty())
-            vecNames.push_back(m_sRendererName);
-        // SDL's own render-driver setting (SDL_RENDER_DRIVER), when given, is tried first: it
-        // lets the software renderer be measured beside the GL one.
-        const char *pszDriverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        if (pszDriverHint && *pszDriverHint && m_sRendererName.empty())
-            vecNames.push_back(pszDriverHint);
-        if (BHintTrue(SDL_HINT_VIDEO_X11_FORCE_EGL))
-            vecNames.push_back("opengles2");
-        vecNames.push_back("opengl");
-        if (BHeadlessVideoDriver())
-            vecNames.push_back("software");
-        for (const std::string &sName : vecNames) {
-            CreateRenderer(sName.c_str());
-            if (m_pRenderer)
-                break;
-        }
-        if (!m_pRenderer) {
-            ShowError(8);
-            return false;
-        }
+    if (m_pRenderer)
+        return true;
+    std::vector<std::string> vecNames;
+    if (!m_sRendererName.empty())
+        vecNames.push_back(m_sRendererName);
+    // SDL's own render-driver setting (SDL_RENDER_DRIVER), when given, is tried first: it
+    // lets the software renderer be measured beside the GL one.
+    const char *pszDriverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (pszDriverHint && *pszDriverHint && m_sRendererName.empty())
+        vecNames.push_back(pszDriverHint);
+    if (BHintTrue(SDL_HINT_VIDEO_X11_FORCE_EGL))
+        vecNames.push_back("opengles2");
+    vecNames.push_back("opengl");
+    if (BHeadlessVideoDriver())
+        vecNames.push_back("software");
+    for (const std::string &sName : vecNames) {
+        CreateRenderer(sName.c_str());
+        if (m_pRenderer)
+            break;
     }
+    if (!m_pRenderer) {
+        ShowError(8);
+        return false;
+    }
+    return true;
+}
+
+void CStreamPlayer::CreateVideoTexture(EVideoFormat eFormat, int nWidth, int nHeight)
+{
+    if (eFormat != k_EVideoFormatYV12)
+        return;
+    // SDL2 picks the YUV matrix process-wide.
+    switch (GetNV12Colorspace()) {
+    case k_EStreamColorspace_BT709:
+    case k_EStreamColorspace_BT709_Full:
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT709);
+        break;
+    default:
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+        break;
+    }
+    // Static: pictures arrive by SDL_UpdateYUVTexture, so SDL keeps no staging copy of a frame.
+    m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STATIC, nWidth, nHeight);
+    if (!m_pVideoTexture)
+        LogMessage("Couldn't create %dx%d video texture: %s\n", nWidth, nHeight, SDL_GetError());
+}
+
+bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight)
+{
+    ReleaseVideoTextures();
+    if (!BEnsureVideoWindow(nDisplay, nWidth, nHeight))
+        return false;
+    FitWindowToVideoAspect(nWidth, nHeight);
+    if (!BEnsureRenderer())
+        return false;
     if (!m_pDRMSurface)
         ClearRenderers();
     AttachOverlayRenderer();
-
-    if (eFormat == k_EVideoFormatYV12) {
-        // SDL2 picks the YUV matrix process-wide.
-        switch (GetNV12Colorspace()) {
-        case k_EStreamColorspace_BT709:
-        case k_EStreamColorspace_BT709_Full:
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT709);
-            break;
-        default:
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
-            break;
-        }
-        // Static: pictures arrive by SDL_UpdateYUVTexture, so SDL keeps no staging copy of a frame.
-        m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STATIC, nWidth, nHeight);
-        if (!m_pVideoTexture)
-            LogMessage("Couldn't create %dx%d video texture: %s\n", nWidth, nHeight, SDL_GetError());
-    }
+    CreateVideoTexture(eFormat, nWidth, nHeight);
 
     m_nVideoDisplay = nDisplay;
     m_eVideoFormat = eFormat;
