@@ -48,7 +48,7 @@ protected:
         std::filesystem::create_directories(m_sDir + "/config/Tarvo Corporation");
         // The relay configuration goes to a closed loopback port.
         std::ofstream(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf")
-            << "[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n";
+            << "[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n";
         setenv("XDG_DATA_HOME", (m_sDir + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_sDir + "/config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -159,8 +159,9 @@ TEST_F(ShellProgram, ThreeHandOversGiveFourShells)
     std::string sExpected = "stream streaming_client|--settings|" + m_sPrefs + "streaming_settings.bin|--stats|" + m_sPrefs +
                             "streaming_stats.bin|--qrn_config|" + m_sPrefs +
                             "qrn_config.txt|--audio-buffer-size|0|--transport|k_EStreamTransportUDP|--kelvoid|"
-                            "76561197960265729|--server|127.0.0.1:27031|00ff\n";
+                            "76561197960265729|--server|127.0.0.1:27031|--key-file|" + m_sPrefs + "session_key.txt\n";
     EXPECT_EQ(Count(sLog, sExpected), 3) << sLog;
+    EXPECT_FALSE(std::filesystem::exists(m_sPrefs + "session_key.txt")) << "removed after each stream";
 }
 
 TEST_F(ShellProgram, AutoconnectEndsAfterOneStream)

@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,6 +273,7 @@ protected:
     // --autoconnect plays unaided and exits after the stream.
     void StreamAndComeBack();
     void AutoconnectPlays();
+    void ExpectRequestsAsTheHostRecordedThem();
 
     bool m_bInner = false;
     bool m_bUnicastOnly = false;
@@ -363,7 +366,36 @@ TEST_F(ShellRoad, LoopbackByUnicastPairsTestsStreamsAndComesBack)
     StreamAndComeBack();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(std::filesystem::exists(m_sPrefs + "streaming_stats.bin"));
+    ExpectRequestsAsTheHostRecordedThem();
     AutoconnectPlays();
+}
+
+// The streaming requests' parameters as they reached the host: the screen in device pixels
+// (Xvfb's 1920x1080 at ratio 1), its refresh as a fraction, two speakers (no speaker file), no
+// gamepads; the first request (before any stats) asked for the network test, the stream's did not.
+void ShellRoad::ExpectRequestsAsTheHostRecordedThem()
+{
+    std::vector<std::string> vecRequests;
+    for (const std::string &sLine : Split(ReadText(m_sWork + "host.log"), '\n'))
+        if (sLine.rfind("pairing\trequest\t", 0) == 0)
+            vecRequests.push_back(sLine.substr(strlen("pairing\trequest\t")));
+    ASSERT_GE(vecRequests.size(), 2u) << ReadText(m_sWork + "host.log");
+    for (size_t i = 0; i < vecRequests.size(); ++i) {
+        unsigned nW = 0, nH = 0, nSpeakers = 0, nGamepads = 0, nTest = 9;
+        int nNum = 0, nDen = 0;
+        ASSERT_EQ(sscanf(vecRequests[i].c_str(), "resolution %ux%u refresh %d/%d speakers %u gamepads %u network_test %u", &nW,
+                         &nH, &nNum, &nDen, &nSpeakers, &nGamepads, &nTest),
+                  7)
+            << vecRequests[i];
+        EXPECT_EQ(nW, 1920u) << vecRequests[i];
+        EXPECT_EQ(nH, 1080u) << vecRequests[i];
+        EXPECT_GT(nNum, 0) << vecRequests[i];
+        EXPECT_GT(nDen, 0) << vecRequests[i];
+        EXPECT_EQ(nSpeakers, 2u) << vecRequests[i];
+        EXPECT_EQ(nGamepads, 0u) << vecRequests[i];
+    }
+    EXPECT_NE(vecRequests.front().find("network_test 1"), std::string::npos) << vecRequests.front();
+    EXPECT_NE(vecRequests.back().find("network_test 0"), std::string::npos) << vecRequests.back();
 }
 
 void ShellRoad::StreamAndComeBack()
@@ -372,19 +404,22 @@ void ShellRoad::StreamAndComeBack()
     const std::string &sPrefs = m_sPrefs;
     const std::string sKey = ReadText(m_sWork + "granted");
     ASSERT_FALSE(sKey.empty());
-    // The golden list: the fixed head, then the connection with the granted key as bare hex.
-    ASSERT_GE(vecArgs.size(), 16u) << ReadText(m_sLog);
+    // The golden list: the fixed head, then the connection, the granted key in a file of the
+    // preferences folder and never on the list.
+    ASSERT_GE(vecArgs.size(), 17u) << ReadText(m_sLog);
     const std::vector<std::string> vecHead = {"streaming_client", "--settings", sPrefs + "streaming_settings.bin",
         "--stats", sPrefs + "streaming_stats.bin", "--qrn_config", sPrefs + "qrn_config.txt", "--audio-buffer-size"};
     EXPECT_EQ(std::vector<std::string>(vecArgs.begin(), vecArgs.begin() + 8), vecHead);
     const size_t n = vecArgs.size();
-    EXPECT_EQ(vecArgs[n - 7], "--transport");
-    EXPECT_EQ(vecArgs[n - 5], "--kelvoid");
-    EXPECT_EQ(vecArgs[n - 4], std::to_string(k_ulHostKelvo));
-    EXPECT_EQ(vecArgs[n - 3], "--server");
-    EXPECT_EQ(vecArgs[n - 2].rfind(m_sHostAddress + ":", 0), 0u) << vecArgs[n - 2];
-    std::string sKeyTrimmed = sKey.substr(0, sKey.find_last_not_of("\r\n") + 1);
-    EXPECT_EQ(vecArgs[n - 1], sKeyTrimmed);
+    EXPECT_EQ(vecArgs[n - 8], "--transport");
+    EXPECT_EQ(vecArgs[n - 6], "--kelvoid");
+    EXPECT_EQ(vecArgs[n - 5], std::to_string(k_ulHostKelvo));
+    EXPECT_EQ(vecArgs[n - 4], "--server");
+    EXPECT_EQ(vecArgs[n - 3].rfind(m_sHostAddress + ":", 0), 0u) << vecArgs[n - 3];
+    EXPECT_EQ(vecArgs[n - 2], "--key-file");
+    EXPECT_EQ(vecArgs[n - 1], sPrefs + "session_key.txt");
+    const std::string sKeyTrimmed = sKey.substr(0, sKey.find_last_not_of("\r\n") + 1);
+    EXPECT_EQ(ReadText(m_sLog).find(sKeyTrimmed), std::string::npos) << "the key is on no command line";
 
     // The shell is gone during the stream: the only window is the player's, showing the host's
     // moving test picture (far brighter than any panel's dark background). The first pictures
@@ -412,6 +447,7 @@ void ShellRoad::StreamAndComeBack()
     ASSERT_EQ(WaitForLine("panel "), "panel 3") << "the fresh shell skips the welcome\n" << ReadText(m_sLog) << "\n---\n"
                                                 << ReadText(m_sWork + "home/config/Tarvo Corporation/KelvoLink.conf");
     ASSERT_NE(WaitForLine("host " + std::string(k_szHostName) + "||1"), "");
+    EXPECT_FALSE(std::filesystem::exists(sPrefs + "session_key.txt")) << "the key file goes with the stream";
     Shot("10-main-after-stream");
     m_pShell->End();
 }
