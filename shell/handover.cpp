@@ -7,8 +7,11 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <cstring>
+
 #include "kbase/files.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "kutil/utlbuffer.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
@@ -83,14 +86,38 @@ void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
 bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
                                        const QString &sCert, const QString &sSessionKey)
 {
-    std::vector<std::string> vecArgs;
-    if (!BBuildConnectionArgs(StreamTransportName(eTransport), unKelvoID, sServer.toStdString(), sRelay.toStdString(),
-                              sCert.toStdString(), sSessionKey.toStdString(), &vecArgs)) {
+    const std::string sTransport = StreamTransportName(eTransport);
+    if (sTransport.empty()) {
         qWarning() << "Couldn't start streaming: the stream client has no name for transport" << eTransport;
         return false;
     }
+    std::string sKeyFile;
+    if (!sSessionKey.isEmpty()) {
+        sKeyFile = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+        QByteArray hex = sSessionKey.toLatin1() + '\n';
+        CUtlBuffer buf;
+        buf.Put(hex.constData(), (int)hex.size());
+        const bool bWritten = BWriteFilePrivate(GetPrefPath(), k_pszSessionKeyFileName, buf);
+        explicit_bzero(hex.data(), (size_t)hex.size());
+        explicit_bzero(buf.Base(), (size_t)buf.TellPut());
+        if (!bWritten) {
+            qWarning() << "Couldn't start streaming: the session key file could not be written";
+            RemoveHandedOverSessionKey();
+            return false;
+        }
+    }
+    std::vector<std::string> vecArgs;
+    (void)BBuildConnectionArgs(sTransport, unKelvoID, sServer.toStdString(), sRelay.toStdString(), sCert.toStdString(),
+                               sKeyFile, &vecArgs);
     LaunchStreamingClient(ToQStringList(vecArgs));
     return true;
+}
+
+void RemoveHandedOverSessionKey()
+{
+    const std::string sPath = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+    if (BPathExists(sPath.c_str()))
+        (void)BDeleteFile(sPath.c_str());
 }
 
 void CShellApplication::LaunchStreamingClientWithArgument(const char *pszArg)

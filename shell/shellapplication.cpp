@@ -25,6 +25,7 @@
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
 #include "shell/widgets/widgetkit.h"
+#include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
 
 #include <SDL.h>
@@ -136,6 +137,9 @@ bool CShellApplication::BInit(int &argc, char **argv)
     QCoreApplication::setApplicationName("KelvoLink");
     ApplyShellServiceSettings();
 
+    // Hosts paired over the Internet are reached through the remote-client service: without the
+    // session factory the manager never connects to it and "Other Computer" always fails.
+    SetRemoteClientSessionFactory(&CreateRemoteClientSession);
     m_pServerManager = new CServerManager();
     m_pServerManager->SetRemoteClientServiceEnabled(true);
     m_pServerManager->SetDeviceName(m_pShellSystem->GetHostName().toUtf8().constData());

@@ -28,6 +28,10 @@ class QTimer;
 
 // The list the shell leaves for the shell loop (first element "streaming_client"); main thread only.
 extern QStringList g_PendingStreamingArgs;
+// Removes the session key file a hand-over wrote (k_pszSessionKeyFileName in the preferences
+// folder); nothing when there is none. GUI/main thread, once the stream client returned or its
+// list was dropped.
+void RemoveHandedOverSessionKey();
 // Set whenever a list is stored; BInit clears it.
 extern bool g_bStreamingRequested;
 
@@ -154,9 +158,10 @@ public:
     // ---- Hand-over ----
     void BuildStreamingClientBaseArgs(QStringList &args);
     void LaunchStreamingClient(const QStringList &extraArgs);
-    // Called by the connect panel when the host granted a stream. A transport the stream client
-    // cannot name is not handed over: it is logged and false is returned (the caller shows the
-    // connect failure).
+    // Called by the connect panel when the host granted a stream. The session key's hex text goes
+    // into the preferences folder's key file (0600), named by --key-file, never onto the list. A
+    // transport the stream client cannot name, or a key file that cannot be written, is not
+    // handed over: it is logged and false is returned (the caller shows the connect failure).
     bool StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
                         const QString &sCert, const QString &sSessionKey);
     void LaunchStreamingClientWithArgument(const char *pszArg);

@@ -50,14 +50,18 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
         return false;
     QStringList args;
     args.swap(g_PendingStreamingArgs);
-    if (args.first() != QLatin1String(k_pszStreamingClientCommand))
+    if (args.first() != QLatin1String(k_pszStreamingClientCommand)) {
+        RemoveHandedOverSessionKey();
         return false;
+    }
     bNotRun = false;
     std::vector<char *> vecArgv;
     for (const QString &s : args)
         vecArgv.push_back(strdup(s.toUtf8().constData()));
     vecArgv.push_back(nullptr);
     (void)pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    // The stream client read the key at its start; the file is not needed any more.
+    RemoveHandedOverSessionKey();
     for (char *psz : vecArgv)
         free(psz);
     return true;

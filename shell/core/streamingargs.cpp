@@ -120,7 +120,7 @@ std::vector<std::string> BuildStreamingClientBaseArgs(const std::string &sPrefFo
 }
 
 bool BBuildConnectionArgs(const std::string &sTransportName, uint64 unKelvoID, const std::string &sServer,
-                          const std::string &sRelay, const std::string &sCert, const std::string &sSessionKey,
+                          const std::string &sRelay, const std::string &sCert, const std::string &sKeyFile,
                           std::vector<std::string> *pvecArgs)
 {
     if (sTransportName.empty())
@@ -134,7 +134,10 @@ bool BBuildConnectionArgs(const std::string &sTransportName, uint64 unKelvoID, c
         vec.push_back("--cert");
         vec.push_back(sCert);
     }
-    vec.push_back(sSessionKey);
+    if (!sKeyFile.empty()) {
+        vec.push_back("--key-file");
+        vec.push_back(sKeyFile);
+    }
     pvecArgs->clear();
     AppendNonEmptyArguments(*pvecArgs, vec);
     return true;

@@ -29,10 +29,16 @@ void AppendNonEmptyArguments(std::vector<std::string> &to, const std::vector<std
 // files in sPrefFolder (which ends in a separator), and --audio-buffer-size sAudioBufferSize.
 std::vector<std::string> BuildStreamingClientBaseArgs(const std::string &sPrefFolder, const std::string &sAudioBufferSize);
 
+// The file in the preferences folder (mode 0700) through which the shell hands the session key's
+// hex text to the stream client (--key-file, the file 0600): a key on the command line can be
+// read by every local user. The shell removes it once the stream client returned.
+constexpr const char *k_pszSessionKeyFileName = "session_key.txt";
+
 // The connection's part of a hand-over: --transport NAME --kelvoid ID --server ADDRESS, then
-// --relay and --cert when given, then the session key text as a bare argument (left out when
-// empty). False (and *pvecArgs untouched) when sTransportName is empty: a transport the stream
-// client cannot name would leave "--transport" followed by "--kelvoid", which it refuses.
+// --relay and --cert when given, then --key-file and sKeyFile (the file holding the session key;
+// both left out when sKeyFile is empty). False (and *pvecArgs untouched) when sTransportName is
+// empty: a transport the stream client cannot name would leave "--transport" followed by
+// "--kelvoid", which it refuses.
 bool BBuildConnectionArgs(const std::string &sTransportName, uint64 unKelvoID, const std::string &sServer,
-                          const std::string &sRelay, const std::string &sCert, const std::string &sSessionKey,
+                          const std::string &sRelay, const std::string &sCert, const std::string &sKeyFile,
                           std::vector<std::string> *pvecArgs);

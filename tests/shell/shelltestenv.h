@@ -1,6 +1,7 @@
 // A shell pass under test: a private preferences folder and settings store, the offscreen
 // platform with a screen of a chosen size, SDL's dummy audio, recording placeholder panels, and
-// the relay-configuration download pointed at a closed loopback port unless a test says otherwise.
+// the relay-configuration download and the web-API host (the remote-client service's directory)
+// pointed at a closed loopback port unless a test says otherwise.
 #pragma once
 
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
 #include "shell/shellapplication.h"
 
@@ -54,6 +56,7 @@ protected:
         MadePanels().clear();
         SetShellPanelFactory(&RecordingPanelFactory);
         SetNetworkConfigURL("https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1");
+        SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:1");
         ResetNetworkConfigForTesting();
         g_PendingStreamingArgs.clear();
         g_bStreamingRequested = false;
@@ -64,6 +67,7 @@ protected:
         SetShellPanelFactory(nullptr);
         SetShellClockForTesting(nullptr);
         SetNetworkConfigURL(QString());
+        SetWebAPIHost(k_EWebAPIHostPublic, "webapi.kelvo.invalid");
         SetPrefPathOverrideForTesting(nullptr);
         g_PendingStreamingArgs.clear();
         std::filesystem::remove_all(m_sDir);

@@ -2,11 +2,13 @@
 // geometry, the hand-over lists, the style sheet and pixmaps, the settings store, the relay
 // configuration download from an HTTPS stand-in, the device facts and the click sound.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <QApplication>
@@ -20,8 +22,10 @@
 
 #include "common/web/webrequest.h"
 #include "shell/core/shellfiles.h"
+#include "shell/shellmain.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
+#include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/servers/servermanager.h"
 #include "streaming/client/transport/streamtransport_knl.h"
 #include "tests/shell/shelltestenv.h"
@@ -264,16 +268,19 @@ TEST_F(ShellHandOver, GoldenLists)
         const char *m_pszRelay, *m_pszCert, *m_pszKey;
         QStringList tail;
     };
+    const QString sKeyFile = QString::fromStdString(m_sPrefs) + "session_key.txt";
     const Case rgCases[] = {
         {"direct UDP", 1, "", "", "0a1b",
-         {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "127.0.0.1:27031", "0a1b"}},
+         {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "127.0.0.1:27031", "--key-file",
+          sKeyFile}},
         {"relay and certificate", 4, "127.0.0.2:3478", "CERTTEXT", "0a1b",
          {"--transport", "k_EStreamTransportQRN", "--kelvoid", "76561197960265729", "--server", "127.0.0.1:27031",
-          "--relay", "127.0.0.2:3478", "--cert", "CERTTEXT", "0a1b"}},
+          "--relay", "127.0.0.2:3478", "--cert", "CERTTEXT", "--key-file", sKeyFile}},
         {"empty key", 1, "", "", "",
          {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "127.0.0.1:27031"}},
     };
     for (const Case &c : rgCases) {
+        RemoveHandedOverSessionKey();
         ASSERT_TRUE(Init({"kelvolink", "--windowed"}));
         // Called from the running loop, as the connect panel does: the loop ends.
         bool bStarted = false;
@@ -286,7 +293,51 @@ TEST_F(ShellHandOver, GoldenLists)
         EXPECT_EQ(g_PendingStreamingArgs, expected) << c.m_pszName;
         EXPECT_TRUE(g_bStreamingRequested);
         EXPECT_FALSE(m_pShell->GetRootWindow()->isVisible());
+        // The key never reaches the list; the file holds it, for its owner alone.
+        EXPECT_FALSE(g_PendingStreamingArgs.join('|').contains(QString::fromLatin1(c.m_pszKey)) && *c.m_pszKey) << c.m_pszName;
+        struct stat st;
+        const bool bFile = stat(sKeyFile.toUtf8().constData(), &st) == 0;
+        EXPECT_EQ(bFile, *c.m_pszKey != 0) << c.m_pszName;
+        if (bFile) {
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.m_pszName;
+            EXPECT_EQ(ReadFileText(sKeyFile.toStdString()), std::string(c.m_pszKey) + "\n");
+        }
     }
+}
+
+// The stream client reads the key from the file the hand-over wrote, exactly as from a key on
+// the command line; once it returned, the shell loop removes the file (also when it drops a list).
+TEST_F(ShellHandOver, StreamClientReadsTheKeyFileThenItIsRemoved)
+{
+    ASSERT_TRUE(Init({"kelvolink"}));
+    const std::string sKey(64, 'c');
+    ASSERT_TRUE(m_pShell->StartStreaming(1, 5, "10.0.0.9:27031", "", "", QString::fromStdString(sKey)));
+    m_pShell.reset();
+    const std::string sKeyFile = m_sPrefs + "session_key.txt";
+    static std::vector<uint8> s_vecKeyRead;
+    static bool s_bFileThere = false;
+    s_vecKeyRead.clear();
+    auto fnStreamClient = [](int argc, char **argv) {
+        CStreamingClientOptions opts;
+        for (int i = 0; i + 1 < argc; ++i)
+            if (!strcmp(argv[i], "--key-file"))
+                opts.m_sKeyFile = argv[i + 1];
+        s_bFileThere = !opts.m_sKeyFile.empty() && std::filesystem::exists(opts.m_sKeyFile);
+        return BTakeSessionKey(opts, &s_vecKeyRead) ? 0 : 1;
+    };
+    bool bNotRun = true;
+    ASSERT_TRUE(RunPendingStreamingCommand(bNotRun, fnStreamClient));
+    EXPECT_TRUE(s_bFileThere);
+    EXPECT_EQ(s_vecKeyRead, std::vector<uint8>(32, 0xcc));
+    EXPECT_FALSE(std::filesystem::exists(sKeyFile)) << "removed after the stream";
+
+    ASSERT_TRUE(Init({"kelvolink"}));
+    ASSERT_TRUE(m_pShell->StartStreaming(1, 5, "10.0.0.9:27031", "", "", QString::fromStdString(sKey)));
+    m_pShell.reset();
+    ASSERT_TRUE(std::filesystem::exists(sKeyFile));
+    g_PendingStreamingArgs[0] = "not_streaming_client";
+    EXPECT_FALSE(RunPendingStreamingCommand(bNotRun, fnStreamClient));
+    EXPECT_FALSE(std::filesystem::exists(sKeyFile)) << "removed with the dropped list";
 }
 
 TEST_F(ShellHandOver, GameIdFileTokensAndBufferSizeInOrder)
@@ -299,7 +350,7 @@ TEST_F(ShellHandOver, GameIdFileTokensAndBufferSizeInOrder)
     QStringList expected = BaseList(m_sPrefs, "480") +
                            QStringList{"--gameid", "440", "--size", "1280x720", "--locale", "de_DE", "--fullscreen",
                                        "--transport", "k_EStreamTransportUDP", "--kelvoid", "5", "--server",
-                                       "10.0.0.9:27031", "ff"};
+                                       "10.0.0.9:27031", "--key-file", QString::fromStdString(m_sPrefs) + "session_key.txt"};
     EXPECT_EQ(g_PendingStreamingArgs, expected);
 }
 
@@ -312,6 +363,7 @@ TEST_F(ShellHandOverRegressions, TransportWithoutNameIsRefused)
     EXPECT_TRUE(g_PendingStreamingArgs.isEmpty());
     EXPECT_FALSE(g_bStreamingRequested);
     EXPECT_TRUE(m_pShell->GetRootWindow()->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(m_sPrefs + "session_key.txt")) << "no key file for a list never handed over";
 }
 
 TEST_F(ShellHandOver, URLArgumentHandsOverBeforeAnyPanel)
@@ -413,7 +465,7 @@ protected:
             close(rgPipe[0]);
             std::string sScript = std::string(KL_SOURCE_DIR) + "/tests/shell/relayconfigserver.py";
             execl("/usr/bin/python3", "python3", sScript.c_str(), (d + "/server.pem").c_str(), (d + "/server.key").c_str(),
-                  (char *)nullptr);
+                  (d + "/events.txt").c_str(), (char *)nullptr);
             _exit(127);
         }
         close(rgPipe[1]);
@@ -432,6 +484,8 @@ protected:
         std::filesystem::remove_all(s_sDir);
     }
     QString URL(const char *pszPath) { return QString("https://127.0.0.1:%1%2").arg(s_nPort).arg(pszPath); }
+    // What the stand-in saw so far: "asked PATH" and "answered PATH" lines.
+    static std::string ServerEvents() { return ReadFileText(s_sDir + "/events.txt"); }
 
     static std::string s_sDir;
     static pid_t s_pid;
@@ -475,11 +529,15 @@ class ShellRelayConfigRegressions : public ShellRelayConfig
 
 TEST_F(ShellRelayConfigRegressions, ReleasedRequestNeverCallsBack)
 {
-    SetNetworkConfigURL(URL("/slow"));
+    SetNetworkConfigURL(URL("/hold"));
     ASSERT_TRUE(Init());
+    // The stand-in holds the request until told; the shell releases it meanwhile, then the answer
+    // comes. Generous bounds, for a busy machine and the sanitizers.
+    ASSERT_TRUE(WaitUntil([] { return ServerEvents().find("asked /hold") != std::string::npos; }, 120000)) << ServerEvents();
     m_pShell->Shutdown();
-    // The stand-in answers after 3 s; the released request must not write anything then.
-    QThread::msleep(4500);
+    std::ofstream(s_sDir + "/events.txt.go") << "go";
+    ASSERT_TRUE(WaitUntil([] { return ServerEvents().find("answered /hold") != std::string::npos; }, 120000)) << ServerEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(BNetworkConfigFetched());
     EXPECT_FALSE(std::filesystem::exists(m_sPrefs + "qrn_config.txt"));
 }

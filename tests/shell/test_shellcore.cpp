@@ -87,11 +87,12 @@ TEST(ShellStreamingArgs, ConnectionListsGolden)
         std::vector<std::string> m_vecExpected;
     };
     const Case rgCases[] = {
-        {"k_EStreamTransportUDP", "", "", "00ff",
-         {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "10.0.0.5:27031", "00ff"}},
-        {"k_EStreamTransportQRN", "relay.example:1", "CERT", "00ff",
+        {"k_EStreamTransportUDP", "", "", "/p/session_key.txt",
+         {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "10.0.0.5:27031",
+          "--key-file", "/p/session_key.txt"}},
+        {"k_EStreamTransportQRN", "relay.example:1", "CERT", "/p/session_key.txt",
          {"--transport", "k_EStreamTransportQRN", "--kelvoid", "76561197960265729", "--server", "10.0.0.5:27031",
-          "--relay", "relay.example:1", "--cert", "CERT", "00ff"}},
+          "--relay", "relay.example:1", "--cert", "CERT", "--key-file", "/p/session_key.txt"}},
         {"k_EStreamTransportUDP", "", "", "",
          {"--transport", "k_EStreamTransportUDP", "--kelvoid", "76561197960265729", "--server", "10.0.0.5:27031"}},
     };

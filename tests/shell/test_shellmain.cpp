@@ -48,7 +48,7 @@ protected:
         std::filesystem::create_directories(m_sDir + "/config/Tarvo Corporation");
         // The relay configuration goes to a closed loopback port.
         std::ofstream(m_sDir + "/config/Tarvo Corporation/KelvoLink.conf")
-            << "[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n";
+            << "[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n";
         setenv("XDG_DATA_HOME", (m_sDir + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_sDir + "/config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -159,8 +159,9 @@ TEST_F(ShellProgram, ThreeHandOversGiveFourShells)
     std::string sExpected = "stream streaming_client|--settings|" + m_sPrefs + "streaming_settings.bin|--stats|" + m_sPrefs +
                             "streaming_stats.bin|--qrn_config|" + m_sPrefs +
                             "qrn_config.txt|--audio-buffer-size|0|--transport|k_EStreamTransportUDP|--kelvoid|"
-                            "76561197960265729|--server|127.0.0.1:27031|00ff\n";
+                            "76561197960265729|--server|127.0.0.1:27031|--key-file|" + m_sPrefs + "session_key.txt\n";
     EXPECT_EQ(Count(sLog, sExpected), 3) << sLog;
+    EXPECT_FALSE(std::filesystem::exists(m_sPrefs + "session_key.txt")) << "removed after each stream";
 }
 
 TEST_F(ShellProgram, AutoconnectEndsAfterOneStream)
@@ -218,15 +219,23 @@ TEST_F(ShellProgram, WindowUnderXvfb)
     std::filesystem::create_directories(sShots);
 
     CChildProcess child({std::string(KL_BINARY_DIR) + "/shell/kelvolink"}, m_sDir + "/kelvolink.out");
+    // The shell's visible window (Qt may replace its first native window while it starts).
+    auto FindWindow = [] {
+        std::string sId = RunCommandOutput("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
+        sId.erase(sId.find_last_not_of("\n") + 1);
+        return sId;
+    };
     std::string sWindow;
-    for (int i = 0; i < 600 && sWindow.empty(); ++i) {
+    for (int i = 0; i < 3000 && sWindow.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        sWindow = RunCommandOutput("xdotool search --onlyvisible --name 'Kelvo Link' 2>/dev/null | head -n1");
-        sWindow.erase(sWindow.find_last_not_of("\n") + 1);
+        sWindow = FindWindow();
     }
     ASSERT_FALSE(sWindow.empty()) << child.Output();
 
     // Read straight from the X server (fast, so a busy machine does not miss a panel), saved as PNG.
+    // A window that went away is an X error: Xlib's default handler would end this process and
+    // leave the X server holding ctest's output open, so the error only makes the picture empty.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     Display *pDisplay = XOpenDisplay(xvfb.Display().c_str());
     ASSERT_NE(pDisplay, nullptr);
     Window window = (Window)std::stoul(sWindow);
@@ -259,14 +268,18 @@ TEST_F(ShellProgram, WindowUnderXvfb)
 
     // The first picture that shows the logo's blue (the window may take a while to be drawn).
     QImage logo;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         logo = Shot("shell-1-logo.png");
         if (!logo.isNull() && CountColour(logo, qRgb(0x33, 0xaa, 0xff), 24) > 500)
             break;
+        if (logo.isNull() && !FindWindow().empty()) {
+            sWindow = FindWindow();
+            window = (Window)std::stoul(sWindow);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Save(logo, "shell-1-logo.png");
-    ASSERT_EQ(logo.size(), QSize(1920, 1080));
+    ASSERT_EQ(logo.size(), QSize(1920, 1080)) << child.Output();
     // The logo panel is black around the logo's blue ring.
     EXPECT_EQ(logo.pixel(960, 4) & 0xffffff, 0u) << std::hex << logo.pixel(960, 4);
     EXPECT_EQ(logo.pixel(960, 1075) & 0xffffff, 0u) << std::hex << logo.pixel(960, 1075);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "shell/panels/panelrules.h"
 #include "shell/panels/panelwelcome.h"
 #include "shell/widgets/pinentry.h"
+#include "tests/shell/remoteservicestandin.h"
 #include "tests/shell/shelltestenv.h"
 
 namespace {
@@ -383,6 +385,58 @@ TEST_F(ShellPanels, ComputersOtherComputerWithoutServiceFails)
     EXPECT_TRUE(bText);
     pPanel->Dialog()->accept();
     EXPECT_EQ(pPanel->State(), CPanelComputers::k_EStateList);
+    SetShellClockForTesting(nullptr);
+}
+
+// "Other Computer" pairs over the Internet through the service stand-in: the panel shows the PIN
+// the service handed out, the user types it into the host, and the set-up goes on to the network
+// test with that host active (the real manager and remote-client session; LAN discovery off).
+TEST_F(ShellPanels, ComputersInternetPairingThroughTheServiceLeadsToTheNetworkTest)
+{
+    constexpr uint64 k_ulFarHost = 0x4b4c52454d4f5445ull, k_ulFarAccount = 0x0110000100000077ull;
+    constexpr int k_nBoundMs = 120000;
+    CRemoteServiceStandIn service;
+    std::string sError;
+    ASSERT_TRUE(service.BStart(m_sDir, k_ulFarHost, k_ulFarAccount, &sError)) << sError;
+    SetWebAPIHost(k_EWebAPIHostPublic, service.WebAPIHost().c_str());
+    SetWebRequestExtraCAFile(service.CAFile().c_str());
+    SetShellClockForTesting(&ShellNowMs);
+    g_nShellNowMs = 1000;
+    ASSERT_TRUE(Init());
+    m_pShell->SetPanel(15, true); // the logo and its timer gone
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CServerManager &manager = Manager();
+    manager.SetLANDiscoveryEnabled(false);
+    ASSERT_TRUE(manager.BStart());
+    ASSERT_TRUE(WaitUntil([&] { return manager.BIsRemoteClientServiceConnected(); }, k_nBoundMs)) << service.ServiceLog();
+    g_nShellNowMs += 20000; // past the scanning page
+    m_pShell->PushPanel(5);
+    QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pPanel, nullptr);
+    Child<QPushButton>(pPanel, "OtherComputerButton")->click();
+
+    QString sPIN;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!pPanel)
+                return true;
+            QLabel *pPIN = Child<QLabel>(pPanel, "PairingPIN");
+            sPIN = pPIN ? pPIN->text() : QString();
+            return pPanel->State() == CPanelComputers::k_EStatePIN && !sPIN.isEmpty();
+        },
+        k_nBoundMs))
+        << service.ServiceLog();
+    ASSERT_NE(pPanel, nullptr) << "the panel went before it showed the PIN";
+    EXPECT_EQ(sPIN.toStdString(), manager.GetPairingPIN());
+    EXPECT_NE(service.ServiceLog().find("pin: " + sPIN.toStdString()), std::string::npos) << "the service's PIN is the one shown";
+    ASSERT_TRUE(service.BTypePINIntoHost(sPIN.toStdString())) << service.ServiceLog();
+
+    ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetCurrentPanelID() == 6; }, k_nBoundMs))
+        << service.ServiceLog() << service.HostLog();
+    EXPECT_EQ(QSettings().value("activeHostClientID").toULongLong(), k_ulFarHost);
+    EXPECT_NE(service.HostLog().find("pairing\tauthorization"), std::string::npos) << service.HostLog();
+    m_pShell.reset();
+    SetWebRequestExtraCAFile(nullptr);
     SetShellClockForTesting(nullptr);
 }
 

@@ -84,7 +84,8 @@ std::string SockaddrText(const void *pAddr)
 	return sz;
 }
 
-int OpenSocket(int nFamily, int nPort, std::string *pError)
+// sBindAddress: an IPv4 address (AF_INET only); empty: any.
+int OpenSocket(int nFamily, int nPort, std::string *pError, const std::string &sBindAddress = std::string())
 {
 	int h = socket(nFamily, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 	if (h < 0) {
@@ -100,6 +101,11 @@ int OpenSocket(int nFamily, int nPort, std::string *pError)
 		sockaddr_in sin = {};
 		sin.sin_family = AF_INET;
 		sin.sin_port = htons(uint16(nPort));
+		if (!sBindAddress.empty() && inet_pton(AF_INET, sBindAddress.c_str(), &sin.sin_addr) != 1) {
+			*pError = "not an IPv4 address: " + sBindAddress;
+			close(h);
+			return -1;
+		}
 		nBind = bind(h, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
 	} else {
 		setsockopt(h, IPPROTO_IPV6, IPV6_V6ONLY, &nOne, sizeof(nOne));
@@ -180,6 +186,8 @@ bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscover
 			pOptions->m_sLog = v;
 		else if (s == "--discovery-port" && BParseUint64(v, &u) && u > 0 && u < 65536)
 			pOptions->m_nPort = int(u);
+		else if (s == "--discovery-bind")
+			pOptions->m_sBindAddress = v;
 		else {
 			*pError = "bad option " + s + " " + v;
 			return false;
@@ -202,14 +210,19 @@ const char *GetDemoDiscoveryUsage()
 	       "  --discovery-flags-file PATH  words read at each answer: screen_locked games_running vr_active\n"
 	       "                               farcast_active broadcasting_active no_streaming\n"
 	       "  --discovery-log PATH         received datagrams, one line each\n"
+	       "  --discovery-port N           listen on UDP port N instead\n"
+	       "  --discovery-bind ADDRESS     listen on this IPv4 address alone\n"
 	       "  --discovery-wake             count wake-up packets on UDP 9\n";
 }
 
 bool CDemoDiscoveryResponder::BStart(const CDemoDiscoveryOptions &options, std::string *pError)
 {
 	m_Options = options;
-	m_hSocket4 = OpenSocket(AF_INET, options.m_nPort, pError);
-	m_hSocket6 = OpenSocket(AF_INET6, options.m_nPort, pError);
+	m_hSocket4 = OpenSocket(AF_INET, options.m_nPort, pError, options.m_sBindAddress);
+	if (options.m_sBindAddress.empty())
+		m_hSocket6 = OpenSocket(AF_INET6, options.m_nPort, pError);
+	else if (m_hSocket4 < 0)
+		return false;
 	if (m_hSocket4 < 0 && m_hSocket6 < 0)
 		return false;
 	if (options.m_bWake) {

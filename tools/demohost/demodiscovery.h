@@ -36,12 +36,16 @@ struct CDemoDiscoveryOptions
 	std::string m_sLog;       // empty: standard output
 	bool m_bWake = false;     // count wake-up packets on UDP 9
 	int m_nPort = 27036;
+	// An IPv4 address to listen on alone (no IPv6 socket); empty: every address. A host on a
+	// loopback address of its own shares port 27036 with no other listener.
+	std::string m_sBindAddress;
 };
 
 // Takes the --discovery options out of argv (they are the responder's; the rest is the stream
 // host's): --discovery, --discovery-id N, --discovery-kelvoid N, --discovery-name NAME,
 // --discovery-ostype N, --discovery-mac TEXT (repeatable), --discovery-ip ADDRESS (repeatable),
-// --discovery-flags-file PATH, --discovery-log PATH, --discovery-wake. False with a reason.
+// --discovery-flags-file PATH, --discovery-log PATH, --discovery-wake, --discovery-port N,
+// --discovery-bind ADDRESS. False with a reason.
 bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscoveryOptions *pOptions, std::string *pError);
 const char *GetDemoDiscoveryUsage();
 

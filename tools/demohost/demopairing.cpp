@@ -470,6 +470,13 @@ void CDemoPairingHost::HandleStreamingRequest(uint64 ulDeviceID, const std::stri
 	CMsgRemoteDeviceStreamingRequest request;
 	if (!request.ParseFromString(sBody) || ulDeviceID == 0)
 		return;
+	// What the client asked for, so a test checks the parameters as they arrived.
+	Log("request", "resolution " + std::to_string(request.maximum_resolution_x()) + "x" +
+	                   std::to_string(request.maximum_resolution_y()) + " refresh " +
+	                   std::to_string(request.maximum_framerate_numerator()) + "/" +
+	                   std::to_string(request.maximum_framerate_denominator()) + " speakers " +
+	                   std::to_string(request.audio_channel_count()) + " gamepads " + std::to_string(request.gamepad_count()) +
+	                   " network_test " + (request.network_test() ? "1" : "0"));
 	CMsgRemoteDeviceStreamingResponse response;
 	response.set_request_id(request.request_id());
 	std::string sKey, sToken;

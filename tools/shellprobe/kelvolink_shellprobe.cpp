@@ -9,6 +9,8 @@
 //   stream ARG|ARG...  the shell handed this list to the stream client
 //   streamend RC       the stream client returned RC
 // The PIN is what the window shows the user; the log is the test's private file.
+// KL_ROAD_UNICAST_ONLY=1 switches discovery broadcasts off, for a road against a host on
+// loopback that the client reaches by its known-server record alone.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "shell/widgets/paneldialog.h"
 #include "streaming/client/player/processstartup.h"
 #include "streaming/client/player/streamingclientmain.h"
+#include "streaming/client/servers/discoverysocket.h"
 
 namespace {
 
@@ -113,6 +116,9 @@ int ProbedStreamingClient(int argc, char **argv)
 int main(int argc, char **argv)
 {
     RunProcessStartup(argc, argv);
+    const char *pszUnicastOnly = getenv("KL_ROAD_UNICAST_ONLY");
+    if (pszUnicastOnly && std::string(pszUnicastOnly) == "1")
+        SetDiscoveryBroadcastsEnabled(false);
     SetShellPanelFactory(&ProbedPanel);
     return ShellMain(argc, argv, &ProbedStreamingClient);
 }

@@ -1,6 +1,7 @@
 // The discovery socket.
 #include "streaming/client/servers/discoverysocket.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 
 namespace
 {
+std::atomic<bool> g_bBroadcastsEnabled{ true };
+
 CIPAndPort AllNodes(uint32 unScope, uint16 usPort)
 {
 	static const uint8 k_rgubAllNodes[16] = { 0xFF, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
@@ -23,6 +26,16 @@ CIPAndPort AllNodes(uint32 unScope, uint16 usPort)
 	return CIPAndPort(adr, usPort);
 }
 } // namespace
+
+void SetDiscoveryBroadcastsEnabled(bool bEnabled)
+{
+	g_bBroadcastsEnabled = bEnabled;
+}
+
+bool BDiscoveryBroadcastsEnabled()
+{
+	return g_bBroadcastsEnabled;
+}
 
 bool CDiscoverySocket::BCreate()
 {
@@ -105,6 +118,8 @@ std::vector<CIPAndPort> CDiscoverySocket::GetSendDestinations(const CIPAndPort &
 		vec.push_back(adrTo);
 		return vec;
 	}
+	if (!BDiscoveryBroadcastsEnabled())
+		return vec;
 	ifaddrs *pAddrs = nullptr;
 	if (getifaddrs(&pAddrs) == 0) {
 		for (ifaddrs *p = pAddrs; p; p = p->ifa_next) {
@@ -135,6 +150,8 @@ std::vector<CIPAndPort> CDiscoverySocket::GetSendDestinations(const CIPAndPort &
 bool CDiscoverySocket::BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo)
 {
 	const std::vector<CIPAndPort> vecTo = GetSendDestinations(adrTo);
+	if (vecTo.empty())
+		return false;
 	const int cubData = buf.TellPut();
 	for (int nRecreations = 0;; ++nRecreations) {
 		size_t cFailures = 0;

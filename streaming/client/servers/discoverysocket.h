@@ -16,6 +16,12 @@ constexpr uint16 k_nWakeOnLANPort = 9;
 // Receive room: a longer datagram is cut and then fails the frame checks.
 constexpr int k_cubDiscoveryReceive = 1500;
 
+// Process-wide switch for sends to the broadcast address (on by default). Off, such a send goes
+// nowhere and fails, and unicasts are unchanged: a client that reaches its host on loopback by
+// its known-server record turns it off so that no broadcast leaves the machine. Any thread.
+void SetDiscoveryBroadcastsEnabled(bool bEnabled);
+bool BDiscoveryBroadcastsEnabled();
+
 class CDiscoverySocket
 {
 public:
@@ -27,14 +33,15 @@ public:
 	bool BCreate();
 	// One waiting datagram as the buffer's whole content; false when none waits.
 	bool BReceive(CIPAndPort &adrFrom, CUtlBuffer &buf);
-	// True when at least one copy went out.
+	// True when at least one copy went out; false (socket kept) when there is nowhere to send.
 	bool BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo);
 	void Close();
 
 	bool BIsIPv6() const { return m_bIPv6; }
 	int GetHandle() const { return m_hSocket; }
 
-	// The destinations one send to adrTo goes to (the broadcast expansion).
+	// The destinations one send to adrTo goes to (the broadcast expansion); none for a broadcast
+	// while broadcasts are switched off.
 	std::vector<CIPAndPort> GetSendDestinations(const CIPAndPort &adrTo) const;
 
 private:

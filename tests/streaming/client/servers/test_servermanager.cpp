@@ -3,6 +3,11 @@
 // Its socket is a pair of queues and its clock the test clock.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -11,6 +16,8 @@
 #include <vector>
 
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "kutil/utlbuffer.h"
+#include "streaming/client/servers/discoverysocket.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 
 CRecordingSession *CRecordingSession::s_pLast = nullptr;
@@ -158,6 +165,45 @@ TEST_F(ServerManager, ValidFramesAndWhatTheyDo)
 	// Stale progress (no request) is only logged.
 	EXPECT_TRUE(BHandle(TestFrame(k_ulHostA, 13, std::string("\x08\x05\x15\x00\x00\x00\x3f", 7))));
 	EXPECT_EQ(m_delegate.m_vecEvents, vecBefore);
+}
+
+// With broadcasts switched off a broadcast goes nowhere and fails, and a unicast on loopback
+// still arrives (a real socket: nothing leaves the machine either way).
+TEST(DiscoverySocket, BroadcastsSwitchedOffLeaveUnicastsAlone)
+{
+	const int hListen = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(hListen, 0);
+	sockaddr_in sin{};
+	sin.sin_family = AF_INET;
+	sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(bind(hListen, reinterpret_cast<sockaddr *>(&sin), sizeof(sin)), 0);
+	socklen_t cubSin = sizeof(sin);
+	ASSERT_EQ(getsockname(hListen, reinterpret_cast<sockaddr *>(&sin), &cubSin), 0);
+
+	CDiscoverySocket sock;
+	ASSERT_TRUE(sock.BCreate());
+	CIPAddress adrBroadcast;
+	adrBroadcast.SetIPv4(0xFFFFFFFFu);
+	CIPAddress adrLoopback;
+	adrLoopback.SetIPv4(0x7F000001u);
+	const CIPAndPort adrTo(adrLoopback, ntohs(sin.sin_port));
+	CUtlBuffer buf;
+	buf.Put("ping", 4);
+
+	SetDiscoveryBroadcastsEnabled(false);
+	EXPECT_TRUE(sock.GetSendDestinations(CIPAndPort(adrBroadcast, k_nDiscoveryPort)).empty());
+	EXPECT_FALSE(sock.BSend(buf, CIPAndPort(adrBroadcast, k_nDiscoveryPort)));
+	EXPECT_EQ(sock.GetSendDestinations(adrTo).size(), 1u);
+	EXPECT_TRUE(sock.BSend(buf, adrTo));
+	SetDiscoveryBroadcastsEnabled(true);
+	EXPECT_FALSE(sock.GetSendDestinations(CIPAndPort(adrBroadcast, k_nDiscoveryPort)).empty());
+
+	pollfd pfd{hListen, POLLIN, 0};
+	ASSERT_EQ(poll(&pfd, 1, 60000), 1);
+	char sz[16] = {};
+	EXPECT_EQ(recv(hListen, sz, sizeof(sz), 0), 4);
+	EXPECT_EQ(std::string(sz, 4), "ping");
+	close(hListen);
 }
 
 TEST(ServerManagerWake, MagicPacketFromMACText)
