@@ -4,8 +4,12 @@
 // library's thinker runs (manual poll); the completion and readiness lines, the ping location in
 // order of distance, direct pings at least the reply delays (each router also reports 1 ms to its
 // own POP), the local location's age and an estimate to its parsed text; and the same measurement
-// with tools/netimpair dropping 20% in front of one router.
+// with tools/netimpair dropping 20% in front of one router; and tools/knlecho --ping-location
+// printing the location a user pastes.
 #include <sys/socket.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "knl_relaypings_fixture.h"
@@ -72,6 +76,30 @@ void StopClient()
     s_nQRNNetworkRefCount = 1;
 }
 
+// tools/knlecho --ping-location with the document in a file: its own measurement against the
+// same routers, the location printed on a line of its own as a user pastes it.
+void ExpectPingLocationFromKnlecho(const std::string &strDir, const std::string &strDoc)
+{
+    std::ofstream(strDir + "/doc.json") << strDoc;
+    CChildProcess echo({ std::string(KL_BINARY_DIR) + "/tools/knlecho/knlecho", "--ping-location", "--config", strDir + "/doc.json" },
+                       strDir + "/knlecho.txt");
+    int nExit = -1;
+    ASSERT_TRUE(WaitFor([&] { return echo.BExited(&nExit); }, 2 * k_msStandInTimeout, false)) << echo.Output();
+    EXPECT_EQ(nExit, 0) << echo.Output();
+    std::istringstream in(echo.Output());
+    std::string strLine;
+    for (std::string s; std::getline(in, s);)
+        if (s.rfind("abc=", 0) == 0)
+            strLine = s;
+    KelvoNetworkPingLocation_t parsed;
+    ASSERT_TRUE(BParsePingLocationString(strLine.c_str(), parsed)) << echo.Output();
+    char sz[k_cchPingLocationString];
+    PingLocationToString(parsed, sz, sizeof(sz));
+    EXPECT_EQ(strLine, sz); // the printed text is the library's own form, unchanged by a round trip
+    const size_t d = strLine.find(",def="), g = strLine.find(",ghi=");
+    EXPECT_TRUE(d != std::string::npos && g != std::string::npos && d < g) << strLine;
+}
+
 TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
 {
     for (bool bLoss : { false, true }) {
@@ -131,6 +159,8 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
         pUtils->ConvertPingLocationToString(loc, sz, sizeof(sz));
         ASSERT_TRUE(pUtils->ParsePingLocationString(sz, parsed)) << sz;
         EXPECT_GE(pUtils->EstimatePingFromLocalHost(parsed), 0) << sz;
+        if (!bLoss)
+            ExpectPingLocationFromKnlecho(dir.m_strPath, strDoc);
         for (const std::string &line : standin.LogLines())
             EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
         g_vecRelayTransportsForPings.clear();
