@@ -269,8 +269,9 @@ public:
 };
 
 // Milliseconds from an echoed timestamp to unNow (both the low 32 bits of the local clock), 0 for
-// an even timestamp at most 2 ms ahead; -1 (logged as weird) otherwise or when over 10 s late.
-int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow);
+// an even timestamp at most 2 ms ahead; -1 (logged as weird within the library's warning rate
+// limit at usecNow) otherwise or when over 10 s late.
+int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow, int64 usecNow);
 
 // Routers by address; the index is RelayServer::m_idx.
 extern CUtlHashMap<CIPAndPort, RelayServer *, CIPAndPortHash, CIPAndPortEqual> g_mapRelayServersByAddr;
