@@ -41,7 +41,7 @@ std::string RouterSpec(const char *pszIP, int nDelay, const char *pszLatencies, 
 // The streaming client's sockets and utilities objects with the document applied and the test
 // PKI's client certificate set (the universe is deduced from it). The relay-access reference is
 // left to the first utilities call. Null: a step failed (reported), and StopClient cleans up.
-CKelvoNetworkingUtilsQRN *StartClientWithCertificate(const std::string &strDoc)
+CKelvoNetworkingUtilsQRN *StartClientWithCertificate(const std::string &strDoc, const char *pszLeaf = "client5000")
 {
     s_nQRNNetworkRefCount = 0; // the fixture's stand-in reference: this test takes a real one
     char szErr[1024] = {};
@@ -53,12 +53,12 @@ CKelvoNetworkingUtilsQRN *StartClientWithCertificate(const std::string &strDoc)
     EXPECT_TRUE(pUtils->SetNetworkConfigText(strDoc.data(), strDoc.size(), szErr)) << szErr;
     CTestPKI::ResetStoreWithRoot();
     EXPECT_TRUE(CTestPKI::AddCerts({ "d_root" }));
-    const std::string blob = CTestPKI::Get().BlobBytes("client5000");
+    const std::string blob = CTestPKI::Get().BlobBytes(pszLeaf);
     if (!pSockets->SetCertificate(blob.data(), int(blob.size()), szErr)) {
         ADD_FAILURE() << szErr;
         return nullptr;
     }
-    EXPECT_EQ(g_nPlatformUniverse, 1);
+    EXPECT_NE(g_nPlatformUniverse, 0);
     EXPECT_EQ(g_eAvailNetworkConfig, k_EKelvoNetworkingAvailability_OK);
     return pUtils;
 }
@@ -132,6 +132,7 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
         g_vecRelayTransportsForPings.assign(1, &transport);
         CKelvoNetworkingUtilsQRN *pUtils = StartClientWithCertificate(strDoc);
         ASSERT_NE(pUtils, nullptr);
+        EXPECT_EQ(g_nPlatformUniverse, 1);
         EXPECT_FALSE(pUtils->CheckPingDataUpToDate(60.0f));
         EXPECT_TRUE(BPingMeasurementInProgress());
         EXPECT_NE(s_pClientThinker, nullptr);
@@ -176,6 +177,26 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
             EXPECT_GT(nLost, 0u) << strReport;
             delete pImpair;
         }
+    }
+}
+
+// A certificate of another universe than the public one: relay access keeps downtime-warning
+// records 60 s past their offline time instead of 180 s (the expiry itself:
+// RelayThinkerTest.DowntimeWarningFromSeekToRecordExpiry).
+TEST_F(RelayPingsTest, OtherUniverseCertificateShortensDowntimeRecords)
+{
+    for (const char *pszLeaf : { "client5000", "client5000_u2" }) {
+        ResetRelayPingStateForTest();
+        g_usecDowntimeWarningLifetime = 180000000;
+        CKelvoNetworkingUtilsQRN *pUtils =
+            StartClientWithCertificate(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }), pszLeaf);
+        ASSERT_NE(pUtils, nullptr);
+        const bool bPublic = std::string(pszLeaf) == "client5000";
+        EXPECT_EQ(g_nPlatformUniverse, bPublic ? 1 : 2);
+        EXPECT_FALSE(pUtils->CheckPingDataUpToDate(60.0f));
+        EXPECT_TRUE(pUtils->BHoldsRelayNetworkRef());
+        EXPECT_EQ(g_usecDowntimeWarningLifetime, bPublic ? 180000000 : 60000000) << pszLeaf;
+        StopClient();
     }
 }
 
