@@ -2,6 +2,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -80,24 +81,35 @@ bool BAllowStrayPacketReply(int64 usecNow)
     return true;
 }
 
+namespace {
+// The shared warning budget: lines left in the window and when the window began.
+std::mutex s_mutexWarningBudget;
+int s_nWarningBudget = 0;
+int64 s_usecWarningBudgetRefilled = 0;
+} // namespace
+
 bool BRateLimitedWarningAllowed(int64 usecNow)
 {
-    static std::mutex s_mutex;
-    static int s_nBudget = 0;
-    static int64 s_usecRefilled = 0;
     if (!BSpewLevelEnabled(k_ESpewLevel_Warning))
         return false;
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_nBudget > 0) {
-        --s_nBudget;
+    std::lock_guard<std::mutex> lock(s_mutexWarningBudget);
+    if (s_nWarningBudget > 0) {
+        --s_nWarningBudget;
         return true;
     }
-    if (usecNow - s_usecRefilled > 2999999) {
-        s_nBudget = 2;
-        s_usecRefilled = usecNow;
+    if (usecNow - s_usecWarningBudgetRefilled > 2999999) {
+        s_nWarningBudget = 2;
+        s_usecWarningBudgetRefilled = usecNow;
         return true;
     }
     return false;
+}
+
+void ResetRateLimitedWarningsForTest()
+{
+    std::lock_guard<std::mutex> lock(s_mutexWarningBudget);
+    s_nWarningBudget = 0;
+    s_usecWarningBudgetRefilled = INT64_MIN / 2;
 }
 
 // ---------------------------------------------------------------------------------------------

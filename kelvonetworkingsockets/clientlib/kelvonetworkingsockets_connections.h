@@ -106,6 +106,8 @@ bool BSetConfigOptions(EKelvoNetworkingConfigScope eScope, intptr_t h, int nOpti
 // The library-wide rate limit of warnings about dropped received data: true when one may be
 // written now (at most three per 3 s refill window).
 bool BRateLimitedWarningAllowed(int64 usecNow);
+// Tests: the next BRateLimitedWarningAllowed call opens a new window, whatever its time.
+void ResetRateLimitedWarningsForTest();
 
 class CKelvoNetworkConnectionBase : public ILockableThinker<ConnectionLock>
 {

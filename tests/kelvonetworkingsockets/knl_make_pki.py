@@ -143,8 +143,9 @@ bad.ca_signature = bytes([bad.ca_signature[0] ^ 1]) + bad.ca_signature[1:]
 manifest[-1] = "cert.leaf_bad_sig " + base64.b64encode(bad.SerializeToString()).decode()
 
 
-# Leaves that take part in handshakes: keys from ssh-keygen, certificates signed by s (app 730).
-def make_leaf(name, identity, apps=(730,)):
+# Leaves that take part in handshakes: keys from ssh-keygen, certificates signed by s (app 730)
+# unless another signer is named.
+def make_leaf(name, identity, apps=(730,), signer="s"):
     path = os.path.join(out_dir, name)
     run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", name, "-f", path])
     with open(path, "rb") as f:
@@ -156,11 +157,11 @@ def make_leaf(name, identity, apps=(730,)):
         blob = base64.b64decode(f.read().split()[1])
     leaf_pub = blob[-32:]
     cert_body = body(leaf_pub, apps=apps, created=10, expiry=FAR, identity=identity)
-    blob_signed = signed(cert_body, "s")
+    blob_signed = signed(cert_body, signer)
     emit("pub." + name, leaf_pub.hex())
     emit("cert." + name, base64.b64encode(blob_signed).decode())
     # The blob an issuer hands to the holder: the signed certificate with its private key.
-    emit("blob." + name, base64.b64encode(signed(cert_body, "s", raw_private)).decode())
+    emit("blob." + name, base64.b64encode(signed(cert_body, signer, raw_private)).decode())
     pem = "-----BEGIN KELVODATAGRAM CERT-----\n"
     b64 = base64.b64encode(blob_signed).decode()
     pem += "\n".join(b64[i:i + 64] for i in range(0, len(b64), 64)) + "\n"
@@ -175,6 +176,11 @@ def make_leaf(name, identity, apps=(730,)):
 make_leaf("alice", "str:alice")
 make_leaf("bob", "str:bob")
 make_leaf("other", "str:other")
+# The streaming client's certificate: a platform account of universe 1 (individual, instance 1,
+# account 5) authorised for the client's app 5000, signed by d (a CA for any app).
+make_leaf("client5000", "kelvoid:76561197960265733", apps=(5000,), signer="d")
+# The same account in universe 2 (not the public universe).
+make_leaf("client5000_u2", "kelvoid:148618791998193669", apps=(5000,), signer="d")
 
 for n in ca_keys:
     os.unlink(ca_keys[n][0])

@@ -20,6 +20,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kbase/randomstream.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 #include "knl_assertlog.h"
@@ -166,6 +167,7 @@ public:
         GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Everything);
         s_nQRNNetworkRefCount = 1;
         RandomSeed(1234);
+        ResetRateLimitedWarningsForTest();
     }
     void TearDown() override
     {

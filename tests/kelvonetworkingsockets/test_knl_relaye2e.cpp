@@ -1,10 +1,19 @@
-// End to end against the router stand-in: a network of three POPs whose routers answer after 5,
-// 50 and 110 ms, measured by the thinker as the library runs it (manual poll): the completion
-// and readiness lines, the ping location in order of distance, direct pings at least the reply
-// delays (each router also reports 1 ms to its own POP), and the same measurement with tools/netimpair dropping 20% in front of one router.
+// End to end against the router stand-in, through the streaming client's utilities object: a
+// client with a test-PKI certificate (its universe comes from it) and a document of three POPs
+// whose routers answer after 5, 50 and 110 ms; CheckPingDataUpToDate starts the measurement the
+// library's thinker runs (manual poll); the completion and readiness lines, the ping location in
+// order of distance, direct pings at least the reply delays (each router also reports 1 ms to its
+// own POP), the local location's age and an estimate to its parsed text; and the same measurement
+// with tools/netimpair dropping 20% in front of one router; and tools/knlecho --ping-location
+// printing the location a user pastes.
 #include <sys/socket.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "knl_relaypings_fixture.h"
+#include "knl_testpki.h"
 
 using namespace knltest;
 
@@ -27,6 +36,68 @@ std::string RouterSpec(const char *pszIP, int nDelay, const char *pszLatencies, 
 {
     return std::string("{\"ip\":\"") + pszIP + "\",\"port\":27016,\"delay_ms\":" + std::to_string(nDelay) +
            ",\"latencies\":" + pszLatencies + (strClientAddr.empty() ? "" : ",\"client_addr\":\"" + strClientAddr + "\"") + "}";
+}
+
+// The streaming client's sockets and utilities objects with the document applied and the test
+// PKI's client certificate set (the universe is deduced from it). The relay-access reference is
+// left to the first utilities call. Null: a step failed (reported), and StopClient cleans up.
+CKelvoNetworkingUtilsQRN *StartClientWithCertificate(const std::string &strDoc, const char *pszLeaf = "client5000")
+{
+    s_nQRNNetworkRefCount = 0; // the fixture's stand-in reference: this test takes a real one
+    char szErr[1024] = {};
+    EXPECT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    CKelvoNetworkingSocketsQRN *pSockets = GetKelvoNetworkingSocketsClient();
+    CKelvoNetworkingUtilsQRN *pUtils = GetKelvoNetworkingUtils();
+    if (!pSockets || !pUtils)
+        return nullptr;
+    EXPECT_TRUE(pUtils->SetNetworkConfigText(strDoc.data(), strDoc.size(), szErr)) << szErr;
+    CTestPKI::ResetStoreWithRoot();
+    EXPECT_TRUE(CTestPKI::AddCerts({ "d_root" }));
+    const std::string blob = CTestPKI::Get().BlobBytes(pszLeaf);
+    if (!pSockets->SetCertificate(blob.data(), int(blob.size()), szErr)) {
+        ADD_FAILURE() << szErr;
+        return nullptr;
+    }
+    EXPECT_NE(g_nPlatformUniverse, 0);
+    EXPECT_EQ(g_eAvailNetworkConfig, k_EKelvoNetworkingAvailability_OK);
+    return pUtils;
+}
+
+// Ends the client objects (the relay-access reference goes with the utilities object) and puts
+// the fixture's stand-in reference back.
+void StopClient()
+{
+    KelvoDatagramClient_Kill();
+    EXPECT_EQ(s_nQRNNetworkRefCount, 0);
+    EXPECT_EQ(s_pClientThinker, nullptr);
+    g_nPlatformUniverse = 0;
+    CertStore_Clear();
+    CertStore_SetHardcodedRootKey(nullptr);
+    s_nQRNNetworkRefCount = 1;
+}
+
+// tools/knlecho --ping-location with the document in a file: its own measurement against the
+// same routers, the location printed on a line of its own as a user pastes it.
+void ExpectPingLocationFromKnlecho(const std::string &strDir, const std::string &strDoc)
+{
+    std::ofstream(strDir + "/doc.json") << strDoc;
+    CChildProcess echo({ std::string(KL_BINARY_DIR) + "/tools/knlecho/knlecho", "--ping-location", "--config", strDir + "/doc.json" },
+                       strDir + "/knlecho.txt");
+    int nExit = -1;
+    ASSERT_TRUE(WaitFor([&] { return echo.BExited(&nExit); }, 2 * k_msStandInTimeout, false)) << echo.Output();
+    EXPECT_EQ(nExit, 0) << echo.Output();
+    std::istringstream in(echo.Output());
+    std::string strLine;
+    for (std::string s; std::getline(in, s);)
+        if (s.rfind("abc=", 0) == 0)
+            strLine = s;
+    KelvoNetworkPingLocation_t parsed;
+    ASSERT_TRUE(BParsePingLocationString(strLine.c_str(), parsed)) << echo.Output();
+    char sz[k_cchPingLocationString];
+    PingLocationToString(parsed, sz, sizeof(sz));
+    EXPECT_EQ(strLine, sz); // the printed text is the library's own form, unchanged by a round trip
+    const size_t d = strLine.find(",def="), g = strLine.find(",ghi=");
+    EXPECT_TRUE(d != std::string::npos && g != std::string::npos && d < g) << strLine;
 }
 
 TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
@@ -52,17 +123,22 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
                                         dir.m_strPath + "/netimpair.txt");
             ASSERT_TRUE(WaitFor([&] { return pImpair->Output().find("listening") != std::string::npos; }, k_msStandInTimeout, false));
         }
-        ApplyDoc(MakeDoc({ { "abc", "127.77.6.11", 27016, 27016 },
-                           bLoss ? TestPOP{ "def", "127.0.0.1", nImpairPort, nImpairPort } : TestPOP{ "def", "127.77.6.12", 27016, 27016 },
-                           { "ghi", "127.77.6.13", 27016, 27016 } }));
+        const std::string strDoc =
+            MakeDoc({ { "abc", "127.77.6.11", 27016, 27016 },
+                      bLoss ? TestPOP{ "def", "127.0.0.1", nImpairPort, nImpairPort } : TestPOP{ "def", "127.77.6.12", 27016, 27016 },
+                      { "ghi", "127.77.6.13", 27016, 27016 } });
         CFakeTransport transport;
         transport.m_bActive = false;
         g_vecRelayTransportsForPings.assign(1, &transport);
-        StartPingMeasurement(false);
-        KelvoDatagramClientThinker thinker;
-        thinker.SetNextThinkTime(GetLocalTimestampUsec() + k_usecClientThinkInterval);
+        CKelvoNetworkingUtilsQRN *pUtils = StartClientWithCertificate(strDoc);
+        ASSERT_NE(pUtils, nullptr);
+        EXPECT_EQ(g_nPlatformUniverse, 1);
+        EXPECT_FALSE(pUtils->CheckPingDataUpToDate(60.0f));
+        EXPECT_TRUE(BPingMeasurementInProgress());
+        EXPECT_NE(s_pClientThinker, nullptr);
         bool bDone = WaitFor([] { return s_usecPingMeasurementCompleted > 0; }, k_msStandInTimeout, true);
         ASSERT_TRUE(bDone) << standin.Output();
+        EXPECT_TRUE(pUtils->CheckPingDataUpToDate(60.0f));
 
         std::string strDone = CLogCapture::Find("Ping measurement completed in ");
         EXPECT_NE(strDone.find("s.  Relays: 3 valid, "), std::string::npos) << strDone;
@@ -73,25 +149,23 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
         EXPECT_TRUE(s_bPingDataReady);
         EXPECT_GT(transport.m_nWakes, 0);
         EXPECT_EQ(g_eAvailAnyRelay, k_EKelvoNetworkingAvailability_OK);
-        EXPECT_GE(Cluster("abc").DirectPing(), 5);
-        EXPECT_GE(Cluster("def").DirectPing(), 50);
-        EXPECT_GE(Cluster("ghi").DirectPing(), 110);
+        EXPECT_GE(pUtils->GetDirectPingToPOP(ID("abc")), 5);
+        EXPECT_GE(pUtils->GetDirectPingToPOP(ID("def")), 50);
+        EXPECT_GE(pUtils->GetDirectPingToPOP(ID("ghi")), 110);
         EXPECT_EQ(Cluster("def").m_nAvail, 1);
 
         KelvoNetworkPingLocation_t loc, parsed;
-        {
-            NetworkScopeLock lock(g_lockNetworkAndCachedRoutes);
-            UpdateClusterPingEstimates();
-            ASSERT_TRUE(BuildLocalPingLocation(loc));
-        }
+        EXPECT_GE(pUtils->GetLocalPingLocation(loc), 0.0f);
         char sz[k_cchPingLocationString];
-        PingLocationToString(loc, sz, sizeof(sz));
-        ASSERT_TRUE(BParsePingLocationString(sz, parsed)) << sz;
-        EXPECT_GE(EstimatePingFromLocalHostToLocation(parsed), 0);
+        pUtils->ConvertPingLocationToString(loc, sz, sizeof(sz));
+        ASSERT_TRUE(pUtils->ParsePingLocationString(sz, parsed)) << sz;
+        EXPECT_GE(pUtils->EstimatePingFromLocalHost(parsed), 0) << sz;
+        if (!bLoss)
+            ExpectPingLocationFromKnlecho(dir.m_strPath, strDoc);
         for (const std::string &line : standin.LogLines())
             EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
         g_vecRelayTransportsForPings.clear();
-        thinker.ClearNextThinkTime();
+        StopClient();
         if (pImpair) {
             // The relay really dropped requests on their way to def.
             pImpair->End();
@@ -103,6 +177,26 @@ TEST_F(RelayPingsTest, EndToEndMeasurementAgainstTheStandIn)
             EXPECT_GT(nLost, 0u) << strReport;
             delete pImpair;
         }
+    }
+}
+
+// A certificate of another universe than the public one: relay access keeps downtime-warning
+// records 60 s past their offline time instead of 180 s (the expiry itself:
+// RelayThinkerTest.DowntimeWarningFromSeekToRecordExpiry).
+TEST_F(RelayPingsTest, OtherUniverseCertificateShortensDowntimeRecords)
+{
+    for (const char *pszLeaf : { "client5000", "client5000_u2" }) {
+        ResetRelayPingStateForTest();
+        g_usecDowntimeWarningLifetime = 180000000;
+        CKelvoNetworkingUtilsQRN *pUtils =
+            StartClientWithCertificate(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }), pszLeaf);
+        ASSERT_NE(pUtils, nullptr);
+        const bool bPublic = std::string(pszLeaf) == "client5000";
+        EXPECT_EQ(g_nPlatformUniverse, bPublic ? 1 : 2);
+        EXPECT_FALSE(pUtils->CheckPingDataUpToDate(60.0f));
+        EXPECT_TRUE(pUtils->BHoldsRelayNetworkRef());
+        EXPECT_EQ(g_usecDowntimeWarningLifetime, bPublic ? 180000000 : 60000000) << pszLeaf;
+        StopClient();
     }
 }
 

@@ -4,6 +4,8 @@
 // (partial, complete, P2P-only, mirrored, route exceptions) and configuration revisions that move
 // or drop a router; golden tables of the estimates and the local-host estimate, with the clamp of
 // router values near 2^32.
+#include <thread>
+
 #include "knl_relaypings_fixture.h"
 
 using namespace knltest;
@@ -440,6 +442,74 @@ TEST_F(RelayEstimatesTest, LocalPingLocationAndLocalHostEstimate)
     ASSERT_TRUE(BParsePingLocationString("def=20+2/30+3", other));
     // Local direct route to def (50) plus its indirect ping (30): 80.
     EXPECT_EQ(EstimatePingFromLocalHostToLocation(other), 80);
+}
+
+// Callers that must not wait for the global lock: the readiness gate, then routes recomputed
+// when the global lock is free at once, stale when another thread holds it, and the routes lock
+// held on success.
+TEST_F(RelayEstimatesTest, CachedRoutesCheckForCallersThatMustNotWait)
+{
+    struct Gate {
+        bool bReady, bMeasuring;
+        EKelvoNetworkingAvailability eConfig;
+        bool bExpected;
+    };
+    const Gate rgGates[] = {
+        { false, true, k_EKelvoNetworkingAvailability_OK, false },
+        { false, false, k_EKelvoNetworkingAvailability_Retrying, false },
+        { false, false, k_EKelvoNetworkingAvailability_Attempting, false },
+        { false, false, k_EKelvoNetworkingAvailability_OK, true },
+        { false, false, k_EKelvoNetworkingAvailability_Failed, true },
+        { true, true, k_EKelvoNetworkingAvailability_Attempting, true },
+    };
+    for (const Gate &g : rgGates) {
+        s_bPingDataReady = g.bReady;
+        s_bPingMeasurementInProgress = g.bMeasuring;
+        g_eAvailNetworkConfig = g.eConfig;
+        NetworkScopeLock scope;
+        EXPECT_EQ(InternalCheckValidCachedRoutes(scope), g.bExpected) << g.bReady << g.bMeasuring << g.eConfig;
+        EXPECT_EQ(scope.BHoldsLock(), g.bExpected);
+    }
+    s_bPingDataReady = true;
+    s_bPingMeasurementInProgress = false;
+    g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+    FakeMeasured(Cluster("abc"), 40, 3, 1000);
+    Latency("abc", "xyz", 30);
+
+    // Another thread while this one holds the global lock: it does not wait and gets the stale
+    // routes (nothing computed yet), holding the routes lock.
+    bool bResult = false, bHeld = false, bValidAfter = true;
+    int nStaleEstimate = 0;
+    std::thread other([&] {
+        NetworkScopeLock scope;
+        bResult = InternalCheckValidCachedRoutes(scope);
+        bHeld = scope.BHoldsLock();
+        bValidAfter = s_bCachedDataCenterRoutesValid;
+        nStaleEstimate = Cluster("xyz").m_nDirectPingEst;
+    });
+    other.join();
+    EXPECT_TRUE(bResult);
+    EXPECT_TRUE(bHeld);
+    EXPECT_FALSE(bValidAfter);
+    EXPECT_NE(nStaleEstimate, 40);
+
+    // The global lock free (here: held by this thread): recomputed.
+    {
+        NetworkScopeLock scope;
+        EXPECT_TRUE(InternalCheckValidCachedRoutes(scope));
+        EXPECT_TRUE(s_bCachedDataCenterRoutesValid);
+        EXPECT_EQ(Cluster("xyz").m_nDirectPingEst, 40);
+    }
+
+    // A lock already in the scope lock is reported and released first.
+    NamedRecursiveLock lockOther("other");
+    NetworkScopeLock scope(lockOther, "test");
+    CAssertLog asserts;
+    EXPECT_TRUE(InternalCheckValidCachedRoutes(scope));
+    EXPECT_TRUE(asserts.BSaw("Scopelock already holding other, while locking NetworkAndCachedRoutes!  tag=InternalCheckValidCachedRoutes"));
+    EXPECT_EQ(scope.GetHeldLock(), &g_lockNetworkAndCachedRoutes);
+    EXPECT_TRUE(lockOther.try_lock());
+    lockOther.unlock();
 }
 
 } // namespace

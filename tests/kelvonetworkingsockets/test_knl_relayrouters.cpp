@@ -199,7 +199,8 @@ TEST_F(RelayPingsTest, EchoedTimestampTable)
     };
     for (const Case &c : cases) {
         CLogCapture::Clear();
-        EXPECT_EQ(ElapsedMsFromRouterTimestamp(*r, c.unEchoed, c.unNow), c.nExpected) << c.unEchoed << " " << c.unNow;
+        ResetRateLimitedWarningsForTest();
+        EXPECT_EQ(ElapsedMsFromRouterTimestamp(*r, c.unEchoed, c.unNow, 1000), c.nExpected) << c.unEchoed << " " << c.unNow;
         EXPECT_EQ(CLogCapture::BSaw("Weird RouterPingReply timestamps from abc#2 (127.0.0.11:27016).  Reply contained " +
                                     std::to_string(c.unEchoed)),
                   c.bWeird);
@@ -412,6 +413,43 @@ TEST_F(RelayPingsTest, SelectRelayAvoidsFailedAndDepartingAddresses)
         seen.insert(nPort);
     }
     EXPECT_EQ(seen.size(), 7u);
+}
+
+// Warnings a router (or a sender using its address) can repeat with every datagram share the
+// library's limit of three lines in a 3 s window: spoofed replies, unknown ids and weird
+// timestamps draw on one budget.
+TEST_F(RelayPingsTest, PerPacketWarningsShareTheRateLimit)
+{
+    ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 } }));
+    RelayServer *r = Router("127.0.0.11", 27016, "abc");
+    ASSERT_NE(r, nullptr);
+    const int64 usecStart = 100000000;
+    CMsgKelvoDatagramRouterPingReply spoofed = Reply(*r, uint32(usecStart));
+    spoofed.set_client_cookie(r->m_unClientCookie ^ 1);
+    for (int i = 0; i < 5; ++i)
+        Deliver(*r, spoofed, usecStart + i);
+    EXPECT_EQ(CLogCapture::Count("Reply could be spoofed, ignoring."), 3);
+
+    const uint8 pkt[8] = { 99 };
+    RecvPktInfo_t info{};
+    info.m_pPkt = pkt;
+    info.m_cbPkt = int(sizeof(pkt));
+    info.m_adrFrom = r->m_adr;
+    info.m_usecNow = usecStart + 2999999; // still the first window
+    OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(r->m_idx)));
+    EXPECT_EQ(CLogCapture::Count("Ignoring unknown control message 99 from abc#2"), 0);
+    info.m_usecNow = usecStart + 3000000; // a new window
+    OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(r->m_idx)));
+    EXPECT_EQ(CLogCapture::Count("Ignoring unknown control message 99 from abc#2"), 1);
+
+    // Two lines left in this window, whatever the warning.
+    const int64 usecLate = usecStart + 3000001;
+    for (int i = 0; i < 4; ++i) {
+        CMsgKelvoDatagramRouterPingReply late = Reply(*r, uint32(uint64(usecLate - 10500000)));
+        Deliver(*r, late, usecLate);
+    }
+    EXPECT_EQ(CLogCapture::Count("Weird RouterPingReply timestamps from abc#2"), 2);
+    EXPECT_EQ(r->m_nTotalPingsReceived, 0);
 }
 
 } // namespace

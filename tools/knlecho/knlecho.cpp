@@ -17,6 +17,8 @@
 //   --linger                the client closes with linger right after sending, without
 //                           waiting for the echoes, and stays 60 s (or until SIGTERM) while the
 //                           queued data goes.
+//   --ping-location [--config FILE]  measures the relay network and prints the local ping
+//                           location (knlecho_pinglocation.cpp).
 // Both network modes set IP_AllowWithoutAuth 1 (no certificate authority here).
 //
 // Exit status: 0 when every check held, 1 on a library failure or a failed check, 2 on bad
@@ -531,6 +533,8 @@ int RunConnect(const Options &opt)
 
 // The P2P and relay-transport modes (knlecho_p2p.cpp).
 int RunP2P(int argc, char **argv);
+// The ping-location mode (knlecho_pinglocation.cpp).
+int RunPingLocation(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -538,6 +542,8 @@ int main(int argc, char **argv)
         return RunP2P(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--pair") == 0)
         return RunPair();
+    if (argc >= 2 && std::strcmp(argv[1], "--ping-location") == 0)
+        return RunPingLocation(argc, argv);
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

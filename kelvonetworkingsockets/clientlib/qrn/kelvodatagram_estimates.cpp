@@ -162,6 +162,28 @@ void EnsureClusterPingEstimates()
     UpdateClusterPingEstimates();
 }
 
+bool InternalCheckValidCachedRoutes(NetworkScopeLock &scopeLock)
+{
+    // The access flags are atomics written under the global lock, which is not waited for here.
+    if (!s_bPingDataReady) {
+        const EKelvoNetworkingAvailability eConfig = g_eAvailNetworkConfig;
+        if (s_bPingMeasurementInProgress || eConfig == k_EKelvoNetworkingAvailability_Retrying ||
+            eConfig == k_EKelvoNetworkingAvailability_Attempting)
+            return false;
+    }
+    if (!s_bCachedDataCenterRoutesValid && KelvoNetworkingGlobalLock::TryLock("InternalCheckValidCachedRoutes", 0)) {
+        // The inputs of the estimates change only under the global lock: recompute with it held.
+        scopeLock.Lock(g_lockNetworkAndCachedRoutes, "InternalCheckValidCachedRoutes");
+        UpdateClusterPingEstimates();
+        KelvoNetworkingGlobalLock::Unlock();
+        return true;
+    }
+    // Valid, or the global lock is busy: the cached routes as they are (written only under this
+    // lock, so they are read whole).
+    scopeLock.Lock(g_lockNetworkAndCachedRoutes, "InternalCheckValidCachedRoutes");
+    return true;
+}
+
 int GetClusterDirectPing(const SharedClusterData *pCluster) { return pCluster->DirectPing(); }
 
 bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing)

@@ -11,8 +11,8 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-bool s_bPingDataReady = false;
-bool s_bPingMeasurementInProgress = false;
+std::atomic<bool> s_bPingDataReady{ false };
+std::atomic<bool> s_bPingMeasurementInProgress{ false };
 int64 s_usecPingMeasurementStart = 0;
 int64 s_usecPingMeasurementCompleted = 0;
 

@@ -47,7 +47,7 @@ std::string UpperCased(const char *psz)
 }
 } // namespace
 
-EKelvoNetworkingAvailability g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_NotAttempted;
+std::atomic<EKelvoNetworkingAvailability> g_eAvailNetworkConfig{ k_EKelvoNetworkingAvailability_NotAttempted };
 char g_szAvailNetworkConfigText[k_cchRelayStatusText] = "No need for QRN network config";
 EKelvoNetworkingAvailability g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_NotAttempted;
 char g_szAvailAnyRelayText[k_cchRelayStatusText] = "No need for QRN client network access";
@@ -69,11 +69,12 @@ KelvoRelayNetworkStatus_t GetCachedRelayNetworkStatus()
 void ReportRelayNetworkStatus()
 {
     KelvoRelayNetworkStatus_t status = {};
-    const bool bConfigOK = g_eAvailNetworkConfig == k_EKelvoNetworkingAvailability_OK;
-    status.m_eAvail = bConfigOK ? g_eAvailAnyRelay : g_eAvailNetworkConfig;
+    const EKelvoNetworkingAvailability eConfig = g_eAvailNetworkConfig;
+    const bool bConfigOK = eConfig == k_EKelvoNetworkingAvailability_OK;
+    status.m_eAvail = bConfigOK ? g_eAvailAnyRelay : eConfig;
     snprintf(status.m_debugMsg, sizeof(status.m_debugMsg), "%s", bConfigOK ? g_szAvailAnyRelayText : g_szAvailNetworkConfigText);
     status.m_bPingMeasurementInProgress = (!bConfigOK || BPingMeasurementInProgress()) ? 1 : 0;
-    status.m_eAvailNetworkConfig = g_eAvailNetworkConfig;
+    status.m_eAvailNetworkConfig = eConfig;
     status.m_eAvailAnyRelay = g_eAvailAnyRelay;
 
     bool bOnlyText;

@@ -8,6 +8,7 @@
 // lock "NetworkAndCachedRoutes" is taken inside the global lock, never the other way round.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ protected:
 extern std::vector<IRelayNetworkClient *> g_vecQRNClients;
 
 // ---- availabilities and the status record ----
-extern EKelvoNetworkingAvailability g_eAvailNetworkConfig;
+// Written under the global lock; atomic because InternalCheckValidCachedRoutes reads it without
+// that lock.
+extern std::atomic<EKelvoNetworkingAvailability> g_eAvailNetworkConfig;
 extern char g_szAvailNetworkConfigText[k_cchRelayStatusText];
 extern EKelvoNetworkingAvailability g_eAvailAnyRelay;
 extern char g_szAvailAnyRelayText[k_cchRelayStatusText];

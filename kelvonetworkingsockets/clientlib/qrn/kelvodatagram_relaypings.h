@@ -7,6 +7,7 @@
 // estimates and configuration are additionally guarded by g_lockNetworkAndCachedRoutes.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -268,8 +269,9 @@ public:
 };
 
 // Milliseconds from an echoed timestamp to unNow (both the low 32 bits of the local clock), 0 for
-// an even timestamp at most 2 ms ahead; -1 (logged as weird) otherwise or when over 10 s late.
-int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow);
+// an even timestamp at most 2 ms ahead; -1 (logged as weird within the library's warning rate
+// limit at usecNow) otherwise or when over 10 s late.
+int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow, int64 usecNow);
 
 // Routers by address; the index is RelayServer::m_idx.
 extern CUtlHashMap<CIPAndPort, RelayServer *, CIPAndPortHash, CIPAndPortEqual> g_mapRelayServersByAddr;
@@ -289,7 +291,9 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext);
 
 // Route invalidation: clears the estimates and moves the route-selection revision.
 void InvalidateCachedRoutes(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
-extern bool s_bCachedDataCenterRoutesValid;
+// Written under the global lock; atomic because InternalCheckValidCachedRoutes reads it without
+// that lock.
+extern std::atomic<bool> s_bCachedDataCenterRoutesValid;
 extern int g_nRouteSelectionDataRevisionNumber;
 extern bool g_bAllowInvalidateCachedRoutes;
 extern char g_szLastRouteInvalidation[64];
@@ -401,8 +405,10 @@ void CheckForcedRelaySettingsChanged();
 // Measurement, estimates, thinker
 // ---------------------------------------------------------------------------------------------
 
-extern bool s_bPingDataReady;
-extern bool s_bPingMeasurementInProgress;
+// Written under the global lock; atomic because InternalCheckValidCachedRoutes reads them
+// without that lock.
+extern std::atomic<bool> s_bPingDataReady;
+extern std::atomic<bool> s_bPingMeasurementInProgress;
 extern int64 s_usecPingMeasurementStart;
 extern int64 s_usecPingMeasurementCompleted;
 extern int64 s_usecWhenGotFirstRelayPingReply;
@@ -417,6 +423,13 @@ void OnPingDataReady();
 // Caller holds g_lockNetworkAndCachedRoutes.
 void UpdateClusterPingEstimates();
 void EnsureClusterPingEstimates();
+// Makes the cached routes usable for a caller that must not wait for the global lock (any
+// thread, global lock held or not). False, with nothing taken: before the ping data is ready, a
+// measurement runs or the configuration is still being fetched. True: scopeLock holds
+// g_lockNetworkAndCachedRoutes (a lock it already held is reported and released first); the
+// routes are recomputed when they were invalid and the global lock could be taken at once, and
+// are left stale otherwise.
+bool InternalCheckValidCachedRoutes(NetworkScopeLock &scopeLock);
 int EstimatePingFromLocalHostToLocation(const KelvoNetworkPingLocation_t &location);
 // The best route's ping to a POP (configuration index) and the POP it passes through (0 without a
 // route, which answers NoRoutePingResult()); -2 after a report for an index out of range.

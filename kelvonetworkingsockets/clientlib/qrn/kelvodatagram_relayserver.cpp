@@ -15,7 +15,7 @@ namespace KelvoNetworkingSocketsLib {
 
 CUtlHashMap<CIPAndPort, RelayServer *, CIPAndPortHash, CIPAndPortEqual> g_mapRelayServersByAddr;
 std::vector<DowntimeWarning> g_vecDowntimeWarnings;
-bool s_bCachedDataCenterRoutesValid = false;
+std::atomic<bool> s_bCachedDataCenterRoutesValid{ false };
 int g_nRouteSelectionDataRevisionNumber = 0;
 bool g_bAllowInvalidateCachedRoutes = true;
 char g_szLastRouteInvalidation[64] = "";

@@ -7,6 +7,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kelvonetworkingsockets_messages.pb.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -113,15 +114,16 @@ int RelayServer::SendPing(int64 usecNow, const char *pszReason, int nLogLevel, I
     return 0;
 }
 
-int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow)
+int ElapsedMsFromRouterTimestamp(const RelayServer &server, uint32 unEchoed, uint32 unNow, int64 usecNow)
 {
     int32 d = int32(unNow - unEchoed);
     if (d >= 0 && d <= k_usecTimestampMaxPast)
         return d / 1000;
     if (d >= -k_usecTimestampMaxFuture && d < 0 && (unEchoed & 1) == 0)
         return 0;
-    SpewWarning("Weird RouterPingReply timestamps from %s.  Reply contained %u, current is %u (elapsed %d)", server.Name(),
-                unEchoed, unNow, d);
+    if (BRateLimitedWarningAllowed(usecNow))
+        SpewWarning("Weird RouterPingReply timestamps from %s.  Reply contained %u, current is %u (elapsed %d)",
+                    server.Name(), unEchoed, unNow, d);
     return -1;
 }
 
@@ -221,16 +223,18 @@ void RelayServer::ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply 
 {
     int64 usecNow = info.m_usecNow;
     if (!BCookieMatches(*this, msg.client_cookie())) {
-        SpewWarning("Incorrect client challenge / connection ID %x in RouterPingReply from %s.  Reply could be spoofed, ignoring.",
-                    msg.client_cookie(), m_szName);
+        if (BRateLimitedWarningAllowed(usecNow))
+            SpewWarning("Incorrect client challenge / connection ID %x in RouterPingReply from %s.  Reply could be spoofed, ignoring.",
+                        msg.client_cookie(), m_szName);
         return;
     }
     if (msg.latency_datacenter_ids_size() != msg.latency_ping_ms_size()) {
-        SpewError("RouterPingReply from %s latency lists not the same length.  %d vs %d.  Ignoring message", m_szName,
-                  msg.latency_datacenter_ids_size(), msg.latency_ping_ms_size());
+        if (BRateLimitedWarningAllowed(usecNow))
+            SpewError("RouterPingReply from %s latency lists not the same length.  %d vs %d.  Ignoring message", m_szName,
+                      msg.latency_datacenter_ids_size(), msg.latency_ping_ms_size());
         return;
     }
-    int ms = ElapsedMsFromRouterTimestamp(*this, msg.client_timestamp(), uint32(uint64(usecNow)));
+    int ms = ElapsedMsFromRouterTimestamp(*this, msg.client_timestamp(), uint32(uint64(usecNow)), usecNow);
     if (ms < 0)
         return;
     ms = GetPingResultOverride(ms);
@@ -264,11 +268,12 @@ void RelayServer::ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply 
 
 namespace {
 
-void HandleDiagnostic(const RelayServer &server, const uint8 *pBody, int cbBody)
+void HandleDiagnostic(const RelayServer &server, const uint8 *pBody, int cbBody, int64 usecNow)
 {
     CMsgKelvoDatagramDiagnostic msg;
     if (!msg.ParseFromArray(pBody, cbBody)) {
-        SpewError("Received malformed CMsgKelvoDatagramDiagnostic from %s", server.Name());
+        if (BRateLimitedWarningAllowed(usecNow))
+            SpewError("Received malformed CMsgKelvoDatagramDiagnostic from %s", server.Name());
         return;
     }
     int nLevel = k_ESpewLevel_Warning;
@@ -293,8 +298,11 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
         AssertMsg(false, "server.m_adr == info.m_adrFrom");
         return;
     }
+    // Warnings a router (or a sender using its address) can repeat with every datagram share the
+    // library's rate limit.
     if (info.m_cbPkt < 5 || info.m_cbPkt > k_cbMaxRelayControlMsg) {
-        SpewError("Received packet of invalid size %d from %s", info.m_cbPkt, server.Name());
+        if (BRateLimitedWarningAllowed(info.m_usecNow))
+            SpewError("Received packet of invalid size %d from %s", info.m_cbPkt, server.Name());
         return;
     }
     const uint8 *pPkt = static_cast<const uint8 *>(info.m_pPkt);
@@ -304,17 +312,19 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
     case k_nRelayMsgID_RouterPingReply: {
         CMsgKelvoDatagramRouterPingReply msg;
         if (!msg.ParseFromArray(pBody, cbBody)) {
-            SpewError("Received malformed %s from %s", "RouterPingReply", server.Name());
+            if (BRateLimitedWarningAllowed(info.m_usecNow))
+                SpewError("Received malformed %s from %s", "RouterPingReply", server.Name());
             return;
         }
         server.ProcessRouterPingReply(msg, info);
         return;
     }
     case k_nRelayMsgID_Diagnostic:
-        HandleDiagnostic(server, pBody, cbBody);
+        HandleDiagnostic(server, pBody, cbBody, info.m_usecNow);
         return;
     default:
-        SpewWarning("Ignoring unknown control message %d from %s", pPkt[0], server.Name());
+        if (BRateLimitedWarningAllowed(info.m_usecNow))
+            SpewWarning("Ignoring unknown control message %d from %s", pPkt[0], server.Name());
         return;
     }
 }
