@@ -6,7 +6,9 @@
 // description table, and manual poll mode off with the last transport.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
@@ -302,4 +304,37 @@ TEST_F(StreamTransportKNLTest, SendFailsAfterALocalProblemWithTheHostStopped)
     EXPECT_EQ(pTransport->SendPacket(&packet), k_EStreamSendResultFailed);
     pTransport->Release();
     host.Signal(SIGCONT);
+}
+
+// A listen socket that lets peers in without a certificate asks for the relay configuration
+// without holding a relay network reference. Killing the client objects while that fetch waits
+// for its answer used to leave the answer to be delivered, on a later poll, into the deleted
+// utils object (the crash of a second Init in the same process); the fetch now goes with the
+// utils object that started it.
+TEST_F(StreamTransportKNLTest, KillWhileAListenSocketsConfigurationFetchWaitsCancelsIt)
+{
+    IKelvoNetworkingUtils *pUtils = GetKelvoNetworkingUtils();
+    pUtils->SetManualPollMode(true);
+    char szErr[1024] = {};
+    ASSERT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    KelvoNetworkingConfigOption_t option;
+    std::memset(&option, 0, sizeof(option));
+    option.m_eValue = k_EKelvoNetworkingConfig_IP_AllowWithoutAuth;
+    option.m_eDataType = k_EKelvoNetworkingConfigType_Int32;
+    option.m_val.m_int32 = 1;
+    KelvoNetworkingIPAddr addr;
+    addr.Clear();
+    addr.m_port = uint16(knltest::FreeLoopbackPort(SOCK_DGRAM));
+    IKelvoNetworkingSockets *pSockets = GetKelvoNetworkingSocketsClient();
+    const HKelvoListenSocket hListen = pSockets->CreateListenSocketIP(addr, 1, &option);
+    ASSERT_NE(hListen, k_HKelvoListenSocket_Invalid);
+    // The refused answer arrives on the web thread meanwhile; nobody polls, so it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pSockets->CloseListenSocket(hListen);
+    KelvoDatagramClient_Kill();
+
+    ASSERT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    GetKelvoNetworkingUtils()->SetManualPollMode(true);
+    knltest::AdvanceTestClockAndPoll(3000000);
+    GetKelvoNetworkingUtils()->SetManualPollMode(false);
 }
