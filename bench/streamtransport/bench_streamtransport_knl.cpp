@@ -51,7 +51,7 @@ uint16 FreeUDPPort()
 }
 
 // Bursts of 32 packets of 1200 bytes from pA to pB; each burst received whole (or given up
-// after 100 empty 1 ms waits). The count of packets received.
+// after 100 empty waits of msWait). The count of packets received.
 int64 RunBursts(benchmark::State &state, CPipeTransport *pA, CPipeTransport *pB, int msWait)
 {
     CStreamPacket *pTx = new CStreamPacket;
@@ -78,7 +78,8 @@ int64 RunBursts(benchmark::State &state, CPipeTransport *pA, CPipeTransport *pB,
 }
 
 // The client transport to the host's address and, in the same process, a listening transport
-// that accepts it: one library connection over real UDP on 127.0.0.1.
+// that accepts it: one library connection over real UDP on 127.0.0.1. The argument is the
+// receiver's wait in milliseconds (the sockets thread passes 2 or 0).
 void BM_KNLTransportUDPDatagrams(benchmark::State &state)
 {
     SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:9");
@@ -107,14 +108,14 @@ void BM_KNLTransportUDPDatagrams(benchmark::State &state)
         pB->WaitForPackets(1);
         pB->Sockets()->RunCallbacks();
     }
-    const int64 nDatagrams = RunBursts(state, pA, pB, 1);
+    const int64 nDatagrams = RunBursts(state, pA, pB, int(state.range(0)));
     state.counters["datagrams/s"] = benchmark::Counter((double)nDatagrams, benchmark::Counter::kIsRate);
     g_pListener = nullptr;
     pA->Release();
     pB->Release();
     KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
 }
-BENCHMARK(BM_KNLTransportUDPDatagrams)->UseRealTime();
+BENCHMARK(BM_KNLTransportUDPDatagrams)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_KNLTransportPipeDatagrams(benchmark::State &state)
 {
