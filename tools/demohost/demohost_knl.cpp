@@ -3,6 +3,7 @@
 #include "tools/demohost/demohost_knl.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -290,8 +291,17 @@ IStreamTransport *CreateDemoKNLTransport(const std::string &sAddress, uint16 nPo
     }
     addr.m_port = nPort ? nPort : PickFreeUDPPort(!bIPv6);
     PointWebRequestsAtLoopback();
+    // The library's web thread starts here: it inherits a mask without the host's stop and
+    // end-stream signals, so their handlers keep running on the host's own thread.
+    sigset_t setHost, setBefore;
+    sigemptyset(&setHost);
+    for (int nSignal : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&setHost, nSignal);
+    pthread_sigmask(SIG_BLOCK, &setHost, &setBefore);
     char szErr[1024] = {};
-    if (!KelvoNetworkingSocketsLib::KelvoDatagramClient_Init(szErr)) {
+    const bool bStarted = KelvoNetworkingSocketsLib::KelvoDatagramClient_Init(szErr);
+    pthread_sigmask(SIG_SETMASK, &setBefore, nullptr);
+    if (!bStarted) {
         *pError = std::string("the networking library did not start: ") + szErr;
         return nullptr;
     }

@@ -188,6 +188,9 @@ TEST_F(KNLSessionTest, StreamsFromTheKNLHostAndLeavesNothingAfterKill)
     CCrypto::Init();
     uint8 b;
     CCrypto::FillRandomBytes(&b, 1);
+    // A sanitizer may add a helper thread of its own with the first thread: one comes and goes
+    // before the baseline too.
+    std::thread([] {}).join();
     const int nThreadsBefore = CountEntries("/proc/self/task");
     const int nDescriptorsBefore = CountEntries("/proc/self/fd");
 
@@ -244,10 +247,11 @@ TEST_F(KNLSessionTest, StaysConnectedThroughLossJitterAndReordering)
     CDemoHostProcess host({"--knl"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     const int nRelayPort = FreeUDPPort();
+    const std::string sRelayOutput = std::string(testing::TempDir()) + "/session_knl_relay_" + std::to_string(getpid()) + ".out";
     CChildProcess relay({std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen", std::to_string(nRelayPort), "--target",
                          "127.0.0.1:" + std::to_string(host.GetPort()), "--loss", "0.01", "--jitter", "5", "--reorder", "0.05",
                          "--seed", "7"},
-                        std::string(testing::TempDir()) + "/session_knl_relay_" + std::to_string(getpid()) + ".out");
+                        sRelayOutput);
     MakeClient(true);
     ASSERT_TRUE(m_pClient->Connect(k_nStreamTransportUDP_KNL, 1, 0, 0, Loopback(nRelayPort), "", "", false));
     ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateStreaming); }, k_flProcessBoundSeconds)) << m_pClient->GetSessionState();
@@ -257,6 +261,8 @@ TEST_F(KNLSessionTest, StaysConnectedThroughLossJitterAndReordering)
     EXPECT_GT(CCountingDecoder::s_rgnPackets[1].load(), nVideoAtStart + 60);
     EXPECT_EQ(LineOf("Closed by peer"), -1);
     EXPECT_EQ(LineOf("KelvoNetworkingSockets Problem"), -1);
+    relay.End();
+    unlink(sRelayOutput.c_str());
 }
 
 // The network test over transport 5 ends complete with a rating, and its signalling client
