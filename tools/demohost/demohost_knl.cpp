@@ -44,11 +44,12 @@ CIPAndPort ToStreamAddress(const KelvoNetworkingIPAddr &addr)
     return CIPAndPort(ip, addr.m_port);
 }
 
-// A free UDP port on the loopback or any address of the family (0 when none was found): the
-// library's listen socket takes a given port.
-uint16 PickFreeUDPPort(bool bIPv4)
+// A port of the socket type free a moment ago on the family's any-address (0 when none was
+// found): the library's listen socket takes a given port, and the web requests need one that
+// nobody listens on.
+uint16 FreeLocalPort(int nType, bool bIPv4)
 {
-    const int fd = socket(bIPv4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(bIPv4 ? AF_INET : AF_INET6, nType | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     sockaddr_storage ss;
@@ -67,17 +68,8 @@ uint16 PickFreeUDPPort(bool bIPv4)
 // goes to a loopback port nobody listens on (for either realm's host), never to a name lookup.
 void PointWebRequestsAtLoopback()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cb = sizeof(sin);
-    uint16 nPort = 9;
-    if (fd >= 0 && bind(fd, (sockaddr *)&sin, sizeof(sin)) == 0 && getsockname(fd, (sockaddr *)&sin, &cb) == 0)
-        nPort = ntohs(sin.sin_port);
-    if (fd >= 0)
-        close(fd);
-    const std::string sHost = "127.0.0.1:" + std::to_string(nPort);
+    const uint16 nPort = FreeLocalPort(SOCK_STREAM, true);
+    const std::string sHost = "127.0.0.1:" + std::to_string(nPort ? nPort : 9);
     SetWebAPIHost(k_EWebAPIHostPublic, sHost.c_str());
     SetWebAPIHost(k_EWebAPIHostChina, sHost.c_str());
 }
@@ -289,7 +281,7 @@ IStreamTransport *CreateDemoKNLTransport(const std::string &sAddress, uint16 nPo
         *pError = "cannot listen on address \"" + sAddress + "\": not an IPv4 or IPv6 address";
         return nullptr;
     }
-    addr.m_port = nPort ? nPort : PickFreeUDPPort(!bIPv6);
+    addr.m_port = nPort ? nPort : FreeLocalPort(SOCK_DGRAM, !bIPv6);
     PointWebRequestsAtLoopback();
     // The library's web thread starts here: it inherits a mask without the host's stop and
     // end-stream signals, so their handlers keep running on the host's own thread.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "knl_qrnfixture.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
@@ -26,19 +27,6 @@ int CountIn(const std::string &sHaystack, const std::string &sNeedle)
     return n;
 }
 
-// A loopback TCP port nobody listens on: the web requests (relay configuration, the signalling
-// client's service) go there and fail at once instead of leaving the machine.
-int ClosedTCPPort()
-{
-    const int h = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cub = sizeof(sin);
-    const bool bOK = bind(h, (sockaddr *)&sin, sizeof(sin)) == 0 && getsockname(h, (sockaddr *)&sin, &cub) == 0;
-    close(h);
-    return bOK ? ntohs(sin.sin_port) : 0;
-}
 } // namespace
 
 TEST(KelvolinkKNL, StreamsFromTheKNLDemoHostToTheEnd)
@@ -54,9 +42,11 @@ TEST(KelvolinkKNL, StreamsFromTheKNLDemoHostToTheEnd)
     int nExit = -1;
     std::string sOutput;
     {
+        // The web requests (relay configuration, the signalling client's service) go to a
+        // loopback port nobody listens on and fail at once instead of leaving the machine.
         CKelvolinkProcess kelvolink(xvfb,
                                     {"--transport", "k_EStreamTransportUDP_KNL", "--server", sServer, "--web-api-host",
-                                     "127.0.0.1:" + std::to_string(ClosedTCPPort()), k_szDemoSessionKeyHex},
+                                     "127.0.0.1:" + std::to_string(knltest::FreeLoopbackPort(SOCK_STREAM)), k_szDemoSessionKeyHex},
                                     sPrefs, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPrefs + "/audio.raw"});
         WaitFor([&] { return !kelvolink.BRunning(); }, 180);
         nExit = kelvolink.Wait(0);

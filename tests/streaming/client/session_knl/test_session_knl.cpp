@@ -20,6 +20,7 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "streaming/client/session/networktest.h"
 #include "streaming/client/transport/streamtransport_knl.h"
+#include "knl_qrnfixture.h"
 #include "tests/common/childprocess.h"
 #include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
 
@@ -28,17 +29,6 @@ namespace
 // Bounds of waits on real processes: python's start alone took over 20 s on the loaded machine.
 constexpr double k_flProcessBoundSeconds = 120.0;
 
-int FreeUDPPort()
-{
-    const int h = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cub = sizeof(sin);
-    const bool bOK = bind(h, (sockaddr *)&sin, sizeof(sin)) == 0 && getsockname(h, (sockaddr *)&sin, &cub) == 0;
-    close(h);
-    return bOK ? ntohs(sin.sin_port) : 0;
-}
 
 int CountIn(const std::string &sHaystack, const std::string &sNeedle)
 {
@@ -91,7 +81,7 @@ bool BStartService(ServiceStandIn_t *p, std::string *pError)
         std::vector<std::string>{"/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tools/remoteclientservice/remoteclientservice.py",
                                  "--cert", p->m_sDir + "/server.pem", "--key", p->m_sDir + "/server.key", "--proto-dir",
                                  std::string(KL_BINARY_DIR) + "/tools/remoteclientservice/py", "--log", p->m_sDir + "/service.log",
-                                 "--host-port", std::to_string(FreeUDPPort())},
+                                 "--host-port", std::to_string(knltest::FreeLoopbackPort(SOCK_DGRAM))},
         p->m_sDir + "/service.out");
     auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(k_flProcessBoundSeconds);
     for (;;) {
@@ -246,7 +236,7 @@ TEST_F(KNLSessionTest, StaysConnectedThroughLossJitterAndReordering)
 {
     CDemoHostProcess host({"--knl"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-    const int nRelayPort = FreeUDPPort();
+    const int nRelayPort = knltest::FreeLoopbackPort(SOCK_DGRAM);
     const std::string sRelayOutput = std::string(testing::TempDir()) + "/session_knl_relay_" + std::to_string(getpid()) + ".out";
     CChildProcess relay({std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen", std::to_string(nRelayPort), "--target",
                          "127.0.0.1:" + std::to_string(host.GetPort()), "--loss", "0.01", "--jitter", "5", "--reorder", "0.05",
