@@ -9,6 +9,7 @@
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
+#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
 #include "kutil/utlbuffer.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
@@ -76,8 +77,11 @@ QString GetNetworkConfigURL()
 {
     if (!ServiceSettings().m_sNetworkConfigURL.isEmpty())
         return ServiceSettings().m_sNetworkConfigURL;
-    CUtlString sBase = GetWebAPIBaseURL(1, false, 0);
-    return QString::asprintf("%s/IKelvoApps/GetQRNConfig/v1?appid=%u", sBase.Get(), ServiceSettings().m_unAppID);
+    // The networking library's own builder: one place knows the path, the universe's web host
+    // and the realm suffix.
+    char szURL[256];
+    KelvoNetworkingSocketsLib::BuildNetworkConfigURL(ServiceSettings().m_unAppID, szURL, sizeof(szURL), false);
+    return QString::fromUtf8(szURL);
 }
 
 void CShellApplication::StartNetworkConfigDownload()

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "common/crypto/crypto.h"
@@ -42,6 +43,9 @@ static std::atomic<int64> s_nServiceIterations{0};
 static std::atomic<int> s_epollFd{-1};
 static std::atomic<int> s_hSockWakeThreadRead{INVALID_SOCKET};
 static std::atomic<int> s_hSockWakeThreadWrite{INVALID_SOCKET};
+// Held while the write end is used or closed: a wake from another thread (a web completion)
+// must not send on a descriptor that the shutdown has just closed and the process reused.
+static std::mutex s_mutexWakeWrite;
 static bool s_bExitHandlerRegistered = false;
 
 static std::atomic<bool> s_bRequestTOS{true};
@@ -526,9 +530,12 @@ static void CloseWakePairAndEpoll()
     int h = s_hSockWakeThreadRead.exchange(INVALID_SOCKET);
     if (h != INVALID_SOCKET)
         close(h);
-    h = s_hSockWakeThreadWrite.exchange(INVALID_SOCKET);
-    if (h != INVALID_SOCKET)
-        close(h);
+    {
+        std::lock_guard<std::mutex> lock(s_mutexWakeWrite);
+        h = s_hSockWakeThreadWrite.exchange(INVALID_SOCKET);
+        if (h != INVALID_SOCKET)
+            close(h);
+    }
     h = s_epollFd.exchange(-1);
     if (h >= 0)
         close(h);
@@ -632,6 +639,7 @@ void ReleaseLowLevelSupport()
 
 void WakeServiceThread()
 {
+    std::lock_guard<std::mutex> lock(s_mutexWakeWrite);
     int h = s_hSockWakeThreadWrite.load(std::memory_order_acquire);
     if (h == INVALID_SOCKET)
         return;

@@ -16,8 +16,10 @@ using namespace KelvoNetworkingSocketsLib;
 int main()
 {
     KelvoNetworkingSockets_SetManualPollMode(true);
-    // The fetch the reference starts goes only to loopback's discard port (refused).
+    // The fetch the reference starts goes only to loopback's discard port (refused), for either
+    // realm's host (the third attempt asks the other realm's).
     SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:9");
+    SetWebAPIHost(k_EWebAPIHostChina, "127.0.0.1:9");
     auto *pUtils = new CKelvoNetworkingUtilsStreamingClient;
     std::string strSocket = "none";
     int nConfig;

@@ -21,6 +21,7 @@
 #include <SDL_mixer.h>
 
 #include "common/web/webrequest.h"
+#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
 #include "shell/core/shellfiles.h"
 #include "shell/shellmain.h"
 #include "shell/shellsystem.h"
@@ -508,6 +509,21 @@ TEST_F(ShellRelayConfig, DownloadWritesTheCacheAndTheText)
     // Fetched once per process: the next pass does not ask again.
     ASSERT_TRUE(Init());
     EXPECT_FALSE(m_pShell->BIsNetworkConfigRequestPending());
+}
+
+// Without a URL of its own the shell asks the networking library's builder, the one the
+// library's own fetch uses: the web host, the path and the application id.
+TEST(ShellRelayConfigURL, DefaultComesFromTheLibrarysBuilder)
+{
+    SetNetworkConfigURL(QString());
+    SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:5");
+    SetShellApplicationID(7);
+    char szURL[256];
+    KelvoNetworkingSocketsLib::BuildNetworkConfigURL(7, szURL, sizeof(szURL), false);
+    EXPECT_EQ(GetNetworkConfigURL().toStdString(), szURL);
+    EXPECT_EQ(GetNetworkConfigURL().toStdString(), "https://127.0.0.1:5/IKelvoApps/GetQRNConfig/v1?appid=7");
+    SetShellApplicationID(0);
+    SetWebAPIHost(k_EWebAPIHostPublic, "");
 }
 
 TEST_F(ShellRelayConfig, FailedDownloadKeepsTheCache)

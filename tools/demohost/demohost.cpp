@@ -1,5 +1,6 @@
 // The demo host's protocol side: accept, set-up, streaming, network test, logging, misbehaviour.
 #include "tools/demohost/demohost.h"
+#include "tools/demohost/demohost_knl.h"
 
 #include "kelvomessages_hiddevices.pb.h"
 
@@ -32,7 +33,7 @@
 class CDemoImpairTransport : public IStreamTransport
 {
 public:
-    CDemoImpairTransport(CStreamTransportUDP *pInner, const CDemoHostOptions &options)
+    CDemoImpairTransport(IStreamTransport *pInner, const CDemoHostOptions &options)
         : m_pInner(pInner), m_nDropPercent(options.m_nDropPercent), m_nDuplicatePercent(options.m_nDuplicatePercent),
           m_nSkew(SkewInStreamTime(options.m_nClockSkewMilliseconds)), m_nLinkRateKbps(options.m_nLinkRateKbps),
           m_Random(options.m_unSeed)
@@ -125,7 +126,6 @@ public:
     void SetSilent(bool b) { m_bSilent.store(b); }
     bool BSilent() const { return m_bSilent.load(); }
     uint64 GetDropped() const { return m_nDropped.load(); }
-    CStreamTransportUDP *GetInner() { return m_pInner; }
     uint32 GetSkew() const { return m_nSkew; }
 
 protected:
@@ -133,7 +133,7 @@ protected:
 
 private:
     std::atomic<int> m_nRefCount{1};
-    CStreamTransportUDP *m_pInner;
+    IStreamTransport *m_pInner;
     int m_nDropPercent;
     int m_nDuplicatePercent;
     uint32 m_nSkew;
@@ -192,6 +192,23 @@ bool BBindTransportToAddress(CStreamTransportUDP *pTransport, const std::string 
         return false;
     }
     return true;
+}
+
+// The host's own UDP socket bound to the address and port; null with *pError.
+IStreamTransport *OpenUDPTransport(const std::string &sAddress, uint16 nPort, uint16 *pnBoundPort, std::string *pError)
+{
+    CStreamTransportUDP *pUDP = new CStreamTransportUDP;
+    if (!pUDP->BInit()) {
+        pUDP->Release();
+        *pError = "cannot open a UDP socket";
+        return nullptr;
+    }
+    if (!BBindTransportToAddress(pUDP, sAddress, nPort, pError)) {
+        pUDP->Release();
+        return nullptr;
+    }
+    *pnBoundPort = pUDP->GetBoundPort();
+    return pUDP;
 }
 
 std::string MessageText(const google::protobuf::Message *pPrototype, const CStreamFrame &frame)
@@ -298,18 +315,11 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
     // The host sends with its own packet size whatever it tells the client.
     g_nStreamMTU.store(m_Options.m_nMTU);
 
-    CStreamTransportUDP *pUDP = new CStreamTransportUDP;
-    if (!pUDP->BInit()) {
-        pUDP->Release();
-        *pError = "cannot open a UDP socket";
+    IStreamTransport *pInner = m_Options.m_bKNL ? CreateDemoKNLTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError)
+                                                : OpenUDPTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
+    if (!pInner)
         return false;
-    }
-    if (!BBindTransportToAddress(pUDP, m_Options.m_sAddress, (uint16)m_Options.m_nPort, pError)) {
-        pUDP->Release();
-        return false;
-    }
-    m_nPort = pUDP->GetBoundPort();
-    m_pTransport = new CDemoImpairTransport(pUDP, m_Options);
+    m_pTransport = new CDemoImpairTransport(pInner, m_Options);
 
     LockStreamSocketManager();
     m_pListener = CreateStreamConnection(m_pTransport);

@@ -21,6 +21,8 @@ const char k_szUsage[] =
     "  --address ADDR             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
     "  --port N                   UDP port to listen on, 0 for any free one (default 0)\n"
     "  --port-file PATH           write the bound port to PATH\n"
+    "  --knl                      listen with the networking library instead (each stream packet\n"
+    "                             one unreliable message of a library connection)\n"
     "  --key HEX                  session key as hex digits (1 to 64 bytes)\n"
     "  --key-file PATH            read the session key as hex from PATH (mode 0600)\n"
     "  --mtu N                    packet size the host sends with, 512..1472 (default 1200)\n"
@@ -249,6 +251,10 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         }
         if (strcmp(pszArg, "--hid") == 0) {
             o.m_bHID = true;
+            continue;
+        }
+        if (strcmp(pszArg, "--knl") == 0) {
+            o.m_bKNL = true;
             continue;
         }
 

@@ -20,6 +20,7 @@ struct CDemoHostOptions
     int m_nPort = 0;                 // 0: any free port (printed on the "listening" line)
     std::string m_sPortFile;         // when set, the bound port is written there as text
     std::vector<uint8> m_vecSessionKey;
+    bool m_bKNL = false;             // the stream port is a networking-library listen socket (--knl)
 
     int m_nMTU = 1200;               // packet size the host sends with
     int m_nAdvertisedMTU = -1;       // mtu put into the server handshake; -1: same as m_nMTU, 0: none

@@ -113,6 +113,13 @@ CKelvoNetworkingUtilsQRN::~CKelvoNetworkingUtilsQRN()
 void CKelvoNetworkingUtilsQRN::FreeResources()
 {
     KelvoNetworkingGlobalLock lock("CKelvoNetworkingUtilsQRN::FreeResources");
+    // A fetch asked for without a relay network reference (a listen socket or a connection that
+    // lets peers in without a certificate) delivers its answer into this object: it goes with it.
+    if (s_pConfigFetchInProgress) {
+        s_pConfigFetchInProgress->Cancel();
+        delete s_pConfigFetchInProgress;
+        s_pConfigFetchInProgress = nullptr;
+    }
     CKelvoNetworkingUtils::FreeResources();
     if (m_bHaveRelayNetworkRef) {
         m_bHaveRelayNetworkRef = false;

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "common/web/webrequest.h"
+#include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
@@ -193,6 +194,12 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
     } else if (p.IsValue("--settings") || p.IsValue("--settingsdata") || p.IsValue("--locale") || p.IsValue("--appid")) {
         // Read by the first pass.
         p.Take();
+    } else if (p.IsValue("--web-api-host")) {
+        // Where the web requests of either realm go (host[:port]): tests point them at their
+        // loopback stand-ins.
+        const char *pszHost = p.Take();
+        SetWebAPIHost(k_EWebAPIHostPublic, pszHost);
+        SetWebAPIHost(k_EWebAPIHostChina, pszHost);
     } else if (p.IsValue("--web-ca-file")) {
         // One more PEM file of certificate authorities for the web requests (a test host's).
         SetWebRequestExtraCAFile(WithoutQuotes(p.Take()).c_str());
@@ -596,7 +603,8 @@ bool BStreamWithPlayer(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
         client.SetSessionKey(vecSessionKey.data(), (uint32)vecSessionKey.size());
         explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
     }
-    if (opts.m_eTransport == k_nStreamTransportUDP) {
+    // UDP through the networking library goes to the server address as direct UDP does.
+    if (opts.m_eTransport == k_nStreamTransportUDP || opts.m_eTransport == k_nStreamTransportUDP_KNL) {
         client.AddServerAddress(opts.m_adrServer);
     } else if (opts.m_eTransport == 0) {
         pPlayer->ShowError(3);

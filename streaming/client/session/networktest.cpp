@@ -10,6 +10,8 @@
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
+#include "streaming/client/session/streamsessionsignalling.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 
 namespace
@@ -99,6 +101,8 @@ int CNetworkTest::RunThread()
             return 0;
         }
         RunStreamSocketManagerFrame();
+        if (m_pTransportClient)
+            m_pTransportClient->RunFrame();
         switch (m_eSessionState.load()) {
         case k_ESessionStateNetworkTest:
             RunTestFrame();
@@ -131,8 +135,9 @@ bool CNetworkTest::BConnect()
         pTransport = new CStreamTransportUDP;
     } else if (m_eTransport == k_nStreamTransportQRN) {
         pTransport = new CStreamTransportQRN(true, m_sCertificate.c_str(), m_sRelay.c_str(), m_bAllowP2P);
+    } else if (m_eTransport == k_nStreamTransportUDP_KNL) {
+        pTransport = new CStreamTransportUDP_KNL(&m_adrServer);
     } else {
-        // UDP through the networking library is not part of this build yet.
         LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(m_eTransport));
         return false;
     }
@@ -140,6 +145,7 @@ bool CNetworkTest::BConnect()
         pTransport->Release();
         return false;
     }
+    m_pTransportClient = CStreamSessionSignalling::Create(m_eTransport, pTransport, 1, 0, m_unRemoteID, m_SessionCrypto.GetKey());
     m_pConnection = CreateStreamConnection(pTransport);
     m_pConnection->SetConnectionHandler(this);
     m_pConnection->SetSessionCrypto(&m_SessionCrypto);
@@ -157,6 +163,8 @@ void CNetworkTest::Disconnect()
     m_pConnection->Close();
     m_pConnection->Destroy();
     m_pConnection = nullptr;
+    delete m_pTransportClient;
+    m_pTransportClient = nullptr;
     m_unHandshakeStart = m_unLastKeepAlive = m_unLastStats = m_unLastFrameTime = 0;
     m_SessionCrypto.ResetSequences();
     SetSessionState(k_ESessionStateIdle);

@@ -17,6 +17,7 @@
 
 class CStreamFrame;
 class IStreamTransport;
+class CStreamSessionSignalling;
 
 enum ENetworkTestStatus
 {
@@ -120,6 +121,9 @@ private:
     std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
     int m_eTransport = 0;
     CStreamConnection *m_pConnection = nullptr;
+    // The transport's signalling (transports through the networking library only); owned by
+    // the worker, created and deleted with the connection.
+    CStreamSessionSignalling *m_pTransportClient = nullptr;
     uint32 m_unHandshakeStart = 0;
     uint32 m_unLastKeepAlive = 0;
     uint32 m_unLastStats = 0;

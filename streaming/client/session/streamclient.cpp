@@ -9,6 +9,8 @@
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamsessionsignalling.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "streaming/common/streamframe.h"
 #include "streaming/common/streamsocket.h"
@@ -152,8 +154,6 @@ bool CStreamClient::BAdvanceSessionState(ESessionState eFrom, ESessionState eTo)
 bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 unRemoteID, const CIPAndPort &adrServer,
                             const char *pszRelay, const char *pszCertificate, bool bAllowP2P)
 {
-    (void)nUniverse;
-    (void)nRealm;
     // The transport signalling client addresses the host: its id is the signals' target.
     m_unRemoteID = unRemoteID;
     Assert(!m_pConnection);
@@ -170,9 +170,9 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
     } else if (eTransport == k_nStreamTransportQRN) {
         LogMessage("Connecting to server using relay and peer-to-peer transport\n");
         pTransport = new CStreamTransportQRN(true, pszCertificate, pszRelay, bAllowP2P);
+    } else if (eTransport == k_nStreamTransportUDP_KNL) {
+        pTransport = new CStreamTransportUDP_KNL(&adrServer);
     } else {
-        // UDP through the networking library joins the build with its transport; until then
-        // its value is refused like every unknown one, and the state stays Idle.
         LogMessage("Unrecognized stream transport %s\n", GetStreamTransportName(eTransport));
         return false;
     }
@@ -181,6 +181,7 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
         return false;
     }
     m_eTransport = eTransport;
+    m_pTransportClient = CStreamSessionSignalling::Create(eTransport, pTransport, nUniverse, nRealm, unRemoteID, m_SessionCrypto.GetKey());
     m_sRelay = pszRelay ? pszRelay : "";
     if (!ConnectOverTransport(pTransport, adrServer))
         return false;
@@ -251,6 +252,7 @@ void CStreamClient::ResetConnection()
         }
         UnlockStreamSocketManager();
     }
+    delete m_pTransportClient;
     m_pTransportClient = nullptr;
     m_eTransport = 0;
     m_bStreamPaused.store(false);
@@ -293,6 +295,7 @@ void CStreamClient::Shutdown()
 {
     Disconnect();
     m_pConnection = nullptr;
+    delete m_pTransportClient;
     m_pTransportClient = nullptr;
     m_pUDPTransport = nullptr;
     m_eTransport = 0;
@@ -307,6 +310,8 @@ void CStreamClient::RunFrame()
                                     [this](int nType, const google::protobuf::Message &msg) { SendControlMessage(nType, msg); });
     if (!m_bThreadedNetwork)
         RunStreamSocketManagerFrame();
+    if (m_pTransportClient)
+        m_pTransportClient->RunFrame();
     DispatchControlPackets();
     PollDecoders();
     switch (m_eSessionState.load()) {

@@ -34,6 +34,7 @@ class IStreamDecoder;
 class IStreamPlayer;
 class IStreamTransport;
 class CStreamTransportUDP;
+class CStreamSessionSignalling;
 
 enum ESessionState
 {
@@ -361,7 +362,9 @@ private:
     std::atomic<ESessionState> m_eSessionState{k_ESessionStateIdle};
     int m_eTransport = 0;
     uint64 m_unRemoteID = 0;
-    void *m_pTransportClient = nullptr;
+    // The transport's signalling over the remote-client service (transports through the
+    // networking library only); owned, main thread.
+    CStreamSessionSignalling *m_pTransportClient = nullptr;
     CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     CIPAndPort m_adrServer;

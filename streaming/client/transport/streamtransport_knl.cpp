@@ -479,6 +479,14 @@ EStreamTransportState CStreamTransportUDP_KNL::UpdateConnection()
     return EStreamTransportState(m_eState.load());
 }
 
+EStreamReceiveResult CStreamTransportUDP_KNL::ReceivePacket(CStreamPacket **ppPacket)
+{
+    const EStreamReceiveResult e = CStreamTransportKelvoNetworkingSocketsBase::ReceivePacket(ppPacket);
+    if (e == k_EStreamReceiveResultOK)
+        (*ppPacket)->SetAddress(m_addrRemote);
+    return e;
+}
+
 bool CStreamTransportUDP_KNL::BBindToPort(uint16 nPort)
 {
     AssertMsg(m_hKelvoListenSocket == k_HKelvoListenSocket_Invalid, "m_hKelvoListenSocket == k_HKelvoListenSocket_Invalid");

@@ -26,6 +26,9 @@
 void SetStreamTransportNetworkConfigText(const char *pszText);
 std::string GetStreamTransportNetworkConfigText();
 
+// The transport value (command lines, streaming requests) of UDP through the library.
+constexpr int k_nStreamTransportUDP_KNL = 5;
+
 // Send flags of a stream packet: no Nagle delay, dropped (not queued) while not connected, sent
 // at once on the calling thread; unreliable.
 constexpr int k_nStreamTransportKNLSendFlags = 21;
@@ -117,6 +120,9 @@ public:
     bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
     bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
     bool BNeedsSignaling() override { return m_eState.load() < k_EStreamTransportStateConnected; }
+    // As the base; a packet taken carries the host's address, the peer the stream connection
+    // expects its packets from.
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
     // A listen socket on the any-address with that port. False: nothing was created.
     bool BBindToPort(uint16 nPort) override;
     uint16 GetBoundPort() override { return m_nBoundPort; }

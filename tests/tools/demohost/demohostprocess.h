@@ -104,6 +104,13 @@ public:
             kill(m_pid, SIGUSR1);
     }
 
+    // Sends the signal and leaves the process as it is (SIGSTOP, SIGCONT: a host that freezes).
+    void Signal(int nSignal) const
+    {
+        if (m_pid > 0)
+            kill(m_pid, nSignal);
+    }
+
     // Ends the process with the signal and reaps it; returns false when it was already gone.
     bool Kill(int nSignal)
     {

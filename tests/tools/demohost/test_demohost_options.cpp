@@ -76,7 +76,7 @@ TEST(DemoHostOptions, EveryOptionParsesAndIsListedInHelp)
         {"--message-log", "/tmp/log"},  {"--microphone-file", "/tmp/mic"}, {"--microphone-wav", "/tmp/mic.wav"}, {"--drop-percent", "5"},
         {"--duplicate-percent", "3"},   {"--link-rate", "8000"},
         {"--stop-answering-after", "1"}, {"--refuse-auth", nullptr},   {"--auth-version", "2"},
-        {"--stall-negotiation", nullptr}, {"--hid", nullptr},
+        {"--stall-negotiation", nullptr}, {"--hid", nullptr},     {"--knl", nullptr},
         {"--clock-skew-ms", "-250"},    {"--seed", "7"},
         {"--encrypt-video", nullptr},   {"--raw-nal-video", nullptr},  {"--video-parts", "4"},
         {"--cursor-script", sCursorScript.c_str()}, {"--debug-dump-dir", "/tmp"},
@@ -112,9 +112,10 @@ TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
     std::string sError;
     ASSERT_TRUE(Parse({"--key", k_szKey, "--audio-codecs", "raw,opus", "--video-codecs", "hevc,h264", "--mtu", "1000",
                        "--advertise-mtu", "0", "--duration", "1.5", "--clock-skew-ms", "-40", "--refuse-auth",
-                       "--link-rate", "8000"},
+                       "--link-rate", "8000", "--knl"},
                       &o, &sError))
         << sError;
+    EXPECT_TRUE(o.m_bKNL);
     EXPECT_EQ(o.m_vecSessionKey.size(), 16u);
     EXPECT_EQ(o.m_vecSessionKey[15], 0xff);
     EXPECT_EQ(o.m_vecAudioCodecs, (std::vector<int>{1, 3}));

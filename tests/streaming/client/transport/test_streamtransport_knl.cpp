@@ -6,7 +6,9 @@
 // description table, and manual poll mode off with the last transport.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
@@ -16,6 +18,7 @@
 #include "knl_qrnfixture.h"
 #include "streaming/client/transport/streamtransport_knl.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
+#include "tests/tools/demohost/demohostprocess.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -71,8 +74,10 @@ protected:
         knltest::InstallTestClockAtNow();
         SetStreamTransportNetworkConfigText(nullptr);
         // BInit asks for the relay network configuration: only ever of loopback, where nothing
-        // listens on that port.
-        SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(knltest::FreeLoopbackPort(SOCK_STREAM))).c_str());
+        // listens on that port. Both realms' hosts: the fetch's third attempt asks the other's.
+        const std::string sHost = "127.0.0.1:" + std::to_string(knltest::FreeLoopbackPort(SOCK_STREAM));
+        SetWebAPIHost(k_EWebAPIHostPublic, sHost.c_str());
+        SetWebAPIHost(k_EWebAPIHostChina, sHost.c_str());
     }
     void TearDown() override
     {
@@ -80,6 +85,7 @@ protected:
         ResetRelayClientGlobals();
         SetStreamTransportNetworkConfigText(nullptr);
         SetWebAPIHost(k_EWebAPIHostPublic, "");
+        SetWebAPIHost(k_EWebAPIHostChina, "");
     }
     // Sends n messages of 3 bytes from the pipe's other end.
     static void SendFromPeer(IKelvoNetworkingSockets *pSockets, HKelvoNetConnection hPeer, int n)
@@ -262,4 +268,73 @@ TEST_F(StreamTransportKNLTest, DescriptionTable)
         status.m_flConnectionQualityRemote = c.flQualRemote;
         EXPECT_EQ(BuildStreamTransportKNLDescription(info, status, pUtils), c.pszExpected);
     }
+}
+
+// A host that freezes (SIGSTOP) before the library's handshake ends: after TimeoutInitial
+// (20000 ms on the test clock) the library reports a local problem, the transport fails for
+// good and every send answers Failed; a close afterwards keeps it failed.
+TEST_F(StreamTransportKNLTest, SendFailsAfterALocalProblemWithTheHostStopped)
+{
+    CDemoHostProcess host({"--knl"});
+    ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+    host.Signal(SIGSTOP);
+    CIPAddress ip;
+    ip.BSetFromString("127.0.0.1");
+    const CIPAndPort adr(ip, host.GetPort());
+    auto *pTransport = new CStreamTransportUDP_KNL(&adr);
+    ASSERT_TRUE(pTransport->BInit());
+    CLogCapture log;
+    EXPECT_EQ(pTransport->UpdateConnection(), k_EStreamTransportStateConnecting);
+    CStreamPacket packet;
+    ASSERT_TRUE(packet.EnsureCapacity(64));
+    ASSERT_TRUE(packet.SetDataSize(20));
+    packet.SetPacketType(3);
+    EXPECT_EQ(pTransport->SendPacket(&packet), k_EStreamSendResultWouldBlock);
+
+    knltest::AdvanceTestClockAndPoll(19000000);
+    EXPECT_EQ(pTransport->UpdateConnection(), k_EStreamTransportStateConnecting);
+    knltest::AdvanceTestClockAndPoll(2000000);
+    EXPECT_EQ(pTransport->UpdateConnection(), k_EStreamTransportStateFailed);
+    const std::string sDescription = pTransport->GetDescription().Get();
+    EXPECT_EQ(sDescription.rfind("Problem '", 0), 0u) << sDescription;
+    EXPECT_EQ(log.Count("KelvoNetworkingSockets " + sDescription), 1) << sDescription;
+    EXPECT_EQ(pTransport->SendPacket(&packet), k_EStreamSendResultFailed);
+    pTransport->CloseConnection(0, nullptr);
+    EXPECT_EQ(pTransport->UpdateConnection(), k_EStreamTransportStateFailed);
+    EXPECT_EQ(pTransport->SendPacket(&packet), k_EStreamSendResultFailed);
+    pTransport->Release();
+    host.Signal(SIGCONT);
+}
+
+// A listen socket that lets peers in without a certificate asks for the relay configuration
+// without holding a relay network reference. Killing the client objects while that fetch waits
+// for its answer used to leave the answer to be delivered, on a later poll, into the deleted
+// utils object (the crash of a second Init in the same process); the fetch now goes with the
+// utils object that started it.
+TEST_F(StreamTransportKNLTest, KillWhileAListenSocketsConfigurationFetchWaitsCancelsIt)
+{
+    IKelvoNetworkingUtils *pUtils = GetKelvoNetworkingUtils();
+    pUtils->SetManualPollMode(true);
+    char szErr[1024] = {};
+    ASSERT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    KelvoNetworkingConfigOption_t option;
+    std::memset(&option, 0, sizeof(option));
+    option.m_eValue = k_EKelvoNetworkingConfig_IP_AllowWithoutAuth;
+    option.m_eDataType = k_EKelvoNetworkingConfigType_Int32;
+    option.m_val.m_int32 = 1;
+    KelvoNetworkingIPAddr addr;
+    addr.Clear();
+    addr.m_port = uint16(knltest::FreeLoopbackPort(SOCK_DGRAM));
+    IKelvoNetworkingSockets *pSockets = GetKelvoNetworkingSocketsClient();
+    const HKelvoListenSocket hListen = pSockets->CreateListenSocketIP(addr, 1, &option);
+    ASSERT_NE(hListen, k_HKelvoListenSocket_Invalid);
+    // The refused answer arrives on the web thread meanwhile; nobody polls, so it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pSockets->CloseListenSocket(hListen);
+    KelvoDatagramClient_Kill();
+
+    ASSERT_TRUE(KelvoDatagramClient_Init(szErr)) << szErr;
+    GetKelvoNetworkingUtils()->SetManualPollMode(true);
+    knltest::AdvanceTestClockAndPoll(3000000);
+    GetKelvoNetworkingUtils()->SetManualPollMode(false);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../../../kelvonetworkingsockets/knl_p2p_fixture.h"
+#include "common/web/webrequestmanager.h"
 #include "streaming/client/session/networktest.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/transport/streamtransportqrn.h"
@@ -252,8 +253,17 @@ TEST_F(StreamTransportQRNTest, NeedsSignalingUntilFailedOrClosed)
     EXPECT_FALSE(pServer->BNeedsSignaling());
 }
 
+// The session's signalling client opens the remote-client service at Connect: its web requests
+// go to loopback's discard port (refused), for either realm, never to a name lookup.
+void PointWebRequestsAtLoopback()
+{
+    SetWebAPIHost(k_EWebAPIHostPublic, "127.0.0.1:9");
+    SetWebAPIHost(k_EWebAPIHostChina, "127.0.0.1:9");
+}
+
 TEST_F(StreamTransportQRNTest, StreamClientConnectsOverTransport4)
 {
+    PointWebRequestsAtLoopback();
     CIPAndPort adr;
     adr.SetIPv4(0x7f000001);
     adr.SetPort(27031);
@@ -276,6 +286,7 @@ TEST_F(StreamTransportQRNTest, NetworkTestOverTransport4FailsWhenConnectingGives
 {
     // Nobody answers the transport's signals: the network test's connection layer gives up on
     // the test clock, and the test ends as failed.
+    PointWebRequestsAtLoopback();
     CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pAlice, &m_utils);
     CIPAndPort adr;
     adr.SetIPv4(0x7f000001);

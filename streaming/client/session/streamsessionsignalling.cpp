@@ -1,0 +1,31 @@
+// The transport signalling client of a session: CStreamTransportClient over the remote-client
+// service session, for every transport but direct UDP.
+#include "streaming/client/session/streamsessionsignalling.h"
+
+#include "streaming/client/servers/remoteclientsession.h"
+#include "streaming/common/streamprotocol.h"
+
+namespace
+{
+class CServiceSignalling final : public CStreamSessionSignalling
+{
+public:
+    CServiceSignalling(IStreamTransport *pTransport, int nUniverse, int nRealm, uint64 unRemoteID,
+                       const std::vector<uint8> &vecKey)
+        : m_Client(pTransport, nUniverse, nRealm, unRemoteID, vecKey.data(), (uint32)vecKey.size())
+    {
+    }
+    void RunFrame() override { m_Client.RunFrame(); }
+
+private:
+    CStreamTransportClient m_Client;
+};
+} // namespace
+
+CStreamSessionSignalling *CStreamSessionSignalling::Create(int eTransport, IStreamTransport *pTransport, int nUniverse,
+                                                           int nRealm, uint64 unRemoteID, const std::vector<uint8> &vecSessionKey)
+{
+    if (eTransport == k_nStreamTransportUDP)
+        return nullptr;
+    return new CServiceSignalling(pTransport, nUniverse, nRealm, unRemoteID, vecSessionKey);
+}

@@ -1,0 +1,310 @@
+// demohost --knl: the stream port as a networking-library listen socket (accept, receive,
+// send by the packet's address, forget ended connections).
+#include "tools/demohost/demohost_knl.h"
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "common/web/webrequestmanager.h"
+#include "kbase/dbg.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/ikelvonetworkingutils.h"
+#include "kelvonetworkingsockets/kelvonetworkingmessages.h"
+#include "kutil/ipaddress.h"
+#include "streaming/common/streamtransport.h"
+
+namespace
+{
+// The library's answer when a connection's send queue is full.
+constexpr int k_nResultLimitExceeded = 25;
+constexpr int k_nReceiveBatch = 64;
+constexpr int32 k_nSendRate = 104857600;
+// Library lines at warning level and above go to the host's standard error.
+constexpr int k_nLibraryLogLevel = 3;
+
+void LogLibraryLine(int, const char *pszMsg) { fprintf(stderr, "demohost: [KelvoNetworkingSockets] %s\n", pszMsg ? pszMsg : ""); }
+
+CIPAndPort ToStreamAddress(const KelvoNetworkingIPAddr &addr)
+{
+    CIPAddress ip;
+    if (addr.IsIPv4())
+        ip.SetIPv4(addr.GetIPv4());
+    else
+        ip.SetIPv6(addr.m_ipv6);
+    return CIPAndPort(ip, addr.m_port);
+}
+
+// A port of the socket type free a moment ago on the family's any-address (0 when none was
+// found): the library's listen socket takes a given port, and the web requests need one that
+// nobody listens on.
+uint16 FreeLocalPort(int nType, bool bIPv4)
+{
+    const int fd = socket(bIPv4 ? AF_INET : AF_INET6, nType | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_storage ss;
+    memset(&ss, 0, sizeof(ss));
+    socklen_t cb = bIPv4 ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    ss.ss_family = bIPv4 ? AF_INET : AF_INET6;
+    uint16 nPort = 0;
+    if (bind(fd, (sockaddr *)&ss, cb) == 0 && getsockname(fd, (sockaddr *)&ss, &cb) == 0)
+        nPort = ntohs(bIPv4 ? ((sockaddr_in *)&ss)->sin_port : ((sockaddr_in6 *)&ss)->sin6_port);
+    close(fd);
+    return nPort;
+}
+
+// The library asks for the relay network configuration when a listen socket lets peers in
+// without a certificate. There is no configuration service for the host stand-in: the request
+// goes to a loopback port nobody listens on (for either realm's host), never to a name lookup.
+void PointWebRequestsAtLoopback()
+{
+    const uint16 nPort = FreeLocalPort(SOCK_STREAM, true);
+    const std::string sHost = "127.0.0.1:" + std::to_string(nPort ? nPort : 9);
+    SetWebAPIHost(k_EWebAPIHostPublic, sHost.c_str());
+    SetWebAPIHost(k_EWebAPIHostChina, sHost.c_str());
+}
+
+class CDemoKNLTransport;
+// The one library transport of the process: the status callback has no context of its own.
+std::atomic<CDemoKNLTransport *> s_pTransport{nullptr};
+void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo);
+
+class CDemoKNLTransport final : public IStreamTransport
+{
+public:
+    CDemoKNLTransport(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils)
+        : m_pSockets(pSockets), m_pUtils(pUtils)
+    {
+    }
+
+    // Opens the listen socket. False with *pError; nothing is left open.
+    bool BListen(const KelvoNetworkingIPAddr &addr, std::string *pError)
+    {
+        KelvoNetworkingConfigOption_t rgOptions[3];
+        memset(rgOptions, 0, sizeof(rgOptions));
+        rgOptions[0].m_eValue = k_EKelvoNetworkingConfig_Unencrypted;
+        rgOptions[0].m_eDataType = k_EKelvoNetworkingConfigType_Int32;
+        rgOptions[0].m_val.m_int32 = 2;
+        rgOptions[1].m_eValue = k_EKelvoNetworkingConfig_IP_AllowWithoutAuth;
+        rgOptions[1].m_eDataType = k_EKelvoNetworkingConfigType_Int32;
+        rgOptions[1].m_val.m_int32 = 1;
+        rgOptions[2].m_eValue = k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged;
+        rgOptions[2].m_eDataType = k_EKelvoNetworkingConfigType_Ptr;
+        rgOptions[2].m_val.m_ptr = reinterpret_cast<void *>(&OnConnectionStatusChanged);
+        m_hListen = m_pSockets->CreateListenSocketIP(addr, 3, rgOptions);
+        if (m_hListen == k_HKelvoListenSocket_Invalid) {
+            *pError = "the networking library cannot listen on port " + std::to_string(addr.m_port);
+            return false;
+        }
+        m_nPort = addr.m_port;
+        s_pTransport.store(this);
+        return true;
+    }
+
+    int AddRef() override { return ++m_nRefCount; }
+    int Release() override
+    {
+        int n = --m_nRefCount;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    bool BInit() override { return true; }
+    EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnected; }
+    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
+    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
+    bool BNeedsSignaling() override { return false; }
+    CUtlString GetDescription() override { return CUtlString("networking library listen socket"); }
+    bool BBindToPort(uint16) override { return false; }
+    uint16 GetBoundPort() override { return m_nPort; }
+
+    // One library pass of up to nTimeoutMs, its callbacks (accepts, ends), then every waiting
+    // message queued as a packet from its connection's address.
+    bool WaitForPackets(int nTimeoutMs) override
+    {
+        m_pUtils->Poll(nTimeoutMs);
+        m_pSockets->RunCallbacks();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const auto &entry : m_mapConnections)
+            ReceiveFrom(entry.first, entry.second);
+        return !m_queueReceived.empty();
+    }
+
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        *ppPacket = nullptr;
+        if (m_queueReceived.empty())
+            return k_EStreamReceiveResultNoPacket;
+        *ppPacket = m_queueReceived.front();
+        m_queueReceived.pop_front();
+        return k_EStreamReceiveResultOK;
+    }
+
+    // To the library connection whose remote address the packet names; NotConnected when there
+    // is none (it ended), WouldBlock while its send queue is full.
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
+    {
+        HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            for (const auto &entry : m_mapConnections)
+                if (entry.second.BEqual(pPacket->GetAddress()))
+                    hConn = entry.first;
+        }
+        if (hConn == k_HKelvoNetConnection_Invalid)
+            return k_EStreamSendResultNotConnected;
+        const int nFlags = k_nKelvoNetworkingSend_Unreliable | k_nKelvoNetworkingSend_NoNagle | k_nKelvoNetworkingSend_NoDelay;
+        const EResult e = m_pSockets->SendMessageToConnection(hConn, pPacket->GetData(), uint32(pPacket->GetWireSize()), nFlags, nullptr);
+        if (e == k_EResultOK)
+            return k_EStreamSendResultOK;
+        return int(e) == k_nResultLimitExceeded ? k_EStreamSendResultWouldBlock : k_EStreamSendResultNotConnected;
+    }
+
+    // From the status callback, inside RunCallbacks on the pumping thread.
+    void OnStatusChanged(const KelvoNetConnectionStatusChangedCallback_t &info)
+    {
+        if (info.m_info.m_hListenSocket != m_hListen)
+            return;
+        switch (info.m_info.m_eState) {
+        case k_EKelvoNetworkingConnectionState_Connecting:
+            Accept(info.m_hConn, info.m_info);
+            break;
+        case k_EKelvoNetworkingConnectionState_ClosedByPeer:
+        case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
+            Forget(info.m_hConn);
+            m_pSockets->CloseConnection(info.m_hConn, 0, nullptr, false);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    ~CDemoKNLTransport() override
+    {
+        s_pTransport.store(nullptr);
+        for (const auto &entry : m_mapConnections)
+            m_pSockets->CloseConnection(entry.first, 0, "host shut down", false);
+        m_mapConnections.clear();
+        for (CStreamPacket *p : m_queueReceived)
+            p->Release();
+        m_queueReceived.clear();
+        if (m_hListen != k_HKelvoListenSocket_Invalid)
+            m_pSockets->CloseListenSocket(m_hListen);
+        KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
+    }
+
+    void Accept(HKelvoNetConnection hConn, const KelvoNetConnectionInfo_t &info)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if ((int)m_mapConnections.size() >= k_nDemoKNLMaxConnections) {
+                m_pSockets->CloseConnection(hConn, k_nDemoKNLCloseBusy, "host busy", false);
+                return;
+            }
+        }
+        for (EKelvoNetworkingConfigValue eValue : {k_EKelvoNetworkingConfig_SendRateMin, k_EKelvoNetworkingConfig_SendRateMax})
+            m_pUtils->SetConfigValue(eValue, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
+                                     k_EKelvoNetworkingConfigType_Int32, &k_nSendRate);
+        if (m_pSockets->AcceptConnection(hConn) != k_EResultOK) {
+            m_pSockets->CloseConnection(hConn, 0, nullptr, false);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_mapConnections[hConn] = ToStreamAddress(info.m_addrRemote);
+    }
+
+    void Forget(HKelvoNetConnection hConn)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_mapConnections.erase(hConn);
+    }
+
+    // m_Mutex held. Each message copied into a packet of its own; past the queue's bound the
+    // rest is dropped (the stream protocol recovers what it needs).
+    void ReceiveFrom(HKelvoNetConnection hConn, const CIPAndPort &adr)
+    {
+        KelvoNetworkingMessage_t *rgpMessages[k_nReceiveBatch];
+        int n;
+        do {
+            n = m_pSockets->ReceiveMessagesOnConnection(hConn, rgpMessages, k_nReceiveBatch);
+            for (int i = 0; i < n; ++i) {
+                KelvoNetworkingMessage_t *pMessage = rgpMessages[i];
+                CStreamPacket *pPacket = m_queueReceived.size() < k_nDemoKNLMaxQueuedPackets ? new CStreamPacket : nullptr;
+                if (pPacket && pPacket->EnsureCapacity(pMessage->m_cbSize) && pPacket->SetDataSize(pMessage->m_cbSize)) {
+                    memcpy(pPacket->GetData(), pMessage->m_pPayload, size_t(pMessage->m_cbSize));
+                    pPacket->SetAddress(adr);
+                    m_queueReceived.push_back(pPacket);
+                } else if (pPacket) {
+                    pPacket->Release();
+                }
+                pMessage->m_pfnRelease(pMessage);
+            }
+        } while (n == k_nReceiveBatch);
+    }
+
+    std::atomic<int> m_nRefCount{1};
+    IKelvoNetworkingSockets *m_pSockets;
+    IKelvoNetworkingUtils *m_pUtils;
+    HKelvoListenSocket m_hListen = k_HKelvoListenSocket_Invalid;
+    uint16 m_nPort = 0;
+    // Guards the connections and the queue (the host may send from another thread).
+    std::mutex m_Mutex;
+    std::map<HKelvoNetConnection, CIPAndPort> m_mapConnections;
+    std::deque<CStreamPacket *> m_queueReceived;
+};
+
+void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo)
+{
+    if (CDemoKNLTransport *p = s_pTransport.load())
+        p->OnStatusChanged(*pInfo);
+}
+} // namespace
+
+IStreamTransport *CreateDemoKNLTransport(const std::string &sAddress, uint16 nPort, uint16 *pnBoundPort, std::string *pError)
+{
+    KelvoNetworkingIPAddr addr;
+    addr.Clear();
+    const bool bIPv6 = sAddress.find(':') != std::string::npos;
+    if (!addr.ParseString((bIPv6 ? "[" + sAddress + "]:0" : sAddress + ":0").c_str())) {
+        *pError = "cannot listen on address \"" + sAddress + "\": not an IPv4 or IPv6 address";
+        return nullptr;
+    }
+    addr.m_port = nPort ? nPort : FreeLocalPort(SOCK_DGRAM, !bIPv6);
+    PointWebRequestsAtLoopback();
+    // The library's web thread starts here: it inherits a mask without the host's stop and
+    // end-stream signals, so their handlers keep running on the host's own thread.
+    sigset_t setHost, setBefore;
+    sigemptyset(&setHost);
+    for (int nSignal : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&setHost, nSignal);
+    pthread_sigmask(SIG_BLOCK, &setHost, &setBefore);
+    char szErr[1024] = {};
+    const bool bStarted = KelvoNetworkingSocketsLib::KelvoDatagramClient_Init(szErr);
+    pthread_sigmask(SIG_SETMASK, &setBefore, nullptr);
+    if (!bStarted) {
+        *pError = std::string("the networking library did not start: ") + szErr;
+        return nullptr;
+    }
+    IKelvoNetworkingUtils *pUtils = KelvoNetworkingSocketsLib::GetKelvoNetworkingUtils();
+    pUtils->SetDebugOutputFunction(k_nLibraryLogLevel, LogLibraryLine);
+    pUtils->SetManualPollMode(true);
+    auto *pTransport = new CDemoKNLTransport(KelvoNetworkingSocketsLib::GetKelvoNetworkingSocketsClient(), pUtils);
+    if (!pTransport->BListen(addr, pError)) {
+        pTransport->Release();
+        return nullptr;
+    }
+    *pnBoundPort = addr.m_port;
+    return pTransport;
+}
