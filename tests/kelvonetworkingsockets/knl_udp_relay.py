@@ -29,6 +29,11 @@ front = socket.socket(family, socket.SOCK_DGRAM)
 front.bind((a.listen_host, 0))
 back = socket.socket(socket.AF_INET6 if ":" in thost else socket.AF_INET, socket.SOCK_DGRAM)
 back.connect((thost, int(tport)))
+# Non-blocking: once the server is gone, select reports the back socket readable for the pending
+# ICMP error, but a send may consume that error first, and a blocking recv would then wait for
+# ever and stop the relay.
+back.setblocking(False)
+front.setblocking(False)
 log = open(a.log, "w", buffering=1)
 print("relay on %d" % front.getsockname()[1], flush=True)
 
@@ -39,7 +44,11 @@ injected = False
 while True:
     r, _, _ = select.select([front, back], [], [])
     if front in r:
-        data, addr = front.recvfrom(65536)
+        try:
+            data, addr = front.recvfrom(65536)
+        except OSError:
+            data = None
+    if front in r and data is not None:
         client = addr
         log.write("c2s %d %s\n" % (len(data), data.hex()))
         if data and data[0] & 0x80 and len(data) >= 5:
@@ -52,16 +61,22 @@ while True:
         try:
             data = back.recv(65536)
         except OSError:
-            continue  # the server is gone (ICMP port unreachable)
+            continue  # the server is gone (ICMP port unreachable), or nothing was there after all
         log.write("s2c %d %s\n" % (len(data), data.hex()))
         if data and data[0] & 0x80 and len(data) >= 5:
             ids["client"] = struct.unpack("<I", data[1:5])[0]
             server_data += 1
         if client:
-            front.sendto(data, client)
+            try:
+                front.sendto(data, client)
+            except OSError:
+                pass  # a full socket buffer drops the datagram, as a network would
         if (a.inject_noconnection and not injected and server_data >= a.inject_noconnection
                 and ids["client"] and ids["server"] and client):
             msg = bytes([37, 0x15]) + struct.pack("<I", ids["server"]) + bytes([0x1D]) + struct.pack("<I", ids["client"])
-            front.sendto(msg, client)
+            try:
+                front.sendto(msg, client)
+            except OSError:
+                pass
             log.write("inj %d %s\n" % (len(msg), msg.hex()))
             injected = True

@@ -140,12 +140,17 @@ class UDPEndToEnd : public ::testing::TestWithParam<const char *>
 
 TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
 {
-    EchoPair pair(GetParam());
+    // 10,000 messages of random sizes (about 20 MB each way) at 8 MB/s, so the pacing at the
+    // default rate does not make the run wait for minutes.
+    const std::vector<std::string> vecRate = {"--set", "SendRateMin=8000000", "--set", "SendRateMax=8000000"};
+    EchoPair pair(GetParam(), vecRate);
     ASSERT_TRUE(pair.BReady()) << pair.m_pServer->Output();
-    auto pClient = pair.Client({"--bulk", "300", "0", "--status"});
+    std::vector<std::string> vecArgs = vecRate;
+    vecArgs.insert(vecArgs.end(), {"--bulk", "10000", "0", "--status"});
+    auto pClient = pair.Client(vecArgs);
     EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
     const std::string out = pClient->Output();
-    EXPECT_NE(out.find("bulk sent 310 received 310 mismatched 0 duplicates 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("bulk sent 10010 received 10010 mismatched 0 duplicates 0"), std::string::npos) << out;
     // Connecting, then connected, described by the address it talks to, with the fast-link flag.
     EXPECT_NE(out.find("event connected [#"), std::string::npos) << out;
     EXPECT_NE(out.find(" UDP " + pair.RelayAddr() + "] flags 9"), std::string::npos) << out;
@@ -188,7 +193,7 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
         EXPECT_LE(lead, 0x83) << i;
         ++nData;
     }
-    EXPECT_GT(nData, 300);
+    EXPECT_GT(nData, 10000);
 }
 
 TEST_P(UDPEndToEnd, CloseReasonReachesThePeer)
@@ -224,6 +229,57 @@ TEST_P(UDPEndToEnd, ServerGoneDropsTheConnectionAfterTimeoutConnected)
     EXPECT_EQ(WaitExit(*pClient), 1);
     EXPECT_NE(pClient->Output().find("event problem detected locally 5003 \"Connection dropped\""), std::string::npos)
         << pClient->Output();
+}
+
+// A server that comes back on the same port knows nothing of the client's connection: the client's
+// data packets reach it as stray ones and get no answer.
+TEST_P(UDPEndToEnd, ServerRestartedOnItsPortDropsTheClientsDataUnanswered)
+{
+    EchoPair pair(GetParam());
+    ASSERT_TRUE(pair.BReady());
+    auto pClient = pair.Client({"--set", "TimeoutConnected=60000", "--bulk", "20000", "1000"});
+    ASSERT_TRUE(WaitForOutput(*pClient, "event connected"));
+    ASSERT_TRUE(WaitForOutput(*pair.m_pServer, "event connected"));
+    pair.m_pServer->End(0);
+    // The relay handles both of its sockets on every pass, so once it has logged a few more of the
+    // client's datagrams, whatever the old server sent before it died is logged too.
+    auto countFrom = [&](const char *pszDir, size_t iFrom) {
+        const std::vector<Datagram> vec = pair.Datagrams();
+        int n = 0;
+        for (size_t i = iFrom; i < vec.size(); ++i)
+            n += vec[i].m_strDir == pszDir;
+        return n;
+    };
+    const size_t nAtKill = pair.Datagrams().size();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_msProcessWait);
+         countFrom("c2s", nAtKill) < 3 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const size_t nBefore = pair.Datagrams().size();
+    CChildProcess restarted({KNL_ECHO, "--listen", pair.Bracket() + ":" + std::to_string(pair.m_nServerPort)},
+                            pair.m_strDir + "/restarted.txt");
+    ASSERT_TRUE(WaitForOutput(restarted, "listening on ", 60000)) << restarted.Output();
+    // Wait until the relay has carried some of the client's data to the new server.
+    auto dataAfter = [&](const char *pszDir) {
+        const std::vector<Datagram> vec = pair.Datagrams();
+        int n = 0;
+        for (size_t i = nBefore; i < vec.size(); ++i)
+            if (vec[i].m_strDir == pszDir && std::stoi(vec[i].m_strHex.substr(0, 2), nullptr, 16) >= 0x80)
+                ++n;
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_msProcessWait);
+    while (dataAfter("c2s") < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Give the new server time to answer, if it were to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GE(dataAfter("c2s"), 5);
+    // Nothing from the server since the restart: no data, no NoConnection, no handshake message.
+    const std::vector<Datagram> vec = pair.Datagrams();
+    for (size_t i = nBefore; i < vec.size(); ++i)
+        if (vec[i].m_strDir == "s2c")
+            ADD_FAILURE() << "the restarted server answered: " << vec[i].m_strHex.substr(0, 16);
+    EXPECT_EQ(restarted.Output().find("event "), std::string::npos) << restarted.Output();
+    pClient->End();
 }
 
 TEST_P(UDPEndToEnd, InjectedNoConnectionClosesTheClient)

@@ -170,6 +170,40 @@ TEST_F(LoopbackPairTest, CloseReachesThePartner)
     EXPECT_STREQ(Info(m_hB).m_szEndDebug, "bye");
 }
 
+// Instantaneous link statistics are due 30 s after the last report, so a link that carries
+// traffic shows the peer's rates in its detailed status after half a minute, and not at first.
+TEST_F(LoopbackPairTest, RateStatsFromTheRemoteHostAfterHalfAMinuteOfTraffic)
+{
+    ASSERT_TRUE(Pair());
+    auto status = [&](HKelvoNetConnection h) {
+        std::string s(16384, '\0');
+        EXPECT_EQ(m_pSockets->GetDetailedConnectionStatus(h, s.data(), int(s.size())), 0);
+        s.resize(std::strlen(s.c_str()));
+        return s;
+    };
+    int64 usecElapsed = 0;
+    auto run = [&](int64 usecFor) {
+        std::vector<std::string> vecSink;
+        for (int64 t = 0; t < usecFor; t += 100000) {
+            for (HKelvoNetConnection h : {m_hA, m_hB})
+                ASSERT_EQ(m_pSockets->SendMessageToConnection(h, "ping", 4, k_nKelvoNetworkingSend_Reliable, nullptr),
+                          k_EResultOK);
+            PumpUntil([] { return false; }, 100000, 10000);
+            Drain(m_hA, vecSink);
+            Drain(m_hB, vecSink);
+        }
+        usecElapsed += usecFor;
+    };
+    run(5000000);
+    EXPECT_NE(status(m_hA).find("No rate stats received from remote host"), std::string::npos) << status(m_hA);
+    run(31000000 - usecElapsed);
+    for (HKelvoNetConnection h : {m_hA, m_hB}) {
+        const std::string s = status(h);
+        EXPECT_NE(s.find("Rate stats received from remote host "), std::string::npos) << s;
+        EXPECT_EQ(s.find("No rate stats received from remote host"), std::string::npos) << s;
+    }
+}
+
 TEST_F(LoopbackPairTest, NoDescriptorsLeftFailsCleanly)
 {
     // UndefinedBehaviorSanitizer's type check opens a pipe to probe memory, so without
