@@ -277,7 +277,7 @@ void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastSt
 // The relay and P2P stream transport between this process and the fixture's socket.
 int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClient)
 {
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(&sockets, &utils);
+    CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(&sockets, &utils);
     auto *pQRN = new CStreamTransportQRN(bClient, nullptr, nullptr, false);
     int nResult = 0;
     if (!pQRN->BInit()) {
@@ -323,7 +323,7 @@ int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClie
         }
     }
     pQRN->Release();
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+    CStreamTransportKelvoNetworkingSocketsBase::ClearLibraryObjects();
     return nResult;
 }
 
