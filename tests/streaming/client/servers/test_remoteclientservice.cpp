@@ -31,6 +31,7 @@
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/testwebca.h"
 #include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 #include "tests/streaming/common/connection/testtransports.h"
@@ -170,14 +171,10 @@ protected:
 		s_strDir = szDir;
 		// A test CA and a server certificate it signs, for 127.0.0.1.
 		const std::string d = s_strDir;
-		std::string strCmd =
-		    "cd '" + d + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkTestCA "
-		    "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key "
-		    "-out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 -req -in server.csr "
-		    "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem"
-		    // The key holder of escrowed pairing keys: the demo host holds the private half.
-		    " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out escrow.pem && openssl pkey -in escrow.pem "
-		    "-pubout -outform DER | base64 -w 72 > escrow.txt";
+		ASSERT_TRUE(BMakeTestWebCA(d));
+		// The key holder of escrowed pairing keys: the demo host holds the private half.
+		std::string strCmd = "cd '" + d + "' && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out escrow.pem && "
+		                     "openssl pkey -in escrow.pem -pubout -outform DER | base64 -w 72 > escrow.txt";
 		ASSERT_EQ(system(("(" + strCmd + ") >/dev/null 2>&1").c_str()), 0);
 		SetWebRequestExtraCAFile((d + "/ca.pem").c_str());
 	}

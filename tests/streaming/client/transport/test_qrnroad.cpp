@@ -31,6 +31,7 @@
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/testwebca.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
@@ -157,12 +158,7 @@ protected:
         char szDir[] = "/tmp/kl_qrnroad_XXXXXX";
         ASSERT_NE(mkdtemp(szDir), nullptr);
         s_strDir = szDir;
-        const std::string strCmd =
-            "cd '" + s_strDir + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkTestCA "
-            "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key "
-            "-out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 -req -in server.csr "
-            "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem";
-        ASSERT_EQ(system(("(" + strCmd + ") >/dev/null 2>&1").c_str()), 0);
+        ASSERT_TRUE(BMakeTestWebCA(s_strDir));
         SetWebRequestExtraCAFile((s_strDir + "/ca.pem").c_str());
         s_manifest = knltest::ReadPKIManifest(KNL_PKI_DIR);
         char szErr[1024] = {};
