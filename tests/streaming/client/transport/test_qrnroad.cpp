@@ -6,7 +6,7 @@
 // HMAC, the ConnectOK comes back and both ends find their route; with no route both give up
 // on their initial time-out and the service connection closes. Signals made before the service
 // is up, or while its socket is lost, go out once and in order; a reply with a changed token is
-// dropped.
+// dropped, and one signed with another key is refused by the host.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -419,6 +419,18 @@ TEST_F(QRNRoadTest, AReplyWithAChangedTokenIsDropped)
     EXPECT_EQ(ClientConnectionState(), k_EKelvoNetworkingConnectionState_Connecting) << "the ConnectOK never reached it";
     Command("bad-token off");
     ASSERT_TRUE(BPassUntil([&] { return BBothFindingRoute(); })) << ServiceLog() << HostOutput();
+}
+
+TEST_F(QRNRoadTest, TheHostRefusesSignalsSignedWithAnotherKey)
+{
+    StartHost();
+    StartService();
+    m_vecKey[0] ^= 1;
+    StartClient();
+    ASSERT_TRUE(BPassUntil([&] { return CountText(HostOutput(), "qrn signal hmac bad") >= 2; })) << HostOutput();
+    EXPECT_EQ(CountText(HostOutput(), "qrn signal hmac ok"), 0);
+    EXPECT_EQ(CountText(HostOutput(), "qrn connect request accepted"), 0);
+    EXPECT_EQ(ClientConnectionState(), k_EKelvoNetworkingConnectionState_Connecting);
 }
 
 } // namespace
