@@ -31,6 +31,7 @@
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
 #include "tests/common/testwebca.h"
 #include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
@@ -47,31 +48,6 @@ const uint64 k_ulOtherUniverseAccount = (2ull << 56) | 0x00100000000002ull;
 // a load of 60. They only keep a broken run from hanging.
 const int k_nProcessStartBound = 120000;
 const char k_szSignalKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-
-std::string ReadFile(const std::string &strPath)
-{
-	std::ifstream in(strPath, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int CountText(const std::string &strHaystack, const std::string &strNeedle)
-{
-	int n = 0;
-	for (size_t i = strHaystack.find(strNeedle); i != std::string::npos; i = strHaystack.find(strNeedle, i + 1))
-		++n;
-	return n;
-}
-
-bool BWaitReal(const std::function<bool()> &fnDone, int nMilliseconds)
-{
-	auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
-	while (!fnDone()) {
-		if (std::chrono::steady_clock::now() > tEnd)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
 
 using CProcess = CChildProcess;
 

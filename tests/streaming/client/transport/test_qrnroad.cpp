@@ -31,6 +31,7 @@
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
 #include "tests/common/testwebca.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
@@ -46,20 +47,6 @@ const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a
 const int k_msProcessBound = 120000;
 const int k_msStepBound = 90000;
 
-std::string ReadFile(const std::string &strPath)
-{
-    std::ifstream in(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int CountText(const std::string &s, const std::string &strNeedle)
-{
-    int n = 0;
-    for (size_t i = s.find(strNeedle); i != std::string::npos; i = s.find(strNeedle, i + 1))
-        ++n;
-    return n;
-}
-
 // The lines of a log holding a text, in order.
 std::vector<std::string> LinesWith(const std::string &s, const std::string &strNeedle)
 {
@@ -69,17 +56,6 @@ std::vector<std::string> LinesWith(const std::string &s, const std::string &strN
         if (line.find(strNeedle) != std::string::npos)
             vec.push_back(line);
     return vec;
-}
-
-bool BWaitReal(const std::function<bool()> &fnDone, int nMilliseconds)
-{
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
-    while (!fnDone()) {
-        if (std::chrono::steady_clock::now() > tEnd)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 int FreePort(int nType)
