@@ -330,10 +330,13 @@ bool InternalReceivedP2PSignal(CKelvoNetworkingSockets *pInterface, const CMsgKe
 bool ReceivedP2PConnectRequest(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
                                const KelvoNetworkingIdentity &identityPeer, IKelvoNetworkingSignalingRecvContext *pContext,
                                ConnectionScopeLock &scopeLock, int64 usecNow);
-// Sends a rejection through the receive context (only when the message names its sender).
-void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const KelvoNetworkingIdentity &identityPeer,
+// Sends a rejection through the receive context (only when the message names its sender). It
+// names its sender, us (identityLocal and the rejected connection's id, each when known): the
+// requesting library refuses a signal without them.
+void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const KelvoNetworkingIdentity &identityLocal,
+                      uint32 unConnectionIDLocal, const KelvoNetworkingIdentity &identityPeer,
                       const CMsgKelvoNetworkingP2PRendezvous &msg, int nReasonCode, const char *pszFmt, ...)
-    KBASE_PRINTF_FORMAT(5, 6);
+    KBASE_PRINTF_FORMAT(7, 8);
 // The outgoing entries' body: a connection locked in scopeLock, or null (errMsg says why).
 CKelvoNetworkConnectionP2P *InternalConnectP2P(CKelvoNetworkingSockets *pInterface,
                                                IKelvoNetworkingConnectionSignaling *pSignaling,

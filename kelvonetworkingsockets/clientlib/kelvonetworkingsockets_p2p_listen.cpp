@@ -267,7 +267,8 @@ static bool AfterConnectRequest(CKelvoNetworkConnectionP2P *pConn, IKelvoNetwork
     }
     SpewVerbose("[%s] P2P connect request actively rejected by app, sending rejection (%s)\n", pConn->GetDescription(),
                 pConn->m_szCloseDebug);
-    SendP2PRejection(pContext, identityPeer, msg, pConn->m_eCloseReason, "%s", pConn->m_szCloseDebug);
+    SendP2PRejection(pContext, pConn->m_identityLocal, pConn->m_unConnectionIDLocal, identityPeer, msg,
+                     pConn->m_eCloseReason, "%s", pConn->m_szCloseDebug);
     pConn->m_nSupressStateChangeCallbacks = 0;
     pConn->QueueDestroy();
     return true;
@@ -335,7 +336,8 @@ bool ReceivedP2PConnectRequest(CKelvoNetworkingSockets *pInterface, const CMsgKe
                     VirtualPortToString(nLocalPort).c_str(), errMsg);
         pConn->m_nSupressStateChangeCallbacks = 0;
         pConn->QueueDestroy();
-        SendP2PRejection(pContext, identityPeer, msg, k_EKelvoNetConnectionEnd_Misc_Generic,
+        SendP2PRejection(pContext, identityLocal, pConn->m_unConnectionIDLocal, identityPeer, msg,
+                         k_EKelvoNetConnectionEnd_Misc_Generic,
                          "Internal error accepting connection.  %s", errMsg);
         return false;
     }

@@ -172,7 +172,8 @@ bool CKelvoNetworkConnectionP2P::BuildAndSendSignal(CMsgKelvoNetworkingP2PRendez
     return true;
 }
 
-void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const KelvoNetworkingIdentity &identityPeer,
+void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const KelvoNetworkingIdentity &identityLocal,
+                      uint32 unConnectionIDLocal, const KelvoNetworkingIdentity &identityPeer,
                       const CMsgKelvoNetworkingP2PRendezvous &msg, int nReasonCode, const char *pszFmt, ...)
 {
     if (!msg.from_connection_id() || msg.from_identity().empty())
@@ -185,6 +186,13 @@ void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const Kelv
     CMsgKelvoNetworkingP2PRendezvous msgReject;
     msgReject.set_to_connection_id(msg.from_connection_id());
     msgReject.set_to_identity(msg.from_identity());
+    if (!identityLocal.IsInvalid()) {
+        char szLocal[KelvoNetworkingIdentity::k_cchMaxString];
+        identityLocal.ToString(szLocal, sizeof(szLocal));
+        msgReject.set_from_identity(szLocal);
+    }
+    if (unConnectionIDLocal != 0)
+        msgReject.set_from_connection_id(unConnectionIDLocal);
     msgReject.mutable_connection_closed()->set_reason_code(uint32(nReasonCode));
     msgReject.mutable_connection_closed()->set_debug(szText);
     const std::string str = msgReject.SerializeAsString();

@@ -12,6 +12,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
+#include "knl_pkifile.h"
 
 namespace knltest {
 
@@ -75,15 +76,7 @@ public:
             out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
         return out;
     }
-    static std::string FromBase64(const std::string &b64)
-    {
-        std::string out(b64.size(), '\0');
-        uint32 cb = uint32(out.size());
-        if (!CCrypto::Base64Decode(b64.data(), b64.size(), out.data(), &cb, false))
-            return std::string();
-        out.resize(cb);
-        return out;
-    }
+    static std::string FromBase64(const std::string &b64) { return PKIFromBase64(b64); }
 
 private:
     CTestPKI()

@@ -133,6 +133,15 @@ TEST_F(P2PListenTest, ClosingInsideOnConnectRequestSendsARejection)
     EXPECT_EQ(msg.to_identity(), "str:alice");
     EXPECT_EQ(msg.connection_closed().reason_code(), 1234u);
     EXPECT_EQ(msg.connection_closed().debug(), "not today");
+    // The rejection names its sender, so the requesting library takes it: alice's connection
+    // ends closed by the peer with the reason and text.
+    EXPECT_EQ(msg.from_identity(), "str:bob");
+    EXPECT_TRUE(m_pAlice->ReceivedP2PCustomSignal(rej[0].data(), int(rej[0].size()), &m_pump.Context("alice")));
+    KelvoNetConnectionInfo_t info;
+    ASSERT_TRUE(m_pAlice->GetConnectionInfo(h, &info));
+    EXPECT_EQ(info.m_eState, k_EKelvoNetworkingConnectionState_ClosedByPeer);
+    EXPECT_EQ(info.m_eEndReason, 1234);
+    EXPECT_STREQ(info.m_szEndDebug, "not today");
 }
 
 TEST_F(P2PListenTest, ListenSocketsOnePerPortAndChildren)
@@ -221,6 +230,7 @@ TEST_F(P2PListenTest, RequestsWithoutCertOrCryptOrToTheMessagesPortAreIgnored)
     ASSERT_TRUE(rej.ParseFromString(m_pump.Context("bob").m_vecRejections[0]));
     EXPECT_EQ(rej.connection_closed().reason_code(), 5001u);
     EXPECT_NE(rej.connection_closed().debug().find("Internal error accepting connection."), std::string::npos);
+    EXPECT_EQ(rej.from_identity(), "str:bob") << "a rejection names its sender";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The demo host's LAN discovery responder.
 #include "tools/demohost/demodiscovery.h"
+#include "tools/demohost/demohost_qrn.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -347,6 +348,16 @@ void CDemoDiscoveryResponder::HandleDatagram(int hSocket, const uint8 *pubData, 
 	CMsgRemoteClientBroadcastHeader header;
 	std::string sBody;
 	CMsgRemoteClientBroadcastDiscovery request;
+	if (m_pQRN && BParseFrame(pubData, cubData, &header, &sBody) && header.msg_type() == k_ERemoteDeviceStreamTransportSignal) {
+		Log("frame\t" + SockaddrText(pFrom) + "\t" + sTo + "\t" + std::to_string(int(header.msg_type())));
+		const std::string sFrom(static_cast<const char *>(pFrom), cubFrom);
+		const uint64 ulHostID = m_Options.m_ulClientID;
+		m_pQRN->OnSignalFrame(sBody, [hSocket, sFrom, ulHostID](int nType, const std::string &sReply) {
+			const std::string sFrame = Frame(ulHostID, nType, sReply);
+			sendto(hSocket, sFrame.data(), sFrame.size(), 0, reinterpret_cast<const sockaddr *>(sFrom.data()), socklen_t(sFrom.size()));
+		});
+		return;
+	}
 	if (m_pPairing && BParseFrame(pubData, cubData, &header, &sBody) && header.msg_type() != k_ERemoteClientBroadcastMsgDiscovery) {
 		const std::string sFrom(static_cast<const char *>(pFrom), cubFrom);
 		if (header.client_id() != 0 && m_mapDeviceAddresses.size() < 64)

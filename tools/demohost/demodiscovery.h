@@ -50,12 +50,16 @@ bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscover
 const char *GetDemoDiscoveryUsage();
 
 class CDemoPairingHost;
+class CDemoQRNHost;
 
 class CDemoDiscoveryResponder
 {
 public:
 	// Frames other than discovery requests go to the pairing host (before BStart; not owned).
 	void SetPairingHost(CDemoPairingHost *pPairing) { m_pPairing = pPairing; }
+	// Transport signal frames (type 12) go to the relay and P2P transport's host (before
+	// BStart; not owned).
+	void SetQRNHost(CDemoQRNHost *pQRN) { m_pQRN = pQRN; }
 	~CDemoDiscoveryResponder() { Stop(); }
 	// Binds the sockets and starts the thread; false with a reason.
 	bool BStart(const CDemoDiscoveryOptions &options, std::string *pError);
@@ -78,5 +82,6 @@ private:
 
 	// Pairing: the host, and where each device's last frame came from (socket, address bytes).
 	CDemoPairingHost *m_pPairing = nullptr;
+	CDemoQRNHost *m_pQRN = nullptr;
 	std::map<uint64, std::pair<int, std::string>> m_mapDeviceAddresses;
 };

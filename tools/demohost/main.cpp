@@ -11,6 +11,7 @@
 #include "streaming/common/streamsocket.h"
 #include "tools/demohost/demodiscovery.h"
 #include "tools/demohost/demohost.h"
+#include "tools/demohost/demohost_qrn.h"
 #include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demopairing.h"
 
@@ -46,6 +47,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "demohost: %s\n", sError.c_str());
         return 2;
     }
+    CDemoQRNOptions qrnOptions;
+    if (!BTakeDemoQRNOptions(&vecArgs, &qrnOptions, &sError)) {
+        fprintf(stderr, "demohost: %s\n", sError.c_str());
+        return 2;
+    }
     bool bKeyGiven = false;
     for (const std::string &s : vecArgs)
         bKeyGiven = bKeyGiven || s == "--key" || s == "--key-file";
@@ -69,6 +75,7 @@ int main(int argc, char **argv)
         fputs(GetDemoHostUsage(), stdout);
         fputs(GetDemoDiscoveryUsage(), stdout);
         fputs(GetDemoPairingUsage(), stdout);
+        fputs(GetDemoQRNUsage(), stdout);
         return 0;
     }
 
@@ -101,6 +108,19 @@ int main(int argc, char **argv)
         }
         discovery.SetPairingHost(&pairing);
     }
+    CDemoQRNHost qrn;
+    if (qrnOptions.m_bEnabled) {
+        auto fnLog = [](const std::string &sLine) {
+            printf("demohost: %s\n", sLine.c_str());
+            fflush(stdout);
+        };
+        if (!qrn.BStart(qrnOptions, options.m_vecSessionKey, fnLog, &sError)) {
+            fprintf(stderr, "demohost: %s\n", sError.c_str());
+            host.Shutdown();
+            return 1;
+        }
+        discovery.SetQRNHost(&qrn);
+    }
     if (discoveryOptions.m_bEnabled && !discovery.BStart(discoveryOptions, &sError)) {
         fprintf(stderr, "demohost: discovery: %s\n", sError.c_str());
         host.Shutdown();
@@ -111,6 +131,8 @@ int main(int argc, char **argv)
                (unsigned long long)discoveryOptions.m_ulClientID);
     fflush(stdout);
     RunDemoHost(host, &g_bStop, 0, &g_bEndStream);
+    // The transport's host first: its answers go out on the responder's socket.
+    qrn.Stop();
     // Offline to the clients that asked, before the stream side goes.
     discovery.Stop();
     host.Shutdown();

@@ -31,6 +31,7 @@
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
+#include "knl_pkifile.h"
 #include "knl_testconnection.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 
@@ -152,49 +153,16 @@ bool ParseOptions(int argc, char **argv, P2POptions &opt)
     return opt.nVirtualPort >= 0 && !opt.strSignals.empty() && !opt.strPKI.empty() && !opt.strLeaf.empty();
 }
 
-std::map<std::string, std::string> ReadManifest(const std::string &strDir)
-{
-    std::map<std::string, std::string> map;
-    std::ifstream f(strDir + "/pki.txt");
-    std::string line;
-    while (std::getline(f, line)) {
-        const size_t sp = line.find(' ');
-        if (sp != std::string::npos)
-            map[line.substr(0, sp)] = line.substr(sp + 1);
-    }
-    return map;
-}
-
-std::string FromBase64(const std::string &s)
-{
-    std::string out(s.size(), '\0');
-    uint32 cb = uint32(out.size());
-    if (!CCrypto::Base64Decode(s.data(), s.size(), out.data(), &cb, false))
-        return std::string();
-    out.resize(cb);
-    return out;
-}
-
 // Trust, certificate and identity from the PKI. False: a message on stderr.
 bool InstallPKI(CEchoSockets &sockets, const P2POptions &opt)
 {
-    auto manifest = ReadManifest(opt.strPKI);
-    std::string strRoot = manifest["roottext"];
-    for (char &c : strRoot)
-        if (c == '|')
-            c = ' ';
+    const auto manifest = knltest::ReadPKIManifest(opt.strPKI);
     char err[1024] = {};
-    {
-        KelvoNetworkingGlobalLock lock("knlecho");
-        CertStore_SetHardcodedRootKey(strRoot.c_str());
-        CertStore_SetAllowedClockSkew(86400);
-        if (!CertStore_AddCertFromBase64(manifest["cert.s_root"].c_str(), err)) {
-            std::fprintf(stderr, "knlecho: CA certificate refused: %s\n", err);
-            return false;
-        }
+    if (!knltest::BTrustTestPKI(manifest, err)) {
+        std::fprintf(stderr, "knlecho: CA certificate refused: %s\n", err);
+        return false;
     }
-    const std::string blob = FromBase64(manifest["blob." + opt.strLeaf]);
-    if (blob.empty() || !sockets.SetCertificate(blob.data(), int(blob.size()), err)) {
+    if (!knltest::BSetTestPKILeaf(sockets, manifest, opt.strLeaf, err)) {
         std::fprintf(stderr, "knlecho: certificate of %s refused: %s\n", opt.strLeaf.c_str(), err);
         return false;
     }
@@ -235,7 +203,7 @@ template <typename F> bool ReadLines(int fd, std::string &strPartial, F onLine)
     }
     size_t nl;
     while ((nl = strPartial.find('\n')) != std::string::npos) {
-        const std::string bytes = FromBase64(strPartial.substr(0, nl));
+        const std::string bytes = knltest::PKIFromBase64(strPartial.substr(0, nl));
         strPartial.erase(0, nl + 1);
         onLine(bytes);
     }
@@ -277,7 +245,7 @@ void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastSt
 // The relay and P2P stream transport between this process and the fixture's socket.
 int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClient)
 {
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(&sockets, &utils);
+    CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(&sockets, &utils);
     auto *pQRN = new CStreamTransportQRN(bClient, nullptr, nullptr, false);
     int nResult = 0;
     if (!pQRN->BInit()) {
@@ -323,7 +291,7 @@ int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClie
         }
     }
     pQRN->Release();
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+    CStreamTransportKelvoNetworkingSocketsBase::ClearLibraryObjects();
     return nResult;
 }
 

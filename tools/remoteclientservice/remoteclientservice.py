@@ -7,6 +7,10 @@
 #   - a UDP socket towards the demo host's discovery port: remote packets from clients go there as
 #     datagrams, its answers come back to clients as reply_packet, its offline frame (or silence)
 #     becomes an offline notification;
+#   - transport signals (type 12 remote packets): answered here, each qrn entry echoed with
+#     "answer:" in front; with --signals-to-host forwarded to the demo host instead, its type 12
+#     answers coming back like its other frames. Either way every qrn entry is logged decoded
+#     (as the networking library's rendezvous message) with the direction;
 #   - a UDP control port on which the test sends one-line commands (below).
 # Prints "remoteclientservice https PORT wss PORT control PORT" once everything listens, and logs
 # every message it receives or sends to --log.
@@ -21,6 +25,7 @@
 #   junk                 send every session bytes that do not parse
 #   fragments N          send every session a reply_packet of one N-byte payload, in fragments
 #   offline ID           send every session an offline notification for client id ID
+#   bad-token on|off     the host's transport signals reach clients with one token byte changed
 #   pin N                the user typed PIN N into the host: the pairing request kept for that
 #                        PIN goes to the demo host as an authorization request, its answers come
 #                        back to that session
@@ -36,11 +41,13 @@ ap.add_argument("--host-kelvoid", type=int, default=0, help="account id the demo
 ap.add_argument("--host-client-id", type=int, default=0, help="client id of the demo host")
 ap.add_argument("--signal-key", default="", help="hex session key that signs transport signals")
 ap.add_argument("--universe", type=int, default=1)
+ap.add_argument("--signals-to-host", action="store_true", help="forward transport signals to the demo host")
 args = ap.parse_args()
 sys.path.insert(0, args.proto_dir)
 import kelvomessages_remoteclient_discovery_pb2 as disc  # noqa: E402
 import kelvomessages_remoteclient_service_messages_pb2 as svc  # noqa: E402
 import kelvomessages_farcast_pb2 as farcast  # noqa: E402
+import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
 import websockets  # noqa: E402
 from google.protobuf import text_format  # noqa: E402
 
@@ -71,6 +78,7 @@ state = {
     "refuse_create": False,
     "result": 1,
     "wss_port": 0,
+    "bad_token": False,
 }
 sessions = {}  # websocket -> {"id": session id, "registered": set of accounts, "pairing": request bytes}
 next_session = [0x5E5510000]
@@ -181,6 +189,8 @@ class HostLink(asyncio.DatagramProtocol):
             return
         header, _ = parsed
         log("host datagram type %d from client id %d" % (header.msg_type, header.client_id))
+        if header.msg_type == MSG_SIGNAL:
+            data = host_signal(header, parsed[1], data)
         if header.msg_type == MSG_OFFLINE:
             self.host_up = False
             asyncio.ensure_future(send_offline(header.client_id))
@@ -211,6 +221,48 @@ async def poll_host():
             await send_offline(args.host_client_id)
 
 
+def log_qrn_entries(direction, payload):
+    # Every qrn entry of a transport signal, decoded as a rendezvous message on one line.
+    inner = farcast.CTransportSignalMsg()
+    try:
+        inner.ParseFromString(payload)
+    except Exception:
+        log("qrn %s: transport signal that does not parse" % direction)
+        return
+    log("qrn signal %s %d entries" % (direction, len(inner.qrn)))
+    for q in inner.qrn:
+        entry = knl.CMsgKelvoNetworkingP2PRendezvous()
+        try:
+            entry.ParseFromString(q)
+            text = text_format.MessageToString(entry, as_one_line=True)
+        except Exception:
+            text = "undecodable %d bytes" % len(q)
+        log("qrn entry %s %s" % (direction, text))
+
+
+def check_token(signal):
+    key = bytes.fromhex(args.signal_key)
+    return hmac.compare_digest(hmac.new(key, signal.payload, hashlib.sha256).digest(), signal.token)
+
+
+def host_signal(header, body, data):
+    # A transport signal of the host on its way to the clients: logged, and with bad-token on
+    # changed in one token byte.
+    signal = disc.CMsgRemoteDeviceStreamTransportSignal()
+    try:
+        signal.ParseFromString(body)
+    except Exception:
+        log("host transport signal that does not parse")
+        return data
+    log("host transport signal: hmac %s" % ("ok" if check_token(signal) else "bad"))
+    log_qrn_entries("from host", signal.payload)
+    if not state["bad_token"] or not signal.token:
+        return data
+    signal.token = bytes([signal.token[0] ^ 1]) + signal.token[1:]
+    log("host transport signal sent with a changed token")
+    return frame(header.client_id, MSG_SIGNAL, signal.SerializeToString())
+
+
 def handle_signal(ws, payload):
     parsed = parse_frame(payload)
     if parsed is None:
@@ -220,8 +272,13 @@ def handle_signal(ws, payload):
     signal = disc.CMsgRemoteDeviceStreamTransportSignal()
     signal.ParseFromString(body)
     key = bytes.fromhex(args.signal_key)
-    good = hmac.compare_digest(hmac.new(key, signal.payload, hashlib.sha256).digest(), signal.token)
-    log("transport signal from client id %d: hmac %s" % (header.client_id, "ok" if good else "bad"))
+    good = check_token(signal)
+    log("transport signal from client id %d: hmac %s payload %s" % (header.client_id, "ok" if good else "bad",
+                                                                   hashlib.sha256(signal.payload).hexdigest()[:16]))
+    log_qrn_entries("to host", signal.payload)
+    if args.signals_to_host:
+        host_link.send_to_host(payload)
+        return
     if not good:
         return
     # The answer: each qrn blob of the signal with "answer:" in front, signed with the same key.
@@ -333,6 +390,8 @@ class Control(asyncio.DatagramProtocol):
             for ws in list(sessions):
                 log("send reply_packet of %d bytes in %d fragments" % (len(data), len(pieces)))
                 asyncio.ensure_future(ws.send(pieces))
+        elif cmd == "bad-token":
+            state["bad_token"] = arg == "on"
         elif cmd == "offline":
             asyncio.ensure_future(send_offline(int(arg)))
         elif cmd == "pin":

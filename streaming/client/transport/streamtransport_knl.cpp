@@ -18,6 +18,11 @@ using namespace KelvoNetworkingSocketsLib;
 namespace {
 
 std::atomic<int> s_nInstanceCount{ 0 };
+// The library objects of SetLibraryObjects, and whether they replace the process-wide ones.
+std::mutex s_lockLibraryObjects;
+bool s_bLibraryObjectsSet = false;
+IKelvoNetworkingSockets *s_pSetSockets = nullptr;
+IKelvoNetworkingUtils *s_pSetUtils = nullptr;
 std::mutex s_lockNetworkConfigText;
 std::string s_strNetworkConfigText;
 
@@ -163,6 +168,23 @@ CStreamTransportKelvoNetworkingSocketsBase::~CStreamTransportKelvoNetworkingSock
 
 int CStreamTransportKelvoNetworkingSocketsBase::GetInstanceCount() { return s_nInstanceCount.load(); }
 
+void CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(IKelvoNetworkingSockets *pSockets,
+                                                                   IKelvoNetworkingUtils *pUtils)
+{
+    std::lock_guard<std::mutex> lock(s_lockLibraryObjects);
+    s_bLibraryObjectsSet = true;
+    s_pSetSockets = pSockets;
+    s_pSetUtils = pUtils;
+}
+
+void CStreamTransportKelvoNetworkingSocketsBase::ClearLibraryObjects()
+{
+    std::lock_guard<std::mutex> lock(s_lockLibraryObjects);
+    s_bLibraryObjectsSet = false;
+    s_pSetSockets = nullptr;
+    s_pSetUtils = nullptr;
+}
+
 int CStreamTransportKelvoNetworkingSocketsBase::AddRef() { return m_nRefCount.fetch_add(1) + 1; }
 
 int CStreamTransportKelvoNetworkingSocketsBase::Release()
@@ -177,6 +199,15 @@ int CStreamTransportKelvoNetworkingSocketsBase::Release()
 
 bool CStreamTransportKelvoNetworkingSocketsBase::BInit()
 {
+    {
+        std::unique_lock<std::mutex> lock(s_lockLibraryObjects);
+        if (s_bLibraryObjectsSet) {
+            IKelvoNetworkingSockets *pSockets = s_pSetSockets;
+            IKelvoNetworkingUtils *pUtils = s_pSetUtils;
+            lock.unlock();
+            return BInitWithLibraryObjects(pSockets, pUtils);
+        }
+    }
     if (!m_bCounted) {
         m_bCounted = true;
         s_nInstanceCount.fetch_add(1);
@@ -199,6 +230,21 @@ bool CStreamTransportKelvoNetworkingSocketsBase::BInit()
     m_pSockets->InitAuthentication();
     m_pUtils->CheckPingDataUpToDate(k_flAnyPingAge);
     SetGlobalInt32(m_pUtils, k_EKelvoNetworkingConfig_LogLevel_P2PRendezvous, k_nP2PRendezvousLogLevel);
+    return true;
+}
+
+bool CStreamTransportKelvoNetworkingSocketsBase::BInitWithLibraryObjects(IKelvoNetworkingSockets *pSockets,
+                                                                         IKelvoNetworkingUtils *pUtils)
+{
+    if (!pSockets || !pUtils) {
+        LogMessage("No networking library client, cannot start transport\n");
+        return false;
+    }
+    m_pSockets = pSockets;
+    m_pUtils = pUtils;
+    if (!BApplyCertificate())
+        return false;
+    m_pSockets->InitAuthentication();
     return true;
 }
 

@@ -78,6 +78,16 @@ public:
     // Initialised transports alive in the process.
     static int GetInstanceCount();
 
+    // Test hook (any thread, before BInit): transports initialised from now on take these
+    // library objects instead of the process-wide client, which they then neither start nor
+    // configure; BInit only applies the certificate. Null sockets: BInit fails as when the
+    // library client cannot start. ClearLibraryObjects returns to the process-wide objects.
+    static void SetLibraryObjects(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils);
+    static void ClearLibraryObjects();
+
+    EStreamTransportState GetState() const { return EStreamTransportState(m_eState.load()); }
+    HKelvoNetConnection GetConnection() const { return m_hConnection.load(); }
+
 protected:
     ~CStreamTransportKelvoNetworkingSocketsBase() override;
     // The connection settings of every connection made or accepted.
@@ -103,6 +113,8 @@ protected:
     int64 m_usecLastStatusLog = 0;
 
 private:
+    // BInit's path for objects set with SetLibraryObjects.
+    bool BInitWithLibraryObjects(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils);
     bool BInitLibraryClient();
     bool BApplyNetworkConfigText();
     bool BApplyCertificate();

@@ -81,7 +81,7 @@ bool CStreamTransportQRNSignaling::SendSignal(HKelvoNetConnection, const KelvoNe
 
 CStreamTransportQRN::CStreamTransportQRN(bool bClient, const char *pszCertificate, const char *pszSTUNServerList,
                                          bool bEnableICE)
-    : CStreamTransportKNLBaseSeam(bClient, pszCertificate, pszSTUNServerList),
+    : CStreamTransportKelvoNetworkingSocketsBase(bClient, pszCertificate, pszSTUNServerList),
       m_pChannel(std::make_shared<CQRNSignalChannel>()), m_bEnableICE(bEnableICE)
 {
 }
@@ -117,7 +117,7 @@ void CStreamTransportQRN::SetConnectionOptions(HKelvoNetConnection hConn)
 
 void CStreamTransportQRN::Open()
 {
-    AssertMsg(m_hConnection == k_HKelvoNetConnection_Invalid, "m_hConnection == k_HKelvoNetConnection_Invalid");
+    AssertMsg(m_hConnection.load() == k_HKelvoNetConnection_Invalid, "m_hConnection == k_HKelvoNetConnection_Invalid");
     CStreamTransportQRNSignaling *pSignaling = AttachNewSignaling();
     const KelvoNetworkingConfigOption_t opts[2] = {
         Int32Option(k_EKelvoNetworkingConfig_Unencrypted, k_nUnencryptedOfferNullFirst),
@@ -126,25 +126,23 @@ void CStreamTransportQRN::Open()
     if (hConn == k_HKelvoNetConnection_Invalid) {
         LogError("ConnectP2PCustomSignaling failed, cannot do QRN streaming transport\n");
         DetachSignaling(); // the library still holds the object and releases it
-        m_eState = k_EStreamTransportStateFailed;
+        m_eState.store(k_EStreamTransportStateFailed);
         return;
     }
-    m_eState = k_EStreamTransportStateConnecting;
-    ConfigureConnection(hConn);
-    m_hConnection = hConn;
+    AttachConnection(hConn);
 }
 
 EStreamTransportState CStreamTransportQRN::UpdateConnection()
 {
-    if (m_eState == k_EStreamTransportStateNotStarted && m_bClient && m_pSockets) {
+    if (m_eState.load() == k_EStreamTransportStateNotStarted && m_bClient && m_pSockets) {
         Open();
-        if (m_eState == k_EStreamTransportStateFailed)
-            return m_eState;
+        if (m_eState.load() == k_EStreamTransportStateFailed)
+            return k_EStreamTransportStateFailed;
     }
     // The accepting side waits in NotStarted for a connect request.
-    if (m_hConnection != k_HKelvoNetConnection_Invalid || m_eState != k_EStreamTransportStateNotStarted)
+    if (m_hConnection.load() != k_HKelvoNetConnection_Invalid || m_eState.load() != k_EStreamTransportStateNotStarted)
         RefreshConnectionState();
-    return m_eState;
+    return GetState();
 }
 
 bool CStreamTransportQRN::BGetOutgoingSignal(CTransportSignalMsg *pMsg)
@@ -169,7 +167,7 @@ bool CStreamTransportQRN::BHandleTransportSignal(const CTransportSignalMsg &msg)
             LogWarning("ReceivedP2PCustomSignal returned false!  Bad signal?\n");
             DetachSignaling();
             CloseConnection(k_nReasonSignalRefused, "ReceivedP2PCustomSignal failed");
-            m_eState = k_EStreamTransportStateFailed;
+            m_eState.store(k_EStreamTransportStateFailed);
             bResult = false;
             break;
         }
@@ -180,7 +178,7 @@ bool CStreamTransportQRN::BHandleTransportSignal(const CTransportSignalMsg &msg)
 
 bool CStreamTransportQRN::BNeedsSignaling()
 {
-    switch (m_eState) {
+    switch (m_eState.load()) {
     case k_EStreamTransportStateNotStarted:
     case k_EStreamTransportStateConnecting:
     case k_EStreamTransportStateConnected:
@@ -189,7 +187,7 @@ bool CStreamTransportQRN::BNeedsSignaling()
     case k_EStreamTransportStateClosed:
         return false;
     default:
-        AssertMsg(false, "unknown state %d", int(m_eState));
+        AssertMsg(false, "unknown state %d", m_eState.load());
         return false;
     }
 }
@@ -197,7 +195,7 @@ bool CStreamTransportQRN::BNeedsSignaling()
 void CStreamTransportQRN::CloseConnection(int nReason, const char *pszText)
 {
     DetachSignaling();
-    CStreamTransportKNLBaseSeam::CloseConnection(nReason, pszText);
+    CStreamTransportKelvoNetworkingSocketsBase::CloseConnection(nReason, pszText);
 }
 
 IKelvoNetworkingConnectionSignaling *CStreamTransportQRN::OnConnectRequest(HKelvoNetConnection hConn, bool &bResult)
@@ -207,7 +205,7 @@ IKelvoNetworkingConnectionSignaling *CStreamTransportQRN::OnConnectRequest(HKelv
         bResult = false;
         return nullptr;
     }
-    if (m_hConnection != k_HKelvoNetConnection_Invalid) {
+    if (m_hConnection.load() != k_HKelvoNetConnection_Invalid) {
         LogWarning("Got streaming connect request signal from %s, but we already have a connection?\n", k_pszPeerName);
         bResult = false;
         return nullptr;
@@ -224,7 +222,8 @@ IKelvoNetworkingConnectionSignaling *CStreamTransportQRN::OnConnectRequest(HKelv
         return nullptr;
     }
     CStreamTransportQRNSignaling *pSignaling = AttachNewSignaling();
+    // The state stays as it is: the next refresh follows the accepted connection and names it.
     ConfigureConnection(hConn);
-    m_hConnection = hConn;
+    m_hConnection.store(hConn);
     return pSignaling;
 }

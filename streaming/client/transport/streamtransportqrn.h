@@ -9,7 +9,7 @@
 
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvomessages_farcast.pb.h"
-#include "streaming/client/transport/streamtransportknlseam.h"
+#include "streaming/client/transport/streamtransport_knl.h"
 
 class CStreamTransportQRN;
 
@@ -45,7 +45,7 @@ private:
     const std::shared_ptr<CQRNSignalChannel> m_pChannel;
 };
 
-class CStreamTransportQRN final : public CStreamTransportKNLBaseSeam
+class CStreamTransportQRN final : public CStreamTransportKelvoNetworkingSocketsBase
 {
 public:
     // bEnableICE: every ICE candidate kind allowed on the connection, else ICE off.

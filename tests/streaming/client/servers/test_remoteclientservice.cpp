@@ -31,6 +31,8 @@
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/servers/servermanager.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
+#include "tests/common/testwebca.h"
 #include "tests/streaming/client/servers/remoteclientsessiontestutil.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 #include "tests/streaming/common/connection/testtransports.h"
@@ -46,31 +48,6 @@ const uint64 k_ulOtherUniverseAccount = (2ull << 56) | 0x00100000000002ull;
 // a load of 60. They only keep a broken run from hanging.
 const int k_nProcessStartBound = 120000;
 const char k_szSignalKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-
-std::string ReadFile(const std::string &strPath)
-{
-	std::ifstream in(strPath, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int CountText(const std::string &strHaystack, const std::string &strNeedle)
-{
-	int n = 0;
-	for (size_t i = strHaystack.find(strNeedle); i != std::string::npos; i = strHaystack.find(strNeedle, i + 1))
-		++n;
-	return n;
-}
-
-bool BWaitReal(const std::function<bool()> &fnDone, int nMilliseconds)
-{
-	auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
-	while (!fnDone()) {
-		if (std::chrono::steady_clock::now() > tEnd)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
 
 using CProcess = CChildProcess;
 
@@ -170,14 +147,10 @@ protected:
 		s_strDir = szDir;
 		// A test CA and a server certificate it signs, for 127.0.0.1.
 		const std::string d = s_strDir;
-		std::string strCmd =
-		    "cd '" + d + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkTestCA "
-		    "-keyout ca.key -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key "
-		    "-out server.csr && printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && openssl x509 -req -in server.csr "
-		    "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem"
-		    // The key holder of escrowed pairing keys: the demo host holds the private half.
-		    " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out escrow.pem && openssl pkey -in escrow.pem "
-		    "-pubout -outform DER | base64 -w 72 > escrow.txt";
+		ASSERT_TRUE(BMakeTestWebCA(d));
+		// The key holder of escrowed pairing keys: the demo host holds the private half.
+		std::string strCmd = "cd '" + d + "' && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out escrow.pem && "
+		                     "openssl pkey -in escrow.pem -pubout -outform DER | base64 -w 72 > escrow.txt";
 		ASSERT_EQ(system(("(" + strCmd + ") >/dev/null 2>&1").c_str()), 0);
 		SetWebRequestExtraCAFile((d + "/ca.pem").c_str());
 	}

@@ -28,13 +28,13 @@ protected:
         ShutdownStreamSocketManager();
         for (CStreamTransportQRN *p : m_vecTransports)
             p->Release();
-        CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+        CStreamTransportKelvoNetworkingSocketsBase::ClearLibraryObjects();
         P2PFixture::TearDown();
     }
     // A transport over that sockets object, initialised.
     CStreamTransportQRN *Make(IKelvoNetworkingSockets *pSockets, bool bClient, bool bICE = true, bool bInit = true)
     {
-        CStreamTransportKNLBaseSeam::SetLibraryObjects(pSockets, &m_utils);
+        CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(pSockets, &m_utils);
         auto *p = new CStreamTransportQRN(bClient, nullptr, nullptr, bICE);
         if (bInit)
             EXPECT_TRUE(p->BInit());
@@ -158,7 +158,7 @@ TEST_F(StreamTransportQRNTest, ConnectRequestsOnAClientOrAConnectedTransportAreR
     AdvanceTestClockAndPoll(10000);
     CTransportSignalMsg request2;
     ASSERT_TRUE(pClient2->BGetOutgoingSignal(&request2));
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pBob, &m_utils);
+    CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(m_pBob, &m_utils);
     EXPECT_FALSE(pServer->BHandleTransportSignal(request2));
     EXPECT_EQ(pServer->GetConnection(), hFirst);
 }
@@ -269,12 +269,12 @@ TEST_F(StreamTransportQRNTest, StreamClientConnectsOverTransport4)
     adr.SetPort(27031);
     {
         // Without the library client the transport does not start and the session stays Idle.
-        CStreamTransportKNLBaseSeam::SetLibraryObjects(nullptr, nullptr);
+        CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(nullptr, nullptr);
         CStreamClient client;
         EXPECT_FALSE(client.Connect(k_nStreamTransportQRN, 1, 0, 0, adr, "", "", false));
         EXPECT_EQ(client.GetSessionState(), k_ESessionStateIdle);
     }
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pAlice, &m_utils);
+    CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(m_pAlice, &m_utils);
     CStreamClient client;
     ASSERT_TRUE(client.Connect(k_nStreamTransportQRN, 1, 0, 0, adr, "", "", false));
     EXPECT_EQ(client.GetSessionState(), k_ESessionStateConnecting);
@@ -287,7 +287,7 @@ TEST_F(StreamTransportQRNTest, NetworkTestOverTransport4FailsWhenConnectingGives
     // Nobody answers the transport's signals: the network test's connection layer gives up on
     // the test clock, and the test ends as failed.
     PointWebRequestsAtLoopback();
-    CStreamTransportKNLBaseSeam::SetLibraryObjects(m_pAlice, &m_utils);
+    CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(m_pAlice, &m_utils);
     CIPAndPort adr;
     adr.SetIPv4(0x7f000001);
     adr.SetPort(27031);

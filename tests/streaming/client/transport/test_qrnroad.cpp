@@ -1,0 +1,412 @@
+// The relay and P2P stream transport's road to the host, with real processes on 127.0.0.1: this
+// test's transport and its signalling client, the remote-client service stand-in forwarding
+// transport signals to a demo host (demohost --qrn) and its answers back, decoding every qrn
+// entry with protoc's classes. Every side trusts the test PKI's root through the root-key
+// setting. The connect request reaches the host as one entry with its fields and a verified
+// HMAC, the ConnectOK comes back and both ends find their route; with no route both give up
+// on their initial time-out and the service connection closes. Signals made before the service
+// is up, or while its socket is lost, go out once and in order; a reply with a changed token is
+// dropped, and one signed with another key is refused by the host.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/crypto/crypto.h"
+#include "common/web/webrequestmanager.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "streaming/client/servers/remoteclientsession.h"
+#include "streaming/client/transport/streamtransportqrn.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
+#include "tests/common/testwebca.h"
+#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/common/transport/transporttesthelpers.h"
+
+using namespace KelvoNetworkingSocketsLib;
+
+namespace {
+
+const uint64 k_ulHostClientID = 0x4b4c51524e484f53ull;
+const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000003ull;
+const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
+// Bounds of waits on processes and real-time protocol steps: only there to end a broken run.
+const int k_msProcessBound = 120000;
+const int k_msStepBound = 90000;
+
+// The lines of a log holding a text, in order.
+std::vector<std::string> LinesWith(const std::string &s, const std::string &strNeedle)
+{
+    std::vector<std::string> vec;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(strNeedle) != std::string::npos)
+            vec.push_back(line);
+    return vec;
+}
+
+int FreePort(int nType)
+{
+    const int h = socket(AF_INET, nType, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t cb = sizeof(sin);
+    bind(h, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
+    getsockname(h, reinterpret_cast<sockaddr *>(&sin), &cb);
+    close(h);
+    return ntohs(sin.sin_port);
+}
+
+std::string PayloadDigest(const CTransportSignalMsg &msg)
+{
+    const std::string s = msg.SerializeAsString();
+    uint8 rgub[32];
+    CCrypto::SHA256(reinterpret_cast<const uint8 *>(s.data()), s.size(), rgub);
+    char sz[65];
+    CCrypto::HexEncode(rgub, 8, sz, sizeof(sz));
+    std::string str = sz;
+    for (char &c : str)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return str;
+}
+
+// The transport under test, recording the digest of every signal it hands to the signalling
+// client (what the service logs of each signal it gets).
+class CRecordingTransport final : public IStreamTransport
+{
+public:
+    explicit CRecordingTransport(CStreamTransportQRN *pInner) : m_pInner(pInner) {}
+    int AddRef() override { return ++m_nRef; }
+    int Release() override
+    {
+        const int n = --m_nRef;
+        if (n == 0) {
+            m_pInner->Release();
+            delete this;
+        }
+        return n;
+    }
+    bool BInit() override { return m_pInner->BInit(); }
+    EStreamTransportState UpdateConnection() override { return m_pInner->UpdateConnection(); }
+    bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) override
+    {
+        if (!m_pInner->BGetOutgoingSignal(pMsg))
+            return false;
+        m_vecDigests.push_back(PayloadDigest(*pMsg));
+        return true;
+    }
+    bool BHandleTransportSignal(const CTransportSignalMsg &msg) override { return m_pInner->BHandleTransportSignal(msg); }
+    bool BNeedsSignaling() override { return m_pInner->BNeedsSignaling(); }
+    CUtlString GetDescription() override { return m_pInner->GetDescription(); }
+    bool WaitForPackets(int nTimeoutMs) override { return m_pInner->WaitForPackets(nTimeoutMs); }
+    EStreamSendResult SendPacket(CStreamPacket *p) override { return m_pInner->SendPacket(p); }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **pp) override { return m_pInner->ReceivePacket(pp); }
+    bool BBindToPort(uint16 n) override { return m_pInner->BBindToPort(n); }
+    uint16 GetBoundPort() override { return m_pInner->GetBoundPort(); }
+
+    CStreamTransportQRN *const m_pInner;
+    std::vector<std::string> m_vecDigests;
+
+private:
+    ~CRecordingTransport() override = default;
+    int m_nRef = 1;
+};
+
+class QRNRoadTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char szDir[] = "/tmp/kl_qrnroad_XXXXXX";
+        ASSERT_NE(mkdtemp(szDir), nullptr);
+        s_strDir = szDir;
+        ASSERT_TRUE(BMakeTestWebCA(s_strDir));
+        SetWebRequestExtraCAFile((s_strDir + "/ca.pem").c_str());
+        s_manifest = knltest::ReadPKIManifest(KNL_PKI_DIR);
+        char szErr[1024] = {};
+        ASSERT_TRUE(knltest::BTrustTestPKI(s_manifest, szErr)) << szErr;
+        SetUniverseAndRealm(false, 1);
+        SetAppID(730);
+    }
+    static void TearDownTestSuite()
+    {
+        KelvoDatagramClient_Kill();
+        SetWebRequestExtraCAFile(nullptr);
+        SetWebAPIHost(k_EWebAPIHostPublic, "webapi.kelvo.invalid");
+        SetWebAPIHost(k_EWebAPIHostChina, "webapi.kelvo-cn.invalid");
+        if (!s_strDir.empty())
+            system(("rm -rf '" + s_strDir + "'").c_str());
+    }
+    void SetUp() override
+    {
+        static int s_nTest = 0;
+        m_strTag = s_strDir + "/t" + std::to_string(++s_nTest);
+        for (size_t i = 0; i + 1 < sizeof(k_szKeyHex); i += 2)
+            m_vecKey.push_back(uint8(std::stoi(std::string(k_szKeyHex + i, 2), nullptr, 16)));
+        // Until the service is up its address is a closed port.
+        const std::string strClosed = "127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM));
+        SetWebAPIHost(k_EWebAPIHostPublic, strClosed.c_str());
+        SetWebAPIHost(k_EWebAPIHostChina, strClosed.c_str());
+    }
+    void TearDown() override
+    {
+        m_pClient.reset();
+        if (m_pTransport)
+            m_pTransport->Release();
+        m_pService.reset();
+        m_pHost.reset();
+    }
+
+    void StartHost()
+    {
+        m_nHostPort = FreePort(SOCK_DGRAM);
+        m_pHost = std::make_unique<CChildProcess>(
+            std::vector<std::string>{ std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "127.0.0.1", "--key",
+                                      k_szKeyHex, "--discovery", "--discovery-port", std::to_string(m_nHostPort),
+                                      "--discovery-bind", "127.0.0.1", "--discovery-id", std::to_string(k_ulHostClientID),
+                                      "--discovery-kelvoid", std::to_string(k_ulHostAccount), "--discovery-log",
+                                      m_strTag + ".discovery.log", "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", "bob",
+                                      "--qrn-webapi", "127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM)) },
+            m_strTag + ".host.out");
+        ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("answering discovery") != std::string::npos; }, k_msProcessBound))
+            << HostOutput();
+    }
+    void StartService()
+    {
+        m_strServiceLog = m_strTag + ".service.log";
+        m_pService = std::make_unique<CChildProcess>(
+            std::vector<std::string>{ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tools/remoteclientservice/remoteclientservice.py",
+                                      "--cert", s_strDir + "/server.pem", "--key", s_strDir + "/server.key", "--proto-dir",
+                                      std::string(KL_BINARY_DIR) + "/tools/remoteclientservice/py", "--log", m_strServiceLog,
+                                      "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
+                                      std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port",
+                                      std::to_string(m_nHostPort), "--signals-to-host" },
+            m_strTag + ".service.out");
+        std::string strOut;
+        ASSERT_TRUE(BWaitReal(
+            [&] {
+                strOut = ReadFile(m_strTag + ".service.out");
+                const size_t i = strOut.find("remoteclientservice https");
+                return i != std::string::npos && strOut.find('\n', i) != std::string::npos;
+            },
+            k_msProcessBound))
+            << strOut;
+        std::istringstream in(strOut.substr(strOut.find("remoteclientservice https")));
+        std::string a, b, c, d;
+        in >> a >> b >> m_nHTTPSPort >> c >> m_nWSSPort >> d >> m_nControlPort;
+        ASSERT_GT(m_nControlPort, 0) << strOut;
+        SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(m_nHTTPSPort)).c_str());
+    }
+    void Command(const std::string &strCommand)
+    {
+        const int h = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sin.sin_port = htons(uint16(m_nControlPort));
+        sendto(h, strCommand.data(), strCommand.size(), 0, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
+        close(h);
+        ASSERT_TRUE(BWaitReal([&] { return ServiceLog().find("control " + strCommand) != std::string::npos; }, k_msProcessBound));
+    }
+    // The client transport (alice's certificate, ICE off) and its signalling client.
+    void StartClient()
+    {
+        auto *pQRN = new CStreamTransportQRN(true, knltest::TestPKILeafBlobBase64(s_manifest, "alice").c_str(), "", false);
+        m_pTransport = new CRecordingTransport(pQRN);
+        ASSERT_TRUE(m_pTransport->BInit());
+        m_pClient = std::make_unique<CStreamTransportClient>(m_pTransport, 1, 0, k_ulHostAccount, m_vecKey.data(),
+                                                             uint32(m_vecKey.size()));
+    }
+    // One pass of the owner's loop: the library polled, then the signalling client.
+    void Pass()
+    {
+        m_pTransport->WaitForPackets(2);
+        m_pClient->RunFrame();
+    }
+    bool BPassUntil(const std::function<bool()> &fnDone, int nMilliseconds = k_msStepBound)
+    {
+        return BWaitReal(
+            [&] {
+                Pass();
+                return fnDone();
+            },
+            nMilliseconds);
+    }
+    int ClientConnectionState() const
+    {
+        KelvoNetConnectionInfo_t info;
+        IKelvoNetworkingSockets *pSockets = GetKelvoNetworkingSocketsClient();
+        const HKelvoNetConnection h = m_pTransport->m_pInner->GetConnection();
+        return pSockets && h != k_HKelvoNetConnection_Invalid && pSockets->GetConnectionInfo(h, &info) ? int(info.m_eState) : 0;
+    }
+    int SessionState() { return m_pClient->GetSession()->GetState(); }
+    std::string HostOutput() const { return ReadFile(m_strTag + ".host.out"); }
+    std::string ServiceLog() const { return ReadFile(m_strServiceLog); }
+    // The digests of the transport signals the service got, in order.
+    std::vector<std::string> ServiceDigests() const
+    {
+        std::vector<std::string> vec;
+        for (const std::string &line : LinesWith(ServiceLog(), "transport signal from client id"))
+            vec.push_back(line.substr(line.rfind(' ') + 1));
+        return vec;
+    }
+    bool BBothFindingRoute() const
+    {
+        return ClientConnectionState() == k_EKelvoNetworkingConnectionState_FindingRoute &&
+               HostOutput().find("qrn connection state FindingRoute") != std::string::npos;
+    }
+
+    static std::string s_strDir;
+    static std::map<std::string, std::string> s_manifest;
+    std::string m_strTag, m_strServiceLog;
+    std::vector<uint8> m_vecKey;
+    int m_nHostPort = 0, m_nHTTPSPort = 0, m_nWSSPort = 0, m_nControlPort = 0;
+    std::unique_ptr<CChildProcess> m_pHost, m_pService;
+    CRecordingTransport *m_pTransport = nullptr;
+    std::unique_ptr<CStreamTransportClient> m_pClient;
+};
+std::string QRNRoadTest::s_strDir;
+std::map<std::string, std::string> QRNRoadTest::s_manifest;
+
+TEST_F(QRNRoadTest, ConnectRequestReachesTheHostBothFindTheirRouteAndGiveUpOnTheInitialTimeout)
+{
+    CLogCapture log;
+    StartHost();
+    StartService();
+    StartClient();
+    ASSERT_TRUE(BPassUntil([&] { return BBothFindingRoute(); })) << ServiceLog() << HostOutput();
+
+    // The connect request: one qrn entry with the identity, the connection id, the certificate
+    // and crypto info, ports 0 (the default, so not written), and the reliable-message ack.
+    const std::string strService = ServiceLog();
+    const std::vector<std::string> vecSignals = LinesWith(strService, "qrn signal to host");
+    ASSERT_FALSE(vecSignals.empty()) << strService;
+    EXPECT_NE(vecSignals[0].find("qrn signal to host 1 entries"), std::string::npos) << vecSignals[0];
+    const std::vector<std::string> vecEntries = LinesWith(strService, "qrn entry to host");
+    ASSERT_FALSE(vecEntries.empty());
+    const std::string &strRequest = vecEntries[0];
+    for (const char *pszField : { "from_identity: \"", "from_connection_id: ", "connect_request {", "cert {", "crypt {",
+                                  "ack_reliable_msg: " })
+        EXPECT_NE(strRequest.find(pszField), std::string::npos) << pszField << " in " << strRequest;
+    EXPECT_FALSE(std::regex_search(strRequest, std::regex("_virtual_port: [1-9-]"))) << strRequest;
+    EXPECT_EQ(CountText(strService, "hmac bad"), 0) << strService;
+    // The host checked the token too, accepted once, and its ConnectOK came back signed.
+    const std::string strHost = HostOutput();
+    EXPECT_NE(strHost.find("qrn signal hmac ok, 1 entries"), std::string::npos) << strHost;
+    EXPECT_EQ(CountText(strHost, "qrn signal hmac bad"), 0) << strHost;
+    EXPECT_EQ(CountText(strHost, "qrn connect request accepted"), 1) << strHost;
+    EXPECT_EQ(CountText(strHost, ".invalid"), 0) << "the host's web requests stay on loopback: " << strHost;
+    EXPECT_NE(strService.find("host transport signal: hmac ok"), std::string::npos);
+    EXPECT_FALSE(LinesWith(strService, "qrn entry from host").empty()) << strService;
+    EXPECT_FALSE(LinesWith(strService, "connect_ok {").empty()) << strService;
+    EXPECT_GT(log.Count("] finding route"), 0) << "the client's library logs its FindingRoute";
+    EXPECT_EQ(log.Count("Couldn't process transport signal reply packet"), 0);
+
+    // No route: while the transport needs signalling the service connection stays up; both
+    // ends give up on their 20 s initial time-out, and the client's pass then closes it.
+    const auto tFindingRoute = std::chrono::steady_clock::now();
+    int nLostSession = 0;
+    ASSERT_TRUE(BPassUntil([&] {
+        nLostSession += m_pTransport->BNeedsSignaling() && SessionState() != k_ERemoteClientSessionConnected;
+        return !m_pTransport->BNeedsSignaling();
+    }));
+    EXPECT_EQ(nLostSession, 0);
+    // The host gave up first and told the client, or the client gave up itself.
+    const int eEnd = m_pTransport->UpdateConnection();
+    EXPECT_TRUE(eEnd == k_EStreamTransportStateClosed || eEnd == k_EStreamTransportStateFailed) << eEnd;
+    EXPECT_EQ(log.Count("CStreamTransportClient stopping Remote Client service connection"), 0);
+    ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("qrn connection ended") != std::string::npos; }, k_msStepBound))
+        << HostOutput();
+    EXPECT_LT(std::chrono::steady_clock::now() - tFindingRoute, std::chrono::seconds(21 + 40)) << "bounded by the time-out";
+    Pass();
+    EXPECT_EQ(log.Count("CStreamTransportClient stopping Remote Client service connection"), 1);
+    EXPECT_EQ(SessionState(), k_ERemoteClientSessionIdle);
+    EXPECT_FALSE(m_pTransport->BNeedsSignaling());
+    Pass();
+    EXPECT_EQ(log.Count("CStreamTransportClient stopping Remote Client service connection"), 1) << "once";
+}
+
+TEST_F(QRNRoadTest, SignalsBeforeTheServiceAndAcrossADroppedSocketGoOutOnceInOrder)
+{
+    // No host answers here, so the transport keeps sending connect requests (given time enough
+    // on a loaded machine); the service runs, but the client reaches it only later: until then
+    // its address is a closed port.
+    m_nHostPort = FreePort(SOCK_DGRAM);
+    const std::string strClosed = "127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM));
+    StartService();
+    SetWebAPIHost(k_EWebAPIHostPublic, strClosed.c_str());
+    StartClient();
+    Pass();
+    const int32 nLongTimeout = 600000;
+    GetKelvoNetworkingUtils()->SetConfigValue(k_EKelvoNetworkingConfig_TimeoutInitial, k_EKelvoNetworkingConfigScope_Connection,
+                                              intptr_t(m_pTransport->m_pInner->GetConnection()),
+                                              k_EKelvoNetworkingConfigType_Int32, &nLongTimeout);
+    ASSERT_TRUE(BPassUntil([&] { return m_pClient->GetPendingSignalCount() >= 2; }));
+    EXPECT_EQ(CountText(ServiceLog(), "websocket open"), 0);
+    SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(m_nHTTPSPort)).c_str());
+    ASSERT_TRUE(BPassUntil([&] { return m_pClient->GetPendingSignalCount() == 0 && SessionState() == k_ERemoteClientSessionConnected; }))
+        << ServiceLog();
+    // With no pass running nothing new is sent: what the service got is all the transport made.
+    const auto fnAllArrived = [&] { return ServiceDigests().size() >= m_pTransport->m_vecDigests.size(); };
+    ASSERT_TRUE(BWaitReal(fnAllArrived, k_msStepBound));
+    EXPECT_EQ(ServiceDigests(), m_pTransport->m_vecDigests) << "each once, in the order made";
+
+    // A lost socket, and the service refusing sessions for a while: the signals made meanwhile
+    // stay queued, and once it accepts again the next pass starts the connection and sends them.
+    Command("refuse-create on");
+    Command("drop");
+    ASSERT_TRUE(BWaitReal(
+        [&] {
+            m_pClient->GetSession()->RunFrame();
+            return SessionState() != k_ERemoteClientSessionConnected;
+        },
+        k_msStepBound));
+    ASSERT_TRUE(BPassUntil([&] { return m_pClient->GetPendingSignalCount() >= 2; })) << ServiceLog();
+    Command("refuse-create off");
+    ASSERT_TRUE(BPassUntil([&] { return m_pClient->GetPendingSignalCount() == 0 && SessionState() == k_ERemoteClientSessionConnected; }))
+        << ServiceLog();
+    EXPECT_GE(CountText(ServiceLog(), "websocket open"), 2);
+    ASSERT_TRUE(BWaitReal(fnAllArrived, k_msStepBound));
+    EXPECT_EQ(ServiceDigests(), m_pTransport->m_vecDigests) << "each once, in the order made";
+}
+
+TEST_F(QRNRoadTest, AReplyWithAChangedTokenIsDropped)
+{
+    CLogCapture log;
+    StartHost();
+    StartService();
+    Command("bad-token on");
+    StartClient();
+    ASSERT_TRUE(BPassUntil([&] { return log.Count("Couldn't process transport signal reply packet") > 0; })) << ServiceLog();
+    EXPECT_EQ(ClientConnectionState(), k_EKelvoNetworkingConnectionState_Connecting) << "the ConnectOK never reached it";
+    Command("bad-token off");
+    ASSERT_TRUE(BPassUntil([&] { return BBothFindingRoute(); })) << ServiceLog() << HostOutput();
+}
+
+TEST_F(QRNRoadTest, TheHostRefusesSignalsSignedWithAnotherKey)
+{
+    StartHost();
+    StartService();
+    m_vecKey[0] ^= 1;
+    StartClient();
+    ASSERT_TRUE(BPassUntil([&] { return CountText(HostOutput(), "qrn signal hmac bad") >= 2; })) << HostOutput();
+    EXPECT_EQ(CountText(HostOutput(), "qrn signal hmac ok"), 0);
+    EXPECT_EQ(CountText(HostOutput(), "qrn connect request accepted"), 0);
+    EXPECT_EQ(ClientConnectionState(), k_EKelvoNetworkingConnectionState_Connecting);
+}
+
+} // namespace
