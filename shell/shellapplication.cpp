@@ -137,6 +137,11 @@ bool CShellApplication::BInit(int &argc, char **argv)
     QCoreApplication::setApplicationName("KelvoLink");
     ApplyShellServiceSettings();
 
+    // The stream client of the last pass quit SDL, which freed SDL's log lock; SDL makes it again
+    // without a lock on whichever thread logs first, and this pass's web worker may log while the
+    // sound start below takes it. SDL_Init with no subsystem makes it here, before any thread of
+    // this pass exists.
+    SDL_Init(0);
     CreateServerManager();
     if (!BNetworkConfigFetched())
         StartNetworkConfigDownload();

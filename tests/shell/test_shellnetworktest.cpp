@@ -9,8 +9,6 @@
 // The relay case: the host's discovery and the relay share address A, the host's stream sits on
 // address B at the same port; the grant names only the port, so the client streams to A, that is
 // through the relay.
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include "shell/panels/panelconnect.h"
 #include "shell/panels/panelfactory.h"
