@@ -232,7 +232,7 @@ TEST_F(KnlConfig, ArgumentConversionsTable)
         const void *pArg = r.argType == I32 ? (const void *)&r.i32
                          : r.argType == I64 ? (const void *)&r.i64
                          : r.argType == FLT ? (const void *)&r.fl
-                         : r.argType == STR ? (const void *)&r.psz
+                         : r.argType == STR ? (const void *)r.psz
                                             : (const void *)&r.psz;
         EXPECT_EQ(m_utils.SetConfigValue(r.e, GLOB, 0, r.argType, pArg), r.bOK);
         EKelvoNetworkingConfigDataType t;
