@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 # Two knlecho processes, each in a network namespace this fixture makes (kl-ie-<pid>-a with
 # 10.0.1.2/24, kl-ie-<pid>-b with 10.0.1.3/24, joined by a veth pair), make one P2P connection
-# on the library's own ICE; this fixture carries their rendezvous signals (Base64 lines on Unix
-# stream sockets). Both ends must reach Connected over the ICE route (route kind 4) and the
+# over ICE; this fixture carries their rendezvous signals (Base64 lines on Unix stream sockets).
+# "own": both ends on the library's own ICE; "module": the connecting end on the ICE module
+# stand-in (loaded by absolute path), the accepting end on own ICE. Both ends must reach Connected over the ICE route (route kind 4) and the
 # connecting end must get 10,000 numbered reliable messages back intact and in order.
 # Without root (no namespaces) the test is skipped (exit 77). Namespaces are removed at the end.
 #
-#   knl_ice_echo.py KNLECHO PKI_DIR
+#   knl_ice_echo.py own KNLECHO PKI_DIR
+#   knl_ice_echo.py module KNLECHO PKI_DIR MODULE_PATH
 import os
 import select
 import socket
@@ -15,7 +17,8 @@ import sys
 import tempfile
 import time
 
-KNLECHO, PKI = sys.argv[1], sys.argv[2]
+MODE, KNLECHO, PKI = sys.argv[1], sys.argv[2], sys.argv[3]
+MODULE = sys.argv[4] if MODE == "module" else None
 DEADLINE_S = 120
 CONNECTED = 3
 N_ECHO = 10000
@@ -53,9 +56,12 @@ def remove_namespaces():
 
 def command(name, path):
     mode = ["--p2p-connect", "str:bob", "5"] if name == "alice" else ["--p2p-listen", "5"]
+    if MODULE and name == "alice":
+        ice = ["--ice-impl", "2", "--ice-module", MODULE]
+    else:
+        ice = ["--ice-impl", "1"]
     return ["ip", "netns", "exec", NS[name], KNLECHO] + mode + [
-        "--signals", path, "--pki", PKI, "--leaf", name, "--ice-impl", "1", "--ice-enable", "2", "--echo",
-        str(N_ECHO)]
+        "--signals", path, "--pki", PKI, "--leaf", name] + ice + ["--ice-enable", "2", "--echo", str(N_ECHO)]
 
 
 def run(tmp):
@@ -67,7 +73,11 @@ def run(tmp):
             s.bind(path)
             s.listen(1)
             listeners[name] = s
-            procs[name] = subprocess.Popen(command(name, path), stdout=subprocess.PIPE, text=True)
+            env = dict(os.environ)
+            if os.environ.get("KNL_ICE_ECHO_LOGDIR"):  # library logs for a person looking into a failure
+                env["KELVONETWORKINGSOCKETS_LOG_LEVEL"] = "4"
+                env["KELVONETWORKINGSOCKETS_LOG_FILE"] = os.path.join(os.environ["KNL_ICE_ECHO_LOGDIR"], name + ".log")
+            procs[name] = subprocess.Popen(command(name, path), stdout=subprocess.PIPE, text=True, env=env)
         for name, s in listeners.items():
             s.settimeout(30)
             conns[name], _ = s.accept()
@@ -139,7 +149,7 @@ def main():
     for f in failures:
         print("FAIL: " + f)
     if not failures:
-        print("own ICE: both ends Connected, %d messages echoed" % N_ECHO)
+        print("%s: both ends Connected, %d messages echoed" % (MODE, N_ECHO))
     return 1 if failures else 0
 
 

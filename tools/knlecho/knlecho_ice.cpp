@@ -5,6 +5,8 @@
 //   --ice-enable MASK  P2P_Transport_ICE_Enable (decimal or 0x hex; default 0x7fffffff with
 //                      --ice-impl)
 //   --stun LIST        P2P_STUN_ServerList
+//   --ice-module PATH  loads the ICE module from that absolute path (through the library's
+//                      module loader) and makes it the process's ICE session factory
 //   --echo N           the connecting end sends N reliable numbered messages once Connected;
 //                      the accepting end sends every message back; the connecting end prints
 //                      "echoed N" when all came back intact, in order ("echo mismatch at I" on
@@ -18,6 +20,9 @@
 #include <vector>
 
 #include "knlecho_ice.h"
+
+#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 
 namespace {
 
@@ -56,6 +61,10 @@ bool KnlEchoICEOptions::BParse(int argc, char **argv, int &i)
         m_nEnable = int32(std::strtol(argv[++i], nullptr, 0));
         return true;
     }
+    if (a == "--ice-module") {
+        m_sModule = argv[++i];
+        return true;
+    }
     if (a == "--stun") {
         m_sSTUN = argv[++i];
         return true;
@@ -65,6 +74,19 @@ bool KnlEchoICEOptions::BParse(int argc, char **argv, int &i)
         return m_nEcho >= 0;
     }
     return false;
+}
+
+bool KnlEchoICEOptions::BInstallModule() const
+{
+    using namespace KelvoNetworkingSocketsLib;
+    if (m_sModule.empty())
+        return true;
+    void *pfn = LoadLibraryModuleExport(m_sModule.c_str(), k_pszWebRTCICEFactoryExport);
+    if (!pfn)
+        return false;
+    KelvoNetworkingGlobalLock lock("knlecho module");
+    g_pICESessionFactory = reinterpret_cast<IKelvoNetworkingICESessionFactory *>(pfn);
+    return true;
 }
 
 std::vector<KelvoNetworkingConfigOption_t> KnlEchoICEOptions::Options() const

@@ -13,6 +13,10 @@ struct KnlEchoICEOptions
     int32 m_nEnable = 0x7fffffff;
     std::string m_sSTUN;
     int m_nEcho = 0;
+    std::string m_sModule;
+
+    // Loads --ice-module when given. False: it did not load or lacks the factory.
+    bool BInstallModule() const;
 
     // Takes argv[i] (and its value, advancing i) when it is one of these options. False: not one
     // of them, or its value is missing.

@@ -344,7 +344,9 @@ int RunP2P(int argc, char **argv)
     CEchoUtils utils;
     auto *pSockets = new CEchoSockets(&utils);
     char errMsg[1024] = {};
-    if (!pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
+    if (!opt.ice.BInstallModule())
+        std::snprintf(errMsg, sizeof(errMsg), "cannot load the ICE module %s", opt.ice.m_sModule.c_str());
+    if (errMsg[0] || !pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
         std::fprintf(stderr, "knlecho: %s\n", errMsg);
         pSockets->Destroy();
         return 1;
