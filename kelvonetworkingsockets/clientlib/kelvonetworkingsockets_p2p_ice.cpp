@@ -13,13 +13,6 @@ namespace KelvoNetworkingSocketsLib {
 
 namespace {
 
-// A line of the set-up at nLevel when the connection's rendezvous level reaches it.
-#define ICESetupSpew(nLogLevel, nLevel, ...)                                                                           \
-    do {                                                                                                               \
-        if ((nLogLevel) >= (nLevel))                                                                                   \
-            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
-    } while (0)
-
 // Splits at ","; bKeepEmpty keeps empty pieces.
 std::vector<std::string> SplitList(const std::string &s, bool bKeepEmpty)
 {
@@ -56,17 +49,17 @@ std::string JoinList(const std::vector<std::string> &v)
 void AddSTUNServers(int32 nEnable, const std::string &sSTUN, const char *pszDesc, int nLogLevel, ICESetupServers &out)
 {
     if (!(nEnable & k_nICEEnable_Public)) {
-        ICESetupSpew(nLogLevel, 6, "[%s] Not using STUN servers as per P2P_Transport_ICE_Enable\n", pszDesc);
+        KNL_ICE_SPEW(nLogLevel, 6, "[%s] Not using STUN servers as per P2P_Transport_ICE_Enable\n", pszDesc);
         return;
     }
     for (std::string &s : SplitList(sSTUN, false))
         out.m_vecSTUN.push_back(BStartsWithNoCase(s, "stun:") ? s : "stun:" + s);
     if (out.m_vecSTUN.empty())
-        ICESetupSpew(nLogLevel, 4,
+        KNL_ICE_SPEW(nLogLevel, 4,
                      "[%s] Reflexive candidates enabled by P2P_Transport_ICE_Enable, but P2P_STUN_ServerList is empty\n",
                      pszDesc);
     else
-        ICESetupSpew(nLogLevel, 6, "[%s] Using STUN server list: %s\n", pszDesc, JoinList(out.m_vecSTUN).c_str());
+        KNL_ICE_SPEW(nLogLevel, 6, "[%s] Using STUN server list: %s\n", pszDesc, JoinList(out.m_vecSTUN).c_str());
 }
 
 // TURN part of the set-up (enable bit 1).
@@ -74,7 +67,7 @@ void AddTURNServers(int32 nEnable, const std::string &sTURN, const std::string &
                     const char *pszDesc, int nLogLevel, ICESetupServers &out)
 {
     if (!(nEnable & k_nICEEnable_Relay)) {
-        ICESetupSpew(nLogLevel, 6, "[%s] Not using TURN servers as per P2P_Transport_ICE_Enable\n", pszDesc);
+        KNL_ICE_SPEW(nLogLevel, 6, "[%s] Not using TURN servers as per P2P_Transport_ICE_Enable\n", pszDesc);
         return;
     }
     for (std::string &s : SplitList(sTURN, true))
@@ -86,7 +79,7 @@ void AddTURNServers(int32 nEnable, const std::string &sTURN, const std::string &
         out.m_vecTURNPass = vecPass;
     } else {
         if (!vecUsers.empty() || !vecPass.empty())
-            ICESetupSpew(nLogLevel, 4,
+            KNL_ICE_SPEW(nLogLevel, 4,
                          "[%s] TURN user/pass list is not same length as address list.  Treating all servers as "
                          "unauthenticated!\n",
                          pszDesc);
@@ -94,11 +87,11 @@ void AddTURNServers(int32 nEnable, const std::string &sTURN, const std::string &
         out.m_vecTURNPass.assign(n, std::string());
     }
     if (n == 0)
-        ICESetupSpew(nLogLevel, 4,
+        KNL_ICE_SPEW(nLogLevel, 4,
                      "[%s] Relay candidates enabled by P2P_Transport_ICE_Enable, but P2P_TURN_ServerList is empty\n",
                      pszDesc);
     else
-        ICESetupSpew(nLogLevel, 6, "[%s] Using TURN server list: %s\n", pszDesc, JoinList(out.m_vecTURNHost).c_str());
+        KNL_ICE_SPEW(nLogLevel, 6, "[%s] Using TURN server list: %s\n", pszDesc, JoinList(out.m_vecTURNHost).c_str());
 }
 
 } // namespace
@@ -147,7 +140,7 @@ void BuildICESetupServers(int32 nEnable, const std::string &sSTUN, const std::st
     if (out.m_vecTURNHost.empty())
         nAllowed &= ~k_nICETypes_Relay;
     out.m_nAllowedTypes = nAllowed;
-    ICESetupSpew(nLogLevel, 6, "[%s] P2P_Transport_ICE_Enable=0x%x, AllowedCandidateTypes=0x%x\n", pszDesc,
+    KNL_ICE_SPEW(nLogLevel, 6, "[%s] P2P_Transport_ICE_Enable=0x%x, AllowedCandidateTypes=0x%x\n", pszDesc,
                  unsigned(nEnable), unsigned(nAllowed));
 }
 

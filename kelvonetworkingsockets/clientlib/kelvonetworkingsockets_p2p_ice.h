@@ -16,6 +16,14 @@
 
 namespace KelvoNetworkingSocketsLib {
 
+// A log line of the ICE side at nLevel, written when the connection's rendezvous level
+// (nLogLevel) reaches it.
+#define KNL_ICE_SPEW(nLogLevel, nLevel, ...)                                                                           \
+    do {                                                                                                               \
+        if ((nLogLevel) >= (nLevel))                                                                                   \
+            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
+    } while (0)
+
 // ICE failure codes recorded in the connection's ICE summary.
 constexpr int k_nICEFailure_OK = 0;
 constexpr int k_nICEFailure_NoPublicAddress = 3006;

@@ -10,12 +10,6 @@ namespace KelvoNetworkingSocketsLib {
 
 namespace {
 
-#define OwnICESpew(conn, nLevel, ...)                                                                                  \
-    do {                                                                                                               \
-        if ((conn).LogLevelRendezvous() >= (nLevel))                                                                   \
-            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
-    } while (0)
-
 // The next run of non-space characters from p (advanced past it); empty at the end.
 std::string NextToken(const char *&p)
 {
@@ -200,10 +194,10 @@ void CConnectionTransportP2PICE_Tarvo::RecvRendezvous(const CMsgICERendezvous &m
     const std::string &sText = msg.add_candidate().candidate();
     ICERemoteCandidate cand;
     if (!BParseICECandidateText(sText.c_str(), cand)) {
-        OwnICESpew(conn, 5, "[%s] Failed to parse remote candidate '%s'\n", conn.GetDescription(), sText.c_str());
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] Failed to parse remote candidate '%s'\n", conn.GetDescription(), sText.c_str());
         return;
     }
-    OwnICESpew(conn, 5, "[%s] Got remote candidate '%s'\n", conn.GetDescription(), sText.c_str());
+    KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] Got remote candidate '%s'\n", conn.GetDescription(), sText.c_str());
     const uint32 eType = cand.m_nKind ? m_pICESession->AddRemoteCandidate(cand) : 0;
     auto &sum = conn.m_msgICESessionSummary;
     sum.set_remote_candidate_types(sum.remote_candidate_types() | eType);

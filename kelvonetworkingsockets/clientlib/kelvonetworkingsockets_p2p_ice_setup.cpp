@@ -16,12 +16,6 @@ namespace KelvoNetworkingSocketsLib {
 
 namespace {
 
-#define ICESpew(nLevel, ...)                                                                                           \
-    do {                                                                                                               \
-        if (LogLevelRendezvous() >= (nLevel))                                                                          \
-            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
-    } while (0)
-
 // Whether this process already tried to load the module (global lock held).
 bool s_bTriedLoadWebRTCModule = false;
 const char *s_pszWebRTCModuleForTesting = nullptr;
@@ -177,7 +171,7 @@ void CKelvoNetworkConnectionP2P::InitICETransport(int64 usecNow)
 void CKelvoNetworkConnectionP2P::ICEFailed(int nReason, const char *pszText)
 {
     if (!m_msgICESessionSummary.has_failure_reason_code()) {
-        ICESpew(5, "[%s] ICE failed %d %s\n", GetDescription(), nReason, pszText);
+        KNL_ICE_SPEW(LogLevelRendezvous(), 5, "[%s] ICE failed %d %s\n", GetDescription(), nReason, pszText);
         m_msgICESessionSummary.set_failure_reason_code(uint32(nReason));
         std::snprintf(m_szICECloseMsg, sizeof(m_szICECloseMsg), "%s", pszText);
     }
@@ -266,7 +260,7 @@ void CKelvoNetworkConnectionP2P::GuessICEFailureReasonIfNone(int64 usecNow)
     m_msgICESessionSummary.set_failure_reason_code(uint32(nCode));
     std::snprintf(m_szICECloseMsg, sizeof(m_szICECloseMsg), "%s", szText);
     const int nLevel = (nCode == k_nICEFailure_OK || nCode == k_nICEFailure_NATTraversalAborted) ? 6 : 5;
-    ICESpew(nLevel, "[%s] Guessed ICE failure to be %d: %s\n", GetDescription(), nCode, szText);
+    KNL_ICE_SPEW(LogLevelRendezvous(), nLevel, "[%s] Guessed ICE failure to be %d: %s\n", GetDescription(), nCode, szText);
 }
 
 } // namespace KelvoNetworkingSocketsLib

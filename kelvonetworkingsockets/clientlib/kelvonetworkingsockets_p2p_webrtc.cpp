@@ -9,12 +9,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-#define WebRTCSpew(conn, nLevel, ...)                                                                                  \
-    do {                                                                                                               \
-        if ((conn).LogLevelRendezvous() >= (nLevel))                                                                   \
-            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
-    } while (0)
-
 // A task of this transport: run on the locked task queue, under the connection's lock, only
 // while its target is still the connection's ICE transport.
 class CWebRTCICETask : public CQueuedTaskOnTarget<CConnectionTransportP2PICE_WebRTC>
@@ -159,19 +153,19 @@ void CConnectionTransportP2PICE_WebRTC::RecvRendezvous(const CMsgICERendezvous &
         const std::string &sText = msg.add_candidate().candidate();
         const uint32 eType = m_pICESession->AddRemoteIceCandidate(sText.c_str());
         if (eType) {
-            WebRTCSpew(conn, 6, "[%s] Processed remote Ice Candidate '%s' (type %d)\n", conn.GetDescription(),
+            KNL_ICE_SPEW(conn.LogLevelRendezvous(), 6, "[%s] Processed remote Ice Candidate '%s' (type %d)\n", conn.GetDescription(),
                        sText.c_str(), int(eType));
             auto &sum = conn.m_msgICESessionSummary;
             sum.set_remote_candidate_types(sum.remote_candidate_types() | eType);
         } else {
-            WebRTCSpew(conn, 4, "[%s] Ignoring candidate %s\n", conn.GetDescription(),
+            KNL_ICE_SPEW(conn.LogLevelRendezvous(), 4, "[%s] Ignoring candidate %s\n", conn.GetDescription(),
                        msg.add_candidate().ShortDebugString().c_str());
         }
     }
     if (msg.has_auth()) {
         const std::string sUfrag = EncodeICECredential(conn.m_unConnectionIDRemote);
         // The password is a secret: the log names the user-name fragment only.
-        WebRTCSpew(conn, 6, "[%s] Set remote auth to %s / (password)\n", conn.GetDescription(), sUfrag.c_str());
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 6, "[%s] Set remote auth to %s / (password)\n", conn.GetDescription(), sUfrag.c_str());
         m_pICESession->SetRemoteAuth(sUfrag.c_str(), msg.auth().pwd_frag().c_str());
     }
 }
@@ -326,11 +320,11 @@ void CConnectionTransportP2PICE_WebRTC::RunWritableStateChanged()
 {
     CKelvoNetworkConnectionP2P &conn = Connection();
     if (BCanSendEndToEndData()) {
-        WebRTCSpew(conn, 5, "[%s] ICE reports we are writable\n", conn.GetDescription());
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE reports we are writable\n", conn.GetDescription());
         if (m_bNeedToConfirmEndToEndConnectivity)
             UpdatePing();
     } else if (!m_bNeedToConfirmEndToEndConnectivity) {
-        WebRTCSpew(conn, 5, "[%s] ICE reports we are no longer writable\n", conn.GetDescription());
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE reports we are no longer writable\n", conn.GetDescription());
         P2PTransportEndToEndConnectivityNotConfirmed(GetLocalTimestampUsec());
     }
 }
@@ -344,7 +338,7 @@ void CConnectionTransportP2PICE_WebRTC::UpdateRoute()
     EICECandidateType eLocal{}, eRemote{};
     char szAddr[64] = {};
     if (!m_pICESession->GetRoute(eLocal, eRemote, szAddr)) {
-        WebRTCSpew(conn, 5, "[%s] ICE route is unkown\n", conn.GetDescription());
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE route is unkown\n", conn.GetDescription());
         m_eRouteKind = k_nICERouteKind_None;
         m_addrRemote = CIPAndPort();
         UpdatePing();
@@ -361,19 +355,19 @@ void CConnectionTransportP2PICE_WebRTC::UpdateRoute()
     const bool bRemoteLocal = m_addrRemote.BIsValid() && m_addrRemote.GetPort() != 0 && BIsLocalOrPrivateAddress(m_addrRemote);
     if ((uint32(eLocal) | uint32(eRemote)) & k_nICETypes_Relay) {
         m_eRouteKind = k_nICERouteKind_TURN;
-        WebRTCSpew(conn, 5, "[%s] ICE route is via TURN to %s\n", conn.GetDescription(), szAddr);
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE route is via TURN to %s\n", conn.GetDescription(), szAddr);
     } else if (bRemoteLocal) {
         m_eRouteKind = k_nICERouteKind_Local;
-        WebRTCSpew(conn, 5, "[%s] ICE route proably local to %s (based on remote address)\n", conn.GetDescription(),
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE route proably local to %s (based on remote address)\n", conn.GetDescription(),
                    szAddr);
     } else if ((uint32(eLocal) & k_nICETypes_HostPrivate) && (uint32(eRemote) & k_nICETypes_HostPrivate)) {
         m_eRouteKind = k_nICERouteKind_Local;
-        WebRTCSpew(conn, 5,
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5,
                    "[%s] ICE route is probably local to %s (based on candidate types both being private addresses)\n",
                    conn.GetDescription(), szAddr);
     } else {
         m_eRouteKind = k_nICERouteKind_PublicUDP;
-        WebRTCSpew(conn, 5, "[%s] ICE route is public UDP to %s\n", conn.GetDescription(), szAddr);
+        KNL_ICE_SPEW(conn.LogLevelRendezvous(), 5, "[%s] ICE route is public UDP to %s\n", conn.GetDescription(), szAddr);
     }
     UpdatePing();
 }
