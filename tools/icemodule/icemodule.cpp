@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -161,6 +162,8 @@ private:
     static void OnStateChanged(NiceAgent *, guint, guint, guint nState, gpointer pSelf)
     {
         auto *p = static_cast<CNiceICESession *>(pSelf);
+        // libnice emits this on its loop thread and inside calls made on the library's thread.
+        std::lock_guard<std::mutex> lock(p->m_mutexState);
         const auto now = std::chrono::steady_clock::now();
         if (nState == NICE_COMPONENT_STATE_CONNECTING)
             p->m_timeChecksStarted = now;
@@ -189,7 +192,8 @@ private:
     guint m_nStream = 0;
     std::atomic<bool> m_bWritable{false};
     std::atomic<int> m_msPing{-1};
-    std::chrono::steady_clock::time_point m_timeChecksStarted = std::chrono::steady_clock::now(); // agent thread
+    std::mutex m_mutexState; // guards m_timeChecksStarted
+    std::chrono::steady_clock::time_point m_timeChecksStarted = std::chrono::steady_clock::now();
     std::thread m_thread;
 };
 
