@@ -61,7 +61,8 @@ def command(name, path):
     else:
         ice = ["--ice-impl", "1"]
     return ["ip", "netns", "exec", NS[name], KNLECHO] + mode + [
-        "--signals", path, "--pki", PKI, "--leaf", name] + ice + ["--ice-enable", "2", "--echo", str(N_ECHO)]
+        "--signals", path, "--pki", PKI, "--leaf", name] + ice + [
+        "--ice-enable", "2", "--timeout-initial", "60000", "--echo", str(N_ECHO)]
 
 
 def run(tmp):

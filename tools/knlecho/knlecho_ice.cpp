@@ -7,6 +7,7 @@
 //   --stun LIST        P2P_STUN_ServerList
 //   --ice-module PATH  loads the ICE module from that absolute path (through the library's
 //                      module loader) and makes it the process's ICE session factory
+//   --timeout-initial MS  TimeoutInitial (how long connecting may take; loaded test machines)
 //   --echo N           the connecting end sends N reliable numbered messages once Connected;
 //                      the accepting end sends every message back; the connecting end prints
 //                      "echoed N" when all came back intact, in order ("echo mismatch at I" on
@@ -69,6 +70,10 @@ bool KnlEchoICEOptions::BParse(int argc, char **argv, int &i)
         m_sSTUN = argv[++i];
         return true;
     }
+    if (a == "--timeout-initial") {
+        m_nTimeoutInitialMS = std::atoi(argv[++i]);
+        return m_nTimeoutInitialMS > 0;
+    }
     if (a == "--echo") {
         m_nEcho = std::atoi(argv[++i]);
         return m_nEcho >= 0;
@@ -96,6 +101,8 @@ std::vector<KelvoNetworkingConfigOption_t> KnlEchoICEOptions::Options() const
         v.push_back(IntOption(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Implementation, m_nImplementation));
         v.push_back(IntOption(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, m_nEnable));
     }
+    if (m_nTimeoutInitialMS > 0)
+        v.push_back(IntOption(k_EKelvoNetworkingConfig_TimeoutInitial, m_nTimeoutInitialMS));
     if (!m_sSTUN.empty()) {
         KelvoNetworkingConfigOption_t opt;
         opt.m_eValue = k_EKelvoNetworkingConfig_P2P_STUN_ServerList;

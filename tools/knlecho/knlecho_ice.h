@@ -13,6 +13,7 @@ struct KnlEchoICEOptions
     int32 m_nEnable = 0x7fffffff;
     std::string m_sSTUN;
     int m_nEcho = 0;
+    int m_nTimeoutInitialMS = 0; // 0: the library's default
     std::string m_sModule;
 
     // Loads --ice-module when given. False: it did not load or lacks the factory.
