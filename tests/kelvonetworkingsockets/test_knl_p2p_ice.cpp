@@ -486,3 +486,46 @@ TEST_F(P2PICETest, DatagramsWhileTheLockIsBusyQueueForOneDrainAndAreCapped)
 }
 
 } // namespace
+
+namespace {
+
+// The own-ICE transport's rendezvous side. Only texts that add no checkable candidate are
+// given (an unknown type, a bad text), so the session sends nothing.
+TEST_F(P2PICETest, OwnICERendezvousSetsAuthAndMarksRemoteTypesPresent)
+{
+    HKelvoNetConnection h = Connect(2, 1);
+    ASSERT_NE(h, k_HKelvoNetConnection_Invalid);
+    WithP2P(h, [&](CKelvoNetworkConnectionP2P &c) {
+        auto *p = dynamic_cast<CConnectionTransportP2PICE_Tarvo *>(c.m_pTransportICE);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->Session(), nullptr);
+        EXPECT_EQ(p->Session()->m_sLocalUsername, EncodeICECredential(c.m_unConnectionIDLocal));
+        EXPECT_EQ(p->Session()->m_nRole, 1);
+        c.m_unConnectionIDRemote = 0x0a0b0c0d;
+        CMsgICERendezvous auth;
+        auth.mutable_auth()->set_pwd_frag("peerpass");
+        p->RecvRendezvous(auth, GetLocalTimestampUsec());
+        EXPECT_EQ(p->Session()->m_sRemoteUsername, EncodeICECredential(0x0a0b0c0d));
+        EXPECT_EQ(p->Session()->m_sRemotePassword, "peerpass");
+        EXPECT_FALSE(c.m_msgICESessionSummary.has_remote_candidate_types());
+        CMsgICERendezvous bad;
+        bad.mutable_add_candidate()->set_candidate("Candidate:1 1 udp 1 10.0.0.5 5 typ host");
+        p->RecvRendezvous(bad, GetLocalTimestampUsec());
+        EXPECT_FALSE(c.m_msgICESessionSummary.has_remote_candidate_types());
+        CMsgICERendezvous unknown;
+        unknown.mutable_add_candidate()->set_candidate("candidate:1 1 udp 1 10.0.0.5 5 typ magic");
+        p->RecvRendezvous(unknown, GetLocalTimestampUsec());
+        EXPECT_TRUE(c.m_msgICESessionSummary.has_remote_candidate_types());
+        EXPECT_EQ(c.m_msgICESessionSummary.remote_candidate_types(), 0u);
+        EXPECT_TRUE(p->Session()->m_vecRemoteCandidates.empty());
+        // Nothing selected: sending fails without side effects.
+        const uint8 pkt[8] = {};
+        EXPECT_FALSE(p->BCanSendEndToEndData());
+        EXPECT_FALSE(p->SendPacket(pkt, sizeof(pkt)));
+    });
+    EXPECT_EQ(CCaptured::CountLog("Failed to parse remote candidate 'Candidate:1 1 udp 1 10.0.0.5 5 typ host'"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Got remote candidate 'candidate:1 1 udp 1 10.0.0.5 5 typ magic'"), 1);
+    EXPECT_EQ(CCaptured::CountLog("peerpass"), 0);
+}
+
+} // namespace
