@@ -318,8 +318,8 @@ while True:
         r = by_sock[s]
         if data and data[0] != 0x01:
             msg_id, fields = decode_client_message(data)
-            log({"router": r.name(), "from": "%s:%d" % addr, "msg_id": msg_id, "msg": fields,
-                 "length": len(data)})
+            log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
+                 "msg_id": msg_id, "msg": fields})
             continue
         seen_ip, seen_port = r.client_addr()
         faults, fields = check_request(data, seen_ip, seen_port)
