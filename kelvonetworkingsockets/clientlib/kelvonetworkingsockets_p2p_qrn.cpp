@@ -29,7 +29,11 @@ void CConnectionTransportP2PQRN::LeaveQRNClients()
         g_vecQRNClients.erase(it);
 }
 
-void CConnectionTransportP2PQRN::TransportFreeResources() { LeaveQRNClients(); }
+void CConnectionTransportP2PQRN::TransportFreeResources()
+{
+    CConnectionTransportQRNBase::TransportFreeResources();
+    LeaveQRNClients();
+}
 
 void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64)
 {

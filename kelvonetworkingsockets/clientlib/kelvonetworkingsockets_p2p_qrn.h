@@ -8,15 +8,109 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
-// A transport the relay client services while it exists.
-class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient
+// A transport the relay client services while it exists: its relay sessions (one per router
+// it holds a session with), the active pair (primary, backup), the primary's history, the
+// migration target, and the closing messages and router messages for its sessions. Sessions,
+// their lists and every router message for them are handled with the global lock and the
+// connection's lock held; the transport owns its sessions. Defined in
+// qrn/kelvodatagram_relaysession.cpp.
+class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient, public IRelayTransportForPings
 {
 public:
-    using CConnectionTransport::CConnectionTransport;
+    // Joins g_vecRelayTransportsForPings.
+    CConnectionTransportQRNBase(CKelvoNetworkConnectionBase &connection, int nClientType = k_nRelayClientKind_P2P);
+
+    // ---- CConnectionTransport ----
+    // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
+    void TransportFreeResources() override;
+    bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
+    // Live states schedule nothing here yet; closing states send ConnectionClosed to every
+    // router that has not closed the connection itself.
+    void TransportConnectionStateChanged(int eOldState) override;
+    void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
+
+    // ---- IRelayTransportForPings ----
+    bool BIsActive() const override;
+    bool BHasRequiredSessions() const override { return !m_vecActiveSessions.empty(); }
+    uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
+    int ClientKind() const override { return m_nClientType; }
+    ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
+    int MigrationTargetServer() const override { return m_idxServerMigrationTarget; }
+    int ActiveSessionRank(const ClientRelaySession *pSession) const override;
+    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
+    void ThinkSessions(int64 usecNow) override;
+    void StartMigration(int64) override {}
+    void WakeConnection() override { m_connection.SetNextThinkTimeASAP(); }
+    void OnNetworkRevisionChanged() override {}
+    void OnDowntimeWarning(RelayServer *) override {}
+    // Takes the connection's lock (waiting), destroys the session, releases the lock.
+    void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) override;
+    // The router is going: no session may be left on it; a migration target on it is cleared.
+    void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) override;
+    const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
+    void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
+                                  int64 usecNow) override;
+    void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
+                                         int64 usecNow) override;
+    void ProcessMessage_NoConnection(ClientRelaySession *pSession, const CMsgKelvoDatagramNoConnection &msg,
+                                     int64 usecNow) override;
+
+    // ---- sessions ----
+    // A session this transport holds on the router: listed on both sides, link statistics reset
+    // Idle at the current time, sequence numbers from 2, score unknown. Never fails.
+    ClientRelaySession *CreateSession(RelayServer &server, const std::string &strRoutingToken);
+    // Takes the session out of both lists (and the active pair; losing the primary empties the
+    // pair and keeps the reason and time for the next switch report) and frees it. Connection
+    // lock held.
+    virtual void DestroySession(ClientRelaySession *pSession, const char *pszReason, int64 usecNow);
+    // Empties the active pair and destroys every session, last first.
+    void DestroyAllSessions(const char *pszReason);
+    // Sessions of this transport the router removal detached while another connection's lock
+    // was held: a task queued to this transport destroys them under its own lock.
+    void QueueDestroyDetachedSessions(const char *pszReason) override;
+    void DestroyDetachedSessions(const char *pszReason);
+    void ResetPrimaryHistory();
+    // "primary NAME", "backup NAME" or the name alone.
+    std::string DescribeRelay(const RelayServer &server) const;
+
+    // ---- closing messages ----
+    // False: nothing was sent (no socket or the send failed).
+    bool SendConnectionClosed(RelayServer &server, ClientRelaySession *pSession, bool bEndToEnd);
+    bool SendConnectionClosedToSession(ClientRelaySession *pSession, bool bEndToEnd);
+    virtual void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                         ClientRelaySession *pSession, bool bEndToEnd);
+    virtual void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession);
+    // Code 5003 and its text when a relay cluster or address is forced; false otherwise.
+    bool DescribeForcedRelayTimeout(int &nReason, char *pszText) const;
+
+    ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
+
+    int m_nClientType;
+    // Element 0 the primary, element 1 the backup; at most two.
+    std::vector<ClientRelaySession *> m_vecActiveSessions;
+    std::vector<ClientRelaySession *> m_vecAllRelaySessions;
+    int m_eMigrationState = 0;
+    int m_idxServerMigrationTarget = -1;
+    CIPAndPort m_adrPrimary;
+    uint32 m_idPrimaryPOP = 0;
+    int64 m_usecPrimarySelected = 0;
+    int64 m_usecLostPrimary = 0;
+    int m_nPrimaryPacketsRecv = 0;
+    char m_szLostPrimaryReason[64] = {};
+    bool m_bUsedRelayOverride = false;
+
+protected:
+    // Asserts that both session lists are empty.
+    ~CConnectionTransportQRNBase() override;
+    void LeaveRelayTransports();
+    class CDetachedSessionsTask;
+    CTaskTarget m_taskTarget;
 };
 
 // Whether the relay client's ping data is good enough for routing decisions: by default the
@@ -37,7 +131,7 @@ public:
     bool BCanSendEndToEndConnectRequest() const override { return false; }
     bool BCanSendEndToEndData() const override { return false; }
     void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
-    void TransportConnectionStateChanged(int) override {}
+    void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
 
     // ---- CConnectionTransportP2PBase ----
     void P2PTransportUpdateRouteMetrics(int64 usecNow) override;

@@ -189,6 +189,9 @@ public:
     // The transport forgets sessions on a router that is going away.
     virtual void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) = 0;
 
+    // The sessions a router removal detached from their router (m_pServer null) while another
+    // connection's lock was held: the transport destroys them later under its own lock.
+    virtual void QueueDestroyDetachedSessions(const char *) {}
     // The connection's description for log lines.
     virtual const char *ConnectionDescription() const { return "?"; }
 
@@ -207,6 +210,10 @@ public:
 };
 // The live relay transports, in creation order.
 extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
+// The relay transport whose connection's lock this thread holds inside a session think, or
+// null: RemoveRelayServer destroys other transports' sessions through a task queued to them, so
+// no thread ever holds two connection locks.
+extern thread_local IRelayTransportForPings *t_pRelayTransportInLockedThink;
 
 // ---------------------------------------------------------------------------------------------
 // Relay routers
