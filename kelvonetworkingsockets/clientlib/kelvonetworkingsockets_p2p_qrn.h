@@ -54,6 +54,8 @@ public:
     // The router is going: no session may be left on it; a migration target on it is cleared.
     void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) override;
     const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
+    // The data path (qrn/kelvodatagram_routerdata.cpp).
+    void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info) override;
     void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
                                   int64 usecNow) override;
     void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
@@ -104,6 +106,8 @@ public:
     int m_nPrimaryPacketsRecv = 0;
     char m_szLostPrimaryReason[64] = {};
     bool m_bUsedRelayOverride = false;
+    // When the session think last ran (0 never).
+    int64 m_usecLastSessionThink = 0;
 
 protected:
     // Asserts that both session lists are empty.

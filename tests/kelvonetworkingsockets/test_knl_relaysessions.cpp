@@ -8,6 +8,12 @@
 #include "knl_relaypings_fixture.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
+#include "kelvodatagram_messages_qrn.pb.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <thread>
 
 using namespace knltest;
 
@@ -74,6 +80,18 @@ protected:
     {
         int idx = FindOrCreateRelayServer(Adr(pszIP, usPort), FindClusterByPOPID(ID(pszCode)));
         return idx >= 0 ? g_mapRelayServersByAddr[idx] : nullptr;
+    }
+
+    // One control message from the router's address into the receive callback.
+    static void Deliver(RelayServer &server, uint8 nMsgID, const google::protobuf::MessageLite &msg)
+    {
+        std::string strPkt = std::string(1, char(nMsgID)) + msg.SerializeAsString();
+        RecvPktInfo_t info{};
+        info.m_pPkt = strPkt.data();
+        info.m_cbPkt = int(strPkt.size());
+        info.m_usecNow = GetLocalTimestampUsec();
+        info.m_adrFrom = server.m_adr;
+        OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(server.m_idx)));
     }
 
     CTempDir m_dir;
@@ -212,6 +230,257 @@ TEST_F(RelaySessionsTest, ATransportDestroyedWithSessionsAsserts)
         delete pSession;
     }));
     EXPECT_EQ(CCaptured::CountAsserts("m_vecAllRelaySessions.IsEmpty()"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in serving abc#1 and def#1; its log is read back.
+class RelaySessionsStandInTest : public RelaySessionsTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySessionsTest::SetUp();
+        std::string strScript = "{\"revision\":7,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
+                                "\"abc\":{\"routers\":[{\"ip\":\"127.77.10.11\",\"port\":27016}]}," +
+                                "\"def\":{\"routers\":[{\"ip\":\"127.77.10.12\",\"port\":27016}]}}}";
+        m_pStandIn.reset(new CRouterStandIn(m_dir.m_strPath, strScript));
+        ASSERT_TRUE(m_pStandIn->BWaitReady()) << m_pStandIn->Output();
+    }
+    // The stand-in's records of control message id nMsgID, once at least nWant arrived.
+    std::vector<std::string> WaitForMessages(int nMsgID, size_t nWant)
+    {
+        std::vector<std::string> vec;
+        const std::string strID = "\"msg_id\": " + std::to_string(nMsgID) + ",";
+        WaitFor([&] {
+            vec.clear();
+            for (const std::string &s : m_pStandIn->LogLines())
+                if (s.find(strID) != std::string::npos)
+                    vec.push_back(s);
+            return vec.size() >= nWant;
+        }, k_msStandInTimeout, false);
+        return vec;
+    }
+    std::unique_ptr<CRouterStandIn> m_pStandIn;
+};
+
+TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRouterHasNotClosed)
+{
+    uint32 unLocal = 0;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+        RelayServer *pDef = Router("127.77.10.12", 27016, "def");
+        RelayServer *pAbc2 = Router("127.77.10.11", 27017, "abc");
+        ASSERT_TRUE(pAbc && pDef && pAbc2);
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            t.m_vecActiveSessions = { t.CreateSession(*pAbc, "a") };
+            t.CreateSession(*pDef, "d");
+            t.CreateSession(*pAbc2, "a2")->m_bRelayReportedClosed = true;
+            unLocal = t.LocalConnectionID();
+        });
+        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test closing"); });
+    }
+    std::vector<std::string> vec = WaitForMessages(20, 2);
+    ASSERT_EQ(vec.size(), 2u);
+    // No third one arrives (the router that closed it gets none; 27017 has no listener anyway).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    vec = WaitForMessages(20, 2);
+    EXPECT_EQ(vec.size(), 2u);
+    for (const std::string &s : vec) {
+        SCOPED_TRACE(s);
+        EXPECT_NE(s.find("\"from_connection_id\": " + std::to_string(unLocal)), std::string::npos);
+        EXPECT_NE(s.find("\"reason_code\": 5008"), std::string::npos);
+        if (s.find("\"router\": \"127.77.10.11:27016\"") != std::string::npos) {
+            EXPECT_NE(s.find("\"relay_mode\": \"EndToEnd\""), std::string::npos);
+            EXPECT_EQ(s.find("not_primary_session"), std::string::npos);
+        } else {
+            EXPECT_NE(s.find("\"relay_mode\": \"None\""), std::string::npos);
+            EXPECT_NE(s.find("\"not_primary_session\": true"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RelaySessionsStandInTest, RouterReportsEndTheConnection)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    uint32 unAlice = 0, unBob = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "a"); unAlice = t.LocalConnectionID(); });
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b"); unBob = t.LocalConnectionID(); });
+    // ConnectionClosed with mode None: closed by peer with its reason, NoConnection back without
+    // end_to_end (the router is trusted: address and connection id are all it takes).
+    CMsgKelvoDatagramConnectionClosed closed;
+    closed.set_to_connection_id(unAlice);
+    closed.set_from_connection_id(4444);
+    closed.set_relay_mode(CMsgKelvoDatagramConnectionClosed::None);
+    closed.set_reason_code(1234);
+    closed.set_debug("peer went");
+    Deliver(*pAbc, k_nRelayMsgID_ConnectionClosed, closed);
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+        EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_ClosedByPeer);
+        EXPECT_EQ(c.m_eCloseReason, 1234);
+        EXPECT_STREQ(c.m_szCloseDebug, "peer went");
+    });
+    // NoConnection: closed by peer, 5010.
+    CMsgKelvoDatagramNoConnection noconn;
+    noconn.set_to_connection_id(unBob);
+    Deliver(*pAbc, k_nRelayMsgID_NoConnection, noconn);
+    WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) {
+        EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_ClosedByPeer);
+        EXPECT_EQ(c.m_eCloseReason, 5010);
+        EXPECT_STREQ(c.m_szCloseDebug, "Received unexpected 'no connection'");
+    });
+    std::vector<std::string> vec = WaitForMessages(21, 1);
+    ASSERT_GE(vec.size(), 1u);
+    EXPECT_NE(vec[0].find("\"from_connection_id\": " + std::to_string(unAlice)), std::string::npos) << vec[0];
+    EXPECT_NE(vec[0].find("\"to_connection_id\": 4444"), std::string::npos) << vec[0];
+    EXPECT_EQ(vec[0].find("end_to_end"), std::string::npos) << vec[0];
+}
+
+TEST_F(RelaySessionsTest, NoSessionWithAChallengeFromAnAlternate)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    RelayAltAddress a;
+    a.m_adr = Adr("127.77.10.21", 27020);
+    a.m_strID = "x";
+    a.m_nPenalty = 0;
+    pAbc->m_vecAltTransports.push_back(a);
+    RelayServer *pAlt = pAbc->EnsureAltTransport(0, GetLocalTimestampUsec());
+    ASSERT_NE(pAlt, nullptr);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAlt, "alt");
+        CMsgKelvoDatagramNoSessionRelayToClient msg;
+        msg.set_connection_id(t.LocalConnectionID());
+        msg.set_challenge(0xABCDEF);
+        msg.set_server_time(77);
+        Deliver(*pAlt, k_nRelayMsgID_NoSession, msg);
+        EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
+        EXPECT_GT(t.m_usecLastSessionThink, 0);
+    });
+    EXPECT_EQ(pAlt->m_nChallenge, 0xABCDEFu);
+    EXPECT_EQ(pAlt->m_unChallengeServerTime, 77u);
+    EXPECT_EQ(CCaptured::CountAsserts("without public address"), 0);
+    EXPECT_TRUE(pAlt->m_vecSessions.empty());
+}
+
+TEST_F(RelaySessionsTest, TimeoutReasonTableRuleByRule)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+    SharedClusterData &def = *FindClusterByPOPID(ID("def"));
+    const int64 usecNow = GetLocalTimestampUsec() + 100000000;
+    const int64 usecStarted = usecNow - 1000000;
+    struct Row
+    {
+        const char *pszName;
+        std::function<void(CConnectionTransportP2PQRN &, ClientRelaySession &, CKelvoNetworkConnectionBase &)> fnSet;
+        int nReason;
+        const char *pszText;
+    } rows[] = {
+        { "1 remote problem",
+          [&](auto &, auto &s, auto &c) { s.m_stats.m_usecTimeLastRecv = usecNow - 100000; c.m_statsEndToEnd.m_usecTimeLastRecv = usecNow - 2000000; },
+          4001, "Timeout; remote problem. Rx age server 2.0s relay 0.1s" },
+        { "1 remote problem, never received",
+          [&](auto &, auto &s, auto &c) { s.m_stats.m_usecTimeLastRecv = usecNow - 300000; c.m_statsEndToEnd.m_usecTimeLastRecv = 0; },
+          4001, "Timeout; remote problem. Rx age server (never) relay 0.3s" },
+        { "2 cluster forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceRelayCluster.Set("abc"); }, 5003,
+          "Timeout. No details since relay cluster forced" },
+        { "2 address forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceProxyAddr.Set("127.77.10.11:27016"); }, 5003,
+          "Timeout. No details since relay IP forced" },
+        { "3 no config", [&](auto &, auto &, auto &) { g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_Failed; }, 3004,
+          "Don't have network config. Check Internet connection" },
+        { "4 lost all relays", [&](auto &, auto &, auto &) { g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_Previously; }, 3002,
+          "Lost connection to all relays. Check Internet connection" },
+        { "4 never any relay", [&](auto &, auto &, auto &) { g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_Failed; }, 3002,
+          "Cannot talk to any relays. Check Internet connection" },
+        { "5 an active router answers", [&](auto &, auto &, auto &) { pAbc->m_usecTimeLastRecv = usecNow - 500000; }, 5003,
+          "Timeout. Some relay connectivity but primary not perfect.  Cause unknown." },
+        { "6 clusters bad", [&](auto &, auto &, auto &) { abc.m_nAvail = -1; def.m_nAvail = -1; }, 3002,
+          "Timeout. Check Internet connection. Problems with 2 relays. (0 OK, 0 no disposition)" },
+        { "7 unknown",
+          [&](auto &, auto &, auto &) {
+              abc.m_nAvail = 1;
+              abc.m_ping.ReceivedPing(20, usecNow - 600000);
+              abc.m_usecTimeLastRecv = usecNow - 500000;
+              def.m_nAvail = 0;
+          },
+          5003, "Timeout.  Unknown cause.  (0 relays bad, 1 OK, 1 no disposition)" },
+    };
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
+        t.m_vecActiveSessions = { pSession };
+        CKelvoNetworkConnectionBase &c = t.m_connection;
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.pszName);
+            // A quiet start: nothing heard after the time-out began, configuration and relays fine.
+            c.m_statsEndToEnd.m_usecWhenTimeoutStarted = usecStarted;
+            c.m_statsEndToEnd.m_nReplyTimeoutsSinceLastRecv = 1;
+            pSession->m_stats.m_usecTimeLastRecv = usecStarted - 1;
+            pAbc->m_usecTimeLastRecv = usecStarted - 1;
+            g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+            g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_OK;
+            abc.m_nAvail = def.m_nAvail = 0;
+            abc.m_nConsecutivePingTimeouts = def.m_nConsecutivePingTimeouts = 0;
+            r.fnSet(t, *pSession, c);
+            int nReason = 0;
+            char szText[128] = {};
+            t.TransportGuessTimeoutReason(nReason, szText, usecNow);
+            EXPECT_EQ(nReason, r.nReason);
+            EXPECT_STREQ(szText, r.pszText);
+            GlobalConfig::QRNClient_ForceRelayCluster.ResetToDefault();
+            GlobalConfig::QRNClient_ForceProxyAddr.ResetToDefault();
+        }
+        g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+        g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_OK;
+    });
+}
+
+TEST_F(RelaySessionsTest, DataForASessionReachesDecryptionOrIsRefusedByState)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    uint32 unAlice = 0;
+    int64 nSeqBefore = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.m_vecActiveSessions = { t.CreateSession(*pAbc, "a") };
+        unAlice = t.LocalConnectionID();
+        nSeqBefore = t.m_connection.m_statsEndToEnd.m_nPktsRecvSequenced;
+    });
+    auto deliverData = [&] {
+        std::string s(9, '\0');
+        s[0] = 0x40;
+        s[1] = 1; // end-to-end sequence 1
+        s[3] = 1; // relay sequence 1
+        for (int i = 0; i < 4; ++i)
+            s[size_t(5 + i)] = char(unAlice >> (8 * i));
+        RecvPktInfo_t info{};
+        info.m_pPkt = s.data();
+        info.m_cbPkt = int(s.size());
+        info.m_usecNow = GetLocalTimestampUsec();
+        info.m_adrFrom = pAbc->m_adr;
+        OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(pAbc->m_idx)));
+    };
+    // Nine bytes: an empty chunk, handed to decryption, which refuses it.
+    deliverData();
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        EXPECT_EQ(t.m_connection.m_statsEndToEnd.m_nPktsRecvSequenced, nSeqBefore + 1);
+        EXPECT_EQ(t.m_nPrimaryPacketsRecv, 1);
+        EXPECT_EQ(t.m_vecActiveSessions[0]->m_stats.m_nPktsRecvSequenced, 1) << "the relay sequence is checked after decryption";
+    });
+    EXPECT_EQ(CCaptured::CountLog("Relay data packet "), 0);
+    // A closing connection answers data with ConnectionClosed.
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test"); });
+    deliverData();
+    EXPECT_EQ(CCaptured::CountLog("Received data packet while in state 5.  Rejecting packet with ConnectionClosed message."), 1);
 }
 
 } // namespace

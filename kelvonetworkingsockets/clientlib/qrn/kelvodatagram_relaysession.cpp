@@ -123,7 +123,7 @@ int CConnectionTransportQRNBase::ActiveSessionRank(const ClientRelaySession *pSe
     return -1;
 }
 
-void CConnectionTransportQRNBase::ThinkSessions(int64)
+void CConnectionTransportQRNBase::ThinkSessions(int64 usecNow)
 {
     switch (m_connection.GetWireState()) {
     case k_EKelvoNetworkingConnectionState_Connecting:
@@ -132,6 +132,7 @@ void CConnectionTransportQRNBase::ThinkSessions(int64)
     default: return;
     }
     LockedThinkScope scope(this);
+    m_usecLastSessionThink = usecNow;
     for (size_t i = 0; i < m_vecActiveSessions.size(); ++i)
         for (size_t j = i + 1; j < m_vecActiveSessions.size(); ++j)
             AssertMsg(m_vecActiveSessions[i] != m_vecActiveSessions[j], "m_vecActiveSessions[i] != m_vecActiveSessions[j]");
