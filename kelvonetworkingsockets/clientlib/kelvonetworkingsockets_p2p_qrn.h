@@ -37,7 +37,9 @@ public:
 
     // ---- IRelayTransportForPings ----
     bool BIsActive() const override;
-    bool BHasRequiredSessions() const override { return !m_vecActiveSessions.empty(); }
+    // Outside the live wire states, true; else a primary and a backup, or with forced addresses
+    // a primary on a forced address.
+    bool BHasRequiredSessions() const override;
     uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
     int ClientKind() const override { return m_nClientType; }
     ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
@@ -45,7 +47,9 @@ public:
     int ActiveSessionRank(const ClientRelaySession *pSession) const override;
     bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
     void ThinkSessions(int64 usecNow) override;
-    void StartMigration(int64) override {}
+    // In migration state 1: takes the primary router's requested address as the target when it
+    // is a known address of the same POP, not failed and not shutting down (each refusal logged).
+    void StartMigration(int64 usecNow) override;
     void WakeConnection() override { m_connection.SetNextThinkTimeASAP(); }
     void OnNetworkRevisionChanged() override {}
     void OnDowntimeWarning(RelayServer *) override {}
@@ -91,6 +95,20 @@ public:
     // Code 5003 and its text when a relay cluster or address is forced; false otherwise.
     bool DescribeForcedRelayTimeout(int &nReason, char *pszText) const;
 
+    // ---- selection (qrn/kelvodatagram_relayselection.cpp) ----
+    // The router's score for this connection. False: a ping-only alternate, or its cluster has
+    // no usable ping; m is then not to be used.
+    bool BGetRelayMetrics(const RelayServer &server, RelayMetrics &m, int64 usecNow) const;
+    // The route's part of the score (remote front and interior pings, route penalties). False:
+    // no route through this router. This base: the route ends at the router.
+    virtual bool ComputeRouteMetrics(const RelayServer &server, RelayMetrics &m);
+    // Scores every router, keeps or switches the primary (hysteresis, confirmation pings,
+    // switch report), follows a migration and picks a backup in another cluster.
+    virtual void SelectActiveSessions(int64 usecNow);
+    void CheckMigration();
+    // Asks routers for sessions the connection wants; nothing in this base.
+    virtual void PrepareSessionRequests(int64) {}
+
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
 
     int m_nClientType;
@@ -106,6 +124,8 @@ public:
     int m_nPrimaryPacketsRecv = 0;
     char m_szLostPrimaryReason[64] = {};
     bool m_bUsedRelayOverride = false;
+    // Every router scored when the current primary was taken.
+    std::vector<std::pair<CIPAndPort, RelayMetrics>> m_vecSelectionSnapshot;
     // When the session think last ran (0 never).
     int64 m_usecLastSessionThink = 0;
 
@@ -113,6 +133,10 @@ protected:
     // Asserts that both session lists are empty.
     ~CConnectionTransportQRNBase() override;
     void LeaveRelayTransports();
+    void AbandonMigration();
+    void SendSwitchedPrimary(ClientRelaySession &newPrimary, const RelayMetrics *pOldNow, int64 usecNow);
+    void TakePrimary(ClientRelaySession &session, const RelayMetrics *pOldNow, int64 usecNow,
+                     std::vector<std::pair<CIPAndPort, RelayMetrics>> &vecSnapshot);
     class CDetachedSessionsTask;
     CTaskTarget m_taskTarget;
 };

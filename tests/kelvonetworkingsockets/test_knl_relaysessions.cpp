@@ -483,4 +483,245 @@ TEST_F(RelaySessionsTest, DataForASessionReachesDecryptionOrIsRefusedByState)
     EXPECT_EQ(CCaptured::CountLog("Received data packet while in state 5.  Rejecting packet with ConnectionClosed message."), 1);
 }
 
+// ---- selection ----
+
+TEST(RelaySelectionTables, HysteresisDowntimeAndOrder)
+{
+    EXPECT_TRUE(BHysteresisKeepsPrimary(119, 100)) << "10 + 100 + 10 = 120 > 119: the primary stays";
+    EXPECT_FALSE(BHysteresisKeepsPrimary(120, 100)) << "120 is considered";
+    struct { int s, nPenalty; } down[] = { { 15, 500 }, { 30, 0 }, { 31, 0 }, { 0x7FFFFFFF, 0 }, { 29, 33 }, { 0, 1000 }, { -5, 1000 } };
+    for (auto &r : down)
+        EXPECT_EQ(DowntimePenalty(r.s), r.nPenalty) << r.s;
+    RelayMetrics target, plain, requester, plainLonger;
+    target.m_nScore = plain.m_nScore = requester.m_nScore = plainLonger.m_nScore = 100;
+    target.m_nMigrationRelation = -1;
+    requester.m_nMigrationRelation = 1;
+    plain.m_nSecondsUntilOffline = 60;
+    std::vector<RelayMetrics> v = { requester, plain, plainLonger, target };
+    std::sort(v.begin(), v.end(), BRelayMetricsSortBefore);
+    EXPECT_EQ(v[0].m_nMigrationRelation, -1);
+    EXPECT_EQ(v[1].m_nSecondsUntilOffline, 0x7FFFFFFF) << "more seconds until downtime first";
+    EXPECT_EQ(v[2].m_nSecondsUntilOffline, 60);
+    EXPECT_EQ(v[3].m_nMigrationRelation, 1);
+}
+
+TEST(RelaySelectionTables, RelayMetricsDescribeGolden)
+{
+    RelayMetrics m;
+    m.m_nFrontPingLocal = 20;
+    m.m_nInteriorPing = 30;
+    m.m_nFrontPingRemote = 5;
+    m.m_nScore = 62;
+    m.m_nRank = 0;
+    EXPECT_EQ(m.Describe(), "Ping = 55 = 20+30+5 (front+interior+remote).  Rank=1 Score=62");
+    m.m_nClusterPenaltyLocal = 1;
+    m.m_nRoutePenalty = 2;
+    m.m_nClusterPenaltyRemote = 3;
+    m.m_nOtherPenalty = 4;
+    m.m_nSecondsUntilOffline = 12;
+    m.m_usecReceiveGap = 1800000;
+    m.m_nMigrationRelation = -1;
+    EXPECT_EQ(m.Describe(), "Ping = 55 = 20+30+5 (front+interior+remote).  Rank=1 Score=62  (Penalty: local=1 route=2 "
+                            "remote=3 other=4)  Offline in 12s.  Connection gap 1800ms.  Migration target.");
+    m.m_nRank = -1;
+    m.m_nMigrationRelation = 1;
+    EXPECT_NE(m.Describe().find(".  Score=62  (Penalty:"), std::string::npos);
+    EXPECT_NE(m.Describe().find("Requested migration."), std::string::npos);
+}
+
+class RelaySelectionTest : public RelaySessionsStandInTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySessionsStandInTest::SetUp();
+        m_usecNow = GetLocalTimestampUsec();
+        m_pAbc = Router("127.77.10.11", 27016, "abc");
+        m_pDef = Router("127.77.10.12", 27016, "def");
+        ASSERT_TRUE(m_pAbc && m_pDef);
+        Measure("abc", 20);
+        Measure("def", 40);
+        m_pAbc->m_usecTimeLastRecv = m_pDef->m_usecTimeLastRecv = m_usecNow;
+    }
+    void Measure(const char *pszCode, int nPing)
+    {
+        SharedClusterData &c = *FindClusterByPOPID(ID(pszCode));
+        c.m_nAvail = 1;
+        c.m_ping.Reset();
+        for (int i = 0; i < 3; ++i)
+            c.m_ping.ReceivedPing(nPing, m_usecNow - 300000 + i * 110000);
+    }
+    int64 m_usecNow = 0;
+    RelayServer *m_pAbc = nullptr;
+    RelayServer *m_pDef = nullptr;
+};
+
+TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc2 = Router("127.77.10.11", 27017, "abc");
+    ASSERT_NE(pAbc2, nullptr);
+    pAbc2->m_usecTimeLastRecv = m_usecNow;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pA2 = t.CreateSession(*pAbc2, "a2");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.m_vecActiveSessions.size(), 2u);
+        EXPECT_TRUE(t.m_vecActiveSessions[0] == pA || t.m_vecActiveSessions[0] == pA2);
+        EXPECT_EQ(t.m_vecActiveSessions[1], pD) << "the backup is never in the primary's cluster";
+        EXPECT_EQ(pD->m_sessionSelectQualityMetrics.m_nScore, 44);
+        EXPECT_EQ(pA->m_sessionSelectQualityMetrics.m_nScore, 22);
+        EXPECT_EQ(t.m_idPrimaryPOP, ID("abc"));
+        EXPECT_TRUE(t.BHasRequiredSessions());
+        // Penalties on one router: 15 s to downtime, silence of 1.8 s with a time-out.
+        RelayMetrics m;
+        m_pDef->m_nSecondsUntilDowntime = 15;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 500);
+        m_pDef->m_nSecondsUntilDowntime = 0x7FFFFFFF;
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 1800000;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 100);
+        EXPECT_EQ(m.m_usecReceiveGap, 1800000);
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 1700000;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 0);
+        EXPECT_EQ(m.m_usecReceiveGap, 1700000);
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 0;
+        m_pDef->m_usecTimeLastRecv = m_usecNow;
+    });
+}
+
+TEST_F(RelaySelectionTest, ACandidateNotHeardIsPingedNotSwitchedTo)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.m_vecActiveSessions = { pD };
+        Measure("abc", 5); // clearly better
+        Measure("def", 200);
+        m_pAbc->m_usecTimeLastRecv = m_usecNow - 300000;
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 2000000; // the primary is failing
+        m_pAbc->m_usecTimeLastRecv = m_usecNow - 2100000; // and the candidate was heard even earlier
+        t.SelectActiveSessions(m_usecNow);
+        EXPECT_EQ(t.PrimarySession(), pD) << "no switch to a router not heard";
+        EXPECT_NE(m_pAbc->m_usecActivePingTimeout, 0) << "a SwitchConfirm ping went out";
+        (void)pA;
+    });
+    EXPECT_GE(CCaptured::CountLog("but we aren't sure.  Pinging new proposed primary."), 1);
+}
+
+TEST_F(RelaySelectionTest, ASwitchAfterMoreThan100PacketsIsReportedToTheNewRouter)
+{
+    uint32 unAlice = 0;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            unAlice = t.LocalConnectionID();
+            t.CreateSession(*m_pAbc, "a");
+            ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+            // def was taken as primary 5 s ago and carried 150 packets.
+            t.m_vecActiveSessions = { pD };
+            t.m_adrPrimary = m_pDef->m_adr;
+            t.m_idPrimaryPOP = ID("def");
+            t.m_usecPrimarySelected = m_usecNow - 5000000;
+            t.m_nPrimaryPacketsRecv = 150;
+            RelayMetrics then;
+            ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, then, m_usecNow));
+            then.m_nScore = 44;
+            t.m_vecSelectionSnapshot = { { m_pDef->m_adr, then } };
+            Measure("def", 300); // now far worse, and abc heard just now
+            m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+            m_pDef->m_usecTimeLastRecv = m_usecNow - 800000;
+            m_pAbc->m_usecTimeLastRecv = m_usecNow;
+            t.SelectActiveSessions(m_usecNow);
+            ASSERT_NE(t.PrimarySession(), pD);
+            EXPECT_EQ(t.PrimarySession()->m_pServer, m_pAbc);
+            EXPECT_EQ(t.m_nPrimaryPacketsRecv, 0);
+        });
+    }
+    std::vector<std::string> vec = WaitForMessages(16, 1);
+    ASSERT_EQ(vec.size(), 1u);
+    const std::string &s = vec[0];
+    EXPECT_NE(s.find("\"router\": \"127.77.10.11:27016\""), std::string::npos) << s;
+    EXPECT_NE(s.find("\"connection_id\": " + std::to_string(unAlice)), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_active_time\": 5"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_active_packets_recv\": 150"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"gap_ms\": 800"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_port\": 27016"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_quality_then\": {\"score\": 44"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"to_quality_now\": {\"score\": 22, \"front_ping\": 20, \"back_ping\": 0}"), std::string::npos) << s;
+}
+
+TEST_F(RelaySelectionTest, ASwitchFromAnIPv6PrimaryReportsFromIPZero)
+{
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            t.CreateSession(*m_pAbc, "a");
+            uint8 ip6[16] = { 0x20, 0x01, 0x0d, 0xb8 };
+            t.m_adrPrimary.SetIPv6(ip6);
+            t.m_adrPrimary.SetPort(27016);
+            t.m_idPrimaryPOP = ID("def");
+            t.m_usecPrimarySelected = m_usecNow - 2000000;
+            t.m_nPrimaryPacketsRecv = 101;
+            t.SelectActiveSessions(m_usecNow);
+            EXPECT_EQ(t.PrimarySession()->m_pServer, m_pAbc);
+        });
+    }
+    std::vector<std::string> vec = WaitForMessages(16, 1);
+    ASSERT_EQ(vec.size(), 1u);
+    EXPECT_NE(vec[0].find("\"from_ip\": 0"), std::string::npos) << vec[0];
+    EXPECT_EQ(CCaptured::CountLog("Didn't find quality metrics for old primary?"), 1);
+}
+
+TEST_F(RelaySelectionTest, MigrationRequestsRefusedOrStarted)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    struct Row
+    {
+        const char *pszName;
+        CIPAndPort adr;
+        std::function<void()> fnSet;
+        const char *pszLine;
+        int nState;
+    } rows[] = {
+        { "unknown address", Adr("127.77.99.1", 27016), [] {}, "We don't recognize that target address in the network config.", 0 },
+        { "foreign POP", Adr("127.77.10.12", 27016), [] {}, "Target address appears to be in a different relay cluster?  (def)", 0 },
+        { "failed", Adr("127.77.10.11", 27017),
+          [&] { FindClusterByPOPID(ID("abc"))->AddFailedAddress(Adr("127.77.10.11", 27017), m_usecNow - 2000000); },
+          "We had problems communicating with that relay 2.0s ago.", 0 },
+        { "shutting down", Adr("127.77.10.11", 27017),
+          [&] {
+              FindClusterByPOPID(ID("abc"))->RemoveFailedAddress(Adr("127.77.10.11", 27017));
+              g_vecDowntimeWarnings.push_back({ Adr("127.77.10.11", 27017), m_usecNow - 1, m_usecNow - 2 });
+          },
+          "We already know that relay is shutting down very soon.", 0 },
+        { "accepted", Adr("127.77.10.11", 27017), [] { g_vecDowntimeWarnings.clear(); }, "Started migration to abc#2", 2 },
+    };
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.m_vecActiveSessions = { t.CreateSession(*m_pAbc, "a") };
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.pszName);
+            r.fnSet();
+            m_pAbc->m_adrMigrationRequest = r.adr;
+            t.m_eMigrationState = 1;
+            t.m_idxServerMigrationTarget = -1;
+            t.StartMigration(m_usecNow);
+            EXPECT_EQ(CCaptured::CountLog(r.pszLine), 1);
+            EXPECT_EQ(t.m_eMigrationState, r.nState);
+        }
+        ASSERT_GE(t.m_idxServerMigrationTarget, 0);
+        EXPECT_EQ(g_mapRelayServersByAddr[t.m_idxServerMigrationTarget]->m_adr.GetPort(), 27017);
+        // Removing the target router clears the migration.
+        RemoveRelayServer(t.m_idxServerMigrationTarget, "test", m_usecNow);
+        EXPECT_EQ(t.m_idxServerMigrationTarget, -1);
+        EXPECT_EQ(t.m_eMigrationState, 0);
+    });
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_routemetrics.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
@@ -151,6 +152,8 @@ struct ClientRelaySession
     LinkStatsTracker<LinkStatsTrackerClientRelaySession> m_stats;
     // The router said the connection is closed or unknown on its side: no ConnectionClosed to it.
     bool m_bRelayReportedClosed = false;
+    // The session's latest score (the selection's).
+    RelayMetrics m_sessionSelectQualityMetrics;
 };
 
 // Kinds of relay transport, as bits of a mask.

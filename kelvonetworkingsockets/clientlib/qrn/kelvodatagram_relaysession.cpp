@@ -29,17 +29,6 @@ template <typename T> void EraseUnordered(std::vector<T> &vec, T v)
     vec.pop_back();
 }
 
-// Marks the transport whose connection lock this thread holds for the scope.
-struct LockedThinkScope
-{
-    explicit LockedThinkScope(IRelayTransportForPings *p) : m_pPrev(t_pRelayTransportInLockedThink)
-    {
-        t_pRelayTransportInLockedThink = p;
-    }
-    ~LockedThinkScope() { t_pRelayTransportInLockedThink = m_pPrev; }
-    IRelayTransportForPings *m_pPrev;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,21 +110,6 @@ int CConnectionTransportQRNBase::ActiveSessionRank(const ClientRelaySession *pSe
         if (m_vecActiveSessions[i] == pSession)
             return int(i);
     return -1;
-}
-
-void CConnectionTransportQRNBase::ThinkSessions(int64 usecNow)
-{
-    switch (m_connection.GetWireState()) {
-    case k_EKelvoNetworkingConnectionState_Connecting:
-    case k_EKelvoNetworkingConnectionState_FindingRoute:
-    case k_EKelvoNetworkingConnectionState_Connected: break;
-    default: return;
-    }
-    LockedThinkScope scope(this);
-    m_usecLastSessionThink = usecNow;
-    for (size_t i = 0; i < m_vecActiveSessions.size(); ++i)
-        for (size_t j = i + 1; j < m_vecActiveSessions.size(); ++j)
-            AssertMsg(m_vecActiveSessions[i] != m_vecActiveSessions[j], "m_vecActiveSessions[i] != m_vecActiveSessions[j]");
 }
 
 std::string CConnectionTransportQRNBase::DescribeRelay(const RelayServer &server) const
