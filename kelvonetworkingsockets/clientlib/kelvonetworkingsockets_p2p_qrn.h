@@ -108,6 +108,16 @@ public:
     void CheckMigration();
     // Asks routers for sessions the connection wants; nothing in this base.
     virtual void PrepareSessionRequests(int64) {}
+    // ---- session requests (qrn/kelvodatagram_sessionrequests.cpp) ----
+    // Works through the candidates (best first) until nWanted are covered by a session, a
+    // request under way or a router that answers: a stale challenge (over 10 s) is cleared and a
+    // ping asks for a new one, a doubtful router is pinged to confirm, and a router with a fresh
+    // challenge gets one request per pass, then none for 750 ms.
+    void PrepareSessionRequestsForRoutes(std::vector<RouteMetrics> &vecCandidates, int nWanted, int64 usecNow);
+    // The session request to the router (the relay P2P sessions build it); this base logs it and
+    // counts it in m_nSessionRequestsSent.
+    virtual void SendSessionRequest(RelayServer &server, const RouteMetrics &m);
+    int m_nSessionRequestsSent = 0;
 
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
 

@@ -724,4 +724,101 @@ TEST_F(RelaySelectionTest, MigrationRequestsRefusedOrStarted)
     });
 }
 
+// ---- session requests ----
+
+class SessionRequestTest : public RelaySelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySelectionTest::SetUp();
+        GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Verbose);
+        for (RelayServer *r : { m_pAbc, m_pDef })
+            Fresh(*r, m_usecNow - 1000000);
+    }
+    void TearDown() override
+    {
+        GlobalConfig::LogLevel_QRNRelayPings.ResetToDefault();
+        RelaySelectionTest::TearDown();
+    }
+    static void Fresh(RelayServer &r, int64 usecChallenge)
+    {
+        r.m_nChallenge = 0x1234;
+        r.m_unChallengeServerTime = 99;
+        r.m_usecChallengeReceived = usecChallenge;
+        r.m_usecActivePingTimeout = 0;
+        r.m_usecSessionRequestTimeout = 0;
+        r.m_nReplyTimeoutsSinceLastRecv = 0;
+    }
+    std::vector<RouteMetrics> Candidates(int64 usecNow)
+    {
+        std::vector<RouteMetrics> v(2);
+        EXPECT_TRUE(v[0].InitFromCluster(*FindClusterByPOPID(ID("abc")), usecNow));
+        EXPECT_TRUE(v[1].InitFromCluster(*FindClusterByPOPID(ID("def")), usecNow));
+        return v;
+    }
+};
+
+TEST_F(SessionRequestTest, ChallengeAgeDecidesRequestOrPing)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        // Exactly 10 s old: still used.
+        Fresh(*m_pAbc, m_usecNow - 10000000);
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_EQ(m_pAbc->m_usecSessionRequestTimeout, m_usecNow + 750000);
+        // 1 us older: cleared, and a ping asks for a new one.
+        Fresh(*m_pAbc, m_usecNow - 10000001);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_EQ(m_pAbc->m_nChallenge, 0u);
+        EXPECT_NE(m_pAbc->m_usecActivePingTimeout, 0);
+    });
+    EXPECT_EQ(CCaptured::CountLog("(PrepareSessionRequest Rank=1 "), 1);
+}
+
+TEST_F(SessionRequestTest, ConsecutiveTimeoutsDecideWhetherTheCandidateCounts)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        // One time-out: a confirmation ping, and abc still counts: def is not worked on.
+        m_pAbc->m_nReplyTimeoutsSinceLastRecv = 1;
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 0);
+        EXPECT_EQ(m_pDef->m_usecSessionRequestTimeout, 0);
+        // Two: abc does not count, so def gets its request.
+        Fresh(*m_pAbc, m_usecNow - 1000000);
+        m_pAbc->m_nReplyTimeoutsSinceLastRecv = 2;
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_NE(m_pDef->m_usecSessionRequestTimeout, 0);
+    });
+    EXPECT_EQ(CCaptured::CountLog("(PrepareSessionRequest_ConfirmOK Rank=1 "), 2);
+}
+
+TEST_F(SessionRequestTest, OneRequestPerRouterThenNoneFor750ms)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1) << "the flag stops a second request in the same pass";
+        EXPECT_EQ(m_pAbc->m_usecSessionRequestTimeout, m_usecNow + 750000);
+        for (int64 usec = 1000; usec < 750000; usec += 50000)
+            t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + usec);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1) << "none while the request is under way";
+        // abc grants the session: it covers its candidate and def gets its one request.
+        t.CreateSession(*m_pAbc, "a");
+        m_pAbc->m_usecSessionRequestTimeout = 0;
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + 800000);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 2);
+        EXPECT_EQ(m_pDef->m_usecSessionRequestTimeout, m_usecNow + 800000 + 750000);
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + 900000);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 2);
+    });
+}
+
 } // namespace
