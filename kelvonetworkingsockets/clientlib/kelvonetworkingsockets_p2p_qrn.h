@@ -151,6 +151,17 @@ protected:
     CTaskTarget m_taskTarget;
 };
 
+// "@(none)" for an empty routing token, else "@" and four hex digits of its hash.
+std::string DescribeRoutingToken(const std::string &strToken);
+// "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }".
+std::string DescribeRoutesMsg(const CMsgKelvoDatagramP2PRoutes &msg);
+// Two route values differ when they are min(a, b)/15 + 5 or more apart.
+bool BRouteValuesDiffer(int a, int b);
+// A ping, penalty or score from the peer or a router, as used in 32-bit signed sums: 0..9999
+// (larger values make the route unusable anyway).
+constexpr int k_nMaxPeerRouteValue = 9999;
+int ClampPeerRouteValue(uint32 n);
+
 // Whether the relay client's ping data is good enough for routing decisions: by default the
 // relay client's own readiness; tests may point it elsewhere. While it is null the answer is
 // no, so a connection's first signal waits the full 2 s for it.
@@ -184,6 +195,27 @@ public:
     // The peer acknowledged our routes revision.
     void RecvRoutesAck(uint32 nRevision);
     bool BPingDataReadyForRouting() const;
+
+    // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
+    // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an
+    // unparseable one asserts and changes nothing else; a newer revision replaces the peer's
+    // routes, its pings, penalties and scores clamped to 0..9999.
+    void RecvPeerRoutes(const std::string &strRoutes);
+    // Our routes are due: a revision the peer has not acknowledged, and the resend time reached.
+    bool BNeedToSendRoutes(int64 usecNow) const;
+    // The session's forward target follows its best route's remote token; true when it has one
+    // (a change counts a new revision that the router must acknowledge again).
+    bool BSessionHasForwardTarget(ClientRelaySession *pSession);
+    // A router reports a peer session token as bad: the peer cluster offering it loses it.
+    void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
+                         int64 usecNow) override;
+
+    CMsgKelvoDatagramP2PRoutes m_msgPeerRoutes;
+    CMsgKelvoDatagramP2PRoutes m_msgCurrentRoutes;
+    bool m_bNeedToAckPeerRoutes = false;
+    const char *m_pszRoutesDirtyReason = nullptr;
+    int64 m_usecWhenSendRoutes = 0;
+    uint32 m_nPeerAckedRoutesRevision = 0;
 
     uint32 m_nRoutesRevision = 0;
     uint32 m_nRoutesRevisionAcked = 0;

@@ -821,4 +821,135 @@ TEST_F(SessionRequestTest, OneRequestPerRouterThenNoneFor750ms)
     });
 }
 
+// ---- routes with the peer ----
+
+TEST(RelayRoutesText, TokensRoutesAndTheDifferenceRule)
+{
+    EXPECT_EQ(DescribeRoutingToken("abc"), "@ca25");
+    EXPECT_EQ(DescribeRoutingToken(""), "@(none)");
+    CMsgKelvoDatagramP2PRoutes msg;
+    auto *c = msg.add_relay_clusters();
+    c->set_pop_id(ID("abc"));
+    c->set_ping_ms(20);
+    c->set_score_penalty(5);
+    c->set_session_relay_routing_token("abc");
+    auto *r = msg.add_routes();
+    r->set_my_pop_id(ID("abc"));
+    r->set_your_pop_id(ID("xyz"));
+    r->set_legacy_score(123);
+    EXPECT_EQ(DescribeRoutesMsg(msg), "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }");
+    // min/15 + 5 - 1 apart: the same; min/15 + 5: different.
+    EXPECT_FALSE(BRouteValuesDiffer(150, 150 + 150 / 15 + 5 - 1));
+    EXPECT_TRUE(BRouteValuesDiffer(150, 150 + 150 / 15 + 5));
+    EXPECT_TRUE(BRouteValuesDiffer(150 + 150 / 15 + 5, 150));
+    EXPECT_FALSE(BRouteValuesDiffer(0, 4));
+    EXPECT_TRUE(BRouteValuesDiffer(0, 5));
+    EXPECT_EQ(ClampPeerRouteValue(0xFFFFFFFFu), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(0x80000000u), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(9999), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(42), 42);
+}
+
+TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
+{
+    CMsgKelvoDatagramP2PRoutes msg;
+    msg.set_revision(1);
+    for (const char *psz : { "abc", "def" }) {
+        auto *c = msg.add_relay_clusters();
+        c->set_pop_id(ID(psz));
+        c->set_ping_ms(0xFFFFFFF0u);
+        c->set_score_penalty(0x80000001u);
+    }
+    auto *r = msg.add_routes();
+    r->set_my_pop_id(ID("abc"));
+    r->set_your_pop_id(ID("def"));
+    r->set_legacy_score(0xFFFFFFFFu);
+    r->set_interior_score(0x7FFFFFFFu);
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
+        t.RecvPeerRoutes(msg.SerializeAsString());
+        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 1u);
+        EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
+        EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvPeerRoutes");
+        for (const auto &c : t.m_msgPeerRoutes.relay_clusters()) {
+            EXPECT_EQ(c.ping_ms(), 9999u);
+            EXPECT_EQ(c.score_penalty(), 9999u);
+        }
+        EXPECT_EQ(t.m_msgPeerRoutes.routes(0).legacy_score(), 9999u);
+        EXPECT_EQ(t.m_msgPeerRoutes.routes(0).interior_score(), 9999u);
+        // An older or equal revision changes nothing; an unreadable blob asserts, and the old
+        // revision is still acknowledged.
+        t.m_pszRoutesDirtyReason = nullptr;
+        t.RecvPeerRoutes(msg.SerializeAsString());
+        EXPECT_EQ(t.m_pszRoutesDirtyReason, nullptr);
+        CMsgKelvoNetworkingP2PRendezvous rv;
+        t.PopulateRendezvousMsg(rv, 0);
+        EXPECT_FALSE(t.m_bNeedToAckPeerRoutes);
+        t.RecvPeerRoutes(std::string("\xff\xff\xff", 3));
+        EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
+        rv.Clear();
+        t.PopulateRendezvousMsg(rv, 0);
+        EXPECT_EQ(rv.ack_peer_routes_revision(), 1u);
+        // Acknowledgements of our revisions.
+        t.m_msgCurrentRoutes.set_revision(3);
+        t.RecvRoutesAck(4);
+        EXPECT_EQ(t.m_nPeerAckedRoutesRevision, 0u);
+        EXPECT_TRUE(t.BNeedToSendRoutes(0));
+        t.RecvRoutesAck(2);
+        t.m_usecWhenSendRoutes = 5;
+        EXPECT_FALSE(t.BNeedToSendRoutes(4));
+        EXPECT_TRUE(t.BNeedToSendRoutes(5));
+        t.RecvRoutesAck(3);
+        EXPECT_EQ(t.m_usecWhenSendRoutes, 0);
+        EXPECT_FALSE(t.BNeedToSendRoutes(INT64_MAX)) << "an equal ack stops resending";
+        t.m_msgCurrentRoutes.Clear();
+    });
+    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 1.  Contains 2 clusters and 1 routes"), 1);
+    EXPECT_EQ(CCaptured::CountAsserts("Protobuf failed to parse CMsgKelvoDatagramP2PRoutes routes"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Peer acked our routes for revision 4, but our latest revision is 3!"), 1);
+}
+
+TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
+        CMsgKelvoDatagramP2PRoutes peer;
+        peer.set_revision(1);
+        auto *c = peer.add_relay_clusters();
+        c->set_pop_id(ID("def"));
+        c->set_ping_ms(30);
+        c->set_session_relay_routing_token("tokD");
+        t.RecvPeerRoutes(peer.SerializeAsString());
+        t.m_pszRoutesDirtyReason = nullptr;
+        CMsgKelvoDatagramP2PBadRouteRouterToClient bad;
+        bad.set_connection_id(t.LocalConnectionID());
+        bad.set_failed_relay_routing_token("zzz");
+        Deliver(*pAbc, k_nRelayMsgID_P2PBadRoute, bad);
+        EXPECT_EQ(t.m_pszRoutesDirtyReason, nullptr) << "an unknown token changes nothing";
+        EXPECT_TRUE(t.m_msgPeerRoutes.relay_clusters(0).has_session_relay_routing_token());
+        bad.set_failed_relay_routing_token("tokD");
+        Deliver(*pAbc, k_nRelayMsgID_P2PBadRoute, bad);
+        EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvP2PBadRoute");
+        EXPECT_FALSE(t.m_msgPeerRoutes.relay_clusters(0).has_session_relay_routing_token());
+        // Forward targets: a new token counts a revision that needs a new acknowledgement.
+        EXPECT_FALSE(t.BSessionHasForwardTarget(pSession));
+        pSession->m_sP2PBestRouteRemoteToken = "peerA";
+        pSession->m_nP2PBestRouteRemotePopID = int32(ID("def"));
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 1u);
+        pSession->m_bP2PCurrentForwardTargetAcked = true;
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 1u);
+        EXPECT_TRUE(pSession->m_bP2PCurrentForwardTargetAcked);
+        pSession->m_sP2PBestRouteRemoteToken = "peerB";
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 2u);
+        EXPECT_FALSE(pSession->m_bP2PCurrentForwardTargetAcked);
+    });
+    EXPECT_EQ(CCaptured::CountLog("Ignored, since we aren't using the bad remote session token."), 1);
+    EXPECT_EQ(CCaptured::CountLog("regarding peer's session on cluster def.  Clearing session"), 1);
+}
+
 } // namespace
