@@ -161,6 +161,9 @@ bool BRouteValuesDiffer(int a, int b);
 // (larger values make the route unusable anyway).
 constexpr int k_nMaxPeerRouteValue = 9999;
 int ClampPeerRouteValue(uint32 n);
+// Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is
+// then unspecified.
+bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &msg);
 
 // Whether the relay client's ping data is good enough for routing decisions: by default the
 // relay client's own readiness; tests may point it elsewhere. While it is null the answer is

@@ -83,13 +83,21 @@ bool BRouteValuesDiffer(int a, int b)
 
 int ClampPeerRouteValue(uint32 n) { return n > uint32(k_nMaxPeerRouteValue) ? k_nMaxPeerRouteValue : int(n); }
 
+bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &msg)
+{
+    if (!msg.ParseFromString(strRoutes))
+        return false;
+    ClampPeerRoutes(msg);
+    return true;
+}
+
 void CConnectionTransportP2PQRN::RecvRoutes(const std::string &strRoutes) { RecvPeerRoutes(strRoutes); }
 
 void CConnectionTransportP2PQRN::RecvPeerRoutes(const std::string &strRoutes)
 {
     m_bNeedToAckPeerRoutes = true;
     CMsgKelvoDatagramP2PRoutes msg;
-    if (!msg.ParseFromString(strRoutes)) {
+    if (!BParsePeerRoutes(strRoutes, msg)) {
         AssertMsg(false, "[%s] Protobuf failed to parse CMsgKelvoDatagramP2PRoutes routes\n", m_connection.GetDescription());
         return;
     }
@@ -98,7 +106,6 @@ void CConnectionTransportP2PQRN::RecvPeerRoutes(const std::string &strRoutes)
     if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() >= k_ESpewLevel_Verbose)
         SpewVerbose("[%s] Received P2P routes, revision %u.  Contains %u clusters and %u routes\n", m_connection.GetDescription(),
                     msg.revision(), unsigned(msg.relay_clusters_size()), unsigned(msg.routes_size()));
-    ClampPeerRoutes(msg);
     m_msgPeerRoutes.Swap(&msg);
     m_nPeerRoutesRevision = m_msgPeerRoutes.revision();
     m_pszRoutesDirtyReason = "RecvPeerRoutes";
