@@ -35,10 +35,6 @@ void CConnectionTransportP2PQRN::TransportFreeResources()
     LeaveQRNClients();
 }
 
-void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64)
-{
-    m_routeMetrics.SetNoRoute();
-}
 
 void CConnectionTransportP2PQRN::OnRelayNetworkShutdown()
 {

@@ -161,6 +161,13 @@ bool BRouteValuesDiffer(int a, int b);
 // (larger values make the route unusable anyway).
 constexpr int k_nMaxPeerRouteValue = 9999;
 int ClampPeerRouteValue(uint32 n);
+// A measured end-to-end ping nE split over a route with front ping nL, interior nI and remote
+// front nR: the interior and remote parts in proportion to nI and nR. False (both 0): the front
+// ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
+// parts stay nI and nR.
+bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
+// A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
+int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
 // Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is
 // then unspecified.
 bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &msg);

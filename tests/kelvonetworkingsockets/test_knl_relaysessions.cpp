@@ -952,4 +952,85 @@ TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
     EXPECT_EQ(CCaptured::CountLog("regarding peer's session on cluster def.  Clearing session"), 1);
 }
 
+// ---- route metrics of the relay P2P transport ----
+
+TEST(RelayRouteMetricsTables, PingSplitAndCombinedScores)
+{
+    struct Row
+    {
+        int nE, nL, nI, nR, nIWant, nRWant;
+        bool bOK;
+    } rows[] = {
+        { 200, 30, 100, 70, 100, 70, true }, { 200, 40, 100, 70, 94, 66, true }, { 20, 30, 100, 70, 0, 0, false },
+        { -1, 30, 100, 70, 100, 70, true },  { 200, 30, 0, 0, 0, 0, true },
+    };
+    for (const Row &r : rows) {
+        int nI = -9, nR = -9;
+        EXPECT_EQ(SplitEndToEndPing(r.nE, r.nL, r.nI, r.nR, nI, nR), r.bOK) << r.nE << " " << r.nL;
+        EXPECT_EQ(nI, r.nIWant) << r.nE << " " << r.nL;
+        EXPECT_EQ(nR, r.nRWant) << r.nE << " " << r.nL;
+    }
+    EXPECT_EQ(CombinedRouteScore(100, 200), 150);
+    EXPECT_EQ(CombinedRouteScore(100, 0x7FFFFFFF), 100);
+    EXPECT_EQ(CombinedRouteScore(0x7FFFFFFF, 5), 0x7FFFFFFF);
+    EXPECT_GT(CombinedRouteScore(100, 0x0FFFFFFF), CombinedRouteScore(5000, 5000)) << "an unscored route ranks behind";
+}
+
+TEST_F(RelaySelectionTest, UnforcedClusterGetsThePenaltyWhileAnotherIsForced)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+    RouteMetrics m;
+    ASSERT_TRUE(m.InitFromCluster(abc, m_usecNow));
+    EXPECT_EQ(m.m_nClusterPenaltyLocal, 0);
+    abc.m_nForced = -1;
+    ASSERT_TRUE(m.InitFromCluster(abc, m_usecNow));
+    EXPECT_EQ(m.m_nClusterPenaltyLocal, 1000);
+    abc.m_nForced = 0;
+}
+
+TEST_F(RelaySelectionTest, TransportRouteMetricsAndRoutingSummary)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.P2PTransportUpdateRouteMetrics(m_usecNow);
+        EXPECT_EQ(t.m_routeMetrics.m_nScoreCurrent, 0x0FFFFFFF) << "no active session";
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        t.m_vecActiveSessions = { pA };
+        RelayMetrics &q = pA->m_sessionSelectQualityMetrics;
+        q = RelayMetrics();
+        q.m_nFrontPingLocal = q.m_nFrontPingLocalMin = 30;
+        q.m_nFrontPingLocalMax = 35;
+        q.m_nInteriorPing = 100;
+        q.m_nFrontPingRemote = 70;
+        q.m_nClusterPenaltyLocal = 3;
+        q.m_nScore = 0;
+        q.m_nRecentPingBuckets = 5;
+        pA->m_nP2PBestRouteRemotePopID = int32(ID("def"));
+        t.m_pingEndToEnd.Reset();
+        for (int i = 0; i < 3; ++i)
+            t.m_pingEndToEnd.ReceivedPing(200, m_usecNow - 300000 + i * 110000);
+        t.m_bNeedToConfirmEndToEndConnectivity = false;
+        const int64 usecCreated = t.m_connection.m_usecWhenCreated;
+        t.P2PTransportUpdateRouteMetrics(usecCreated + 2499999);
+        // G = 30 + 70 = 100: 100 + 10 + 100.
+        EXPECT_EQ(t.m_routeMetrics.m_nScoreCurrent, 210);
+        EXPECT_EQ(t.m_routeMetrics.m_nTotalPenalty, 13);
+        const auto &sum = t.Connection().m_msgQRNRoutingSummary;
+        EXPECT_EQ(sum.initial_ping(), 200u);
+        EXPECT_EQ(sum.initial_ping_front_local(), 30u);
+        EXPECT_EQ(sum.initial_ping_front_remote(), 70u);
+        EXPECT_EQ(sum.initial_score(), 223u);
+        EXPECT_EQ(sum.initial_pop_local(), ID("abc"));
+        EXPECT_EQ(sum.initial_pop_remote(), ID("def"));
+        EXPECT_EQ(sum.best_score(), 223u);
+        EXPECT_EQ(sum.best_time(), 2u) << "2.499999 s rounds down";
+        // A better score later: the best fields move, rounding the age half up.
+        q.m_nClusterPenaltyLocal = 0;
+        t.P2PTransportUpdateRouteMetrics(usecCreated + 3500000);
+        EXPECT_EQ(sum.best_score(), 220u);
+        EXPECT_EQ(sum.best_time(), 4u) << "3.5 s rounds up";
+    });
+}
+
 } // namespace
