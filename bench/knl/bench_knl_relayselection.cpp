@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "knl_bare_qrn_transport.h"
 #include "knl_testconnection.h"
 
 using namespace knltest;
@@ -22,25 +23,6 @@ constexpr int k_nPOPs = 10;
 constexpr int k_nRoutersPerPOP = 10;
 constexpr int k_nRouters = k_nPOPs * k_nRoutersPerPOP;
 
-// A relay transport of the base kind, scoring routes that end at the router.
-class CBenchQRNTransport final : public CConnectionTransportQRNBase
-{
-public:
-    using CConnectionTransportQRNBase::CConnectionTransportQRNBase;
-    bool SendDataPacket(int64) override { return false; }
-    int SendEncryptedDataChunk(const void *, int, void *) override { return -1; }
-    void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
-    void OnRelayNetworkShutdown() override {}
-    void Free()
-    {
-        TransportFreeResources();
-        delete this;
-    }
-
-private:
-    ~CBenchQRNTransport() override = default;
-};
-
 std::string POPCode(int i) { return std::string("p") + char('a' + i / 26) + char('a' + i % 26); }
 
 struct RelaySet
@@ -48,7 +30,7 @@ struct RelaySet
     CTestNetworkingUtils m_utils;
     CTestSockets *m_pSockets = nullptr;
     HKelvoNetConnection m_hConn = k_HKelvoNetConnection_Invalid;
-    CBenchQRNTransport *m_pTransport = nullptr;
+    CBareQRNTransport *m_pTransport = nullptr;
 
     RelaySet()
     {
@@ -75,7 +57,7 @@ struct RelaySet
             RebuildClusterData();
         }
         const int64 usecNow = GetLocalTimestampUsec();
-        WithConnection(m_hConn, [&](CTestConnection &c) { m_pTransport = new CBenchQRNTransport(c); });
+        WithConnection(m_hConn, [&](CTestConnection &c) { m_pTransport = new CBareQRNTransport(c); });
         std::mt19937 rng(7);
         for (int i = 0; i < k_nPOPs; ++i) {
             SharedClusterData *pCluster = FindClusterByPOPID(CalculateKelvoNetworkingPOPIDFromString(POPCode(i).c_str()));

@@ -5,12 +5,13 @@
 // by a task queued to it), the destructor's assertion, the closing messages the stand-in
 // decodes, and the router messages for a session (ConnectionClosed, NoConnection, NoSession).
 #include "knl_p2p_fixture.h"
+#include "knl_bare_qrn_transport.h"
 #include "knl_relaypings_fixture.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvodatagram_messages_qrn.pb.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -18,21 +19,6 @@
 using namespace knltest;
 
 namespace {
-
-// A relay transport of the base kind alone, for the destructor's assertion.
-class CBareQRNTransport final : public CConnectionTransportQRNBase
-{
-public:
-    using CConnectionTransportQRNBase::CConnectionTransportQRNBase;
-    bool SendDataPacket(int64) override { return false; }
-    int SendEncryptedDataChunk(const void *, int, void *) override { return -1; }
-    void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
-    void OnRelayNetworkShutdown() override {}
-    void DeleteWithoutFreeingResources() { delete this; }
-
-private:
-    ~CBareQRNTransport() override = default;
-};
 
 class RelaySessionsTest : public P2PFixture
 {
@@ -85,7 +71,11 @@ protected:
     // One control message from the router's address into the receive callback.
     static void Deliver(RelayServer &server, uint8 nMsgID, const google::protobuf::MessageLite &msg)
     {
-        std::string strPkt = std::string(1, char(nMsgID)) + msg.SerializeAsString();
+        DeliverRaw(server, std::string(1, char(nMsgID)) + msg.SerializeAsString());
+    }
+    // One datagram from the router's address into the receive callback.
+    static void DeliverRaw(RelayServer &server, const std::string &strPkt)
+    {
         RecvPktInfo_t info{};
         info.m_pPkt = strPkt.data();
         info.m_cbPkt = int(strPkt.size());
@@ -179,21 +169,17 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
     CKelvoNetworkConnectionBase *pBobConn = nullptr;
     WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) { pBobConn = &c; });
     ASSERT_NE(pBobConn, nullptr);
-    std::mutex m;
-    std::condition_variable cv;
-    bool bHeld = false, bRelease = false;
+    // Plain flags, so the holder thread takes no lock but bob's.
+    std::atomic<bool> bHeld{ false }, bRelease{ false };
     std::thread holder([&] {
-        std::unique_lock<std::mutex> lk(m);
         pBobConn->GetLock().lock();
         bHeld = true;
-        cv.notify_all();
-        cv.wait(lk, [&] { return bRelease; });
+        while (!bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pBobConn->GetLock().unlock();
     });
-    {
-        std::unique_lock<std::mutex> lk(m);
-        cv.wait(lk, [&] { return bHeld; });
-    }
+    while (!bHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         t.CreateSession(*pAbc, "a1");
         t_pRelayTransportInLockedThink = &t;
@@ -201,11 +187,7 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
         t_pRelayTransportInLockedThink = nullptr;
         EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
     });
-    {
-        std::lock_guard<std::mutex> lk(m);
-        bRelease = true;
-    }
-    cv.notify_all();
+    bRelease = true;
     holder.join();
     // Bob's session was only detached; the queued task destroys it under bob's lock.
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
@@ -462,12 +444,7 @@ TEST_F(RelaySessionsTest, DataForASessionReachesDecryptionOrIsRefusedByState)
         s[3] = 1; // relay sequence 1
         for (int i = 0; i < 4; ++i)
             s[size_t(5 + i)] = char(unAlice >> (8 * i));
-        RecvPktInfo_t info{};
-        info.m_pPkt = s.data();
-        info.m_cbPkt = int(s.size());
-        info.m_usecNow = GetLocalTimestampUsec();
-        info.m_adrFrom = pAbc->m_adr;
-        OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(pAbc->m_idx)));
+        DeliverRaw(*pAbc, s);
     };
     // Nine bytes: an empty chunk, handed to decryption, which refuses it.
     deliverData();
