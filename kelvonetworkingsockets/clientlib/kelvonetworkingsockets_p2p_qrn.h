@@ -52,7 +52,9 @@ public:
     void StartMigration(int64 usecNow) override;
     void WakeConnection() override { m_connection.SetNextThinkTimeASAP(); }
     void OnNetworkRevisionChanged() override {}
-    void OnDowntimeWarning(RelayServer *) override {}
+    // The router reached its replacement-seek time: logged when it carries this transport's
+    // primary or backup (the next selection then looks elsewhere).
+    void OnDowntimeWarning(RelayServer *pServer) override;
     // Takes the connection's lock (waiting), destroys the session, releases the lock.
     void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) override;
     // The router is going: no session may be left on it; a migration target on it is cleared.

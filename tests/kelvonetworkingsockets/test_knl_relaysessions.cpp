@@ -1010,4 +1010,26 @@ TEST_F(RelaySelectionTest, TransportRouteMetricsAndRoutingSummary)
     });
 }
 
+TEST_F(RelaySelectionTest, DowntimeReachedOnThePrimaryOrBackupIsLoggedAndSwitchedFrom)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.PrimarySession(), pA);
+        m_pAbc->m_nSecondsUntilDowntime = 15;
+        m_pAbc->m_bDowntimeReached = true;
+        t.OnDowntimeWarning(m_pAbc);
+        t.OnDowntimeWarning(m_pDef);
+        // The next selection leaves the router that is going: its 500 penalty puts def first, and
+        // def is heard, so the switch is at once.
+        t.SelectActiveSessions(m_usecNow);
+        EXPECT_EQ(t.PrimarySession(), pD);
+    });
+    EXPECT_EQ(CCaptured::CountLog("going offline in 15 seconds; seeking replacement"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Backup router "), 1);
+    EXPECT_EQ(CCaptured::CountLog("Switched to backup #1 "), 1);
+}
+
 } // namespace

@@ -412,6 +412,22 @@ void CConnectionTransportQRNBase::SendSwitchedPrimary(ClientRelaySession &newPri
     newPrimary.m_pServer->SendControlMessage(k_nRelayMsgID_ClientSwitchedPrimary, msg, &newPrimary);
 }
 
+void CConnectionTransportQRNBase::OnDowntimeWarning(RelayServer *pServer)
+{
+    const int nRank = [&] {
+        for (size_t i = 0; i < m_vecActiveSessions.size(); ++i)
+            if (m_vecActiveSessions[i]->m_pServer == pServer)
+                return int(i);
+        return -1;
+    }();
+    if (nRank == 0)
+        SpewMsg("[%s] Primary router %s going offline in %d seconds; seeking replacement", m_connection.GetDescription(),
+                pServer->Name(), pServer->m_pServerPrimaryTransport->m_nSecondsUntilDowntime);
+    else if (nRank == 1)
+        SpewMsg("Backup router %s going offline in %d seconds; seeking replacement", pServer->Name(),
+                pServer->m_pServerPrimaryTransport->m_nSecondsUntilDowntime);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Migration
 // ---------------------------------------------------------------------------------------------
