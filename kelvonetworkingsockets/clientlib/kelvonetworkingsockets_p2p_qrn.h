@@ -146,6 +146,9 @@ protected:
     ~CConnectionTransportQRNBase() override;
     void LeaveRelayTransports();
     void AbandonMigration();
+    // A migration target: checked while it has no session; abandoned once it has one but is not
+    // the primary.
+    void FollowMigrationTarget();
     void SendSwitchedPrimary(ClientRelaySession &newPrimary, const RelayMetrics *pOldNow, int64 usecNow);
     void TakePrimary(ClientRelaySession &session, const RelayMetrics *pOldNow, int64 usecNow,
                      std::vector<std::pair<CIPAndPort, RelayMetrics>> &vecSnapshot);

@@ -217,58 +217,124 @@ struct ConfirmContext
 
 } // namespace
 
-void CConnectionTransportQRNBase::SelectActiveSessions(int64 usecNow)
+namespace {
+
+// Steps 1-3: every router scored; the first session of this transport on each gets the metrics
+// and a sort entry. Routers with sessions but no metrics are removed with them afterwards.
+std::vector<SortEntry> ScoreRouters(CConnectionTransportQRNBase &t, int64 usecNow,
+                                    std::vector<std::pair<CIPAndPort, RelayMetrics>> &vecSnapshot)
 {
-    for (ClientRelaySession *pSession : m_vecAllRelaySessions) {
+    for (ClientRelaySession *pSession : t.m_vecAllRelaySessions) {
         pSession->m_sessionSelectQualityMetrics.m_nScore = k_nRelayScoreNoRoute;
         pSession->m_sessionSelectQualityMetrics.m_nRank = -1;
     }
-    std::vector<std::pair<CIPAndPort, RelayMetrics>> vecSnapshot;
     std::vector<SortEntry> vecEntries;
     std::vector<int> vecNoPingData;
     for (int idx = g_mapRelayServersByAddr.FirstIndex(); idx >= 0; idx = g_mapRelayServersByAddr.NextIndex(idx)) {
         RelayServer *pServer = g_mapRelayServersByAddr[idx];
         AssertMsg(pServer->m_idx == idx, "pServer->m_idx == idxServer");
         RelayMetrics m;
-        if (!BGetRelayMetrics(*pServer, m, usecNow)) {
+        if (!t.BGetRelayMetrics(*pServer, m, usecNow)) {
             if (!pServer->m_vecSessions.empty()) {
                 AssertMsg(false, "false");
                 vecNoPingData.push_back(idx);
             }
             continue;
         }
-        if (!ComputeRouteMetrics(*pServer, m))
+        if (!t.ComputeRouteMetrics(*pServer, m))
             continue;
         AssertMsg(m.m_nFrontPingLocal >= 0, "metrics.m_nFrontPingLocal >= 0");
         AssertMsg(m.m_nInteriorPing >= 0, "metrics.m_nInteriorPing >= 0");
         m.ComputeScore();
         vecSnapshot.emplace_back(pServer->m_adr, m);
         for (ClientRelaySession *pSession : pServer->m_vecSessions)
-            if (pSession->m_pClient == this) {
+            if (pSession->m_pClient == &t) {
                 pSession->m_sessionSelectQualityMetrics = m;
                 vecEntries.push_back({ pSession, m.ScoreWithLocalFront(m.m_nFrontPingLocalMin),
                                        m.ScoreWithLocalFront(m.m_nFrontPingLocalMax) });
                 break;
             }
     }
-    // Routers with sessions but no metrics go with their sessions (never while iterating).
     for (int idx : vecNoPingData)
         if (g_mapRelayServersByAddr.IsValidIndex(idx))
             RemoveRelayServer(idx, "BUG_no_ping_data", usecNow);
-    for (ClientRelaySession *pSession : m_vecAllRelaySessions)
+    for (ClientRelaySession *pSession : t.m_vecAllRelaySessions)
         if (pSession->m_sessionSelectQualityMetrics.m_nScore >= k_nRelayScoreNoRoute)
             pSession->m_sessionSelectQualityMetrics = RelayMetrics();
+    std::sort(vecEntries.begin(), vecEntries.end(),
+              [](const SortEntry &a, const SortEntry &b) { return BRelayMetricsSortBefore(M(a), M(b)); });
+    for (size_t i = 0; i < vecEntries.size(); ++i)
+        vecEntries[i].m_pSession->m_sessionSelectQualityMetrics.m_nRank = int(i);
+    return vecEntries;
+}
+
+// Step 6 with a current primary: the entry to switch to, or null to keep the primary (doubtful
+// candidates were pinged).
+const SortEntry *WalkCandidates(CConnectionTransportQRNBase &t, const std::vector<SortEntry> &vecEntries,
+                                std::vector<SortEntry>::const_iterator itCur, int64 usecNow)
+{
+    const SortEntry &cur = *itCur, &best = vecEntries[0];
+    const ConfirmContext confirm{ t, cur, best, usecNow };
+    const RelayServer &curServer = *cur.m_pSession->m_pServer;
+    for (auto it = vecEntries.begin(); it != itCur; ++it) {
+        const SortEntry &c = *it;
+        if (t.m_eMigrationState == 0 && BHysteresisKeepsPrimary(cur.m_nOptimistic, c.m_nPessimistic) &&
+            M(cur).m_nSecondsUntilOffline >= M(best).m_nSecondsUntilOffline)
+            return nullptr;
+        bool bSwitch;
+        if (curServer.BDowntimeReached() || BPingOnly(curServer) || M(best).m_nMigrationRelation == -1 ||
+            M(cur).m_nMigrationRelation == 1) {
+            bSwitch = confirm.SwitchOrPing(c);
+        } else if (M(cur).m_usecReceiveGap > 0) {
+            if (c.m_pSession->m_pServer->m_usecTimeLastRecv >= curServer.m_usecTimeLastRecv) {
+                bSwitch = confirm.SwitchOrPing(c);
+            } else {
+                confirm.Ping(c, "new proposed primary");
+                bSwitch = false;
+            }
+        } else if (c.m_nPessimistic + k_nClearlyBetterMargin < cur.m_nOptimistic &&
+                   M(best).m_nOtherPenalty + k_nClearlyBetterMargin < M(cur).m_nOtherPenalty) {
+            bSwitch = confirm.SwitchOrPing(c);
+        } else {
+            bSwitch = confirm.Confirm(c);
+        }
+        if (bSwitch)
+            return &c;
+    }
+    return nullptr;
+}
+
+// Step 9: the best entry in another cluster than the primary's becomes the backup.
+void SelectBackup(CConnectionTransportQRNBase &t, const std::vector<SortEntry> &vecEntries)
+{
+    ClientRelaySession *pNow = t.PrimarySession();
+    if (!pNow || !pNow->m_pServer)
+        return;
+    for (const SortEntry &e : vecEntries) {
+        if (e.m_pSession->m_pServer->m_pCluster == pNow->m_pServer->m_pCluster)
+            continue;
+        if (t.m_vecActiveSessions.size() > 1 && t.m_vecActiveSessions[1] == e.m_pSession)
+            return;
+        SpewMsg("[%s] Selecting %s as backup #%d (%s)", t.m_connection.GetDescription(), e.m_pSession->m_pServer->Name(), 1,
+                M(e).Describe().c_str());
+        t.m_vecActiveSessions.resize(1);
+        t.m_vecActiveSessions.push_back(e.m_pSession);
+        return;
+    }
+}
+
+} // namespace
+
+void CConnectionTransportQRNBase::SelectActiveSessions(int64 usecNow)
+{
+    std::vector<std::pair<CIPAndPort, RelayMetrics>> vecSnapshot;
+    const std::vector<SortEntry> vecEntries = ScoreRouters(*this, usecNow, vecSnapshot);
     if (vecEntries.empty()) {
         AssertMsg(m_vecActiveSessions.empty(), "m_vecActiveSessions.Count() == 0");
         m_vecActiveSessions.clear();
         return;
     }
-    std::sort(vecEntries.begin(), vecEntries.end(),
-              [](const SortEntry &a, const SortEntry &b) { return BRelayMetricsSortBefore(M(a), M(b)); });
-    for (size_t i = 0; i < vecEntries.size(); ++i)
-        vecEntries[i].m_pSession->m_sessionSelectQualityMetrics.m_nRank = int(i);
     const SortEntry &best = vecEntries[0];
-
     ClientRelaySession *pPrimary = PrimarySession();
     auto itCur = std::find_if(vecEntries.begin(), vecEntries.end(), [&](const SortEntry &e) { return e.m_pSession == pPrimary; });
     if (pPrimary && itCur == vecEntries.end()) {
@@ -281,72 +347,40 @@ void CConnectionTransportQRNBase::SelectActiveSessions(int64 usecNow)
         SpewMsg("[%s] Selecting %s as primary.  (%s)", m_connection.GetDescription(), best.m_pSession->m_pServer->Name(),
                 M(best).Describe().c_str());
         TakePrimary(*best.m_pSession, nullptr, usecNow, vecSnapshot);
-    } else {
-        const SortEntry &cur = *itCur;
-        ConfirmContext confirm{ *this, cur, best, usecNow };
-        const RelayServer &curServer = *pPrimary->m_pServer;
-        for (auto it = vecEntries.begin(); it != itCur; ++it) {
-            const SortEntry &c = *it;
-            if (m_eMigrationState == 0 && BHysteresisKeepsPrimary(cur.m_nOptimistic, c.m_nPessimistic) &&
-                M(cur).m_nSecondsUntilOffline >= M(best).m_nSecondsUntilOffline)
-                break;
-            bool bSwitch;
-            if (curServer.BDowntimeReached() || BPingOnly(curServer) || M(best).m_nMigrationRelation == -1 ||
-                M(cur).m_nMigrationRelation == 1)
-                bSwitch = confirm.SwitchOrPing(c);
-            else if (M(cur).m_usecReceiveGap > 0)
-                bSwitch = c.m_pSession->m_pServer->m_usecTimeLastRecv >= curServer.m_usecTimeLastRecv ? confirm.SwitchOrPing(c)
-                                                                                                     : (confirm.Ping(c, "new proposed primary"), false);
-            else if (c.m_nPessimistic + k_nClearlyBetterMargin < cur.m_nOptimistic &&
-                     M(best).m_nOtherPenalty + k_nClearlyBetterMargin < M(cur).m_nOtherPenalty)
-                bSwitch = confirm.SwitchOrPing(c);
-            else
-                bSwitch = confirm.Confirm(c);
-            if (!bSwitch)
-                continue;
-            const bool bWasBackup = m_vecActiveSessions.size() > 1 && m_vecActiveSessions[1] == c.m_pSession;
-            if (bWasBackup)
-                SpewMsg("[%s] Switched to backup #%d %s (%s) as primary, from %s (%s)", m_connection.GetDescription(), 1,
-                        c.m_pSession->m_pServer->Name(), M(c).Describe().c_str(), curServer.Name(), M(cur).Describe().c_str());
-            else
-                SpewMsg("[%s] Switched primary to %s (%s) from %s (%s)", m_connection.GetDescription(),
-                        c.m_pSession->m_pServer->Name(), M(c).Describe().c_str(), curServer.Name(), M(cur).Describe().c_str());
-            const RelayMetrics oldNow = M(cur);
-            TakePrimary(*c.m_pSession, &oldNow, usecNow, vecSnapshot);
-            break;
-        }
+    } else if (const SortEntry *pSwitch = WalkCandidates(*this, vecEntries, itCur, usecNow)) {
+        const SortEntry &c = *pSwitch, &cur = *itCur;
+        const bool bWasBackup = m_vecActiveSessions.size() > 1 && m_vecActiveSessions[1] == c.m_pSession;
+        if (bWasBackup)
+            SpewMsg("[%s] Switched to backup #%d %s (%s) as primary, from %s (%s)", m_connection.GetDescription(), 1,
+                    c.m_pSession->m_pServer->Name(), M(c).Describe().c_str(), pPrimary->m_pServer->Name(),
+                    M(cur).Describe().c_str());
+        else
+            SpewMsg("[%s] Switched primary to %s (%s) from %s (%s)", m_connection.GetDescription(),
+                    c.m_pSession->m_pServer->Name(), M(c).Describe().c_str(), pPrimary->m_pServer->Name(),
+                    M(cur).Describe().c_str());
+        const RelayMetrics oldNow = M(cur);
+        TakePrimary(*c.m_pSession, &oldNow, usecNow, vecSnapshot);
     }
-    // The migration target.
-    if (m_idxServerMigrationTarget >= 0) {
-        ClientRelaySession *pNow = PrimarySession();
-        AssertMsg(!pNow || !pNow->m_pServer || m_idxServerMigrationTarget != pNow->m_pServer->m_idx,
-                  "m_idxServerMigrationTarget != m_vecActiveSessions[0]->m_pServer->m_idx");
-        const RelayServer *pTarget =
-            g_mapRelayServersByAddr.IsValidIndex(m_idxServerMigrationTarget) ? g_mapRelayServersByAddr[m_idxServerMigrationTarget] : nullptr;
-        if (!pTarget || pTarget->m_vecSessions.empty()) {
-            CheckMigration();
-        } else {
-            SpewMsg("Abandoning migration to %s.  We obtained a session on this relay, but decided to use %s as the primary "
-                    "instead.",
-                    pTarget->Name(), pNow && pNow->m_pServer ? pNow->m_pServer->Name() : "?");
-            AbandonMigration();
-        }
-    }
-    // The backup: the best entry in another cluster.
-    ClientRelaySession *pNow = PrimarySession();
-    if (!pNow || !pNow->m_pServer)
+    FollowMigrationTarget();
+    SelectBackup(*this, vecEntries);
+}
+
+void CConnectionTransportQRNBase::FollowMigrationTarget()
+{
+    if (m_idxServerMigrationTarget < 0)
         return;
-    for (const SortEntry &e : vecEntries) {
-        if (e.m_pSession->m_pServer->m_pCluster == pNow->m_pServer->m_pCluster)
-            continue;
-        if (m_vecActiveSessions.size() > 1 && m_vecActiveSessions[1] == e.m_pSession)
-            break;
-        SpewMsg("[%s] Selecting %s as backup #%d (%s)", m_connection.GetDescription(), e.m_pSession->m_pServer->Name(), 1,
-                M(e).Describe().c_str());
-        m_vecActiveSessions.resize(1);
-        m_vecActiveSessions.push_back(e.m_pSession);
-        break;
+    ClientRelaySession *pNow = PrimarySession();
+    AssertMsg(!pNow || !pNow->m_pServer || m_idxServerMigrationTarget != pNow->m_pServer->m_idx,
+              "m_idxServerMigrationTarget != m_vecActiveSessions[0]->m_pServer->m_idx");
+    const RelayServer *pTarget =
+        g_mapRelayServersByAddr.IsValidIndex(m_idxServerMigrationTarget) ? g_mapRelayServersByAddr[m_idxServerMigrationTarget] : nullptr;
+    if (!pTarget || pTarget->m_vecSessions.empty()) {
+        CheckMigration();
+        return;
     }
+    SpewMsg("Abandoning migration to %s.  We obtained a session on this relay, but decided to use %s as the primary instead.",
+            pTarget->Name(), pNow && pNow->m_pServer ? pNow->m_pServer->Name() : "?");
+    AbandonMigration();
 }
 
 void CConnectionTransportQRNBase::TakePrimary(ClientRelaySession &session, const RelayMetrics *pOldNow, int64 usecNow,
