@@ -13,12 +13,27 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
 using namespace knltest;
 
 namespace {
+
+// Router addresses of this test process: 127.B.C.n with B and C from the pid, so that test
+// processes running side by side never share a router address.
+const char *TestIP(int nLast)
+{
+    static std::map<int, std::string> s_map;
+    std::string &s = s_map[nLast];
+    if (s.empty()) {
+        const int nPid = int(getpid());
+        s = "127." + std::to_string(100 + nPid % 100) + "." + std::to_string((nPid / 100) % 256) + "." + std::to_string(nLast);
+    }
+    return s.c_str();
+}
+
 
 class RelaySessionsTest : public P2PFixture
 {
@@ -29,7 +44,7 @@ protected:
         m_strScriptDir = m_dir.m_strPath;
         {
             KelvoNetworkingGlobalLock lock("test");
-            const std::string strDoc = MakeDoc({ { "abc", "127.77.10.11", 27016, 27017 }, { "def", "127.77.10.12", 27016, 27016 } });
+            const std::string strDoc = MakeDoc({ { "abc", TestIP(11), 27016, 27017 }, { "def", TestIP(12), 27016, 27016 } });
             char szErr[k_cchNetworkConfigError] = {};
             ASSERT_EQ(g_KelvoDatagramNetwork.SetFromJSON(strDoc.data(), strDoc.size(), szErr), 1) << szErr;
             g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
@@ -93,9 +108,9 @@ protected:
 TEST_F(RelaySessionsTest, LosingThePrimaryOrTheBackup)
 {
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
-        RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
-        RelayServer *pDef = Router("127.77.10.12", 27016, "def");
-        RelayServer *pAbc2 = Router("127.77.10.11", 27017, "abc");
+        RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+        RelayServer *pDef = Router(TestIP(12), 27016, "def");
+        RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
         ASSERT_TRUE(pAbc && pDef && pAbc2);
         ClientRelaySession *p0 = t.CreateSession(*pAbc, "tok-abc");
         ClientRelaySession *p1 = t.CreateSession(*pDef, "tok-def");
@@ -133,8 +148,8 @@ TEST_F(RelaySessionsTest, LosingThePrimaryOrTheBackup)
 TEST_F(RelaySessionsTest, RemovingARouterDestroysEveryTransportsSessionsAndItsMigrationTarget)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
-    RelayServer *pDef = Router("127.77.10.12", 27016, "def");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    RelayServer *pDef = Router(TestIP(12), 27016, "def");
     ASSERT_TRUE(pAbc && pDef);
     int idxAbc = pAbc->m_idx;
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
@@ -160,7 +175,7 @@ TEST_F(RelaySessionsTest, RemovingARouterDestroysEveryTransportsSessionsAndItsMi
 TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     int idxAbc = pAbc->m_idx;
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b1"); });
@@ -202,7 +217,7 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
 TEST_F(RelaySessionsTest, ATransportDestroyedWithSessionsAsserts)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     ASSERT_TRUE(WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
         CBareQRNTransport *p = new CBareQRNTransport(c);
@@ -226,8 +241,8 @@ protected:
     {
         RelaySessionsTest::SetUp();
         std::string strScript = "{\"revision\":7,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
-                                "\"abc\":{\"routers\":[{\"ip\":\"127.77.10.11\",\"port\":27016}]}," +
-                                "\"def\":{\"routers\":[{\"ip\":\"127.77.10.12\",\"port\":27016}]}}}";
+                                "\"abc\":{\"routers\":[{\"ip\":\"" + std::string(TestIP(11)) + "\",\"port\":27016}]}," +
+                                "\"def\":{\"routers\":[{\"ip\":\"" + std::string(TestIP(12)) + "\",\"port\":27016}]}}}";
         m_pStandIn.reset(new CRouterStandIn(m_dir.m_strPath, strScript));
         ASSERT_TRUE(m_pStandIn->BWaitReady()) << m_pStandIn->Output();
     }
@@ -253,9 +268,9 @@ TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRou
     uint32 unLocal = 0;
     {
         KelvoNetworkingGlobalLock lock("test");
-        RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
-        RelayServer *pDef = Router("127.77.10.12", 27016, "def");
-        RelayServer *pAbc2 = Router("127.77.10.11", 27017, "abc");
+        RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+        RelayServer *pDef = Router(TestIP(12), 27016, "def");
+        RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
         ASSERT_TRUE(pAbc && pDef && pAbc2);
         WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
             t.m_vecActiveSessions = { t.CreateSession(*pAbc, "a") };
@@ -275,7 +290,7 @@ TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRou
         SCOPED_TRACE(s);
         EXPECT_NE(s.find("\"from_connection_id\": " + std::to_string(unLocal)), std::string::npos);
         EXPECT_NE(s.find("\"reason_code\": 5008"), std::string::npos);
-        if (s.find("\"router\": \"127.77.10.11:27016\"") != std::string::npos) {
+        if (s.find("\"router\": \"" + std::string(TestIP(11)) + ":27016\"") != std::string::npos) {
             EXPECT_NE(s.find("\"relay_mode\": \"EndToEnd\""), std::string::npos);
             EXPECT_EQ(s.find("not_primary_session"), std::string::npos);
         } else {
@@ -288,7 +303,7 @@ TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRou
 TEST_F(RelaySessionsStandInTest, RouterReportsEndTheConnection)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     uint32 unAlice = 0, unBob = 0;
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "a"); unAlice = t.LocalConnectionID(); });
@@ -326,10 +341,10 @@ TEST_F(RelaySessionsStandInTest, RouterReportsEndTheConnection)
 TEST_F(RelaySessionsTest, NoSessionWithAChallengeFromAnAlternate)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     RelayAltAddress a;
-    a.m_adr = Adr("127.77.10.21", 27020);
+    a.m_adr = Adr(TestIP(21), 27020);
     a.m_strID = "x";
     a.m_nPenalty = 0;
     pAbc->m_vecAltTransports.push_back(a);
@@ -354,7 +369,7 @@ TEST_F(RelaySessionsTest, NoSessionWithAChallengeFromAnAlternate)
 TEST_F(RelaySessionsTest, TimeoutReasonTableRuleByRule)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
     SharedClusterData &def = *FindClusterByPOPID(ID("def"));
@@ -375,7 +390,7 @@ TEST_F(RelaySessionsTest, TimeoutReasonTableRuleByRule)
           4001, "Timeout; remote problem. Rx age server (never) relay 0.3s" },
         { "2 cluster forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceRelayCluster.Set("abc"); }, 5003,
           "Timeout. No details since relay cluster forced" },
-        { "2 address forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceProxyAddr.Set("127.77.10.11:27016"); }, 5003,
+        { "2 address forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceProxyAddr.Set((std::string(TestIP(11)) + ":27016").c_str()); }, 5003,
           "Timeout. No details since relay IP forced" },
         { "3 no config", [&](auto &, auto &, auto &) { g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_Failed; }, 3004,
           "Don't have network config. Check Internet connection" },
@@ -428,7 +443,7 @@ TEST_F(RelaySessionsTest, TimeoutReasonTableRuleByRule)
 TEST_F(RelaySessionsTest, DataForASessionReachesDecryptionOrIsRefusedByState)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     uint32 unAlice = 0;
     int64 nSeqBefore = 0;
@@ -513,8 +528,8 @@ protected:
     {
         RelaySessionsStandInTest::SetUp();
         m_usecNow = GetLocalTimestampUsec();
-        m_pAbc = Router("127.77.10.11", 27016, "abc");
-        m_pDef = Router("127.77.10.12", 27016, "def");
+        m_pAbc = Router(TestIP(11), 27016, "abc");
+        m_pDef = Router(TestIP(12), 27016, "def");
         ASSERT_TRUE(m_pAbc && m_pDef);
         Measure("abc", 20);
         Measure("def", 40);
@@ -536,7 +551,7 @@ protected:
 TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc2 = Router("127.77.10.11", 27017, "abc");
+    RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
     ASSERT_NE(pAbc2, nullptr);
     pAbc2->m_usecTimeLastRecv = m_usecNow;
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
@@ -624,7 +639,7 @@ TEST_F(RelaySelectionTest, ASwitchAfterMoreThan100PacketsIsReportedToTheNewRoute
     std::vector<std::string> vec = WaitForMessages(16, 1);
     ASSERT_EQ(vec.size(), 1u);
     const std::string &s = vec[0];
-    EXPECT_NE(s.find("\"router\": \"127.77.10.11:27016\""), std::string::npos) << s;
+    EXPECT_NE(s.find("\"router\": \"" + std::string(TestIP(11)) + ":27016\""), std::string::npos) << s;
     EXPECT_NE(s.find("\"connection_id\": " + std::to_string(unAlice)), std::string::npos) << s;
     EXPECT_NE(s.find("\"from_active_time\": 5"), std::string::npos) << s;
     EXPECT_NE(s.find("\"from_active_packets_recv\": 150"), std::string::npos) << s;
@@ -668,17 +683,17 @@ TEST_F(RelaySelectionTest, MigrationRequestsRefusedOrStarted)
         int nState;
     } rows[] = {
         { "unknown address", Adr("127.77.99.1", 27016), [] {}, "We don't recognize that target address in the network config.", 0 },
-        { "foreign POP", Adr("127.77.10.12", 27016), [] {}, "Target address appears to be in a different relay cluster?  (def)", 0 },
-        { "failed", Adr("127.77.10.11", 27017),
-          [&] { FindClusterByPOPID(ID("abc"))->AddFailedAddress(Adr("127.77.10.11", 27017), m_usecNow - 2000000); },
+        { "foreign POP", Adr(TestIP(12), 27016), [] {}, "Target address appears to be in a different relay cluster?  (def)", 0 },
+        { "failed", Adr(TestIP(11), 27017),
+          [&] { FindClusterByPOPID(ID("abc"))->AddFailedAddress(Adr(TestIP(11), 27017), m_usecNow - 2000000); },
           "We had problems communicating with that relay 2.0s ago.", 0 },
-        { "shutting down", Adr("127.77.10.11", 27017),
+        { "shutting down", Adr(TestIP(11), 27017),
           [&] {
-              FindClusterByPOPID(ID("abc"))->RemoveFailedAddress(Adr("127.77.10.11", 27017));
-              g_vecDowntimeWarnings.push_back({ Adr("127.77.10.11", 27017), m_usecNow - 1, m_usecNow - 2 });
+              FindClusterByPOPID(ID("abc"))->RemoveFailedAddress(Adr(TestIP(11), 27017));
+              g_vecDowntimeWarnings.push_back({ Adr(TestIP(11), 27017), m_usecNow - 1, m_usecNow - 2 });
           },
           "We already know that relay is shutting down very soon.", 0 },
-        { "accepted", Adr("127.77.10.11", 27017), [] { g_vecDowntimeWarnings.clear(); }, "Started migration to abc#2", 2 },
+        { "accepted", Adr(TestIP(11), 27017), [] { g_vecDowntimeWarnings.clear(); }, "Started migration to abc#2", 2 },
     };
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         t.m_vecActiveSessions = { t.CreateSession(*m_pAbc, "a") };
@@ -888,7 +903,7 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
 TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
 {
     KelvoNetworkingGlobalLock lock("test");
-    RelayServer *pAbc = Router("127.77.10.11", 27016, "abc");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
     ASSERT_NE(pAbc, nullptr);
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
