@@ -168,6 +168,7 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
     }
     m_eCloseReason = 0;
     m_szCloseDebug[0] = '\0';
+    m_usecWhenCreated = usecNow;
     m_statsEndToEnd.Init(usecNow);
     m_statsEndToEnd.SetActivityLevel(ELinkActivityLevel::Disconnected, usecNow);
 
