@@ -88,7 +88,7 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
     : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_Audio(pClient),
-      m_HID(pClient, this),
+      m_HID(pClient, this), m_HostInput(pClient), m_Input(pClient, this),
       m_pWebRequests(new CWebRequestManager),
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
@@ -190,7 +190,7 @@ bool CStreamPlayer::Init()
 
 void CStreamPlayer::DestroyWindowAndRenderer()
 {
-    FreeAllCursors();
+    m_Input.FreeAllCursors();
     if (m_pVideoTexture)
         SDL_DestroyTexture(m_pVideoTexture);
     m_pVideoTexture = nullptr;

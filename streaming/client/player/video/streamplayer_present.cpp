@@ -188,7 +188,7 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
         return false;
     }
     // A presented frame that carries the input mark of a running latency test ends its wait.
-    if (pPass->m_bTookFrame && m_pCurrentVideo && m_nPendingLatencyMark) {
+    if (pPass->m_bTookFrame && m_pCurrentVideo && m_Input.GetPendingLatencyMark()) {
         CFrameEventTimes times;
         if (BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
             OnFramePresentedWithInputMark(times.m_nInputMark);
@@ -261,7 +261,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
         return true;
     if (m_pDialogs && m_pDialogs->BHintBannerShowing())
         return true;
-    return m_bHostCursorShown && m_CurrentCursor.m_pDRMCursor;
+    return m_bHostCursorShown && m_Input.BCursorOnDRMPlane();
 }
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
