@@ -88,7 +88,8 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
     : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_Audio(pClient),
-      m_HID(pClient, this), m_HostInput(pClient), m_Input(pClient, this),
+      m_HID(pClient, this), m_HostInput(pClient), m_PresentationHost(pClient),
+      m_Input(pClient, this),
       m_pWebRequests(new CWebRequestManager),
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {

@@ -18,6 +18,7 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
@@ -269,6 +270,13 @@ public:
     // installed one outlives every use by the player; tests install recorders.
     void SetHostInput(IStreamPlayerHostInput *pHostInput) { m_pHostInput = pHostInput ? pHostInput : &m_HostInput; }
     IStreamPlayerHostInput *GetHostInput() const override { return m_pHostInput; }
+    // What the window and presentation ask of the session and the machine (main thread): the
+    // player's own CStreamPlayerPresentationHost unless another is installed (null puts the
+    // player's own back). An installed one outlives every use by the player; tests install theirs.
+    void SetPresentationHost(IStreamPlayerPresentationHost *pHost)
+    {
+        m_pPresentationHost = pHost ? pHost : &m_PresentationHost;
+    }
 
     // Keyboard: one key to the host (the release carries the keycode of its press).
     // Keys, text, the screen keyboard, recorded input and the latency test: the input part
@@ -553,6 +561,9 @@ protected:
     // Input to the host and SDL's pointer: the real path, and the one in use.
     CStreamPlayerHostInput m_HostInput;
     IStreamPlayerHostInput *m_pHostInput = &m_HostInput;
+    // The session and the machine as the presentation sees them: the real path, and the one in use.
+    CStreamPlayerPresentationHost m_PresentationHost;
+    IStreamPlayerPresentationHost *m_pPresentationHost = &m_PresentationHost;
     // The keyboard, text and recorded-input part; it reaches the window and the pointer through
     // this player's routes.
     CStreamPlayerInput m_Input;
@@ -765,11 +776,6 @@ protected:
     bool InitVideo();
     // Window, display and render-target events; false for the ones it does not take.
     bool HandleWindowEvent(SDL_Event *pEvent);
-    // Main thread. A copy of the session's record of a video frame's events, taken under the
-    // record ring's lock (the decode thread writes the same record); false when it has none.
-    virtual bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes);
-    // The minimised window's pause between passes.
-    virtual void SleepWhileMinimized() { SDL_Delay(250); }
     void UpdateOverlaySuppression() {}
     void DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent);
 
@@ -817,7 +823,6 @@ public:
 protected:
     // F6 and F8 while the overlay is shown; true when the key was taken.
     bool HandlePerformanceOverlayKey(const SDL_Event *pEvent);
-    virtual void SendDebugDumpToHost(const std::string &sPNG);
 
     bool m_bPerfOverlayShown = false;
     bool m_bPerfOverlayDetailed = false;
@@ -920,9 +925,6 @@ public:
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
 protected:
-    // Whether the client is in the streaming state.
-    virtual bool BClientStreaming();
-    virtual void SendHighResCaptureToHost(bool bEnable);
 
     SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
     SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
