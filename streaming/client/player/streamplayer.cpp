@@ -99,6 +99,11 @@ CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
 
 CStreamPlayer::~CStreamPlayer()
 {
+    // An installed host input or presentation host belongs to an object whose own destructor may
+    // already have run: what the shutdown still does goes the real way, as a virtual call made in
+    // this destructor would.
+    m_pHostInput = &m_HostInput;
+    m_pPresentationHost = &m_PresentationHost;
     Shutdown();
     DestroyToast();
     CloseTips();
