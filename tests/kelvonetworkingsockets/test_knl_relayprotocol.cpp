@@ -80,6 +80,7 @@ TEST_F(RelayProtocolTest, DatagramSizeAndLeadByteTable)
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.cb) + " bytes, lead " + std::to_string(r.nLead));
         CLogCapture::Clear();
+        ResetRateLimitedWarningsForTest(); // each row's line, not the shared per-packet budget
         std::string s = r.cb >= 9 && (r.nLead & 0xE0) == 0x40 ? Data(r.nLead, 4242, std::string(size_t(r.cb - 9), 'x'))
                                                                : std::string(size_t(r.cb), '\0');
         s[0] = char(r.nLead);

@@ -51,6 +51,9 @@ protected:
             NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
             RebuildClusterData();
         }
+        // Both ends on their relay transport alone: no ICE set-up (whose default asks for user
+        // settings this program does not have, an assertion of its own).
+        SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, 0);
         m_hAlice = AliceConnects();
         ASSERT_NE(m_hAlice, k_HKelvoNetConnection_Invalid);
         m_pump.Run(600000);
@@ -66,6 +69,7 @@ protected:
             RemoveAllRelayServers("test_done");
         }
         P2PFixture::TearDown();
+        SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, -1);
         KelvoNetworkingGlobalLock lock("test");
         ResetRelayPingStateForTest();
     }
