@@ -319,6 +319,15 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
     return usecNext;
 }
 
+void CKelvoNetworkConnectionBase::SNP_ThinkSendOnCallerThread(int64 usecNow)
+{
+    if (GetState() == k_EKelvoNetworkingConnectionState_Connected && m_pTransport &&
+        m_pTransport->BCanSendEndToEndData())
+        EnsureMinThinkTime(SNP_ThinkSendState(usecNow));
+    else
+        SetNextThinkTimeASAP();
+}
+
 void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(DetailedConnectionStatus &status)
 {
     const SSNPSenderState &s = m_senderState;
