@@ -3,8 +3,12 @@
 // and time-since-previous flags and their limits, the padded form, the malformed-datagram table
 // with its rate-limited reports, the implied-flags rule and when an acknowledgement is owed,
 // and the close / no-connection id rules, and a message sent with flag 16 leaving within the
-// send call while the other flags wait for the next poll or the Nagle delay.
+// send call while the other flags wait for the next poll or the Nagle delay, and to the think
+// while another thread holds the global lock.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "knl_udpfixture.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
@@ -34,6 +38,15 @@ public:
     }
     std::vector<std::string> m_vecSent;
 };
+
+// The number of recorded datagrams that carry sMsg.
+int Carrying(const CRecordingTransport &rec, const std::string &sMsg)
+{
+    int c = 0;
+    for (const std::string &d : rec.m_vecSent)
+        c += d.find(sMsg) != std::string::npos;
+    return c;
+}
 
 std::string Bytes(std::initializer_list<int> l)
 {
@@ -423,12 +436,6 @@ TEST_F(UDPPacketTest, FlagSixteenSendsInsideTheCall)
     int n = 0;
     for (const Row &r : rows) {
         const std::string sMsg = "flush-on-send-" + std::to_string(n++);
-        auto Carried = [&] {
-            int c = 0;
-            for (const std::string &d : pRec->m_vecSent)
-                c += d.find(sMsg) != std::string::npos;
-            return c;
-        };
         if (r.bSendMessages) {
             KelvoNetworkingMessage_t *pMsg = CKelvoNetworkingMessage::New(uint32(sMsg.size()));
             std::memcpy(pMsg->m_pPayload, sMsg.data(), sMsg.size());
@@ -441,12 +448,36 @@ TEST_F(UDPPacketTest, FlagSixteenSendsInsideTheCall)
             EXPECT_EQ(m_pSockets->SendMessageToConnection(m_hA, sMsg.data(), uint32(sMsg.size()), r.nFlags, nullptr),
                       k_EResultOK);
         }
-        EXPECT_EQ(Carried(), r.bInCall ? 1 : 0) << "flags " << r.nFlags << " before any poll";
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bInCall ? 1 : 0) << "flags " << r.nFlags << " before any poll";
         AdvanceTestClockAndPoll(1000);
-        EXPECT_EQ(Carried(), r.bAfterOneMs ? 1 : 0) << "flags " << r.nFlags << " after 1 ms";
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bAfterOneMs ? 1 : 0) << "flags " << r.nFlags << " after 1 ms";
         AdvanceTestClockAndPoll(5000);
-        EXPECT_EQ(Carried(), r.bAfterSixMs ? 1 : 0) << "flags " << r.nFlags << " after 6 ms";
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bAfterSixMs ? 1 : 0) << "flags " << r.nFlags << " after 6 ms";
     }
+}
+
+// While another thread holds the global lock (a service pass), a flag-16 message is not sent by
+// the caller but at the next think.
+TEST_F(UDPPacketTest, FlagSixteenLeavesItToTheThinkWhileTheGlobalLockIsHeld)
+{
+    CRecordingTransport *pRec = Record(m_pA);
+    AdvanceTestClockAndPoll(20000);
+    std::atomic<int> nStep{0};
+    std::thread holder([&] {
+        KelvoNetworkingGlobalLock lock("test holder");
+        nStep = 1;
+        while (nStep.load() != 2)
+            std::this_thread::yield();
+    });
+    while (nStep.load() != 1)
+        std::this_thread::yield();
+    const std::string sMsg = "flush-on-send-held";
+    EXPECT_EQ(m_pSockets->SendMessageToConnection(m_hA, sMsg.data(), uint32(sMsg.size()), 21, nullptr), k_EResultOK);
+    EXPECT_EQ(Carrying(*pRec, sMsg), 0);
+    nStep = 2;
+    holder.join();
+    AdvanceTestClockAndPoll(1000);
+    EXPECT_EQ(Carrying(*pRec, sMsg), 1);
 }
 
 } // namespace
