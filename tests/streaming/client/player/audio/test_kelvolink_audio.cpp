@@ -194,9 +194,16 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
         std::string sSilence = sDir + "/silence.s16";
         std::ofstream(sSilence, std::ios::binary).flush();
         StorePlayerSettings(sDir, row.m_flVolume, row.m_bMute);
-        CDemoHostProcess host({"--duration", "5", "--audio-codecs", "opus"});
+        // The stream runs until kelvolink has played 5 s (the disk driver falls behind real time
+        // on a busy machine or in a sanitizer build), then the test ends it.
+        CDemoHostProcess host({"--audio-codecs", "opus"});
         ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-        Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sSilence, CStreamingClientConfig());
+        const std::string sPlayed = sDir + "/played.f32";
+        auto fnEnough = [&] {
+            struct stat st;
+            return stat(sPlayed.c_str(), &st) == 0 && (uint64)st.st_size >= (uint64)48000 * 5 * 2 * sizeof(float);
+        };
+        Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sSilence, CStreamingClientConfig(), fnEnough, &host);
         EXPECT_EQ(run.m_nExit, 0) << run.m_sOutput;
         EXPECT_EQ(run.m_sOutput.find("runtime error:"), std::string::npos) << run.m_sOutput;
         EXPECT_NE(run.m_sLog.find("Opened audio device: format=2, channels=2, frequency=48000"), std::string::npos)
@@ -206,7 +213,7 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
         if (nCounters != std::string::npos)
             printf("%s\n", run.m_sLog.substr(nCounters, run.m_sLog.find('\n', nCounters) - nCounters).c_str());
         size_t nFrames = run.m_vecPlayed.size() / 2;
-        ASSERT_GT(nFrames, (size_t)48000 * 3) << "about 5 s were played";
+        ASSERT_GT(nFrames, (size_t)48000 * 3) << "5 s were played";
         if (row.m_flRMS == 0.0) {
             EXPECT_EQ(FirstSound(run.m_vecPlayed, 2), nFrames) << "digital silence";
             continue;
