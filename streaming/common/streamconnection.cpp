@@ -517,19 +517,30 @@ int CStreamConnection::RefreshChannelOrder()
 {
     int n = 0;
     if (m_bChannelOrderDirty.exchange(false)) {
+        // The sort orders a copy of the priorities: another thread may set one meanwhile, and a
+        // comparison whose answer changes during the sort lets it step outside the array. A
+        // priority set after the copy marks the order dirty again, for the next refresh.
+        struct ChannelPriority_t
+        {
+            int32 m_nPriority;
+            CStreamChannel *m_pChannel;
+        } rgOrder[32];
         m_Mutex.Lock();
         for (n = 0; n < 32; ++n) {
             CStreamChannel *p = m_pChannels[n].load();
             if (!p)
                 break;
-            m_pSortedChannels[n] = p;
+            rgOrder[n] = {p->m_nPriority.load(), p};
         }
-        if (n < 32)
-            m_pSortedChannels[n] = nullptr;
         m_Mutex.Unlock();
         // Equal priorities keep ascending channel numbers.
-        std::stable_sort(m_pSortedChannels, m_pSortedChannels + n,
-                         [](CStreamChannel *a, CStreamChannel *b) { return a->m_nPriority.load() > b->m_nPriority.load(); });
+        std::stable_sort(rgOrder, rgOrder + n, [](const ChannelPriority_t &a, const ChannelPriority_t &b) {
+            return a.m_nPriority > b.m_nPriority;
+        });
+        for (int i = 0; i < n; ++i)
+            m_pSortedChannels[i] = rgOrder[i].m_pChannel;
+        if (n < 32)
+            m_pSortedChannels[n] = nullptr;
     } else {
         while (n < 32 && m_pSortedChannels[n])
             ++n;

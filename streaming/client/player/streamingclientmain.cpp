@@ -593,8 +593,9 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
     return bStreamed;
 }
 
-// With the player initialised: the session key and the server address go to the client, then
-// the stream runs. True as BConnectAndStream; false without a transport (error 3 shown).
+// With the player initialised: its first frame is drawn, the session key and the server address
+// go to the client, then the stream runs. True as BConnectAndStream; false without a transport
+// (error 3 shown).
 bool BStreamWithPlayer(CStreamClient &client, CStreamPlayer *pPlayer, const CStreamingClientOptions &opts,
                        std::vector<uint8> &vecSessionKey)
 {
@@ -610,6 +611,11 @@ bool BStreamWithPlayer(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
         pPlayer->ShowError(3);
         return false;
     }
+    // The start-up screen's first frame is drawn before connecting: its one-time work (the
+    // renderer's first present, the UI font) can take seconds on a slow GPU driver, and the main
+    // thread, which answers the host's handshake, must not spend them while the connection's
+    // inactivity limit runs.
+    pPlayer->RunFrame();
     return BConnectAndStream(client, pPlayer, opts);
 }
 } // namespace

@@ -10,17 +10,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "kbase/testclock.h"
+#include "streaming/client/overlay/uifont.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "tests/tools/demohost/demohostprocess.h"
+#include "tstdlib/langs.h"
 
 namespace {
 
@@ -431,6 +436,36 @@ TEST_F(StreamingClientRunRegressions, SessionKeyFromAFileOrStandardInput)
         EXPECT_EQ(RunAgainstSilentServer(vecArgs), k_EStreamingClientExitBadArguments);
         EXPECT_EQ(Received(), 0);
     }
+}
+
+namespace {
+// The UI font's load count when the client logged that it connects (on the main thread, just
+// before the first packet leaves); -1 until then.
+int g_nFontLoadsAtConnect = -1;
+void RecordFontLoadsAtConnect(void *, int, SDL_LogPriority, const char *pszMessage)
+{
+    if (g_nFontLoadsAtConnect < 0 && strstr(pszMessage, "Connecting to server at"))
+        g_nFontLoadsAtConnect = GetUIFontPackageLoadCountForTesting();
+}
+} // namespace
+
+// The start-up screen's first frame (its text needs the UI font, a one-time load, as the
+// renderer's first present is) used to be drawn only after the Connect had left: on a slow GPU
+// driver the main thread then spent the first seconds of the connection's inactivity limit on it
+// instead of answering the host's handshake, and the connection timed out. It is drawn first now.
+TEST_F(StreamingClientRunRegressions, TheFirstFrameIsDrawnBeforeConnecting)
+{
+    ResetInternalFontCache();
+    int nLoadsBefore = GetUIFontPackageLoadCountForTesting();
+    SDL_LogOutputFunction pfnOld = nullptr;
+    void *pOldUserData = nullptr;
+    SDL_LogGetOutputFunction(&pfnOld, &pOldUserData);
+    SDL_LogSetOutputFunction(RecordFontLoadsAtConnect, nullptr);
+    g_nFontLoadsAtConnect = -1;
+    EXPECT_EQ(RunAgainstSilentServer({"5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"}), k_EStreamingClientExitFailed);
+    SDL_LogSetOutputFunction(pfnOld, pOldUserData);
+    EXPECT_GT(Received(), 0) << "it connected";
+    EXPECT_GT(g_nFontLoadsAtConnect, nLoadsBefore) << "the first frame was not drawn before connecting";
 }
 
 // A host that refuses the key ends the run with the code of a failed connection, not with 0.

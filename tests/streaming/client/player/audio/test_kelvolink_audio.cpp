@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,9 +48,12 @@ struct Run_t
     std::vector<float> m_vecPlayed;  // interleaved stereo, 48 kHz, as the disk driver wrote it
 };
 
-// kelvolink against the host until the stream ends (the host's --duration), bounded at 3 minutes.
+// kelvolink against the host until the stream ends, bounded at 3 minutes: at the host's
+// --duration, or, with fnEnough, once fnEnough holds (polled for up to 3 minutes) and the test
+// ends the stream at pHost.
 Run_t RunKelvolink(const CXvfbDisplay &xvfb, uint16 nPort, const std::string &sDir, const std::string &sMicrophoneIn,
-                   const CStreamingClientConfig &settings)
+                   const CStreamingClientConfig &settings, const std::function<bool()> &fnEnough = nullptr,
+                   const CDemoHostProcess *pHost = nullptr)
 {
     Run_t run;
     std::string sPlayed = sDir + "/played.f32";
@@ -61,6 +65,10 @@ Run_t RunKelvolink(const CXvfbDisplay &xvfb, uint16 nPort, const std::string &sD
                                     sDir,
                                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPlayed,
                                      "SDL_DISKAUDIOFILEIN=" + sMicrophoneIn});
+        if (fnEnough && pHost) {
+            EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning() || fnEnough(); }, 180));
+            pHost->EndStream();
+        }
         run.m_nExit = kelvolink.Wait(180);
         run.m_sOutput = kelvolink.Output();
     }
@@ -133,6 +141,19 @@ Tone_t Measure(const std::vector<float> &v, int nChannels, int nChannel, size_t 
     return t;
 }
 
+// The 16-bit mono samples of a WAV the host writes (behind its 44-byte header), as floats.
+std::vector<float> ReadMonoWav(const std::string &sWavBytes)
+{
+    size_t nFrames = sWavBytes.size() > 44 ? (sWavBytes.size() - 44) / 2 : 0;
+    std::vector<float> vec(nFrames);
+    for (size_t i = 0; i < nFrames; ++i) {
+        int16 s;
+        memcpy(&s, sWavBytes.data() + 44 + 2 * i, 2);
+        vec[i] = (float)s / 32768.0f;
+    }
+    return vec;
+}
+
 // First frame with sound in any channel, or the frame count.
 size_t FirstSound(const std::vector<float> &v, int nChannels)
 {
@@ -173,9 +194,16 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
         std::string sSilence = sDir + "/silence.s16";
         std::ofstream(sSilence, std::ios::binary).flush();
         StorePlayerSettings(sDir, row.m_flVolume, row.m_bMute);
-        CDemoHostProcess host({"--duration", "5", "--audio-codecs", "opus"});
+        // The stream runs until kelvolink has played 5 s (the disk driver falls behind real time
+        // on a busy machine or in a sanitizer build), then the test ends it.
+        CDemoHostProcess host({"--audio-codecs", "opus"});
         ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
-        Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sSilence, CStreamingClientConfig());
+        const std::string sPlayed = sDir + "/played.f32";
+        auto fnEnough = [&] {
+            struct stat st;
+            return stat(sPlayed.c_str(), &st) == 0 && (uint64)st.st_size >= (uint64)48000 * 5 * 2 * sizeof(float);
+        };
+        Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sSilence, CStreamingClientConfig(), fnEnough, &host);
         EXPECT_EQ(run.m_nExit, 0) << run.m_sOutput;
         EXPECT_EQ(run.m_sOutput.find("runtime error:"), std::string::npos) << run.m_sOutput;
         EXPECT_NE(run.m_sLog.find("Opened audio device: format=2, channels=2, frequency=48000"), std::string::npos)
@@ -185,7 +213,7 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
         if (nCounters != std::string::npos)
             printf("%s\n", run.m_sLog.substr(nCounters, run.m_sLog.find('\n', nCounters) - nCounters).c_str());
         size_t nFrames = run.m_vecPlayed.size() / 2;
-        ASSERT_GT(nFrames, (size_t)48000 * 3) << "about 5 s were played";
+        ASSERT_GT(nFrames, (size_t)48000 * 3) << "5 s were played";
         if (row.m_flRMS == 0.0) {
             EXPECT_EQ(FirstSound(run.m_vecPlayed, 2), nFrames) << "digital silence";
             continue;
@@ -210,20 +238,27 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
 TEST(KelvolinkAudio, MicrophoneReachesTheHostAtItsLevel)
 {
     std::string sDir = MakeDir("kelvolink_microphone");
-    // 6 s of 1 kHz at half scale, 16-bit mono 48 kHz, raw as the disk driver reads it.
+    // 30 s of 1 kHz at half scale, 16-bit mono 48 kHz, raw as the disk driver reads it: more than
+    // the run needs however late the microphone opens.
     std::string sIn = sDir + "/mic.s16", sWav = sDir + "/host_mic.wav";
     int nStatus = 0;
-    RunCommandOutput("sox -n -r 48000 -b 16 -e signed-integer -c 1 -t raw '" + sIn + "' synth 6 sine 1000 vol 0.5 2>&1",
+    RunCommandOutput("sox -n -r 48000 -b 16 -e signed-integer -c 1 -t raw '" + sIn + "' synth 30 sine 1000 vol 0.5 2>&1",
                      &nStatus);
     ASSERT_EQ(nStatus, 0) << "sox could not make the capture file";
     StorePlayerSettings(sDir, 1.0f, false);
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid());
-    CDemoHostProcess host({"--duration", "5", "--audio-codecs", "opus", "--microphone-wav", sWav});
+    // The stream runs until the host holds 3 s of microphone sound (a busy machine or a sanitizer
+    // build opens the microphone late), then the test ends it.
+    CDemoHostProcess host({"--audio-codecs", "opus", "--microphone-wav", sWav});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     CStreamingClientConfig settings;
     settings.set_enable_microphone_streaming(true);
-    Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sIn, settings);
+    auto fnEnough = [&] {
+        std::vector<float> vecSoFar = ReadMonoWav(ReadAll(sWav));
+        return vecSoFar.size() >= FirstSound(vecSoFar, 1) + (size_t)48000 * 3;
+    };
+    Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sIn, settings, fnEnough, &host);
     EXPECT_EQ(run.m_nExit, 0) << run.m_sOutput;
     EXPECT_NE(run.m_sLog.find("Opened microphone: bits=16, channels=1, frequency=48000"), std::string::npos) << run.m_sLog;
 
@@ -235,13 +270,8 @@ TEST(KelvolinkAudio, MicrophoneReachesTheHostAtItsLevel)
     for (const char *pszField : {"-r", "-c", "-b"})
         sInfo += RunCommandOutput(std::string("soxi ") + pszField + " '" + sWav + "' 2>&1 | tr -d '\\n'") + " ";
     EXPECT_EQ(sInfo, "48000 1 16 ");
-    size_t nFrames = (sWavBytes.size() - 44) / 2;
-    std::vector<float> vec(nFrames);
-    for (size_t i = 0; i < nFrames; ++i) {
-        int16 s;
-        memcpy(&s, sWavBytes.data() + 44 + 2 * i, 2);
-        vec[i] = (float)s / 32768.0f;
-    }
+    std::vector<float> vec = ReadMonoWav(sWavBytes);
+    size_t nFrames = vec.size();
     size_t iFirst = FirstSound(vec, 1) + 12000;
     ASSERT_GT(nFrames, iFirst + 48000) << "at least a second of microphone audio at the host";
     Tone_t t = Measure(vec, 1, 0, iFirst, nFrames - 4800);

@@ -110,6 +110,21 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
         }
         if (sFocus.empty())
             sDriverError = "window not focused";
+        // While the start-up screen shows, the host gets blank reports by design; it closes a
+        // little after the first picture, which a busy machine shows late: the stick moves once
+        // it has closed (bounded).
+        const std::string sClientLog = sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log";
+        auto BStartupClosed = [&] {
+            std::ifstream f(sClientLog);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            return ss.str().find("Start-up screen closed") != std::string::npos;
+        };
+        auto tStartupEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!BStartupClosed() && std::chrono::steady_clock::now() < tStartupEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!BStartupClosed())
+            sDriverError += " start-up screen never closed";
         // Each change waits for the host to have it (bounded; the machine may be busy).
         size_t nAt = 0;
         pPad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
