@@ -79,6 +79,7 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
 {
     if (nFrames <= 0 || !pSamples)
         return;
+    std::lock_guard<std::mutex> lock(m_mutexRing);
     int32 nRead = m_nReadIndex.load();
     int32 nWrite = m_nWriteIndex.load();
     int32 nFree = Wrap(nRead - nWrite - 1);
@@ -148,6 +149,7 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
 {
     if (nFrames < 0)
         nFrames = 0;
+    std::lock_guard<std::mutex> lock(m_mutexRing);
     int32 nRead = m_nReadIndex.load();
     int32 nWrite = m_nWriteIndex.load();
     m_nReaderEnd.exchange(nWrite);

@@ -1,10 +1,11 @@
 // The audio jitter buffer between the audio decoder thread (the one writer) and the playback
-// callback (the one reader): a lock-free ring of float frames that waits for 70 ms before it
+// callback (the one reader): a ring of float frames that waits for 70 ms before it
 // plays, fades in and out, and keeps the latency near 60 ms by skipping or repeating short
 // stretches at zero crossings under a crossfade. It never resamples or mixes channels.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "kbase/ktypes.h"
@@ -16,9 +17,11 @@ public:
     CAudioJitterBuffer(const CAudioJitterBuffer &) = delete;
     CAudioJitterBuffer &operator=(const CAudioJitterBuffer &) = delete;
 
-    // Writer side: n frames of interleaved floats; what does not fit is dropped.
+    // Writer side (the decoder thread): n frames of interleaved floats; what does not fit is
+    // dropped. Holds the ring's lock while it copies.
     void Write(const float *pSamples, int nFrames);
-    // Reader side: at most n frames into pOut (contiguous from its start); returns how many.
+    // Reader side (the playback callback): at most n frames into pOut (contiguous from its
+    // start); returns how many. Holds the ring's lock while it copies.
     int Read(float *pOut, int nFrames);
 
     float FadeWeight(float x) const;
@@ -84,6 +87,10 @@ private:
 
     const int64 m_cbFrame;
     const int32 m_nChannels;
+    // Write and Read take this for their whole step: a splice after an overflow rewrites buffered
+    // frames that a read's skip or repeat crossfade may be reading, so the two never overlap. Each
+    // holds it for one copy of at most one packet's or one callback's frames.
+    std::mutex m_mutexRing;
     std::atomic<int32> m_nWriteIndex{0};
     std::atomic<int32> m_nReadIndex{0};
     std::vector<float> m_vecSamples;

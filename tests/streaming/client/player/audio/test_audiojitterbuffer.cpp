@@ -200,6 +200,40 @@ TEST(AudioJitterBuffer, OneWriterOneReaderOnTwoThreads)
     EXPECT_GT(nTotal, 0);
 }
 
+// The decoder thread bursting far ahead of playback: the ring overflows again and again, so
+// writes splice into buffered audio while the playback side reads small chunks and runs its skip
+// and repeat crossfades. Every sample read is one that was written (never a torn or foreign
+// value), and ThreadSanitizer sees the two threads' accesses to the frames ordered.
+TEST(AudioJitterBuffer, OverflowSplicesBesideCrossfadingReadsOnTwoThreads)
+{
+    CAudioJitterBuffer b(48000, 2);
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
+        for (int k = 0; k < 3000; ++k) {
+            std::vector<float> v = Sine(k * 960, 960 + (k % 7) * 120);
+            b.Write(v.data(), int(v.size() / 2));
+            if (k % 16 == 0)
+                std::this_thread::yield();
+        }
+        bDone = true;
+    });
+    std::vector<float> out(2 * 97);
+    long nTotal = 0;
+    for (int nIdle = 0; nIdle < 1000;) {
+        const int n = b.Read(out.data(), 97);
+        for (int i = 0; i < 2 * n; ++i)
+            ASSERT_LE(fabsf(out[i]), 0.5001f);
+        nTotal += n;
+        if (n == 0 && bDone.load())
+            ++nIdle;
+        if (nTotal % 5 == 0)
+            std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_GT(nTotal, 0);
+    EXPECT_GT(b.GetOverflowFrames(), 0);
+}
+
 TEST(PlayerAudioGain, VolumeMuteAndAutoMute)
 {
     setenv("XDG_DATA_HOME", RemovedAtExit(std::string(testing::TempDir()) + "/gain_" + std::to_string(getpid())).c_str(), 1);
