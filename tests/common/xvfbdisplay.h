@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "keepgldriver.h"
+
 extern char **environ;
 
 class CXvfbDisplay
@@ -20,6 +22,7 @@ public:
     // pszScreen: the screen's size and depth, "1920x1080x24" unless a test needs another.
     explicit CXvfbDisplay(const char *pszScreen = "1920x1080x24")
     {
+        KeepSoftwareGLDriverLoaded();
         int fds[2];
         if (pipe(fds) != 0)
             return;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/common/keepgldriver.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@ class OverlayDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        KeepSoftwareGLDriverLoaded();
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         s_pidXvfb = fork();

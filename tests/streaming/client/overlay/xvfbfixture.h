@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/keepgldriver.h"
+
 class CXvfbSession {
 public:
     bool BStart()
     {
+        KeepSoftwareGLDriverLoaded();
         int fds[2];
         if (pipe(fds) != 0)
             return false;
