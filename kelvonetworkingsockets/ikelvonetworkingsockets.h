@@ -27,6 +27,8 @@ public:
     virtual int64 GetConnectionUserData(HKelvoNetConnection hPeer) = 0;
     virtual void SetConnectionName(HKelvoNetConnection hPeer, const char *pszName) = 0;
     virtual bool GetConnectionName(HKelvoNetConnection hPeer, char *pszName, int nMaxLen) = 0;
+    // Send flags: 1 no Nagle delay, 4 dropped (41) while still connecting, 8 reliable, 16 a
+    // message that may leave at once is sent on the calling thread before the call returns.
     virtual EResult SendMessageToConnection(HKelvoNetConnection hConn, const void *pData, uint32 cbData,
                                             int nSendFlags, int64 *pOutMessageNumber) = 0;
     // Without bTakeOwnership the slots of the messages sent are set to null; the rest stay the caller's.

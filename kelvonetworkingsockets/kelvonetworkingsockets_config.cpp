@@ -194,7 +194,7 @@ static bool BConvertToInt64(EKelvoNetworkingConfigDataType eDataType, const void
         return true;
     }
     case k_EKelvoNetworkingConfigType_String:
-        return BParseStrictInt64(*(const char *const *)pArg, true, INT64_MIN, INT64_MAX, pOut);
+        return BParseStrictInt64(static_cast<const char *>(pArg), true, INT64_MIN, INT64_MAX, pOut);
     default:
         return false;
     }
@@ -221,7 +221,7 @@ static bool BConvertToInt32(EKelvoNetworkingConfigDataType eDataType, const void
         return true;
     }
     case k_EKelvoNetworkingConfigType_String:
-        if (!BParseStrictInt64(*(const char *const *)pArg, true, INT32_MIN, INT32_MAX, &n))
+        if (!BParseStrictInt64(static_cast<const char *>(pArg), true, INT32_MIN, INT32_MAX, &n))
             return false;
         *pOut = (int32)n;
         return true;
@@ -258,7 +258,7 @@ static bool BConvertToDouble(EKelvoNetworkingConfigDataType eDataType, const voi
         *pOut = *(const float *)pArg;
         return true;
     case k_EKelvoNetworkingConfigType_String:
-        return BParseStrictDouble(*(const char *const *)pArg, pOut);
+        return BParseStrictDouble(static_cast<const char *>(pArg), pOut);
     default:
         return false;
     }
@@ -278,7 +278,7 @@ static bool BConvertToString(EKelvoNetworkingConfigDataType eDataType, const voi
         snprintf(szTemp, sizeof(szTemp), "%g", (double)*(const float *)pArg);
         break;
     case k_EKelvoNetworkingConfigType_String: {
-        const char *psz = *(const char *const *)pArg;
+        const char *psz = static_cast<const char *>(pArg);
         if (!psz)
             return false;
         *pOut = psz;

@@ -13,8 +13,12 @@ static std::atomic<int64> s_usecLockWaitWarningThreshold{50000};
 template <typename M> bool NamedLock<M>::try_lock_for_ms(int msTimeout)
 {
     if constexpr (std::is_same_v<M, std::recursive_timed_mutex> || std::is_same_v<M, std::timed_mutex>) {
+        // An uncontended lock is taken without reading the clock (the common case on every
+        // API call and poll).
+        if (m_mutex.try_lock())
+            return true;
         if (msTimeout <= 0)
-            return m_mutex.try_lock();
+            return false;
         // One deadline on the steady clock, however often the wait wakes.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
 #if defined(__SANITIZE_THREAD__)

@@ -137,6 +137,45 @@ bool CShellApplication::BInit(int &argc, char **argv)
     QCoreApplication::setApplicationName("KelvoLink");
     ApplyShellServiceSettings();
 
+    // The stream client of the last pass quit SDL, which freed SDL's log lock; SDL makes it again
+    // without a lock on whichever thread logs first, and this pass's web worker may log while the
+    // sound start below takes it. SDL_Init with no subsystem makes it here, before any thread of
+    // this pass exists.
+    SDL_Init(0);
+    CreateServerManager();
+    if (!BNetworkConfigFetched())
+        StartNetworkConfigDownload();
+
+    m_pApplication->installEventFilter(new CShellURLHandler(this, m_pApplication));
+    if (BHandOverStartupURL())
+        return false;
+
+    LoadApplicationFonts(m_pShellSystem->GetLanguage());
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
+
+    CShellSystem::GetScreenSize(m_nScreenWidth, m_nScreenHeight);
+    CompleteWindowDefaults();
+    m_pApplication->setAutoSipEnabled(false);
+
+    CStreamingClientConfig config;
+    LoadStreamingSettings(config);
+    if (!config.windowed())
+        QCursor::setPos(65535, 65535);
+
+    m_pShellSystem->CreateSoundManager();
+    // Every button of the widget kit plays the click first.
+    SetShellClickSound(&PlayClickSound);
+    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
+
+    CreateRootWindow(config.windowed());
+    AdvancePanel();
+    return true;
+}
+
+void CShellApplication::CreateServerManager()
+{
     // Hosts paired over the Internet are reached through the remote-client service: without the
     // session factory the manager never connects to it and "Other Computer" always fails.
     SetRemoteClientSessionFactory(&CreateRemoteClientSession);
@@ -165,61 +204,37 @@ bool CShellApplication::BInit(int &argc, char **argv)
         m_pServerManager->m_eFormFactor = EStreamDeviceFormFactor(3 + (m_pShellSystem->BIsTV() ? 1 : 0));
     m_pServerManager->EnableFullDiscovery();
     m_pNetworkWatcher = new CServerManagerNetworkWatcher(m_pServerManager);
+}
 
-    if (!BNetworkConfigFetched())
-        StartNetworkConfigDownload();
-
-    m_pApplication->installEventFilter(new CShellURLHandler(this, m_pApplication));
-
+bool CShellApplication::BHandOverStartupURL()
+{
     g_bStreamingRequested = false;
-    {
-        static bool s_bURLArgumentTaken = false;
-        // The start-up URL is handed over in the first pass only: it stays in the arguments of
-        // every later pass, and taking it again would stream again after each stream forever.
-        if (!s_bURLArgumentTaken) {
-            const QStringList args = QCoreApplication::arguments();
-            for (int i = 1; i < args.size(); ++i) {
-                if (args[i].contains("://")) {
-                    s_bURLArgumentTaken = true;
-                    LaunchStreamingClient(QStringList());
-                    break;
-                }
+    static bool s_bURLArgumentTaken = false;
+    // The start-up URL is handed over in the first pass only: it stays in the arguments of
+    // every later pass, and taking it again would stream again after each stream forever.
+    if (!s_bURLArgumentTaken) {
+        const QStringList args = QCoreApplication::arguments();
+        for (int i = 1; i < args.size(); ++i) {
+            if (args[i].contains("://")) {
+                s_bURLArgumentTaken = true;
+                LaunchStreamingClient(QStringList());
+                break;
             }
         }
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (g_bStreamingRequested)
-        return false;
+    return g_bStreamingRequested;
+}
 
-    LoadApplicationFonts(m_pShellSystem->GetLanguage());
-    QFont font = QApplication::font();
-    font.setHintingPreference(QFont::PreferVerticalHinting);
-    QApplication::setFont(font);
-
-    CShellSystem::GetScreenSize(m_nScreenWidth, m_nScreenHeight);
-    CompleteWindowDefaults();
-    m_pApplication->setAutoSipEnabled(false);
-
-    CStreamingClientConfig config;
-    LoadStreamingSettings(config);
-    if (!config.windowed())
-        QCursor::setPos(65535, 65535);
-
-    m_pShellSystem->CreateSoundManager();
-    // Every button of the widget kit plays the click first.
-    SetShellClickSound(&PlayClickSound);
-    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
-
+void CShellApplication::CreateRootWindow(bool bWindowed)
+{
     m_pRootWindow = new CRootWindow(this);
     m_pRootWindow->setWindowTitle("Kelvo Link");
-    SetWindowed(config.windowed());
+    SetWindowed(bWindowed);
     m_pRootWindow->show();
     m_pPanelLayout = new QVBoxLayout(m_pRootWindow);
     m_pPanelLayout->setContentsMargins(0, 0, 0, 0);
     m_pPanelLayout->setSpacing(0);
-
-    AdvancePanel();
-    return true;
 }
 
 int CShellApplication::Exec() { return QApplication::exec(); }

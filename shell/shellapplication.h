@@ -196,6 +196,14 @@ signals:
     void windowResized();
 
 private:
+    // BInit's steps, GUI thread. The server manager with this device's facts, the remembered
+    // active host's id translated, and its network watcher; cannot fail.
+    void CreateServerManager();
+    // Hands a URL argument of the first pass to the stream client (before any panel shows).
+    // True when a hand-over was requested: BInit then ends without a window.
+    bool BHandOverStartupURL();
+    // The shown root window in the stored mode, with the empty panel layout; cannot fail.
+    void CreateRootWindow(bool bWindowed);
     void StartNetworkConfigDownload();
     void CompleteWindowDefaults();
 

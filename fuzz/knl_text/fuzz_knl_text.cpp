@@ -47,7 +47,7 @@ static void CheckConfig(const char *psz)
         k_EKelvoNetworkingConfig_QRNClient_ForceProxyAddr, // String
     };
     for (EKelvoNetworkingConfigValue e : rgValues) {
-        SetConfigValue(e, k_EKelvoNetworkingConfigScope_Global, 0, k_EKelvoNetworkingConfigType_String, &psz);
+        SetConfigValue(e, k_EKelvoNetworkingConfigScope_Global, 0, k_EKelvoNetworkingConfigType_String, psz);
         char buf[64];
         size_t cb = sizeof(buf);
         GetConfigValue(e, k_EKelvoNetworkingConfigScope_Global, 0, nullptr, buf, &cb);

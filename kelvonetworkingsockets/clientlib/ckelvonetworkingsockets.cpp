@@ -461,7 +461,7 @@ void CKelvoNetworkingSockets::SendMessages(int nMessages, KelvoNetworkingMessage
     for (const Pair &pair : vecPairs) {
         if (pair.m_hConn != hPrev) {
             if (pConn && bThinkASAP)
-                pConn->SetNextThinkTimeASAP();
+                pConn->SNP_ThinkSendOnCallerThread(usecNow);
             connLock.Unlock();
             pConn = GetConnectionByHandleForAPI(pair.m_hConn, connLock, "SendMessages", true);
             hPrev = pair.m_hConn;
@@ -494,7 +494,7 @@ void CKelvoNetworkingSockets::SendMessages(int nMessages, KelvoNetworkingMessage
             pOutMessageNumberOrResult[pair.m_idx] = r;
     }
     if (pConn && bThinkASAP)
-        pConn->SetNextThinkTimeASAP();
+        pConn->SNP_ThinkSendOnCallerThread(usecNow);
 }
 
 EResult CKelvoNetworkingSockets::FlushMessagesOnConnection(HKelvoNetConnection hConn)

@@ -168,6 +168,7 @@ bool CKelvoNetworkConnectionBase::BInitConnectionCommon(int64 usecNow, int nOpti
     }
     m_eCloseReason = 0;
     m_szCloseDebug[0] = '\0';
+    m_usecWhenCreated = usecNow;
     m_statsEndToEnd.Init(usecNow);
     m_statsEndToEnd.SetActivityLevel(ELinkActivityLevel::Disconnected, usecNow);
 
@@ -280,14 +281,12 @@ template <typename T> static void LockConfigValue(ConfigValue<T> &v)
     v.Lock();
 }
 
-void CKelvoNetworkConnectionBase::SetState(EKelvoNetworkingConnectionState eNewState, int64 usecNow)
+// The state the peer sees after a move from eOldState to eNewState, eWireState being what it saw
+// before: the local states FinWait and Linger keep showing the state they were entered from.
+static EKelvoNetworkingConnectionState WireStateForTransition(EKelvoNetworkingConnectionState eOldState,
+                                                              EKelvoNetworkingConnectionState eNewState,
+                                                              EKelvoNetworkingConnectionState eWireState)
 {
-    if (eNewState == m_eConnectionState)
-        return;
-    const EKelvoNetworkingConnectionState eOldState = m_eConnectionState;
-    m_eConnectionState = eNewState;
-    m_usecWhenEnteredState = usecNow;
-
     switch (eNewState) {
     case k_EKelvoNetworkingConnectionState_None:
     case k_EKelvoNetworkingConnectionState_Connecting:
@@ -295,7 +294,7 @@ void CKelvoNetworkConnectionBase::SetState(EKelvoNetworkingConnectionState eNewS
     case k_EKelvoNetworkingConnectionState_Connected:
     case k_EKelvoNetworkingConnectionState_ClosedByPeer:
     case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
-        m_eConnectionWireState = eNewState;
+        eWireState = eNewState;
         break;
     case k_EKelvoNetworkingConnectionState_FinWait:
         switch (eOldState) {
@@ -303,12 +302,12 @@ void CKelvoNetworkConnectionBase::SetState(EKelvoNetworkingConnectionState eNewS
         case k_EKelvoNetworkingConnectionState_FindingRoute:
         case k_EKelvoNetworkingConnectionState_Connected:
         case k_EKelvoNetworkingConnectionState_Linger:
-            m_eConnectionWireState = k_EKelvoNetworkingConnectionState_FinWait;
+            eWireState = k_EKelvoNetworkingConnectionState_FinWait;
             break;
         case k_EKelvoNetworkingConnectionState_ClosedByPeer:
         case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
-            AssertMsg(m_eConnectionWireState == eOldState, "m_eConnectionWireState == eOldState");
-            m_eConnectionWireState = eOldState;
+            AssertMsg(eWireState == eOldState, "m_eConnectionWireState == eOldState");
+            eWireState = eOldState;
             break;
         default:
             Assert(false);
@@ -318,16 +317,28 @@ void CKelvoNetworkConnectionBase::SetState(EKelvoNetworkingConnectionState eNewS
     case k_EKelvoNetworkingConnectionState_Linger:
         AssertMsg(eOldState == k_EKelvoNetworkingConnectionState_Connected,
                   "eOldState == k_EKelvoNetworkingConnectionState_Connected");
-        m_eConnectionWireState = k_EKelvoNetworkingConnectionState_Connected;
+        eWireState = k_EKelvoNetworkingConnectionState_Connected;
         break;
     case k_EKelvoNetworkingConnectionState_Dead:
-        m_eConnectionWireState = k_EKelvoNetworkingConnectionState_Dead;
+        eWireState = k_EKelvoNetworkingConnectionState_Dead;
         break;
     default:
         Assert(false);
-        m_eConnectionWireState = eNewState;
+        eWireState = eNewState;
         break;
     }
+    return eWireState;
+}
+
+void CKelvoNetworkConnectionBase::SetState(EKelvoNetworkingConnectionState eNewState, int64 usecNow)
+{
+    if (eNewState == m_eConnectionState)
+        return;
+    const EKelvoNetworkingConnectionState eOldState = m_eConnectionState;
+    m_eConnectionState = eNewState;
+    m_usecWhenEnteredState = usecNow;
+
+    m_eConnectionWireState = WireStateForTransition(eOldState, eNewState, m_eConnectionWireState);
 
     // An incoming connection keeps its values open while it waits in Connecting, so the
     // application can configure it before accepting; everything else locks them on the wire.

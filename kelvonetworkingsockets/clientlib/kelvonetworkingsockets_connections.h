@@ -270,6 +270,8 @@ public:
     EKelvoNetworkingConnectionState m_eConnectionState = k_EKelvoNetworkingConnectionState_None;
     EKelvoNetworkingConnectionState m_eConnectionWireState = k_EKelvoNetworkingConnectionState_None;
     int64 m_usecWhenEnteredState = 0;
+    // When BInitConnectionCommon ran (the connection's creation time).
+    int64 m_usecWhenCreated = 0;
     int64 m_usecWhenSentConnectRequest = 0;
     int m_eCloseReason = 0;
     char m_szCloseDebug[k_cchKelvoNetworkingMaxConnectionCloseReason] = {};

@@ -257,8 +257,14 @@ EResult CKelvoNetworkConnectionBase::APISendMessage(const void *pData, uint32 cb
     pMsg->m_nFlags = nSendFlags;
     if (cbData)
         std::memcpy(pMsg->m_pPayload, pData, cbData);
-    int64 r = _APISendMessageToConnection(pMsg, GetLocalTimestampUsec(), nullptr);
+    // A message sent with flag 16 that may leave at once goes out here, on the caller's
+    // thread, instead of waiting for the next service pass.
+    const int64 usecNow = GetLocalTimestampUsec();
+    bool bThinkASAP = false;
+    int64 r = _APISendMessageToConnection(pMsg, usecNow, &bThinkASAP);
     if (r > 0) {
+        if (bThinkASAP)
+            SNP_ThinkSendOnCallerThread(usecNow);
         if (pOutMessageNumber)
             *pOutMessageNumber = r;
         return k_EResultOK;

@@ -324,6 +324,72 @@ static int OpenIPv6Socket(const uint8 *pIPv6, uint16 nPort, char (&errMsg)[1024]
     return OpenSystemSocket((const sockaddr *)&sin6, sizeof(sin6), errMsg, pnRequest);
 }
 
+// The socket for the bind address and the requested families, *pnFamilies set to what it serves.
+// INVALID_SOCKET, with errMsg set, for a request that does not fit the address or when no socket opens.
+static int OpenSocketForBindAddr(const KelvoNetworkingIPAddr &bindAddr, int nRequest, char (&errMsg)[1024], int *pnFamilies)
+{
+    int hSocket = INVALID_SOCKET;
+    int &nFamilies = *pnFamilies;
+    nFamilies = 0;
+    if (bindAddr.IsIPv4()) {
+        if (nRequest != k_nAddressFamily_Auto && nRequest != k_nAddressFamily_IPv4) {
+            FormatErr(errMsg, "Invalid address family request when binding to IPv4 address");
+            return INVALID_SOCKET;
+        }
+        hSocket = OpenIPv4Socket(bindAddr.GetIPv4(), bindAddr.m_port, errMsg);
+        nFamilies = k_nAddressFamily_IPv4;
+    } else if (!bindAddr.IsIPv6AllZeros()) {
+        if (nRequest != k_nAddressFamily_Auto && nRequest != k_nAddressFamily_IPv6) {
+            FormatErr(errMsg, "Invalid address family request when binding to IPv6 address");
+            return INVALID_SOCKET;
+        }
+        nFamilies = k_nAddressFamily_IPv6;
+        hSocket = OpenIPv6Socket(bindAddr.m_ipv6, bindAddr.m_port, errMsg, &nFamilies);
+    } else {
+        if (nRequest == 0) {
+            FormatErr(errMsg, "Invalid address families");
+            return INVALID_SOCKET;
+        }
+        if (nRequest & k_nAddressFamily_IPv6) {
+            nFamilies = nRequest;
+            hSocket = OpenIPv6Socket(bindAddr.m_ipv6, bindAddr.m_port, errMsg, &nFamilies);
+            if (hSocket == INVALID_SOCKET && nRequest == k_nAddressFamily_Auto) {
+                hSocket = OpenIPv4Socket(0, bindAddr.m_port, errMsg);
+                nFamilies = k_nAddressFamily_IPv4;
+            }
+        } else {
+            Assert(nRequest & k_nAddressFamily_IPv4);
+            hSocket = OpenIPv4Socket(0, bindAddr.m_port, errMsg);
+            nFamilies = k_nAddressFamily_IPv4;
+        }
+    }
+    return hSocket;
+}
+
+// What the socket is really bound to, into *pAddrBound. False, with errMsg set, when getsockname
+// fails or returns another family; the socket stays open (the caller closes it).
+static bool BReadBoundAddr(int hSocket, char (&errMsg)[1024], KelvoNetworkingIPAddr *pAddrBound)
+{
+    sockaddr_storage boundAddr{};
+    socklen_t cbBound = sizeof(boundAddr);
+    if (getsockname(hSocket, (sockaddr *)&boundAddr, &cbBound) != 0) {
+        FormatErr(errMsg, "getsockname failed.  Error code 0x%08X.", errno);
+        return false;
+    }
+    if (boundAddr.ss_family == AF_INET) {
+        const sockaddr_in *p = (const sockaddr_in *)&boundAddr;
+        pAddrBound->SetIPv4(ntohl(p->sin_addr.s_addr), ntohs(p->sin_port));
+    } else if (boundAddr.ss_family == AF_INET6) {
+        const sockaddr_in6 *p = (const sockaddr_in6 *)&boundAddr;
+        pAddrBound->SetIPv6((const uint8 *)&p->sin6_addr, ntohs(p->sin6_port));
+    } else {
+        Assert(false);
+        FormatErr(errMsg, "getsockname returned address with unexpected family %d", boundAddr.ss_family);
+        return false;
+    }
+    return true;
+}
+
 IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, char (&errMsg)[1024],
                                 const KelvoNetworkingIPAddr *pBindAddr, int *pnAddressFamilies)
 {
@@ -341,62 +407,14 @@ IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, cha
     if (pBindAddr)
         bindAddr = *pBindAddr;
 
-    int hSocket = INVALID_SOCKET;
     int nFamilies = 0;
-    if (bindAddr.IsIPv4()) {
-        if (nRequest != k_nAddressFamily_Auto && nRequest != k_nAddressFamily_IPv4) {
-            FormatErr(errMsg, "Invalid address family request when binding to IPv4 address");
-            return nullptr;
-        }
-        hSocket = OpenIPv4Socket(bindAddr.GetIPv4(), bindAddr.m_port, errMsg);
-        nFamilies = k_nAddressFamily_IPv4;
-    } else if (!bindAddr.IsIPv6AllZeros()) {
-        if (nRequest != k_nAddressFamily_Auto && nRequest != k_nAddressFamily_IPv6) {
-            FormatErr(errMsg, "Invalid address family request when binding to IPv6 address");
-            return nullptr;
-        }
-        nFamilies = k_nAddressFamily_IPv6;
-        hSocket = OpenIPv6Socket(bindAddr.m_ipv6, bindAddr.m_port, errMsg, &nFamilies);
-    } else {
-        if (nRequest == 0) {
-            FormatErr(errMsg, "Invalid address families");
-            return nullptr;
-        }
-        if (nRequest & k_nAddressFamily_IPv6) {
-            nFamilies = nRequest;
-            hSocket = OpenIPv6Socket(bindAddr.m_ipv6, bindAddr.m_port, errMsg, &nFamilies);
-            if (hSocket == INVALID_SOCKET && nRequest == k_nAddressFamily_Auto) {
-                hSocket = OpenIPv4Socket(0, bindAddr.m_port, errMsg);
-                nFamilies = k_nAddressFamily_IPv4;
-            }
-        } else {
-            Assert(nRequest & k_nAddressFamily_IPv4);
-            hSocket = OpenIPv4Socket(0, bindAddr.m_port, errMsg);
-            nFamilies = k_nAddressFamily_IPv4;
-        }
-    }
+    int hSocket = OpenSocketForBindAddr(bindAddr, nRequest, errMsg, &nFamilies);
     if (hSocket == INVALID_SOCKET)
         return nullptr;
     errMsg[0] = '\0';
 
-    // What the socket is really bound to.
-    sockaddr_storage boundAddr{};
-    socklen_t cbBound = sizeof(boundAddr);
     KelvoNetworkingIPAddr addrBound;
-    if (getsockname(hSocket, (sockaddr *)&boundAddr, &cbBound) != 0) {
-        FormatErr(errMsg, "getsockname failed.  Error code 0x%08X.", errno);
-        close(hSocket);
-        return nullptr;
-    }
-    if (boundAddr.ss_family == AF_INET) {
-        const sockaddr_in *p = (const sockaddr_in *)&boundAddr;
-        addrBound.SetIPv4(ntohl(p->sin_addr.s_addr), ntohs(p->sin_port));
-    } else if (boundAddr.ss_family == AF_INET6) {
-        const sockaddr_in6 *p = (const sockaddr_in6 *)&boundAddr;
-        addrBound.SetIPv6((const uint8 *)&p->sin6_addr, ntohs(p->sin6_port));
-    } else {
-        Assert(false);
-        FormatErr(errMsg, "getsockname returned address with unexpected family %d", boundAddr.ss_family);
+    if (!BReadBoundAddr(hSocket, errMsg, &addrBound)) {
         close(hSocket);
         return nullptr;
     }

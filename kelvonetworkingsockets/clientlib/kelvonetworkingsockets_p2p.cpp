@@ -138,6 +138,7 @@ bool CKelvoNetworkConnectionP2P::BInitP2PConnectionCommon(int64 usecNow, int nOp
 {
     if (!BInitConnectionCommon(usecNow, nOptions, pOptions, errMsg))
         return false;
+    m_usecConnectionStart = usecNow;
 
     // The local virtual port, locked for the life of the connection.
     ConfigValue<int32> &local = m_connectionConfig.LocalVirtualPort;
@@ -301,7 +302,7 @@ void CKelvoNetworkConnectionP2P::ConnectionStateChanged(int eOldState)
     case k_EKelvoNetworkingConnectionState_FinWait:
         m_bNeedToSendConnectOK = false;
         m_bWaitForInitialRoutingReady = false;
-        // (The ICE failure reason is guessed by the ICE set-up, which is not built here.)
+        GuessICEFailureReasonIfNone(usecNow);
         break;
     case k_EKelvoNetworkingConnectionState_Linger:
         break;

@@ -19,6 +19,8 @@ namespace KelvoNetworkingSocketsLib {
 
 class CKelvoNetworkConnectionP2P;
 class CConnectionTransportP2PQRN;
+class CConnectionTransportP2PICE;
+struct ICESetupServers;
 
 // Virtual ports.
 constexpr int k_nMaxVirtualPort = 0xffff;
@@ -189,9 +191,18 @@ public:
     void RemoveP2PConnectionMapByRemoteInfo();
     // False: errMsg says why (no relay network access); no transport made.
     virtual bool CreateRelayTransport(char *errMsg);
-    // ICE set-up belongs to the ICE transport; here it creates nothing and records nothing.
-    void InitICETransport(int64) {}
-    void DestroyICENow() {}
+    // ---- ICE (kelvonetworkingsockets_p2p_ice_setup.cpp) ----
+    // Sets up the ICE transport once (nothing when ICE failed or a transport exists). Failures
+    // are recorded with ICEFailed and leave the connection on its other transports.
+    void InitICETransport(int64 usecNow);
+    // Deselects and destroys both ICE transports and drops the early ICE messages.
+    void DestroyICENow();
+    // Hands the ICE part of a reliable message to the ICE transport (nothing without one).
+    void RouteRendezvousToICE(const CMsgICERendezvous &msg, int64 usecNow);
+    // Why ICE failed, or 0 "OK": the recorded failure first, then a guess from the summary.
+    void GuessICEFailureReason(int &nCode, char (&szText)[128], int64 usecNow);
+    // When the connection ends without a recorded ICE failure: records the guess.
+    void GuessICEFailureReasonIfNone(int64 usecNow);
     virtual EResult BeginAccept(int64 usecNow);
 
     // ---- connection overrides ----
@@ -226,7 +237,8 @@ public:
     // Applies a received signal addressed to this connection. False: refused.
     bool ProcessSignal(const CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
     void ProcessSignal_ConnectOK(const CMsgKelvoNetworkingP2PRendezvous_ConnectOK &msgConnectOK, int64 usecNow);
-    // Records an ICE failure (first one stands).
+    // Records an ICE failure (the first one stands) and moves the ICE transport to pending
+    // delete; it is destroyed on the next think, never inside this call.
     void ICEFailed(int nReason, const char *pszText);
     int LogLevelRendezvous() const { return m_connectionConfig.LogLevel_P2PRendezvous.Get(); }
 
@@ -260,6 +272,8 @@ public:
     int64 m_usecNextEvaluateTransport = 1;
     bool m_bTransportSticky = false;
     int64 m_usecWhenStartedFindingRoute = 0;
+    // When the connection's common initialisation ran (ICE scores are timed from it).
+    int64 m_usecConnectionStart = 0;
 
     std::vector<P2PUnackedReliableMessage> m_vecUnackedOutboundMessages;
     uint32 m_nLastSendRendesvousMessageID = 0;
@@ -279,6 +293,10 @@ protected:
     ~CKelvoNetworkConnectionP2P() override;
 
 private:
+    // Keeps the ICE transport's own "is current" flag in step with m_pTransportICE.
+    void SetICETransport(CConnectionTransportP2PICE *p);
+    int32 ResolveICEEnable();
+    void CreateICEImplementation(ICESetupServers &servers);
     // ThinkSelectTransport's decision when the current transport is sticky and a better one
     // exists. True: switch now.
     bool BStickySwitchDecision(CConnectionTransportP2PBase *pBest, int nBestScore, int nCurrentScore, int64 usecNow,

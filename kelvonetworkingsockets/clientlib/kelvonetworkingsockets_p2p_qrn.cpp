@@ -29,12 +29,12 @@ void CConnectionTransportP2PQRN::LeaveQRNClients()
         g_vecQRNClients.erase(it);
 }
 
-void CConnectionTransportP2PQRN::TransportFreeResources() { LeaveQRNClients(); }
-
-void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64)
+void CConnectionTransportP2PQRN::TransportFreeResources()
 {
-    m_routeMetrics.SetNoRoute();
+    CConnectionTransportQRNBase::TransportFreeResources();
+    LeaveQRNClients();
 }
+
 
 void CConnectionTransportP2PQRN::OnRelayNetworkShutdown()
 {
@@ -47,23 +47,8 @@ void CConnectionTransportP2PQRN::OnRelayNetworkShutdown()
 
 void CConnectionTransportP2PQRN::PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64)
 {
-    msg.set_ack_peer_routes_revision(m_nPeerRoutesRevision);
-}
-
-void CConnectionTransportP2PQRN::RecvRoutes(const std::string &strRoutes)
-{
-    CMsgKelvoDatagramP2PRoutes msgRoutes;
-    if (!msgRoutes.ParseFromString(strRoutes)) {
-        SpewWarning("[%s] Failed to parse P2P routes from peer\n", m_connection.GetDescription());
-        return;
-    }
-    if (msgRoutes.revision() > m_nPeerRoutesRevision)
-        m_nPeerRoutesRevision = msgRoutes.revision();
-}
-
-void CConnectionTransportP2PQRN::RecvRoutesAck(uint32 nRevision)
-{
-    m_nRoutesRevisionAcked = nRevision;
+    msg.set_ack_peer_routes_revision(m_msgPeerRoutes.revision());
+    m_bNeedToAckPeerRoutes = false;
 }
 
 bool CConnectionTransportP2PQRN::BPingDataReadyForRouting() const

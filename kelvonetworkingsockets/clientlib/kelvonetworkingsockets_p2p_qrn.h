@@ -8,16 +8,174 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
 
-// A transport the relay client services while it exists.
-class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient
+// A transport the relay client services while it exists: its relay sessions (one per router
+// it holds a session with), the active pair (primary, backup), the primary's history, the
+// migration target, and the closing messages and router messages for its sessions. Sessions,
+// their lists and every router message for them are handled with the global lock and the
+// connection's lock held; the transport owns its sessions. Defined in
+// qrn/kelvodatagram_relaysession.cpp.
+class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient, public IRelayTransportForPings
 {
 public:
-    using CConnectionTransport::CConnectionTransport;
+    // Joins g_vecRelayTransportsForPings.
+    CConnectionTransportQRNBase(CKelvoNetworkConnectionBase &connection, int nClientType = k_nRelayClientKind_P2P);
+
+    // ---- CConnectionTransport ----
+    // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
+    void TransportFreeResources() override;
+    bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
+    // Live states schedule nothing here yet; closing states send ConnectionClosed to every
+    // router that has not closed the connection itself.
+    void TransportConnectionStateChanged(int eOldState) override;
+    void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
+
+    // ---- IRelayTransportForPings ----
+    bool BIsActive() const override;
+    // Outside the live wire states, true; else a primary and a backup, or with forced addresses
+    // a primary on a forced address.
+    bool BHasRequiredSessions() const override;
+    uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
+    int ClientKind() const override { return m_nClientType; }
+    ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
+    int MigrationTargetServer() const override { return m_idxServerMigrationTarget; }
+    int ActiveSessionRank(const ClientRelaySession *pSession) const override;
+    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
+    void ThinkSessions(int64 usecNow) override;
+    // In migration state 1: takes the primary router's requested address as the target when it
+    // is a known address of the same POP, not failed and not shutting down (each refusal logged).
+    void StartMigration(int64 usecNow) override;
+    void WakeConnection() override { m_connection.SetNextThinkTimeASAP(); }
+    void OnNetworkRevisionChanged() override {}
+    // The router reached its replacement-seek time: logged when it carries this transport's
+    // primary or backup (the next selection then looks elsewhere).
+    void OnDowntimeWarning(RelayServer *pServer) override;
+    // Takes the connection's lock (waiting), destroys the session, releases the lock.
+    void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) override;
+    // The router is going: no session may be left on it; a migration target on it is cleared.
+    void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) override;
+    const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
+    // The data path (qrn/kelvodatagram_routerdata.cpp).
+    void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info) override;
+    void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
+                                  int64 usecNow) override;
+    void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
+                                         int64 usecNow) override;
+    void ProcessMessage_NoConnection(ClientRelaySession *pSession, const CMsgKelvoDatagramNoConnection &msg,
+                                     int64 usecNow) override;
+
+    // ---- sessions ----
+    // A session this transport holds on the router: listed on both sides, link statistics reset
+    // Idle at the current time, sequence numbers from 2, score unknown. Never fails.
+    ClientRelaySession *CreateSession(RelayServer &server, const std::string &strRoutingToken);
+    // Takes the session out of both lists (and the active pair; losing the primary empties the
+    // pair and keeps the reason and time for the next switch report) and frees it. Connection
+    // lock held.
+    virtual void DestroySession(ClientRelaySession *pSession, const char *pszReason, int64 usecNow);
+    // Empties the active pair and destroys every session, last first.
+    void DestroyAllSessions(const char *pszReason);
+    // Sessions of this transport the router removal detached while another connection's lock
+    // was held: a task queued to this transport destroys them under its own lock.
+    void QueueDestroyDetachedSessions(const char *pszReason) override;
+    void DestroyDetachedSessions(const char *pszReason);
+    void ResetPrimaryHistory();
+    // "primary NAME", "backup NAME" or the name alone.
+    std::string DescribeRelay(const RelayServer &server) const;
+
+    // ---- closing messages ----
+    // False: nothing was sent (no socket or the send failed).
+    bool SendConnectionClosed(RelayServer &server, ClientRelaySession *pSession, bool bEndToEnd);
+    bool SendConnectionClosedToSession(ClientRelaySession *pSession, bool bEndToEnd);
+    virtual void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                         ClientRelaySession *pSession, bool bEndToEnd);
+    virtual void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession);
+    // Code 5003 and its text when a relay cluster or address is forced; false otherwise.
+    bool DescribeForcedRelayTimeout(int &nReason, char *pszText) const;
+
+    // ---- selection (qrn/kelvodatagram_relayselection.cpp) ----
+    // The router's score for this connection. False: a ping-only alternate, or its cluster has
+    // no usable ping; m is then not to be used.
+    bool BGetRelayMetrics(const RelayServer &server, RelayMetrics &m, int64 usecNow) const;
+    // The route's part of the score (remote front and interior pings, route penalties). False:
+    // no route through this router. This base: the route ends at the router.
+    virtual bool ComputeRouteMetrics(const RelayServer &server, RelayMetrics &m);
+    // Scores every router, keeps or switches the primary (hysteresis, confirmation pings,
+    // switch report), follows a migration and picks a backup in another cluster.
+    virtual void SelectActiveSessions(int64 usecNow);
+    void CheckMigration();
+    // Asks routers for sessions the connection wants; nothing in this base.
+    virtual void PrepareSessionRequests(int64) {}
+    // ---- session requests (qrn/kelvodatagram_sessionrequests.cpp) ----
+    // Works through the candidates (best first) until nWanted are covered by a session, a
+    // request under way or a router that answers: a stale challenge (over 10 s) is cleared and a
+    // ping asks for a new one, a doubtful router is pinged to confirm, and a router with a fresh
+    // challenge gets one request per pass, then none for 750 ms.
+    void PrepareSessionRequestsForRoutes(std::vector<RouteMetrics> &vecCandidates, int nWanted, int64 usecNow);
+    // The session request to the router (the relay P2P sessions build it); this base logs it and
+    // counts it in m_nSessionRequestsSent.
+    virtual void SendSessionRequest(RelayServer &server, const RouteMetrics &m);
+    int m_nSessionRequestsSent = 0;
+
+    ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
+
+    int m_nClientType;
+    // Element 0 the primary, element 1 the backup; at most two.
+    std::vector<ClientRelaySession *> m_vecActiveSessions;
+    std::vector<ClientRelaySession *> m_vecAllRelaySessions;
+    int m_eMigrationState = 0;
+    int m_idxServerMigrationTarget = -1;
+    CIPAndPort m_adrPrimary;
+    uint32 m_idPrimaryPOP = 0;
+    int64 m_usecPrimarySelected = 0;
+    int64 m_usecLostPrimary = 0;
+    int m_nPrimaryPacketsRecv = 0;
+    char m_szLostPrimaryReason[64] = {};
+    bool m_bUsedRelayOverride = false;
+    // Every router scored when the current primary was taken.
+    std::vector<std::pair<CIPAndPort, RelayMetrics>> m_vecSelectionSnapshot;
+    // When the session think last ran (0 never).
+    int64 m_usecLastSessionThink = 0;
+
+protected:
+    // Asserts that both session lists are empty.
+    ~CConnectionTransportQRNBase() override;
+    void LeaveRelayTransports();
+    void AbandonMigration();
+    // A migration target: checked while it has no session; abandoned once it has one but is not
+    // the primary.
+    void FollowMigrationTarget();
+    void SendSwitchedPrimary(ClientRelaySession &newPrimary, const RelayMetrics *pOldNow, int64 usecNow);
+    void TakePrimary(ClientRelaySession &session, const RelayMetrics *pOldNow, int64 usecNow,
+                     std::vector<std::pair<CIPAndPort, RelayMetrics>> &vecSnapshot);
+    class CDetachedSessionsTask;
+    CTaskTarget m_taskTarget;
 };
+
+// "@(none)" for an empty routing token, else "@" and four hex digits of its hash.
+std::string DescribeRoutingToken(const std::string &strToken);
+// "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }".
+std::string DescribeRoutesMsg(const CMsgKelvoDatagramP2PRoutes &msg);
+// Two route values differ when they are min(a, b)/15 + 5 or more apart.
+bool BRouteValuesDiffer(int a, int b);
+// A ping, penalty or score from the peer or a router, as used in 32-bit signed sums: 0..9999
+// (larger values make the route unusable anyway).
+constexpr int k_nMaxPeerRouteValue = 9999;
+int ClampPeerRouteValue(uint32 n);
+// A measured end-to-end ping nE split over a route with front ping nL, interior nI and remote
+// front nR: the interior and remote parts in proportion to nI and nR. False (both 0): the front
+// ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
+// parts stay nI and nR.
+bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
+// A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
+int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
+// Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is
+// then unspecified.
+bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &msg);
 
 // Whether the relay client's ping data is good enough for routing decisions: by default the
 // relay client's own readiness; tests may point it elsewhere. While it is null the answer is
@@ -37,7 +195,7 @@ public:
     bool BCanSendEndToEndConnectRequest() const override { return false; }
     bool BCanSendEndToEndData() const override { return false; }
     void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
-    void TransportConnectionStateChanged(int) override {}
+    void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
 
     // ---- CConnectionTransportP2PBase ----
     void P2PTransportUpdateRouteMetrics(int64 usecNow) override;
@@ -52,6 +210,27 @@ public:
     // The peer acknowledged our routes revision.
     void RecvRoutesAck(uint32 nRevision);
     bool BPingDataReadyForRouting() const;
+
+    // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
+    // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an
+    // unparseable one asserts and changes nothing else; a newer revision replaces the peer's
+    // routes, its pings, penalties and scores clamped to 0..9999.
+    void RecvPeerRoutes(const std::string &strRoutes);
+    // Our routes are due: a revision the peer has not acknowledged, and the resend time reached.
+    bool BNeedToSendRoutes(int64 usecNow) const;
+    // The session's forward target follows its best route's remote token; true when it has one
+    // (a change counts a new revision that the router must acknowledge again).
+    bool BSessionHasForwardTarget(ClientRelaySession *pSession);
+    // A router reports a peer session token as bad: the peer cluster offering it loses it.
+    void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
+                         int64 usecNow) override;
+
+    CMsgKelvoDatagramP2PRoutes m_msgPeerRoutes;
+    CMsgKelvoDatagramP2PRoutes m_msgCurrentRoutes;
+    bool m_bNeedToAckPeerRoutes = false;
+    const char *m_pszRoutesDirtyReason = nullptr;
+    int64 m_usecWhenSendRoutes = 0;
+    uint32 m_nPeerAckedRoutesRevision = 0;
 
     uint32 m_nRoutesRevision = 0;
     uint32 m_nRoutesRevisionAcked = 0;

@@ -36,8 +36,14 @@ void CKelvoNetworkConnectionP2P::ScheduleSendSignal(const char *pszReason)
 bool CKelvoNetworkConnectionP2P::QueueReliableSignalMessage(const CMsgKelvoNetworkingP2PRendezvous_ReliableMessage &msg,
                                                             const char *pszReason)
 {
-    P2PSpew(6, "[%s] Queue reliable signal message %s: { %s }\n", GetDescription(), pszReason,
-            msg.ShortDebugString().c_str());
+    if (LogLevelRendezvous() >= 6) {
+        // The ICE password is a secret: the log shows that it is there, not what it is.
+        CMsgKelvoNetworkingP2PRendezvous_ReliableMessage msgLog = msg;
+        if (msgLog.has_ice() && msgLog.ice().has_auth())
+            msgLog.mutable_ice()->mutable_auth()->set_pwd_frag("(password)");
+        P2PSpew(6, "[%s] Queue reliable signal message %s: { %s }\n", GetDescription(), pszReason,
+                msgLog.ShortDebugString().c_str());
+    }
     if (m_vecUnackedOutboundMessages.size() >= k_nMaxUnackedReliableMessages) {
         SpewWarning("[%s] Too many unacknowledged reliable signal messages (%d); dropping %s\n", GetDescription(),
                     int(m_vecUnackedOutboundMessages.size()), pszReason);
@@ -226,7 +232,8 @@ int64 CKelvoNetworkConnectionP2P::NextSignalDue() const
 
 void CKelvoNetworkConnectionP2P::ThinkConnection(int64 usecNow)
 {
-    DestroyICENow();
+    if (m_pTransportICEPendingDelete)
+        DestroyICENow();
     if (GetState() != k_EKelvoNetworkingConnectionState_Connecting)
         ThinkSelectTransport(usecNow);
     if (!m_pSignaling)
@@ -282,15 +289,6 @@ int64 CKelvoNetworkConnectionP2P::ThinkConnecting(int64 usecNow)
 // Receiving
 // ---------------------------------------------------------------------------------------------
 
-void CKelvoNetworkConnectionP2P::ICEFailed(int nReason, const char *pszText)
-{
-    if (m_msgICESessionSummary.has_failure_reason_code())
-        return;
-    m_msgICESessionSummary.set_failure_reason_code(uint32(nReason));
-    std::snprintf(m_szICECloseMsg, sizeof(m_szICECloseMsg), "%s", pszText);
-    P2PSpew(6, "[%s] ICE failed (%d %s)\n", GetDescription(), nReason, pszText);
-}
-
 void CKelvoNetworkConnectionP2P::ApplyReliableMessages(const CMsgKelvoNetworkingP2PRendezvous &msg)
 {
     const uint32 nFirst = msg.first_reliable_msg();
@@ -301,8 +299,10 @@ void CKelvoNetworkConnectionP2P::ApplyReliableMessages(const CMsgKelvoNetworking
         const auto &rel = msg.reliable_messages(i);
         if (!rel.has_ice())
             continue;
-        if (m_pTransportICE)
-            continue; // the ICE transport's RecvRendezvous (not built here)
+        if (m_pTransportICE) {
+            RouteRendezvousToICE(rel.ice(), GetLocalTimestampUsec());
+            continue;
+        }
         if (GetState() != k_EKelvoNetworkingConnectionState_Connecting || m_msgICESessionSummary.has_failure_reason_code())
             continue;
         if (m_vecPendingICEMessages.size() >= k_nMaxPendingICEMessages) {

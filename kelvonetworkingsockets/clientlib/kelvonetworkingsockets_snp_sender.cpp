@@ -319,6 +319,20 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
     return usecNext;
 }
 
+void CKelvoNetworkConnectionBase::SNP_ThinkSendOnCallerThread(int64 usecNow)
+{
+    // Packets are built and sent under the same locks as in the think (global, then this
+    // connection's). The global lock is only tried, never waited for, since this connection's
+    // lock is already held: when a service pass has it, that pass thinks instead.
+    if (GetState() != k_EKelvoNetworkingConnectionState_Connected || !m_pTransport ||
+        !m_pTransport->BCanSendEndToEndData() || !KelvoNetworkingGlobalLock::TryLock("SendNow", 0)) {
+        SetNextThinkTimeASAP();
+        return;
+    }
+    EnsureMinThinkTime(SNP_ThinkSendState(usecNow));
+    KelvoNetworkingGlobalLock::Unlock();
+}
+
 void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(DetailedConnectionStatus &status)
 {
     const SSNPSenderState &s = m_senderState;

@@ -445,7 +445,7 @@ void CConnectionTransportUDPBase::Received_Data(const uint8 *pPkt, int cbPkt, in
     ctx.m_idxMultiPath = 0;
     if (!conn.DecryptDataChunk(nWirePktNum, cbPkt, p, int(pEnd - p), ctx))
         return;
-    RecvValidUDPDataPacket(ctx);
+    RecvValidUDPDataPacket(ctx, pStats);
     if (!conn.SNP_DecodePacket(usecTimeSincePrev, ctx))
         return;
     if (pStats)

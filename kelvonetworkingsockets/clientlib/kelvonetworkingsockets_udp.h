@@ -128,7 +128,8 @@ public:
     // Trims the inline statistics until they fit cbAvail (dropping ready parts first).
     void SerializeStatsBlob(UDPSendPacketContext_t &ctx, int cbAvail);
     virtual void TrackSentStats(UDPSendPacketContext_t &ctx);
-    virtual void RecvValidUDPDataPacket(RecvPacketContext_t &) {}
+    // A data packet passed every check; pStats is its inline statistics (null when none).
+    virtual void RecvValidUDPDataPacket(RecvPacketContext_t &, const CMsgKelvoSockets_UDP_Stats *) {}
 
     // Readers; pPkt is the whole datagram.
     void Received_Data(const uint8 *pPkt, int cbPkt, int64 usecNow);

@@ -334,6 +334,70 @@ void CUtlSSOString::AppendHex(const uint8 *pbInput, size_t cubInput, bool bLower
     }
 }
 
+namespace {
+// The offsets of the occurrences a replacement rewrites; room for 8 before the first allocation.
+struct ReplaceHits_t
+{
+    size_t m_rgLocal[8];
+    size_t *m_pHits = m_rgLocal;
+    size_t m_nHits = 0, m_nCap = 8;
+    ReplaceHits_t() = default;
+    ReplaceHits_t(const ReplaceHits_t &) = delete;
+    ReplaceHits_t &operator=(const ReplaceHits_t &) = delete;
+    ~ReplaceHits_t()
+    {
+        if (m_pHits != m_rgLocal)
+            free(m_pHits);
+    }
+    // Appends one offset. False when the list cannot grow: it is unchanged.
+    bool BAdd(size_t off)
+    {
+        if (m_nHits == m_nCap) {
+            size_t newCap = m_nCap * 2;
+            size_t *pNew = (size_t *)malloc(newCap * sizeof(size_t));
+            if (pNew == nullptr)
+                return false;
+            memcpy(pNew, m_pHits, m_nHits * sizeof(size_t));
+            if (m_pHits != m_rgLocal)
+                free(m_pHits);
+            m_pHits = pNew;
+            m_nCap = newCap;
+        }
+        m_pHits[m_nHits++] = off;
+        return true;
+    }
+};
+
+// Every non-overlapping occurrence of pszSearch in pszString, from the front. False when out of
+// memory: the hits found so far stay in *pHits.
+bool BFindReplaceHits(const char *pszString, const char *pszSearch, size_t searchLen, bool bCaseless, ReplaceHits_t *pHits)
+{
+    for (const char *p = bCaseless ? V_stristr(pszString, pszSearch) : strstr(pszString, pszSearch); p;
+         p = bCaseless ? V_stristr(p + searchLen, pszSearch) : strstr(p + searchLen, pszSearch)) {
+        if (!pHits->BAdd((size_t)(p - pszString)))
+            return false;
+    }
+    return true;
+}
+
+// A replacement that does not grow the string: rewritten in place from the front.
+void RewriteReplaceFromFront(char *pszString, size_t L, const ReplaceHits_t &hits, size_t searchLen,
+                             const char *pszReplacement, size_t replLen)
+{
+    char *dst = pszString;
+    size_t src = 0;
+    for (size_t h = 0; h < hits.m_nHits; ++h) {
+        size_t stretch = hits.m_pHits[h] - src;
+        memmove(dst, pszString + src, stretch);
+        dst += stretch;
+        memcpy(dst, pszReplacement, replLen);
+        dst += replLen;
+        src = hits.m_pHits[h] + searchLen;
+    }
+    memmove(dst, pszString + src, L - src);
+}
+} // namespace
+
 int CUtlSSOString::ReplaceInternal(const char *pszSearch, const char *pszReplacement, bool bCaseless)
 {
     if (HasError())
@@ -346,40 +410,16 @@ int CUtlSSOString::ReplaceInternal(const char *pszSearch, const char *pszReplace
     const size_t L = Length();
     const size_t searchLen = strlen(pszSearch), replLen = strlen(pszReplacement);
 
-    // Offsets of all non-overlapping occurrences; room for 8 before the first allocation.
-    size_t localHits[8];
-    size_t *hits = localHits;
-    size_t nHits = 0, capHits = 8;
-    for (const char *p = bCaseless ? V_stristr(pszString, pszSearch) : strstr(pszString, pszSearch); p;
-         p = bCaseless ? V_stristr(p + searchLen, pszSearch) : strstr(p + searchLen, pszSearch)) {
-        if (nHits == capHits) {
-            size_t newCap = capHits * 2;
-            size_t *pNew = (size_t *)malloc(newCap * sizeof(size_t));
-            if (pNew == nullptr) {
-                if (hits != localHits)
-                    free(hits);
-                SetError(true);
-                return 0;
-            }
-            memcpy(pNew, hits, nHits * sizeof(size_t));
-            if (hits != localHits)
-                free(hits);
-            hits = pNew;
-            capHits = newCap;
-        }
-        hits[nHits++] = (size_t)(p - pszString);
-    }
-    auto release = [&]() {
-        if (hits != localHits)
-            free(hits);
-    };
-    if (nHits == 0) {
-        release();
+    ReplaceHits_t hits;
+    if (!BFindReplaceHits(pszString, pszSearch, searchLen, bCaseless, &hits)) {
+        SetError(true);
         return 0;
     }
+    const size_t nHits = hits.m_nHits;
+    if (nHits == 0)
+        return 0;
     const int64 N64 = (int64)L + (int64)nHits * ((int64)replLen - (int64)searchLen);
     if (N64 > (int64)k_nMaxStringSize) {
-        release();
         AssertMsg(false, "nMinCapacity <= k_nMaxStringSize");
         SetError(true);
         return 0;
@@ -390,59 +430,55 @@ int CUtlSSOString::ReplaceInternal(const char *pszSearch, const char *pszReplace
             free(m_data.heap.pch);
         ResetInline();
     } else if (N <= L) {
-        // Rewrite in place from the front.
-        char *dst = pszString;
-        size_t src = 0;
-        for (size_t h = 0; h < nHits; ++h) {
-            size_t stretch = hits[h] - src;
-            memmove(dst, pszString + src, stretch);
-            dst += stretch;
-            memcpy(dst, pszReplacement, replLen);
-            dst += replLen;
-            src = hits[h] + searchLen;
-        }
-        memmove(dst, pszString + src, L - src);
+        RewriteReplaceFromFront(pszString, L, hits, searchLen, pszReplacement, replLen);
         char *pstrNew = PrepareBuffer((uint32)N, true);
         Assert(pstrNew == pszString);
-    } else {
-        // Grow: either in the same storage or into an exact new block, built from the back.
-        char *pDestBlock;
-        bool bNewBlock = false;
-        if (N <= Capacity() && (!IsHeap() || m_data.heap.pch)) {
-            pDestBlock = SetLength((uint32)N);
-            Assert(pDestBlock == pszString);
-        } else {
-            pDestBlock = (char *)malloc(N + 1);
-            if (pDestBlock == nullptr) {
-                release();
-                SetError(true);
-                return 0;
-            }
-            bNewBlock = true;
-        }
-        size_t srcEnd = L, dstEnd = N;
-        for (size_t h = nHits; h-- > 0;) {
-            size_t after = hits[h] + searchLen;
-            size_t stretch = srcEnd - after;
-            memmove(pDestBlock + dstEnd - stretch, pszString + after, stretch);
-            dstEnd -= stretch;
-            memcpy(pDestBlock + dstEnd - replLen, pszReplacement, replLen);
-            dstEnd -= replLen;
-            srcEnd = hits[h];
-        }
-        Assert(dstEnd == srcEnd);
-        if (bNewBlock) {
-            memcpy(pDestBlock, pszString, srcEnd);
-            if (IsHeap())
-                free(m_data.heap.pch);
-            ResetInline();
-            Attach(pDestBlock, (uint32)N);
-        } else {
-            pDestBlock[N] = '\0';
-        }
+    } else if (!BReplaceGrowing(hits.m_pHits, nHits, searchLen, pszReplacement, replLen, N)) {
+        return 0;
     }
-    release();
     return (int)nHits;
+}
+
+bool CUtlSSOString::BReplaceGrowing(const size_t *pHits, size_t nHits, size_t searchLen, const char *pszReplacement,
+                                    size_t replLen, size_t N)
+{
+    char *pszString = Access();
+    const size_t L = Length();
+    // Either in the same storage or into an exact new block, built from the back.
+    char *pDestBlock;
+    bool bNewBlock = false;
+    if (N <= Capacity() && (!IsHeap() || m_data.heap.pch)) {
+        pDestBlock = SetLength((uint32)N);
+        Assert(pDestBlock == pszString);
+    } else {
+        pDestBlock = (char *)malloc(N + 1);
+        if (pDestBlock == nullptr) {
+            SetError(true);
+            return false;
+        }
+        bNewBlock = true;
+    }
+    size_t srcEnd = L, dstEnd = N;
+    for (size_t h = nHits; h-- > 0;) {
+        size_t after = pHits[h] + searchLen;
+        size_t stretch = srcEnd - after;
+        memmove(pDestBlock + dstEnd - stretch, pszString + after, stretch);
+        dstEnd -= stretch;
+        memcpy(pDestBlock + dstEnd - replLen, pszReplacement, replLen);
+        dstEnd -= replLen;
+        srcEnd = pHits[h];
+    }
+    Assert(dstEnd == srcEnd);
+    if (bNewBlock) {
+        memcpy(pDestBlock, pszString, srcEnd);
+        if (IsHeap())
+            free(m_data.heap.pch);
+        ResetInline();
+        Attach(pDestBlock, (uint32)N);
+    } else {
+        pDestBlock[N] = '\0';
+    }
+    return true;
 }
 
 int CUtlSSOString::Replace(const char *pszSearch, const char *pszReplacement)

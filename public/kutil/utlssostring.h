@@ -123,6 +123,11 @@ private:
         SetModeByte(k_cchInline);
     }
     int ReplaceInternal(const char *pszSearch, const char *pszReplacement, bool bCaseless);
+    // The growing step of ReplaceInternal: the string rewritten to N bytes with each of the nHits
+    // occurrences at pHits (offsets into the old string) replaced. False when the longer block
+    // cannot be allocated: the error flag is set and the string is unchanged.
+    bool BReplaceGrowing(const size_t *pHits, size_t nHits, size_t searchLen, const char *pszReplacement, size_t replLen,
+                         size_t N);
     int FormatAt(uint32 L, const char *pszFormat, va_list args, int *pnMeasured);
 
     union Storage {

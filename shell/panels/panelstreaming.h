@@ -148,6 +148,11 @@ public slots:
 private:
     void SetupPresetPage();
     void SetupSettingsPage();
+    // SetupSettingsPage's groups of rows, added to pGrid and pFocus in order; GUI thread.
+    CSettingsOptionWidget *AddStreamRows(QGridLayout *pGrid, CFocusGrid *pFocus);
+    void AddShellRows(QGridLayout *pGrid, CFocusGrid *pFocus);
+    void AddLimitRows(QGridLayout *pGrid, CFocusGrid *pFocus);
+    void AddAdvancedRows(QGridLayout *pGrid, CFocusGrid *pFocus);
     void UpdatePresetSelection();
     void UpdateUndoButton();
     void UpdateMicrophoneMonitor();

@@ -224,15 +224,44 @@ void CPanelStreaming::SetupSettingsPage()
 {
     SetButtons(k_EPanelButtonBack | k_EPanelButtonHelp);
     SetTitle(tr("Streaming Settings"));
-    CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
-    QSettings settings;
 
     auto *pTable = new QWidget;
     auto *pGrid = new QGridLayout(pTable);
     pGrid->setContentsMargins(0, 0, 0, 0);
     auto *pFocus = new CFocusGrid;
-    const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
+    CSettingsOptionWidget *pVideo = AddStreamRows(pGrid, pFocus);
+    AddShellRows(pGrid, pFocus);
+    AddLimitRows(pGrid, pFocus);
+    AddAdvancedRows(pGrid, pFocus);
 
+    UpdateStreamIcons();
+    UpdateBitrateDisplay();
+    UpdateFramerateDisplay();
+    UpdateResolutionDisplay();
+
+    auto *pInner = new QWidget;
+    auto *pInnerLayout = new CMarginlessVBoxLayout(pInner);
+    pInnerLayout->addWidget(new CWidgetPackTop(pTable));
+    m_pScrollArea = MakeDragScrollArea(pInner);
+    m_pScrollArea->setFrameShape(QFrame::NoFrame);
+    // Packed left, the area would get a scroll area's small default width and cut the rows.
+    m_pScrollArea->setMinimumWidth(pInner->sizeHint().width());
+    auto *pContent = new QWidget;
+    auto *pLayout = new CMarginlessVBoxLayout(pContent);
+    pLayout->addWidget(new CWidgetPackLeft(m_pScrollArea));
+    SetContent(pContent, pFocus);
+    SetSelection(pVideo);
+    if (m_pShellApp)
+        connect(m_pShellApp, &CShellApplication::windowResized, this, &CPanelStreaming::OnWindowResized, Qt::UniqueConnection);
+    m_bWindowedAtSetup = m_Config.windowed();
+}
+
+// Video (its quality), audio (its speakers), microphone with its level meter, input; each with its
+// on and off icons. Returns the video row, selected first.
+CSettingsOptionWidget * CPanelStreaming::AddStreamRows(QGridLayout *pGrid, CFocusGrid *pFocus)
+{
+    CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
+    const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
     CSettingsOptionWidget *pVideo =
         AddRow(pGrid, pFocus, tr("Video"), {{"0", tr("Disabled")}, {"1", tr("Fast")}, {"2", tr("Balanced")}, {"3", tr("Beautiful")}},
                m_Config.enable_video_streaming() ? QString::number(int(m_Config.quality())) : "0", &CPanelStreaming::OnVideoStreamingChanged);
@@ -262,7 +291,15 @@ void CPanelStreaming::SetupSettingsPage()
     AddRow(pGrid, pFocus, tr("Input"), onOff, Bool(m_Config.enable_input_streaming()), &CPanelStreaming::OnInputStreamingChanged);
     pGrid->addWidget(StateIcons("MainPanelInputEnabled", "MainPanelInputDisabled", &m_pInputEnabledIcon, &m_pInputDisabledIcon),
                      pGrid->rowCount() - 1, 2);
+    return pVideo;
+}
 
+// Window mode (where the device has windows), game shortcuts and the launch mode.
+void CPanelStreaming::AddShellRows(QGridLayout *pGrid, CFocusGrid *pFocus)
+{
+    CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
+    QSettings settings;
+    const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
     if (pSystem && pSystem->BSupportsWindowedMode())
         AddRow(pGrid, pFocus, tr("Window Mode"), {{"0", tr("Fullscreen")}, {"1", tr("Windowed")}}, Bool(m_Config.windowed()),
                &CPanelStreaming::OnWindowedChanged);
@@ -273,7 +310,12 @@ void CPanelStreaming::SetupSettingsPage()
     unsigned unInterface = settings.value("streamInterface", 0u).toUInt();
     AddRow(pGrid, pFocus, tr("Launch Mode"), {{"2", tr("Lounge View")}, {"3", tr("Desktop")}},
            QString::number(unInterface < 2 ? 2u : unInterface), &CPanelStreaming::OnStreamInterfaceChanged);
+}
 
+// The bandwidth, frame-rate and resolution limits, each with its free-value edit.
+void CPanelStreaming::AddLimitRows(QGridLayout *pGrid, CFocusGrid *pFocus)
+{
+    CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
     m_pBitrateOption = AddRow(pGrid, pFocus, tr("Bandwidth Limit"),
                               {{"-1", tr("Automatic (recommended)")}, {"3000", tr("3 MBit/s")}, {"5000", tr("5 MBit/s")},
                                {"10000", tr("10 MBit/s")}, {"15000", tr("15 MBit/s")}, {"20000", tr("20 MBit/s")},
@@ -322,7 +364,14 @@ void CPanelStreaming::SetupSettingsPage()
     pGrid->addWidget(new QLabel("x"), nResRow, 3);
     pGrid->addWidget(m_pResolutionYEdit, nResRow, 4);
     OnWindowResized();
+}
 
+// The overlay, decoding, networking, audio-buffer and direct-connection rows.
+void CPanelStreaming::AddAdvancedRows(QGridLayout *pGrid, CFocusGrid *pFocus)
+{
+    CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
+    QSettings settings;
+    const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
     AddRow(pGrid, pFocus, tr("Performance Overlay"), {{"0", tr("Disabled")}, {"1", tr("Show Icons")}, {"3", tr("Show Details")}},
            QString::number(2 * int(m_Config.enable_performance_overlay()) + int(m_Config.enable_performance_icons())),
            &CPanelStreaming::OnDebugChanged);
@@ -359,27 +408,6 @@ void CPanelStreaming::SetupSettingsPage()
     }
     AddRow(pGrid, pFocus, tr("Allow Direct Connection"), vecScopes,
            QString::fromStdString(EStreamP2PScope_Name(m_Config.p2p_scope())), &CPanelStreaming::OnP2PScopeChanged);
-
-    UpdateStreamIcons();
-    UpdateBitrateDisplay();
-    UpdateFramerateDisplay();
-    UpdateResolutionDisplay();
-
-    auto *pInner = new QWidget;
-    auto *pInnerLayout = new CMarginlessVBoxLayout(pInner);
-    pInnerLayout->addWidget(new CWidgetPackTop(pTable));
-    m_pScrollArea = MakeDragScrollArea(pInner);
-    m_pScrollArea->setFrameShape(QFrame::NoFrame);
-    // Packed left, the area would get a scroll area's small default width and cut the rows.
-    m_pScrollArea->setMinimumWidth(pInner->sizeHint().width());
-    auto *pContent = new QWidget;
-    auto *pLayout = new CMarginlessVBoxLayout(pContent);
-    pLayout->addWidget(new CWidgetPackLeft(m_pScrollArea));
-    SetContent(pContent, pFocus);
-    SetSelection(pVideo);
-    if (m_pShellApp)
-        connect(m_pShellApp, &CShellApplication::windowResized, this, &CPanelStreaming::OnWindowResized, Qt::UniqueConnection);
-    m_bWindowedAtSetup = m_Config.windowed();
 }
 
 // ---- displays of the free values ---------------------------------------------------------------

@@ -232,7 +232,7 @@ TEST_F(KnlConfig, ArgumentConversionsTable)
         const void *pArg = r.argType == I32 ? (const void *)&r.i32
                          : r.argType == I64 ? (const void *)&r.i64
                          : r.argType == FLT ? (const void *)&r.fl
-                         : r.argType == STR ? (const void *)&r.psz
+                         : r.argType == STR ? (const void *)r.psz
                                             : (const void *)&r.psz;
         EXPECT_EQ(m_utils.SetConfigValue(r.e, GLOB, 0, r.argType, pArg), r.bOK);
         EKelvoNetworkingConfigDataType t;
@@ -285,7 +285,7 @@ TEST_F(KnlConfig, ClampsResetsAndDerivedValues)
 
     // A small buffer for a string: -3 and the size with its NUL.
     const char *pszText = "relay.example";
-    m_utils.SetConfigValue(k_EKelvoNetworkingConfig_QRNClient_ForceRelayCluster, GLOB, 0, STR, &pszText);
+    m_utils.SetConfigValue(k_EKelvoNetworkingConfig_QRNClient_ForceRelayCluster, GLOB, 0, STR, pszText);
     char sz[4];
     size_t cb = sizeof(sz);
     EXPECT_EQ(m_utils.GetConfigValue(k_EKelvoNetworkingConfig_QRNClient_ForceRelayCluster, GLOB, 0, nullptr, sz, &cb),
@@ -593,17 +593,17 @@ TEST_F(KnlTextRegressions, SignsJunkAndOverflowAreRefused)
 
     int32 n;
     for (const char *psz : {"12x", " 12", "+12", "99999999999", "0x10", ""}) {
-        EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, STR, &psz)) << psz;
+        EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, STR, psz)) << psz;
         Get(k_EKelvoNetworkingConfig_NagleTime, &n);
         EXPECT_EQ(n, 5000) << psz;
     }
     const char *pszOver = "9223372036854775808";
-    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_ConnectionUserData, GLOB, 0, STR, &pszOver));
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_ConnectionUserData, GLOB, 0, STR, pszOver));
     float flNaN = NAN, flHuge = 1e30f;
     EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, FLT, &flNaN));
     EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_FakePacketLoss_Send, GLOB, 0, FLT, &flNaN));
     const char *pszNaN = "nan";
-    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_FakePacketLoss_Send, GLOB, 0, STR, &pszNaN));
+    EXPECT_FALSE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_FakePacketLoss_Send, GLOB, 0, STR, pszNaN));
     // Out-of-range floats clamp (in double, before any integer conversion).
     ASSERT_TRUE(m_utils.SetConfigValue(k_EKelvoNetworkingConfig_NagleTime, GLOB, 0, FLT, &flHuge));
     Get(k_EKelvoNetworkingConfig_NagleTime, &n);

@@ -2,6 +2,7 @@
 // signals carried by the test (drop, duplicate, reorder) on the test clock: connect entries and
 // their refusals, the port texts, the handshake to FindingRoute, signal timing, the reliable
 // message layer, closing signals and the signals that are refused.
+#include "knl_ice_fake_session.h"
 #include "knl_p2p_fixture.h"
 
 using namespace knltest;
@@ -416,7 +417,12 @@ TEST_F(P2PTest, NoConnectionWhileConnectingCloses5010)
 
 TEST_F(P2PTest, SignalWithoutIceEnabledFailsICEOnlyAndIsProcessed)
 {
+    // Both ends set ICE up (an in-process module session), so the peer's missing flag is the
+    // first ICE failure.
+    InstallFakeICEFactory();
+    SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, 2);
     HKelvoNetConnection h = ConnectToFindingRoute();
+    SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, -1);
     HKelvoNetConnection hBob = BobsConnection();
     CMsgKelvoNetworkingP2PRendezvous msg = FromAliceTo(h, hBob);
     msg.clear_ice_enabled();
@@ -429,6 +435,8 @@ TEST_F(P2PTest, SignalWithoutIceEnabledFailsICEOnlyAndIsProcessed)
         EXPECT_EQ(c.m_nLastRecvRendesvousMessageID, 1u);
         EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_FindingRoute);
     });
+    KelvoNetworkingGlobalLock lock("test");
+    ResetWebRTCICEFactoryLoadForTesting();
 }
 
 TEST_F(P2PTest, RefusedSignalsChangeNothing)

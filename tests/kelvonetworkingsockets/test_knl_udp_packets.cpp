@@ -2,8 +2,13 @@
 // pair (NULL cipher, so crafted chunks are plain payloads): the exact header bytes, the stats
 // and time-since-previous flags and their limits, the padded form, the malformed-datagram table
 // with its rate-limited reports, the implied-flags rule and when an acknowledgement is owed,
-// and the close / no-connection id rules.
+// and the close / no-connection id rules, and a message sent with flag 16 leaving within the
+// send call while the other flags wait for the next poll or the Nagle delay, and to the think
+// while another thread holds the global lock.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "knl_udpfixture.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
@@ -33,6 +38,15 @@ public:
     }
     std::vector<std::string> m_vecSent;
 };
+
+// The number of recorded datagrams that carry sMsg.
+int Carrying(const CRecordingTransport &rec, const std::string &sMsg)
+{
+    int c = 0;
+    for (const std::string &d : rec.m_vecSent)
+        c += d.find(sMsg) != std::string::npos;
+    return c;
+}
 
 std::string Bytes(std::initializer_list<int> l)
 {
@@ -401,6 +415,69 @@ TEST_F(UDPPacketTest, PaddedMessagesAreAtLeast512Bytes)
     EXPECT_EQ(msg.to_connection_id(), m_pA->m_unConnectionIDRemote);
     EXPECT_EQ(msg.reason_code(), 1001u);
     EXPECT_EQ(p.substr(3 + size_t(n)), std::string(512 - 3 - size_t(n), '\0'));
+}
+
+// Flag 16 puts the message's packet on the wire inside the send call (both send entries);
+// without it the message waits for the next poll, and without flag 1 for the Nagle delay
+// (flag 16 alone included).
+TEST_F(UDPPacketTest, FlagSixteenSendsInsideTheCall)
+{
+    CRecordingTransport *pRec = Record(m_pA);
+    AdvanceTestClockAndPoll(20000); // nothing of the handshake left due
+    struct Row
+    {
+        int nFlags;
+        bool bSendMessages;
+        bool bInCall, bAfterOneMs, bAfterSixMs;
+    } rows[] = {
+        {21, false, true, true, true}, {17, true, true, true, true}, {5, false, false, true, true},
+        {1, true, false, true, true},  {16, false, false, false, true}, {0, false, false, false, true},
+    };
+    int n = 0;
+    for (const Row &r : rows) {
+        const std::string sMsg = "flush-on-send-" + std::to_string(n++);
+        if (r.bSendMessages) {
+            KelvoNetworkingMessage_t *pMsg = CKelvoNetworkingMessage::New(uint32(sMsg.size()));
+            std::memcpy(pMsg->m_pPayload, sMsg.data(), sMsg.size());
+            pMsg->m_conn = m_hA;
+            pMsg->m_nFlags = r.nFlags;
+            int64 nResult = 0;
+            m_pSockets->SendMessages(1, &pMsg, &nResult, true);
+            EXPECT_GT(nResult, 0) << r.nFlags;
+        } else {
+            EXPECT_EQ(m_pSockets->SendMessageToConnection(m_hA, sMsg.data(), uint32(sMsg.size()), r.nFlags, nullptr),
+                      k_EResultOK);
+        }
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bInCall ? 1 : 0) << "flags " << r.nFlags << " before any poll";
+        AdvanceTestClockAndPoll(1000);
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bAfterOneMs ? 1 : 0) << "flags " << r.nFlags << " after 1 ms";
+        AdvanceTestClockAndPoll(5000);
+        EXPECT_EQ(Carrying(*pRec, sMsg), r.bAfterSixMs ? 1 : 0) << "flags " << r.nFlags << " after 6 ms";
+    }
+}
+
+// While another thread holds the global lock (a service pass), a flag-16 message is not sent by
+// the caller but at the next think.
+TEST_F(UDPPacketTest, FlagSixteenLeavesItToTheThinkWhileTheGlobalLockIsHeld)
+{
+    CRecordingTransport *pRec = Record(m_pA);
+    AdvanceTestClockAndPoll(20000);
+    std::atomic<int> nStep{0};
+    std::thread holder([&] {
+        KelvoNetworkingGlobalLock lock("test holder");
+        nStep = 1;
+        while (nStep.load() != 2)
+            std::this_thread::yield();
+    });
+    while (nStep.load() != 1)
+        std::this_thread::yield();
+    const std::string sMsg = "flush-on-send-held";
+    EXPECT_EQ(m_pSockets->SendMessageToConnection(m_hA, sMsg.data(), uint32(sMsg.size()), 21, nullptr), k_EResultOK);
+    EXPECT_EQ(Carrying(*pRec, sMsg), 0);
+    nStep = 2;
+    holder.join();
+    AdvanceTestClockAndPoll(1000);
+    EXPECT_EQ(Carrying(*pRec, sMsg), 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "shell/widgets/pinentry.h"
 #include "tests/shell/remoteservicestandin.h"
 #include "tests/shell/shelltestenv.h"
+#include "tests/shell/widgets/virtualgamepad.h"
 
 namespace {
 
@@ -214,6 +215,43 @@ TEST_F(ShellPanels, MainIgnoredControllerNameCountsAsNone)
     EXPECT_EQ(pMain->ControllerStatusLabel()->text(), "Checking...");
     EXPECT_EQ(QSettings().value("activeControllerName").toString(), "");
     EXPECT_EQ(pMain->ControllerIcon()->property("type").toString(), "MainPanelGameControllerIcon");
+}
+
+// The controller row around the 8 s scan after activation, with SDL2 virtual gamepads: a stored
+// controller that is not connected stays on screen with "Checking..." (a pad plugged in meanwhile
+// does not replace it yet); when the window ends the first connected pad replaces it; unplugged,
+// the row reads "No Controller Detected".
+TEST_F(ShellPanels, MainControllerRowWithVirtualGamepadsAroundTheEightSecondWindow)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    SetSetting("activeHostSet", true);
+    SetSetting("activeControllerName", "Old Pad");
+    Start();
+    // The scan window runs on the real clock from the activation.
+    QPointer<CPanelMain> pMain = Show<CPanelMain>(3);
+    ASSERT_NE(pMain, nullptr);
+    EXPECT_EQ(pMain->ControllerScans(), 1);
+    EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Old Pad");
+    EXPECT_EQ(pMain->ControllerStatusLabel()->text(), "Checking...");
+    EXPECT_FALSE(pMain->BControllerReady());
+
+    auto pPad = std::make_unique<CShellVirtualPad>(0x28de, 0x1142, SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Road Test Pad");
+    ASSERT_TRUE(pPad->BValid()) << SDL_GetError();
+    SDL_PumpEvents();
+    if (pMain->ControllerScans() > 0) // the machine may be slow enough for the window to pass
+        EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Old Pad") << "no replacement within the window";
+
+    ASSERT_TRUE(WaitUntil([&] { return pMain && pMain->ControllerScans() == 0 && pMain->BControllerReady(); }));
+    EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Road Test Pad");
+    EXPECT_FALSE(pMain->ControllerStatusLabel()->isVisibleTo(pMain));
+    EXPECT_EQ(QSettings().value("activeControllerName").toString(), "Road Test Pad");
+    EXPECT_EQ(pMain->ControllerIcon()->property("type").toString(), "MainPanelGameControllerIcon");
+
+    pPad.reset();
+    ASSERT_TRUE(WaitUntil([&] { SDL_PumpEvents(); return pMain && !pMain->BControllerReady(); }));
+    EXPECT_EQ(pMain->ControllerStatusLabel()->text(), "No Controller Detected");
+    EXPECT_TRUE(pMain->ControllerStatusLabel()->isVisibleTo(pMain));
+    EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Road Test Pad") << "the name of a pad gone stays on screen";
 }
 
 TEST_F(ShellPanels, MainQuickLaunchSkipsMissingArtwork)

@@ -5,6 +5,7 @@
 //   knlecho --p2p-connect IDENTITY VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --p2p-listen VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --qrn-transport connect|accept --signals PATH --pki DIR --leaf NAME
+//   (the first two also take the ICE and echo options of knlecho_ice.cpp)
 //
 // The third runs the stream session's relay and P2P transport instead: each line is then one
 // serialized transport signal (its qrn entries are the library's signals), and the transport's
@@ -33,6 +34,7 @@
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "knl_pkifile.h"
 #include "knl_testconnection.h"
+#include "knlecho_ice.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -123,6 +125,7 @@ struct P2POptions
     std::string strIdentity;
     int nVirtualPort = -1;
     std::string strSignals, strPKI, strLeaf;
+    KnlEchoICEOptions ice;
 };
 
 bool ParseOptions(int argc, char **argv, P2POptions &opt)
@@ -146,7 +149,7 @@ bool ParseOptions(int argc, char **argv, P2POptions &opt)
             opt.strPKI = argv[++i];
         } else if (a == "--leaf" && bMore) {
             opt.strLeaf = argv[++i];
-        } else {
+        } else if (!opt.ice.BParse(argc, argv, i)) {
             return false;
         }
     }
@@ -309,7 +312,9 @@ int RunP2P(int argc, char **argv)
     CEchoUtils utils;
     auto *pSockets = new CEchoSockets(&utils);
     char errMsg[1024] = {};
-    if (!pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
+    if (!opt.ice.BInstallModule())
+        std::snprintf(errMsg, sizeof(errMsg), "cannot load the ICE module %s", opt.ice.m_sModule.c_str());
+    if (errMsg[0] || !pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
         std::fprintf(stderr, "knlecho: %s\n", errMsg);
         pSockets->Destroy();
         return 1;
@@ -329,6 +334,8 @@ int RunP2P(int argc, char **argv)
     SignalOut out;
     HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
     CEchoContext context(pSockets, &out, &hConn);
+    const std::vector<KelvoNetworkingConfigOption_t> vecOptions = opt.ice.Options();
+    CKnlEchoP2PEcho echo(opt.ice.m_nEcho);
     if (opt.bConnect) {
         KelvoNetworkingIdentity identity;
         if (!identity.ParseString(opt.strIdentity.c_str())) {
@@ -337,14 +344,16 @@ int RunP2P(int argc, char **argv)
             pSockets->Destroy();
             return 2;
         }
-        hConn = pSockets->ConnectP2PCustomSignaling(new CEchoSignaling(&out), &identity, opt.nVirtualPort, 0, nullptr);
+        hConn = pSockets->ConnectP2PCustomSignaling(new CEchoSignaling(&out), &identity, opt.nVirtualPort,
+                                                    int(vecOptions.size()), vecOptions.data());
         if (hConn == k_HKelvoNetConnection_Invalid) {
             std::fprintf(stderr, "knlecho: the P2P connect failed\n");
             close(fd);
             pSockets->Destroy();
             return 1;
         }
-    } else if (pSockets->CreateListenSocketP2P(opt.nVirtualPort, 0, nullptr) == k_HKelvoListenSocket_Invalid) {
+    } else if (pSockets->CreateListenSocketP2P(opt.nVirtualPort, int(vecOptions.size()), vecOptions.data()) ==
+               k_HKelvoListenSocket_Invalid) {
         std::fprintf(stderr, "knlecho: cannot listen on virtual port %d\n", opt.nVirtualPort);
         close(fd);
         pSockets->Destroy();
@@ -364,6 +373,8 @@ int RunP2P(int argc, char **argv)
             break;
         }
         PrintStateChange(*pSockets, hConn, eLastState);
+        if (opt.ice.m_nEcho > 0 && !echo.Step(*pSockets, hConn, opt.bConnect))
+            nResult = 1;
     }
     close(fd);
     pSockets->Destroy();

@@ -1,6 +1,8 @@
 // netimpair: UDP impairment relay for tests.
 //
-// Listens on 127.0.0.1:<listen> (the client side) and relays to <target> (the server side).
+// Listens on 127.0.0.1:<listen> (the client side; --listen-address names another loopback
+// address, so a relay can stand where a host's own address is expected) and relays to <target>
+// (the server side).
 // The first address that sends to the listen port is the client; replies from the target go back
 // to it. Each direction ("up" client->target, "down" target->client) applies, in this order:
 // timed outages, random loss, byte corruption, duplication, delay plus jitter, reordering (an
@@ -89,6 +91,7 @@ void Usage()
 {
     fprintf(stderr,
             "usage: netimpair --listen PORT --target A.B.C.D:PORT [options]\n"
+            "  --listen-address A  the loopback address to listen on (default 127.0.0.1)\n"
             "  --seed N            random seed (default 1)\n"
             "  --duration S        stop after S seconds\n"
             "  --loss P            drop probability 0..1\n"
@@ -107,6 +110,8 @@ void Usage()
 int main(int argc, char **argv)
 {
     int nListen = 0;
+    in_addr listenAddress{htonl(INADDR_LOOPBACK)};
+    bool bListenAddress = false;
     sockaddr_in target{};
     bool bTarget = false;
     unsigned long nSeed = 1;
@@ -147,6 +152,13 @@ int main(int argc, char **argv)
         if (bKnown)
             continue;
         if (opt == "--listen") nListen = atoi(val);
+        else if (opt == "--listen-address") {
+            if (inet_pton(AF_INET, val, &listenAddress) != 1 || (ntohl(listenAddress.s_addr) >> 24) != 127) {
+                fprintf(stderr, "netimpair: --listen-address must be a loopback address\n");
+                return 2;
+            }
+            bListenAddress = true;
+        }
         else if (opt == "--target") bTarget = ParseTarget(val, &target);
         else if (opt == "--seed") nSeed = strtoul(val, nullptr, 10);
         else if (opt == "--duration") flDuration = v;
@@ -177,8 +189,8 @@ int main(int argc, char **argv)
     sockaddr_in bindAddr{};
     bindAddr.sin_family = AF_INET;
     bindAddr.sin_port = htons((unsigned short)nListen);
-    bindAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (InOwnNamespace())
+    bindAddr.sin_addr = listenAddress;
+    if (InOwnNamespace() && !bListenAddress)
         bindAddr.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(hClient, (sockaddr *)&bindAddr, sizeof(bindAddr)) != 0) {
         perror("netimpair: bind");

@@ -25,6 +25,15 @@ Router keys (all optional, and all settable on the control port):
 Control port (UDP, 127.0.0.1): one JSON object per datagram:
   {"router": "IP:PORT", "set": {...}}  changes router keys;
   {"stats": true}                      answers with the request counts per router.
+  {"router": "IP:PORT", "send": {"to": "IP:PORT", "kind": K, "count": N, "interval_ms": M, ...}}
+      sends N datagrams (default 1) from that router to a client, M ms apart (default 0). K is
+      "nosession", "connection_closed", "no_connection", "bad_route" or "diagnostic" (a control
+      message whose fields are the other keys, e.g. "connection_id", "text", "severity"), "data"
+      (a router-to-client data packet: "connection_id", "flags", "e2e_seq", "relay_seq" and a
+      "payload_hex"), or "raw" ("hex"). Answers "ok" once the last one is out.
+Datagrams from a client that are not ping requests are control messages: each is decoded by its
+id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
+ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
 Prints "qrnrouter control PORT" once every socket listens.
 """
 import heapq
@@ -197,6 +206,60 @@ class Router:
         return bytes([2]) + m.SerializeToString()
 
 
+from google.protobuf import json_format  # noqa: E402
+
+CLIENT_MESSAGES = {
+    15: qrn.CMsgKelvoDatagramClientPingSampleReply,
+    16: qrn.CMsgKelvoDatagramClientSwitchedPrimary,
+    20: qrn.CMsgKelvoDatagramConnectionClosed,
+    21: qrn.CMsgKelvoDatagramNoConnection,
+    24: qrn.CMsgKelvoDatagramP2PSessionRequest,
+    26: qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter,
+}
+SEND_MESSAGES = {
+    "nosession": (7, qrn.CMsgKelvoDatagramNoSessionRelayToClient),
+    "connection_closed": (20, qrn.CMsgKelvoDatagramConnectionClosed),
+    "no_connection": (21, qrn.CMsgKelvoDatagramNoConnection),
+    "bad_route": (28, qrn.CMsgKelvoDatagramP2PBadRouteRouterToClient),
+    "diagnostic": (8, knl.CMsgKelvoDatagramDiagnostic),
+}
+
+
+def decode_client_message(data):
+    """A control message from the client: (id, fields) or (id, None) when it does not parse."""
+    cls = CLIENT_MESSAGES.get(data[0])
+    if cls is None:
+        return data[0], None
+    m = cls()
+    try:
+        m.ParseFromString(data[1:])
+    except Exception:  # noqa: BLE001 - a malformed body is logged as such
+        return data[0], None
+    return data[0], json_format.MessageToDict(m, preserving_proto_field_name=True,
+                                              including_default_value_fields=False)
+
+
+def build_send(spec):
+    """The datagram a "send" command asks for."""
+    kind = spec["kind"]
+    if kind == "raw":
+        return bytes.fromhex(spec["hex"])
+    if kind == "data":
+        flags = int(spec.get("flags", 0))
+        head = struct.pack("<BHHI", 0x40 | flags, int(spec.get("e2e_seq", 1)) & 0xFFFF,
+                           int(spec.get("relay_seq", 1)) & 0xFFFF, int(spec["connection_id"]))
+        return head + bytes.fromhex(spec.get("payload_hex", ""))
+    msg_id, cls = SEND_MESSAGES[kind]
+    fields = {k: v for k, v in spec.items() if k not in ("kind", "to", "count", "interval_ms")}
+    m = json_format.ParseDict(fields, cls())
+    return bytes([msg_id]) + m.SerializeToString()
+
+
+def parse_addr(text):
+    ip, _, port = text.rpartition(":")
+    return ip, int(port)
+
+
 routers = []
 doc_pops = {}
 for code, pop in script["pops"].items():
@@ -235,7 +298,17 @@ while True:
         data, addr = s.recvfrom(4096)
         if s is control:
             cmd = json.loads(data.decode())
-            if "router" in cmd:
+            if "router" in cmd and "send" in cmd:
+                r = by_name[cmd["router"]]
+                spec = cmd["send"]
+                out = build_send(spec)
+                for i in range(int(spec.get("count", 1))):
+                    if i:
+                        time.sleep(float(spec.get("interval_ms", 0)) / 1000.0)
+                    r.sock.sendto(out, parse_addr(spec["to"]))
+                log({"router": r.name(), "sent": spec["kind"], "count": int(spec.get("count", 1))})
+                control.sendto(b"ok", addr)
+            elif "router" in cmd:
                 by_name[cmd["router"]].spec.update(cmd.get("set", {}))
                 control.sendto(b"ok", addr)
             elif cmd.get("stats"):
@@ -243,6 +316,11 @@ while True:
                 control.sendto(json.dumps(stats).encode(), addr)
             continue
         r = by_sock[s]
+        if data and data[0] != 0x01:
+            msg_id, fields = decode_client_message(data)
+            log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
+                 "msg_id": msg_id, "msg": fields})
+            continue
         seen_ip, seen_port = r.client_addr()
         faults, fields = check_request(data, seen_ip, seen_port)
         r.requests += 1

@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/ice/kelvonetworkingsockets_stun.h"
+#include "kelvonetworkingsockets/iicesession.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 
 namespace KelvoNetworkingSocketsLib {
-
-// One bit per candidate class.
-enum EICECandidateType : uint32
-{
-    k_EICECandidateType_IPv4Relay = 0x1,
-    k_EICECandidateType_IPv4HostPrivate = 0x2,
-    k_EICECandidateType_IPv4HostPublic = 0x4,
-    k_EICECandidateType_IPv4Reflexive = 0x8,
-    k_EICECandidateType_IPv6Relay = 0x100,
-    k_EICECandidateType_IPv6HostPrivate = 0x200,
-    k_EICECandidateType_IPv6HostPublic = 0x400,
-    k_EICECandidateType_IPv6Reflexive = 0x800,
-};
 
 enum EICECandidateKind : int
 {
@@ -104,26 +92,6 @@ public:
 
 protected:
     virtual ~CKelvoNetworkingICESessionCallbacks() = default;
-};
-
-struct ICETURNServerConfig
-{
-    const char *m_pszHost;
-    const char *m_pszUsername;
-    const char *m_pszPassword;
-};
-
-// What the ICE set-up hands over; read only during construction.
-struct ICESessionConfig
-{
-    int m_nRole = 0; // 0 controlling, 1 controlled
-    int m_nSTUNServers = 0;
-    const char *const *m_pSTUNServers = nullptr;
-    int m_nTURNServers = 0;
-    const ICETURNServerConfig *m_pTURNServers = nullptr;
-    uint32 m_nCandidateTypes = 0;
-    const char *m_pszLocalUsername = "";
-    const char *m_pszLocalPassword = "";
 };
 
 struct ICERemoteCandidate

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_routemetrics.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
+#include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_pinglocation.h"
@@ -22,6 +24,10 @@
 
 namespace google { namespace protobuf { class MessageLite; } }
 class CMsgKelvoDatagramRouterPingReply;
+class CMsgKelvoDatagramNoSessionRelayToClient;
+class CMsgKelvoDatagramConnectionClosed;
+class CMsgKelvoDatagramNoConnection;
+class CMsgKelvoDatagramP2PBadRouteRouterToClient;
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -78,6 +84,29 @@ constexpr int k_cbMaxRouterPacket = 2048;
 constexpr uint8 k_nRelayMsgID_RouterPingRequest = 1;
 constexpr uint8 k_nRelayMsgID_RouterPingReply = 2;
 constexpr uint8 k_nRelayMsgID_Diagnostic = 8;
+constexpr uint8 k_nRelayMsgID_NoSession = 7;
+constexpr uint8 k_nRelayMsgID_ClientPingSampleRequest = 14;
+constexpr uint8 k_nRelayMsgID_ClientPingSampleReply = 15;
+constexpr uint8 k_nRelayMsgID_ClientSwitchedPrimary = 16;
+constexpr uint8 k_nRelayMsgID_ConnectionClosed = 20;
+constexpr uint8 k_nRelayMsgID_NoConnection = 21;
+constexpr uint8 k_nRelayMsgID_P2PSessionRequest = 24;
+constexpr uint8 k_nRelayMsgID_P2PSessionEstablished = 25;
+constexpr uint8 k_nRelayMsgID_P2PStats = 26;
+constexpr uint8 k_nRelayMsgID_P2PBadRoute = 28;
+// Datagrams a router may send: at least a data header's worth, at most a control message.
+constexpr int k_cbMinRouterDatagram = 5;
+constexpr int k_cbMaxRouterDatagram = k_cbMaxRelayControlMsg;
+// Router-to-client data: lead bytes 0x40..0x5F, a 9-byte fixed header, then the optional parts.
+constexpr uint8 k_nRouterDataLeadMask = 0xE0;
+constexpr uint8 k_nRouterDataLead = 0x40;
+constexpr uint8 k_nRouterDataFlag_Stats = 0x01;
+constexpr uint8 k_nRouterDataFlag_TimeSincePrev = 0x02;
+constexpr int k_cbRouterDataHeader = 9;
+// The wire unit of the two times since the previous packet.
+constexpr int k_usecRouterDataTimeUnit = 16;
+// A router's Diagnostic text is logged escaped and cut to this many characters.
+constexpr int k_cchMaxRouterDiagnosticText = 256;
 
 // ---------------------------------------------------------------------------------------------
 // What this core needs of relay-network access and of relay transports. Access (reference count,
@@ -94,11 +123,38 @@ using NetworkScopeLock = ScopeLock<NamedRecursiveLock>;
 // Sets the any-relay availability and its text (pszText may be the current text).
 void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
 
-// One relay session on a router, as far as pings and the router dispatch see it.
+struct ClientRelaySession;
+
+// The link statistics of one client-router hop; Describe names the connection and the router.
+struct LinkStatsTrackerClientRelaySession : LinkStatsTrackerBase
+{
+    ClientRelaySession *m_pSession = nullptr;
+    std::string Describe() const override;
+};
+
+// One relay session on a router. The pinging core reads m_pTransport and m_usecLastRecv; the
+// relay session transport (kelvodatagram_relaysession.h) creates sessions with
+// CreateClientRelaySession, which fills the rest and lists the session on both sides.
 struct ClientRelaySession
 {
     class IRelayTransportForPings *m_pTransport = nullptr;
     int64 m_usecLastRecv = 0;
+    RelayServer *m_pServer = nullptr;
+    class CConnectionTransportQRNBase *m_pClient = nullptr;
+    // P2P only: the router's routing token for this session, the best route through its cluster
+    // and the forward target last sent to the router.
+    std::string m_sRelayRoutingToken;
+    std::string m_sP2PBestRouteRemoteToken;
+    int32 m_nP2PBestRouteRemotePopID = 0;
+    std::string m_sP2PCurrentForwardTargetToken;
+    int32 m_nP2PCurrentForwardTargetPopID = 0;
+    uint32 m_nP2PCurrentForwardTargetRevision = 0;
+    bool m_bP2PCurrentForwardTargetAcked = false;
+    LinkStatsTracker<LinkStatsTrackerClientRelaySession> m_stats;
+    // The router said the connection is closed or unknown on its side: no ConnectionClosed to it.
+    bool m_bRelayReportedClosed = false;
+    // The session's latest score (the selection's).
+    RelayMetrics m_sessionSelectQualityMetrics;
 };
 
 // Kinds of relay transport, as bits of a mask.
@@ -136,9 +192,32 @@ public:
     virtual void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) = 0;
     // The transport forgets sessions on a router that is going away.
     virtual void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) = 0;
+
+    // The sessions a router removal detached from their router (m_pServer null) while another
+    // connection's lock was held: the transport destroys them later under its own lock.
+    virtual void QueueDestroyDetachedSessions(const char *) {}
+    // The connection's description for log lines.
+    virtual const char *ConnectionDescription() const { return "?"; }
+
+    // ---- router messages for a session (kelvodatagram_routerprotocol.cpp), connection lock held.
+    // A transport that does not handle one drops it; the defaults log and drop. ----
+    // A router-to-client data packet of at least 9 bytes for pSession.
+    virtual void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info);
+    virtual void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
+                                          int64 usecNow);
+    virtual void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession,
+                                                 const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt, int64 usecNow);
+    virtual void ProcessMessage_NoConnection(ClientRelaySession *pSession, const CMsgKelvoDatagramNoConnection &msg,
+                                             int64 usecNow);
+    virtual void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
+                                 int64 usecNow);
 };
 // The live relay transports, in creation order.
 extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
+// The relay transport whose connection's lock this thread holds inside a session think, or
+// null: RemoveRelayServer destroys other transports' sessions through a task queued to them, so
+// no thread ever holds two connection locks.
+extern thread_local IRelayTransportForPings *t_pRelayTransportInLockedThink;
 
 // ---------------------------------------------------------------------------------------------
 // Relay routers
@@ -226,6 +305,19 @@ public:
     // is reported and released first).
     ClientRelaySession *FindSessionForMessage(int nClientKindMask, uint32 unConnectionID, const char *pszMsgName,
                                               int64 usecNow, ConnectionScopeLock &scopeLock);
+    // FindSessionForMessage for any relay kind (mask 3), or for the P2P kind only. Found: the
+    // packet counts on the session's link statistics, the router's session-request time-outs
+    // reset, the connection's lock is in scopeLock, *ppSession (when given) is the session, and
+    // the transport is returned. Not found: null; a live connection with that id gets nothing,
+    // an unknown id a NoConnection reply when the stray-reply limit allows (at most one per
+    // 250 ms).
+    IRelayTransportForPings *FindSessionOrReject(uint32 unConnectionID, int cbPkt, const char *pszMsgName, int64 usecNow,
+                                                 ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
+    IRelayTransportForPings *FindP2PSessionOrReject(uint32 unConnectionID, int cbPkt, const char *pszMsgName, int64 usecNow,
+                                                    ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
+    // A NoConnection (from, to, end-to-end flag) on pSession or, without one, on the bare socket.
+    // False: the send failed (nothing kept).
+    bool SendNoConnection(uint32 unFromConnectionID, uint32 unToConnectionID, bool bEndToEnd, ClientRelaySession *pSession);
 
     int FindAltAddress(const CIPAndPort &adr) const;
     // The router of alternate record idxAltTransport, created when missing. Null: the index is out of
@@ -288,6 +380,43 @@ int FindOrCreateRelayServer(const CIPAndPort &adr, SharedClusterData *pCluster);
 void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow);
 // The router-packet receive callback of every router socket; pContext is the map index.
 void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext);
+
+// A router-to-client data packet taken apart (kelvodatagram_routerprotocol.cpp). The pointers
+// point into the datagram.
+struct RouterToClientData
+{
+    uint8 m_nLead = 0;
+    uint16 m_nEndToEndSeq = 0;
+    uint16 m_nRelaySeq = 0;
+    uint32 m_unConnectionID = 0;
+    const uint8 *m_pStats = nullptr;
+    int m_cbStats = 0;
+    // Microseconds (wire value times 16); -1 when absent.
+    int m_usecSenderTimeSincePrev = -1;
+    int m_usecRouterTimeSincePrev = -1;
+    const uint8 *m_pChunk = nullptr;
+    int m_cbChunk = 0;
+};
+enum class ERouterDataParse
+{
+    OK,
+    TooSmall,        // 8 bytes or fewer
+    BadStatsVarint,  // flag 0x01 with no byte left or a varint over 5 bytes
+    BadStatsSize,    // the statistics length passes the end
+    NoTimeSincePrev, // flag 0x02 with fewer than 4 bytes left
+};
+// Reads the header and the optional parts of a data packet of cbPkt bytes (lead byte 0x40..0x5F).
+// Anything but OK: out holds only what was read before the fault; the packet must be dropped.
+ERouterDataParse ParseRouterToClientData(const uint8 *pPkt, int cbPkt, RouterToClientData &out);
+// The malformed-packet line for a parse result (format with the router name, then as noted).
+void LogMalformedRouterData(ERouterDataParse e, const RelayServer &server, const RouterToClientData &d, int cbPkt,
+                            int64 usecNow);
+// The router's relay sequence on the session's link (path 0): the full number when the packet is
+// new or a late arrival inside the window, 0 when it is a duplicate or too old (counted).
+int64 RecvRelaySequence(ClientRelaySession &session, uint16 nWireSeq);
+// A router's Diagnostic text as it is logged: bytes outside printable ASCII as \xNN, at most
+// k_cchMaxRouterDiagnosticText characters.
+std::string EscapeRouterDiagnosticText(const std::string &strText);
 
 // Route invalidation: clears the estimates and moves the route-selection revision.
 void InvalidateCachedRoutes(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);

@@ -20,6 +20,7 @@ int g_nRouteSelectionDataRevisionNumber = 0;
 bool g_bAllowInvalidateCachedRoutes = true;
 char g_szLastRouteInvalidation[64] = "";
 std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
+thread_local IRelayTransportForPings *t_pRelayTransportInLockedThink = nullptr;
 
 void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText)
 {
@@ -359,10 +360,28 @@ void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow)
     AssertMsg(pServer->m_idx == idxServer, "pServer->m_idx == idxServer");
     pServer->CloseSocket();
     SpewDebug("Destroying relay '%s' because %s\n", pServer->Name(), pszReason);
-    // The sessions are the transports'; they forget them when told the router goes.
+    // The sessions on the router go with it, last first. Inside one transport's locked session
+    // think another transport's sessions are only detached here and destroyed by a task queued
+    // to that transport, so this thread never holds two connection locks.
+    for (size_t idx = pServer->m_vecSessions.size(); idx-- > 0;) {
+        ClientRelaySession *pSession = pServer->m_vecSessions[idx];
+        AssertMsg(!pSession->m_pServer || pSession->m_pServer == pServer, "pSession->m_pServer == pServer");
+        IRelayTransportForPings *pTransport = pSession->m_pTransport;
+        IRelayTransportForPings *pHeld = t_pRelayTransportInLockedThink;
+        if (pTransport && pHeld && pHeld != pTransport) {
+            pServer->m_vecSessions.erase(pServer->m_vecSessions.begin() + long(idx));
+            pSession->m_pServer = nullptr;
+            pTransport->QueueDestroyDetachedSessions(pszReason);
+        } else if (pTransport) {
+            pTransport->DestroySessionLocked(pSession, pszReason);
+        }
+        // A transport that keeps no list of its own leaves the session here.
+        if (pServer->m_vecSessions.size() > idx)
+            pServer->m_vecSessions.erase(pServer->m_vecSessions.begin() + long(idx));
+        AssertMsg(pServer->m_vecSessions.size() == idx, "pServer->m_vecSessions.Count() == idx");
+    }
     for (IRelayTransportForPings *pTransport : std::vector<IRelayTransportForPings *>(g_vecRelayTransportsForPings))
         pTransport->OnRelayServerRemoved(pServer, pszReason);
-    pServer->m_vecSessions.clear();
     if (!pServer->m_vecAltTransports.empty()) {
         AssertMsg(pServer->IsPrimaryTransport(), "pServer->IsPrimaryTransport()");
         char szReason[256];

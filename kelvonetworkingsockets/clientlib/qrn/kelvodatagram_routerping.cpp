@@ -1,7 +1,6 @@
-// Router pings: the fixed-layout ping request, its time-out, the router-packet receive callback
-// (size check, then control id 2 to the ping-reply path and id 8 to the log), and everything a
-// valid ping reply updates: the timing sample, ping buckets, challenge, public address, penalty,
-// downtime, latency lists and alternate addresses. Global lock held throughout.
+// Router pings: the fixed-layout ping request, its time-out, and everything a valid ping reply
+// updates: the timing sample, ping buckets, challenge, public address, penalty, downtime, latency
+// lists and alternate addresses. Global lock held throughout.
 #include <cstdio>
 #include <cstring>
 
@@ -262,71 +261,6 @@ void RelayServer::ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply 
             pTransport->ThinkSessions(usecNow);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Receive path
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-
-void HandleDiagnostic(const RelayServer &server, const uint8 *pBody, int cbBody, int64 usecNow)
-{
-    CMsgKelvoDatagramDiagnostic msg;
-    if (!msg.ParseFromArray(pBody, cbBody)) {
-        if (BRateLimitedWarningAllowed(usecNow))
-            SpewError("Received malformed CMsgKelvoDatagramDiagnostic from %s", server.Name());
-        return;
-    }
-    int nLevel = k_ESpewLevel_Warning;
-    switch (msg.severity()) {
-    case 1: nLevel = k_ESpewLevel_Error; break;
-    case 3: nLevel = k_ESpewLevel_Msg; break;
-    case 4: nLevel = k_ESpewLevel_Verbose; break;
-    default: break;
-    }
-    KNL_SPEW(nLevel, "%s says: %s", server.Name(), msg.text().c_str());
-}
-
-} // namespace
-
-void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
-{
-    int idxServer = int(intptr_t(pContext));
-    if (!g_mapRelayServersByAddr.IsValidIndex(idxServer) || !g_mapRelayServersByAddr[idxServer])
-        return;
-    RelayServer &server = *g_mapRelayServersByAddr[idxServer];
-    if (!server.m_adr.BEqual(info.m_adrFrom)) {
-        AssertMsg(false, "server.m_adr == info.m_adrFrom");
-        return;
-    }
-    // Warnings a router (or a sender using its address) can repeat with every datagram share the
-    // library's rate limit.
-    if (info.m_cbPkt < 5 || info.m_cbPkt > k_cbMaxRelayControlMsg) {
-        if (BRateLimitedWarningAllowed(info.m_usecNow))
-            SpewError("Received packet of invalid size %d from %s", info.m_cbPkt, server.Name());
-        return;
-    }
-    const uint8 *pPkt = static_cast<const uint8 *>(info.m_pPkt);
-    const uint8 *pBody = pPkt + 1;
-    int cbBody = info.m_cbPkt - 1;
-    switch (pPkt[0]) {
-    case k_nRelayMsgID_RouterPingReply: {
-        CMsgKelvoDatagramRouterPingReply msg;
-        if (!msg.ParseFromArray(pBody, cbBody)) {
-            if (BRateLimitedWarningAllowed(info.m_usecNow))
-                SpewError("Received malformed %s from %s", "RouterPingReply", server.Name());
-            return;
-        }
-        server.ProcessRouterPingReply(msg, info);
-        return;
-    }
-    case k_nRelayMsgID_Diagnostic:
-        HandleDiagnostic(server, pBody, cbBody, info.m_usecNow);
-        return;
-    default:
-        if (BRateLimitedWarningAllowed(info.m_usecNow))
-            SpewWarning("Ignoring unknown control message %d from %s", pPkt[0], server.Name());
-        return;
-    }
-}
+// The receive path (OnRelayRouterPacket) is kelvodatagram_routerprotocol.cpp's.
 
 } // namespace KelvoNetworkingSocketsLib

@@ -88,7 +88,8 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
     : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_Audio(pClient),
-      m_HID(pClient, this),
+      m_HID(pClient, this), m_HostInput(pClient), m_PresentationHost(pClient),
+      m_Input(pClient, this),
       m_pWebRequests(new CWebRequestManager),
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
@@ -98,6 +99,11 @@ CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
 
 CStreamPlayer::~CStreamPlayer()
 {
+    // An installed host input or presentation host belongs to an object whose own destructor may
+    // already have run: what the shutdown still does goes the real way, as a virtual call made in
+    // this destructor would.
+    m_pHostInput = &m_HostInput;
+    m_pPresentationHost = &m_PresentationHost;
     Shutdown();
     DestroyToast();
     CloseTips();
@@ -190,7 +196,7 @@ bool CStreamPlayer::Init()
 
 void CStreamPlayer::DestroyWindowAndRenderer()
 {
-    FreeAllCursors();
+    m_Input.FreeAllCursors();
     if (m_pVideoTexture)
         SDL_DestroyTexture(m_pVideoTexture);
     m_pVideoTexture = nullptr;

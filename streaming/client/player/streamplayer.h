@@ -18,14 +18,17 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
+#include "streaming/client/player/input/streamplayerhostinput.h"
+#include "streaming/client/player/input/streamplayerinput.h"
+#include "streaming/client/player/ui/istreamplayeroverlayroutes.h"
 #include "streaming/client/player/ui/streamplayertoastslot.h"
 
 class CStreamClient;
 class CDRMDisplay;
-struct DRMCursor_t;
 
 // Events SDL2 does not have, as the player's input code takes them: a cancelled touch, and pen
 // contact, motion and barrel buttons (window coordinates).
@@ -53,8 +56,6 @@ enum ETouchGestureState {
     k_ETouchStateThreeFinger = 7,
     k_ETouchStateFourFinger = 8,
 };
-// Touch messages to the host.
-enum EKlTouchMessage { k_EKlTouchDown, k_EKlTouchMotion, k_EKlTouchUp };
 enum EKlPenEventType { k_EKlPenDown, k_EKlPenUp, k_EKlPenMotion, k_EKlPenButtonDown, k_EKlPenButtonUp };
 struct KlPenEvent_t
 {
@@ -97,7 +98,11 @@ constexpr int32 k_nStreamPlayerCommandRestartDecoder = 1;
 constexpr int32 k_nStreamPlayerCommandDecoderConfigurationFailed = 2;
 constexpr int32 k_nStreamPlayerCommandStopStreaming = 3;
 
-class CStreamPlayer : public IStreamPlayer, public IStreamPlayerHIDRoutes, public IStreamPlayerToastOwner
+class CStreamPlayer : public IStreamPlayer,
+                      public IStreamPlayerHIDRoutes,
+                      public IStreamPlayerToastOwner,
+                      public IStreamPlayerInputRoutes,
+                      public IStreamPlayerOverlayRoutes
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -120,6 +125,11 @@ public:
 
     // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip.
     void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_pOverlayRendererTarget = pRenderer; }
+    IOverlayRenderer *GetOverlayRendererTarget() const override { return m_pOverlayRendererTarget; }
+    // Whether the stream is a guest's in a shared session.
+    bool BInvitationMode() const override { return m_bInvitationMode; }
+    // Whether the window is full screen.
+    bool BFullscreen() const override { return m_bFullscreen; }
     // The SDL gamepad button that opens the controller overlay on the connected controller, or
     // -1 while no controller is known.
     void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
@@ -140,7 +150,7 @@ public:
     int GetToastType() const { return m_Toasts.GetType(); }
     int GetToastState() const { return m_Toasts.GetState(); }
     CStreamPlayerToast *GetToast() const { return m_Toasts.GetToast(); }
-    virtual void UpdateOverlayActive();
+    void UpdateOverlayActive() override;
     // Whether the host's overlay is active (UpdateOverlayActive).
     bool BIsOverlayActive() const { return m_bOverlayActive; }
     void ShowTips();
@@ -187,19 +197,19 @@ public:
     static bool BIsValidMenubarHotkey(int nScancode);
     int GetMenubarHotkey() const;
     std::string GetMenubarHotkeyName() const;
-    void SetMenubarHotkey(int nScancode);
+    void SetMenubarHotkey(int nScancode) override;
     void SetMenubarOverlayOpened();
-    void SetControllerOverlayOpened();
+    void SetControllerOverlayOpened() override;
     void SetMenubarHoldProgress(float flFraction);
-    void SetOverlayHoldProgress(float flFraction);
+    void SetOverlayHoldProgress(float flFraction) override;
     void UpdateMenubarHotkey();
     // Volume and mute; bMicrophone selects the microphone's settings, else playback's.
     CStreamPlayerConfig_CAudioConfig *GetAudioConfig(bool bMicrophone);
-    float GetVolume(bool bMicrophone);
-    void SetVolume(bool bMicrophone, float flVolume);
+    float GetVolume(bool bMicrophone) override;
+    void SetVolume(bool bMicrophone, float flVolume) override;
     // Whether the output (or the microphone) is muted, by the setting or by the automatic mute.
-    bool BIsMuted(bool bMicrophone);
-    void SetMuted(bool bMicrophone, bool bMuted);
+    bool BIsMuted(bool bMicrophone) override;
+    void SetMuted(bool bMicrophone, bool bMuted) override;
     float UpdateAudioGain(bool bMicrophone);
     float GetAudioGain(bool bMicrophone) const { return m_Audio.GetGain(bMicrophone); }
     static float GetMaxVolume() { return 1.5f; }
@@ -230,7 +240,7 @@ public:
         return CStreamPlayerAudio::LoadSoundEffect(pWav, cubWav, pSlot);
     }
     void PlaySoundEffect(CAudioChunk *pChunk, float flGain) { m_Audio.PlaySoundEffect(pChunk, flGain); }
-    void PlayClickSound() { m_Audio.PlayClickSound(); }
+    void PlayClickSound() override { m_Audio.PlayClickSound(); }
     const CAudioChunkRef &GetClickSound() const { return m_Audio.GetClickSound(); }
     CAudioChunkRef &ClickSoundSlot() { return m_Audio.ClickSoundSlot(); }
     SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_Audio.GetSoundEffectsDevice(); }
@@ -242,11 +252,11 @@ public:
     void SetMicrophoneAvailable(bool bPresent) { m_Audio.SetMicrophoneAvailable(bPresent); }
     // Closes the microphone, flips the microphone setting (sent to the host) and opens it again:
     // BOpenMicrophone's result, false when the setting is now off.
-    bool ToggleMicrophone() { return m_Audio.ToggleMicrophone(); }
+    bool ToggleMicrophone() override { return m_Audio.ToggleMicrophone(); }
     // Whether a recording device is present.
-    bool BHasMicrophone() const { return m_Audio.BHasMicrophone(); }
+    bool BHasMicrophone() const override { return m_Audio.BHasMicrophone(); }
     // Whether microphone data is being sent to the host.
-    bool BIsMicrophoneStreaming() const { return m_Audio.BIsMicrophoneStreaming(); }
+    bool BIsMicrophoneStreaming() const override { return m_Audio.BIsMicrophoneStreaming(); }
     // Whether the recording device is open.
     bool BMicrophoneOpen() const { return m_Audio.BMicrophoneOpen(); }
     SDL_AudioDeviceID GetMicrophoneDevice() const { return m_Audio.GetMicrophoneDevice(); }
@@ -255,11 +265,29 @@ public:
     // Recording-device added or removed (playback devices are ignored): true when handled.
     bool HandleAudioDeviceEvent(const SDL_Event &event) { return m_Audio.HandleAudioDeviceEvent(event); }
 
+    // Where input reaches the host and SDL's pointer (main thread): the player's own
+    // CStreamPlayerHostInput unless another is installed (null puts the player's own back). An
+    // installed one outlives every use by the player; tests install recorders.
+    void SetHostInput(IStreamPlayerHostInput *pHostInput) { m_pHostInput = pHostInput ? pHostInput : &m_HostInput; }
+    IStreamPlayerHostInput *GetHostInput() const override { return m_pHostInput; }
+    // What the window and presentation ask of the session and the machine (main thread): the
+    // player's own CStreamPlayerPresentationHost unless another is installed (null puts the
+    // player's own back). An installed one outlives every use by the player; tests install theirs.
+    void SetPresentationHost(IStreamPlayerPresentationHost *pHost)
+    {
+        m_pPresentationHost = pHost ? pHost : &m_PresentationHost;
+    }
+
     // Keyboard: one key to the host (the release carries the keycode of its press).
-    void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown);
-    virtual void SendKeyEvent(int nScancode, bool bDown) { SendKeyboardInput(nScancode, 0, bDown); }
+    // Keys, text, the screen keyboard, recorded input and the latency test: the input part
+    // (input/streamplayerinput.h) does the work; these are its face on the player.
+    void SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown)
+    {
+        m_Input.SendKeyboardInput(nScancode, unModifiers, bDown);
+    }
+    void SendKeyEvent(int nScancode, bool bDown) override { SendKeyboardInput(nScancode, 0, bDown); }
     // Whether a key was pressed during this stream.
-    bool BKeyboardUsed() const { return m_bKeyboardUsed; }
+    bool BKeyboardUsed() const { return m_Input.BKeyboardUsed(); }
 
     // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars.
     void OnOutputResized();
@@ -295,59 +323,60 @@ public:
     void AccumulateMotion(int nSource, int nDX, int nDY, float flU, float flV);
     void ClearPendingMotion();
     void FlushMouseMotion();
-    void SendMouseButtonDown(int eButton);
-    void SendMouseButtonUp(int eButton);
-    void SendMouseWheel(int eDirection, float flAmount);
+    void SendMouseButtonDown(int eButton) override;
+    void SendMouseButtonUp(int eButton) override;
+    void SendMouseWheel(int eDirection, float flAmount) override;
     static int MouseButtonFromSDL(int nButton);
-    float GetVideoWidth() const { return (float)m_nCaptureWidth; }
+    float GetVideoWidth() const override { return (float)m_nCaptureWidth; }
 
     // ---- Input: host cursors, text and clipboard, recorded input, touch and pen ----
-    // Cursors. Kind 0 is the host's cursor, 1 the player's own arrow.
-    void SetSystemCursor(int eKind, bool bForce);
-    void ReleaseMouseForDialog();
-    void RestoreRemoteCursor();
+    // Cursors. Kind 0 is the host's cursor, 1 the player's own arrow (the input part's images).
+    void SetSystemCursor(int eKind, bool bForce) { m_Input.SetSystemCursor(eKind, bForce); }
+    void ReleaseMouseForDialog() override;
+    void RestoreRemoteCursor() override;
     // Each frame: a hardware cursor on the DRM cursor plane follows the local pointer.
     void DrawCursor();
     // Whether the host shows its cursor.
     bool BHostCursorShown() const { return m_bHostCursorShown; }
     // Whether the host locked its cursor (relative mouse mode).
     bool BHostCursorLocked() const { return m_bHostCursorLocked; }
-    int GetCursorCacheCount() const { return m_mapCursors.Count(); }
+    int GetCursorCacheCount() const { return m_Input.GetCursorCacheCount(); }
     void GetTrackedCursor(int *pnX, int *pnY) const { *pnX = m_nCursorX; *pnY = m_nCursorY; }
     // The controller overlay's mouse.
-    void MoveVirtualMouse(int nDX, int nDY);
-    void CenterMouse();
-    void MoveMouseOffScreen();
+    void MoveVirtualMouse(int nDX, int nDY) override;
+    void CenterMouse() override;
+    void MoveMouseOffScreen() override;
     // Text input ("screen keyboard") and the clipboard.
-    void StopTextInput();
+    void StopTextInput() { m_Input.StopTextInput(); }
     // Whether the on-screen keyboard is shown.
-    virtual bool BIsScreenKeyboardShown();
-    virtual void ToggleOnScreenKeyboard();
-    void PasteClipboardText();
+    virtual bool BIsScreenKeyboardShown() { return m_Input.BIsScreenKeyboardShown(); }
+    virtual void ToggleOnScreenKeyboard() { m_Input.ToggleOnScreenKeyboard(); }
+    void PasteClipboardText() override { m_Input.PasteClipboardText(); }
     // The screen keyboard support SDL2 lacks under X11: set by our own layer and by tests.
-    void SetScreenKeyboardSupport(bool bSupported) { m_bHasScreenKeyboardSupport = bSupported; }
-    void SetScreenKeyboardShown(bool bShown) { m_bScreenKeyboardShown = bShown; }
-    // Recorded input (streaminput.bin) and the latency test.
-    void ReadRecordedInput();
-    void WriteRecordedInput();
-    void StartRecordingInput();
-    void StopRecordingInput();
-    void StartPlayingRecordedInput();
-    void StopPlayingRecordedInput();
+    void SetScreenKeyboardSupport(bool bSupported) { m_Input.SetScreenKeyboardSupport(bSupported); }
+    void SetScreenKeyboardShown(bool bShown) { m_Input.SetScreenKeyboardShown(bShown); }
+    // Recorded input (streaminput.bin; failures as the input part's declarations say) and the
+    // latency test.
+    void ReadRecordedInput() { m_Input.ReadRecordedInput(); }
+    void WriteRecordedInput() { m_Input.WriteRecordedInput(); }
+    void StartRecordingInput() override { m_Input.StartRecordingInput(); }
+    void StopRecordingInput() override { m_Input.StopRecordingInput(); }
+    void StartPlayingRecordedInput() override { m_Input.StartPlayingRecordedInput(); }
+    void StopPlayingRecordedInput() override { m_Input.StopPlayingRecordedInput(); }
     // Whether a recording of input is held.
-    bool BHasRecordedInput();
+    bool BHasRecordedInput() const override { return m_Input.BHasRecordedInput(); }
     // Whether input is being recorded.
-    bool BIsRecordingInput();
+    bool BIsRecordingInput() const override { return m_Input.BIsRecordingInput(); }
     // Whether recorded input is being played back.
-    bool BIsPlayingRecordedInput();
+    bool BIsPlayingRecordedInput() const override { return m_Input.BIsPlayingRecordedInput(); }
     // The controller overlay's record and play buttons.
-    void OnRecordInputButton();
-    void OnPlayRecordedInputButton();
-    virtual void SendLatencyTestColor(const uint8 *pColor);
-    virtual void SendLatencyTestEnd();
-    uint16 GetPendingLatencyMark() const { return m_nPendingLatencyMark; }
+    void OnRecordInputButton() { m_Input.OnRecordInputButton(); }
+    void OnPlayRecordedInputButton() { m_Input.OnPlayRecordedInputButton(); }
+    virtual void SendLatencyTestColor(const uint8 *pColor) { m_Input.SendLatencyTestColor(pColor); }
+    virtual void SendLatencyTestEnd() { m_Input.SendLatencyTestEnd(); }
+    uint16 GetPendingLatencyMark() const { return m_Input.GetPendingLatencyMark(); }
     // A presented frame carrying this input mark (or a later one) ends the pending test.
-    void OnFramePresentedWithInputMark(uint16 nMark);
+    void OnFramePresentedWithInputMark(uint16 nMark) { m_Input.OnFramePresentedWithInputMark(nMark); }
     // Touch and pen. Positions are window-normalised (0..1 across the window).
     void OnFingerDown(uint64 ulID, float flX, float flY);
     void OnFingerMotion(uint64 ulID, float flX, float flY);
@@ -384,18 +413,18 @@ public:
 
     // Whether peer-to-peer connections are allowed by the settings.
     bool BAllowP2P() const;
-    void StopStreaming();
-    void StopGame();
+    void StopStreaming() override;
+    void StopGame() override;
     void PumpEvents();
     void RequestQuit();
 
     // State for the overlay UI and tests.
     SDL_Window *GetWindow() const { return m_pWindow; }
     SDL_Renderer *GetRenderer() const { return m_pRenderer; }
-    const std::string &GetStatusText() const { return m_sStatusText; }
+    const std::string &GetStatusText() const override { return m_sStatusText; }
     const std::string &GetTitle() const { return m_sTitle; }
     // The host's activity (k_EStreamActivityIdle until the host says).
-    EStreamActivity GetActivity() const { return m_eActivity; }
+    EStreamActivity GetActivity() const override { return m_eActivity; }
     uint64 GetAppID() const { return m_ulAppID; }
     // Whether the user asked to stop streaming.
     bool BStopRequested() const { return m_bStopRequested; }
@@ -434,10 +463,13 @@ public:
     void SetFlashState(uint32, uint32, uint32) override {}
     void ShowCursor(float flX, float flY, bool bLocked) override;
     void HideCursor() override;
-    void SetCursor(uint64 ulCursorID) override;
-    void SetCursorImage(uint64 ulCursorID, int nWidth, int nHeight, int nHotX, int nHotY, const uint8 *pPixels) override;
+    void SetCursor(uint64 ulCursorID) override { m_Input.SetCursor(ulCursorID); }
+    void SetCursorImage(uint64 ulCursorID, int nWidth, int nHeight, int nHotX, int nHotY, const uint8 *pPixels) override
+    {
+        m_Input.SetCursorImage(ulCursorID, nWidth, nHeight, nHotX, nHotY, pPixels);
+    }
     void SetCursorScale(float flScale) override { m_flCursorScale = flScale; }
-    void DeleteCursor(uint64 ulCursorID) override;
+    void DeleteCursor(uint64 ulCursorID) override { m_Input.DeleteCursor(ulCursorID); }
     void SetOverlayEnabled(bool) override {}
     void SetGammaRamp(const uint8 *) override {}
     void OnVirtualHereReady(uint32) override { m_HID.OnVirtualHereReady(); }
@@ -449,7 +481,7 @@ public:
     // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
     void SetCapsLock(bool bOn) override;
     void SetKeymap(const CStreamingKeymap &keymap) override;
-    void ShowOnScreenKeyboard() override;
+    void ShowOnScreenKeyboard() override { m_Input.ShowOnScreenKeyboard(); }
     void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
     void SetInputTemporarilyDisabled(bool bDisabled) override;
     void OnCaptureFailed(ECaptureFailedReason eReason) override;
@@ -463,8 +495,7 @@ public:
 
 protected:
     // What reaches the host and the session: tests record these.
-    virtual void SendKeyToHost(bool bDown, uint32 unTime, int nScancode, uint16 unModifiers, int nKeycode);
-    virtual void DisconnectClient();
+    void DisconnectClient() override;
     virtual void SendStopRequestToHost();
     // The menu bar opened by holding the hotkey (the overlay dialog comes with the overlay UI).
     virtual void OpenMenubar();
@@ -477,27 +508,8 @@ protected:
     bool HandleKeyEvent(SDL_Event *pEvent);
     // As HandleKeyEvent, for mouse motion, buttons and the wheel.
     bool HandleMouseEvent(SDL_Event *pEvent);
-    // Mouse messages to the host: tests record these.
-    virtual void SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV);
-    virtual void SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton);
-    virtual void SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount);
-    // ---- Input: what reaches the host and SDL's pointer; tests record these ----
-    virtual void SendTextToHost(uint32 unTime, const char *pszText);
-    virtual void SendGetCursorImageToHost(uint64 ulCursorID);
-    virtual void SendTouchToHost(int nKind, uint32 unTime, uint64 ulFingerID, float flU, float flV, bool bCanceled);
-    virtual uint16 SendLatencyTestToHost(uint32 unTime, uint8 r, uint8 g, uint8 b, uint8 a);
-    virtual SDL_Cursor *CreateSDLCursor(SDL_Surface *pSurface, int nHotX, int nHotY);
-    virtual void ApplySDLCursor(SDL_Cursor *pCursor);
-    virtual void FreeSDLCursor(SDL_Cursor *pCursor);
-    virtual void SetPointerVisible(bool bVisible);
-    virtual void SetRelativeMouseMode(bool bRelative);
-    // Whether SDL's relative mouse mode is on.
-    virtual bool BGetRelativeMouseMode();
-    // Confines the pointer to the rectangle (null frees it). False when SDL refused.
-    virtual bool SetPointerRect(const SDL_Rect *pRect);
-    virtual uint32 GetHeldMouseButtons();
     // Whether the local cursor is hidden by the settings or the host's lock.
-    virtual bool BClientCursorDisabled() const;
+    bool BClientCursorDisabled() const override;
     // A dialog of the open-dialog list is open (ui/streamplayerdialogs.cpp).
     // Whether an overlay dialog is open (it then takes the input).
     virtual bool BOverlayDialogOpen() const;
@@ -508,15 +520,6 @@ protected:
     bool HandleTextEvent(SDL_Event *pEvent);
     // As HandleKeyEvent, for touches (false when touch input is off).
     bool HandleFingerEvent(SDL_Event *pEvent);
-    struct CursorEntry_t
-    {
-        SDL_Cursor *m_pCursor = nullptr;
-        DRMCursor_t *m_pDRMCursor = nullptr; // the DRM cursor plane's image, instead of an SDL cursor
-    };
-    CursorEntry_t *CreateCursorEntry(SDL_Surface *pSurface, int nHotX, int nHotY);
-    void FreeCursorEntry(CursorEntry_t *pEntry);
-    void ApplyCursorEntry(const CursorEntry_t *pEntry);
-    void FreeAllCursors();
     void DestroyWindowAndRenderer();
     // The render pass (main thread): takes the newest due frame, draws it and the overlays and
     // presents. False when there was nothing to draw (no new frame, no stall, no forced redraw) or
@@ -555,6 +558,18 @@ protected:
     CStreamPlayerAudio m_Audio;
     // The HID forwarding part; it reaches the dialogs through this player's routes.
     CStreamPlayerHIDForwarding m_HID;
+    // Input to the host and SDL's pointer: the real path, and the one in use.
+    CStreamPlayerHostInput m_HostInput;
+    IStreamPlayerHostInput *m_pHostInput = &m_HostInput;
+    // The session and the machine as the presentation sees them: the real path, and the one in use.
+    CStreamPlayerPresentationHost m_PresentationHost;
+    IStreamPlayerPresentationHost *m_pPresentationHost = &m_PresentationHost;
+    // The keyboard, text and recorded-input part; it reaches the window and the pointer through
+    // this player's routes.
+    CStreamPlayerInput m_Input;
+    // IStreamPlayerInputRoutes (main thread).
+    SDL_Window *GetInputWindow() const override { return m_pWindow; }
+    void CenterPointerForRecordedInput() override { CenterMouse(); }
     // The games this host played and their store artwork (the start-up screen's collage). The
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
@@ -621,8 +636,6 @@ protected:
     bool m_bIgnoreMenubarHotkeyUp = false;
     int m_nHoldToastKind = 0;
     float m_flHoldToastProgress = 0.0f;
-    CUtlHashMap<int, int> m_mapKeycodeByScancode;
-    bool m_bKeyboardUsed = false;
     // Video transform (row-major 3x3, video-normalised -> output-normalised) and its inverse.
     float m_rgflVideoToWindow[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float m_rgflWindowToVideo[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -657,11 +670,6 @@ protected:
     bool m_bKeyboardFocus = true, m_bMouseFocus = true;
 
     // ---- Input: cursors ----
-    CUtlHashMap<uint64, CursorEntry_t *> m_mapCursors;
-    CUtlHashMap<int, CursorEntry_t *> m_mapSystemCursors;
-    uint64 m_nCurrentCursorId = 0;
-    CursorEntry_t m_CurrentCursor;
-    int m_eSystemCursor = 0;
     bool m_bHostCursorShown = false;
     bool m_bHostCursorLocked = false;
     bool m_bPointerHeld = true;
@@ -671,10 +679,6 @@ protected:
     bool m_bFollowCursorPending = false;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
-    // ---- Input: text, recorded input, latency test ----
-    bool m_bHasScreenKeyboardSupport = false;
-    bool m_bScreenKeyboardShown = false;
-    uint16 m_nPendingLatencyMark = 0;
     // ---- Input: touch and pen ----
     struct Finger_t
     {
@@ -737,8 +741,8 @@ public:
     void OnWindowResized();
     // Whether the window can switch between full screen and windowed here.
     static bool BWindowModeChangeAvailable();
-    void ToggleFullscreen();
-    void SetOneToOneWindowSize();
+    void ToggleFullscreen() override;
+    void SetOneToOneWindowSize() override;
     void UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost);
     void WindowToOverlayCoordinates(int *pnX, int *pnY);
     // The colour space NV12 frames are drawn in (never fails).
@@ -772,11 +776,6 @@ protected:
     bool InitVideo();
     // Window, display and render-target events; false for the ones it does not take.
     bool HandleWindowEvent(SDL_Event *pEvent);
-    // Main thread. A copy of the session's record of a video frame's events, taken under the
-    // record ring's lock (the decode thread writes the same record); false when it has none.
-    virtual bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes);
-    // The minimised window's pause between passes.
-    virtual void SleepWhileMinimized() { SDL_Delay(250); }
     void UpdateOverlaySuppression() {}
     void DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent);
 
@@ -810,21 +809,20 @@ protected:
 
     // ---- Video: performance overlay and snapshot (video/) ----
 public:
-    void TogglePerformanceOverlay(bool bStore);
+    void TogglePerformanceOverlay(bool bStore) override;
     void ToggleDetailedPerformanceOverlay();
-    void OnPerformanceOverlayCommand(int nCommand);
+    void OnPerformanceOverlayCommand(int nCommand) override;
     void SendSnapshotToHost();
     // The window's picture as PNG (empty when it cannot be read).
     std::string CaptureWindowPNG();
     // Whether the performance overlay is shown.
-    bool BPerformanceOverlayShown() const { return m_bPerfOverlayShown; }
+    bool BPerformanceOverlayShown() const override { return m_bPerfOverlayShown; }
     // Whether the performance overlay shows its detailed page.
     bool BPerformanceOverlayDetailed() const { return m_bPerfOverlayDetailed; }
 
 protected:
     // F6 and F8 while the overlay is shown; true when the key was taken.
     bool HandlePerformanceOverlayKey(const SDL_Event *pEvent);
-    virtual void SendDebugDumpToHost(const std::string &sPNG);
 
     bool m_bPerfOverlayShown = false;
     bool m_bPerfOverlayDetailed = false;
@@ -927,9 +925,6 @@ public:
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
 protected:
-    // Whether the client is in the streaming state.
-    virtual bool BClientStreaming();
-    virtual void SendHighResCaptureToHost(bool bEnable);
 
     SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
     SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
@@ -993,7 +988,7 @@ public:
     void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_bKeyboardFocus); }
     void StopHIDForwarding() { m_HID.Stop(); }
     void QueueRemoteHIDMessage(const CStreamFrame &frame) override { m_HID.QueueRemoteHIDMessage(frame); }
-    CHIDForwarding *GetHIDForwarding() const { return m_HID.GetForwarding(); }
+    CHIDForwarding *GetHIDForwarding() const override { return m_HID.GetForwarding(); }
 
 protected:
     // The tray's controller-state slot (null while there is no tray); kept for a HID host made later.
@@ -1013,7 +1008,6 @@ public:
     CControllerOverlay *GetControllerOverlay() const { return m_pControllerOverlay; }
 
 protected:
-    friend class CStreamPlayerTrayHost;
     CControllerOverlay *m_pControllerOverlay = nullptr;
     CStreamPlayerTrayHost *m_pTrayHost = nullptr;
     // The overlay output size the tray was last laid out for.
@@ -1021,7 +1015,6 @@ protected:
 
     // ---- Overlay dialogs, the hint banner and the mini profiles (ui/streamplayerdialogs.cpp) ----
 public:
-    friend class CStreamPlayerDialogs;
     // The open-dialog list, ordered by dialog kind; the last one is on top.
     void ShowDialog(COverlayDialog *pDialog);
     void CloseDialog(COverlayDialog *pDialog);

@@ -1,6 +1,6 @@
 // The player's own settings file (streamplayer.bin), the volume and mute settings turned into the
 // audio part's gains, and the menu-bar hotkey: a tap reaches the host, a 1 s hold opens the menu
-// bar.
+// bar; the key and text events go to the host through the input part.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -131,31 +131,6 @@ void CStreamPlayer::UpdateMenubarHotkey()
     }
 }
 
-void CStreamPlayer::SendKeyboardInput(int nScancode, uint16 unModifiers, bool bDown)
-{
-    uint32 unNow = GetStreamTimestamp();
-    if (bDown) {
-        int nKeycode = KlGetKeyFromScancode(nScancode, unModifiers);
-        int iExisting = m_mapKeycodeByScancode.Find(nScancode);
-        if (iExisting >= 0)
-            m_mapKeycodeByScancode.Element(iExisting) = nKeycode;
-        else
-            m_mapKeycodeByScancode.Insert(nScancode, nKeycode);
-        SendKeyToHost(true, unNow, nScancode, unModifiers, nKeycode);
-    } else {
-        int i = m_mapKeycodeByScancode.Find(nScancode);
-        SendKeyToHost(false, unNow, nScancode, unModifiers, i >= 0 ? m_mapKeycodeByScancode.Element(i) : 0);
-    }
-}
-
-void CStreamPlayer::SendKeyToHost(bool bDown, uint32 unTime, int nScancode, uint16 unModifiers, int nKeycode)
-{
-    if (bDown)
-        m_pClient->SendInputKeyDown(unTime, (uint32)nScancode, unModifiers, (uint32)nKeycode);
-    else
-        m_pClient->SendInputKeyUp(unTime, (uint32)nScancode, unModifiers, (uint32)nKeycode);
-}
-
 void CStreamPlayer::DisconnectClient()
 {
     m_pClient->Disconnect();
@@ -169,7 +144,7 @@ void CStreamPlayer::SendStopRequestToHost()
 bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
 {
     bool bDown = pEvent->type == SDL_KEYDOWN;
-    m_bKeyboardUsed = true;
+    m_Input.MarkKeyboardUsed();
     int nScancode = KlScancodeFromSdl2(pEvent->key.keysym.scancode);
     uint16 unModifiers = pEvent->key.keysym.mod;
     constexpr int k_nScancodeACBack = 282;
@@ -300,4 +275,18 @@ float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
     }
     m_Audio.SetGain(bMicrophone, flGain);
     return flGain;
+}
+
+bool CStreamPlayer::HandleTextEvent(SDL_Event *pEvent)
+{
+    if (m_bStartupScreenActive) {
+        if (m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    // An open dialog takes all text.
+    if (BOverlayDialogOpen())
+        return true;
+    m_Input.OnTextTyped(pEvent->text.text);
+    return true;
 }

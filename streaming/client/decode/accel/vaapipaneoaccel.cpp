@@ -178,6 +178,11 @@ void CVAAPIPaneoAccel::OnGlobal(wl_proxy *pRegistry, uint32 unName, const char *
 
 bool CVAAPIPaneoAccel::BInit()
 {
+    return BConnectCompositor() && BReadDmabufModifiers() && BCreateVAAPIFrames() && BCreateVideoWindow();
+}
+
+bool CVAAPIPaneoAccel::BConnectCompositor()
+{
     const char *pszDisabled = getenv("PANEO_DISPLAY_DISABLED");
     if (pszDisabled && *pszDisabled)
         return false;
@@ -211,7 +216,12 @@ bool CVAAPIPaneoAccel::BInit()
                    (void *)m_pCompositor, (void *)m_pXWayland, (void *)m_pDmabuf);
         return false;
     }
+    return true;
+}
 
+bool CVAAPIPaneoAccel::BReadDmabufModifiers()
+{
+    const WaylandClientFunctions_t &wl = g_WaylandClient;
     s_cModifiers = 0;
     wl.wl_proxy_add_listener(m_pDmabuf, Implementation(s_DmabufListener), this);
     wl.wl_display_roundtrip(m_pDisplay);
@@ -227,7 +237,11 @@ bool CVAAPIPaneoAccel::BInit()
     s_SurfaceAttrib.flags = VA_SURFACE_ATTRIB_SETTABLE;
     s_SurfaceAttrib.value.type = VAGenericValueTypePointer;
     s_SurfaceAttrib.value.value.p = &s_ModifierList;
+    return true;
+}
 
+bool CVAAPIPaneoAccel::BCreateVAAPIFrames()
+{
     CAVCodecFunctions &f = g_AVCodecFunctions;
     if (!m_pCodecContext || !f.m_pfnAvHwdeviceCtxCreate || !f.m_pfnAvcodecGetHwFramesParameters ||
         !f.m_pfnAvHwframeCtxInit)
@@ -255,7 +269,12 @@ bool CVAAPIPaneoAccel::BInit()
         LogMessage("Failed to init HW frames context: %d\n", nResult);
         return false;
     }
+    return true;
+}
 
+bool CVAAPIPaneoAccel::BCreateVideoWindow()
+{
+    const WaylandClientFunctions_t &wl = g_WaylandClient;
     m_pXConnection = xcb_connect(nullptr, nullptr);
     if (!m_pXConnection || xcb_connection_has_error(m_pXConnection)) {
         LogMessage("Failed to connect to X11 display\n");

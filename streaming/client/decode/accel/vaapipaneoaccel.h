@@ -54,6 +54,22 @@ public:
     void OnBufferRelease(wl_proxy *pBuffer);
 
 private:
+    // The steps of BInit, in order; each false is logged (unless the display is switched off or
+    // not named) and leaves what it made for Shutdown.
+    // Loads the Wayland symbols, connects to the compositor and binds its globals. False: the
+    // display is disabled or not named, the symbols do not load, it does not connect, or a global
+    // the import needs is missing.
+    bool BConnectCompositor();
+    // The dma-buf modifiers the compositor takes, as the VAAPI surface attribute. False: none.
+    bool BReadDmabufModifiers();
+    // The VAAPI device and frames context carrying that attribute. False: the codec context or
+    // the codec library's entry points are missing, or libav refuses the device or frames.
+    bool BCreateVAAPIFrames();
+    // The X window whose content the compositor's surface replaces, mapped and marked as the
+    // video window, and the descriptors PumpEvents polls. False: no X connection or screen, or
+    // the compositor makes no surface.
+    bool BCreateVideoWindow();
+
     wl_proxy *m_pCompositor = nullptr;
     wl_proxy *m_pXWayland = nullptr;
     wl_proxy *m_pDmabuf = nullptr;

@@ -90,11 +90,11 @@ void CStreamPlayer::FlushMouseMotion()
         float flCursorV = NormalizedCapture(m_nCursorY, m_nCaptureHeight);
         int eMode = GetTouchMouseMode();
         if (eMode == k_ETouchMouseModeAbsoluteCursor)
-            SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, touch.m_flX, touch.m_flY);
+            m_pHostInput->SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, touch.m_flX, touch.m_flY);
         else if (eMode == k_ETouchMouseModeRelativeCursor)
-            SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, flCursorU, flCursorV);
+            m_pHostInput->SendMouseMotionToHost(false, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, flCursorU, flCursorV);
         else if (eMode == k_ETouchMouseModeRelative)
-            SendMouseMotionToHost(true, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, 0, 0);
+            m_pHostInput->SendMouseMotionToHost(true, m_nLastMouseMotionTime, touch.m_nDX, touch.m_nDY, 0, 0);
         // Once the host stops reporting its cursor, the tracked one is what the magnifier follows.
         if (m_nTouchMotionFlushes++ > 15) {
             if (eMode == k_ETouchMouseModeRelativeCursor)
@@ -105,8 +105,8 @@ void CStreamPlayer::FlushMouseMotion()
     } else if (mouse.m_bPending) {
         m_bMouseMoving = true;
         m_nLastMouseMotionTime = unNow;
-        bool bRelative = !m_bHostCursorShown && m_pWindow && BGetRelativeMouseMode();
-        SendMouseMotionToHost(bRelative, unNow, mouse.m_nDX, mouse.m_nDY, mouse.m_flX, mouse.m_flY);
+        bool bRelative = !m_bHostCursorShown && m_pWindow && m_pHostInput->BGetRelativeMouseMode();
+        m_pHostInput->SendMouseMotionToHost(bRelative, unNow, mouse.m_nDX, mouse.m_nDY, mouse.m_flX, mouse.m_flY);
     } else if (m_bMouseMoving && (int32)(unNow - m_nLastMouseMotionTime) > k_nMouseMovingTime) {
         m_bMouseMoving = false;
     }
@@ -120,7 +120,7 @@ void CStreamPlayer::MoveVirtualMouse(int nDX, int nDY)
     m_nVirtualMouseTime = GetStreamTimestamp();
     float u = NormalizedCapture(m_nCursorX, m_nCaptureWidth), v = NormalizedCapture(m_nCursorY, m_nCaptureHeight);
     WarpMouseToVideo(u, v);
-    SendMouseMotionToHost(false, m_nVirtualMouseTime, nDX, nDY, u, v);
+    m_pHostInput->SendMouseMotionToHost(false, m_nVirtualMouseTime, nDX, nDY, u, v);
     if (GetTouchMouseMode() == k_ETouchMouseModeRelativeCursor)
         m_bFollowCursorPending = true;
 }
@@ -132,7 +132,7 @@ void CStreamPlayer::CenterMouse()
     m_nCursorX = nX;
     m_nCursorY = nY;
     WarpMouseToVideo(0.5f, 0.5f);
-    SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 0.5f, 0.5f);
+    m_pHostInput->SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 0.5f, 0.5f);
     if (GetTouchMouseMode() == k_ETouchMouseModeRelativeCursor)
         FollowCursor();
 }
@@ -144,7 +144,7 @@ void CStreamPlayer::MoveMouseOffScreen()
     m_nCursorX = nX;
     m_nCursorY = nY;
     WarpMouseToVideo(1.0f, 1.0f);
-    SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 1.0f, 1.0f);
+    m_pHostInput->SendMouseMotionToHost(false, GetStreamTimestamp(), nDX, nDY, 1.0f, 1.0f);
 }
 
 int CStreamPlayer::MouseButtonFromSDL(int nButton)
@@ -168,39 +168,18 @@ int CStreamPlayer::MouseButtonFromSDL(int nButton)
 void CStreamPlayer::SendMouseButtonDown(int eButton)
 {
     FlushMouseMotion();
-    SendMouseButtonToHost(true, GetStreamTimestamp(), eButton);
+    m_pHostInput->SendMouseButtonToHost(true, GetStreamTimestamp(), eButton);
 }
 
 void CStreamPlayer::SendMouseButtonUp(int eButton)
 {
     FlushMouseMotion();
-    SendMouseButtonToHost(false, GetStreamTimestamp(), eButton);
+    m_pHostInput->SendMouseButtonToHost(false, GetStreamTimestamp(), eButton);
 }
 
 void CStreamPlayer::SendMouseWheel(int eDirection, float flAmount)
 {
-    SendMouseWheelToHost(GetStreamTimestamp(), eDirection, flAmount);
-}
-
-void CStreamPlayer::SendMouseMotionToHost(bool bRelative, uint32 unTime, int nDX, int nDY, float flU, float flV)
-{
-    if (bRelative)
-        m_pClient->SendInputMouseMotionRelative(unTime, nDX, nDY);
-    else
-        m_pClient->SendInputMouseMotion(unTime, nDX, nDY, flU, flV);
-}
-
-void CStreamPlayer::SendMouseButtonToHost(bool bDown, uint32 unTime, int eButton)
-{
-    if (bDown)
-        m_pClient->SendInputMouseDown(unTime, (EStreamMouseButton)eButton);
-    else
-        m_pClient->SendInputMouseUp(unTime, (EStreamMouseButton)eButton);
-}
-
-void CStreamPlayer::SendMouseWheelToHost(uint32 unTime, int eDirection, float flAmount)
-{
-    m_pClient->SendInputMouseWheel(unTime, (EStreamMouseWheelDirection)eDirection, flAmount);
+    m_pHostInput->SendMouseWheelToHost(GetStreamTimestamp(), eDirection, flAmount);
 }
 
 bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)

@@ -32,21 +32,6 @@ int CStreamPlayer::GetTouchMouseMode() const
     return m_eTouchMouseMode;
 }
 
-void CStreamPlayer::SendTouchToHost(int nKind, uint32 unTime, uint64 ulFingerID, float flU, float flV, bool bCanceled)
-{
-    switch (nKind) {
-    case k_EKlTouchDown:
-        m_pClient->SendInputTouchFingerDown(unTime, ulFingerID, flU, flV);
-        break;
-    case k_EKlTouchMotion:
-        m_pClient->SendInputTouchFingerMotion(unTime, ulFingerID, flU, flV);
-        break;
-    default:
-        m_pClient->SendInputTouchFingerUp(unTime, ulFingerID, flU, flV, bCanceled);
-        break;
-    }
-}
-
 namespace {
 // Window-normalised position -> normalised video point.
 void FingerToVideo(CStreamPlayer *pPlayer, int nWindowWidth, int nWindowHeight, float flX, float flY, float *pU, float *pV)
@@ -66,7 +51,7 @@ void CStreamPlayer::OnFingerDown(uint64 ulID, float flX, float flY)
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
         FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        SendTouchToHost(k_EKlTouchDown, unNow, ulID, u, v, false);
+        m_pHostInput->SendTouchToHost(k_EKlTouchDown, unNow, ulID, u, v, false);
         return;
     }
     if (m_vecFingers.empty()) {
@@ -89,7 +74,7 @@ void CStreamPlayer::OnFingerMotion(uint64 ulID, float flX, float flY)
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
         FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        SendTouchToHost(k_EKlTouchMotion, GetStreamTimestamp(), ulID, u, v, false);
+        m_pHostInput->SendTouchToHost(k_EKlTouchMotion, GetStreamTimestamp(), ulID, u, v, false);
         return;
     }
     for (Finger_t &finger : m_vecFingers) {
@@ -110,7 +95,7 @@ void CStreamPlayer::OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
         FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        SendTouchToHost(k_EKlTouchUp, GetStreamTimestamp(), ulID, u, v, bCanceled);
+        m_pHostInput->SendTouchToHost(k_EKlTouchUp, GetStreamTimestamp(), ulID, u, v, bCanceled);
         return;
     }
     for (Finger_t &finger : m_vecFingers) {

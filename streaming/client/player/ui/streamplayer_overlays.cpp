@@ -282,7 +282,7 @@ void CStreamPlayer::UpdateHintToasts()
     }
     // The keyboard hint: once keys are used in a ready window, unless the controller hint shows.
     const bool bControllerHintShowing = BHasToast() && GetToastType() == k_EStreamPlayerToastControllerHint;
-    const bool bKeyboardWanted = m_bKeyboardUsed && m_pWindow && m_pRenderer && !bControllerHintShowing &&
+    const bool bKeyboardWanted = m_Input.BKeyboardUsed() && m_pWindow && m_pRenderer && !bControllerHintShowing &&
                                  !m_Config.menubar_overlay_opened();
     if (bKeyboardWanted != m_bKeyboardHintShown) {
         m_bKeyboardHintShown = bKeyboardWanted;

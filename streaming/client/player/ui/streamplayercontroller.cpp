@@ -1,7 +1,8 @@
 // CStreamPlayer's side of the controller tray: the player answers what the tray asks of it, hands
 // the tray every forwarded controller state (on the HID report thread), adds and removes the
 // tray's controllers as forwarded devices start and close, passes the host's activity, keymap
-// and Caps Lock on, and runs and draws the tray each frame.
+// and Caps Lock on, and runs and draws the tray each frame. The tray's host reaches the player
+// core only through IStreamPlayerOverlayRoutes.
 //
 // The tray sends key, mouse-button, wheel and pointer actions from the HID report thread; the
 // player's senders belong to the main thread, so those actions wait in a bounded queue that
@@ -26,7 +27,7 @@ constexpr size_t k_nMaxPendingTrayInput = 1024;
 class CStreamPlayerTrayHost : public IControllerOverlayHost, public IHIDControllerOverlay
 {
 public:
-    explicit CStreamPlayerTrayHost(CStreamPlayer *pPlayer) : m_pPlayer(pPlayer) {}
+    explicit CStreamPlayerTrayHost(IStreamPlayerOverlayRoutes *pRoutes) : m_pRoutes(pRoutes) {}
 
     void SetTray(CControllerOverlay *pTray) { m_pTray.store(pTray); }
 
@@ -45,22 +46,22 @@ public:
     // IOverlayDialogHost: the tray is not in the dialog list and opens no dialogs.
     void ShowDialog(COverlayDialog *) override {}
     void CloseDialog(COverlayDialog *) override {}
-    void PlayClickSound() override { m_pPlayer->PlayClickSound(); }
-    void StopStreaming() override { m_pPlayer->StopStreaming(); }
-    void StopGame() override { m_pPlayer->StopGame(); }
-    void DisconnectClient() override { m_pPlayer->DisconnectClient(); }
-    void TogglePerformanceOverlay(bool bStore) override { m_pPlayer->TogglePerformanceOverlay(bStore); }
-    bool BPerformanceOverlayShown() override { return m_pPlayer->BPerformanceOverlayShown(); }
-    float GetVolume(bool bMicrophone) override { return m_pPlayer->GetVolume(bMicrophone); }
-    void SetVolume(bool bMicrophone, float flVolume) override { m_pPlayer->SetVolume(bMicrophone, flVolume); }
-    bool BIsMuted(bool bMicrophone) override { return m_pPlayer->BIsMuted(bMicrophone); }
-    void SetMuted(bool bMicrophone, bool bMuted) override { m_pPlayer->SetMuted(bMicrophone, bMuted); }
+    void PlayClickSound() override { m_pRoutes->PlayClickSound(); }
+    void StopStreaming() override { m_pRoutes->StopStreaming(); }
+    void StopGame() override { m_pRoutes->StopGame(); }
+    void DisconnectClient() override { m_pRoutes->DisconnectClient(); }
+    void TogglePerformanceOverlay(bool bStore) override { m_pRoutes->TogglePerformanceOverlay(bStore); }
+    bool BPerformanceOverlayShown() override { return m_pRoutes->BPerformanceOverlayShown(); }
+    float GetVolume(bool bMicrophone) override { return m_pRoutes->GetVolume(bMicrophone); }
+    void SetVolume(bool bMicrophone, float flVolume) override { m_pRoutes->SetVolume(bMicrophone, flVolume); }
+    bool BIsMuted(bool bMicrophone) override { return m_pRoutes->BIsMuted(bMicrophone); }
+    void SetMuted(bool bMicrophone, bool bMuted) override { m_pRoutes->SetMuted(bMicrophone, bMuted); }
     float GetMaxVolume() override { return CStreamPlayer::GetMaxVolume(); }
-    bool ToggleMicrophone() override { return m_pPlayer->ToggleMicrophone(); }
-    bool BHasMicrophone() override { return m_pPlayer->BHasMicrophone(); }
-    bool BIsMicrophoneStreaming() override { return m_pPlayer->BIsMicrophoneStreaming(); }
-    const char *GetStatusText() override { return m_pPlayer->GetStatusText().c_str(); }
-    int GetActivity() override { return (int)m_pPlayer->GetActivity(); }
+    bool ToggleMicrophone() override { return m_pRoutes->ToggleMicrophone(); }
+    bool BHasMicrophone() override { return m_pRoutes->BHasMicrophone(); }
+    bool BIsMicrophoneStreaming() override { return m_pRoutes->BIsMicrophoneStreaming(); }
+    const char *GetStatusText() override { return m_pRoutes->GetStatusText().c_str(); }
+    int GetActivity() override { return (int)m_pRoutes->GetActivity(); }
 
     // Input-thread actions, queued for the main thread.
     void SendKeyEvent(int nScancode, bool bDown) override { Queue({k_EKey, nScancode, bDown ? 1 : 0}); }
@@ -69,27 +70,27 @@ public:
     void SendMouseWheel(int eDirection, float) override { Queue({k_EWheel, eDirection, 0}); }
     void MoveVirtualMouse(int nDX, int nDY) override { Queue({k_EMove, nDX, nDY}); }
     float GetVideoWidth() override { return m_flVideoWidth.load(); }
-    bool BHasRecordedInput() override { return m_pPlayer->BHasRecordedInput(); }
+    bool BHasRecordedInput() override { return m_pRoutes->BHasRecordedInput(); }
 
     // Main thread.
-    void SetControllerOverlayOpened() override { m_pPlayer->SetControllerOverlayOpened(); }
-    void OnPerformanceOverlayCommand(int nCommand) override { m_pPlayer->OnPerformanceOverlayCommand(nCommand); }
-    void SetOverlayHoldProgress(float flProgress) override { m_pPlayer->SetOverlayHoldProgress(flProgress); }
-    void PasteClipboardText() override { m_pPlayer->PasteClipboardText(); }
+    void SetControllerOverlayOpened() override { m_pRoutes->SetControllerOverlayOpened(); }
+    void OnPerformanceOverlayCommand(int nCommand) override { m_pRoutes->OnPerformanceOverlayCommand(nCommand); }
+    void SetOverlayHoldProgress(float flProgress) override { m_pRoutes->SetOverlayHoldProgress(flProgress); }
+    void PasteClipboardText() override { m_pRoutes->PasteClipboardText(); }
     bool BClipboardHasText() override { return SDL_HasClipboardText() == SDL_TRUE; }
-    void StartRecordingInput() override { m_pPlayer->StartRecordingInput(); }
-    void StopRecordingInput() override { m_pPlayer->StopRecordingInput(); }
-    bool BIsRecordingInput() override { return m_pPlayer->BIsRecordingInput(); }
-    void StartPlayingRecordedInput() override { m_pPlayer->StartPlayingRecordedInput(); }
-    void StopPlayingRecordedInput() override { m_pPlayer->StopPlayingRecordedInput(); }
-    bool BIsPlayingRecordedInput() override { return m_pPlayer->BIsPlayingRecordedInput(); }
-    void MoveMouseOffScreen() override { m_pPlayer->MoveMouseOffScreen(); }
-    void CenterMouse() override { m_pPlayer->CenterMouse(); }
+    void StartRecordingInput() override { m_pRoutes->StartRecordingInput(); }
+    void StopRecordingInput() override { m_pRoutes->StopRecordingInput(); }
+    bool BIsRecordingInput() override { return m_pRoutes->BIsRecordingInput(); }
+    void StartPlayingRecordedInput() override { m_pRoutes->StartPlayingRecordedInput(); }
+    void StopPlayingRecordedInput() override { m_pRoutes->StopPlayingRecordedInput(); }
+    bool BIsPlayingRecordedInput() override { return m_pRoutes->BIsPlayingRecordedInput(); }
+    void MoveMouseOffScreen() override { m_pRoutes->MoveMouseOffScreen(); }
+    void CenterMouse() override { m_pRoutes->CenterMouse(); }
 
     // Carries out the queued input actions (main thread).
     void RunPendingInput()
     {
-        m_flVideoWidth.store(m_pPlayer->GetVideoWidth());
+        m_flVideoWidth.store(m_pRoutes->GetVideoWidth());
         std::deque<Pending_t> queue;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -97,11 +98,11 @@ public:
         }
         for (const Pending_t &p : queue) {
             switch (p.m_eKind) {
-            case k_EKey: m_pPlayer->SendKeyEvent(p.m_nA, p.m_nB != 0); break;
-            case k_EButtonDown: m_pPlayer->SendMouseButtonDown(p.m_nA); break;
-            case k_EButtonUp: m_pPlayer->SendMouseButtonUp(p.m_nA); break;
-            case k_EWheel: m_pPlayer->SendMouseWheel(p.m_nA, 1.0f); break;
-            case k_EMove: m_pPlayer->MoveVirtualMouse(p.m_nA, p.m_nB); break;
+            case k_EKey: m_pRoutes->SendKeyEvent(p.m_nA, p.m_nB != 0); break;
+            case k_EButtonDown: m_pRoutes->SendMouseButtonDown(p.m_nA); break;
+            case k_EButtonUp: m_pRoutes->SendMouseButtonUp(p.m_nA); break;
+            case k_EWheel: m_pRoutes->SendMouseWheel(p.m_nA, 1.0f); break;
+            case k_EMove: m_pRoutes->MoveVirtualMouse(p.m_nA, p.m_nB); break;
             default: break;
             }
         }
@@ -126,7 +127,7 @@ private:
         m_queue.push_back(p);
     }
 
-    CStreamPlayer *m_pPlayer;
+    IStreamPlayerOverlayRoutes *m_pRoutes;
     std::atomic<CControllerOverlay *> m_pTray{nullptr};
     std::atomic<float> m_flVideoWidth{0.0f};
     std::mutex m_Mutex;

@@ -21,8 +21,8 @@ namespace {
 constexpr int k_nGamepadButtons = 26;
 }
 
-CStreamPlayerDialogs::CStreamPlayerDialogs(CStreamPlayer *pPlayer)
-    : m_pPlayer(pPlayer), m_pWebRequests(new CWebRequestManager),
+CStreamPlayerDialogs::CStreamPlayerDialogs(IStreamPlayerOverlayRoutes *pRoutes)
+    : m_pRoutes(pRoutes), m_pWebRequests(new CWebRequestManager),
       m_pMiniProfiles(new CMiniProfileManager(m_pWebRequests.get()))
 {
 }
@@ -39,7 +39,7 @@ CStreamPlayerDialogs::~CStreamPlayerDialogs()
 IOverlayRenderer *CStreamPlayerDialogs::GetRenderer()
 {
     // The window's overlay renderer (or a test's) from the moment the window has a renderer.
-    return m_pPlayer->m_pOverlayRendererTarget;
+    return m_pRoutes->GetOverlayRendererTarget();
 }
 
 COverlayHintBanner *CStreamPlayerDialogs::GetHintBanner()
@@ -70,13 +70,13 @@ void CStreamPlayerDialogs::ShowDialog(COverlayDialog *pDialog)
 {
     if (!pDialog)
         return;
-    m_pPlayer->ReleaseMouseForDialog();
+    m_pRoutes->ReleaseMouseForDialog();
     auto it = m_vecDialogs.begin();
     while (it != m_vecDialogs.end() && (*it)->GetDialogKind() <= pDialog->GetDialogKind())
         ++it;
     m_vecDialogs.insert(it, pDialog);
     UpdateTopDialogFlag();
-    m_pPlayer->UpdateOverlayActive();
+    m_pRoutes->UpdateOverlayActive();
 }
 
 void CStreamPlayerDialogs::CloseDialog(COverlayDialog *pDialog)
@@ -88,8 +88,8 @@ void CStreamPlayerDialogs::CloseDialog(COverlayDialog *pDialog)
     UpdateTopDialogFlag();
     delete pDialog;
     if (m_vecDialogs.empty())
-        m_pPlayer->RestoreRemoteCursor();
-    m_pPlayer->UpdateOverlayActive();
+        m_pRoutes->RestoreRemoteCursor();
+    m_pRoutes->UpdateOverlayActive();
 }
 
 void CStreamPlayerDialogs::CloseAll()
@@ -193,24 +193,24 @@ const CFarcastTogetherGroupUpdateMsg *CStreamPlayerDialogs::GetGroupUpdate()
 
 bool CStreamPlayerDialogs::BSharedSessionGuest()
 {
-    return m_pPlayer->m_bInvitationMode;
+    return m_pRoutes->BInvitationMode();
 }
 
 // --- what the dialogs ask of the player ---
 
 void CStreamPlayerDialogs::PlayClickSound()
 {
-    m_pPlayer->PlayClickSound();
+    m_pRoutes->PlayClickSound();
 }
 
 void CStreamPlayerDialogs::StopStreaming()
 {
-    m_pPlayer->StopStreaming();
+    m_pRoutes->StopStreaming();
 }
 
 bool CStreamPlayerDialogs::BHasConnectedController()
 {
-    CHIDForwarding *pForwarding = m_pPlayer->GetHIDForwarding();
+    CHIDForwarding *pForwarding = m_pRoutes->GetHIDForwarding();
     return pForwarding && pForwarding->BHasConnectedController();
 }
 
@@ -232,37 +232,37 @@ bool CStreamPlayerDialogs::BAnyGamepadConnected()
 
 void CStreamPlayerDialogs::StopGame()
 {
-    m_pPlayer->StopGame();
+    m_pRoutes->StopGame();
 }
 
 void CStreamPlayerDialogs::DisconnectClient()
 {
-    m_pPlayer->DisconnectClient();
+    m_pRoutes->DisconnectClient();
 }
 
 void CStreamPlayerDialogs::TogglePerformanceOverlay(bool bStore)
 {
-    m_pPlayer->TogglePerformanceOverlay(bStore);
+    m_pRoutes->TogglePerformanceOverlay(bStore);
 }
 
 bool CStreamPlayerDialogs::BPerformanceOverlayShown()
 {
-    return m_pPlayer->BPerformanceOverlayShown();
+    return m_pRoutes->BPerformanceOverlayShown();
 }
 
 void CStreamPlayerDialogs::SetOneToOneWindowSize()
 {
-    m_pPlayer->SetOneToOneWindowSize();
+    m_pRoutes->SetOneToOneWindowSize();
 }
 
 void CStreamPlayerDialogs::ToggleFullscreen()
 {
-    m_pPlayer->ToggleFullscreen();
+    m_pRoutes->ToggleFullscreen();
 }
 
 bool CStreamPlayerDialogs::BFullscreen()
 {
-    return m_pPlayer->m_bFullscreen;
+    return m_pRoutes->BFullscreen();
 }
 
 bool CStreamPlayerDialogs::BWindowModeChangeAvailable()
@@ -272,22 +272,22 @@ bool CStreamPlayerDialogs::BWindowModeChangeAvailable()
 
 float CStreamPlayerDialogs::GetVolume(bool bMicrophone)
 {
-    return m_pPlayer->GetVolume(bMicrophone);
+    return m_pRoutes->GetVolume(bMicrophone);
 }
 
 void CStreamPlayerDialogs::SetVolume(bool bMicrophone, float flVolume)
 {
-    m_pPlayer->SetVolume(bMicrophone, flVolume);
+    m_pRoutes->SetVolume(bMicrophone, flVolume);
 }
 
 bool CStreamPlayerDialogs::BIsMuted(bool bMicrophone)
 {
-    return m_pPlayer->BIsMuted(bMicrophone);
+    return m_pRoutes->BIsMuted(bMicrophone);
 }
 
 void CStreamPlayerDialogs::SetMuted(bool bMicrophone, bool bMuted)
 {
-    m_pPlayer->SetMuted(bMicrophone, bMuted);
+    m_pRoutes->SetMuted(bMicrophone, bMuted);
 }
 
 float CStreamPlayerDialogs::GetMaxVolume()
@@ -297,27 +297,27 @@ float CStreamPlayerDialogs::GetMaxVolume()
 
 bool CStreamPlayerDialogs::ToggleMicrophone()
 {
-    return m_pPlayer->ToggleMicrophone();
+    return m_pRoutes->ToggleMicrophone();
 }
 
 bool CStreamPlayerDialogs::BHasMicrophone()
 {
-    return m_pPlayer->BHasMicrophone();
+    return m_pRoutes->BHasMicrophone();
 }
 
 bool CStreamPlayerDialogs::BIsMicrophoneStreaming()
 {
-    return m_pPlayer->BIsMicrophoneStreaming();
+    return m_pRoutes->BIsMicrophoneStreaming();
 }
 
 const char *CStreamPlayerDialogs::GetStatusText()
 {
-    return m_pPlayer->GetStatusText().c_str();
+    return m_pRoutes->GetStatusText().c_str();
 }
 
 int CStreamPlayerDialogs::GetActivity()
 {
-    return (int)m_pPlayer->GetActivity();
+    return (int)m_pRoutes->GetActivity();
 }
 
 bool CStreamPlayerDialogs::BIsValidMenubarHotkey(int nScancode)
@@ -327,7 +327,7 @@ bool CStreamPlayerDialogs::BIsValidMenubarHotkey(int nScancode)
 
 void CStreamPlayerDialogs::SetMenubarHotkey(int nScancode)
 {
-    m_pPlayer->SetMenubarHotkey(nScancode);
+    m_pRoutes->SetMenubarHotkey(nScancode);
 }
 
 // ---------------------------------------------------------------------------------------------

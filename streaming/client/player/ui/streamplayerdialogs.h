@@ -1,5 +1,6 @@
 // The stream player's side of the overlay dialogs: the open-dialog list ordered by dialog kind,
-// the player's answers to what the dialogs ask (IOverlayDialogHost), controller buttons handed
+// the player's answers to what the dialogs ask (IOverlayDialogHost; the player core is reached
+// only through IStreamPlayerOverlayRoutes), controller buttons handed
 // from the HID thread to the main thread, the mini-profile table of a shared session and the
 // hint banner. Everything but the two controller-button calls runs on the main thread.
 #pragma once
@@ -15,12 +16,13 @@
 
 class CMiniProfileManager;
 class COverlayHintBanner;
-class CStreamPlayer;
+class IStreamPlayerOverlayRoutes;
 class CWebRequestManager;
 
 class CStreamPlayerDialogs : public IOverlayDialogHost {
 public:
-    explicit CStreamPlayerDialogs(CStreamPlayer *pPlayer);
+    // The routes outlive the dialogs.
+    explicit CStreamPlayerDialogs(IStreamPlayerOverlayRoutes *pRoutes);
     ~CStreamPlayerDialogs() override;
 
     // --- IOverlayDialogHost ---
@@ -84,7 +86,7 @@ public:
 private:
     void UpdateTopDialogFlag();
 
-    CStreamPlayer *m_pPlayer;
+    IStreamPlayerOverlayRoutes *m_pRoutes;
     std::vector<COverlayDialog *> m_vecDialogs;
     std::atomic<bool> m_bTopTakesButtons{false};
     std::mutex m_mutexButtons;

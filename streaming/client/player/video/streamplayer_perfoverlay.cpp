@@ -149,10 +149,6 @@ std::string CStreamPlayer::CaptureWindowPNG()
 
 void CStreamPlayer::SendSnapshotToHost()
 {
-    SendDebugDumpToHost(CaptureWindowPNG());
+    m_pPresentationHost->SendDebugDumpToHost(CaptureWindowPNG());
 }
 
-void CStreamPlayer::SendDebugDumpToHost(const std::string &sPNG)
-{
-    m_pClient->SendDebugDump(&sPNG);
-}

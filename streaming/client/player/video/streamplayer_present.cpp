@@ -20,11 +20,6 @@ constexpr int32 k_nStartupFrameWait = 0x51e;     // about 20 ms
 constexpr double k_flStartupMinimumSeconds = 2.0;
 } // namespace
 
-bool CStreamPlayer::BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes)
-{
-    return m_pClient->GetFrameEventTimes(k_EStreamingVideoData, nFrameID, pTimes);
-}
-
 void CStreamPlayer::DrawLetterboxBars()
 {
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
@@ -83,7 +78,7 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         }
         UpdateOverlaySuppression();
         if (m_bMinimized) {
-            SleepWhileMinimized();
+            m_pPresentationHost->SleepWhileMinimized();
             pPass->m_bSkipToAccounting = true;
         } else {
             pPass->m_pDraw = pFrame;
@@ -96,7 +91,7 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         return m_bForcedRedraw;
     UpdateOverlaySuppression();
     if (m_bMinimized) {
-        SleepWhileMinimized();
+        m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
     } else {
         // The stream stalled: the last picture again, so overlays stay live.
@@ -109,7 +104,7 @@ bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
 {
     UpdateOverlaySuppression();
     if (m_bMinimized) {
-        SleepWhileMinimized();
+        m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
         return true;
     }
@@ -188,9 +183,9 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
         return false;
     }
     // A presented frame that carries the input mark of a running latency test ends its wait.
-    if (pPass->m_bTookFrame && m_pCurrentVideo && m_nPendingLatencyMark) {
+    if (pPass->m_bTookFrame && m_pCurrentVideo && m_Input.GetPendingLatencyMark()) {
         CFrameEventTimes times;
-        if (BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
+        if (m_pPresentationHost->BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times) && times.m_nInputMark != 0)
             OnFramePresentedWithInputMark(times.m_nInputMark);
     }
     if (!pPass->m_bSkipToAccounting && bOverlayPass)
@@ -205,13 +200,13 @@ void CStreamPlayer::AccountCurrentFrame()
     if (!m_pCurrentVideo)
         return;
     CFrameEventTimes times;
-    bool bRecord = BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
+    bool bRecord = m_pPresentationHost->BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
     AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
     ++m_unPresentedFrames;
     if (bRecord) {
         // The record as the session completed it.
         CFrameEventTimes completed;
-        if (m_pPreviousVideo && BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
+        if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
             times = completed;
         m_FrameWindow.AddFrame(times);
         AddFrameToPerformanceGraph(times);
@@ -261,7 +256,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
         return true;
     if (m_pDialogs && m_pDialogs->BHintBannerShowing())
         return true;
-    return m_bHostCursorShown && m_CurrentCursor.m_pDRMCursor;
+    return m_bHostCursorShown && m_Input.BCursorOnDRMPlane();
 }
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)

@@ -209,23 +209,11 @@ void CStreamPlayer::UpdateHighResCapture()
     bool bWanted = m_flZoom * m_flZoomFactor >= 2.0f;
     if (bWanted == m_bHighResCapture)
         return;
-    if (BClientStreaming())
-        SendHighResCaptureToHost(bWanted);
+    if (m_pPresentationHost->BClientStreaming())
+        m_pPresentationHost->SendHighResCaptureToHost(bWanted);
     m_bHighResCapture = bWanted;
 }
 
-bool CStreamPlayer::BClientStreaming()
-{
-    return m_pClient->GetSessionState() == k_ESessionStateStreaming;
-}
-
-void CStreamPlayer::SendHighResCaptureToHost(bool bEnable)
-{
-    if (bEnable)
-        m_pClient->SendControlMessage(k_EStreamControlEnableHighResCapture, CEnableHighResCaptureMsg());
-    else
-        m_pClient->SendControlMessage(k_EStreamControlDisableHighResCapture, CDisableHighResCaptureMsg());
-}
 
 void CStreamPlayer::SetMagnification(bool bOn)
 {

@@ -33,10 +33,14 @@ struct Key_t
     }
 };
 
-class CRecordingStreamPlayer : public CStreamPlayer
+class CRecordingStreamPlayer : public CStreamPlayerHostInput, public CStreamPlayer
 {
 public:
-    using CStreamPlayer::CStreamPlayer;
+    CRecordingStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerHostInput(pClient), CStreamPlayer(pClient, nUniverse, nRealm)
+    {
+        SetHostInput(this);
+    }
     using CStreamPlayer::GetHoldToastKind;
     using CStreamPlayer::GetHoldToastProgress;
     using CStreamPlayer::HandleEvent;

@@ -19,11 +19,15 @@
 
 // One thing sent to the host, as a line that tables can compare: "key down 4 0 97",
 // "motion 3 -1 0.500 0.250", "rel 3 -1", "button down 1", "wheel 120 2.00", "text é",
-// "getcursor 7", "touch down 5 0.500 0.500", "latency 255 0 0 255".
-class CInputPlayer : public CStreamPlayer
+// "getcursor 7", "touch down 5 0.500 0.500", "latency 255 0 0 255". The recorder is the player's
+// host input (IStreamPlayerHostInput); it is declared first so that it outlives the player part.
+class CInputPlayer : public CStreamPlayerHostInput, public CStreamPlayer
 {
 public:
-    explicit CInputPlayer(CStreamClient *pClient) : CStreamPlayer(pClient, 1, 0) {}
+    explicit CInputPlayer(CStreamClient *pClient) : CStreamPlayerHostInput(pClient), CStreamPlayer(pClient, 1, 0)
+    {
+        SetHostInput(this);
+    }
     ~CInputPlayer() override { Shutdown(); }
 
     using CStreamPlayer::HandleEvent;
@@ -162,7 +166,7 @@ protected:
         m_vecPointer.push_back(bRelative ? "relative on" : "relative off");
     }
     bool BGetRelativeMouseMode() override { return m_bRelative; }
-    bool SetPointerRect(const SDL_Rect *pRect) override
+    bool SetPointerRect(SDL_Window *, const SDL_Rect *pRect) override
     {
         m_vecPointer.push_back(pRect ? "rect " + std::to_string(pRect->x) + "," + std::to_string(pRect->y) + " " +
                                            std::to_string(pRect->w) + "x" + std::to_string(pRect->h)

@@ -32,10 +32,14 @@ std::string ReadAll(const std::string &sPath)
     return ss.str();
 }
 
-class COverlayTestPlayer : public CStreamPlayer
+class COverlayTestPlayer : public CStreamPlayerHostInput, public CStreamPlayer
 {
 public:
-    using CStreamPlayer::CStreamPlayer;
+    COverlayTestPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerHostInput(pClient), CStreamPlayer(pClient, nUniverse, nRealm)
+    {
+        SetHostInput(this);
+    }
     using CStreamPlayer::RenderFrame;
 
     void OpenMenubar() override { ++m_nMenubarOpened; }

@@ -22,9 +22,13 @@
 
 namespace {
 
-class CKeyRecordingPlayer : public CStreamPlayer {
+class CKeyRecordingPlayer : public CStreamPlayerHostInput, public CStreamPlayer {
 public:
-    using CStreamPlayer::CStreamPlayer;
+    CKeyRecordingPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerHostInput(pClient), CStreamPlayer(pClient, nUniverse, nRealm)
+    {
+        SetHostInput(this);
+    }
     using CStreamPlayer::BOverlayDialogOpen;
     using CStreamPlayer::HandleKeyEvent;
     using CStreamPlayer::OpenMenubar;

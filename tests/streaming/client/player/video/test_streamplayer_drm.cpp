@@ -44,10 +44,13 @@ public:
     std::vector<std::string> m_vecRendered;
 };
 
-class CDRMTestPlayer : public CStreamPlayer
+class CDRMTestPlayer : public CStreamPlayerPresentationHost, public CStreamPlayer
 {
 public:
-    explicit CDRMTestPlayer(CStreamClient *pClient) : CStreamPlayer(pClient, 1, 0) {}
+    explicit CDRMTestPlayer(CStreamClient *pClient) : CStreamPlayerPresentationHost(pClient), CStreamPlayer(pClient, 1, 0)
+    {
+        SetPresentationHost(this);
+    }
     ~CDRMTestPlayer() override { Shutdown(); }
     using CStreamPlayer::InitDRMDisplay;
     using CStreamPlayer::RenderFrame;

@@ -51,10 +51,14 @@ private:
 };
 
 // Frame records carry the input marks the test gives them; latency tests get marks 10, 11, ...
-class CMarkPlayer : public CVideoTestPlayer
+class CMarkPlayer : public CStreamPlayerHostInput, public CVideoTestPlayer
 {
 public:
-    using CVideoTestPlayer::CVideoTestPlayer;
+    CMarkPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerHostInput(pClient), CVideoTestPlayer(pClient, nUniverse, nRealm)
+    {
+        SetHostInput(this);
+    }
     bool BGetVideoFrameEventTimes(uint16 nFrameID, CFrameEventTimes *pTimes) override
     {
         CVideoTestPlayer::BGetVideoFrameEventTimes(nFrameID, pTimes);

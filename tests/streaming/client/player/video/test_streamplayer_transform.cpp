@@ -13,10 +13,14 @@
 
 namespace {
 
-class CZoomTestPlayer : public CStreamPlayer
+class CZoomTestPlayer : public CStreamPlayerPresentationHost, public CStreamPlayer
 {
 public:
-    using CStreamPlayer::CStreamPlayer;
+    CZoomTestPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerPresentationHost(pClient), CStreamPlayer(pClient, nUniverse, nRealm)
+    {
+        SetPresentationHost(this);
+    }
     bool BClientStreaming() override { return m_bStreaming; }
     void SendHighResCaptureToHost(bool bEnable) override { m_vecSent.push_back(bEnable ? 124 : 125); }
     bool m_bStreaming = true;

@@ -45,10 +45,15 @@ private:
     std::vector<uint8> m_vecPixels;
 };
 
-class CVideoTestPlayer : public CStreamPlayer
+// The recording presentation host is declared first so that it outlives the player part.
+class CVideoTestPlayer : public CStreamPlayerPresentationHost, public CStreamPlayer
 {
 public:
-    using CStreamPlayer::CStreamPlayer;
+    CVideoTestPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
+        : CStreamPlayerPresentationHost(pClient), CStreamPlayer(pClient, nUniverse, nRealm)
+    {
+        SetPresentationHost(this);
+    }
     using CStreamPlayer::HandleEvent;
     using CStreamPlayer::RenderFrame;
     void DisconnectClient() override { ++m_nDisconnects; }

@@ -1,0 +1,1054 @@
+// Relay sessions made the way a router's grant makes them: on real routers of a small relay
+// network, for the relay transports of a real P2P pair (alice and bob in this process, joined
+// through the signal pump until FindingRoute), each with a routing token. Losing the primary or
+// the backup, router removal across transports (with the other transport's sessions destroyed
+// by a task queued to it), the destructor's assertion, the closing messages the stand-in
+// decodes, and the router messages for a session (ConnectionClosed, NoConnection, NoSession).
+#include "knl_p2p_fixture.h"
+#include "knl_bare_qrn_transport.h"
+#include "knl_relaypings_fixture.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
+#include "kelvodatagram_messages_qrn.pb.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+using namespace knltest;
+
+namespace {
+
+// Router addresses of this test process: 127.B.C.n with B and C from the pid, so that test
+// processes running side by side never share a router address.
+const char *TestIP(int nLast)
+{
+    static std::map<int, std::string> s_map;
+    std::string &s = s_map[nLast];
+    if (s.empty()) {
+        const int nPid = int(getpid());
+        s = "127." + std::to_string(100 + nPid % 100) + "." + std::to_string((nPid / 100) % 256) + "." + std::to_string(nLast);
+    }
+    return s.c_str();
+}
+
+
+class RelaySessionsTest : public P2PFixture
+{
+protected:
+    void SetUp() override
+    {
+        P2PFixture::SetUp();
+        m_strScriptDir = m_dir.m_strPath;
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            const std::string strDoc = MakeDoc({ { "abc", TestIP(11), 27016, 27017 }, { "def", TestIP(12), 27016, 27016 } });
+            char szErr[k_cchNetworkConfigError] = {};
+            ASSERT_EQ(g_KelvoDatagramNetwork.SetFromJSON(strDoc.data(), strDoc.size(), szErr), 1) << szErr;
+            g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+            NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
+            RebuildClusterData();
+        }
+        // Both ends on their relay transport alone: no ICE set-up (whose default asks for user
+        // settings this program does not have, an assertion of its own).
+        SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, 0);
+        m_hAlice = AliceConnects();
+        ASSERT_NE(m_hAlice, k_HKelvoNetConnection_Invalid);
+        m_pump.Run(600000);
+        ASSERT_EQ(State(m_hAlice), k_EKelvoNetworkingConnectionState_FindingRoute);
+        m_hBob = BobsConnection();
+        ASSERT_EQ(State(m_hBob), k_EKelvoNetworkingConnectionState_FindingRoute);
+    }
+    void TearDown() override
+    {
+        {
+            // The routers' sockets close while the low-level support still runs.
+            KelvoNetworkingGlobalLock lock("test");
+            RemoveAllRelayServers("test_done");
+        }
+        P2PFixture::TearDown();
+        SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, -1);
+        KelvoNetworkingGlobalLock lock("test");
+        ResetRelayPingStateForTest();
+    }
+    // f(transport) with the global lock and the connection's lock held.
+    template <typename F> void WithQRN(HKelvoNetConnection h, F f)
+    {
+        ASSERT_TRUE(WithP2P(h, [&](CKelvoNetworkConnectionP2P &c) {
+            ASSERT_NE(c.m_pTransportP2PQRN, nullptr);
+            f(*c.m_pTransportP2PQRN);
+        }));
+    }
+    static RelayServer *Router(const char *pszIP, uint16 usPort, const char *pszCode)
+    {
+        int idx = FindOrCreateRelayServer(Adr(pszIP, usPort), FindClusterByPOPID(ID(pszCode)));
+        return idx >= 0 ? g_mapRelayServersByAddr[idx] : nullptr;
+    }
+
+    // One control message from the router's address into the receive callback.
+    static void Deliver(RelayServer &server, uint8 nMsgID, const google::protobuf::MessageLite &msg)
+    {
+        DeliverRaw(server, std::string(1, char(nMsgID)) + msg.SerializeAsString());
+    }
+    // One datagram from the router's address into the receive callback.
+    static void DeliverRaw(RelayServer &server, const std::string &strPkt)
+    {
+        RecvPktInfo_t info{};
+        info.m_pPkt = strPkt.data();
+        info.m_cbPkt = int(strPkt.size());
+        info.m_usecNow = GetLocalTimestampUsec();
+        info.m_adrFrom = server.m_adr;
+        OnRelayRouterPacket(info, reinterpret_cast<void *>(intptr_t(server.m_idx)));
+    }
+
+    CTempDir m_dir;
+    std::string m_strScriptDir;
+    HKelvoNetConnection m_hAlice = k_HKelvoNetConnection_Invalid;
+    HKelvoNetConnection m_hBob = k_HKelvoNetConnection_Invalid;
+};
+
+TEST_F(RelaySessionsTest, LosingThePrimaryOrTheBackup)
+{
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+        RelayServer *pDef = Router(TestIP(12), 27016, "def");
+        RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
+        ASSERT_TRUE(pAbc && pDef && pAbc2);
+        ClientRelaySession *p0 = t.CreateSession(*pAbc, "tok-abc");
+        ClientRelaySession *p1 = t.CreateSession(*pDef, "tok-def");
+        ClientRelaySession *p2 = t.CreateSession(*pAbc2, "tok-abc2");
+        EXPECT_EQ(p0->m_stats.m_nNextSendSequenceNumber, 2);
+        EXPECT_EQ(p0->m_stats.m_nPeerProtocolVersion, 13u);
+        EXPECT_EQ(p0->m_stats.Describe(), std::string("{") + t.ConnectionDescription() + " " + pAbc->Name() + "}");
+        EXPECT_EQ(pAbc->m_vecSessions.size(), 1u);
+        t.m_vecActiveSessions = { p0, p1 };
+        EXPECT_EQ(t.DescribeRelay(*pDef), std::string("backup ") + pDef->Name());
+        EXPECT_EQ(t.DescribeRelay(*pAbc2), pAbc2->Name());
+        // The backup goes: the primary stays.
+        t.DestroySession(p1, "test_backup", 111);
+        ASSERT_EQ(t.m_vecActiveSessions.size(), 1u);
+        EXPECT_EQ(t.m_vecActiveSessions[0], p0);
+        EXPECT_TRUE(pDef->m_vecSessions.empty());
+        // An inactive session: nothing active changes.
+        t.DestroySession(p2, "test_inactive", 112);
+        EXPECT_EQ(t.m_vecActiveSessions.size(), 1u);
+        // The primary goes with a backup beside it: the pair empties, the reason stays.
+        p1 = t.CreateSession(*pDef, "tok-def");
+        t.m_vecActiveSessions = { p0, p1 };
+        t.DestroySession(p0, "test_primary", 113);
+        EXPECT_TRUE(t.m_vecActiveSessions.empty());
+        EXPECT_STREQ(t.m_szLostPrimaryReason, "test_primary");
+        EXPECT_EQ(t.m_usecLostPrimary, 113);
+        EXPECT_EQ(t.m_vecAllRelaySessions.size(), 1u);
+        EXPECT_EQ(t.m_vecAllRelaySessions[0], p1);
+    });
+    EXPECT_EQ(CCaptured::CountLog("Lost backup #1 "), 1);
+    EXPECT_EQ(CCaptured::CountLog("Discarding inactive session "), 1);
+    EXPECT_EQ(CCaptured::CountLog("Lost primary session "), 1);
+}
+
+TEST_F(RelaySessionsTest, RemovingARouterDestroysEveryTransportsSessionsAndItsMigrationTarget)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    RelayServer *pDef = Router(TestIP(12), 27016, "def");
+    ASSERT_TRUE(pAbc && pDef);
+    int idxAbc = pAbc->m_idx;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAbc, "a1");
+        t.m_vecActiveSessions = { t.CreateSession(*pDef, "a2") };
+        t.m_idxServerMigrationTarget = idxAbc;
+        t.m_eMigrationState = 2;
+    });
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b1"); });
+    RemoveRelayServer(idxAbc, "test_removed", GetLocalTimestampUsec());
+    EXPECT_FALSE(g_mapRelayServersByAddr.IsValidIndex(idxAbc));
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ASSERT_EQ(t.m_vecAllRelaySessions.size(), 1u);
+        EXPECT_EQ(t.m_vecAllRelaySessions[0]->m_pServer, pDef);
+        EXPECT_EQ(t.m_vecActiveSessions.size(), 1u);
+        EXPECT_EQ(t.m_idxServerMigrationTarget, -1);
+        EXPECT_EQ(t.m_eMigrationState, 0);
+    });
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { EXPECT_TRUE(t.m_vecAllRelaySessions.empty()); });
+    EXPECT_EQ(CCaptured::CountAsserts(""), 0);
+}
+
+TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    int idxAbc = pAbc->m_idx;
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b1"); });
+    // Bob's connection lock is held by another thread for the whole removal: taking it here
+    // would block. Alice's think removes the router with her own lock held.
+    CKelvoNetworkConnectionBase *pBobConn = nullptr;
+    WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) { pBobConn = &c; });
+    ASSERT_NE(pBobConn, nullptr);
+    // Plain flags, so the holder thread takes no lock but bob's.
+    std::atomic<bool> bHeld{ false }, bRelease{ false };
+    std::thread holder([&] {
+        pBobConn->GetLock().lock();
+        bHeld = true;
+        while (!bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pBobConn->GetLock().unlock();
+    });
+    while (!bHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAbc, "a1");
+        t_pRelayTransportInLockedThink = &t;
+        RemoveRelayServer(idxAbc, "test_in_think", GetLocalTimestampUsec());
+        t_pRelayTransportInLockedThink = nullptr;
+        EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
+    });
+    bRelease = true;
+    holder.join();
+    // Bob's session was only detached; the queued task destroys it under bob's lock.
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
+        ASSERT_EQ(t.m_vecAllRelaySessions.size(), 1u);
+        EXPECT_EQ(t.m_vecAllRelaySessions[0]->m_pServer, nullptr);
+    });
+    g_taskQueueWithGlobalLock.RunTasks();
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { EXPECT_TRUE(t.m_vecAllRelaySessions.empty()); });
+    EXPECT_EQ(CCaptured::CountLog("Discarding inactive session (removed relay).  test_in_think"), 1);
+}
+
+TEST_F(RelaySessionsTest, ATransportDestroyedWithSessionsAsserts)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    ASSERT_TRUE(WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+        CBareQRNTransport *p = new CBareQRNTransport(c);
+        ClientRelaySession *pSession = p->CreateSession(*pAbc, "x");
+        pAbc->m_vecSessions.clear();
+        p->DeleteWithoutFreeingResources();
+        delete pSession;
+    }));
+    EXPECT_EQ(CCaptured::CountAsserts("m_vecAllRelaySessions.IsEmpty()"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in serving abc#1 and def#1; its log is read back.
+class RelaySessionsStandInTest : public RelaySessionsTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySessionsTest::SetUp();
+        std::string strScript = "{\"revision\":7,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
+                                "\"abc\":{\"routers\":[{\"ip\":\"" + std::string(TestIP(11)) + "\",\"port\":27016}]}," +
+                                "\"def\":{\"routers\":[{\"ip\":\"" + std::string(TestIP(12)) + "\",\"port\":27016}]}}}";
+        m_pStandIn.reset(new CRouterStandIn(m_dir.m_strPath, strScript));
+        ASSERT_TRUE(m_pStandIn->BWaitReady()) << m_pStandIn->Output();
+    }
+    // The stand-in's records of control message id nMsgID, once at least nWant arrived.
+    std::vector<std::string> WaitForMessages(int nMsgID, size_t nWant)
+    {
+        std::vector<std::string> vec;
+        const std::string strID = "\"msg_id\": " + std::to_string(nMsgID) + ",";
+        WaitFor([&] {
+            vec.clear();
+            for (const std::string &s : m_pStandIn->LogLines())
+                if (s.find(strID) != std::string::npos)
+                    vec.push_back(s);
+            return vec.size() >= nWant;
+        }, k_msStandInTimeout, false);
+        return vec;
+    }
+    std::unique_ptr<CRouterStandIn> m_pStandIn;
+};
+
+TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRouterHasNotClosed)
+{
+    uint32 unLocal = 0;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+        RelayServer *pDef = Router(TestIP(12), 27016, "def");
+        RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
+        ASSERT_TRUE(pAbc && pDef && pAbc2);
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            t.m_vecActiveSessions = { t.CreateSession(*pAbc, "a") };
+            t.CreateSession(*pDef, "d");
+            t.CreateSession(*pAbc2, "a2")->m_bRelayReportedClosed = true;
+            unLocal = t.LocalConnectionID();
+        });
+        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test closing"); });
+    }
+    std::vector<std::string> vec = WaitForMessages(20, 2);
+    ASSERT_EQ(vec.size(), 2u);
+    // No third one arrives (the router that closed it gets none; 27017 has no listener anyway).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    vec = WaitForMessages(20, 2);
+    EXPECT_EQ(vec.size(), 2u);
+    for (const std::string &s : vec) {
+        SCOPED_TRACE(s);
+        EXPECT_NE(s.find("\"from_connection_id\": " + std::to_string(unLocal)), std::string::npos);
+        EXPECT_NE(s.find("\"reason_code\": 5008"), std::string::npos);
+        if (s.find("\"router\": \"" + std::string(TestIP(11)) + ":27016\"") != std::string::npos) {
+            EXPECT_NE(s.find("\"relay_mode\": \"EndToEnd\""), std::string::npos);
+            EXPECT_EQ(s.find("not_primary_session"), std::string::npos);
+        } else {
+            EXPECT_NE(s.find("\"relay_mode\": \"None\""), std::string::npos);
+            EXPECT_NE(s.find("\"not_primary_session\": true"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RelaySessionsStandInTest, RouterReportsEndTheConnection)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    uint32 unAlice = 0, unBob = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "a"); unAlice = t.LocalConnectionID(); });
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b"); unBob = t.LocalConnectionID(); });
+    // ConnectionClosed with mode None: closed by peer with its reason, NoConnection back without
+    // end_to_end (the router is trusted: address and connection id are all it takes).
+    CMsgKelvoDatagramConnectionClosed closed;
+    closed.set_to_connection_id(unAlice);
+    closed.set_from_connection_id(4444);
+    closed.set_relay_mode(CMsgKelvoDatagramConnectionClosed::None);
+    closed.set_reason_code(1234);
+    closed.set_debug("peer went");
+    Deliver(*pAbc, k_nRelayMsgID_ConnectionClosed, closed);
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+        EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_ClosedByPeer);
+        EXPECT_EQ(c.m_eCloseReason, 1234);
+        EXPECT_STREQ(c.m_szCloseDebug, "peer went");
+    });
+    // NoConnection: closed by peer, 5010.
+    CMsgKelvoDatagramNoConnection noconn;
+    noconn.set_to_connection_id(unBob);
+    Deliver(*pAbc, k_nRelayMsgID_NoConnection, noconn);
+    WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) {
+        EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_ClosedByPeer);
+        EXPECT_EQ(c.m_eCloseReason, 5010);
+        EXPECT_STREQ(c.m_szCloseDebug, "Received unexpected 'no connection'");
+    });
+    std::vector<std::string> vec = WaitForMessages(21, 1);
+    ASSERT_GE(vec.size(), 1u);
+    EXPECT_NE(vec[0].find("\"from_connection_id\": " + std::to_string(unAlice)), std::string::npos) << vec[0];
+    EXPECT_NE(vec[0].find("\"to_connection_id\": 4444"), std::string::npos) << vec[0];
+    EXPECT_EQ(vec[0].find("end_to_end"), std::string::npos) << vec[0];
+}
+
+TEST_F(RelaySessionsTest, NoSessionWithAChallengeFromAnAlternate)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    RelayAltAddress a;
+    a.m_adr = Adr(TestIP(21), 27020);
+    a.m_strID = "x";
+    a.m_nPenalty = 0;
+    pAbc->m_vecAltTransports.push_back(a);
+    RelayServer *pAlt = pAbc->EnsureAltTransport(0, GetLocalTimestampUsec());
+    ASSERT_NE(pAlt, nullptr);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAlt, "alt");
+        CMsgKelvoDatagramNoSessionRelayToClient msg;
+        msg.set_connection_id(t.LocalConnectionID());
+        msg.set_challenge(0xABCDEF);
+        msg.set_server_time(77);
+        Deliver(*pAlt, k_nRelayMsgID_NoSession, msg);
+        EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
+        EXPECT_GT(t.m_usecLastSessionThink, 0);
+    });
+    EXPECT_EQ(pAlt->m_nChallenge, 0xABCDEFu);
+    EXPECT_EQ(pAlt->m_unChallengeServerTime, 77u);
+    EXPECT_EQ(CCaptured::CountAsserts("without public address"), 0);
+    EXPECT_TRUE(pAlt->m_vecSessions.empty());
+}
+
+TEST_F(RelaySessionsTest, TimeoutReasonTableRuleByRule)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+    SharedClusterData &def = *FindClusterByPOPID(ID("def"));
+    const int64 usecNow = GetLocalTimestampUsec() + 100000000;
+    const int64 usecStarted = usecNow - 1000000;
+    struct Row
+    {
+        const char *pszName;
+        std::function<void(CConnectionTransportP2PQRN &, ClientRelaySession &, CKelvoNetworkConnectionBase &)> fnSet;
+        int nReason;
+        const char *pszText;
+    } rows[] = {
+        { "1 remote problem",
+          [&](auto &, auto &s, auto &c) { s.m_stats.m_usecTimeLastRecv = usecNow - 100000; c.m_statsEndToEnd.m_usecTimeLastRecv = usecNow - 2000000; },
+          4001, "Timeout; remote problem. Rx age server 2.0s relay 0.1s" },
+        { "1 remote problem, never received",
+          [&](auto &, auto &s, auto &c) { s.m_stats.m_usecTimeLastRecv = usecNow - 300000; c.m_statsEndToEnd.m_usecTimeLastRecv = 0; },
+          4001, "Timeout; remote problem. Rx age server (never) relay 0.3s" },
+        { "2 cluster forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceRelayCluster.Set("abc"); }, 5003,
+          "Timeout. No details since relay cluster forced" },
+        { "2 address forced", [&](auto &, auto &, auto &) { GlobalConfig::QRNClient_ForceProxyAddr.Set((std::string(TestIP(11)) + ":27016").c_str()); }, 5003,
+          "Timeout. No details since relay IP forced" },
+        { "3 no config", [&](auto &, auto &, auto &) { g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_Failed; }, 3004,
+          "Don't have network config. Check Internet connection" },
+        { "4 lost all relays", [&](auto &, auto &, auto &) { g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_Previously; }, 3002,
+          "Lost connection to all relays. Check Internet connection" },
+        { "4 never any relay", [&](auto &, auto &, auto &) { g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_Failed; }, 3002,
+          "Cannot talk to any relays. Check Internet connection" },
+        { "5 an active router answers", [&](auto &, auto &, auto &) { pAbc->m_usecTimeLastRecv = usecNow - 500000; }, 5003,
+          "Timeout. Some relay connectivity but primary not perfect.  Cause unknown." },
+        { "6 clusters bad", [&](auto &, auto &, auto &) { abc.m_nAvail = -1; def.m_nAvail = -1; }, 3002,
+          "Timeout. Check Internet connection. Problems with 2 relays. (0 OK, 0 no disposition)" },
+        { "7 unknown",
+          [&](auto &, auto &, auto &) {
+              abc.m_nAvail = 1;
+              abc.m_ping.ReceivedPing(20, usecNow - 600000);
+              abc.m_usecTimeLastRecv = usecNow - 500000;
+              def.m_nAvail = 0;
+          },
+          5003, "Timeout.  Unknown cause.  (0 relays bad, 1 OK, 1 no disposition)" },
+    };
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
+        t.m_vecActiveSessions = { pSession };
+        CKelvoNetworkConnectionBase &c = t.m_connection;
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.pszName);
+            // A quiet start: nothing heard after the time-out began, configuration and relays fine.
+            c.m_statsEndToEnd.m_usecWhenTimeoutStarted = usecStarted;
+            c.m_statsEndToEnd.m_nReplyTimeoutsSinceLastRecv = 1;
+            pSession->m_stats.m_usecTimeLastRecv = usecStarted - 1;
+            pAbc->m_usecTimeLastRecv = usecStarted - 1;
+            g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+            g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_OK;
+            abc.m_nAvail = def.m_nAvail = 0;
+            abc.m_nConsecutivePingTimeouts = def.m_nConsecutivePingTimeouts = 0;
+            r.fnSet(t, *pSession, c);
+            int nReason = 0;
+            char szText[128] = {};
+            t.TransportGuessTimeoutReason(nReason, szText, usecNow);
+            EXPECT_EQ(nReason, r.nReason);
+            EXPECT_STREQ(szText, r.pszText);
+            GlobalConfig::QRNClient_ForceRelayCluster.ResetToDefault();
+            GlobalConfig::QRNClient_ForceProxyAddr.ResetToDefault();
+        }
+        g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
+        g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_OK;
+    });
+}
+
+TEST_F(RelaySessionsTest, DataForASessionReachesDecryptionOrIsRefusedByState)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    uint32 unAlice = 0;
+    int64 nSeqBefore = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.m_vecActiveSessions = { t.CreateSession(*pAbc, "a") };
+        unAlice = t.LocalConnectionID();
+        nSeqBefore = t.m_connection.m_statsEndToEnd.m_nPktsRecvSequenced;
+    });
+    auto deliverData = [&] {
+        std::string s(9, '\0');
+        s[0] = 0x40;
+        s[1] = 1; // end-to-end sequence 1
+        s[3] = 1; // relay sequence 1
+        for (int i = 0; i < 4; ++i)
+            s[size_t(5 + i)] = char(unAlice >> (8 * i));
+        DeliverRaw(*pAbc, s);
+    };
+    // Nine bytes: an empty chunk, handed to decryption, which refuses it.
+    deliverData();
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        EXPECT_EQ(t.m_connection.m_statsEndToEnd.m_nPktsRecvSequenced, nSeqBefore + 1);
+        EXPECT_EQ(t.m_nPrimaryPacketsRecv, 1);
+        EXPECT_EQ(t.m_vecActiveSessions[0]->m_stats.m_nPktsRecvSequenced, 1) << "the relay sequence is checked after decryption";
+    });
+    EXPECT_EQ(CCaptured::CountLog("Relay data packet "), 0);
+    // A closing connection answers data with ConnectionClosed.
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test"); });
+    deliverData();
+    EXPECT_EQ(CCaptured::CountLog("Received data packet while in state 5.  Rejecting packet with ConnectionClosed message."), 1);
+}
+
+// ---- selection ----
+
+TEST(RelaySelectionTables, HysteresisDowntimeAndOrder)
+{
+    EXPECT_TRUE(BHysteresisKeepsPrimary(119, 100)) << "10 + 100 + 10 = 120 > 119: the primary stays";
+    EXPECT_FALSE(BHysteresisKeepsPrimary(120, 100)) << "120 is considered";
+    struct { int s, nPenalty; } down[] = { { 15, 500 }, { 30, 0 }, { 31, 0 }, { 0x7FFFFFFF, 0 }, { 29, 33 }, { 0, 1000 }, { -5, 1000 } };
+    for (auto &r : down)
+        EXPECT_EQ(DowntimePenalty(r.s), r.nPenalty) << r.s;
+    RelayMetrics target, plain, requester, plainLonger;
+    target.m_nScore = plain.m_nScore = requester.m_nScore = plainLonger.m_nScore = 100;
+    target.m_nMigrationRelation = -1;
+    requester.m_nMigrationRelation = 1;
+    plain.m_nSecondsUntilOffline = 60;
+    std::vector<RelayMetrics> v = { requester, plain, plainLonger, target };
+    std::sort(v.begin(), v.end(), BRelayMetricsSortBefore);
+    EXPECT_EQ(v[0].m_nMigrationRelation, -1);
+    EXPECT_EQ(v[1].m_nSecondsUntilOffline, 0x7FFFFFFF) << "more seconds until downtime first";
+    EXPECT_EQ(v[2].m_nSecondsUntilOffline, 60);
+    EXPECT_EQ(v[3].m_nMigrationRelation, 1);
+}
+
+TEST(RelaySelectionTables, RelayMetricsDescribeGolden)
+{
+    RelayMetrics m;
+    m.m_nFrontPingLocal = 20;
+    m.m_nInteriorPing = 30;
+    m.m_nFrontPingRemote = 5;
+    m.m_nScore = 62;
+    m.m_nRank = 0;
+    EXPECT_EQ(m.Describe(), "Ping = 55 = 20+30+5 (front+interior+remote).  Rank=1 Score=62");
+    m.m_nClusterPenaltyLocal = 1;
+    m.m_nRoutePenalty = 2;
+    m.m_nClusterPenaltyRemote = 3;
+    m.m_nOtherPenalty = 4;
+    m.m_nSecondsUntilOffline = 12;
+    m.m_usecReceiveGap = 1800000;
+    m.m_nMigrationRelation = -1;
+    EXPECT_EQ(m.Describe(), "Ping = 55 = 20+30+5 (front+interior+remote).  Rank=1 Score=62  (Penalty: local=1 route=2 "
+                            "remote=3 other=4)  Offline in 12s.  Connection gap 1800ms.  Migration target.");
+    m.m_nRank = -1;
+    m.m_nMigrationRelation = 1;
+    EXPECT_NE(m.Describe().find(".  Score=62  (Penalty:"), std::string::npos);
+    EXPECT_NE(m.Describe().find("Requested migration."), std::string::npos);
+}
+
+class RelaySelectionTest : public RelaySessionsStandInTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySessionsStandInTest::SetUp();
+        m_usecNow = GetLocalTimestampUsec();
+        m_pAbc = Router(TestIP(11), 27016, "abc");
+        m_pDef = Router(TestIP(12), 27016, "def");
+        ASSERT_TRUE(m_pAbc && m_pDef);
+        Measure("abc", 20);
+        Measure("def", 40);
+        m_pAbc->m_usecTimeLastRecv = m_pDef->m_usecTimeLastRecv = m_usecNow;
+    }
+    void Measure(const char *pszCode, int nPing)
+    {
+        SharedClusterData &c = *FindClusterByPOPID(ID(pszCode));
+        c.m_nAvail = 1;
+        c.m_ping.Reset();
+        for (int i = 0; i < 3; ++i)
+            c.m_ping.ReceivedPing(nPing, m_usecNow - 300000 + i * 110000);
+    }
+    int64 m_usecNow = 0;
+    RelayServer *m_pAbc = nullptr;
+    RelayServer *m_pDef = nullptr;
+};
+
+TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
+    ASSERT_NE(pAbc2, nullptr);
+    pAbc2->m_usecTimeLastRecv = m_usecNow;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pA2 = t.CreateSession(*pAbc2, "a2");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.m_vecActiveSessions.size(), 2u);
+        EXPECT_TRUE(t.m_vecActiveSessions[0] == pA || t.m_vecActiveSessions[0] == pA2);
+        EXPECT_EQ(t.m_vecActiveSessions[1], pD) << "the backup is never in the primary's cluster";
+        EXPECT_EQ(pD->m_sessionSelectQualityMetrics.m_nScore, 44);
+        EXPECT_EQ(pA->m_sessionSelectQualityMetrics.m_nScore, 22);
+        EXPECT_EQ(t.m_idPrimaryPOP, ID("abc"));
+        EXPECT_TRUE(t.BHasRequiredSessions());
+        // Penalties on one router: 15 s to downtime, silence of 1.8 s with a time-out.
+        RelayMetrics m;
+        m_pDef->m_nSecondsUntilDowntime = 15;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 500);
+        m_pDef->m_nSecondsUntilDowntime = 0x7FFFFFFF;
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 1800000;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 100);
+        EXPECT_EQ(m.m_usecReceiveGap, 1800000);
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 1700000;
+        ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, m, m_usecNow));
+        EXPECT_EQ(m.m_nOtherPenalty, 0);
+        EXPECT_EQ(m.m_usecReceiveGap, 1700000);
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 0;
+        m_pDef->m_usecTimeLastRecv = m_usecNow;
+    });
+}
+
+TEST_F(RelaySelectionTest, ACandidateNotHeardIsPingedNotSwitchedTo)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.m_vecActiveSessions = { pD };
+        Measure("abc", 5); // clearly better
+        Measure("def", 200);
+        m_pAbc->m_usecTimeLastRecv = m_usecNow - 300000;
+        m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+        m_pDef->m_usecTimeLastRecv = m_usecNow - 2000000; // the primary is failing
+        m_pAbc->m_usecTimeLastRecv = m_usecNow - 2100000; // and the candidate was heard even earlier
+        t.SelectActiveSessions(m_usecNow);
+        EXPECT_EQ(t.PrimarySession(), pD) << "no switch to a router not heard";
+        EXPECT_NE(m_pAbc->m_usecActivePingTimeout, 0) << "a SwitchConfirm ping went out";
+        (void)pA;
+    });
+    EXPECT_GE(CCaptured::CountLog("but we aren't sure.  Pinging new proposed primary."), 1);
+}
+
+TEST_F(RelaySelectionTest, ASwitchAfterMoreThan100PacketsIsReportedToTheNewRouter)
+{
+    uint32 unAlice = 0;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            unAlice = t.LocalConnectionID();
+            t.CreateSession(*m_pAbc, "a");
+            ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+            // def was taken as primary 5 s ago and carried 150 packets.
+            t.m_vecActiveSessions = { pD };
+            t.m_adrPrimary = m_pDef->m_adr;
+            t.m_idPrimaryPOP = ID("def");
+            t.m_usecPrimarySelected = m_usecNow - 5000000;
+            t.m_nPrimaryPacketsRecv = 150;
+            RelayMetrics then;
+            ASSERT_TRUE(t.BGetRelayMetrics(*m_pDef, then, m_usecNow));
+            then.m_nScore = 44;
+            t.m_vecSelectionSnapshot = { { m_pDef->m_adr, then } };
+            Measure("def", 300); // now far worse, and abc heard just now
+            m_pDef->m_nReplyTimeoutsSinceLastRecv = 1;
+            m_pDef->m_usecTimeLastRecv = m_usecNow - 800000;
+            m_pAbc->m_usecTimeLastRecv = m_usecNow;
+            t.SelectActiveSessions(m_usecNow);
+            ASSERT_NE(t.PrimarySession(), pD);
+            EXPECT_EQ(t.PrimarySession()->m_pServer, m_pAbc);
+            EXPECT_EQ(t.m_nPrimaryPacketsRecv, 0);
+        });
+    }
+    std::vector<std::string> vec = WaitForMessages(16, 1);
+    ASSERT_EQ(vec.size(), 1u);
+    const std::string &s = vec[0];
+    EXPECT_NE(s.find("\"router\": \"" + std::string(TestIP(11)) + ":27016\""), std::string::npos) << s;
+    EXPECT_NE(s.find("\"connection_id\": " + std::to_string(unAlice)), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_active_time\": 5"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_active_packets_recv\": 150"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"gap_ms\": 800"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_port\": 27016"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"from_quality_then\": {\"score\": 44"), std::string::npos) << s;
+    EXPECT_NE(s.find("\"to_quality_now\": {\"score\": 22, \"front_ping\": 20, \"back_ping\": 0}"), std::string::npos) << s;
+}
+
+TEST_F(RelaySelectionTest, ASwitchFromAnIPv6PrimaryReportsFromIPZero)
+{
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            t.CreateSession(*m_pAbc, "a");
+            uint8 ip6[16] = { 0x20, 0x01, 0x0d, 0xb8 };
+            t.m_adrPrimary.SetIPv6(ip6);
+            t.m_adrPrimary.SetPort(27016);
+            t.m_idPrimaryPOP = ID("def");
+            t.m_usecPrimarySelected = m_usecNow - 2000000;
+            t.m_nPrimaryPacketsRecv = 101;
+            t.SelectActiveSessions(m_usecNow);
+            EXPECT_EQ(t.PrimarySession()->m_pServer, m_pAbc);
+        });
+    }
+    std::vector<std::string> vec = WaitForMessages(16, 1);
+    ASSERT_EQ(vec.size(), 1u);
+    EXPECT_NE(vec[0].find("\"from_ip\": 0"), std::string::npos) << vec[0];
+    EXPECT_EQ(CCaptured::CountLog("Didn't find quality metrics for old primary?"), 1);
+}
+
+TEST_F(RelaySelectionTest, MigrationRequestsRefusedOrStarted)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    struct Row
+    {
+        const char *pszName;
+        CIPAndPort adr;
+        std::function<void()> fnSet;
+        const char *pszLine;
+        int nState;
+    } rows[] = {
+        { "unknown address", Adr("127.77.99.1", 27016), [] {}, "We don't recognize that target address in the network config.", 0 },
+        { "foreign POP", Adr(TestIP(12), 27016), [] {}, "Target address appears to be in a different relay cluster?  (def)", 0 },
+        { "failed", Adr(TestIP(11), 27017),
+          [&] { FindClusterByPOPID(ID("abc"))->AddFailedAddress(Adr(TestIP(11), 27017), m_usecNow - 2000000); },
+          "We had problems communicating with that relay 2.0s ago.", 0 },
+        { "shutting down", Adr(TestIP(11), 27017),
+          [&] {
+              FindClusterByPOPID(ID("abc"))->RemoveFailedAddress(Adr(TestIP(11), 27017));
+              g_vecDowntimeWarnings.push_back({ Adr(TestIP(11), 27017), m_usecNow - 1, m_usecNow - 2 });
+          },
+          "We already know that relay is shutting down very soon.", 0 },
+        { "accepted", Adr(TestIP(11), 27017), [] { g_vecDowntimeWarnings.clear(); }, "Started migration to abc#2", 2 },
+    };
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.m_vecActiveSessions = { t.CreateSession(*m_pAbc, "a") };
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.pszName);
+            r.fnSet();
+            m_pAbc->m_adrMigrationRequest = r.adr;
+            t.m_eMigrationState = 1;
+            t.m_idxServerMigrationTarget = -1;
+            t.StartMigration(m_usecNow);
+            EXPECT_EQ(CCaptured::CountLog(r.pszLine), 1);
+            EXPECT_EQ(t.m_eMigrationState, r.nState);
+        }
+        ASSERT_GE(t.m_idxServerMigrationTarget, 0);
+        EXPECT_EQ(g_mapRelayServersByAddr[t.m_idxServerMigrationTarget]->m_adr.GetPort(), 27017);
+        // Removing the target router clears the migration.
+        RemoveRelayServer(t.m_idxServerMigrationTarget, "test", m_usecNow);
+        EXPECT_EQ(t.m_idxServerMigrationTarget, -1);
+        EXPECT_EQ(t.m_eMigrationState, 0);
+    });
+}
+
+// ---- session requests ----
+
+class SessionRequestTest : public RelaySelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySelectionTest::SetUp();
+        GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Verbose);
+        for (RelayServer *r : { m_pAbc, m_pDef })
+            Fresh(*r, m_usecNow - 1000000);
+    }
+    void TearDown() override
+    {
+        GlobalConfig::LogLevel_QRNRelayPings.ResetToDefault();
+        RelaySelectionTest::TearDown();
+    }
+    static void Fresh(RelayServer &r, int64 usecChallenge)
+    {
+        r.m_nChallenge = 0x1234;
+        r.m_unChallengeServerTime = 99;
+        r.m_usecChallengeReceived = usecChallenge;
+        r.m_usecActivePingTimeout = 0;
+        r.m_usecSessionRequestTimeout = 0;
+        r.m_nReplyTimeoutsSinceLastRecv = 0;
+    }
+    std::vector<RouteMetrics> Candidates(int64 usecNow)
+    {
+        std::vector<RouteMetrics> v(2);
+        EXPECT_TRUE(v[0].InitFromCluster(*FindClusterByPOPID(ID("abc")), usecNow));
+        EXPECT_TRUE(v[1].InitFromCluster(*FindClusterByPOPID(ID("def")), usecNow));
+        return v;
+    }
+};
+
+TEST_F(SessionRequestTest, ChallengeAgeDecidesRequestOrPing)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        // Exactly 10 s old: still used.
+        Fresh(*m_pAbc, m_usecNow - 10000000);
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_EQ(m_pAbc->m_usecSessionRequestTimeout, m_usecNow + 750000);
+        // 1 us older: cleared, and a ping asks for a new one.
+        Fresh(*m_pAbc, m_usecNow - 10000001);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_EQ(m_pAbc->m_nChallenge, 0u);
+        EXPECT_NE(m_pAbc->m_usecActivePingTimeout, 0);
+    });
+    EXPECT_EQ(CCaptured::CountLog("(PrepareSessionRequest Rank=1 "), 1);
+}
+
+TEST_F(SessionRequestTest, ConsecutiveTimeoutsDecideWhetherTheCandidateCounts)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        // One time-out: a confirmation ping, and abc still counts: def is not worked on.
+        m_pAbc->m_nReplyTimeoutsSinceLastRecv = 1;
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 0);
+        EXPECT_EQ(m_pDef->m_usecSessionRequestTimeout, 0);
+        // Two: abc does not count, so def gets its request.
+        Fresh(*m_pAbc, m_usecNow - 1000000);
+        m_pAbc->m_nReplyTimeoutsSinceLastRecv = 2;
+        t.PrepareSessionRequestsForRoutes(v, 1, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1);
+        EXPECT_NE(m_pDef->m_usecSessionRequestTimeout, 0);
+    });
+    EXPECT_EQ(CCaptured::CountLog("(PrepareSessionRequest_ConfirmOK Rank=1 "), 2);
+}
+
+TEST_F(SessionRequestTest, OneRequestPerRouterThenNoneFor750ms)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        std::vector<RouteMetrics> v = Candidates(m_usecNow);
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1) << "the flag stops a second request in the same pass";
+        EXPECT_EQ(m_pAbc->m_usecSessionRequestTimeout, m_usecNow + 750000);
+        for (int64 usec = 1000; usec < 750000; usec += 50000)
+            t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + usec);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 1) << "none while the request is under way";
+        // abc grants the session: it covers its candidate and def gets its one request.
+        t.CreateSession(*m_pAbc, "a");
+        m_pAbc->m_usecSessionRequestTimeout = 0;
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + 800000);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 2);
+        EXPECT_EQ(m_pDef->m_usecSessionRequestTimeout, m_usecNow + 800000 + 750000);
+        t.PrepareSessionRequestsForRoutes(v, 2, m_usecNow + 900000);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 2);
+    });
+}
+
+// ---- routes with the peer ----
+
+TEST(RelayRoutesText, TokensRoutesAndTheDifferenceRule)
+{
+    EXPECT_EQ(DescribeRoutingToken("abc"), "@ca25");
+    EXPECT_EQ(DescribeRoutingToken(""), "@(none)");
+    CMsgKelvoDatagramP2PRoutes msg;
+    auto *c = msg.add_relay_clusters();
+    c->set_pop_id(ID("abc"));
+    c->set_ping_ms(20);
+    c->set_score_penalty(5);
+    c->set_session_relay_routing_token("abc");
+    auto *r = msg.add_routes();
+    r->set_my_pop_id(ID("abc"));
+    r->set_your_pop_id(ID("xyz"));
+    r->set_legacy_score(123);
+    EXPECT_EQ(DescribeRoutesMsg(msg), "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }");
+    // min/15 + 5 - 1 apart: the same; min/15 + 5: different.
+    EXPECT_FALSE(BRouteValuesDiffer(150, 150 + 150 / 15 + 5 - 1));
+    EXPECT_TRUE(BRouteValuesDiffer(150, 150 + 150 / 15 + 5));
+    EXPECT_TRUE(BRouteValuesDiffer(150 + 150 / 15 + 5, 150));
+    EXPECT_FALSE(BRouteValuesDiffer(0, 4));
+    EXPECT_TRUE(BRouteValuesDiffer(0, 5));
+    EXPECT_EQ(ClampPeerRouteValue(0xFFFFFFFFu), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(0x80000000u), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(9999), 9999);
+    EXPECT_EQ(ClampPeerRouteValue(42), 42);
+}
+
+TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
+{
+    CMsgKelvoDatagramP2PRoutes msg;
+    msg.set_revision(1);
+    for (const char *psz : { "abc", "def" }) {
+        auto *c = msg.add_relay_clusters();
+        c->set_pop_id(ID(psz));
+        c->set_ping_ms(0xFFFFFFF0u);
+        c->set_score_penalty(0x80000001u);
+    }
+    auto *r = msg.add_routes();
+    r->set_my_pop_id(ID("abc"));
+    r->set_your_pop_id(ID("def"));
+    r->set_legacy_score(0xFFFFFFFFu);
+    r->set_interior_score(0x7FFFFFFFu);
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
+        t.RecvPeerRoutes(msg.SerializeAsString());
+        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 1u);
+        EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
+        EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvPeerRoutes");
+        for (const auto &c : t.m_msgPeerRoutes.relay_clusters()) {
+            EXPECT_EQ(c.ping_ms(), 9999u);
+            EXPECT_EQ(c.score_penalty(), 9999u);
+        }
+        EXPECT_EQ(t.m_msgPeerRoutes.routes(0).legacy_score(), 9999u);
+        EXPECT_EQ(t.m_msgPeerRoutes.routes(0).interior_score(), 9999u);
+        // An older or equal revision changes nothing; an unreadable blob asserts, and the old
+        // revision is still acknowledged.
+        t.m_pszRoutesDirtyReason = nullptr;
+        t.RecvPeerRoutes(msg.SerializeAsString());
+        EXPECT_EQ(t.m_pszRoutesDirtyReason, nullptr);
+        CMsgKelvoNetworkingP2PRendezvous rv;
+        t.PopulateRendezvousMsg(rv, 0);
+        EXPECT_FALSE(t.m_bNeedToAckPeerRoutes);
+        t.RecvPeerRoutes(std::string("\xff\xff\xff", 3));
+        EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
+        rv.Clear();
+        t.PopulateRendezvousMsg(rv, 0);
+        EXPECT_EQ(rv.ack_peer_routes_revision(), 1u);
+        // Acknowledgements of our revisions.
+        t.m_msgCurrentRoutes.set_revision(3);
+        t.RecvRoutesAck(4);
+        EXPECT_EQ(t.m_nPeerAckedRoutesRevision, 0u);
+        EXPECT_TRUE(t.BNeedToSendRoutes(0));
+        t.RecvRoutesAck(2);
+        t.m_usecWhenSendRoutes = 5;
+        EXPECT_FALSE(t.BNeedToSendRoutes(4));
+        EXPECT_TRUE(t.BNeedToSendRoutes(5));
+        t.RecvRoutesAck(3);
+        EXPECT_EQ(t.m_usecWhenSendRoutes, 0);
+        EXPECT_FALSE(t.BNeedToSendRoutes(INT64_MAX)) << "an equal ack stops resending";
+        t.m_msgCurrentRoutes.Clear();
+    });
+    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 1.  Contains 2 clusters and 1 routes"), 1);
+    EXPECT_EQ(CCaptured::CountAsserts("Protobuf failed to parse CMsgKelvoDatagramP2PRoutes routes"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Peer acked our routes for revision 4, but our latest revision is 3!"), 1);
+}
+
+TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
+        CMsgKelvoDatagramP2PRoutes peer;
+        peer.set_revision(1);
+        auto *c = peer.add_relay_clusters();
+        c->set_pop_id(ID("def"));
+        c->set_ping_ms(30);
+        c->set_session_relay_routing_token("tokD");
+        t.RecvPeerRoutes(peer.SerializeAsString());
+        t.m_pszRoutesDirtyReason = nullptr;
+        CMsgKelvoDatagramP2PBadRouteRouterToClient bad;
+        bad.set_connection_id(t.LocalConnectionID());
+        bad.set_failed_relay_routing_token("zzz");
+        Deliver(*pAbc, k_nRelayMsgID_P2PBadRoute, bad);
+        EXPECT_EQ(t.m_pszRoutesDirtyReason, nullptr) << "an unknown token changes nothing";
+        EXPECT_TRUE(t.m_msgPeerRoutes.relay_clusters(0).has_session_relay_routing_token());
+        bad.set_failed_relay_routing_token("tokD");
+        Deliver(*pAbc, k_nRelayMsgID_P2PBadRoute, bad);
+        EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvP2PBadRoute");
+        EXPECT_FALSE(t.m_msgPeerRoutes.relay_clusters(0).has_session_relay_routing_token());
+        // Forward targets: a new token counts a revision that needs a new acknowledgement.
+        EXPECT_FALSE(t.BSessionHasForwardTarget(pSession));
+        pSession->m_sP2PBestRouteRemoteToken = "peerA";
+        pSession->m_nP2PBestRouteRemotePopID = int32(ID("def"));
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 1u);
+        pSession->m_bP2PCurrentForwardTargetAcked = true;
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 1u);
+        EXPECT_TRUE(pSession->m_bP2PCurrentForwardTargetAcked);
+        pSession->m_sP2PBestRouteRemoteToken = "peerB";
+        EXPECT_TRUE(t.BSessionHasForwardTarget(pSession));
+        EXPECT_EQ(pSession->m_nP2PCurrentForwardTargetRevision, 2u);
+        EXPECT_FALSE(pSession->m_bP2PCurrentForwardTargetAcked);
+    });
+    EXPECT_EQ(CCaptured::CountLog("Ignored, since we aren't using the bad remote session token."), 1);
+    EXPECT_EQ(CCaptured::CountLog("regarding peer's session on cluster def.  Clearing session"), 1);
+}
+
+// ---- route metrics of the relay P2P transport ----
+
+TEST(RelayRouteMetricsTables, PingSplitAndCombinedScores)
+{
+    struct Row
+    {
+        int nE, nL, nI, nR, nIWant, nRWant;
+        bool bOK;
+    } rows[] = {
+        { 200, 30, 100, 70, 100, 70, true }, { 200, 40, 100, 70, 94, 66, true }, { 20, 30, 100, 70, 0, 0, false },
+        { -1, 30, 100, 70, 100, 70, true },  { 200, 30, 0, 0, 0, 0, true },
+    };
+    for (const Row &r : rows) {
+        int nI = -9, nR = -9;
+        EXPECT_EQ(SplitEndToEndPing(r.nE, r.nL, r.nI, r.nR, nI, nR), r.bOK) << r.nE << " " << r.nL;
+        EXPECT_EQ(nI, r.nIWant) << r.nE << " " << r.nL;
+        EXPECT_EQ(nR, r.nRWant) << r.nE << " " << r.nL;
+    }
+    EXPECT_EQ(CombinedRouteScore(100, 200), 150);
+    EXPECT_EQ(CombinedRouteScore(100, 0x7FFFFFFF), 100);
+    EXPECT_EQ(CombinedRouteScore(0x7FFFFFFF, 5), 0x7FFFFFFF);
+    EXPECT_GT(CombinedRouteScore(100, 0x0FFFFFFF), CombinedRouteScore(5000, 5000)) << "an unscored route ranks behind";
+}
+
+TEST_F(RelaySelectionTest, UnforcedClusterGetsThePenaltyWhileAnotherIsForced)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+    RouteMetrics m;
+    ASSERT_TRUE(m.InitFromCluster(abc, m_usecNow));
+    EXPECT_EQ(m.m_nClusterPenaltyLocal, 0);
+    abc.m_nForced = -1;
+    ASSERT_TRUE(m.InitFromCluster(abc, m_usecNow));
+    EXPECT_EQ(m.m_nClusterPenaltyLocal, 1000);
+    abc.m_nForced = 0;
+}
+
+TEST_F(RelaySelectionTest, TransportRouteMetricsAndRoutingSummary)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.P2PTransportUpdateRouteMetrics(m_usecNow);
+        EXPECT_EQ(t.m_routeMetrics.m_nScoreCurrent, 0x0FFFFFFF) << "no active session";
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        t.m_vecActiveSessions = { pA };
+        RelayMetrics &q = pA->m_sessionSelectQualityMetrics;
+        q = RelayMetrics();
+        q.m_nFrontPingLocal = q.m_nFrontPingLocalMin = 30;
+        q.m_nFrontPingLocalMax = 35;
+        q.m_nInteriorPing = 100;
+        q.m_nFrontPingRemote = 70;
+        q.m_nClusterPenaltyLocal = 3;
+        q.m_nScore = 0;
+        q.m_nRecentPingBuckets = 5;
+        pA->m_nP2PBestRouteRemotePopID = int32(ID("def"));
+        t.m_pingEndToEnd.Reset();
+        for (int i = 0; i < 3; ++i)
+            t.m_pingEndToEnd.ReceivedPing(200, m_usecNow - 300000 + i * 110000);
+        t.m_bNeedToConfirmEndToEndConnectivity = false;
+        const int64 usecCreated = t.m_connection.m_usecWhenCreated;
+        t.P2PTransportUpdateRouteMetrics(usecCreated + 2499999);
+        // G = 30 + 70 = 100: 100 + 10 + 100.
+        EXPECT_EQ(t.m_routeMetrics.m_nScoreCurrent, 210);
+        EXPECT_EQ(t.m_routeMetrics.m_nTotalPenalty, 13);
+        const auto &sum = t.Connection().m_msgQRNRoutingSummary;
+        EXPECT_EQ(sum.initial_ping(), 200u);
+        EXPECT_EQ(sum.initial_ping_front_local(), 30u);
+        EXPECT_EQ(sum.initial_ping_front_remote(), 70u);
+        EXPECT_EQ(sum.initial_score(), 223u);
+        EXPECT_EQ(sum.initial_pop_local(), ID("abc"));
+        EXPECT_EQ(sum.initial_pop_remote(), ID("def"));
+        EXPECT_EQ(sum.best_score(), 223u);
+        EXPECT_EQ(sum.best_time(), 2u) << "2.499999 s rounds down";
+        // A better score later: the best fields move, rounding the age half up.
+        q.m_nClusterPenaltyLocal = 0;
+        t.P2PTransportUpdateRouteMetrics(usecCreated + 3500000);
+        EXPECT_EQ(sum.best_score(), 220u);
+        EXPECT_EQ(sum.best_time(), 4u) << "3.5 s rounds up";
+    });
+}
+
+TEST_F(RelaySelectionTest, DowntimeReachedOnThePrimaryOrBackupIsLoggedAndSwitchedFrom)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
+        ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.PrimarySession(), pA);
+        m_pAbc->m_nSecondsUntilDowntime = 15;
+        m_pAbc->m_bDowntimeReached = true;
+        t.OnDowntimeWarning(m_pAbc);
+        t.OnDowntimeWarning(m_pDef);
+        // The next selection leaves the router that is going: its 500 penalty puts def first, and
+        // def is heard, so the switch is at once.
+        t.SelectActiveSessions(m_usecNow);
+        EXPECT_EQ(t.PrimarySession(), pD);
+    });
+    EXPECT_EQ(CCaptured::CountLog("going offline in 15 seconds; seeking replacement"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Backup router "), 1);
+    EXPECT_EQ(CCaptured::CountLog("Switched to backup #1 "), 1);
+}
+
+} // namespace
