@@ -3,7 +3,7 @@
 // tools/netimpair at 0 % and 5 % loss. Measured per kind, from the client:
 //   - RTT p50 and p99 of 64-byte ping-pong (reliable on ENet and the library, plain datagrams
 //     with a resend after 200 ms on UDP);
-//   - goodput of 1 MiB reliable messages, echoed (bytes the client got back per second);
+//   - goodput of 512 KiB reliable messages, echoed (bytes the client got back per second);
 //   - 1200-byte unreliable messages: echoes received per second while the client sends for 2 s;
 //   - CPU seconds the client spent per GB it sent and received (getrusage).
 // The library runs with the program's settings (SendRateMin = SendRateMax = 100 MiB/s), under
@@ -42,8 +42,10 @@ namespace {
 
 constexpr int k_cbPing = 64;
 constexpr int k_cbUnreliable = 1200;
-constexpr int k_cbReliable = 1 << 20;
-constexpr int k_nReliableMessages = 16;
+// The library's largest message is 512 KiB, so every kind moves messages of that size (16 MiB in
+// all) where a 1 MiB message cannot be sent on the library at all.
+constexpr int k_cbReliable = 512 * 1024;
+constexpr int k_nReliableMessages = 32;
 constexpr int k_nProgramSendRate = 100 * 1024 * 1024;
 constexpr int k_cbEnetMTU = 1300;
 constexpr auto k_idleStep = std::chrono::microseconds(20);
@@ -249,7 +251,7 @@ Result ClientENet(uint16 nPort, int nPings)
         cbMoved += 2 * k_cbPing;
     }
     Percentiles(vecRTT, r);
-    // Reliable 1 MiB messages, all queued at once; goodput of the echoes.
+    // Reliable large messages, all queued at once; goodput of the echoes.
     const auto tRel = Clock::now();
     for (int i = 0; i < k_nReliableMessages; ++i)
         enet_peer_send(pPeer, 0, enet_packet_create(buf.data(), k_cbReliable, ENET_PACKET_FLAG_RELIABLE));
@@ -316,7 +318,7 @@ CWireSockets *StartLibrary(CWireUtils &utils, bool bAES)
     set(k_EKelvoNetworkingConfig_Unencrypted, bAES ? 0 : 2);
     set(k_EKelvoNetworkingConfig_SendRateMin, k_nProgramSendRate);
     set(k_EKelvoNetworkingConfig_SendRateMax, k_nProgramSendRate);
-    // Room for the 1 MiB messages (the default buffers are smaller than one of them).
+    // Room for several of the large messages at once.
     set(k_EKelvoNetworkingConfig_SendBufferSize, 4 * k_cbReliable);
     set(k_EKelvoNetworkingConfig_RecvBufferSize, 4 * k_cbReliable);
     set(k_EKelvoNetworkingConfig_RecvMaxMessageSize, 4 * k_cbReliable);
