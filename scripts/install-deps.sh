@@ -48,6 +48,8 @@ PACKAGES=(
   libicu-dev
   # the far end of the own ICE client's connectivity checks
   libnice-dev
+  # ENet: the reliable-UDP library the direct-UDP connections are measured beside (bench/ only)
+  libenet-dev
 )
 
 missing=()
