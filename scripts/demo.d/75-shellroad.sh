@@ -41,6 +41,8 @@ ip netns exec "$tag-c" ip addr add 10.71.9.1/24 broadcast 10.71.9.255 dev klrc
 ip netns exec "$tag-h" ip addr add 10.71.9.2/24 broadcast 10.71.9.255 dev klrh
 ip netns exec "$tag-c" ip link set klrc up
 ip netns exec "$tag-h" ip link set klrh up
+# (background processes are started with ip netns exec itself, not through inc: a function run
+# with & is a subshell of its own, and its pid would be what the clean-up ends)
 inc() { ip netns exec "$tag-c" "$@"; }
 
 ip netns exec "$tag-h" "$build/tools/demohost/demohost" --address 10.71.9.2 --message-log "$work/stream.log" \
@@ -51,7 +53,7 @@ for _ in $(seq 100); do grep -q "answering discovery" "$work/host.out" 2>/dev/nu
 grep -q "answering discovery" "$work/host.out" || { cat "$work/host.out" >&2; echo "demo host did not start" >&2; exit 1; }
 
 exec 8<> "$work/displayfd"
-inc Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+ip netns exec "$tag-c" Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '\n')"
@@ -63,7 +65,7 @@ log="$work/road.log"
 seen=0
 start_shell() {
   rm -f "$log"; seen=0
-  inc env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" KL_ROAD_LOG="$log" \
+  ip netns exec "$tag-c" env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" KL_ROAD_LOG="$log" \
     SDL_AUDIODRIVER=dummy "$probe" --windowed --size 1280x720 "$@" > "$work/shell.out" 2>&1 &
   kl_pid=$!
 }
