@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "fuzz/relaynetwork_fuzz.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -20,38 +20,9 @@ const char k_szDoc[] = R"({"revision":7,"relay_public_key":"0102030405060708090a
                        R"("pops":{"abc":{"tier":0,"relays":[{"ipv4":"127.0.0.11","port_range":[27015,27016]}]},)"
                        R"("def":{"tier":0,"relays":[{"ipv4":"127.0.0.12","port_range":[27015,27016]}]}}})";
 
-// Everything the fuzzer made goes at exit, so leak checking sees only real leaks.
-void Teardown()
-{
-    KelvoNetworkingGlobalLock lock("fuzz");
-    ResetRelayPingStateForTest();
-    s_nQRNNetworkRefCount = 0;
-    ReleaseLowLevelSupport();
-}
-
 RelayServer *Setup()
 {
-    static RelayServer *s_pServer = nullptr;
-    if (s_pServer)
-        return s_pServer;
-    KelvoNetworkingSockets_SetManualPollMode(true);
-    KelvoNetworkingGlobalLock lock("fuzz");
-    char szErr[1024];
-    if (!BInitLowLevelSupport(szErr))
-        abort();
-    char szCfgErr[k_cchNetworkConfigError];
-    if (g_KelvoDatagramNetwork.SetFromJSON(k_szDoc, sizeof(k_szDoc) - 1, szCfgErr) != 1)
-        abort();
-    g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
-    s_nQRNNetworkRefCount = 1;
-    RebuildClusterData();
-    CIPAddress ip;
-    ip.BSetFromString("127.0.0.11");
-    int idx = FindOrCreateRelayServer(CIPAndPort(ip, 27016), FindClusterByPOPID(g_KelvoDatagramNetwork.m_vecPOPs[0].m_id));
-    if (idx < 0)
-        abort();
-    s_pServer = g_mapRelayServersByAddr[idx];
-    atexit(Teardown);
+    static RelayServer *s_pServer = StartFuzzRelayNetwork(k_szDoc, sizeof(k_szDoc) - 1);
     return s_pServer;
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "fuzz/relaynetwork_fuzz.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -43,6 +43,7 @@ CFuzzTransport *g_pTransport = nullptr;
 ClientRelaySession *g_pSession = nullptr;
 RelayServer *g_pServer = nullptr;
 
+// Goes at exit before the relay network itself (atexit runs in reverse order).
 void Teardown()
 {
     KelvoNetworkingGlobalLock lock("fuzz");
@@ -50,32 +51,14 @@ void Teardown()
     g_vecRelayTransportsForPings.clear();
     delete g_pSession;
     delete g_pTransport;
-    ResetRelayPingStateForTest();
-    s_nQRNNetworkRefCount = 0;
-    ReleaseLowLevelSupport();
 }
 
 void Setup()
 {
     if (g_pServer)
         return;
-    KelvoNetworkingSockets_SetManualPollMode(true);
+    g_pServer = StartFuzzRelayNetwork(k_szDoc, sizeof(k_szDoc) - 1);
     KelvoNetworkingGlobalLock lock("fuzz");
-    char szErr[1024];
-    if (!BInitLowLevelSupport(szErr))
-        abort();
-    char szCfgErr[k_cchNetworkConfigError];
-    if (g_KelvoDatagramNetwork.SetFromJSON(k_szDoc, sizeof(k_szDoc) - 1, szCfgErr) != 1)
-        abort();
-    g_eAvailNetworkConfig = k_EKelvoNetworkingAvailability_OK;
-    s_nQRNNetworkRefCount = 1;
-    RebuildClusterData();
-    CIPAddress ip;
-    ip.BSetFromString("127.0.0.11");
-    int idx = FindOrCreateRelayServer(CIPAndPort(ip, 27016), FindClusterByPOPID(g_KelvoDatagramNetwork.m_vecPOPs[0].m_id));
-    if (idx < 0)
-        abort();
-    g_pServer = g_mapRelayServersByAddr[idx];
     g_pTransport = new CFuzzTransport;
     g_vecRelayTransportsForPings.push_back(g_pTransport);
     g_pSession = new ClientRelaySession;
