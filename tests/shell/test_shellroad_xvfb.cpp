@@ -272,6 +272,17 @@ protected:
     // process, the fresh shell on the main panel with the host active; then the next start with
     // --autoconnect plays unaided and exits after the stream.
     void StreamAndComeBack();
+    // A first start: the logo, the welcome and its "Get Started", then the main panel.
+    void FirstStartToTheMainPanel()
+    {
+    ASSERT_EQ(WaitForLine("panel "), "panel 1");
+    Shot("01-logo");
+    ASSERT_EQ(WaitForLine("panel "), "panel 2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first paint of the welcome
+    Shot("02-welcome");
+    Key("Return"); // A on the selected "Get Started"
+    ASSERT_EQ(WaitForLine("panel "), "panel 3");
+    }
     void AutoconnectPlays();
     void ExpectRequestsAsTheHostRecordedThem();
 
@@ -294,13 +305,8 @@ TEST_F(ShellRoad, FirstStartPairsTestsStreamsAndComesBack)
     StartShell({});
     ASSERT_FALSE(HasFatalFailure());
 
-    ASSERT_EQ(WaitForLine("panel "), "panel 1");
-    Shot("01-logo");
-    ASSERT_EQ(WaitForLine("panel "), "panel 2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first paint of the welcome
-    Shot("02-welcome");
-    Key("Return"); // A on the selected "Get Started"
-    ASSERT_EQ(WaitForLine("panel "), "panel 3");
+    FirstStartToTheMainPanel();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(WaitForLine("panel "), "panel 5") << "first run: the main panel opens the computers list";
     ASSERT_NE(WaitForLine("title Scanning for Computers"), "");
     Shot("03-computers-scanning");
@@ -338,13 +344,8 @@ TEST_F(ShellRoad, LoopbackByUnicastPairsTestsStreamsAndComesBack)
     StartShell({});
     ASSERT_FALSE(HasFatalFailure());
 
-    ASSERT_EQ(WaitForLine("panel "), "panel 1");
-    Shot("01-logo");
-    ASSERT_EQ(WaitForLine("panel "), "panel 2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first paint of the welcome
-    Shot("02-welcome");
-    Key("Return"); // A on the selected "Get Started"
-    ASSERT_EQ(WaitForLine("panel "), "panel 3");
+    FirstStartToTheMainPanel();
+    ASSERT_FALSE(HasFatalFailure());
     // The known-server record's address alone finds the host.
     ASSERT_NE(WaitForLine("host " + std::string(k_szHostName) + "||1"), "");
     Shot("03-main-host-found");
