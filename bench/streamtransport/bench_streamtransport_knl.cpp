@@ -110,6 +110,17 @@ void BM_KNLTransportUDPDatagrams(benchmark::State &state)
     }
     const int64 nDatagrams = RunBursts(state, pA, pB, int(state.range(0)));
     state.counters["datagrams/s"] = benchmark::Counter((double)nDatagrams, benchmark::Counter::kIsRate);
+    // The sender's ceiling: the send rate the transport sets on its connection divided by the bytes
+    // one stream packet takes on the wire (the sender's own rolling figures). The transport cannot
+    // pass it. The rolling figures are made by the sockets thread's think, which the row without
+    // waits (argument 0) starves, so only the row with waits reports them.
+    KelvoNetConnectionRealTimeStatus_t status{};
+    if (pA->Sockets()->GetConnectionRealTimeStatus(pA->GetConnection(), &status, 0, nullptr) == k_EResultOK &&
+        status.m_flOutPacketsPerSec > 0.0f) {
+        const double cbPerDatagram = double(status.m_flOutBytesPerSec) / double(status.m_flOutPacketsPerSec);
+        state.counters["rate ceiling datagrams/s"] = double(status.m_nSendRateBytesPerSecond) / cbPerDatagram;
+        state.counters["wire bytes/datagram"] = cbPerDatagram;
+    }
     g_pListener = nullptr;
     pA->Release();
     pB->Release();
