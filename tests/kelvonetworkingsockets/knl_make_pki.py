@@ -181,6 +181,8 @@ make_leaf("other", "str:other")
 make_leaf("client5000", "kelvoid:76561197960265733", apps=(5000,), signer="d")
 # The same account in universe 2 (not the public universe).
 make_leaf("client5000_u2", "kelvoid:148618791998193669", apps=(5000,), signer="d")
+# A host of the same app: the remote-client service stand-in's host account 3 of universe 1.
+make_leaf("host5000", "kelvoid:76561197960265731", apps=(5000,), signer="d")
 
 for n in ca_keys:
     os.unlink(ca_keys[n][0])

@@ -1,5 +1,5 @@
-// The process-wide client objects (create, find, destroy), the universe, realm and application
-// id setters, the module loader of the library's optional modules, and the program's concrete
+// The process-wide client objects (create, find, destroy), the universe, realm, application id
+// and root-key setters, the module loader of the library's optional modules, and the program's concrete
 // sockets and utils classes.
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 
@@ -9,6 +9,7 @@
 
 #include "common/web/webrequest.h"
 #include "kbase/modules.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "tstdlib/strtools.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -132,6 +133,12 @@ void KelvoDatagram_SetEnvVar(const char *pszName, const char *pszValue)
 {
     KelvoNetworkingGlobalLock lock("KelvoDatagram_SetEnvVar");
     SetEnvVarOverride(pszName, pszValue);
+}
+
+void KelvoDatagram_SetRootKeyText(const char *pszOpenSSHText)
+{
+    KelvoNetworkingGlobalLock lock("KelvoDatagram_SetRootKeyText");
+    CertStore_SetHardcodedRootKey(pszOpenSSHText);
 }
 
 void *KelvoNetworkingMessages_LibV2()

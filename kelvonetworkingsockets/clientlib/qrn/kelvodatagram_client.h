@@ -1,7 +1,7 @@
 // The process-wide entry points of the library's client objects: create, find and destroy the
-// one client sockets object and the one utils object; the universe, realm, application id and
-// environment-override setters; and the program's concrete classes (the streaming client's
-// sockets and utils objects, whose HTTP requests travel over common/web).
+// one client sockets object and the one utils object; the universe, realm, application id,
+// environment-override and root-key setters; and the program's concrete classes (the streaming
+// client's sockets and utils objects, whose HTTP requests travel over common/web).
 #pragma once
 
 #include "kbase/modules.h"
@@ -42,6 +42,11 @@ void SetAppID(uint32 nAppID);
 // Takes the global lock. A change of a known universe or realm is reported, then stored.
 void SetUniverseAndRealm(bool bChinaRealm, int nUniverse);
 void KelvoDatagram_SetEnvVar(const char *pszName, const char *pszValue);
+// The certificate store's trusted root: one line of OpenSSH public-key text ("ssh-ed25519
+// <Base64> ID<key id>"), null or "" for none (the default: no key is built in). Takes effect when
+// the store is next empty or cleared, so it is set before the first certificate or configuration
+// is applied. Takes the global lock.
+void KelvoDatagram_SetRootKeyText(const char *pszOpenSSHText);
 // This library has no messages interface: both report and return null.
 void *KelvoNetworkingMessages_LibV2();
 void *KelvoGameServerNetworkingMessages_LibV2();

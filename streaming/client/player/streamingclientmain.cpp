@@ -200,6 +200,10 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
         const char *pszHost = p.Take();
         SetWebAPIHost(k_EWebAPIHostPublic, pszHost);
         SetWebAPIHost(k_EWebAPIHostChina, pszHost);
+    } else if (p.IsValue("--root-key")) {
+        // The networking library's trusted root (OpenSSH public-key text): certificates of the
+        // relay and P2P transport chain to it. None is built in; tests give their own.
+        KelvoNetworkingSocketsLib::KelvoDatagram_SetRootKeyText(p.Take());
     } else if (p.IsValue("--web-ca-file")) {
         // One more PEM file of certificate authorities for the web requests (a test host's).
         SetWebRequestExtraCAFile(WithoutQuotes(p.Take()).c_str());

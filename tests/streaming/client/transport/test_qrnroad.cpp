@@ -6,16 +6,21 @@
 // HMAC, the ConnectOK comes back and both ends find their route; with no route both give up
 // on their initial time-out and the service connection closes. Signals made before the service
 // is up, or while its socket is lost, go out once and in order; a reply with a changed token is
-// dropped, and one signed with another key is refused by the host.
+// dropped, and one signed with another key is refused by the host. kelvolink itself, in a
+// window under Xvfb, takes the same road and reports the failed connection without a route.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,7 +38,9 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
 #include "tests/common/testwebca.h"
+#include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -171,7 +178,8 @@ protected:
         m_pHost.reset();
     }
 
-    void StartHost()
+    // The host presents the PKI leaf's certificate for that app id.
+    void StartHost(const std::string &strLeaf = "bob", int nAppID = 730)
     {
         m_nHostPort = FreePort(SOCK_DGRAM);
         m_pHost = std::make_unique<CChildProcess>(
@@ -179,8 +187,8 @@ protected:
                                       k_szKeyHex, "--discovery", "--discovery-port", std::to_string(m_nHostPort),
                                       "--discovery-bind", "127.0.0.1", "--discovery-id", std::to_string(k_ulHostClientID),
                                       "--discovery-kelvoid", std::to_string(k_ulHostAccount), "--discovery-log",
-                                      m_strTag + ".discovery.log", "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", "bob",
-                                      "--qrn-webapi", "127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM)) },
+                                      m_strTag + ".discovery.log", "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", strLeaf,
+                                      "--qrn-appid", std::to_string(nAppID), "--qrn-webapi", "127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM)) },
             m_strTag + ".host.out");
         ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("answering discovery") != std::string::npos; }, k_msProcessBound))
             << HostOutput();
@@ -270,6 +278,34 @@ protected:
                HostOutput().find("qrn connection state FindingRoute") != std::string::npos;
     }
 
+    // The connect request as the service decoded it: one qrn entry with the identity, the
+    // connection id, the certificate and crypto info, ports 0 (the default, so not written),
+    // and the reliable-message ack; its token verified by the service and by the host, which
+    // accepted once and whose ConnectOK came back signed.
+    void ExpectTheConnectRequestAndItsConnectOK() const
+    {
+        const std::string strService = ServiceLog();
+        const std::vector<std::string> vecSignals = LinesWith(strService, "qrn signal to host");
+        ASSERT_FALSE(vecSignals.empty()) << strService;
+        EXPECT_NE(vecSignals[0].find("qrn signal to host 1 entries"), std::string::npos) << vecSignals[0];
+        const std::vector<std::string> vecEntries = LinesWith(strService, "qrn entry to host");
+        ASSERT_FALSE(vecEntries.empty());
+        const std::string &strRequest = vecEntries[0];
+        for (const char *pszField : { "from_identity: \"", "from_connection_id: ", "connect_request {", "cert {", "crypt {",
+                                      "ack_reliable_msg: " })
+            EXPECT_NE(strRequest.find(pszField), std::string::npos) << pszField << " in " << strRequest;
+        EXPECT_FALSE(std::regex_search(strRequest, std::regex("_virtual_port: [1-9-]"))) << strRequest;
+        EXPECT_EQ(CountText(strService, "hmac bad"), 0) << strService;
+        const std::string strHost = HostOutput();
+        EXPECT_NE(strHost.find("qrn signal hmac ok, 1 entries"), std::string::npos) << strHost;
+        EXPECT_EQ(CountText(strHost, "qrn signal hmac bad"), 0) << strHost;
+        EXPECT_EQ(CountText(strHost, "qrn connect request accepted"), 1) << strHost;
+        EXPECT_EQ(CountText(strHost, ".invalid"), 0) << "the host's web requests stay on loopback: " << strHost;
+        EXPECT_NE(strService.find("host transport signal: hmac ok"), std::string::npos);
+        EXPECT_FALSE(LinesWith(strService, "qrn entry from host").empty()) << strService;
+        EXPECT_FALSE(LinesWith(strService, "connect_ok {").empty()) << strService;
+    }
+
     static std::string s_strDir;
     static std::map<std::string, std::string> s_manifest;
     std::string m_strTag, m_strServiceLog;
@@ -290,29 +326,7 @@ TEST_F(QRNRoadTest, ConnectRequestReachesTheHostBothFindTheirRouteAndGiveUpOnThe
     StartClient();
     ASSERT_TRUE(BPassUntil([&] { return BBothFindingRoute(); })) << ServiceLog() << HostOutput();
 
-    // The connect request: one qrn entry with the identity, the connection id, the certificate
-    // and crypto info, ports 0 (the default, so not written), and the reliable-message ack.
-    const std::string strService = ServiceLog();
-    const std::vector<std::string> vecSignals = LinesWith(strService, "qrn signal to host");
-    ASSERT_FALSE(vecSignals.empty()) << strService;
-    EXPECT_NE(vecSignals[0].find("qrn signal to host 1 entries"), std::string::npos) << vecSignals[0];
-    const std::vector<std::string> vecEntries = LinesWith(strService, "qrn entry to host");
-    ASSERT_FALSE(vecEntries.empty());
-    const std::string &strRequest = vecEntries[0];
-    for (const char *pszField : { "from_identity: \"", "from_connection_id: ", "connect_request {", "cert {", "crypt {",
-                                  "ack_reliable_msg: " })
-        EXPECT_NE(strRequest.find(pszField), std::string::npos) << pszField << " in " << strRequest;
-    EXPECT_FALSE(std::regex_search(strRequest, std::regex("_virtual_port: [1-9-]"))) << strRequest;
-    EXPECT_EQ(CountText(strService, "hmac bad"), 0) << strService;
-    // The host checked the token too, accepted once, and its ConnectOK came back signed.
-    const std::string strHost = HostOutput();
-    EXPECT_NE(strHost.find("qrn signal hmac ok, 1 entries"), std::string::npos) << strHost;
-    EXPECT_EQ(CountText(strHost, "qrn signal hmac bad"), 0) << strHost;
-    EXPECT_EQ(CountText(strHost, "qrn connect request accepted"), 1) << strHost;
-    EXPECT_EQ(CountText(strHost, ".invalid"), 0) << "the host's web requests stay on loopback: " << strHost;
-    EXPECT_NE(strService.find("host transport signal: hmac ok"), std::string::npos);
-    EXPECT_FALSE(LinesWith(strService, "qrn entry from host").empty()) << strService;
-    EXPECT_FALSE(LinesWith(strService, "connect_ok {").empty()) << strService;
+    ExpectTheConnectRequestAndItsConnectOK();
     EXPECT_GT(log.Count("] finding route"), 0) << "the client's library logs its FindingRoute";
     EXPECT_EQ(log.Count("Couldn't process transport signal reply packet"), 0);
 
@@ -407,6 +421,107 @@ TEST_F(QRNRoadTest, TheHostRefusesSignalsSignedWithAnotherKey)
     EXPECT_EQ(CountText(HostOutput(), "qrn signal hmac ok"), 0);
     EXPECT_EQ(CountText(HostOutput(), "qrn connect request accepted"), 0);
     EXPECT_EQ(ClientConnectionState(), k_EKelvoNetworkingConnectionState_Connecting);
+}
+
+// kelvolink as a user runs it over transport 4, in a window under a private X server: the
+// library's root from --root-key, the signing CA from the relay configuration file (as the
+// network configuration delivers it, with one POP whose router is a loopback port nobody
+// serves), the streaming client's account certificate for its app 5000, and the host's account
+// as the signals' target. The connect request reaches the host and both ends find their route;
+// with no route the player reports the failed connection 10 s after connecting and ends with
+// the failed status, and the host's connection ends on its own 20 s initial time-out.
+TEST_F(QRNRoadTest, KelvolinkReportsTheFailedConnectionAfterTenSecondsAndTheHostTimesOut)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    StartHost("host5000", 5000);
+    StartService();
+    const std::string strPrefs = m_strTag + ".prefs";
+    ASSERT_EQ(mkdir(strPrefs.c_str(), 0700), 0);
+    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
+    const int nRouterPort = FreePort(SOCK_DGRAM);
+    std::ofstream(strConfig) << R"({"revision":1,"relay_public_key":"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",)"
+                             << R"("certs":[")" << s_manifest["cert.d_root"] << R"("],"pops":{"tst":{"relays":[{"ipv4":"127.0.0.1",)"
+                             << R"("port_range":[)" << nRouterPort << "," << nRouterPort << "]}]}}}";
+    std::string strRoot = s_manifest["roottext"];
+    std::replace(strRoot.begin(), strRoot.end(), '|', ' ');
+    const std::string strLogPath = strPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log";
+    const auto fnLog = [&] { return ReadFile(strLogPath); };
+    int nExit = -1;
+    {
+        CKelvolinkProcess kelvolink(xvfb,
+                                    { "--transport", "k_EStreamTransportQRN", "--cert",
+                                      knltest::TestPKILeafBlobBase64(s_manifest, "client5000"), "--server",
+                                      "127.0.0.1:" + std::to_string(m_nHostPort), "--kelvoid", std::to_string(k_ulHostAccount),
+                                      "--web-api-host", "127.0.0.1:" + std::to_string(m_nHTTPSPort), "--web-ca-file",
+                                      s_strDir + "/ca.pem", "--root-key", strRoot, "--qrn_config", strConfig, k_szKeyHex },
+                                    strPrefs);
+        ASSERT_TRUE(BWaitReal(
+            [&] {
+                return CountText(HostOutput(), "qrn connect request accepted") > 0 || CountText(fnLog(), "Couldn't connect") > 0;
+            },
+            k_msProcessBound));
+        ASSERT_EQ(CountText(HostOutput(), "qrn connect request accepted"), 1) << ServiceLog() << HostOutput() << kelvolink.Report();
+        ASSERT_TRUE(BWaitReal([&] { return CountText(HostOutput(), "qrn connection state FindingRoute") > 0; }, k_msStepBound))
+            << HostOutput();
+        const auto tFindingRoute = std::chrono::steady_clock::now();
+        // The player's 10 s run in real time: on a machine so loaded that the service's answers
+        // take longer, the player gives up before the ConnectOK is back (seen under
+        // ThreadSanitizer at a load of 50), and only its own FindingRoute cannot be shown.
+        ASSERT_TRUE(BWaitReal([&] { return CountText(fnLog(), "] finding route") > 0 || CountText(fnLog(), "Couldn't connect") > 0; },
+                              k_msStepBound))
+            << kelvolink.Report();
+        if (CountText(fnLog(), "] finding route") == 0)
+            std::printf("note: the player gave up before the host's ConnectOK reached it (a slow machine)\n");
+        else
+            EXPECT_LT(fnLog().find("] finding route"), fnLog().find("Couldn't connect")) << "the client found its route first";
+        ASSERT_TRUE(BWaitReal([&] { return CountText(ServiceLog(), "connect_ok {") > 0; }, k_msStepBound)) << ServiceLog();
+        ExpectTheConnectRequestAndItsConnectOK();
+
+        // No route: 10 s after connecting the player gives up, reports the failure and ends
+        // (a message box, where the display shows one, is closed with its default button).
+        const std::string strX = "DISPLAY=" + xvfb.Display() + " xdotool ";
+        ASSERT_TRUE(BWaitReal(
+            [&] {
+                const std::string strIDs = RunCommandOutput(strX + "search --name 'Streaming Error' 2>/dev/null");
+                if (!strIDs.empty())
+                    RunCommandOutput(strX + "windowfocus --sync " + strIDs.substr(0, strIDs.find('\n')) + " key Return 2>/dev/null");
+                return !kelvolink.BRunning();
+            },
+            k_msStepBound))
+            << kelvolink.Report();
+        nExit = kelvolink.Wait(0);
+        const std::string strLog = fnLog();
+        EXPECT_EQ(CountText(strLog, "Initializing KelvoDatagram client"), 1) << strLog;
+        EXPECT_EQ(CountText(strLog, "Applied QRN network config."), 1) << strLog;
+        EXPECT_NE(strLog.find("Local identity established from certificate.  We are 'kelvoid:76561197960265733'"), std::string::npos)
+            << strLog;
+        const std::vector<std::string> vecConnecting = LinesWith(strLog, "Connecting to server using relay and peer-to-peer transport");
+        const std::vector<std::string> vecFailed = LinesWith(strLog, "Couldn't connect to relay");
+        ASSERT_EQ(vecConnecting.size(), 1u) << strLog;
+        ASSERT_EQ(vecFailed.size(), 1u) << strLog;
+        // The log's times are whole seconds: 10 s apart are at least 9 apart in them.
+        const auto fnSeconds = [](const std::string &strLine) {
+            std::tm tm{};
+            strptime(strLine.c_str(), "%a %b %d %H:%M:%S %Y", &tm);
+            return timegm(&tm);
+        };
+        EXPECT_GE(fnSeconds(vecFailed[0]) - fnSeconds(vecConnecting[0]), 9) << vecConnecting[0] << vecFailed[0];
+        EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
+
+        // The host's connection ends on its own initial time-out, restarted when it entered
+        // FindingRoute (the reason says which): the player's close never reached it, its
+        // signalling stopped with it.
+        ASSERT_TRUE(BWaitReal([&] { return CountText(HostOutput(), "qrn connection ended") > 0; }, k_msStepBound))
+            << HostOutput();
+        EXPECT_LT(std::chrono::steady_clock::now() - tFindingRoute, std::chrono::seconds(20 + 40)) << "bounded by the time-out";
+        EXPECT_EQ(CountText(HostOutput(), "qrn connection ended " + std::to_string(k_EKelvoNetConnectionEnd_Misc_P2P_Rendezvous) +
+                                              " Timed out attempting to negotiate rendezvous"),
+                  1)
+            << HostOutput();
+    }
+    EXPECT_EQ(nExit, 2) << "the failed status";
+    system(("rm -rf '" + strPrefs + "'").c_str());
 }
 
 } // namespace
