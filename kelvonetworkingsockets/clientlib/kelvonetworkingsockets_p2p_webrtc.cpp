@@ -70,7 +70,7 @@ int WebRTCLogLevelForPriority(int nPriority)
 }
 
 CConnectionTransportP2PICE_WebRTC::CConnectionTransportP2PICE_WebRTC(CKelvoNetworkConnectionP2P &connection)
-    : CConnectionTransportP2PICE(connection)
+    : CConnectionTransportP2PICE(connection), m_nLogLevelRendezvous(connection.LogLevelRendezvous())
 {
 }
 
@@ -199,8 +199,17 @@ void CConnectionTransportP2PICE_WebRTC::QueueTaskIfCurrent(CWebRTCICETask *pTask
 void CConnectionTransportP2PICE_WebRTC::Log(int nPriority, const char *pszFmt, ...)
 {
     const int nLevel = WebRTCLogLevelForPriority(nPriority);
-    // The level is read without the connection's lock: a stale value only changes one line.
-    if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() < nLevel || !BSpewLevelEnabled(nLevel))
+    // Config values change under the global lock: read the level under it when it is free,
+    // else take the last value read (the module's thread never waits for the lock).
+    int nConfigured;
+    if (KelvoNetworkingGlobalLock::TryLock("ICE Log", 0)) {
+        nConfigured = m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get();
+        KelvoNetworkingGlobalLock::Unlock();
+        m_nLogLevelRendezvous.store(nConfigured, std::memory_order_relaxed);
+    } else {
+        nConfigured = m_nLogLevelRendezvous.load(std::memory_order_relaxed);
+    }
+    if (nConfigured < nLevel || !BSpewLevelEnabled(nLevel))
         return;
     char szText[1024];
     va_list ap;
