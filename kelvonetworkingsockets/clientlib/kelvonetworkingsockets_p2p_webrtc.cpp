@@ -302,9 +302,14 @@ size_t CConnectionTransportP2PICE_WebRTC::QueuedBytesForTest()
 
 void CConnectionTransportP2PICE_WebRTC::DrainPacketQueue()
 {
-    std::vector<uint8> buf;
+    // The records move to the drain buffer, whose storage the queue takes over for the next
+    // batch, so a steady stream of batches allocates nothing.
+    std::vector<uint8> &buf = m_bufDrain;
+    buf.clear();
     {
         std::lock_guard<std::mutex> lock(m_mutexPacketQueue);
+        if (m_bufPacketQueue.empty())
+            return;
         buf.swap(m_bufPacketQueue);
     }
     const int64 usecNow = GetLocalTimestampUsec();
