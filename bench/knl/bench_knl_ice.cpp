@@ -149,8 +149,8 @@ static void BM_ICEOnDataTryLock(benchmark::State &state)
 BENCHMARK(BM_ICEOnDataTryLock);
 
 // Another thread holds the global lock while 24 datagrams arrive; it lets go, and the locked
-// task queue runs the one drain task. Time per datagram of the queueing calls and of the drain
-// (the hand-over of the lock between the threads is not timed).
+// task queue runs the one drain task. The time of one batch, queueing calls and drain (the
+// hand-over of the lock between the threads is not timed); items_per_second is per datagram.
 static void BM_ICEOnDataQueuedAndDrained(benchmark::State &state)
 {
     ReceiveSet &set = Receivers();
@@ -198,7 +198,7 @@ static void BM_ICEOnDataQueuedAndDrained(benchmark::State &state)
             g_taskQueueWithGlobalLock.RunTasks();
         }
         const auto t3 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count() / k_nQueuedBatch);
+        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
     }
     {
         std::lock_guard<std::mutex> lk(m);
@@ -208,8 +208,8 @@ static void BM_ICEOnDataQueuedAndDrained(benchmark::State &state)
     holder.join();
     if (set.m_pICE->PacketsDropped() != 0)
         state.SkipWithError("the queue dropped datagrams");
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * k_cbDatagram);
+    state.SetItemsProcessed(state.iterations() * k_nQueuedBatch);
+    state.SetBytesProcessed(state.iterations() * k_nQueuedBatch * k_cbDatagram);
 }
 BENCHMARK(BM_ICEOnDataQueuedAndDrained)->UseManualTime();
 
