@@ -34,6 +34,23 @@ constexpr int k_cbDatagram = 1200;
 // Queued while the lock is held: 24 records stay under the queue's 30000-byte warning.
 constexpr int k_nQueuedBatch = 24;
 
+// A UDP socket bound to 127.0.0.1 on a port of the kernel's choice; *pAddr gets the address.
+// Aborts when it cannot be made (nothing to measure then).
+int LoopbackUDPSocket(sockaddr_in *pAddr, int nFlags = 0)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | nFlags, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t cb = sizeof(sin);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof(sin)) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &cb) != 0)
+        std::abort();
+    if (pAddr)
+        *pAddr = sin;
+    return fd;
+}
+
 // P2P connections without a certificate: relay access is granted, and the signals go nowhere.
 class CBenchSockets final : public CTestSockets
 {
@@ -83,14 +100,8 @@ struct ReceiveSet
         }
         m_hP2P = m_pSockets->ConnectP2PCustomSignaling(new CNullSignaling, &peer, 5, 2, opts);
         // The UDP connection's peer: a bound socket that never answers.
-        m_fdSink = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in sin{};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t cb = sizeof(sin);
-        if (bind(m_fdSink, reinterpret_cast<sockaddr *>(&sin), sizeof(sin)) != 0 ||
-            getsockname(m_fdSink, reinterpret_cast<sockaddr *>(&sin), &cb) != 0)
-            std::abort();
+        m_fdSink = LoopbackUDPSocket(&sin);
         KelvoNetworkingIPAddr addr;
         addr.SetIPv4(0x7f000001, ntohs(sin.sin_port));
         m_hUDP = m_pSockets->ConnectByIPAddress(addr, 0, nullptr);
@@ -245,13 +256,7 @@ struct SendSet
         KelvoNetworkingGlobalLock lock("bench");
         if (!BInitLowLevelSupport(err))
             std::abort();
-        m_fdSink = socket(AF_INET, SOCK_DGRAM, 0);
-        m_sinSink.sin_family = AF_INET;
-        m_sinSink.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t cb = sizeof(m_sinSink);
-        if (bind(m_fdSink, reinterpret_cast<sockaddr *>(&m_sinSink), sizeof(m_sinSink)) != 0 ||
-            getsockname(m_fdSink, reinterpret_cast<sockaddr *>(&m_sinSink), &cb) != 0)
-            std::abort();
+        m_fdSink = LoopbackUDPSocket(&m_sinSink);
         KelvoNetworkingIPAddr addrBind;
         addrBind.SetIPv4(0x7f000001, 0);
         IRawUDPSocket *pSock = OpenRawUDPSocket(Ignore, nullptr, err, &addrBind, nullptr);
@@ -270,12 +275,7 @@ struct SendSet
         m_session.m_vecPairs.push_back(pPair);
         m_session.SetSelectedCandidatePair(pPair);
         // The anchor's socket, bound the same way.
-        m_fdBare = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in sinBare{};
-        sinBare.sin_family = AF_INET;
-        sinBare.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(m_fdBare, reinterpret_cast<sockaddr *>(&sinBare), sizeof(sinBare)) != 0)
-            std::abort();
+        m_fdBare = LoopbackUDPSocket(nullptr, SOCK_NONBLOCK);
     }
 };
 
