@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice.h"
@@ -223,15 +225,21 @@ TEST_F(ScriptedICETest, AuthSetsTheRemoteUfragFromThePeersConnectionId)
     const CScriptedICE::Stat a = m_pAliceICE->GetStat(), b = m_pBobICE->GetStat();
     EXPECT_EQ(a.sRemoteUfrag, LocalUfrag(m_hBob));
     EXPECT_EQ(b.sRemoteUfrag, LocalUfrag(m_hAlice));
-    std::string sAlicePwd, sBobPwd;
-    for (const auto &msg : m_pump.SentBy("alice"))
-        for (const auto &r : msg.reliable_messages())
-            if (r.has_ice() && r.ice().has_auth())
-                sAlicePwd = r.ice().auth().pwd_frag();
+    auto SentPassword = [&](const char *pszFrom) {
+        std::string s;
+        for (const auto &msg : m_pump.SentBy(pszFrom))
+            for (const auto &r : msg.reliable_messages())
+                if (r.has_ice() && r.ice().has_auth())
+                    s = r.ice().auth().pwd_frag();
+        return s;
+    };
+    const std::string sAlicePwd = SentPassword("alice"), sBobPwd = SentPassword("bob");
     ASSERT_FALSE(sAlicePwd.empty());
+    ASSERT_FALSE(sBobPwd.empty());
     EXPECT_EQ(b.sRemotePwd, sAlicePwd);
-    EXPECT_NE(a.sRemotePwd, "-");
+    EXPECT_EQ(a.sRemotePwd, sBobPwd);
     EXPECT_EQ(CCaptured::CountLog(sAlicePwd.c_str()), 0) << "the password is never logged";
+    EXPECT_EQ(CCaptured::CountLog(sBobPwd.c_str()), 0);
 }
 
 // A candidate the module gathers becomes one task and one reliable message to the peer; once

@@ -13,7 +13,6 @@
 //   route <ok> <local> <remote> <addr> <ping>   set GetRoute's answer ("-": no address) and
 //                                        GetPing's, OnRouteChanged
 //   log <priority> <text>                Log(priority, "%s", text)
-//   data <bytes>                         OnData with the bytes after "data "
 //   link <peer ufrag>                    BSendData goes to that session's inbox
 //   flush [<n>]                          OnData for every (at most n) inbox datagram in order:
 //                                        "ok <delivered>"
@@ -43,7 +42,7 @@ using namespace KelvoNetworkingSocketsLib;
 
 namespace {
 
-// Largest control datagram: a command with a 1300-byte datagram fits.
+// Largest control datagram.
 constexpr size_t k_cbMaxCommand = 4096;
 
 class CScriptedICESession;
@@ -218,8 +217,6 @@ private:
             char *pEnd = nullptr;
             const long nPriority = std::strtol(sArgs.c_str(), &pEnd, 10);
             m_pDelegate->Log(int(nPriority), "%s", *pEnd == ' ' ? pEnd + 1 : pEnd);
-        } else if (sVerb == "data") {
-            m_pDelegate->OnData(sArgs.data(), int(sArgs.size()));
         } else if (sVerb == "link") {
             std::lock_guard<std::mutex> lock(m_mutexState);
             m_sPeer = sArgs;
