@@ -324,6 +324,23 @@ TEST_F(ScriptedICETest, AGatherOf1300BytesIsOneDatagramAnd1301AreRefused)
     EXPECT_EQ(CCaptured::CountAsserts("false"), 1);
 }
 
+// An empty datagram, and one longer than any the library sends, are reported (rate-limited, on
+// the library's clock) and dropped: nothing is queued and no task is made.
+TEST_F(ScriptedICETest, EmptyAndOversizedDatagramsAreReportedAndDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(AliceStarts());
+    AdvanceTestClockAndPoll(2000000); // past any earlier report of the process
+    ASSERT_TRUE(g_taskQueueWithGlobalLock.IsEmpty());
+    EXPECT_EQ(m_pAliceICE->Cmd("datagram 0"), "ok");
+    EXPECT_EQ(CCaptured::CountLog("Bad packet size: 0"), 1);
+    AdvanceTestClockAndPoll(2000000);
+    EXPECT_EQ(m_pAliceICE->Cmd("datagram 1301"), "ok");
+    EXPECT_EQ(CCaptured::CountLog("Bad packet size: 1301"), 1);
+    EXPECT_EQ(Transport(m_hAlice)->QueuedBytesForTest(), 0u);
+    EXPECT_TRUE(g_taskQueueWithGlobalLock.IsEmpty());
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_Connecting); });
+}
+
 // The module's log priorities 0-4 are detail levels 7, 6, 5, 4, 2: a line shows when the
 // connection's rendezvous level reaches its priority's level.
 TEST_F(ScriptedICETest, ModuleLogPrioritiesAreDetailLevels)

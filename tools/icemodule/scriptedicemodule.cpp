@@ -13,6 +13,7 @@
 //   route <ok> <local> <remote> <addr> <ping>   set GetRoute's answer ("-": no address) and
 //                                        GetPing's, OnRouteChanged
 //   log <priority> <text>                Log(priority, "%s", text)
+//   datagram <size>                      OnData with that many zero bytes
 //   link <peer ufrag>                    BSendData goes to that session's inbox
 //   flush [<n>]                          OnData for every (at most n) inbox datagram in order:
 //                                        "ok <delivered>"
@@ -217,6 +218,9 @@ private:
             char *pEnd = nullptr;
             const long nPriority = std::strtol(sArgs.c_str(), &pEnd, 10);
             m_pDelegate->Log(int(nPriority), "%s", *pEnd == ' ' ? pEnd + 1 : pEnd);
+        } else if (sVerb == "datagram") {
+            const std::string sZeros(std::strtoul(sArgs.c_str(), nullptr, 10) % (k_cbMaxCommand + 1), '\0');
+            m_pDelegate->OnData(sZeros.data(), int(sZeros.size()));
         } else if (sVerb == "link") {
             std::lock_guard<std::mutex> lock(m_mutexState);
             m_sPeer = sArgs;
