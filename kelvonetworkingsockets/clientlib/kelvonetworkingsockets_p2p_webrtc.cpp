@@ -70,7 +70,7 @@ int WebRTCLogLevelForPriority(int nPriority)
 }
 
 CConnectionTransportP2PICE_WebRTC::CConnectionTransportP2PICE_WebRTC(CKelvoNetworkConnectionP2P &connection)
-    : CConnectionTransportP2PICE(connection)
+    : CConnectionTransportP2PICE(connection), m_nLogLevelRendezvous(connection.LogLevelRendezvous())
 {
 }
 
@@ -199,8 +199,17 @@ void CConnectionTransportP2PICE_WebRTC::QueueTaskIfCurrent(CWebRTCICETask *pTask
 void CConnectionTransportP2PICE_WebRTC::Log(int nPriority, const char *pszFmt, ...)
 {
     const int nLevel = WebRTCLogLevelForPriority(nPriority);
-    // The level is read without the connection's lock: a stale value only changes one line.
-    if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() < nLevel || !BSpewLevelEnabled(nLevel))
+    // Config values change under the global lock: read the level under it when it is free,
+    // else take the last value read (the module's thread never waits for the lock).
+    int nConfigured;
+    if (KelvoNetworkingGlobalLock::TryLock("ICE Log", 0)) {
+        nConfigured = m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get();
+        KelvoNetworkingGlobalLock::Unlock();
+        m_nLogLevelRendezvous.store(nConfigured, std::memory_order_relaxed);
+    } else {
+        nConfigured = m_nLogLevelRendezvous.load(std::memory_order_relaxed);
+    }
+    if (nConfigured < nLevel || !BSpewLevelEnabled(nLevel))
         return;
     char szText[1024];
     va_list ap;
@@ -293,9 +302,14 @@ size_t CConnectionTransportP2PICE_WebRTC::QueuedBytesForTest()
 
 void CConnectionTransportP2PICE_WebRTC::DrainPacketQueue()
 {
-    std::vector<uint8> buf;
+    // The records move to the drain buffer, whose storage the queue takes over for the next
+    // batch, so a steady stream of batches allocates nothing.
+    std::vector<uint8> &buf = m_bufDrain;
+    buf.clear();
     {
         std::lock_guard<std::mutex> lock(m_mutexPacketQueue);
+        if (m_bufPacketQueue.empty())
+            return;
         buf.swap(m_bufPacketQueue);
     }
     const int64 usecNow = GetLocalTimestampUsec();

@@ -73,8 +73,12 @@ private:
 
     std::mutex m_mutexPacketQueue; // "ice_packet_queue": the queue only, taken alone
     std::vector<uint8> m_bufPacketQueue;
+    std::vector<uint8> m_bufDrain; // the batch being drained (global lock held)
     std::atomic<int64> m_nPacketsDropped{0};
     int64 m_usecLastDropLog = 0; // under m_mutexPacketQueue
+    // The connection's rendezvous log level as last read under the global lock, for module log
+    // lines that come while another thread holds it (config values change under that lock).
+    std::atomic<int> m_nLogLevelRendezvous;
     IICESession *m_pICESession = nullptr;
 };
 

@@ -1,6 +1,8 @@
 // The two task queues and task cancellation by target.
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 
+#include <cstring>
+
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -69,6 +71,15 @@ void CTaskQueue::QueueTask(CQueuedTask *pTask)
         __atomic_store_n(&m_pFirstTask, pTask, __ATOMIC_RELEASE);
     m_pLastTask = pTask;
     pTask->m_eTaskState = CQueuedTask::k_ETaskState_Queued;
+}
+
+int CTaskQueue::CountQueuedForTesting(const char *pszName)
+{
+    std::lock_guard<NamedPlainLock> lock(g_lockTaskQueue);
+    int n = 0;
+    for (CQueuedTask *p = m_pFirstTask; p; p = p->m_pNextTaskInQueue)
+        n += p->m_pszName && pszName && std::strcmp(p->m_pszName, pszName) == 0;
+    return n;
 }
 
 void CTaskQueue::RunTasks()

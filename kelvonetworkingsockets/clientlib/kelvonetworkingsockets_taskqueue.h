@@ -99,6 +99,8 @@ public:
     // Deletes every task without running it.
     void DeleteAllTasks();
     bool IsEmpty() const { return __atomic_load_n(&m_pFirstTask, __ATOMIC_ACQUIRE) == nullptr; }
+    // How many tasks of that name wait in the queue, cancelled ones included (tests). Any thread.
+    int CountQueuedForTesting(const char *pszName);
 
 private:
     CQueuedTask *m_pFirstTask = nullptr;

@@ -4,6 +4,7 @@
 // (203.0.113.10 coturn, 203.0.113.20 us, 203.0.113.30 the peer); skipped when not root or when
 // coturn is missing.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -494,6 +495,103 @@ TEST_F(KnlIceCoturnStaleNonce, RefreshAfterStaleNonceRetriesWithTheNewNonce)
     EXPECT_GT(pIf->m_usecTURNRefreshDue, GetLocalTimestampUsec());
     EXPECT_FALSE(pIf->m_bStaleNonceRetried);
 }
+
+#ifdef KNL_STUN_TAP
+// The python tap on the namespace's loopback, talked to over two pipes: it is bound once it
+// says "ready"; closing its input ends the capture and it prints its findings, then "done".
+class CStunTap
+{
+public:
+    bool BStart()
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            execl("/usr/bin/python3", "python3", KNL_STUN_TAP, "lo", "203.0.113.20", "203.0.113.10", "u", "r", "p",
+                  (char *)nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_fdIn = in[1];
+        m_fdOut = out[0];
+        return m_pid > 0 && ReadUntil("ready\n");
+    }
+    // Ends the capture; the findings, or empty when the tap did not finish.
+    std::string Finish()
+    {
+        close(m_fdIn);
+        m_fdIn = -1;
+        const bool bDone = ReadUntil("done\n");
+        return bDone ? m_sOut : std::string();
+    }
+    ~CStunTap()
+    {
+        if (m_fdIn >= 0)
+            close(m_fdIn);
+        if (m_fdOut >= 0)
+            close(m_fdOut);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    bool ReadUntil(const char *pszEnd)
+    {
+        for (int i = 0; i < 600 && m_sOut.find(pszEnd) == std::string::npos; ++i) {
+            pollfd pfd{m_fdOut, POLLIN, 0};
+            if (poll(&pfd, 1, 100) == 1) {
+                char buf[4096];
+                const ssize_t cb = read(m_fdOut, buf, sizeof(buf));
+                if (cb <= 0)
+                    break;
+                m_sOut.append(buf, size_t(cb));
+            }
+        }
+        return m_sOut.find(pszEnd) != std::string::npos;
+    }
+    pid_t m_pid = -1;
+    int m_fdIn = -1, m_fdOut = -1;
+    std::string m_sOut;
+};
+
+// What coturn and we put on the wire, read by the tap: after the 401 exactly one more Allocate,
+// keyed, with its attributes in order; every MESSAGE-INTEGRITY and FINGERPRINT of ours checks
+// out in python (hmac with MD5("u:r:p"), zlib's CRC-32).
+TEST_F(KnlIceCoturn, TappedAllocateAfterThe401AndOurIntegrityCheckInPython)
+{
+    ICELocalInterface *pIf = AddSessionInterface();
+    ASSERT_NE(pIf, nullptr);
+    CStunTap tap;
+    ASSERT_TRUE(tap.BStart());
+    WaitForAllocation(pIf);
+    ASSERT_TRUE(pIf->BHasAllocation());
+    CIPAndPort peer = ParseAddr("203.0.113.30:0");
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        m_pSession->AddPeerAddressForPermissions(peer);
+    }
+    ASSERT_TRUE(PollUntil([&] { return pIf->m_nPermissionCount == 1 && !pIf->m_pPendingSTUNRequest; }));
+    const std::string sFindings = tap.Finish();
+    ASSERT_NE(sFindings.find("done"), std::string::npos) << sFindings;
+    EXPECT_EQ(sFindings.find("FAIL"), std::string::npos) << sFindings;
+    EXPECT_NE(sFindings.find("ok allocate REQUESTED-TRANSPORT USERNAME REALM NONCE MESSAGE-INTEGRITY FINGERPRINT"),
+              std::string::npos)
+        << sFindings;
+    int nIntegrity = 0, nFingerprint = 0;
+    const size_t i = sFindings.find("ok integrity ");
+    ASSERT_NE(i, std::string::npos) << sFindings;
+    ASSERT_EQ(std::sscanf(sFindings.c_str() + i, "ok integrity %d fingerprint %d", &nIntegrity, &nFingerprint), 2);
+    EXPECT_GE(nIntegrity, 2) << "the keyed Allocate and CreatePermission";
+    EXPECT_GE(nFingerprint, 3);
+}
+#endif
 
 #ifdef KNL_NICE_PEER
 namespace {

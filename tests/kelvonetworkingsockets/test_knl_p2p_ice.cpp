@@ -283,6 +283,8 @@ TEST_F(P2PICETest, AFailedSessionIsDestroyedOnTheNextThinkNotInTheCall)
 TEST_F(P2PICETest, ShortPaddedMessagesAndUnknownLeadBytesAreReportedAndDropped)
 {
     HKelvoNetConnection h = Connect(2);
+    // The report budget is the process's: a report of an earlier test must be 2 s back.
+    AdvanceTestClockAndPoll(2000000);
     WithP2P(h, [&](CKelvoNetworkConnectionP2P &c) {
         std::vector<uint8> pkt(300, 0);
         pkt[0] = 36;

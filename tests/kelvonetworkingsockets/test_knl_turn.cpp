@@ -147,6 +147,34 @@ TEST_F(KnlTurnAllocated, ElevenPeersGoTenThenOneAndAgainAfter240Seconds)
     EXPECT_EQ(LastTypes(), vecTen);
 }
 
+// A group the server refuses (403) is neither asked again on the next thinks nor counted as the
+// end of the list: the next group goes, and the refused peers go again with the next round.
+TEST_F(KnlTurnAllocated, ARefusedPermissionGroupIsPassedOverUntilTheNextRound)
+{
+    for (int i = 0; i < 11; ++i) {
+        CIPAddress ip;
+        ip.SetIPv4(0xCB007100u + 30u + uint32(i));
+        m_session.AddPeerAddressForPermissions(ip);
+    }
+    Think();
+    std::vector<uint32> vecTen(10, k_nSTUNAttr_XorPeerAddress);
+    vecTen.push_back(k_nSTUNAttr_Fingerprint);
+    ASSERT_EQ(LastTypes(), vecTen);
+    const uint8 k_rgub403[4] = {0, 0, 4, 3};
+    Answer(0x0118, {{k_nSTUNAttr_ErrorCode, 4, k_rgub403}});
+    Think();
+    EXPECT_EQ(LastTypes(), (std::vector<uint32>{k_nSTUNAttr_XorPeerAddress, k_nSTUNAttr_Fingerprint}));
+    Answer(0x0108, {});
+    const size_t nSent = m_log.m_vecSends.size();
+    for (int i = 0; i < 3; ++i)
+        Think();
+    EXPECT_EQ(m_log.m_vecSends.size(), nSent) << "the refused group is not asked on every think";
+    KbaseAdvanceTestClockNanoseconds(uint64(240) * 1000000000u);
+    Think();
+    EXPECT_EQ(m_log.m_vecSends.size(), nSent + 1);
+    EXPECT_EQ(LastTypes(), vecTen);
+}
+
 TEST_F(KnlTurnAllocated, SendIndicationFramingAndDataFromStrangersDropped)
 {
     iovec_t chunk{"abcde", 5};
