@@ -151,6 +151,25 @@ TEST_F(KnlSnp, AckTimeoutsAndExpiry)
     EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 1u);
 }
 
+// A packet that times out is sent again in the think at its deadline, not whenever something
+// else makes the connection think next (a lost ping then waited about 450 ms for its echo).
+TEST_F(KnlSnp, TimedOutPacketGoesAgainInTheThinkAtItsDeadline)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = 20;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const size_t nSent = Transport(m_pA).m_vecSent.size();
+    const int64 usecDeadline = m_usecNow + 120000;
+    EXPECT_EQ(m_pA->SNP_NextThinkTime(m_usecNow), usecDeadline);
+    m_usecNow = usecDeadline;
+    EXPECT_EQ(m_pA->SNP_NextThinkTime(m_usecNow), m_usecNow); // the retry is due now
+    m_pA->SNP_ThinkSendState(m_usecNow);
+    ASSERT_EQ(Transport(m_pA).m_vecSent.size(), nSent + 1);
+    EXPECT_TRUE(m_pA->m_senderState.m_listReadyRetryReliableRange.IsEmpty());
+    EXPECT_EQ(m_pA->m_senderState.m_cbSentUnackedReliable, 102);
+}
+
 TEST_F(KnlSnp, AckAfterTimeoutCancelsRetry)
 {
     const uint8 b[100] = {};
