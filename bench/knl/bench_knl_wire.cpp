@@ -3,16 +3,21 @@
 // tools/netimpair at 0 % and 5 % loss. Measured per kind, from the client:
 //   - RTT p50 and p99 of 64-byte ping-pong (reliable on ENet and the library, plain datagrams
 //     with a resend after 200 ms on UDP);
-//   - goodput of 512 KiB reliable messages, echoed (bytes the client got back per second);
+//   - goodput of 512 KiB reliable messages, echoed (bytes the client got back per second); the
+//     library refuses messages above 512 KiB whatever its buffer settings, so 1 MiB ones cannot
+//     be moved on it;
 //   - 1200-byte unreliable messages: echoes received per second while the client sends for 2 s;
 //   - CPU seconds the client spent per GB it sent and received (getrusage).
-// The library runs with the program's settings (SendRateMin = SendRateMax = 100 MiB/s), under
-// the NULL cipher and under AES-GCM. ENet uses an MTU of 1300, a reliable channel and an
-// unsequenced one. Both the library's and ENet's ends poll in 20 us steps when idle.
+// The library runs with the program's settings (SendRateMin = SendRateMax = 100 MiB/s, manual
+// poll mode: each end waits for input in the library's poll), under the NULL cipher and under
+// AES-GCM; the row knl-thread runs it (NULL) with its service thread instead, each end checking
+// for messages in 20 us sleeps (about 80 us each with the system's timer slack). ENet uses an MTU
+// of 1300, a reliable channel and an unsequenced one; its ends wait in enet_host_service, the
+// plain loop in poll.
 //
 //   bench_knl_wire [--quick] [--kind K]  prints the table (--quick: fewer rounds, for a smoke
-//                                        run; --kind: only udp, enet, knl or knl-aes)
-//   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND: udp, enet, knl, knl-aes
+//                                        run; --kind: only udp, enet, knl, knl-aes or knl-thread)
+//   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -42,8 +47,9 @@ namespace {
 
 constexpr int k_cbPing = 64;
 constexpr int k_cbUnreliable = 1200;
-// The library's largest message is 512 KiB, so every kind moves messages of that size (16 MiB in
-// all) where a 1 MiB message cannot be sent on the library at all.
+// The library's largest message is 512 KiB (its send entries refuse larger ones, whatever
+// SendBufferSize and RecvMaxMessageSize say), so every kind moves messages of that size (16 MiB
+// in all).
 constexpr int k_cbReliable = 512 * 1024;
 constexpr int k_nReliableMessages = 32;
 constexpr int k_nProgramSendRate = 100 * 1024 * 1024;
@@ -229,14 +235,13 @@ Result ClientENet(uint16 nPort, int nPings)
     auto receive = [&](int msMax, uint8 *pChannel = nullptr) -> long {
         const auto tEnd = Clock::now() + std::chrono::milliseconds(msMax);
         while (Clock::now() < tEnd) {
-            if (enet_host_service(pHost, &ev, 0) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (enet_host_service(pHost, &ev, 1) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) {
                 const long cb = long(ev.packet->dataLength);
                 if (pChannel)
                     *pChannel = ev.channelID;
                 enet_packet_destroy(ev.packet);
                 return cb;
             }
-            std::this_thread::sleep_for(k_idleStep);
         }
         return -1;
     };
@@ -308,9 +313,29 @@ void OnStatus(KelvoNetConnectionStatusChangedCallback_t *p)
     g_eClientState = p->m_info.m_eState;
 }
 
-// The sockets object with the program's settings; null on failure.
-CWireSockets *StartLibrary(CWireUtils &utils, bool bAES)
+// How a library kind runs: the cipher and who services the sockets.
+struct LibraryKind
 {
+    bool m_bAES = false;
+    bool m_bManualPoll = true; // the program's way; false: the service thread
+};
+
+LibraryKind ParseLibraryKind(const std::string &k) { return LibraryKind{k == "knl-aes", k != "knl-thread"}; }
+
+// Waits for input up to ms: in the library's poll (manual mode), else one idle step.
+void WaitForInput(CWireUtils &utils, const LibraryKind &kind, int ms)
+{
+    if (kind.m_bManualPoll)
+        utils.Poll(ms);
+    else if (ms > 0)
+        std::this_thread::sleep_for(k_idleStep);
+}
+
+// The sockets object with the program's settings; null on failure.
+CWireSockets *StartLibrary(CWireUtils &utils, const LibraryKind &kind)
+{
+    const bool bAES = kind.m_bAES;
+    utils.SetManualPollMode(kind.m_bManualPoll);
     auto set = [&](EKelvoNetworkingConfigValue e, int32 v) {
         utils.SetConfigValue(e, k_EKelvoNetworkingConfigScope_Global, 0, k_EKelvoNetworkingConfigType_Int32, &v);
     };
@@ -336,7 +361,8 @@ CWireSockets *StartLibrary(CWireUtils &utils, bool bAES)
 }
 
 // Sends, waiting while the send buffer is full; false on any other failure.
-bool SendWaiting(IKelvoNetworkingSockets &s, HKelvoNetConnection h, const void *p, uint32 cb, int nFlags)
+bool SendWaiting(CWireUtils &utils, const LibraryKind &kind, IKelvoNetworkingSockets &s, HKelvoNetConnection h,
+                 const void *p, uint32 cb, int nFlags)
 {
     for (;;) {
         const EResult r = s.SendMessageToConnection(h, p, cb, nFlags, nullptr);
@@ -345,14 +371,14 @@ bool SendWaiting(IKelvoNetworkingSockets &s, HKelvoNetConnection h, const void *
         if (int(r) != 25 || g_bStop) // limit exceeded: the buffer is full
             return false;
         s.RunCallbacks();
-        std::this_thread::sleep_for(k_idleStep);
+        WaitForInput(utils, kind, 1);
     }
 }
 
-int ServeLibrary(uint16 nPort, bool bAES)
+int ServeLibrary(uint16 nPort, const LibraryKind &kind)
 {
     CWireUtils utils;
-    CWireSockets *pSockets = StartLibrary(utils, bAES);
+    CWireSockets *pSockets = StartLibrary(utils, kind);
     if (!pSockets)
         return 1;
     KelvoNetworkingIPAddr addr;
@@ -367,22 +393,22 @@ int ServeLibrary(uint16 nPort, bool bAES)
         for (int i = 0; i < n; ++i) {
             const int nFlags = (msgs[i]->m_nFlags & k_nKelvoNetworkingSend_Reliable) ? k_nKelvoNetworkingSend_Reliable
                                                                                       : k_nKelvoNetworkingSend_Unreliable;
-            SendWaiting(*pSockets, msgs[i]->m_conn, msgs[i]->m_pPayload, uint32(msgs[i]->m_cbSize),
+            SendWaiting(utils, kind, *pSockets, msgs[i]->m_conn, msgs[i]->m_pPayload, uint32(msgs[i]->m_cbSize),
                         nFlags | k_nKelvoNetworkingSend_NoNagle | k_nSendOnCallingThread);
             msgs[i]->Release();
         }
-        if (n <= 0)
-            std::this_thread::sleep_for(k_idleStep);
+        if (n < 32)
+            WaitForInput(utils, kind, n > 0 ? 0 : 1);
     }
     pSockets->Destroy();
     return 0;
 }
 
-Result ClientLibrary(uint16 nPort, bool bAES, int nPings)
+Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
 {
     Result r;
     CWireUtils utils;
-    CWireSockets *pSockets = StartLibrary(utils, bAES);
+    CWireSockets *pSockets = StartLibrary(utils, kind);
     if (!pSockets)
         return r;
     KelvoNetworkingIPAddr addr;
@@ -392,7 +418,7 @@ Result ClientLibrary(uint16 nPort, bool bAES, int nPings)
     const auto tConnect = Clock::now() + std::chrono::seconds(30);
     while (g_eClientState != k_EKelvoNetworkingConnectionState_Connected && Clock::now() < tConnect) {
         pSockets->RunCallbacks();
-        std::this_thread::sleep_for(k_idleStep);
+        WaitForInput(utils, kind, 1);
     }
     if (g_eClientState != k_EKelvoNetworkingConnectionState_Connected) {
         pSockets->Destroy();
@@ -414,7 +440,7 @@ Result ClientLibrary(uint16 nPort, bool bAES, int nPings)
                 return cb;
             }
             pSockets->RunCallbacks();
-            std::this_thread::sleep_for(k_idleStep);
+            WaitForInput(utils, kind, 1);
         }
         return -1;
     };
@@ -424,7 +450,7 @@ Result ClientLibrary(uint16 nPort, bool bAES, int nPings)
     std::vector<double> vecRTT;
     for (int i = 0; i < nPings; ++i) {
         const auto t0 = Clock::now();
-        if (!SendWaiting(*pSockets, h, buf.data(), k_cbPing, nReliable) || receive(10000) < 0)
+        if (!SendWaiting(utils, kind, *pSockets, h, buf.data(), k_cbPing, nReliable) || receive(10000) < 0)
             break;
         vecRTT.push_back(Seconds(Clock::now() - t0) * 1e6);
         cbMoved += 2 * k_cbPing;
@@ -453,6 +479,7 @@ Result ClientLibrary(uint16 nPort, bool bAES, int nPings)
                                               k_nKelvoNetworkingSend_Unreliable | k_nKelvoNetworkingSend_NoNagle | k_nSendNow,
                                               nullptr) == k_EResultOK)
             cbMoved += k_cbUnreliable;
+        WaitForInput(utils, kind, 0);
         KelvoNetworkingMessage_t *msgs[32];
         const int n = pSockets->ReceiveMessagesOnConnection(h, msgs, 32);
         for (int i = 0; i < n; ++i) {
@@ -531,7 +558,7 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
 {
     const int nPings = bQuick ? 200 : 2000;
     std::vector<const char *> kinds;
-    for (const char *psz : {"udp", "enet", "knl", "knl-aes"})
+    for (const char *psz : {"udp", "enet", "knl", "knl-aes", "knl-thread"})
         if (strOnly.empty() || strOnly == psz)
             kinds.push_back(psz);
     std::printf("%-5s %-8s %10s %10s %6s %12s %14s %10s\n", "loss", "kind", "rtt p50 us", "rtt p99 us", "lost",
@@ -550,7 +577,7 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
             const std::string k = pszKind;
             const Result r = k == "udp"    ? ClientUDP(nFront, nPings)
                              : k == "enet" ? ClientENet(nFront, nPings)
-                                           : ClientLibrary(nFront, k == "knl-aes", nPings);
+                                           : ClientLibrary(nFront, ParseLibraryKind(k), nPings);
             End(pidImpair);
             End(pidServer);
             std::printf("%-5s %-8s %10s %10s %6d %12s %14s %10s\n", pszLoss, pszKind, Cell(r.usP50, "%.0f").c_str(),
@@ -576,7 +603,7 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--serve") == 0) {
         const std::string k = argv[2];
         const uint16 nPort = uint16(std::atoi(argv[3]));
-        return k == "udp" ? ServeUDP(nPort) : k == "enet" ? ServeENet(nPort) : ServeLibrary(nPort, k == "knl-aes");
+        return k == "udp" ? ServeUDP(nPort) : k == "enet" ? ServeENet(nPort) : ServeLibrary(nPort, ParseLibraryKind(k));
     }
     char szSelf[4096] = {};
     if (readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1) <= 0)

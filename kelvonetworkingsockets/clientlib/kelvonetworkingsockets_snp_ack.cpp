@@ -297,10 +297,20 @@ void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlight
 void CKelvoNetworkConnectionBase::SNP_NackInFlightRange(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,
                                                         int64 nEnd)
 {
+    SSNPSenderState &s = m_senderState;
     while (it->first >= nEnd)
         --it;
-    for (; it->first >= nBegin; --it)
+    // Every packet before the time-out position is nacked already, and nacked packets stay in
+    // the map until they expire, so each ack frame would walk them again for every gap it still
+    // reports (thousands of steps per frame under heavy loss). Only the packets from that
+    // position on can change; the rest of the range is passed with one search.
+    const int64 nFirstLive = s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end()
+                                 ? INT64_MAX
+                                 : s.m_itNextInFlightPacketToTimeout->first;
+    for (; it->first >= nBegin && it->first >= nFirstLive; --it)
         SNP_MarkPacketNacked(it->first, it->second, "NACK");
+    if (it->first >= nBegin)
+        it = std::prev(s.m_mapInFlightPacketsByPktNum.lower_bound(nBegin)); // the sentinel ends the map's start
 }
 
 bool CKelvoNetworkConnectionBase::SNP_BRunSenderSelfChecks(int64 nPktNum) const

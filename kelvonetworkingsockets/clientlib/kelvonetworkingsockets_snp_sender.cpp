@@ -278,7 +278,12 @@ int64 CKelvoNetworkConnectionBase::SNP_NextThinkTime(int64 usecNow)
     if (!m_pTransport)
         return k_nThinkTime_Never;
     const int64 usecAcks = m_receiverState.TimeWhenFlushAcks();
-    int64 usecSend = std::min(SNP_CheckInFlightTimeouts(usecNow), SNP_NextWantedSendTime());
+    // The time-out check first: the ranges of packets it declares lost are queued for sending
+    // again, which makes a send due now. Read after it, the wanted send time sees them; read
+    // before it (the order of a call's arguments is unspecified), a retry would wait for
+    // whatever thinks next.
+    const int64 usecTimeout = SNP_CheckInFlightTimeouts(usecNow);
+    int64 usecSend = std::min(usecTimeout, SNP_NextWantedSendTime());
     if (usecSend >= usecAcks)
         return usecAcks;
     const SSNPSenderState &s = m_senderState;

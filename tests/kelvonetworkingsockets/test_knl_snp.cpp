@@ -151,6 +151,25 @@ TEST_F(KnlSnp, AckTimeoutsAndExpiry)
     EXPECT_EQ(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.size(), 1u);
 }
 
+// A packet that times out is sent again in the think at its deadline, not whenever something
+// else makes the connection think next (a lost ping then waited about 450 ms for its echo).
+TEST_F(KnlSnp, TimedOutPacketGoesAgainInTheThinkAtItsDeadline)
+{
+    const uint8 b[100] = {};
+    Send(m_pA, b, 100, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = 20;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const size_t nSent = Transport(m_pA).m_vecSent.size();
+    const int64 usecDeadline = m_usecNow + 120000;
+    EXPECT_EQ(m_pA->SNP_NextThinkTime(m_usecNow), usecDeadline);
+    m_usecNow = usecDeadline;
+    EXPECT_EQ(m_pA->SNP_NextThinkTime(m_usecNow), m_usecNow); // the retry is due now
+    m_pA->SNP_ThinkSendState(m_usecNow);
+    ASSERT_EQ(Transport(m_pA).m_vecSent.size(), nSent + 1);
+    EXPECT_TRUE(m_pA->m_senderState.m_listReadyRetryReliableRange.IsEmpty());
+    EXPECT_EQ(m_pA->m_senderState.m_cbSentUnackedReliable, 102);
+}
+
 TEST_F(KnlSnp, AckAfterTimeoutCancelsRetry)
 {
     const uint8 b[100] = {};
@@ -206,6 +225,43 @@ TEST_F(KnlSnp, RetriesTakenInStreamOrder)
     ASSERT_EQ(begins.size(), 3u);
     EXPECT_LT(begins[0], begins[1]);
     EXPECT_LT(begins[1], begins[2]);
+}
+
+// An ack frame whose gap covers packets that timed out before and packets still in flight: the
+// live ones are nacked, the timed-out ones stay as they are, and the ack below the gap still
+// lands on its packet.
+TEST_F(KnlSnp, NackOverTimedOutAndLivePackets)
+{
+    SSNPSenderState &s = m_pA->m_senderState;
+    m_pA->m_statsEndToEnd.m_ping.m_nSmoothedPing = 20; // time-out 120 ms
+    std::vector<uint8> buf(600, 'n');
+    Send(m_pA, buf.data(), 600, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 1 + 7 + 100;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    m_usecNow += 130000;
+    m_pA->SNP_CheckInFlightTimeouts(m_usecNow); // the first three time out
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    std::vector<int64> vecPkts;
+    for (const auto &e : s.m_mapInFlightPacketsByPktNum)
+        if (e.first != INT64_MIN)
+            vecPkts.push_back(e.first);
+    ASSERT_EQ(vecPkts.size(), 6u);
+    ASSERT_EQ(s.m_itNextInFlightPacketToTimeout->first, vecPkts[3]);
+    // Latest the sixth; one block: the sixth acked, the second to fifth missing; the first acked.
+    const uint16 nLatest = uint16(vecPkts[5]);
+    EXPECT_TRUE(Decode(m_pA, 1, {0x99, uint8(nLatest), uint8(nLatest >> 8), 0xFF, 0xFF, 0x14}));
+    std::vector<int64> vecLeft;
+    for (const auto &e : s.m_mapInFlightPacketsByPktNum)
+        if (e.first != INT64_MIN) {
+            vecLeft.push_back(e.first);
+            EXPECT_TRUE(e.second.m_bNack) << e.first;
+        }
+    EXPECT_EQ(vecLeft, std::vector<int64>(vecPkts.begin() + 1, vecPkts.begin() + 5));
+    EXPECT_TRUE(s.CheckReliableByteCounts());
+    EXPECT_TRUE(s.CheckInFlightMap());
+    EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
 TEST_F(KnlSnp, FailedSendQueuesFreshRanges)

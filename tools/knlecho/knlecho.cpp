@@ -304,6 +304,10 @@ int RunListen(const Options &opt)
     }
     if (addr.m_port == 0)
         addr.m_port = PickFreePort(addr);
+    // As the program runs the library: this thread services the sockets, waiting for input in
+    // the library's poll, so an echo leaves as soon as its message is read (a sleep between
+    // checks would delay each by up to its length).
+    utils.SetManualPollMode(true);
     CEchoSockets *pSockets = StartSockets(utils, opt);
     if (!pSockets)
         return 1;
@@ -332,12 +336,12 @@ int RunListen(const Options &opt)
                                                                     uint32(msgs[i]->m_cbSize), nFlags, nullptr));
                 if (r != k_nResultLimitExceeded)
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
+                utils.Poll(k_msPollSleep);
             }
             msgs[i]->Release();
         }
-        if (n <= 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
+        if (n < k_nReceiveBatch)
+            utils.Poll(n > 0 ? 0 : k_msPollSleep);
     }
     pSockets->CloseListenSocket(hListen);
     pSockets->Destroy();
