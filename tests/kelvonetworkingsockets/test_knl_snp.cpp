@@ -395,6 +395,37 @@ TEST_F(KnlSnp, ReliableSegmentsOutOfOrderAndUnreliablePieces)
     got[0]->Release();
 }
 
+// Message numbers count unreliable and reliable messages alike, so the first reliable message
+// after more than a million unreliable ones carries a gap above a million: it arrives, the
+// connection stays. A number far beyond the highest one seen still closes it.
+TEST_F(KnlSnp, ReliableAfterAMillionUnreliableArrives)
+{
+    SSNPSenderState::Lane &laneA = m_pA->m_senderState.m_vecLanes[0];
+    laneA.m_nLastMsgNum = 1000001; // as if that many unreliable messages had gone before
+    const uint8 data[20] = {7};
+    ASSERT_EQ(Send(m_pA, data, sizeof(data), k_nKelvoNetworkingSend_NoNagle), 1000002);
+    ASSERT_EQ(Send(m_pA, data, sizeof(data), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle), 1000003);
+    RunUntil(m_usecNow + 200000);
+    EXPECT_EQ(m_pB->GetState(), k_EKelvoNetworkingConnectionState_Connected) << m_pB->m_szCloseDebug;
+    std::vector<int64> vecNums;
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+        vecNums.push_back(p->m_nMessageNumber);
+        p->Release();
+    }
+    EXPECT_EQ(vecNums, (std::vector<int64>{1000002, 1000003}));
+    EXPECT_TRUE(m_pA->BReliableDataAllAcked());
+
+    // Header gap 20000 (varint A0 9C 01) from the last reliable 1000003, highest seen 1000003.
+    const int64 nPos = m_pB->m_receiverState.m_vecLanes[0].BufferedEnd();
+    std::vector<uint8> seg = {0x57};
+    for (int i = 0; i < 6; ++i)
+        seg.push_back(uint8(nPos >> (8 * i)));
+    seg.insert(seg.end(), {0x40, 0xA0, 0x9C, 0x01});
+    EXPECT_FALSE(Decode(m_pB, m_pB->m_statsEndToEnd.m_nMaxRecvPktNum + 1, seg));
+    EXPECT_STREQ(m_pB->m_szCloseDebug,
+                 "Reliable message number lurch.  Last reliable 1000003, offset 20000, highest seen 1000003");
+}
+
 TEST_F(KnlSnp, ReliableDeliveryIsLinearInAFullBuffer)
 {
     // Many small messages in one buffer: delivery moves a read offset, not the bytes.
