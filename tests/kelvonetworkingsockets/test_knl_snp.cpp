@@ -1,6 +1,6 @@
 // The message protocol's sender, packet assembly, acks and retransmission and receiver, and the
 // two connections end to end over the in-memory link at seeded loss with reordering,
-// duplication and delay (NULL cipher), every payload also read by the independent python3
+// duplication and delay (NULL cipher and AES-GCM), every payload also read by the independent python3
 // codec (tests/kelvonetworkingsockets/snp_codec.py).
 #include <gtest/gtest.h>
 
@@ -457,24 +457,36 @@ struct E2ERow
     const char *m_pszName;
     double m_flLoss;
     bool m_bImpaired;
+    bool m_bAesGcm; // keys from the handshake, every packet sealed; else the NULL cipher
 };
 
 class KnlSnpEndToEnd : public KnlSnpFixture, public ::testing::WithParamInterface<E2ERow>
 {
+protected:
+    void SetUp() override
+    {
+        std::string strErr;
+        ASSERT_TRUE(Start(&strErr, GetParam().m_bAesGcm)) << strErr;
+    }
 };
+
+std::string Hex(const void *p, size_t cb)
+{
+    static const char *k_hex = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < cb; ++i) {
+        s += k_hex[static_cast<const uint8 *>(p)[i] >> 4];
+        s += k_hex[static_cast<const uint8 *>(p)[i] & 15];
+    }
+    return s;
+}
 
 std::string Sha256Hex(const void *p, size_t cb)
 {
     unsigned char md[32];
     unsigned int n = 0;
     EVP_Digest(p, cb, md, &n, EVP_sha256(), nullptr);
-    static const char *k_hex = "0123456789abcdef";
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) {
-        s += k_hex[md[i] >> 4];
-        s += k_hex[md[i] & 15];
-    }
-    return s;
+    return Hex(md, n);
 }
 
 TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
@@ -563,8 +575,16 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
     std::fclose(m_link.m_pRecord);
     m_link.m_pRecord = nullptr;
     const std::string strOut = strRecord + ".out";
+    std::string strKeys;
+    if (row.m_bAesGcm) {
+        ASSERT_EQ(m_pA->m_eNegotiatedCipher, k_EKelvoNetworkingSocketsCipher_AES_256_GCM);
+        ASSERT_EQ(m_pA->m_cbCryptOverhead, 16);
+        for (CTestConnection *p : {m_pA, m_pB})
+            strKeys += " " + Hex(p->m_keysForTesting.m_keySend, 32) + " " + Hex(p->m_ivSend, 12);
+        strKeys = " --aes" + strKeys;
+    }
     const std::string strCmd = "python3 " + std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/snp_codec.py " +
-                               strRecord + " > " + strOut;
+                               strRecord + strKeys + " > " + strOut;
     EXPECT_EQ(std::system(strCmd.c_str()), 0);
     std::ifstream in(strOut);
     std::vector<std::string> vecPyHash;
@@ -577,8 +597,10 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KnlSnpEndToEnd,
-                         ::testing::Values(E2ERow{"clean", 0.0, false}, E2ERow{"loss0", 0.0, true},
-                                           E2ERow{"loss1", 0.01, true}, E2ERow{"loss10", 0.10, true}),
+                         ::testing::Values(E2ERow{"clean", 0.0, false, false}, E2ERow{"loss0", 0.0, true, false},
+                                           E2ERow{"loss1", 0.01, true, false}, E2ERow{"loss10", 0.10, true, false},
+                                           E2ERow{"aes_loss0", 0.0, true, true}, E2ERow{"aes_loss1", 0.01, true, true},
+                                           E2ERow{"aes_loss10", 0.10, true, true}),
                          [](const ::testing::TestParamInfo<E2ERow> &info) { return std::string(info.param.m_pszName); });
 
 // The detailed status of a connection that carried traffic: the end-to-end figures, the send
