@@ -18,13 +18,33 @@
 
 using namespace knltest;
 
+// Every heap allocation of the process is counted, the C allocator's included (the message
+// block cache and OpenSSL allocate through it): malloc, calloc and realloc are taken over here
+// and passed on to the C library, and operator new goes through that malloc.
 namespace {
 std::atomic<int64> g_nAllocs{0};
+}
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+extern "C" void *malloc(size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(cb);
+}
+extern "C" void *calloc(size_t n, size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, cb);
+}
+extern "C" void *realloc(void *p, size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, cb);
 }
 
 void *operator new(size_t cb)
 {
-    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
     if (void *p = std::malloc(cb ? cb : 1))
         return p;
     throw std::bad_alloc();
