@@ -425,7 +425,6 @@ void CKelvoNetworkConnectionBase::SNP_AckRangeAndStats(SSNPSenderState::InFlight
     SNP_AckStatsInRange(nBegin, nEnd, usecNow);
 }
 
-
 void CKelvoNetworkConnectionBase::SNP_HastenWithheldAcks(int64 usecNow)
 {
     const int nPing = SNP_StatsSmoothedPing();
