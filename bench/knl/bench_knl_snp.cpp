@@ -1,15 +1,16 @@
 // The message protocol's per-packet work beside its anchor: serializing and decoding one packet
 // (a 1200-byte unreliable message, 40 messages of 20 bytes, a 1137-byte reliable segment with a
-// full ack table), NULL cipher, beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed
-// once; heap allocations per packet counted (the in-flight record and each message delivered to
-// the application); and 10,000 small reliable messages through a 1 MB send buffer over the
-// in-memory link at 1 % loss beside the same at 0 %.
+// full ack table), NULL cipher and AES-GCM (aes:1, sealed and opened under the handshake's
+// keys), beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed once; heap allocations
+// per packet counted (goal: the in-flight record alone); and 10,000 small reliable messages
+// through a 1 MB send buffer over the in-memory link at 1 % loss beside the same at 0 %.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -17,13 +18,33 @@
 
 using namespace knltest;
 
+// Every heap allocation of the process is counted, the C allocator's included (the message
+// block cache and OpenSSL allocate through it): malloc, calloc and realloc are taken over here
+// and passed on to the C library, and operator new goes through that malloc.
 namespace {
 std::atomic<int64> g_nAllocs{0};
+}
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+extern "C" void *malloc(size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(cb);
+}
+extern "C" void *calloc(size_t n, size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, cb);
+}
+extern "C" void *realloc(void *p, size_t cb)
+{
+    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, cb);
 }
 
 void *operator new(size_t cb)
 {
-    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
     if (void *p = std::malloc(cb ? cb : 1))
         return p;
     throw std::bad_alloc();
@@ -33,13 +54,15 @@ void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-// A started pair without log capture or assertion hook.
-CSnpPair *NewQuietPair()
+// A started pair without log capture or assertion hook (bAesGcm: keys from the handshake).
+CSnpPair *NewQuietPair(bool bAesGcm = false)
 {
     auto *p = new CSnpPair;
     std::string strErr;
-    if (!p->Start(&strErr))
+    if (!p->Start(&strErr, bAesGcm)) {
+        std::fprintf(stderr, "%s\n", strErr.c_str());
         std::abort();
+    }
     InternalSetDebugOutputFunction(0, nullptr);
     SetAssertHookForTesting(nullptr);
     return p;
@@ -54,12 +77,12 @@ enum EPacketBench
     k_ePacketBenchReliable,
     k_nPacketBenches
 };
-CSnpPair &Pair(EPacketBench eBench)
+CSnpPair &Pair(EPacketBench eBench, bool bAesGcm)
 {
-    static CSnpPair *s_arPairs[k_nPacketBenches] = {};
-    CSnpPair *&p = s_arPairs[eBench];
+    static CSnpPair *s_arPairs[k_nPacketBenches][2] = {};
+    CSnpPair *&p = s_arPairs[eBench][bAesGcm];
     if (!p) {
-        p = NewQuietPair();
+        p = NewQuietPair(bAesGcm);
         for (CTestConnection *c : {p->m_pA, p->m_pB}) {
             c->m_connectionConfig.SendBufferSize.Set(64 * 1024 * 1024);
             c->m_connectionConfig.RecvBufferMessages.Set(1000000);
@@ -109,10 +132,11 @@ void AckFromB(CSnpPair &pair)
 // Prepares A's receive state before a packet (not timed); bAfterAck: B has just acked.
 using PacketSetup = void (*)(CSnpPair &pair, bool bAfterAck);
 
+// state.range(0): 1 = AES-GCM, 0 = NULL cipher.
 void RunPackets(benchmark::State &state, EPacketBench eBench, int nMsgs, int cbMsg, int nFlags,
                 PacketSetup pfnSetup = nullptr)
 {
-    CSnpPair &pair = Pair(eBench);
+    CSnpPair &pair = Pair(eBench, state.range(0) != 0);
     pair.m_link.m_pRecord = nullptr;
     pair.Transport(pair.m_pA).m_pLink = nullptr;
     pair.Transport(pair.m_pB).m_pLink = nullptr;
@@ -121,11 +145,12 @@ void RunPackets(benchmark::State &state, EPacketBench eBench, int nMsgs, int cbM
     for (auto _ : state) {
         for (int i = 0; i < nMsgs; ++i)
             pair.Send(pair.m_pA, buf.data(), cbMsg, nFlags | k_nKelvoNetworkingSend_NoNagle);
+        // B's application takes its messages after every packet, as a receiving program does
+        // (their blocks then come back warm for the next packet's messages).
+        DrainB(pair);
         const bool bAck = (nPackets & 255) == 0;
-        if (bAck) {
+        if (bAck)
             AckFromB(pair);
-            DrainB(pair);
-        }
         if (pfnSetup)
             pfnSetup(pair, bAck);
         const int64 nBefore = g_nAllocs.load();
@@ -142,10 +167,10 @@ void RunPackets(benchmark::State &state, EPacketBench eBench, int nMsgs, int cbM
 }
 
 void BM_SnpUnreliable1200(benchmark::State &state) { RunPackets(state, k_ePacketBenchUnreliable, 1, 1200, 0); }
-BENCHMARK(BM_SnpUnreliable1200)->UseManualTime();
+BENCHMARK(BM_SnpUnreliable1200)->ArgName("aes")->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_SnpForty20ByteMessages(benchmark::State &state) { RunPackets(state, k_ePacketBenchSmall, 40, 20, 0); }
-BENCHMARK(BM_SnpForty20ByteMessages)->UseManualTime();
+BENCHMARK(BM_SnpForty20ByteMessages)->ArgName("aes")->Arg(0)->Arg(1)->UseManualTime();
 
 // A's receive state holds as many gaps as its map keeps (61: one packet missing, one received,
 // over and over), reseeded after each ack from B whose stop_waiting would expire them, and
@@ -168,7 +193,7 @@ void BM_SnpReliable1137With64BlockAck(benchmark::State &state)
 {
     RunPackets(state, k_ePacketBenchReliable, 1, 1137 - 2, k_nKelvoNetworkingSend_Reliable, SeedAckGaps);
 }
-BENCHMARK(BM_SnpReliable1137With64BlockAck)->UseManualTime();
+BENCHMARK(BM_SnpReliable1137With64BlockAck)->ArgName("aes")->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_AnchorEvpAes256GcmSealOpen1248(benchmark::State &state)
 {

@@ -171,6 +171,9 @@ public:
     int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
     void SetUserData(int64 nUserData);
     CKelvoNetworkingMessage *AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow);
+    // bCheckQueueCount false: the caller hands the message to ReceivedMessage at once, which
+    // refuses it when the queue is full.
+    CKelvoNetworkingMessage *AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow, bool bCheckQueueCount);
     bool ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum, int nFlags,
                              int64 usecNow);
     // Takes ownership of pMsg whatever the result.

@@ -32,6 +32,12 @@ void CKelvoNetworkConnectionBase::SetUserData(int64 nUserData)
 
 CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow)
 {
+    return AllocateMessage(cbSize, nFlags, usecNow, true);
+}
+
+CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow,
+                                                                      bool bCheckQueueCount)
+{
     const int nLimit = m_connectionConfig.RecvMaxMessageSize.Get();
     if (int64(cbSize) > int64(nLimit)) {
         KNL_SPEW(k_ESpewLevel_Msg, "[%s] recv message of size %u too large for limit of %d.\n", m_szDescription,
@@ -40,17 +46,19 @@ CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbS
                                                "Failed to allocate a buffer of size %u (limit is %d).", cbSize, nLimit);
         return nullptr;
     }
-    int nQueued;
-    {
-        std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
-        nQueued = m_queueRecvMessages.m_nMessageCount;
+    if (bCheckQueueCount) {
+        int nQueued;
+        {
+            std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+            nQueued = m_queueRecvMessages.m_nMessageCount;
+        }
+        if (nQueued >= m_connectionConfig.RecvBufferMessages.Get()) {
+            if (BRateLimitedWarningAllowed(usecNow))
+                SpewWarning("[%s] recv queue overflow %d messages already queued.\n", m_szDescription, nQueued);
+            return nullptr;
+        }
     }
-    if (nQueued >= m_connectionConfig.RecvBufferMessages.Get()) {
-        if (BRateLimitedWarningAllowed(usecNow))
-            SpewWarning("[%s] recv queue overflow %d messages already queued.\n", m_szDescription, nQueued);
-        return nullptr;
-    }
-    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(cbSize);
+    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(cbSize, &m_identityRemote);
     if (!pMsg) {
         if (nFlags & k_nKelvoNetworkingSend_Reliable)
             ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError,
@@ -67,7 +75,9 @@ bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbS
 {
     if (cbSize < 0)
         return false;
-    CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbSize), nFlags, usecNow);
+    // ReceivedMessage checks the queue's count under the queue lock, with the same warning and
+    // result, so the allocation skips that check and its lock.
+    CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
     if (!pMsg)
         return false;
     pMsg->m_nMessageNumber = nMsgNum;

@@ -55,11 +55,7 @@ public:
                 return pBlock;
             }
         }
-        const size_t cbPayloadRoom = nClass == k_nExactSizeClass ? size_t(cbPayload) : k_cbPayloadClasses[nClass];
-        void *pBlock = std::malloc(k_cbBlockPrefix + k_cbMessageObject + cbPayloadRoom);
-        if (pBlock)
-            static_cast<BlockPrefix *>(pBlock)->m_nClass = nClass;
-        return pBlock;
+        return NewBlock(nClass, cbPayload);
     }
 
     // Keeps the block for reuse or frees it. Any thread.
@@ -77,7 +73,31 @@ public:
         std::free(pBlock);
     }
 
-private:
+    // Up to nMax kept blocks of a class into ppOut under one lock; how many.
+    int TakeKept(uint32 nClass, void **ppOut, int nMax)
+    {
+        std::lock_guard<std::mutex> lock(m_classes[nClass].m_mutex);
+        std::vector<void *> &kept = m_classes[nClass].m_vecKept;
+        int n = 0;
+        while (n < nMax && !kept.empty()) {
+            ppOut[n++] = kept.back();
+            kept.pop_back();
+        }
+        return n;
+    }
+    // Keeps (or frees, past the limit) n blocks of a class under one lock.
+    void GiveKept(uint32 nClass, void *const *ppBlocks, int n)
+    {
+        std::lock_guard<std::mutex> lock(m_classes[nClass].m_mutex);
+        std::vector<void *> &kept = m_classes[nClass].m_vecKept;
+        for (int i = 0; i < n; ++i) {
+            if (kept.size() < k_nMaxKeptBlocksPerClass)
+                kept.push_back(ppBlocks[i]);
+            else
+                std::free(ppBlocks[i]);
+        }
+    }
+
     static uint32 ClassFor(uint32 cbPayload)
     {
         if (!k_bReuseBlocks)
@@ -87,7 +107,16 @@ private:
                 return uint32(i);
         return k_nExactSizeClass;
     }
+    static void *NewBlock(uint32 nClass, uint32 cbPayload)
+    {
+        const size_t cbPayloadRoom = nClass == k_nExactSizeClass ? size_t(cbPayload) : k_cbPayloadClasses[nClass];
+        void *pBlock = std::malloc(k_cbBlockPrefix + k_cbMessageObject + cbPayloadRoom);
+        if (pBlock)
+            static_cast<BlockPrefix *>(pBlock)->m_nClass = nClass;
+        return pBlock;
+    }
 
+private:
     struct SizeClass
     {
         std::mutex m_mutex;
@@ -103,15 +132,77 @@ CMessageBlockCache &BlockCache()
     return *s_pCache;
 }
 
+// Each thread keeps a few blocks of every class in front of the shared cache, so that taking
+// and giving blocks needs no lock in the common case: the sockets thread releases the messages
+// it sent and makes the ones it receives, the application the other way round, so both keep
+// reusing their own. Blocks move to and from the shared cache half a front at a time, and a
+// thread's front goes back to it when the thread ends; a release after that (in a later
+// thread-exit destructor) goes to the shared cache directly.
+constexpr int k_nThreadKeptPerClass = 32;
+thread_local bool t_bThreadFrontGone = false;
+
+struct CThreadBlockFront
+{
+    void *m_arBlocks[k_nPayloadClasses][k_nThreadKeptPerClass];
+    int m_nBlocks[k_nPayloadClasses] = {};
+
+    ~CThreadBlockFront()
+    {
+        for (int c = 0; c < k_nPayloadClasses; ++c)
+            BlockCache().GiveKept(uint32(c), m_arBlocks[c], m_nBlocks[c]);
+        t_bThreadFrontGone = true;
+    }
+    void *Take(uint32 nClass)
+    {
+        int &n = m_nBlocks[nClass];
+        if (n == 0)
+            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], k_nThreadKeptPerClass / 2);
+        return n > 0 ? m_arBlocks[nClass][--n] : nullptr;
+    }
+    void Give(uint32 nClass, void *pBlock)
+    {
+        int &n = m_nBlocks[nClass];
+        if (n == k_nThreadKeptPerClass) {
+            n -= k_nThreadKeptPerClass / 2;
+            BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, k_nThreadKeptPerClass / 2);
+        }
+        m_arBlocks[nClass][n++] = pBlock;
+    }
+};
+thread_local CThreadBlockFront t_blockFront;
+
+void *TakeBlock(uint32 cbPayload)
+{
+    const uint32 nClass = CMessageBlockCache::ClassFor(cbPayload);
+    if (nClass == k_nExactSizeClass)
+        return CMessageBlockCache::NewBlock(nClass, cbPayload);
+    if (t_bThreadFrontGone)
+        return BlockCache().Take(cbPayload);
+    if (void *pBlock = t_blockFront.Take(nClass))
+        return pBlock;
+    return CMessageBlockCache::NewBlock(nClass, cbPayload);
+}
+
+void GiveBlock(void *pBlock)
+{
+    const uint32 nClass = static_cast<BlockPrefix *>(pBlock)->m_nClass;
+    if (nClass == k_nExactSizeClass)
+        std::free(pBlock);
+    else if (t_bThreadFrontGone)
+        BlockCache().Give(pBlock);
+    else
+        t_blockFront.Give(nClass, pBlock);
+}
+
 void *ObjectOf(void *pBlock) { return static_cast<char *>(pBlock) + k_cbBlockPrefix; }
 void *BlockOf(CKelvoNetworkingMessage *pMsg) { return reinterpret_cast<char *>(pMsg) - k_cbBlockPrefix; }
 void *InlinePayloadOf(KelvoNetworkingMessage_t *pMsg) { return reinterpret_cast<char *>(pMsg) + k_cbMessageObject; }
 
 } // namespace
 
-CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize)
+CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize, const KelvoNetworkingIdentity *pSender)
 {
-    void *pBlock = BlockCache().Take(cbSize);
+    void *pBlock = TakeBlock(cbSize);
     if (!pBlock) {
         if (cbSize > 0)
             SpewError("Failed to allocate %d-byte message buffer", int(cbSize));
@@ -126,7 +217,10 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize)
     }
     pMsg->m_cbSize = int(cbSize);
     pMsg->m_conn = k_HKelvoNetConnection_Invalid;
-    std::memset(&pMsg->m_identitySender, 0, sizeof(pMsg->m_identitySender));
+    if (pSender)
+        pMsg->m_identitySender = *pSender; // vector moves, cheaper than the clear's string store
+    else
+        std::memset(&pMsg->m_identitySender, 0, sizeof(pMsg->m_identitySender));
     pMsg->m_nConnectionUserData = 0;
     pMsg->m_usecWhenReceived = 0;
     pMsg->m_nMessageNumber = 0;
@@ -160,7 +254,7 @@ void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
     Assert(!pMsg->m_linksSecondaryQueue.m_pPrev);
     Assert(!pMsg->m_linksSecondaryQueue.m_pNext);
     pMsg->~CKelvoNetworkingMessage();
-    BlockCache().Give(BlockOf(pMsg));
+    GiveBlock(BlockOf(pMsg));
 }
 
 void CKelvoNetworkingMessage::LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue)

@@ -24,8 +24,9 @@ public:
     typedef MessageLinks CKelvoNetworkingMessage::*LinkSet;
 
     // A message with a payload of exactly cbSize bytes (none for 0); the payload is not
-    // cleared. Null (after a level-2 log line) when the payload cannot be allocated.
-    static CKelvoNetworkingMessage *New(uint32 cbSize);
+    // cleared. Null (after a level-2 log line) when the payload cannot be allocated. The sender
+    // identity is invalid, or a copy of *pSender when given (the receive path's stamp).
+    static CKelvoNetworkingMessage *New(uint32 cbSize, const KelvoNetworkingIdentity *pSender = nullptr);
     static void DefaultFreePayload(KelvoNetworkingMessage_t *pMsg);
     // Frees payload and object; the message must be in no queue.
     static void DefaultRelease(KelvoNetworkingMessage_t *pMsg);

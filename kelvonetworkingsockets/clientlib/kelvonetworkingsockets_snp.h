@@ -61,7 +61,6 @@ constexpr int k_nSNPMaxReliableGaps = 30;
 constexpr int k_nSNPMaxReliableGapsSplit = 20;
 constexpr int k_cbSNPMaxReliableHeader = 1 + 10 + 5;
 constexpr int64 k_nSNPMaxAckCountVarint = 100000;
-constexpr int64 k_nSNPMaxReliableMsgNumGap = 1000000;
 constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
 // The reliable receive buffer moves its unread bytes down only once this many have been read
 // and they are at least half of it (delivery is otherwise a read offset step).

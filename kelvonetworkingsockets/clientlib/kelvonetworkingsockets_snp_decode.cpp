@@ -390,8 +390,16 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
             SpewDebug("[%s]   decode pkt %lld nack [%lld,%lld) ack [%lld,%lld)\n", m_szDescription,
                       (long long)d.nPktNum, (long long)nNackBegin, (long long)nAckBegin, (long long)nAckBegin,
                       (long long)nEnd);
-        SNP_AckRangeAndStats(it, nAckBegin, nEnd, d.usecNow);
-        SNP_NackInFlightRange(it, nNackBegin, nAckBegin);
+        // Most blocks of a long table name packets that are no longer in flight: below the
+        // block's end, the next in-flight packet (or the sentinel) tells at once.
+        while (it->first >= nEnd)
+            --it;
+        if (it->first >= nNackBegin) {
+            SNP_AckRangeAndStats(it, nAckBegin, nEnd, d.usecNow);
+            SNP_NackInFlightRange(it, nNackBegin, nAckBegin);
+        } else {
+            SNP_AckStatsInRange(nAckBegin, nEnd, d.usecNow);
+        }
         nEnd = nNackBegin;
     }
     int64 &nMinWaiting = m_senderState.m_nMinPktNumWaitingOnAck;
@@ -414,9 +422,7 @@ void CKelvoNetworkConnectionBase::SNP_AckRangeAndStats(SSNPSenderState::InFlight
                                                        int64 nEnd, int64 usecNow)
 {
     SNP_AckInFlightRange(it, nBegin, nEnd, usecNow);
-    const int64 nStatsPkt = m_statsEndToEnd.m_pktNumInFlight;
-    if (nStatsPkt != 0 && nStatsPkt >= nBegin && nStatsPkt < nEnd)
-        SNP_StatsInFlightAcked(usecNow);
+    SNP_AckStatsInRange(nBegin, nEnd, usecNow);
 }
 
 void CKelvoNetworkConnectionBase::SNP_HastenWithheldAcks(int64 usecNow)

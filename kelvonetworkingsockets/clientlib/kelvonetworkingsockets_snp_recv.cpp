@@ -386,8 +386,13 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState:
             p = ReadVarint(p, pEnd, k_cbMaxVarint64, &nGap);
             if (!p)
                 return true;
-            if (nGap > uint64(k_nSNPMaxReliableMsgNumGap) ||
-                lane.m_nLastRecvReliableMsgNum + int64(nGap) > lane.m_nHighestSeenMsgNum + k_nSNPMaxReliableMsgNumLurch) {
+            // The gap counts the unreliable messages sent since the last reliable one too, so it
+            // has no bound of its own (a reliable message after a million unreliable ones is
+            // normal use); the number may only run a little ahead of the highest one seen.
+            // Compared as a distance, so that no gap can wrap the sum.
+            const int64 nMaxGap =
+                lane.m_nHighestSeenMsgNum + k_nSNPMaxReliableMsgNumLurch - lane.m_nLastRecvReliableMsgNum;
+            if (nGap > uint64(std::max<int64>(nMaxGap, 0))) {
                 ConnectionState_ProblemDetectedLocally(
                     k_EKelvoNetConnectionEnd_Misc_InternalError,
                     "Reliable message number lurch.  Last reliable %lld, offset %llu, highest seen %lld",

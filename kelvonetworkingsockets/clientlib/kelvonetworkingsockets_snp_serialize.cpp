@@ -214,8 +214,9 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
     int cbEncoded = k_cbAckFrameNoBlocks;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
-    for (auto it = r.m_mapPacketGaps.begin(); it != itSentinel && helper.m_nBlocksCollected < k_nSNPMaxAckBlocks; ++it) {
-        const auto itNext = std::next(it);
+    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && helper.m_nBlocksCollected < k_nSNPMaxAckBlocks;
+         it = itNext) {
+        ++itNext;
         bool bRequired = (bAckDue && itNext->first <= nDueStart) || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
         if (bRequired) {
             if (it == r.m_itPendingNack)

@@ -1,5 +1,6 @@
 // Test pieces of the message protocol: a transport whose data packets go over an in-memory link
-// on a clock of the test's own (seeded loss, duplication, reordering and delay, NULL cipher),
+// on a clock of the test's own (seeded loss, duplication, reordering and delay; NULL cipher, or
+// AES-GCM under keys from the library's handshake),
 // with a record of every payload for the python codec; two connected "test" connections on it
 // with the receive step a transport performs (16-bit packet number widened, duplicates dropped,
 // then the decoder), checks of both sides' invariants after every packet and the run loop on
@@ -193,7 +194,9 @@ public:
     static inline int64 s_usecNextStart = k_usecStart;
 
     // False (with the reason in *pstrErr) when the sockets or connections cannot be made.
-    bool Start(std::string *pstrErr)
+    // bAesGcm: the two ends run the library's crypto handshake and seal every data packet with
+    // AES-256-GCM under its keys; otherwise they use the NULL cipher.
+    bool Start(std::string *pstrErr, bool bAesGcm = false)
     {
         InstallTestClockAtNow();
         KelvoNetworkingSockets_SetManualPollMode(true);
@@ -210,8 +213,9 @@ public:
             return false;
         }
         InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, SnpCaptureLog);
-        m_hA = CreateTestConnection(m_pSockets, false, 0, nullptr, nullptr, "peerA");
-        m_hB = CreateTestConnection(m_pSockets, true, 0, nullptr, nullptr, "peerB");
+        const auto Create = bAesGcm ? &CreateTestConnection<CCryptoConnection> : &CreateTestConnection<CTestConnection>;
+        m_hA = Create(m_pSockets, false, 0, nullptr, nullptr, "peerA");
+        m_hB = Create(m_pSockets, true, 0, nullptr, nullptr, "peerB");
         if (!m_hA || !m_hB) {
             *pstrErr = "connections";
             return false;
@@ -223,9 +227,18 @@ public:
             *pstrErr = "lookup";
             return false;
         }
+        if (bAesGcm) {
+            char err[1024] = {};
+            if (ExchangeCryptoHandshake(m_pA, m_pB, err) != 0 ||
+                m_pA->m_eNegotiatedCipher != k_EKelvoNetworkingSocketsCipher_AES_256_GCM) {
+                *pstrErr = std::string("handshake: ") + err;
+                return false;
+            }
+        }
         for (CTestConnection *p : {m_pA, m_pB}) {
             p->PeerAccepted(GetLocalTimestampUsec());
-            p->m_cbCryptOverhead = 0;
+            if (!bAesGcm)
+                p->m_cbCryptOverhead = 0;
             p->RefreshPacketSizeLimits(true);
         }
         JoinLink(LinkImpairment{});
@@ -266,8 +279,8 @@ public:
     CLinkTransport &Transport(CTestConnection *p) { return *static_cast<CLinkTransport *>(p->m_pTransport); }
     CTestConnection *Side(int i) { return i == 0 ? m_pA : m_pB; }
 
-    // The receive step of a transport: the connection widens the wire number and refuses what
-    // its window has seen (DecryptDataChunk, NULL cipher), then the decoder runs.
+    // The receive step of a transport: the connection widens the wire number, refuses what its
+    // window has seen and opens the chunk (DecryptDataChunk), then the decoder runs.
     bool Receive(CTestConnection *p, uint16 nWirePktNum, const std::vector<uint8> &bytes)
     {
         RecvPacketContext_t ctx;
@@ -278,8 +291,8 @@ public:
             return false;
         return p->SNP_DecodePacket(-1, ctx);
     }
-    // A hand-built payload as packet nPktNum on connection p, through the same receive step;
-    // false also when the window refuses the number (or widens it to another).
+    // A hand-built payload as packet nPktNum on connection p, through the same receive step
+    // (NULL cipher); false also when the window refuses the number (or widens it to another).
     bool Decode(CTestConnection *p, int64 nPktNum, const std::vector<uint8> &bytes)
     {
         const int64 nMax = p->m_statsEndToEnd.m_nMaxRecvPktNum;

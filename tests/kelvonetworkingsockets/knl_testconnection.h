@@ -146,15 +146,45 @@ public:
     CTestTransport *m_pTestTransport = nullptr;
 };
 
+// The test type with the real handshake: its local crypto is the base's, and its unsigned-
+// certificate policy is the test's.
+class CCryptoConnection : public CTestConnection
+{
+public:
+    using CTestConnection::CTestConnection;
+    bool BEnsureLocalCrypto(int64 usecNow) override { return CKelvoNetworkConnectionBase::BEnsureLocalCrypto(usecNow); }
+    int AllowRemoteUnsignedCert() override { return m_nAllowRemoteUnsigned; }
+    int AllowLocalUnsignedCert() override { return m_nAllowLocalUnsigned; }
+    int m_nAllowRemoteUnsigned = k_nAllowUnsignedCert_Allow;
+    int m_nAllowLocalUnsigned = k_nAllowUnsignedCert_Allow;
+};
+
+// The crypto handshake between two connections whose pieces the caller hands across: the
+// client's reach the server (as the server side), the server picks the cipher and derives its
+// keys, the server's reach the client. The first failure's reason (its text in err, 1024
+// bytes), 0 when both ends have keys. Called under the global lock.
+inline int ExchangeCryptoHandshake(CKelvoNetworkConnectionBase *pClient, CKelvoNetworkConnectionBase *pServer, char *err)
+{
+    pServer->m_unConnectionIDRemote = pClient->m_unConnectionIDLocal;
+    pClient->m_unConnectionIDRemote = pServer->m_unConnectionIDLocal;
+    int r = pServer->RecvCryptoHandshake(pClient->m_msgSignedCertLocal, pClient->m_msgSignedCryptLocal, true, err);
+    if (r == 0)
+        r = pServer->NegotiateCipherAndKeys(true, err);
+    if (r == 0)
+        r = pClient->RecvCryptoHandshake(pServer->m_msgSignedCertLocal, pServer->m_msgSignedCryptLocal, false, err);
+    return r;
+}
+
 // Creates a started test connection (Connecting) under the global lock; 0 on failure with
-// the reason in *pstrErr.
+// the reason in *pstrErr. T: CTestConnection or a subclass with its constructor.
+template <typename T = CTestConnection>
 inline HKelvoNetConnection CreateTestConnection(CTestSockets *pSockets, bool bIncoming, int nOptions = 0,
                                                 const KelvoNetworkingConfigOption_t *pOptions = nullptr,
                                                 std::string *pstrErr = nullptr, const char *pszPeer = "peer")
 {
     KelvoNetworkingGlobalLock lock("CreateTestConnection");
     ConnectionScopeLock connLock;
-    auto *pConn = new CTestConnection(pSockets, connLock);
+    auto *pConn = new T(pSockets, connLock);
     pConn->m_bConnectionInitiatedRemotely = bIncoming;
     pConn->m_identityRemote.SetGenericString(pszPeer);
     char errMsg[1024] = {};

@@ -5,7 +5,9 @@ Reads a record file of payloads (side byte, 64-bit little-endian packet number, 
 payload), decodes every frame of every payload with its own LEB128 and struct code, rebuilds
 the reliable byte stream that side 0 sent from the reliable segments, cuts it into messages by
 their headers and prints the SHA-256 of each message's payload, one per line, in stream order.
-Any malformed frame is an error (exit status 1)."""
+Any malformed frame is an error (exit status 1). With --aes KEY0 IV0 KEY1 IV1 (hex) the payloads
+are AES-256-GCM sealed: side i's are opened under KEYi with the nonce IVi plus the packet number
+(the low 8 bytes little-endian), and one that does not open is an error too."""
 
 import hashlib
 import struct
@@ -142,9 +144,19 @@ def reliable_messages(segments):
         pos += size
 
 
+def nonce(iv, pkt_num):
+    low = (struct.unpack("<Q", iv[:8])[0] + pkt_num) % (1 << 64)
+    return struct.pack("<Q", low) + iv[8:]
+
+
 def main():
     with open(sys.argv[1], "rb") as f:
         data = f.read()
+    openers = None
+    if len(sys.argv) == 7 and sys.argv[2] == "--aes":
+        from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+        keys = [bytes.fromhex(a) for a in sys.argv[3:7]]
+        openers = [(AESGCM(keys[0]), keys[1]), (AESGCM(keys[2]), keys[3])]
     pos = 0
     segments = []
     frames = {"unreliable": 0, "reliable": 0, "stop_waiting": 0, "ack": 0}
@@ -154,6 +166,13 @@ def main():
         pos += 11
         payload = data[pos:pos + size]
         pos += size
+        if openers:
+            aead, iv = openers[side]
+            try:
+                payload = aead.decrypt(nonce(iv, pkt_num), payload, None)
+            except Exception:
+                print("packet %d of side %d does not open" % (pkt_num, side), file=sys.stderr)
+                return 1
         try:
             decode_payload(payload, segments if side == 0 else [], frames)
         except DecodeError as e:

@@ -740,6 +740,59 @@ TEST(KnlMessageQueue, RandomLinksAgainstAModel)
     m0->Release();
 }
 
+// Messages made on one thread and released on another, both ways at once, as the sockets thread
+// and the application do: every message comes with its own payload and an invalid sender
+// identity (or the one given), whichever block it reuses, and blocks still kept by threads
+// that ended serve the threads after them.
+TEST(KnlMessageQueue, MessagesCrossThreadsBothWays)
+{
+    std::mutex mutex;
+    std::deque<CKelvoNetworkingMessage *> toA, toB;
+    std::atomic<int> nBad{0};
+    KelvoNetworkingIdentity idPeer;
+    idPeer.SetGenericString("peer");
+    auto Run = [&](std::deque<CKelvoNetworkingMessage *> &in, std::deque<CKelvoNetworkingMessage *> &out, int nSeed) {
+        std::mt19937 gen{uint32(nSeed)};
+        int nMade = 0, nTaken = 0;
+        while (nMade < 4000 || nTaken < 4000) {
+            if (nMade < 4000) {
+                const uint32 cb = gen() % 2200; // every size class and beyond
+                auto *m = CKelvoNetworkingMessage::New(cb, (nMade & 1) ? &idPeer : nullptr);
+                if (cb > 0)
+                    std::memset(m->m_pPayload, uint8(cb), cb);
+                m->m_nMessageNumber = nMade++;
+                std::lock_guard<std::mutex> lock(mutex);
+                out.push_back(m);
+            }
+            CKelvoNetworkingMessage *m = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!in.empty()) {
+                    m = in.front();
+                    in.pop_front();
+                }
+            }
+            if (!m)
+                continue;
+            const bool bPeer = (m->m_nMessageNumber & 1) != 0;
+            bool bOK = m->m_identitySender.IsInvalid() != bPeer && (!bPeer || m->m_identitySender == idPeer);
+            for (int i = 0; i < m->m_cbSize; ++i)
+                bOK = bOK && static_cast<uint8 *>(m->m_pPayload)[i] == uint8(m->m_cbSize);
+            nBad += !bOK;
+            m->Release();
+            ++nTaken;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::thread a([&] { Run(toA, toB, 1 + round); });
+        std::thread b([&] { Run(toB, toA, 100 + round); });
+        a.join();
+        b.join();
+        EXPECT_TRUE(toA.empty() && toB.empty());
+    }
+    EXPECT_EQ(nBad.load(), 0);
+}
+
 TEST_F(KnlConnections, SetUserDataRestampsQueuedMessagesOnly)
 {
     HKelvoNetConnection h = Connected();

@@ -44,25 +44,6 @@ std::vector<std::string> RunChecker(const std::string &args)
     return lines;
 }
 
-// The test type with the real handshake: its local crypto is the base's, and its unsigned-
-// certificate policy is the test's.
-class CCryptoConnection : public CTestConnection
-{
-public:
-    using CTestConnection::CTestConnection;
-    bool BEnsureLocalCrypto(int64 usecNow) override { return CKelvoNetworkConnectionBase::BEnsureLocalCrypto(usecNow); }
-    int AllowRemoteUnsignedCert() override { return m_nAllowRemoteUnsigned; }
-    int AllowLocalUnsignedCert() override { return m_nAllowLocalUnsigned; }
-    EResult AcceptConnection(int64 usecNow) override
-    {
-        PeerPacket(usecNow);
-        ConnectionState_Connected(usecNow);
-        return k_EResultOK;
-    }
-    int m_nAllowRemoteUnsigned = k_nAllowUnsignedCert_Allow;
-    int m_nAllowLocalUnsigned = k_nAllowUnsignedCert_Allow;
-};
-
 class HandshakeTest : public CryptoFixture
 {
 protected:
@@ -101,16 +82,9 @@ protected:
     std::string Handshake(CCryptoConnection *pClient, CCryptoConnection *pServer)
     {
         KelvoNetworkingGlobalLock lock("test");
-        pServer->m_unConnectionIDRemote = pClient->m_unConnectionIDLocal;
-        pClient->m_unConnectionIDRemote = pServer->m_unConnectionIDLocal;
         char err[1024] = {};
-        int r = pServer->RecvCryptoHandshake(pClient->m_msgSignedCertLocal, pClient->m_msgSignedCryptLocal, true, err);
-        if (r == 0)
-            r = pServer->NegotiateCipherAndKeys(true, err);
-        if (r == 0) {
-            pClient->m_keyExchangePrivateLocal.GetRawData(m_clientX25519.data());
-            r = pClient->RecvCryptoHandshake(pServer->m_msgSignedCertLocal, pServer->m_msgSignedCryptLocal, false, err);
-        }
+        pClient->m_keyExchangePrivateLocal.GetRawData(m_clientX25519.data()); // the client's handshake empties it
+        const int r = ExchangeCryptoHandshake(pClient, pServer, err);
         m_nLastReason = r;
         return r == 0 ? std::string() : std::string(err);
     }

@@ -1,6 +1,6 @@
 // The message protocol's sender, packet assembly, acks and retransmission and receiver, and the
 // two connections end to end over the in-memory link at seeded loss with reordering,
-// duplication and delay (NULL cipher), every payload also read by the independent python3
+// duplication and delay (NULL cipher and AES-GCM), every payload also read by the independent python3
 // codec (tests/kelvonetworkingsockets/snp_codec.py).
 #include <gtest/gtest.h>
 
@@ -451,6 +451,37 @@ TEST_F(KnlSnp, ReliableSegmentsOutOfOrderAndUnreliablePieces)
     got[0]->Release();
 }
 
+// Message numbers count unreliable and reliable messages alike, so the first reliable message
+// after more than a million unreliable ones carries a gap above a million: it arrives, the
+// connection stays. A number far beyond the highest one seen still closes it.
+TEST_F(KnlSnp, ReliableAfterAMillionUnreliableArrives)
+{
+    SSNPSenderState::Lane &laneA = m_pA->m_senderState.m_vecLanes[0];
+    laneA.m_nLastMsgNum = 1000001; // as if that many unreliable messages had gone before
+    const uint8 data[20] = {7};
+    ASSERT_EQ(Send(m_pA, data, sizeof(data), k_nKelvoNetworkingSend_NoNagle), 1000002);
+    ASSERT_EQ(Send(m_pA, data, sizeof(data), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle), 1000003);
+    RunUntil(m_usecNow + 200000);
+    EXPECT_EQ(m_pB->GetState(), k_EKelvoNetworkingConnectionState_Connected) << m_pB->m_szCloseDebug;
+    std::vector<int64> vecNums;
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+        vecNums.push_back(p->m_nMessageNumber);
+        p->Release();
+    }
+    EXPECT_EQ(vecNums, (std::vector<int64>{1000002, 1000003}));
+    EXPECT_TRUE(m_pA->BReliableDataAllAcked());
+
+    // Header gap 20000 (varint A0 9C 01) from the last reliable 1000003, highest seen 1000003.
+    const int64 nPos = m_pB->m_receiverState.m_vecLanes[0].BufferedEnd();
+    std::vector<uint8> seg = {0x57};
+    for (int i = 0; i < 6; ++i)
+        seg.push_back(uint8(nPos >> (8 * i)));
+    seg.insert(seg.end(), {0x40, 0xA0, 0x9C, 0x01});
+    EXPECT_FALSE(Decode(m_pB, m_pB->m_statsEndToEnd.m_nMaxRecvPktNum + 1, seg));
+    EXPECT_STREQ(m_pB->m_szCloseDebug,
+                 "Reliable message number lurch.  Last reliable 1000003, offset 20000, highest seen 1000003");
+}
+
 TEST_F(KnlSnp, ReliableDeliveryIsLinearInAFullBuffer)
 {
     // Many small messages in one buffer: delivery moves a read offset, not the bytes.
@@ -482,24 +513,36 @@ struct E2ERow
     const char *m_pszName;
     double m_flLoss;
     bool m_bImpaired;
+    bool m_bAesGcm; // keys from the handshake, every packet sealed; else the NULL cipher
 };
 
 class KnlSnpEndToEnd : public KnlSnpFixture, public ::testing::WithParamInterface<E2ERow>
 {
+protected:
+    void SetUp() override
+    {
+        std::string strErr;
+        ASSERT_TRUE(Start(&strErr, GetParam().m_bAesGcm)) << strErr;
+    }
 };
+
+std::string Hex(const void *p, size_t cb)
+{
+    static const char *k_hex = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < cb; ++i) {
+        s += k_hex[static_cast<const uint8 *>(p)[i] >> 4];
+        s += k_hex[static_cast<const uint8 *>(p)[i] & 15];
+    }
+    return s;
+}
 
 std::string Sha256Hex(const void *p, size_t cb)
 {
     unsigned char md[32];
     unsigned int n = 0;
     EVP_Digest(p, cb, md, &n, EVP_sha256(), nullptr);
-    static const char *k_hex = "0123456789abcdef";
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) {
-        s += k_hex[md[i] >> 4];
-        s += k_hex[md[i] & 15];
-    }
-    return s;
+    return Hex(md, n);
 }
 
 TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
@@ -588,8 +631,16 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
     std::fclose(m_link.m_pRecord);
     m_link.m_pRecord = nullptr;
     const std::string strOut = strRecord + ".out";
+    std::string strKeys;
+    if (row.m_bAesGcm) {
+        ASSERT_EQ(m_pA->m_eNegotiatedCipher, k_EKelvoNetworkingSocketsCipher_AES_256_GCM);
+        ASSERT_EQ(m_pA->m_cbCryptOverhead, 16);
+        for (CTestConnection *p : {m_pA, m_pB})
+            strKeys += " " + Hex(p->m_keysForTesting.m_keySend, 32) + " " + Hex(p->m_ivSend, 12);
+        strKeys = " --aes" + strKeys;
+    }
     const std::string strCmd = "python3 " + std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/snp_codec.py " +
-                               strRecord + " > " + strOut;
+                               strRecord + strKeys + " > " + strOut;
     EXPECT_EQ(std::system(strCmd.c_str()), 0);
     std::ifstream in(strOut);
     std::vector<std::string> vecPyHash;
@@ -602,8 +653,10 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KnlSnpEndToEnd,
-                         ::testing::Values(E2ERow{"clean", 0.0, false}, E2ERow{"loss0", 0.0, true},
-                                           E2ERow{"loss1", 0.01, true}, E2ERow{"loss10", 0.10, true}),
+                         ::testing::Values(E2ERow{"clean", 0.0, false, false}, E2ERow{"loss0", 0.0, true, false},
+                                           E2ERow{"loss1", 0.01, true, false}, E2ERow{"loss10", 0.10, true, false},
+                                           E2ERow{"aes_loss0", 0.0, true, true}, E2ERow{"aes_loss1", 0.01, true, true},
+                                           E2ERow{"aes_loss10", 0.10, true, true}),
                          [](const ::testing::TestParamInfo<E2ERow> &info) { return std::string(info.param.m_pszName); });
 
 // The detailed status of a connection that carried traffic: the end-to-end figures, the send
