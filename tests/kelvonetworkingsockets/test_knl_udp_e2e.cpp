@@ -140,9 +140,12 @@ class UDPEndToEnd : public ::testing::TestWithParam<const char *>
 
 TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
 {
-    // 10,000 messages of random sizes (about 20 MB each way) at 8 MB/s, so the pacing at the
-    // default rate does not make the run wait for minutes.
-    const std::vector<std::string> vecRate = {"--set", "SendRateMin=8000000", "--set", "SendRateMax=8000000"};
+    // 10,000 messages of random sizes (about 20 MB each way) at 3 MB/s, so the pacing at the
+    // default rate does not make the run wait for minutes. Not faster: a receiver (or the python
+    // relay) that a busy machine leaves unscheduled for 16384 packets' time sees the next packet
+    // number lurch past the protocol's limit and closes; at 8 MB/s that was 2.5 s, seen with four
+    // such tests at once on a loaded machine, at 3 MB/s it is about 7 s.
+    const std::vector<std::string> vecRate = {"--set", "SendRateMin=3000000", "--set", "SendRateMax=3000000"};
     EchoPair pair(GetParam(), vecRate);
     ASSERT_TRUE(pair.BReady()) << pair.m_pServer->Output();
     std::vector<std::string> vecArgs = vecRate;
