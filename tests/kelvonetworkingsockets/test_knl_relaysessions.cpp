@@ -539,6 +539,24 @@ protected:
         Measure("def", 40);
         m_pAbc->m_usecTimeLastRecv = m_pDef->m_usecTimeLastRecv = m_usecNow;
     }
+    void TearDown() override
+    {
+        if (m_pBase)
+            WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &) { m_pBase->Free(); });
+        m_pBase = nullptr;
+        RelaySessionsStandInTest::TearDown();
+    }
+    // f(transport) on a relay transport of the base kind on alice's connection (routes end at
+    // the router), with the global lock and the connection's lock held: the session selection
+    // alone, without the P2P transport's routes.
+    template <typename F> void WithBase(F f)
+    {
+        ASSERT_TRUE(WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+            if (!m_pBase)
+                m_pBase = new CBareQRNTransport(c);
+            f(*m_pBase);
+        }));
+    }
     void Measure(const char *pszCode, int nPing)
     {
         SharedClusterData &c = *FindClusterByPOPID(ID(pszCode));
@@ -550,6 +568,7 @@ protected:
     int64 m_usecNow = 0;
     RelayServer *m_pAbc = nullptr;
     RelayServer *m_pDef = nullptr;
+    CBareQRNTransport *m_pBase = nullptr;
 };
 
 TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
@@ -558,7 +577,7 @@ TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
     RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
     ASSERT_NE(pAbc2, nullptr);
     pAbc2->m_usecTimeLastRecv = m_usecNow;
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pA2 = t.CreateSession(*pAbc2, "a2");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
@@ -593,7 +612,7 @@ TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
 TEST_F(RelaySelectionTest, ACandidateNotHeardIsPingedNotSwitchedTo)
 {
     KelvoNetworkingGlobalLock lock("test");
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
         t.m_vecActiveSessions = { pD };
@@ -616,7 +635,7 @@ TEST_F(RelaySelectionTest, ASwitchAfterMoreThan100PacketsIsReportedToTheNewRoute
     uint32 unAlice = 0;
     {
         KelvoNetworkingGlobalLock lock("test");
-        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        WithBase([&](CConnectionTransportQRNBase &t) {
             unAlice = t.LocalConnectionID();
             t.CreateSession(*m_pAbc, "a");
             ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
@@ -657,7 +676,7 @@ TEST_F(RelaySelectionTest, ASwitchFromAnIPv6PrimaryReportsFromIPZero)
 {
     {
         KelvoNetworkingGlobalLock lock("test");
-        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        WithBase([&](CConnectionTransportQRNBase &t) {
             t.CreateSession(*m_pAbc, "a");
             uint8 ip6[16] = { 0x20, 0x01, 0x0d, 0xb8 };
             t.m_adrPrimary.SetIPv6(ip6);
@@ -848,8 +867,9 @@ TEST(RelayRoutesText, TokensRoutesAndTheDifferenceRule)
 
 TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
 {
+    // Above the revisions the two ends exchanged while connecting.
     CMsgKelvoDatagramP2PRoutes msg;
-    msg.set_revision(1);
+    msg.set_revision(100);
     for (const char *psz : { "abc", "def" }) {
         auto *c = msg.add_relay_clusters();
         c->set_pop_id(ID(psz));
@@ -863,7 +883,7 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
     r->set_interior_score(0x7FFFFFFFu);
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
         t.RecvPeerRoutes(msg.SerializeAsString());
-        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 1u);
+        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 100u);
         EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
         EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvPeerRoutes");
         for (const auto &c : t.m_msgPeerRoutes.relay_clusters()) {
@@ -884,9 +904,10 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
         EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
         rv.Clear();
         t.PopulateRendezvousMsg(rv, 0);
-        EXPECT_EQ(rv.ack_peer_routes_revision(), 1u);
+        EXPECT_EQ(rv.ack_peer_routes_revision(), 100u);
         // Acknowledgements of our revisions.
         t.m_msgCurrentRoutes.set_revision(3);
+        t.m_usecWhenSendRoutes = 0; // a new revision is due at once
         t.RecvRoutesAck(4);
         EXPECT_EQ(t.m_nPeerAckedRoutesRevision, 0u);
         EXPECT_TRUE(t.BNeedToSendRoutes(0));
@@ -899,7 +920,7 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
         EXPECT_FALSE(t.BNeedToSendRoutes(INT64_MAX)) << "an equal ack stops resending";
         t.m_msgCurrentRoutes.Clear();
     });
-    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 1.  Contains 2 clusters and 1 routes"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 100.  Contains 2 clusters and 1 routes"), 1);
     EXPECT_EQ(CCaptured::CountAsserts("Protobuf failed to parse CMsgKelvoDatagramP2PRoutes routes"), 1);
     EXPECT_EQ(CCaptured::CountLog("Peer acked our routes for revision 4, but our latest revision is 3!"), 1);
 }
@@ -912,7 +933,7 @@ TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
         CMsgKelvoDatagramP2PRoutes peer;
-        peer.set_revision(1);
+        peer.set_revision(100);
         auto *c = peer.add_relay_clusters();
         c->set_pop_id(ID("def"));
         c->set_ping_ms(30);
@@ -1032,7 +1053,7 @@ TEST_F(RelaySelectionTest, TransportRouteMetricsAndRoutingSummary)
 TEST_F(RelaySelectionTest, DowntimeReachedOnThePrimaryOrBackupIsLoggedAndSwitchedFrom)
 {
     KelvoNetworkingGlobalLock lock("test");
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
         t.SelectActiveSessions(m_usecNow);
