@@ -179,6 +179,8 @@ make_leaf("other", "str:other")
 # The streaming client's certificate: a platform account of universe 1 (individual, instance 1,
 # account 5) authorised for the client's app 5000, signed by d (a CA for any app).
 make_leaf("client5000", "kelvoid:76561197960265733", apps=(5000,), signer="d")
+# Another account of universe 1 for the client's app: the peer of a client-to-client P2P test.
+make_leaf("client5000_b", "kelvoid:76561197960265734", apps=(5000,), signer="d")
 # The same account in universe 2 (not the public universe).
 make_leaf("client5000_u2", "kelvoid:148618791998193669", apps=(5000,), signer="d")
 
