@@ -174,6 +174,8 @@ int ClampPeerRouteValue(uint32 n);
 // ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
 // parts stay nI and nR.
 bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
+// F + F/10 + nRest: a route's score with front ping F (a negative F asserts).
+int RouteScoreWithFront(int nFront, int nRest);
 // A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
 int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
 // Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is

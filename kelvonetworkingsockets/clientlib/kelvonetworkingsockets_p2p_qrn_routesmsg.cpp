@@ -27,8 +27,6 @@ constexpr int k_nMaxOfferedScore = 9999;
 constexpr int k_nRoutesPerOrder = 4;
 constexpr int k_nBestClusters = 6;
 constexpr int k_nBestClustersMustSend = 4;
-// Recent ping buckets: the last 16 s.
-constexpr int64 k_usecRecentBuckets = 16000000;
 constexpr size_t k_cchReason = 1024;
 
 struct SendCluster
@@ -221,25 +219,11 @@ void SendRoutesPlan::SortAndTrim()
     m_vecSendRoutes.erase(itR, m_vecSendRoutes.end());
 }
 
-// The cluster's ping range: the smoothed ping and the extremes of its recent buckets.
+// The cluster's ping range; a cluster without a smoothed ping has that value alone.
 void ClusterPingRange(const SharedClusterData &d, int64 usecNow, int &nMin, int &nMax, int &nBuckets)
 {
     nMin = nMax = d.m_ping.m_nSmoothedPing;
-    nBuckets = 0;
-    if (nMin < 0)
-        return;
-    for (const PingBucket &b : d.m_buckets.m_arBuckets) {
-        if (b.m_usecEnd < usecNow - k_usecRecentBuckets)
-            continue;
-        AssertMsg(b.m_nPingCount > 0, "bucket.m_nPingCount > 0");
-        AssertMsg(0 <= b.m_nMinPing, "0 <= bucket.m_nMinPing");
-        AssertMsg(b.m_nMinPing <= b.m_nMaxPing, "bucket.m_nMinPing <= bucket.m_nMaxPing");
-        if (b.m_nPingCount <= 0)
-            continue;
-        ++nBuckets;
-        nMin = std::min(nMin, b.m_nMinPing);
-        nMax = std::max(nMax, b.m_nMaxPing);
-    }
+    nBuckets = nMin < 0 ? 0 : RecentPingRange(d, usecNow, nMin, nMax);
 }
 
 bool SendRoutesPlan::BMatchesPreviousMessage(const CMsgKelvoDatagramP2PRoutes &prev, int64 usecNow)

@@ -24,13 +24,6 @@ constexpr size_t k_nRoutesReserve = 64;
 constexpr int k_nSessionsAnyRoute = 2;
 constexpr int k_nSessionsPeerSession = 1;
 
-// F + F/10 + the rest: the score sum of a route with front ping F.
-int FrontScore(int nFront, int nRest)
-{
-    AssertMsg(nFront >= 0, "nFrontPing >= 0");
-    return nFront + nFront / 10 + nRest;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -83,7 +76,7 @@ int RouteSelector::FindOrAddRoute(int idxLocal, int idxRemote)
     r.m_nRoutePenalty = nRoutePenalty;
     r.m_bRemoteHasSession = !remote.m_sRemoteSessionToken.empty();
     r.m_nScoreRemote = k_nRelayScoreNoRoute;
-    r.m_nScoreLocal = FrontScore(local.m_nPingLocal + remote.m_nPingRemote,
+    r.m_nScoreLocal = RouteScoreWithFront(local.m_nPingLocal + remote.m_nPingRemote,
                                  r.m_nInteriorPing + local.m_nPenaltyLocal + r.m_nRoutePenalty + remote.m_nPenaltyRemote);
     m_vecRoutes.push_back(r);
     return int(m_vecRoutes.size() - 1);
@@ -168,7 +161,7 @@ void RouteSelector::ApplyPeerRoutes(const CMsgKelvoDatagramP2PRoutes &msg)
         if (e.has_interior_score()) {
             if (e.interior_score() >= uint32(k_nMaxPeerRouteValue))
                 continue;
-            r.m_nScoreRemote = FrontScore(local.m_nPingLocal + remote.m_nPingRemote,
+            r.m_nScoreRemote = RouteScoreWithFront(local.m_nPingLocal + remote.m_nPingRemote,
                                           local.m_nPenaltyLocal + remote.m_nPenaltyRemote + int(e.interior_score()));
         } else if (e.has_legacy_score()) {
             const int nLegacy = int(e.legacy_score());
@@ -365,7 +358,7 @@ bool CConnectionTransportP2PQRN::ComputeRouteMetrics(const RelayServer &server, 
     m.m_nRouteDataKind = route.m_nRouteDataKind;
     m.m_nRoutePenalty = route.m_nRoutePenalty;
     m.m_nClusterPenaltyRemote = remote.m_nPenaltyRemote;
-    const int nCheckScore = FrontScore(m.m_nFrontPingLocal + m.m_nFrontPingRemote,
+    const int nCheckScore = RouteScoreWithFront(m.m_nFrontPingLocal + m.m_nFrontPingRemote,
                                        m.m_nInteriorPing + m.m_nRoutePenalty + local.m_nPenaltyLocal + remote.m_nPenaltyRemote);
     AssertMsg(route.m_nScoreLocal == nCheckScore, "route.m_nScoreLocal == nCheckScore");
     return true;

@@ -2,7 +2,9 @@
 """The routes messages carried in rendezvous signals, decoded by protoc's python classes (a codec
 apart from the library's).
 
-Usage: knl_decode_routes.py SCHEMADIR SIGNALS
+Usage: knl_decode_routes.py PKI_DIR SIGNALS
+
+PKI_DIR is the test PKI's folder, which holds the schema's python classes (knl_make_pki.py).
 
 SIGNALS holds one signal per line, "SENDER BASE64". For every signal with qrn_routes one JSON
 line is printed: {"from", "revision", "clusters": [{"pop", "ping_ms", "score_penalty", "token"}],
@@ -11,24 +13,12 @@ null ("token" is whether a session token is present).
 """
 import base64
 import json
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
-schema_dir, signals_path = sys.argv[1], sys.argv[2]
-gen_dir = tempfile.mkdtemp(prefix="knl-routes-")
-try:
-    subprocess.run(["protoc", "--python_out=" + gen_dir, "-I", schema_dir,
-                    os.path.join(schema_dir, "kelvodatagram_messages_qrn.proto"),
-                    os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto"),
-                    os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto")], check=True)
-    sys.path.insert(0, gen_dir)
-    import kelvodatagram_messages_qrn_pb2 as qrn  # noqa: E402
-    import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
-finally:
-    shutil.rmtree(gen_dir, ignore_errors=True)
+pki_dir, signals_path = sys.argv[1], sys.argv[2]
+sys.path.insert(0, pki_dir)
+import kelvodatagram_messages_qrn_pb2 as qrn  # noqa: E402
+import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
 
 
 def pop_code(pop_id):

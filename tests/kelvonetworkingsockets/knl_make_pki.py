@@ -18,10 +18,12 @@ import sys
 from cryptography.hazmat.primitives import serialization
 
 out_dir, schema_dir = sys.argv[1], sys.argv[2]
-# The session crypto schema too: knl_check_handshake.py reads crypt infos with it.
+# The session crypto schema too: knl_check_handshake.py reads crypt infos with it; and the relay
+# schema, whose routes messages knl_decode_routes.py reads.
 subprocess.run(["protoc", "--python_out=" + out_dir, "-I", schema_dir,
                 os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto"),
-                os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto")], check=True)
+                os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto"),
+                os.path.join(schema_dir, "kelvodatagram_messages_qrn.proto")], check=True)
 sys.path.insert(0, out_dir)
 import kelvonetworkingsockets_messages_certs_pb2 as pb  # noqa: E402
 

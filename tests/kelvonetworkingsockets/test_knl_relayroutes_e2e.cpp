@@ -17,6 +17,7 @@
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
 #include "knl_pkifile.h"
+#include "knl_qrnfixture.h"
 #include "knl_relayclient.h"
 
 using namespace knltest;
@@ -34,19 +35,6 @@ std::string RouterIP(int nLast)
 {
     const int nPid = int(getpid());
     return "127." + std::to_string(100 + nPid % 100) + "." + std::to_string((nPid / 100) % 256) + "." + std::to_string(nLast);
-}
-
-int FreeUDPPort()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-    socklen_t cb = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &cb);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 std::string Base64(const std::string &bytes)
@@ -223,7 +211,7 @@ protected:
 
 TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
 {
-    const int nTestPort = FreeUDPPort(), nPeerPort = FreeUDPPort();
+    const int nTestPort = FreeLoopbackPort(SOCK_DGRAM), nPeerPort = FreeLoopbackPort(SOCK_DGRAM);
     ASSERT_NE(nTestPort, nPeerPort);
     const std::string strAbc = RouterIP(21), strDef = RouterIP(22);
     // Near: 5 ms; far: 40 ms. Each router names its latencies and a load penalty; no challenges
@@ -288,7 +276,7 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
         std::ofstream(strSignalsFile) << m_signals.m_strAll;
     }
     CChildProcess decode({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/knl_decode_routes.py",
-                           KPROTO_SCHEMA_DIR_TEXT, strSignalsFile },
+                           KNL_PKI_DIR, strSignalsFile },
                          m_dir.m_strPath + "/decoded.txt");
     int nExit = -1;
     ASSERT_TRUE(WaitFor([&] { return decode.BExited(&nExit); }, k_msStandInTimeout, false));
@@ -308,8 +296,9 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
         EXPECT_NE(strFirst.find("\"score_penalty\": 4"), std::string::npos);
         EXPECT_EQ(strFirst.find("\"legacy_score\": null"), std::string::npos);
         EXPECT_EQ(strFirst.find("\"interior_score\": null"), std::string::npos);
-        if (std::string(pszFrom) == "peer")
+        if (std::string(pszFrom) == "peer") {
             EXPECT_NE(strFirst.find("\"routes\": [{"), std::string::npos) << "the accepting end routes to our clusters";
+        }
     }
 
     // Both ends' log lines.
@@ -386,9 +375,11 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
     m_fd = -1;
     EXPECT_TRUE(WaitFor([&] { return peer.BExited(&nExit); }, k_msStandInTimeout, true)) << peer.Output();
     EXPECT_EQ(nExit, 0) << peer.Output();
-    for (const std::string &line : standin.LogLines())
-        if (line.find("\"faults\"") != std::string::npos)
+    for (const std::string &line : standin.LogLines()) {
+        if (line.find("\"faults\"") != std::string::npos) {
             EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
+        }
+    }
 }
 
 } // namespace

@@ -270,6 +270,30 @@ void PrintStateChange(IKelvoNetworkingSockets &sockets, HKelvoNetConnection h, i
     std::fflush(stdout);
 }
 
+// Polls the library and carries signals both ways until the fixture closes the socket; onPass
+// runs after every pass and returns false on a failed check. Returns the exit status: 1 when a
+// write to the socket or a check failed, else 0.
+template <typename F>
+int RunSignalLoop(IKelvoNetworkingSockets &sockets, int fd, SignalOut &out, IKelvoNetworkingSignalingRecvContext &context,
+                  const HKelvoNetConnection &hConn, F onPass)
+{
+    int eLastState = -1, nResult = 0;
+    std::string strPartial;
+    for (;;) {
+        KelvoNetworkingSockets_Poll(k_msPollWait);
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            sockets.ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
+        });
+        if (!bOpen)
+            return nResult;
+        if (!WriteSignals(fd, out))
+            return 1;
+        PrintStateChange(sockets, hConn, eLastState);
+        if (!onPass())
+            nResult = 1;
+    }
+}
+
 // The relay and P2P stream transport between this process and the fixture's socket.
 int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClient)
 {
@@ -409,24 +433,12 @@ int RunRoutes(const P2POptions &opt)
         SignalOut out;
         HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
         CEchoContext context(pSockets, &out, &hConn);
-        int eLastState = -1;
-        std::string strPartial, strRoutes;
-        nResult = 0;
-        for (;;) {
-            KelvoNetworkingSockets_Poll(k_msPollWait);
-            const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
-                pSockets->ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
-            });
-            if (!bOpen)
-                break;
-            if (!WriteSignals(fd, out)) {
-                nResult = 1;
-                break;
-            }
-            PrintStateChange(*pSockets, hConn, eLastState);
+        std::string strRoutes;
+        nResult = RunSignalLoop(*pSockets, fd, out, context, hConn, [&] {
             if (hConn != k_HKelvoNetConnection_Invalid)
                 PrintRoutesWhenChanged(hConn, strRoutes);
-        }
+            return true;
+        });
     }
     if (fd >= 0)
         close(fd);
@@ -499,23 +511,8 @@ int RunP2P(int argc, char **argv)
         pSockets->Destroy();
         return 1;
     }
-    int eLastState = -1, nResult = 0;
-    std::string strPartial;
-    for (;;) {
-        KelvoNetworkingSockets_Poll(k_msPollWait);
-        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
-            pSockets->ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
-        });
-        if (!bOpen)
-            break;
-        if (!WriteSignals(fd, out)) {
-            nResult = 1;
-            break;
-        }
-        PrintStateChange(*pSockets, hConn, eLastState);
-        if (opt.ice.m_nEcho > 0 && !echo.Step(*pSockets, hConn, opt.bConnect))
-            nResult = 1;
-    }
+    const int nResult = RunSignalLoop(*pSockets, fd, out, context, hConn,
+                                      [&] { return opt.ice.m_nEcho <= 0 || echo.Step(*pSockets, hConn, opt.bConnect); });
     close(fd);
     pSockets->Destroy();
     return nResult;
