@@ -299,6 +299,11 @@ public:
     void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs);
     // The mode of the latency lookups for ping-sample replies: 0 (P2P-only routes count).
     int GetRouteTableMode() const { return 0; }
+    // A valid end-to-end packet (pszKind names it) came through pSession: the end-to-end reply
+    // time-out is cleared; while connectivity is unconfirmed the sessions think, and with an
+    // active session it counts as confirmed, the route's estimate seeding a missing end-to-end
+    // ping; the transport choice runs when due.
+    void OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession);
 
     // ---- signals ----
     // The acknowledgement of the peer's revision; unless closing, our routes when they are due
@@ -339,6 +344,10 @@ public:
     void SendSessionStatsNow(ClientRelaySession *, int64, const char *) {}
 
     // ---- our routes message (kelvonetworkingsockets_p2p_qrn_routesmsg.cpp) ----
+    // The routing summary of a closing message: the connection's relay summary, and its ICE
+    // summary when ICE got as far as candidates or failed for another reason than an abort.
+    static void FillP2PRoutingSummary(CKelvoNetworkConnectionP2P &connection, CMsgKelvoDatagramP2PRoutingSummary &summary,
+                                      int64 usecNow);
     // After a recalculation, or on the accepting end when its active sessions changed: a new
     // revision unless nothing relevant changed since the message last built.
     void RebuildRoutesMessage(int64 usecNow);

@@ -1452,4 +1452,65 @@ TEST_F(RouteSelectionTest, RouterStatsCarryPeerRoutesAcksAndForwardTargetAcks)
     EXPECT_EQ(CCaptured::CountLog("acking wrong routing forwarding revision (1 instead of 2); forcing re-ack."), 1);
 }
 
+TEST_F(RouteSelectionTest, AnEndToEndPacketConfirmsConnectivityAndSeedsThePingFromTheRoute)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    pAbc->m_usecTimeLastRecv = m_usecNow;
+    // Bob's session has no route (the peer offers no session): nothing can be confirmed.
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "tB");
+        t.OnRecvValidEndToEndPacket(m_usecNow, "stats", pSession);
+        EXPECT_TRUE(t.m_bNeedToConfirmEndToEndConnectivity);
+    });
+    EXPECT_EQ(CCaptured::CountLog("We have sessions and just received valid end-to-end packet, but we cannot select a session "
+                                  "as active?"),
+              1);
+    EXPECT_EQ(CCaptured::CountLog("  Peer routes: clusters:{"), 1);
+    // Alice's session routes to the peer's session on mno: confirmed, and with no end-to-end ping
+    // yet the route's 20 + 100 + 10 ms becomes the first sample.
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "tA");
+        t.RecvPeerRoutes(PeerBlob(t, { { "mno", 10, 0, "tokM" } }, {}));
+        t.m_pingEndToEnd.Reset();
+        const int nPingsBefore = t.m_nTotalPingsReceived;
+        t.m_usecEndToEndInFlightReplyTimeout = m_usecNow + 1000;
+        t.m_nConsecutiveEndToEndTimeouts = 2;
+        t.OnRecvValidEndToEndPacket(m_usecNow, "data", pSession);
+        EXPECT_EQ(t.PrimarySession(), pSession);
+        EXPECT_EQ(t.m_bNeedToConfirmEndToEndConnectivity, !t.BCanSendEndToEndData()) << "confirmed once data can go";
+        EXPECT_EQ(t.m_pingEndToEnd.m_nSmoothedPing, 130);
+        EXPECT_EQ(t.m_nTotalPingsReceived, nPingsBefore + 1);
+        EXPECT_EQ(t.m_usecEndToEndInFlightReplyTimeout, 0);
+        EXPECT_EQ(t.m_nConsecutiveEndToEndTimeouts, 0);
+    });
+    EXPECT_EQ(CCaptured::CountLog("received data packet from abc#1 "), 1);
+}
+
+TEST_F(RouteSelectionTest, RoutingSummaryOfClosingMessages)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    ASSERT_TRUE(WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+        c.m_msgQRNRoutingSummary.set_best_score(77);
+        struct Row
+        {
+            bool bCandidates;
+            uint32 nFailure;
+            bool bICE;
+        } rows[] = { { false, 0, false }, { true, 0, true }, { false, 5003, true }, { true, 3997, false } };
+        for (const Row &r : rows) {
+            c.m_msgICESessionSummary.Clear();
+            if (r.bCandidates)
+                c.m_msgICESessionSummary.set_local_candidate_types(4);
+            if (r.nFailure)
+                c.m_msgICESessionSummary.set_failure_reason_code(r.nFailure);
+            CMsgKelvoDatagramP2PRoutingSummary summary;
+            CConnectionTransportP2PQRN::FillP2PRoutingSummary(c, summary, m_usecNow);
+            EXPECT_EQ(summary.qrn().best_score(), 77u);
+            EXPECT_EQ(summary.has_ice(), r.bICE) << r.bCandidates << " " << r.nFailure;
+        }
+    }));
+}
+
 } // namespace
