@@ -372,9 +372,14 @@ void CConnectionTransportP2PQRN::PrepareSessionRequests(int64 usecNow)
 
 void CConnectionTransportP2PQRN::SelectActiveSessions(int64 usecNow)
 {
+    // Also reached from signals, with this connection's lock held: a router the selection removes
+    // leaves other transports' sessions to a task queued to them, as inside the session think.
+    IRelayTransportForPings *pPrev = t_pRelayTransportInLockedThink;
+    t_pRelayTransportInLockedThink = this;
     RecalculateRoutes();
     CConnectionTransportQRNBase::SelectActiveSessions(usecNow);
     RebuildRoutesMessage(usecNow);
+    t_pRelayTransportInLockedThink = pPrev;
 }
 
 void CConnectionTransportP2PQRN::EnsureRoutesUpToDate(int64 usecNow)

@@ -218,6 +218,42 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
     EXPECT_EQ(CCaptured::CountLog("Discarding inactive session (removed relay).  test_in_think"), 1);
 }
 
+// The same from a signal: its routes are brought up to date with alice's lock held, and the
+// selection removes a router whose cluster has no ping (a session on it is a bug).
+TEST_F(RelaySessionsTest, RemovalInsideASignalsSelectionQueuesTheOthers)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { t.CreateSession(*pAbc, "b1"); });
+    CKelvoNetworkConnectionBase *pBobConn = nullptr;
+    WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) { pBobConn = &c; });
+    ASSERT_NE(pBobConn, nullptr);
+    std::atomic<bool> bHeld{ false }, bRelease{ false };
+    std::thread holder([&] {
+        pBobConn->GetLock().lock();
+        bHeld = true;
+        while (!bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pBobConn->GetLock().unlock();
+    });
+    while (!bHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAbc, "a1");
+        t.m_pszRoutesDirtyReason = "test";
+        CMsgKelvoNetworkingP2PRendezvous rv;
+        t.PopulateRendezvousMsg(rv, GetLocalTimestampUsec());
+        EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
+    });
+    bRelease = true;
+    holder.join();
+    g_taskQueueWithGlobalLock.RunTasks();
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { EXPECT_TRUE(t.m_vecAllRelaySessions.empty()); });
+    EXPECT_EQ(CCaptured::CountLog("Discarding inactive session (removed relay).  BUG_no_ping_data"), 1);
+    EXPECT_EQ(CCaptured::CountAsserts("false"), 1) << "a session on a router without ping data";
+}
+
 TEST_F(RelaySessionsTest, ATransportDestroyedWithSessionsAsserts)
 {
     KelvoNetworkingGlobalLock lock("test");
