@@ -322,21 +322,18 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
     EXPECT_NE(peer.Output().find(strTheirs + "\n"), std::string::npos) << strTheirs << "\n" << peer.Output();
 
     // Without challenges both ends' candidates ping their routers for one.
-    ASSERT_TRUE(PumpUntil(sockets, [&] {
-        return CLogCapture::Count("(PrepareSessionRequest ") >= 2 &&
-               peer.Output().find("(PrepareSessionRequest ") != std::string::npos;
-    }, k_msStandInTimeout));
-    int nAbcPings = 0, nDefPings = 0;
-    {
+    auto pings = [&](const char *pszRouter) {
+        int n = 0;
         std::lock_guard<std::mutex> lock(CLogCapture::Lock());
-        for (const std::string &s : CLogCapture::Lines())
-            if (s.find("(PrepareSessionRequest ") != std::string::npos) {
-                nAbcPings += s.find("Pinging abc#1 ") != std::string::npos;
-                nDefPings += s.find("Pinging def#1 ") != std::string::npos;
-            }
-    }
-    EXPECT_GE(nAbcPings, 1);
-    EXPECT_GE(nDefPings, 1);
+        for (const std::string &line : CLogCapture::Lines())
+            n += line.find("(PrepareSessionRequest ") != std::string::npos && line.find(pszRouter) != std::string::npos;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil(sockets, [&] {
+        return pings("Pinging abc#1 ") > 0 && pings("Pinging def#1 ") > 0 &&
+               peer.Output().find("(PrepareSessionRequest ") != std::string::npos;
+    }, k_msStandInTimeout))
+        << pings("Pinging abc#1 ") << " " << pings("Pinging def#1 ");
     EXPECT_EQ(CLogCapture::Count("Session request to "), 0) << "no request without a challenge";
 
     // With fresh challenges: one request to each end's nearest router (abc from here, def from
