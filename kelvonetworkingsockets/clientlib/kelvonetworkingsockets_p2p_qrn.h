@@ -352,15 +352,23 @@ public:
     // revision unless nothing relevant changed since the message last built.
     void RebuildRoutesMessage(int64 usecNow);
 
+    // The peer's newest routes (values clamped) and ours as last built (revision 0: none yet).
     CMsgKelvoDatagramP2PRoutes m_msgPeerRoutes;
     CMsgKelvoDatagramP2PRoutes m_msgCurrentRoutes;
+    // Set by every recalculation; the next selection rebuilds our message.
     bool m_bNeedToRebuildRoutesMsg = false;
+    // The active sessions when our message was last rebuilt.
     std::vector<ClientRelaySession *> m_vecActiveSessionsInRoutesMsg;
+    // g_nRouteSelectionDataRevisionNumber at the last recalculation.
     int m_nRouteSelectionRevision = 0;
+    // Why the routes must be recalculated (a static text), or null.
     const char *m_pszRoutesDirtyReason = "Init";
+    // A routes blob arrived whose revision the next signal or stats message acknowledges.
     bool m_bNeedToAckPeerRoutes = false;
     RouteSelector m_routeSelector;
+    // Our routes go out again no earlier than this (0: at the next opportunity).
     int64 m_usecWhenSendRoutes = 0;
+    // The revision of ours the peer acknowledged (never above m_msgCurrentRoutes' revision).
     uint32 m_nPeerAckedRoutesRevision = 0;
 
 private:
