@@ -12,14 +12,18 @@ constexpr int k_nUnscoredRoute = 0x7FFFFFFF;
 constexpr int64 k_usecBucketsRecent = 16000000;
 constexpr int k_nRelayTransportPenalty = 10;
 constexpr int64 k_usecInitialFieldsWindow = 14999999;
-
-int FrontScore(int nFront, int nInterior)
-{
-    AssertMsg(nFront >= 0, "nFrontPing >= 0");
-    return nFront + nFront / 10 + nInterior;
-}
+// The ICE failure code of "NAT traversal aborted": not worth a summary.
+constexpr uint32 k_nICEFailureAborted = 3997;
+// An end-to-end ping estimate from the route must be below this.
+constexpr int k_nMaxRouteEstimateMS = 10000;
 
 } // namespace
+
+int RouteScoreWithFront(int nFront, int nRest)
+{
+    AssertMsg(nFront >= 0, "nFrontPing >= 0");
+    return nFront + nFront / 10 + nRest;
+}
 
 bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut)
 {
@@ -64,7 +68,7 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
     if (!SplitEndToEndPing(nE, nL, q.m_nInteriorPing, q.m_nFrontPingRemote, nI2, nR2))
         SpewVerbose("[%s] Front ping %d is greater than measured end-to-end ping %d.\n", m_connection.GetDescription(), nL, nE);
     const int nG = nL + nR2;
-    m_routeMetrics.m_nScoreCurrent = FrontScore(nG, nI2);
+    m_routeMetrics.m_nScoreCurrent = RouteScoreWithFront(nG, nI2);
     m_routeMetrics.m_nBucketsValid = 0;
     if (nE >= 0) {
         int nCount = 0, nEmax = nE;
@@ -78,8 +82,8 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
         if (m_routeMetrics.m_nBucketsValid > 0)
             nLmax = std::max(nLmax, nEmax - nR2 - nI2);
     }
-    m_routeMetrics.m_nScoreMin = FrontScore(nLmin + nR2, nI2);
-    m_routeMetrics.m_nScoreMax = FrontScore(nLmax + nR2, nI2);
+    m_routeMetrics.m_nScoreMin = RouteScoreWithFront(nLmin + nR2, nI2);
+    m_routeMetrics.m_nScoreMax = RouteScoreWithFront(nLmax + nR2, nI2);
     m_routeMetrics.m_nTotalPenalty = nPenalty + k_nRelayTransportPenalty + m_connection.m_connectionConfig.P2P_Transport_QRN_Penalty.Get();
     if (m_bNeedToConfirmEndToEndConnectivity)
         return;
@@ -110,6 +114,53 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
         sum.set_best_pop_remote(idRemote);
         sum.set_best_time(uint32((usecAge + 500000) / 1000000));
     }
+}
+
+void CConnectionTransportP2PQRN::OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession)
+{
+    m_usecEndToEndInFlightReplyTimeout = 0;
+    m_nConsecutiveEndToEndTimeouts = 0;
+    if (m_bNeedToConfirmEndToEndConnectivity) {
+        QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] received %s packet from %s which should confirm end-to-end connectivity.\n",
+                     m_connection.GetDescription(), pszKind,
+                     pSession && pSession->m_pServer ? pSession->m_pServer->Name() : "?");
+        AssertMsg(!m_vecAllRelaySessions.empty(), "m_vecAllRelaySessions.Count() > 0");
+        ThinkSessions(usecNow);
+        if (m_vecActiveSessions.empty()) {
+            QRNRouteSpew(k_ESpewLevel_Msg,
+                         "[%s] We have sessions and just received valid end-to-end packet, but we cannot select a session as "
+                         "active?\n",
+                         m_connection.GetDescription());
+            QRNRouteSpew(k_ESpewLevel_Msg, "  Local routes: %s\n", DescribeRoutesMsg(m_msgCurrentRoutes).c_str());
+            QRNRouteSpew(k_ESpewLevel_Msg, "  Peer routes: %s\n", DescribeRoutesMsg(m_msgPeerRoutes).c_str());
+            return;
+        }
+        // Confirmed only where the transport can carry end-to-end data (its data path says so).
+        if (BCanSendEndToEndData())
+            P2PTransportEndToEndConnectivityConfirmed(usecNow);
+        if (m_pingEndToEnd.m_nSmoothedPing < 0) {
+            const RelayMetrics &q = m_vecActiveSessions[0]->m_sessionSelectQualityMetrics;
+            AssertMsg(q.m_nScore < k_nRelayScoreNoRoute, "m_vecActiveSessions[0]->m_sessionSelectQualityMetrics.m_nScore < k_nRouteScoreHuge");
+            const int nEstimate = q.m_nInteriorPing + q.m_nFrontPingLocal + q.m_nFrontPingRemote;
+            AssertMsg(nEstimate >= 0 && nEstimate < k_nMaxRouteEstimateMS,
+                      "nPingEstimateFromRouting >= 0 && nPingEstimateFromRouting < 10000");
+            if (nEstimate >= 0 && nEstimate < k_nMaxRouteEstimateMS)
+                P2PTransportRecordPing(nEstimate, usecNow);
+        }
+    }
+    CKelvoNetworkConnectionP2P &conn = Connection();
+    if (conn.m_usecNextEvaluateTransport <= usecNow)
+        conn.ThinkSelectTransport(usecNow);
+}
+
+void CConnectionTransportP2PQRN::FillP2PRoutingSummary(CKelvoNetworkConnectionP2P &connection,
+                                                       CMsgKelvoDatagramP2PRoutingSummary &summary, int64 usecNow)
+{
+    connection.UpdateTransportSummaries(usecNow);
+    summary.mutable_qrn()->CopyFrom(connection.m_msgQRNRoutingSummary);
+    const CMsgKelvoNetworkingICESessionSummary &ice = connection.m_msgICESessionSummary;
+    if ((ice.has_local_candidate_types() || ice.failure_reason_code() != 0) && ice.failure_reason_code() != k_nICEFailureAborted)
+        summary.mutable_ice()->CopyFrom(ice);
 }
 
 } // namespace KelvoNetworkingSocketsLib
