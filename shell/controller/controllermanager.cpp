@@ -111,10 +111,23 @@ bool CControllerManager::BInitGamepadSubsystem()
 {
     if (m_bGamepadSubsystemInitialized)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    // SDL pushes device events while it holds its joystick lock, and our event watch, which SDL
+    // runs under its watcher lock, asks SDL for a joystick's id and so takes the joystick lock
+    // again. The gamepad subsystem's start reports the gamepads it knows without that lock, which
+    // would take the two locks in the other order; so it starts with the joystick lock held (the
+    // joystick subsystem, whose start makes the lock, is brought up first for the time of it).
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         qWarning() << "Couldn't initialize SDL:" << SDL_GetError();
         return false;
     }
+    SDL_LockJoysticks();
+    const bool bStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    SDL_UnlockJoysticks();
+    if (!bStarted)
+        qWarning() << "Couldn't initialize SDL:" << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (!bStarted)
+        return false;
     m_bGamepadSubsystemInitialized = true;
     return true;
 }
