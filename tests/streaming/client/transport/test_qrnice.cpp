@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -279,6 +280,30 @@ protected:
         return s;
     }
     std::string HostOutput() const { return ReadFile(m_strTag + ".host.out"); }
+    // Whether a qrn entry the service decoded in one direction ("to host", "from host") holds a
+    // candidate matching the pattern.
+    bool BServiceSawCandidate(const std::string &strDirection, const std::string &strPattern) const
+    {
+        std::istringstream in(ReadFile(m_strTag + ".service.log"));
+        const std::regex re("candidate: \"" + strPattern + "\"");
+        for (std::string line; std::getline(in, line);)
+            if (line.find("qrn entry " + strDirection) != std::string::npos && std::regex_search(line, re))
+                return true;
+        return false;
+    }
+    // Packets a NAT's drop rule for UDP towards the other NAT has dropped.
+    static long DroppedTowardsTheOtherNAT(const char *pszNAT, const char *pszOther)
+    {
+        const std::string strCmd = "ip netns exec " + Netns(pszNAT) + " iptables -nvxL FORWARD | grep DROP | grep " + pszOther;
+        FILE *f = popen(strCmd.c_str(), "r");
+        long n = -1;
+        if (f) {
+            if (fscanf(f, "%ld", &n) != 1)
+                n = -1;
+            pclose(f);
+        }
+        return n;
+    }
     std::string Diagnostics() const
     {
         return "host:\n" + HostOutput() + "\nservice:\n" + ReadFile(m_strTag + ".service.log");
@@ -313,6 +338,12 @@ TEST_F(QRNAcrossNATTest, ThePairCrossesBothNATsByTheirPublicAddresses)
     EXPECT_EQ(strDescription.find("Ping: ???"), std::string::npos) << strDescription;
     ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("qrn connection state Connected") != std::string::npos; }, k_msStepBound))
         << Diagnostics();
+    // The client's candidates in libnice's form (the module), its public one natA's; the host's
+    // in the library's own form, its public one natB's.
+    EXPECT_TRUE(BServiceSawCandidate("to host", "candidate:\\S+ 1 UDP \\d+ 203\\.0\\.113\\.1 \\d+ typ srflx raddr 10\\.0\\.1\\.2 .*"))
+        << Diagnostics();
+    EXPECT_TRUE(BServiceSawCandidate("from host", "candidate:\\d+ 0 udp \\d+ 203\\.0\\.113\\.2 \\d+ typ srflx"))
+        << Diagnostics();
 }
 
 TEST_F(QRNAcrossNATTest, WithUDPBetweenTheNATsDroppedThePairGoesThroughCoturn)
@@ -327,6 +358,11 @@ TEST_F(QRNAcrossNATTest, WithUDPBetweenTheNATsDroppedThePairGoesThroughCoturn)
     EXPECT_EQ(strDescription.find("Ping: ???"), std::string::npos) << strDescription;
     ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("qrn connection state Connected") != std::string::npos; }, k_msStepBound))
         << Diagnostics();
+    EXPECT_TRUE(BServiceSawCandidate("from host", "candidate:\\d+ 0 udp \\d+ 203\\.0\\.113\\.10 \\d+ typ relay"))
+        << Diagnostics();
+    // The direct pairs were tried, and their checks dropped between the NATs.
+    EXPECT_GT(DroppedTowardsTheOtherNAT("-na", "203.0.113.2"), 0);
+    EXPECT_GT(DroppedTowardsTheOtherNAT("-nb", "203.0.113.1"), 0);
 }
 
 } // namespace
