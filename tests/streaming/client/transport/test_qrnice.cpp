@@ -146,6 +146,7 @@ protected:
         ASSERT_TRUE(knltest::BTrustTestPKI(s_manifest, szErr)) << szErr;
         SetUniverseAndRealm(false, 1);
         SetAppID(730);
+        s_bReady = true;
     }
     static void TearDownTestSuite()
     {
@@ -171,6 +172,7 @@ protected:
             GTEST_SKIP() << "needs root for network namespaces";
         if (access("/usr/bin/turnserver", X_OK) != 0)
             GTEST_SKIP() << "coturn is not installed";
+        ASSERT_TRUE(s_bReady) << "the namespaces, coturn or the test's trust did not come up";
         static int s_nTest = 0;
         m_strTag = s_strDir + "/t" + std::to_string(++s_nTest);
         for (size_t i = 0; i + 1 < sizeof(k_szKeyHex); i += 2)
@@ -313,7 +315,7 @@ protected:
     static std::map<std::string, std::string> s_manifest;
     static CChildProcess *s_pCoturn;
     static int s_fdOrigNetns;
-    static bool s_bNetwork;
+    static bool s_bNetwork, s_bReady;
     std::string m_strTag;
     std::vector<uint8> m_vecKey;
     bool m_bDropped = false;
@@ -326,6 +328,7 @@ std::map<std::string, std::string> QRNAcrossNATTest::s_manifest;
 CChildProcess *QRNAcrossNATTest::s_pCoturn = nullptr;
 int QRNAcrossNATTest::s_fdOrigNetns = -1;
 bool QRNAcrossNATTest::s_bNetwork = false;
+bool QRNAcrossNATTest::s_bReady = false;
 
 TEST_F(QRNAcrossNATTest, ThePairCrossesBothNATsByTheirPublicAddresses)
 {
@@ -363,6 +366,35 @@ TEST_F(QRNAcrossNATTest, WithUDPBetweenTheNATsDroppedThePairGoesThroughCoturn)
     // The direct pairs were tried, and their checks dropped between the NATs.
     EXPECT_GT(DroppedTowardsTheOtherNAT("-na", "203.0.113.2"), 0);
     EXPECT_GT(DroppedTowardsTheOtherNAT("-nb", "203.0.113.1"), 0);
+}
+
+// The host's ICE options refuse what they cannot mean before anything starts (exit status 2 and
+// the reason).
+TEST(DemoHostQRNICEOptions, ABadImplementationOrAMissingValueIsRefused)
+{
+    const struct
+    {
+        std::vector<std::string> vecArgs;
+        const char *pszReason;
+    } k_rgCases[] = {
+        { { "--qrn-ice-impl", "3" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
+        { { "--qrn-ice-impl", "0" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
+        { { "--qrn-turn" }, "--qrn-turn needs a value" },
+        { { "--qrn-stun" }, "--qrn-stun needs a value" },
+    };
+    char szDir[] = "/tmp/kl_qrniceopt_XXXXXX";
+    ASSERT_NE(mkdtemp(szDir), nullptr);
+    for (const auto &c : k_rgCases) {
+        std::vector<std::string> vecArgs{ std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--qrn", "--qrn-pki", KNL_PKI_DIR,
+                                          "--qrn-leaf", "bob" };
+        vecArgs.insert(vecArgs.end(), c.vecArgs.begin(), c.vecArgs.end());
+        CChildProcess host(vecArgs, std::string(szDir) + "/host.out");
+        int nExit = -1;
+        ASSERT_TRUE(BWaitReal([&] { return host.BExited(&nExit); }, k_msProcessBound));
+        EXPECT_EQ(nExit, 2) << c.pszReason;
+        EXPECT_NE(host.Output().find(std::string("demohost: ") + c.pszReason), std::string::npos) << host.Output();
+    }
+    system(("rm -rf '" + std::string(szDir) + "'").c_str());
 }
 
 } // namespace
