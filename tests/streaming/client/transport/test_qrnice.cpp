@@ -27,8 +27,10 @@
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
+#include "tests/common/remoteclientservicechild.h"
 #include "tests/common/testwebca.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/client/transport/transportclientloop.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -213,31 +215,16 @@ protected:
     // address; the client's web API host is its directory.
     void StartService()
     {
-        m_pService = std::make_unique<CChildProcess>(
-            std::vector<std::string>{ "/usr/sbin/ip", "netns", "exec", Netns("-p"), "/usr/bin/python3",
-                                      std::string(KL_SOURCE_DIR) + "/tools/remoteclientservice/remoteclientservice.py",
-                                      "--cert", s_strDir + "/server.pem", "--key", s_strDir + "/server.key", "--proto-dir",
-                                      std::string(KL_BINARY_DIR) + "/tools/remoteclientservice/py", "--log",
-                                      m_strTag + ".service.log", "--bind", k_szServiceAddress, "--host-address",
-                                      k_szHostPublic, "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
-                                      std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port",
-                                      std::to_string(k_nHostDiscoveryPort), "--signals-to-host" },
-            m_strTag + ".service.out");
         std::string strOut;
-        ASSERT_TRUE(BWaitReal(
-            [&] {
-                strOut = ReadFile(m_strTag + ".service.out");
-                const size_t i = strOut.find("remoteclientservice https");
-                return i != std::string::npos && strOut.find('\n', i) != std::string::npos;
-            },
-            k_msProcessBound))
+        CRemoteClientServicePorts ports;
+        ASSERT_TRUE(BStartRemoteClientService(
+            { "/usr/sbin/ip", "netns", "exec", Netns("-p") }, s_strDir,
+            { "--log", m_strTag + ".service.log", "--bind", k_szServiceAddress, "--host-address", k_szHostPublic,
+              "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid", std::to_string(k_ulHostAccount),
+              "--signal-key", k_szKeyHex, "--host-port", std::to_string(k_nHostDiscoveryPort), "--signals-to-host" },
+            m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
             << strOut;
-        std::istringstream in(strOut.substr(strOut.find("remoteclientservice https")));
-        std::string a, b;
-        int nHTTPSPort = 0;
-        in >> a >> b >> nHTTPSPort;
-        ASSERT_GT(nHTTPSPort, 0) << strOut;
-        const std::string strHost = std::string(k_szServiceAddress) + ":" + std::to_string(nHTTPSPort);
+        const std::string strHost = std::string(k_szServiceAddress) + ":" + std::to_string(ports.m_nHTTPS);
         SetWebAPIHost(k_EWebAPIHostPublic, strHost.c_str());
         SetWebAPIHost(k_EWebAPIHostChina, strHost.c_str());
     }
@@ -255,19 +242,10 @@ protected:
                                                   intptr_t(m_pTransport->GetConnection()),
                                                   k_EKelvoNetworkingConfigType_Int32, &k_msClientTimeoutInitial);
     }
-    void Pass()
-    {
-        m_pTransport->WaitForPackets(2);
-        m_pClient->RunFrame();
-    }
+    void Pass() { RunTransportClientPass(*m_pTransport, *m_pClient); }
     bool BPassUntil(const std::function<bool()> &fnDone, int nMilliseconds = k_msStepBound)
     {
-        return BWaitReal(
-            [&] {
-                Pass();
-                return fnDone();
-            },
-            nMilliseconds);
+        return BRunTransportClientUntil(*m_pTransport, *m_pClient, fnDone, nMilliseconds);
     }
     // The transport's description once it is connected and has refreshed (one second after the
     // first Connected it is built from the connection's status).
