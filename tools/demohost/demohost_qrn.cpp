@@ -3,8 +3,10 @@
 // and the library's answers sent back as signed signal frames.
 #include "tools/demohost/demohost_qrn.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
@@ -22,8 +24,10 @@ constexpr size_t k_nMaxQueuedFrames = 64;
 constexpr int k_msPoll = 10;
 constexpr int k_cubToken = 32;
 constexpr int k_nTransportSignalType = 12;
-// The connection options the host sets: the null cipher offered first, ICE off.
+// The connection options the host sets: the null cipher offered first; ICE off, or every
+// candidate kind allowed when an implementation is chosen.
 constexpr int32 k_nUnencryptedOfferNullFirst = 2;
+constexpr int32 k_nICEAllCandidateKinds = 0x7fffffff;
 // As long as a stream transport's connection may take to connect.
 constexpr int32 k_msTimeoutInitial = 20000;
 
@@ -51,6 +55,8 @@ struct CDemoQRNState
 	CDemoQRNHost::Reply_t m_fnReply;
 	HKelvoNetConnection m_hConnection = k_HKelvoNetConnection_Invalid;
 	IKelvoNetworkingSockets *m_pSockets = nullptr;
+	// The ICE choice and servers of the options (set before the thread starts, then only read).
+	CDemoQRNOptions m_options;
 };
 
 namespace
@@ -89,14 +95,29 @@ public:
 			m_fnLog("qrn connect request refused already connected");
 			return nullptr;
 		}
-		const int32 nUnencrypted = k_nUnencryptedOfferNullFirst, nICE = 0, nTimeout = k_msTimeoutInitial;
+		const CDemoQRNOptions &options = m_pState->m_options;
+		const int32 nUnencrypted = k_nUnencryptedOfferNullFirst, nTimeout = k_msTimeoutInitial;
+		const int32 nICE = options.m_nICEImplementation ? k_nICEAllCandidateKinds : 0;
 		IKelvoNetworkingUtils *pUtils = GetKelvoNetworkingUtils();
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_Unencrypted, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
-		                       k_EKelvoNetworkingConfigType_Int32, &nUnencrypted);
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, k_EKelvoNetworkingConfigScope_Connection,
-		                       intptr_t(hConn), k_EKelvoNetworkingConfigType_Int32, &nICE);
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_TimeoutInitial, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
-		                       k_EKelvoNetworkingConfigType_Int32, &nTimeout);
+		const auto fnSetInt = [&](EKelvoNetworkingConfigValue e, const int32 &n) {
+			pUtils->SetConfigValue(e, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn), k_EKelvoNetworkingConfigType_Int32,
+			                       &n);
+		};
+		const auto fnSetText = [&](EKelvoNetworkingConfigValue e, const std::string &s) {
+			if (!s.empty())
+				pUtils->SetConfigValue(e, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
+				                       k_EKelvoNetworkingConfigType_String, s.c_str());
+		};
+		fnSetInt(k_EKelvoNetworkingConfig_Unencrypted, nUnencrypted);
+		fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, nICE);
+		fnSetInt(k_EKelvoNetworkingConfig_TimeoutInitial, nTimeout);
+		if (options.m_nICEImplementation) {
+			fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Implementation, options.m_nICEImplementation);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_STUN_ServerList, options.m_sSTUNServers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_ServerList, options.m_sTURNServers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_UserList, options.m_sTURNUsers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_PassList, options.m_sTURNPasswords);
+		}
 		const EResult r = m_pState->m_pSockets->AcceptConnection(hConn);
 		if (r != k_EResultOK) {
 			m_fnLog("qrn connect request refused AcceptConnection " + std::to_string(int(r)));
@@ -129,7 +150,9 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_bEnabled = true;
 			continue;
 		}
-		if (s != "--qrn-pki" && s != "--qrn-leaf" && s != "--qrn-appid" && s != "--qrn-webapi") {
+		static const char *const k_rgpszValued[] = { "--qrn-pki",  "--qrn-leaf", "--qrn-appid",     "--qrn-webapi",   "--qrn-ice-impl",
+		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass" };
+		if (std::find(std::begin(k_rgpszValued), std::end(k_rgpszValued), s) == std::end(k_rgpszValued)) {
 			vecRest.push_back(s);
 			continue;
 		}
@@ -144,7 +167,21 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_sLeaf = v;
 		else if (s == "--qrn-webapi")
 			pOptions->m_sWebAPIHost = v;
-		else
+		else if (s == "--qrn-stun")
+			pOptions->m_sSTUNServers = v;
+		else if (s == "--qrn-turn")
+			pOptions->m_sTURNServers = v;
+		else if (s == "--qrn-turn-user")
+			pOptions->m_sTURNUsers = v;
+		else if (s == "--qrn-turn-pass")
+			pOptions->m_sTURNPasswords = v;
+		else if (s == "--qrn-ice-impl") {
+			pOptions->m_nICEImplementation = int32(std::strtol(v.c_str(), nullptr, 10));
+			if (pOptions->m_nICEImplementation != 1 && pOptions->m_nICEImplementation != 2) {
+				*pError = "--qrn-ice-impl is 1 (own) or 2 (module)";
+				return false;
+			}
+		} else
 			pOptions->m_nAppID = uint32(std::strtoul(v.c_str(), nullptr, 10));
 	}
 	if (pOptions->m_bEnabled && (pOptions->m_sPKIDir.empty() || pOptions->m_sLeaf.empty())) {
@@ -162,7 +199,10 @@ const char *GetDemoQRNUsage()
 	       "  --qrn-pki DIR                test PKI (DIR/pki.txt): trusted root and signing CA\n"
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
-	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n";
+	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n"
+	       "  --qrn-ice-impl N             ICE on the connection: 1 the library's own, 2 the module (off)\n"
+	       "  --qrn-stun LIST              its STUN servers (comma-separated)\n"
+	       "  --qrn-turn LIST              its TURN servers, with --qrn-turn-user and --qrn-turn-pass LIST\n";
 }
 
 bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint8> &vecSessionKey,
@@ -196,6 +236,7 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 	pSockets->InitAuthentication();
 	m_pState = std::make_shared<CDemoQRNState>();
 	m_pState->m_pSockets = pSockets;
+	m_pState->m_options = options;
 	m_thread = std::thread([this] { Run(); });
 	return true;
 }

@@ -8,7 +8,9 @@
 //   qrn connection state <name> <description>
 //   qrn connection ended <reason> <text>
 // It runs on a thread of its own with the process-wide library client, whose certificate and
-// trusted root come from a test PKI (--qrn-pki DIR --qrn-leaf NAME).
+// trusted root come from a test PKI (--qrn-pki DIR --qrn-leaf NAME). The accepted connection runs
+// without ICE unless --qrn-ice-impl names an implementation; then every candidate kind is allowed
+// and the STUN and TURN servers given are used.
 #pragma once
 
 #include <atomic>
@@ -31,10 +33,16 @@ struct CDemoQRNOptions
 	// Where the library client fetches its relay network configuration (a test's loopback
 	// address); empty: the built-in hosts.
 	std::string m_sWebAPIHost;
+	// ICE on the accepted connection: 0 off, else the implementation (1 the library's own, 2 the
+	// module), with these servers (empty: none).
+	int32 m_nICEImplementation = 0;
+	std::string m_sSTUNServers, m_sTURNServers, m_sTURNUsers, m_sTURNPasswords;
 };
 
-// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N and --qrn-webapi HOST:PORT out of argv. False with a reason
-// (a missing value, or --qrn without a PKI and leaf).
+// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT and the ICE
+// options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user, --qrn-turn-pass LIST) out of
+// argv. False with a reason (a missing value, an implementation other than 1 or 2, or --qrn
+// without a PKI and leaf).
 bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pOptions, std::string *pError);
 const char *GetDemoQRNUsage();
 

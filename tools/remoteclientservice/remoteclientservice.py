@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-# Stand-in for the remote-client web service, on 127.0.0.1 ephemeral ports with a test CA's
-# certificate:
+# Stand-in for the remote-client web service, on ephemeral ports of 127.0.0.1 (or --bind ADDR)
+# with a test CA's certificate:
 #   - an HTTPS directory answering /IKelvoDirectory/GetCMListForConnect/v1/ with a scripted body;
 #   - a websocket server over TLS at /farcast/ speaking the service messages through classes that
 #     protoc made for python (so it shares no codec with the client);
@@ -16,7 +16,7 @@
 # every message it receives or sends to --log.
 #
 # Control commands:
-#   list TEXT            directory body ("{WSS}" stands for the websocket port)
+#   list TEXT            directory body ("{WSS}" stands for the websocket port, "{BIND}" for --bind)
 #   list-status N        HTTP status of the directory answer
 #   refuse-create on|off answer create-session with result 2
 #   result N             result code of every later answer (1 is OK)
@@ -36,7 +36,9 @@ ap.add_argument("--cert", required=True)
 ap.add_argument("--key", required=True)
 ap.add_argument("--proto-dir", required=True)
 ap.add_argument("--log", required=True)
-ap.add_argument("--host-port", type=int, default=0, help="demo host discovery port on 127.0.0.1")
+ap.add_argument("--bind", default="127.0.0.1", help="address of the directory, websocket and host link")
+ap.add_argument("--host-address", default="127.0.0.1", help="address of the demo host's discovery port")
+ap.add_argument("--host-port", type=int, default=0, help="demo host discovery port")
 ap.add_argument("--host-kelvoid", type=int, default=0, help="account id the demo host is logged in with")
 ap.add_argument("--host-client-id", type=int, default=0, help="client id of the demo host")
 ap.add_argument("--signal-key", default="", help="hex session key that signs transport signals")
@@ -73,7 +75,7 @@ def describe(msg):
 
 
 state = {
-    "list_body": '{"response":{"serverlist":[{"endpoint":"127.0.0.1:{WSS}","legacy_endpoint":"x"}],"success":true}}',
+    "list_body": '{"response":{"serverlist":[{"endpoint":"{BIND}:{WSS}","legacy_endpoint":"x"}],"success":true}}',
     "list_status": 200,
     "refuse_create": False,
     "result": 1,
@@ -99,7 +101,7 @@ class Directory(http.server.BaseHTTPRequestHandler):
         log("directory GET %s" % self.path)
         if self.path.startswith("/IKelvoDirectory/GetCMListForConnect/v1/"):
             code = state["list_status"]
-            body = state["list_body"].replace("{WSS}", str(state["wss_port"])).encode()
+            body = state["list_body"].replace("{WSS}", str(state["wss_port"])).replace("{BIND}", args.bind).encode()
         else:
             code, body = 404, b"not here"
         self.send_response(code)
@@ -108,7 +110,7 @@ class Directory(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Directory)
+httpd = http.server.ThreadingHTTPServer((args.bind, 0), Directory)
 httpd.daemon_threads = True
 httpd.socket = ctx.wrap_socket(httpd.socket, server_side=True)
 threading.Thread(target=httpd.serve_forever, daemon=True).start()
@@ -180,7 +182,7 @@ class HostLink(asyncio.DatagramProtocol):
 
     def send_to_host(self, data):
         if args.host_port:
-            self.transport.sendto(data, ("127.0.0.1", args.host_port))
+            self.transport.sendto(data, (args.host_address, args.host_port))
 
     def datagram_received(self, data, addr):
         parsed = parse_frame(data)
@@ -408,9 +410,9 @@ class Control(asyncio.DatagramProtocol):
 async def main():
     global loop
     loop = asyncio.get_running_loop()
-    server = await websockets.serve(client, "127.0.0.1", 0, ssl=ctx, max_size=16 * 1024 * 1024)
+    server = await websockets.serve(client, args.bind, 0, ssl=ctx, max_size=16 * 1024 * 1024)
     state["wss_port"] = server.sockets[0].getsockname()[1]
-    await loop.create_datagram_endpoint(lambda: host_link, local_addr=("127.0.0.1", 0))
+    await loop.create_datagram_endpoint(lambda: host_link, local_addr=(args.bind, 0))
     control, _ = await loop.create_datagram_endpoint(Control, local_addr=("127.0.0.1", 0))
     asyncio.ensure_future(poll_host())
     print("remoteclientservice https %d wss %d control %d" % (httpd.server_address[1], state["wss_port"],

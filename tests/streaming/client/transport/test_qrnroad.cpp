@@ -37,10 +37,12 @@
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
+#include "tests/common/remoteclientservicechild.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
+#include "tests/streaming/client/transport/transportclientloop.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -196,27 +198,17 @@ protected:
     void StartService()
     {
         m_strServiceLog = m_strTag + ".service.log";
-        m_pService = std::make_unique<CChildProcess>(
-            std::vector<std::string>{ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tools/remoteclientservice/remoteclientservice.py",
-                                      "--cert", s_strDir + "/server.pem", "--key", s_strDir + "/server.key", "--proto-dir",
-                                      std::string(KL_BINARY_DIR) + "/tools/remoteclientservice/py", "--log", m_strServiceLog,
-                                      "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
-                                      std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port",
-                                      std::to_string(m_nHostPort), "--signals-to-host" },
-            m_strTag + ".service.out");
         std::string strOut;
-        ASSERT_TRUE(BWaitReal(
-            [&] {
-                strOut = ReadFile(m_strTag + ".service.out");
-                const size_t i = strOut.find("remoteclientservice https");
-                return i != std::string::npos && strOut.find('\n', i) != std::string::npos;
-            },
-            k_msProcessBound))
+        CRemoteClientServicePorts ports;
+        ASSERT_TRUE(BStartRemoteClientService({}, s_strDir,
+                                              { "--log", m_strServiceLog, "--host-client-id", std::to_string(k_ulHostClientID),
+                                                "--host-kelvoid", std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex,
+                                                "--host-port", std::to_string(m_nHostPort), "--signals-to-host" },
+                                              m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
             << strOut;
-        std::istringstream in(strOut.substr(strOut.find("remoteclientservice https")));
-        std::string a, b, c, d;
-        in >> a >> b >> m_nHTTPSPort >> c >> m_nWSSPort >> d >> m_nControlPort;
-        ASSERT_GT(m_nControlPort, 0) << strOut;
+        m_nHTTPSPort = ports.m_nHTTPS;
+        m_nWSSPort = ports.m_nWSS;
+        m_nControlPort = ports.m_nControl;
         SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(m_nHTTPSPort)).c_str());
     }
     void Command(const std::string &strCommand)
@@ -240,19 +232,10 @@ protected:
                                                              uint32(m_vecKey.size()));
     }
     // One pass of the owner's loop: the library polled, then the signalling client.
-    void Pass()
-    {
-        m_pTransport->WaitForPackets(2);
-        m_pClient->RunFrame();
-    }
+    void Pass() { RunTransportClientPass(*m_pTransport, *m_pClient); }
     bool BPassUntil(const std::function<bool()> &fnDone, int nMilliseconds = k_msStepBound)
     {
-        return BWaitReal(
-            [&] {
-                Pass();
-                return fnDone();
-            },
-            nMilliseconds);
+        return BRunTransportClientUntil(*m_pTransport, *m_pClient, fnDone, nMilliseconds);
     }
     int ClientConnectionState() const
     {
