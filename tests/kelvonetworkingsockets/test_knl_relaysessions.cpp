@@ -35,6 +35,36 @@ const char *TestIP(int nLast)
 }
 
 
+// Holds a lock on a thread of its own from construction until Release (or destruction): the
+// test's thread then finds it taken. Plain flags, so the holder takes no lock but this one.
+class CLockHeldByAnotherThread
+{
+public:
+    template <class Lock> explicit CLockHeldByAnotherThread(Lock &lock)
+    {
+        m_thread = std::thread([this, &lock] {
+            lock.lock();
+            m_bHeld = true;
+            while (!m_bRelease)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.unlock();
+        });
+        while (!m_bHeld)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~CLockHeldByAnotherThread() { Release(); }
+    void Release()
+    {
+        m_bRelease = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_bHeld{ false }, m_bRelease{ false };
+    std::thread m_thread;
+};
+
 class RelaySessionsTest : public P2PFixture
 {
 protected:
@@ -188,17 +218,7 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
     CKelvoNetworkConnectionBase *pBobConn = nullptr;
     WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) { pBobConn = &c; });
     ASSERT_NE(pBobConn, nullptr);
-    // Plain flags, so the holder thread takes no lock but bob's.
-    std::atomic<bool> bHeld{ false }, bRelease{ false };
-    std::thread holder([&] {
-        pBobConn->GetLock().lock();
-        bHeld = true;
-        while (!bRelease)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        pBobConn->GetLock().unlock();
-    });
-    while (!bHeld)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CLockHeldByAnotherThread held(pBobConn->GetLock());
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         t.CreateSession(*pAbc, "a1");
         t_pRelayTransportInLockedThink = &t;
@@ -206,8 +226,7 @@ TEST_F(RelaySessionsTest, RemovalInsideOneTransportsLockedThinkQueuesTheOthers)
         t_pRelayTransportInLockedThink = nullptr;
         EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
     });
-    bRelease = true;
-    holder.join();
+    held.Release();
     // Bob's session was only detached; the queued task destroys it under bob's lock.
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
         ASSERT_EQ(t.m_vecAllRelaySessions.size(), 1u);
@@ -229,16 +248,7 @@ TEST_F(RelaySessionsTest, RemovalInsideASignalsSelectionQueuesTheOthers)
     CKelvoNetworkConnectionBase *pBobConn = nullptr;
     WithP2P(m_hBob, [&](CKelvoNetworkConnectionP2P &c) { pBobConn = &c; });
     ASSERT_NE(pBobConn, nullptr);
-    std::atomic<bool> bHeld{ false }, bRelease{ false };
-    std::thread holder([&] {
-        pBobConn->GetLock().lock();
-        bHeld = true;
-        while (!bRelease)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        pBobConn->GetLock().unlock();
-    });
-    while (!bHeld)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CLockHeldByAnotherThread held(pBobConn->GetLock());
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         t.CreateSession(*pAbc, "a1");
         t.m_pszRoutesDirtyReason = "test";
@@ -246,8 +256,7 @@ TEST_F(RelaySessionsTest, RemovalInsideASignalsSelectionQueuesTheOthers)
         t.PopulateRendezvousMsg(rv, GetLocalTimestampUsec());
         EXPECT_TRUE(t.m_vecAllRelaySessions.empty());
     });
-    bRelease = true;
-    holder.join();
+    held.Release();
     g_taskQueueWithGlobalLock.RunTasks();
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) { EXPECT_TRUE(t.m_vecAllRelaySessions.empty()); });
     EXPECT_EQ(CCaptured::CountLog("Discarding inactive session (removed relay).  BUG_no_ping_data"), 1);

@@ -119,18 +119,26 @@ protected:
         Answer(0x0103, {{k_nSTUNAttr_XorRelayedAddress, 8, rgubRelay}});
         ASSERT_TRUE(m_pIf->BHasAllocation());
     }
+
+    // Eleven peers to permit, then a think: the attribute types a CreatePermission of the first
+    // ten carries.
+    std::vector<uint32> AddElevenPeersAndThink()
+    {
+        for (int i = 0; i < 11; ++i) {
+            CIPAddress ip;
+            ip.SetIPv4(0xCB007100u + 30u + uint32(i));
+            m_session.AddPeerAddressForPermissions(ip);
+        }
+        Think();
+        std::vector<uint32> vecTen(10, k_nSTUNAttr_XorPeerAddress);
+        vecTen.push_back(k_nSTUNAttr_Fingerprint);
+        return vecTen;
+    }
 };
 
 TEST_F(KnlTurnAllocated, ElevenPeersGoTenThenOneAndAgainAfter240Seconds)
 {
-    for (int i = 0; i < 11; ++i) {
-        CIPAddress ip;
-        ip.SetIPv4(0xCB007100u + 30u + uint32(i));
-        m_session.AddPeerAddressForPermissions(ip);
-    }
-    Think();
-    std::vector<uint32> vecTen(10, k_nSTUNAttr_XorPeerAddress);
-    vecTen.push_back(k_nSTUNAttr_Fingerprint);
+    const std::vector<uint32> vecTen = AddElevenPeersAndThink();
     EXPECT_EQ(LastTypes(), vecTen);
     Answer(0x0108, {});
     EXPECT_EQ(m_pIf->m_nPermissionCount, 10);
@@ -151,14 +159,7 @@ TEST_F(KnlTurnAllocated, ElevenPeersGoTenThenOneAndAgainAfter240Seconds)
 // end of the list: the next group goes, and the refused peers go again with the next round.
 TEST_F(KnlTurnAllocated, ARefusedPermissionGroupIsPassedOverUntilTheNextRound)
 {
-    for (int i = 0; i < 11; ++i) {
-        CIPAddress ip;
-        ip.SetIPv4(0xCB007100u + 30u + uint32(i));
-        m_session.AddPeerAddressForPermissions(ip);
-    }
-    Think();
-    std::vector<uint32> vecTen(10, k_nSTUNAttr_XorPeerAddress);
-    vecTen.push_back(k_nSTUNAttr_Fingerprint);
+    const std::vector<uint32> vecTen = AddElevenPeersAndThink();
     ASSERT_EQ(LastTypes(), vecTen);
     const uint8 k_rgub403[4] = {0, 0, 4, 3};
     Answer(0x0118, {{k_nSTUNAttr_ErrorCode, 4, k_rgub403}});
