@@ -3,8 +3,10 @@
 // and the library's answers sent back as signed signal frames.
 #include "tools/demohost/demohost_qrn.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
@@ -13,6 +15,7 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/demohost/demohost_knl.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -22,10 +25,14 @@ constexpr size_t k_nMaxQueuedFrames = 64;
 constexpr int k_msPoll = 10;
 constexpr int k_cubToken = 32;
 constexpr int k_nTransportSignalType = 12;
-// The connection options the host sets: the null cipher offered first, ICE off.
+// The connection options the host sets: the null cipher offered first; ICE off, or every
+// candidate kind allowed when an implementation is chosen.
 constexpr int32 k_nUnencryptedOfferNullFirst = 2;
+constexpr int32 k_nICEAllCandidateKinds = 0x7fffffff;
 // As long as a stream transport's connection may take to connect.
 constexpr int32 k_msTimeoutInitial = 20000;
+// The stream's send rate, as the stream transports set it (100 MiB/s both ways).
+constexpr int32 k_nStreamSendRate = 104857600;
 
 const char *StateName(int eState)
 {
@@ -51,6 +58,8 @@ struct CDemoQRNState
 	CDemoQRNHost::Reply_t m_fnReply;
 	HKelvoNetConnection m_hConnection = k_HKelvoNetConnection_Invalid;
 	IKelvoNetworkingSockets *m_pSockets = nullptr;
+	// The ICE choice and servers of the options (set before the thread starts, then only read).
+	CDemoQRNOptions m_options;
 };
 
 namespace
@@ -89,14 +98,31 @@ public:
 			m_fnLog("qrn connect request refused already connected");
 			return nullptr;
 		}
-		const int32 nUnencrypted = k_nUnencryptedOfferNullFirst, nICE = 0, nTimeout = k_msTimeoutInitial;
+		const CDemoQRNOptions &options = m_pState->m_options;
+		const int32 nUnencrypted = k_nUnencryptedOfferNullFirst, nTimeout = k_msTimeoutInitial;
+		const int32 nICE = options.m_nICEImplementation ? k_nICEAllCandidateKinds : 0;
 		IKelvoNetworkingUtils *pUtils = GetKelvoNetworkingUtils();
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_Unencrypted, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
-		                       k_EKelvoNetworkingConfigType_Int32, &nUnencrypted);
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, k_EKelvoNetworkingConfigScope_Connection,
-		                       intptr_t(hConn), k_EKelvoNetworkingConfigType_Int32, &nICE);
-		pUtils->SetConfigValue(k_EKelvoNetworkingConfig_TimeoutInitial, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
-		                       k_EKelvoNetworkingConfigType_Int32, &nTimeout);
+		const auto fnSetInt = [&](EKelvoNetworkingConfigValue e, const int32 &n) {
+			pUtils->SetConfigValue(e, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn), k_EKelvoNetworkingConfigType_Int32,
+			                       &n);
+		};
+		const auto fnSetText = [&](EKelvoNetworkingConfigValue e, const std::string &s) {
+			if (!s.empty())
+				pUtils->SetConfigValue(e, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
+				                       k_EKelvoNetworkingConfigType_String, s.c_str());
+		};
+		fnSetInt(k_EKelvoNetworkingConfig_Unencrypted, nUnencrypted);
+		fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, nICE);
+		fnSetInt(k_EKelvoNetworkingConfig_TimeoutInitial, nTimeout);
+		fnSetInt(k_EKelvoNetworkingConfig_SendRateMin, k_nStreamSendRate);
+		fnSetInt(k_EKelvoNetworkingConfig_SendRateMax, k_nStreamSendRate);
+		if (options.m_nICEImplementation) {
+			fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Implementation, options.m_nICEImplementation);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_STUN_ServerList, options.m_sSTUNServers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_ServerList, options.m_sTURNServers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_UserList, options.m_sTURNUsers);
+			fnSetText(k_EKelvoNetworkingConfig_P2P_TURN_PassList, options.m_sTURNPasswords);
+		}
 		const EResult r = m_pState->m_pSockets->AcceptConnection(hConn);
 		if (r != k_EResultOK) {
 			m_fnLog("qrn connect request refused AcceptConnection " + std::to_string(int(r)));
@@ -129,7 +155,9 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_bEnabled = true;
 			continue;
 		}
-		if (s != "--qrn-pki" && s != "--qrn-leaf" && s != "--qrn-appid" && s != "--qrn-webapi") {
+		static const char *const k_rgpszValued[] = { "--qrn-pki",  "--qrn-leaf", "--qrn-appid",     "--qrn-webapi",   "--qrn-ice-impl",
+		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass" };
+		if (std::find(std::begin(k_rgpszValued), std::end(k_rgpszValued), s) == std::end(k_rgpszValued)) {
 			vecRest.push_back(s);
 			continue;
 		}
@@ -144,7 +172,21 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_sLeaf = v;
 		else if (s == "--qrn-webapi")
 			pOptions->m_sWebAPIHost = v;
-		else
+		else if (s == "--qrn-stun")
+			pOptions->m_sSTUNServers = v;
+		else if (s == "--qrn-turn")
+			pOptions->m_sTURNServers = v;
+		else if (s == "--qrn-turn-user")
+			pOptions->m_sTURNUsers = v;
+		else if (s == "--qrn-turn-pass")
+			pOptions->m_sTURNPasswords = v;
+		else if (s == "--qrn-ice-impl") {
+			pOptions->m_nICEImplementation = int32(std::strtol(v.c_str(), nullptr, 10));
+			if (pOptions->m_nICEImplementation != 1 && pOptions->m_nICEImplementation != 2) {
+				*pError = "--qrn-ice-impl is 1 (own) or 2 (module)";
+				return false;
+			}
+		} else
 			pOptions->m_nAppID = uint32(std::strtoul(v.c_str(), nullptr, 10));
 	}
 	if (pOptions->m_bEnabled && (pOptions->m_sPKIDir.empty() || pOptions->m_sLeaf.empty())) {
@@ -162,7 +204,10 @@ const char *GetDemoQRNUsage()
 	       "  --qrn-pki DIR                test PKI (DIR/pki.txt): trusted root and signing CA\n"
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
-	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n";
+	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n"
+	       "  --qrn-ice-impl N             ICE on the connection: 1 the library's own, 2 the module (off)\n"
+	       "  --qrn-stun LIST              its STUN servers (comma-separated)\n"
+	       "  --qrn-turn LIST              its TURN servers, with --qrn-turn-user and --qrn-turn-pass LIST\n";
 }
 
 bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint8> &vecSessionKey,
@@ -196,6 +241,8 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 	pSockets->InitAuthentication();
 	m_pState = std::make_shared<CDemoQRNState>();
 	m_pState->m_pSockets = pSockets;
+	m_pState->m_options = options;
+	m_pStream = new CDemoKNLConnections(pSockets);
 	m_thread = std::thread([this] { Run(); });
 	return true;
 }
@@ -220,11 +267,21 @@ void CDemoQRNHost::Stop()
 		return;
 	m_bStop = true;
 	m_thread.join();
+	m_pStream->ForgetAllConnections();
 	if (m_pState->m_hConnection != k_HKelvoNetConnection_Invalid)
 		m_pState->m_pSockets->CloseConnection(m_pState->m_hConnection, 0, "host stopping", false);
 	m_pState->m_hConnection = k_HKelvoNetConnection_Invalid;
 	KelvoDatagramClient_Kill();
 }
+
+CDemoQRNHost::~CDemoQRNHost()
+{
+	Stop();
+	if (m_pStream)
+		m_pStream->Release();
+}
+
+IStreamTransport *CDemoQRNHost::GetStreamTransport() const { return m_pStream; }
 
 void CDemoQRNHost::Log(const std::string &sLine)
 {
@@ -250,6 +307,7 @@ void CDemoQRNHost::Run()
 			HandleSignal(sBody);
 		}
 		FollowConnection();
+		m_pStream->BReceiveWaiting();
 		SendPendingSignals();
 	}
 }
@@ -313,11 +371,15 @@ void CDemoQRNHost::FollowConnection()
 	if (info.m_eState != m_eLastState) {
 		m_eLastState = info.m_eState;
 		Log(std::string("qrn connection state ") + StateName(info.m_eState) + " " + info.m_szConnectionDescription);
+		// The stream runs over the connection from now on, addressed as the library has its peer.
+		if (info.m_eState == k_EKelvoNetworkingConnectionState_Connected && m_pStream->BAddConnection(hConn, info.m_addrRemote))
+			Log("qrn stream over the connection");
 	}
 	if (info.m_eState == k_EKelvoNetworkingConnectionState_ClosedByPeer ||
 	    info.m_eState == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally ||
 	    info.m_eState == k_EKelvoNetworkingConnectionState_None) {
 		Log("qrn connection ended " + std::to_string(info.m_eEndReason) + " " + info.m_szEndDebug);
+		m_pStream->ForgetConnection(hConn);
 		m_pState->m_pSockets->CloseConnection(hConn, 0, nullptr, false);
 		m_pState->m_hConnection = k_HKelvoNetConnection_Invalid;
 		m_eLastState = -1;
