@@ -200,7 +200,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 const char *GetDemoQRNUsage()
 {
 	return "Relay and P2P stream transport, accepting side (signals on the discovery port):\n"
-	       "  --qrn                        accept a connect request in transport signal frames\n"
+	       "  --qrn                        accept a connect request in transport signal frames; the\n"
+	       "                               stream runs over that connection (no UDP stream port)\n"
 	       "  --qrn-pki DIR                test PKI (DIR/pki.txt): trusted root and signing CA\n"
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
