@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/removedatexit.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
@@ -87,9 +88,9 @@ TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
     CTestNetns nsPlayer("ip link set lo up"), nsHost("ip link set lo up");
     ASSERT_TRUE(nsPlayer.BOK() && nsHost.BOK());
     ASSERT_TRUE(BJoinByBridge(nsPlayer, nsHost));
-    char szDir[] = "/tmp/kl_qrnstream_XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    const std::string strDir = szDir, strTag = strDir + "/t";
+    const std::string strDir = RemovedAtExit(std::string(testing::TempDir()) + "/kl_qrnstream_" + std::to_string(getpid()));
+    const std::string strTag = strDir + "/t";
+    ASSERT_EQ(mkdir(strDir.c_str(), 0700), 0);
     ASSERT_TRUE(BMakeTestWebCA(strDir));
     auto manifest = knltest::ReadPKIManifest(KNL_PKI_DIR);
     CInsideNetns inside(nsPlayer.Name());
@@ -164,5 +165,4 @@ TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
     EXPECT_LT(flLoss, 100.0f) << vecSummary[0];
     EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
     EXPECT_EQ(strOutput.find("ERROR: AddressSanitizer"), std::string::npos) << strOutput;
-    system(("rm -rf '" + strDir + "'").c_str());
 }
