@@ -142,9 +142,12 @@ HMODULE_KL LoadModule(const char *pszName, int nFlags)
             LoadedModules().AddToTail(LoadedModule{hModule, 1});
     }
 
+    // Only a loaded module is announced: after a failed open the loader's text (dlerror) stays the
+    // open's own, for the caller to report, instead of the hook lookup's.
     typedef void (*GdbHook_t)(const char *);
-    if (GdbHook_t pfnHook = reinterpret_cast<GdbHook_t>(dlsym(RTLD_DEFAULT, "WORKAROUND_GdbSymbolLoadHook")))
-        pfnHook(path.c_str());
+    if (hModule)
+        if (GdbHook_t pfnHook = reinterpret_cast<GdbHook_t>(dlsym(RTLD_DEFAULT, "WORKAROUND_GdbSymbolLoadHook")))
+            pfnHook(path.c_str());
     return hModule;
 }
 

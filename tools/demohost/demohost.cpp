@@ -287,7 +287,7 @@ void CDemoHost::LogLine(const char *pszKind, const std::string &sText)
     fflush(m_pLog);
 }
 
-bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
+bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError, IStreamTransport *pStreamTransport)
 {
     m_Options = options;
     m_nStartNanoseconds = KbaseReadBootClockNanoseconds();
@@ -315,8 +315,13 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError)
     // The host sends with its own packet size whatever it tells the client.
     g_nStreamMTU.store(m_Options.m_nMTU);
 
-    IStreamTransport *pInner = m_Options.m_bKNL ? CreateDemoKNLTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError)
-                                                : OpenUDPTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
+    IStreamTransport *pInner = pStreamTransport;
+    if (pInner)
+        pInner->AddRef();
+    else if (m_Options.m_bKNL)
+        pInner = CreateDemoKNLTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
+    else
+        pInner = OpenUDPTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
     if (!pInner)
         return false;
     m_pTransport = new CDemoImpairTransport(pInner, m_Options);

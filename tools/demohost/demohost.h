@@ -59,8 +59,9 @@ public:
     ~CDemoHost() override;
 
     // Opens the transport on the configured address and port and starts accepting. False with a
-    // reason in *pError.
-    bool BStart(const CDemoHostOptions &options, std::string *pError);
+    // reason in *pError. With pStreamTransport (demohost --qrn's connection) the stream runs over
+    // it instead, and the host holds a reference of it until Shutdown.
+    bool BStart(const CDemoHostOptions &options, std::string *pError, IStreamTransport *pStreamTransport = nullptr);
     uint16 GetPort() const { return m_nPort; }
 
     // One pass: pumps the socket manager when it is not threaded, sends media that is due, ends

@@ -1,5 +1,6 @@
-// demohost --knl: the stream port as a networking-library listen socket (accept, receive,
-// send by the packet's address, forget ended connections).
+// demohost --knl: the stream port as a networking-library listen socket (accept, forget ended
+// connections), over the stream side of library connections (receive, send by the packet's
+// address) that demohost --qrn's P2P connection uses too.
 #include "tools/demohost/demohost_knl.h"
 
 #include <netinet/in.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -79,11 +81,12 @@ class CDemoKNLTransport;
 std::atomic<CDemoKNLTransport *> s_pTransport{nullptr};
 void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo);
 
-class CDemoKNLTransport final : public IStreamTransport
+// The listen socket's side: accepts, ends, and the library's poll before each receive.
+class CDemoKNLTransport final : public CDemoKNLConnections
 {
 public:
     CDemoKNLTransport(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils)
-        : m_pSockets(pSockets), m_pUtils(pUtils)
+        : CDemoKNLConnections(pSockets), m_pSockets(pSockets), m_pUtils(pUtils)
     {
     }
 
@@ -111,21 +114,7 @@ public:
         return true;
     }
 
-    int AddRef() override { return ++m_nRefCount; }
-    int Release() override
-    {
-        int n = --m_nRefCount;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    bool BInit() override { return true; }
-    EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnected; }
-    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
-    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
-    bool BNeedsSignaling() override { return false; }
     CUtlString GetDescription() override { return CUtlString("networking library listen socket"); }
-    bool BBindToPort(uint16) override { return false; }
     uint16 GetBoundPort() override { return m_nPort; }
 
     // One library pass of up to nTimeoutMs, its callbacks (accepts, ends), then every waiting
@@ -134,41 +123,7 @@ public:
     {
         m_pUtils->Poll(nTimeoutMs);
         m_pSockets->RunCallbacks();
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        for (const auto &entry : m_mapConnections)
-            ReceiveFrom(entry.first, entry.second);
-        return !m_queueReceived.empty();
-    }
-
-    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        *ppPacket = nullptr;
-        if (m_queueReceived.empty())
-            return k_EStreamReceiveResultNoPacket;
-        *ppPacket = m_queueReceived.front();
-        m_queueReceived.pop_front();
-        return k_EStreamReceiveResultOK;
-    }
-
-    // To the library connection whose remote address the packet names; NotConnected when there
-    // is none (it ended), WouldBlock while its send queue is full.
-    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
-    {
-        HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            for (const auto &entry : m_mapConnections)
-                if (entry.second.BEqual(pPacket->GetAddress()))
-                    hConn = entry.first;
-        }
-        if (hConn == k_HKelvoNetConnection_Invalid)
-            return k_EStreamSendResultNotConnected;
-        const int nFlags = k_nKelvoNetworkingSend_Unreliable | k_nKelvoNetworkingSend_NoNagle | k_nKelvoNetworkingSend_NoDelay;
-        const EResult e = m_pSockets->SendMessageToConnection(hConn, pPacket->GetData(), uint32(pPacket->GetWireSize()), nFlags, nullptr);
-        if (e == k_EResultOK)
-            return k_EStreamSendResultOK;
-        return int(e) == k_nResultLimitExceeded ? k_EStreamSendResultWouldBlock : k_EStreamSendResultNotConnected;
+        return BReceiveWaiting();
     }
 
     // From the status callback, inside RunCallbacks on the pumping thread.
@@ -182,7 +137,7 @@ public:
             break;
         case k_EKelvoNetworkingConnectionState_ClosedByPeer:
         case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
-            Forget(info.m_hConn);
+            ForgetConnection(info.m_hConn);
             m_pSockets->CloseConnection(info.m_hConn, 0, nullptr, false);
             break;
         default:
@@ -194,12 +149,8 @@ private:
     ~CDemoKNLTransport() override
     {
         s_pTransport.store(nullptr);
-        for (const auto &entry : m_mapConnections)
-            m_pSockets->CloseConnection(entry.first, 0, "host shut down", false);
-        m_mapConnections.clear();
-        for (CStreamPacket *p : m_queueReceived)
-            p->Release();
-        m_queueReceived.clear();
+        for (HKelvoNetConnection hConn : ForgetAllConnections())
+            m_pSockets->CloseConnection(hConn, 0, "host shut down", false);
         if (m_hListen != k_HKelvoListenSocket_Invalid)
             m_pSockets->CloseListenSocket(m_hListen);
         KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
@@ -207,62 +158,23 @@ private:
 
     void Accept(HKelvoNetConnection hConn, const KelvoNetConnectionInfo_t &info)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if ((int)m_mapConnections.size() >= k_nDemoKNLMaxConnections) {
-                m_pSockets->CloseConnection(hConn, k_nDemoKNLCloseBusy, "host busy", false);
-                return;
-            }
-        }
         for (EKelvoNetworkingConfigValue eValue : {k_EKelvoNetworkingConfig_SendRateMin, k_EKelvoNetworkingConfig_SendRateMax})
             m_pUtils->SetConfigValue(eValue, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
                                      k_EKelvoNetworkingConfigType_Int32, &k_nSendRate);
-        if (m_pSockets->AcceptConnection(hConn) != k_EResultOK) {
-            m_pSockets->CloseConnection(hConn, 0, nullptr, false);
+        if (!BAddConnection(hConn, info.m_addrRemote)) {
+            m_pSockets->CloseConnection(hConn, k_nDemoKNLCloseBusy, "host busy", false);
             return;
         }
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_mapConnections[hConn] = ToStreamAddress(info.m_addrRemote);
+        if (m_pSockets->AcceptConnection(hConn) != k_EResultOK) {
+            ForgetConnection(hConn);
+            m_pSockets->CloseConnection(hConn, 0, nullptr, false);
+        }
     }
 
-    void Forget(HKelvoNetConnection hConn)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_mapConnections.erase(hConn);
-    }
-
-    // m_Mutex held. Each message copied into a packet of its own; past the queue's bound the
-    // rest is dropped (the stream protocol recovers what it needs).
-    void ReceiveFrom(HKelvoNetConnection hConn, const CIPAndPort &adr)
-    {
-        KelvoNetworkingMessage_t *rgpMessages[k_nReceiveBatch];
-        int n;
-        do {
-            n = m_pSockets->ReceiveMessagesOnConnection(hConn, rgpMessages, k_nReceiveBatch);
-            for (int i = 0; i < n; ++i) {
-                KelvoNetworkingMessage_t *pMessage = rgpMessages[i];
-                CStreamPacket *pPacket = m_queueReceived.size() < k_nDemoKNLMaxQueuedPackets ? new CStreamPacket : nullptr;
-                if (pPacket && pPacket->EnsureCapacity(pMessage->m_cbSize) && pPacket->SetDataSize(pMessage->m_cbSize)) {
-                    memcpy(pPacket->GetData(), pMessage->m_pPayload, size_t(pMessage->m_cbSize));
-                    pPacket->SetAddress(adr);
-                    m_queueReceived.push_back(pPacket);
-                } else if (pPacket) {
-                    pPacket->Release();
-                }
-                pMessage->m_pfnRelease(pMessage);
-            }
-        } while (n == k_nReceiveBatch);
-    }
-
-    std::atomic<int> m_nRefCount{1};
-    IKelvoNetworkingSockets *m_pSockets;
-    IKelvoNetworkingUtils *m_pUtils;
+    IKelvoNetworkingSockets *const m_pSockets;
+    IKelvoNetworkingUtils *const m_pUtils;
     HKelvoListenSocket m_hListen = k_HKelvoListenSocket_Invalid;
     uint16 m_nPort = 0;
-    // Guards the connections and the queue (the host may send from another thread).
-    std::mutex m_Mutex;
-    std::map<HKelvoNetConnection, CIPAndPort> m_mapConnections;
-    std::deque<CStreamPacket *> m_queueReceived;
 };
 
 void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo)
@@ -271,6 +183,115 @@ void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo)
         p->OnStatusChanged(*pInfo);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The stream side of library connections
+// ---------------------------------------------------------------------------------------------
+
+int CDemoKNLConnections::AddRef() { return ++m_nRefCount; }
+
+int CDemoKNLConnections::Release()
+{
+    const int n = --m_nRefCount;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
+CDemoKNLConnections::~CDemoKNLConnections()
+{
+    for (CStreamPacket *p : m_queueReceived)
+        p->Release();
+}
+
+bool CDemoKNLConnections::BAddConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if ((int)m_mapConnections.size() >= k_nDemoKNLMaxConnections)
+        return false;
+    m_mapConnections[hConn] = ToStreamAddress(addrRemote);
+    return true;
+}
+
+void CDemoKNLConnections::ForgetConnection(HKelvoNetConnection hConn)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_mapConnections.erase(hConn);
+}
+
+std::vector<HKelvoNetConnection> CDemoKNLConnections::ForgetAllConnections()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<HKelvoNetConnection> vec;
+    for (const auto &entry : m_mapConnections)
+        vec.push_back(entry.first);
+    m_mapConnections.clear();
+    return vec;
+}
+
+bool CDemoKNLConnections::BReceiveWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t nBefore = m_queueReceived.size();
+    for (const auto &entry : m_mapConnections) {
+        KelvoNetworkingMessage_t *rgpMessages[k_nReceiveBatch];
+        int n;
+        do {
+            n = m_pSockets->ReceiveMessagesOnConnection(entry.first, rgpMessages, k_nReceiveBatch);
+            for (int i = 0; i < n; ++i) {
+                KelvoNetworkingMessage_t *pMessage = rgpMessages[i];
+                CStreamPacket *pPacket = m_queueReceived.size() < k_nDemoKNLMaxQueuedPackets ? new CStreamPacket : nullptr;
+                if (pPacket && pPacket->EnsureCapacity(pMessage->m_cbSize) && pPacket->SetDataSize(pMessage->m_cbSize)) {
+                    memcpy(pPacket->GetData(), pMessage->m_pPayload, size_t(pMessage->m_cbSize));
+                    pPacket->SetAddress(entry.second);
+                    m_queueReceived.push_back(pPacket);
+                } else if (pPacket) {
+                    pPacket->Release();
+                }
+                pMessage->m_pfnRelease(pMessage);
+            }
+        } while (n == k_nReceiveBatch);
+    }
+    if (m_queueReceived.size() > nBefore)
+        m_condQueued.notify_all();
+    return !m_queueReceived.empty();
+}
+
+bool CDemoKNLConnections::WaitForPackets(int nTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_condQueued.wait_for(lock, std::chrono::milliseconds(nTimeoutMs > 0 ? nTimeoutMs : 0),
+                                 [this] { return !m_queueReceived.empty(); });
+}
+
+EStreamReceiveResult CDemoKNLConnections::ReceivePacket(CStreamPacket **ppPacket)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    *ppPacket = nullptr;
+    if (m_queueReceived.empty())
+        return k_EStreamReceiveResultNoPacket;
+    *ppPacket = m_queueReceived.front();
+    m_queueReceived.pop_front();
+    return k_EStreamReceiveResultOK;
+}
+
+EStreamSendResult CDemoKNLConnections::SendPacket(CStreamPacket *pPacket)
+{
+    HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const auto &entry : m_mapConnections)
+            if (entry.second.BEqual(pPacket->GetAddress()))
+                hConn = entry.first;
+    }
+    if (hConn == k_HKelvoNetConnection_Invalid)
+        return k_EStreamSendResultNotConnected;
+    const int nFlags = k_nKelvoNetworkingSend_Unreliable | k_nKelvoNetworkingSend_NoNagle | k_nKelvoNetworkingSend_NoDelay;
+    const EResult e = m_pSockets->SendMessageToConnection(hConn, pPacket->GetData(), uint32(pPacket->GetWireSize()), nFlags, nullptr);
+    if (e == k_EResultOK)
+        return k_EStreamSendResultOK;
+    return int(e) == k_nResultLimitExceeded ? k_EStreamSendResultWouldBlock : k_EStreamSendResultNotConnected;
+}
 
 IStreamTransport *CreateDemoKNLTransport(const std::string &sAddress, uint16 nPort, uint16 *pnBoundPort, std::string *pError)
 {

@@ -1,15 +1,23 @@
 // demohost --knl: the host's stream port as a listen socket of the networking library. Every
 // connection the library accepts carries stream packets, one unreliable library message each;
 // the stream connection layer above sees them as datagrams from the library connection's remote
-// address. Written on the library's public sockets and utils interfaces only, so it shares none
-// of the client transport's code.
+// address. The same stream side of library connections (CDemoKNLConnections) carries the P2P
+// connection that demohost --qrn accepts. Written on the library's public sockets and utils
+// interfaces only, so it shares none of the client transport's code.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "kbase/ktypes.h"
-
-class IStreamTransport;
+#include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+#include "kutil/ipaddress.h"
+#include "streaming/common/streamtransport.h"
 
 // Connections the host keeps at once; a further one is closed at once (the stream layer serves
 // one client at a time anyway).
@@ -18,6 +26,61 @@ constexpr int k_nDemoKNLMaxConnections = 8;
 constexpr size_t k_nDemoKNLMaxQueuedPackets = 4096;
 // Close reason of a connection refused because the host has k_nDemoKNLMaxConnections.
 constexpr int k_nDemoKNLCloseBusy = 1002;
+
+// Stream packets over library connections, one unreliable message each: a received message
+// becomes a packet from its connection's remote address (as the connection had it when added),
+// and a packet goes to the connection whose address it names. Whoever follows the connections
+// adds and forgets them here; a forgotten connection is never touched again, so the library may
+// end once every connection is forgotten. Every call is safe from any thread.
+class CDemoKNLConnections : public IStreamTransport
+{
+public:
+    // The library's sockets object outlives every connection added.
+    explicit CDemoKNLConnections(IKelvoNetworkingSockets *pSockets) : m_pSockets(pSockets) {}
+
+    int AddRef() override;
+    int Release() override;
+    bool BInit() override { return true; }
+    EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnected; }
+    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
+    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
+    bool BNeedsSignaling() override { return false; }
+    CUtlString GetDescription() override { return CUtlString("networking library connections"); }
+    bool BBindToPort(uint16) override { return false; }
+    uint16 GetBoundPort() override { return 0; }
+    // Waits up to nTimeoutMs for a packet that another thread's BReceiveWaiting queued. True when
+    // one is queued.
+    bool WaitForPackets(int nTimeoutMs) override;
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
+    // To the connection whose remote address the packet names: NotConnected when there is none
+    // (it ended, or was never added), WouldBlock while its send queue is full.
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
+
+    // Carries hConn's messages from now on. False, with nothing added, when
+    // k_nDemoKNLMaxConnections are carried already.
+    bool BAddConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote);
+    // Stops carrying hConn (the caller closes it).
+    void ForgetConnection(HKelvoNetConnection hConn);
+    // Every connection carried, forgotten: the caller closes them.
+    std::vector<HKelvoNetConnection> ForgetAllConnections();
+    // Moves every waiting message of every connection carried into the receive queue (past
+    // k_nDemoKNLMaxQueuedPackets the rest is dropped; the stream protocol recovers what it needs)
+    // and wakes a WaitForPackets. True when the queue holds a packet.
+    bool BReceiveWaiting();
+
+protected:
+    // Releases the packets still queued.
+    ~CDemoKNLConnections() override;
+
+private:
+    std::atomic<int> m_nRefCount{1};
+    IKelvoNetworkingSockets *const m_pSockets;
+    // Guards the connections and the queue.
+    std::mutex m_Mutex;
+    std::condition_variable m_condQueued;
+    std::map<HKelvoNetConnection, CIPAndPort> m_mapConnections;
+    std::deque<CStreamPacket *> m_queueReceived;
+};
 
 // Starts the library's client objects in manual poll mode and opens the listen socket on
 // sAddress (IPv4 or IPv6 text) and nPort (0: a free port) with the null cipher offered first and

@@ -15,6 +15,7 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/demohost/demohost_knl.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -30,6 +31,8 @@ constexpr int32 k_nUnencryptedOfferNullFirst = 2;
 constexpr int32 k_nICEAllCandidateKinds = 0x7fffffff;
 // As long as a stream transport's connection may take to connect.
 constexpr int32 k_msTimeoutInitial = 20000;
+// The stream's send rate, as the stream transports set it (100 MiB/s both ways).
+constexpr int32 k_nStreamSendRate = 104857600;
 
 const char *StateName(int eState)
 {
@@ -111,6 +114,8 @@ public:
 		fnSetInt(k_EKelvoNetworkingConfig_Unencrypted, nUnencrypted);
 		fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, nICE);
 		fnSetInt(k_EKelvoNetworkingConfig_TimeoutInitial, nTimeout);
+		fnSetInt(k_EKelvoNetworkingConfig_SendRateMin, k_nStreamSendRate);
+		fnSetInt(k_EKelvoNetworkingConfig_SendRateMax, k_nStreamSendRate);
 		if (options.m_nICEImplementation) {
 			fnSetInt(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Implementation, options.m_nICEImplementation);
 			fnSetText(k_EKelvoNetworkingConfig_P2P_STUN_ServerList, options.m_sSTUNServers);
@@ -195,7 +200,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 const char *GetDemoQRNUsage()
 {
 	return "Relay and P2P stream transport, accepting side (signals on the discovery port):\n"
-	       "  --qrn                        accept a connect request in transport signal frames\n"
+	       "  --qrn                        accept a connect request in transport signal frames; the\n"
+	       "                               stream runs over that connection (no UDP stream port)\n"
 	       "  --qrn-pki DIR                test PKI (DIR/pki.txt): trusted root and signing CA\n"
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
@@ -237,6 +243,7 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 	m_pState = std::make_shared<CDemoQRNState>();
 	m_pState->m_pSockets = pSockets;
 	m_pState->m_options = options;
+	m_pStream = new CDemoKNLConnections(pSockets);
 	m_thread = std::thread([this] { Run(); });
 	return true;
 }
@@ -261,11 +268,21 @@ void CDemoQRNHost::Stop()
 		return;
 	m_bStop = true;
 	m_thread.join();
+	m_pStream->ForgetAllConnections();
 	if (m_pState->m_hConnection != k_HKelvoNetConnection_Invalid)
 		m_pState->m_pSockets->CloseConnection(m_pState->m_hConnection, 0, "host stopping", false);
 	m_pState->m_hConnection = k_HKelvoNetConnection_Invalid;
 	KelvoDatagramClient_Kill();
 }
+
+CDemoQRNHost::~CDemoQRNHost()
+{
+	Stop();
+	if (m_pStream)
+		m_pStream->Release();
+}
+
+IStreamTransport *CDemoQRNHost::GetStreamTransport() const { return m_pStream; }
 
 void CDemoQRNHost::Log(const std::string &sLine)
 {
@@ -291,6 +308,7 @@ void CDemoQRNHost::Run()
 			HandleSignal(sBody);
 		}
 		FollowConnection();
+		m_pStream->BReceiveWaiting();
 		SendPendingSignals();
 	}
 }
@@ -354,11 +372,15 @@ void CDemoQRNHost::FollowConnection()
 	if (info.m_eState != m_eLastState) {
 		m_eLastState = info.m_eState;
 		Log(std::string("qrn connection state ") + StateName(info.m_eState) + " " + info.m_szConnectionDescription);
+		// The stream runs over the connection from now on, addressed as the library has its peer.
+		if (info.m_eState == k_EKelvoNetworkingConnectionState_Connected && m_pStream->BAddConnection(hConn, info.m_addrRemote))
+			Log("qrn stream over the connection");
 	}
 	if (info.m_eState == k_EKelvoNetworkingConnectionState_ClosedByPeer ||
 	    info.m_eState == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally ||
 	    info.m_eState == k_EKelvoNetworkingConnectionState_None) {
 		Log("qrn connection ended " + std::to_string(info.m_eEndReason) + " " + info.m_szEndDebug);
+		m_pStream->ForgetConnection(hConn);
 		m_pState->m_pSockets->CloseConnection(hConn, 0, nullptr, false);
 		m_pState->m_hConnection = k_HKelvoNetConnection_Invalid;
 		m_eLastState = -1;

@@ -7,10 +7,12 @@
 //   qrn connect request accepted|refused <reason>
 //   qrn connection state <name> <description>
 //   qrn connection ended <reason> <text>
+// Once the connection is Connected the stream runs over it (GetStreamTransport): one stream
+// packet per unreliable library message, as demohost --knl carries them.
 // It runs on a thread of its own with the process-wide library client, whose certificate and
 // trusted root come from a test PKI (--qrn-pki DIR --qrn-leaf NAME). The accepted connection runs
 // without ICE unless --qrn-ice-impl names an implementation; then every candidate kind is allowed
-// and the STUN and TURN servers given are used.
+// and only the STUN and TURN servers given are used (none by default).
 #pragma once
 
 #include <atomic>
@@ -23,6 +25,9 @@
 #include <vector>
 
 #include "kbase/ktypes.h"
+
+class CDemoKNLConnections;
+class IStreamTransport;
 
 struct CDemoQRNOptions
 {
@@ -54,7 +59,7 @@ public:
 	// Sends a frame body of a type to where the last signal frame came from (any thread).
 	typedef std::function<void(int nType, const std::string &sBody)> Reply_t;
 
-	~CDemoQRNHost() { Stop(); }
+	~CDemoQRNHost();
 	// Starts the library client with the PKI's certificate and the thread. False with a reason;
 	// nothing is left running.
 	bool BStart(const CDemoQRNOptions &options, const std::vector<uint8> &vecSessionKey,
@@ -62,8 +67,13 @@ public:
 	// A transport signal frame's body (responder thread): queued for the host's thread (at most
 	// 64 waiting; more are dropped with a log line).
 	void OnSignalFrame(const std::string &sBody, Reply_t fnReply);
-	// Closes the connection and ends the thread and the library client.
+	// Closes the connection and ends the thread and the library client; the stream transport
+	// carries nothing afterwards.
 	void Stop();
+	// The stream's transport over the accepted connection once it is Connected (null before
+	// BStart); the caller takes its own reference. Packets are received on the host's thread and
+	// sent from any.
+	IStreamTransport *GetStreamTransport() const;
 
 private:
 	void Run();
@@ -73,6 +83,7 @@ private:
 	void Log(const std::string &sLine);
 
 	std::shared_ptr<CDemoQRNState> m_pState;
+	CDemoKNLConnections *m_pStream = nullptr;
 	std::vector<uint8> m_vecKey;
 	std::function<void(const std::string &)> m_fnLog;
 	std::thread m_thread;

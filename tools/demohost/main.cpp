@@ -90,10 +90,27 @@ int main(int argc, char **argv)
     if (getppid() != nParent)
         g_bStop = true;
 
+    // With --qrn the stream runs over the accepted P2P connection, so its host starts first. The
+    // networking library has one client per process: --knl's listen socket cannot share it.
+    if (qrnOptions.m_bEnabled && options.m_bKNL) {
+        fprintf(stderr, "demohost: --qrn and --knl cannot be combined\n");
+        return 2;
+    }
+    CDemoQRNHost qrn;
+    if (qrnOptions.m_bEnabled) {
+        auto fnLog = [](const std::string &sLine) {
+            printf("demohost: %s\n", sLine.c_str());
+            fflush(stdout);
+        };
+        if (!qrn.BStart(qrnOptions, options.m_vecSessionKey, fnLog, &sError)) {
+            fprintf(stderr, "demohost: %s\n", sError.c_str());
+            return 1;
+        }
+    }
     // One thread does everything: it pumps the stream sockets itself between media sends.
     SetStreamSocketManagerThreaded(false);
     CDemoHost host;
-    if (!host.BStart(options, &sError)) {
+    if (!host.BStart(options, &sError, qrn.GetStreamTransport())) {
         fprintf(stderr, "demohost: %s\n", sError.c_str());
         return 1;
     }
@@ -108,19 +125,8 @@ int main(int argc, char **argv)
         }
         discovery.SetPairingHost(&pairing);
     }
-    CDemoQRNHost qrn;
-    if (qrnOptions.m_bEnabled) {
-        auto fnLog = [](const std::string &sLine) {
-            printf("demohost: %s\n", sLine.c_str());
-            fflush(stdout);
-        };
-        if (!qrn.BStart(qrnOptions, options.m_vecSessionKey, fnLog, &sError)) {
-            fprintf(stderr, "demohost: %s\n", sError.c_str());
-            host.Shutdown();
-            return 1;
-        }
+    if (qrnOptions.m_bEnabled)
         discovery.SetQRNHost(&qrn);
-    }
     if (discoveryOptions.m_bEnabled && !discovery.BStart(discoveryOptions, &sError)) {
         fprintf(stderr, "demohost: discovery: %s\n", sError.c_str());
         host.Shutdown();

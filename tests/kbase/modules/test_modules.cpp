@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,31 @@ TEST(Modules, LoadByAbsolutePathCountsReferences)
     EXPECT_EQ(GetModuleRefCountForTesting(h1), 1);
     UnloadModule(h2);
     EXPECT_EQ(GetModuleRefCountForTesting(h1), 0);
+}
+
+// After a failed open the loader's text is the open's own (naming the file it tried), as the
+// callers report it, never that of a later symbol lookup.
+TEST(ModulesRegressions, AFailedLoadLeavesTheLoaderTextOfTheOpen)
+{
+    const std::string strNotShared = std::string(testing::TempDir()) + "/kl_not_a_module_" + std::to_string(getpid()) + ".so";
+    std::ofstream(strNotShared) << "not a shared object\n";
+    struct Row {
+        std::string m_strName;
+        std::string m_strTried;
+    } rgRows[] = {
+        { "/nonexistent/kl_testmod_missing.so", "/nonexistent/kl_testmod_missing.so" },
+        { "kl_testmod_missing", ExeFolder() + "/kl_testmod_missing.so" },
+        { strNotShared, strNotShared },
+    };
+    for (const Row &row : rgRows) {
+        dlerror();
+        EXPECT_EQ(LoadModule(row.m_strName.c_str(), LOAD_MODULE_QUIET | LOAD_MODULE_NO_SEARCH_PATH), nullptr) << row.m_strName;
+        const char *pszError = dlerror();
+        ASSERT_NE(pszError, nullptr) << row.m_strName;
+        EXPECT_NE(std::string(pszError).find(row.m_strTried), std::string::npos) << pszError;
+        EXPECT_EQ(std::string(pszError).find("WORKAROUND_GdbSymbolLoadHook"), std::string::npos) << pszError;
+    }
+    unlink(strNotShared.c_str());
 }
 
 TEST(Modules, RelativeNameUsesTheExecutableFolderNotTheCurrentFolder)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/demohost/demohost_qrn.h"
 #include "tools/demohost/demohostoptions.h"
 
 namespace
@@ -166,6 +167,49 @@ TEST(DemoHostOptions, BadCommandLinesAreRefusedWithAReason)
         SCOPED_TRACE(sTrace);
         EXPECT_FALSE(Parse(c.m_vecArgs, &options, &sError));
         EXPECT_NE(sError.find(c.m_pszReason), std::string::npos) << sError;
+    }
+}
+
+// The relay and P2P transport's options come out of the command line with their values (the
+// rest stays for the stream host); an ICE implementation other than 1 or 2, a missing value, or
+// --qrn without its PKI is refused with a reason.
+TEST(DemoHostOptions, QRNOptionsAndTheirICEServers)
+{
+    std::vector<std::string> vec = { "demohost", "--qrn", "--qrn-pki", "/p", "--qrn-leaf", "bob", "--key", k_szKey,
+                                     "--qrn-ice-impl", "1", "--qrn-stun", "s1,s2", "--qrn-turn", "t1", "--qrn-turn-user",
+                                     "u", "--qrn-turn-pass", "pw" };
+    CDemoQRNOptions o;
+    std::string strError;
+    ASSERT_TRUE(BTakeDemoQRNOptions(&vec, &o, &strError)) << strError;
+    EXPECT_EQ(vec, (std::vector<std::string>{ "demohost", "--key", k_szKey }));
+    EXPECT_TRUE(o.m_bEnabled);
+    EXPECT_EQ(o.m_nICEImplementation, 1);
+    EXPECT_EQ(o.m_sSTUNServers, "s1,s2");
+    EXPECT_EQ(o.m_sTURNServers, "t1");
+    EXPECT_EQ(o.m_sTURNUsers, "u");
+    EXPECT_EQ(o.m_sTURNPasswords, "pw");
+    std::vector<std::string> vecOff = { "demohost", "--qrn", "--qrn-pki", "/p", "--qrn-leaf", "bob" };
+    CDemoQRNOptions off;
+    ASSERT_TRUE(BTakeDemoQRNOptions(&vecOff, &off, &strError)) << strError;
+    EXPECT_EQ(off.m_nICEImplementation, 0) << "no ICE unless asked";
+    EXPECT_TRUE(off.m_sSTUNServers.empty() && off.m_sTURNServers.empty()) << "no servers unless named";
+
+    const struct {
+        std::vector<std::string> m_vecArgs;
+        const char *m_pszError;
+    } rgBad[] = {
+        { { "--qrn-ice-impl", "0" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
+        { { "--qrn-ice-impl", "3" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
+        { { "--qrn-stun" }, "--qrn-stun needs a value" },
+        { { "--qrn" }, "--qrn needs --qrn-pki DIR and --qrn-leaf NAME" },
+    };
+    for (const auto &bad : rgBad) {
+        std::vector<std::string> vecBad = bad.m_vecArgs;
+        vecBad.insert(vecBad.begin(), "demohost");
+        CDemoQRNOptions oBad;
+        std::string strBad;
+        EXPECT_FALSE(BTakeDemoQRNOptions(&vecBad, &oBad, &strBad)) << bad.m_vecArgs[0];
+        EXPECT_EQ(strBad, bad.m_pszError);
     }
 }
 

@@ -37,48 +37,21 @@
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
-#include "tests/common/remoteclientservicechild.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
+#include "tests/streaming/client/transport/qrnroadprocesses.h"
 #include "tests/streaming/client/transport/transportclientloop.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
 using namespace KelvoNetworkingSocketsLib;
+using namespace qrnroad;
 
 namespace {
 
-const uint64 k_ulHostClientID = 0x4b4c51524e484f53ull;
-const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000003ull;
-const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
-// Bounds of waits on processes and real-time protocol steps: only there to end a broken run.
-const int k_msProcessBound = 120000;
+// Bound of real-time protocol steps: only there to end a broken run.
 const int k_msStepBound = 90000;
-
-// The lines of a log holding a text, in order.
-std::vector<std::string> LinesWith(const std::string &s, const std::string &strNeedle)
-{
-    std::vector<std::string> vec;
-    std::istringstream in(s);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(strNeedle) != std::string::npos)
-            vec.push_back(line);
-    return vec;
-}
-
-int FreePort(int nType)
-{
-    const int h = socket(AF_INET, nType, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cb = sizeof(sin);
-    bind(h, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
-    getsockname(h, reinterpret_cast<sockaddr *>(&sin), &cb);
-    close(h);
-    return ntohs(sin.sin_port);
-}
 
 std::string PayloadDigest(const CTransportSignalMsg &msg)
 {
@@ -197,18 +170,12 @@ protected:
     }
     void StartService()
     {
-        m_strServiceLog = m_strTag + ".service.log";
+        m_pService = std::make_unique<CServiceStandIn>();
         std::string strOut;
-        CRemoteClientServicePorts ports;
-        ASSERT_TRUE(BStartRemoteClientService({}, s_strDir,
-                                              { "--log", m_strServiceLog, "--host-client-id", std::to_string(k_ulHostClientID),
-                                                "--host-kelvoid", std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex,
-                                                "--host-port", std::to_string(m_nHostPort), "--signals-to-host" },
-                                              m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
-            << strOut;
-        m_nHTTPSPort = ports.m_nHTTPS;
-        m_nWSSPort = ports.m_nWSS;
-        m_nControlPort = ports.m_nControl;
+        ASSERT_TRUE(m_pService->BStart(s_strDir, m_strTag, m_nHostPort, &strOut)) << strOut;
+        m_strServiceLog = m_pService->m_strLog;
+        m_nHTTPSPort = m_pService->m_nHTTPSPort;
+        m_nControlPort = m_pService->m_nControlPort;
         SetWebAPIHost(k_EWebAPIHostPublic, ("127.0.0.1:" + std::to_string(m_nHTTPSPort)).c_str());
     }
     void Command(const std::string &strCommand)
@@ -293,8 +260,9 @@ protected:
     static std::map<std::string, std::string> s_manifest;
     std::string m_strTag, m_strServiceLog;
     std::vector<uint8> m_vecKey;
-    int m_nHostPort = 0, m_nHTTPSPort = 0, m_nWSSPort = 0, m_nControlPort = 0;
-    std::unique_ptr<CChildProcess> m_pHost, m_pService;
+    int m_nHostPort = 0, m_nHTTPSPort = 0, m_nControlPort = 0;
+    std::unique_ptr<CChildProcess> m_pHost;
+    std::unique_ptr<CServiceStandIn> m_pService;
     CRecordingTransport *m_pTransport = nullptr;
     std::unique_ptr<CStreamTransportClient> m_pClient;
 };
@@ -422,23 +390,12 @@ TEST_F(QRNRoadTest, KelvolinkReportsTheFailedConnectionAfterTenSecondsAndTheHost
     const std::string strPrefs = m_strTag + ".prefs";
     ASSERT_EQ(mkdir(strPrefs.c_str(), 0700), 0);
     const std::string strConfig = strPrefs + "/test_qrn_config.txt";
-    const int nRouterPort = FreePort(SOCK_DGRAM);
-    std::ofstream(strConfig) << R"({"revision":1,"relay_public_key":"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",)"
-                             << R"("certs":[")" << s_manifest["cert.d_root"] << R"("],"pops":{"tst":{"relays":[{"ipv4":"127.0.0.1",)"
-                             << R"("port_range":[)" << nRouterPort << "," << nRouterPort << "]}]}}}";
-    std::string strRoot = s_manifest["roottext"];
-    std::replace(strRoot.begin(), strRoot.end(), '|', ' ');
+    WriteTestRelayConfig(strConfig, s_manifest, FreePort(SOCK_DGRAM));
     const std::string strLogPath = strPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log";
     const auto fnLog = [&] { return ReadFile(strLogPath); };
     int nExit = -1;
     {
-        CKelvolinkProcess kelvolink(xvfb,
-                                    { "--transport", "k_EStreamTransportQRN", "--cert",
-                                      knltest::TestPKILeafBlobBase64(s_manifest, "client5000"), "--server",
-                                      "127.0.0.1:" + std::to_string(m_nHostPort), "--kelvoid", std::to_string(k_ulHostAccount),
-                                      "--web-api-host", "127.0.0.1:" + std::to_string(m_nHTTPSPort), "--web-ca-file",
-                                      s_strDir + "/ca.pem", "--root-key", strRoot, "--qrn_config", strConfig, k_szKeyHex },
-                                    strPrefs);
+        CKelvolinkProcess kelvolink(xvfb, KelvolinkQRNArgs(s_manifest, s_strDir, strConfig, m_nHostPort, m_nHTTPSPort), strPrefs);
         ASSERT_TRUE(BWaitReal(
             [&] {
                 return CountText(HostOutput(), "qrn connect request accepted") > 0 || CountText(fnLog(), "Couldn't connect") > 0;

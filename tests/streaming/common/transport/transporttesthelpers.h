@@ -104,6 +104,8 @@ public:
             system(("ip netns del " + m_strName + " 2>/dev/null").c_str());
     }
     bool BOK() const { return m_bOK; }
+    // For ip netns exec and ip -n.
+    const std::string &Name() const { return m_strName; }
     // Runs fn on a thread that has entered the namespace (sockets made there stay in it).
     bool BRunInside(const std::function<void()> &fn)
     {

@@ -1,0 +1,111 @@
+// The real processes of the relay and P2P stream transport's road, shared by its tests: the
+// remote-client service stand-in that forwards transport signals to the demo host's discovery
+// port, the relay configuration file and trusted root kelvolink reads, and kelvolink's arguments
+// for transport 4.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
+#include "tests/common/remoteclientservicechild.h"
+#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+
+namespace qrnroad {
+
+const uint64 k_ulHostClientID = 0x4b4c51524e484f53ull;
+const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000003ull;
+const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
+// Bound of waits on processes: only there to end a broken run.
+const int k_msProcessBound = 120000;
+
+// The lines of a log holding a text, in order.
+inline std::vector<std::string> LinesWith(const std::string &s, const std::string &strNeedle)
+{
+    std::vector<std::string> vec;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(strNeedle) != std::string::npos)
+            vec.push_back(line);
+    return vec;
+}
+
+// A port of the socket type on 127.0.0.1 that was free a moment ago.
+inline int FreePort(int nType)
+{
+    const int h = socket(AF_INET, nType, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t cb = sizeof(sin);
+    bind(h, reinterpret_cast<sockaddr *>(&sin), sizeof(sin));
+    getsockname(h, reinterpret_cast<sockaddr *>(&sin), &cb);
+    close(h);
+    return ntohs(sin.sin_port);
+}
+
+// The remote-client service stand-in on 127.0.0.1 (of the caller's network namespace), with the
+// web CA's server certificate of strDir, forwarding transport signals to the demo host's
+// discovery port nHostPort on 127.0.0.1 and logging what it decodes to strTag.service.log.
+struct CServiceStandIn
+{
+    // False when it did not print its ports within the bound (its output in *pOut).
+    bool BStart(const std::string &strDir, const std::string &strTag, int nHostPort, std::string *pOut)
+    {
+        m_strLog = strTag + ".service.log";
+        CRemoteClientServicePorts ports;
+        const bool bStarted = BStartRemoteClientService(
+            {}, strDir,
+            { "--log", m_strLog, "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
+              std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port", std::to_string(nHostPort),
+              "--signals-to-host" },
+            strTag + ".service.out", k_msProcessBound, &m_pProcess, &ports, pOut);
+        m_nHTTPSPort = ports.m_nHTTPS;
+        m_nWSSPort = ports.m_nWSS;
+        m_nControlPort = ports.m_nControl;
+        return bStarted;
+    }
+    std::string Log() const { return ReadFile(m_strLog); }
+
+    std::unique_ptr<CChildProcess> m_pProcess;
+    std::string m_strLog;
+    int m_nHTTPSPort = 0, m_nWSSPort = 0, m_nControlPort = 0;
+};
+
+// The relay configuration file kelvolink reads (--qrn_config), as the network configuration
+// delivers it: the test PKI's CA d as signing CA and one POP whose router is nRouterPort on
+// 127.0.0.1, which nobody serves.
+inline void WriteTestRelayConfig(const std::string &strPath, std::map<std::string, std::string> &manifest, int nRouterPort)
+{
+    std::ofstream(strPath) << R"({"revision":1,"relay_public_key":"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",)"
+                           << R"("certs":[")" << manifest["cert.d_root"] << R"("],"pops":{"tst":{"relays":[{"ipv4":"127.0.0.1",)"
+                           << R"("port_range":[)" << nRouterPort << "," << nRouterPort << "]}]}}}";
+}
+
+// kelvolink's stream-client arguments for transport 4 as a user runs it: the streaming client's
+// account certificate for app 5000, the library's root from --root-key, the relay configuration
+// file, the service stand-in at nHTTPSPort with the web CA of strDir, the host's account as the
+// signals' target, and the session key.
+inline std::vector<std::string> KelvolinkQRNArgs(std::map<std::string, std::string> &manifest, const std::string &strDir,
+                                                 const std::string &strConfig, int nServerPort, int nHTTPSPort)
+{
+    std::string strRoot = manifest["roottext"];
+    std::replace(strRoot.begin(), strRoot.end(), '|', ' ');
+    return { "--transport", "k_EStreamTransportQRN", "--cert", knltest::TestPKILeafBlobBase64(manifest, "client5000"), "--server",
+             "127.0.0.1:" + std::to_string(nServerPort), "--kelvoid", std::to_string(k_ulHostAccount), "--web-api-host",
+             "127.0.0.1:" + std::to_string(nHTTPSPort), "--web-ca-file", strDir + "/ca.pem", "--root-key", strRoot,
+             "--qrn_config", strConfig, k_szKeyHex };
+}
+
+} // namespace qrnroad

@@ -1,0 +1,168 @@
+// kelvolink streams over the relay and P2P stream transport when ICE finds a route: two network
+// namespaces of this test on one bridge (the player's, 198.51.100.2 on the bridge, and the
+// host's, 198.51.100.3 on a veth port of it). In the player's namespace: kelvolink under a private X server
+// on the ICE module stand-in (beside it, as the build puts it), the remote-client service
+// stand-in, and a UDP relay (the one of the library's UDP tests) that carries the service's link
+// to the host's discovery port across.
+// In the host's: demohost --qrn on the library's own ICE, no STUN or TURN server. The pair is of
+// host candidates; the stream runs over the P2P connection to its end, frames decode and are
+// shown, and the player describes the path as "Connected UDP@<host>". Skipped without root.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/common/removedatexit.h"
+#include "tests/common/testwebca.h"
+#include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
+#include "tests/streaming/client/transport/qrnroadprocesses.h"
+#include "tests/streaming/common/transport/transporttesthelpers.h"
+
+using namespace qrnroad;
+
+namespace {
+
+// Public addresses (a documentation range): a route between private ones is described as "LAN".
+const char k_szPlayerAddress[] = "198.51.100.2";
+const char k_szHostAddress[] = "198.51.100.3";
+// The host's discovery port in its namespace.
+const int k_nHostDiscoveryPort = 27036;
+// Long enough for the player's status line of the library connection (every 5 s once connected).
+const char k_szStreamSeconds[] = "9";
+
+int RunShell(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
+
+// This thread inside a namespace (every socket and process it makes from now on lives there),
+// and back where it was at the end.
+class CInsideNetns
+{
+public:
+    explicit CInsideNetns(const std::string &strName)
+    {
+        m_fdBefore = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int fd = open(("/var/run/netns/" + strName).c_str(), O_RDONLY | O_CLOEXEC);
+        m_bInside = m_fdBefore >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0)
+            close(fd);
+    }
+    ~CInsideNetns()
+    {
+        if (m_bInside)
+            setns(m_fdBefore, CLONE_NEWNET);
+        if (m_fdBefore >= 0)
+            close(m_fdBefore);
+    }
+    bool BInside() const { return m_bInside; }
+
+private:
+    int m_fdBefore = -1;
+    bool m_bInside = false;
+};
+
+// The bridge in the player's namespace, the player's address on it, the host's namespace on a
+// veth port of it. False when a step failed.
+bool BJoinByBridge(const CTestNetns &player, const CTestNetns &host)
+{
+    const std::string a = player.Name(), b = host.Name();
+    return RunShell("ip -n " + a + " link add kl-br type bridge") == 0 &&
+           RunShell("ip link add kl-pa netns " + a + " type veth peer name kl-pb netns " + b) == 0 &&
+           RunShell("ip -n " + a + " link set kl-pa master kl-br && ip -n " + a + " addr add " + k_szPlayerAddress +
+                    "/24 dev kl-br && ip -n " + a + " link set kl-br up && ip -n " + a + " link set kl-pa up") == 0 &&
+           RunShell("ip -n " + b + " addr add " + k_szHostAddress + "/24 dev kl-pb && ip -n " + b + " link set kl-pb up") == 0;
+}
+
+} // namespace
+
+TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root for network namespaces";
+    CTestNetns nsPlayer("ip link set lo up"), nsHost("ip link set lo up");
+    ASSERT_TRUE(nsPlayer.BOK() && nsHost.BOK());
+    ASSERT_TRUE(BJoinByBridge(nsPlayer, nsHost));
+    const std::string strDir = RemovedAtExit(std::string(testing::TempDir()) + "/kl_qrnstream_" + std::to_string(getpid()));
+    const std::string strTag = strDir + "/t";
+    ASSERT_EQ(mkdir(strDir.c_str(), 0700), 0);
+    ASSERT_TRUE(BMakeTestWebCA(strDir));
+    auto manifest = knltest::ReadPKIManifest(KNL_PKI_DIR);
+    CInsideNetns inside(nsPlayer.Name());
+    ASSERT_TRUE(inside.BInside());
+
+    // The host, with its discovery port on its bridge address, and its own ICE.
+    CChildProcess host(
+        { "/usr/sbin/ip", "netns", "exec", nsHost.Name(), std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address",
+          k_szHostAddress, "--key", k_szKeyHex, "--duration", k_szStreamSeconds, "--message-log", strTag + ".host.log",
+          "--discovery", "--discovery-port", std::to_string(k_nHostDiscoveryPort), "--discovery-bind", k_szHostAddress,
+          "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid", std::to_string(k_ulHostAccount),
+          "--discovery-log", strTag + ".discovery.log", "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", "host5000",
+          "--qrn-appid", "5000", "--qrn-webapi", "127.0.0.1:9", "--qrn-ice-impl", "1" },
+        strTag + ".host.out");
+    const auto fnHostOut = [&] { return ReadFile(strTag + ".host.out"); };
+    ASSERT_TRUE(BWaitReal([&] { return fnHostOut().find("answering discovery") != std::string::npos; }, k_msProcessBound))
+        << fnHostOut();
+    // The service's host link goes to a UDP relay on the player's loopback, the relay to the host.
+    CChildProcess relay({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/knl_udp_relay.py",
+                          "--target", std::string(k_szHostAddress) + ":" + std::to_string(k_nHostDiscoveryPort), "--log",
+                          strTag + ".relay.log" },
+                        strTag + ".relay.out");
+    int nRelayPort = 0;
+    ASSERT_TRUE(BWaitReal([&] { return std::sscanf(ReadFile(strTag + ".relay.out").c_str(), "relay on %d", &nRelayPort) == 1; },
+                          k_msProcessBound))
+        << ReadFile(strTag + ".relay.out");
+    CServiceStandIn service;
+    std::string strOut;
+    ASSERT_TRUE(service.BStart(strDir, strTag, nRelayPort, &strOut)) << strOut;
+
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    const std::string strPrefs = strTag + ".prefs";
+    ASSERT_EQ(mkdir(strPrefs.c_str(), 0700), 0);
+    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
+    WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+    int nExit = -1;
+    std::string strOutput;
+    {
+        CKelvolinkProcess kelvolink(xvfb, KelvolinkQRNArgs(manifest, strDir, strConfig, k_nHostDiscoveryPort, service.m_nHTTPSPort),
+                                    strPrefs);
+        EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning(); }, 240)) << kelvolink.Report();
+        nExit = kelvolink.Wait(0);
+        strOutput = kelvolink.Output();
+    }
+    const std::string strLog = ReadFile(strPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    const std::string strHost = fnHostOut();
+    EXPECT_EQ(nExit, 0) << strOutput << strLog << strHost;
+
+    // Connected over ICE: the module's route between the two bridge addresses, and the stream
+    // over it to its end.
+    EXPECT_EQ(CountText(strLog, "KelvoNetworkingSockets connected state, transport in state 'ready'"), 1) << strLog;
+    const std::vector<std::string> vecStatus = LinesWith(strLog, "KelvoNetworkingSockets connection: ");
+    ASSERT_FALSE(vecStatus.empty()) << strLog;
+    for (const std::string &strLine : vecStatus)
+        EXPECT_NE(strLine.find("KelvoNetworkingSockets connection: Connected UDP@" + std::string(k_szHostAddress) + ":"),
+                  std::string::npos)
+            << strLine;
+    EXPECT_NE(strHost.find("qrn connection state Connected"), std::string::npos) << strHost;
+    EXPECT_EQ(CountText(strHost, "qrn stream over the connection"), 1) << strHost;
+    EXPECT_NE(strLog.find("Start-up screen closed"), std::string::npos) << "a decoded frame was shown: " << strLog;
+    EXPECT_NE(strLog.find("Session state Streaming -> StreamStopping"), std::string::npos) << strLog;
+    const std::vector<std::string> vecSummary = LinesWith(strLog, "Streaming session complete, ");
+    ASSERT_EQ(vecSummary.size(), 1u) << strLog;
+    float flMs = 0, flStddev = 0, flLoss = 100;
+    ASSERT_EQ(std::sscanf(vecSummary[0].c_str() + vecSummary[0].find("average network time"),
+                          "average network time: %fms, stddev: %fms, %f percent frame loss", &flMs, &flStddev, &flLoss),
+              3)
+        << vecSummary[0];
+    // How many frames are shown in time depends on the machine's load (a slow decoder drops late
+    // ones): the session's counters only have to show decoded frames.
+    EXPECT_LT(flLoss, 100.0f) << vecSummary[0];
+    EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
+    EXPECT_EQ(strOutput.find("ERROR: AddressSanitizer"), std::string::npos) << strOutput;
+}
