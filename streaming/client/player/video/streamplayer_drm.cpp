@@ -94,7 +94,7 @@ void CStreamPlayer::DestroyDRMDisplay()
 
 void CStreamPlayer::DrawCursor()
 {
-    if (!m_Input.BCursorOnDRMPlane() || (!m_bHostCursorShown && !BOverlayDialogOpen()))
+    if (!m_Input.BCursorOnDRMPlane() || (!m_Input.BHostCursorShown() && !BOverlayDialogOpen()))
         return;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);

@@ -59,10 +59,8 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
 {
     if (!bVideoEnabled)
         return true;
-    if (m_bFollowCursorPending) {
+    if (m_Input.BTakeFollowCursorPending())
         FollowCursor();
-        m_bFollowCursorPending = false;
-    }
     if (m_bStartupScreenActive)
         return true;
     if (BTakeNewestVideoFrame()) {
@@ -256,7 +254,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
         return true;
     if (m_pDialogs && m_pDialogs->BHintBannerShowing())
         return true;
-    return m_bHostCursorShown && m_Input.BCursorOnDRMPlane();
+    return m_Input.BHostCursorShown() && m_Input.BCursorOnDRMPlane();
 }
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)

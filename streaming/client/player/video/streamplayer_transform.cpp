@@ -1,6 +1,9 @@
 // Where the picture goes in the output: one 3x3 transform from normalised video coordinates to
 // normalised output coordinates, fitted to the aspect ratio, with the user's zoom and pan, and
-// the integer rectangles and letterbox bars the presentation draws with.
+// the integer rectangles and letterbox bars the presentation draws with. The input part reaches
+// it through IStreamPlayerVideoTransform: window points mapped into the picture and back, the
+// window and capture sizes, the pinch's live zoom about its anchor, and following the cursor.
+#include <algorithm>
 #include <cmath>
 
 #include "kbase/dbg.h"
@@ -25,6 +28,40 @@ int CStreamPlayer::RoundAndSnap(float flValue)
     else if (n % 10 == 9)
         ++n;
     return n;
+}
+
+void CStreamPlayer::WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY)
+{
+    Assert(pflX && pflY);
+    if (!pflX || !pflY)
+        return;
+    float W = (float)std::max(m_nWindowWidth - 1, 1), H = (float)std::max(m_nWindowHeight - 1, 1);
+    const float v[3] = {flWindowX / W, flWindowY / H, 1.0f};
+    float out[3];
+    TransformVector3x3(m_rgflWindowToVideo, v, out);
+    *pflX = out[0];
+    *pflY = out[1];
+}
+
+void CStreamPlayer::VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV)
+{
+    const float v[3] = {flU, flV, 1.0f};
+    float out[3];
+    TransformVector3x3(m_rgflVideoToWindow, v, out);
+    *pflX = floorf((float)(m_nWindowWidth - 1) * out[0] + 0.5f);
+    *pflY = floorf((float)(m_nWindowHeight - 1) * out[1] + 0.5f);
+}
+
+void CStreamPlayer::GetFittedWindowSize(int *pnWidth, int *pnHeight) const
+{
+    *pnWidth = m_nWindowWidth;
+    *pnHeight = m_nWindowHeight;
+}
+
+void CStreamPlayer::GetCaptureSize(int *pnWidth, int *pnHeight) const
+{
+    *pnWidth = m_nCaptureWidth;
+    *pnHeight = m_nCaptureHeight;
 }
 
 void CStreamPlayer::OnOutputResized()
@@ -154,8 +191,7 @@ void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)
 
 void CStreamPlayer::ResetView()
 {
-    if (m_eTouchGestureState == k_ETouchStatePinch)
-        SetTouchGestureState(k_ETouchStateNone, true);
+    m_Input.EndPinch();
     ResetZoom();
 }
 
@@ -169,6 +205,67 @@ void CStreamPlayer::CommitPinchZoom()
         m_rgflPan[a] += m_rgflPinchPanA[a] + m_rgflPinchPanB[a];
         m_rgflPinchPanA[a] = m_rgflPinchPanB[a] = 0;
     }
+}
+
+void CStreamPlayer::BeginPinchZoom(float flStartMidX, float flStartMidY)
+{
+    const float v[3] = {flStartMidX, flStartMidY, 1.0f};
+    float out[3];
+    TransformVector3x3(m_rgflWindowToVideo, v, out);
+    m_flPinchAnchorU = out[0];
+    m_flPinchAnchorV = out[1];
+    m_flPinchStartFactor = m_flZoomFactor;
+}
+
+void CStreamPlayer::UpdatePinchZoom(float flRatio, float flMidX, float flMidY)
+{
+    float flFactor = flRatio * m_flPinchStartFactor;
+    float flMax = GetMaxZoom(), flMin = GetMinZoom();
+    if (m_flZoom * flFactor > flMax)
+        flFactor = flMax / m_flZoom;
+    else if (m_flZoom * flFactor < flMin)
+        flFactor = flMin / m_flZoom;
+    m_flZoomFactor = flFactor;
+    if (m_bMagnifierOn)
+        return;
+    // Scale about the anchor: the video point that was under the fingers' midpoint stays there.
+    float s = m_flZoom * flFactor;
+    float *m = m_rgflVideoToWindow;
+    m[0] = m_flFitScaleX * s;
+    m[4] = m_flFitScaleY * s;
+    // Translation past the fit offset that keeps the anchor under the fingers' midpoint.
+    float tx = flMidX - m[0] * m_flPinchAnchorU - m_flFitOffsetX;
+    float ty = flMidY - m[4] * m_flPinchAnchorV - m_flFitOffsetY;
+    if (s <= 1.0f) {
+        // Zoomed out the picture stays in the output: a nearly centred picture snaps to the
+        // horizontal centre, and no edge leaves the output.
+        float flCentreX = ((m[0] - 1.0f) + 2.0f * m_flFitOffsetX) * 0.5f;
+        if (tx + flCentreX > -0.025f && tx + flCentreX < 0.025f)
+            tx = -flCentreX;
+        auto Keep = [](float t, float flOffset, float flSize) {
+            if (t + flOffset < 0.0f)
+                return -flOffset;
+            if (t + flOffset + flSize > 1.0f)
+                return 1.0f - flSize - flOffset;
+            return t;
+        };
+        tx = Keep(tx, m_flFitOffsetX, m[0]);
+        ty = Keep(ty, m_flFitOffsetY, m[4]);
+    }
+    m[2] = m_flFitOffsetX + tx;
+    m[5] = m_flFitOffsetY + ty;
+    float dsx = m[0] - m_flFitScaleX, dsy = m[4] - m_flFitScaleY;
+    float dtx = m[2] - m_flFitOffsetX, dty = m[5] - m_flFitOffsetY;
+    if (dsx * dsx + dsy * dsy <= 0.0025f && dtx * dtx + dty * dty <= 0.0025f) {
+        m[0] = m_flFitScaleX;
+        m[4] = m_flFitScaleY;
+        m[2] = m_flFitOffsetX;
+        m[5] = m_flFitOffsetY;
+    }
+    // What the pinch moved the picture by, folded into the pan when it ends.
+    m_rgflPinchPanA[0] = m[2] - m_flFitOffsetX - m_rgflPan[0];
+    m_rgflPinchPanA[1] = m[5] - m_flFitOffsetY - m_rgflPan[1];
+    UpdateVideoRects();
 }
 
 float CStreamPlayer::GetMinZoom()
@@ -235,7 +332,9 @@ void CStreamPlayer::UpdateMagnifierRects()
     if (tw <= 0 || th <= 0 || z <= 0)
         return;
     float sw = tw / (2 * z), sh = th / (2 * z);
-    float sx = tx + m_flCursorNormX * tw - sw / 2, sy = ty + m_flCursorNormY * th - sh / 2;
+    float flCursorU = 0, flCursorV = 0;
+    m_Input.GetCursorNormalized(&flCursorU, &flCursorV);
+    float sx = tx + flCursorU * tw - sw / 2, sy = ty + flCursorV * th - sh / 2;
     if (sx < 0)
         sx = 0;
     else if (sx + sw >= tw)
@@ -289,8 +388,10 @@ void CStreamPlayer::FollowCursor()
                 return flLow;
             return flTarget > flHigh ? flHigh : flTarget;
         };
-        float flTargetX = 0.5f - ((float)m_nCursorX / (float)m_nCaptureWidth) * m[0];
-        float flTargetY = 0.5f - ((float)m_nCursorY / (float)m_nCaptureHeight) * m[4];
+        int nCursorX = 0, nCursorY = 0;
+        m_Input.GetTrackedCursor(&nCursorX, &nCursorY);
+        float flTargetX = 0.5f - ((float)nCursorX / (float)m_nCaptureWidth) * m[0];
+        float flTargetY = 0.5f - ((float)nCursorY / (float)m_nCaptureHeight) * m[4];
         flNewX = Clamp(flTargetX, std::min(-dx, m_flFitOffsetX), std::max(m_flFitOffsetX, 0.0f));
         flNewY = Clamp(flTargetY, std::min(-dy, m_flFitOffsetY), std::max(m_flFitOffsetY, 0.0f));
     }

@@ -499,8 +499,7 @@ void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
             m_nAdjustedCaptureWidth = (int)((float)nHeight * r);
     }
     if (!m_bRemoteCursorSet) {
-        m_nCursorX = nWidth / 2;
-        m_nCursorY = nHeight / 2;
+        m_Input.SetTrackedCursor(nWidth / 2, nHeight / 2);
     }
 }
 

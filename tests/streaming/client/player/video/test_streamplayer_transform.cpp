@@ -29,7 +29,7 @@ public:
     void Pinch(float flFactor, float flPanX, float flPanY)
     {
         m_flZoomFactor = flFactor;
-        m_eTouchGestureState = k_ETouchStatePinch;
+        m_Input.SetTouchGestureStateForTesting(k_ETouchStatePinch);
         m_rgflPinchPanA[0] = flPanX;
         m_rgflPinchPanA[1] = flPanY;
     }
