@@ -1,6 +1,11 @@
-// CStreamPlayer: the stream player. One object per stream, made and owned by the stream-client
-// entry. It implements the player interface the session client and the decoders call, and owns
-// the SDL window and renderer, the presentation of decoded frames and the event dispatch.
+// CStreamPlayer: the stream player's core. One object per stream, made and owned by the
+// stream-client entry. It implements the player interface the session client and the decoders
+// call, owns the SDL window and renderer, the presentation of decoded frames and the event
+// dispatch, and holds the owned parts it routes events to: audio (CStreamPlayerAudio), input
+// (CStreamPlayerInput: keys, text, pointer, host cursor, touch and pen), HID forwarding
+// (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and the picture's
+// transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// core only through the narrow interface its header names.
 #pragma once
 
 #include <atomic>
@@ -19,6 +24,7 @@
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
+#include "streaming/client/player/video/streamplayervideotransform.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
@@ -257,12 +263,12 @@ public:
     // Whether a key was pressed during this stream.
     bool BKeyboardUsed() const { return m_Input.BKeyboardUsed(); }
 
-    // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars.
+    // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars. The
+    // transform part (video/streamplayervideotransform.h) does the arithmetic; these are its face.
     void OnOutputResized();
     // The fit for a video of the given size in an output and window of the given sizes.
     void FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOutputWidth, int nOutputHeight, int nWindowWidth,
                           int nWindowHeight);
-    void UpdateVideoRects();
     void SetZoom(float flZoom, float flCenterX, float flCenterY);
     void ResetZoom() { SetZoom(1.0f, 0.0f, 0.0f); }
     // Ends a pinch in progress (its zoom kept), then ResetZoom.
@@ -273,18 +279,16 @@ public:
     void BeginPinchZoom(float flStartMidX, float flStartMidY) override;
     void UpdatePinchZoom(float flRatio, float flMidX, float flMidY) override;
     void CommitPinchZoom() override;
-    float GetZoom() const { return m_flZoom; }
-    // The translation a live pinch added to the fit offset and pan (x, y).
-    float m_rgflPinchPanA[2] = {0, 0}, m_rgflPinchPanB[2] = {0, 0};
-    float GetMinZoom();
-    float GetMaxZoom();
+    float GetZoom() const { return m_Transform.GetZoom(); }
+    float GetMinZoom() { return m_Transform.GetMinZoom(); }
+    float GetMaxZoom() { return m_Transform.GetMaxZoom(); }
     void FollowCursor() override;
     void UpdateHighResCapture();
-    const float *GetVideoToWindowTransform() const { return m_rgflVideoToWindow; }
-    SDL_Rect GetTextureRect() const { return m_rectTexture; }
-    const SDL_FRect *GetLetterboxBars() const { return m_rgLetterbox; }
+    const float *GetVideoToWindowTransform() const { return m_Transform.GetVideoToWindow(); }
+    SDL_Rect GetTextureRect() const { return m_Transform.GetTextureRect(); }
+    const SDL_FRect *GetLetterboxBars() const { return m_Transform.GetLetterboxBars(); }
     // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080).
-    static int RoundAndSnap(float flValue);
+    static int RoundAndSnap(float flValue) { return CStreamPlayerVideoTransform::RoundAndSnap(flValue); }
 
     // Window points to normalised video coordinates and back (IStreamPlayerVideoTransform), the
     // window size of the last fit and the host's capture size.
@@ -365,7 +369,7 @@ public:
     void SetTouchMouseMode(int eMode) { m_Input.SetTouchMouseMode(eMode); }
     void SetPinchZoomEnabled(bool bEnabled) { m_Input.SetPinchZoomEnabled(bEnabled); }
     int GetTouchGestureState() const { return m_Input.GetTouchGestureState(); }
-    float GetZoomFactor() const { return m_flZoomFactor; }
+    float GetZoomFactor() const { return m_Transform.GetZoomFactor(); }
     // SDL2 has no finger-cancel event and no pen API: these take our own event structs.
     // True when the cancel was the player's (touch input is on, the start-up screen is over);
     // false, nothing done, otherwise.
@@ -396,7 +400,7 @@ public:
     // Whether the host shows its secure desktop.
     bool BSecureDesktop() const { return m_bSecureDesktop; }
     // The letterboxed rectangle the video fills in the output, in output pixels.
-    SDL_Rect GetVideoRect() const { return m_rectVideo; }
+    SDL_Rect GetVideoRect() const { return m_Transform.GetVideoRect(); }
     uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
     // Passes that drew the overlays and presented through SDL.
     uint32 GetOverlayPassCount() const { return m_unOverlayPasses; }
@@ -410,6 +414,9 @@ public:
     bool StartAudio(int nFrequency, int nChannels) override;
     // As IStreamPlayer: the window is already open, so this never fails (true).
     bool BStartVideo(int nWidth, int nHeight) override;
+    // Decoder threads. The audio frame goes to the audio part's jitter buffer; the video frame into
+    // the frame queue of the player base (IStreamPlayer owns it, streamvideoframequeue.h), and
+    // belongs to the queue afterwards. A null frame is ignored.
     void OnAudioFrame(IAudioFrame *pFrame) override;
     void OnVideoFrame(IVideoFrame *pFrame) override;
     void ShowError(int nCode) override;
@@ -440,7 +447,7 @@ public:
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
-    void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
+    void ToggleMagnification() override { SetMagnification(!m_Transform.BMagnifierOn()); }
     // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
     void SetCapsLock(bool bOn) override;
     void SetKeymap(const CStreamingKeymap &keymap) override;
@@ -581,9 +588,6 @@ protected:
     SDL_Renderer *m_pRenderer = nullptr;
     SDL_Surface *m_pIconSurface = nullptr;
     SDL_Texture *m_pVideoTexture = nullptr;
-    int m_nTextureWidth = 0;
-    int m_nTextureHeight = 0;
-    SDL_Rect m_rectVideo{0, 0, 0, 0};
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
@@ -600,22 +604,10 @@ protected:
     bool m_bIgnoreMenubarHotkeyUp = false;
     int m_nHoldToastKind = 0;
     float m_flHoldToastProgress = 0.0f;
-    // Video transform (row-major 3x3, video-normalised -> output-normalised) and its inverse.
-    float m_rgflVideoToWindow[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_rgflWindowToVideo[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_flFitScaleX = 1.0f, m_flFitScaleY = 1.0f;
-    float m_flFitOffsetX = 0.0f, m_flFitOffsetY = 0.0f;
-    float m_flZoom = 1.0f;
-    float m_flZoomFactor = 1.0f;
-    int m_nZoomHysteresis = 0;
-    float m_rgflPan[3] = {0, 0, 1};
+    // The picture's place in the output (the transform part), and whether high-resolution
+    // capture was asked of the host (at a shown zoom of 2 or more).
+    CStreamPlayerVideoTransform m_Transform;
     bool m_bHighResCapture = false;
-    bool m_bMagnifierOn = false;
-    float m_flMagnificationZoom = 2.0f;
-    SDL_Rect m_rectTexture{0, 0, 0, 0};
-    SDL_FRect m_rgLetterbox[4] = {};
-    int m_nOutputWidth = 0, m_nOutputHeight = 0;
-    int m_nWindowWidth = 0, m_nWindowHeight = 0;
 
     // The window's focus (the pointer is warped only with both).
     bool m_bKeyboardFocus = true, m_bMouseFocus = true;
@@ -623,16 +615,14 @@ protected:
     float m_flCursorScale = 1.0f;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
-    // A pinch's anchor (the video point under the fingers' starting midpoint) and the zoom factor
-    // it started from.
-    float m_flPinchAnchorU = 0, m_flPinchAnchorV = 0;
-    float m_flPinchStartFactor = 1.0f;
 
     bool m_bStartupScreenActive = false;
     bool m_bFirstFrameSeen = false;
     bool m_bStartupMayEnd = false;
 
     // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
+    // All on the main thread. The render pass takes frames out of the base's frame queue
+    // (BTakeNewestVideoFrame); a taken frame is the player's until AdvanceVideoFrame finishes it.
 public:
     SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
     // Leaves the renderer null on failure.
@@ -678,8 +668,8 @@ public:
     const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
     // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
-    int GetVideoWidthPixels() const { return m_nTextureWidth; }
-    int GetVideoHeightPixels() const { return m_nTextureHeight; }
+    int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
+    int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
     SDL_Texture *GetVideoTexture() const { return m_pVideoTexture; }
     SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
     uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
@@ -837,19 +827,17 @@ protected:
 public:
     void SetMagnification(bool bOn);
     // Whether the magnifier is on.
-    bool BMagnifierOn() const { return m_bMagnifierOn; }
+    bool BMagnifierOn() const override { return m_Transform.BMagnifierOn(); }
     void UpdateMagnifierRects();
     void DrawMagnifier(IVideoFrame *pFrame);
-    SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
-    SDL_FRect GetMagnifierInsetRect() const { return m_rectMagnifierDest; }
+    SDL_FRect GetMagnifierSourceRect() const { return m_Transform.GetMagnifierSourceRect(); }
+    SDL_FRect GetMagnifierInsetRect() const { return m_Transform.GetMagnifierInsetRect(); }
     SDL_Rect GetPerformanceOverlayRect() const { return m_rectPerfOverlay; }
     // Whether a high-resolution capture was requested.
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
 protected:
 
-    SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
-    SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
     CUtlHashMap<uint64, bool> m_mapMagnifierByApp;
     // ---- Overlays in the window: the overlay renderer, the per-frame overlay pass, hint
     // toasts and the start-up UI (ui/streamplayer_overlays.cpp) ----
@@ -998,9 +986,6 @@ protected:
     CDRMDisplay *m_pDRMDisplay = nullptr;
 };
 
-// out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double
-// precision, row by row. out must not overlap m or v.
-void TransformVector3x3(const float *m, const float *v, float *out);
 
 // Whether SDL lists at least one game controller.
 bool BAnyGamepadConnected();

@@ -49,8 +49,7 @@ public:
     }
     void SetWindowSizeOnly(int nWidth, int nHeight)
     {
-        m_nWindowWidth = nWidth;
-        m_nWindowHeight = nHeight;
+        m_Transform.SetFittedWindowSizeForTesting(nWidth, nHeight);
     }
     void SetCapture(int nWidth, int nHeight)
     {
@@ -61,7 +60,7 @@ public:
     {
         m_Input.SetTrackedCursor(nX, nY);
     }
-    void SetMagnifier(bool bOn) { m_bMagnifierOn = bOn; }
+    void SetMagnifier(bool bOn) { m_Transform.SetMagnifierOn(bOn); }
     void SetGameIDForTest(uint64 ulGameID) { m_ulGameID = ulGameID; }
     int WarpsThisBatch() const { return m_Input.GetWarpsThisBatch(); }
     void EndBatch() { m_Input.EndEventBatch(); }
