@@ -292,10 +292,16 @@ public:
 
     // Window points to normalised video coordinates and back (IStreamPlayerVideoTransform), the
     // window size of the last fit and the host's capture size.
-    void WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY) override;
-    void VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV) override;
-    void GetFittedWindowSize(int *pnWidth, int *pnHeight) const override;
-    void GetCaptureSize(int *pnWidth, int *pnHeight) const override;
+    void WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY) override
+    {
+        m_Transform.WindowToVideoNormalized(pflX, pflY, flWindowX, flWindowY);
+    }
+    void VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV) override
+    {
+        m_Transform.VideoNormalizedToWindow(pflX, pflY, flU, flV);
+    }
+    void GetFittedWindowSize(int *pnWidth, int *pnHeight) const override { m_Transform.GetFittedWindowSize(pnWidth, pnHeight); }
+    void GetCaptureSize(int *pnWidth, int *pnHeight) const override { *pnWidth = m_nCaptureWidth, *pnHeight = m_nCaptureHeight; }
 
     // The pointer: the input part (input/streamplayerinput.h) does the work; these are its face
     // on the player.
@@ -539,6 +545,7 @@ protected:
     CStreamPlayerInput m_Input;
     // IStreamPlayerInputRoutes (main thread).
     SDL_Window *GetInputWindow() const override { return m_pWindow; }
+    // Whether the window has both the keyboard and the mouse focus.
     bool BWindowHasInputFocus() const override { return m_bKeyboardFocus && m_bMouseFocus; }
     void OnTouchInputSeen() override;
     // The games this host played and their store artwork (the start-up screen's collage). The

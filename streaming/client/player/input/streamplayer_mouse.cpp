@@ -65,13 +65,13 @@ float NormalizedCapture(int nPos, int nSize)
 void CStreamPlayerInput::FlushMouseMotion()
 {
     uint32 unNow = GetStreamTimestamp();
-    int nCaptureWidth = 0, nCaptureHeight = 0;
-    m_pTransform->GetCaptureSize(&nCaptureWidth, &nCaptureHeight);
     IStreamPlayerHostInput *pHost = m_pRoutes->GetHostInput();
     PendingMotion_t &mouse = m_PendingMotion[0];
     if (m_PendingMotion[1].m_bPending) {
         // Touch and pen drive the host's cursor in its capture pixels.
         PendingMotion_t &touch = m_PendingMotion[1];
+        int nCaptureWidth = 0, nCaptureHeight = 0;
+        m_pTransform->GetCaptureSize(&nCaptureWidth, &nCaptureHeight);
         m_nCursorX = std::clamp(m_nCursorX + touch.m_nDX, 0, std::max(nCaptureWidth, 0));
         m_nCursorY = std::clamp(m_nCursorY + touch.m_nDY, 0, std::max(nCaptureHeight, 0));
         float flCursorU = NormalizedCapture(m_nCursorX, nCaptureWidth);

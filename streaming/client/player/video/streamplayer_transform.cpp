@@ -11,27 +11,6 @@
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 
-void CStreamPlayer::WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY)
-{
-    m_Transform.WindowToVideoNormalized(pflX, pflY, flWindowX, flWindowY);
-}
-
-void CStreamPlayer::VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV)
-{
-    m_Transform.VideoNormalizedToWindow(pflX, pflY, flU, flV);
-}
-
-void CStreamPlayer::GetFittedWindowSize(int *pnWidth, int *pnHeight) const
-{
-    m_Transform.GetFittedWindowSize(pnWidth, pnHeight);
-}
-
-void CStreamPlayer::GetCaptureSize(int *pnWidth, int *pnHeight) const
-{
-    *pnWidth = m_nCaptureWidth;
-    *pnHeight = m_nCaptureHeight;
-}
-
 void CStreamPlayer::OnOutputResized()
 {
     if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_pWindow || !m_pRenderer)
