@@ -89,7 +89,7 @@ std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const ch
 CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
     : IStreamPlayer(pClient), m_nUniverse(nUniverse), m_nRealm(nRealm), m_Audio(pClient),
       m_HID(pClient, this), m_HostInput(pClient), m_PresentationHost(pClient),
-      m_Input(pClient, this),
+      m_Input(pClient, this, this),
       m_pWebRequests(new CWebRequestManager),
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
@@ -275,6 +275,62 @@ void CStreamPlayer::RequestQuit()
     m_bStopRequested = true;
 }
 
+bool CStreamPlayer::BClientCursorDisabled() const
+{
+    return m_pClient->GetNegotiatedConfig().disable_client_cursor();
+}
+
+void CStreamPlayer::OnTouchInputSeen()
+{
+    if (m_Config.has_touch_input())
+        return;
+    m_Config.set_has_touch_input(true);
+    WriteConfig();
+}
+
+// While the start-up screen shows, the pointer, touch and pen reach nothing; a release after the
+// first frame lets it end. After it they go to the input part.
+bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
+{
+    if (m_bStartupScreenActive) {
+        if (pEvent->type == SDL_MOUSEBUTTONUP && m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    if (pEvent->type == SDL_MOUSEBUTTONDOWN && m_pWindow)
+        m_bStopRequested = false;
+    return m_Input.HandleMouseEvent(*pEvent);
+}
+
+bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
+{
+    if (m_bStartupScreenActive) {
+        if (pEvent->type == SDL_FINGERUP && m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    return m_Input.HandleFingerEvent(*pEvent);
+}
+
+bool CStreamPlayer::HandleFingerCanceled(const KlFingerCanceledEvent_t &event)
+{
+    if (m_bStartupScreenActive)
+        return false;
+    return m_Input.HandleFingerCanceled(event);
+}
+
+bool CStreamPlayer::HandlePenEvent(const KlPenEvent_t &event)
+{
+    if (m_bStartupScreenActive) {
+        if (event.m_eType == k_EKlPenUp && m_bFirstFrameSeen)
+            m_bStartupMayEnd = true;
+        return false;
+    }
+    if (event.m_eType == k_EKlPenButtonDown)
+        m_bStopRequested = false;
+    return m_Input.HandlePenEvent(event);
+}
+
 void CStreamPlayer::PumpEvents()
 {
     SDL_Event event;
@@ -283,8 +339,7 @@ void CStreamPlayer::PumpEvents()
     // Every gamepad change of this pump becomes one snapshot of the forwarded SDL gamepads.
     CHIDDeviceSDLGamepad::CommitAllPendingStates();
     // Warps echo only within the batch they were made in.
-    m_bWarpPending = false;
-    m_nWarpEventsToIgnore = 0;
+    m_Input.EndEventBatch();
     UpdateMenubarHotkey();
     UpdateTouchGesture(false, false);
     FlushMouseMotion();

@@ -1,6 +1,11 @@
-// CStreamPlayer: the stream player. One object per stream, made and owned by the stream-client
-// entry. It implements the player interface the session client and the decoders call, and owns
-// the SDL window and renderer, the presentation of decoded frames and the event dispatch.
+// CStreamPlayer: the stream player's core. One object per stream, made and owned by the
+// stream-client entry. It implements the player interface the session client and the decoders
+// call, owns the SDL window and renderer, the presentation of decoded frames and the event
+// dispatch, and holds the owned parts it routes events to: audio (CStreamPlayerAudio), input
+// (CStreamPlayerInput: keys, text, pointer, host cursor, touch and pen), HID forwarding
+// (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and the picture's
+// transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// core only through the narrow interface its header names.
 #pragma once
 
 #include <atomic>
@@ -19,9 +24,11 @@
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
+#include "streaming/client/player/video/streamplayervideotransform.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
+#include "streaming/client/player/input/istreamplayervideotransform.h"
 #include "streaming/client/player/input/streamplayerhostinput.h"
 #include "streaming/client/player/input/streamplayerinput.h"
 #include "streaming/client/player/ui/istreamplayeroverlayroutes.h"
@@ -30,40 +37,6 @@
 class CStreamClient;
 class CDRMDisplay;
 
-// Events SDL2 does not have, as the player's input code takes them: a cancelled touch, and pen
-// contact, motion and barrel buttons (window coordinates).
-struct KlFingerCanceledEvent_t
-{
-    uint64 m_ulFingerID = 0;
-    float m_flX = 0, m_flY = 0;
-};
-// How touches drive the host (the host's mouse-mode numbers).
-enum ETouchMouseMode {
-    k_ETouchMouseModeUnknown = 0,
-    k_ETouchMouseModeRelativeCursor = 1,
-    k_ETouchMouseModeAbsoluteCursor = 2,
-    k_ETouchMouseModeTouch = 3,
-    k_ETouchMouseModeRelative = 4,
-};
-enum ETouchGestureState {
-    k_ETouchStateNone = 0,
-    k_ETouchStatePending = 1,
-    k_ETouchStateLeftButton = 2,
-    k_ETouchStatePendingTwoFinger = 3,
-    k_ETouchStateRightButton = 4,
-    k_ETouchStateMoving = 5,
-    k_ETouchStatePinch = 6,
-    k_ETouchStateThreeFinger = 7,
-    k_ETouchStateFourFinger = 8,
-};
-enum EKlPenEventType { k_EKlPenDown, k_EKlPenUp, k_EKlPenMotion, k_EKlPenButtonDown, k_EKlPenButtonUp };
-struct KlPenEvent_t
-{
-    EKlPenEventType m_eType = k_EKlPenMotion;
-    float m_flX = 0, m_flY = 0;
-    bool m_bTipDown = false;
-    int m_nButton = 0;
-};
 class CAudioJitterBuffer;
 class CAppImages;
 class COverlayElement;
@@ -102,6 +75,7 @@ class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerHIDRoutes,
                       public IStreamPlayerToastOwner,
                       public IStreamPlayerInputRoutes,
+                      public IStreamPlayerVideoTransform,
                       public IStreamPlayerOverlayRoutes
 {
 public:
@@ -289,68 +263,83 @@ public:
     // Whether a key was pressed during this stream.
     bool BKeyboardUsed() const { return m_Input.BKeyboardUsed(); }
 
-    // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars.
+    // The picture's place in the output: fit, zoom and pan, rectangles and letterbox bars. The
+    // transform part (video/streamplayervideotransform.h) does the arithmetic; these are its face.
     void OnOutputResized();
     // The fit for a video of the given size in an output and window of the given sizes.
     void FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOutputWidth, int nOutputHeight, int nWindowWidth,
                           int nWindowHeight);
-    void UpdateVideoRects();
     void SetZoom(float flZoom, float flCenterX, float flCenterY);
     void ResetZoom() { SetZoom(1.0f, 0.0f, 0.0f); }
     // Ends a pinch in progress (its zoom kept), then ResetZoom.
     void ResetView();
-    // End of a pinch: its factor folds into the zoom and its pan into the pan; the transform
-    // keeps what the pinch left in it.
-    void CommitPinchZoom();
-    float GetZoom() const { return m_flZoom; }
-    // The translation a live pinch added to the fit offset and pan (x, y).
-    float m_rgflPinchPanA[2] = {0, 0}, m_rgflPinchPanB[2] = {0, 0};
-    float GetMinZoom();
-    float GetMaxZoom();
-    void FollowCursor();
+    // IStreamPlayerVideoTransform's pinch: the anchor under the fingers' starting midpoint, the
+    // live zoom about it, and its end (its factor folds into the zoom and its pan into the pan;
+    // the transform keeps what the pinch left in it).
+    void BeginPinchZoom(float flStartMidX, float flStartMidY) override;
+    void UpdatePinchZoom(float flRatio, float flMidX, float flMidY) override;
+    void CommitPinchZoom() override;
+    float GetZoom() const { return m_Transform.GetZoom(); }
+    float GetMinZoom() { return m_Transform.GetMinZoom(); }
+    float GetMaxZoom() { return m_Transform.GetMaxZoom(); }
+    void FollowCursor() override;
     void UpdateHighResCapture();
-    const float *GetVideoToWindowTransform() const { return m_rgflVideoToWindow; }
-    SDL_Rect GetTextureRect() const { return m_rectTexture; }
-    const SDL_FRect *GetLetterboxBars() const { return m_rgLetterbox; }
+    const float *GetVideoToWindowTransform() const { return m_Transform.GetVideoToWindow(); }
+    SDL_Rect GetTextureRect() const { return m_Transform.GetTextureRect(); }
+    const SDL_FRect *GetLetterboxBars() const { return m_Transform.GetLetterboxBars(); }
     // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080).
-    static int RoundAndSnap(float flValue);
+    static int RoundAndSnap(float flValue) { return CStreamPlayerVideoTransform::RoundAndSnap(flValue); }
 
-    // Mouse: window points to normalised video coordinates and back, coalesced motion.
-    void WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY);
-    void VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV);
-    void WarpMouseToVideo(float flU, float flV);
-    void WarpMouseInWindow(float flX, float flY);
-    void AccumulateMotion(int nSource, int nDX, int nDY, float flU, float flV);
-    void ClearPendingMotion();
-    void FlushMouseMotion();
-    void SendMouseButtonDown(int eButton) override;
-    void SendMouseButtonUp(int eButton) override;
-    void SendMouseWheel(int eDirection, float flAmount) override;
-    static int MouseButtonFromSDL(int nButton);
+    // Window points to normalised video coordinates and back (IStreamPlayerVideoTransform), the
+    // window size of the last fit and the host's capture size.
+    void WindowToVideoNormalized(float *pflX, float *pflY, float flWindowX, float flWindowY) override
+    {
+        m_Transform.WindowToVideoNormalized(pflX, pflY, flWindowX, flWindowY);
+    }
+    void VideoNormalizedToWindow(float *pflX, float *pflY, float flU, float flV) override
+    {
+        m_Transform.VideoNormalizedToWindow(pflX, pflY, flU, flV);
+    }
+    void GetFittedWindowSize(int *pnWidth, int *pnHeight) const override { m_Transform.GetFittedWindowSize(pnWidth, pnHeight); }
+    void GetCaptureSize(int *pnWidth, int *pnHeight) const override { *pnWidth = m_nCaptureWidth, *pnHeight = m_nCaptureHeight; }
+
+    // The pointer: the input part (input/streamplayerinput.h) does the work; these are its face
+    // on the player.
+    void WarpMouseToVideo(float flU, float flV) { m_Input.WarpMouseToVideo(flU, flV); }
+    void WarpMouseInWindow(float flX, float flY) { m_Input.WarpMouseInWindow(flX, flY); }
+    void AccumulateMotion(int nSource, int nDX, int nDY, float flU, float flV)
+    {
+        m_Input.AccumulateMotion(nSource, nDX, nDY, flU, flV);
+    }
+    void FlushMouseMotion() { m_Input.FlushMouseMotion(); }
+    void SendMouseButtonDown(int eButton) override { m_Input.SendMouseButtonDown(eButton); }
+    void SendMouseButtonUp(int eButton) override { m_Input.SendMouseButtonUp(eButton); }
+    void SendMouseWheel(int eDirection, float flAmount) override { m_Input.SendMouseWheel(eDirection, flAmount); }
+    static int MouseButtonFromSDL(int nButton) { return CStreamPlayerInput::MouseButtonFromSDL(nButton); }
     float GetVideoWidth() const override { return (float)m_nCaptureWidth; }
 
     // ---- Input: host cursors, text and clipboard, recorded input, touch and pen ----
     // Cursors. Kind 0 is the host's cursor, 1 the player's own arrow (the input part's images).
     void SetSystemCursor(int eKind, bool bForce) { m_Input.SetSystemCursor(eKind, bForce); }
-    void ReleaseMouseForDialog() override;
-    void RestoreRemoteCursor() override;
+    void ReleaseMouseForDialog() override { m_Input.ReleaseMouseForDialog(); }
+    void RestoreRemoteCursor() override { m_Input.RestoreRemoteCursor(); }
     // Each frame: a hardware cursor on the DRM cursor plane follows the local pointer.
     void DrawCursor();
     // Whether the host shows its cursor.
-    bool BHostCursorShown() const { return m_bHostCursorShown; }
+    bool BHostCursorShown() const { return m_Input.BHostCursorShown(); }
     // Whether the host locked its cursor (relative mouse mode).
-    bool BHostCursorLocked() const { return m_bHostCursorLocked; }
+    bool BHostCursorLocked() const { return m_Input.BHostCursorLocked(); }
     int GetCursorCacheCount() const { return m_Input.GetCursorCacheCount(); }
-    void GetTrackedCursor(int *pnX, int *pnY) const { *pnX = m_nCursorX; *pnY = m_nCursorY; }
+    void GetTrackedCursor(int *pnX, int *pnY) const { m_Input.GetTrackedCursor(pnX, pnY); }
     // The controller overlay's mouse.
-    void MoveVirtualMouse(int nDX, int nDY) override;
-    void CenterMouse() override;
-    void MoveMouseOffScreen() override;
+    void MoveVirtualMouse(int nDX, int nDY) override { m_Input.MoveVirtualMouse(nDX, nDY); }
+    void CenterMouse() override { m_Input.CenterMouse(); }
+    void MoveMouseOffScreen() override { m_Input.MoveMouseOffScreen(); }
     // Text input ("screen keyboard") and the clipboard.
     void StopTextInput() { m_Input.StopTextInput(); }
     // Whether the on-screen keyboard is shown.
     virtual bool BIsScreenKeyboardShown() { return m_Input.BIsScreenKeyboardShown(); }
-    virtual void ToggleOnScreenKeyboard() { m_Input.ToggleOnScreenKeyboard(); }
+    void ToggleOnScreenKeyboard() override { m_Input.ToggleOnScreenKeyboard(); }
     void PasteClipboardText() override { m_Input.PasteClipboardText(); }
     // The screen keyboard support SDL2 lacks under X11: set by our own layer and by tests.
     void SetScreenKeyboardSupport(bool bSupported) { m_Input.SetScreenKeyboardSupport(bSupported); }
@@ -377,38 +366,22 @@ public:
     uint16 GetPendingLatencyMark() const { return m_Input.GetPendingLatencyMark(); }
     // A presented frame carrying this input mark (or a later one) ends the pending test.
     void OnFramePresentedWithInputMark(uint16 nMark) { m_Input.OnFramePresentedWithInputMark(nMark); }
-    // Touch and pen. Positions are window-normalised (0..1 across the window).
-    void OnFingerDown(uint64 ulID, float flX, float flY);
-    void OnFingerMotion(uint64 ulID, float flX, float flY);
-    void OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY);
-    void UpdateTouchGesture(bool bFingerUp, bool bCanceled);
-    // The steps of UpdateTouchGesture (main thread): the gesture decided from the finger count
-    // (a cancel ends it; no fingers end a pending tap as a click); that decision again after each
-    // round of lifted fingers leaving; then the decided gesture's own work for this frame.
-    void DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow);
-    void DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow);
-    void AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint32 unNow);
-    // Moving: the pointer follows; a second finger presses the drag button (or, early with pinch
-    // or magnifier on, becomes a pending two-finger gesture); it is released with one finger left.
-    void AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoFingerPending, uint32 unNow);
-    // No fingers, relative modes: the pointer coasts on with a velocity that fades within 0.1 s.
-    void CoastTouchPointer(int eMode, uint32 unNow);
-    // Whether a finger has moved far enough from where it went down to count as a move.
-    bool BTouchMovedFromStart() const;
-    void SetTouchGestureState(int eState, bool bCanceled);
-    void ApplyTouchPointerMotion();
-    void BeginPinchZoom();
-    void UpdatePinchZoom();
-    int GetTouchMouseMode() const;
-    void SetTouchMouseMode(int eMode) { m_eTouchMouseMode = eMode; }
-    void SetPinchZoomEnabled(bool bEnabled) { m_bPinchZoomEnabled = bEnabled; }
-    int GetTouchGestureState() const { return m_eTouchGestureState; }
-    float GetZoomFactor() const { return m_flZoomFactor; }
+    // Touch and pen (the input part's; positions window-normalised, 0..1 across the window).
+    void OnFingerDown(uint64 ulID, float flX, float flY) { m_Input.OnFingerDown(ulID, flX, flY); }
+    void OnFingerMotion(uint64 ulID, float flX, float flY) { m_Input.OnFingerMotion(ulID, flX, flY); }
+    void OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY) { m_Input.OnFingerUp(ulID, bCanceled, flX, flY); }
+    void UpdateTouchGesture(bool bFingerUp, bool bCanceled) { m_Input.UpdateTouchGesture(bFingerUp, bCanceled); }
+    int GetTouchMouseMode() const { return m_Input.GetTouchMouseMode(); }
+    void SetTouchMouseMode(int eMode) { m_Input.SetTouchMouseMode(eMode); }
+    void SetPinchZoomEnabled(bool bEnabled) { m_Input.SetPinchZoomEnabled(bEnabled); }
+    int GetTouchGestureState() const { return m_Input.GetTouchGestureState(); }
+    float GetZoomFactor() const { return m_Transform.GetZoomFactor(); }
     // SDL2 has no finger-cancel event and no pen API: these take our own event structs.
-    // True when the cancel was the player's (touch input is on); false, nothing done, otherwise.
+    // True when the cancel was the player's (touch input is on, the start-up screen is over);
+    // false, nothing done, otherwise.
     bool HandleFingerCanceled(const KlFingerCanceledEvent_t &event);
-    // True when the pen event was consumed; false when pen input is off or the event is not one the
-    // player maps (nothing sent).
+    // True when the pen event was consumed; false while the start-up screen shows, when pen input
+    // is off or the event is not one the player maps (nothing sent).
     bool HandlePenEvent(const KlPenEvent_t &event);
 
     // Whether peer-to-peer connections are allowed by the settings.
@@ -433,7 +406,7 @@ public:
     // Whether the host shows its secure desktop.
     bool BSecureDesktop() const { return m_bSecureDesktop; }
     // The letterboxed rectangle the video fills in the output, in output pixels.
-    SDL_Rect GetVideoRect() const { return m_rectVideo; }
+    SDL_Rect GetVideoRect() const { return m_Transform.GetVideoRect(); }
     uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
     // Passes that drew the overlays and presented through SDL.
     uint32 GetOverlayPassCount() const { return m_unOverlayPasses; }
@@ -447,6 +420,9 @@ public:
     bool StartAudio(int nFrequency, int nChannels) override;
     // As IStreamPlayer: the window is already open, so this never fails (true).
     bool BStartVideo(int nWidth, int nHeight) override;
+    // Decoder threads. The audio frame goes to the audio part's jitter buffer; the video frame into
+    // the frame queue of the player base (IStreamPlayer owns it, streamvideoframequeue.h), and
+    // belongs to the queue afterwards. A null frame is ignored.
     void OnAudioFrame(IAudioFrame *pFrame) override;
     void OnVideoFrame(IVideoFrame *pFrame) override;
     void ShowError(int nCode) override;
@@ -461,8 +437,8 @@ public:
     void SetTitle(const char *pszTitle) override;
     void SetIcon(int nWidth, int nHeight, const uint8 *pPixels) override;
     void SetFlashState(uint32, uint32, uint32) override {}
-    void ShowCursor(float flX, float flY, bool bLocked) override;
-    void HideCursor() override;
+    void ShowCursor(float flX, float flY, bool bLocked) override { m_Input.ShowCursor(flX, flY, bLocked); }
+    void HideCursor() override { m_Input.HideCursor(); }
     void SetCursor(uint64 ulCursorID) override { m_Input.SetCursor(ulCursorID); }
     void SetCursorImage(uint64 ulCursorID, int nWidth, int nHeight, int nHotX, int nHotY, const uint8 *pPixels) override
     {
@@ -477,7 +453,7 @@ public:
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
-    void ToggleMagnification() override { SetMagnification(!m_bMagnifierOn); }
+    void ToggleMagnification() override { SetMagnification(!m_Transform.BMagnifierOn()); }
     // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
     void SetCapsLock(bool bOn) override;
     void SetKeymap(const CStreamingKeymap &keymap) override;
@@ -512,9 +488,9 @@ protected:
     bool BClientCursorDisabled() const override;
     // A dialog of the open-dialog list is open (ui/streamplayerdialogs.cpp).
     // Whether an overlay dialog is open (it then takes the input).
-    virtual bool BOverlayDialogOpen() const;
+    bool BOverlayDialogOpen() const override;
     // Whether a controller drives the pointer: never here (false).
-    virtual bool BControllerMouseModeActive() const { return false; }
+    bool BControllerMouseModeActive() const override { return false; }
     virtual void OnToggleFullscreenKey();
     // As HandleKeyEvent, for text input (sent as text while text input is on).
     bool HandleTextEvent(SDL_Event *pEvent);
@@ -569,7 +545,9 @@ protected:
     CStreamPlayerInput m_Input;
     // IStreamPlayerInputRoutes (main thread).
     SDL_Window *GetInputWindow() const override { return m_pWindow; }
-    void CenterPointerForRecordedInput() override { CenterMouse(); }
+    // Whether the window has both the keyboard and the mouse focus.
+    bool BWindowHasInputFocus() const override { return m_bKeyboardFocus && m_bMouseFocus; }
+    void OnTouchInputSeen() override;
     // The games this host played and their store artwork (the start-up screen's collage). The
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
@@ -617,9 +595,6 @@ protected:
     SDL_Renderer *m_pRenderer = nullptr;
     SDL_Surface *m_pIconSurface = nullptr;
     SDL_Texture *m_pVideoTexture = nullptr;
-    int m_nTextureWidth = 0;
-    int m_nTextureHeight = 0;
-    SDL_Rect m_rectVideo{0, 0, 0, 0};
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
@@ -636,81 +611,25 @@ protected:
     bool m_bIgnoreMenubarHotkeyUp = false;
     int m_nHoldToastKind = 0;
     float m_flHoldToastProgress = 0.0f;
-    // Video transform (row-major 3x3, video-normalised -> output-normalised) and its inverse.
-    float m_rgflVideoToWindow[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_rgflWindowToVideo[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_flFitScaleX = 1.0f, m_flFitScaleY = 1.0f;
-    float m_flFitOffsetX = 0.0f, m_flFitOffsetY = 0.0f;
-    float m_flZoom = 1.0f;
-    float m_flZoomFactor = 1.0f;
-    int m_nZoomHysteresis = 0;
-    float m_rgflPan[3] = {0, 0, 1};
+    // The picture's place in the output (the transform part), and whether high-resolution
+    // capture was asked of the host (at a shown zoom of 2 or more).
+    CStreamPlayerVideoTransform m_Transform;
     bool m_bHighResCapture = false;
-    bool m_bMagnifierOn = false;
-    float m_flMagnificationZoom = 2.0f;
-    SDL_Rect m_rectTexture{0, 0, 0, 0};
-    SDL_FRect m_rgLetterbox[4] = {};
-    int m_nOutputWidth = 0, m_nOutputHeight = 0;
-    int m_nWindowWidth = 0, m_nWindowHeight = 0;
 
-    // Mouse.
-    struct PendingMotion_t
-    {
-        bool m_bPending = false;
-        float m_flX = 0, m_flY = 0;
-        int32 m_nDX = 0, m_nDY = 0;
-    };
-    PendingMotion_t m_PendingMotion[2];
-    bool m_bMouseMoving = false;
-    uint32 m_nLastMouseMotionTime = 0;
-    bool m_bWarpPending = false;
-    int32 m_nWarpEventsToIgnore = 0;
-    int32 m_nCursorX = 0, m_nCursorY = 0;
-    float m_flCursorNormX = 0, m_flCursorNormY = 0;
+    // The window's focus (the pointer is warped only with both).
     bool m_bKeyboardFocus = true, m_bMouseFocus = true;
 
-    // ---- Input: cursors ----
-    bool m_bHostCursorShown = false;
-    bool m_bHostCursorLocked = false;
-    bool m_bPointerHeld = true;
     float m_flCursorScale = 1.0f;
-    uint32 m_nVirtualMouseTime = 0;
-    int32 m_nTouchMotionFlushes = 0;
-    bool m_bFollowCursorPending = false;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
-    // ---- Input: touch and pen ----
-    struct Finger_t
-    {
-        uint64 m_ulID = 0;
-        bool m_bDown = false;
-        uint32 m_unDownTime = 0;
-        float m_flStartX = 0, m_flStartY = 0;
-        float m_flPrevX = 0, m_flPrevY = 0;
-        float m_flX = 0, m_flY = 0;
-    };
-    std::vector<Finger_t> m_vecFingers;
-    int m_eTouchMouseMode = 2;
-    uint64 m_nPrimaryFingerId = 0;
-    float m_flPrimaryX = 0, m_flPrimaryY = 0, m_flPrimaryPrevX = 0, m_flPrimaryPrevY = 0;
-    uint32 m_nGestureDecisionTime = 0;
-    int m_eTouchGestureState = 0;
-    float m_flTouchSubPixelX = 0, m_flTouchSubPixelY = 0;
-    float m_flTouchVelocityX = 0, m_flTouchVelocityY = 0;
-    uint32 m_nTouchCoastTime = 0;
-    uint32 m_nTouchCursorMoveTime = 0;
-    float m_flTouchSpeed = 1.0f;
-    bool m_bTouchDragButtonDown = false;
-    bool m_bPinchZoomEnabled = false;
-    float m_flPinchStartMidX = 0, m_flPinchStartMidY = 0;
-    float m_flPinchAnchorU = 0, m_flPinchAnchorV = 0;
-    float m_flPinchStartFactor = 1.0f;
 
     bool m_bStartupScreenActive = false;
     bool m_bFirstFrameSeen = false;
     bool m_bStartupMayEnd = false;
 
     // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
+    // All on the main thread. The render pass takes frames out of the base's frame queue
+    // (BTakeNewestVideoFrame); a taken frame is the player's until AdvanceVideoFrame finishes it.
 public:
     SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
     // Leaves the renderer null on failure.
@@ -756,8 +675,8 @@ public:
     const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
     // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
-    int GetVideoWidthPixels() const { return m_nTextureWidth; }
-    int GetVideoHeightPixels() const { return m_nTextureHeight; }
+    int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
+    int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
     SDL_Texture *GetVideoTexture() const { return m_pVideoTexture; }
     SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
     uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
@@ -915,19 +834,17 @@ protected:
 public:
     void SetMagnification(bool bOn);
     // Whether the magnifier is on.
-    bool BMagnifierOn() const { return m_bMagnifierOn; }
+    bool BMagnifierOn() const override { return m_Transform.BMagnifierOn(); }
     void UpdateMagnifierRects();
     void DrawMagnifier(IVideoFrame *pFrame);
-    SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
-    SDL_FRect GetMagnifierInsetRect() const { return m_rectMagnifierDest; }
+    SDL_FRect GetMagnifierSourceRect() const { return m_Transform.GetMagnifierSourceRect(); }
+    SDL_FRect GetMagnifierInsetRect() const { return m_Transform.GetMagnifierInsetRect(); }
     SDL_Rect GetPerformanceOverlayRect() const { return m_rectPerfOverlay; }
     // Whether a high-resolution capture was requested.
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
 protected:
 
-    SDL_FRect m_rectMagnifierSource{0, 0, 0, 0};
-    SDL_FRect m_rectMagnifierDest{0, 0, 0, 0};
     CUtlHashMap<uint64, bool> m_mapMagnifierByApp;
     // ---- Overlays in the window: the overlay renderer, the per-frame overlay pass, hint
     // toasts and the start-up UI (ui/streamplayer_overlays.cpp) ----
@@ -1076,9 +993,6 @@ protected:
     CDRMDisplay *m_pDRMDisplay = nullptr;
 };
 
-// out = m x (v0, v1, v2) for a row-major 3x3 matrix: single-precision products summed in double
-// precision, row by row. out must not overlap m or v.
-void TransformVector3x3(const float *m, const float *v, float *out);
 
 // Whether SDL lists at least one game controller.
 bool BAnyGamepadConnected();

@@ -5,8 +5,12 @@
 #include <cmath>
 
 #include "kbase/dbg.h"
-#include "streaming/client/player/streamplayer.h"
-#include "streaming/client/session/streamclient.h"
+#include "kelvomessages_farcast.pb.h"
+#include <SDL.h>
+
+#include "streaming/client/player/input/istreamplayerhostinput.h"
+#include "streaming/client/player/input/istreamplayervideotransform.h"
+#include "streaming/client/player/input/streamplayerinput.h"
 #include "streaming/common/streampacket.h"
 
 namespace {
@@ -23,35 +27,31 @@ uint32 NonZeroTime(uint32 unTime)
 }
 } // namespace
 
-int CStreamPlayer::GetTouchMouseMode() const
+int CStreamPlayerInput::GetTouchMouseMode() const
 {
-    if (m_bMagnifierOn)
+    if (m_pTransform->BMagnifierOn())
         return k_ETouchMouseModeRelativeCursor;
     if (m_eTouchMouseMode == k_ETouchMouseModeRelative && m_bHostCursorShown)
         return k_ETouchMouseModeRelativeCursor;
     return m_eTouchMouseMode;
 }
 
-namespace {
-// Window-normalised position -> normalised video point.
-void FingerToVideo(CStreamPlayer *pPlayer, int nWindowWidth, int nWindowHeight, float flX, float flY, float *pU, float *pV)
+void CStreamPlayerInput::FingerToVideo(float flX, float flY, float *pflU, float *pflV)
 {
-    pPlayer->WindowToVideoNormalized(pU, pV, flX * (float)std::max(nWindowWidth - 1, 1),
-                                     flY * (float)std::max(nWindowHeight - 1, 1));
+    int nWindowWidth = 0, nWindowHeight = 0;
+    m_pTransform->GetFittedWindowSize(&nWindowWidth, &nWindowHeight);
+    m_pTransform->WindowToVideoNormalized(pflU, pflV, flX * (float)std::max(nWindowWidth - 1, 1),
+                                          flY * (float)std::max(nWindowHeight - 1, 1));
 }
-} // namespace
 
-void CStreamPlayer::OnFingerDown(uint64 ulID, float flX, float flY)
+void CStreamPlayerInput::OnFingerDown(uint64 ulID, float flX, float flY)
 {
-    if (!m_Config.has_touch_input()) {
-        m_Config.set_has_touch_input(true);
-        WriteConfig();
-    }
+    m_pRoutes->OnTouchInputSeen();
     uint32 unNow = GetStreamTimestamp();
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
-        FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        m_pHostInput->SendTouchToHost(k_EKlTouchDown, unNow, ulID, u, v, false);
+        FingerToVideo(flX, flY, &u, &v);
+        m_pRoutes->GetHostInput()->SendTouchToHost(k_EKlTouchDown, unNow, ulID, u, v, false);
         return;
     }
     if (m_vecFingers.empty()) {
@@ -69,12 +69,12 @@ void CStreamPlayer::OnFingerDown(uint64 ulID, float flX, float flY)
     m_nGestureDecisionTime = NonZeroTime(unNow + k_nGestureDecisionDelay);
 }
 
-void CStreamPlayer::OnFingerMotion(uint64 ulID, float flX, float flY)
+void CStreamPlayerInput::OnFingerMotion(uint64 ulID, float flX, float flY)
 {
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
-        FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        m_pHostInput->SendTouchToHost(k_EKlTouchMotion, GetStreamTimestamp(), ulID, u, v, false);
+        FingerToVideo(flX, flY, &u, &v);
+        m_pRoutes->GetHostInput()->SendTouchToHost(k_EKlTouchMotion, GetStreamTimestamp(), ulID, u, v, false);
         return;
     }
     for (Finger_t &finger : m_vecFingers) {
@@ -90,12 +90,12 @@ void CStreamPlayer::OnFingerMotion(uint64 ulID, float flX, float flY)
     }
 }
 
-void CStreamPlayer::OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY)
+void CStreamPlayerInput::OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY)
 {
     if (GetTouchMouseMode() == k_ETouchMouseModeTouch) {
         float u, v;
-        FingerToVideo(this, m_nWindowWidth, m_nWindowHeight, flX, flY, &u, &v);
-        m_pHostInput->SendTouchToHost(k_EKlTouchUp, GetStreamTimestamp(), ulID, u, v, bCanceled);
+        FingerToVideo(flX, flY, &u, &v);
+        m_pRoutes->GetHostInput()->SendTouchToHost(k_EKlTouchUp, GetStreamTimestamp(), ulID, u, v, bCanceled);
         return;
     }
     for (Finger_t &finger : m_vecFingers) {
@@ -114,7 +114,7 @@ bool BSendsTouchButtons(int eMode)
 }
 } // namespace
 
-void CStreamPlayer::SetTouchGestureState(int eState, bool bCanceled)
+void CStreamPlayerInput::SetTouchGestureState(int eState, bool bCanceled)
 {
     if (eState == m_eTouchGestureState && eState != k_ETouchStateNone)
         return;
@@ -142,11 +142,11 @@ void CStreamPlayer::SetTouchGestureState(int eState, bool bCanceled)
         }
         break;
     case k_ETouchStatePinch:
-        CommitPinchZoom();
+        m_pTransform->CommitPinchZoom();
         break;
     case k_ETouchStateThreeFinger:
         if (!bCanceled && m_vecFingers.size() <= 3)
-            ToggleOnScreenKeyboard();
+            m_pRoutes->ToggleOnScreenKeyboard();
         break;
     default:
         break;
@@ -169,7 +169,7 @@ void CStreamPlayer::SetTouchGestureState(int eState, bool bCanceled)
     }
 }
 
-void CStreamPlayer::DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
+void CStreamPlayerInput::DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
 {
     m_nGestureDecisionTime = 0;
     size_t nCount = m_vecFingers.size();
@@ -227,7 +227,7 @@ void CStreamPlayer::DecideTouchGesture(bool bCanceled, int eMode, bool bTwoFinge
         SetTouchGestureState(eNew, false);
 }
 
-void CStreamPlayer::DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
+void CStreamPlayerInput::DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int eMode, bool bTwoFingerPending, uint32 unNow)
 {
     DecideTouchGesture(bCanceled, eMode, bTwoFingerPending, unNow);
     // Lifted fingers leave, last first; each removal is decided again with the smaller count.
@@ -247,7 +247,7 @@ void CStreamPlayer::DecideTouchGestureAndDropLiftedFingers(bool bCanceled, int e
     }
 }
 
-bool CStreamPlayer::BTouchMovedFromStart() const
+bool CStreamPlayerInput::BTouchMovedFromStart() const
 {
     for (const Finger_t &finger : m_vecFingers) {
         float dx = finger.m_flX - finger.m_flStartX, dy = finger.m_flY - finger.m_flStartY;
@@ -257,7 +257,7 @@ bool CStreamPlayer::BTouchMovedFromStart() const
     return false;
 }
 
-void CStreamPlayer::CoastTouchPointer(int eMode, uint32 unNow)
+void CStreamPlayerInput::CoastTouchPointer(int eMode, uint32 unNow)
 {
     if (eMode != k_ETouchMouseModeRelativeCursor && eMode != k_ETouchMouseModeRelative)
         return;
@@ -273,7 +273,7 @@ void CStreamPlayer::CoastTouchPointer(int eMode, uint32 unNow)
     m_nTouchCoastTime = NonZeroTime(unNow);
 }
 
-void CStreamPlayer::AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoFingerPending, uint32 unNow)
+void CStreamPlayerInput::AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoFingerPending, uint32 unNow)
 {
     if (bMoved)
         ApplyTouchPointerMotion();
@@ -292,7 +292,7 @@ void CStreamPlayer::AdvanceMovingTouchGesture(bool bMoved, int eMode, bool bTwoF
     }
 }
 
-void CStreamPlayer::AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint32 unNow)
+void CStreamPlayerInput::AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint32 unNow)
 {
     bool bMoved = false;
     for (const Finger_t &finger : m_vecFingers)
@@ -333,12 +333,12 @@ void CStreamPlayer::AdvanceTouchGesture(int eMode, bool bTwoFingerPending, uint3
     }
 }
 
-void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
+void CStreamPlayerInput::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
 {
     uint32 unNow = GetStreamTimestamp();
     bool bDecide = bFingerUp || (m_nGestureDecisionTime && (int32)(unNow - m_nGestureDecisionTime) >= 0);
     int eMode = GetTouchMouseMode();
-    bool bTwoFingerPending = m_bMagnifierOn || m_bPinchZoomEnabled;
+    bool bTwoFingerPending = m_pTransform->BMagnifierOn() || m_bPinchZoomEnabled;
     if (bDecide)
         DecideTouchGestureAndDropLiftedFingers(bCanceled, eMode, bTwoFingerPending, unNow);
     AdvanceTouchGesture(eMode, bTwoFingerPending, unNow);
@@ -350,15 +350,18 @@ void CStreamPlayer::UpdateTouchGesture(bool bFingerUp, bool bCanceled)
     m_flPrimaryPrevY = m_flPrimaryY;
 }
 
-void CStreamPlayer::ApplyTouchPointerMotion()
+void CStreamPlayerInput::ApplyTouchPointerMotion()
 {
     uint32 unNow = GetStreamTimestamp();
+    int nWindowWidth = 0, nWindowHeight = 0, nCaptureWidth = 0, nCaptureHeight = 0;
+    m_pTransform->GetFittedWindowSize(&nWindowWidth, &nWindowHeight);
+    m_pTransform->GetCaptureSize(&nCaptureWidth, &nCaptureHeight);
     if (m_eTouchGestureState != k_ETouchStateNone) {
         // Capture pixels per window unit, with the capture stretched to the window's aspect so a
         // stroke travels alike in both directions.
-        float flW = (float)m_nCaptureWidth, flH = (float)m_nCaptureHeight;
-        if (m_nWindowWidth > 0 && m_nWindowHeight > 0 && flW > 0 && flH > 0) {
-            float flWindowAspect = (float)m_nWindowWidth / (float)m_nWindowHeight;
+        float flW = (float)nCaptureWidth, flH = (float)nCaptureHeight;
+        if (nWindowWidth > 0 && nWindowHeight > 0 && flW > 0 && flH > 0) {
+            float flWindowAspect = (float)nWindowWidth / (float)nWindowHeight;
             if (flWindowAspect > flW / flH)
                 flW = flH * flWindowAspect;
             else
@@ -382,35 +385,29 @@ void CStreamPlayer::ApplyTouchPointerMotion()
     m_flTouchSubPixelY -= (float)nDY;
     if (m_bHostCursorLocked)
         return;
-    float flWX = (float)std::max(m_nWindowWidth - 1, 1) * m_flPrimaryX;
-    float flWY = (float)std::max(m_nWindowHeight - 1, 1) * m_flPrimaryY;
+    float flWX = (float)std::max(nWindowWidth - 1, 1) * m_flPrimaryX;
+    float flWY = (float)std::max(nWindowHeight - 1, 1) * m_flPrimaryY;
     if (GetTouchMouseMode() == k_ETouchMouseModeAbsoluteCursor) {
         WarpMouseInWindow(flWX, flWY);
         m_bMouseMoving = true;
         m_nLastMouseMotionTime = unNow;
     }
     float u, v;
-    WindowToVideoNormalized(&u, &v, flWX, flWY);
+    m_pTransform->WindowToVideoNormalized(&u, &v, flWX, flWY);
     AccumulateMotion(1, nDX, nDY, u, v);
     FlushMouseMotion();
 }
 
-void CStreamPlayer::BeginPinchZoom()
+void CStreamPlayerInput::BeginPinchZoom()
 {
     AssertMsg(m_vecFingers.size() > 1, "m_vecFingers.Count() > 1");
     if (m_vecFingers.size() < 2)
         return;
-    m_flPinchStartMidX = (m_vecFingers[0].m_flStartX + m_vecFingers[1].m_flStartX) * 0.5f;
-    m_flPinchStartMidY = (m_vecFingers[0].m_flStartY + m_vecFingers[1].m_flStartY) * 0.5f;
-    const float v[3] = {m_flPinchStartMidX, m_flPinchStartMidY, 1.0f};
-    float out[3];
-    TransformVector3x3(m_rgflWindowToVideo, v, out);
-    m_flPinchAnchorU = out[0];
-    m_flPinchAnchorV = out[1];
-    m_flPinchStartFactor = m_flZoomFactor;
+    m_pTransform->BeginPinchZoom((m_vecFingers[0].m_flStartX + m_vecFingers[1].m_flStartX) * 0.5f,
+                                 (m_vecFingers[0].m_flStartY + m_vecFingers[1].m_flStartY) * 0.5f);
 }
 
-void CStreamPlayer::UpdatePinchZoom()
+void CStreamPlayerInput::UpdatePinchZoom()
 {
     if (m_vecFingers.size() < 2)
         return;
@@ -418,65 +415,19 @@ void CStreamPlayer::UpdatePinchZoom()
     float flStart = hypotf(a.m_flStartX - b.m_flStartX, a.m_flStartY - b.m_flStartY);
     float flNow = hypotf(a.m_flX - b.m_flX, a.m_flY - b.m_flY);
     float flRatio = flStart > 0.0f ? flNow / flStart : 1.0f;
-    float flFactor = flRatio * m_flPinchStartFactor;
-    float flMax = GetMaxZoom(), flMin = GetMinZoom();
-    if (m_flZoom * flFactor > flMax)
-        flFactor = flMax / m_flZoom;
-    else if (m_flZoom * flFactor < flMin)
-        flFactor = flMin / m_flZoom;
-    m_flZoomFactor = flFactor;
-    if (m_bMagnifierOn)
-        return;
-    // Scale about the anchor: the video point that was under the fingers' midpoint stays there.
-    float s = m_flZoom * flFactor;
-    float *m = m_rgflVideoToWindow;
-    m[0] = m_flFitScaleX * s;
-    m[4] = m_flFitScaleY * s;
-    float flMidX = (a.m_flX + b.m_flX) * 0.5f, flMidY = (a.m_flY + b.m_flY) * 0.5f;
-    // Translation past the fit offset that keeps the anchor under the fingers' midpoint.
-    float tx = flMidX - m[0] * m_flPinchAnchorU - m_flFitOffsetX;
-    float ty = flMidY - m[4] * m_flPinchAnchorV - m_flFitOffsetY;
-    if (s <= 1.0f) {
-        // Zoomed out the picture stays in the output: a nearly centred picture snaps to the
-        // horizontal centre, and no edge leaves the output.
-        float flCentreX = ((m[0] - 1.0f) + 2.0f * m_flFitOffsetX) * 0.5f;
-        if (tx + flCentreX > -0.025f && tx + flCentreX < 0.025f)
-            tx = -flCentreX;
-        auto Keep = [](float t, float flOffset, float flSize) {
-            if (t + flOffset < 0.0f)
-                return -flOffset;
-            if (t + flOffset + flSize > 1.0f)
-                return 1.0f - flSize - flOffset;
-            return t;
-        };
-        tx = Keep(tx, m_flFitOffsetX, m[0]);
-        ty = Keep(ty, m_flFitOffsetY, m[4]);
-    }
-    m[2] = m_flFitOffsetX + tx;
-    m[5] = m_flFitOffsetY + ty;
-    float dsx = m[0] - m_flFitScaleX, dsy = m[4] - m_flFitScaleY;
-    float dtx = m[2] - m_flFitOffsetX, dty = m[5] - m_flFitOffsetY;
-    if (dsx * dsx + dsy * dsy <= 0.0025f && dtx * dtx + dty * dty <= 0.0025f) {
-        m[0] = m_flFitScaleX;
-        m[4] = m_flFitScaleY;
-        m[2] = m_flFitOffsetX;
-        m[5] = m_flFitOffsetY;
-    }
-    // What the pinch moved the picture by, folded into the pan when it ends.
-    m_rgflPinchPanA[0] = m[2] - m_flFitOffsetX - m_rgflPan[0];
-    m_rgflPinchPanA[1] = m[5] - m_flFitOffsetY - m_rgflPan[1];
-    UpdateVideoRects();
+    m_pTransform->UpdatePinchZoom(flRatio, (a.m_flX + b.m_flX) * 0.5f, (a.m_flY + b.m_flY) * 0.5f);
 }
 
-bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
+void CStreamPlayerInput::EndPinch()
 {
-    if (m_bStartupScreenActive) {
-        if (pEvent->type == SDL_FINGERUP && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
-        return false;
-    }
-    const SDL_TouchFingerEvent &f = pEvent->tfinger;
-    switch (pEvent->type) {
+    if (m_eTouchGestureState == k_ETouchStatePinch)
+        SetTouchGestureState(k_ETouchStateNone, true);
+}
+
+bool CStreamPlayerInput::HandleFingerEvent(const SDL_Event &event)
+{
+    const SDL_TouchFingerEvent &f = event.tfinger;
+    switch (event.type) {
     case SDL_FINGERDOWN:
         OnFingerDown((uint64)f.fingerId, f.x, f.y);
         return true;
@@ -491,23 +442,18 @@ bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
     }
 }
 
-bool CStreamPlayer::HandleFingerCanceled(const KlFingerCanceledEvent_t &event)
+bool CStreamPlayerInput::HandleFingerCanceled(const KlFingerCanceledEvent_t &event)
 {
-    if (m_bStartupScreenActive)
-        return false;
     OnFingerUp(event.m_ulFingerID, true, event.m_flX, event.m_flY);
     return true;
 }
 
-bool CStreamPlayer::HandlePenEvent(const KlPenEvent_t &event)
+bool CStreamPlayerInput::HandlePenEvent(const KlPenEvent_t &event)
 {
-    if (m_bStartupScreenActive) {
-        if (event.m_eType == k_EKlPenUp && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
-        return false;
-    }
-    float flX = event.m_flX / (float)std::max(m_nWindowWidth - 1, 1);
-    float flY = event.m_flY / (float)std::max(m_nWindowHeight - 1, 1);
+    int nWindowWidth = 0, nWindowHeight = 0;
+    m_pTransform->GetFittedWindowSize(&nWindowWidth, &nWindowHeight);
+    float flX = event.m_flX / (float)std::max(nWindowWidth - 1, 1);
+    float flY = event.m_flY / (float)std::max(nWindowHeight - 1, 1);
     switch (event.m_eType) {
     case k_EKlPenDown:
         OnFingerDown(1, flX, flY);
@@ -528,9 +474,7 @@ bool CStreamPlayer::HandlePenEvent(const KlPenEvent_t &event)
     case k_EKlPenButtonDown:
     case k_EKlPenButtonUp: {
         bool bDown = event.m_eType == k_EKlPenButtonDown;
-        if (bDown)
-            m_bStopRequested = false;
-        if (!m_pWindow)
+        if (!m_pRoutes->GetInputWindow())
             return false;
         int n = event.m_nButton;
         int eButton = n == 1   ? k_EStreamMouseButtonRight

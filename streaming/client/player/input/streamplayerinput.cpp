@@ -19,8 +19,9 @@ namespace {
 const char k_szRecordedInputFile[] = "streaminput.bin";
 } // namespace
 
-CStreamPlayerInput::CStreamPlayerInput(CStreamClient *pClient, IStreamPlayerInputRoutes *pRoutes)
-    : m_pClient(pClient), m_pRoutes(pRoutes)
+CStreamPlayerInput::CStreamPlayerInput(CStreamClient *pClient, IStreamPlayerInputRoutes *pRoutes,
+                                       IStreamPlayerVideoTransform *pTransform)
+    : m_pClient(pClient), m_pRoutes(pRoutes), m_pTransform(pTransform)
 {
 }
 
@@ -116,7 +117,7 @@ void CStreamPlayerInput::WriteRecordedInput()
 
 void CStreamPlayerInput::StartRecordingInput()
 {
-    m_pRoutes->CenterPointerForRecordedInput();
+    CenterMouse();
     m_pClient->StartInputRecording();
 }
 
@@ -128,7 +129,7 @@ void CStreamPlayerInput::StopRecordingInput()
 
 void CStreamPlayerInput::StartPlayingRecordedInput()
 {
-    m_pRoutes->CenterPointerForRecordedInput();
+    CenterMouse();
     m_pClient->StartInputPlayback();
 }
 

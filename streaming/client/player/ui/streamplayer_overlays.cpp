@@ -196,7 +196,8 @@ void CStreamPlayer::InitStartup()
         if (m_pAppImages->GetRecentApps().empty())
             m_pAppImages->LoadRecentApps();
         delete m_pStartupBackground;
-        m_pStartupBackground = m_pAppImages->CreateBackgroundSurface(pRenderer, m_nOutputWidth * 2 / 3, m_nOutputHeight * 2 / 3);
+        m_pStartupBackground = m_pAppImages->CreateBackgroundSurface(pRenderer, m_Transform.GetOutputWidth() * 2 / 3,
+                                                                         m_Transform.GetOutputHeight() * 2 / 3);
 
         const void *pData = nullptr;
         uint64 cubData = 0;

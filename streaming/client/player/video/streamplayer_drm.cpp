@@ -94,7 +94,7 @@ void CStreamPlayer::DestroyDRMDisplay()
 
 void CStreamPlayer::DrawCursor()
 {
-    if (!m_Input.BCursorOnDRMPlane() || (!m_bHostCursorShown && !BOverlayDialogOpen()))
+    if (!m_Input.BCursorOnDRMPlane() || (!m_Input.BHostCursorShown() && !BOverlayDialogOpen()))
         return;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
@@ -102,6 +102,7 @@ void CStreamPlayer::DrawCursor()
     WindowToVideoNormalized(&flU, &flV, (float)x, (float)y);
     // Software-decoded frames are not on the Video plane: the pointer moves over the letterboxed
     // rectangle the player draws them into (display pixels), which the display then uses.
-    DRMDisplay_SetCursorArea(m_rectVideo.x, m_rectVideo.y, m_rectVideo.w, m_rectVideo.h);
+    const SDL_Rect rectVideo = m_Transform.GetVideoRect();
+    DRMDisplay_SetCursorArea(rectVideo.x, rectVideo.y, rectVideo.w, rectVideo.h);
     DRMDisplay_SetCursorPosition(flU, flV);
 }

@@ -254,7 +254,7 @@ void CStreamPlayer::UpdatePerformanceText()
         SetOverlayTextColor(255, 255, 255);
     };
     if (!m_bPerfOverlayDetailed) {
-        DrawOverlayText(Format(L("STREAMING - %dx%d @ %2.2f").c_str(), m_nTextureWidth, m_nTextureHeight, m_flFrameRate).c_str(), 4,
+        DrawOverlayText(Format(L("STREAMING - %dx%d @ %2.2f").c_str(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight(), m_flFrameRate).c_str(), 4,
                         231);
         DrawSlow(219);
     } else {
@@ -280,7 +280,7 @@ void CStreamPlayer::UpdatePerformanceText()
                         4, 183);
         DrawOverlayText(Format(L("Decoder: %s").c_str(), m_pClient->GetDecoderInfo().c_str()).c_str(), 4, 171);
         DrawOverlayText(Format(L("Encoder: %s").c_str(), m_pClient->GetEncoderInfo().c_str()).c_str(), 4, 159);
-        DrawOverlayText(Format(L("Capture %dx%d @ %2.2f").c_str(), m_nTextureWidth, m_nTextureHeight, m_flFrameRate).c_str(), 4, 147);
+        DrawOverlayText(Format(L("Capture %dx%d @ %2.2f").c_str(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight(), m_flFrameRate).c_str(), 4, 147);
         DrawSlow(135);
         DrawPerformanceGraphScale();
     }

@@ -23,9 +23,10 @@ constexpr double k_flStartupMinimumSeconds = 2.0;
 void CStreamPlayer::DrawLetterboxBars()
 {
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-    for (const SDL_FRect &bar : m_rgLetterbox)
-        if (bar.w != 0)
-            SDL_RenderFillRectF(m_pRenderer, &bar);
+    const SDL_FRect *pBars = m_Transform.GetLetterboxBars();
+    for (int i = 0; i < 4; ++i)
+        if (pBars[i].w != 0)
+            SDL_RenderFillRectF(m_pRenderer, &pBars[i]);
 }
 
 void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
@@ -33,19 +34,20 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
     if (bCurrent)
         m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadBegin,
                                  GetStreamTimestamp());
+    const SDL_Rect rectTexture = m_Transform.GetTextureRect(), rectVideo = m_Transform.GetVideoRect();
     if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture && pFrame->GetYPlane()) {
         SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
                              pFrame->GetUPitch(), pFrame->GetVPlane(), pFrame->GetVPitch());
-        SDL_FRect src{(float)m_rectTexture.x, (float)m_rectTexture.y, (float)m_rectTexture.w, (float)m_rectTexture.h};
-        SDL_FRect dst{(float)m_rectVideo.x, (float)m_rectVideo.y, (float)m_rectVideo.w, (float)m_rectVideo.h};
+        SDL_FRect src{(float)rectTexture.x, (float)rectTexture.y, (float)rectTexture.w, (float)rectTexture.h};
+        SDL_FRect dst{(float)rectVideo.x, (float)rectVideo.y, (float)rectVideo.w, (float)rectVideo.h};
         SDL_Rect srcInt{(int)src.x, (int)src.y, (int)src.w, (int)src.h};
         SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &srcInt, &dst);
     } else if (pFrame->m_eFormat == k_EVideoFormatAccel) {
         // The frame's accelerator shows it (on the DRM video plane, for one).
         AssertMsg(pFrame->m_pAccel, "pVideoAccel");
         if (pFrame->m_pAccel)
-            pFrame->m_pAccel->RenderFrame(pFrame, m_rectTexture.x, m_rectTexture.y, m_rectTexture.w, m_rectTexture.h,
-                                          m_rectVideo.x, m_rectVideo.y, m_rectVideo.w, m_rectVideo.h);
+            pFrame->m_pAccel->RenderFrame(pFrame, rectTexture.x, rectTexture.y, rectTexture.w, rectTexture.h,
+                                          rectVideo.x, rectVideo.y, rectVideo.w, rectVideo.h);
     } else if (!m_pDRMSurface) {
         SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
         SDL_RenderClear(m_pRenderer);
@@ -59,10 +61,8 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
 {
     if (!bVideoEnabled)
         return true;
-    if (m_bFollowCursorPending) {
+    if (m_Input.BTakeFollowCursorPending())
         FollowCursor();
-        m_bFollowCursorPending = false;
-    }
     if (m_bStartupScreenActive)
         return true;
     if (BTakeNewestVideoFrame()) {
@@ -71,7 +71,7 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         m_bFrameTaken = true;
         m_unLastFrameTimestamp = pFrame->GetTimestamp();
         if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
-            pFrame->m_nWidth != m_nTextureWidth || pFrame->m_nHeight != m_nTextureHeight) {
+            pFrame->m_nWidth != m_Transform.GetVideoWidth() || pFrame->m_nHeight != m_Transform.GetVideoHeight()) {
             AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
             CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
                                  pFrame->m_nWidth, pFrame->m_nHeight);
@@ -256,7 +256,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
         return true;
     if (m_pDialogs && m_pDialogs->BHintBannerShowing())
         return true;
-    return m_bHostCursorShown && m_Input.BCursorOnDRMPlane();
+    return m_Input.BHostCursorShown() && m_Input.BCursorOnDRMPlane();
 }
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
@@ -308,7 +308,7 @@ void CStreamPlayer::OnDecoderConfigurationFailed()
 {
     CStreamingClientConfig config = m_pClient->GetClientConfig();
     CStreamVideoLimit *pLimit = config.mutable_runtime_limit();
-    uint64 ulPixels = (uint64)(uint32)m_nTextureWidth * (uint64)(uint32)m_nTextureHeight;
+    uint64 ulPixels = (uint64)(uint32)m_Transform.GetVideoWidth() * (uint64)(uint32)m_Transform.GetVideoHeight();
     uint32 unWidth, unHeight;
     if (ulPixels > 2073600) {
         unWidth = 1920;

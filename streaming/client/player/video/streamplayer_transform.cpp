@@ -1,35 +1,19 @@
-// Where the picture goes in the output: one 3x3 transform from normalised video coordinates to
-// normalised output coordinates, fitted to the aspect ratio, with the user's zoom and pan, and
-// the integer rectangles and letterbox bars the presentation draws with.
+// The player core's face of the picture's place in the output: the transform part
+// (video/streamplayervideotransform.h) does the arithmetic; the core gives it the window's,
+// output's and capture's sizes and the tracked cursor, asks the host for high-resolution capture
+// when the shown zoom crosses 2, and draws the magnifier. The input part reaches it through
+// IStreamPlayerVideoTransform: window points mapped into the picture and back, the window and
+// capture sizes, the pinch's live zoom about its anchor, and following the cursor.
+#include <algorithm>
 #include <cmath>
 
 #include "kbase/dbg.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 
-void TransformVector3x3(const float *m, const float *v, float *out)
-{
-    for (int i = 0; i < 3; ++i) {
-        double d = 0.0 + (double)(m[i * 3 + 0] * v[0]);
-        d += (double)(m[i * 3 + 1] * v[1]);
-        d += (double)(m[i * 3 + 2] * v[2]);
-        out[i] = (float)d;
-    }
-}
-
-int CStreamPlayer::RoundAndSnap(float flValue)
-{
-    int n = (int)floorf(flValue + 0.5f);
-    if (n % 10 == 1)
-        --n;
-    else if (n % 10 == 9)
-        ++n;
-    return n;
-}
-
 void CStreamPlayer::OnOutputResized()
 {
-    if (m_nTextureWidth <= 0 || m_nTextureHeight <= 0 || !m_pWindow || !m_pRenderer)
+    if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_pWindow || !m_pRenderer)
         return;
     int nWindowWidth = 0, nWindowHeight = 0, nOutputWidth = 0, nOutputHeight = 0;
     SDL_GetWindowSize(m_pWindow, &nWindowWidth, &nWindowHeight);
@@ -39,7 +23,7 @@ void CStreamPlayer::OnOutputResized()
         nOutputWidth = nWindowWidth;
         nOutputHeight = nWindowHeight;
     }
-    FitVideoToOutput(m_nTextureWidth, m_nTextureHeight, nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight);
+    FitVideoToOutput(m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight(), nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight);
     OnOverlayOutputResized();
 }
 
@@ -48,165 +32,50 @@ void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOut
 {
     if (nVideoWidth <= 0 || nVideoHeight <= 0)
         return;
-    m_nTextureWidth = nVideoWidth;
-    m_nTextureHeight = nVideoHeight;
-    m_nOutputWidth = nOutputWidth;
-    m_nOutputHeight = nOutputHeight;
-    m_nWindowWidth = nWindowWidth;
-    m_nWindowHeight = nWindowHeight;
-    LogMessage("Video size: %dx%d, output size: %dx%d, overlay size: %dx%d\n", m_nTextureWidth, m_nTextureHeight,
-               m_nOutputWidth, m_nOutputHeight, m_nOutputWidth, m_nOutputHeight);
-    int nW = m_nOutputWidth & ~1, nH = m_nOutputHeight & ~1;
-    float f = m_flDisplayScale > 0.0f ? m_flDisplayScale : 1.0f;
-    float flVideoAspect = (float)m_nTextureWidth / (float)m_nTextureHeight;
-    // An output of 1 pixel (or none) has no aspect: the previous fit stays.
-    if (nW > 0 && nH > 0) {
-        float flOutputAspect = (float)nW / (float)nH;
-        if (flOutputAspect <= flVideoAspect) {
-            m_flFitScaleX = f;
-            m_flFitScaleY = flOutputAspect / flVideoAspect * f;
-        } else {
-            m_flFitScaleX = flVideoAspect / flOutputAspect * f;
-            m_flFitScaleY = f;
-        }
-        m_flFitOffsetX = (1.0f - m_flFitScaleX) * 0.5f;
-        m_flFitOffsetY = (1.0f - m_flFitScaleY) * 0.5f;
-    }
-    ResetZoom();
+    m_Transform.SetVideoSize(nVideoWidth, nVideoHeight);
+    LogMessage("Video size: %dx%d, output size: %dx%d, overlay size: %dx%d\n", nVideoWidth, nVideoHeight, nOutputWidth,
+               nOutputHeight, nOutputWidth, nOutputHeight);
+    m_Transform.Fit(nOutputWidth, nOutputHeight, nWindowWidth, nWindowHeight, m_flDisplayScale);
+    UpdateHighResCapture();
     // The performance overlay is drawn across the bottom at 256 rows per 720.
-    int nOverlayHeight = (m_nOutputHeight * 256) / 720;
-    m_rectPerfOverlay = SDL_Rect{0, m_nOutputHeight - nOverlayHeight, m_nOutputWidth, nOverlayHeight};
+    int nOverlayHeight = (nOutputHeight * 256) / 720;
+    m_rectPerfOverlay = SDL_Rect{0, nOutputHeight - nOverlayHeight, nOutputWidth, nOverlayHeight};
     if (m_pDRMSurface)
         m_rectPerfOverlay = SDL_Rect{0, 0, m_pDRMSurface->w, m_pDRMSurface->h};
     m_bPerfResetPending = true;
 }
 
-void CStreamPlayer::UpdateVideoRects()
-{
-    const float *m = m_rgflVideoToWindow;
-    // Inverse by cofactors; a singular transform keeps the old inverse.
-    float det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (det != 0.0f) {
-        float inv = 1.0f / det;
-        float *r = m_rgflWindowToVideo;
-        r[0] = (m[4] * m[8] - m[5] * m[7]) * inv;
-        r[1] = (m[2] * m[7] - m[1] * m[8]) * inv;
-        r[2] = (m[1] * m[5] - m[2] * m[4]) * inv;
-        r[3] = (m[5] * m[6] - m[3] * m[8]) * inv;
-        r[4] = (m[0] * m[8] - m[2] * m[6]) * inv;
-        r[5] = (m[2] * m[3] - m[0] * m[5]) * inv;
-        r[6] = (m[3] * m[7] - m[4] * m[6]) * inv;
-        r[7] = (m[1] * m[6] - m[0] * m[7]) * inv;
-        r[8] = (m[0] * m[4] - m[1] * m[3]) * inv;
-    }
-    const float v0[3] = {0, 0, 1}, v1[3] = {1, 1, 1};
-    float t[3], b[3];
-    TransformVector3x3(m, v0, t);
-    TransformVector3x3(m, v1, b);
-
-    m_rectTexture = SDL_Rect{RoundAndSnap(0), RoundAndSnap(0), RoundAndSnap((float)m_nTextureWidth),
-                             RoundAndSnap((float)m_nTextureHeight)};
-    LogMessage("Texture rect: %dx%d at %d,%d\n", m_rectTexture.w, m_rectTexture.h, m_rectTexture.x, m_rectTexture.y);
-    float W = (float)(m_nOutputWidth & ~1), H = (float)(m_nOutputHeight & ~1);
-    m_rectVideo = SDL_Rect{RoundAndSnap(t[0] * W), RoundAndSnap(t[1] * H), RoundAndSnap(W * b[0] - t[0] * W),
-                           RoundAndSnap(H * b[1] - t[1] * H)};
-    LogMessage("Video rect: %dx%d at %d,%d\n", m_rectVideo.w, m_rectVideo.h, m_rectVideo.x, m_rectVideo.y);
-
-    float Wo = (float)m_nOutputWidth, Ho = (float)m_nOutputHeight;
-    float x = (float)m_rectVideo.x, y = (float)m_rectVideo.y, w = (float)m_rectVideo.w, h = (float)m_rectVideo.h;
-    for (SDL_FRect &bar : m_rgLetterbox)
-        bar = SDL_FRect{0, 0, 0, 0};
-    if (x >= 1)
-        m_rgLetterbox[0] = SDL_FRect{0, 0, x, Ho};
-    if (x + w < Wo)
-        m_rgLetterbox[1] = SDL_FRect{x + w, 0, Wo - (x + w), Ho};
-    if (y > 0)
-        m_rgLetterbox[2] = SDL_FRect{0, 0, Wo, y};
-    if (y + h < Ho)
-        m_rgLetterbox[3] = SDL_FRect{0, y + h, Wo, Ho - (y + h)};
-}
-
 void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)
 {
-    m_flZoom = flZoom;
-    m_flZoomFactor = m_bMagnifierOn ? m_flMagnificationZoom : 1.0f;
+    m_Transform.SetZoom(flZoom, flCenterX, flCenterY);
     UpdateHighResCapture();
-    const float rgflFitScale[2] = {m_flFitScaleX, m_flFitScaleY};
-    const float rgflFitOffset[2] = {m_flFitOffsetX, m_flFitOffsetY};
-    const float rgflCenter[2] = {flCenterX, flCenterY};
-    for (int a = 0; a < 2; ++a) {
-        float flScaled = rgflFitScale[a] * flZoom;
-        m_rgflPan[a] = rgflCenter[a] - ((flScaled - 1.0f) + 2.0f * rgflFitOffset[a]) / 2.0f;
-        m_rgflPinchPanA[a] = m_rgflPinchPanB[a] = 0;
-        if (flZoom <= 1.0f) {
-            if (m_rgflPan[a] + rgflFitOffset[a] < 0.0f)
-                m_rgflPan[a] = -rgflFitOffset[a];
-            else if (m_rgflPan[a] + rgflFitOffset[a] + flScaled > 1.0f)
-                m_rgflPan[a] = 1.0f - flScaled - rgflFitOffset[a];
-        }
-    }
-    m_rgflVideoToWindow[0] = m_flFitScaleX * flZoom;
-    m_rgflVideoToWindow[4] = m_flFitScaleY * flZoom;
-    m_rgflVideoToWindow[2] = m_flFitOffsetX + m_rgflPan[0];
-    m_rgflVideoToWindow[5] = m_flFitOffsetY + m_rgflPan[1];
-    UpdateVideoRects();
 }
 
 void CStreamPlayer::ResetView()
 {
-    if (m_eTouchGestureState == k_ETouchStatePinch)
-        SetTouchGestureState(k_ETouchStateNone, true);
+    m_Input.EndPinch();
     ResetZoom();
 }
 
 void CStreamPlayer::CommitPinchZoom()
 {
-    m_flZoom *= m_flZoomFactor;
-    m_flZoomFactor = 1.0f;
-    m_nZoomHysteresis = 0;
+    m_Transform.CommitPinchZoom();
     UpdateHighResCapture();
-    for (int a = 0; a < 2; ++a) {
-        m_rgflPan[a] += m_rgflPinchPanA[a] + m_rgflPinchPanB[a];
-        m_rgflPinchPanA[a] = m_rgflPinchPanB[a] = 0;
-    }
 }
 
-float CStreamPlayer::GetMinZoom()
+void CStreamPlayer::BeginPinchZoom(float flStartMidX, float flStartMidY)
 {
-    if (m_bMagnifierOn)
-        return 1.5f;
-    float zz = m_flZoom * m_flZoomFactor;
-    if (zz > 1.05f) {
-        m_nZoomHysteresis = 1;
-        return 1.0f;
-    }
-    if (zz < 0.95f) {
-        m_nZoomHysteresis = -1;
-        return 0.6f;
-    }
-    return m_nZoomHysteresis > 0 ? 1.0f : 0.6f;
+    m_Transform.BeginPinchZoom(flStartMidX, flStartMidY);
 }
 
-float CStreamPlayer::GetMaxZoom()
+void CStreamPlayer::UpdatePinchZoom(float flRatio, float flMidX, float flMidY)
 {
-    if (m_bMagnifierOn)
-        return 5.0f;
-    float zz = m_flZoom * m_flZoomFactor;
-    float flUpper = m_nOutputWidth > 0 ? 10000.0f / (float)m_nOutputWidth : 1.0f;
-    if (zz > 1.05f) {
-        m_nZoomHysteresis = 1;
-        return flUpper;
-    }
-    if (zz < 0.95f) {
-        m_nZoomHysteresis = -1;
-        return 1.0f;
-    }
-    return m_nZoomHysteresis < 0 ? 1.0f : flUpper;
+    m_Transform.UpdatePinchZoom(flRatio, flMidX, flMidY);
 }
 
 void CStreamPlayer::UpdateHighResCapture()
 {
-    bool bWanted = m_flZoom * m_flZoomFactor >= 2.0f;
+    bool bWanted = m_Transform.GetEffectiveZoom() >= 2.0f;
     if (bWanted == m_bHighResCapture)
         return;
     if (m_pPresentationHost->BClientStreaming())
@@ -214,14 +83,13 @@ void CStreamPlayer::UpdateHighResCapture()
     m_bHighResCapture = bWanted;
 }
 
-
 void CStreamPlayer::SetMagnification(bool bOn)
 {
     if (m_ulAppID != 0)
         m_mapMagnifierByApp.Insert(m_ulAppID, bOn);
-    if (bOn == m_bMagnifierOn)
+    if (bOn == m_Transform.BMagnifierOn())
         return;
-    m_bMagnifierOn = bOn;
+    m_Transform.SetMagnifierOn(bOn);
     ResetView();
     if (bOn)
         UpdateMagnifierRects();
@@ -229,49 +97,27 @@ void CStreamPlayer::SetMagnification(bool bOn)
 
 void CStreamPlayer::UpdateMagnifierRects()
 {
-    float z = m_flZoom * m_flZoomFactor;
-    m_flMagnificationZoom = z;
-    float tx = (float)m_rectTexture.x, ty = (float)m_rectTexture.y, tw = (float)m_rectTexture.w, th = (float)m_rectTexture.h;
-    if (tw <= 0 || th <= 0 || z <= 0)
-        return;
-    float sw = tw / (2 * z), sh = th / (2 * z);
-    float sx = tx + m_flCursorNormX * tw - sw / 2, sy = ty + m_flCursorNormY * th - sh / 2;
-    if (sx < 0)
-        sx = 0;
-    else if (sx + sw >= tw)
-        sx = tw - sw - 1;
-    if (sy < 0)
-        sy = 0;
-    else if (sy + sh >= th)
-        sy = th - sh - 1;
-    float flMin = GetMinZoom(), flMax = GetMaxZoom();
-    float t = flMax > flMin ? (z - flMin) / (flMax - flMin) : 0.0f;
-    int nOut = m_nOutputWidth, nOutH = m_nOutputHeight;
-    int A = nOut * 40 / 100, B = nOut * 60 / 100;
-    int nTW = m_rectTexture.w, nTH = m_rectTexture.h;
-    float iw = (float)(B - A) * t + (float)A;
-    float ih = (float)(B * nTH / nTW - A * nTH / nTW) * t + (float)(A * nTH / nTW);
-    float ix = (tw - sw) != 0 ? sx / (tw - sw) * ((float)nOut - iw) : 0;
-    float iy = (th - sh) != 0 ? sy / (th - sh) * ((float)nOutH - ih) : 0;
-    m_rectMagnifierSource = SDL_FRect{sx, sy, sw, sh};
-    m_rectMagnifierDest = SDL_FRect{ix, iy, iw, ih};
+    float flCursorU = 0, flCursorV = 0;
+    m_Input.GetCursorNormalized(&flCursorU, &flCursorV);
+    m_Transform.UpdateMagnifierRects(flCursorU, flCursorV);
 }
 
 void CStreamPlayer::DrawMagnifier(IVideoFrame *pFrame)
 {
-    if (!m_bMagnifierOn || !m_pRenderer)
+    if (!m_Transform.BMagnifierOn() || !m_pRenderer)
         return;
     UpdateMagnifierRects();
+    const SDL_FRect rectSource = m_Transform.GetMagnifierSourceRect(), rectDest = m_Transform.GetMagnifierInsetRect();
     if (pFrame && pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture) {
-        SDL_Rect src{(int)m_rectMagnifierSource.x, (int)m_rectMagnifierSource.y, (int)m_rectMagnifierSource.w,
-                     (int)m_rectMagnifierSource.h};
-        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &src, &m_rectMagnifierDest);
+        SDL_Rect src{(int)rectSource.x, (int)rectSource.y, (int)rectSource.w,
+                     (int)rectSource.h};
+        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &src, &rectDest);
     }
     SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_BLEND);
     for (int n = 8; n >= 1; --n) {
         float d = (float)(9 - n);
-        SDL_FRect rect{m_rectMagnifierDest.x - d, m_rectMagnifierDest.y - d, m_rectMagnifierDest.w + 2 * d,
-                       m_rectMagnifierDest.h + 2 * d};
+        SDL_FRect rect{rectDest.x - d, rectDest.y - d, rectDest.w + 2 * d,
+                       rectDest.h + 2 * d};
         SDL_SetRenderDrawColor(m_pRenderer, 128, 128, 128, (uint8)roundf((float)n * 255.0f / 8.0f));
         SDL_RenderDrawRectF(m_pRenderer, &rect);
     }
@@ -280,23 +126,7 @@ void CStreamPlayer::DrawMagnifier(IVideoFrame *pFrame)
 
 void CStreamPlayer::FollowCursor()
 {
-    float *m = m_rgflVideoToWindow;
-    float dx = m[0] - m_flFitScaleX, dy = m[4] - m_flFitScaleY;
-    float flNewX = m_flFitOffsetX, flNewY = m_flFitOffsetY;
-    if (dx != 0.0f && dy != 0.0f && m_nCaptureWidth > 0 && m_nCaptureHeight > 0) {
-        auto Clamp = [](float flTarget, float flLow, float flHigh) {
-            if (flTarget < flLow)
-                return flLow;
-            return flTarget > flHigh ? flHigh : flTarget;
-        };
-        float flTargetX = 0.5f - ((float)m_nCursorX / (float)m_nCaptureWidth) * m[0];
-        float flTargetY = 0.5f - ((float)m_nCursorY / (float)m_nCaptureHeight) * m[4];
-        flNewX = Clamp(flTargetX, std::min(-dx, m_flFitOffsetX), std::max(m_flFitOffsetX, 0.0f));
-        flNewY = Clamp(flTargetY, std::min(-dy, m_flFitOffsetY), std::max(m_flFitOffsetY, 0.0f));
-    }
-    if (flNewX != m[2] || flNewY != m[5]) {
-        m[2] = flNewX;
-        m[5] = flNewY;
-        UpdateVideoRects();
-    }
+    int nCursorX = 0, nCursorY = 0;
+    m_Input.GetTrackedCursor(&nCursorX, &nCursorY);
+    m_Transform.FollowCursor(nCursorX, nCursorY, m_nCaptureWidth, m_nCaptureHeight);
 }

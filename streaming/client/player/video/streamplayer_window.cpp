@@ -316,8 +316,7 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
 
     m_nVideoDisplay = nDisplay;
     m_eVideoFormat = eFormat;
-    m_nTextureWidth = nWidth;
-    m_nTextureHeight = nHeight;
+    m_Transform.SetVideoSize(nWidth, nHeight);
     UpdateCaptureSize(nWidth, nHeight, false);
     ResetZoom();
     OnOutputResized();
@@ -361,7 +360,7 @@ void CStreamPlayer::CreateStatusIconTextures()
 
 void CStreamPlayer::CreateOverlayTexture()
 {
-    if (m_nTextureWidth <= 0 || m_nTextureHeight <= 0 || !m_pRenderer)
+    if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_pRenderer)
         return;
     if (m_pOverlayTexture)
         SDL_DestroyTexture(m_pOverlayTexture);
@@ -499,8 +498,7 @@ void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
             m_nAdjustedCaptureWidth = (int)((float)nHeight * r);
     }
     if (!m_bRemoteCursorSet) {
-        m_nCursorX = nWidth / 2;
-        m_nCursorY = nHeight / 2;
+        m_Input.SetTrackedCursor(nWidth / 2, nHeight / 2);
     }
 }
 
@@ -537,13 +535,13 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
         switch (pEvent->display.event) {
         case SDL_DISPLAYEVENT_CONNECTED:
             LogMessage("Display %u connected\n", nDisplay);
-            if (m_nTextureWidth > 0 && m_nTextureHeight > 0)
-                CreateVideoResources((int)nDisplay, m_eVideoFormat, m_nTextureWidth, m_nTextureHeight);
+            if (m_Transform.GetVideoWidth() > 0 && m_Transform.GetVideoHeight() > 0)
+                CreateVideoResources((int)nDisplay, m_eVideoFormat, m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
             return true;
         case SDL_DISPLAYEVENT_DISCONNECTED:
             LogMessage("Display %u disconnected\n", nDisplay);
-            if (m_nTextureWidth > 0 && m_nTextureHeight > 0)
-                CreateVideoResources(0, m_eVideoFormat, m_nTextureWidth, m_nTextureHeight);
+            if (m_Transform.GetVideoWidth() > 0 && m_Transform.GetVideoHeight() > 0)
+                CreateVideoResources(0, m_eVideoFormat, m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
             return true;
         case SDL_DISPLAYEVENT_ORIENTATION:
             LogMessage("Display %u changed orientation to %d\n", nDisplay, (int)pEvent->display.data1);

@@ -49,8 +49,7 @@ public:
     }
     void SetWindowSizeOnly(int nWidth, int nHeight)
     {
-        m_nWindowWidth = nWidth;
-        m_nWindowHeight = nHeight;
+        m_Transform.SetFittedWindowSizeForTesting(nWidth, nHeight);
     }
     void SetCapture(int nWidth, int nHeight)
     {
@@ -59,18 +58,13 @@ public:
     }
     void SetTrackedCursor(int nX, int nY)
     {
-        m_nCursorX = nX;
-        m_nCursorY = nY;
+        m_Input.SetTrackedCursor(nX, nY);
     }
-    void SetMagnifier(bool bOn) { m_bMagnifierOn = bOn; }
+    void SetMagnifier(bool bOn) { m_Transform.SetMagnifierOn(bOn); }
     void SetGameIDForTest(uint64 ulGameID) { m_ulGameID = ulGameID; }
-    int WarpsThisBatch() const { return m_nWarpEventsToIgnore; }
-    void EndBatch()
-    {
-        m_bWarpPending = false;
-        m_nWarpEventsToIgnore = 0;
-    }
-    bool BMouseMoving() const { return m_bMouseMoving; }
+    int WarpsThisBatch() const { return m_Input.GetWarpsThisBatch(); }
+    void EndBatch() { m_Input.EndEventBatch(); }
+    bool BMouseMoving() const { return m_Input.BMouseMoving(); }
 
     std::vector<std::string> m_vecSent;
     std::vector<std::string> m_vecPointer;

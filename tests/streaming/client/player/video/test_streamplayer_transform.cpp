@@ -28,12 +28,10 @@ public:
     // What a live pinch leaves: its factor and the translation it added.
     void Pinch(float flFactor, float flPanX, float flPanY)
     {
-        m_flZoomFactor = flFactor;
-        m_eTouchGestureState = k_ETouchStatePinch;
-        m_rgflPinchPanA[0] = flPanX;
-        m_rgflPinchPanA[1] = flPanY;
+        m_Transform.SetPinchForTesting(flFactor, flPanX, flPanY);
+        m_Input.SetTouchGestureStateForTesting(k_ETouchStatePinch);
     }
-    const float *Pan() const { return m_rgflPan; }
+    const float *Pan() const { return m_Transform.GetPanForTesting(); }
 };
 
 class PlayerZoom : public testing::Test
