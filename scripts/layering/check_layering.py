@@ -45,7 +45,7 @@ def owner(rel, entries):
             hit = fnmatch.fnmatch(os.path.basename(rel), prefix)
             length = 0
         else:
-            hit = rel == prefix or (prefix.endswith('/') and rel.startswith(prefix))
+            hit = rel.startswith(prefix)
             length = len(prefix)
         if hit and (best is None or length > best[0]):
             best = (length, rank, target)
