@@ -435,20 +435,8 @@ void CKelvoNetworkConnectionBase::SNP_HastenWithheldAcks(int64 usecNow)
     SNP_UpdateThinkTimeForAcks();
 }
 
-bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket, RecvPacketContext_t &ctx)
+bool CKelvoNetworkConnectionBase::SNP_DecodeFrames(SNPDecodeState &d, const RecvPacketContext_t &ctx)
 {
-    AssertMsg(SNP_BStateIsActive(), "BStateIsActive()");
-    if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
-        m_senderState.m_mapInFlightPacketsByPktNum.empty())
-        return false; // shut down: nothing may be decoded into freed state
-    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
-        SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
-    SNPDecodeState d;
-    d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
-    d.pEnd = d.p + std::max(ctx.m_cbPlainText, 0);
-    d.nPktNum = ctx.m_nPktNum;
-    d.usecNow = ctx.m_usecNow;
-    d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
     while (d.p < d.pEnd && !d.bTooManySegments) {
         const uint8 lead = *d.p++;
         bool bOK;
@@ -469,6 +457,38 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
         if (!bOK)
             return false;
     }
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket, RecvPacketContext_t &ctx)
+{
+    AssertMsg(SNP_BStateIsActive(), "BStateIsActive()");
+    if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
+        m_senderState.m_mapInFlightPacketsByPktNum.empty())
+        return false; // shut down: nothing may be decoded into freed state
+    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
+        SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
+    SNPDecodeState d;
+    d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
+    d.pEnd = d.p + std::max(ctx.m_cbPlainText, 0);
+    d.nPktNum = ctx.m_nPktNum;
+    d.usecNow = ctx.m_usecNow;
+    d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
+    // The packet's unreliable messages reach the receive queue together, under one lock, before
+    // the packet's acks are recorded; after a malformed frame too, the messages before it are
+    // queued, as they were one at a time.
+    AssertMsg(!m_pRecvBatch, "packet decoded inside another");
+    ReceivedMessageBatch batch;
+    batch.m_cbMaxMessage = m_connectionConfig.RecvMaxMessageSize.Get();
+    batch.m_bLogMessages = m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Msg;
+    m_pRecvBatch = &batch;
+    const bool bFramesOK = SNP_DecodeFrames(d, ctx);
+    FlushReceivedBatch();
+    m_pRecvBatch = nullptr;
+    if (!bFramesOK)
+        return false;
+    if (batch.m_bRefused)
+        d.bWithholdAck = true;
     if (d.bTooManySegments) {
         if (BRateLimitedWarningAllowed(d.usecNow))
             SpewWarning("[%s] too many segments, aborting packert decode\n", m_szDescription);
