@@ -37,6 +37,7 @@ struct SNPDecodeState
     int nSegmentBudget = 0;
     bool bWithholdAck = false;
     bool bTooManySegments = false;
+    bool bLogSegments = false; // the packet-decode log level asks for a line per segment
     int64 Left() const { return pEnd - p; }
 };
 
@@ -158,8 +159,17 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d,
                         unsigned(nOffset), cbSeg);
         return true;
     }
-    if (!SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
-                                     d.usecNow)) {
+    // A whole message on a connected connection, with no segment log line due: what
+    // SNP_AcceptUnreliableSegment does for it, without the trip through it.
+    bool bAccepted;
+    if (nOffset == 0 && (lead & 0x20) && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+        ++m_receiverState.m_nMessagesRecvUnreliable;
+        bAccepted = ReceivedMessageData(pData, cbSeg, uint16(d.idxLane), d.nMsgNum, 0, d.usecNow);
+    } else {
+        bAccepted = SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
+                                                d.usecNow);
+    }
+    if (!bAccepted) {
         if (!SNP_BStateIsActive())
             return false;
         d.bWithholdAck = true;
@@ -474,6 +484,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     d.nPktNum = ctx.m_nPktNum;
     d.usecNow = ctx.m_usecNow;
     d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
+    d.bLogSegments = m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose;
     // The packet's unreliable messages reach the receive queue together, under one lock, before
     // the packet's acks are recorded; after a malformed frame too, the messages before it are
     // queued, as they were one at a time.
