@@ -164,32 +164,27 @@ bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbS
 {
     if (cbSize < 0)
         return false;
+    // An unreliable message within the size limit, with no message log line due, goes straight
+    // into the packet's batch: AllocateMessage's checks and ReceivedOwnMessage's hold for it.
     ReceivedMessageBatch *pBatch = m_pRecvBatch;
-    if (pBatch && !(nFlags & k_nKelvoNetworkingSend_Reliable) && cbSize <= pBatch->m_cbMaxMessage &&
-        !pBatch->m_bLogMessages) {
-        // What AllocateMessage and ReceivedOwnMessage do for such a message, in one step.
-        CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(uint32(cbSize), &m_identityRemote);
-        if (!pMsg)
-            return false;
-        pMsg->m_usecWhenReceived = usecNow;
-        pMsg->m_nFlags = nFlags;
-        pMsg->m_nMessageNumber = nMsgNum;
-        pMsg->m_idxLane = idxLane;
-        if (cbSize > 0)
-            std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
-        AddToReceivedBatch(*pBatch, pMsg);
-        return true;
-    }
+    const bool bToBatch = pBatch && !(nFlags & k_nKelvoNetworkingSend_Reliable) &&
+                          cbSize <= pBatch->m_cbMaxMessage && !pBatch->m_bLogMessages;
     // ReceivedOwnMessage checks the queue's count under the queue lock, with the same warning
     // and result, so the allocation skips that check and its lock.
-    CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
+    CKelvoNetworkingMessage *pMsg = bToBatch ? CKelvoNetworkingMessage::New(uint32(cbSize), &m_identityRemote)
+                                             : AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
     if (!pMsg)
         return false;
+    pMsg->m_usecWhenReceived = usecNow;
+    pMsg->m_nFlags = nFlags;
     pMsg->m_nMessageNumber = nMsgNum;
     pMsg->m_idxLane = idxLane;
     if (cbSize > 0)
         std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
-    return ReceivedOwnMessage(pMsg);
+    if (!bToBatch)
+        return ReceivedOwnMessage(pMsg);
+    AddToReceivedBatch(*pBatch, pMsg);
+    return true;
 }
 
 bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
