@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
@@ -167,6 +168,19 @@ public:
     const char *GetAppName() const { return m_szName; }
     void SetNextThinkTimeASAP() { EnsureMinThinkTime(1); }
 
+    // Unreliable messages completed in the packet being decoded, not yet in the receive queue
+    // (on SNP_DecodePacket's stack for the packet's length).
+    struct ReceivedMessageBatch
+    {
+        static constexpr int k_nMaxMessages = 64;
+        CKelvoNetworkingMessage *m_arMsgs[k_nMaxMessages];
+        int m_nMsgs = 0;
+        bool m_bRefused = false; // a flush of this packet had a message refused
+        // Read once per packet: an unreliable message within the size limit, with no message
+        // log line due, takes the short road from its data into the batch.
+        int m_cbMaxMessage = 0;
+        bool m_bLogMessages = true;
+    };
     // ---- messages ----
     int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
     void SetUserData(int64 nUserData);
@@ -178,6 +192,24 @@ public:
                              int64 usecNow);
     // Takes ownership of pMsg whatever the result.
     bool ReceivedMessage(CKelvoNetworkingMessage *pMsg);
+    // The same for a message from AllocateMessage (its sender identity is already this
+    // connection's). While a packet is decoded, an unreliable message joins the packet's batch
+    // and true is returned: the batch is linked into the queue under one lock when the packet
+    // ends (or before anything else needs the queue), and a refusal there shows in the flush's
+    // result. A reliable message first flushes the batch, so the queue keeps decode order.
+    bool ReceivedOwnMessage(CKelvoNetworkingMessage *pMsg);
+    // Links the decoded packet's batch into the queue, in order, under the same limits, warnings
+    // and releases as one message at a time; the batch is empty afterwards. False: the queue
+    // refused at least one of them (those are released). True with no batch.
+    bool FlushReceivedBatch();
+    void AddToReceivedBatch(ReceivedMessageBatch &batch, CKelvoNetworkingMessage *pMsg);
+    // Links one stamped message into the queue (in message-number order on its lane) under the
+    // queue lock held in lock, which is held again on return; the warnings go out with it
+    // released. False: the count or byte limit refused the message, which is released.
+    bool LinkReceivedMessage(CKelvoNetworkingMessage *pMsg, std::unique_lock<NamedPlainLock> &lock, int nMaxMessages,
+                             int nMaxBytes);
+    bool LinkReceivedMessageSlow(CKelvoNetworkingMessage *pMsg, std::unique_lock<NamedPlainLock> &lock,
+                                 int nMaxMessages, int nMaxBytes);
     void SetPollGroup(CKelvoNetworkPollGroup *pPollGroup);
     void RemoveFromPollGroup();
     EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);
@@ -297,6 +329,8 @@ public:
     SSNPSenderState m_senderState;
     SSNPReceiverState m_receiverState;
     CKelvoNetworkingMessageQueue m_queueRecvMessages;
+    // The batch of the packet being decoded (see ReceivedMessageBatch); null otherwise.
+    ReceivedMessageBatch *m_pRecvBatch = nullptr;
     ConnectionConfig m_connectionConfig;
 
 protected:

@@ -30,82 +30,17 @@ void CKelvoNetworkConnectionBase::SetUserData(int64 nUserData)
     }
 }
 
-CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow)
+bool CKelvoNetworkConnectionBase::LinkReceivedMessageSlow(CKelvoNetworkingMessage *pMsg,
+                                                          std::unique_lock<NamedPlainLock> &lock, int nMaxMessages,
+                                                          int nMaxBytes)
 {
-    return AllocateMessage(cbSize, nFlags, usecNow, true);
-}
-
-CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow,
-                                                                      bool bCheckQueueCount)
-{
-    const int nLimit = m_connectionConfig.RecvMaxMessageSize.Get();
-    if (int64(cbSize) > int64(nLimit)) {
-        KNL_SPEW(k_ESpewLevel_Msg, "[%s] recv message of size %u too large for limit of %d.\n", m_szDescription,
-                 cbSize, nLimit);
-        ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError,
-                                               "Failed to allocate a buffer of size %u (limit is %d).", cbSize, nLimit);
-        return nullptr;
-    }
-    if (bCheckQueueCount) {
-        int nQueued;
-        {
-            std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
-            nQueued = m_queueRecvMessages.m_nMessageCount;
-        }
-        if (nQueued >= m_connectionConfig.RecvBufferMessages.Get()) {
-            if (BRateLimitedWarningAllowed(usecNow))
-                SpewWarning("[%s] recv queue overflow %d messages already queued.\n", m_szDescription, nQueued);
-            return nullptr;
-        }
-    }
-    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(cbSize, &m_identityRemote);
-    if (!pMsg) {
-        if (nFlags & k_nKelvoNetworkingSend_Reliable)
-            ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError,
-                                                   "Failed to allocate buffer to receive reliable message");
-        return nullptr;
-    }
-    pMsg->m_usecWhenReceived = usecNow;
-    pMsg->m_nFlags = nFlags;
-    return pMsg;
-}
-
-bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum,
-                                                      int nFlags, int64 usecNow)
-{
-    if (cbSize < 0)
-        return false;
-    // ReceivedMessage checks the queue's count under the queue lock, with the same warning and
-    // result, so the allocation skips that check and its lock.
-    CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
-    if (!pMsg)
-        return false;
-    pMsg->m_nMessageNumber = nMsgNum;
-    pMsg->m_idxLane = idxLane;
-    if (cbSize > 0)
-        std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
-    return ReceivedMessage(pMsg);
-}
-
-bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
-{
-    if (m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Msg)
-        SpewVerbose("[%s] RecvMessage MsgNum=%lld sz=%d\n", m_szDescription, (long long)pMsg->m_nMessageNumber,
-                    pMsg->m_cbSize);
-    pMsg->m_identitySender = m_identityRemote;
-    pMsg->m_conn = m_hConnectionSelf;
-    AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
-    pMsg->m_nConnectionUserData = m_connectionConfig.ConnectionUserData.Get();
-
-    const int nMaxMessages = m_connectionConfig.RecvBufferMessages.Get();
-    const int nMaxBytes = m_connectionConfig.RecvBufferSize.Get();
-    std::unique_lock<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
     if (m_queueRecvMessages.m_nMessageCount >= nMaxMessages) {
         int n = m_queueRecvMessages.m_nMessageCount;
         lock.unlock();
         if (BRateLimitedWarningAllowed(pMsg->m_usecWhenReceived))
             SpewWarning("[%s] recv queue overflow %d messages already queued.\n", m_szDescription, n);
         pMsg->Release();
+        lock.lock();
         return false;
     }
     if (int64(m_queueRecvMessages.m_nMessageSize) + pMsg->m_cbSize > int64(nMaxBytes)) {
@@ -115,6 +50,7 @@ bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
             SpewWarning("[%s] recv queue overflow %d + %d bytes exceeds limit of %d.\n", m_szDescription, n,
                         pMsg->m_cbSize, nMaxBytes);
         pMsg->Release();
+        lock.lock();
         return false;
     }
 
@@ -141,19 +77,168 @@ bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
             AssertMsg(pBefore->m_linksSecondaryQueue.m_pQueue == nullptr,
                       "pMsgInsertBefore->m_linksSecondaryQueue.m_pQueue == nullptr");
         }
-        long long nBefore = (long long)pBefore->m_nMessageNumber, nTail = (long long)pTail->m_nMessageNumber;
-        long long nMsg = (long long)pMsg->m_nMessageNumber;
-        lock.unlock();
-        if (m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Warning)
+        if (m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Warning) {
+            long long nBefore = (long long)pBefore->m_nMessageNumber, nTail = (long long)pTail->m_nMessageNumber;
+            long long nMsg = (long long)pMsg->m_nMessageNumber;
+            lock.unlock();
             SpewMsg("[%s] Received Msg %lld out of order.  %d message(s) queued with higher numbers, IDs %lld ... "
                     "%lld\n",
                     m_szDescription, nMsg, n, nBefore, nTail);
+            lock.lock();
+        }
         return true;
     }
     pMsg->LinkToQueueTail(k_linksPrimary, &m_queueRecvMessages);
     if (m_pPollGroup)
         pMsg->LinkToQueueTail(k_linksSecondary, &m_pPollGroup->m_queueRecvMessages);
     return true;
+}
+
+// The common case inline: room in the queue and the message newest on the queue's tail.
+inline bool CKelvoNetworkConnectionBase::LinkReceivedMessage(CKelvoNetworkingMessage *pMsg,
+                                                             std::unique_lock<NamedPlainLock> &lock, int nMaxMessages,
+                                                             int nMaxBytes)
+{
+    CKelvoNetworkingMessageQueue &q = m_queueRecvMessages;
+    if (q.m_nMessageCount >= nMaxMessages || int64(q.m_nMessageSize) + pMsg->m_cbSize > int64(nMaxBytes) ||
+        (q.m_pLast && q.m_pLast->m_nMessageNumber > pMsg->m_nMessageNumber))
+        return LinkReceivedMessageSlow(pMsg, lock, nMaxMessages, nMaxBytes);
+    pMsg->LinkToQueueTail(k_linksPrimary, &q);
+    if (m_pPollGroup)
+        pMsg->LinkToQueueTail(k_linksSecondary, &m_pPollGroup->m_queueRecvMessages);
+    return true;
+}
+
+CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow)
+{
+    return AllocateMessage(cbSize, nFlags, usecNow, true);
+}
+
+CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow,
+                                                                      bool bCheckQueueCount)
+{
+    const int nLimit = m_connectionConfig.RecvMaxMessageSize.Get();
+    if (int64(cbSize) > int64(nLimit)) {
+        KNL_SPEW(k_ESpewLevel_Msg, "[%s] recv message of size %u too large for limit of %d.\n", m_szDescription,
+                 cbSize, nLimit);
+        ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError,
+                                               "Failed to allocate a buffer of size %u (limit is %d).", cbSize, nLimit);
+        return nullptr;
+    }
+    if (bCheckQueueCount) {
+        // The count must include the packet's messages decoded so far.
+        if (m_pRecvBatch && m_pRecvBatch->m_nMsgs > 0)
+            FlushReceivedBatch();
+        int nQueued;
+        {
+            std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+            nQueued = m_queueRecvMessages.m_nMessageCount;
+        }
+        if (nQueued >= m_connectionConfig.RecvBufferMessages.Get()) {
+            if (BRateLimitedWarningAllowed(usecNow))
+                SpewWarning("[%s] recv queue overflow %d messages already queued.\n", m_szDescription, nQueued);
+            return nullptr;
+        }
+    }
+    CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(cbSize, &m_identityRemote);
+    if (!pMsg) {
+        if (nFlags & k_nKelvoNetworkingSend_Reliable)
+            ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_InternalError,
+                                                   "Failed to allocate buffer to receive reliable message");
+        return nullptr;
+    }
+    pMsg->m_usecWhenReceived = usecNow;
+    pMsg->m_nFlags = nFlags;
+    return pMsg;
+}
+
+inline void CKelvoNetworkConnectionBase::AddToReceivedBatch(ReceivedMessageBatch &batch, CKelvoNetworkingMessage *pMsg)
+{
+    if (batch.m_nMsgs == ReceivedMessageBatch::k_nMaxMessages)
+        FlushReceivedBatch();
+    batch.m_arMsgs[batch.m_nMsgs++] = pMsg;
+}
+
+bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum,
+                                                      int nFlags, int64 usecNow)
+{
+    if (cbSize < 0)
+        return false;
+    // An unreliable message within the size limit, with no message log line due, goes straight
+    // into the packet's batch: AllocateMessage's checks and ReceivedOwnMessage's hold for it.
+    ReceivedMessageBatch *pBatch = m_pRecvBatch;
+    const bool bToBatch = pBatch && !(nFlags & k_nKelvoNetworkingSend_Reliable) &&
+                          cbSize <= pBatch->m_cbMaxMessage && !pBatch->m_bLogMessages;
+    // ReceivedOwnMessage checks the queue's count under the queue lock, with the same warning
+    // and result, so the allocation skips that check and its lock.
+    CKelvoNetworkingMessage *pMsg = bToBatch ? CKelvoNetworkingMessage::New(uint32(cbSize), &m_identityRemote)
+                                             : AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
+    if (!pMsg)
+        return false;
+    pMsg->m_usecWhenReceived = usecNow;
+    pMsg->m_nFlags = nFlags;
+    pMsg->m_nMessageNumber = nMsgNum;
+    pMsg->m_idxLane = idxLane;
+    if (cbSize > 0)
+        std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
+    if (!bToBatch)
+        return ReceivedOwnMessage(pMsg);
+    AddToReceivedBatch(*pBatch, pMsg);
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
+{
+    pMsg->m_identitySender = m_identityRemote;
+    return ReceivedOwnMessage(pMsg);
+}
+
+bool CKelvoNetworkConnectionBase::ReceivedOwnMessage(CKelvoNetworkingMessage *pMsg)
+{
+    if (m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Msg)
+        SpewVerbose("[%s] RecvMessage MsgNum=%lld sz=%d\n", m_szDescription, (long long)pMsg->m_nMessageNumber,
+                    pMsg->m_cbSize);
+    ReceivedMessageBatch *pBatch = m_pRecvBatch;
+    if (pBatch) {
+        if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable)) {
+            AddToReceivedBatch(*pBatch, pMsg);
+            return true;
+        }
+        if (pBatch->m_nMsgs > 0)
+            FlushReceivedBatch();
+    }
+    pMsg->m_conn = m_hConnectionSelf;
+    AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
+    pMsg->m_nConnectionUserData = m_connectionConfig.ConnectionUserData.Get();
+    const int nMaxMessages = m_connectionConfig.RecvBufferMessages.Get();
+    const int nMaxBytes = m_connectionConfig.RecvBufferSize.Get();
+    std::unique_lock<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+    return LinkReceivedMessage(pMsg, lock, nMaxMessages, nMaxBytes);
+}
+
+bool CKelvoNetworkConnectionBase::FlushReceivedBatch()
+{
+    ReceivedMessageBatch *pBatch = m_pRecvBatch;
+    if (!pBatch || pBatch->m_nMsgs == 0)
+        return true;
+    AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
+    const int64 nUserData = m_connectionConfig.ConnectionUserData.Get();
+    const int nMaxMessages = m_connectionConfig.RecvBufferMessages.Get();
+    const int nMaxBytes = m_connectionConfig.RecvBufferSize.Get();
+    const int nMsgs = pBatch->m_nMsgs;
+    pBatch->m_nMsgs = 0;
+    bool bAll = true;
+    std::unique_lock<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+    for (int i = 0; i < nMsgs; ++i) {
+        CKelvoNetworkingMessage *pMsg = pBatch->m_arMsgs[i];
+        pMsg->m_conn = m_hConnectionSelf;
+        pMsg->m_nConnectionUserData = nUserData;
+        bAll &= LinkReceivedMessage(pMsg, lock, nMaxMessages, nMaxBytes);
+    }
+    lock.unlock();
+    if (!bAll)
+        pBatch->m_bRefused = true;
+    return bAll;
 }
 
 static void RemoveConnectionFromVector(std::vector<CKelvoNetworkConnectionBase *> &vec, CKelvoNetworkConnectionBase *p)

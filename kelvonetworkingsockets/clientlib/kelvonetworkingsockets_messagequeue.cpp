@@ -244,7 +244,9 @@ void CKelvoNetworkingMessage::DefaultFreePayload(KelvoNetworkingMessage_t *pMsg)
 void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
 {
     CKelvoNetworkingMessage *pMsg = static_cast<CKelvoNetworkingMessage *>(pIMsg);
-    if (pMsg->m_pPayload && pMsg->m_pfnFreePayload)
+    // A payload in the message's own block goes with the block: no call for it.
+    if (pMsg->m_pPayload && pMsg->m_pfnFreePayload &&
+        (pMsg->m_pfnFreePayload != DefaultFreePayload || pMsg->m_pPayload != InlinePayloadOf(pMsg)))
         pMsg->m_pfnFreePayload(pMsg);
     pMsg->m_pPayload = nullptr;
     Assert(!pMsg->m_links.m_pQueue);
@@ -255,29 +257,6 @@ void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
     Assert(!pMsg->m_linksSecondaryQueue.m_pNext);
     pMsg->~CKelvoNetworkingMessage();
     GiveBlock(BlockOf(pMsg));
-}
-
-void CKelvoNetworkingMessage::LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue)
-{
-    MessageLinks &l = this->*pLinks;
-    Assert(l.m_pQueue == nullptr);
-    Assert(l.m_pPrev == nullptr);
-    Assert(l.m_pNext == nullptr);
-    if (pQueue->m_pLast) {
-        Assert((pQueue->m_pLast->*pLinks).m_pNext == nullptr);
-        (pQueue->m_pLast->*pLinks).m_pNext = this;
-        l.m_pPrev = pQueue->m_pLast;
-    } else {
-        Assert(pQueue->m_pFirst == nullptr && pQueue->m_nMessageCount == 0);
-        pQueue->m_pFirst = this;
-        l.m_pPrev = nullptr;
-    }
-    l.m_pNext = nullptr;
-    l.m_pQueue = pQueue;
-    pQueue->m_pLast = this;
-    ++pQueue->m_nMessageCount;
-    Assert(m_cbSize >= 0);
-    pQueue->m_nMessageSize += m_cbSize;
 }
 
 void CKelvoNetworkingMessage::LinkBefore(CKelvoNetworkingMessage *pSuccessor, LinkSet pLinks,
@@ -306,38 +285,6 @@ void CKelvoNetworkingMessage::LinkBefore(CKelvoNetworkingMessage *pSuccessor, Li
     s.m_pPrev = this;
     ++pQueue->m_nMessageCount;
     pQueue->m_nMessageSize += m_cbSize;
-}
-
-void CKelvoNetworkingMessage::UnlinkFromQueue(LinkSet pLinks)
-{
-    MessageLinks &l = this->*pLinks;
-    if (l.m_pQueue == nullptr) {
-        Assert(l.m_pPrev == nullptr);
-        Assert(l.m_pNext == nullptr);
-        return;
-    }
-    CKelvoNetworkingMessageQueue &q = *l.m_pQueue;
-    Assert(q.m_nMessageCount > 0);
-    if (l.m_pPrev) {
-        Assert(q.m_pFirst != this && (l.m_pPrev->*pLinks).m_pNext == this);
-        (l.m_pPrev->*pLinks).m_pNext = l.m_pNext;
-    } else {
-        Assert(q.m_pFirst == this);
-        q.m_pFirst = l.m_pNext;
-    }
-    if (l.m_pNext) {
-        Assert(q.m_pLast != this && (l.m_pNext->*pLinks).m_pPrev == this);
-        (l.m_pNext->*pLinks).m_pPrev = l.m_pPrev;
-    } else {
-        Assert(q.m_pLast == this);
-        q.m_pLast = l.m_pPrev;
-    }
-    --q.m_nMessageCount;
-    Assert(q.m_nMessageSize >= m_cbSize);
-    q.m_nMessageSize -= m_cbSize;
-    l.m_pQueue = nullptr;
-    l.m_pPrev = nullptr;
-    l.m_pNext = nullptr;
 }
 
 void CKelvoNetworkingMessageQueue::PurgeMessages()

@@ -82,6 +82,63 @@ struct CKelvoNetworkingMessageQueue
     int RemoveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
 };
 
+// The two queue operations of every message sent and received, inline so that each link set
+// is a fixed offset where they are used.
+inline void CKelvoNetworkingMessage::LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue)
+{
+    MessageLinks &l = this->*pLinks;
+    Assert(l.m_pQueue == nullptr);
+    Assert(l.m_pPrev == nullptr);
+    Assert(l.m_pNext == nullptr);
+    if (pQueue->m_pLast) {
+        Assert((pQueue->m_pLast->*pLinks).m_pNext == nullptr);
+        (pQueue->m_pLast->*pLinks).m_pNext = this;
+        l.m_pPrev = pQueue->m_pLast;
+    } else {
+        Assert(pQueue->m_pFirst == nullptr && pQueue->m_nMessageCount == 0);
+        pQueue->m_pFirst = this;
+        l.m_pPrev = nullptr;
+    }
+    l.m_pNext = nullptr;
+    l.m_pQueue = pQueue;
+    pQueue->m_pLast = this;
+    ++pQueue->m_nMessageCount;
+    Assert(m_cbSize >= 0);
+    pQueue->m_nMessageSize += m_cbSize;
+}
+
+inline void CKelvoNetworkingMessage::UnlinkFromQueue(LinkSet pLinks)
+{
+    MessageLinks &l = this->*pLinks;
+    if (l.m_pQueue == nullptr) {
+        Assert(l.m_pPrev == nullptr);
+        Assert(l.m_pNext == nullptr);
+        return;
+    }
+    CKelvoNetworkingMessageQueue &q = *l.m_pQueue;
+    Assert(q.m_nMessageCount > 0);
+    if (l.m_pPrev) {
+        Assert(q.m_pFirst != this && (l.m_pPrev->*pLinks).m_pNext == this);
+        (l.m_pPrev->*pLinks).m_pNext = l.m_pNext;
+    } else {
+        Assert(q.m_pFirst == this);
+        q.m_pFirst = l.m_pNext;
+    }
+    if (l.m_pNext) {
+        Assert(q.m_pLast != this && (l.m_pNext->*pLinks).m_pPrev == this);
+        (l.m_pNext->*pLinks).m_pPrev = l.m_pPrev;
+    } else {
+        Assert(q.m_pLast == this);
+        q.m_pLast = l.m_pPrev;
+    }
+    --q.m_nMessageCount;
+    Assert(q.m_nMessageSize >= m_cbSize);
+    q.m_nMessageSize -= m_cbSize;
+    l.m_pQueue = nullptr;
+    l.m_pPrev = nullptr;
+    l.m_pNext = nullptr;
+}
+
 // Guards every connection and poll-group receive queue ("all_recv_msg_queue").
 extern NamedPlainLock g_lockAllRecvMessageQueues;
 

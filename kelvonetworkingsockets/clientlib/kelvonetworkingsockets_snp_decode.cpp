@@ -37,6 +37,7 @@ struct SNPDecodeState
     int nSegmentBudget = 0;
     bool bWithholdAck = false;
     bool bTooManySegments = false;
+    bool bLogSegments = false; // the packet-decode log level asks for a line per segment
     int64 Left() const { return pEnd - p; }
 };
 
@@ -158,8 +159,17 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d,
                         unsigned(nOffset), cbSeg);
         return true;
     }
-    if (!SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
-                                     d.usecNow)) {
+    // A whole message on a connected connection, with no segment log line due: what
+    // SNP_AcceptUnreliableSegment does for it, without the trip through it.
+    bool bAccepted;
+    if (nOffset == 0 && (lead & 0x20) && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+        ++m_receiverState.m_nMessagesRecvUnreliable;
+        bAccepted = ReceivedMessageData(pData, cbSeg, uint16(d.idxLane), d.nMsgNum, 0, d.usecNow);
+    } else {
+        bAccepted = SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
+                                                d.usecNow);
+    }
+    if (!bAccepted) {
         if (!SNP_BStateIsActive())
             return false;
         d.bWithholdAck = true;
@@ -435,20 +445,8 @@ void CKelvoNetworkConnectionBase::SNP_HastenWithheldAcks(int64 usecNow)
     SNP_UpdateThinkTimeForAcks();
 }
 
-bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket, RecvPacketContext_t &ctx)
+bool CKelvoNetworkConnectionBase::SNP_DecodeFrames(SNPDecodeState &d, const RecvPacketContext_t &ctx)
 {
-    AssertMsg(SNP_BStateIsActive(), "BStateIsActive()");
-    if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
-        m_senderState.m_mapInFlightPacketsByPktNum.empty())
-        return false; // shut down: nothing may be decoded into freed state
-    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
-        SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
-    SNPDecodeState d;
-    d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
-    d.pEnd = d.p + std::max(ctx.m_cbPlainText, 0);
-    d.nPktNum = ctx.m_nPktNum;
-    d.usecNow = ctx.m_usecNow;
-    d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
     while (d.p < d.pEnd && !d.bTooManySegments) {
         const uint8 lead = *d.p++;
         bool bOK;
@@ -469,6 +467,39 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
         if (!bOK)
             return false;
     }
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket, RecvPacketContext_t &ctx)
+{
+    AssertMsg(SNP_BStateIsActive(), "BStateIsActive()");
+    if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
+        m_senderState.m_mapInFlightPacketsByPktNum.empty())
+        return false; // shut down: nothing may be decoded into freed state
+    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
+        SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
+    SNPDecodeState d;
+    d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
+    d.pEnd = d.p + std::max(ctx.m_cbPlainText, 0);
+    d.nPktNum = ctx.m_nPktNum;
+    d.usecNow = ctx.m_usecNow;
+    d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
+    d.bLogSegments = m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose;
+    // The packet's unreliable messages reach the receive queue together, under one lock, before
+    // the packet's acks are recorded; after a malformed frame too, the messages before it are
+    // queued, as they were one at a time.
+    AssertMsg(!m_pRecvBatch, "packet decoded inside another");
+    ReceivedMessageBatch batch;
+    batch.m_cbMaxMessage = m_connectionConfig.RecvMaxMessageSize.Get();
+    batch.m_bLogMessages = m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Msg;
+    m_pRecvBatch = &batch;
+    const bool bFramesOK = SNP_DecodeFrames(d, ctx);
+    FlushReceivedBatch();
+    m_pRecvBatch = nullptr;
+    if (!bFramesOK)
+        return false;
+    if (batch.m_bRefused)
+        d.bWithholdAck = true;
     if (d.bTooManySegments) {
         if (BRateLimitedWarningAllowed(d.usecNow))
             SpewWarning("[%s] too many segments, aborting packert decode\n", m_szDescription);

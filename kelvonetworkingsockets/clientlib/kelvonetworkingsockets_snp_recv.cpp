@@ -602,7 +602,7 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptUnreliableSegment(int64 nMsgNum, int
         }
         segs.erase(itFirst, itEndMsg);
         ++m_receiverState.m_nMessagesRecvUnreliable;
-        return ReceivedMessage(pMsg);
+        return ReceivedOwnMessage(pMsg);
     }
     return true;
 }

@@ -426,8 +426,9 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper,
         lead |= uint8(seg.m_cbSegSize >> 8);
     }
     *p++ = lead;
-    std::memcpy(p, seg.m_hdr + 1, size_t(seg.m_cbHdr - 1));
-    p += seg.m_cbHdr - 1;
+    // Mostly no byte or two after the lead: a loop, not a call.
+    for (int i = 1; i < seg.m_cbHdr; ++i)
+        *p++ = seg.m_hdr[i];
     if (!bLast)
         *p++ = uint8(seg.m_cbSegSize);
     CKelvoNetworkingMessage *pMsg = seg.m_pMsg;

@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -899,6 +900,77 @@ TEST_F(KnlSnp, RandomQueuesRoundTrip)
     EXPECT_EQ(nUnreliable, m_pA->m_senderState.m_nUnreliableMessagesSent);
     EXPECT_TRUE(mapSent.empty()) << mapSent.size() << " missing, the first " << mapSent.begin()->first;
     EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+// One packet of unreliable and reliable messages reaches the receive queue in the order it was
+// decoded, each message held to the count and byte limits as it comes (a limit reached in the
+// middle of the packet refuses exactly the messages past it, with one warning each), and a
+// refusal withholds the packet's ack; more messages than one hand-off holds arrive all in order.
+TEST_F(KnlSnp, PacketOfMessagesMeetsTheReceiveLimitsInOrder)
+{
+    struct Row
+    {
+        const char *pszName;
+        std::vector<int> vecSizes; // negative: a reliable message of that many bytes
+        int nMaxMessages, nMaxBytes;
+        std::vector<int> vecDelivered; // indexes into vecSizes
+        int nCountWarnings, nByteWarnings;
+    };
+    std::vector<int> vecHundred(100, 1), vecAll(100);
+    for (int i = 0; i < 100; ++i)
+        vecAll[size_t(i)] = i;
+    const Row rows[] = {
+        {"mixed, no limit", {5, -5, 5, -5, 5}, 1000, 1 << 20, {0, 1, 2, 3, 4}, 0, 0},
+        {"count reached by the reliable one", {10, 10, -10, 10, 10}, 3, 1 << 20, {0, 1, 2}, 2, 0},
+        {"bytes: a large one refused, later small ones fit", {10, 50, 5, -3}, 1000, 20, {0, 2, 3}, 0, 1},
+        {"more than one hand-off holds", vecHundred, 1000, 1 << 20, vecAll, 0, 0},
+        // Last: the refused reliable message stays in the stream buffer.
+        {"count reached before the reliable one", {10, 10, -10, 10}, 2, 1 << 20, {0, 1}, 2, 0},
+    };
+    // The rows run one after another on the same pair, each taking all it received.
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        m_pB->m_connectionConfig.RecvBufferMessages.Set(row.nMaxMessages);
+        m_pB->m_connectionConfig.RecvBufferSize.Set(row.nMaxBytes);
+        std::vector<int64> vecNums;
+        for (int cb : row.vecSizes) {
+            const std::vector<uint8> buf(size_t(std::abs(cb)), uint8(vecNums.size()));
+            vecNums.push_back(Send(m_pA, buf.data(), int(buf.size()),
+                                   (cb < 0 ? k_nKelvoNetworkingSend_Reliable : 0) | k_nKelvoNetworkingSend_NoNagle));
+            ASSERT_GT(vecNums.back(), 0);
+        }
+        m_usecNow += 1000;
+        m_pA->m_senderState.m_flTokenBucket = 1e6f;
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+        ASSERT_TRUE(m_pA->m_senderState.m_messagesQueued.IsEmpty()) << "all in one packet";
+        const auto sent = Transport(m_pA).m_vecSent.back();
+        const int nCountBefore = SnpCountLog("messages already queued"), nBytesBefore = SnpCountLog("bytes exceeds limit");
+        const int64 nSentinelBefore = m_pB->m_receiverState.m_mapPacketGaps.rbegin()->first;
+        ResetRateLimitedWarningsForTest();
+        ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
+        std::vector<int64> vecGot, vecWant;
+        for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+            vecGot.push_back(p->m_nMessageNumber);
+            const size_t i = size_t(std::find(vecNums.begin(), vecNums.end(), p->m_nMessageNumber) - vecNums.begin());
+            ASSERT_LT(i, vecNums.size());
+            EXPECT_EQ(p->m_cbSize, std::abs(row.vecSizes[i]));
+            EXPECT_EQ(p->m_nFlags, row.vecSizes[i] < 0 ? k_nKelvoNetworkingSend_Reliable : 0);
+            EXPECT_EQ(p->m_conn, m_hB);
+            EXPECT_EQ(p->m_identitySender.m_eType, m_pB->m_identityRemote.m_eType);
+            if (p->m_cbSize > 0)
+                EXPECT_EQ(static_cast<const uint8 *>(p->m_pPayload)[0], uint8(i));
+            p->Release();
+        }
+        for (int i : row.vecDelivered)
+            vecWant.push_back(vecNums[size_t(i)]);
+        EXPECT_EQ(vecGot, vecWant);
+        EXPECT_EQ(SnpCountLog("messages already queued") - nCountBefore, row.nCountWarnings);
+        EXPECT_EQ(SnpCountLog("bytes exceeds limit") - nBytesBefore, row.nByteWarnings);
+        const bool bRefused = vecWant.size() < row.vecSizes.size();
+        EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.rbegin()->first != nSentinelBefore, !bRefused)
+            << "the packet's ack is withheld exactly when a message was refused";
+        EXPECT_EQ(SnpCountAsserts(), 0);
+    }
 }
 
 } // namespace
