@@ -11,6 +11,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaystats.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -45,7 +46,10 @@ public:
     ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
     int MigrationTargetServer() const override { return m_idxServerMigrationTarget; }
     int ActiveSessionRank(const ClientRelaySession *pSession) const override;
-    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
+    // The session's statistics in place of a raw ping: true only when the session is active, the
+    // connection's wire state is Connected and the statistics went out. Takes the connection's
+    // lock (waiting).
+    bool BSendSessionStatsForPing(ClientRelaySession *pSession, int64 usecNow, const char *pszReason) override;
     void ThinkSessions(int64 usecNow) override;
     // In migration state 1: takes the primary router's requested address as the target when it
     // is a known address of the same POP, not failed and not shutting down (each refusal logged).
@@ -62,6 +66,11 @@ public:
     const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
     // The data path (qrn/kelvodatagram_routerdata.cpp).
     void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info) override;
+    // A decrypted router-to-client data packet whose relay number nRelayPktNum is new or late:
+    // this base records the relay number and drops the packet (logged); the P2P transport takes
+    // it (qrn/kelvodatagram_relaydata.cpp).
+    virtual void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                                RecvPacketContext_t &ctx);
     void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
                                   int64 usecNow) override;
     void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
@@ -122,6 +131,21 @@ public:
     int m_nSessionRequestsSent = 0;
 
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
+    ClientRelaySession *BackupSession() const { return m_vecActiveSessions.size() < 2 ? nullptr : m_vecActiveSessions[1]; }
+
+    // ---- session statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The session-statistics think: every session's activity level follows its role, reply
+    // time-outs and expected acks expire, and each session whose link needs it sends its
+    // statistics (a backup also after 45 s of silence). Scheduled no later than the earliest next
+    // reason. Connection lock held (the lockable thinker takes it).
+    void ThinkSessionStats(int64 usecNow);
+    // Builds and sends one statistics message for the session (inline in a data packet when the
+    // end-to-end layer sends one). False: nothing went out; the pended acks stay. This base has
+    // no statistics to send.
+    virtual bool SendSessionStats(ClientRelaySession &, EStatsAckRequest, bool, int64, const char *) { return false; }
+    ConnectionLock &ConnectionMutexForThinker() { return m_connection.GetLock(); }
+    ScheduledMethodThinkerLockable<CConnectionTransportQRNBase> m_thinkSessionStats{ this,
+                                                                                   &CConnectionTransportQRNBase::ThinkSessionStats };
 
     int m_nClientType;
     // Element 0 the primary, element 1 the backup; at most two.
@@ -190,8 +214,33 @@ public:
 
     // ---- CConnectionTransport ----
     void TransportFreeResources() override;
-    bool SendDataPacket(int64) override { return false; }
-    int SendEncryptedDataChunk(const void *, int, void *) override { return -1; }
+    // ---- the data path (qrn/kelvodatagram_relaydata.cpp) ----
+    // One end-to-end data packet through the primary session, with the relay statistics inline
+    // when they fit. False: no active session, or the end-to-end layer sent nothing.
+    bool SendDataPacket(int64 usecNow) override;
+    // The chunk in a client-to-router data packet (pCtx is the QRNSendPacketContext). Bytes sent,
+    // or 0 (the send failed; nothing was counted).
+    int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
+    int SerializeDataPacket(const void *pChunk, int cbChunk, QRNSendPacketContext &ctx);
+    // The statistics after the header when they fit in p..pMaxOut (quality parts dropped until
+    // they do); returns the new write position and sets lead bit 0x01 when written.
+    uint8 *SerializeInlineRelayStats(uint8 *p, const uint8 *pMaxOut, uint8 &nLead, QRNSendPacketContext &ctx);
+    // A router-to-client data packet the dispatch accepted and decrypted (ctx has the
+    // plaintext). Inline statistics that do not parse drop the whole packet (logged).
+    void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                        RecvPacketContext_t &ctx) override;
+
+    // ---- statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The P2P parts of the context (forward target, routes, the end-to-end level and flags),
+    // then PopulateSessionStats.
+    void InitSessionStatsContext(QRNSendPacketContext &ctx, EStatsAckRequest eRequest, bool bForceEndToEnd);
+    bool SendSessionStats(ClientRelaySession &session, EStatsAckRequest eRequest, bool bEndToEndAllowed, int64 usecNow,
+                          const char *pszReason) override;
+    // After a statistics message went out, standalone or inline.
+    void OnSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                     const char *pszReason, int64 usecNow);
+    void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                        const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
     bool BCanSendEndToEndData() const override { return false; }
     void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
