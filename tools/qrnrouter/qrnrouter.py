@@ -31,7 +31,10 @@ Control port (UDP, 127.0.0.1): one JSON object per datagram:
       message whose fields are the other keys, e.g. "connection_id", "text", "severity"), "data"
       (a router-to-client data packet: "connection_id", "flags", "e2e_seq", "relay_seq" and a
       "payload_hex"), or "raw" ("hex"). Answers "ok" once the last one is out.
-Datagrams from a client that are not ping requests are control messages: each is decoded by its
+Client-to-router data packets (lead 0xA0..0xBF) are read byte by byte and logged as
+{"router", "from", "client_data": {lead, e2e_seq, relay_seq, connection_id, stats (decoded),
+time_since_prev, chunk_length}}.
+Other datagrams from a client that are not ping requests are control messages: each is decoded by its
 id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
 ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
 Prints "qrnrouter control PORT" once every socket listens.
@@ -239,6 +242,52 @@ def decode_client_message(data):
                                               including_default_value_fields=False)
 
 
+def read_varint(data, pos):
+    """A protobuf varint at pos: (value, next position), or (None, pos) when it does not end."""
+    value = shift = 0
+    for i in range(5):
+        if pos + i >= len(data):
+            return None, pos
+        b = data[pos + i]
+        value |= (b & 0x7F) << shift
+        shift += 7
+        if not b & 0x80:
+            return value, pos + i + 1
+    return None, pos
+
+
+def decode_client_data(data):
+    """A client-to-router data packet (lead 0xA0..0xBF) read byte by byte: the header, the
+    inline statistics (decoded), TimeSincePrev and the chunk's length."""
+    out = {"length": len(data), "lead": data[0]}
+    if len(data) < 9:
+        out["fault"] = "short"
+        return out
+    e2e, relay, conn = struct.unpack_from("<HHI", data, 1)
+    out.update(e2e_seq=e2e, relay_seq=relay, connection_id=conn, header=data[:9].hex())
+    pos = 9
+    if data[0] & 0x01:
+        n, pos2 = read_varint(data, pos)
+        if n is None or pos2 + n > len(data):
+            out["fault"] = "stats length"
+            return out
+        m = qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter()
+        m.ParseFromString(data[pos2:pos2 + n])
+        out["stats_size"] = n
+        out["stats"] = json_format.MessageToDict(m, preserving_proto_field_name=True,
+                                                 including_default_value_fields=False)
+        pos = pos2 + n
+    if data[0] & 0x02:
+        if pos + 2 > len(data):
+            out["fault"] = "time since prev"
+            return out
+        out["time_since_prev"] = struct.unpack_from("<H", data, pos)[0]
+        pos += 2
+    out["chunk_length"] = len(data) - pos
+    out["chunk_head"] = data[pos:pos + 8].hex()
+    return out
+
+
 def build_send(spec):
     """The datagram a "send" command asks for."""
     kind = spec["kind"]
@@ -316,6 +365,9 @@ while True:
                 control.sendto(json.dumps(stats).encode(), addr)
             continue
         r = by_sock[s]
+        if data and (data[0] & 0xE0) == 0xA0:
+            log({"router": r.name(), "from": "%s:%d" % addr, "client_data": decode_client_data(data)})
+            continue
         if data and data[0] != 0x01:
             msg_id, fields = decode_client_message(data)
             log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
