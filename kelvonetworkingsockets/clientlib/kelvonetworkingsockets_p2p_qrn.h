@@ -230,6 +230,19 @@ public:
     void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
                         RecvPacketContext_t &ctx) override;
 
+    // ---- sessions with routers (qrn/kelvodatagram_p2psessions.cpp) ----
+    // The signed request; the peer's identity enciphered for the POP's relay key, else the
+    // network's (in the clear only when there is no key). Nothing is sent (logged; the next
+    // pass tries again) without a valid private key or when the encryption fails.
+    void SendSessionRequest(RelayServer &server, const RouteMetrics &m) override;
+    // The grant: a new session, or the existing one's token updated; refused in closing states.
+    void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
+                                              int cbPkt, int64 usecNow) override;
+    // Standalone statistics by connection state; their relay and end-to-end numbers are tracked.
+    void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
+                                        const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                        const RecvPktInfo_t &info) override;
+
     // ---- statistics (qrn/kelvodatagram_relaystats.cpp) ----
     // The P2P parts of the context (forward target, routes, the end-to-end level and flags),
     // then PopulateSessionStats.

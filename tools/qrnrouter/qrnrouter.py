@@ -34,6 +34,12 @@ Control port (UDP, 127.0.0.1): one JSON object per datagram:
 Client-to-router data packets (lead 0xA0..0xBF) are read byte by byte and logged as
 {"router", "from", "client_data": {lead, e2e_seq, relay_seq, connection_id, stats (decoded),
 time_since_prev, chunk_length}}.
+A P2PSessionRequest (24) is checked as a router would (Ed25519 signature over `body` with the
+certificate's key, a challenge this router issued at most 10 s ago, the peer identity deciphered
+with the POP's own X25519 key (pop "own_key": true) or the network's), logged as
+{"router", "from", "msg_id": 24, "session_request": {...}} and answered, as the router's "grant"
+says ("ok" default, "nosession", "none"), with P2PSessionEstablished (a 16-byte token,
+seq_num_r2c = "grant_seq", default 1, 0 leaves it out) or NoSession.
 Other datagrams from a client that are not ping requests are control messages: each is decoded by its
 id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
 ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
@@ -52,8 +58,11 @@ import sys
 import tempfile
 import time
 
+import hashlib
+
 from cryptography.hazmat.primitives import serialization
-from cryptography.hazmat.primitives.asymmetric import x25519
+from cryptography.hazmat.primitives.asymmetric import ed25519, x25519
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 schema_dir, script_path = sys.argv[1], sys.argv[2]
 gen_dir = tempfile.mkdtemp(prefix="qrnrouter-")
@@ -65,6 +74,7 @@ try:
     sys.path.insert(0, gen_dir)
     import kelvodatagram_messages_qrn_pb2 as qrn  # noqa: E402
     import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
+    import kelvonetworkingsockets_messages_certs_pb2 as certs  # noqa: E402
 finally:
     shutil.rmtree(gen_dir, ignore_errors=True)
 
@@ -141,6 +151,9 @@ class Router:
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((self.ip, self.port))
         self.sock.setblocking(False)
+        self.challenges = {}  # challenge -> when it was issued
+        self.tokens = {}  # routing token -> the session it names
+        self.key = None  # the POP's own X25519 private key, when it has one
 
     def name(self):
         return "%s:%d" % (self.ip, self.port)
@@ -171,6 +184,7 @@ class Router:
         m.client_cookie = (fields["cookie"] ^ 0x5A5A) if s.get("wrong_cookie") else fields["cookie"]
         if not s.get("no_challenge"):
             m.challenge = random.getrandbits(64) | 1
+            self.challenges[m.challenge] = time.monotonic()
             m.server_time = int(time.time()) & 0xFFFFFFFF or 1
             m.your_public_ip = ip_int(addr[0])
             m.your_public_port = addr[1]
@@ -288,6 +302,69 @@ def decode_client_data(data):
     return out
 
 
+def raw_public(private):
+    return private.public_key().public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
+
+
+def check_session_request(r, body_bytes):
+    """A P2PSessionRequest read as a router would: the Ed25519 signature over `body` with the
+    certificate's key, the challenge (issued here at most 10 s ago), and the peer identity,
+    deciphered with the POP's or the network's X25519 key (key SHA-256(SHA-256(secret) ||
+    our certificate's identity_string), IV challenge LE || 0^4, AES-256-GCM)."""
+    out = {}
+    req = qrn.CMsgKelvoDatagramP2PSessionRequest.FromString(body_bytes)
+    cert = certs.CMsgKelvoDatagramCertificate.FromString(req.cert.cert)
+    try:
+        ed25519.Ed25519PublicKey.from_public_bytes(cert.key_data).verify(req.signature, req.body)
+        out["signature_ok"] = True
+    except Exception:  # noqa: BLE001 - any failure means the signature does not hold
+        out["signature_ok"] = False
+    body = qrn.CMsgKelvoDatagramP2PSessionRequestBody.FromString(req.body)
+    issued = r.challenges.get(body.challenge)
+    out["challenge_ok"] = issued is not None and time.monotonic() - issued <= 10.0
+    out["client_connection_id"] = body.client_connection_id
+    out["peer_connection_id"] = body.peer_connection_id
+    out["protocol_version"] = body.protocol_version
+    out["has_peer_identity_string"] = body.HasField("peer_identity_string")
+    out["encrypted"] = body.HasField("encrypted_data")
+    if body.HasField("encrypted_data"):
+        key = r.key or network_key
+        out["key"] = "pop" if r.key else "network"
+        out["lead_byte_ok"] = body.encryption_your_public_key_lead_byte == raw_public(key)[0]
+        try:
+            shared = key.exchange(x25519.X25519PublicKey.from_public_bytes(body.encryption_my_ephemeral_public_key))
+            aes_key = hashlib.sha256(hashlib.sha256(shared).digest() + cert.identity_string.encode()).digest()
+            iv = struct.pack("<Q", body.challenge) + b"\0\0\0\0"
+            plain = AESGCM(aes_key).decrypt(iv, body.encrypted_data, None)
+            enc = qrn.CMsgKelvoDatagramP2PSessionRequestBody.EncryptedData.FromString(plain)
+            out["peer_identity_string"] = enc.peer_identity_string
+        except Exception as e:  # noqa: BLE001 - logged as a failed decryption
+            out["decrypt_error"] = repr(e)
+    else:
+        out["peer_identity_string"] = body.peer_identity_string
+    return out, body
+
+
+def answer_session_request(r, check, body, addr):
+    """P2PSessionEstablished (a 16-byte token) or NoSession, as the router's "grant" says."""
+    grant = r.spec.get("grant", "ok")
+    if grant == "none":
+        return
+    if grant == "ok" and check["signature_ok"] and check["challenge_ok"] and "decrypt_error" not in check:
+        m = qrn.CMsgKelvoDatagramP2PSessionEstablished()
+        m.connection_id = body.client_connection_id
+        token = os.urandom(16)
+        r.tokens[token] = {"client": addr, "connection_id": body.client_connection_id}
+        m.relay_routing_token = token
+        if int(r.spec.get("grant_seq", 1)):
+            m.seq_num_r2c = int(r.spec.get("grant_seq", 1))
+        r.sock.sendto(bytes([25]) + m.SerializeToString(), addr)
+        return
+    m = qrn.CMsgKelvoDatagramNoSessionRelayToClient()
+    m.connection_id = body.client_connection_id
+    r.sock.sendto(bytes([7]) + m.SerializeToString(), addr)
+
+
 def build_send(spec):
     """The datagram a "send" command asks for."""
     kind = spec["kind"]
@@ -318,14 +395,18 @@ for code, pop in script["pops"].items():
         routers.append(r)
         relays.append({"ipv4": r.ip, "port_range": [r.port, r.port]})
     entry = {"relays": relays, "tier": int(pop.get("tier", 0))}
+    if pop.get("own_key"):
+        pop_key = x25519.X25519PrivateKey.generate()
+        for r in routers[len(routers) - len(relays):]:
+            r.key = pop_key
+        entry["relay_public_key"] = raw_public(pop_key).hex()
     if pop.get("ping_only"):
         entry["ping_only"] = True
     doc_pops[code] = entry
 for code, pop in script.get("extra_pops", {}).items():
     doc_pops[code] = pop
-key = x25519.X25519PrivateKey.generate().public_key().public_bytes(
-    serialization.Encoding.Raw, serialization.PublicFormat.Raw)
-doc = {"revision": revision, "relay_public_key": key.hex(), "pops": doc_pops}
+network_key = x25519.X25519PrivateKey.generate()
+doc = {"revision": revision, "relay_public_key": raw_public(network_key).hex(), "pops": doc_pops}
 if script.get("typical_pings"):
     doc["typical_pings"] = script["typical_pings"]
 if script.get("doc_out"):
@@ -367,6 +448,15 @@ while True:
         r = by_sock[s]
         if data and (data[0] & 0xE0) == 0xA0:
             log({"router": r.name(), "from": "%s:%d" % addr, "client_data": decode_client_data(data)})
+            continue
+        if data and data[0] == 24:
+            try:
+                check, body = check_session_request(r, data[1:])
+            except Exception as e:  # noqa: BLE001 - a malformed request is logged as such
+                log({"router": r.name(), "from": "%s:%d" % addr, "msg_id": 24, "session_request": {"error": repr(e)}})
+                continue
+            log({"router": r.name(), "from": "%s:%d" % addr, "msg_id": 24, "session_request": check})
+            answer_session_request(r, check, body, addr)
             continue
         if data and data[0] != 0x01:
             msg_id, fields = decode_client_message(data)

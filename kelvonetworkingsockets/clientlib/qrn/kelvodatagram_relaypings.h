@@ -28,6 +28,8 @@ class CMsgKelvoDatagramNoSessionRelayToClient;
 class CMsgKelvoDatagramConnectionClosed;
 class CMsgKelvoDatagramNoConnection;
 class CMsgKelvoDatagramP2PBadRouteRouterToClient;
+class CMsgKelvoDatagramP2PSessionEstablished;
+class CMsgKelvoDatagramConnectionStatsP2PRouterToClient;
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -259,6 +261,14 @@ public:
                                              int64 usecNow);
     virtual void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
                                  int64 usecNow);
+    // A router granted this transport's connection a session (the transport was found by the
+    // message's connection id; no session need exist yet).
+    virtual void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
+                                                      int cbPkt, int64 usecNow);
+    // A router's standalone statistics for pSession.
+    virtual void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
+                                                const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                                const RecvPktInfo_t &info);
 };
 // The live relay transports, in creation order.
 extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
