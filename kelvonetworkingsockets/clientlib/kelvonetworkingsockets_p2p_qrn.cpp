@@ -1,5 +1,5 @@
-// The relay transport of a P2P connection without relay sessions or routes: list membership,
-// no-route scoring, the routes acknowledgement in signals and the relay network's shutdown.
+// The relay transport of a P2P connection: list membership, the routes and their acknowledgement
+// in signals, and the relay network's shutdown.
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
 
 #include <algorithm>
@@ -7,6 +7,9 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {
+
+// An unacknowledged routes message goes in signals at most this often.
+constexpr int64 k_usecResendRoutesInSignals = 1000000;
 
 static bool RelayPingDataReady() { return s_bPingDataReady; }
 bool (*g_pfnQRNPingDataReadyForRouting)() = &RelayPingDataReady;
@@ -45,10 +48,17 @@ void CConnectionTransportP2PQRN::OnRelayNetworkShutdown()
     conn.QueueDestroy();
 }
 
-void CConnectionTransportP2PQRN::PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64)
+void CConnectionTransportP2PQRN::PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow)
 {
     msg.set_ack_peer_routes_revision(m_msgPeerRoutes.revision());
     m_bNeedToAckPeerRoutes = false;
+    if (msg.has_connection_closed())
+        return;
+    EnsureRoutesUpToDate(usecNow);
+    if (!BNeedToSendRoutes(usecNow))
+        return;
+    msg.set_qrn_routes(m_msgCurrentRoutes.SerializeAsString());
+    m_usecWhenSendRoutes = usecNow + k_usecResendRoutesInSignals;
 }
 
 bool CConnectionTransportP2PQRN::BPingDataReadyForRouting() const

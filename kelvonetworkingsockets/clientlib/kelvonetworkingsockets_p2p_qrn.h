@@ -1,7 +1,8 @@
-// The relay transport of a P2P connection, as far as it goes without relay sessions or routes:
-// it joins the relay client's list of relay transports, scores the no-route values (it cannot
-// carry data yet), adds only the acknowledgement of the peer's routes revision to signals, and
-// ends its connection when the relay network shuts down. Runs with the global lock and the
+// The relay transport of a P2P connection: it joins the relay client's list of relay transports,
+// selects routes between the POPs near each end from the cluster data and the peer's routes,
+// requests sessions along them, exchanges routes messages with the peer in signals and router
+// stats, scores its route for the connection's transport choice, and ends its connection when the
+// relay network shuts down. It carries no data yet. Runs with the global lock and the
 // connection's lock held.
 #pragma once
 
@@ -180,6 +181,8 @@ protected:
     CTaskTarget m_taskTarget;
 };
 
+// The POP id as its code ("abc").
+std::string POPCode(uint32 id);
 // "@(none)" for an empty routing token, else "@" and four hex digits of its hash.
 std::string DescribeRoutingToken(const std::string &strToken);
 // "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }".
@@ -195,6 +198,8 @@ int ClampPeerRouteValue(uint32 n);
 // ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
 // parts stay nI and nR.
 bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
+// F + F/10 + nRest: a route's score with front ping F (a negative F asserts).
+int RouteScoreWithFront(int nFront, int nRest);
 // A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
 int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
 // Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is
@@ -206,9 +211,78 @@ bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &
 // no, so a connection's first signal waits the full 2 s for it.
 extern bool (*g_pfnQRNPingDataReadyForRouting)();
 
+// The routes between the two ends: every usable cluster seen from here and from the peer, the
+// candidate routes (local cluster, remote cluster) with their scores from both sides, the best
+// route per local cluster that ends on a peer session, and the two candidate lists the session
+// requests work through. Rebuilt from the cluster data and the peer's routes message by
+// RecalculateRoutes; plain values otherwise. Scores are ms of estimated ping plus penalties;
+// k_nRouteScoreHuge (0x0FFFFFFF) or more means no usable route.
+struct RouteSelector
+{
+    struct Cluster
+    {
+        SharedClusterData *m_pData = nullptr;
+        // -1 and 0x10000000 when not usable from here.
+        int m_nPingLocal = -1;
+        int m_nPenaltyLocal = 0;
+        // -1 and 0 when the peer did not name the cluster.
+        int m_nPingRemote = -1;
+        int m_nPenaltyRemote = 0;
+        std::string m_sRemoteSessionToken;
+        bool m_bPeerRoutesToCluster = false;
+    };
+    struct Route
+    {
+        int m_idxClusterLocal = -1;
+        int m_idxClusterRemote = -1;
+        int m_nInteriorPing = 0;
+        int m_nRouteDataKind = 0;
+        int m_nRoutePenalty = 0;
+        bool m_bRemoteHasSession = false;
+        int m_nScoreLocal = k_nRelayScoreNoRoute;
+        int m_nScoreRemote = k_nRelayScoreNoRoute;
+        int CombinedScore() const { return CombinedRouteScore(m_nScoreLocal, m_nScoreRemote); }
+    };
+
+    std::vector<Cluster> m_vecClusters;
+    std::vector<Route> m_vecBestSessionRoute;
+    std::vector<RouteMetrics> m_vecCandidatesPeerSession;
+    std::vector<RouteMetrics> m_vecCandidatesAnyRoute;
+    std::vector<Route> m_vecRoutes;
+
+    // The cluster index of the POP (its index in the network configuration), -1 when unknown.
+    int FindClusterByPOPID(KelvoNetworkingPOPID id) const;
+    // The index in m_vecRoutes, -1 when absent.
+    int FindRoute(int idxLocal, int idxRemote) const;
+    // The route (local, remote), added with its local score when new. -1: the local cluster is
+    // not usable from here or has no latency to the remote POP.
+    int FindOrAddRoute(int idxLocal, int idxRemote);
+    // One entry per cluster of the configuration with the local facts; no routes.
+    void ResetClusters();
+    // The peer's clusters, pings, penalties, tokens and scored routes (its values already clamped
+    // to 0..9999; a cluster or route at the limit is not usable and is skipped).
+    void ApplyPeerRoutes(const CMsgKelvoDatagramP2PRoutes &msg);
+    // The best session route per local cluster and both candidate lists.
+    void BuildCandidateLists();
+    // P sorted (unscored local routes last, else by combined score) into metrics, cut at the
+    // first unusable route.
+    void BuildCandidateList(std::vector<const Route *> &vecRoutes, std::vector<RouteMetrics> &vecOut) const;
+    // Both indices -1, both scores 0x0FFFFFFF.
+    static Route NoRoute() { return Route(); }
+};
+
+// A line of the connection's rendezvous log at nLevel: written when its LogLevel_P2PRendezvous
+// reaches the level (inside the relay P2P transport's members).
+#define QRNRouteSpew(nLevel, ...)                                                                                      \
+    do {                                                                                                               \
+        if (RendezvousLogLevel() >= (nLevel))                                                                          \
+            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
+    } while (0)
+
 class CConnectionTransportP2PQRN final : public CConnectionTransportQRNBase, public CConnectionTransportP2PBase
 {
 public:
+    int RendezvousLogLevel() const { return m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get(); }
     // Joins g_vecQRNClients.
     explicit CConnectionTransportP2PQRN(CKelvoNetworkConnectionP2P &connection);
 
@@ -264,14 +338,41 @@ public:
 
     // ---- CConnectionTransportQRNBase ----
     void OnRelayNetworkShutdown() override;
+    void OnNetworkRevisionChanged() override { m_pszRoutesDirtyReason = "NetworkRevisionChanged"; }
+    void OnDowntimeWarning(RelayServer *pServer) override;
+    void DestroySession(ClientRelaySession *pSession, const char *pszReason, int64 usecNow) override;
+    // Routes recalculated when dirty, the base selection, then our routes message rebuilt.
+    void SelectActiveSessions(int64 usecNow) override;
+    // The route's remote part from the best session route through the router's cluster. False:
+    // no route through that cluster ends on a peer session.
+    bool ComputeRouteMetrics(const RelayServer &server, RelayMetrics &m) override;
+    // Two sessions from the any-route candidates, one from the peer-session candidates.
+    void PrepareSessionRequests(int64 usecNow) override;
+
+    // ---- route selection (kelvonetworkingsockets_p2p_qrn_selection.cpp) ----
+    // Why the routes must be recalculated, or null: nothing changed, no cluster data, or the
+    // connection is not connecting, finding a route or connected.
+    const char *GetRoutesDirtyReason() const;
+    // When dirty: the selector rebuilt, each session's best remote end updated, and active
+    // sessions without a route through their cluster deselected.
+    void RecalculateRoutes();
+    // Every POP entry (config order) gets the lowest-scored route leaving its cluster: its
+    // combined score, end-to-end ping and the peer's POP.
+    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs);
+    // The mode of the latency lookups for ping-sample replies: 0 (P2P-only routes count).
+    int GetRouteTableMode() const { return 0; }
 
     // ---- signals ----
+    // The acknowledgement of the peer's revision; unless closing, our routes when they are due
+    // (then not again for 1 s).
     void PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
-    // The peer's routes part (no routes are kept yet: only its revision is acknowledged).
     void RecvRoutes(const std::string &strRoutes);
-    // The peer acknowledged our routes revision.
+    // The peer acknowledged our routes revision (signal or router stats): above our latest it is
+    // logged and ignored; equal to it stops the resending.
     void RecvRoutesAck(uint32 nRevision);
     bool BPingDataReadyForRouting() const;
+    // Selection (and with it the rebuild) when the routes are dirty, else the rebuild alone.
+    void EnsureRoutesUpToDate(int64 usecNow);
 
     // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
     // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an
@@ -287,16 +388,32 @@ public:
     void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
                          int64 usecNow) override;
 
+    // The routing fields of router stats: peer routes, our routes' ack, the forward target's
+    // ack, the common stats processing and an end-to-end ack when asked for at once.
+    void RecvRouterStatsRouting(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                bool bInline, int64 usecNow);
+    // The statistics every relay session reads from router stats (the relay stats code,
+    // qrn/kelvodatagram_relaystats.cpp), and stats sent to a session at once carrying the acks
+    // owed (end-to-end allowed).
+    void ProcessRelayStatsCommon(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                 bool bInline, int64 usecNow);
+    void SendSessionStatsNow(ClientRelaySession *pSession, int64 usecNow, const char *pszReason);
+
+    // ---- our routes message (kelvonetworkingsockets_p2p_qrn_routesmsg.cpp) ----
+    // After a recalculation, or on the accepting end when its active sessions changed: a new
+    // revision unless nothing relevant changed since the message last built.
+    void RebuildRoutesMessage(int64 usecNow);
+
     CMsgKelvoDatagramP2PRoutes m_msgPeerRoutes;
     CMsgKelvoDatagramP2PRoutes m_msgCurrentRoutes;
+    bool m_bNeedToRebuildRoutesMsg = false;
+    std::vector<ClientRelaySession *> m_vecActiveSessionsInRoutesMsg;
+    int m_nRouteSelectionRevision = 0;
+    const char *m_pszRoutesDirtyReason = "Init";
     bool m_bNeedToAckPeerRoutes = false;
-    const char *m_pszRoutesDirtyReason = nullptr;
+    RouteSelector m_routeSelector;
     int64 m_usecWhenSendRoutes = 0;
     uint32 m_nPeerAckedRoutesRevision = 0;
-
-    uint32 m_nRoutesRevision = 0;
-    uint32 m_nRoutesRevisionAcked = 0;
-    uint32 m_nPeerRoutesRevision = 0;
 
 private:
     ~CConnectionTransportP2PQRN() override;

@@ -13,13 +13,13 @@ constexpr int64 k_usecBucketsRecent = 16000000;
 constexpr int k_nRelayTransportPenalty = 10;
 constexpr int64 k_usecInitialFieldsWindow = 14999999;
 
-int FrontScore(int nFront, int nInterior)
+} // namespace
+
+int RouteScoreWithFront(int nFront, int nRest)
 {
     AssertMsg(nFront >= 0, "nFrontPing >= 0");
-    return nFront + nFront / 10 + nInterior;
+    return nFront + nFront / 10 + nRest;
 }
-
-} // namespace
 
 bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut)
 {
@@ -64,7 +64,7 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
     if (!SplitEndToEndPing(nE, nL, q.m_nInteriorPing, q.m_nFrontPingRemote, nI2, nR2))
         SpewVerbose("[%s] Front ping %d is greater than measured end-to-end ping %d.\n", m_connection.GetDescription(), nL, nE);
     const int nG = nL + nR2;
-    m_routeMetrics.m_nScoreCurrent = FrontScore(nG, nI2);
+    m_routeMetrics.m_nScoreCurrent = RouteScoreWithFront(nG, nI2);
     m_routeMetrics.m_nBucketsValid = 0;
     if (nE >= 0) {
         int nCount = 0, nEmax = nE;
@@ -78,8 +78,8 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
         if (m_routeMetrics.m_nBucketsValid > 0)
             nLmax = std::max(nLmax, nEmax - nR2 - nI2);
     }
-    m_routeMetrics.m_nScoreMin = FrontScore(nLmin + nR2, nI2);
-    m_routeMetrics.m_nScoreMax = FrontScore(nLmax + nR2, nI2);
+    m_routeMetrics.m_nScoreMin = RouteScoreWithFront(nLmin + nR2, nI2);
+    m_routeMetrics.m_nScoreMax = RouteScoreWithFront(nLmax + nR2, nI2);
     m_routeMetrics.m_nTotalPenalty = nPenalty + k_nRelayTransportPenalty + m_connection.m_connectionConfig.P2P_Transport_QRN_Penalty.Get();
     if (m_bNeedToConfirmEndToEndConnectivity)
         return;

@@ -14,13 +14,6 @@ namespace {
 constexpr uint32 k_nTokenHashMul = 5;
 constexpr uint32 k_nTokenHashAdd = 0xE6546B64u;
 
-std::string POPCode(uint32 id)
-{
-    char sz[k_cchMaxPOPCodeText];
-    GetKelvoNetworkingLocationPOPStringFromID(id, sz);
-    return sz;
-}
-
 // The peer's values as the route sums use them.
 void ClampPeerRoutes(CMsgKelvoDatagramP2PRoutes &msg)
 {
@@ -39,6 +32,13 @@ void ClampPeerRoutes(CMsgKelvoDatagramP2PRoutes &msg)
 }
 
 } // namespace
+
+std::string POPCode(uint32 id)
+{
+    char sz[k_cchMaxPOPCodeText];
+    GetKelvoNetworkingLocationPOPStringFromID(id, sz);
+    return sz;
+}
 
 std::string DescribeRoutingToken(const std::string &strToken)
 {
@@ -103,11 +103,9 @@ void CConnectionTransportP2PQRN::RecvPeerRoutes(const std::string &strRoutes)
     }
     if (msg.revision() <= m_msgPeerRoutes.revision())
         return;
-    if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() >= k_ESpewLevel_Verbose)
-        SpewVerbose("[%s] Received P2P routes, revision %u.  Contains %u clusters and %u routes\n", m_connection.GetDescription(),
-                    msg.revision(), unsigned(msg.relay_clusters_size()), unsigned(msg.routes_size()));
+    QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] Received P2P routes, revision %u.  Contains %u clusters and %u routes\n",
+                 m_connection.GetDescription(), msg.revision(), unsigned(msg.relay_clusters_size()), unsigned(msg.routes_size()));
     m_msgPeerRoutes.Swap(&msg);
-    m_nPeerRoutesRevision = m_msgPeerRoutes.revision();
     m_pszRoutesDirtyReason = "RecvPeerRoutes";
 }
 
@@ -119,10 +117,46 @@ void CConnectionTransportP2PQRN::RecvRoutesAck(uint32 nRevision)
                     nRevision, nLatest);
         return;
     }
+    SpewVerbose("[%s] Received P2P routes ack for revision %u (latest revision is %u).\n", m_connection.GetDescription(),
+                nRevision, nLatest);
     m_nPeerAckedRoutesRevision = nRevision;
-    m_nRoutesRevisionAcked = nRevision;
     if (nRevision == nLatest)
         m_usecWhenSendRoutes = 0;
+}
+
+void CConnectionTransportP2PQRN::RecvRouterStatsRouting(ClientRelaySession *pSession,
+                                                        const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg, bool bInline,
+                                                        int64 usecNow)
+{
+    if (msg.has_routes())
+        RecvPeerRoutes(msg.routes());
+    if (msg.has_ack_peer_routes_revision())
+        RecvRoutesAck(msg.ack_peer_routes_revision());
+    if (msg.has_ack_forward_target_revision()) {
+        const uint32 nAck = msg.ack_forward_target_revision();
+        const char *pszRouter = pSession->m_pServer ? pSession->m_pServer->Name() : "?";
+        if (nAck == pSession->m_nP2PCurrentForwardTargetRevision) {
+            if (!pSession->m_bP2PCurrentForwardTargetAcked) {
+                pSession->m_bP2PCurrentForwardTargetAcked = true;
+                QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] Relay %s acked routing forwarding revision %u.\n",
+                             m_connection.GetDescription(), pszRouter, nAck);
+            }
+        } else if (pSession->m_bP2PCurrentForwardTargetAcked) {
+            SpewMsg("[%s] Relay %s acking wrong routing forwarding revision (%u instead of %u); forcing re-ack.\n",
+                    m_connection.GetDescription(), pszRouter, nAck, pSession->m_nP2PCurrentForwardTargetRevision);
+            pSession->m_bP2PCurrentForwardTargetAcked = false;
+        }
+    }
+    ProcessRelayStatsCommon(pSession, msg, bInline, usecNow);
+    uint32 nFlags = msg.flags();
+    if (msg.has_quality_relay())
+        nFlags |= CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_RELAY;
+    if (msg.has_quality_e2e())
+        nFlags |= CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_E2E;
+    if ((nFlags & CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_E2E) &&
+        ((nFlags & CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_IMMEDIATE) ||
+         Connection().m_pCurrentTransportP2P != this))
+        SendSessionStatsNow(pSession, usecNow, "AckStats");
 }
 
 bool CConnectionTransportP2PQRN::BNeedToSendRoutes(int64 usecNow) const
@@ -140,12 +174,11 @@ bool CConnectionTransportP2PQRN::BSessionHasForwardTarget(ClientRelaySession *pS
     pSession->m_nP2PCurrentForwardTargetPopID = pSession->m_nP2PBestRouteRemotePopID;
     ++pSession->m_nP2PCurrentForwardTargetRevision;
     pSession->m_bP2PCurrentForwardTargetAcked = false;
-    if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() >= k_ESpewLevel_Verbose)
-        SpewVerbose("[%s] P2P route through '%s' now forwarding to '%s%s', revision %d\n", m_connection.GetDescription(),
-                    pSession->m_pServer ? pSession->m_pServer->Name() : "?",
-                    POPCode(uint32(pSession->m_nP2PCurrentForwardTargetPopID)).c_str(),
-                    DescribeRoutingToken(pSession->m_sP2PCurrentForwardTargetToken).c_str(),
-                    int(pSession->m_nP2PCurrentForwardTargetRevision));
+    QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] P2P route through '%s' now forwarding to '%s%s', revision %d\n",
+                 m_connection.GetDescription(), pSession->m_pServer ? pSession->m_pServer->Name() : "?",
+                 POPCode(uint32(pSession->m_nP2PCurrentForwardTargetPopID)).c_str(),
+                 DescribeRoutingToken(pSession->m_sP2PCurrentForwardTargetToken).c_str(),
+                 int(pSession->m_nP2PCurrentForwardTargetRevision));
     return true;
 }
 

@@ -324,17 +324,8 @@ bool CKelvoNetworkConnectionP2P::ProcessSignal(const CMsgKelvoNetworkingP2PRende
     if (m_pTransportP2PQRN) {
         if (msg.has_qrn_routes())
             m_pTransportP2PQRN->RecvRoutes(msg.qrn_routes());
-        if (msg.has_ack_peer_routes_revision()) {
-            const uint32 nAck = msg.ack_peer_routes_revision(), nOurs = m_pTransportP2PQRN->m_nRoutesRevision;
-            if (nOurs >= nAck) {
-                P2PSpew(6, "[%s] Received P2P routes ack for revision %u (latest revision is %u).\n", GetDescription(),
-                        nAck, nOurs);
-                m_pTransportP2PQRN->RecvRoutesAck(nAck);
-            } else {
-                P2PSpew(4, "[%s] Peer acked our routes for revision %u, but our latest revision is %u!",
-                        GetDescription(), nAck, nOurs);
-            }
-        }
+        if (msg.has_ack_peer_routes_revision())
+            m_pTransportP2PQRN->RecvRoutesAck(msg.ack_peer_routes_revision());
     }
     if (msg.has_connection_closed()) {
         m_vecUnackedOutboundMessages.clear();

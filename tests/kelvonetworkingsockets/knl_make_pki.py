@@ -18,10 +18,12 @@ import sys
 from cryptography.hazmat.primitives import serialization
 
 out_dir, schema_dir = sys.argv[1], sys.argv[2]
-# The session crypto schema too: knl_check_handshake.py reads crypt infos with it.
+# The session crypto schema too: knl_check_handshake.py reads crypt infos with it; and the relay
+# schema, whose routes messages knl_decode_routes.py reads.
 subprocess.run(["protoc", "--python_out=" + out_dir, "-I", schema_dir,
                 os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto"),
-                os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto")], check=True)
+                os.path.join(schema_dir, "kelvonetworkingsockets_messages.proto"),
+                os.path.join(schema_dir, "kelvodatagram_messages_qrn.proto")], check=True)
 sys.path.insert(0, out_dir)
 import kelvonetworkingsockets_messages_certs_pb2 as pb  # noqa: E402
 
@@ -179,6 +181,8 @@ make_leaf("other", "str:other")
 # The streaming client's certificate: a platform account of universe 1 (individual, instance 1,
 # account 5) authorised for the client's app 5000, signed by d (a CA for any app).
 make_leaf("client5000", "kelvoid:76561197960265733", apps=(5000,), signer="d")
+# Another account of universe 1 for the client's app: the peer of a client-to-client P2P test.
+make_leaf("client5000_b", "kelvoid:76561197960265734", apps=(5000,), signer="d")
 # The same account in universe 2 (not the public universe).
 make_leaf("client5000_u2", "kelvoid:148618791998193669", apps=(5000,), signer="d")
 

@@ -40,8 +40,8 @@ inline std::string PKIFromBase64(const std::string &s)
     return out;
 }
 
-// Trusts the PKI's root and adds its signing CA (process-wide). False: the reason in errMsg
-// (1024 bytes); the root may already be set.
+// Trusts the PKI's root and adds its signing CAs, s for the P2P leaves and d for the client
+// leaves (process-wide). False: the reason in errMsg (1024 bytes); the root may already be set.
 inline bool BTrustTestPKI(const std::map<std::string, std::string> &manifest, char *errMsg)
 {
     auto it = manifest.find("roottext");
@@ -56,8 +56,12 @@ inline bool BTrustTestPKI(const std::map<std::string, std::string> &manifest, ch
     KelvoNetworkingSocketsLib::KelvoNetworkingGlobalLock lock("BTrustTestPKI");
     KelvoNetworkingSocketsLib::CertStore_SetHardcodedRootKey(strRoot.c_str());
     KelvoNetworkingSocketsLib::CertStore_SetAllowedClockSkew(86400);
-    auto itCA = manifest.find("cert.s_root");
-    return itCA != manifest.end() && KelvoNetworkingSocketsLib::CertStore_AddCertFromBase64(itCA->second.c_str(), errMsg);
+    for (const char *pszCA : { "cert.s_root", "cert.d_root" }) {
+        auto itCA = manifest.find(pszCA);
+        if (itCA == manifest.end() || !KelvoNetworkingSocketsLib::CertStore_AddCertFromBase64(itCA->second.c_str(), errMsg))
+            return false;
+    }
+    return true;
 }
 
 // The Base64 text of a leaf's certificate-and-key blob (what a transport's certificate text

@@ -417,6 +417,24 @@ protected:
         Measure("def", 40);
         m_pAbc->m_usecTimeLastRecv = m_pDef->m_usecTimeLastRecv = m_usecNow;
     }
+    void TearDown() override
+    {
+        if (m_pBase)
+            WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &) { m_pBase->Free(); });
+        m_pBase = nullptr;
+        RelaySessionsStandInTest::TearDown();
+    }
+    // f(transport) on a relay transport of the base kind on alice's connection (routes end at
+    // the router), with the global lock and the connection's lock held: the session selection
+    // alone, without the P2P transport's routes.
+    template <typename F> void WithBase(F f)
+    {
+        ASSERT_TRUE(WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+            if (!m_pBase)
+                m_pBase = new CBareQRNTransport(c);
+            f(*m_pBase);
+        }));
+    }
     void Measure(const char *pszCode, int nPing)
     {
         SharedClusterData &c = *FindClusterByPOPID(ID(pszCode));
@@ -428,6 +446,7 @@ protected:
     int64 m_usecNow = 0;
     RelayServer *m_pAbc = nullptr;
     RelayServer *m_pDef = nullptr;
+    CBareQRNTransport *m_pBase = nullptr;
 };
 
 TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
@@ -436,7 +455,7 @@ TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
     RelayServer *pAbc2 = Router(TestIP(11), 27017, "abc");
     ASSERT_NE(pAbc2, nullptr);
     pAbc2->m_usecTimeLastRecv = m_usecNow;
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pA2 = t.CreateSession(*pAbc2, "a2");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
@@ -471,7 +490,7 @@ TEST_F(RelaySelectionTest, PrimaryBackupInAnotherClusterAndRouterPenalties)
 TEST_F(RelaySelectionTest, ACandidateNotHeardIsPingedNotSwitchedTo)
 {
     KelvoNetworkingGlobalLock lock("test");
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
         t.m_vecActiveSessions = { pD };
@@ -494,7 +513,7 @@ TEST_F(RelaySelectionTest, ASwitchAfterMoreThan100PacketsIsReportedToTheNewRoute
     uint32 unAlice = 0;
     {
         KelvoNetworkingGlobalLock lock("test");
-        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        WithBase([&](CConnectionTransportQRNBase &t) {
             unAlice = t.LocalConnectionID();
             t.CreateSession(*m_pAbc, "a");
             ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
@@ -535,7 +554,7 @@ TEST_F(RelaySelectionTest, ASwitchFromAnIPv6PrimaryReportsFromIPZero)
 {
     {
         KelvoNetworkingGlobalLock lock("test");
-        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        WithBase([&](CConnectionTransportQRNBase &t) {
             t.CreateSession(*m_pAbc, "a");
             uint8 ip6[16] = { 0x20, 0x01, 0x0d, 0xb8 };
             t.m_adrPrimary.SetIPv6(ip6);
@@ -726,8 +745,9 @@ TEST(RelayRoutesText, TokensRoutesAndTheDifferenceRule)
 
 TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
 {
+    // Above the revisions the two ends exchanged while connecting.
     CMsgKelvoDatagramP2PRoutes msg;
-    msg.set_revision(1);
+    msg.set_revision(100);
     for (const char *psz : { "abc", "def" }) {
         auto *c = msg.add_relay_clusters();
         c->set_pop_id(ID(psz));
@@ -741,7 +761,7 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
     r->set_interior_score(0x7FFFFFFFu);
     WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
         t.RecvPeerRoutes(msg.SerializeAsString());
-        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 1u);
+        EXPECT_EQ(t.m_msgPeerRoutes.revision(), 100u);
         EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
         EXPECT_STREQ(t.m_pszRoutesDirtyReason, "RecvPeerRoutes");
         for (const auto &c : t.m_msgPeerRoutes.relay_clusters()) {
@@ -762,9 +782,10 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
         EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
         rv.Clear();
         t.PopulateRendezvousMsg(rv, 0);
-        EXPECT_EQ(rv.ack_peer_routes_revision(), 1u);
+        EXPECT_EQ(rv.ack_peer_routes_revision(), 100u);
         // Acknowledgements of our revisions.
         t.m_msgCurrentRoutes.set_revision(3);
+        t.m_usecWhenSendRoutes = 0; // a new revision is due at once
         t.RecvRoutesAck(4);
         EXPECT_EQ(t.m_nPeerAckedRoutesRevision, 0u);
         EXPECT_TRUE(t.BNeedToSendRoutes(0));
@@ -777,7 +798,7 @@ TEST_F(RelaySessionsTest, PeerRoutesRevisionsClampAndAcknowledgement)
         EXPECT_FALSE(t.BNeedToSendRoutes(INT64_MAX)) << "an equal ack stops resending";
         t.m_msgCurrentRoutes.Clear();
     });
-    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 1.  Contains 2 clusters and 1 routes"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Received P2P routes, revision 100.  Contains 2 clusters and 1 routes"), 1);
     EXPECT_EQ(CCaptured::CountAsserts("Protobuf failed to parse CMsgKelvoDatagramP2PRoutes routes"), 1);
     EXPECT_EQ(CCaptured::CountLog("Peer acked our routes for revision 4, but our latest revision is 3!"), 1);
 }
@@ -790,7 +811,7 @@ TEST_F(RelaySessionsTest, BadRouteReportsAndForwardTargets)
     WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
         ClientRelaySession *pSession = t.CreateSession(*pAbc, "a");
         CMsgKelvoDatagramP2PRoutes peer;
-        peer.set_revision(1);
+        peer.set_revision(100);
         auto *c = peer.add_relay_clusters();
         c->set_pop_id(ID("def"));
         c->set_ping_ms(30);
@@ -910,7 +931,7 @@ TEST_F(RelaySelectionTest, TransportRouteMetricsAndRoutingSummary)
 TEST_F(RelaySelectionTest, DowntimeReachedOnThePrimaryOrBackupIsLoggedAndSwitchedFrom)
 {
     KelvoNetworkingGlobalLock lock("test");
-    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+    WithBase([&](CConnectionTransportQRNBase &t) {
         ClientRelaySession *pA = t.CreateSession(*m_pAbc, "a");
         ClientRelaySession *pD = t.CreateSession(*m_pDef, "d");
         t.SelectActiveSessions(m_usecNow);
@@ -927,6 +948,386 @@ TEST_F(RelaySelectionTest, DowntimeReachedOnThePrimaryOrBackupIsLoggedAndSwitche
     EXPECT_EQ(CCaptured::CountLog("going offline in 15 seconds; seeking replacement"), 1);
     EXPECT_EQ(CCaptured::CountLog("Backup router "), 1);
     EXPECT_EQ(CCaptured::CountLog("Switched to backup #1 "), 1);
+}
+
+// ---- route selection between the two ends ----
+
+// Five POPs: abc, def, ghi and jkl measured here (20, 30, 40, 50 ms), mno only on the peer's side;
+// each measured cluster reports its latency to mno (100, 80, 70, 5000 ms). The estimates then
+// reach mno best through def (113), ghi (114) and abc (122); jkl (5055) is not among the three.
+class RouteSelectionTest : public RelaySessionsTest
+{
+protected:
+    struct PeerCluster
+    {
+        const char *pszCode;
+        uint32 nPing, nPenalty;
+        std::string strToken;
+    };
+    struct PeerRoute
+    {
+        const char *pszMine, *pszYours;
+        int64 nLegacy, nInterior; // -1: absent
+    };
+    void SetUp() override
+    {
+        RelaySessionsTest::SetUp();
+        InternalSetDebugOutputFunction(k_ESpewLevel_Debug, CCaptured::Log); // the lines of level 7 too
+        KelvoNetworkingGlobalLock lock("test");
+        m_usecNow = GetLocalTimestampUsec();
+        const std::string strDoc = MakeDoc({ { "abc", TestIP(11), 27016, 27017 }, { "def", TestIP(12), 27016, 27016 },
+                                             { "ghi", TestIP(13), 27016, 27016 }, { "jkl", TestIP(14), 27016, 27016 },
+                                             { "mno", TestIP(15), 27016, 27016 } },
+                                           8);
+        char szErr[k_cchNetworkConfigError] = {};
+        ASSERT_EQ(g_KelvoDatagramNetwork.SetFromJSON(strDoc.data(), strDoc.size(), szErr), 1) << szErr;
+        {
+            NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
+            RebuildClusterData();
+        }
+        const std::pair<const char *, int> pings[] = { { "abc", 20 }, { "def", 30 }, { "ghi", 40 }, { "jkl", 50 } };
+        for (const auto &p : pings) {
+            SharedClusterData &c = *FindClusterByPOPID(ID(p.first));
+            c.m_nAvail = 1;
+            c.m_ping.Reset();
+            for (int i = 0; i < 3; ++i)
+                c.m_ping.ReceivedPing(p.second, m_usecNow - 300000 + i * 110000);
+        }
+        for (const auto &l : { std::make_pair("abc", 100), std::make_pair("def", 80), std::make_pair("ghi", 70),
+                               std::make_pair("jkl", 5000) })
+            Latency(l.first, "mno", l.second);
+        s_bCachedDataCenterRoutesValid = false;
+    }
+    void TearDown() override
+    {
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            g_vecForcedClusters.clear();
+            for (SharedClusterData *p : g_vecSharedClusterDataInConfigOrder)
+                p->m_nForced = 0;
+        }
+        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CCaptured::Log);
+        RelaySessionsTest::TearDown();
+    }
+    // The cluster's latency to the other POP as a router reported it.
+    void Latency(const char *pszFrom, const char *pszTo, int nPing)
+    {
+        DataCenterRoute r;
+        r.m_nPing = nPing;
+        r.m_usecFromRouter = m_usecNow;
+        FindClusterByPOPID(ID(pszFrom))->m_mapDataCenters.Insert(ID(pszTo), r);
+        s_bCachedDataCenterRoutesValid = false;
+    }
+    // Only the cluster is forced; the others carry the unforced penalty.
+    static void Force(const char *pszCode)
+    {
+        const int idx = g_KelvoDatagramNetwork.GetPOPIndex(ID(pszCode));
+        g_vecForcedClusters.assign(1, idx);
+        for (SharedClusterData *p : g_vecSharedClusterDataInConfigOrder)
+            p->m_nForced = p->m_idxInConfig == idx ? 1 : -1;
+        s_bCachedDataCenterRoutesValid = false;
+    }
+    static std::string PeerBlob(CConnectionTransportP2PQRN &t, const std::vector<PeerCluster> &clusters,
+                                const std::vector<PeerRoute> &routes)
+    {
+        CMsgKelvoDatagramP2PRoutes msg;
+        msg.set_revision(t.m_msgPeerRoutes.revision() + 1);
+        for (const PeerCluster &c : clusters) {
+            auto *p = msg.add_relay_clusters();
+            p->set_pop_id(ID(c.pszCode));
+            p->set_ping_ms(c.nPing);
+            if (c.nPenalty)
+                p->set_score_penalty(c.nPenalty);
+            if (!c.strToken.empty())
+                p->set_session_relay_routing_token(c.strToken);
+        }
+        for (const PeerRoute &r : routes) {
+            auto *p = msg.add_routes();
+            p->set_my_pop_id(ID(r.pszMine));
+            p->set_your_pop_id(ID(r.pszYours));
+            if (r.nLegacy >= 0)
+                p->set_legacy_score(uint32(r.nLegacy));
+            if (r.nInterior >= 0)
+                p->set_interior_score(uint32(r.nInterior));
+        }
+        return msg.SerializeAsString();
+    }
+    // The peer's routes taken in and the routes recalculated.
+    static void Apply(CConnectionTransportP2PQRN &t, const std::vector<PeerCluster> &clusters, const std::vector<PeerRoute> &routes)
+    {
+        t.RecvPeerRoutes(PeerBlob(t, clusters, routes));
+        t.RecalculateRoutes();
+    }
+    // "abc-mno def-mno": the selector's routes in order.
+    static std::string Routes(const RouteSelector &sel)
+    {
+        std::string s;
+        for (const RouteSelector::Route &r : sel.m_vecRoutes)
+            s += (s.empty() ? "" : " ") + POPCode(sel.m_vecClusters[size_t(r.m_idxClusterLocal)].m_pData->POPID()) + "-" +
+                 POPCode(sel.m_vecClusters[size_t(r.m_idxClusterRemote)].m_pData->POPID());
+        return s;
+    }
+    static const RouteSelector::Route &RouteOf(const RouteSelector &sel, const char *pszLocal, const char *pszRemote)
+    {
+        const int k = sel.FindRoute(g_KelvoDatagramNetwork.GetPOPIndex(ID(pszLocal)), g_KelvoDatagramNetwork.GetPOPIndex(ID(pszRemote)));
+        EXPECT_GE(k, 0) << pszLocal << "-" << pszRemote;
+        static const RouteSelector::Route s_none;
+        return k >= 0 ? sel.m_vecRoutes[size_t(k)] : s_none;
+    }
+    static std::string RoutesOfMsg(const CMsgKelvoDatagramP2PRoutes &msg)
+    {
+        std::string s;
+        for (const auto &r : msg.routes())
+            s += (s.empty() ? "" : " ") + POPCode(r.my_pop_id()) + "-" + POPCode(r.your_pop_id());
+        return s;
+    }
+    int64 m_usecNow = 0;
+};
+
+TEST_F(RouteSelectionTest, CandidateRoutesFromThePeersClustersTokensAndForcedClusters)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        const RouteSelector &sel = t.m_routeSelector;
+        // No clusters: no routes, both lists empty, and nothing is asked of any router.
+        Apply(t, {}, {});
+        EXPECT_EQ(Routes(sel), "");
+        EXPECT_TRUE(sel.m_vecCandidatesAnyRoute.empty());
+        EXPECT_TRUE(sel.m_vecCandidatesPeerSession.empty());
+        t.PrepareSessionRequests(m_usecNow);
+        EXPECT_EQ(t.m_nSessionRequestsSent, 0);
+        EXPECT_EQ(g_mapRelayServersByAddr.Count(), 0) << "no router was pinged or asked";
+        // A peer session on mno: mno's three best via clusters first, then every other usable
+        // local cluster (mno has no ping here).
+        Apply(t, { { "mno", 10, 0, "tokM" } }, {});
+        EXPECT_EQ(Routes(sel), "def-mno ghi-mno abc-mno jkl-mno");
+        EXPECT_EQ(sel.m_vecCandidatesPeerSession.size(), 4u);
+        // 30 + 3 + 100 (front ping abc 20 + mno 10, a tenth of it, the interior ping).
+        EXPECT_EQ(RouteOf(sel, "abc", "mno").m_nScoreLocal, 133);
+        EXPECT_TRUE(RouteOf(sel, "abc", "mno").m_bRemoteHasSession);
+        // Without a session there: mno's three best via clusters, in their order.
+        Apply(t, { { "mno", 10, 0, "" } }, {});
+        EXPECT_EQ(Routes(sel), "def-mno ghi-mno abc-mno");
+        EXPECT_TRUE(sel.m_vecCandidatesPeerSession.empty()) << "no peer session to end on";
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute.size(), 3u);
+        // jkl forced: it joins after the three, and every other local cluster carries +1000.
+        Force("jkl");
+        Apply(t, { { "mno", 10, 0, "" } }, {});
+        EXPECT_EQ(Routes(sel), "def-mno ghi-mno abc-mno jkl-mno");
+        EXPECT_EQ(sel.m_vecClusters[size_t(g_KelvoDatagramNetwork.GetPOPIndex(ID("abc")))].m_nPenaltyLocal, 1000);
+        EXPECT_EQ(sel.m_vecClusters[size_t(g_KelvoDatagramNetwork.GetPOPIndex(ID("jkl")))].m_nPenaltyLocal, 0);
+        EXPECT_EQ(RouteOf(sel, "abc", "mno").m_nScoreLocal, 1133);
+    });
+}
+
+TEST_F(RouteSelectionTest, PeerScoresUnscoredRoutesImplausibleLegacyScoresAndHugeValues)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        const RouteSelector &sel = t.m_routeSelector;
+        // The peer scores only jkl-mno (interior 5): that route leads although its local score
+        // is the worst; abc-mno has a legacy score below the peer's ping to mno and is ignored;
+        // def-mno's legacy score stands.
+        Apply(t, { { "mno", 10, 2, "tokM" } },
+              { { "mno", "jkl", -1, 5 }, { "mno", "abc", 5, -1 }, { "mno", "def", 50, -1 }, { "mno", "ghi", -1, -1 } });
+        const SharedClusterData &jkl = *FindClusterByPOPID(ID("jkl"));
+        // F = 60: 60 + 6 + local 0 + remote 2 + 5.
+        EXPECT_EQ(RouteOf(sel, "jkl", "mno").m_nScoreRemote, 73);
+        EXPECT_EQ(RouteOf(sel, "def", "mno").m_nScoreRemote, 50);
+        EXPECT_EQ(RouteOf(sel, "abc", "mno").m_nScoreRemote, k_nRelayScoreNoRoute);
+        EXPECT_EQ(RouteOf(sel, "ghi", "mno").m_nScoreRemote, k_nRelayScoreNoRoute);
+        const RouteSelector::Route &abc = RouteOf(sel, "abc", "mno");
+        EXPECT_EQ(abc.CombinedScore(), (abc.m_nScoreLocal + 0x0FFFFFFF) / 2) << "unscored combines with 0x0FFFFFFF";
+        ASSERT_EQ(sel.m_vecCandidatesAnyRoute.size(), 4u);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[0].m_hCluster, FindClusterByPOPID(ID("def"))->m_hCluster);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[1].m_hCluster, jkl.m_hCluster);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[0].m_nFrontPingRemote, 10);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[0].m_nClusterPenaltyRemote, 2);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[0].m_nInteriorPing, 80);
+        EXPECT_EQ(sel.m_vecCandidatesAnyRoute[0].m_nScore, -1) << "the session base scores the candidates itself";
+        // Values past 0..9999 on the wire: the cluster or the score is not usable.
+        Apply(t, { { "mno", 0xFFFFFFFFu, 0, "tokM" } }, {});
+        EXPECT_EQ(Routes(sel), "") << "a cluster with a huge ping";
+        Apply(t, { { "mno", 10, 0x80000000u, "tokM" } }, {});
+        EXPECT_EQ(Routes(sel), "") << "a cluster with a huge penalty";
+        Apply(t, { { "mno", 10, 0, "tokM" } }, { { "mno", "abc", 0xFFFFFFFFu, -1 }, { "mno", "def", -1, 0x7FFFFFFF } });
+        EXPECT_EQ(RouteOf(sel, "abc", "mno").m_nScoreRemote, k_nRelayScoreNoRoute);
+        EXPECT_EQ(RouteOf(sel, "def", "mno").m_nScoreRemote, k_nRelayScoreNoRoute);
+        EXPECT_EQ(RouteOf(sel, "abc", "mno").m_nScoreLocal, 133);
+    });
+    EXPECT_EQ(CCaptured::CountAsserts("Peer sent us a route with a score of 5, but ping to relay on their end is 10.  Does not "
+                                      "compute."),
+              1);
+    EXPECT_EQ(CCaptured::CountAsserts("Peer sent us a route without a score?"), 1);
+}
+
+TEST_F(RouteSelectionTest, SessionsTakeTheirClustersBestRouteAndLoseItWithThePeersSession)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    pAbc->m_usecTimeLastRecv = m_usecNow;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "tA");
+        t.RecvPeerRoutes(PeerBlob(t, { { "mno", 10, 4, "tokM" } }, {}));
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.PrimarySession(), pSession);
+        EXPECT_EQ(pSession->m_sP2PBestRouteRemoteToken, "tokM");
+        EXPECT_EQ(pSession->m_nP2PBestRouteRemotePopID, int32(ID("mno")));
+        const RelayMetrics &m = pSession->m_sessionSelectQualityMetrics;
+        EXPECT_EQ(m.m_nFrontPingRemote, 10);
+        EXPECT_EQ(m.m_nInteriorPing, 100);
+        EXPECT_EQ(m.m_nClusterPenaltyRemote, 4);
+        EXPECT_EQ(m.m_nScore, RouteOf(t.m_routeSelector, "abc", "mno").m_nScoreLocal);
+        EXPECT_EQ(m.m_nScore, 137);
+        // The router reports the peer's session bad: the next recalculation drops the route and
+        // deselects the session.
+        CMsgKelvoDatagramP2PBadRouteRouterToClient bad;
+        bad.set_failed_relay_routing_token("tokM");
+        t.RecvP2PBadRoute(pSession, bad, m_usecNow);
+        t.SelectActiveSessions(m_usecNow);
+        EXPECT_TRUE(pSession->m_sP2PBestRouteRemoteToken.empty());
+        EXPECT_EQ(pSession->m_nP2PBestRouteRemotePopID, 0);
+        EXPECT_EQ(t.PrimarySession(), nullptr);
+        RelayMetrics none;
+        EXPECT_TRUE(t.BGetRelayMetrics(*pAbc, none, m_usecNow));
+        EXPECT_FALSE(t.ComputeRouteMetrics(*pAbc, none)) << "no route through abc ends on a peer session";
+    });
+    EXPECT_EQ(CCaptured::CountLog("' is 'mno@"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Recalculating routes (RecvP2PBadRoute)."), 1);
+    EXPECT_EQ(CCaptured::CountLog("' to 'mno@"), 1);
+    EXPECT_EQ(CCaptured::CountLog("lost.  No P2P route available through that cluster"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Deselecting active session #0.  We no longer have a route through that cluster."), 1);
+    EXPECT_EQ(CCaptured::CountAsserts(""), 0);
+}
+
+TEST_F(RouteSelectionTest, PingSampleReplyKeepsTheFirstRoutePerPOPUnlessALaterOneScoresLower)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    Latency("abc", "ghi", 100);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        auto fill = [&](uint32 nPingGhi) {
+            t.RecvPeerRoutes(PeerBlob(t, { { "mno", 10, 0, "tokM" }, { "ghi", nPingGhi, 0, "tokG" } }, {}));
+            google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> pops;
+            for (const KelvoDatagramNetwork::POP &p : g_KelvoDatagramNetwork.m_vecPOPs)
+                pops.Add()->set_pop_id(p.m_id);
+            t.FillPingSampleReplyRoutes(pops);
+            return pops;
+        };
+        const int idxAbc = g_KelvoDatagramNetwork.GetPOPIndex(ID("abc"));
+        const int idxMno = g_KelvoDatagramNetwork.GetPOPIndex(ID("mno"));
+        // abc-mno and abc-ghi score the same: the first (abc-mno) stays.
+        auto pops = fill(10);
+        EXPECT_EQ(pops.Get(idxAbc).p2p_via_peer_relay_pop_id(), ID("mno"));
+        EXPECT_EQ(pops.Get(idxAbc).default_e2e_ping_ms(), 130u);
+        EXPECT_EQ(pops.Get(idxAbc).default_e2e_score(), uint32(RouteOf(t.m_routeSelector, "abc", "mno").CombinedScore()));
+        EXPECT_FALSE(pops.Get(idxMno).has_default_e2e_score()) << "no route leaves mno";
+        EXPECT_FALSE(pops.Get(idxMno).has_default_e2e_ping_ms());
+        // One ms less to ghi on the peer's side: the later route scores lower and replaces it.
+        pops = fill(9);
+        EXPECT_EQ(pops.Get(idxAbc).p2p_via_peer_relay_pop_id(), ID("ghi"));
+        EXPECT_EQ(pops.Get(idxAbc).default_e2e_ping_ms(), 129u);
+    });
+    EXPECT_EQ(CCaptured::CountAsserts(""), 0);
+}
+
+TEST_F(RouteSelectionTest, RoutesMessageRevisionsAndTheDifferenceRule)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    Latency("abc", "mno", 150);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.RecvPeerRoutes(PeerBlob(t, { { "mno", 10, 0, "tokM" } }, {}));
+        t.EnsureRoutesUpToDate(m_usecNow);
+        const uint32 nRevision = t.m_msgCurrentRoutes.revision();
+        EXPECT_EQ(RoutesOfMsg(t.m_msgCurrentRoutes), "def-mno ghi-mno abc-mno jkl-mno");
+        ASSERT_EQ(t.m_msgCurrentRoutes.relay_clusters_size(), 4);
+        EXPECT_EQ(t.m_msgCurrentRoutes.relay_clusters(0).pop_id(), ID("abc"));
+        EXPECT_EQ(t.m_msgCurrentRoutes.relay_clusters(0).ping_ms(), 20u);
+        EXPECT_FALSE(t.m_msgCurrentRoutes.relay_clusters(0).has_score_penalty());
+        EXPECT_EQ(t.m_msgCurrentRoutes.routes(2).interior_score(), 150u);
+        EXPECT_EQ(t.m_msgCurrentRoutes.routes(2).legacy_score(), 183u);
+        EXPECT_TRUE(t.BNeedToSendRoutes(m_usecNow)) << "a new revision is due at once";
+        // The interior ping moves by 150/15 + 5 - 1: the same message and revision.
+        auto changeTo = [&](int nLatency) {
+            Latency("abc", "mno", nLatency);
+            t.m_pszRoutesDirtyReason = "test";
+            t.EnsureRoutesUpToDate(m_usecNow);
+        };
+        changeTo(164);
+        EXPECT_EQ(t.m_msgCurrentRoutes.revision(), nRevision);
+        EXPECT_EQ(t.m_msgCurrentRoutes.routes(2).interior_score(), 150u);
+        // By 150/15 + 5: a new revision.
+        changeTo(165);
+        EXPECT_EQ(t.m_msgCurrentRoutes.revision(), nRevision + 1);
+        EXPECT_EQ(t.m_msgCurrentRoutes.routes(2).interior_score(), 165u);
+    });
+    EXPECT_EQ(CCaptured::CountLog("No relevant changes to QRN routing messsage"), 1);
+    EXPECT_EQ(CCaptured::CountLog("(Route abc-mno interior score changed 150 -> 165)"), 1);
+}
+
+TEST_F(RouteSelectionTest, TheControllingAgentsPrimaryRouteLeadsWithPriorityFour)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    RelayServer *pDef = Router(TestIP(12), 27016, "def");
+    ASSERT_TRUE(pAbc && pDef);
+    pAbc->m_usecTimeLastRecv = pDef->m_usecTimeLastRecv = m_usecNow;
+    // Bob accepted the connection: he is the controlling agent.
+    WithQRN(m_hBob, [&](CConnectionTransportP2PQRN &t) {
+        ASSERT_TRUE(t.m_connection.m_bConnectionInitiatedRemotely);
+        ClientRelaySession *pA = t.CreateSession(*pAbc, "tA");
+        t.RecvPeerRoutes(PeerBlob(t, { { "mno", 10, 0, "tokM" } }, {}));
+        t.SelectActiveSessions(m_usecNow);
+        ASSERT_EQ(t.PrimarySession(), pA);
+        // abc-mno scores worse than def-mno and ghi-mno but is the primary's route: first.
+        EXPECT_EQ(RoutesOfMsg(t.m_msgCurrentRoutes), "abc-mno def-mno ghi-mno jkl-mno");
+        EXPECT_EQ(t.m_msgCurrentRoutes.relay_clusters(0).session_relay_routing_token(), "tA");
+        const uint32 nRevision = t.m_msgCurrentRoutes.revision();
+        // A session on def becomes the primary: its route is not first in the message sent.
+        ClientRelaySession *pD = t.CreateSession(*pDef, "tD");
+        t.m_pszRoutesDirtyReason = "test";
+        t.RecalculateRoutes();
+        t.m_vecActiveSessions = { pD, pA };
+        t.RebuildRoutesMessage(m_usecNow);
+        EXPECT_EQ(t.m_msgCurrentRoutes.revision(), nRevision + 1);
+        EXPECT_EQ(RoutesOfMsg(t.m_msgCurrentRoutes).rfind("def-mno ", 0), 0u) << RoutesOfMsg(t.m_msgCurrentRoutes);
+        // The same active sessions again: nothing to rebuild.
+        t.RebuildRoutesMessage(m_usecNow);
+        EXPECT_EQ(t.m_msgCurrentRoutes.revision(), nRevision + 1);
+    });
+    EXPECT_EQ(CCaptured::CountLog("(We are controlling agent and currently selected route not first in previously sent "
+                                  "message.)"),
+              1);
+}
+
+TEST_F(RouteSelectionTest, RouterStatsCarryPeerRoutesAcksAndForwardTargetAcks)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        ClientRelaySession *pSession = t.CreateSession(*pAbc, "tA");
+        pSession->m_nP2PCurrentForwardTargetRevision = 2;
+        CMsgKelvoDatagramConnectionStatsP2PRouterToClient msg;
+        msg.set_routes(PeerBlob(t, { { "mno", 10, 0, "tokM" } }, {}));
+        const uint32 nPeerRevision = t.m_msgPeerRoutes.revision() + 1;
+        msg.set_ack_peer_routes_revision(t.m_msgCurrentRoutes.revision());
+        msg.set_ack_forward_target_revision(2);
+        t.m_usecWhenSendRoutes = 12345;
+        t.RecvRouterStatsRouting(pSession, msg, false, m_usecNow);
+        EXPECT_EQ(t.m_msgPeerRoutes.revision(), nPeerRevision);
+        EXPECT_TRUE(t.m_bNeedToAckPeerRoutes);
+        EXPECT_EQ(t.m_nPeerAckedRoutesRevision, t.m_msgCurrentRoutes.revision());
+        EXPECT_EQ(t.m_usecWhenSendRoutes, 0);
+        EXPECT_TRUE(pSession->m_bP2PCurrentForwardTargetAcked);
+        // An ack of another forward-target revision takes the acknowledgement back.
+        CMsgKelvoDatagramConnectionStatsP2PRouterToClient wrong;
+        wrong.set_ack_forward_target_revision(1);
+        t.RecvRouterStatsRouting(pSession, wrong, true, m_usecNow);
+        EXPECT_FALSE(pSession->m_bP2PCurrentForwardTargetAcked);
+    });
+    EXPECT_EQ(CCaptured::CountLog("acked routing forwarding revision 2."), 1);
+    EXPECT_EQ(CCaptured::CountLog("acking wrong routing forwarding revision (1 instead of 2); forcing re-ack."), 1);
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 //                           queued data goes.
 //   --ping-location [--config FILE]  measures the relay network and prints the local ping
 //                           location (knlecho_pinglocation.cpp).
+//   --routes ...            accepts one relayed P2P connection on the streaming client's objects
+//                           and prints both ends' routes messages (knlecho_p2p.cpp).
 // Both network modes set IP_AllowWithoutAuth 1 (no certificate authority here).
 //
 // Exit status: 0 when every check held, 1 on a library failure or a failed check, 2 on bad
@@ -538,7 +540,8 @@ int RunPingLocation(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && (std::strncmp(argv[1], "--p2p-", 6) == 0 || std::strcmp(argv[1], "--qrn-transport") == 0))
+    if (argc >= 2 && (std::strncmp(argv[1], "--p2p-", 6) == 0 || std::strcmp(argv[1], "--qrn-transport") == 0 ||
+                      std::strcmp(argv[1], "--routes") == 0))
         return RunP2P(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--pair") == 0)
         return RunPair();

@@ -5,11 +5,19 @@
 //   knlecho --p2p-connect IDENTITY VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --p2p-listen VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --qrn-transport connect|accept --signals PATH --pki DIR --leaf NAME
+//   knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT
 //   (the first two also take the ICE and echo options of knlecho_ice.cpp)
 //
 // The third runs the stream session's relay and P2P transport instead: each line is then one
 // serialized transport signal (its qrn entries are the library's signals), and the transport's
 // state and its connection's state are printed as "transport N M <description>".
+// The fourth accepts one P2P connection (virtual port 5) on the streaming client's own objects:
+// the relay network of the document FILE is measured first through one relay socket on PORT
+// ("ready" is printed then, before the signal socket is opened), the connection relays only
+// (no ICE), and whenever the routes change it prints "routes ours REVISION: TEXT" and "routes
+// peer REVISION: TEXT" with the texts DescribeRoutesMsg writes. Library lines of detail level 6
+// and below are printed as "log MS: LINE" (MS the library clock in milliseconds); the initial
+// time-out is 60 s.
 // The certificate is the test PKI's leaf NAME (DIR/pki.txt, as knl_make_pki.py writes it); the
 // PKI's root is trusted through the root-key setting and its signing CA is added to the store.
 // Every state change of the connection is printed as "state N <description>". The program
@@ -21,6 +29,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +39,8 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "knl_pkifile.h"
@@ -40,6 +51,7 @@
 using namespace KelvoNetworkingSocketsLib;
 
 int RunP2P(int argc, char **argv);
+bool BReadConfigFile(const char *pszPath, std::string &strOut);
 
 namespace {
 
@@ -47,6 +59,9 @@ namespace {
 constexpr size_t k_cchMaxSignalLine = 64 * 1024;
 constexpr int k_msPollWait = 5;
 constexpr int k_nApplicationID = 730;
+constexpr int k_nRoutesVirtualPort = 5;
+constexpr int k_msMeasurementWait = 60000;
+constexpr int k_msRoutesInitialTimeout = 60000;
 
 class CEchoUtils final : public knltest::CTestNetworkingUtils
 {
@@ -122,6 +137,9 @@ struct P2POptions
 {
     bool bConnect = false;
     bool bQRNTransport = false;
+    bool bRoutes = false;
+    std::string strConfig;
+    int nRelayPort = 0;
     std::string strIdentity;
     int nVirtualPort = -1;
     std::string strSignals, strPKI, strLeaf;
@@ -141,6 +159,13 @@ bool ParseOptions(int argc, char **argv, P2POptions &opt)
             opt.bQRNTransport = true;
             opt.bConnect = std::string(argv[++i]) == "connect";
             opt.nVirtualPort = 0;
+        } else if (a == "--routes") {
+            opt.bRoutes = true;
+            opt.nVirtualPort = k_nRoutesVirtualPort;
+        } else if (a == "--config" && bMore) {
+            opt.strConfig = argv[++i];
+        } else if (a == "--relay-port" && bMore) {
+            opt.nRelayPort = std::atoi(argv[++i]);
         } else if (a == "--p2p-listen" && bMore) {
             opt.nVirtualPort = std::atoi(argv[++i]);
         } else if (a == "--signals" && bMore) {
@@ -235,7 +260,7 @@ bool WriteSignals(int fd, SignalOut &out)
     return true;
 }
 
-void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastState)
+void PrintStateChange(IKelvoNetworkingSockets &sockets, HKelvoNetConnection h, int &eLastState)
 {
     KelvoNetConnectionInfo_t info;
     if (h == k_HKelvoNetConnection_Invalid || !sockets.GetConnectionInfo(h, &info) || info.m_eState == eLastState)
@@ -243,6 +268,30 @@ void PrintStateChange(CEchoSockets &sockets, HKelvoNetConnection h, int &eLastSt
     eLastState = info.m_eState;
     std::printf("state %d %s\n", info.m_eState, info.m_szConnectionDescription);
     std::fflush(stdout);
+}
+
+// Polls the library and carries signals both ways until the fixture closes the socket; onPass
+// runs after every pass and returns false on a failed check. Returns the exit status: 1 when a
+// write to the socket or a check failed, else 0.
+template <typename F>
+int RunSignalLoop(IKelvoNetworkingSockets &sockets, int fd, SignalOut &out, IKelvoNetworkingSignalingRecvContext &context,
+                  const HKelvoNetConnection &hConn, F onPass)
+{
+    int eLastState = -1, nResult = 0;
+    std::string strPartial;
+    for (;;) {
+        KelvoNetworkingSockets_Poll(k_msPollWait);
+        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
+            sockets.ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
+        });
+        if (!bOpen)
+            return nResult;
+        if (!WriteSignals(fd, out))
+            return 1;
+        PrintStateChange(sockets, hConn, eLastState);
+        if (!onPass())
+            nResult = 1;
+    }
 }
 
 // The relay and P2P stream transport between this process and the fixture's socket.
@@ -298,6 +347,107 @@ int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClie
     return nResult;
 }
 
+// ---- the routes mode ----
+
+void PrintLibraryLine(int, const char *pszMsg)
+{
+    std::printf("log %lld: %s%s", (long long)(GetLocalTimestampUsec() / 1000), pszMsg,
+                *pszMsg && pszMsg[std::strlen(pszMsg) - 1] == '\n' ? "" : "\n");
+    std::fflush(stdout);
+}
+
+// Prints both ends' routes when either changed since the last call.
+void PrintRoutesWhenChanged(HKelvoNetConnection h, std::string &strLast)
+{
+    KelvoNetworkingGlobalLock lock("knlecho routes");
+    ConnectionScopeLock connLock;
+    CKelvoNetworkConnectionBase *pConn = GetConnectionByHandle(h, connLock);
+    CKelvoNetworkConnectionP2P *pP2P = pConn ? pConn->GetP2PConnection() : nullptr;
+    if (!pP2P || !pP2P->m_pTransportP2PQRN)
+        return;
+    const CConnectionTransportP2PQRN &t = *pP2P->m_pTransportP2PQRN;
+    const std::string s = "routes ours " + std::to_string(t.m_msgCurrentRoutes.revision()) + ": " +
+                          DescribeRoutesMsg(t.m_msgCurrentRoutes) + "\nroutes peer " +
+                          std::to_string(t.m_msgPeerRoutes.revision()) + ": " + DescribeRoutesMsg(t.m_msgPeerRoutes) + "\n";
+    if (s == strLast)
+        return;
+    strLast = s;
+    std::printf("%s", s.c_str());
+    std::fflush(stdout);
+}
+
+// The streaming client's objects: the document applied, the PKI trusted, the leaf's certificate
+// set, the measurement waited for. False: a message on stderr (the objects may exist).
+bool BStartMeasuredClient(const P2POptions &opt)
+{
+    std::string strDoc;
+    if (!BReadConfigFile(opt.strConfig.c_str(), strDoc))
+        return false;
+    char szErr[1024] = {};
+    if (!KelvoDatagramClient_Init(szErr)) {
+        std::fprintf(stderr, "knlecho: client: %s\n", szErr);
+        return false;
+    }
+    CKelvoNetworkingUtilsQRN *pUtils = GetKelvoNetworkingUtils();
+    const auto manifest = knltest::ReadPKIManifest(opt.strPKI);
+    if (!pUtils->SetNetworkConfigText(strDoc.data(), strDoc.size(), szErr) || !knltest::BTrustTestPKI(manifest, szErr) ||
+        !knltest::BSetTestPKILeaf(*GetKelvoNetworkingSocketsClient(), manifest, opt.strLeaf, szErr)) {
+        std::fprintf(stderr, "knlecho: %s\n", szErr);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_msMeasurementWait);
+    while (!pUtils->CheckPingDataUpToDate(1e9f)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "knlecho: no ping measurement within %d s\n", k_msMeasurementWait / 1000);
+            return false;
+        }
+        KelvoNetworkingSockets_Poll(k_msPollWait);
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return true;
+}
+
+int RunRoutes(const P2POptions &opt)
+{
+    if (opt.strConfig.empty() || opt.nRelayPort <= 0) {
+        std::fprintf(stderr, "usage: knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT\n");
+        return 2;
+    }
+    KelvoNetworkingSockets_SetManualPollMode(true);
+    InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, PrintLibraryLine);
+    {
+        KelvoNetworkingGlobalLock lock("knlecho routes");
+        GlobalConfig::P2P_Transport_ICE_Enable.Set(0);
+        GlobalConfig::LogLevel_P2PRendezvous.Set(k_ESpewLevel_Verbose);
+        GlobalConfig::TimeoutInitial.Set(k_msRoutesInitialTimeout);
+        GlobalConfig::QRNClient_SingleSocket.Set(opt.nRelayPort);
+        GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Verbose);
+    }
+    int nResult = 1;
+    const int fd = BStartMeasuredClient(opt) ? ConnectSignalSocket(opt.strSignals) : -1;
+    CKelvoNetworkingSocketsQRN *pSockets = GetKelvoNetworkingSocketsClient();
+    if (fd < 0 || !pSockets || pSockets->CreateListenSocketP2P(k_nRoutesVirtualPort, 0, nullptr) == k_HKelvoListenSocket_Invalid) {
+        std::fprintf(stderr, "knlecho: no client, signal socket or listen socket\n");
+    } else {
+        SignalOut out;
+        HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
+        CEchoContext context(pSockets, &out, &hConn);
+        std::string strRoutes;
+        nResult = RunSignalLoop(*pSockets, fd, out, context, hConn, [&] {
+            if (hConn != k_HKelvoNetConnection_Invalid)
+                PrintRoutesWhenChanged(hConn, strRoutes);
+            return true;
+        });
+    }
+    if (fd >= 0)
+        close(fd);
+    KelvoDatagramClient_Kill();
+    ResetRelayClientGlobals();
+    InternalSetDebugOutputFunction(0, nullptr);
+    return nResult;
+}
+
 } // namespace
 
 int RunP2P(int argc, char **argv)
@@ -308,6 +458,8 @@ int RunP2P(int argc, char **argv)
                              "connect|accept, with --signals PATH --pki DIR --leaf NAME\n");
         return 2;
     }
+    if (opt.bRoutes)
+        return RunRoutes(opt);
     KelvoNetworkingSockets_SetManualPollMode(true);
     CEchoUtils utils;
     auto *pSockets = new CEchoSockets(&utils);
@@ -359,23 +511,8 @@ int RunP2P(int argc, char **argv)
         pSockets->Destroy();
         return 1;
     }
-    int eLastState = -1, nResult = 0;
-    std::string strPartial;
-    for (;;) {
-        KelvoNetworkingSockets_Poll(k_msPollWait);
-        const bool bOpen = ReadLines(fd, strPartial, [&](const std::string &bytes) {
-            pSockets->ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &context);
-        });
-        if (!bOpen)
-            break;
-        if (!WriteSignals(fd, out)) {
-            nResult = 1;
-            break;
-        }
-        PrintStateChange(*pSockets, hConn, eLastState);
-        if (opt.ice.m_nEcho > 0 && !echo.Step(*pSockets, hConn, opt.bConnect))
-            nResult = 1;
-    }
+    const int nResult = RunSignalLoop(*pSockets, fd, out, context, hConn,
+                                      [&] { return opt.ice.m_nEcho <= 0 || echo.Step(*pSockets, hConn, opt.bConnect); });
     close(fd);
     pSockets->Destroy();
     return nResult;

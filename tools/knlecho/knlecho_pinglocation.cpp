@@ -19,6 +19,7 @@
 using namespace KelvoNetworkingSocketsLib;
 
 int RunPingLocation(int argc, char **argv);
+bool BReadConfigFile(const char *pszPath, std::string &strOut);
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int k_msMeasurementWait = 60000;
 constexpr int k_msCheckInterval = 50;
 // Any completed measurement will do: its age is not limited.
 constexpr float k_flAnyAge = 1e9f;
+
+} // namespace
 
 // The file's bytes into strOut. False: it cannot be read or is larger than the bound (the
 // message is printed), strOut unchanged.
@@ -51,6 +54,8 @@ bool BReadConfigFile(const char *pszPath, std::string &strOut)
     strOut.swap(s);
     return true;
 }
+
+namespace {
 
 // Measures with the client's utilities object and prints the location. Main thread; the
 // library's service thread runs the measurement. Returns the exit status.

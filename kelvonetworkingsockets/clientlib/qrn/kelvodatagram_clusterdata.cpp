@@ -514,4 +514,20 @@ void SharedClusterData::ProcessRouterLatencies(RelayServer *pServer, const CMsgK
     InvalidateCachedRoutes("router_backhaul_latencies %s", pServer->Name());
 }
 
+int SharedClusterData::GetLatencyToDataCenter(KelvoNetworkingPOPID idPOP, int &nRouteState, int &nRoutePenalty,
+                                              int nMode) const
+{
+    nRouteState = 2;
+    nRoutePenalty = 0;
+    const int idx = m_mapDataCenters.Find(g_KelvoDatagramNetwork.ResolvePOPAlias(idPOP));
+    if (idx < 0)
+        return -1;
+    const DataCenterRoute &r = m_mapDataCenters[idx];
+    if (r.m_nPing < 0 || (nMode == 1 && (r.m_nRouteFlags & k_nRouteFlag_P2POnly)))
+        return -1;
+    nRouteState = r.m_usecFromRouter == 0 ? 1 : 0;
+    nRoutePenalty = r.m_nRoutePenalty;
+    return r.m_nPing;
+}
+
 } // namespace KelvoNetworkingSocketsLib

@@ -252,7 +252,7 @@ void CConnectionTransportP2PQRN::ProcessMessage_ConnectionStats(ClientRelaySessi
     }
     // A control message carries no time since the previous packet: the sender's time is 0.
     S.RecordRecvPktNum(nRelay, usecNow, 0, 0);
-    ProcessRelayStatsCommon(*this, *pSession, msg, false, usecNow);
+    RecvRouterStatsRouting(pSession, msg, false, usecNow);
 }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -180,7 +180,7 @@ void CConnectionTransportP2PQRN::RecvDataPacket(ClientRelaySession &session, con
         conn.PeerSelectedTransportChanged();
     }
     if (pStats) {
-        ProcessRelayStatsCommon(*this, session, *pStats, true, usecNow);
+        RecvRouterStatsRouting(&session, *pStats, true, usecNow);
     } else {
         m_usecEndToEndInFlightReplyTimeout = 0;
         m_nConsecutiveEndToEndTimeouts = 0;

@@ -531,6 +531,11 @@ struct SharedClusterData
     void ApplyPingOverride(int nOverride);
     // -1 while failed, the smoothed ping when known, else -2.
     int DirectPing() const;
+    // The latency from this cluster to the data centre (an alias resolves to its POP), in ms.
+    // -1 (route state 2, penalty 0): no entry, a negative ping, or with nMode 1 an entry usable
+    // for P2P only. Otherwise route state 0 when a router reported it, 1 when it came from the
+    // network configuration, and the entry's route penalty.
+    int GetLatencyToDataCenter(KelvoNetworkingPOPID idPOP, int &nRouteState, int &nRoutePenalty, int nMode) const;
 
     int m_idxInConfig;
     const KelvoDatagramNetwork::POP *m_pConfig = nullptr;

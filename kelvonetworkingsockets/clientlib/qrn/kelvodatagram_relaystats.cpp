@@ -761,6 +761,18 @@ void ProcessRelayStatsCommon(CConnectionTransportQRNBase &transport, ClientRelay
         transport.m_thinkSessionStats.EnsureMinThinkTime(usecNext);
 }
 
+void CConnectionTransportP2PQRN::ProcessRelayStatsCommon(ClientRelaySession *pSession,
+                                                         const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                                         bool bInline, int64 usecNow)
+{
+    KelvoNetworkingSocketsLib::ProcessRelayStatsCommon(*this, *pSession, msg, bInline, usecNow);
+}
+
+void CConnectionTransportP2PQRN::SendSessionStatsNow(ClientRelaySession *pSession, int64 usecNow, const char *pszReason)
+{
+    SendSessionStats(*pSession, k_EStatsAckRequest_NoAck, true, usecNow, pszReason);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Texts
 // ---------------------------------------------------------------------------------------------

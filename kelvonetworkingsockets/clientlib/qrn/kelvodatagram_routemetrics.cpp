@@ -28,20 +28,7 @@ bool RouteMetrics::InitFromCluster(const SharedClusterData &c, int64 usecNow)
     m_hCluster = c.m_hCluster;
     m_nFrontPingLocal = c.m_ping.m_nSmoothedPing;
     m_nClusterPenaltyLocal = c.m_nSelectionPenalty + (c.m_nForced < 0 ? k_nUnforcedClusterPenalty : 0);
-    m_nRecentPingBuckets = 0;
-    m_nFrontPingLocalMin = m_nFrontPingLocalMax = m_nFrontPingLocal;
-    for (const PingBucket &b : c.m_buckets.m_arBuckets) {
-        if (b.m_usecEnd < usecNow - k_usecRecentPingBuckets)
-            continue;
-        AssertMsg(b.m_nPingCount > 0, "bucket.m_nPingCount > 0");
-        AssertMsg(0 <= b.m_nMinPing, "0 <= bucket.m_nMinPing");
-        AssertMsg(b.m_nMinPing <= b.m_nMaxPing, "bucket.m_nMinPing <= bucket.m_nMaxPing");
-        if (b.m_nPingCount <= 0)
-            continue;
-        ++m_nRecentPingBuckets;
-        m_nFrontPingLocalMin = std::min(m_nFrontPingLocalMin, b.m_nMinPing);
-        m_nFrontPingLocalMax = std::max(m_nFrontPingLocalMax, b.m_nMaxPing);
-    }
+    m_nRecentPingBuckets = RecentPingRange(c, usecNow, m_nFrontPingLocalMin, m_nFrontPingLocalMax);
     m_nFrontPingRemote = 0;
     m_nInteriorPing = k_nInteriorPingUnset;
     m_nRouteDataKind = 2;
@@ -93,6 +80,25 @@ std::string RelayMetrics::Describe() const
     else if (m_nMigrationRelation == -1)
         s += "  Migration target.";
     return s;
+}
+
+int RecentPingRange(const SharedClusterData &c, int64 usecNow, int &nMin, int &nMax)
+{
+    nMin = nMax = c.m_ping.m_nSmoothedPing;
+    int nBuckets = 0;
+    for (const PingBucket &b : c.m_buckets.m_arBuckets) {
+        if (b.m_usecEnd < usecNow - k_usecRecentPingBuckets)
+            continue;
+        AssertMsg(b.m_nPingCount > 0, "bucket.m_nPingCount > 0");
+        AssertMsg(0 <= b.m_nMinPing, "0 <= bucket.m_nMinPing");
+        AssertMsg(b.m_nMinPing <= b.m_nMaxPing, "bucket.m_nMinPing <= bucket.m_nMaxPing");
+        if (b.m_nPingCount <= 0)
+            continue;
+        ++nBuckets;
+        nMin = std::min(nMin, b.m_nMinPing);
+        nMax = std::max(nMax, b.m_nMaxPing);
+    }
+    return nBuckets;
 }
 
 int DowntimePenalty(int nSeconds)

@@ -58,6 +58,9 @@ struct RelayMetrics : RouteMetrics
     std::string Describe() const;
 };
 
+// The cluster's ping range: the smoothed ping widened by the minimum and maximum pings of the
+// buckets that ended within the last 16 s. Returns how many buckets counted.
+int RecentPingRange(const SharedClusterData &cluster, int64 usecNow, int &nMin, int &nMax);
 // The extra penalty of a router that announced going offline in nSeconds (0x7FFFFFFF: none).
 int DowntimePenalty(int nSeconds);
 // The candidates' order: score, then migration relation, then more seconds until offline.

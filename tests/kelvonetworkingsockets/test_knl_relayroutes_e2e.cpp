@@ -1,0 +1,385 @@
+// Routes end to end against the router stand-in: this test's streaming client objects and a
+// tools/knlecho --routes process (the peer) each measure abc and def through a relay socket on a
+// port the test picks, and the stand-in's per-source delays put abc near the test and def near
+// the peer. The test connects P2P through signals it carries over a Unix socket; both reach
+// FindingRoute and exchange routes in their signals, which a python decoder (protoc's classes)
+// reads back; both log the first rebuild and the peer's routes; knlecho prints both ends'
+// routes as DescribeRoutesMsg writes them; and the candidate lists ping each end's routers for
+// a challenge, then ask the nearest router of each end once, and not again for 750 ms.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "common/crypto/crypto.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "knl_pkifile.h"
+#include "knl_qrnfixture.h"
+#include "knl_relayclient.h"
+
+using namespace knltest;
+
+namespace {
+
+constexpr int k_nVirtualPort = 5;
+constexpr int64 k_usecSessionRequestTimeout = 750000;
+// Long enough for every step under load; the connection never gets a session here.
+constexpr int k_msInitialTimeout = 60000;
+
+// Router addresses of this test process (127.B.C.n from the pid): test processes side by side
+// never share one.
+std::string RouterIP(int nLast)
+{
+    const int nPid = int(getpid());
+    return "127." + std::to_string(100 + nPid % 100) + "." + std::to_string((nPid / 100) % 256) + "." + std::to_string(nLast);
+}
+
+std::string Base64(const std::string &bytes)
+{
+    char *psz = nullptr;
+    CCrypto::Base64EncodeAlloc(&psz, bytes.data(), uint32(bytes.size()), nullptr);
+    std::string s = psz ? psz : "";
+    delete[] psz;
+    return s;
+}
+
+// The signals of both ends: every one kept as "SENDER BASE64" for the decoder, the test's own
+// queued as lines for the peer.
+struct SignalRecord
+{
+    std::mutex m_mutex;
+    std::string m_strAll;
+    std::string m_strToPeer;
+    void Add(const char *pszFrom, const std::string &bytes, bool bToPeer)
+    {
+        const std::string strLine = Base64(bytes);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_strAll += std::string(pszFrom) + " " + strLine + "\n";
+        if (bToPeer)
+            m_strToPeer += strLine + "\n";
+    }
+};
+
+class CLinkSignaling final : public IKelvoNetworkingConnectionSignaling
+{
+public:
+    explicit CLinkSignaling(SignalRecord *p) : m_p(p) {}
+    bool SendSignal(HKelvoNetConnection, const KelvoNetConnectionInfo_t &, const void *pMsg, int cbMsg) override
+    {
+        m_p->Add("test", std::string(static_cast<const char *>(pMsg), size_t(cbMsg)), true);
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    SignalRecord *m_p;
+};
+
+// The test only connects: requests from the peer are not taken.
+class CNoAccept final : public IKelvoNetworkingSignalingRecvContext
+{
+public:
+    IKelvoNetworkingConnectionSignaling *OnConnectRequest(HKelvoNetConnection, const KelvoNetworkingIdentity &, int) override
+    {
+        return nullptr;
+    }
+    void SendRejectionSignal(const KelvoNetworkingIdentity &, const void *, int) override {}
+};
+
+class RelayRoutesEndToEnd : public RelayPingsTest
+{
+protected:
+    void SetUp() override
+    {
+        RelayPingsTest::SetUp();
+        m_strSocket = m_dir.m_strPath + "/signals.sock";
+        m_fdListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        ASSERT_LT(m_strSocket.size(), sizeof(sa.sun_path));
+        std::memcpy(sa.sun_path, m_strSocket.c_str(), m_strSocket.size() + 1);
+        ASSERT_EQ(bind(m_fdListen, reinterpret_cast<sockaddr *>(&sa), sizeof(sa)), 0);
+        ASSERT_EQ(listen(m_fdListen, 1), 0);
+    }
+    void TearDown() override
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        if (m_fdListen >= 0)
+            close(m_fdListen);
+        if (m_bClientStarted)
+            StopClient();
+        GlobalConfig::QRNClient_SingleSocket.ResetToDefault();
+        GlobalConfig::P2P_Transport_ICE_Enable.ResetToDefault();
+        GlobalConfig::LogLevel_P2PRendezvous.ResetToDefault();
+        GlobalConfig::TimeoutInitial.ResetToDefault();
+        RelayPingsTest::TearDown();
+    }
+    // Takes the peer's signal connection. False: none within the bound.
+    bool BAcceptPeer()
+    {
+        pollfd p{ m_fdListen, POLLIN, 0 };
+        if (poll(&p, 1, 2 * k_msStandInTimeout) != 1)
+            return false;
+        m_fd = accept4(m_fdListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        return m_fd >= 0;
+    }
+    // One pass: library work, the peer's signals in, ours out.
+    void Pump(CKelvoNetworkingSocketsQRN &sockets)
+    {
+        KelvoNetworkingSockets_Poll(5);
+        char buf[8192];
+        for (ssize_t n; (n = read(m_fd, buf, sizeof(buf))) > 0;)
+            m_strPartial.append(buf, size_t(n));
+        for (size_t nl; (nl = m_strPartial.find('\n')) != std::string::npos;) {
+            const std::string bytes = PKIFromBase64(m_strPartial.substr(0, nl));
+            m_strPartial.erase(0, nl + 1);
+            m_signals.Add("peer", bytes, false);
+            sockets.ReceivedP2PCustomSignal(bytes.data(), int(bytes.size()), &m_context);
+        }
+        std::string s;
+        {
+            std::lock_guard<std::mutex> lock(m_signals.m_mutex);
+            s.swap(m_signals.m_strToPeer);
+        }
+        for (size_t off = 0; off < s.size();) {
+            const ssize_t n = write(m_fd, s.data() + off, s.size() - off);
+            if (n > 0)
+                off += size_t(n);
+            else
+                poll(nullptr, 0, 1);
+        }
+    }
+    template <typename F> bool PumpUntil(CKelvoNetworkingSocketsQRN &sockets, F pred, int msTimeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Pump(sockets);
+        }
+        return true;
+    }
+    // f(transport) with the connection's lock held; false when the connection or transport is gone.
+    template <typename F> bool WithQRN(HKelvoNetConnection h, F f)
+    {
+        ConnectionScopeLock connLock;
+        CKelvoNetworkConnectionBase *p = GetConnectionByHandle(h, connLock);
+        if (!p || !p->GetP2PConnection() || !p->GetP2PConnection()->m_pTransportP2PQRN)
+            return false;
+        f(*p->GetP2PConnection()->m_pTransportP2PQRN);
+        return true;
+    }
+    // The "NEW: " text logged right after the line holding strUpdate.
+    static std::string LoggedNewText(const std::vector<std::string> &vecLines, const std::string &strUpdate)
+    {
+        for (size_t i = 0; i + 1 < vecLines.size(); ++i)
+            if (vecLines[i].find(strUpdate) != std::string::npos) {
+                for (size_t j = i + 1; j < vecLines.size(); ++j) {
+                    const size_t at = vecLines[j].find("NEW: ");
+                    if (at != std::string::npos) {
+                        std::string s = vecLines[j].substr(at + 5);
+                        while (!s.empty() && s.back() == '\n')
+                            s.pop_back();
+                        return s;
+                    }
+                }
+            }
+        return "";
+    }
+    static std::vector<std::string> SplitLines(const std::string &s)
+    {
+        std::vector<std::string> v;
+        std::istringstream in(s);
+        for (std::string line; std::getline(in, line);)
+            v.push_back(line);
+        return v;
+    }
+
+    CTempDir m_dir;
+    std::string m_strSocket;
+    int m_fdListen = -1;
+    int m_fd = -1;
+    std::string m_strPartial;
+    SignalRecord m_signals;
+    CNoAccept m_context;
+    bool m_bClientStarted = false;
+};
+
+TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
+{
+    const int nTestPort = FreeLoopbackPort(SOCK_DGRAM), nPeerPort = FreeLoopbackPort(SOCK_DGRAM);
+    ASSERT_NE(nTestPort, nPeerPort);
+    const std::string strAbc = RouterIP(21), strDef = RouterIP(22);
+    // Near: 5 ms; far: 40 ms. Each router names its latencies and a load penalty; no challenges
+    // until the test asks for them, and no grants.
+    auto router = [&](const std::string &strIP, int nNearPort, const char *pszLatencies, int nPenalty) {
+        return "{\"ip\":\"" + strIP + "\",\"port\":27016,\"delay_ms\":40,\"source_delays\":[{\"port\":" +
+               std::to_string(nNearPort) + ",\"delay_ms\":5}],\"latencies\":" + pszLatencies +
+               ",\"penalty\":" + std::to_string(nPenalty) + ",\"no_challenge\":true,\"grant\":\"none\"}";
+    };
+    const std::string strScript = "{\"revision\":7,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
+                                  "\"abc\":{\"routers\":[" + router(strAbc, nTestPort, R"({"abc":1,"def":30})", 3) + "]}," +
+                                  "\"def\":{\"routers\":[" + router(strDef, nPeerPort, R"({"abc":30,"def":1})", 4) + "]}}}";
+    CRouterStandIn standin(m_dir.m_strPath, strScript);
+    ASSERT_TRUE(standin.BWaitReady()) << standin.Output();
+    const std::string strDoc = MakeDoc({ { "abc", strAbc, 27016, 27016 }, { "def", strDef, 27016, 27016 } });
+    std::ofstream(m_dir.m_strPath + "/doc.json") << strDoc;
+
+    CChildProcess peer({ std::string(KL_BINARY_DIR) + "/tools/knlecho/knlecho", "--routes", "--signals", m_strSocket, "--pki",
+                         KNL_PKI_DIR, "--leaf", "client5000_b", "--config", m_dir.m_strPath + "/doc.json", "--relay-port",
+                         std::to_string(nPeerPort) },
+                       m_dir.m_strPath + "/knlecho.txt");
+    GlobalConfig::QRNClient_SingleSocket.Set(nTestPort);
+    GlobalConfig::P2P_Transport_ICE_Enable.Set(0);
+    GlobalConfig::LogLevel_P2PRendezvous.Set(k_ESpewLevel_Verbose);
+    GlobalConfig::TimeoutInitial.Set(k_msInitialTimeout);
+    GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Verbose);
+    m_bClientStarted = true;
+    CKelvoNetworkingUtilsQRN *pUtils = StartClientWithCertificate(strDoc);
+    ASSERT_NE(pUtils, nullptr);
+    CKelvoNetworkingSocketsQRN &sockets = *GetKelvoNetworkingSocketsClient();
+    EXPECT_FALSE(pUtils->CheckPingDataUpToDate(60.0f));
+    ASSERT_TRUE(WaitFor([&] { return pUtils->CheckPingDataUpToDate(60.0f); }, k_msStandInTimeout, true)) << standin.Output();
+    EXPECT_LT(pUtils->GetDirectPingToPOP(ID("abc")), pUtils->GetDirectPingToPOP(ID("def"))) << "abc is near the test";
+    ASSERT_TRUE(WaitFor([&] { return peer.Output().find("ready\n") != std::string::npos || peer.BExited(nullptr); },
+                        2 * k_msStandInTimeout, true))
+        << peer.Output();
+    ASSERT_TRUE(BAcceptPeer()) << peer.Output();
+
+    KelvoNetworkingIdentity identityPeer;
+    ASSERT_TRUE(identityPeer.ParseString("kelvoid:76561197960265734"));
+    const HKelvoNetConnection h =
+        sockets.ConnectP2PCustomSignaling(new CLinkSignaling(&m_signals), &identityPeer, k_nVirtualPort, 0, nullptr);
+    ASSERT_NE(h, k_HKelvoNetConnection_Invalid);
+    // Both find their route and hold the other's routes.
+    auto state = [&] {
+        KelvoNetConnectionInfo_t info{};
+        return sockets.GetConnectionInfo(h, &info) ? int(info.m_eState) : 0;
+    };
+    uint32 nPeerRevision = 0;
+    ASSERT_TRUE(PumpUntil(sockets, [&] {
+        WithQRN(h, [&](CConnectionTransportP2PQRN &t) { nPeerRevision = t.m_msgPeerRoutes.revision(); });
+        return state() == k_EKelvoNetworkingConnectionState_FindingRoute && nPeerRevision >= 1 &&
+               peer.Output().find("\nstate 2 ") != std::string::npos && peer.Output().find("routes peer 1: ") != std::string::npos;
+    }, 2 * k_msStandInTimeout))
+        << "state " << state() << "\n" << peer.Output();
+
+    // The routes in the signals, read by the python decoder: revision 1 from each end, both
+    // clusters with ping and penalty, and the accepting end's routes with both scores.
+    const std::string strSignalsFile = m_dir.m_strPath + "/signals.txt";
+    {
+        std::lock_guard<std::mutex> lock(m_signals.m_mutex);
+        std::ofstream(strSignalsFile) << m_signals.m_strAll;
+    }
+    CChildProcess decode({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tests/kelvonetworkingsockets/knl_decode_routes.py",
+                           KNL_PKI_DIR, strSignalsFile },
+                         m_dir.m_strPath + "/decoded.txt");
+    int nExit = -1;
+    ASSERT_TRUE(WaitFor([&] { return decode.BExited(&nExit); }, k_msStandInTimeout, false));
+    ASSERT_EQ(nExit, 0) << decode.Output();
+    for (const char *pszFrom : { "test", "peer" }) {
+        std::string strFirst;
+        for (const std::string &s : SplitLines(decode.Output()))
+            if (strFirst.empty() && s.find(std::string("\"from\": \"") + pszFrom + "\"") != std::string::npos)
+                strFirst = s;
+        SCOPED_TRACE(strFirst);
+        ASSERT_FALSE(strFirst.empty()) << decode.Output();
+        EXPECT_NE(strFirst.find("\"revision\": 1,"), std::string::npos);
+        EXPECT_NE(strFirst.find("\"pop\": \"abc\""), std::string::npos);
+        EXPECT_NE(strFirst.find("\"pop\": \"def\""), std::string::npos);
+        EXPECT_EQ(strFirst.find("\"ping_ms\": null"), std::string::npos);
+        EXPECT_NE(strFirst.find("\"score_penalty\": 3"), std::string::npos);
+        EXPECT_NE(strFirst.find("\"score_penalty\": 4"), std::string::npos);
+        EXPECT_EQ(strFirst.find("\"legacy_score\": null"), std::string::npos);
+        EXPECT_EQ(strFirst.find("\"interior_score\": null"), std::string::npos);
+        if (std::string(pszFrom) == "peer") {
+            EXPECT_NE(strFirst.find("\"routes\": [{"), std::string::npos) << "the accepting end routes to our clusters";
+        }
+    }
+
+    // Both ends' log lines.
+    const std::vector<std::string> vecPeer = SplitLines(peer.Output());
+    for (const char *pszLine : { "QRN routing message updated, revision 1.  (No previous message)",
+                                 "Received P2P routes, revision 1.  Contains 2 clusters and " }) {
+        EXPECT_TRUE(CLogCapture::BSaw(pszLine)) << pszLine;
+        EXPECT_NE(peer.Output().find(pszLine), std::string::npos) << pszLine << "\n" << peer.Output();
+    }
+    // knlecho's texts of both ends' routes are the library's texts of the same messages.
+    std::string strOurs1, strTheirs;
+    {
+        std::lock_guard<std::mutex> lock(CLogCapture::Lock());
+        strOurs1 = LoggedNewText(CLogCapture::Lines(), "QRN routing message updated, revision 1.  (No previous message)");
+    }
+    ASSERT_FALSE(strOurs1.empty());
+    EXPECT_NE(peer.Output().find("routes peer 1: " + strOurs1 + "\n"), std::string::npos) << strOurs1 << "\n" << peer.Output();
+    ASSERT_TRUE(WithQRN(h, [&](CConnectionTransportP2PQRN &t) {
+        strTheirs = "routes ours " + std::to_string(t.m_msgPeerRoutes.revision()) + ": " + DescribeRoutesMsg(t.m_msgPeerRoutes);
+    }));
+    EXPECT_NE(peer.Output().find(strTheirs + "\n"), std::string::npos) << strTheirs << "\n" << peer.Output();
+
+    // Without challenges both ends' candidates ping their routers for one.
+    ASSERT_TRUE(PumpUntil(sockets, [&] {
+        return CLogCapture::Count("(PrepareSessionRequest ") >= 2 &&
+               peer.Output().find("(PrepareSessionRequest ") != std::string::npos;
+    }, k_msStandInTimeout));
+    int nAbcPings = 0, nDefPings = 0;
+    {
+        std::lock_guard<std::mutex> lock(CLogCapture::Lock());
+        for (const std::string &s : CLogCapture::Lines())
+            if (s.find("(PrepareSessionRequest ") != std::string::npos) {
+                nAbcPings += s.find("Pinging abc#1 ") != std::string::npos;
+                nDefPings += s.find("Pinging def#1 ") != std::string::npos;
+            }
+    }
+    EXPECT_GE(nAbcPings, 1);
+    EXPECT_GE(nDefPings, 1);
+    EXPECT_EQ(CLogCapture::Count("Requesting session from "), 0) << "no request without a challenge";
+
+    // With fresh challenges: one request to each end's nearest router (abc from here, def from
+    // the peer), then none to it for 750 ms.
+    for (const std::string &strIP : { strAbc, strDef })
+        EXPECT_EQ(standin.Control("{\"router\":\"" + strIP + ":27016\",\"set\":{\"no_challenge\":false}}"), "ok");
+    ASSERT_TRUE(PumpUntil(sockets, [&] { return CLogCapture::BSaw("Requesting session from abc#1 "); }, k_msStandInTimeout));
+    int idxAbc = g_mapRelayServersByAddr.Find(Adr(strAbc.c_str(), 27016));
+    ASSERT_GE(idxAbc, 0);
+    const int64 usecWindowEnd = g_mapRelayServersByAddr[idxAbc]->m_usecSessionRequestTimeout;
+    ASSERT_NE(usecWindowEnd, 0);
+    PumpUntil(sockets, [&] { return GetLocalTimestampUsec() >= usecWindowEnd; }, k_msStandInTimeout);
+    const int nAbcRequests = CLogCapture::Count("Requesting session from abc#1 ");
+    idxAbc = g_mapRelayServersByAddr.Find(Adr(strAbc.c_str(), 27016));
+    const int64 usecLater = idxAbc >= 0 ? g_mapRelayServersByAddr[idxAbc]->m_usecSessionRequestTimeout : 0;
+    EXPECT_TRUE(nAbcRequests == 1 || (nAbcRequests == 2 && usecLater - k_usecSessionRequestTimeout >= usecWindowEnd))
+        << nAbcRequests << " requests";
+    EXPECT_EQ(CLogCapture::Count("Requesting session from def#1 "), 0) << "def is the peer's";
+    ASSERT_TRUE(PumpUntil(sockets, [&] { return peer.Output().find("Requesting session from def#1 ") != std::string::npos; },
+                          k_msStandInTimeout))
+        << peer.Output();
+    // The peer's requests, by their logged times: at least 750 ms apart, none to abc.
+    std::vector<long long> vecPeerRequests;
+    for (const std::string &s : SplitLines(peer.Output())) {
+        long long ms = 0;
+        if (s.find("Requesting session from def#1 ") != std::string::npos && sscanf(s.c_str(), "log %lld:", &ms) == 1)
+            vecPeerRequests.push_back(ms);
+        EXPECT_EQ(s.find("Requesting session from abc#1 "), std::string::npos) << s;
+    }
+    ASSERT_FALSE(vecPeerRequests.empty());
+    for (size_t i = 1; i < vecPeerRequests.size(); ++i)
+        EXPECT_GE(vecPeerRequests[i] - vecPeerRequests[i - 1], 749) << "request " << i;
+
+    sockets.CloseConnection(h, 0, nullptr, false);
+    close(m_fd);
+    m_fd = -1;
+    EXPECT_TRUE(WaitFor([&] { return peer.BExited(&nExit); }, k_msStandInTimeout, true)) << peer.Output();
+    EXPECT_EQ(nExit, 0) << peer.Output();
+    for (const std::string &line : standin.LogLines()) {
+        if (line.find("\"faults\"") != std::string::npos) {
+            EXPECT_NE(line.find("\"faults\": []"), std::string::npos) << line;
+        }
+    }
+}
+
+} // namespace
