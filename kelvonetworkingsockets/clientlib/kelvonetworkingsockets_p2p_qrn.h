@@ -134,6 +134,15 @@ public:
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
     ClientRelaySession *BackupSession() const { return m_vecActiveSessions.size() < 2 ? nullptr : m_vecActiveSessions[1]; }
 
+    // ---- the ping sample a router asks for (qrn/kelvodatagram_pingsample.cpp) ----
+    // Builds the reply for this connection (at most 1292 bytes, the connection's own POPs first)
+    // and sends it to the router as control id 15.
+    void SendPingSampleReply(RelayServer &server) override;
+    // 1: the clusters' best route to a POP; 0 (this base): the first of their top three.
+    virtual int GetRouteTableMode() const { return 0; }
+    // The transport's own routes per POP entry (configuration order); none in this base.
+    virtual void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &) {}
+
     // ---- session statistics (qrn/kelvodatagram_relaystats.cpp) ----
     // The session-statistics think: every session's activity level follows its role, reply
     // time-outs and expected acks expire, and each session whose link needs it sends its
@@ -358,7 +367,7 @@ public:
     void RecalculateRoutes();
     // Every POP entry (config order) gets the lowest-scored route leaving its cluster: its
     // combined score, end-to-end ping and the peer's POP.
-    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs);
+    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs) override;
     // The mode of the latency lookups for ping-sample replies: 0 (P2P-only routes count).
     int GetRouteTableMode() const { return 0; }
 

@@ -498,3 +498,123 @@ TEST_F(RelayStatsTest, WhenOnlyTheLifetimePartFitsTheInstantaneousIsDropped)
     EXPECT_EQ(vec[0].find("\"instantaneous\""), std::string::npos) << vec[0];
     EXPECT_NE(vec[0].find("\"lead\": 161"), std::string::npos) << vec[0];
 }
+
+// ---------------------------------------------------------------------------------------------
+// The ping sample a router asks for
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The cluster as measured: established, with nSamples valid pings of nPing and enough replies.
+void Measured(SharedClusterData &c, int nPing, int nSamples, int64 usecNow)
+{
+    c.m_nAvail = 1;
+    c.m_ping.Reset();
+    for (int i = 0; i < nSamples; ++i)
+        c.m_ping.ReceivedPing(nPing, usecNow + i * 200000);
+    c.m_nRepliesThisMeasurement = 50;
+    c.m_nPingsSentThisMeasurement = 100;
+}
+
+void RouteFromRouter(SharedClusterData &via, const char *pszTo, int nPing, int64 usecNow)
+{
+    DataCenterRoute r;
+    r.m_nPing = nPing;
+    r.m_usecFromRouter = usecNow;
+    via.m_mapDataCenters.Insert(ID(pszTo), r);
+}
+
+} // namespace
+
+TEST_F(RelaySessionsTest, PingSampleReplyOwnPOPFirstEstimatesAndNoEmptyPOPs)
+{
+    // abc measured at 20 ms with router latencies to def (40) and jkl (30); def with only two
+    // samples; ghi and jkl without any.
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        const std::string strDoc = MakeDoc({ { "abc", TestIP(11), 27016, 27016 },
+                                             { "def", TestIP(12), 27016, 27016 },
+                                             { "ghi", TestIP(13), 27016, 27016 },
+                                             { "jkl", TestIP(14), 27016, 27016 } },
+                                           8);
+        char szErr[k_cchNetworkConfigError] = {};
+        ASSERT_EQ(g_KelvoDatagramNetwork.SetFromJSON(strDoc.data(), strDoc.size(), szErr), 1) << szErr;
+        NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
+        RebuildClusterData();
+    }
+    const std::string strScript = "{\"revision\":8,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
+                                  "\"abc\":{\"routers\":[{\"ip\":\"" + std::string(TestIP(11)) + "\",\"port\":27016}]}}}";
+    CRouterStandIn standin(m_dir.m_strPath, strScript);
+    ASSERT_TRUE(standin.BWaitReady()) << standin.Output();
+    uint32 unAlice = 0;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        const int64 usecNow = GetLocalTimestampUsec();
+        SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+        Measured(abc, 20, 3, usecNow);
+        RouteFromRouter(abc, "def", 40, usecNow);
+        RouteFromRouter(abc, "jkl", 30, usecNow);
+        Measured(*FindClusterByPOPID(ID("def")), 25, 2, usecNow);
+        s_bCachedDataCenterRoutesValid = false;
+        RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+        ASSERT_NE(pAbc, nullptr);
+        WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+            t.CreateSession(*pAbc, "tok");
+            unAlice = t.LocalConnectionID();
+        });
+    }
+    // The client's address as the stand-in sees it (from a ping), then the request through abc;
+    // the reply comes back as control id 15.
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        Router(TestIP(11), 27016, "abc")->SendPing(GetLocalTimestampUsec(), "test", k_ESpewLevel_Verbose, nullptr, 0);
+    }
+    std::string strFrom;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string &s : standin.LogLines())
+            if (size_t p = s.find("\"from\": \""); p != std::string::npos)
+                strFrom = s.substr(p + 9, s.find('"', p + 9) - p - 9);
+        return !strFrom.empty();
+    }, k_msStandInTimeout, true));
+    {
+        // The ping's own reply measured abc too: measure it again as the test wants it.
+        KelvoNetworkingGlobalLock lock("test");
+        Measured(*FindClusterByPOPID(ID("abc")), 20, 3, GetLocalTimestampUsec());
+        s_bCachedDataCenterRoutesValid = false;
+    }
+    ASSERT_EQ(standin.Control("{\"router\":\"" + std::string(TestIP(11)) + ":27016\",\"send\":{\"kind\":\"ping_sample_request\","
+                              "\"to\":\"" + strFrom + "\",\"connection_id\":" + std::to_string(unAlice) + "}}"),
+              "ok");
+    std::string strReply;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string &s : standin.LogLines())
+            if (s.find("\"msg_id\": 15,") != std::string::npos)
+                strReply = s;
+        return !strReply.empty();
+    }, k_msStandInTimeout, true));
+    SCOPED_TRACE(strReply);
+    int nLength = 0;
+    ASSERT_EQ(sscanf(strReply.c_str() + strReply.find("\"length\": "), "\"length\": %d", &nLength), 1);
+    EXPECT_LE(nLength, 1 + 1292);
+    const auto at = [&](const char *psz) { return strReply.find(std::string("\"pop_id\": ") + std::to_string(ID(psz))); };
+    ASSERT_NE(at("abc"), std::string::npos);
+    EXPECT_LT(at("abc"), strReply.find("\"pop_id\": ", strReply.find("\"pops\"") + 9) + 1) << "the router's own POP first";
+    EXPECT_EQ(at("ghi"), std::string::npos) << "a POP without data is absent";
+    ASSERT_NE(at("def"), std::string::npos);
+    ASSERT_NE(at("jkl"), std::string::npos);
+    // abc: its front ping. def (two samples): only its estimate through abc, no front ping.
+    const std::string strAbc = strReply.substr(at("abc"), strReply.find('}', at("abc")) - at("abc"));
+    EXPECT_NE(strAbc.find("\"default_front_ping_ms\": 20"), std::string::npos) << strAbc;
+    const size_t posDef = at("def");
+    const std::string strDef = strReply.substr(posDef, strReply.find('}', posDef) - posDef);
+    EXPECT_EQ(strDef.find("default_front_ping_ms"), std::string::npos) << strDef;
+    EXPECT_NE(strDef.find("\"best_dc_ping_ms\": 60"), std::string::npos) << strDef;
+    // jkl: the default route equals the best one, so it is sent once, as the best.
+    const size_t posJkl = at("jkl");
+    const std::string strJkl = strReply.substr(posJkl, strReply.find('}', posJkl) - posJkl);
+    EXPECT_NE(strJkl.find("\"best_dc_ping_ms\": 50"), std::string::npos) << strJkl;
+    EXPECT_NE(strJkl.find("\"best_dc_via_relay_pop_id\": " + std::to_string(ID("abc"))), std::string::npos) << strJkl;
+    EXPECT_EQ(strJkl.find("default_dc_"), std::string::npos) << strJkl;
+    KelvoNetworkingGlobalLock lock("test");
+    RemoveAllRelayServers("test_done");
+}

@@ -27,7 +27,8 @@ Control port (UDP, 127.0.0.1): one JSON object per datagram:
   {"stats": true}                      answers with the request counts per router.
   {"router": "IP:PORT", "send": {"to": "IP:PORT", "kind": K, "count": N, "interval_ms": M, ...}}
       sends N datagrams (default 1) from that router to a client, M ms apart (default 0). K is
-      "nosession", "connection_closed", "no_connection", "bad_route" or "diagnostic" (a control
+      "nosession", "connection_closed", "no_connection", "bad_route", "ping_sample_request" or
+      "diagnostic" (a control
       message whose fields are the other keys, e.g. "connection_id", "text", "severity"), "data"
       (a router-to-client data packet: "connection_id", "flags", "e2e_seq", "relay_seq" and a
       "payload_hex"), or "raw" ("hex"). Answers "ok" once the last one is out.
@@ -239,6 +240,7 @@ SEND_MESSAGES = {
     "no_connection": (21, qrn.CMsgKelvoDatagramNoConnection),
     "bad_route": (28, qrn.CMsgKelvoDatagramP2PBadRouteRouterToClient),
     "diagnostic": (8, knl.CMsgKelvoDatagramDiagnostic),
+    "ping_sample_request": (14, qrn.CMsgKelvoDatagramClientPingSampleRequest),
 }
 
 

@@ -265,6 +265,8 @@ public:
     // message's connection id; no session need exist yet).
     virtual void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
                                                       int cbPkt, int64 usecNow);
+    // The router asks for this connection's ping sample.
+    virtual void SendPingSampleReply(RelayServer &) {}
     // A router's standalone statistics for pSession.
     virtual void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
                                                 const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,

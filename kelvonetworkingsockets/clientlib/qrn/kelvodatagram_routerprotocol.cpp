@@ -341,8 +341,8 @@ IRelayTransportForPings *FindP2PTransportByConnectionID(uint32 unConnectionID, C
     return nullptr;
 }
 
-// The relay P2P session messages (grant, statistics) and the ping-sample request (parsed, logged
-// and dropped until ping samples are answered). True: the id was one of them.
+// The relay P2P session messages (grant, statistics) and the ping-sample request. True: the id
+// was one of them.
 bool BHandleP2PSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pBody, int cbBody, const RecvPktInfo_t &info)
 {
     const int64 usecNow = info.m_usecNow;
@@ -350,8 +350,11 @@ bool BHandleP2PSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pB
     switch (nMsgID) {
     case k_nRelayMsgID_ClientPingSampleRequest: {
         CMsgKelvoDatagramClientPingSampleRequest msg;
-        if (BParseBody(server, "ClientPingSampleRequest", msg, pBody, cbBody, nMsgID))
-            SpewVerbose("Received ClientPingSampleRequest from %s; not handled by this client, dropped", server.Name());
+        if (!BParseBody(server, "ClientPingSampleRequest", msg, pBody, cbBody, nMsgID))
+            return true;
+        if (ClientRelaySession *pSession = server.FindSessionForMessage(k_nClientKindMaskAny, msg.connection_id(),
+                                                                        "ClientPingSampleRequest", usecNow, scopeLock))
+            pSession->m_pTransport->SendPingSampleReply(server);
         return true;
     }
     case k_nRelayMsgID_P2PSessionEstablished: {
