@@ -701,12 +701,25 @@ int64 NextSessionStatsThink(ClientRelaySession &session, int64 usecNow)
 
 } // namespace
 
+void ProcessRelayStatsForSession(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                 int64 usecNow)
+{
+    if (msg.has_quality_relay())
+        session.m_stats.RecordPeerStats(msg.quality_relay(), usecNow);
+    ProcessRelayAcks(session, msg, usecNow);
+    const uint32 nFlags = msg.flags();
+    if ((nFlags & k_nRelayStatsFlag_AckRequestRelay) || msg.has_quality_relay()) {
+        AssertMsg(msg.has_seq_num_r2c(), "msgStatsIn.has_seq_num_r2c()");
+        if (msg.has_seq_num_r2c())
+            PendRelayAck(session, uint16(msg.seq_num_r2c()), (nFlags & k_nRelayStatsFlag_AckRequestImmediate) != 0, usecNow);
+    }
+}
+
 void ProcessRelayStatsCommon(CConnectionTransportQRNBase &transport, ClientRelaySession &session,
                              const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg, bool bInline, int64 usecNow)
 {
     RelayServer *pServer = session.m_pServer;
     CKelvoNetworkConnectionBase &conn = transport.m_connection;
-    auto &S = session.m_stats;
     auto &E = conn.m_statsEndToEnd;
     if (pServer && msg.has_seconds_until_shutdown())
         pServer->m_pServerPrimaryTransport->NoteGoingOffline(int(std::min<uint32>(msg.seconds_until_shutdown(), INT32_MAX)),
@@ -715,10 +728,6 @@ void ProcessRelayStatsCommon(CConnectionTransportQRNBase &transport, ClientRelay
         pServer->SetClusterSelectionPenalty(int(std::min<uint32>(msg.scoring_penalty_relay_cluster(), INT32_MAX)));
     if (msg.has_quality_e2e())
         E.RecordPeerStats(msg.quality_e2e(), usecNow);
-    if (msg.has_quality_relay())
-        S.RecordPeerStats(msg.quality_relay(), usecNow);
-
-    ProcessRelayAcks(session, msg, usecNow);
 
     ClientRelaySession *pPrimary = transport.PrimarySession();
     if (pServer && msg.migrate_request_ip() != 0 && msg.migrate_request_port() != 0 && pPrimary &&
@@ -739,16 +748,13 @@ void ProcessRelayStatsCommon(CConnectionTransportQRNBase &transport, ClientRelay
         SpewDebug("[%s] Recvd %s stats from %s:%s\n", conn.GetDescription(), bInline ? "inline" : "standalone",
                   pServer ? transport.DescribeRelay(*pServer).c_str() : "?", DescribeRelayStatsMsg(msg).c_str());
 
+    // The relay link's part: the router's report, acks that become pings, the ack we owe.
+    ProcessRelayStatsForSession(session, msg, usecNow);
+
     const uint32 nFlags = msg.flags();
-    const bool bImmediate = (nFlags & k_nRelayStatsFlag_AckRequestImmediate) != 0;
-    if ((nFlags & k_nRelayStatsFlag_AckRequestRelay) || msg.has_quality_relay()) {
-        AssertMsg(msg.has_seq_num_r2c(), "msgStatsIn.has_seq_num_r2c()");
-        if (msg.has_seq_num_r2c())
-            PendRelayAck(session, uint16(msg.seq_num_r2c()), bImmediate, usecNow);
-    }
     if (msg.has_seq_num_e2e() && ((nFlags & k_nRelayStatsFlag_AckRequestE2E) || msg.has_quality_e2e())) {
         conn.SNP_CheckPacketGapSentinel();
-        if (bImmediate)
+        if (nFlags & k_nRelayStatsFlag_AckRequestImmediate)
             conn.m_receiverState.ScheduleAllAcksBy(1);
         else
             conn.m_receiverState.ScheduleAllAcksBy(usecNow + 50000);

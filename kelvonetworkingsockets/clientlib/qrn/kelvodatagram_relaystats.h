@@ -87,6 +87,12 @@ void RemoveSentPendedAcks(ClientRelaySession &session, const CMsgKelvoDatagramCo
 // counts as lost).
 void ExpireExpectedAcks(ClientRelaySession &session, int64 usecNow);
 
+// The relay link's part of a router's statistics, which needs no connection: the router's report
+// of the link, its acks (relay pings for expected acks; the statistics in flight acknowledged)
+// and the ack it asks us for (at most five owed; a sixth only replaces the newest when asked
+// for at once). Whatever the message holds, the lists stay within their limits.
+void ProcessRelayStatsForSession(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                 int64 usecNow);
 // A router-to-client statistics message accepted for the session (inline in a data packet or
 // standalone): downtime and penalty, the peer's reports, acks that become relay pings, a
 // migration request, the ack we owe, the end-to-end ack schedule and the next session think.
