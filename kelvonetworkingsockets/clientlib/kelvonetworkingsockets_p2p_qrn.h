@@ -32,8 +32,8 @@ public:
     // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
     void TransportFreeResources() override;
     bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
-    // Live states schedule nothing here yet; closing states send ConnectionClosed to every
-    // router that has not closed the connection itself.
+    // Live states schedule the session-statistics think at once; closing states send
+    // ConnectionClosed to every router that has not closed the connection itself.
     void TransportConnectionStateChanged(int eOldState) override;
     void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
 
@@ -153,9 +153,18 @@ public:
     // end-to-end layer sends one). False: nothing went out; the pended acks stay. This base has
     // no statistics to send.
     virtual bool SendSessionStats(ClientRelaySession &, EStatsAckRequest, bool, int64, const char *) { return false; }
-    ConnectionLock &ConnectionMutexForThinker() { return m_connection.GetLock(); }
-    ScheduledMethodThinkerLockable<CConnectionTransportQRNBase> m_thinkSessionStats{ this,
-                                                                                   &CConnectionTransportQRNBase::ThinkSessionStats };
+    // Runs ThinkSessionStats under the connection's lock (tried without waiting).
+    class CSessionStatsThinker final : public IThinker
+    {
+    public:
+        explicit CSessionStatsThinker(CConnectionTransportQRNBase &owner) : m_owner(owner) {}
+        bool TryLock() const override { return m_owner.m_connection.GetLock().try_lock(); }
+        void Think(int64 usecNow) override;
+
+    private:
+        CConnectionTransportQRNBase &m_owner;
+    };
+    CSessionStatsThinker m_thinkSessionStats{ *this };
 
     int m_nClientType;
     // Element 0 the primary, element 1 the backup; at most two.
