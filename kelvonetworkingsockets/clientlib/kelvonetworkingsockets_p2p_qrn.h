@@ -323,6 +323,11 @@ public:
                         RecvPacketContext_t &ctx) override;
 
     // ---- sessions with routers (qrn/kelvodatagram_p2psessions.cpp) ----
+    // The base think (selection, session requests), then, in FindingRoute, Connected and Linger,
+    // the route check: our routes or the ack of the peer's go through the primary's statistics
+    // when Connected and as a signal otherwise (or when they may not get through), and a
+    // connectivity check when end-to-end connectivity must be confirmed.
+    void ThinkSessions(int64 usecNow) override;
     // The signed request; the peer's identity enciphered for the POP's relay key, else the
     // network's (in the clear only when there is no key). Nothing is sent (logged; the next
     // pass tries again) without a valid private key or when the encryption fails.
