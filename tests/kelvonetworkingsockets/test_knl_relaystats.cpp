@@ -613,3 +613,65 @@ TEST_F(RelaySessionsTest, PingSampleReplyOwnPOPFirstEstimatesAndNoEmptyPOPs)
     KelvoNetworkingGlobalLock lock("test");
     RemoveAllRelayServers("test_done");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Router data handed to the transport after decryption
+// ---------------------------------------------------------------------------------------------
+
+// The relay link's jitter from router data (the router's TimeSincePrev against the arrival
+// spacing) and a packet whose inline statistics do not parse (dropped with its line, its relay
+// number not taken).
+TEST_F(RelayStatsTest, RouterDataJitterAndInlineStatsThatDoNotParse)
+{
+    Alice([&](CConnectionTransportP2PQRN &t) {
+        auto &S = m_pPrimary->m_stats;
+        int64 nRelay = S.m_nMaxRecvPktNum;
+        uint16 nE2E = uint16(t.m_connection.m_statsEndToEnd.m_nMaxRecvPktNum);
+        auto recv = [&](int64 usecAt, int usecRouterTimeSincePrev, const std::string &strStats) {
+            RouterToClientData d;
+            d.m_nRelaySeq = uint16(++nRelay);
+            d.m_nEndToEndSeq = ++nE2E;
+            d.m_usecRouterTimeSincePrev = usecRouterTimeSincePrev;
+            d.m_pStats = strStats.empty() ? nullptr : reinterpret_cast<const uint8 *>(strStats.data());
+            d.m_cbStats = int(strStats.size());
+            RecvPacketContext_t ctx;
+            ctx.m_usecNow = usecAt;
+            ctx.m_pTransport = &t;
+            ctx.m_nPktNum = t.m_connection.m_statsEndToEnd.CheckRecvPktNum(d.m_nEndToEndSeq, 0);
+            ctx.m_pPlainText = ctx.m_decrypted;
+            ctx.m_cbPlainText = 0;
+            const int64 n = S.CheckRecvPktNum(d.m_nRelaySeq, 0);
+            ASSERT_EQ(n, nRelay);
+            t.RecvDataPacket(*m_pPrimary, d, n, ctx);
+        };
+        int nTotal = 0;
+        for (int n : S.m_nJitterHistogram)
+            nTotal += n;
+        const int nHist2 = S.m_nJitterHistogram[2];
+        recv(m_usecNow, -1, "");
+        // 10 ms after the previous one, the router's spacing 7 ms: 3 ms of jitter.
+        recv(m_usecNow + 10000, 7008, "");
+        EXPECT_EQ(S.m_nJitterHistogram[2], nHist2 + 1);
+        // Without the router's TimeSincePrev: no jitter sample.
+        recv(m_usecNow + 20000, -1, "");
+        int nTotalAfter = 0;
+        for (int n : S.m_nJitterHistogram)
+            nTotalAfter += n;
+        EXPECT_EQ(nTotalAfter, nTotal + 1);
+        // Inline statistics that do not parse: the packet goes with its line.
+        CCaptured::Get().Clear();
+        ResetRateLimitedWarningsForTest();
+        const int64 nMaxBefore = S.m_nMaxRecvPktNum;
+        recv(m_usecNow + 30000, 1000, std::string("\xff\xff\xff", 3));
+        EXPECT_EQ(CCaptured::CountLog("Malformed CMsgKelvoDatagramConnectionStatsP2PRouterToClient from "), 1);
+        EXPECT_EQ(CCaptured::CountLog("protobuf failed to parse inline stats message"), 1);
+        EXPECT_EQ(S.m_nMaxRecvPktNum, nMaxBefore) << "the dropped packet's relay number is not taken";
+        // Inline statistics that parse reach the relay stats code with the header's numbers.
+        CMsgKelvoDatagramConnectionStatsP2PRouterToClient msg;
+        msg.set_flags(k_nRelayStatsFlag_AckRequestRelay);
+        m_pPrimary->m_acks.m_nPendedAcks = 0;
+        recv(m_usecNow + 40000, 1000, msg.SerializeAsString());
+        ASSERT_EQ(m_pPrimary->m_acks.m_nPendedAcks, 1);
+        EXPECT_EQ(m_pPrimary->m_acks.m_arPendedAcks[0].m_nWireSeq, uint16(nRelay)) << "seq_num_r2c from the header";
+    });
+}
