@@ -352,8 +352,10 @@ public:
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
-    bool BCanSendEndToEndData() const override { return false; }
-    void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
+    bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
+    // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
+    // without an active session).
+    void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override;
     void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
 
     // ---- CConnectionTransportP2PBase ----

@@ -532,6 +532,16 @@ bool CConnectionTransportP2PQRN::SendSessionStats(ClientRelaySession &session, E
     return true;
 }
 
+void CConnectionTransportP2PQRN::SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason)
+{
+    ClientRelaySession *pPrimary = PrimarySession();
+    if (!pPrimary) {
+        AssertMsg(false, "No active session");
+        return;
+    }
+    SendSessionStats(*pPrimary, EStatsAckRequest(int(eRequest)), true, usecNow, pszReason);
+}
+
 void CConnectionTransportP2PQRN::OnSentStats(ClientRelaySession &session,
                                              const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                                              const char *pszReason, int64 usecNow)
