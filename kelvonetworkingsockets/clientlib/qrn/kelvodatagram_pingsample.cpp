@@ -209,7 +209,9 @@ void CConnectionTransportQRNBase::SendPingSampleReply(RelayServer &server)
         }
         char szCode[k_cchMaxPOPCodeText];
         GetKelvoNetworkingLocationPOPStringFromID(x.m_pPOP->pop_id(), szCode);
-        strPOPs += (strPOPs.empty() ? "" : " ") + std::string(szCode);
+        if (!strPOPs.empty())
+            strPOPs += ' ';
+        strPOPs += szCode;
     }
     SpewVerbose("[%s] Submitted client ping sample to %s.  {%s}\n", m_connection.GetDescription(), server.Name(),
                 strPOPs.c_str());
