@@ -1,7 +1,8 @@
 // Relay session selection of one connection over 100 routers (10 POPs of 10 routers, one
 // session on each, every cluster measured) beside a plain std::sort of 100 RelayMetrics by the
 // same key in the same run: the selection runs on every session think, so its cost over the
-// bare sort is what scoring every router adds.
+// bare sort is what scoring every router adds. On the same set of sessions: the relay statistics a
+// data packet builds when nothing is due.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,3 +125,26 @@ static void BM_PlainSort100RelayMetrics(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * k_nRouters);
 }
 BENCHMARK(BM_PlainSort100RelayMetrics);
+
+// The relay statistics every data packet builds on its primary session when nothing is due
+// (fresh pings, no acks owed, no statistics due): the per-packet cost of the inline stats.
+static void BM_PopulateSessionStatsNothingDue(benchmark::State &state)
+{
+    RelaySet set;
+    KelvoNetworkingGlobalLock lock("bench");
+    ConnectionScopeLock connLock(set.m_pTransport->m_connection.GetLock());
+    ClientRelaySession *pPrimary = set.m_pTransport->PrimarySession();
+    if (!pPrimary)
+        std::abort();
+    const int64 usecNow = GetLocalTimestampUsec();
+    pPrimary->m_stats.SetActivityLevel(ELinkActivityLevel::Active, usecNow);
+    pPrimary->m_stats.m_usecTimeLastRecv = usecNow;
+    pPrimary->m_stats.m_ping.m_usecTimeLastSentPingRequest = usecNow;
+    for (auto _ : state) {
+        QRNSendPacketContext ctx(usecNow, "data", pPrimary);
+        PopulateSessionStats(*set.m_pTransport, ctx, k_EStatsAckRequest_NothingDue, 0, k_cbRelayDataHeader, 0, 0);
+        benchmark::DoNotOptimize(ctx.m_cbTotalSize);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PopulateSessionStatsNothingDue);

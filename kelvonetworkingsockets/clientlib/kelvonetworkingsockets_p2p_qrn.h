@@ -12,6 +12,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaystats.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -31,8 +32,8 @@ public:
     // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
     void TransportFreeResources() override;
     bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
-    // Live states schedule nothing here yet; closing states send ConnectionClosed to every
-    // router that has not closed the connection itself.
+    // Live states schedule the session-statistics think at once; closing states send
+    // ConnectionClosed to every router that has not closed the connection itself.
     void TransportConnectionStateChanged(int eOldState) override;
     void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
 
@@ -46,7 +47,10 @@ public:
     ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
     int MigrationTargetServer() const override { return m_idxServerMigrationTarget; }
     int ActiveSessionRank(const ClientRelaySession *pSession) const override;
-    bool BSendSessionStatsForPing(ClientRelaySession *, int64, const char *) override { return false; }
+    // The session's statistics in place of a raw ping: true only when the session is active, the
+    // connection's wire state is Connected and the statistics went out. Takes the connection's
+    // lock (waiting).
+    bool BSendSessionStatsForPing(ClientRelaySession *pSession, int64 usecNow, const char *pszReason) override;
     void ThinkSessions(int64 usecNow) override;
     // In migration state 1: takes the primary router's requested address as the target when it
     // is a known address of the same POP, not failed and not shutting down (each refusal logged).
@@ -63,6 +67,11 @@ public:
     const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
     // The data path (qrn/kelvodatagram_routerdata.cpp).
     void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info) override;
+    // A decrypted router-to-client data packet whose relay number nRelayPktNum is new or late:
+    // this base records the relay number and drops the packet (logged); the P2P transport takes
+    // it (qrn/kelvodatagram_relaydata.cpp).
+    virtual void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                                RecvPacketContext_t &ctx);
     void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
                                   int64 usecNow) override;
     void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
@@ -123,6 +132,39 @@ public:
     int m_nSessionRequestsSent = 0;
 
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
+    ClientRelaySession *BackupSession() const { return m_vecActiveSessions.size() < 2 ? nullptr : m_vecActiveSessions[1]; }
+
+    // ---- the ping sample a router asks for (qrn/kelvodatagram_pingsample.cpp) ----
+    // Builds the reply for this connection (at most 1292 bytes, the connection's own POPs first)
+    // and sends it to the router as control id 15.
+    void SendPingSampleReply(RelayServer &server) override;
+    // 1: the clusters' best route to a POP; 0 (this base): the first of their top three.
+    virtual int GetRouteTableMode() const { return 0; }
+    // The transport's own routes per POP entry (configuration order); none in this base.
+    virtual void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &) {}
+
+    // ---- session statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The session-statistics think: every session's activity level follows its role, reply
+    // time-outs and expected acks expire, and each session whose link needs it sends its
+    // statistics (a backup also after 45 s of silence). Scheduled no later than the earliest next
+    // reason. Connection lock held (the lockable thinker takes it).
+    void ThinkSessionStats(int64 usecNow);
+    // Builds and sends one statistics message for the session (inline in a data packet when the
+    // end-to-end layer sends one). False: nothing went out; the pended acks stay. This base has
+    // no statistics to send.
+    virtual bool SendSessionStats(ClientRelaySession &, EStatsAckRequest, bool, int64, const char *) { return false; }
+    // Runs ThinkSessionStats under the connection's lock (tried without waiting).
+    class CSessionStatsThinker final : public IThinker
+    {
+    public:
+        explicit CSessionStatsThinker(CConnectionTransportQRNBase &owner) : m_owner(owner) {}
+        bool TryLock() const override { return m_owner.m_connection.GetLock().try_lock(); }
+        void Think(int64 usecNow) override;
+
+    private:
+        CConnectionTransportQRNBase &m_owner;
+    };
+    CSessionStatsThinker m_thinkSessionStats{ *this };
 
     int m_nClientType;
     // Element 0 the primary, element 1 the backup; at most two.
@@ -264,11 +306,56 @@ public:
 
     // ---- CConnectionTransport ----
     void TransportFreeResources() override;
-    bool SendDataPacket(int64) override { return false; }
-    int SendEncryptedDataChunk(const void *, int, void *) override { return -1; }
+    // ---- the data path (qrn/kelvodatagram_relaydata.cpp) ----
+    // One end-to-end data packet through the primary session, with the relay statistics inline
+    // when they fit. False: no active session, or the end-to-end layer sent nothing.
+    bool SendDataPacket(int64 usecNow) override;
+    // The chunk in a client-to-router data packet (pCtx is the QRNSendPacketContext). Bytes sent,
+    // or 0 (the send failed; nothing was counted).
+    int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
+    int SerializeDataPacket(const void *pChunk, int cbChunk, QRNSendPacketContext &ctx);
+    // The statistics after the header when they fit in p..pMaxOut (quality parts dropped until
+    // they do); returns the new write position and sets lead bit 0x01 when written.
+    uint8 *SerializeInlineRelayStats(uint8 *p, const uint8 *pMaxOut, uint8 &nLead, QRNSendPacketContext &ctx);
+    // A router-to-client data packet the dispatch accepted and decrypted (ctx has the
+    // plaintext). Inline statistics that do not parse drop the whole packet (logged).
+    void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                        RecvPacketContext_t &ctx) override;
+
+    // ---- sessions with routers (qrn/kelvodatagram_p2psessions.cpp) ----
+    // The base think (selection, session requests), then, in FindingRoute, Connected and Linger,
+    // the route check: our routes or the ack of the peer's go through the primary's statistics
+    // when Connected and as a signal otherwise (or when they may not get through), and a
+    // connectivity check when end-to-end connectivity must be confirmed.
+    void ThinkSessions(int64 usecNow) override;
+    // The signed request; the peer's identity enciphered for the POP's relay key, else the
+    // network's (in the clear only when there is no key). Nothing is sent (logged; the next
+    // pass tries again) without a valid private key or when the encryption fails.
+    void SendSessionRequest(RelayServer &server, const RouteMetrics &m) override;
+    // The grant: a new session, or the existing one's token updated; refused in closing states.
+    void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
+                                              int cbPkt, int64 usecNow) override;
+    // Standalone statistics by connection state; their relay and end-to-end numbers are tracked.
+    void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
+                                        const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                        const RecvPktInfo_t &info) override;
+
+    // ---- statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The P2P parts of the context (forward target, routes, the end-to-end level and flags),
+    // then PopulateSessionStats.
+    void InitSessionStatsContext(QRNSendPacketContext &ctx, EStatsAckRequest eRequest, bool bForceEndToEnd);
+    bool SendSessionStats(ClientRelaySession &session, EStatsAckRequest eRequest, bool bEndToEndAllowed, int64 usecNow,
+                          const char *pszReason) override;
+    // After a statistics message went out, standalone or inline.
+    void OnSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                     const char *pszReason, int64 usecNow);
+    void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                        const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
-    bool BCanSendEndToEndData() const override { return false; }
-    void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
+    bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
+    // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
+    // without an active session).
+    void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override;
     void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
 
     // ---- CConnectionTransportP2PBase ----
@@ -296,7 +383,7 @@ public:
     void RecalculateRoutes();
     // Every POP entry (config order) gets the lowest-scored route leaving its cluster: its
     // combined score, end-to-end ping and the peer's POP.
-    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs);
+    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs) override;
     // The mode of the latency lookups for ping-sample replies: 0 (P2P-only routes count).
     int GetRouteTableMode() const { return 0; }
     // A valid end-to-end packet (pszKind names it) came through pSession: the end-to-end reply
@@ -335,13 +422,12 @@ public:
     // ack, the common stats processing and an end-to-end ack when asked for at once.
     void RecvRouterStatsRouting(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
                                 bool bInline, int64 usecNow);
-    // The statistics every relay session reads from router stats, and stats sent to a session at
-    // once; the relay stats code fills them, nothing happens here yet.
-    void ProcessRelayStatsCommon(ClientRelaySession *, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &, bool,
-                                         int64)
-    {
-    }
-    void SendSessionStatsNow(ClientRelaySession *, int64, const char *) {}
+    // The statistics every relay session reads from router stats (the relay stats code,
+    // qrn/kelvodatagram_relaystats.cpp), and stats sent to a session at once carrying the acks
+    // owed (end-to-end allowed).
+    void ProcessRelayStatsCommon(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                 bool bInline, int64 usecNow);
+    void SendSessionStatsNow(ClientRelaySession *pSession, int64 usecNow, const char *pszReason);
 
     // ---- our routes message (kelvonetworkingsockets_p2p_qrn_routesmsg.cpp) ----
     // The routing summary of a closing message: the connection's relay summary, and its ICE

@@ -215,11 +215,11 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
     ASSERT_NE(nTestPort, nPeerPort);
     const std::string strAbc = RouterIP(21), strDef = RouterIP(22);
     // Near: 5 ms; far: 40 ms. Each router names its latencies and a load penalty; no challenges
-    // until the test asks for them.
+    // until the test asks for them, and no grants.
     auto router = [&](const std::string &strIP, int nNearPort, const char *pszLatencies, int nPenalty) {
         return "{\"ip\":\"" + strIP + "\",\"port\":27016,\"delay_ms\":40,\"source_delays\":[{\"port\":" +
                std::to_string(nNearPort) + ",\"delay_ms\":5}],\"latencies\":" + pszLatencies +
-               ",\"penalty\":" + std::to_string(nPenalty) + ",\"no_challenge\":true}";
+               ",\"penalty\":" + std::to_string(nPenalty) + ",\"no_challenge\":true,\"grant\":\"none\"}";
     };
     const std::string strScript = "{\"revision\":7,\"log\":\"" + m_dir.m_strPath + "/log.jsonl\",\"pops\":{" +
                                   "\"abc\":{\"routers\":[" + router(strAbc, nTestPort, R"({"abc":1,"def":30})", 3) + "]}," +
@@ -334,34 +334,34 @@ TEST_F(RelayRoutesEndToEnd, BothEndsExchangeRoutesAndAskTheirNearestRouters)
                peer.Output().find("(PrepareSessionRequest ") != std::string::npos;
     }, k_msStandInTimeout))
         << pings("Pinging abc#1 ") << " " << pings("Pinging def#1 ");
-    EXPECT_EQ(CLogCapture::Count("Session request to "), 0) << "no request without a challenge";
+    EXPECT_EQ(CLogCapture::Count("Requesting session from "), 0) << "no request without a challenge";
 
     // With fresh challenges: one request to each end's nearest router (abc from here, def from
     // the peer), then none to it for 750 ms.
     for (const std::string &strIP : { strAbc, strDef })
         EXPECT_EQ(standin.Control("{\"router\":\"" + strIP + ":27016\",\"set\":{\"no_challenge\":false}}"), "ok");
-    ASSERT_TRUE(PumpUntil(sockets, [&] { return CLogCapture::BSaw("Session request to abc#1 "); }, k_msStandInTimeout));
+    ASSERT_TRUE(PumpUntil(sockets, [&] { return CLogCapture::BSaw("Requesting session from abc#1 "); }, k_msStandInTimeout));
     int idxAbc = g_mapRelayServersByAddr.Find(Adr(strAbc.c_str(), 27016));
     ASSERT_GE(idxAbc, 0);
     const int64 usecWindowEnd = g_mapRelayServersByAddr[idxAbc]->m_usecSessionRequestTimeout;
     ASSERT_NE(usecWindowEnd, 0);
     PumpUntil(sockets, [&] { return GetLocalTimestampUsec() >= usecWindowEnd; }, k_msStandInTimeout);
-    const int nAbcRequests = CLogCapture::Count("Session request to abc#1 ");
+    const int nAbcRequests = CLogCapture::Count("Requesting session from abc#1 ");
     idxAbc = g_mapRelayServersByAddr.Find(Adr(strAbc.c_str(), 27016));
     const int64 usecLater = idxAbc >= 0 ? g_mapRelayServersByAddr[idxAbc]->m_usecSessionRequestTimeout : 0;
     EXPECT_TRUE(nAbcRequests == 1 || (nAbcRequests == 2 && usecLater - k_usecSessionRequestTimeout >= usecWindowEnd))
         << nAbcRequests << " requests";
-    EXPECT_EQ(CLogCapture::Count("Session request to def#1 "), 0) << "def is the peer's";
-    ASSERT_TRUE(PumpUntil(sockets, [&] { return peer.Output().find("Session request to def#1 ") != std::string::npos; },
+    EXPECT_EQ(CLogCapture::Count("Requesting session from def#1 "), 0) << "def is the peer's";
+    ASSERT_TRUE(PumpUntil(sockets, [&] { return peer.Output().find("Requesting session from def#1 ") != std::string::npos; },
                           k_msStandInTimeout))
         << peer.Output();
     // The peer's requests, by their logged times: at least 750 ms apart, none to abc.
     std::vector<long long> vecPeerRequests;
     for (const std::string &s : SplitLines(peer.Output())) {
         long long ms = 0;
-        if (s.find("Session request to def#1 ") != std::string::npos && sscanf(s.c_str(), "log %lld:", &ms) == 1)
+        if (s.find("Requesting session from def#1 ") != std::string::npos && sscanf(s.c_str(), "log %lld:", &ms) == 1)
             vecPeerRequests.push_back(ms);
-        EXPECT_EQ(s.find("Session request to abc#1 "), std::string::npos) << s;
+        EXPECT_EQ(s.find("Requesting session from abc#1 "), std::string::npos) << s;
     }
     ASSERT_FALSE(vecPeerRequests.empty());
     for (size_t i = 1; i < vecPeerRequests.size(); ++i)

@@ -27,11 +27,21 @@ Control port (UDP, 127.0.0.1): one JSON object per datagram:
   {"stats": true}                      answers with the request counts per router.
   {"router": "IP:PORT", "send": {"to": "IP:PORT", "kind": K, "count": N, "interval_ms": M, ...}}
       sends N datagrams (default 1) from that router to a client, M ms apart (default 0). K is
-      "nosession", "connection_closed", "no_connection", "bad_route" or "diagnostic" (a control
+      "nosession", "connection_closed", "no_connection", "bad_route", "ping_sample_request" or
+      "diagnostic" (a control
       message whose fields are the other keys, e.g. "connection_id", "text", "severity"), "data"
       (a router-to-client data packet: "connection_id", "flags", "e2e_seq", "relay_seq" and a
       "payload_hex"), or "raw" ("hex"). Answers "ok" once the last one is out.
-Datagrams from a client that are not ping requests are control messages: each is decoded by its
+Client-to-router data packets (lead 0xA0..0xBF) are read byte by byte and logged as
+{"router", "from", "client_data": {lead, e2e_seq, relay_seq, connection_id, stats (decoded),
+time_since_prev, chunk_length}}.
+A P2PSessionRequest (24) is checked as a router would (Ed25519 signature over `body` with the
+certificate's key, a challenge this router issued at most 10 s ago, the peer identity deciphered
+with the POP's own X25519 key (pop "own_key": true) or the network's), logged as
+{"router", "from", "msg_id": 24, "session_request": {...}} and answered, as the router's "grant"
+says ("ok" default, "nosession", "none"), with P2PSessionEstablished (a 16-byte token,
+seq_num_r2c = "grant_seq", default 1, 0 leaves it out) or NoSession.
+Other datagrams from a client that are not ping requests are control messages: each is decoded by its
 id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
 ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
 Prints "qrnrouter control PORT" once every socket listens.
@@ -49,8 +59,11 @@ import sys
 import tempfile
 import time
 
+import hashlib
+
 from cryptography.hazmat.primitives import serialization
-from cryptography.hazmat.primitives.asymmetric import x25519
+from cryptography.hazmat.primitives.asymmetric import ed25519, x25519
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 schema_dir, script_path = sys.argv[1], sys.argv[2]
 gen_dir = tempfile.mkdtemp(prefix="qrnrouter-")
@@ -62,6 +75,7 @@ try:
     sys.path.insert(0, gen_dir)
     import kelvodatagram_messages_qrn_pb2 as qrn  # noqa: E402
     import kelvonetworkingsockets_messages_pb2 as knl  # noqa: E402
+    import kelvonetworkingsockets_messages_certs_pb2 as certs  # noqa: E402
 finally:
     shutil.rmtree(gen_dir, ignore_errors=True)
 
@@ -138,6 +152,9 @@ class Router:
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((self.ip, self.port))
         self.sock.setblocking(False)
+        self.challenges = {}  # challenge -> when it was issued
+        self.tokens = {}  # routing token -> the session it names
+        self.key = None  # the POP's own X25519 private key, when it has one
 
     def name(self):
         return "%s:%d" % (self.ip, self.port)
@@ -168,6 +185,7 @@ class Router:
         m.client_cookie = (fields["cookie"] ^ 0x5A5A) if s.get("wrong_cookie") else fields["cookie"]
         if not s.get("no_challenge"):
             m.challenge = random.getrandbits(64) | 1
+            self.challenges[m.challenge] = time.monotonic()
             m.server_time = int(time.time()) & 0xFFFFFFFF or 1
             m.your_public_ip = ip_int(addr[0])
             m.your_public_port = addr[1]
@@ -222,6 +240,7 @@ SEND_MESSAGES = {
     "no_connection": (21, qrn.CMsgKelvoDatagramNoConnection),
     "bad_route": (28, qrn.CMsgKelvoDatagramP2PBadRouteRouterToClient),
     "diagnostic": (8, knl.CMsgKelvoDatagramDiagnostic),
+    "ping_sample_request": (14, qrn.CMsgKelvoDatagramClientPingSampleRequest),
 }
 
 
@@ -237,6 +256,115 @@ def decode_client_message(data):
         return data[0], None
     return data[0], json_format.MessageToDict(m, preserving_proto_field_name=True,
                                               including_default_value_fields=False)
+
+
+def read_varint(data, pos):
+    """A protobuf varint at pos: (value, next position), or (None, pos) when it does not end."""
+    value = shift = 0
+    for i in range(5):
+        if pos + i >= len(data):
+            return None, pos
+        b = data[pos + i]
+        value |= (b & 0x7F) << shift
+        shift += 7
+        if not b & 0x80:
+            return value, pos + i + 1
+    return None, pos
+
+
+def decode_client_data(data):
+    """A client-to-router data packet (lead 0xA0..0xBF) read byte by byte: the header, the
+    inline statistics (decoded), TimeSincePrev and the chunk's length."""
+    out = {"length": len(data), "lead": data[0]}
+    if len(data) < 9:
+        out["fault"] = "short"
+        return out
+    e2e, relay, conn = struct.unpack_from("<HHI", data, 1)
+    out.update(e2e_seq=e2e, relay_seq=relay, connection_id=conn, header=data[:9].hex())
+    pos = 9
+    if data[0] & 0x01:
+        n, pos2 = read_varint(data, pos)
+        if n is None or pos2 + n > len(data):
+            out["fault"] = "stats length"
+            return out
+        m = qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter()
+        m.ParseFromString(data[pos2:pos2 + n])
+        out["stats_size"] = n
+        out["stats"] = json_format.MessageToDict(m, preserving_proto_field_name=True,
+                                                 including_default_value_fields=False)
+        pos = pos2 + n
+    if data[0] & 0x02:
+        if pos + 2 > len(data):
+            out["fault"] = "time since prev"
+            return out
+        out["time_since_prev"] = struct.unpack_from("<H", data, pos)[0]
+        pos += 2
+    out["chunk_length"] = len(data) - pos
+    out["chunk_head"] = data[pos:pos + 8].hex()
+    return out
+
+
+def raw_public(private):
+    return private.public_key().public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
+
+
+def check_session_request(r, body_bytes):
+    """A P2PSessionRequest read as a router would: the Ed25519 signature over `body` with the
+    certificate's key, the challenge (issued here at most 10 s ago), and the peer identity,
+    deciphered with the POP's or the network's X25519 key (key SHA-256(SHA-256(secret) ||
+    our certificate's identity_string), IV challenge LE || 0^4, AES-256-GCM)."""
+    out = {}
+    req = qrn.CMsgKelvoDatagramP2PSessionRequest.FromString(body_bytes)
+    cert = certs.CMsgKelvoDatagramCertificate.FromString(req.cert.cert)
+    try:
+        ed25519.Ed25519PublicKey.from_public_bytes(cert.key_data).verify(req.signature, req.body)
+        out["signature_ok"] = True
+    except Exception:  # noqa: BLE001 - any failure means the signature does not hold
+        out["signature_ok"] = False
+    body = qrn.CMsgKelvoDatagramP2PSessionRequestBody.FromString(req.body)
+    issued = r.challenges.get(body.challenge)
+    out["challenge_ok"] = issued is not None and time.monotonic() - issued <= 10.0
+    out["client_connection_id"] = body.client_connection_id
+    out["peer_connection_id"] = body.peer_connection_id
+    out["protocol_version"] = body.protocol_version
+    out["has_peer_identity_string"] = body.HasField("peer_identity_string")
+    out["encrypted"] = body.HasField("encrypted_data")
+    if body.HasField("encrypted_data"):
+        key = r.key or network_key
+        out["key"] = "pop" if r.key else "network"
+        out["lead_byte_ok"] = body.encryption_your_public_key_lead_byte == raw_public(key)[0]
+        try:
+            shared = key.exchange(x25519.X25519PublicKey.from_public_bytes(body.encryption_my_ephemeral_public_key))
+            aes_key = hashlib.sha256(hashlib.sha256(shared).digest() + cert.identity_string.encode()).digest()
+            iv = struct.pack("<Q", body.challenge) + b"\0\0\0\0"
+            plain = AESGCM(aes_key).decrypt(iv, body.encrypted_data, None)
+            enc = qrn.CMsgKelvoDatagramP2PSessionRequestBody.EncryptedData.FromString(plain)
+            out["peer_identity_string"] = enc.peer_identity_string
+        except Exception as e:  # noqa: BLE001 - logged as a failed decryption
+            out["decrypt_error"] = repr(e)
+    else:
+        out["peer_identity_string"] = body.peer_identity_string
+    return out, body
+
+
+def answer_session_request(r, check, body, addr):
+    """P2PSessionEstablished (a 16-byte token) or NoSession, as the router's "grant" says."""
+    grant = r.spec.get("grant", "ok")
+    if grant == "none":
+        return
+    if grant == "ok" and check["signature_ok"] and check["challenge_ok"] and "decrypt_error" not in check:
+        m = qrn.CMsgKelvoDatagramP2PSessionEstablished()
+        m.connection_id = body.client_connection_id
+        token = os.urandom(16)
+        r.tokens[token] = {"client": addr, "connection_id": body.client_connection_id}
+        m.relay_routing_token = token
+        if int(r.spec.get("grant_seq", 1)):
+            m.seq_num_r2c = int(r.spec.get("grant_seq", 1))
+        r.sock.sendto(bytes([25]) + m.SerializeToString(), addr)
+        return
+    m = qrn.CMsgKelvoDatagramNoSessionRelayToClient()
+    m.connection_id = body.client_connection_id
+    r.sock.sendto(bytes([7]) + m.SerializeToString(), addr)
 
 
 def build_send(spec):
@@ -269,14 +397,18 @@ for code, pop in script["pops"].items():
         routers.append(r)
         relays.append({"ipv4": r.ip, "port_range": [r.port, r.port]})
     entry = {"relays": relays, "tier": int(pop.get("tier", 0))}
+    if pop.get("own_key"):
+        pop_key = x25519.X25519PrivateKey.generate()
+        for r in routers[len(routers) - len(relays):]:
+            r.key = pop_key
+        entry["relay_public_key"] = raw_public(pop_key).hex()
     if pop.get("ping_only"):
         entry["ping_only"] = True
     doc_pops[code] = entry
 for code, pop in script.get("extra_pops", {}).items():
     doc_pops[code] = pop
-key = x25519.X25519PrivateKey.generate().public_key().public_bytes(
-    serialization.Encoding.Raw, serialization.PublicFormat.Raw)
-doc = {"revision": revision, "relay_public_key": key.hex(), "pops": doc_pops}
+network_key = x25519.X25519PrivateKey.generate()
+doc = {"revision": revision, "relay_public_key": raw_public(network_key).hex(), "pops": doc_pops}
 if script.get("typical_pings"):
     doc["typical_pings"] = script["typical_pings"]
 if script.get("doc_out"):
@@ -316,6 +448,18 @@ while True:
                 control.sendto(json.dumps(stats).encode(), addr)
             continue
         r = by_sock[s]
+        if data and (data[0] & 0xE0) == 0xA0:
+            log({"router": r.name(), "from": "%s:%d" % addr, "client_data": decode_client_data(data)})
+            continue
+        if data and data[0] == 24:
+            try:
+                check, body = check_session_request(r, data[1:])
+            except Exception as e:  # noqa: BLE001 - a malformed request is logged as such
+                log({"router": r.name(), "from": "%s:%d" % addr, "msg_id": 24, "session_request": {"error": repr(e)}})
+                continue
+            log({"router": r.name(), "from": "%s:%d" % addr, "msg_id": 24, "session_request": check})
+            answer_session_request(r, check, body, addr)
+            continue
         if data and data[0] != 0x01:
             msg_id, fields = decode_client_message(data)
             log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),

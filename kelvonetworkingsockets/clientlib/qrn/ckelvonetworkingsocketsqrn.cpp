@@ -1,6 +1,6 @@
 // The relay-capable sockets object: relay network access, the status notification, the
 // authentication status that also weighs the network configuration, the universe from the
-// certificate's identity, and the credential cache.
+// certificate's identity, the credential cache and the relay auth-ticket cache.
 #include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingsocketsqrn.h"
 
 #include <algorithm>
@@ -55,13 +55,14 @@ CKelvoNetworkingSocketsQRN::CKelvoNetworkingSocketsQRN(CKelvoNetworkingUtilsQRN 
 {
     KelvoNetworkingGlobalLock lock("CKelvoNetworkingSocketsQRN");
     g_vecQRNSockets.push_back(this);
+    m_vecRelayAuthTickets.reserve(k_nMaxCachedRelayAuthTickets);
 }
 
 CKelvoNetworkingSocketsQRN::~CKelvoNetworkingSocketsQRN()
 {
     KelvoNetworkingGlobalLock lock("~CKelvoNetworkingSocketsQRN");
     AssertMsg(!m_bHaveRelayNetworkRef, "!m_bHaveRelayNetworkRef");
-    m_vecRelayAuthTickets.clear();
+    ClearRelayAuthTickets();
     g_vecQRNSockets.erase(std::remove(g_vecQRNSockets.begin(), g_vecQRNSockets.end(), this), g_vecQRNSockets.end());
 }
 
@@ -161,7 +162,7 @@ bool CKelvoNetworkingSocketsQRN::SetCertificateAndCache(const void *pCert, int c
 void CKelvoNetworkingSocketsQRN::ClearIdentityAndCert()
 {
     CKelvoNetworkingSockets::ClearIdentityAndCert();
-    m_vecRelayAuthTickets.clear();
+    ClearRelayAuthTickets();
 }
 
 void CKelvoNetworkingSocketsQRN::CacheCertificate(int nFlags)
@@ -180,13 +181,18 @@ void CKelvoNetworkingSocketsQRN::CacheCertificate(int nFlags)
         void (*pfnRelease)(const void *) = nullptr;
         if (s_pfnCertCacheLoad(szKey, &pBlob, &cbBlob, &pfnRelease) && pBlob && cbBlob > 0) {
             CMsgKelvoDatagramCachedCredentialsForApp msgData;
-            if (msgData.ParseFromArray(pBlob, cbBlob) && !(nFlags & k_nCacheCert_NoRestoreCert) && msgData.has_cert()) {
-                AssertMsg(!msgData.has_private_key(), "!msgData.has_private_key()");
-                char szErr[1024] = {};
-                if (!SetCertificateAndCache(msgData.cert().data(), int(msgData.cert().size()), szErr, -1))
-                    SpewWarning("Failed to set cached certificate.  %s", szErr);
+            if (msgData.ParseFromArray(pBlob, cbBlob)) {
+                if (!(nFlags & k_nCacheCert_NoRestoreCert) && msgData.has_cert()) {
+                    AssertMsg(!msgData.has_private_key(), "!msgData.has_private_key()");
+                    char szErr[1024] = {};
+                    if (!SetCertificateAndCache(msgData.cert().data(), int(msgData.cert().size()), szErr, -1))
+                        SpewWarning("Failed to set cached certificate.  %s", szErr);
+                }
+                if (!(nFlags & k_nCacheCert_NoRestoreTickets)) {
+                    for (const std::string &strTicket : msgData.relay_tickets())
+                        AddRelayAuthTicketToCache(strTicket.data(), int(strTicket.size()), false);
+                }
             }
-            // Relay auth tickets are not restored: this library accepts none.
         }
         if (pfnRelease && pBlob)
             pfnRelease(pBlob);
@@ -203,17 +209,162 @@ void CKelvoNetworkingSocketsQRN::CacheCertificate(int nFlags)
             msgCert.set_private_key_data(strKey);
         msgSave.set_cert(msgCert.SerializeAsString());
     }
-    for (const std::string &strTicket : m_vecRelayAuthTickets)
-        msgSave.add_relay_tickets(strTicket);
+    for (const CachedRelayAuthTicket &entry : m_vecRelayAuthTickets)
+        msgSave.add_relay_tickets(entry.m_vecBlob.data(), entry.m_vecBlob.size());
     const std::string strBlob = msgSave.SerializeAsString();
     s_pfnCertCacheSave(szKey, strBlob.data(), int(strBlob.size()));
 }
 
+// ---- relay auth tickets ----
+
+void CachedRelayAuthTicket::Clear()
+{
+    m_ticket.Clear();
+    if (!m_vecBlob.empty())
+        std::memset(m_vecBlob.data(), 0, m_vecBlob.size());
+    m_vecBlob.clear();
+}
+
+void CKelvoNetworkingSocketsQRN::ClearRelayAuthTickets()
+{
+    for (CachedRelayAuthTicket &entry : m_vecRelayAuthTickets)
+        entry.Clear();
+    m_vecRelayAuthTickets.clear();
+}
+
+namespace {
+bool BSameIdentity(const KelvoNetworkingIdentity &a, const KelvoNetworkingIdentity &b)
+{
+    return a.m_eType == b.m_eType && a.m_cbSize == b.m_cbSize && a.m_cbSize >= 0 &&
+           a.m_cbSize <= int(sizeof(a.m_reserved)) && std::memcmp(a.m_reserved, b.m_reserved, size_t(a.m_cbSize)) == 0;
+}
+
+void IdentityText(const KelvoNetworkingIdentity &identity, char (&sz)[KelvoNetworkingIdentity::k_cchMaxString])
+{
+    identity.ToString(sz, sizeof(sz));
+}
+
+// " name=value" for each extra field.
+std::string ExtraFieldsText(const RelayAuthTicketData &ticket)
+{
+    std::string s;
+    char sz[256];
+    for (int i = 0; i < ticket.m_nExtraFieldCount && i < k_nMaxTicketExtraFields; ++i) {
+        const RelayAuthTicketExtraField &f = ticket.m_arExtraFields[i];
+        switch (f.m_eType) {
+        case RelayAuthTicketExtraField::k_EType_String: snprintf(sz, sizeof(sz), " %s=%s", f.m_szName, f.m_szString); break;
+        case RelayAuthTicketExtraField::k_EType_Int64:
+            snprintf(sz, sizeof(sz), " %s=%lld", f.m_szName, (long long)f.m_nInt64);
+            break;
+        case RelayAuthTicketExtraField::k_EType_Fixed64:
+            snprintf(sz, sizeof(sz), " %s=%llu", f.m_szName, (unsigned long long)f.m_unFixed64);
+            break;
+        default: AssertMsg(false, "Unknown extra field type %d", int(f.m_eType)); continue;
+        }
+        s += sz;
+    }
+    return s;
+}
+} // namespace
+
+CachedRelayAuthTicket *CKelvoNetworkingSocketsQRN::AddRelayAuthTicketToCache(const void *pvTicket, int cbTicket, bool bSave)
+{
+    CachedRelayAuthTicket entryNew;
+    char szErr[k_cchTicketErrMsg] = {};
+    if (!BParseSignedRelayAuthTicket(pvTicket, cbTicket, entryNew.m_ticket, szErr)) {
+        SpewWarning("Auth ticket failed to parse.  %s\n", szErr);
+        return nullptr;
+    }
+    const RelayAuthTicketData &ticket = entryNew.m_ticket;
+    char szServer[KelvoNetworkingIdentity::k_cchMaxString];
+    IdentityText(ticket.m_identityGameserver, szServer);
+
+    for (int i = int(m_vecRelayAuthTickets.size()) - 1; i >= 0; --i) {
+        CachedRelayAuthTicket &entry = m_vecRelayAuthTickets[size_t(i)];
+        if (!BSameIdentity(entry.m_ticket.m_identityGameserver, ticket.m_identityGameserver) ||
+            entry.m_ticket.m_nVirtualPort != ticket.m_nVirtualPort)
+            continue;
+        if (ticket.m_unExpiryTime < entry.m_ticket.m_unExpiryTime) {
+            SpewMsg("Already have a ticket for server '%s' vport %d with expiry at %u.  Discarding ticket with expiry at %u\n",
+                    szServer, ticket.m_nVirtualPort, entry.m_ticket.m_unExpiryTime, ticket.m_unExpiryTime);
+            entryNew.Clear();
+            return &entry;
+        }
+        SpewMsg("Already have a ticket for server '%s' with older expiry %u.  Discarding and replacing with new ticket "
+                "expiring at %u\n",
+                szServer, entry.m_ticket.m_unExpiryTime, ticket.m_unExpiryTime);
+        entry.Clear();
+        m_vecRelayAuthTickets.erase(m_vecRelayAuthTickets.begin() + i);
+    }
+
+    if (int(m_vecRelayAuthTickets.size()) >= k_nMaxCachedRelayAuthTickets) {
+        CachedRelayAuthTicket &oldest = m_vecRelayAuthTickets.front();
+        char szOld[KelvoNetworkingIdentity::k_cchMaxString];
+        IdentityText(oldest.m_ticket.m_identityGameserver, szOld);
+        SpewVerbose("Discarding oldest QRN ticket for server %s.  Expiry=%u\n", szOld, oldest.m_ticket.m_unExpiryTime);
+        oldest.Clear();
+        m_vecRelayAuthTickets.erase(m_vecRelayAuthTickets.begin());
+    }
+
+    const uint8 *pub = static_cast<const uint8 *>(pvTicket);
+    entryNew.m_vecBlob.assign(pub, pub + cbTicket);
+    SpewVerbose("Adding QRN ticket for server %s vport %d to cache.  Expiry=%u\n", szServer, ticket.m_nVirtualPort,
+                ticket.m_unExpiryTime);
+    m_vecRelayAuthTickets.push_back(std::move(entryNew));
+    entryNew.Clear();
+
+    if (bSave)
+        CacheCertificate(k_nCacheCert_NoRestoreCert | k_nCacheCert_NoRestoreTickets);
+    return &m_vecRelayAuthTickets.back();
+}
+
+CachedRelayAuthTicket *CKelvoNetworkingSocketsQRN::FindCachedRelayAuthTicket(const KelvoNetworkingIdentity &identityGameServer,
+                                                                             int nVirtualPort)
+{
+    CachedRelayAuthTicket *pBest = nullptr;
+    for (CachedRelayAuthTicket &entry : m_vecRelayAuthTickets) {
+        if (!BSameIdentity(entry.m_ticket.m_identityGameserver, identityGameServer))
+            continue;
+        if (nVirtualPort >= 0 && entry.m_ticket.m_nVirtualPort != nVirtualPort && entry.m_ticket.m_nVirtualPort != -1)
+            continue;
+        if (!pBest || entry.m_ticket.m_unExpiryTime > pBest->m_ticket.m_unExpiryTime)
+            pBest = &entry;
+    }
+    return pBest;
+}
+
+bool CKelvoNetworkingSocketsQRN::ReceivedRelayAuthTicket(const void *pvTicket, int cbTicket, void *pOutParsedTicket)
+{
+    KelvoNetworkingGlobalLock lock(nullptr);
+    CachedRelayAuthTicket *pEntry = AddRelayAuthTicketToCache(pvTicket, cbTicket, true);
+    if (!pEntry)
+        return false;
+    const RelayAuthTicketData &ticket = pEntry->m_ticket;
+    char szServer[KelvoNetworkingIdentity::k_cchMaxString];
+    IdentityText(ticket.m_identityGameserver, szServer);
+    SpewMsg("Received Kelvo datagram ticket for server %s vport %d.%s\n", szServer, ticket.m_nVirtualPort,
+            ExtraFieldsText(ticket).c_str());
+    if (pOutParsedTicket)
+        std::memcpy(pOutParsedTicket, &ticket, sizeof(ticket));
+    return true;
+}
+
+int CKelvoNetworkingSocketsQRN::FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &identityGameServer,
+                                                            int nRemoteVirtualPort, void *pOutParsedTicket)
+{
+    KelvoNetworkingGlobalLock lock(nullptr);
+    const CachedRelayAuthTicket *pEntry = FindCachedRelayAuthTicket(identityGameServer, nRemoteVirtualPort);
+    if (!pEntry)
+        return 0;
+    const int32 nSecondsLeft = int32(pEntry->m_ticket.m_unExpiryTime - uint32(QRNUtils()->GetTimeSecs()));
+    if (nSecondsLeft <= 0)
+        return 0;
+    if (pOutParsedTicket)
+        std::memcpy(pOutParsedTicket, &pEntry->m_ticket, sizeof(pEntry->m_ticket));
+    return nSecondsLeft;
+}
+
 // ---- fixed answers ----
-
-bool CKelvoNetworkingSocketsQRN::ReceivedRelayAuthTicket(const void *, int, void *) { return false; }
-
-int CKelvoNetworkingSocketsQRN::FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) { return 0; }
 
 HKelvoNetConnection CKelvoNetworkingSocketsQRN::ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
                                                                                const KelvoNetworkingConfigOption_t *)

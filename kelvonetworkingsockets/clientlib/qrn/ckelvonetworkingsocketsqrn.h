@@ -11,6 +11,7 @@
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/qrn/kelvodatagram_tickets.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -28,6 +29,18 @@ typedef bool (*FnCertCacheLoad)(const char *pszKey, const void **ppBlob, int *pc
 typedef void (*FnCertCacheSave)(const char *pszKey, const void *pBlob, int cbBlob);
 void SetCertificateCacheCallbacks(FnCertCacheLoad pfnLoad, FnCertCacheSave pfnSave);
 
+// The relay auth-ticket cache holds at most this many tickets per sockets object.
+constexpr int k_nMaxCachedRelayAuthTickets = 10;
+
+// One cached ticket: the parsed ticket and the blob as received.
+struct CachedRelayAuthTicket
+{
+    RelayAuthTicketData m_ticket;
+    std::vector<uint8> m_vecBlob;
+    // Zeroes the ticket (virtual port -1) and zeroes, then empties, the blob.
+    void Clear();
+};
+
 class CKelvoNetworkingSocketsQRN : public CKelvoNetworkingSockets
 {
 public:
@@ -44,8 +57,13 @@ public:
     void OnRelayNetworkStatusChanged(const KelvoRelayNetworkStatus_t &status);
 
     // ---- sockets interface entries ----
-    // Relay auth tickets: none are accepted or found in this library (false / 0).
+    // Relay auth tickets (pOutParsedTicket: a RelayAuthTicketData, may be null). Take the global
+    // lock. Received: adds the blob to the cache and saves the credentials; false only when the
+    // blob does not parse. True copies the cached ticket for that server and port, which may be
+    // an older one that was kept, to the out value.
     bool ReceivedRelayAuthTicket(const void *pvTicket, int cbTicket, void *pOutParsedTicket) override;
+    // Seconds until the best cached ticket for the server and port expires; 0 when there is none
+    // or it has expired, and then the out value is not written.
     int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &identityGameServer, int nRemoteVirtualPort,
                                      void *pOutParsedTicket) override;
     // Hosted servers are not supported: each reports and returns 0 or 2 (failure).
@@ -73,16 +91,29 @@ public:
     void ClearIdentityAndCert() override;
     void CacheCertificate(int nFlags);
 
+    // Global lock held. The entry that now holds the ticket for that server and port (the new
+    // one, or an existing one that expires later), or null when the blob does not parse (the
+    // cache is then unchanged). bSave: write the cached credentials afterwards.
+    CachedRelayAuthTicket *AddRelayAuthTicketToCache(const void *pvTicket, int cbTicket, bool bSave);
+    // Global lock held. Among the entries for the server whose port is nVirtualPort or -1 (a
+    // port below 0 matches every entry), the one expiring last; the earlier one on a tie. Null:
+    // none.
+    CachedRelayAuthTicket *FindCachedRelayAuthTicket(const KelvoNetworkingIdentity &identityGameServer, int nVirtualPort);
+
     CKelvoNetworkingUtilsQRN *QRNUtils() const { return static_cast<CKelvoNetworkingUtilsQRN *>(m_pKelvoNetworkingUtils); }
 
     const bool m_bGameServer;
-    // Serialised signed relay auth tickets, in cache order.
-    std::vector<std::string> m_vecRelayAuthTickets;
+    // The relay auth-ticket cache in arrival order (oldest first), at most
+    // k_nMaxCachedRelayAuthTickets entries.
+    std::vector<CachedRelayAuthTicket> m_vecRelayAuthTickets;
 
 protected:
     ~CKelvoNetworkingSocketsQRN() override;
 
 private:
+    // Clears every cached ticket (blobs zeroed) and empties the cache.
+    void ClearRelayAuthTickets();
+
     bool m_bHaveRelayNetworkRef = false;
 };
 

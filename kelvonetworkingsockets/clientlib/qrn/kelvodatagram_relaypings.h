@@ -28,6 +28,8 @@ class CMsgKelvoDatagramNoSessionRelayToClient;
 class CMsgKelvoDatagramConnectionClosed;
 class CMsgKelvoDatagramNoConnection;
 class CMsgKelvoDatagramP2PBadRouteRouterToClient;
+class CMsgKelvoDatagramP2PSessionEstablished;
+class CMsgKelvoDatagramConnectionStatsP2PRouterToClient;
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -125,11 +127,57 @@ void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText);
 
 struct ClientRelaySession;
 
+// What a statistics send asks of the router.
+enum EStatsAckRequest
+{
+    k_EStatsAckRequest_NothingDue = 0,
+    k_EStatsAckRequest_NoAck = 1,
+    k_EStatsAckRequest_Delayed = 2,
+    k_EStatsAckRequest_Immediate = 3,
+};
+
+// Ack entries keep the low 48 bits of the microsecond clock.
+constexpr uint64 k_nTimestampMask = 0xFFFFFFFFFFFFull;
+
+// One packet to acknowledge or to be acknowledged: its 16-bit wire number and the 48-bit time it
+// was received or sent.
+struct PacketAck
+{
+    uint16 m_nWireSeq = 0;
+    uint16 m_usecHigh = 0;
+    uint32 m_usecLow = 0;
+
+    // A time above 48 bits is reported and cut to them.
+    void Set(uint16 nWireSeq, int64 usec);
+    int64 Timestamp() const { return int64(uint64(m_usecHigh) << 32 | m_usecLow); }
+    // usecNow minus the entry's time, taken on the 48-bit circle. A reference above 48 bits or
+    // an entry more than 10 s away from it is reported (the value is returned anyway).
+    int64 MicrosecondsAge(int64 usecNow) const;
+};
+static_assert(sizeof(PacketAck) == 8, "PacketAck is 8 bytes");
+
+// The acks of one relay session: router packets we owe an ack (at most five, oldest first) and
+// our packets that asked the router for one (oldest first; room for 32 is kept from the start).
+constexpr int k_nMaxPendedRelayAcks = 5;
+constexpr int k_nExpectedRelayAcksInline = 32;
+struct RelaySessionAcks
+{
+    PacketAck m_arPendedAcks[k_nMaxPendedRelayAcks];
+    int m_nPendedAcks = 0;
+    bool m_bPendedAckImmediate = false;
+    std::vector<PacketAck> m_vecExpectedAcks;
+    RelaySessionAcks() { m_vecExpectedAcks.reserve(k_nExpectedRelayAcksInline); }
+};
+
 // The link statistics of one client-router hop; Describe names the connection and the router.
 struct LinkStatsTrackerClientRelaySession : LinkStatsTrackerBase
 {
     ClientRelaySession *m_pSession = nullptr;
     std::string Describe() const override;
+    // Whether a statistics message must go to the router now: the reason text and the request
+    // (null and NothingDue when nothing is due). Lowers usecNextThink to when the next reason
+    // falls due. Connection lock held (kelvodatagram_relaystats.cpp).
+    const char *GetSendStatsReason(int64 usecNow, EStatsAckRequest &eRequest, int64 &usecNextThink);
 };
 
 // One relay session on a router. The pinging core reads m_pTransport and m_usecLastRecv; the
@@ -155,6 +203,8 @@ struct ClientRelaySession
     bool m_bRelayReportedClosed = false;
     // The session's latest score (the selection's).
     RelayMetrics m_sessionSelectQualityMetrics;
+    // Acks owed and expected on this session's link.
+    RelaySessionAcks m_acks;
 };
 
 // Kinds of relay transport, as bits of a mask.
@@ -211,6 +261,16 @@ public:
                                              int64 usecNow);
     virtual void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
                                  int64 usecNow);
+    // A router granted this transport's connection a session (the transport was found by the
+    // message's connection id; no session need exist yet).
+    virtual void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
+                                                      int cbPkt, int64 usecNow);
+    // The router asks for this connection's ping sample.
+    virtual void SendPingSampleReply(RelayServer &) {}
+    // A router's standalone statistics for pSession.
+    virtual void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
+                                                const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                                const RecvPktInfo_t &info);
 };
 // The live relay transports, in creation order.
 extern std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;

@@ -1,9 +1,8 @@
 // The router-to-client data path of a relay transport's session: the connection's state decides
 // whether data is taken, a jump of two or three is offered to the out-of-order holder, the
 // optional header parts are read, the chunk is decrypted, and the router's relay sequence on the
-// session's link is checked. A packet that passes both checks is handed to the relay data path,
-// which this client does not have yet: it is logged and dropped there. Runs with the global lock
-// and the connection's lock held.
+// session's link is checked. A packet that passes both checks is handed to the transport's
+// RecvDataPacket. Runs with the global lock and the connection's lock held.
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_fakenet.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
 
@@ -104,11 +103,7 @@ void CConnectionTransportQRNBase::RecvDataRouterToClient(ClientRelaySession *pSe
                         m_connection.GetDescription(), pServer->Name());
         return;
     }
-    pSession->m_stats.RecordRecvPktNum(nRelayPkt, info.m_usecNow,
-                                       d.m_usecRouterTimeSincePrev < 0 ? UINT32_MAX : uint32(d.m_usecRouterTimeSincePrev), 0);
-    // The decrypted packet belongs to the relay data path, which is not in this client yet.
-    SpewVerbose("[%s] Relay data packet %lld from %s decrypted; no relay data path, dropped\n", m_connection.GetDescription(),
-                (long long)ctx.m_nPktNum, pServer->Name());
+    RecvDataPacket(*pSession, d, nRelayPkt, ctx);
 }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -44,6 +44,15 @@ void IRelayTransportForPings::ProcessMessage_NoConnection(ClientRelaySession *, 
 {
 }
 void IRelayTransportForPings::RecvP2PBadRoute(ClientRelaySession *, const CMsgKelvoDatagramP2PBadRouteRouterToClient &, int64) {}
+void IRelayTransportForPings::ProcessMessage_P2PSessionEstablished(RelayServer &, const CMsgKelvoDatagramP2PSessionEstablished &,
+                                                                   int, int64)
+{
+}
+void IRelayTransportForPings::ProcessMessage_ConnectionStats(ClientRelaySession *,
+                                                             const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &,
+                                                             const RecvPktInfo_t &)
+{
+}
 
 // ---------------------------------------------------------------------------------------------
 // Session lookup and rejection
@@ -320,37 +329,63 @@ bool BHandleSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pBody
     }
 }
 
-// Ids whose handling belongs to the relay P2P sessions and the ping samples: parsed, logged and
-// dropped until those paths exist.
-bool BHandleDeferredMessage(RelayServer &server, uint8 nMsgID, const uint8 *pBody, int cbBody)
+// The P2P transport whose connection has the id (its lock taken into scopeLock), or null.
+IRelayTransportForPings *FindP2PTransportByConnectionID(uint32 unConnectionID, ConnectionScopeLock &scopeLock)
 {
-    const char *pszName = nullptr;
-    bool bParsed = false;
+    for (IRelayTransportForPings *p : g_vecRelayTransportsForPings) {
+        if (p->ClientKind() != k_nRelayClientKind_P2P || p->LocalConnectionID() != unConnectionID)
+            continue;
+        scopeLock.Lock(p->ConnectionLockForMessages(), "P2PSessionEstablished");
+        return p;
+    }
+    return nullptr;
+}
+
+// The relay P2P session messages (grant, statistics) and the ping-sample request. True: the id
+// was one of them.
+bool BHandleP2PSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pBody, int cbBody, const RecvPktInfo_t &info)
+{
+    const int64 usecNow = info.m_usecNow;
+    ConnectionScopeLock scopeLock;
     switch (nMsgID) {
     case k_nRelayMsgID_ClientPingSampleRequest: {
         CMsgKelvoDatagramClientPingSampleRequest msg;
-        pszName = "ClientPingSampleRequest";
-        bParsed = BParseBody(server, pszName, msg, pBody, cbBody, nMsgID);
-        break;
+        if (!BParseBody(server, "ClientPingSampleRequest", msg, pBody, cbBody, nMsgID))
+            return true;
+        if (IRelayTransportForPings *p = server.FindSessionOrReject(msg.connection_id(), info.m_cbPkt, "ClientPingSampleRequest",
+                                                                    usecNow, scopeLock, nullptr))
+            p->SendPingSampleReply(server);
+        return true;
     }
     case k_nRelayMsgID_P2PSessionEstablished: {
         CMsgKelvoDatagramP2PSessionEstablished msg;
-        pszName = "P2PSessionEstablished";
-        bParsed = BParseBody(server, pszName, msg, pBody, cbBody, nMsgID);
-        break;
+        if (!BParseBody(server, "P2PSessionEstablished", msg, pBody, cbBody, nMsgID))
+            return true;
+        if (IRelayTransportForPings *p = FindP2PTransportByConnectionID(msg.connection_id(), scopeLock)) {
+            server.OnReceivedValidMessage(usecNow);
+            p->ProcessMessage_P2PSessionEstablished(server, msg, info.m_cbPkt, usecNow);
+        } else {
+            SpewWarning("Received CMsgKelvoDatagramP2PSessionEstablished from %s with unknown stale/invalid connection ID %u",
+                        server.Name(), unsigned(msg.connection_id()));
+            if (BAllowStrayPacketReply(usecNow))
+                server.SendNoConnection(msg.connection_id(), 0, false, nullptr);
+        }
+        return true;
     }
     case k_nRelayMsgID_P2PStats: {
         CMsgKelvoDatagramConnectionStatsP2PRouterToClient msg;
-        pszName = "StatsP2PRouterToClient";
-        bParsed = BParseBody(server, pszName, msg, pBody, cbBody, nMsgID);
-        break;
+        if (!BParseBody(server, "StatsP2PRouterToClient", msg, pBody, cbBody, nMsgID))
+            return true;
+        ClientRelaySession *pSession = nullptr;
+        if (IRelayTransportForPings *p =
+                server.FindP2PSessionOrReject(msg.connection_id(), info.m_cbPkt, "StatsP2PRouterToClient", usecNow, scopeLock,
+                                              &pSession))
+            p->ProcessMessage_ConnectionStats(pSession, msg, info);
+        return true;
     }
     default:
         return false;
     }
-    if (bParsed)
-        SpewVerbose("Received %s from %s; not handled by this client, dropped", pszName, server.Name());
-    return true;
 }
 
 } // namespace
@@ -390,7 +425,7 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
         HandleDiagnostic(server, pBody, cbBody, info.m_usecNow);
         return;
     }
-    if (BHandleSessionMessage(server, nMsgID, pBody, cbBody, info) || BHandleDeferredMessage(server, nMsgID, pBody, cbBody))
+    if (BHandleSessionMessage(server, nMsgID, pBody, cbBody, info) || BHandleP2PSessionMessage(server, nMsgID, pBody, cbBody, info))
         return;
     if (BRateLimitedWarningAllowed(info.m_usecNow))
         SpewWarning("Ignoring unknown control message %d from %s", nMsgID, server.Name());
