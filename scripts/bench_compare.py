@@ -116,16 +116,27 @@ def verdict(kind, goal, r):
     return ">=%.1fx" % goal, "PASS" if r >= goal else "BELOW"
 
 
+def load_line():
+    """The machine's load as uptime shows it (the table is only as good as the machine was quiet)."""
+    try:
+        return subprocess.run(["uptime"], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    except (OSError, subprocess.SubprocessError):
+        return "uptime unavailable"
+
+
 def main():
     build = sys.argv[1]
     processes = max(5, int(sys.argv[2]) if len(sys.argv) > 2 else 5)
     jobs = [i for i in range(len(ROWS)) for _ in range(processes)]
     random.shuffle(jobs)
+    load_before = load_line()
     ratios = {i: [] for i in range(len(ROWS))}
     last = {}
     errors = {}
+    loads = []
     for n, i in enumerate(jobs):
         label, program, ours, anchor, kind, goal = ROWS[i]
+        loads.append(os.getloadavg()[0])
         print("\r[%d/%d] %-60s" % (n + 1, len(jobs), label), end="", file=sys.stderr, flush=True)
         res = run_pair(os.path.join(build, "bench", program), ours, anchor)
         if isinstance(res, str):
@@ -134,6 +145,10 @@ def main():
         ratios[i].append(ratio_of(kind, res[ours], res[anchor]))
         last[i] = (res[ours], res[anchor])
     print(file=sys.stderr)
+    print("load before: %s" % load_before)
+    print("load after:  %s" % load_line())
+    print("1-minute load average at the start of each process: median %.1f, range %.1f..%.1f (%d cores)"
+          % (statistics.median(loads), min(loads), max(loads), os.cpu_count() or 0))
     print("%d processes per row in random order, %d interleaved repetitions of ours and the anchor in each;"
           % (processes, REPETITIONS_PER_PROCESS))
     print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process")
