@@ -90,6 +90,14 @@ def run_pair(program, ours, anchor):
     return medians
 
 
+def cpu_rate_ratio(a, b):
+    """For rate rows: the ratio of items per CPU second (on a loaded machine the wall clock also
+    counts time the process waited for a core; both ends run in the one process)."""
+    def per_cpu(x):
+        return x["items_per_second"] * x["real_time"] / x["cpu_time"]
+    return per_cpu(a) / per_cpu(b)
+
+
 def ratio_of(kind, a, b):
     if kind == "rate":
         return a["items_per_second"] / b["items_per_second"]
@@ -131,6 +139,7 @@ def main():
     random.shuffle(jobs)
     load_before = load_line()
     ratios = {i: [] for i in range(len(ROWS))}
+    cpu_ratios = {i: [] for i in range(len(ROWS))}
     last = {}
     errors = {}
     loads = []
@@ -143,6 +152,8 @@ def main():
             errors.setdefault(i, res)
             continue
         ratios[i].append(ratio_of(kind, res[ours], res[anchor]))
+        if kind == "rate":
+            cpu_ratios[i].append(cpu_rate_ratio(res[ours], res[anchor]))
         last[i] = (res[ours], res[anchor])
     print(file=sys.stderr)
     print("load before: %s" % load_before)
@@ -151,7 +162,8 @@ def main():
           % (statistics.median(loads), min(loads), max(loads), os.cpu_count() or 0))
     print("%d processes per row in random order, %d interleaved repetitions of ours and the anchor in each;"
           % (processes, REPETITIONS_PER_PROCESS))
-    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process")
+    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process;")
+    print("verdicts on the ratio (rates by the wall clock); cpu = the rate rows' median ratio per CPU second")
     print("%-52s %12s %12s %7s %13s %7s %s" % ("path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = 0
     for i, (label, program, ours, anchor, kind, goal) in enumerate(ROWS):
@@ -172,6 +184,8 @@ def main():
         if "allocs_per_frame" in a:
             extra = "  allocs/frame %.3f" % a["allocs_per_frame"]
         rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
+        if cpu_ratios[i]:
+            extra = "  cpu %.2fx" % statistics.median(cpu_ratios[i]) + extra
         print("%-52s %12s %12s %7s %13s %7s %s%s" % (label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
     print("%d of %d rows below their goal or failed" % (failing, len(ROWS)))
 
