@@ -170,17 +170,30 @@ inline uint64 ReadLE64(const uint8 *p)
     return v;
 }
 
+// Three lanes of cbLane bytes (a non-zero multiple of 8) side by side from p: rgCrc[0] continues
+// the register over the first lane, rgCrc[1] and rgCrc[2] run the other two from 0.
+__attribute__((target("sse4.2"))) inline void RunLanesSideBySide(uint64 *rgCrc, const uint8 *p, uint64 cbLane)
+{
+    uint64 crc0 = rgCrc[0], crc1 = 0, crc2 = 0;
+    const uint8 *end = p + cbLane;
+    do {
+        crc0 = _mm_crc32_u64(crc0, ReadLE64(p));
+        crc1 = _mm_crc32_u64(crc1, ReadLE64(p + cbLane));
+        crc2 = _mm_crc32_u64(crc2, ReadLE64(p + 2 * cbLane));
+        p += 8;
+    } while (p < end);
+    rgCrc[0] = crc0;
+    rgCrc[1] = crc1;
+    rgCrc[2] = crc2;
+}
+
 template <uint32 nLane>
 __attribute__((target("sse4.2"))) inline uint64 RunThreeLanes(uint64 crc0, const uint8 *p, const ZeroShiftTables_t &shift)
 {
-    uint64 crc1 = 0, crc2 = 0;
-    const uint8 *end = p + nLane;
-    do {
-        crc0 = _mm_crc32_u64(crc0, ReadLE64(p));
-        crc1 = _mm_crc32_u64(crc1, ReadLE64(p + nLane));
-        crc2 = _mm_crc32_u64(crc2, ReadLE64(p + 2 * nLane));
-        p += 8;
-    } while (p < end);
+    uint64 rgCrc[3] = {crc0, 0, 0};
+    RunLanesSideBySide(rgCrc, p, nLane);
+    const uint64 crc1 = rgCrc[1], crc2 = rgCrc[2];
+    crc0 = rgCrc[0];
     uint32 c = ShiftPastZeros(shift, static_cast<uint32>(crc0)) ^ static_cast<uint32>(crc1);
     c = ShiftPastZeros(shift, c) ^ static_cast<uint32>(crc2);
     return c;
@@ -588,16 +601,10 @@ __attribute__((target("pclmul,sse4.2"))) uint32 Crc32cRunJoined(uint32 unCrc, co
         if (nWords > k_nMaxJoinedLaneWords)
             nWords = k_nMaxJoinedLaneWords;
         const uint64 cbLane = 8 * nWords;
-        uint64 crc1 = 0, crc2 = 0;
-        const uint8 *q = p, *end = p + cbLane;
-        do {
-            crc = _mm_crc32_u64(crc, ReadLE64(q));
-            crc1 = _mm_crc32_u64(crc1, ReadLE64(q + cbLane));
-            crc2 = _mm_crc32_u64(crc2, ReadLE64(q + 2 * cbLane));
-            q += 8;
-        } while (q < end);
-        crc = ShiftByMultiply(static_cast<uint32>(crc), k_Join.m_K[nWords][0]) ^
-              ShiftByMultiply(static_cast<uint32>(crc1), k_Join.m_K[nWords][1]) ^ static_cast<uint32>(crc2);
+        uint64 rgCrc[3] = {crc, 0, 0};
+        RunLanesSideBySide(rgCrc, p, cbLane);
+        crc = ShiftByMultiply(static_cast<uint32>(rgCrc[0]), k_Join.m_K[nWords][0]) ^
+              ShiftByMultiply(static_cast<uint32>(rgCrc[1]), k_Join.m_K[nWords][1]) ^ static_cast<uint32>(rgCrc[2]);
         p += 3 * cbLane;
         nLeft -= 3 * cbLane;
     }
