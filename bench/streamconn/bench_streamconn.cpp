@@ -237,8 +237,12 @@ struct Counter : IStreamConnectionHandler
 
 // Two connections over loopback UDP, the manager pumped by the benchmark loop. The pacer's
 // lanes are opened up so that the measurement is of the protocol's own cost. nMTU is the packet
-// size limit for the run; nChannels spreads the messages over that many channels.
-void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 nMTU = 1024, int nChannels = 1)
+// size limit for the run; nChannels spreads the messages over that many channels. With
+// bReceiveEachMessage the loop runs one manager pass after each message sent, as the plain UDP
+// loop receives after each message; otherwise a batch goes out whole before the receiving end
+// runs (1056 datagrams held at once for 16 messages of 64 KB).
+void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 nMTU = 1024, int nChannels = 1,
+                 bool bReceiveEachMessage = false)
 {
     SetStreamSocketManagerThreaded(false);
     int32 nMTUBefore = g_nStreamMTU.exchange(nMTU);
@@ -277,6 +281,8 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
                 RunStreamSocketManagerFrame();
             }
             p->Release();
+            if (bReceiveEachMessage)
+                RunStreamSocketManagerFrame();
         }
         // Unreliable datagrams may be dropped by the kernel under load; stop waiting after a while.
         for (int nIdle = 0; host.m_nMessages < nTarget && nIdle < (bReliable ? 1000000 : 3);) {
@@ -322,6 +328,9 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
 }
 
 void BM_ReliableMessages(benchmark::State &state) { RunMessages(state, true, (int)state.range(0)); }
+// The same with a receive pass after each message, the plain loop's shape (for messages of many
+// datagrams; a pass per message of one or two datagrams would cost more than the message).
+void BM_ReliableMessagesReceivedEach(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1024, 1, true); }
 // A 1200-byte datagram on the wire: 13-byte header, payload, CRC trailer, one packet at a
 // 1200-byte limit.
 void BM_UnreliableDatagrams(benchmark::State &state)
@@ -378,6 +387,7 @@ void BM_PlainUDP(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_ReliableMessagesReceivedEach)->Arg(65536)->UseRealTime();
 // The side-by-side set: one message per datagram at a 1200-byte limit, against plain UDP
 // datagrams of the same wire size (message + 17).
 void BM_ReliableOneDatagram(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1200); }
