@@ -227,6 +227,19 @@ BENCHMARK(BM_FECDecode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalDecode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalDecodeCachedTables)->Args({8, 2})->Args({32, 8});
 
+// Both sides of every message row warm up by this one rule: their own batches, back to back, for
+// the same time (past two hold times of the unreliable windows) before anything is timed. So
+// neither side is timed cold and neither gets a warm-up the other does not. On a loaded machine a
+// connection may still be growing its windows after it, which the allocations per message show.
+constexpr auto kWarmUpTime = std::chrono::milliseconds(500);
+
+template <class Batch>
+void WarmUp(Batch &fnBatch)
+{
+    for (auto tStart = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - tStart < kWarmUpTime;)
+        fnBatch();
+}
+
 struct Counter : IStreamConnectionHandler
 {
     uint64 m_nMessages = 0;
@@ -291,26 +304,10 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
             nIdle = host.m_nMessages == nBefore ? nIdle + 1 : 0;
         }
     };
-    // The steady state first: unreliable packets stay in their window for resends for a fifth of
-    // a second, so the packets alive (and the free list) settle only after that. On a loaded
-    // machine the sending rate, and with it the number of packets in flight, keeps rising for a
-    // while; each new high takes new packets, which is growth rather than the steady state. So the
-    // warm-up goes on until a hold time and more has passed without any allocation (at most 3 s).
-    {
-        using Clock = std::chrono::steady_clock;
-        const auto tStart = Clock::now();
-        auto tQuietSince = tStart;
-        uint64 nAllocations = g_nAllocations.load();
-        for (auto tNow = tStart; tNow - tStart < std::chrono::milliseconds(300) ||
-                                 (tNow - tQuietSince < std::chrono::milliseconds(300) && tNow - tStart < std::chrono::seconds(3));
-             tNow = Clock::now()) {
-            fnBatch();
-            if (uint64 n = g_nAllocations.load(); n != nAllocations) {
-                nAllocations = n;
-                tQuietSince = Clock::now();
-            }
-        }
-    }
+    // The steady state first (unreliable packets stay in their window for resends for a fifth of a
+    // second, so the packets alive and the free list settle only after that), for exactly as long
+    // as the plain UDP loop warms up.
+    WarmUp(fnBatch);
     uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
     for (auto _ : state)
         fnBatch();
@@ -374,10 +371,7 @@ void BM_PlainUDP(benchmark::State &state)
         }
         return nReceived / nDatagrams;
     };
-    // The same least warm-up as the connections get (they go on longer only while they still
-    // allocate), so that neither side is timed cold.
-    for (auto tStart = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - tStart < std::chrono::milliseconds(300);)
-        fnBatch();
+    WarmUp(fnBatch);
     for (auto _ : state)
         nMessages += fnBatch();
     state.SetItemsProcessed((int64_t)nMessages);
