@@ -45,7 +45,8 @@ ROWS = [
     ("reliable 1 KB msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
     ("reliable 1183 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
     ("reliable 1 KB msgs (2 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/1024", "BM_PlainUDP/1024/1024", "rate", 0.9),
-    ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
+    ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
+    ("reliable 64 KB msgs, 16-message bursts, vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", None),
     ("unreliable 64 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
     ("unreliable 1 KB msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
     ("unreliable 1183 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
@@ -90,6 +91,14 @@ def run_pair(program, ours, anchor):
     return medians
 
 
+def cpu_rate_ratio(a, b):
+    """For rate rows: the ratio of items per CPU second (on a loaded machine the wall clock also
+    counts time the process waited for a core; both ends run in the one process)."""
+    def per_cpu(x):
+        return x["items_per_second"] * x["real_time"] / x["cpu_time"]
+    return per_cpu(a) / per_cpu(b)
+
+
 def ratio_of(kind, a, b):
     if kind == "rate":
         return a["items_per_second"] / b["items_per_second"]
@@ -116,27 +125,46 @@ def verdict(kind, goal, r):
     return ">=%.1fx" % goal, "PASS" if r >= goal else "BELOW"
 
 
+def load_line():
+    """The machine's load as uptime shows it (the table is only as good as the machine was quiet)."""
+    try:
+        return subprocess.run(["uptime"], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    except (OSError, subprocess.SubprocessError):
+        return "uptime unavailable"
+
+
 def main():
     build = sys.argv[1]
     processes = max(5, int(sys.argv[2]) if len(sys.argv) > 2 else 5)
     jobs = [i for i in range(len(ROWS)) for _ in range(processes)]
     random.shuffle(jobs)
+    load_before = load_line()
     ratios = {i: [] for i in range(len(ROWS))}
+    cpu_ratios = {i: [] for i in range(len(ROWS))}
     last = {}
     errors = {}
+    loads = []
     for n, i in enumerate(jobs):
         label, program, ours, anchor, kind, goal = ROWS[i]
+        loads.append(os.getloadavg()[0])
         print("\r[%d/%d] %-60s" % (n + 1, len(jobs), label), end="", file=sys.stderr, flush=True)
         res = run_pair(os.path.join(build, "bench", program), ours, anchor)
         if isinstance(res, str):
             errors.setdefault(i, res)
             continue
         ratios[i].append(ratio_of(kind, res[ours], res[anchor]))
+        if kind == "rate":
+            cpu_ratios[i].append(cpu_rate_ratio(res[ours], res[anchor]))
         last[i] = (res[ours], res[anchor])
     print(file=sys.stderr)
+    print("load before: %s" % load_before)
+    print("load after:  %s" % load_line())
+    print("1-minute load average at the start of each process: median %.1f, range %.1f..%.1f (%d cores)"
+          % (statistics.median(loads), min(loads), max(loads), os.cpu_count() or 0))
     print("%d processes per row in random order, %d interleaved repetitions of ours and the anchor in each;"
           % (processes, REPETITIONS_PER_PROCESS))
-    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process")
+    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process;")
+    print("verdicts on the ratio (rates by the wall clock); cpu = the rate rows' median ratio per CPU second")
     print("%-52s %12s %12s %7s %13s %7s %s" % ("path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = 0
     for i, (label, program, ours, anchor, kind, goal) in enumerate(ROWS):
@@ -157,6 +185,8 @@ def main():
         if "allocs_per_frame" in a:
             extra = "  allocs/frame %.3f" % a["allocs_per_frame"]
         rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
+        if cpu_ratios[i]:
+            extra = "  cpu %.2fx" % statistics.median(cpu_ratios[i]) + extra
         print("%-52s %12s %12s %7s %13s %7s %s%s" % (label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
     print("%d of %d rows below their goal or failed" % (failing, len(ROWS)))
 

@@ -227,6 +227,19 @@ BENCHMARK(BM_FECDecode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalDecode)->Args({8, 2})->Args({32, 8});
 BENCHMARK(BM_IsalDecodeCachedTables)->Args({8, 2})->Args({32, 8});
 
+// Both sides of every message row warm up by this one rule: their own batches, back to back, for
+// the same time (past two hold times of the unreliable windows) before anything is timed. So
+// neither side is timed cold and neither gets a warm-up the other does not. On a loaded machine a
+// connection may still be growing its windows after it, which the allocations per message show.
+constexpr auto kWarmUpTime = std::chrono::milliseconds(500);
+
+template <class Batch>
+void WarmUp(Batch &fnBatch)
+{
+    for (auto tStart = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - tStart < kWarmUpTime;)
+        fnBatch();
+}
+
 struct Counter : IStreamConnectionHandler
 {
     uint64 m_nMessages = 0;
@@ -237,8 +250,12 @@ struct Counter : IStreamConnectionHandler
 
 // Two connections over loopback UDP, the manager pumped by the benchmark loop. The pacer's
 // lanes are opened up so that the measurement is of the protocol's own cost. nMTU is the packet
-// size limit for the run; nChannels spreads the messages over that many channels.
-void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 nMTU = 1024, int nChannels = 1)
+// size limit for the run; nChannels spreads the messages over that many channels. With
+// bReceiveEachMessage the loop runs one manager pass after each message sent, as the plain UDP
+// loop receives after each message; otherwise a batch goes out whole before the receiving end
+// runs (1056 datagrams held at once for 16 messages of 64 KB).
+void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 nMTU = 1024, int nChannels = 1,
+                 bool bReceiveEachMessage = false)
 {
     SetStreamSocketManagerThreaded(false);
     int32 nMTUBefore = g_nStreamMTU.exchange(nMTU);
@@ -277,6 +294,8 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
                 RunStreamSocketManagerFrame();
             }
             p->Release();
+            if (bReceiveEachMessage)
+                RunStreamSocketManagerFrame();
         }
         // Unreliable datagrams may be dropped by the kernel under load; stop waiting after a while.
         for (int nIdle = 0; host.m_nMessages < nTarget && nIdle < (bReliable ? 1000000 : 3);) {
@@ -285,26 +304,10 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
             nIdle = host.m_nMessages == nBefore ? nIdle + 1 : 0;
         }
     };
-    // The steady state first: unreliable packets stay in their window for resends for a fifth of
-    // a second, so the packets alive (and the free list) settle only after that. On a loaded
-    // machine the sending rate, and with it the number of packets in flight, keeps rising for a
-    // while; each new high takes new packets, which is growth rather than the steady state. So the
-    // warm-up goes on until a hold time and more has passed without any allocation (at most 3 s).
-    {
-        using Clock = std::chrono::steady_clock;
-        const auto tStart = Clock::now();
-        auto tQuietSince = tStart;
-        uint64 nAllocations = g_nAllocations.load();
-        for (auto tNow = tStart; tNow - tStart < std::chrono::milliseconds(300) ||
-                                 (tNow - tQuietSince < std::chrono::milliseconds(300) && tNow - tStart < std::chrono::seconds(3));
-             tNow = Clock::now()) {
-            fnBatch();
-            if (uint64 n = g_nAllocations.load(); n != nAllocations) {
-                nAllocations = n;
-                tQuietSince = Clock::now();
-            }
-        }
-    }
+    // The steady state first (unreliable packets stay in their window for resends for a fifth of a
+    // second, so the packets alive and the free list settle only after that), for exactly as long
+    // as the plain UDP loop warms up.
+    WarmUp(fnBatch);
     uint64 nDeliveredBefore = host.m_nMessages, nAllocationsBefore = g_nAllocations.load();
     for (auto _ : state)
         fnBatch();
@@ -322,6 +325,9 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
 }
 
 void BM_ReliableMessages(benchmark::State &state) { RunMessages(state, true, (int)state.range(0)); }
+// The same with a receive pass after each message, the plain loop's shape (for messages of many
+// datagrams; a pass per message of one or two datagrams would cost more than the message).
+void BM_ReliableMessagesReceivedEach(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1024, 1, true); }
 // A 1200-byte datagram on the wire: 13-byte header, payload, CRC trailer, one packet at a
 // 1200-byte limit.
 void BM_UnreliableDatagrams(benchmark::State &state)
@@ -365,10 +371,7 @@ void BM_PlainUDP(benchmark::State &state)
         }
         return nReceived / nDatagrams;
     };
-    // The same least warm-up as the connections get (they go on longer only while they still
-    // allocate), so that neither side is timed cold.
-    for (auto tStart = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - tStart < std::chrono::milliseconds(300);)
-        fnBatch();
+    WarmUp(fnBatch);
     for (auto _ : state)
         nMessages += fnBatch();
     state.SetItemsProcessed((int64_t)nMessages);
@@ -378,6 +381,7 @@ void BM_PlainUDP(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_ReliableMessagesReceivedEach)->Arg(65536)->UseRealTime();
 // The side-by-side set: one message per datagram at a 1200-byte limit, against plain UDP
 // datagrams of the same wire size (message + 17).
 void BM_ReliableOneDatagram(benchmark::State &state) { RunMessages(state, true, (int)state.range(0), 1200); }

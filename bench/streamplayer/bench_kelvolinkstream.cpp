@@ -57,7 +57,29 @@ std::string ReadAll(const std::string &sPath)
 }
 
 // The run's work folder (clips, logs, preferences), made on first use and removed with
-// everything in it when the program ends. Without one the runs cannot keep their files.
+// everything in it when the program ends, also when a signal ends it (an interrupted or timed-out
+// run). Without one the runs cannot keep their files.
+char g_szWorkDir[64];
+
+// Runs in a signal handler: only fork, execve and waitpid, then the signal's own action.
+void RemoveWorkDirOnSignal(int nSignal)
+{
+    if (g_szWorkDir[0]) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            char szRm[] = "/bin/rm", szArg[] = "-rf";
+            char *argv[] = {szRm, szArg, g_szWorkDir, nullptr};
+            char *envp[] = {nullptr};
+            execve(szRm, argv, envp);
+            _exit(127);
+        }
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
+    signal(nSignal, SIG_DFL);
+    raise(nSignal);
+}
+
 struct WorkDir_t
 {
     std::string m_sDir;
@@ -66,6 +88,7 @@ struct WorkDir_t
         std::error_code ec;
         if (!m_sDir.empty())
             std::filesystem::remove_all(m_sDir, ec);
+        g_szWorkDir[0] = 0;
     }
 };
 
@@ -74,11 +97,27 @@ std::string WorkDir()
     static WorkDir_t s_Dir;
     if (s_Dir.m_sDir.empty()) {
         char szTemplate[] = "/tmp/kl_bench_XXXXXX";
-        if (mkdtemp(szTemplate))
+        if (mkdtemp(szTemplate)) {
             s_Dir.m_sDir = szTemplate;
+            snprintf(g_szWorkDir, sizeof(g_szWorkDir), "%s", szTemplate);
+            for (int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+                signal(nSignal, RemoveWorkDirOnSignal);
+        }
     }
     return s_Dir.m_sDir.empty() ? std::string("/nonexistent-kl-bench-dir") : s_Dir.m_sDir;
 }
+
+// Removes a file of the work folder when the scope ends (the 25 MB pacing clip does not wait for
+// the end of the program).
+struct RemoveAtScopeEnd_t
+{
+    std::string m_sPath;
+    ~RemoveAtScopeEnd_t()
+    {
+        std::error_code ec;
+        std::filesystem::remove(m_sPath, ec);
+    }
+};
 
 // A child with its output in sOut; the environment is ours plus vecEnv.
 pid_t Spawn(std::vector<std::string> vecArgs, const std::vector<std::string> &vecEnv, const std::string &sOut)
@@ -285,6 +324,7 @@ void BM_KelvolinkPresentPacing_1080p60_Jitter5ms(benchmark::State &state)
     // The host streams a clip encoded beforehand: encoding 1080p60 live in software takes several
     // cores, and a host that falls behind would measure its own encoder instead of our pacing.
     std::string sClip = WorkDir() + "/pacing1080p60.h264";
+    RemoveAtScopeEnd_t removeClip{sClip};
     std::string sMake = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=60 -t 10 "
                         "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 600 -b:v 20M -pix_fmt yuv420p '" +
                         sClip + "'";

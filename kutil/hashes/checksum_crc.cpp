@@ -170,55 +170,194 @@ inline uint64 ReadLE64(const uint8 *p)
     return v;
 }
 
+// Three lanes of cbLane bytes (a non-zero multiple of 8) side by side from p: rgCrc[0] continues
+// the register over the first lane, rgCrc[1] and rgCrc[2] run the other two from 0.
+__attribute__((target("sse4.2"))) inline void RunLanesSideBySide(uint64 *rgCrc, const uint8 *p, uint64 cbLane)
+{
+    uint64 crc0 = rgCrc[0], crc1 = 0, crc2 = 0;
+    const uint8 *end = p + cbLane;
+    do {
+        crc0 = _mm_crc32_u64(crc0, ReadLE64(p));
+        crc1 = _mm_crc32_u64(crc1, ReadLE64(p + cbLane));
+        crc2 = _mm_crc32_u64(crc2, ReadLE64(p + 2 * cbLane));
+        p += 8;
+    } while (p < end);
+    rgCrc[0] = crc0;
+    rgCrc[1] = crc1;
+    rgCrc[2] = crc2;
+}
+
 template <uint32 nLane>
 __attribute__((target("sse4.2"))) inline uint64 RunThreeLanes(uint64 crc0, const uint8 *p, const ZeroShiftTables_t &shift)
 {
-    uint64 crc1 = 0, crc2 = 0;
-    const uint8 *end = p + nLane;
-    do {
-        crc0 = _mm_crc32_u64(crc0, ReadLE64(p));
-        crc1 = _mm_crc32_u64(crc1, ReadLE64(p + nLane));
-        crc2 = _mm_crc32_u64(crc2, ReadLE64(p + 2 * nLane));
-        p += 8;
-    } while (p < end);
+    uint64 rgCrc[3] = {crc0, 0, 0};
+    RunLanesSideBySide(rgCrc, p, nLane);
+    const uint64 crc1 = rgCrc[1], crc2 = rgCrc[2];
+    crc0 = rgCrc[0];
     uint32 c = ShiftPastZeros(shift, static_cast<uint32>(crc0)) ^ static_cast<uint32>(crc1);
     c = ShiftPastZeros(shift, c) ^ static_cast<uint32>(crc2);
     return c;
 }
 
-} // namespace
+static_assert(3 * k_nShortLane / 8 - 1 == 47, "the word steps below cover every length under the lanes");
 
-__attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength)
+// Word steps and the last 0-7 bytes of buffers shorter than the lanes (under 384 bytes; longer
+// ones go a word a turn down to that), and of what the lanes leave. The words run as one straight chain of crc32 steps entered at the count
+// (one jump through a table, as a loop's counting and branches would cost more than the steps
+// beside them: a 64-byte packet is one jump and eight steps).
+__attribute__((target("sse4.2"))) uint32 Crc32cRunWords(uint64 crc, const uint8 *p, uint64 nLeft)
 {
-    if (nLength <= 0 || !pCrc)
-        return;
-    const uint8 *p = static_cast<const uint8 *>(pData);
-    uint64 nLeft = static_cast<uint64>(nLength);
-    uint64 crc = *pCrc;
-
-    // Aligning costs up to seven dependent byte steps; only the lanes of long buffers gain by it
-    // (short ones read unaligned words, which x86 serves at full speed within a cache line).
-    if (nLeft >= 3 * k_nShortLane) {
-        while (reinterpret_cast<uintptr_t>(p) & 7) {
-            crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
-            --nLeft;
-        }
-    }
-    while (nLeft >= 3 * k_nLongLane) {
-        crc = RunThreeLanes<k_nLongLane>(crc, p, k_ShiftLong);
-        p += 3 * k_nLongLane;
-        nLeft -= 3 * k_nLongLane;
-    }
-    while (nLeft >= 3 * k_nShortLane) {
-        crc = RunThreeLanes<k_nShortLane>(crc, p, k_ShiftShort);
-        p += 3 * k_nShortLane;
-        nLeft -= 3 * k_nShortLane;
-    }
-    while (nLeft >= 8) {
+    for (; nLeft >= 3 * k_nShortLane; p += 8, nLeft -= 8)
         crc = _mm_crc32_u64(crc, ReadLE64(p));
-        p += 8;
-        nLeft -= 8;
+    const uint64 nWords = nLeft / 8;
+    const uint8 *pEnd = p + 8 * nWords;
+    switch (nWords) {
+    case 47:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 376));
+        [[fallthrough]];
+    case 46:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 368));
+        [[fallthrough]];
+    case 45:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 360));
+        [[fallthrough]];
+    case 44:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 352));
+        [[fallthrough]];
+    case 43:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 344));
+        [[fallthrough]];
+    case 42:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 336));
+        [[fallthrough]];
+    case 41:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 328));
+        [[fallthrough]];
+    case 40:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 320));
+        [[fallthrough]];
+    case 39:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 312));
+        [[fallthrough]];
+    case 38:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 304));
+        [[fallthrough]];
+    case 37:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 296));
+        [[fallthrough]];
+    case 36:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 288));
+        [[fallthrough]];
+    case 35:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 280));
+        [[fallthrough]];
+    case 34:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 272));
+        [[fallthrough]];
+    case 33:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 264));
+        [[fallthrough]];
+    case 32:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 256));
+        [[fallthrough]];
+    case 31:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 248));
+        [[fallthrough]];
+    case 30:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 240));
+        [[fallthrough]];
+    case 29:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 232));
+        [[fallthrough]];
+    case 28:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 224));
+        [[fallthrough]];
+    case 27:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 216));
+        [[fallthrough]];
+    case 26:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 208));
+        [[fallthrough]];
+    case 25:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 200));
+        [[fallthrough]];
+    case 24:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 192));
+        [[fallthrough]];
+    case 23:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 184));
+        [[fallthrough]];
+    case 22:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 176));
+        [[fallthrough]];
+    case 21:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 168));
+        [[fallthrough]];
+    case 20:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 160));
+        [[fallthrough]];
+    case 19:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 152));
+        [[fallthrough]];
+    case 18:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 144));
+        [[fallthrough]];
+    case 17:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 136));
+        [[fallthrough]];
+    case 16:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 128));
+        [[fallthrough]];
+    case 15:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 120));
+        [[fallthrough]];
+    case 14:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 112));
+        [[fallthrough]];
+    case 13:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 104));
+        [[fallthrough]];
+    case 12:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 96));
+        [[fallthrough]];
+    case 11:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 88));
+        [[fallthrough]];
+    case 10:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 80));
+        [[fallthrough]];
+    case 9:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 72));
+        [[fallthrough]];
+    case 8:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 64));
+        [[fallthrough]];
+    case 7:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 56));
+        [[fallthrough]];
+    case 6:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 48));
+        [[fallthrough]];
+    case 5:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 40));
+        [[fallthrough]];
+    case 4:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 32));
+        [[fallthrough]];
+    case 3:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 24));
+        [[fallthrough]];
+    case 2:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 16));
+        [[fallthrough]];
+    case 1:
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 8));
+        [[fallthrough]];
+    default:
+        break;
     }
+    p = pEnd;
+    nLeft &= 7;
     // The last 0-7 bytes in at most three steps.
     uint32 c = static_cast<uint32>(crc);
     if (nLeft & 4) {
@@ -235,7 +374,42 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
     }
     if (nLeft & 1)
         c = _mm_crc32_u8(c, *p);
-    *pCrc = c;
+    return c;
+}
+
+// The instruction path's body: the register after nLeft (> 0) bytes, returned by value so that
+// short buffers (stream packets) do not pass it through memory.
+__attribute__((target("sse4.2"))) uint32 Crc32cRunHardware(uint32 unCrc, const uint8 *p, uint64 nLeft)
+{
+    if (nLeft < 3 * k_nShortLane)
+        return Crc32cRunWords(unCrc, p, nLeft);
+    uint64 crc = unCrc;
+    // Aligning costs up to seven dependent byte steps; only the lanes of long buffers gain by it
+    // (short ones read unaligned words, which x86 serves at full speed within a cache line).
+    while (reinterpret_cast<uintptr_t>(p) & 7) {
+        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
+        --nLeft;
+    }
+    while (nLeft >= 3 * k_nLongLane) {
+        crc = RunThreeLanes<k_nLongLane>(crc, p, k_ShiftLong);
+        p += 3 * k_nLongLane;
+        nLeft -= 3 * k_nLongLane;
+    }
+    while (nLeft >= 3 * k_nShortLane) {
+        crc = RunThreeLanes<k_nShortLane>(crc, p, k_ShiftShort);
+        p += 3 * k_nShortLane;
+        nLeft -= 3 * k_nShortLane;
+    }
+    return Crc32cRunWords(crc, p, nLeft);
+}
+
+} // namespace
+
+__attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength <= 0 || !pCrc)
+        return;
+    *pCrc = Crc32cRunHardware(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,6 +540,95 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
     *pCrc = Fold4x512(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
+// ---------------------------------------------------------------------------------------------
+// CRC-32C of medium buffers: three crc32 lanes joined by carry-less multiplies.
+//
+// The fixed 128-byte lanes above run a buffer of 1200 bytes in three rounds, each ending in two
+// table joins. Here the lanes take a third of the buffer each (up to 1 KiB a lane), in one round,
+// and the join multiplies: shifting a register A past n zero bytes is A(x) * x^(8n) mod P, which
+// the crc32 instruction computes from the 64-bit carry-less product of A and x^(8n-33) mod P
+// (the instruction itself multiplies by x^32 and the reflected product by x once more).
+
+namespace {
+
+constexpr uint32 k_nMaxJoinedLaneWords = 128;
+
+struct JoinConstants_t {
+    // For a lane of L words: [L][0] shifts past 16L bytes (two lanes), [L][1] past 8L bytes.
+    uint64 m_K[k_nMaxJoinedLaneWords + 1][2];
+};
+
+// x^(8n-33) mod P for every lane length, in the reflected order (bit 31 is x^0), from one walk
+// up the powers of x.
+constexpr JoinConstants_t BuildJoinConstants()
+{
+    JoinConstants_t t{};
+    uint32 r = 0x80000000u;
+    uint32 nPower = 0;
+    for (uint32 nWanted = 64 - 33; nWanted <= 128 * k_nMaxJoinedLaneWords - 33; nWanted += 64) {
+        for (; nPower < nWanted; ++nPower)
+            r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+        const uint32 nBytes = (nWanted + 33) / 8; // 8, 16, 24, ... bytes
+        if (nBytes % 8 == 0 && nBytes / 8 <= k_nMaxJoinedLaneWords)
+            t.m_K[nBytes / 8][1] = r;
+        if (nBytes % 16 == 0)
+            t.m_K[nBytes / 16][0] = r;
+    }
+    return t;
+}
+
+constexpr JoinConstants_t k_Join = BuildJoinConstants();
+
+__attribute__((target("pclmul,sse4.2"))) inline uint32 ShiftByMultiply(uint32 crc, uint64 k)
+{
+    const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)), _mm_cvtsi64_si128(static_cast<long long>(k)), 0x00);
+    return static_cast<uint32>(_mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(prod))));
+}
+
+// nLeft > 0.
+__attribute__((target("pclmul,sse4.2"))) uint32 Crc32cRunJoined(uint32 unCrc, const uint8 *p, uint64 nLeft)
+{
+    if (nLeft < 3 * k_nShortLane)
+        return Crc32cRunWords(unCrc, p, nLeft);
+    uint64 crc = unCrc;
+    while (nLeft >= 3 * k_nLongLane) {
+        crc = RunThreeLanes<k_nLongLane>(crc, p, k_ShiftLong);
+        p += 3 * k_nLongLane;
+        nLeft -= 3 * k_nLongLane;
+    }
+    while (nLeft >= 3 * k_nShortLane) {
+        uint64 nWords = nLeft / 24;
+        if (nWords > k_nMaxJoinedLaneWords)
+            nWords = k_nMaxJoinedLaneWords;
+        const uint64 cbLane = 8 * nWords;
+        uint64 rgCrc[3] = {crc, 0, 0};
+        RunLanesSideBySide(rgCrc, p, cbLane);
+        crc = ShiftByMultiply(static_cast<uint32>(rgCrc[0]), k_Join.m_K[nWords][0]) ^
+              ShiftByMultiply(static_cast<uint32>(rgCrc[1]), k_Join.m_K[nWords][1]) ^ static_cast<uint32>(rgCrc[2]);
+        p += 3 * cbLane;
+        nLeft -= 3 * cbLane;
+    }
+    return Crc32cRunWords(crc, p, nLeft);
+}
+
+} // namespace
+
+bool BCrc32cHasJoinedLanesPath()
+{
+    static const bool s_bHas = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul");
+    }();
+    return s_bHas;
+}
+
+__attribute__((target("pclmul,sse4.2"))) void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength <= 0 || !pCrc)
+        return;
+    *pCrc = Crc32cRunJoined(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+}
+
 namespace {
 
 void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
@@ -376,8 +639,20 @@ void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
 typedef void (*Crc32cUpdateFn_t)(CRC32_t *, const void *, int32);
 
 // Set once at start-up when the crc32 instruction is there: buffers below the folding length
-// (stream packets) then call the instruction path directly instead of through the pointer.
+// (stream packets) then call the instruction path directly instead of through the pointer, with
+// its lanes joined by multiplies when the carry-less multiply is there too.
 std::atomic<bool> s_bCrc32cShortDirect{ false };
+std::atomic<bool> s_bCrc32cShortJoined{ false };
+
+inline uint32 Crc32cRunShort(uint32 crc, const void *pData, int32 nLength)
+{
+    const uint8 *p = static_cast<const uint8 *>(pData);
+    if (nLength < static_cast<int32>(3 * k_nShortLane))
+        return Crc32cRunWords(crc, p, static_cast<uint64>(nLength));
+    if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
+        return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
+    return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));
+}
 
 void Crc32cUpdateFirstCall(CRC32_t *pCrc, const void *pData, int32 nLength);
 
@@ -388,6 +663,8 @@ Crc32cUpdateFn_t ChooseCrc32cUpdate()
 {
     if (BCrc32cHasWideFoldingPath())
         return &Crc32cUpdateWideFolding;
+    if (BCrc32cHasJoinedLanesPath())
+        return &Crc32cUpdateJoinedLanes;
     return BCrc32cHasHardwarePath() ? &Crc32cUpdateHardware : &Crc32cUpdatePortable;
 }
 
@@ -404,6 +681,7 @@ struct Crc32cStartupChoice_t {
     {
         s_pfnCrc32cUpdate.store(ChooseCrc32cUpdate(), std::memory_order_relaxed);
         s_bCrc32cShortDirect.store(BCrc32cHasHardwarePath(), std::memory_order_relaxed);
+        s_bCrc32cShortJoined.store(BCrc32cHasJoinedLanesPath(), std::memory_order_relaxed);
     }
 } s_Crc32cStartupChoice;
 
@@ -421,7 +699,8 @@ bool BCrc32cHasHardwarePath()
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 {
     if (nLength < k_nMinWideFolding && s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
-        Crc32cUpdateHardware(pCrc, pData, nLength);
+        if (nLength > 0 && pCrc)
+            *pCrc = Crc32cRunShort(*pCrc, pData, nLength);
         return;
     }
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
@@ -429,7 +708,9 @@ void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
 {
+    if (nLength < k_nMinWideFolding && s_bCrc32cShortDirect.load(std::memory_order_relaxed))
+        return nLength > 0 ? ~Crc32cRunShort(0xFFFFFFFF, pData, nLength) : 0;
     CRC32_t crc = 0xFFFFFFFF;
-    Crc32cUpdate(&crc, pData, nLength);
+    s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(&crc, pData, nLength);
     return ~crc;
 }

@@ -6,8 +6,9 @@
 // are signed 32-bit; a length of 0 or less leaves the register unchanged.
 //
 // The portable core uses slicing-by-4 tables and 8-byte steps on aligned data. CRC-32C also has
-// a path on the SSE4.2 crc32 instruction (three lanes side by side) and, for buffers of 1 KiB
-// and more where AVX-512 VPCLMULQDQ is present, carry-less-multiply folding. The path is chosen
+// a path on the SSE4.2 crc32 instruction (three lanes side by side, joined by carry-less
+// multiplies where PCLMULQDQ is present) and, for buffers of 1 KiB and more where AVX-512
+// VPCLMULQDQ is present, carry-less-multiply folding. The path is chosen
 // once from the CPU; every path gives the same value for every input.
 #pragma once
 
@@ -42,6 +43,13 @@ bool BCrc32cHasHardwarePath();
 // The instruction path itself; only valid when BCrc32cHasHardwarePath() is true. Crc32cUpdate
 // calls it on such CPUs; it is public so that both paths can be compared.
 void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength);
+
+// The instruction path with its three lanes sized to the buffer (up to 1 KiB each) and joined by
+// carry-less multiplies; only valid when BCrc32cHasJoinedLanesPath() is true (SSE4.2 and
+// PCLMULQDQ). Crc32cUpdate calls it on such CPUs (below 1 KiB when wide folding is there). Public
+// so that every path can be compared.
+bool BCrc32cHasJoinedLanesPath();
+void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The folding path; only valid when BCrc32cHasWideFoldingPath() is true (SSE4.2, PCLMULQDQ,
 // AVX-512 and VPCLMULQDQ). It takes the crc32 instruction path for buffers too short to gain.

@@ -64,7 +64,11 @@ EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStr
     return k_EStreamSendResultOK;
 }
 
-void CStreamSocket::WaitForPackets(int nTimeoutMs) { m_bPacketsReady = m_pTransport->WaitForPackets(nTimeoutMs); }
+bool CStreamSocket::WaitForPackets(int nTimeoutMs)
+{
+    m_bPacketsReady = m_pTransport->WaitForPackets(nTimeoutMs);
+    return m_bPacketsReady;
+}
 
 bool CStreamSocket::ReapForShutdown()
 {
@@ -233,8 +237,14 @@ bool CStreamSocketManager::RunFrame()
     for (CStreamSocket *p : m_vecWait)
         if (p->GetWaitTimeout() < nWait)
             nWait = p->GetWaitTimeout();
-    for (size_t i = 0; i < m_vecWait.size(); ++i)
-        m_vecWait[i]->WaitForPackets(i == 0 ? nWait : 0);
+    // Every socket is looked at first without waiting: the wait below is on one socket only, and
+    // must not hold a pass while another one already has datagrams.
+    bool bAnyReady = false;
+    for (CStreamSocket *p : m_vecWait)
+        bAnyReady = p->WaitForPackets(0) || bAnyReady;
+    if (!bAnyReady && nWait > 0)
+        for (size_t i = 0; i < m_vecWait.size(); ++i)
+            m_vecWait[i]->WaitForPackets(i == 0 ? nWait : 0);
 
     m_Lock.Lock();
     m_vecActive.insert(m_vecActive.end(), m_vecPending.begin(), m_vecPending.end());

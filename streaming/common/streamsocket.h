@@ -34,7 +34,8 @@ public:
     // when the trailer does not fit, else the transport's result; the caller keeps the packet.
     EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
-    void WaitForPackets(int nTimeoutMs);
+    // True when the transport has datagrams for the next receive pass.
+    bool WaitForPackets(int nTimeoutMs);
     // One service pass (the receive entry of the sockets thread; its stages are listed at the
     // function): the receive pass, then the update pass. False once the socket has no connections
     // left, and the manager then deletes it.

@@ -216,6 +216,36 @@ TEST(Crc, ShortBuffersEqualPortableAtEveryLengthAndOffset)
         }
 }
 
+// The lanes sized to the buffer and joined by carry-less multiplies equal the portable tables
+// byte for byte: every length around the lane sizes (one word a lane up to past the 1 KiB lane
+// limit) at two offsets, and random buffers, lengths and registers past the long lanes.
+TEST(Crc, JoinedLanesEqualPortableOnRandomInputs)
+{
+    if (!BCrc32cHasJoinedLanesPath())
+        GTEST_SKIP() << "no PCLMULQDQ on this CPU";
+    std::mt19937 rng(73);
+    std::vector<uint8> data(40000);
+    for (auto &b : data)
+        b = static_cast<uint8>(rng());
+    auto fnSame = [&](int off, int len) {
+        const CRC32_t start = rng();
+        CRC32_t ref = start, got = start;
+        Crc32UpdateSliced(&ref, data.data() + off, len, k_pCrc32cTableSet);
+        Crc32cUpdateJoinedLanes(&got, data.data() + off, len);
+        return got == ref;
+    };
+    for (int len = 0; len <= 3 * 1024 + 64; ++len)
+        for (int off : {0, 7})
+            ASSERT_TRUE(fnSame(off, len)) << off << " " << len;
+    for (int iter = 0; iter < 100; ++iter) {
+        for (auto &b : data)
+            b = static_cast<uint8>(rng());
+        const int off = static_cast<int>(rng() % 64);
+        const int len = static_cast<int>(rng() % (data.size() - 64));
+        ASSERT_TRUE(fnSame(off, len)) << off << " " << len;
+    }
+}
+
 TEST_F(HashReference, Md5AndSha1AgainstHashlib)
 {
     for (auto &c : s_Cases) {

@@ -518,6 +518,53 @@ TEST_F(StreamConnectionTest, ReliableOverLoopbackUdpBothWays)
     EXPECT_GT(pair.m_pClient->GetLinkStats().GetSmoothedRTT(), 0u);
 }
 
+// One link end that counts the waits with a time-out it is asked for while the other end (a
+// socket of the same manager) already holds datagrams.
+class CWaitWatchingTransport : public CLossyTransport
+{
+public:
+    using CLossyTransport::CLossyTransport;
+    bool WaitForPackets(int nTimeoutMs) override
+    {
+        if (nTimeoutMs > 0 && m_pOther && m_pOther->WaitForPackets(0))
+            ++m_nWaitsBesideReadyPeer;
+        return CLossyTransport::WaitForPackets(nTimeoutMs);
+    }
+    CLossyTransport *m_pOther = nullptr;
+    int m_nWaitsBesideReadyPeer = 0;
+};
+
+// The manager waits on its first socket only: a pass must not wait there while another socket
+// already has datagrams (the host's replies reach the client's socket, the second one listed).
+TEST_F(StreamConnectionTest, PassDoesNotWaitWhileAnotherSocketHasDatagrams)
+{
+    Pair pair;
+    CWaitWatchingTransport *pA = new CWaitWatchingTransport(40031, 1), *pB = new CWaitWatchingTransport(40032, 2);
+    CLossyTransport::Pair(pA, pB);
+    pA->m_pOther = pB;
+    pB->m_pOther = pA;
+    pA->AddRef();
+    pB->AddRef();
+    pair.Open(pA, pB, LoopbackAddress(40032));
+    for (int i = 0; i < 20; ++i) {
+        CStreamPacket *p = MakeMessage(Pattern(3000, (uint32)i));
+        EXPECT_EQ(pair.Host()->SendReliable(p, 3), k_EStreamSendResultOK);
+        p->Release();
+        CStreamPacket *q = MakeMessage("ping");
+        EXPECT_EQ(pair.m_pClient->SendReliable(q, 3), k_EStreamSendResultOK);
+        q->Release();
+        RunStreamSocketManagerFrame();
+    }
+    ASSERT_TRUE(Pump([&] { return pair.m_Client.m_Messages.size() == 20 && pair.m_Host.m_Messages.size() == 20; }));
+    EXPECT_EQ(pA->m_nWaitsBesideReadyPeer, 0);
+    EXPECT_EQ(pB->m_nWaitsBesideReadyPeer, 0);
+    pA->m_pOther = pB->m_pOther = nullptr;
+    DestroyAll({pair.m_pClient, pair.m_pListener});
+    pair.m_pClient = pair.m_pListener = pair.m_Host.m_pIncoming = nullptr;
+    pA->Release();
+    pB->Release();
+}
+
 TEST_F(StreamConnectionTest, FragmentSizesAtThePacketLimit)
 {
     // A still test clock and an unpaced reliable lane: every fragment leaves in the send call,
