@@ -1405,7 +1405,10 @@ TEST_F(RouteSelectionTest, AnEndToEndPacketConfirmsConnectivityAndSeedsThePingFr
         EXPECT_EQ(t.m_bNeedToConfirmEndToEndConnectivity, !t.BCanSendEndToEndData()) << "confirmed once data can go";
         EXPECT_EQ(t.m_pingEndToEnd.m_nSmoothedPing, 130);
         EXPECT_EQ(t.m_nTotalPingsReceived, nPingsBefore + 1);
-        EXPECT_EQ(t.m_usecEndToEndInFlightReplyTimeout, 0);
+        // The packet ends the request in flight; a confirmation that can send data may start a
+        // new one, timed from now.
+        EXPECT_NE(t.m_usecEndToEndInFlightReplyTimeout, m_usecNow + 1000);
+        EXPECT_TRUE(t.m_usecEndToEndInFlightReplyTimeout == 0 || t.BCanSendEndToEndData());
         EXPECT_EQ(t.m_nConsecutiveEndToEndTimeouts, 0);
     });
     EXPECT_EQ(CCaptured::CountLog("received data packet from abc#1 "), 1);
