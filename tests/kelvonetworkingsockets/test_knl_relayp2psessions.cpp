@@ -368,3 +368,93 @@ TEST_F(RelaySessionsTest, LosingEverySessionAfterConfirmationIsLoggedOnce)
     });
     EXPECT_EQ(CCaptured::CountLog("Lost all sessions.  Will re-confirm end-to-end connectivity."), 1);
 }
+
+// An outgoing connection still Connecting, its relay transport holding a session on abc; the
+// stand-in routers are not needed (statistics go straight into the receive callback).
+class RelayStatsWhileConnectingTest : public RelaySessionsTest
+{
+protected:
+    void SetUp() override
+    {
+        RelaySessionsTest::SetUp();
+        m_pump.m_bHold = true;
+        m_hCarol = AliceConnects(6);
+        ASSERT_NE(m_hCarol, k_HKelvoNetConnection_Invalid);
+        KelvoNetworkingGlobalLock lock("test");
+        ASSERT_EQ(State(m_hCarol), k_EKelvoNetworkingConnectionState_Connecting);
+        m_pAbc = Router(TestIP(11), 27016, "abc");
+        ASSERT_NE(m_pAbc, nullptr);
+        WithQRN(m_hCarol, [&](CConnectionTransportP2PQRN &t) {
+            m_unCarol = t.LocalConnectionID();
+            m_pSession = t.CreateSession(*m_pAbc, "tok");
+        });
+        ASSERT_NE(m_pSession, nullptr);
+        CCaptured::Get().Clear();
+    }
+    // Standalone statistics from abc with relay number nRelaySeq and, unless -1, end-to-end number
+    // nEndToEndSeq. Global lock held.
+    void DeliverStats(uint16 nRelaySeq, int nEndToEndSeq)
+    {
+        CMsgKelvoDatagramConnectionStatsP2PRouterToClient msg;
+        msg.set_connection_id(m_unCarol);
+        msg.set_seq_num_r2c(nRelaySeq);
+        if (nEndToEndSeq >= 0)
+            msg.set_seq_num_e2e(uint32(nEndToEndSeq));
+        Deliver(*m_pAbc, k_nRelayMsgID_P2PStats, msg);
+    }
+    // The ConnectRequest signals the connection sent so far.
+    int ConnectRequestsSent() const
+    {
+        int n = 0;
+        for (const PumpedSignal &s : m_pump.m_vecSent) {
+            CMsgKelvoNetworkingP2PRendezvous msg;
+            n += s.m_hFrom == m_hCarol && msg.ParseFromString(s.m_strBytes) && msg.has_connect_request();
+        }
+        return n;
+    }
+    struct Row
+    {
+        uint16 m_nRelaySeq;
+        int m_nEndToEndSeq; // -1: absent
+        int m_nResentAfter; // resends after this message
+    };
+    static constexpr Row k_rows[] = { { 1, 1, 1 }, { 2, -1, 1 }, { 3, 2, 2 }, { 4, 3, 3 } };
+
+    HKelvoNetConnection m_hCarol = k_HKelvoNetConnection_Invalid;
+    RelayServer *m_pAbc = nullptr;
+    uint32 m_unCarol = 0;
+    ClientRelaySession *m_pSession = nullptr;
+};
+
+// Statistics numbered end to end while Connecting ask for the ConnectRequest again, once for each
+// such message; relay-only statistics do not; every message is still read for its relay part and
+// the connection stays Connecting.
+TEST_F(RelayStatsWhileConnectingTest, EndToEndStatsWhileConnectingResendTheConnectRequestOncePerMessage)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    for (const Row &r : k_rows) {
+        SCOPED_TRACE(r.m_nRelaySeq);
+        DeliverStats(r.m_nRelaySeq, r.m_nEndToEndSeq);
+        EXPECT_EQ(CCaptured::CountLog("received e2e stats while in Connecting state.  Resending ConnectRequest."),
+                  r.m_nResentAfter);
+        EXPECT_EQ(m_pSession->m_stats.m_nMaxRecvPktNum, r.m_nRelaySeq);
+    }
+    EXPECT_EQ(State(m_hCarol), k_EKelvoNetworkingConnectionState_Connecting);
+}
+
+// What the resend puts on the wire: one ConnectRequest signal per end-to-end numbered message.
+// Disabled: the relay P2P transport keeps the connection layer's default SendEndToEndConnectRequest,
+// which only asserts "false" (a P2P ConnectRequest travels as a signal, which the transport never
+// sends); enable with that fixed.
+TEST_F(RelayStatsWhileConnectingTest, DISABLED_EachResendPutsOneConnectRequestSignalOnTheWire)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    const int nBefore = ConnectRequestsSent();
+    for (const Row &r : k_rows) {
+        SCOPED_TRACE(r.m_nRelaySeq);
+        DeliverStats(r.m_nRelaySeq, r.m_nEndToEndSeq);
+        EXPECT_EQ(ConnectRequestsSent() - nBefore, r.m_nResentAfter);
+    }
+    for (const std::string &s : CCaptured::Get().m_vecAsserts)
+        ADD_FAILURE() << "assertion: " << s;
+}
