@@ -5,7 +5,8 @@
 // relay sequence, then RecvDataPacket: the relay number recorded and the end-to-end decode, as the
 // P2P transport does for a packet without inline statistics) or as a direct-UDP data packet
 // through Received_Data (decryption, the decode). Every chunk is new to B, so each iteration is
-// the whole receive of one packet; items_per_second is packets.
+// the whole receive of one packet; items_per_second is packets. B's messages are taken every 1024
+// packets outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -115,6 +116,17 @@ struct SealedChunks
             p->Release();
         m_pair.Stop();
     }
+    // B's application takes its messages every 1024 packets (untimed), as a receiving program
+    // does: the queue's memory stays warm instead of growing by 35 MB of fresh pages.
+    void DrainEvery1024(benchmark::State &state, size_t i)
+    {
+        if ((i & 1023) != 1023)
+            return;
+        state.PauseTiming();
+        for (CKelvoNetworkingMessage *p : m_pair.TakeReceived(m_pair.m_pB))
+            p->Release();
+        state.ResumeTiming();
+    }
     void Report(benchmark::State &state, int64 nDecoded) const
     {
         state.SetItemsProcessed(state.iterations());
@@ -183,7 +195,7 @@ static void BM_RelayRouterDataToRecvDataPacket(benchmark::State &state)
         info.m_cbPkt = int(vecPkts[i].size());
         info.m_usecNow = usecNow += 10;
         OnRelayRouterPacket(info, pContext);
-        ++i;
+        set.DrainEvery1024(state, i++);
     }
     set.Report(state, pTransport->m_nDecoded);
     pTransport->Free();
@@ -217,7 +229,7 @@ static void BM_AnchorUDPReceivedData(benchmark::State &state)
     size_t i = 0;
     for (auto _ : state) {
         pTransport->Received_Data(vecPkts[i].data(), int(vecPkts[i].size()), usecNow += 10);
-        ++i;
+        set.DrainEvery1024(state, i++);
     }
     set.Report(state, b.m_statsEndToEnd.m_nMaxRecvPktNum - nMaxBefore);
     pTransport->Free();
