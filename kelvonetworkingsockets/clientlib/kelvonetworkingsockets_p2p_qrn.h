@@ -32,8 +32,8 @@ public:
     // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
     void TransportFreeResources() override;
     bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
-    // Live states schedule nothing here yet; closing states send ConnectionClosed to every
-    // router that has not closed the connection itself.
+    // Live states schedule the session-statistics think at once; closing states send
+    // ConnectionClosed to every router that has not closed the connection itself.
     void TransportConnectionStateChanged(int eOldState) override;
     void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
 
@@ -153,9 +153,18 @@ public:
     // end-to-end layer sends one). False: nothing went out; the pended acks stay. This base has
     // no statistics to send.
     virtual bool SendSessionStats(ClientRelaySession &, EStatsAckRequest, bool, int64, const char *) { return false; }
-    ConnectionLock &ConnectionMutexForThinker() { return m_connection.GetLock(); }
-    ScheduledMethodThinkerLockable<CConnectionTransportQRNBase> m_thinkSessionStats{ this,
-                                                                                   &CConnectionTransportQRNBase::ThinkSessionStats };
+    // Runs ThinkSessionStats under the connection's lock (tried without waiting).
+    class CSessionStatsThinker final : public IThinker
+    {
+    public:
+        explicit CSessionStatsThinker(CConnectionTransportQRNBase &owner) : m_owner(owner) {}
+        bool TryLock() const override { return m_owner.m_connection.GetLock().try_lock(); }
+        void Think(int64 usecNow) override;
+
+    private:
+        CConnectionTransportQRNBase &m_owner;
+    };
+    CSessionStatsThinker m_thinkSessionStats{ *this };
 
     int m_nClientType;
     // Element 0 the primary, element 1 the backup; at most two.
@@ -314,6 +323,11 @@ public:
                         RecvPacketContext_t &ctx) override;
 
     // ---- sessions with routers (qrn/kelvodatagram_p2psessions.cpp) ----
+    // The base think (selection, session requests), then, in FindingRoute, Connected and Linger,
+    // the route check: our routes or the ack of the peer's go through the primary's statistics
+    // when Connected and as a signal otherwise (or when they may not get through), and a
+    // connectivity check when end-to-end connectivity must be confirmed.
+    void ThinkSessions(int64 usecNow) override;
     // The signed request; the peer's identity enciphered for the POP's relay key, else the
     // network's (in the clear only when there is no key). Nothing is sent (logged; the next
     // pass tries again) without a valid private key or when the encryption fails.

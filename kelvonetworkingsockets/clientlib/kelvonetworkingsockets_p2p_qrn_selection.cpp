@@ -374,6 +374,10 @@ void CConnectionTransportP2PQRN::SelectActiveSessions(int64 usecNow)
 {
     RecalculateRoutes();
     CConnectionTransportQRNBase::SelectActiveSessions(usecNow);
+    if (!m_bNeedToConfirmEndToEndConnectivity && m_vecActiveSessions.empty()) {
+        SpewWarning("[%s] Lost all sessions.  Will re-confirm end-to-end connectivity.\n", m_connection.GetDescription());
+        P2PTransportEndToEndConnectivityNotConfirmed(usecNow);
+    }
     RebuildRoutesMessage(usecNow);
 }
 

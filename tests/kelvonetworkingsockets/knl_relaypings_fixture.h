@@ -298,6 +298,19 @@ public:
             vec.push_back(line);
         return vec;
     }
+    // The client address the stand-in logged a datagram from ("IP:PORT"), once one arrived (the
+    // caller has the client send something, e.g. a ping); empty after the wait.
+    std::string WaitForClientAddress(bool bManualPoll) const
+    {
+        std::string strFrom;
+        WaitFor([&] {
+            for (const std::string &s : LogLines())
+                if (size_t p = s.find("\"from\": \""); p != std::string::npos)
+                    strFrom = s.substr(p + 9, s.find('"', p + 9) - p - 9);
+            return !strFrom.empty();
+        }, k_msStandInTimeout, bManualPoll);
+        return strFrom;
+    }
     // Sends one control command and waits for its answer.
     std::string Control(const std::string &strCommand) const
     {

@@ -329,3 +329,42 @@ TEST_F(RelayP2PSessionsTest, RelayNumbersOfStandaloneStatsDropsLurchesAndJitter)
         nTotalAfter += n;
     EXPECT_EQ(nTotalAfter, nTotal + 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The route check and the loss of every session
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(RelaySessionsTest, RoutesDueWhileNotConnectedGoAsASignal)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.m_connectionConfig.LogLevel_P2PRendezvous.Set(k_ESpewLevel_Verbose); });
+    CCaptured::Get().Clear();
+    uint32 nRevision = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        EXPECT_NE(t.m_connection.GetWireState(), k_EKelvoNetworkingConnectionState_Connected);
+        t.ThinkSessions(GetLocalTimestampUsec());
+        CCaptured::Get().Clear();
+        // Our routes at a revision the peer has not acknowledged, due now.
+        t.m_msgCurrentRoutes.set_revision(t.m_msgCurrentRoutes.revision() + 1);
+        t.m_nPeerAckedRoutesRevision = 0;
+        t.m_usecWhenSendRoutes = 0;
+        nRevision = t.m_msgCurrentRoutes.revision();
+        t.ThinkSessions(GetLocalTimestampUsec());
+    });
+    const std::string strReason = "Sending P2PRendezvous (RoutesChanged(peer_acked=0,current=" + std::to_string(nRevision) + ")";
+    EXPECT_EQ(CCaptured::CountLog(strReason), 1) << strReason;
+}
+
+TEST_F(RelaySessionsTest, LosingEverySessionAfterConfirmationIsLoggedOnce)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    CCaptured::Get().Clear();
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.m_bNeedToConfirmEndToEndConnectivity = false;
+        t.m_vecActiveSessions.clear();
+        t.SelectActiveSessions(GetLocalTimestampUsec());
+        EXPECT_TRUE(t.m_bNeedToConfirmEndToEndConnectivity);
+        t.SelectActiveSessions(GetLocalTimestampUsec());
+    });
+    EXPECT_EQ(CCaptured::CountLog("Lost all sessions.  Will re-confirm end-to-end connectivity."), 1);
+}

@@ -232,7 +232,7 @@ TEST_F(RelayProtocolTest, SessionMessagesWithoutSessionsAndDeferredIds)
         { k_nRelayMsgID_ConnectionClosed, std::string("\x3d\x09\x00\x00\x00", 5), "Received ConnectionClosed from" },
         { k_nRelayMsgID_P2PBadRoute, std::string("\x0d\x09\x00\x00\x00", 5), "Received P2PBadRoute from" },
         { k_nRelayMsgID_ClientPingSampleRequest, std::string("\x0d\x09\x00\x00\x00", 5), "Received ClientPingSampleRequest from" },
-        { k_nRelayMsgID_P2PSessionEstablished, std::string("\x0d\x09\x00\x00\x00", 5), "Received P2PSessionEstablished from" },
+        { k_nRelayMsgID_P2PSessionEstablished, std::string("\x0d\x09\x00\x00\x00", 5), "Received CMsgKelvoDatagramP2PSessionEstablished from" },
         { k_nRelayMsgID_P2PStats, std::string("\x0d\x09\x00\x00\x00", 5), "Received StatsP2PRouterToClient from" },
         { k_nRelayMsgID_NoSession, "\xff\xff\xff\xff", "Received malformed NoSession from" },
         { k_nRelayMsgID_NoConnection, "\xff\xff\xff\xff", "Received malformed NoConnection from" },
@@ -263,13 +263,8 @@ TEST_F(RelayProtocolTest, StandInStreamForAnUnknownIdIsAnsweredAtTheLimit)
     socklen_t cb = sizeof(local);
     // The router socket's local port: learned from a ping the stand-in logs.
     pServer->SendPing(GetLocalTimestampUsec(), "test", k_ESpewLevel_Verbose, nullptr, 0);
-    std::string strFrom;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string &s : standin.LogLines())
-            if (size_t p = s.find("\"from\": \""); p != std::string::npos)
-                strFrom = s.substr(p + 9, s.find('"', p + 9) - p - 9);
-        return !strFrom.empty();
-    }, k_msStandInTimeout, true));
+    const std::string strFrom = standin.WaitForClientAddress(true);
+    ASSERT_FALSE(strFrom.empty());
     (void)local;
     (void)cb;
     // Earlier rows drove the stray-reply limit with their own clock: wait until it is free.

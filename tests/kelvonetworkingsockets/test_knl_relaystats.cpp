@@ -569,13 +569,8 @@ TEST_F(RelaySessionsTest, PingSampleReplyOwnPOPFirstEstimatesAndNoEmptyPOPs)
         KelvoNetworkingGlobalLock lock("test");
         Router(TestIP(11), 27016, "abc")->SendPing(GetLocalTimestampUsec(), "test", k_ESpewLevel_Verbose, nullptr, 0);
     }
-    std::string strFrom;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string &s : standin.LogLines())
-            if (size_t p = s.find("\"from\": \""); p != std::string::npos)
-                strFrom = s.substr(p + 9, s.find('"', p + 9) - p - 9);
-        return !strFrom.empty();
-    }, k_msStandInTimeout, true));
+    const std::string strFrom = standin.WaitForClientAddress(true);
+    ASSERT_FALSE(strFrom.empty());
     {
         // The ping's own reply measured abc too: measure it again as the test wants it.
         KelvoNetworkingGlobalLock lock("test");

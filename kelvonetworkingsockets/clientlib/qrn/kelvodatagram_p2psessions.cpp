@@ -3,6 +3,7 @@
 // token, or an update of the existing one), and the router's standalone statistics by
 // connection state. Global lock held; the router dispatch also holds the connection's lock.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
@@ -111,6 +112,83 @@ void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const R
     msg.set_signature(rgubSignature, sizeof(rgubSignature));
     ++m_nSessionRequestsSent;
     server.SendControlMessage(k_nRelayMsgID_P2PSessionRequest, msg, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The route check
+// ---------------------------------------------------------------------------------------------
+
+void CConnectionTransportP2PQRN::ThinkSessions(int64 usecNow)
+{
+    switch (m_connection.GetState()) {
+    case k_EKelvoNetworkingConnectionState_FinWait:
+    case k_EKelvoNetworkingConnectionState_ClosedByPeer:
+    case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally: return;
+    case k_EKelvoNetworkingConnectionState_Connecting:
+        // The session selection runs while the connection is set up; the route check waits.
+        CConnectionTransportQRNBase::ThinkSessions(usecNow);
+        return;
+    case k_EKelvoNetworkingConnectionState_Linger:
+    case k_EKelvoNetworkingConnectionState_FindingRoute:
+    case k_EKelvoNetworkingConnectionState_Connected: break;
+    default: AssertMsg(false, "false"); return;
+    }
+    CConnectionTransportQRNBase::ThinkSessions(usecNow);
+    ConnectionScopeLock lock(m_connection.GetLock(), "RouteCheck");
+    auto &E = m_connection.m_statsEndToEnd;
+
+    ClientRelaySession *pPrimary = PrimarySession();
+    bool bRouteCheck = false;
+    if (pPrimary) {
+        if (!BSessionHasForwardTarget(pPrimary)) {
+            AssertMsg(false, "false");
+            pPrimary = nullptr;
+        } else {
+            bRouteCheck = m_bNeedToConfirmEndToEndConnectivity;
+            if (bRouteCheck && E.m_usecInFlightReplyTimeout != 0 &&
+                usecNow - E.m_usecLastSendPacketExpectingImmediateReply < k_usecRelayUrgentPingSpacing)
+                bRouteCheck = false;
+        }
+    }
+    const bool bRoutesDue = BNeedToSendRoutes(usecNow);
+    char szReason[128] = {};
+    if (bRoutesDue)
+        snprintf(szReason, sizeof(szReason), ",RoutesChanged(peer_acked=%d,current=%d)", int(m_nPeerAckedRoutesRevision),
+                 int(m_msgCurrentRoutes.revision()));
+    if (m_bNeedToAckPeerRoutes)
+        snprintf(szReason + strlen(szReason), sizeof(szReason) - strlen(szReason), ",AckPeerRoutes ");
+    if (szReason[0]) {
+        m_bNeedToAckPeerRoutes = true;
+        if (m_connection.GetWireState() == k_EKelvoNetworkingConnectionState_Connected && pPrimary) {
+            const EStatsAckRequest eReq =
+                bRouteCheck ? k_EStatsAckRequest_Immediate : (bRoutesDue ? k_EStatsAckRequest_Delayed : k_EStatsAckRequest_NoAck);
+            const bool bSent = SendSessionStats(*pPrimary, eReq, true, usecNow, szReason + 1);
+            RelayServer *pServer = pPrimary->m_pServer;
+            const bool bDoubt = !bSent || m_bNeedToAckPeerRoutes || BNeedToSendRoutes(usecNow) ||
+                                m_bNeedToConfirmEndToEndConnectivity || (pServer && pServer->m_nReplyTimeoutsSinceLastRecv > 0) ||
+                                (pServer && usecNow - pServer->m_usecTimeLastRecv > k_usecRelayKeepAliveActive - 1) ||
+                                E.m_nReplyTimeoutsSinceLastRecv > 0 || usecNow - E.m_usecTimeLastRecv > k_usecRelayKeepAliveActive - 1;
+            if (bSent)
+                bRouteCheck = false;
+            if (!bDoubt)
+                return;
+            if (m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get() >= k_ESpewLevel_Msg)
+                SpewMsg("[%s] Sent P2P %s to %s, but we have reason to believe that it might not get through end-to-end.  "
+                        "Also sending via kelvo\n",
+                        m_connection.GetDescription(), szReason + 1, pServer ? DescribeRelay(*pServer).c_str() : "?");
+            snprintf(szReason + strlen(szReason), sizeof(szReason) - strlen(szReason), ",AlsoSentViaRelay");
+        }
+        // Not Connected, no primary, or the statistics may not get through: a signal too.
+        if (bRoutesDue)
+            m_usecWhenSendRoutes = 0;
+        m_bNeedToAckPeerRoutes = true;
+        CMsgKelvoNetworkingP2PRendezvous msg;
+        Connection().BuildAndSendSignal(msg, usecNow, szReason + 1);
+    }
+    if (bRouteCheck && pPrimary) {
+        SendSessionStats(*pPrimary, k_EStatsAckRequest_Immediate, true, usecNow, "RouteCheck");
+        AssertMsg(E.m_usecInFlightReplyTimeout != 0, "m_connection.m_statsEndToEnd.m_usecInFlightReplyTimeout != 0");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -395,6 +395,8 @@ void CConnectionTransportQRNBase::TakePrimary(ClientRelaySession &session, const
     RelayServer &server = *session.m_pServer;
     m_adrPrimary = server.m_adr;
     m_usecPrimarySelected = usecNow;
+    // The new primary's link becomes Active at the next session-statistics think.
+    m_thinkSessionStats.EnsureMinThinkTime(usecNow);
     m_idPrimaryPOP = server.m_pCluster->POPID();
     m_vecSelectionSnapshot.swap(vecSnapshot);
     m_vecActiveSessions.assign(1, &session);

@@ -143,6 +143,8 @@ ClientRelaySession *CConnectionTransportQRNBase::CreateSession(RelayServer &serv
     AssertMsg(stats.m_nNextSendSequenceNumber == 1, "m_nNextSendSequenceNumber == 1");
     stats.m_nNextSendSequenceNumber = k_nRelaySessionFirstSendSeq;
     pSession->m_usecLastRecv = usecNow;
+    // A session is made when its router granted it: the link was heard from now.
+    stats.m_usecTimeLastRecv = usecNow;
     return pSession;
 }
 
@@ -218,6 +220,12 @@ void CConnectionTransportQRNBase::TransportConnectionStateChanged(int)
     case k_EKelvoNetworkingConnectionState_FinWait:
     case k_EKelvoNetworkingConnectionState_ClosedByPeer:
     case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally: break;
+    case k_EKelvoNetworkingConnectionState_Connecting:
+    case k_EKelvoNetworkingConnectionState_FindingRoute:
+    case k_EKelvoNetworkingConnectionState_Connected:
+        // The links' activity levels follow the new state at once.
+        m_thinkSessionStats.EnsureMinThinkTime(GetLocalTimestampUsec());
+        return;
     default: return;
     }
     const bool bCurrentTransport = !m_connection.m_pTransport || m_connection.m_pTransport == this;

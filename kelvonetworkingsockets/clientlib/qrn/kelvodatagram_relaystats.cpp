@@ -287,6 +287,13 @@ void CConnectionTransportQRNBase::ThinkSessionStats(int64 usecNow)
     m_thinkSessionStats.EnsureMinThinkTime(usecNextThink);
 }
 
+void CConnectionTransportQRNBase::CSessionStatsThinker::Think(int64 usecNow)
+{
+    ConnectionLock &lock = m_owner.m_connection.GetLock();
+    m_owner.ThinkSessionStats(usecNow);
+    lock.unlock();
+}
+
 bool CConnectionTransportQRNBase::BSendSessionStatsForPing(ClientRelaySession *pSession, int64 usecNow,
                                                            const char *pszReason)
 {

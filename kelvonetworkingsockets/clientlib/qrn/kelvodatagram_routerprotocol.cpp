@@ -352,9 +352,9 @@ bool BHandleP2PSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pB
         CMsgKelvoDatagramClientPingSampleRequest msg;
         if (!BParseBody(server, "ClientPingSampleRequest", msg, pBody, cbBody, nMsgID))
             return true;
-        if (ClientRelaySession *pSession = server.FindSessionForMessage(k_nClientKindMaskAny, msg.connection_id(),
-                                                                        "ClientPingSampleRequest", usecNow, scopeLock))
-            pSession->m_pTransport->SendPingSampleReply(server);
+        if (IRelayTransportForPings *p = server.FindSessionOrReject(msg.connection_id(), info.m_cbPkt, "ClientPingSampleRequest",
+                                                                    usecNow, scopeLock, nullptr))
+            p->SendPingSampleReply(server);
         return true;
     }
     case k_nRelayMsgID_P2PSessionEstablished: {
@@ -364,9 +364,11 @@ bool BHandleP2PSessionMessage(RelayServer &server, uint8 nMsgID, const uint8 *pB
         if (IRelayTransportForPings *p = FindP2PTransportByConnectionID(msg.connection_id(), scopeLock)) {
             server.OnReceivedValidMessage(usecNow);
             p->ProcessMessage_P2PSessionEstablished(server, msg, info.m_cbPkt, usecNow);
-        } else if (BRateLimitedWarningAllowed(usecNow)) {
-            SpewMsg("Received P2PSessionEstablished from %s for unknown connection %u; dropped", server.Name(),
-                    unsigned(msg.connection_id()));
+        } else {
+            SpewWarning("Received CMsgKelvoDatagramP2PSessionEstablished from %s with unknown stale/invalid connection ID %u",
+                        server.Name(), unsigned(msg.connection_id()));
+            if (BAllowStrayPacketReply(usecNow))
+                server.SendNoConnection(msg.connection_id(), 0, false, nullptr);
         }
         return true;
     }
