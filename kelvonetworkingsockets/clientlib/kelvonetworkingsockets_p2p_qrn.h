@@ -32,6 +32,8 @@ public:
     // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
     void TransportFreeResources() override;
     bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
+    // Relayed flag; the primary router's POP as the relay POP.
+    void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
     // Live states schedule the session-statistics think at once; closing states send
     // ConnectionClosed to every router that has not closed the connection itself.
     void TransportConnectionStateChanged(int eOldState) override;
@@ -352,10 +354,15 @@ public:
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
+    // While connecting, end-to-end packets from the peer mean it took our request and its answer
+    // was lost: the request goes again as a signal, as the connection's own think sends it.
+    void SendEndToEndConnectRequest(int64 usecNow) override;
     bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
     // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
     // without an active session).
     void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override;
+    // The base fill, then the primary's remote POP (the far end of its best route).
+    void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
     void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
 
     // ---- CConnectionTransportP2PBase ----
@@ -403,6 +410,11 @@ public:
     bool BPingDataReadyForRouting() const;
     // Selection (and with it the rebuild) when the routes are dirty, else the rebuild alone.
     void EnsureRoutesUpToDate(int64 usecNow);
+    // A valid end-to-end packet (pszKind "Stats" or "data") came through pSession: the reply
+    // time-outs are cleared and, while connectivity is unconfirmed, the sessions are thought
+    // about and, with one active, connectivity is confirmed (the first end-to-end ping seeded
+    // from the primary's route). Then the transport choice runs when it is due.
+    void OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession);
 
     // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
     // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an

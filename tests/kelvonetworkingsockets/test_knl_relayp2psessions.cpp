@@ -442,11 +442,9 @@ TEST_F(RelayStatsWhileConnectingTest, EndToEndStatsWhileConnectingResendTheConne
     EXPECT_EQ(State(m_hCarol), k_EKelvoNetworkingConnectionState_Connecting);
 }
 
-// What the resend puts on the wire: one ConnectRequest signal per end-to-end numbered message.
-// Disabled: the relay P2P transport keeps the connection layer's default SendEndToEndConnectRequest,
-// which only asserts "false" (a P2P ConnectRequest travels as a signal, which the transport never
-// sends); enable with that fixed.
-TEST_F(RelayStatsWhileConnectingTest, DISABLED_EachResendPutsOneConnectRequestSignalOnTheWire)
+// What the resend puts on the wire: one ConnectRequest signal per end-to-end numbered message (a
+// P2P request travels as a signal; the connection layer's default only asserted).
+TEST_F(RelayStatsWhileConnectingTest, EachResendPutsOneConnectRequestSignalOnTheWire)
 {
     KelvoNetworkingGlobalLock lock("test");
     const int nBefore = ConnectRequestsSent();

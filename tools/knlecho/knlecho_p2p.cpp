@@ -5,7 +5,7 @@
 //   knlecho --p2p-connect IDENTITY VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --p2p-listen VPORT --signals PATH --pki DIR --leaf NAME
 //   knlecho --qrn-transport connect|accept --signals PATH --pki DIR --leaf NAME
-//   knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT
+//   knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT [--echo N]
 //   (the first two also take the ICE and echo options of knlecho_ice.cpp)
 //
 // The third runs the stream session's relay and P2P transport instead: each line is then one
@@ -17,7 +17,8 @@
 // (no ICE), and whenever the routes change it prints "routes ours REVISION: TEXT" and "routes
 // peer REVISION: TEXT" with the texts DescribeRoutesMsg writes. Library lines of detail level 6
 // and below are printed as "log MS: LINE" (MS the library clock in milliseconds); the initial
-// time-out is 60 s.
+// time-out is 60 s. With --echo N (N above 0) every message that comes once Connected is sent
+// back.
 // The certificate is the test PKI's leaf NAME (DIR/pki.txt, as knl_make_pki.py writes it); the
 // PKI's root is trusted through the root-key setting and its signing CA is added to the store.
 // Every state change of the connection is printed as "state N <description>". The program
@@ -434,10 +435,11 @@ int RunRoutes(const P2POptions &opt)
         HKelvoNetConnection hConn = k_HKelvoNetConnection_Invalid;
         CEchoContext context(pSockets, &out, &hConn);
         std::string strRoutes;
+        CKnlEchoP2PEcho echo(0);
         nResult = RunSignalLoop(*pSockets, fd, out, context, hConn, [&] {
             if (hConn != k_HKelvoNetConnection_Invalid)
                 PrintRoutesWhenChanged(hConn, strRoutes);
-            return true;
+            return opt.ice.m_nEcho <= 0 || echo.Step(*pSockets, hConn, false);
         });
     }
     if (fd >= 0)

@@ -41,6 +41,14 @@ with the POP's own X25519 key (pop "own_key": true) or the network's), logged as
 {"router", "from", "msg_id": 24, "session_request": {...}} and answered, as the router's "grant"
 says ("ok" default, "nosession", "none"), with P2PSessionEstablished (a 16-byte token,
 seq_num_r2c = "grant_seq", default 1, 0 leaves it out) or NoSession.
+Granted sessions forward between the routers of this process: a client's statistics (26) give
+its session's forward target (another session's token) and are answered with the relay ack
+(held-time "ack_hold_ms", default 0) and the forward-target ack, or P2PBadRoute for a token no
+router granted; their end-to-end parts go on to the target's session as router statistics, and
+a client's data (0xA0) goes on as router data (0x40) with the target session's relay number, the
+inline end-to-end parts and both TimeSincePrev values; ConnectionClosed and NoConnection go on
+to the target's connection. A "silent" router logs what comes but answers nothing and forwards
+nothing.
 Other datagrams from a client that are not ping requests are control messages: each is decoded by its
 id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
 ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
@@ -154,6 +162,7 @@ class Router:
         self.sock.setblocking(False)
         self.challenges = {}  # challenge -> when it was issued
         self.tokens = {}  # routing token -> the session it names
+        self.sessions = {}  # (client address, connection id) -> Session
         self.key = None  # the POP's own X25519 private key, when it has one
 
     def name(self):
@@ -290,6 +299,7 @@ def decode_client_data(data):
         m = qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter()
         m.ParseFromString(data[pos2:pos2 + n])
         out["stats_size"] = n
+        out["stats_raw"] = data[pos2:pos2 + n]
         out["stats"] = json_format.MessageToDict(m, preserving_proto_field_name=True,
                                                  including_default_value_fields=False)
         pos = pos2 + n
@@ -300,6 +310,7 @@ def decode_client_data(data):
         out["time_since_prev"] = struct.unpack_from("<H", data, pos)[0]
         pos += 2
     out["chunk_length"] = len(data) - pos
+    out["chunk_offset"] = pos
     out["chunk_head"] = data[pos:pos + 8].hex()
     return out
 
@@ -350,7 +361,7 @@ def check_session_request(r, body_bytes):
 def answer_session_request(r, check, body, addr):
     """P2PSessionEstablished (a 16-byte token) or NoSession, as the router's "grant" says."""
     grant = r.spec.get("grant", "ok")
-    if grant == "none":
+    if grant == "none" or r.spec.get("silent"):
         return
     if grant == "ok" and check["signature_ok"] and check["challenge_ok"] and "decrypt_error" not in check:
         m = qrn.CMsgKelvoDatagramP2PSessionEstablished()
@@ -358,13 +369,168 @@ def answer_session_request(r, check, body, addr):
         token = os.urandom(16)
         r.tokens[token] = {"client": addr, "connection_id": body.client_connection_id}
         m.relay_routing_token = token
-        if int(r.spec.get("grant_seq", 1)):
-            m.seq_num_r2c = int(r.spec.get("grant_seq", 1))
+        grant_seq = int(r.spec.get("grant_seq", 1))
+        if grant_seq:
+            m.seq_num_r2c = grant_seq
+        sess = r.sessions.get((addr, body.client_connection_id))
+        if sess is None:
+            sess = Session(r, addr, body.client_connection_id, grant_seq)
+            r.sessions[(addr, body.client_connection_id)] = sess
+        all_sessions[token] = sess  # an earlier token of the same session still names it
         r.sock.sendto(bytes([25]) + m.SerializeToString(), addr)
         return
     m = qrn.CMsgKelvoDatagramNoSessionRelayToClient()
     m.connection_id = body.client_connection_id
     r.sock.sendto(bytes([7]) + m.SerializeToString(), addr)
+
+
+# ---- sessions and forwarding between POPs ----
+
+all_sessions = {}  # routing token -> Session, across every router: a forward target names the peer's
+ACK_REQUEST_RELAY, ACK_REQUEST_E2E, ACK_REQUEST_IMMEDIATE, NOT_PRIMARY_TRANSPORT_E2E = 1, 2, 4, 16
+E2E_FLAGS = ACK_REQUEST_E2E | ACK_REQUEST_IMMEDIATE | NOT_PRIMARY_TRANSPORT_E2E
+MAX_TIME_SINCE_PREV_US = 0xFFFF * 16
+
+
+class Session:
+    """One granted session: the client it belongs to, its relay sequence toward the client (the
+    grant's seq_num_r2c was the first) and the forward target the client gave it."""
+
+    def __init__(self, router, client, connection_id, grant_seq):
+        self.router = router
+        self.client = client
+        self.connection_id = connection_id
+        self.next_seq = (grant_seq or 0) + 1
+        self.last_sent = 0.0
+        self.fwd_token = b""
+        self.fwd_rev = 0
+
+    def take_seq(self):
+        n = self.next_seq & 0xFFFF
+        self.next_seq += 1
+        return n
+
+    def send(self, data):
+        """To the client from this session's router, unless that router is silent."""
+        if self.router.spec.get("silent"):
+            return
+        self.last_sent = time.monotonic()
+        self.router.sock.sendto(data, self.client)
+
+
+def session_stats_in(sess, m, seq_c2r, forwarded):
+    """The relay side of a client's statistics (standalone or inline): the forward target is
+    taken, a wanted relay ack and the forward-target ack go back standalone, a target no router
+    knows is reported with P2PBadRoute. Returns the target session, or None. The end-to-end
+    parts go into forwarded (a router-to-client message)."""
+    if m.HasField("forward_target_relay_routing_token"):
+        sess.fwd_token = m.forward_target_relay_routing_token
+        sess.fwd_rev = m.forward_target_revision
+    target = all_sessions.get(sess.fwd_token) if sess.fwd_token else None
+    if sess.fwd_token and target is None:
+        bad = qrn.CMsgKelvoDatagramP2PBadRouteRouterToClient(connection_id=sess.connection_id,
+                                                             failed_relay_routing_token=sess.fwd_token,
+                                                             ack_forward_target_revision=sess.fwd_rev)
+        sess.send(bytes([28]) + bad.SerializeToString())
+    wants_ack = bool(m.flags & ACK_REQUEST_RELAY) or m.HasField("quality_relay")
+    if wants_ack or (m.HasField("forward_target_relay_routing_token") and target is not None):
+        reply = qrn.CMsgKelvoDatagramConnectionStatsP2PRouterToClient(connection_id=sess.connection_id)
+        reply.seq_num_r2c = sess.take_seq()
+        if wants_ack:
+            hold = min(0xFFFF, int(float(sess.router.spec.get("ack_hold_ms", 0)) * 1000 / 64))
+            reply.ack_relay.append(((seq_c2r & 0xFFFF) << 16) | hold)
+        if target is not None:
+            reply.ack_forward_target_revision = sess.fwd_rev
+        sess.send(bytes([26]) + reply.SerializeToString())
+    if m.HasField("quality_e2e"):
+        forwarded.quality_e2e.CopyFrom(m.quality_e2e)
+    if m.HasField("routes"):
+        forwarded.routes = m.routes
+    if m.HasField("ack_peer_routes_revision"):
+        forwarded.ack_peer_routes_revision = m.ack_peer_routes_revision
+    if m.flags & E2E_FLAGS:
+        forwarded.flags = m.flags & E2E_FLAGS
+    return target
+
+
+def forward_stats(r, data, addr):
+    """A standalone client-to-router statistics message (26): its end-to-end parts go on to the
+    forward target's session as router-to-client statistics with that session's relay number."""
+    if r.spec.get("silent"):
+        return "silent"
+    m = qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter.FromString(data[1:])
+    sess = r.sessions.get((addr, m.connection_id))
+    if sess is None:
+        return "no session"
+    fwd = qrn.CMsgKelvoDatagramConnectionStatsP2PRouterToClient()
+    target = session_stats_in(sess, m, m.seq_num_c2r, fwd)
+    if target is None or (fwd.ByteSize() == 0 and not m.HasField("seq_num_e2e")):
+        return None
+    fwd.connection_id = target.connection_id
+    fwd.seq_num_r2c = target.take_seq()
+    if m.HasField("seq_num_e2e"):
+        fwd.seq_num_e2e = m.seq_num_e2e
+    target.send(bytes([26]) + fwd.SerializeToString())
+    return None
+
+
+def forward_data(r, data, addr, decoded):
+    """A client-to-router data packet (0xA0) becomes router-to-client data (0x40) on the forward
+    target's session: its relay number, the end-to-end parts of the inline statistics, the
+    sender's TimeSincePrev beside the router's own, the chunk as it came."""
+    if r.spec.get("silent"):
+        return "silent"
+    if "fault" in decoded:
+        return "malformed"
+    sess = r.sessions.get((addr, decoded["connection_id"]))
+    if sess is None:
+        return "no session"
+    fwd = qrn.CMsgKelvoDatagramConnectionStatsP2PRouterToClient()
+    if "stats_raw" in decoded:
+        m = qrn.CMsgKelvoDatagramConnectionStatsP2PClientToRouter.FromString(decoded["stats_raw"])
+        target = session_stats_in(sess, m, decoded["relay_seq"], fwd)
+    else:
+        target = all_sessions.get(sess.fwd_token) if sess.fwd_token else None
+    if target is None:
+        return "no forward target"
+    lead = 0x40
+    tail = b""
+    stats = fwd.SerializeToString()
+    if stats:
+        lead |= 0x01
+        n = len(stats)
+        while n >= 0x80:
+            tail += bytes([(n & 0x7F) | 0x80])
+            n >>= 7
+        tail += bytes([n]) + stats
+    if "time_since_prev" in decoded:
+        now = time.monotonic()
+        ours = int((now - target.last_sent) * 1e6) if target.last_sent else MAX_TIME_SINCE_PREV_US
+        lead |= 0x02
+        tail += struct.pack("<HH", decoded["time_since_prev"], min(ours, MAX_TIME_SINCE_PREV_US) // 16)
+    head = struct.pack("<BHHI", lead, decoded["e2e_seq"], target.take_seq(), target.connection_id)
+    target.send(head + tail + data[decoded["chunk_offset"]:])
+    return None
+
+
+def forward_closed(r, msg_id, data, addr):
+    """ConnectionClosed (20) and NoConnection (21) go on to the forward target's session, addressed
+    to the peer's connection."""
+    if r.spec.get("silent"):
+        return "silent"
+    cls = CLIENT_MESSAGES[msg_id]
+    m = cls.FromString(data[1:])
+    sess = r.sessions.get((addr, m.from_connection_id))
+    if sess is None:
+        return
+    token = sess.fwd_token
+    if msg_id == 20 and m.HasField("forward_target_relay_routing_token"):
+        token = m.forward_target_relay_routing_token
+    target = all_sessions.get(token) if token else None
+    if target is None:
+        return
+    m.to_connection_id = target.connection_id
+    target.send(bytes([msg_id]) + m.SerializeToString())
 
 
 def build_send(spec):
@@ -449,7 +615,12 @@ while True:
             continue
         r = by_sock[s]
         if data and (data[0] & 0xE0) == 0xA0:
-            log({"router": r.name(), "from": "%s:%d" % addr, "client_data": decode_client_data(data)})
+            decoded = decode_client_data(data)
+            fault = forward_data(r, data, addr, decoded)
+            decoded.pop("stats_raw", None)
+            if fault:
+                decoded["forward"] = fault
+            log({"router": r.name(), "from": "%s:%d" % addr, "client_data": decoded})
             continue
         if data and data[0] == 24:
             try:
@@ -462,6 +633,10 @@ while True:
             continue
         if data and data[0] != 0x01:
             msg_id, fields = decode_client_message(data)
+            if fields is not None and msg_id == 26:
+                forward_stats(r, data, addr)
+            elif fields is not None and msg_id in (20, 21):
+                forward_closed(r, msg_id, data, addr)
             log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
                  "msg_id": msg_id, "msg": fields})
             continue

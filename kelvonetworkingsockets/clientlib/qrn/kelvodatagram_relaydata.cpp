@@ -179,12 +179,10 @@ void CConnectionTransportP2PQRN::RecvDataPacket(ClientRelaySession &session, con
         conn.m_pPeerSelectedTransport = this;
         conn.PeerSelectedTransportChanged();
     }
-    if (pStats) {
+    if (pStats)
         RecvRouterStatsRouting(&session, *pStats, true, usecNow);
-    } else {
-        m_usecEndToEndInFlightReplyTimeout = 0;
-        m_nConsecutiveEndToEndTimeouts = 0;
-    }
+    else
+        OnRecvValidEndToEndPacket(usecNow, "data", &session);
 }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -789,6 +789,8 @@ void CConnectionTransportP2PQRN::ProcessRelayStatsCommon(ClientRelaySession *pSe
                                                          bool bInline, int64 usecNow)
 {
     KelvoNetworkingSocketsLib::ProcessRelayStatsCommon(*this, *pSession, msg, bInline, usecNow);
+    if (msg.has_seq_num_e2e())
+        OnRecvValidEndToEndPacket(usecNow, "Stats", pSession);
 }
 
 void CConnectionTransportP2PQRN::SendSessionStatsNow(ClientRelaySession *pSession, int64 usecNow, const char *pszReason)
