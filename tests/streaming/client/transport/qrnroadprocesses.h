@@ -1,15 +1,17 @@
 // The real processes of the relay and P2P stream transport's road, shared by its tests: the
 // remote-client service stand-in that forwards transport signals to the demo host's discovery
 // port, the relay configuration file and trusted root kelvolink reads, and kelvolink's arguments
-// for transport 4.
+// for transport 4, and kelvolink's run to its end with what a stream over the connection leaves.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -20,7 +22,9 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
 #include "tests/common/remoteclientservicechild.h"
+#include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
 
 namespace qrnroad {
 
@@ -29,6 +33,9 @@ const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000003ull;
 const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
 // Bound of waits on processes: only there to end a broken run.
 const int k_msProcessBound = 120000;
+// How long the demo host streams to kelvolink (--duration): long enough for the player's status
+// line of the library connection (every 5 s once connected).
+const char k_szStreamSeconds[] = "9";
 
 // The lines of a log holding a text, in order.
 inline std::vector<std::string> LinesWith(const std::string &s, const std::string &strNeedle)
@@ -95,17 +102,86 @@ inline void WriteTestRelayConfig(const std::string &strPath, std::map<std::strin
 
 // kelvolink's stream-client arguments for transport 4 as a user runs it: the streaming client's
 // account certificate for app 5000, the library's root from --root-key, the relay configuration
-// file, the service stand-in at nHTTPSPort with the web CA of strDir, the host's account as the
-// signals' target, and the session key.
+// file, the server nServerPort on pszServerAddress, the service stand-in at nHTTPSPort on
+// pszWebAPIAddress with the web CA of strDir, the host's account as the signals' target, and the
+// session key.
 inline std::vector<std::string> KelvolinkQRNArgs(std::map<std::string, std::string> &manifest, const std::string &strDir,
-                                                 const std::string &strConfig, int nServerPort, int nHTTPSPort)
+                                                 const std::string &strConfig, int nServerPort, int nHTTPSPort,
+                                                 const char *pszServerAddress = "127.0.0.1",
+                                                 const char *pszWebAPIAddress = "127.0.0.1")
 {
     std::string strRoot = manifest["roottext"];
     std::replace(strRoot.begin(), strRoot.end(), '|', ' ');
     return { "--transport", "k_EStreamTransportQRN", "--cert", knltest::TestPKILeafBlobBase64(manifest, "client5000"), "--server",
-             "127.0.0.1:" + std::to_string(nServerPort), "--kelvoid", std::to_string(k_ulHostAccount), "--web-api-host",
-             "127.0.0.1:" + std::to_string(nHTTPSPort), "--web-ca-file", strDir + "/ca.pem", "--root-key", strRoot,
-             "--qrn_config", strConfig, k_szKeyHex };
+             std::string(pszServerAddress) + ":" + std::to_string(nServerPort), "--kelvoid", std::to_string(k_ulHostAccount),
+             "--web-api-host", std::string(pszWebAPIAddress) + ":" + std::to_string(nHTTPSPort), "--web-ca-file",
+             strDir + "/ca.pem", "--root-key", strRoot, "--qrn_config", strConfig, k_szKeyHex };
+}
+
+// A preferences folder for kelvolink at strPrefs (made here) holding the test relay
+// configuration; the configuration file's path, empty when the folder could not be made.
+inline std::string MakeKelvolinkPrefs(const std::string &strPrefs, std::map<std::string, std::string> &manifest)
+{
+    if (mkdir(strPrefs.c_str(), 0700) != 0)
+        return {};
+    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
+    WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+    return strConfig;
+}
+
+// What kelvolink left at its end: its exit status (-1 when it had to be killed), its output and
+// its log.
+struct CKelvolinkEnd
+{
+    int m_nExit = -1;
+    std::string m_strOutput, m_strLog;
+};
+
+// kelvolink with vecArgs under the X server, its data in strPrefs, run to its end (a failure
+// when it has not ended within the bound).
+inline CKelvolinkEnd RunKelvolinkToItsEnd(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs,
+                                          const std::string &strPrefs)
+{
+    CKelvolinkEnd end;
+    {
+        CKelvolinkProcess kelvolink(xvfb, vecArgs, strPrefs);
+        EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning(); }, 240)) << kelvolink.Report();
+        end.m_nExit = kelvolink.Wait(0);
+        end.m_strOutput = kelvolink.Output();
+    }
+    end.m_strLog = ReadFile(strPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    return end;
+}
+
+// kelvolink streamed from the demo host (its output strHost) over the library connection to
+// the stream's end and exited 0: connected once, every status line of the connection beginning
+// with strStatus, a decoded frame shown, the session's summary counting decoded frames.
+inline void ExpectKelvolinkStreamedOverTheConnection(const CKelvolinkEnd &end, const std::string &strHost,
+                                                     const std::string &strStatus)
+{
+    const std::string &strLog = end.m_strLog;
+    EXPECT_EQ(end.m_nExit, 0) << end.m_strOutput << strLog << strHost;
+    EXPECT_EQ(CountText(strLog, "KelvoNetworkingSockets connected state, transport in state 'ready'"), 1) << strLog;
+    const std::vector<std::string> vecStatus = LinesWith(strLog, "KelvoNetworkingSockets connection: ");
+    ASSERT_FALSE(vecStatus.empty()) << strLog;
+    for (const std::string &strLine : vecStatus)
+        EXPECT_NE(strLine.find("KelvoNetworkingSockets connection: " + strStatus), std::string::npos) << strLine;
+    EXPECT_NE(strHost.find("qrn connection state Connected"), std::string::npos) << strHost;
+    EXPECT_EQ(CountText(strHost, "qrn stream over the connection"), 1) << strHost;
+    EXPECT_NE(strLog.find("Start-up screen closed"), std::string::npos) << "a decoded frame was shown: " << strLog;
+    EXPECT_NE(strLog.find("Session state Streaming -> StreamStopping"), std::string::npos) << strLog;
+    const std::vector<std::string> vecSummary = LinesWith(strLog, "Streaming session complete, ");
+    ASSERT_EQ(vecSummary.size(), 1u) << strLog;
+    float flMs = 0, flStddev = 0, flLoss = 100;
+    ASSERT_EQ(std::sscanf(vecSummary[0].c_str() + vecSummary[0].find("average network time"),
+                          "average network time: %fms, stddev: %fms, %f percent frame loss", &flMs, &flStddev, &flLoss),
+              3)
+        << vecSummary[0];
+    // How many frames are shown in time depends on the machine's load (a slow decoder drops late
+    // ones): the session's counters only have to show decoded frames.
+    EXPECT_LT(flLoss, 100.0f) << vecSummary[0];
+    EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
+    EXPECT_EQ(end.m_strOutput.find("ERROR: AddressSanitizer"), std::string::npos) << end.m_strOutput;
 }
 
 } // namespace qrnroad

@@ -5,8 +5,9 @@
 // (10.0.2.2 behind natB, 203.0.113.2, its discovery port forwarded); coturn (203.0.113.10) and the
 // remote-client service stand-in (203.0.113.20) share the public segment, a bridge. The pair
 // crosses both NATs by their server-reflexive addresses; with UDP between the NATs dropped and the
-// host given coturn as TURN server, it goes through coturn's relay. Skipped without root or
-// coturn.
+// host given coturn as TURN server, it goes through coturn's relay. kelvolink in peerA, on the
+// module stand-in beside it with coturn as its STUN server (--relay), streams from the host over
+// either path. Skipped without root or coturn.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,24 +30,23 @@
 #include "tests/common/realwait.h"
 #include "tests/common/remoteclientservicechild.h"
 #include "tests/common/testwebca.h"
+#include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/client/transport/qrnroadprocesses.h"
 #include "tests/streaming/client/transport/transportclientloop.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
 using namespace KelvoNetworkingSocketsLib;
+using namespace qrnroad;
 
 namespace {
 
-const uint64 k_ulHostClientID = 0x4b4c51524e484f53ull;
-const uint64 k_ulHostAccount = (1ull << 56) | 0x00100000000003ull;
-const char k_szKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
 const char k_szCoturn[] = "203.0.113.10:3478";
 const char k_szServiceAddress[] = "203.0.113.20";
 const char k_szHostPublic[] = "203.0.113.2";
 // The host's discovery port, forwarded by natB to peerB.
 const int k_nHostDiscoveryPort = 27036;
-// Bounds of waits on processes and real-time protocol steps: only there to end a broken run.
-const int k_msProcessBound = 120000;
+// Bound of waits on real-time protocol steps: only there to end a broken run.
 const int k_msStepBound = 90000;
 // How long the client's connection may take to connect (a loaded machine, two NATs).
 const int32 k_msClientTimeoutInitial = 60000;
@@ -194,8 +194,9 @@ protected:
     }
 
     // demohost --qrn in peerB on the library's own ICE, coturn its STUN server (and its TURN
-    // server when bTURN).
-    void StartHost(bool bTURN)
+    // server when bTURN); for kelvolink (bForKelvolink) with the host certificate of app 5000 and
+    // a stream of a fixed length.
+    void StartHost(bool bTURN, bool bForKelvolink = false)
     {
         std::vector<std::string> vecArgs{ "/usr/sbin/ip", "netns", "exec", Netns("-b"),
                                           std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "10.0.2.2",
@@ -203,8 +204,13 @@ protected:
                                           std::to_string(k_nHostDiscoveryPort), "--discovery-bind", "10.0.2.2",
                                           "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
                                           std::to_string(k_ulHostAccount), "--discovery-log", m_strTag + ".discovery.log",
-                                          "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", "bob", "--qrn-webapi",
-                                          "127.0.0.1:9", "--qrn-ice-impl", "1", "--qrn-stun", k_szCoturn };
+                                          "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-webapi", "127.0.0.1:9",
+                                          "--qrn-ice-impl", "1", "--qrn-stun", k_szCoturn };
+        if (bForKelvolink)
+            vecArgs.insert(vecArgs.end(), { "--qrn-leaf", "host5000", "--qrn-appid", "5000", "--duration", k_szStreamSeconds,
+                                            "--message-log", m_strTag + ".host.log" });
+        else
+            vecArgs.insert(vecArgs.end(), { "--qrn-leaf", "bob" });
         if (bTURN)
             vecArgs.insert(vecArgs.end(), { "--qrn-turn", k_szCoturn, "--qrn-turn-user", "u", "--qrn-turn-pass", "p" });
         m_pHost = std::make_unique<CChildProcess>(vecArgs, m_strTag + ".host.out");
@@ -224,6 +230,7 @@ protected:
               "--signal-key", k_szKeyHex, "--host-port", std::to_string(k_nHostDiscoveryPort), "--signals-to-host" },
             m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
             << strOut;
+        m_nHTTPSPort = ports.m_nHTTPS;
         const std::string strHost = std::string(k_szServiceAddress) + ":" + std::to_string(ports.m_nHTTPS);
         SetWebAPIHost(k_EWebAPIHostPublic, strHost.c_str());
         SetWebAPIHost(k_EWebAPIHostChina, strHost.c_str());
@@ -241,6 +248,26 @@ protected:
         GetKelvoNetworkingUtils()->SetConfigValue(k_EKelvoNetworkingConfig_TimeoutInitial, k_EKelvoNetworkingConfigScope_Connection,
                                                   intptr_t(m_pTransport->GetConnection()),
                                                   k_EKelvoNetworkingConfigType_Int32, &k_msClientTimeoutInitial);
+    }
+    // kelvolink in peerA on the module stand-in beside it, coturn its STUN server, the service on
+    // the public segment its web API host, streams from the host to the stream's end; its status
+    // lines begin with strStatus.
+    void StreamWithKelvolink(bool bTURN, const std::string &strStatus)
+    {
+        CXvfbDisplay xvfb;
+        ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+        StartHost(bTURN, true);
+        StartService();
+        const std::string strPrefs = m_strTag + ".prefs";
+        const std::string strConfig = MakeKelvolinkPrefs(strPrefs, s_manifest);
+        ASSERT_FALSE(strConfig.empty());
+        std::vector<std::string> vecArgs =
+            KelvolinkQRNArgs(s_manifest, s_strDir, strConfig, k_nHostDiscoveryPort, m_nHTTPSPort, k_szHostPublic, k_szServiceAddress);
+        vecArgs.insert(vecArgs.end() - 1, { "--relay", k_szCoturn });
+        const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, vecArgs, strPrefs);
+        ExpectKelvolinkStreamedOverTheConnection(end, HostOutput(), strStatus);
+        if (HasFailure())
+            ADD_FAILURE() << Diagnostics();
     }
     void Pass() { RunTransportClientPass(*m_pTransport, *m_pClient); }
     bool BPassUntil(const std::function<bool()> &fnDone, int nMilliseconds = k_msStepBound)
@@ -297,6 +324,7 @@ protected:
     std::string m_strTag;
     std::vector<uint8> m_vecKey;
     bool m_bDropped = false;
+    int m_nHTTPSPort = 0;
     std::unique_ptr<CChildProcess> m_pHost, m_pService;
     CStreamTransportQRN *m_pTransport = nullptr;
     std::unique_ptr<CStreamTransportClient> m_pClient;
@@ -344,6 +372,20 @@ TEST_F(QRNAcrossNATTest, WithUDPBetweenTheNATsDroppedThePairGoesThroughCoturn)
     // The direct pairs were tried, and their checks dropped between the NATs.
     EXPECT_GT(DroppedTowardsTheOtherNAT("-na", "203.0.113.2"), 0);
     EXPECT_GT(DroppedTowardsTheOtherNAT("-nb", "203.0.113.1"), 0);
+}
+
+// kelvolink's rows: the player on the module stand-in, the host on own ICE, as a user streams
+// across both NATs and, with the direct path blocked, through coturn.
+TEST_F(QRNAcrossNATTest, KelvolinkStreamsFromTheHostAcrossBothNATs)
+{
+    StreamWithKelvolink(false, std::string("Connected UDP@") + k_szHostPublic + ":");
+}
+
+TEST_F(QRNAcrossNATTest, WithUDPBetweenTheNATsDroppedKelvolinkStreamsThroughCoturn)
+{
+    ASSERT_TRUE(m_bDropped = BDropUDPBetweenNATs(true));
+    // Relayed (route kind 5): no relay POPs to name, and no remote address.
+    StreamWithKelvolink(true, "Connected QRN->???" "->???" " ");
 }
 
 // The host's ICE options refuse what they cannot mean before anything starts (exit status 2 and

@@ -35,8 +35,6 @@ const char k_szPlayerAddress[] = "198.51.100.2";
 const char k_szHostAddress[] = "198.51.100.3";
 // The host's discovery port in its namespace.
 const int k_nHostDiscoveryPort = 27036;
-// Long enough for the player's status line of the library connection (every 5 s once connected).
-const char k_szStreamSeconds[] = "9";
 
 int RunShell(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
 
@@ -124,45 +122,11 @@ TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
     const std::string strPrefs = strTag + ".prefs";
-    ASSERT_EQ(mkdir(strPrefs.c_str(), 0700), 0);
-    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
-    WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
-    int nExit = -1;
-    std::string strOutput;
-    {
-        CKelvolinkProcess kelvolink(xvfb, KelvolinkQRNArgs(manifest, strDir, strConfig, k_nHostDiscoveryPort, service.m_nHTTPSPort),
-                                    strPrefs);
-        EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning(); }, 240)) << kelvolink.Report();
-        nExit = kelvolink.Wait(0);
-        strOutput = kelvolink.Output();
-    }
-    const std::string strLog = ReadFile(strPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
-    const std::string strHost = fnHostOut();
-    EXPECT_EQ(nExit, 0) << strOutput << strLog << strHost;
-
+    const std::string strConfig = MakeKelvolinkPrefs(strPrefs, manifest);
+    ASSERT_FALSE(strConfig.empty());
+    const CKelvolinkEnd end = RunKelvolinkToItsEnd(
+        xvfb, KelvolinkQRNArgs(manifest, strDir, strConfig, k_nHostDiscoveryPort, service.m_nHTTPSPort), strPrefs);
     // Connected over ICE: the module's route between the two bridge addresses, and the stream
     // over it to its end.
-    EXPECT_EQ(CountText(strLog, "KelvoNetworkingSockets connected state, transport in state 'ready'"), 1) << strLog;
-    const std::vector<std::string> vecStatus = LinesWith(strLog, "KelvoNetworkingSockets connection: ");
-    ASSERT_FALSE(vecStatus.empty()) << strLog;
-    for (const std::string &strLine : vecStatus)
-        EXPECT_NE(strLine.find("KelvoNetworkingSockets connection: Connected UDP@" + std::string(k_szHostAddress) + ":"),
-                  std::string::npos)
-            << strLine;
-    EXPECT_NE(strHost.find("qrn connection state Connected"), std::string::npos) << strHost;
-    EXPECT_EQ(CountText(strHost, "qrn stream over the connection"), 1) << strHost;
-    EXPECT_NE(strLog.find("Start-up screen closed"), std::string::npos) << "a decoded frame was shown: " << strLog;
-    EXPECT_NE(strLog.find("Session state Streaming -> StreamStopping"), std::string::npos) << strLog;
-    const std::vector<std::string> vecSummary = LinesWith(strLog, "Streaming session complete, ");
-    ASSERT_EQ(vecSummary.size(), 1u) << strLog;
-    float flMs = 0, flStddev = 0, flLoss = 100;
-    ASSERT_EQ(std::sscanf(vecSummary[0].c_str() + vecSummary[0].find("average network time"),
-                          "average network time: %fms, stddev: %fms, %f percent frame loss", &flMs, &flStddev, &flLoss),
-              3)
-        << vecSummary[0];
-    // How many frames are shown in time depends on the machine's load (a slow decoder drops late
-    // ones): the session's counters only have to show decoded frames.
-    EXPECT_LT(flLoss, 100.0f) << vecSummary[0];
-    EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
-    EXPECT_EQ(strOutput.find("ERROR: AddressSanitizer"), std::string::npos) << strOutput;
+    ExpectKelvolinkStreamedOverTheConnection(end, fnHostOut(), "Connected UDP@" + std::string(k_szHostAddress) + ":");
 }
