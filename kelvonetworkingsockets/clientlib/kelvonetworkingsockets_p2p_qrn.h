@@ -410,11 +410,6 @@ public:
     bool BPingDataReadyForRouting() const;
     // Selection (and with it the rebuild) when the routes are dirty, else the rebuild alone.
     void EnsureRoutesUpToDate(int64 usecNow);
-    // A valid end-to-end packet (pszKind "Stats" or "data") came through pSession: the reply
-    // time-outs are cleared and, while connectivity is unconfirmed, the sessions are thought
-    // about and, with one active, connectivity is confirmed (the first end-to-end ping seeded
-    // from the primary's route). Then the transport choice runs when it is due.
-    void OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession);
 
     // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
     // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an

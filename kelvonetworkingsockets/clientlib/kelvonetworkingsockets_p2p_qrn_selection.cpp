@@ -401,42 +401,6 @@ void CConnectionTransportP2PQRN::FillConnectionInfo(KelvoNetConnectionInfo_t &in
         info.m_idPOPRemote = m_vecActiveSessions[0]->m_nP2PBestRouteRemotePopID;
 }
 
-void CConnectionTransportP2PQRN::OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession)
-{
-    m_usecEndToEndInFlightReplyTimeout = 0;
-    m_nConsecutiveEndToEndTimeouts = 0;
-    CKelvoNetworkConnectionP2P &conn = Connection();
-    if (m_bNeedToConfirmEndToEndConnectivity) {
-        if (conn.LogLevelRendezvous() >= 6)
-            SpewVerbose("[%s] received %s packet from %s which should confirm end-to-end connectivity.\n", conn.GetDescription(),
-                        pszKind, pSession && pSession->m_pServer ? pSession->m_pServer->Name() : "???");
-        AssertMsg(!m_vecAllRelaySessions.empty(), "m_vecAllRelaySessions.Count() > 0");
-        ThinkSessions(usecNow);
-        if (m_vecActiveSessions.empty()) {
-            if (conn.LogLevelRendezvous() >= 5) {
-                SpewMsg("[%s] We have sessions and just received valid end-to-end packet, but we cannot select a session as "
-                        "active?\n",
-                        conn.GetDescription());
-                SpewMsg("  Local routes: %s\n", DescribeRoutesMsg(m_msgCurrentRoutes).c_str());
-                SpewMsg("  Peer routes: %s\n", DescribeRoutesMsg(m_msgPeerRoutes).c_str());
-            }
-            return;
-        }
-        P2PTransportEndToEndConnectivityConfirmed(usecNow);
-        if (m_pingEndToEnd.m_nSmoothedPing < 0) {
-            const RelayMetrics &q = m_vecActiveSessions[0]->m_sessionSelectQualityMetrics;
-            AssertMsg(q.m_nScore < k_nRouteScoreHuge, "m_vecActiveSessions[0]->m_sessionSelectQualityMetrics.m_nScore < k_nRouteScoreHuge");
-            const int nPing = q.m_nInteriorPing + q.m_nFrontPingLocal + q.m_nFrontPingRemote;
-            if (nPing >= 0 && nPing < 10000)
-                P2PTransportRecordPing(nPing, usecNow);
-            else
-                AssertMsg(false, "nPingEstimateFromRouting >= 0 && nPingEstimateFromRouting < 10000");
-        }
-    }
-    if (conn.m_usecNextEvaluateTransport <= usecNow)
-        conn.ThinkSelectTransport(usecNow);
-}
-
 void CConnectionTransportP2PQRN::EnsureRoutesUpToDate(int64 usecNow)
 {
     if (GetRoutesDirtyReason())
