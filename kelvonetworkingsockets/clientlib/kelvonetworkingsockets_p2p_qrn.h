@@ -354,9 +354,6 @@ public:
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
-    // While connecting, end-to-end packets from the peer mean it took our request and its answer
-    // was lost: the request goes again as a signal, as the connection's own think sends it.
-    void SendEndToEndConnectRequest(int64 usecNow) override;
     bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
     // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
     // without an active session).

@@ -565,12 +565,20 @@ TEST_F(RelaySessionsTest, PingSampleReplyOwnPOPFirstEstimatesAndNoEmptyPOPs)
     }
     // The client's address as the stand-in sees it (from a ping), then the request through abc;
     // the reply comes back as control id 15.
+    int64 usecPingSent = 0;
     {
         KelvoNetworkingGlobalLock lock("test");
-        Router(TestIP(11), 27016, "abc")->SendPing(GetLocalTimestampUsec(), "test", k_ESpewLevel_Verbose, nullptr, 0);
+        usecPingSent = GetLocalTimestampUsec();
+        Router(TestIP(11), 27016, "abc")->SendPing(usecPingSent, "test", k_ESpewLevel_Verbose, nullptr, 0);
     }
     const std::string strFrom = standin.WaitForClientAddress(true);
     ASSERT_FALSE(strFrom.empty());
+    // The ping's reply taken (it measures abc): only then is abc measured again, or a late reply
+    // would overwrite the test's figures.
+    ASSERT_TRUE(WaitFor([&] {
+        KelvoNetworkingGlobalLock lock("test");
+        return Router(TestIP(11), 27016, "abc")->m_usecTimeLastRecv >= usecPingSent;
+    }, k_msStandInTimeout, true));
     {
         // The ping's own reply measured abc too: measure it again as the test wants it.
         KelvoNetworkingGlobalLock lock("test");
@@ -624,6 +632,10 @@ TEST_F(RelaySessionsTest, PingSampleReplyOwnPOPFirstEstimatesAndNoEmptyPOPs)
 TEST_F(RelayStatsTest, RouterDataJitterAndInlineStatsThatDoNotParse)
 {
     Alice([&](CConnectionTransportP2PQRN &t) {
+        // Connectivity counts as confirmed: a valid end-to-end packet would otherwise run the
+        // session selection, which drops this fixture's routers (they have no pings) and with
+        // them the session the packets come through.
+        t.m_bNeedToConfirmEndToEndConnectivity = false;
         auto &S = m_pPrimary->m_stats;
         int64 nRelay = S.m_nMaxRecvPktNum;
         uint16 nE2E = uint16(t.m_connection.m_statsEndToEnd.m_nMaxRecvPktNum);

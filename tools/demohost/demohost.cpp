@@ -951,13 +951,11 @@ void CDemoHost::EndStreamNow()
     UnlockStreamSocketManager();
 }
 
-int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions, volatile bool *pbEndStream)
+int RunDemoHost(CDemoHost &host, const std::atomic<bool> *pbStop, int nMaxSessions, std::atomic<bool> *pbEndStream)
 {
-    while (!*pbStop) {
-        if (pbEndStream && *pbEndStream) {
-            *pbEndStream = false;
+    while (!pbStop->load()) {
+        if (pbEndStream && pbEndStream->exchange(false))
             host.EndStreamNow();
-        }
         host.RunFrame();
         if (nMaxSessions > 0 && host.GetSessionsServed() >= nMaxSessions && host.GetState() == k_EDemoHostListening)
             break;

@@ -12,6 +12,7 @@
 // it held and RunFrame takes it, so the host needs no lock of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -171,5 +172,6 @@ private:
 // Runs a host until *pbStop becomes true (signal handler) or, when nMaxSessions > 0, that many
 // sessions have ended. When pbEndStream is given, its becoming true (a signal handler again) ends
 // the current stream and is cleared. The program's main loop; tests may run it on a thread of
-// their own.
-int RunDemoHost(CDemoHost &host, volatile bool *pbStop, int nMaxSessions, volatile bool *pbEndStream = nullptr);
+// their own. The flags are atomics: a signal handler runs on whichever thread the signal reaches
+// (the discovery responder's as well), not only on the one running this loop.
+int RunDemoHost(CDemoHost &host, const std::atomic<bool> *pbStop, int nMaxSessions, std::atomic<bool> *pbEndStream = nullptr);

@@ -2,6 +2,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -21,8 +22,9 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libx265.so\n
 
 namespace
 {
-volatile bool g_bStop = false;
-volatile bool g_bEndStream = false;
+// Lock-free atomics, safe to set from a signal handler on any thread.
+std::atomic<bool> g_bStop{ false };
+std::atomic<bool> g_bEndStream{ false };
 void OnSignal(int) { g_bStop = true; }
 void OnEndStreamSignal(int) { g_bEndStream = true; }
 } // namespace

@@ -269,16 +269,6 @@ void CConnectionTransportP2PQRN::ProcessMessage_P2PSessionEstablished(RelayServe
     ThinkSessions(usecNow);
 }
 
-void CConnectionTransportP2PQRN::SendEndToEndConnectRequest(int64 usecNow)
-{
-    CKelvoNetworkConnectionP2P &conn = Connection();
-    if (conn.GetState() != k_EKelvoNetworkingConnectionState_Connecting || conn.m_bConnectionInitiatedRemotely)
-        return;
-    CMsgKelvoNetworkingP2PRendezvous msg;
-    if (conn.BuildAndSendSignal(msg, usecNow, "ConnectRequest"))
-        conn.m_usecWhenSentConnectRequest = usecNow;
-}
-
 void CConnectionTransportP2PQRN::ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
                                                                 const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
                                                                 const RecvPktInfo_t &info)

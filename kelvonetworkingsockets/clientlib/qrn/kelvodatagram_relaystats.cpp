@@ -789,7 +789,9 @@ void CConnectionTransportP2PQRN::ProcessRelayStatsCommon(ClientRelaySession *pSe
                                                          bool bInline, int64 usecNow)
 {
     KelvoNetworkingSocketsLib::ProcessRelayStatsCommon(*this, *pSession, msg, bInline, usecNow);
-    if (msg.has_seq_num_e2e())
+    // While connecting, end-to-end statistics only ask for the ConnectRequest again; there is no
+    // connectivity to confirm yet.
+    if (msg.has_seq_num_e2e() && m_connection.GetState() != k_EKelvoNetworkingConnectionState_Connecting)
         OnRecvValidEndToEndPacket(usecNow, "Stats", pSession);
 }
 
