@@ -229,9 +229,24 @@ void RunEndToEnd(bool bServiceThread, bool bIPv6, int nCount, int nTOSSent, int 
     ASSERT_NE(recv.m_pSock, nullptr) << err;
     uint16 nPort = recv.m_pSock->GetRawSock()->m_boundAddr.m_port;
     {
-        CPythonSender sender({"--host", bIPv6 ? "::1" : "127.0.0.1", "--port", std::to_string(nPort), "--count",
-                              std::to_string(nCount), "--size", "100", "--tos", std::to_string(nTOSSent), "--window",
-                              "200", "--bind-port", std::to_string(nSenderPort)});
+        // The sender's port was free when chosen; another test may take it before the sender binds
+        // it (the sender then ends at once with "Address already in use", having sent nothing, so
+        // the callback has not run): then the sender starts again on another port.
+        std::unique_ptr<CPythonSender> pSender;
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            if (nTry > 0) {
+                nSenderPort = FreeUDPPort(bIPv6);
+                recv.m_adrSender = Loopback(bIPv6, nSenderPort);
+            }
+            pSender = std::make_unique<CPythonSender>(std::vector<std::string>{
+                "--host", bIPv6 ? "::1" : "127.0.0.1", "--port", std::to_string(nPort), "--count", std::to_string(nCount),
+                "--size", "100", "--tos", std::to_string(nTOSSent), "--window", "200", "--bind-port",
+                std::to_string(nSenderPort)});
+            WaitFor([&] { return recv.m_nCount.load() > 0 || pSender->BExited(); }, 30000, !bServiceThread);
+            if (recv.m_nCount.load() > 0 || pSender->Output().find("Address already in use") == std::string::npos)
+                break;
+        }
+        CPythonSender &sender = *pSender;
         EXPECT_TRUE(WaitFor([&] { return recv.m_nCount.load() >= nCount; }, 120000, !bServiceThread))
             << recv.m_nCount.load() << " of " << nCount;
         EXPECT_TRUE(WaitFor([&] { return sender.BExited(); }, 30000, !bServiceThread));
