@@ -1,12 +1,25 @@
 // The networking library's one home for unsigned LEB128 varints (seven value bits per byte,
 // lowest group first, bit 7 set on every byte but the last) and for widening a number sent as
-// its low 16 or 32 bits back to the 64-bit value nearest to the one the receiver expects.
+// its low 16 or 32 bits back to the 64-bit value nearest to the one the receiver expects; and the
+// fixed-width little-endian writers the router packets use.
 // Everything here is a pure function of its arguments: no state, no allocation, any thread.
 #pragma once
 
 #include <cstdint>
 
 namespace KelvoNetworkingSocketsLib {
+
+// Writes n at p, lowest byte first (2 or 4 bytes).
+inline void WriteLE16(uint8_t *p, uint16_t n)
+{
+    p[0] = uint8_t(n);
+    p[1] = uint8_t(n >> 8);
+}
+inline void WriteLE32(uint8_t *p, uint32_t n)
+{
+    WriteLE16(p, uint16_t(n));
+    WriteLE16(p + 2, uint16_t(n >> 16));
+}
 
 // Longest varints a reader accepts: 64-bit and 32-bit values.
 constexpr int k_cbMaxVarint64 = 10;

@@ -19,12 +19,6 @@ constexpr uint8 k_nClientDataFlag_TimeSincePrev = 0x02;
 constexpr int64 k_usecMaxTimeSincePrev = 250000;
 constexpr int k_nTimeSincePrevShift = 4;
 
-void WriteLE16(uint8 *p, uint16 n)
-{
-    p[0] = uint8(n);
-    p[1] = uint8(n >> 8);
-}
-
 // Drops the instantaneous part of a quality with both parts, else the whole quality.
 void ShrinkQuality(CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg, bool bRelay)
 {

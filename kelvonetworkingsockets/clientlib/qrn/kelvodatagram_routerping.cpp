@@ -8,6 +8,7 @@
 #include "kelvonetworkingsockets_messages.pb.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -22,20 +23,6 @@ constexpr uint16 k_nPingRequestTrailer = 13;
 // The echoed timestamp may lie this far in the future (even timestamps only) or past.
 constexpr int32 k_usecTimestampMaxFuture = 2000;
 constexpr int32 k_usecTimestampMaxPast = 10000000;
-
-void PutLE32(uint8 *p, uint32 v)
-{
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
-    p[2] = uint8(v >> 16);
-    p[3] = uint8(v >> 24);
-}
-
-void PutLE16(uint8 *p, uint16 v)
-{
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
-}
 
 std::string TOSText(const char *pszName, uint32 v)
 {
@@ -55,14 +42,14 @@ int RelayServer::BuildPingRequest(int64 usecNow, uint8 *pBuf) const
     pBuf[0] = k_nRelayMsgID_RouterPingRequest;
     pBuf[1] = uint8(k_nPingRequestVersion | (bShort ? k_nPingRequestShortFlag : 0));
     memcpy(pBuf + 2, k_szPingMagic, 6);
-    PutLE32(pBuf + 8, uint32(uint64(usecNow)));
-    PutLE32(pBuf + 12, m_unClientCookie);
-    PutLE32(pBuf + 16, 0);
-    PutLE32(pBuf + 20, g_KelvoDatagramNetwork.m_nRevision);
+    WriteLE32(pBuf + 8, uint32(uint64(usecNow)));
+    WriteLE32(pBuf + 12, m_unClientCookie);
+    WriteLE32(pBuf + 16, 0);
+    WriteLE32(pBuf + 20, g_KelvoDatagramNetwork.m_nRevision);
     uint32 unIP = m_adr.GetType() == k_EIPTypeV4 ? m_adr.GetIPv4() : 0;
-    PutLE32(pBuf + 24, unIP ^ m_unClientCookie);
-    PutLE16(pBuf + 28, uint16(uint16(m_unClientCookie) ^ m_adr.GetPort()));
-    PutLE16(pBuf + 30, k_nPingRequestTrailer);
+    WriteLE32(pBuf + 24, unIP ^ m_unClientCookie);
+    WriteLE16(pBuf + 28, uint16(uint16(m_unClientCookie) ^ m_adr.GetPort()));
+    WriteLE16(pBuf + 30, k_nPingRequestTrailer);
     pBuf[32] = 0;
     pBuf[33] = 0; // requested reply traffic class
     return cbPkt;
