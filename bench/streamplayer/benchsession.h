@@ -18,7 +18,10 @@ public:
     using IStreamDecoder::IStreamDecoder;
     const char *GetName() const override { return "CNullDecoder"; }
     void DecodePacket(const CStreamFrame &frame) override { benchmark::DoNotOptimize(frame.GetSequence()); }
-    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool, int, int, int) { return new CNullDecoder(c, p); }
+    static IStreamDecoder *Factory(IStreamDecoderSession *c, IStreamPlayer *p, bool, int, int, int)
+    {
+        return new CNullDecoder(c, p);
+    }
 };
 
 template <typename Pred> bool Pump(CStreamClient &client, Pred pred)

@@ -7,7 +7,10 @@ The table (layers.txt beside this script by default) gives each target a rank an
 prefixes that belong to it. Every #include "..." of every file that belongs to a target, and
 every target_link_libraries line of the CMakeLists.txt and .cmake files under the table's folders, must
 name only its own target or one of lower rank. Every add_library there must name a target of the
-table, since the link lines of a library the table does not know would go unchecked. Each violation is printed as
+table, since the link lines of a library the table does not know would go unchecked. A line
+"forbid <prefix> <prefix>..." of the table keeps the files under its first prefix from including
+the files under the others even where the ranks allow it (a header of a lower layer that only
+its own layer and those above may use). Each violation is printed as
 <file>:<line>: <what> and the exit status is 1 when there is any.
 """
 import fnmatch
@@ -25,17 +28,21 @@ LINK_KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'LINK_PUBLIC', 'LINK_PRIVATE'
 def read_table(path):
     entries = []  # (prefix, rank, target)
     ranks = {}
+    forbidden = []  # (includer prefix, included prefix)
     with open(path, encoding='utf-8') as f:
         for line in f:
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
             words = line.split()
+            if words[0] == 'forbid':
+                forbidden.extend((words[1], p) for p in words[2:])
+                continue
             rank, target, prefixes = int(words[0]), words[1], words[2:]
             ranks[target] = rank
             for p in prefixes:
                 entries.append((p, rank, target))
-    return entries, ranks
+    return entries, ranks, forbidden
 
 
 def owner(rel, entries):
@@ -76,7 +83,7 @@ def walk(root, entries):
 def main(argv):
     root = os.path.abspath(argv[1]) if len(argv) > 1 else os.getcwd()
     table = argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(os.path.abspath(__file__)), 'layers.txt')
-    entries, ranks = read_table(table)
+    entries, ranks, forbidden = read_table(table)
     problems = []
     seen = set()
     for rel in walk(root, entries):
@@ -100,6 +107,10 @@ def main(argv):
                     if theirs and theirs[1] != mine[1] and theirs[0] >= mine[0]:
                         problems.append('%s:%d: %s (%s) includes "%s" of %s, which is not below it'
                                         % (rel, n, mine[1], mine[0], m.group(1), theirs[1]))
+                    for includer, included in forbidden:
+                        if rel.startswith(includer) and target_rel.startswith(included):
+                            problems.append('%s:%d: includes "%s", which the table forbids under %s'
+                                            % (rel, n, m.group(1), includer))
         elif os.path.basename(rel) == 'CMakeLists.txt' or rel.endswith('.cmake'):
             with open(path, encoding='utf-8', errors='replace') as f:
                 text = f.read()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The layering check fails on a planted upward include and link and on a library missing from the
-layer table, naming file and line, and on nothing else of the fixture tree."""
+"""The layering check fails on a planted upward include and link, on a library missing from the
+layer table and on an include the table forbids, naming file and line, and on nothing else of the
+fixture tree."""
 import os
 import subprocess
 import sys
@@ -15,9 +16,10 @@ expected = [
     'high/extra/CMakeLists.txt:1: library extra is not in the layer table, so its link lines go unchecked',
     'low/links.cmake:2: low (10) links high (20), which is not below it',
     'low/low.h:3: low (10) includes "high/high.h" of high, which is not below it',
+    'high/user.h:3: includes "low/owner.h", which the table forbids under high/user',
 ]
 ok = run.returncode == 1 and sorted(lines) == sorted(expected)
 if not ok:
     print('exit status %d, output:\n%s' % (run.returncode, run.stdout + run.stderr))
     sys.exit(1)
-print('the planted upward include and link and the unlisted library are reported')
+print('the planted upward include and link, the unlisted library and the forbidden include are reported')

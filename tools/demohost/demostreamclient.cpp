@@ -29,11 +29,11 @@ public:
     void DecodePacket(const CStreamFrame &) override {}
 };
 
-IStreamDecoder *DemoDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
+IStreamDecoder *DemoDecoderFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
 {
     if (bVideo)
-        return new CDemoVideoCounter(pClient, pPlayer);
-    return new CDroppingDecoder(pClient, pPlayer);
+        return new CDemoVideoCounter(pSession, pPlayer);
+    return new CDroppingDecoder(pSession, pPlayer);
 }
 
 void Usage()

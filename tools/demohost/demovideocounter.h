@@ -10,7 +10,10 @@
 class CDemoVideoCounter : public IStreamDecoder
 {
 public:
-    CDemoVideoCounter(CStreamClient *pClient, IStreamPlayer *pPlayer) : IStreamDecoder(pClient, pPlayer) { s_pLive = this; }
+    CDemoVideoCounter(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer) : IStreamDecoder(pReports, pPlayer)
+    {
+        s_pLive = this;
+    }
     ~CDemoVideoCounter() override
     {
         if (s_pLive == this)

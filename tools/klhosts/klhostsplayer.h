@@ -59,7 +59,7 @@ public:
 class CCountingDecoder : public IStreamDecoder
 {
 public:
-	CCountingDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo) : IStreamDecoder(pClient, pPlayer), m_bVideo(bVideo) {}
+	CCountingDecoder(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer, bool bVideo) : IStreamDecoder(pReports, pPlayer), m_bVideo(bVideo) {}
 	const char *GetName() const override { return "CCountingDecoder"; }
 	void DecodePacket(const CStreamFrame &) override
 	{
@@ -72,7 +72,7 @@ private:
 	bool m_bVideo;
 };
 
-inline IStreamDecoder *CountingDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
+inline IStreamDecoder *CountingDecoderFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
 {
-	return new CCountingDecoder(pClient, pPlayer, bVideo);
+	return new CCountingDecoder(pSession, pPlayer, bVideo);
 }

@@ -5,14 +5,14 @@
 #include "streaming/client/decode/rawaudiodecoder.h"
 #include "streaming/client/decode/rawvideodecoder.h"
 
-IStreamDecoder *CreateAudioOrRawVideoDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
-                                             int nA, int nB)
+IStreamDecoder *CreateAudioOrRawVideoDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo,
+                                             int nCodec, int nA, int nB)
 {
     if (bVideo)
-        return nCodec == k_EStreamVideoCodecRaw ? new CStreamDecoderRawVideo(pClient, pPlayer) : nullptr;
+        return nCodec == k_EStreamVideoCodecRaw ? new CStreamDecoderRawVideo(pSession, pPlayer) : nullptr;
     switch (nCodec) {
-    case k_EStreamAudioCodecOpus: return new CStreamDecoderOpus(pClient, pPlayer, nA, nB);
-    case k_EStreamAudioCodecRaw: return new CStreamDecoderRawAudio(pClient, pPlayer);
+    case k_EStreamAudioCodecOpus: return new CStreamDecoderOpus(pSession, pPlayer, nA, nB);
+    case k_EStreamAudioCodecRaw: return new CStreamDecoderRawAudio(pSession, pPlayer);
     default: return nullptr;
     }
 }

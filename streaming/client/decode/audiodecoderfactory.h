@@ -6,5 +6,5 @@
 // The decoder for an audio codec (nA frequency, nB channels) or for raw video, or null when the
 // codec is not one of these (other video codecs are made by the video decoders' factory).
 // Signature of StreamDecoderFactory_t, so a program without other decoders can register it.
-IStreamDecoder *CreateAudioOrRawVideoDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
-                                             int nA, int nB);
+IStreamDecoder *CreateAudioOrRawVideoDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo,
+                                             int nCodec, int nA, int nB);

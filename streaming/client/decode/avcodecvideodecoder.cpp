@@ -13,7 +13,6 @@
 #include "streaming/client/decode/avcodecvideofunctions.h"
 #include "streaming/client/decode/videodecoderstandalone.h"
 #include "streaming/client/session/istreamplayer.h"
-#include "streaming/client/session/streamclient.h"
 
 namespace
 {
@@ -98,9 +97,10 @@ void CAVCodecVideoFrame::Release()
 
 // ---- CStreamDecoderH264AVCodec ------------------------------------------------------------------
 
-CStreamDecoderH264AVCodec::CStreamDecoderH264AVCodec(CStreamClient *pClient, IStreamPlayer *pPlayer,
+CStreamDecoderH264AVCodec::CStreamDecoderH264AVCodec(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer,
                                                      EStreamVideoCodec eCodec)
-    : CStreamDecoderH264(pClient, pPlayer), m_eCodecID(GetAVCodecID(eCodec))
+    : CStreamDecoderH264(pSession, pPlayer), m_pSettings(pSession), m_pRestarts(pSession),
+      m_eCodecID(GetAVCodecID(eCodec))
 {
     g_AVCodecFunctions.BLoad();
     g_AVCodecFunctions.m_pfnAvLogSetCallback(AVCodecLogCallback);
@@ -123,7 +123,7 @@ CStreamDecoderH264AVCodec::~CStreamDecoderH264AVCodec()
 void CStreamDecoderH264AVCodec::Init(const std::string &)
 {
     CAVCodecFunctions &f = g_AVCodecFunctions;
-    bool bHardware = m_pClient ? m_pClient->GetClientConfig().enable_hardware_decoding() : false;
+    bool bHardware = BHardwareDecodingEnabled();
     const AVCodec *pCodec = FindAVCodecDecoder(m_eCodecID, bHardware, nullptr);
     if (!pCodec) {
         LogMessage("Couldn't get ffmpeg codec\n");
@@ -211,7 +211,7 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
                 break;
             }
     }
-    bool bHardware = m_pClient ? m_pClient->GetClientConfig().enable_hardware_decoding() : false;
+    bool bHardware = BHardwareDecodingEnabled();
     CUtlString sDescription;
     AVPixelFormat eAnswer = AV_PIX_FMT_NONE;
     if (eSoftware == AV_PIX_FMT_NONE || bHardware) {
@@ -219,7 +219,8 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
             if (*p != AV_PIX_FMT_VAAPI)
                 continue;
             for (int i = 0; i < GetVideoAccelFactoryCount(); ++i) {
-                CAVCodecAccel *pAccel = GetVideoAccelFactory(i).m_pfnCreate(m_pClient, m_pContext, AV_PIX_FMT_VAAPI);
+                CAVCodecAccel *pAccel = GetVideoAccelFactory(i).m_pfnCreate(m_pSettings, m_pRestarts, m_pContext,
+                                                                           AV_PIX_FMT_VAAPI);
                 if (!pAccel)
                     continue;
                 if (pAccel->BInit()) {
@@ -252,8 +253,8 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
         eAnswer = eSoftware;
     }
     LogMessage("%s\n", sDescription.String());
-    if (m_pClient)
-        m_pClient->SendVideoDecoderInfo(sDescription.String(), nThreads);
+    if (m_pReports)
+        m_pReports->OnDecoderInfo(sDescription.String(), nThreads);
     if (eAnswer == AV_PIX_FMT_NONE)
         LogMessage("No suitable pixel format found\n");
     return eAnswer;
@@ -387,26 +388,26 @@ void CStreamDecoderH264AVCodec::Shutdown()
         f.m_pfnAvcodecFreeContext(&m_pContext);
     m_pContext = nullptr;
     m_bFormatRequestPending.store(false);
-    if (m_bDisableHardwareRequested.exchange(false) && m_pClient)
-        m_pClient->GetMutableClientConfig().set_enable_hardware_decoding(false);
+    if (m_bDisableHardwareRequested.exchange(false) && m_pSettings)
+        m_pSettings->DisableHardwareDecoding();
 }
 
 // ---- factory ------------------------------------------------------------------------------------
 
-IStreamDecoder *CreateVideoStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, int nCodec)
+IStreamDecoder *CreateVideoStreamDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, int nCodec)
 {
     EStreamVideoCodec eCodec = (EStreamVideoCodec)nCodec;
     if (BStandaloneDecoderSupportsVideoCodec(eCodec))
-        return new CStreamDecoderH264Standalone(pClient, pPlayer, eCodec);
+        return new CStreamDecoderH264Standalone(pSession, pPlayer, eCodec);
     if (GetAVCodecID(eCodec) == AV_CODEC_ID_NONE || !BAVCodecProbeVideoCodec(eCodec))
         return nullptr;
-    return new CStreamDecoderH264AVCodec(pClient, pPlayer, eCodec);
+    return new CStreamDecoderH264AVCodec(pSession, pPlayer, eCodec);
 }
 
-IStreamDecoder *VideoStreamDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int,
-                                          int)
+IStreamDecoder *VideoStreamDecoderFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo,
+                                          int nCodec, int, int)
 {
-    return bVideo ? CreateVideoStreamDecoder(pClient, pPlayer, nCodec) : nullptr;
+    return bVideo ? CreateVideoStreamDecoder(pSession, pPlayer, nCodec) : nullptr;
 }
 
 void RegisterVideoDecoding() { SetVideoCodecProbe(&BAVCodecProbeVideoCodec); }

@@ -63,7 +63,10 @@ void SetDecoderThreadCountForTesting(int n);
 class CStreamDecoderH264AVCodec : public CStreamDecoderH264
 {
 public:
-    CStreamDecoderH264AVCodec(CStreamClient *pClient, IStreamPlayer *pPlayer, EStreamVideoCodec eCodec);
+    // pSession: where reports go, the hardware-decoding setting and restarts, handed on to the
+    // accelerators (null: reports go nowhere, decoding is in software); it stays the caller's and
+    // outlives the decoder, as pPlayer does.
+    CStreamDecoderH264AVCodec(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, EStreamVideoCodec eCodec);
     ~CStreamDecoderH264AVCodec() override;
 
     const char *GetName() const override { return "CStreamDecoderH264AVCodec"; }
@@ -84,7 +87,11 @@ public:
 
 private:
     CAVCodecVideoFrame *PopPooledFrame();
+    // The session's setting (false without one).
+    bool BHardwareDecodingEnabled() const { return m_pSettings && m_pSettings->BHardwareDecodingEnabled(); }
 
+    IStreamDecoderSettings *m_pSettings;
+    IStreamDecoderRestarts *m_pRestarts;
     AVCodecID m_eCodecID;
     AVCodecContext *m_pContext = nullptr;
     AVCodecParserContext *m_pParser = nullptr;
@@ -100,11 +107,12 @@ private:
     std::atomic<bool> m_bDisableHardwareRequested{false};
 };
 
-// The decode layer's video decoder for a stream codec, or null (raw video is not made here).
-IStreamDecoder *CreateVideoStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, int nCodec);
+// The decode layer's video decoder for a stream codec, or null when the codec has no decoder here
+// (raw video is not made here).
+IStreamDecoder *CreateVideoStreamDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, int nCodec);
 // A decoder factory for the session (video only; audio gives null): the player composes it with
 // the audio one.
-IStreamDecoder *VideoStreamDecoderFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
-                                          int nA, int nB);
+IStreamDecoder *VideoStreamDecoderFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo,
+                                          int nCodec, int nA, int nB);
 // Installs the codec probe in the session.
 void RegisterVideoDecoding();

@@ -1,4 +1,4 @@
-// CMicrophoneAudioEncoder: raw or Opus microphone packets through the session client.
+// CMicrophoneAudioEncoder: raw or Opus microphone packets through the session's microphone channel.
 #include "streaming/client/decode/micencoder.h"
 
 #include <cstring>
@@ -7,9 +7,8 @@
 #include <opus/opus.h>
 
 #include "kbase/dbg.h"
-#include "streaming/client/session/streamclient.h"
 
-CMicrophoneAudioEncoder::CMicrophoneAudioEncoder(CStreamClient *pClient) : m_pClient(pClient) {}
+CMicrophoneAudioEncoder::CMicrophoneAudioEncoder(IStreamMicrophoneSender *pSender) : m_pSender(pSender) {}
 
 CMicrophoneAudioEncoder::~CMicrophoneAudioEncoder()
 {
@@ -31,7 +30,7 @@ bool CMicrophoneAudioEncoder::Open(EStreamAudioCodec eCodec, int nFrequency, int
         format.set_channels((uint32)nChannels);
         std::string sCodecData = format.SerializeAsString();
         m_bOpen = true;
-        m_pClient->SendStartMicrophoneData(eCodec, (uint32)nFrequency, (uint32)nChannels, &sCodecData);
+        m_pSender->SendStartMicrophoneData(eCodec, (uint32)nFrequency, (uint32)nChannels, &sCodecData);
         return true;
     }
     if (eCodec == k_EStreamAudioCodecOpus) {
@@ -48,7 +47,7 @@ bool CMicrophoneAudioEncoder::Open(EStreamAudioCodec eCodec, int nFrequency, int
         opus_encoder_ctl(m_pEncoder, OPUS_SET_PACKET_LOSS_PERC(k_nMicrophoneOpusExpectedLossPercent));
         m_bOpen = true;
         std::string sEmpty;
-        m_pClient->SendStartMicrophoneData(eCodec, (uint32)nFrequency, (uint32)nChannels, &sEmpty);
+        m_pSender->SendStartMicrophoneData(eCodec, (uint32)nFrequency, (uint32)nChannels, &sEmpty);
         return true;
     }
     LogWarning("Codec %d unsupported in audio encoder\n", (int)eCodec);
@@ -60,7 +59,7 @@ bool CMicrophoneAudioEncoder::EncodeSamples(const void *pSamples, int cubSamples
     if (cubSamples < 0 || (cubSamples > 0 && !pSamples))
         return false;
     if (m_eCodec == k_EStreamAudioCodecRaw) {
-        m_pClient->SendMicrophoneData((const uint8 *)pSamples, (uint32)cubSamples);
+        m_pSender->SendMicrophoneData((const uint8 *)pSamples, (uint32)cubSamples);
         return true;
     }
     if (m_eCodec != k_EStreamAudioCodecOpus) {
@@ -85,7 +84,7 @@ bool CMicrophoneAudioEncoder::EncodeSamples(const void *pSamples, int cubSamples
                                         (unsigned char *)m_Packet.Base(), cubPacketInput);
         AssertMsg(nEncodedBytes > 0, "nEncodedBytes > 0");
         if (nEncodedBytes > 0)
-            m_pClient->SendMicrophoneData((const uint8 *)m_Packet.Base(), (uint32)nEncodedBytes);
+            m_pSender->SendMicrophoneData((const uint8 *)m_Packet.Base(), (uint32)nEncodedBytes);
         iOffset += cubPacketInput;
     }
     if (iOffset > 0) {
@@ -99,7 +98,7 @@ bool CMicrophoneAudioEncoder::EncodeSamples(const void *pSamples, int cubSamples
 
 void CMicrophoneAudioEncoder::Close()
 {
-    m_pClient->SendStopMicrophoneData();
+    m_pSender->SendStopMicrophoneData();
     if (m_pEncoder)
         opus_encoder_destroy(m_pEncoder);
     m_pEncoder = nullptr;

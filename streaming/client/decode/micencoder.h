@@ -9,8 +9,8 @@
 #include "kbase/ktypes.h"
 #include "kelvomessages_farcast.pb.h"
 #include "kutil/utlbuffer.h"
+#include "streaming/client/session/istreammicrophonesender.h"
 
-class CStreamClient;
 struct OpusEncoder;
 
 // Loss the Opus encoder plans its forward error correction for (percent): without one it
@@ -22,7 +22,8 @@ constexpr int k_nMicrophoneOpusPacketSamples = 480;
 class CMicrophoneAudioEncoder
 {
 public:
-    explicit CMicrophoneAudioEncoder(CStreamClient *pClient);
+    // pSender: the session's microphone channel; it stays the caller's and outlives the encoder.
+    explicit CMicrophoneAudioEncoder(IStreamMicrophoneSender *pSender);
     ~CMicrophoneAudioEncoder();
     CMicrophoneAudioEncoder(const CMicrophoneAudioEncoder &) = delete;
     CMicrophoneAudioEncoder &operator=(const CMicrophoneAudioEncoder &) = delete;
@@ -43,7 +44,7 @@ public:
     int GetPendingBytes() const { return m_PendingInput.TellPut(); }
 
 private:
-    CStreamClient *m_pClient;
+    IStreamMicrophoneSender *m_pSender;
     bool m_bOpen = false;
     EStreamAudioCodec m_eCodec = k_EStreamAudioCodecNone;
     int m_nFrequency = 0;

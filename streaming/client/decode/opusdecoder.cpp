@@ -40,8 +40,9 @@ bool BGetOpusChannelLayout(int nChannels, int *pnStreams, int *pnCoupled, const 
     return true;
 }
 
-CStreamDecoderOpus::CStreamDecoderOpus(CStreamClient *pClient, IStreamPlayer *pPlayer, int nFrequency, int nChannels)
-    : IStreamDecoder(pClient, pPlayer), m_nFrequency(nFrequency), m_nChannels(nChannels)
+CStreamDecoderOpus::CStreamDecoderOpus(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer, int nFrequency,
+                                       int nChannels)
+    : IStreamDecoder(pReports, pPlayer), m_nFrequency(nFrequency), m_nChannels(nChannels)
 {
 }
 

@@ -27,7 +27,7 @@ bool BGetOpusChannelLayout(int nChannels, int *pnStreams, int *pnCoupled, const 
 class CStreamDecoderOpus : public IStreamDecoder
 {
 public:
-    CStreamDecoderOpus(CStreamClient *pClient, IStreamPlayer *pPlayer, int nFrequency, int nChannels);
+    CStreamDecoderOpus(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer, int nFrequency, int nChannels);
     ~CStreamDecoderOpus() override;
 
     const char *GetName() const override { return "CStreamDecoderOpus"; }

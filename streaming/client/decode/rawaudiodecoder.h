@@ -7,7 +7,10 @@
 class CStreamDecoderRawAudio : public IStreamDecoder
 {
 public:
-    CStreamDecoderRawAudio(CStreamClient *pClient, IStreamPlayer *pPlayer) : IStreamDecoder(pClient, pPlayer) {}
+    CStreamDecoderRawAudio(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer)
+        : IStreamDecoder(pReports, pPlayer)
+    {
+    }
 
     const char *GetName() const override { return "CStreamDecoderRawAudio"; }
     void Init(const std::string &sCodecData) override;

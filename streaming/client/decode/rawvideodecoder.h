@@ -11,7 +11,10 @@
 class CStreamDecoderRawVideo : public IStreamDecoder
 {
 public:
-    CStreamDecoderRawVideo(CStreamClient *pClient, IStreamPlayer *pPlayer) : IStreamDecoder(pClient, pPlayer) {}
+    CStreamDecoderRawVideo(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer)
+        : IStreamDecoder(pReports, pPlayer)
+    {
+    }
 
     const char *GetName() const override { return "CStreamDecoderRawVideo"; }
     void DecodePacket(const CStreamFrame &frame) override;

@@ -141,8 +141,8 @@ void CStreamDataBuffersVideoFrame::Clear()
 
 // ---- CStreamDecoderVideo ------------------------------------------------------------------------
 
-CStreamDecoderVideo::CStreamDecoderVideo(CStreamClient *pClient, IStreamPlayer *pPlayer)
-    : IStreamDecoder(pClient, pPlayer), m_unLastLostDataTime(GetStreamTimestamp())
+CStreamDecoderVideo::CStreamDecoderVideo(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer)
+    : IStreamDecoder(pReports, pPlayer), m_unLastLostDataTime(GetStreamTimestamp())
 {
 }
 

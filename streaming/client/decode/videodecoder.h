@@ -105,7 +105,7 @@ public:
         CStreamPacket *m_pPacket;
     };
 
-    CStreamDecoderVideo(CStreamClient *pClient, IStreamPlayer *pPlayer);
+    CStreamDecoderVideo(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer);
     ~CStreamDecoderVideo() override;
 
     int RunDecodeStep() override;

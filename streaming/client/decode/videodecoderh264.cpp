@@ -60,8 +60,8 @@ uint8 *CopyWithEmulationPreventionSSE2(uint8 *pDest, const uint8 *pSrc, int nLen
     return CopyWithEmulationPrevention(pDest, pSrc, nLength);
 }
 
-CStreamDecoderH264::CStreamDecoderH264(CStreamClient *pClient, IStreamPlayer *pPlayer)
-    : CStreamDecoderVideo(pClient, pPlayer)
+CStreamDecoderH264::CStreamDecoderH264(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer)
+    : CStreamDecoderVideo(pReports, pPlayer)
 {
     m_pfnWriter = (GetCPUInfo().m_nFeatures1 & k_nCPUFeature1SSE2) ? CopyWithEmulationPreventionSSE2
                                                                     : CopyWithEmulationPrevention;

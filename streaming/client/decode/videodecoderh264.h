@@ -18,7 +18,7 @@ typedef uint8 *(*EmulationPreventionWriter_t)(uint8 *pDest, const uint8 *pSrc, i
 class CStreamDecoderH264 : public CStreamDecoderVideo
 {
 public:
-    CStreamDecoderH264(CStreamClient *pClient, IStreamPlayer *pPlayer);
+    CStreamDecoderH264(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer);
     void AssembleFrame(PartialFrame_t &frame) override;
 
 protected:

@@ -3,11 +3,10 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamplayer.h"
-#include "streaming/client/session/streamclient.h"
 
-CStreamDecoderH264Standalone::CStreamDecoderH264Standalone(CStreamClient *pClient, IStreamPlayer *pPlayer,
+CStreamDecoderH264Standalone::CStreamDecoderH264Standalone(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer,
                                                            EStreamVideoCodec eCodec, IVideoAccel *pAccel)
-    : CStreamDecoderH264(pClient, pPlayer), m_eCodec(eCodec), m_pAccel(pAccel)
+    : CStreamDecoderH264(pReports, pPlayer), m_eCodec(eCodec), m_pAccel(pAccel)
 {
 }
 
@@ -39,8 +38,8 @@ void CStreamDecoderH264Standalone::Init(const std::string &)
     CUtlString sDescription;
     m_pAccel->GetDescription(sDescription);
     LogMessage("%s\n", sDescription.String());
-    if (m_pClient)
-        m_pClient->SendVideoDecoderInfo(sDescription.String(), 1);
+    if (m_pReports)
+        m_pReports->OnDecoderInfo(sDescription.String(), 1);
 }
 
 void CStreamDecoderH264Standalone::SetTargetFramerate(uint32 unNumerator, uint32 unDenominator)

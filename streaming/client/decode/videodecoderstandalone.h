@@ -9,7 +9,8 @@
 class CStreamDecoderH264Standalone : public CStreamDecoderH264
 {
 public:
-    CStreamDecoderH264Standalone(CStreamClient *pClient, IStreamPlayer *pPlayer, EStreamVideoCodec eCodec,
+    // Takes over pAccel (null: none, every frame then asks for a restart).
+    CStreamDecoderH264Standalone(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer, EStreamVideoCodec eCodec,
                                  IVideoAccel *pAccel = nullptr);
     ~CStreamDecoderH264Standalone() override;
 

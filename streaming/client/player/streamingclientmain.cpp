@@ -460,8 +460,8 @@ std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
 
 namespace {
 // The program's decoders: libavcodec for compressed video, then Opus, raw audio and raw video.
-IStreamDecoder *CreatePlayerDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int nA,
-                                    int nB)
+IStreamDecoder *CreatePlayerDecoder(IStreamDecoderSession *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
+                                    int nA, int nB)
 {
     if (IStreamDecoder *pDecoder = VideoStreamDecoderFactory(pClient, pPlayer, bVideo, nCodec, nA, nB))
         return pDecoder;

@@ -40,9 +40,9 @@ void SetAVCodecSupportForTesting(EStreamVideoCodec eCodec, int nForce)
 
 void SetStreamDecoderFactory(StreamDecoderFactory_t pfnFactory) { g_pfnFactory.store(pfnFactory); }
 
-IStreamDecoder *CreateStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int nA,
-                                    int nB)
+IStreamDecoder *CreateStreamDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
+                                    int nA, int nB)
 {
     StreamDecoderFactory_t pfn = g_pfnFactory.load();
-    return pfn ? pfn(pClient, pPlayer, bVideo, nCodec, nA, nB) : nullptr;
+    return pfn ? pfn(pSession, pPlayer, bVideo, nCodec, nA, nB) : nullptr;
 }

@@ -4,7 +4,6 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/session/ivideoaccel.h"
-#include "streaming/client/session/streamclient.h"
 
 void IVideoFrame::Release()
 {
@@ -23,8 +22,8 @@ int StreamDecoderThread::Run()
     return 0;
 }
 
-IStreamDecoder::IStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer)
-    : m_pClient(pClient), m_pReports(pClient), m_pPlayer(pPlayer), m_DecodeThread(this)
+IStreamDecoder::IStreamDecoder(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer)
+    : m_pReports(pReports), m_pPlayer(pPlayer), m_DecodeThread(this)
 {
 }
 

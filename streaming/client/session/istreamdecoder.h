@@ -16,9 +16,9 @@
 #include "kbase/threadtools.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/session/istreamdecoderreports.h"
+#include "streaming/client/session/istreamdecodersession.h"
 #include "streaming/common/streamframe.h"
 
-class CStreamClient;
 class IStreamPlayer;
 class IVideoAccel;
 
@@ -206,7 +206,9 @@ constexpr int32 k_cubMaxQueuedDecoderBytes = 32 * 1024 * 1024;
 class IStreamDecoder
 {
 public:
-    IStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer);
+    // pReports: where the decoder's reports go (null: nowhere); pPlayer: where its frames go. Both
+    // stay the caller's and must outlive the decoder.
+    IStreamDecoder(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer);
     virtual ~IStreamDecoder();
 
     virtual const char *GetName() const = 0;
@@ -245,17 +247,15 @@ public:
     // The decode loop (body of the decode thread).
     void RunDecodeLoop();
 
-    // Set by CStreamClient::RequestVideoDecoderRestart, read by the client's restart check.
+    // Set by the decoder itself or by the session's RequestVideoDecoderRestart (any thread), read
+    // by the session's restart check on the main thread.
     std::atomic<int32> m_nRestartRequested{0};
     // Set with a stop request: the main thread stops the decoder before its restart.
     std::atomic<int32> m_nStopRequested{0};
 
 protected:
-    // The session client, for its settings (hardware decoding, decoder information); what the
-    // decoder reports about frames goes through m_pReports only.
-    CStreamClient *m_pClient;
-    // Where frame results, timing events, backlog losses and keyframe requests go: the session
-    // client given at construction (null: nowhere).
+    // Where frame results, timing events, backlog losses, keyframe requests and the decoder's
+    // description go: the session given at construction (null: nowhere).
     IStreamDecoderReports *m_pReports;
     IStreamPlayer *m_pPlayer;
     std::atomic<bool> m_bDecoding{false};
@@ -277,11 +277,13 @@ void SetAVCodecSupportForTesting(EStreamVideoCodec eCodec, int nForce);
 // No platform hardware decoder exists on this platform: always false.
 inline bool BStandaloneDecoderSupportsVideoCodec(EStreamVideoCodec) { return false; }
 
-// Makes the decoder for a codec, or null when there is none. bVideo selects the medium; for
-// audio nA/nB are frequency and channels, for video width and height. The program installs a
-// factory (the player composes the decode layer's audio and video factories); tests install fakes.
-typedef IStreamDecoder *(*StreamDecoderFactory_t)(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo,
-                                                  int nCodec, int nA, int nB);
+// Makes the decoder for a codec, or null when there is none (no factory installed, or none for
+// the codec). bVideo selects the medium; for audio nA/nB are frequency and channels, for video
+// width and height. pSession is the session that creates the decoder (main thread); the decoder
+// keeps the parts of it it uses. The program installs a factory (the player composes the decode
+// layer's audio and video factories); tests install fakes.
+typedef IStreamDecoder *(*StreamDecoderFactory_t)(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer,
+                                                  bool bVideo, int nCodec, int nA, int nB);
 void SetStreamDecoderFactory(StreamDecoderFactory_t pfnFactory);
-IStreamDecoder *CreateStreamDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int nA,
-                                    int nB);
+IStreamDecoder *CreateStreamDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int nCodec,
+                                    int nA, int nB);

@@ -1,4 +1,5 @@
-// What a decoder tells the session about its stream: the one narrow way up from the decode layer.
+// What a decoder tells the session about its stream: the one narrow way up from the decode layer
+// for frame results and the decoder's description.
 //
 // Declared here, in the session layer, so that decoders report without knowing CStreamClient; the
 // session client implements it (each call becomes a frame-timing record or a message to the host)
@@ -29,4 +30,10 @@ public:
     // undecryptable payload, a reassembly overflow); it asks again while it keeps waiting. Nothing
     // is sent when the session is not streaming or the medium has no channel.
     virtual void OnDecoderKeyframeWanted(int nMedium) = 0;
+    // The thread that chose the decoding path: the main thread (the start of a decoder, or its
+    // answer to the library's pixel-format request), for a decoder that is not threaded the
+    // caller's. Which decoder now decodes the video (a text for the performance overlay and the
+    // host) and with how many threads; the text is copied, pszInfo stays the caller's (null: an
+    // empty text). Nothing is sent without a connection; the text is kept either way.
+    virtual void OnDecoderInfo(const char *pszInfo, int nThreads) = 0;
 };

@@ -23,6 +23,8 @@
 #include "streaming/common/streamsessioncrypto.h"
 #include "streaming/common/streamqualitystats.h"
 #include "streaming/client/session/istreamdecoderreports.h"
+#include "streaming/client/session/istreamdecodersession.h"
+#include "streaming/client/session/istreammicrophonesender.h"
 #include "streaming/client/session/streambandwidthestimator.h"
 #include "streaming/client/session/streamframetimes.h"
 #include "streaming/client/session/streaminputmarks.h"
@@ -58,7 +60,9 @@ constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
 // Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
 constexpr int k_nStreamErrorCouldNotConnect = 4;
 
-class CStreamClient : public IStreamConnectionHandler, public IStreamDecoderReports
+// The decoders reach it only through IStreamDecoderSession (reports, the hardware-decoding
+// setting, restarts) and the microphone encoder through IStreamMicrophoneSender.
+class CStreamClient : public IStreamConnectionHandler, public IStreamDecoderSession, public IStreamMicrophoneSender
 {
 public:
     CStreamClient();
@@ -104,7 +108,8 @@ public:
     const CNegotiatedConfig &GetNegotiatedConfig() const { return m_NegotiatedConfig; }
     CStreamingClientCaps &GetClientCaps() { return m_ClientCaps; }
     const CStreamingClientConfig &GetClientConfig() const { return m_ClientConfig; }
-    // Main thread: the decoders and accelerators turn hardware decoding off in place.
+    // Main thread: the settings edited in place (options parsing, tests); the decoders turn
+    // hardware decoding off through IStreamDecoderSettings.
     CStreamingClientConfig &GetMutableClientConfig() { return m_ClientConfig; }
     // The session key's bytes (set before Connect; empty without one).
     const std::vector<uint8> &GetSessionKey() const { return m_SessionCrypto.GetKey(); }
@@ -193,15 +198,30 @@ public:
     void OnDecoderDataLost(uint16 nFirstFrameID, uint16 nLastFrameID) override;
     // SendDataLost of the medium without packet ids: the host's signal for a keyframe.
     void OnDecoderKeyframeWanted(int nMedium) override;
+    // SendVideoDecoderInfo.
+    void OnDecoderInfo(const char *pszInfo, int nThreads) override;
+    // Keeps the text for GetDecoderInfo and sends it with the thread count to the host (nothing
+    // sent without a connection; the text is kept either way).
     void SendVideoDecoderInfo(const char *pszInfo, int nThreads);
+    // ---- the decoders' setting and restarts (IStreamDecoderSettings, IStreamDecoderRestarts) ----
+    // Whether the configuration's enable_hardware_decoding is set.
+    bool BHardwareDecodingEnabled() const override { return m_ClientConfig.enable_hardware_decoding(); }
+    // Clears it in the configuration.
+    void DisableHardwareDecoding() override { m_ClientConfig.set_enable_hardware_decoding(false); }
+    // Sets the restart (and stop) request of the current video decoder; no lock taken, since the
+    // caller may be the decoder's own thread, which the main thread may be joining under the
+    // socket manager's lock.
+    void RequestVideoDecoderRestart(bool bStopNow) override;
     void SendKeepAlive();
 
-    // ---- microphone ----
+    // ---- microphone (IStreamMicrophoneSender; threads as stated there) ----
+    // The next data channel number of the stream (they wrap around within the data range).
     uint8 AllocateDataChannel();
     void SendStartMicrophoneData(EStreamAudioCodec eCodec, uint32 unFrequency, uint32 unChannels,
-                                 const std::string *psCodecData);
-    void SendMicrophoneData(const uint8 *pData, uint32 cubData);
-    void SendStopMicrophoneData();
+                                 const std::string *psCodecData) override;
+    // Under the microphone lock, which also keeps the connection from being reset meanwhile.
+    void SendMicrophoneData(const uint8 *pData, uint32 cubData) override;
+    void SendStopMicrophoneData() override;
 
     // ---- remote HID, pause ----
     void SendRemoteHID(const google::protobuf::MessageLite &msgHID, bool bActiveInput);
@@ -255,7 +275,6 @@ public:
     // stage together (0: none). Raw pictures carry no video header, so for them the stage opens
     // nothing.
     void SetVideoChannel(uint8 nChannel, int eCodec);
-    void RequestVideoDecoderRestart(bool bStopNow);
     void SendDataLost(int nMedium, const std::vector<uint16> &vecPackets);
 
     // ---- statistics and end ----

@@ -276,6 +276,8 @@ void CStreamClient::OnDecoderDataLost(uint16 nFirstFrameID, uint16 nLastFrameID)
 
 void CStreamClient::OnDecoderKeyframeWanted(int nMedium) { SendDataLost(nMedium, {}); }
 
+void CStreamClient::OnDecoderInfo(const char *pszInfo, int nThreads) { SendVideoDecoderInfo(pszInfo, nThreads); }
+
 void CStreamClient::SendFrameStats(int nMedium)
 {
     if (nMedium != k_EStreamingVideoData)
@@ -334,7 +336,7 @@ void CStreamClient::SetVideoChannel(uint8 nChannel, int eCodec)
 
 void CStreamClient::RequestVideoDecoderRestart(bool bStopNow)
 {
-    // No lock here: the caller is usually the decoder's own thread, which the main thread may be
+    // No lock here: the caller may be the decoder's own thread, which the main thread may be
     // joining under the socket manager's lock while it stops the decoder.
     IStreamDecoder *pDecoder = m_pVideoDecoder;
     if (!pDecoder)

@@ -30,7 +30,7 @@ namespace
 const std::string &k_sKey = k_sDemoSessionKey;
 
 // Video goes to the counting decoder, audio to the recording fake.
-IStreamDecoder *CountingFactory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
+IStreamDecoder *CountingFactory(IStreamDecoderSession *c, IStreamPlayer *p, bool bVideo, int nCodec, int a, int b)
 {
     if (bVideo)
         return new CDemoVideoCounter(c, p);

@@ -6,7 +6,6 @@
 #include "kbase/dbg.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
-#include "streaming/client/session/streamclient.h"
 
 namespace
 {
@@ -43,16 +42,16 @@ void CAVCodecAccel::ReleaseFrame(IVideoFrame *) { AssertMsg(false, "This should 
 void CAVCodecAccel::RequestDecoderRestart()
 {
     m_bRestartRequested = true;
-    if (m_pClient)
-        m_pClient->RequestVideoDecoderRestart(false);
+    if (m_pRestarts)
+        m_pRestarts->RequestVideoDecoderRestart(false);
 }
 
 void CAVCodecAccel::DisableHardwareAcceleration()
 {
-    if (m_pClient) {
-        m_pClient->GetMutableClientConfig().set_enable_hardware_decoding(false);
-        m_pClient->RequestVideoDecoderRestart(false);
-    }
+    if (m_pSettings)
+        m_pSettings->DisableHardwareDecoding();
+    if (m_pRestarts)
+        m_pRestarts->RequestVideoDecoderRestart(false);
 }
 
 int CAVCodecAccel::CreateVAAPIDevice(const char *pszConnectionType)

@@ -7,15 +7,17 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "streaming/client/session/istreamdecodersession.h"
 #include "streaming/client/session/ivideoaccel.h"
-
-class CStreamClient;
 
 class CAVCodecAccel : public IVideoAccel
 {
 public:
-    CAVCodecAccel(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
-        : m_pClient(pClient), m_pCodecContext(pCodecContext), m_ePixelFormat(ePixelFormat)
+    // pSettings and pRestarts are the session's (null: hardware decoding is never turned off and no
+    // restart is asked for), pCodecContext the decoder's; all stay their owners' and outlive it.
+    CAVCodecAccel(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts, AVCodecContext *pCodecContext,
+                  AVPixelFormat ePixelFormat)
+        : m_pSettings(pSettings), m_pRestarts(pRestarts), m_pCodecContext(pCodecContext), m_ePixelFormat(ePixelFormat)
     {
     }
 
@@ -44,9 +46,10 @@ public:
             (void)nDstH;
     }
 
-    // Asks the client for a video decoder restart (not immediate).
+    // Asks the session for a video decoder restart (not immediate).
     void RequestDecoderRestart();
-    // Turns hardware decoding off for the session and asks for a decoder restart (main thread).
+    // Turns hardware decoding off for the session and asks for a decoder restart (main thread,
+    // from RenderFrame).
     void DisableHardwareAcceleration();
 
     AVPixelFormat GetPixelFormat() const { return m_ePixelFormat; }
@@ -57,7 +60,8 @@ public:
     int CreateVAAPIDevice(const char *pszConnectionType);
 
 protected:
-    CStreamClient *m_pClient;
+    IStreamDecoderSettings *m_pSettings;
+    IStreamDecoderRestarts *m_pRestarts;
     AVCodecContext *m_pCodecContext;
     AVPixelFormat m_ePixelFormat;
     bool m_bRestartRequested = false;
@@ -67,7 +71,9 @@ protected:
 struct VideoAccelFactory_t
 {
     const char *m_pszName;
-    CAVCodecAccel *(*m_pfnCreate)(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
+    // The constructor's arguments; null when the accelerator cannot be made here.
+    CAVCodecAccel *(*m_pfnCreate)(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                                  AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
 };
 // The accelerators tried for an offered VA-API format, in order. Empty until the accelerators are
 // registered (the player does, tests fill it with fakes); an empty table means software decoding.

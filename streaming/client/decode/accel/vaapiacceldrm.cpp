@@ -68,8 +68,9 @@ void CDRMFrames::Clear()
     m_nWidth = m_nHeight = 0;
 }
 
-CVAAPIAccelDRM::CVAAPIAccelDRM(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
-    : CAVCodecAccel(pClient, pCodecContext, ePixelFormat)
+CVAAPIAccelDRM::CVAAPIAccelDRM(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                               AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    : CAVCodecAccel(pSettings, pRestarts, pCodecContext, ePixelFormat)
 {
 }
 

@@ -57,12 +57,14 @@ void SetVAAPIDRMFunctionsForTesting(const VAAPIDRMFunctions_t *pFunctions);
 class CVAAPIAccelDRM : public CAVCodecAccel, public CDRMFrames, public CEGLFrames<VAFrameContext_t>
 {
 public:
-    CVAAPIAccelDRM(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
+    CVAAPIAccelDRM(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                   AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIAccelDRM() override;
 
-    static CAVCodecAccel *Create(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                                 AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {
-        return new CVAAPIAccelDRM(pClient, pCodecContext, ePixelFormat);
+        return new CVAAPIAccelDRM(pSettings, pRestarts, pCodecContext, ePixelFormat);
     }
 
     // As IVideoAccel: false (logged) when libva cannot be loaded, the library's VA-API device cannot

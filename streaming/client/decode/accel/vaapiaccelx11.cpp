@@ -73,8 +73,9 @@ void SetVAAPIX11FunctionsForTesting(const VAAPIX11Functions_t *pFunctions)
     s_FunctionsForTesting = pFunctions ? *pFunctions : VAAPIX11Functions_t();
 }
 
-CVAAPIAccelX11::CVAAPIAccelX11(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
-    : CAVCodecAccel(pClient, pCodecContext, ePixelFormat)
+CVAAPIAccelX11::CVAAPIAccelX11(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                               AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    : CAVCodecAccel(pSettings, pRestarts, pCodecContext, ePixelFormat)
 {
 }
 

@@ -42,12 +42,14 @@ void SetVAAPIX11FunctionsForTesting(const VAAPIX11Functions_t *pFunctions);
 class CVAAPIAccelX11 : public CAVCodecAccel
 {
 public:
-    CVAAPIAccelX11(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
+    CVAAPIAccelX11(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                   AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIAccelX11() override;
 
-    static CAVCodecAccel *Create(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                                 AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {
-        return new CVAAPIAccelX11(pClient, pCodecContext, ePixelFormat);
+        return new CVAAPIAccelX11(pSettings, pRestarts, pCodecContext, ePixelFormat);
     }
 
     // As IVideoAccel: false (logged) without libva-x11, Xlib or the GL functions, without an X11

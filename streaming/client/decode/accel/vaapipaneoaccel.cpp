@@ -144,8 +144,9 @@ void DestroyBuffer(wl_proxy *pBuffer)
 }
 }
 
-CVAAPIPaneoAccel::CVAAPIPaneoAccel(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
-    : CAVCodecAccel(pClient, pCodecContext, ePixelFormat)
+CVAAPIPaneoAccel::CVAAPIPaneoAccel(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                                   AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    : CAVCodecAccel(pSettings, pRestarts, pCodecContext, ePixelFormat)
 {
 }
 

@@ -20,12 +20,14 @@ struct xcb_connection_t;
 class CVAAPIPaneoAccel : public CAVCodecAccel
 {
 public:
-    CVAAPIPaneoAccel(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
+    CVAAPIPaneoAccel(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                     AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIPaneoAccel() override;
 
-    static CAVCodecAccel *Create(CStreamClient *pClient, AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
+    static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
+                                 AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {
-        return new CVAAPIPaneoAccel(pClient, pCodecContext, ePixelFormat);
+        return new CVAAPIPaneoAccel(pSettings, pRestarts, pCodecContext, ePixelFormat);
     }
 
     // As IVideoAccel: false (logged) when libva or the Wayland symbols cannot be loaded, no Wayland

@@ -79,7 +79,8 @@ class CDRMDisplay
 public:
     // The instance, made (and its device opened) on first use; never null.
     static CDRMDisplay *GetInstance();
-    // A device is open and, when bNeedMaster, the instance is DRM master with its four planes.
+    // Whether a device is open and, when bNeedMaster, the instance is DRM master with its four
+    // planes (makes the instance on first use; false changes nothing).
     static bool BIsAvailable(bool bNeedMaster);
     // Frees the instance; the next GetInstance makes a new one.
     static void Destroy();
@@ -103,6 +104,8 @@ public:
     // Buffers and framebuffers.
     DRMBuffer_t *CreateBuffer(uint32 unWidth, uint32 unHeight, uint32 unFourCC);
     void FreeBuffer(DRMBuffer_t *pBuffer);
+    // Maps a dumb buffer into memory (pBuffer->m_pMapped). False, the buffer left unmapped (logged
+    // when the driver refused): no device, a null buffer or one mapped already, or the map failed.
     bool BMapBuffer(DRMBuffer_t *pBuffer);
     void UnmapBuffer(DRMBuffer_t *pBuffer);
     uint32 CreateFramebufferFromDesc(const DRMFrameDesc_t *pDesc, int32 nWidth, int32 nHeight);
@@ -146,7 +149,12 @@ private:
     CDRMDisplay &operator=(const CDRMDisplay &) = delete;
 
     int OpenDevice();
+    // Takes the first connected connector with a mode whose CRTC works (as master: whose CRTC has
+    // the four planes) and keeps its connector, CRTC and size. False, none of them kept: no such
+    // connector.
     bool BFindConnector(int nFD, _drmModeRes *pResources);
+    // Fills the four planes (primary, overlays, cursor) the CRTC can use, each with a format it
+    // accepts. False, no planes kept: the plane list cannot be read or fewer than four fit.
     bool BFindPlanes(int nFD, int32 nCrtcIndex);
     DRMObjectProperties_t *GetObjectProperties(int nFD, uint32 unObject, uint32 unType);
     void FreeObjectProperties(DRMObjectProperties_t *pProps);
@@ -183,9 +191,14 @@ private:
 bool BDRMDisplaySupported();
 void DRMDisplay_Shutdown();
 DRMCursor_t *DRMDisplay_CreateCursor(SDL_Surface *pSurface, int nHotX, int nHotY);
+// SetCursor, HideCursor, ShowCursor, SetCursorPosition of the instance; each is false, nothing
+// done, without a DRM display as master.
 bool DRMDisplay_SetCursor(DRMCursor_t *pCursor);
+// As DRMDisplay_SetCursor.
 bool DRMDisplay_HideCursor();
+// As DRMDisplay_SetCursor.
 bool DRMDisplay_ShowCursor();
+// As DRMDisplay_SetCursor.
 bool DRMDisplay_SetCursorPosition(float flX, float flY);
 // SetCursorArea; false without a DRM display as master.
 bool DRMDisplay_SetCursorArea(int nX, int nY, int nWidth, int nHeight);

@@ -10,7 +10,7 @@
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
 #include "streaming/client/decode/videodecoderstandalone.h"
-#include "streaming/client/session/streamclient.h"
+#include "tests/streaming/client/decode/fakedecodersession.h"
 #include "tests/streaming/client/decode/videodecodetestutil.h"
 #include "tests/streaming/client/decode/videopacketiser.h"
 
@@ -38,7 +38,10 @@ public:
     }
     void Shutdown() override {}
     void GetDescription(CUtlString &s) override { s.Set((std::string("fake ") + Name()).c_str()); }
-    static CAVCodecAccel *Create(CStreamClient *c, AVCodecContext *ctx, AVPixelFormat e) { return new CFakeAccel<N>(c, ctx, e); }
+    static CAVCodecAccel *Create(IStreamDecoderSettings *s, IStreamDecoderRestarts *r, AVCodecContext *ctx, AVPixelFormat e)
+    {
+        return new CFakeAccel<N>(s, r, ctx, e);
+    }
     static inline bool s_bSucceed[3] = {false, false, false};
 };
 const VideoAccelFactory_t k_rgFakeAccels[] = {
@@ -76,7 +79,6 @@ protected:
             b = false;
         for (bool &b : CFakeAccel<2>::s_bSucceed)
             b = false;
-        m_Client.SetSessionKey((const uint8 *)"0123456789abcdef", 16);
     }
     void TearDown() override
     {
@@ -85,11 +87,11 @@ protected:
         SetDecoderThreadCountForTesting(0);
         SetVAAPIDeviceAvailableForTesting(-1);
     }
-    void SetHardware(bool b) { m_Client.GetMutableClientConfig().set_enable_hardware_decoding(b); }
+    void SetHardware(bool b) { m_Session.m_bHardware = b; }
 
     CAVCodecFunctions m_Saved;
     CLogCapture m_Log;
-    CStreamClient m_Client;
+    CFakeDecoderSession m_Session;
 };
 
 const AVPixelFormat k_rgOffer[] = {AV_PIX_FMT_VAAPI, AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
@@ -98,14 +100,14 @@ TEST_F(AVCodecDecoder, HardwareOffDecodesInSoftwareWithoutTryingAccelerators)
 {
     SetHardware(false);
     SetDecoderThreadCountForTesting(1);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.SetVideoSize(640, 360);
     dec.Start("");
     ASSERT_NE(dec.GetCodecContext(), nullptr);
     EXPECT_EQ(dec.ChoosePixelFormat(k_rgOffer), AV_PIX_FMT_YUV420P);
     EXPECT_TRUE(g_vecAccelEvents.empty());
-    EXPECT_EQ(m_Client.GetDecoderInfo(), "libavcodec software decoding with 1 thread");
+    EXPECT_EQ(m_Session.GetDecoderInfo(), "libavcodec software decoding with 1 thread");
     dec.Stop();
 }
 
@@ -113,7 +115,7 @@ TEST_F(AVCodecDecoder, HardwareOnTriesEachAcceleratorOnceThenSoftware)
 {
     SetHardware(true);
     SetDecoderThreadCountForTesting(4);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.Start("");
     EXPECT_EQ(dec.ChoosePixelFormat(k_rgOffer), AV_PIX_FMT_YUV420P);
@@ -122,7 +124,7 @@ TEST_F(AVCodecDecoder, HardwareOnTriesEachAcceleratorOnceThenSoftware)
                                             "delete X11"};
     EXPECT_EQ(g_vecAccelEvents, vecExpected);
     EXPECT_EQ(dec.GetCodecContext()->hw_device_ctx, nullptr);
-    EXPECT_EQ(m_Client.GetDecoderInfo(), "libavcodec software decoding with 4 threads");
+    EXPECT_EQ(m_Session.GetDecoderInfo(), "libavcodec software decoding with 4 threads");
     dec.Stop();
 }
 
@@ -131,11 +133,11 @@ TEST_F(AVCodecDecoder, ANewFormatRequestFlushesThePlayerThenDeletesTheAccelerato
     SetHardware(true);
     CFakeAccel<1>::s_bSucceed[1] = true;
     CVideoRecordingPlayer player(nullptr);
-    CTestAVCodecDecoder dec(&m_Client, &player, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, &player, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.Start("");
     EXPECT_EQ(dec.ChoosePixelFormat(k_rgOffer), AV_PIX_FMT_VAAPI);
-    EXPECT_EQ(m_Client.GetDecoderInfo(), "fake DRM");
+    EXPECT_EQ(m_Session.GetDecoderInfo(), "fake DRM");
     // A frame of the accelerator waits in the player's queue.
     int nReleased = 0;
     struct CAccelFrame : CDummyFrame
@@ -162,7 +164,7 @@ TEST_F(AVCodecDecoder, HEVCWithoutAWorkingAcceleratorHasNoPixelFormat)
 {
     SetHardware(true);
     SetVAAPIDeviceAvailableForTesting(1);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecHEVC);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecHEVC);
     dec.SetThreaded(false);
     dec.Start("");
     ASSERT_NE(dec.GetCodecContext(), nullptr);
@@ -176,7 +178,7 @@ TEST_F(AVCodecDecoder, TheProbeRefusesWhatItCannotDecode)
     for (EStreamVideoCodec e : {k_EStreamVideoCodecVP8, k_EStreamVideoCodecVP9, k_EStreamVideoCodecPyrowave,
                                 k_EStreamVideoCodecRaw, (EStreamVideoCodec)6, (EStreamVideoCodec)7}) {
         EXPECT_FALSE(BAVCodecProbeVideoCodec(e)) << e;
-        EXPECT_EQ(CreateVideoStreamDecoder(&m_Client, nullptr, e), nullptr);
+        EXPECT_EQ(CreateVideoStreamDecoder(&m_Session, nullptr, e), nullptr);
         EXPECT_FALSE(BStandaloneDecoderSupportsVideoCodec(e));
     }
     EXPECT_TRUE(BAVCodecProbeVideoCodec(k_EStreamVideoCodecH264));
@@ -226,7 +228,7 @@ TEST_F(AVCodecDecoder, AFailedInitLeavesNoContextAndDecodesNothing)
     g_AVCodecFunctions.m_pfnAvcodecOpen2 = &FailOpen;
     g_AVCodecFunctions.m_pfnAvcodecSendPacket = &CountingSend;
     g_nSends = 0;
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.Start("");
     EXPECT_TRUE(m_Log.BContains("Couldn't open ffmpeg codec:"));
@@ -282,7 +284,7 @@ TEST_F(AVCodecDecoder, EIOFromTheLibraryTurnsHardwareDecodingOffAndRestarts)
     ASSERT_FALSE(vecFrames.empty());
     g_AVCodecFunctions.m_pfnAvcodecSendPacket = &CountingSend;
     SetHardware(true);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.Start("");
     dec.AddPacket(MakeVideoFrame({0, 0, k_nVideoFlagSyncPoint | k_nVideoFlagFrameEnd, 0, 0, vecFrames[0]}));
@@ -290,14 +292,14 @@ TEST_F(AVCodecDecoder, EIOFromTheLibraryTurnsHardwareDecodingOffAndRestarts)
     EXPECT_TRUE(m_Log.BContains("Underlying device I/O error -- disabling hardware acceleration"));
     EXPECT_EQ(dec.m_nRestartRequested.load(), 1);
     dec.Restart();
-    EXPECT_FALSE(m_Client.GetClientConfig().enable_hardware_decoding());
+    EXPECT_FALSE(m_Session.m_bHardware.load());
     dec.Stop();
 }
 
 TEST_F(AVCodecDecoder, CorruptFramesAreDroppedAndAKeyframeRequested)
 {
     SetHardware(false);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.SetThreaded(false);
     dec.SetVideoSize(320, 240);
     dec.Start("");
@@ -320,7 +322,7 @@ TEST_F(AVCodecDecoder, StopDuringAPendingFormatRequestReturnsPromptly)
     unlink(sClip.c_str());
     ASSERT_FALSE(vecFrames.empty());
     SetHardware(false);
-    CTestAVCodecDecoder dec(&m_Client, nullptr, k_EStreamVideoCodecH264);
+    CTestAVCodecDecoder dec(&m_Session, nullptr, k_EStreamVideoCodecH264);
     dec.Start("");
     dec.AddPacket(MakeVideoFrame({0, 0, k_nVideoFlagSyncPoint | k_nVideoFlagFrameEnd, 0, 0, vecFrames[0]}));
     // Nobody answers on the main thread: the decode thread waits.

@@ -45,10 +45,10 @@ protected:
         CStreamDecoderH264AVCodec::SendKeyframeRequest();
     }
 };
-IStreamDecoder *TimedFactory(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int, int)
+IStreamDecoder *TimedFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int nCodec, int, int)
 {
     return bVideo && nCodec == k_EStreamVideoCodecH264
-               ? new CTimedRequestDecoder(pClient, pPlayer, (EStreamVideoCodec)nCodec)
+               ? new CTimedRequestDecoder(pSession, pPlayer, (EStreamVideoCodec)nCodec)
                : nullptr;
 }
 

@@ -175,7 +175,7 @@ public:
 class CFakeDecoder : public IStreamDecoder
 {
 public:
-    CFakeDecoder(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec) : IStreamDecoder(c, p), m_bVideo(bVideo), m_nCodec(nCodec)
+    CFakeDecoder(IStreamDecoderReports *c, IStreamPlayer *p, bool bVideo, int nCodec) : IStreamDecoder(c, p), m_bVideo(bVideo), m_nCodec(nCodec)
     {
         s_vecLive.push_back(this);
         ++s_nCreated;
@@ -194,7 +194,7 @@ public:
         m_vecReceivedPayload.push_back(f.GetPacket() ? f.GetPacket()->m_eReceivedPayload : k_EStreamReceivedPayloadAsReceived);
     }
 
-    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int, int)
+    static IStreamDecoder *Factory(IStreamDecoderSession *c, IStreamPlayer *p, bool bVideo, int nCodec, int, int)
     {
         return new CFakeDecoder(c, p, bVideo, nCodec);
     }

@@ -48,6 +48,25 @@ TEST(SessionStateTest, ServerAddressesAreKeptOnce)
     EXPECT_FALSE(client.BGetServerAddress(2, &adr));
 }
 
+// What a decoder sees of the session through its interfaces is the session's own state: the
+// hardware-decoding setting it reads and turns off, and the description it reports (kept also
+// without a connection, where nothing is sent).
+TEST(SessionStateTest, DecoderInterfacesAreTheSessionsSettingAndDescription)
+{
+    CStreamClient client;
+    client.GetMutableClientConfig().set_enable_hardware_decoding(true);
+    IStreamDecoderSession &session = client;
+    EXPECT_TRUE(session.BHardwareDecodingEnabled());
+    session.DisableHardwareDecoding();
+    EXPECT_FALSE(client.GetClientConfig().enable_hardware_decoding());
+    EXPECT_FALSE(session.BHardwareDecodingEnabled());
+    EXPECT_EQ(client.GetDecoderInfo(), "UNKNOWN");
+    session.OnDecoderInfo("libavcodec software decoding with 2 threads", 2);
+    EXPECT_EQ(client.GetDecoderInfo(), "libavcodec software decoding with 2 threads");
+    session.OnDecoderInfo(nullptr, 1);
+    EXPECT_EQ(client.GetDecoderInfo(), "");
+}
+
 TEST(SessionStateTest, SettingsFile)
 {
     std::string sPath = std::string(KL_BINARY_DIR) + "/session_settings_test.bin";

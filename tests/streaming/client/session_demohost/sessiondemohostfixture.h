@@ -30,8 +30,8 @@
 class CCountingDecoder : public IStreamDecoder
 {
 public:
-    CCountingDecoder(CStreamClient *pClient, IStreamPlayer *pPlayer, bool bVideo, int nCodec)
-        : IStreamDecoder(pClient, pPlayer), m_bVideo(bVideo)
+    CCountingDecoder(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int nCodec)
+        : IStreamDecoder(pSession, pPlayer), m_pSession(pSession), m_bVideo(bVideo)
     {
         s_rgnCodec[bVideo].store(nCodec);
         ++s_nLive;
@@ -46,9 +46,9 @@ public:
         if (!m_bVideo)
             return;
         if (nPacket == 1)
-            m_pClient->SendVideoDecoderInfo("counting video decoder", 2);
+            m_pSession->OnDecoderInfo("counting video decoder", 2);
         if (nPacket == s_nRestartAtPacket.load())
-            m_pClient->RequestVideoDecoderRestart(true);
+            m_pSession->RequestVideoDecoderRestart(true);
         uint16 nFrameID = frame.GetSequence();
         if (m_bHaveFrame && nFrameID != m_nCurrentFrame) {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -65,12 +65,12 @@ public:
             vec.swap(m_vecFinished);
         }
         for (uint16 nFrameID : vec) {
-            m_pClient->SetFrameEvent(k_EStreamingVideoData, nFrameID, k_EStreamFrameEventUploadBegin, 0);
-            m_pClient->MarkFrameComplete(k_EStreamingVideoData, nFrameID, k_EStreamFrameResultDisplayed);
+            m_pSession->OnDecoderFrameEvent(k_EStreamingVideoData, nFrameID, k_EStreamFrameEventUploadBegin);
+            m_pSession->OnDecoderFrameComplete(k_EStreamingVideoData, nFrameID, k_EStreamFrameResultDisplayed);
         }
     }
 
-    static IStreamDecoder *Factory(CStreamClient *c, IStreamPlayer *p, bool bVideo, int nCodec, int, int)
+    static IStreamDecoder *Factory(IStreamDecoderSession *c, IStreamPlayer *p, bool bVideo, int nCodec, int, int)
     {
         return new CCountingDecoder(c, p, bVideo, nCodec);
     }
@@ -91,6 +91,7 @@ public:
     static inline std::atomic<int> s_nLive{0};
 
 private:
+    IStreamDecoderSession *m_pSession;
     bool m_bVideo;
     bool m_bHaveFrame = false;
     uint16 m_nCurrentFrame = 0;

@@ -23,8 +23,8 @@ extern "C" {
 #include "streaming/client/decode/accel/vaapiacceldrm.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
+#include "tests/streaming/client/decode/fakedecodersession.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
-#include "streaming/client/session/streamclient.h"
 
 namespace
 {
@@ -169,7 +169,7 @@ protected:
         m_Saved = g_AVCodecFunctions;
         g_AVCodecFunctions.m_pfnAvHwdeviceCtxCreate = &FakeHwdeviceCreate;
         m_pContext = avcodec_alloc_context3(nullptr);
-        m_Client.GetMutableClientConfig().set_enable_hardware_decoding(true);
+        m_Session.m_bHardware = true;
         m_pFrame = std::make_unique<CAVCodecVideoFrame>(std::make_shared<CAVCodecVideoFramePool>());
         m_pFrame->m_pFrame->width = 1920;
         m_pFrame->m_pFrame->height = 1080;
@@ -200,7 +200,7 @@ protected:
         }
     }
 
-    bool BHardwareOn() { return m_Client.GetMutableClientConfig().enable_hardware_decoding(); }
+    bool BHardwareOn() { return m_Session.m_bHardware.load(); }
     void Render(CVAAPIAccelDRM &accel) { accel.RenderFrame(m_pFrame.get(), 0, 0, 1920, 1080, 0, 0, 1920, 1080); }
     int LogIndex(const std::string &s) const
     {
@@ -215,7 +215,7 @@ protected:
     FakeDRMState *m_pState = nullptr;
     CAVCodecFunctions m_Saved;
     AVCodecContext *m_pContext = nullptr;
-    CStreamClient m_Client;
+    CFakeDecoderSession m_Session;
     std::unique_ptr<CAVCodecVideoFrame> m_pFrame;
     SDL_LogOutputFunction m_pfnOldLog = nullptr;
     void *m_pOldLogData = nullptr;
@@ -223,7 +223,7 @@ protected:
 
 TEST_F(VAAPIAccelDRMTest, NV12FrameBecomesAFramebufferOnTheVideoPlane)
 {
-    CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     ASSERT_TRUE(accel.BInit());
     EXPECT_TRUE(accel.BUsesDRMPlanes());
     CUtlString sDescription;
@@ -261,7 +261,7 @@ TEST_F(VAAPIAccelDRMTest, NV12FrameBecomesAFramebufferOnTheVideoPlane)
 TEST_F(VAAPIAccelDRMTest, CommitsAfterTheAcceleratorGoesNameNoRemovedFramebuffer)
 {
     {
-        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         ASSERT_TRUE(accel.BInit());
         Render(accel);
         ASSERT_EQ(m_pState->m_setFramebuffers.count(100), 1u);
@@ -297,8 +297,8 @@ TEST_F(VAAPIAccelDRMTest, UnusableExportsTurnHardwareDecodingOff)
         g_Export.m_vecExported.clear();
         g_Export.m_vecInodes.clear();
         g_vecLog.clear();
-        m_Client.GetMutableClientConfig().set_enable_hardware_decoding(true);
-        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        m_Session.m_bHardware = true;
+        CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         ASSERT_TRUE(accel.BInit());
         Render(accel);
         for (const char *psz : c.m_vecMessages)
@@ -316,7 +316,7 @@ TEST_F(VAAPIAccelDRMTest, UnusableExportsTurnHardwareDecodingOff)
 
 TEST_F(VAAPIAccelDRMTest, FailedSyncSkipsOneFrameOnly)
 {
-    CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     ASSERT_TRUE(accel.BInit());
     g_Export.m_nSyncFailures = 1;
     Render(accel);
@@ -353,7 +353,7 @@ TEST_F(VAAPIAccelDRMTest, InitRefusals)
         if (c.m_pszDisplay)
             setenv("DISPLAY", c.m_pszDisplay, 1);
         SetEGLLibraryPathForTesting("/nonexistent/libEGL.so.1");
-        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         EXPECT_FALSE(accel.BInit());
         EXPECT_EQ(CountLines(g_vecLog, c.m_pszMessage), 1);
         av_buffer_unref(&m_pContext->hw_device_ctx);
@@ -403,7 +403,7 @@ TEST_F(VAAPIAccelDRMRegressions, ATiledFrameTheRendererCannotTakeTurnsHardwareDe
     SetEGLFramesRenderer(pRenderer);
     g_Export.m_unModifier = 0x0100000000000002ull;
     {
-        CVAAPIAccelDRM accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         ASSERT_TRUE(accel.BInit());
         ASSERT_TRUE(BHardwareOn());
         Render(accel);

@@ -18,7 +18,7 @@ extern "C" {
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
-#include "streaming/client/session/streamclient.h"
+#include "tests/streaming/client/decode/fakedecodersession.h"
 #include "tests/common/xvfbdisplay.h"
 // SDL loads and unloads Mesa's GL libraries with every video start; what they keep is then
 // reported from unloaded code that no suppression can name. The leak checker stays off here.
@@ -132,7 +132,7 @@ protected:
         m_pContext = avcodec_alloc_context3(nullptr);
         m_pContext->coded_width = 1920;
         m_pContext->coded_height = 1088;
-        m_Client.GetMutableClientConfig().set_enable_hardware_decoding(true);
+        m_Session.m_bHardware = true;
         m_pFrame = std::make_unique<CAVCodecVideoFrame>(std::make_shared<CAVCodecVideoFramePool>());
         m_pFrame->m_pFrame->width = 1920;
         m_pFrame->m_pFrame->height = 1080;
@@ -226,7 +226,7 @@ protected:
         return vecPixels;
     }
 
-    bool BHardwareOn() { return m_Client.GetMutableClientConfig().enable_hardware_decoding(); }
+    bool BHardwareOn() { return m_Session.m_bHardware.load(); }
 
     std::string m_sSavedDisplay;
     std::unique_ptr<CXvfbDisplay> m_pXvfb;
@@ -235,7 +235,7 @@ protected:
     SDL_Texture *m_pOverlay = nullptr;
     CAVCodecFunctions m_Saved;
     AVCodecContext *m_pContext = nullptr;
-    CStreamClient m_Client;
+    CFakeDecoderSession m_Session;
     std::unique_ptr<CAVCodecVideoFrame> m_pFrame;
     SDL_LogOutputFunction m_pfnOldLog = nullptr;
     void *m_pOldLogData = nullptr;
@@ -257,7 +257,7 @@ protected:
 TEST_F(VAAPIAccelX11Test, PictureFromThePixmapFillsTheDestinationRectangle)
 {
     StartWindow("1920x1080x24", false);
-    CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIAccelX11 accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     ASSERT_TRUE(accel.BInit());
     EXPECT_EQ(g_nDeviceCalls, 1);
     CUtlString sDescription;
@@ -347,8 +347,8 @@ TEST_F(VAAPIAccelX11Test, PutSurfaceFailures)
         SCOPED_TRACE(c.m_pszName);
         g_vecLog.clear();
         g_Put.m_vecCalls.clear();
-        m_Client.GetMutableClientConfig().set_enable_hardware_decoding(true);
-        CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        m_Session.m_bHardware = true;
+        CVAAPIAccelX11 accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         ASSERT_TRUE(accel.BInit());
         g_Put.m_vecStatuses = {c.m_eStatus};
         std::vector<uint32_t> vecPixels = DrawFrame(accel);
@@ -377,7 +377,7 @@ TEST_F(VAAPIAccelX11Test, AfterTheRendererIsRemadeTheOldOnesObjectsAreLeftAlone)
 {
     StartWindow("1920x1080x24", false);
     {
-        CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        CVAAPIAccelX11 accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         ASSERT_TRUE(accel.BInit());
         SDL_DestroyRenderer(m_pRenderer);
         m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
@@ -417,7 +417,7 @@ TEST_F(VAAPIAccelX11Test, InitRefusals)
         g_nDeviceCalls = 0;
         g_nDeviceResult = c.m_nDeviceResult;
         {
-            CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+            CVAAPIAccelX11 accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
             EXPECT_FALSE(accel.BInit());
             EXPECT_EQ(CountLines(c.m_pszMessage), 1);
             EXPECT_EQ(g_nDeviceCalls, c.m_nDeviceCalls);
@@ -443,7 +443,7 @@ TEST_F(VAAPIAccelX11Test, NoWindowRefuses)
 {
     g_vecAsserts.clear();
     SetAssertHookForTesting(&AssertHook);
-    CVAAPIAccelX11 accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIAccelX11 accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     EXPECT_FALSE(accel.BInit());
     SetAssertHookForTesting(nullptr);
     ASSERT_EQ(g_vecAsserts.size(), 1u);

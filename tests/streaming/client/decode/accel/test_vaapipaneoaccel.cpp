@@ -32,7 +32,7 @@ extern "C" {
 #include "streaming/client/decode/accel/waylandinterface.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
-#include "streaming/client/session/streamclient.h"
+#include "tests/streaming/client/decode/fakedecodersession.h"
 #include "testcompositor.h"
 #include "tests/common/xvfbdisplay.h"
 
@@ -254,7 +254,7 @@ protected:
         m_pContext = avcodec_alloc_context3(nullptr);
         m_pContext->coded_width = 1920;
         m_pContext->coded_height = 1088;
-        m_Client.GetMutableClientConfig().set_enable_hardware_decoding(true);
+        m_Session.m_bHardware = true;
         m_pFrame = std::make_unique<CAVCodecVideoFrame>(std::make_shared<CAVCodecVideoFramePool>());
         m_pFrame->m_pFrame->format = AV_PIX_FMT_VAAPI;
         m_pFrame->m_pFrame->width = 1920;
@@ -301,7 +301,7 @@ protected:
         return m_pCompositor->BWaitFor(
             [c](const TestCompositorRecord &r) { return r.m_vecCommittedBuffers.size() >= c; });
     }
-    bool BHardwareOn() { return m_Client.GetMutableClientConfig().enable_hardware_decoding(); }
+    bool BHardwareOn() { return m_Session.m_bHardware.load(); }
 
     static CXvfbDisplay *s_pXvfb;
     static std::string s_sRuntimeDir;
@@ -312,7 +312,7 @@ protected:
     std::unique_ptr<CTestCompositor> m_pCompositor;
     CAVCodecFunctions m_Saved;
     AVCodecContext *m_pContext = nullptr;
-    CStreamClient m_Client;
+    CFakeDecoderSession m_Session;
     std::unique_ptr<CAVCodecVideoFrame> m_pFrame;
     SDL_LogOutputFunction m_pfnOldLog = nullptr;
     void *m_pOldLogData = nullptr;
@@ -324,7 +324,7 @@ int VAAPIPaneoAccelTest::s_nSocket = 0;
 TEST_F(VAAPIPaneoAccelTest, InitBindsTheGlobalsAndShowsAVideoWindowAtTheCodedSize)
 {
     setenv("PANEO_DISPLAY_DISABLED", "", 1); // empty counts as not set
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     ASSERT_TRUE(accel.BInit());
     EXPECT_TRUE(g_vecLog.empty()) << g_vecLog[0];
     EXPECT_TRUE(accel.BPresentsDirectly());
@@ -447,7 +447,7 @@ TEST_F(VAAPIPaneoAccelTest, InitRefusals)
         g_AV.m_nFramesInitResult = c.m_nFramesInit;
         g_vecLog.clear();
         {
-            CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+            CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
             EXPECT_FALSE(accel.BInit());
             if (c.m_pszMessage) {
                 ASSERT_EQ(g_vecLog.size(), 1u);
@@ -468,7 +468,7 @@ TEST_F(VAAPIPaneoAccelTest, InitRefusals)
     setenv("PANEO_WAYLAND_DISPLAY", m_sSocket.c_str(), 1);
     unsetenv("PANEO_DISPLAY_DISABLED");
     g_vecLog.clear();
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     EXPECT_FALSE(accel.BInit());
     ASSERT_EQ(g_vecLog.size(), 1u);
     EXPECT_NE(g_vecLog[0].find("), paneo_xwayland ((nil)) or zwp_linux_dmabuf_v1 (0x"), std::string::npos)
@@ -487,7 +487,7 @@ TEST_F(VAAPIPaneoAccelTest, ModifierListIsBounded)
             vecExpected.push_back(k_unTiled + i);
     }
     StartCompositor(many);
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     ASSERT_TRUE(accel.BInit());
     EXPECT_EQ(g_AV.m_vecModifiers, vecExpected);
 }
@@ -509,7 +509,7 @@ TEST_F(VAAPIPaneoAccelTest, FramesBecomeOneNV12BufferOnTheSurface)
         g_AV.m_eLayout = c.m_eLayout;
         g_AV.m_unModifier = c.m_vecPlanes[0].m_unModifier;
         StartCompositor(m_Script);
-        CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+        CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         InitInUse(accel);
         Render(accel);
         EXPECT_TRUE(g_AV.m_bMappedWithFramesContext);
@@ -548,7 +548,7 @@ TEST_F(VAAPIPaneoAccelTest, FramesBecomeOneNV12BufferOnTheSurface)
 // newer ones are in flight.
 TEST_F(VAAPIPaneoAccelTest, BuffersInFlightAreReleasedOrBounded)
 {
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     InitInUse(accel);
     Render(accel);
     ASSERT_TRUE(BWaitForCommits(1));
@@ -587,7 +587,7 @@ TEST_F(VAAPIPaneoAccelTest, BuffersInFlightAreReleasedOrBounded)
 // are dropped without waiting on it.
 TEST_F(VAAPIPaneoAccelTest, ConnectionBrokenByTheCompositorDoesNotHoldThePump)
 {
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     InitInUse(accel);
     Render(accel);
     ASSERT_TRUE(BWaitForCommits(1));
@@ -633,7 +633,7 @@ TEST_F(VAAPIPaneoAccelTest, RenderFailuresDropOneFrame)
         {"two R8 layers", 0, 0, k_EMapR8R8, "Failed to get DRM frame format"},
         {"format 0", 0, 0, k_EMapFormatZero, "Failed to get DRM frame format"},
     };
-    CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+    CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
     InitInUse(accel);
     size_t cCommitted = 0;
     for (const auto &c : rgCases) {
@@ -693,7 +693,7 @@ TEST_F(VAAPIPaneoAccelTest, UnusableClientLibraryRefuses)
         g_vecLog.clear();
         SetWaylandClientLibraryForTesting(pszLibrary);
         {
-            CVAAPIPaneoAccel accel(&m_Client, m_pContext, AV_PIX_FMT_VAAPI);
+            CVAAPIPaneoAccel accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
             EXPECT_FALSE(accel.BInit());
         }
         SetWaylandClientLibraryForTesting(nullptr);
