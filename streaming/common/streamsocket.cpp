@@ -102,7 +102,8 @@ bool CStreamSocket::ReapForShutdown()
 //   7 session dispatch IStreamConnectionHandler::OnPacket (CStreamClient::OnPacket: control queue,
 //                      remote HID, data packets to their decoder; held data replays through 6)
 //   8 decoder queue    IStreamDecoder::AddPacket (sockets thread) -> 9 decoder thread
-//                      (RunDecodeLoop, DecodePacket, reassembly, DecodeFrame) -> 10 frame queue
+//                      (RunDecodeLoop, DecodePacket, reassembly, DecodeFrame; what it tells the
+//                      session goes up through IStreamDecoderReports only) -> 10 frame queue
 //                      (CStreamVideoFrameQueue, pushed on the decoder thread) -> 11 player (render
 //                      pass on the main thread takes the newest due frame)
 // Decryption runs on whole messages after the window, not before it: an encrypted control message
