@@ -199,182 +199,67 @@ __attribute__((target("sse4.2"))) inline uint64 RunThreeLanes(uint64 crc0, const
     return c;
 }
 
-static_assert(3 * k_nShortLane / 8 - 1 == 47, "the word steps below cover every length under the lanes");
+static_assert(3 * k_nShortLane / 8 - 1 == 47, "the word chain below covers every length under the lanes");
 
-// Word steps and the last 0-7 bytes of buffers shorter than the lanes (under 384 bytes; longer
-// ones go a word a turn down to that), and of what the lanes leave. The words run as one straight chain of crc32 steps entered at the count
-// (one jump through a table, as a loop's counting and branches would cost more than the steps
-// beside them: a 64-byte packet is one jump and eight steps).
-__attribute__((target("sse4.2"))) uint32 Crc32cRunWords(uint64 crc, const uint8 *p, uint64 nLeft)
+// The last nWords (at most 47) words before pEnd as one straight chain of crc32 steps entered at the
+// count: one jump through a table, as a loop's counting and branches would cost more than the steps
+// beside them (a 64-byte packet is one jump and eight steps). Always inlined into its one caller so
+// the chain stays in line.
+#define KL_CRC_WORD_STEP(n)                                  \
+    case n:                                                  \
+        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 8 * (n))); \
+        [[fallthrough]];
+__attribute__((target("sse4.2"), always_inline)) inline uint64 RunWordChain(uint64 crc, const uint8 *pEnd, uint64 nWords)
 {
-    for (; nLeft >= 3 * k_nShortLane; p += 8, nLeft -= 8)
-        crc = _mm_crc32_u64(crc, ReadLE64(p));
-    const uint64 nWords = nLeft / 8;
-    const uint8 *pEnd = p + 8 * nWords;
     switch (nWords) {
-    case 47:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 376));
-        [[fallthrough]];
-    case 46:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 368));
-        [[fallthrough]];
-    case 45:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 360));
-        [[fallthrough]];
-    case 44:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 352));
-        [[fallthrough]];
-    case 43:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 344));
-        [[fallthrough]];
-    case 42:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 336));
-        [[fallthrough]];
-    case 41:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 328));
-        [[fallthrough]];
-    case 40:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 320));
-        [[fallthrough]];
-    case 39:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 312));
-        [[fallthrough]];
-    case 38:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 304));
-        [[fallthrough]];
-    case 37:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 296));
-        [[fallthrough]];
-    case 36:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 288));
-        [[fallthrough]];
-    case 35:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 280));
-        [[fallthrough]];
-    case 34:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 272));
-        [[fallthrough]];
-    case 33:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 264));
-        [[fallthrough]];
-    case 32:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 256));
-        [[fallthrough]];
-    case 31:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 248));
-        [[fallthrough]];
-    case 30:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 240));
-        [[fallthrough]];
-    case 29:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 232));
-        [[fallthrough]];
-    case 28:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 224));
-        [[fallthrough]];
-    case 27:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 216));
-        [[fallthrough]];
-    case 26:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 208));
-        [[fallthrough]];
-    case 25:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 200));
-        [[fallthrough]];
-    case 24:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 192));
-        [[fallthrough]];
-    case 23:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 184));
-        [[fallthrough]];
-    case 22:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 176));
-        [[fallthrough]];
-    case 21:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 168));
-        [[fallthrough]];
-    case 20:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 160));
-        [[fallthrough]];
-    case 19:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 152));
-        [[fallthrough]];
-    case 18:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 144));
-        [[fallthrough]];
-    case 17:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 136));
-        [[fallthrough]];
-    case 16:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 128));
-        [[fallthrough]];
-    case 15:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 120));
-        [[fallthrough]];
-    case 14:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 112));
-        [[fallthrough]];
-    case 13:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 104));
-        [[fallthrough]];
-    case 12:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 96));
-        [[fallthrough]];
-    case 11:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 88));
-        [[fallthrough]];
-    case 10:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 80));
-        [[fallthrough]];
-    case 9:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 72));
-        [[fallthrough]];
-    case 8:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 64));
-        [[fallthrough]];
-    case 7:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 56));
-        [[fallthrough]];
-    case 6:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 48));
-        [[fallthrough]];
-    case 5:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 40));
-        [[fallthrough]];
-    case 4:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 32));
-        [[fallthrough]];
-    case 3:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 24));
-        [[fallthrough]];
-    case 2:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 16));
-        [[fallthrough]];
-    case 1:
-        crc = _mm_crc32_u64(crc, ReadLE64(pEnd - 8));
-        [[fallthrough]];
+        KL_CRC_WORD_STEP(47) KL_CRC_WORD_STEP(46) KL_CRC_WORD_STEP(45) KL_CRC_WORD_STEP(44)
+        KL_CRC_WORD_STEP(43) KL_CRC_WORD_STEP(42) KL_CRC_WORD_STEP(41) KL_CRC_WORD_STEP(40)
+        KL_CRC_WORD_STEP(39) KL_CRC_WORD_STEP(38) KL_CRC_WORD_STEP(37) KL_CRC_WORD_STEP(36)
+        KL_CRC_WORD_STEP(35) KL_CRC_WORD_STEP(34) KL_CRC_WORD_STEP(33) KL_CRC_WORD_STEP(32)
+        KL_CRC_WORD_STEP(31) KL_CRC_WORD_STEP(30) KL_CRC_WORD_STEP(29) KL_CRC_WORD_STEP(28)
+        KL_CRC_WORD_STEP(27) KL_CRC_WORD_STEP(26) KL_CRC_WORD_STEP(25) KL_CRC_WORD_STEP(24)
+        KL_CRC_WORD_STEP(23) KL_CRC_WORD_STEP(22) KL_CRC_WORD_STEP(21) KL_CRC_WORD_STEP(20)
+        KL_CRC_WORD_STEP(19) KL_CRC_WORD_STEP(18) KL_CRC_WORD_STEP(17) KL_CRC_WORD_STEP(16)
+        KL_CRC_WORD_STEP(15) KL_CRC_WORD_STEP(14) KL_CRC_WORD_STEP(13) KL_CRC_WORD_STEP(12)
+        KL_CRC_WORD_STEP(11) KL_CRC_WORD_STEP(10) KL_CRC_WORD_STEP(9) KL_CRC_WORD_STEP(8)
+        KL_CRC_WORD_STEP(7) KL_CRC_WORD_STEP(6) KL_CRC_WORD_STEP(5) KL_CRC_WORD_STEP(4)
+        KL_CRC_WORD_STEP(3) KL_CRC_WORD_STEP(2) KL_CRC_WORD_STEP(1)
     default:
         break;
     }
-    p = pEnd;
-    nLeft &= 7;
-    // The last 0-7 bytes in at most three steps.
-    uint32 c = static_cast<uint32>(crc);
-    if (nLeft & 4) {
+    return crc;
+}
+#undef KL_CRC_WORD_STEP
+
+// The last nBytes (0-7) bytes from p in at most three steps.
+__attribute__((target("sse4.2"), always_inline)) inline uint32 RunTailBytes(uint32 c, const uint8 *p, uint64 nBytes)
+{
+    if (nBytes & 4) {
         uint32 v;
         memcpy(&v, p, 4);
         c = _mm_crc32_u32(c, v);
         p += 4;
     }
-    if (nLeft & 2) {
+    if (nBytes & 2) {
         uint16 v;
         memcpy(&v, p, 2);
         c = _mm_crc32_u16(c, v);
         p += 2;
     }
-    if (nLeft & 1)
+    if (nBytes & 1)
         c = _mm_crc32_u8(c, *p);
     return c;
+}
+
+// Buffers shorter than the lanes (under 384 bytes; longer ones go a word a turn down to that), and
+// what the lanes leave: the whole words as one chain, then the last 0-7 bytes.
+__attribute__((target("sse4.2"))) uint32 Crc32cRunWords(uint64 crc, const uint8 *p, uint64 nLeft)
+{
+    for (; nLeft >= 3 * k_nShortLane; p += 8, nLeft -= 8)
+        crc = _mm_crc32_u64(crc, ReadLE64(p));
+    const uint8 *pEnd = p + 8 * (nLeft / 8);
+    crc = RunWordChain(crc, pEnd, nLeft / 8);
+    return RunTailBytes(static_cast<uint32>(crc), pEnd, nLeft & 7);
 }
 
 // The instruction path's body: the register after nLeft (> 0) bytes, returned by value so that
