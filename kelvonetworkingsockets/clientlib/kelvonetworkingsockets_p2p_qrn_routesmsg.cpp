@@ -49,6 +49,29 @@ struct SendRoute
     const CMsgKelvoDatagramP2PRoutes_Route *m_pPrevMsgRoute = nullptr;
 };
 
+// One relay session while the message is built.
+struct SessionSortEntry
+{
+    ClientRelaySession *pSession;
+    int nActiveIndex;
+    RelayMetrics metrics;
+};
+
+// The order sessions are offered in: active ones first by rank, then by score, by migration
+// relation, and last the one that stays online longest.
+void SortSessionsToOffer(std::vector<SessionSortEntry> &vecEntries)
+{
+    std::sort(vecEntries.begin(), vecEntries.end(), [](const SessionSortEntry &a, const SessionSortEntry &b) {
+        if (a.nActiveIndex != b.nActiveIndex)
+            return a.nActiveIndex < b.nActiveIndex;
+        if (a.metrics.m_nScore != b.metrics.m_nScore)
+            return a.metrics.m_nScore < b.metrics.m_nScore;
+        if (a.metrics.m_nMigrationRelation != b.metrics.m_nMigrationRelation)
+            return a.metrics.m_nMigrationRelation < b.metrics.m_nMigrationRelation;
+        return a.metrics.m_nSecondsUntilOffline > b.metrics.m_nSecondsUntilOffline;
+    });
+}
+
 // The working set of one build.
 struct SendRoutesPlan
 {
@@ -91,6 +114,9 @@ struct SendRoutesPlan
     bool AssignPriorities();
     void SortAndTrim();
     bool BMatchesPreviousMessage(const CMsgKelvoDatagramP2PRoutes &prev, int64 usecNow);
+    void OfferSessions(const std::vector<SessionSortEntry> &vecSorted, bool bControllingAgent,
+                       const CMsgKelvoDatagramP2PRoutes &prev, bool &bCompare);
+    void WriteMessage(CMsgKelvoDatagramP2PRoutes &msg) const;
 };
 
 bool SendRoutesPlan::GrantRoutes(bool bRemoteFirst)
@@ -279,13 +305,75 @@ bool SendRoutesPlan::BMatchesPreviousMessage(const CMsgKelvoDatagramP2PRoutes &p
     return bOK;
 }
 
-// One relay session while the message is built.
-struct SessionSortEntry
+// Each cluster offers the first of its sessions in the sorted order. On the controlling agent the
+// active primary session's route is marked primary, and the previous message can be kept only if
+// it leads with that route: bCompare is cleared (the reason written) when it does not.
+void SendRoutesPlan::OfferSessions(const std::vector<SessionSortEntry> &vecSorted, bool bControllingAgent,
+                                   const CMsgKelvoDatagramP2PRoutes &prev, bool &bCompare)
 {
-    ClientRelaySession *pSession;
-    int nActiveIndex;
-    RelayMetrics metrics;
-};
+    for (const SessionSortEntry &e : vecSorted) {
+        const size_t idx = size_t(e.pSession->m_pServer->m_pCluster->m_idxInConfig);
+        if (idx < m_vecSendClusters.size() && !m_vecSendClusters[idx].m_pOfferedSession)
+            m_vecSendClusters[idx].m_pOfferedSession = e.pSession;
+        if (e.nActiveIndex != 0 || !bControllingAgent)
+            continue;
+        // The controlling agent's primary route leads the message.
+        const int32 popRemote = e.pSession->m_nP2PBestRouteRemotePopID;
+        AssertMsg(popRemote != 0, "s.pSession->m_nP2PBestRouteRemotePopID != 0");
+        const int R = m_sel.FindClusterByPOPID(KelvoNetworkingPOPID(popRemote));
+        if (R < 0) {
+            AssertMsg(false, "We have a primary selected, can't locate remote cluster in route selector?");
+            continue;
+        }
+        const int k = m_sel.FindRoute(int(idx), R);
+        if (k < 0) {
+            AssertMsg(false, "We have a primary selected for a route, but it isn't in our route selector?");
+            continue;
+        }
+        m_vecSendRoutes[size_t(k)].m_bPrimary = true;
+        if (!bCompare)
+            continue;
+        if (prev.routes_size() == 0) {
+            bCompare = false;
+        } else if (prev.routes(0).my_pop_id() != e.pSession->m_pServer->m_pCluster->POPID() ||
+                   prev.routes(0).your_pop_id() != uint32(popRemote)) {
+            snprintf(m_szReason, sizeof(m_szReason), "%s",
+                     "We are controlling agent and currently selected route not first in previously sent message.");
+            bCompare = false;
+        }
+    }
+}
+
+// The new message's clusters and routes, in the order SortAndTrim left them (the revision is the
+// caller's).
+void SendRoutesPlan::WriteMessage(CMsgKelvoDatagramP2PRoutes &msg) const
+{
+    for (const SendCluster &sc : m_vecSendClusters) {
+        AssertMsg(sc.m_nPriority > 0, "sendCluster.m_nPriority > 0");
+        const RouteSelector::Cluster &c = *sc.m_pSelectorCluster;
+        if (c.m_nPingLocal < 0) {
+            AssertMsg(false, "Cluster is tagged to send to peer, but we don't know the ping time?");
+            continue;
+        }
+        auto *pOut = msg.add_relay_clusters();
+        pOut->set_pop_id(c.m_pData->POPID());
+        pOut->set_ping_ms(uint32(c.m_nPingLocal));
+        if (c.m_nPenaltyLocal > 0)
+            pOut->set_score_penalty(uint32(c.m_nPenaltyLocal));
+        if (sc.m_pOfferedSession)
+            pOut->set_session_relay_routing_token(sc.m_pOfferedSession->m_sRelayRoutingToken);
+    }
+    for (const SendRoute &sr : m_vecSendRoutes) {
+        AssertMsg(sr.m_nPriority > 0, "sendRoute.m_nPriority > 0");
+        AssertMsg(sr.m_nSortScoreLocal < k_nMaxOfferedScore, "sendRoute.m_nSortScoreLocal < 9999");
+        const RouteSelector::Route &r = *sr.m_pRoute;
+        auto *pOut = msg.add_routes();
+        pOut->set_my_pop_id(m_sel.m_vecClusters[size_t(r.m_idxClusterLocal)].m_pData->POPID());
+        pOut->set_your_pop_id(m_sel.m_vecClusters[size_t(r.m_idxClusterRemote)].m_pData->POPID());
+        pOut->set_interior_score(uint32(r.m_nRoutePenalty + r.m_nInteriorPing));
+        pOut->set_legacy_score(uint32(r.m_nScoreLocal));
+    }
+}
 
 } // namespace
 
@@ -335,46 +423,8 @@ void CConnectionTransportP2PQRN::RebuildRoutesMessage(int64 usecNow)
                 e.nActiveIndex = nRank;
             vecEntries.push_back(e);
         }
-        std::sort(vecEntries.begin(), vecEntries.end(), [](const SessionSortEntry &a, const SessionSortEntry &b) {
-            if (a.nActiveIndex != b.nActiveIndex)
-                return a.nActiveIndex < b.nActiveIndex;
-            if (a.metrics.m_nScore != b.metrics.m_nScore)
-                return a.metrics.m_nScore < b.metrics.m_nScore;
-            if (a.metrics.m_nMigrationRelation != b.metrics.m_nMigrationRelation)
-                return a.metrics.m_nMigrationRelation < b.metrics.m_nMigrationRelation;
-            return a.metrics.m_nSecondsUntilOffline > b.metrics.m_nSecondsUntilOffline;
-        });
-        for (const SessionSortEntry &e : vecEntries) {
-            const size_t idx = size_t(e.pSession->m_pServer->m_pCluster->m_idxInConfig);
-            if (idx < plan.m_vecSendClusters.size() && !plan.m_vecSendClusters[idx].m_pOfferedSession)
-                plan.m_vecSendClusters[idx].m_pOfferedSession = e.pSession;
-            if (e.nActiveIndex != 0 || !m_connection.m_bConnectionInitiatedRemotely)
-                continue;
-            // The controlling agent's primary route leads the message.
-            const int32 popRemote = e.pSession->m_nP2PBestRouteRemotePopID;
-            AssertMsg(popRemote != 0, "s.pSession->m_nP2PBestRouteRemotePopID != 0");
-            const int R = m_routeSelector.FindClusterByPOPID(KelvoNetworkingPOPID(popRemote));
-            if (R < 0) {
-                AssertMsg(false, "We have a primary selected, can't locate remote cluster in route selector?");
-                continue;
-            }
-            const int k = m_routeSelector.FindRoute(int(idx), R);
-            if (k < 0) {
-                AssertMsg(false, "We have a primary selected for a route, but it isn't in our route selector?");
-                continue;
-            }
-            plan.m_vecSendRoutes[size_t(k)].m_bPrimary = true;
-            if (!bCompare)
-                continue;
-            if (m_msgCurrentRoutes.routes_size() == 0) {
-                bCompare = false;
-            } else if (m_msgCurrentRoutes.routes(0).my_pop_id() != e.pSession->m_pServer->m_pCluster->POPID() ||
-                       m_msgCurrentRoutes.routes(0).your_pop_id() != uint32(popRemote)) {
-                snprintf(plan.m_szReason, sizeof(plan.m_szReason), "%s",
-                         "We are controlling agent and currently selected route not first in previously sent message.");
-                bCompare = false;
-            }
-        }
+        SortSessionsToOffer(vecEntries);
+        plan.OfferSessions(vecEntries, m_connection.m_bConnectionInitiatedRemotely, m_msgCurrentRoutes, bCompare);
         if (bCompare && plan.BMatchesPreviousMessage(m_msgCurrentRoutes, usecNow)) {
             QRNRouteSpew(k_ESpewLevel_Debug, "[%s] No relevant changes to QRN routing messsage, revision %d.\n",
                          m_connection.GetDescription(), int(m_msgCurrentRoutes.revision()));
@@ -385,31 +435,7 @@ void CConnectionTransportP2PQRN::RebuildRoutesMessage(int64 usecNow)
     plan.SortAndTrim();
 
     CMsgKelvoDatagramP2PRoutes msg;
-    for (const SendCluster &sc : plan.m_vecSendClusters) {
-        AssertMsg(sc.m_nPriority > 0, "sendCluster.m_nPriority > 0");
-        const RouteSelector::Cluster &c = *sc.m_pSelectorCluster;
-        if (c.m_nPingLocal < 0) {
-            AssertMsg(false, "Cluster is tagged to send to peer, but we don't know the ping time?");
-            continue;
-        }
-        auto *pOut = msg.add_relay_clusters();
-        pOut->set_pop_id(c.m_pData->POPID());
-        pOut->set_ping_ms(uint32(c.m_nPingLocal));
-        if (c.m_nPenaltyLocal > 0)
-            pOut->set_score_penalty(uint32(c.m_nPenaltyLocal));
-        if (sc.m_pOfferedSession)
-            pOut->set_session_relay_routing_token(sc.m_pOfferedSession->m_sRelayRoutingToken);
-    }
-    for (const SendRoute &sr : plan.m_vecSendRoutes) {
-        AssertMsg(sr.m_nPriority > 0, "sendRoute.m_nPriority > 0");
-        AssertMsg(sr.m_nSortScoreLocal < k_nMaxOfferedScore, "sendRoute.m_nSortScoreLocal < 9999");
-        const RouteSelector::Route &r = *sr.m_pRoute;
-        auto *pOut = msg.add_routes();
-        pOut->set_my_pop_id(m_routeSelector.m_vecClusters[size_t(r.m_idxClusterLocal)].m_pData->POPID());
-        pOut->set_your_pop_id(m_routeSelector.m_vecClusters[size_t(r.m_idxClusterRemote)].m_pData->POPID());
-        pOut->set_interior_score(uint32(r.m_nRoutePenalty + r.m_nInteriorPing));
-        pOut->set_legacy_score(uint32(r.m_nScoreLocal));
-    }
+    plan.WriteMessage(msg);
     const uint32 nRevision = m_msgCurrentRoutes.revision() + 1;
     msg.set_revision(nRevision);
     QRNRouteSpew(k_ESpewLevel_Msg, "[%s] QRN routing message updated, revision %d.  (%s)\n", m_connection.GetDescription(),
