@@ -29,7 +29,13 @@ public:
     // Figures for tests, the statistics and the performance overlay.
     int GetFill() const;
     int GetChannels() const { return m_nChannels; }
+    // Whether the buffer waits for the start level: true from construction and from the read
+    // that starts re-buffering before an underrun, false from the read that finds the start
+    // level. While it is true and no fade-out runs, reads deliver nothing.
     bool BBuffering() const { return m_bBuffering; }
+    // Whether a write found no room for all its frames and no later write fitted whole yet:
+    // meanwhile a write that does not fit is dropped whole, and the next that fits clears it and
+    // is spliced into the newest buffered audio (appended when too little is buffered).
     bool BOverflowed() const { return m_bOverflowed; }
     int32 GetPendingAdjust() const { return m_nPendingAdjust.load(); }
     int32 GetRepeats() const { return m_nRepeats; }
@@ -62,6 +68,8 @@ private:
     int32 Fill(int32 nWrite, int32 nRead) const { return Wrap(nWrite - nRead); }
     float *Frame(int32 i) { return &m_vecSamples[(size_t)i * m_nChannels]; }
     const float *Frame(int32 i) const { return &m_vecSamples[(size_t)i * m_nChannels]; }
+    // Whether frame i's channels sum above zero (zero counts as not positive): the sign the
+    // zero-crossing searches compare.
     bool BPositive(int32 i) const;
     // The first frame among nCount frames after (or before) iFrom whose sign differs from iRef's.
     int32 FindZeroCrossingForward(int32 iFrom, int32 nCount, int32 iRef) const;

@@ -39,6 +39,8 @@ class IHIDDeviceBackend
 public:
     virtual ~IHIDDeviceBackend() = default;
     virtual void Update() = 0;
+    // Whether the back end's device list changed since the last ClearDevicesChanged (false: the
+    // report thread keeps the list it sent last).
     virtual bool BDevicesChanged() = 0;
     virtual void ClearDevicesChanged() = 0;
     virtual void EnumerateDevices(uint16_t unVendorID, uint16_t unProductID, std::vector<HIDDeviceInfo_t> *pDevices) = 0;
@@ -60,22 +62,30 @@ class IHIDForwardingHost
 {
 public:
     virtual ~IHIDForwardingHost() = default;
+    // Whether the session is streaming; while it is not, the report thread sends neither the
+    // device list nor input reports (nothing is read from the devices either).
     virtual bool BHIDSessionStreaming() = 0;
     virtual void SendRemoteHID(const CHIDMessageFromRemote &msg, bool bActiveInput) = 0;
     virtual void PostHIDPlayerEvent(uint32_t unType, uint32_t unDevice) = 0;
     // The state the controller filter reads (written on the main thread).
+    // Whether the player's window has input focus; without it every forwarded state is blanked.
     virtual bool BHIDInputFocus() = 0;
+    // Whether the start-up screen is up; while it is, every forwarded state is blanked.
     virtual bool BHIDStartupScreenUp() = 0;
+    // Whether the first video frame was seen; false: a button on the start-up screen does not
+    // let it end (SetHIDStartupMayEnd is not called).
     virtual bool BHIDFirstFrameSeen() = 0;
     virtual void SetHIDStartupMayEnd() = 0;
-    // "-kelvo-overlay" given, or started from a link: the guide button stays with this machine.
+    // Whether the guide button stays with this machine ("-kelvo-overlay" given, or started from a
+    // link): a forwarded state that holds it is then blanked.
     virtual bool BHIDReservesGuideButton() = 0;
     // The --controller-overlay-hotkey text ("" when unset).
     virtual std::string GetControllerOverlayHotkey() = 0;
     // The tray, or null while there is none. Only its controller-state slot runs on the HID thread.
     virtual IHIDControllerOverlay *GetHIDControllerOverlay() = 0;
-    // The top dialog takes controller buttons: set and cleared on the main thread (the dialog
-    // list is never touched from the HID thread); forwarded states are blank while it is set.
+    // Whether the top dialog takes controller buttons: set and cleared on the main thread (the
+    // dialog list is never touched from the HID thread); forwarded states are blank while it is
+    // set, their buttons queued for the dialog.
     virtual bool BHIDTopDialogTakesController() = 0;
     // Hands the buttons of a forwarded state to the main thread, where the top dialog gets them.
     virtual void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) = 0;
@@ -118,16 +128,28 @@ public:
     void SetActiveOverlayButton(int nButton);
     int GetActiveOverlayButton() const { return m_nActiveOverlayButton.load(); }
     int GetHintOverlayButton() const { return m_nHintOverlayButton.load(); }
+    // The filter every forwarded state goes through (the HID report thread). True when the state
+    // was changed: blanked (all but its report mode zeroed, *pbSuppressed raised) while the window
+    // lacks focus, the start-up screen is up, the top dialog takes the buttons or the guide button
+    // is reserved and held; or consumed by the controller tray, which may have changed it. False:
+    // the state goes to the host as it is, and *pbActiveInput is raised when it holds input (a
+    // button, a stick past half way, a trigger). Either way the first device with input while no
+    // overlay button is active makes nOverlayButton (when not -1) the active one.
     bool FilterForwardedControllerState(uint32_t unDevice, int nOverlayButton, HIDGamepadState *pState,
                                         bool *pbActiveInput, bool *pbSuppressed);
+    // Whether a device with a report generator has its controller connected (the maker's wireless
+    // receiver counts once its controller connects). False with no generator.
     bool BHasConnectedController();
 
     // Personalization (main thread).
     void OnControllerPersonalizationUpdate(const CControllerPersonalizationUpdateMsg &msg);
+    // Writes the message to the device's personalization file (GetPersonalizationFileName) in
+    // the host's preference folder. False when the folder cannot be made or the file cannot be
+    // opened or written whole (logged): a file that was opened may be left empty or cut short.
     bool WriteControllerPersonalization(const HIDDeviceInfo_t &info, const CControllerPersonalizationUpdateMsg &msg);
     static std::string GetPersonalizationFileName(uint32_t unVendorID, uint32_t unProductID);
 
-    // IHIDControllerStateHandler
+    // As FilterForwardedControllerState, which it calls (IHIDControllerStateHandler).
     bool BHandleControllerState(uint32_t unDevice, int nOverlayButton, HIDGamepadState *pState, bool *pbActiveInput,
                                 bool *pbSuppressed) override
     {
@@ -214,6 +236,7 @@ public:
     int Read(uint8_t *, size_t, int) override { return -1; }
     int SendFeatureReport(const uint8_t *, size_t) override { return -1; }
     int GetFeatureReport(uint8_t *, size_t) override { return -1; }
+    // Never fails (true); the report goes nowhere.
     bool SendReport(int, const uint8_t *, size_t) override { return true; }
     CUtlString GetManufacturerString() override { return CUtlString(); }
     CUtlString GetProductString() override { return CUtlString(); }

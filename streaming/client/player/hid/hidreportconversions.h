@@ -27,6 +27,8 @@ enum EHIDReportType : int32_t {
 };
 
 // The report type for a device of a controller family (generic gamepads first).
+// k_EHIDReportTypeNone for a family with no known reports: BParseReport refuses them, so a
+// report generator forwards them as read without showing them to the player.
 EHIDReportType GetHIDReportTypeForFamily(int nFamily, bool bGenericGamepad);
 
 // The decoded state of the maker's controller reports, kept between reports.

@@ -26,6 +26,7 @@ public:
 
 // Report lengths the host may ask for (a length sizes every report buffer).
 constexpr uint32_t k_cubHIDMaxReportLength = 4096;
+// Whether the host may ask for cub: 1 to k_cubHIDMaxReportLength bytes.
 inline bool BIsValidHIDReportLength(uint32_t cub) { return cub > 0 && cub <= k_cubHIDMaxReportLength; }
 
 class CHIDDeviceReportGenerator
@@ -38,19 +39,26 @@ public:
     CHIDDeviceReportGenerator(const CHIDDeviceReportGenerator &) = delete;
     CHIDDeviceReportGenerator &operator=(const CHIDDeviceReportGenerator &) = delete;
 
-    // Reads and forwards everything new. False when the device read failed (the device is gone).
+    // Reads and forwards everything new. False when the device read failed (the device is gone):
+    // the reports read before the failure are still added to the message.
     virtual bool GenerateReports(CHIDMessageFromRemote_DeviceInputReports *pMsg, bool *pbActiveInput);
 
     uint32_t GetDevice() const { return m_unDevice; }
     IHIDDevice *GetHIDDevice() const { return m_pDevice; }
     const HIDDeviceInfo_t &GetDeviceInfo() const { return m_DeviceInfo; }
     int GetOverlayButton() const { return m_nOverlayButton; }
+    // How the device's reports are decoded; k_EHIDReportTypeNone when they are not (this class
+    // then forwards each as read, never shown to the player).
     EHIDReportType GetReportType() const { return m_eReportType; }
     int GetControllerFamily() const { return m_eControllerFamily; }
     uint32_t GetReportLength() const { return m_cubReport; }
     // Set from the HID message thread when the host asks for a whole report.
     void RequestFullReport() { m_nFullReportRequested.exchange(1); }
+    // Whether a whole report was asked for and not sent yet: the next report that differs from
+    // the last sent one goes whole, not as a delta.
     bool BFullReportRequested() const { return m_nFullReportRequested.load() != 0; }
+    // Whether the controller is connected: a wireless disconnect or connect event in a report
+    // clears or sets it; from construction true, except for the maker's wireless receiver.
     bool BControllerConnected() const { return m_bControllerConnected.load(); }
 
 protected:
@@ -60,8 +68,12 @@ protected:
     ReportBuffer_t *AllocReportBuffer();
     void FreeReportBuffer(ReportBuffer_t *pBuffer);
     void AddReport(ReportBuffer_t *pReport);
+    // Writes the report's delta against the last sent one into the scratch buffer: a bit mask of
+    // the changed bytes, then those bytes; *pcubDelta gets its length. False, nothing written and
+    // *pcubDelta unchanged, when the two lengths differ or the report is longer than the generator's report length.
     bool BuildDeltaReport(const ReportBuffer_t &report, size_t *pcubDelta);
     CHIDMessageFromRemote_DeviceInputReports_DeviceInputReport *GetDeviceEntry();
+    // Whether the report's bytes (and length) equal the last sent report's.
     bool BSameAsLastSent(const ReportBuffer_t &report) const;
     // Offers a decoded state to the player and tracks the wireless event of a type 3 report.
     void HandleWirelessEvent(int nEvent);
@@ -101,6 +113,9 @@ public:
 
     CBLEKelvoControllerReportGenerator(IHIDControllerStateHandler *pPlayer, uint32_t unDevice, IHIDDevice *pDevice,
                                        const HIDDeviceInfo_t &info, int nOverlayButton, uint32_t cubReport);
+    // As the base class's GenerateReports, and also false on a report other than 1, 2 or 3 or a
+    // segment without its data flag: then none of this turn's messages is added (the partly
+    // reassembled message is kept).
     bool GenerateReports(CHIDMessageFromRemote_DeviceInputReports *pMsg, bool *pbActiveInput) override;
 
     // Decodes the sections of one message into the controller state.
@@ -123,6 +138,7 @@ private:
 CHIDDeviceReportGenerator *CreateHIDDeviceReportGenerator(IHIDControllerStateHandler *pPlayer, uint32_t unDevice,
                                                           IHIDDevice *pDevice, const HIDDeviceInfo_t &info,
                                                           int nOverlayButton, uint32_t cubReport);
+// Whether the vendor and product id are one of the maker's Bluetooth LE controllers.
 bool BIsKelvoBLEController(uint16_t unVendorID, uint16_t unProductID);
 
 // Empties the input-reports message for a new report turn and returns its reports. The device

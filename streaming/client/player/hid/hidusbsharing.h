@@ -12,6 +12,8 @@ class IHIDUSBSharingHost
 {
 public:
     virtual ~IHIDUSBSharingHost() = default;
+    // Whether devices of this vendor and product id are to be shared over USB (false: the device
+    // is left alone, nothing is sent for it).
     virtual bool BIsUSBDeviceShared(uint16_t unVendorID, uint16_t unProductID) = 0;
     virtual void SetVirtualHereHostReady() = 0;
     virtual const std::vector<VirtualHereDevice_t> &GetVirtualHereDevices() = 0;
@@ -35,7 +37,10 @@ public:
     }
     void OnVirtualHereReady();
     void OnVirtualHereDevice(const VirtualHereDevice_t &device);
+    // Whether this stream's sharing request went to the host (false until a device to share is
+    // seen).
     bool BSharingRequested() const { return m_bSharingRequested; }
+    // Whether the host said it is ready this stream; until then no device is shared.
     bool BHostReady() const { return m_bHostReady; }
 
     // IVirtualHereDeviceDelegate
