@@ -248,6 +248,9 @@ public:
     virtual void QueueDestroyDetachedSessions(const char *) {}
     // The connection's description for log lines.
     virtual const char *ConnectionDescription() const { return "?"; }
+    // The transport's part of a NoConnection answer sent to pSession's router (nothing in this
+    // default).
+    virtual void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &, ClientRelaySession *) {}
 
     // ---- router messages for a session (kelvodatagram_routerprotocol.cpp), connection lock held.
     // A transport that does not handle one drops it; the defaults log and drop. ----
@@ -375,7 +378,8 @@ public:
                                                  ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
     IRelayTransportForPings *FindP2PSessionOrReject(uint32 unConnectionID, int cbPkt, const char *pszMsgName, int64 usecNow,
                                                     ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
-    // A NoConnection (from, to, end-to-end flag) on pSession or, without one, on the bare socket.
+    // A NoConnection (from, to, end-to-end flag) on pSession or, without one, on the bare socket;
+    // with a session it carries the transport's part and the session's lifetime statistics.
     // False: the send failed (nothing kept).
     bool SendNoConnection(uint32 unFromConnectionID, uint32 unToConnectionID, bool bEndToEnd, ClientRelaySession *pSession);
 

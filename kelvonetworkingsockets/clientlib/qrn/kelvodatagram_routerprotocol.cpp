@@ -123,6 +123,11 @@ bool RelayServer::SendNoConnection(uint32 unFromConnectionID, uint32 unToConnect
         msg.set_to_connection_id(unToConnectionID);
     if (bEndToEnd)
         msg.set_end_to_end(true);
+    if (pSession) {
+        if (pSession->m_pTransport)
+            pSession->m_pTransport->FillNoConnectionMsg(msg, pSession);
+        pSession->m_stats.PopulateLifetimeMessage(*msg.mutable_quality_relay()->mutable_lifetime());
+    }
     return SendControlMessage(k_nRelayMsgID_NoConnection, msg, pSession) > 0;
 }
 
