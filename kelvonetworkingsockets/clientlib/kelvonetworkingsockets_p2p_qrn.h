@@ -359,6 +359,9 @@ public:
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
+    // The peer answers through a relay while we are still Connecting: a P2P ConnectRequest
+    // travels as a signal, which the connection's next think sends (QueueResendConnectRequest).
+    void SendEndToEndConnectRequest(int64 usecNow) override;
     bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
     // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
     // without an active session).

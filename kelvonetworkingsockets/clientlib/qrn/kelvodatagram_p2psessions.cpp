@@ -299,6 +299,11 @@ void CConnectionTransportP2PQRN::ProcessMessage_P2PSessionEstablished(RelayServe
     ThinkSessions(usecNow);
 }
 
+void CConnectionTransportP2PQRN::SendEndToEndConnectRequest(int64)
+{
+    Connection().QueueResendConnectRequest();
+}
+
 void CConnectionTransportP2PQRN::ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
                                                                 const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
                                                                 const RecvPktInfo_t &info)

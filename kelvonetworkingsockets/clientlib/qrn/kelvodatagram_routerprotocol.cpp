@@ -401,6 +401,12 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
     if (!g_mapRelayServersByAddr.IsValidIndex(idxServer) || !g_mapRelayServersByAddr[idxServer])
         return;
     RelayServer &server = *g_mapRelayServersByAddr[idxServer];
+    // Removals the processing asks for wait until it is over (RemoveRelayServerOutsidePacket).
+    struct InProcessing
+    {
+        InProcessing() { ++t_nRouterPacketsInProcessing; }
+        ~InProcessing() { --t_nRouterPacketsInProcessing; }
+    } inProcessing;
     if (!server.m_adr.BEqual(info.m_adrFrom)) {
         AssertMsg(false, "server.m_adr == info.m_adrFrom");
         return;
