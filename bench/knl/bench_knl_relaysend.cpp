@@ -1,12 +1,13 @@
 // Client-to-router relay data beside the direct-UDP send of the same chunks. Alice's P2P
 // connection to bob (keys from the handshake through the signal pump) is Connected on its relay
 // transport with a primary session on one router; 30,000 unreliable messages of 1172 bytes are
-// queued and each iteration sends one data packet (one message, a sealed chunk of about 1200
-// bytes): through the relay P2P transport's SendDataPacket (header, the relay statistics when
-// any are due, TimeSincePrev, the chunk, the router's socket) with nothing due, the same with
-// an ack owed to the router each time (statistics inline in every packet), or through a
-// direct-UDP transport on the same connection (its header and the chunk, a socket of the same
-// kind). Both sockets send to loopback sinks that nobody reads; items_per_second is packets.
+// queued and each iteration sends one data packet (one message, a sealed chunk of 1239 bytes, the
+// most a packet of the connection holds): through the relay P2P transport's SendDataPacket
+// (header, the relay statistics when any are due, TimeSincePrev, the chunk, the router's socket)
+// with nothing due, the same with an ack owed to the router each time (statistics inline in every
+// packet), or through a direct-UDP transport made the connection's transport for its run (its
+// header and the chunk, a socket of the same kind). Both sockets send to loopback sinks that
+// nobody reads; items_per_second is packets.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -202,9 +203,10 @@ struct RelaySendSet
             std::memset(pMsg->m_pPayload, 'r', k_cbMessage);
             pMsg->m_nFlags = k_nKelvoNetworkingSend_NoNagle;
             pMsg->m_idxLane = 0;
-            if (m_pConn->SNP_SendMessage(pMsg, usecNow, nullptr) <= 0) {
+            const int64 n = m_pConn->SNP_SendMessage(pMsg, usecNow, nullptr);
+            if (n <= 0) {
                 pMsg->Release();
-                Fail("a message was not queued");
+                Fail("a message was not queued: " + std::to_string(n) + " after " + std::to_string(i));
             }
         }
     }
@@ -217,11 +219,13 @@ void RunSend(benchmark::State &state, bool bRelay, bool bWithStats)
     KelvoNetworkingGlobalLock lock("bench");
     ConnectionScopeLock connLock(set.m_pConn->GetLock());
     int64 usecNow = GetLocalTimestampUsec();
+    CConnectionTransport *pTransport = bRelay ? static_cast<CConnectionTransport *>(set.m_pQRN) : set.m_pUDP;
+    // Data goes only on the connection's current transport.
+    set.m_pConn->m_pTransport = pTransport;
     set.NothingDue(usecNow);
-    set.QueueMessages(k_nPackets, usecNow);
+    set.QueueMessages(int(state.max_iterations), usecNow);
     set.m_sinkRouter.Drain();
     set.m_sinkUDP.Drain();
-    CConnectionTransport *pTransport = bRelay ? static_cast<CConnectionTransport *>(set.m_pQRN) : set.m_pUDP;
     auto &acks = set.m_pPrimary->m_acks;
     int nSent = 0;
     uint16 nAck = 0;
@@ -235,8 +239,8 @@ void RunSend(benchmark::State &state, bool bRelay, bool bWithStats)
         nSent += pTransport->SendDataPacket(usecNow);
     }
     state.SetItemsProcessed(state.iterations());
-    if (nSent != state.iterations())
-        state.SkipWithError("not every iteration sent a packet");
+    if (nSent != state.iterations() || set.m_pConn->m_senderState.PendingBytesTotal() != 0)
+        state.SkipWithError("not every message went out, one packet per iteration");
     // What the last packet carried: drained sink, one more packet, its lead byte.
     Sink &sink = bRelay ? set.m_sinkRouter : set.m_sinkUDP;
     sink.Drain();
@@ -247,6 +251,7 @@ void RunSend(benchmark::State &state, bool bRelay, bool bWithStats)
         acks.m_nPendedAcks = 1;
     }
     pTransport->SendDataPacket(usecNow += 10);
+    set.m_pConn->m_pTransport = set.m_pQRN;
     const int nLead = sink.NextLead();
     state.counters["lead"] = nLead;
     if (bRelay && (nLead & 0xF0) != 0xA0)
