@@ -158,3 +158,23 @@ function(kl_add_bench name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_property(GLOBAL APPEND PROPERTY KL_BENCHMARKS ${name})
 endfunction()
+
+# The networking library's test PKI (knl_make_pki.py: openssl, ssh-keygen, protoc's python
+# classes), made once per build by the target knl_test_pki into
+# BUILD/tests/kelvonetworkingsockets/knl_pki; sets KNL_PKI_DIR in the caller. The tests and the
+# benchmarks that connect with its certificates call it (the first call defines the target).
+function(kl_knl_test_pki)
+  set(dir ${CMAKE_BINARY_DIR}/tests/kelvonetworkingsockets/knl_pki)
+  set(KNL_PKI_DIR ${dir} PARENT_SCOPE)
+  if(TARGET knl_test_pki)
+    return()
+  endif()
+  set(script ${CMAKE_SOURCE_DIR}/tests/kelvonetworkingsockets/knl_make_pki.py)
+  add_custom_command(OUTPUT ${dir}/pki.txt
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND /usr/bin/python3 ${script} ${dir} ${KPROTO_SCHEMA_DIR}
+    DEPENDS ${script} ${KPROTO_SCHEMA_DIR}/kelvonetworkingsockets_messages_certs.proto
+    COMMENT "test PKI of the networking library" VERBATIM)
+  add_custom_target(knl_test_pki DEPENDS ${dir}/pki.txt)
+endfunction()

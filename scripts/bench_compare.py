@@ -53,6 +53,9 @@ ROWS = [
     ("unreliable 64 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/64/1", "BM_PlainUDP/64/1200", "rate", 0.9),
     ("unreliable 1183 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/1183/1", "BM_PlainUDP/1183/1200", "rate", 0.9),
     ("overlay tray frame, nothing dirty, vs its draws", "overlay/bench_overlay", "BM_OverlayFrameNothingDirty", "BM_SameDrawCallsIssuedDirectly", "overhead", 0.5),
+    ("relay router data 1200 B receive vs direct-UDP receive", "knl/bench_knl_relaydata", "BM_RelayRouterDataToRecvDataPacket/iterations:30000", "BM_AnchorUDPReceivedData/iterations:30000", "time", 1 / 1.3),
+    ("relay data 1200 B send, nothing due, vs direct-UDP send", "knl/bench_knl_relaysend", "BM_RelaySendDataPacketNothingDue/iterations:30000", "BM_AnchorUDPSendDataPacket/iterations:30000", "time", 1 / 1.3),
+    ("relay data 1200 B send, stats inline, vs direct-UDP send", "knl/bench_knl_relaysend", "BM_RelaySendDataPacketInlineStats/iterations:30000", "BM_AnchorUDPSendDataPacket/iterations:30000", "time", 1 / 1.3),
 ]
 
 # Repetitions of each benchmark inside one process and their least time (seconds); the

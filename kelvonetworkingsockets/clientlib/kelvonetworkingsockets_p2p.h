@@ -227,6 +227,11 @@ public:
     // the message was dropped (logged).
     bool QueueReliableSignalMessage(const CMsgKelvoNetworkingP2PRendezvous_ReliableMessage &msg, const char *pszReason);
     void QueueSendConnectOK();
+    // An outgoing connection still Connecting whose peer answers through a relay: the next think
+    // sends the ConnectRequest again (without waiting for the resend interval or for routing
+    // data). Marked here and never sent from inside a packet's processing, where building the
+    // signal brings the routes up to date. Never fails.
+    void QueueResendConnectRequest();
     void SendConnectionClosedSignal(int64 usecNow);
     void SendNoConnectionSignal(int64 usecNow);
     // Completes and sends one signal. False: no signaling object, or SendSignal refused it (the
@@ -282,6 +287,8 @@ public:
     int64 m_usecSendSignalDeadline = k_nThinkTime_Never;
     int64 m_usecWhenSentLastSignal = 0;
     bool m_bNeedToSendConnectOK = false;
+    // QueueResendConnectRequest asked for a ConnectRequest; cleared when one goes out.
+    bool m_bNeedToResendConnectRequest = false;
     bool m_bWaitForInitialRoutingReady = true;
     std::vector<CMsgICERendezvous> m_vecPendingICEMessages;
 

@@ -105,7 +105,7 @@ public:
     bool SendConnectionClosedToSession(ClientRelaySession *pSession, bool bEndToEnd);
     virtual void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
                                          ClientRelaySession *pSession, bool bEndToEnd);
-    virtual void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession);
+    void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession) override;
     // Code 5003 and its text when a relay cluster or address is forced; false otherwise.
     bool DescribeForcedRelayTimeout(int &nReason, char *pszText) const;
 
@@ -337,6 +337,11 @@ public:
     // The grant: a new session, or the existing one's token updated; refused in closing states.
     void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
                                               int cbPkt, int64 usecNow) override;
+    // The base fill, then the session's forward target (when it has one), whether this is the
+    // connection's current transport, and the connection's routing summary.
+    void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                 ClientRelaySession *pSession, bool bEndToEnd) override;
+    void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession) override;
     // Standalone statistics by connection state; their relay and end-to-end numbers are tracked.
     void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
                                         const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
@@ -354,6 +359,9 @@ public:
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
     bool BCanSendEndToEndConnectRequest() const override { return false; }
+    // The peer answers through a relay while we are still Connecting: a P2P ConnectRequest
+    // travels as a signal, which the connection's next think sends (QueueResendConnectRequest).
+    void SendEndToEndConnectRequest(int64 usecNow) override;
     bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
     // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
     // without an active session).

@@ -68,6 +68,16 @@ void CKelvoNetworkConnectionP2P::QueueSendConnectOK()
     ScheduleSendSignal("ConnectOK");
 }
 
+void CKelvoNetworkConnectionP2P::QueueResendConnectRequest()
+{
+    if (GetState() != k_EKelvoNetworkingConnectionState_Connecting || m_bConnectionInitiatedRemotely)
+        return;
+    if (!m_bNeedToResendConnectRequest)
+        P2PSpew(6, "[%s] Queueing ConnectRequest resend\n", GetDescription());
+    m_bNeedToResendConnectRequest = true;
+    SetNextThinkTimeASAP();
+}
+
 void CKelvoNetworkConnectionP2P::SendConnectionClosedSignal(int64 usecNow)
 {
     P2PSpew(6, "[%s] Sending graceful P2P ConnectionClosed, remote cxn %u\n", GetDescription(), m_unConnectionIDRemote);
@@ -164,8 +174,10 @@ bool CKelvoNetworkConnectionP2P::BuildAndSendSignal(CMsgKelvoNetworkingP2PRendez
         return false;
     }
     m_usecWhenSentLastSignal = usecNow;
-    if (msg.has_connect_request())
+    if (msg.has_connect_request()) {
         m_usecWhenSentConnectRequest = usecNow;
+        m_bNeedToResendConnectRequest = false;
+    }
     int64 usecNext = usecNow + k_usecMinSignalInterval;
     if (!m_vecUnackedOutboundMessages.empty()) {
         int64 usecRetry = k_nThinkTime_Never;
@@ -271,17 +283,19 @@ int64 CKelvoNetworkConnectionP2P::ThinkConnecting(int64 usecNow)
         AssertMsg(false, "No signaling?");
         return k_nThinkTime_Never;
     }
-    if (m_bWaitForInitialRoutingReady) {
+    // A resend the peer asked for (through a relay) goes at once.
+    const bool bResend = m_bNeedToResendConnectRequest;
+    if (m_bWaitForInitialRoutingReady && !bResend) {
         const int64 usecLook = CheckWaitForInitialRoutingReady(usecNow);
         if (usecLook != 1)
             return usecLook;
     }
     const int64 usecDue = std::min(m_usecSendSignalDeadline, m_usecWhenSentConnectRequest + k_usecP2PConnectRequestInterval);
-    if (usecNow < usecDue)
+    if (usecNow < usecDue && !bResend)
         return usecDue;
     P2PSpew(5, "[%s] Sending P2P ConnectRequest\n", GetDescription());
     CMsgKelvoNetworkingP2PRendezvous msg;
-    BuildAndSendSignal(msg, usecNow, "ConnectRequest");
+    BuildAndSendSignal(msg, usecNow, bResend ? "ConnectRequestResend" : "ConnectRequest");
     return usecNow + k_usecP2PConnectRequestInterval;
 }
 

@@ -15,23 +15,6 @@
 
 namespace knltest {
 
-constexpr uint32 k_nTestAppID = 730;
-
-class CCryptoTestUtils : public CTestNetworkingUtils
-{
-public:
-    CCryptoTestUtils() { m_nAppID = k_nTestAppID; }
-    void SetAppID(uint32 n) { m_nAppID = n; }
-};
-
-class CCryptoTestSockets : public CTestSockets
-{
-public:
-    using CTestSockets::CTestSockets;
-    // The relay client's answer when it hosts no dedicated server.
-    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { return 0; }
-};
-
 // What the library logged and asserted during the current test.
 struct CCaptured
 {

@@ -51,10 +51,8 @@ protected:
         SetGlobalInt32(k_EKelvoNetworkingConfig_P2P_Transport_ICE_Enable, 0);
         m_hAlice = AliceConnects();
         ASSERT_NE(m_hAlice, k_HKelvoNetConnection_Invalid);
-        m_pump.Run(600000);
-        ASSERT_EQ(State(m_hAlice), k_EKelvoNetworkingConnectionState_FindingRoute);
+        ASSERT_TRUE(BRunUntilFindingRoute(m_hAlice)) << State(m_hAlice) << " " << State(BobsConnection());
         m_hBob = BobsConnection();
-        ASSERT_EQ(State(m_hBob), k_EKelvoNetworkingConnectionState_FindingRoute);
     }
     void TearDown() override
     {

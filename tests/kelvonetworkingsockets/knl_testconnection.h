@@ -54,6 +54,25 @@ inline bool BTestRelayAccessWithCert(const CKelvoNetworkingSockets &sockets, cha
     return false;
 }
 
+// The crypto tests' application id and their utilities and sockets objects (the relay client
+// hosts no dedicated server there).
+constexpr uint32 k_nTestAppID = 730;
+
+class CCryptoTestUtils : public CTestNetworkingUtils
+{
+public:
+    CCryptoTestUtils() { m_nAppID = k_nTestAppID; }
+    void SetAppID(uint32 n) { m_nAppID = n; }
+};
+
+class CCryptoTestSockets : public CTestSockets
+{
+public:
+    using CTestSockets::CTestSockets;
+    // The relay client's answer when it hosts no dedicated server.
+    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { return 0; }
+};
+
 // What the scripted transport was asked to send.
 struct TransportCall
 {

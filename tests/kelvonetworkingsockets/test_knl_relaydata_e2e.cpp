@@ -3,8 +3,8 @@
 // sessions on abc (near the test) and def (near the peer) and forwards statistics and data
 // between the sessions. Both ends reach Connected over the relays with a primary and a backup
 // session, 10,000 reliable messages echo through the routers, silencing abc moves the test's
-// primary to def within seconds while the echo goes on, and closing sends ConnectionClosed to the
-// primary's router.
+// primary to def within seconds while the echo goes on, and closing sends ConnectionClosed with
+// the routing summary to both routers (end to end only through the primary).
 #include <fstream>
 
 #include "knl_relaye2e_fixture.h"
@@ -188,17 +188,36 @@ TEST_F(RelayDataEndToEnd, EchoesThroughTheRoutersFailsOverAndClosesOnBoth)
     EXPECT_TRUE(PumpUntil(sockets, [&] { return ActiveRouters(h).size() == 2; }, 2 * k_msStandInTimeout))
         << "active " << ActiveRouters(h).size();
 
-    // Closing: ConnectionClosed to the primary's router, decoded by the stand-in.
+    // Closing: ConnectionClosed to both routers, decoded by the stand-in: end to end through the
+    // primary (def), the backup's marked as such, each with the routing summary of the route the
+    // connection started on (abc to the peer's def).
     sockets.CloseConnection(h, 0, nullptr, false);
     auto closedAt = [&](const std::string &strRouter) {
         for (const std::string &line : standin.LogLines())
             if (line.find("\"router\": \"" + strRouter + "\"") != std::string::npos &&
                 line.find(":" + std::to_string(nTestPort) + "\", \"") != std::string::npos &&
                 line.find("\"msg_id\": 20,") != std::string::npos)
-                return true;
-        return false;
+                return line;
+        return std::string();
     };
-    EXPECT_TRUE(PumpUntil(sockets, [&] { return closedAt(strDefRouter); }, k_msStandInTimeout)) << LogTail(standin, 8);
+    EXPECT_TRUE(PumpUntil(sockets, [&] { return !closedAt(strDefRouter).empty() && !closedAt(strAbcRouter).empty(); },
+                          k_msStandInTimeout))
+        << LogTail(standin, 8);
+    for (const std::string &strRouter : { strDefRouter, strAbcRouter }) {
+        const std::string line = closedAt(strRouter);
+        SCOPED_TRACE(line);
+        const bool bPrimary = strRouter == strDefRouter;
+        EXPECT_NE(line.find(bPrimary ? "\"relay_mode\": \"EndToEnd\"" : "\"relay_mode\": \"None\""), std::string::npos);
+        EXPECT_EQ(line.find("\"not_primary_session\": true") != std::string::npos, !bPrimary);
+        EXPECT_NE(line.find("\"not_primary_transport\": false"), std::string::npos);
+        EXPECT_NE(line.find("\"forward_target_revision\": "), std::string::npos);
+        const size_t nSummary = line.find("\"routing_summary\": {");
+        ASSERT_NE(nSummary, std::string::npos);
+        const std::string strSummary = line.substr(nSummary);
+        for (const char *pszPart : { "\"initial_pop_local\": \"abc\"", "\"initial_pop_remote\": \"def\"", "\"initial_ping\": ",
+                                     "\"best_pop_local\": ", "\"negotiation_ms\": ", "\"selected_seconds\": " })
+            EXPECT_NE(strSummary.find(pszPart), std::string::npos) << pszPart;
+    }
     close(m_fd);
     m_fd = -1;
     int nExit = -1;

@@ -384,6 +384,14 @@ protected:
         ASSERT_EQ(State(m_hCarol), k_EKelvoNetworkingConnectionState_Connecting);
         m_pAbc = Router(TestIP(11), 27016, "abc");
         ASSERT_NE(m_pAbc, nullptr);
+        // abc is measured: the selection that a signal's routes run keeps the session (one on an
+        // unmeasured router is a bug it removes).
+        SharedClusterData &abc = *FindClusterByPOPID(ID("abc"));
+        abc.m_nAvail = 1;
+        abc.m_ping.Reset();
+        const int64 usecNow = GetLocalTimestampUsec();
+        for (int i = 0; i < 3; ++i)
+            abc.m_ping.ReceivedPing(20, usecNow - 300000 + i * 110000);
         WithQRN(m_hCarol, [&](CConnectionTransportP2PQRN &t) {
             m_unCarol = t.LocalConnectionID();
             m_pSession = t.CreateSession(*m_pAbc, "tok");
@@ -442,20 +450,61 @@ TEST_F(RelayStatsWhileConnectingTest, EndToEndStatsWhileConnectingResendTheConne
     EXPECT_EQ(State(m_hCarol), k_EKelvoNetworkingConnectionState_Connecting);
 }
 
-// What the resend puts on the wire: one ConnectRequest signal per end-to-end numbered message.
-// Disabled: the relay P2P transport keeps the connection layer's default SendEndToEndConnectRequest,
-// which only asserts "false" (a P2P ConnectRequest travels as a signal). Sending that signal from
-// here is not the mend: building it brings the routes up to date, which can destroy the session
-// whose packet is being read; the resend belongs to the connection's next think.
-TEST_F(RelayStatsWhileConnectingTest, DISABLED_EachResendPutsOneConnectRequestSignalOnTheWire)
+// What the resend puts on the wire: one ConnectRequest signal per end-to-end numbered message,
+// sent by the connection's next think and never inside the statistics' processing (building the
+// signal brings the routes up to date, which could destroy the session being read).
+TEST_F(RelayStatsWhileConnectingTest, EachResendPutsOneConnectRequestSignalOnTheWire)
 {
-    KelvoNetworkingGlobalLock lock("test");
     const int nBefore = ConnectRequestsSent();
+    int nResent = 0;
     for (const Row &r : k_rows) {
         SCOPED_TRACE(r.m_nRelaySeq);
-        DeliverStats(r.m_nRelaySeq, r.m_nEndToEndSeq);
-        EXPECT_EQ(ConnectRequestsSent() - nBefore, r.m_nResentAfter);
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            DeliverStats(r.m_nRelaySeq, r.m_nEndToEndSeq);
+            EXPECT_EQ(ConnectRequestsSent() - nBefore, nResent) << "sent inside the packet's processing";
+        }
+        // Well inside the 500 ms between ordinary ConnectRequests.
+        AdvanceTestClockAndPoll(1000);
+        nResent = r.m_nResentAfter;
+        EXPECT_EQ(ConnectRequestsSent() - nBefore, nResent);
     }
     for (const std::string &s : CCaptured::Get().m_vecAsserts)
         ADD_FAILURE() << "assertion: " << s;
+}
+
+// End-to-end statistics asking for an immediate ack, on a session whose router's cluster has no
+// pings: the confirmation they bring runs the session selection, which removes such a router (a
+// session there is a bug), while the statistics still have the ack to send on that session. The
+// router goes once the packet is processed, by the queued task.
+TEST_F(RelaySessionsTest, ARouterTheSelectionDropsInsideItsPacketGoesAfterThePacket)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    RelayServer *pAbc = Router(TestIP(11), 27016, "abc");
+    ASSERT_NE(pAbc, nullptr);
+    const CIPAndPort adrAbc = pAbc->m_adr;
+    uint32 unAlice = 0;
+    int64 nNextEndToEnd = 0;
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) {
+        t.CreateSession(*pAbc, "a1");
+        unAlice = t.LocalConnectionID();
+        nNextEndToEnd = t.m_connection.m_statsEndToEnd.m_nMaxRecvPktNum + 1;
+        ASSERT_TRUE(t.m_bNeedToConfirmEndToEndConnectivity);
+    });
+    CCaptured::Get().Clear();
+    CMsgKelvoDatagramConnectionStatsP2PRouterToClient msg;
+    msg.set_connection_id(unAlice);
+    msg.set_seq_num_r2c(1);
+    msg.set_seq_num_e2e(uint32(nNextEndToEnd));
+    msg.set_flags(CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_E2E |
+                  CMsgKelvoDatagramConnectionStatsP2PRouterToClient::ACK_REQUEST_IMMEDIATE);
+    Deliver(*pAbc, k_nRelayMsgID_P2PStats, msg);
+    EXPECT_EQ(CCaptured::CountLog("which should confirm end-to-end connectivity"), 1);
+    EXPECT_EQ(CCaptured::CountAsserts("false"), 1) << "a session on a router without ping data";
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) { EXPECT_EQ(t.m_vecAllRelaySessions.size(), 1u); });
+    EXPECT_EQ(g_taskQueueWithGlobalLock.CountQueuedForTesting("RemoveRelayServer"), 1);
+    g_taskQueueWithGlobalLock.RunTasks();
+    WithQRN(m_hAlice, [&](CConnectionTransportP2PQRN &t) { EXPECT_TRUE(t.m_vecAllRelaySessions.empty()); });
+    EXPECT_FALSE(g_mapRelayServersByAddr.HasElement(adrAbc));
+    EXPECT_EQ(CCaptured::CountLog("BUG_no_ping_data"), 2) << "the removal and the session it took";
 }

@@ -205,7 +205,10 @@ TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRou
             t.CreateSession(*pAbc2, "a2")->m_bRelayReportedClosed = true;
             unLocal = t.LocalConnectionID();
         });
-        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test closing"); });
+        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+            c.m_msgQRNRoutingSummary.set_best_score(77);
+            c.ConnectionState_ProblemDetectedLocally(5008, "%s", "test closing");
+        });
     }
     std::vector<std::string> vec = WaitForMessages(20, 2);
     ASSERT_EQ(vec.size(), 2u);
@@ -217,6 +220,12 @@ TEST_F(RelaySessionsStandInTest, ClosingSendsOneConnectionClosedPerSessionTheRou
         SCOPED_TRACE(s);
         EXPECT_NE(s.find("\"from_connection_id\": " + std::to_string(unLocal)), std::string::npos);
         EXPECT_NE(s.find("\"reason_code\": 5008"), std::string::npos);
+        // Every one carries the connection's routing summary.
+        EXPECT_NE(s.find("\"not_primary_transport\": "), std::string::npos);
+        const size_t nSummary = s.find("\"routing_summary\": {");
+        ASSERT_NE(nSummary, std::string::npos);
+        EXPECT_NE(s.find("\"qrn\": {", nSummary), std::string::npos);
+        EXPECT_NE(s.find("\"best_score\": 77", nSummary), std::string::npos);
         if (s.find("\"router\": \"" + std::string(TestIP(11)) + ":27016\"") != std::string::npos) {
             EXPECT_NE(s.find("\"relay_mode\": \"EndToEnd\""), std::string::npos);
             EXPECT_EQ(s.find("not_primary_session"), std::string::npos);
@@ -263,6 +272,12 @@ TEST_F(RelaySessionsStandInTest, RouterReportsEndTheConnection)
     EXPECT_NE(vec[0].find("\"from_connection_id\": " + std::to_string(unAlice)), std::string::npos) << vec[0];
     EXPECT_NE(vec[0].find("\"to_connection_id\": 4444"), std::string::npos) << vec[0];
     EXPECT_EQ(vec[0].find("end_to_end"), std::string::npos) << vec[0];
+    // The answer on the session carries its relay statistics and the routing summary.
+    EXPECT_NE(vec[0].find("\"quality_relay\": {\"lifetime\""), std::string::npos) << vec[0];
+    EXPECT_NE(vec[0].find("\"not_primary_session\": true"), std::string::npos) << vec[0];
+    const size_t nSummary = vec[0].find("\"routing_summary\": {");
+    ASSERT_NE(nSummary, std::string::npos) << vec[0];
+    EXPECT_NE(vec[0].find("\"qrn\": {", nSummary), std::string::npos) << vec[0];
 }
 
 TEST_F(RelaySessionsTest, NoSessionWithAChallengeFromAnAlternate)

@@ -51,7 +51,9 @@ to the target's connection. A "silent" router logs what comes but answers nothin
 nothing.
 Other datagrams from a client that are not ping requests are control messages: each is decoded by its
 id byte (ConnectionClosed, NoConnection, ClientSwitchedPrimary, P2PSessionRequest,
-ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}}.
+ClientPingSampleReply, P2PStats) and logged as {"router", "from", "msg_id", "msg": {fields}};
+ConnectionClosed and NoConnection also as "routing_summary": {"ice": bool, "qrn": {fields, POP
+ids as codes}} (null when the message carries no summary).
 Prints "qrnrouter control PORT" once every socket listens.
 """
 import heapq
@@ -99,6 +101,28 @@ def pop_id(code):
     if len(b) > 3:
         v |= b[3] << 24
     return v
+
+
+def pop_code(v):
+    """The POP code of an id (pop_id read back)."""
+    b = bytes([(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF]) + (bytes([v >> 24]) if v >> 24 else b"")
+    return b.decode("latin-1")
+
+
+def routing_summary(data):
+    """The routing summary a client's ConnectionClosed (20) or NoConnection (21) carries, its POP
+    ids as codes: {"qrn": {...}, "ice": bool}, or None when the message has none."""
+    m = CLIENT_MESSAGES[data[0]].FromString(data[1:])
+    if not m.HasField("p2p_routing_summary"):
+        return None
+    s = m.p2p_routing_summary
+    out = {"ice": s.HasField("ice")}
+    if s.HasField("qrn"):
+        q = {}
+        for f, v in s.qrn.ListFields():
+            q[f.name] = pop_code(v) if f.name.endswith(("_pop_local", "_pop_remote")) else v
+        out["qrn"] = q
+    return out
 
 
 def ip_int(text):
@@ -635,10 +659,12 @@ while True:
             msg_id, fields = decode_client_message(data)
             if fields is not None and msg_id == 26:
                 forward_stats(r, data, addr)
-            elif fields is not None and msg_id in (20, 21):
+            rec = {"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
+                   "msg_id": msg_id, "msg": fields}
+            if fields is not None and msg_id in (20, 21):
                 forward_closed(r, msg_id, data, addr)
-            log({"router": r.name(), "from": "%s:%d" % addr, "hex": data[:40].hex(), "length": len(data),
-                 "msg_id": msg_id, "msg": fields})
+                rec["routing_summary"] = routing_summary(data)
+            log(rec)
             continue
         seen_ip, seen_port = r.client_addr()
         faults, fields = check_request(data, seen_ip, seen_port)

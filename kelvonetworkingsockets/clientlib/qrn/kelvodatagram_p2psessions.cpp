@@ -1,7 +1,8 @@
 // The session side of a P2P connection's relay transport: the signed session request with the
-// peer's identity enciphered for the relay, the router's grant (a session with its routing
-// token, or an update of the existing one), and the router's standalone statistics by
-// connection state. Global lock held; the router dispatch also holds the connection's lock.
+// peer's identity enciphered for the relay, the closing messages with the routing summary, the
+// router's grant (a session with its routing token, or an update of the existing one), and the
+// router's standalone statistics by connection state. Global lock held; the router dispatch
+// also holds the connection's lock.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,35 @@ void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const R
     msg.set_signature(rgubSignature, sizeof(rgubSignature));
     ++m_nSessionRequestsSent;
     server.SendControlMessage(k_nRelayMsgID_P2PSessionRequest, msg, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing messages
+// ---------------------------------------------------------------------------------------------
+
+void CConnectionTransportP2PQRN::FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                                         ClientRelaySession *pSession, bool bEndToEnd)
+{
+    CConnectionTransportQRNBase::FillConnectionClosedMsg(msg, server, pSession, bEndToEnd);
+    if (pSession && BSessionHasForwardTarget(pSession)) {
+        AssertMsg(pSession->m_nP2PCurrentForwardTargetRevision > 0, "pSession->m_nP2PCurrentForwardTargetRevision > 0");
+        msg.set_forward_target_relay_routing_token(pSession->m_sP2PCurrentForwardTargetToken);
+        msg.set_forward_target_revision(pSession->m_nP2PCurrentForwardTargetRevision);
+    }
+    msg.set_not_primary_transport(m_connection.m_pTransport != this);
+    FillP2PRoutingSummary(Connection(), *msg.mutable_p2p_routing_summary(), GetLocalTimestampUsec());
+    QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] Sending ConnectionClosed routing summary to %s: { %s }\n",
+                 m_connection.GetDescription(), server.Name(), msg.p2p_routing_summary().ShortDebugString().c_str());
+}
+
+void CConnectionTransportP2PQRN::FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession)
+{
+    CConnectionTransportQRNBase::FillNoConnectionMsg(msg, pSession);
+    msg.set_not_primary_transport(m_connection.m_pTransport != this);
+    FillP2PRoutingSummary(Connection(), *msg.mutable_p2p_routing_summary(), GetLocalTimestampUsec());
+    QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] Sending NoConnection routing summary to %s: { %s }\n",
+                 m_connection.GetDescription(), pSession && pSession->m_pServer ? pSession->m_pServer->Name() : "?",
+                 msg.p2p_routing_summary().ShortDebugString().c_str());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,6 +297,11 @@ void CConnectionTransportP2PQRN::ProcessMessage_P2PSessionEstablished(RelayServe
         }
     }
     ThinkSessions(usecNow);
+}
+
+void CConnectionTransportP2PQRN::SendEndToEndConnectRequest(int64)
+{
+    Connection().QueueResendConnectRequest();
 }
 
 void CConnectionTransportP2PQRN::ProcessMessage_ConnectionStats(ClientRelaySession *pSession,

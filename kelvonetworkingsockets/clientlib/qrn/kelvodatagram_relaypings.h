@@ -14,6 +14,7 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_routemetrics.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
@@ -248,6 +249,9 @@ public:
     virtual void QueueDestroyDetachedSessions(const char *) {}
     // The connection's description for log lines.
     virtual const char *ConnectionDescription() const { return "?"; }
+    // The transport's part of a NoConnection answer sent to pSession's router (nothing in this
+    // default).
+    virtual void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &, ClientRelaySession *) {}
 
     // ---- router messages for a session (kelvodatagram_routerprotocol.cpp), connection lock held.
     // A transport that does not handle one drops it; the defaults log and drop. ----
@@ -375,7 +379,8 @@ public:
                                                  ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
     IRelayTransportForPings *FindP2PSessionOrReject(uint32 unConnectionID, int cbPkt, const char *pszMsgName, int64 usecNow,
                                                     ConnectionScopeLock &scopeLock, ClientRelaySession **ppSession);
-    // A NoConnection (from, to, end-to-end flag) on pSession or, without one, on the bare socket.
+    // A NoConnection (from, to, end-to-end flag) on pSession or, without one, on the bare socket;
+    // with a session it carries the transport's part and the session's lifetime statistics.
     // False: the send failed (nothing kept).
     bool SendNoConnection(uint32 unFromConnectionID, uint32 unToConnectionID, bool bEndToEnd, ClientRelaySession *pSession);
 
@@ -418,6 +423,10 @@ public:
     RelayAltAddress *m_pAltAddress = nullptr;
     int32 m_nSecondsUntilDowntime = 0x7FFFFFFF;
     bool m_bDowntimeReached = false;
+    // A removal asked for inside a packet's processing waits in a task bound to this target
+    // (RemoveRelayServerOutsidePacket); set once it is queued.
+    CTaskTarget m_taskTarget;
+    bool m_bRemovalQueued = false;
 };
 
 // Milliseconds from an echoed timestamp to unNow (both the low 32 bits of the local clock), 0 for
@@ -438,6 +447,13 @@ int FindOrCreateRelayServer(const CIPAndPort &adr, SharedClusterData *pCluster);
 // Removes one router: its sessions' transports are told, its alternates go first, the object is
 // destroyed. An index that names no router is reported and ignored.
 void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow);
+// RemoveRelayServer, except while this thread processes a router packet (OnRelayRouterPacket),
+// whose caller may still read the router or one of its sessions: then a task queued to run with
+// the global lock removes the router (one task however often it is asked; none runs when the
+// router goes first). Never fails.
+void RemoveRelayServerOutsidePacket(int idxServer, const char *pszReason, int64 usecNow);
+// How many router packets this thread is processing (OnRelayRouterPacket counts them).
+extern thread_local int t_nRouterPacketsInProcessing;
 // The router-packet receive callback of every router socket; pContext is the map index.
 void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext);
 

@@ -255,9 +255,12 @@ std::vector<SortEntry> ScoreRouters(CConnectionTransportQRNBase &t, int64 usecNo
                 break;
             }
     }
+    // The selection can run inside a router packet's processing (a grant, a ping reply, an
+    // end-to-end packet that confirms connectivity), which may still read the router or its
+    // session: the removal then waits for the packet.
     for (int idx : vecNoPingData)
         if (g_mapRelayServersByAddr.IsValidIndex(idx))
-            RemoveRelayServer(idx, "BUG_no_ping_data", usecNow);
+            RemoveRelayServerOutsidePacket(idx, "BUG_no_ping_data", usecNow);
     for (ClientRelaySession *pSession : t.m_vecAllRelaySessions)
         if (pSession->m_sessionSelectQualityMetrics.m_nScore >= k_nRelayScoreNoRoute)
             pSession->m_sessionSelectQualityMetrics = RelayMetrics();

@@ -21,6 +21,7 @@ bool g_bAllowInvalidateCachedRoutes = true;
 char g_szLastRouteInvalidation[64] = "";
 std::vector<IRelayTransportForPings *> g_vecRelayTransportsForPings;
 thread_local IRelayTransportForPings *t_pRelayTransportInLockedThink = nullptr;
+thread_local int t_nRouterPacketsInProcessing = 0;
 
 void SetAvailAnyRelay(EKelvoNetworkingAvailability e, const char *pszText)
 {
@@ -395,6 +396,43 @@ void RemoveRelayServer(int idxServer, const char *pszReason, int64 usecNow)
     }
     delete pServer;
     AssertMsg(!g_mapRelayServersByAddr.IsValidIndex(idxServer), "!g_mapRelayServersByAddr.IsValidIndex( idxServer )");
+}
+
+namespace {
+
+// A removal asked for while a router packet was being processed; cancelled with the router.
+class CRemoveRelayServerTask final : public CQueuedTaskOnTarget<CTaskTarget>
+{
+public:
+    CRemoveRelayServerTask(RelayServer &server, const char *pszReason) : m_pServer(&server)
+    {
+        snprintf(m_szReason, sizeof(m_szReason), "%s", pszReason ? pszReason : "");
+    }
+    // Runs with the global lock held, outside any packet's processing; the router still exists.
+    void Run() override { RemoveRelayServer(m_pServer->m_idx, m_szReason, GetLocalTimestampUsec()); }
+
+private:
+    RelayServer *m_pServer;
+    char m_szReason[64];
+};
+
+} // namespace
+
+void RemoveRelayServerOutsidePacket(int idxServer, const char *pszReason, int64 usecNow)
+{
+    if (t_nRouterPacketsInProcessing == 0 || !g_mapRelayServersByAddr.IsValidIndex(idxServer) ||
+        !g_mapRelayServersByAddr[idxServer]) {
+        RemoveRelayServer(idxServer, pszReason, usecNow);
+        return;
+    }
+    RelayServer &server = *g_mapRelayServersByAddr[idxServer];
+    if (server.m_bRemovalQueued)
+        return;
+    server.m_bRemovalQueued = true;
+    SpewVerbose("Relay '%s' goes after the packet being processed (%s)\n", server.Name(), pszReason);
+    CRemoveRelayServerTask *pTask = new CRemoveRelayServerTask(server, pszReason);
+    pTask->SetTarget(&server.m_taskTarget);
+    pTask->QueueToRunWithGlobalLock("RemoveRelayServer");
 }
 
 void RemoveAllRelayServers(const char *pszReason)

@@ -123,6 +123,11 @@ bool RelayServer::SendNoConnection(uint32 unFromConnectionID, uint32 unToConnect
         msg.set_to_connection_id(unToConnectionID);
     if (bEndToEnd)
         msg.set_end_to_end(true);
+    if (pSession) {
+        if (pSession->m_pTransport)
+            pSession->m_pTransport->FillNoConnectionMsg(msg, pSession);
+        pSession->m_stats.PopulateLifetimeMessage(*msg.mutable_quality_relay()->mutable_lifetime());
+    }
     return SendControlMessage(k_nRelayMsgID_NoConnection, msg, pSession) > 0;
 }
 
@@ -396,6 +401,12 @@ void OnRelayRouterPacket(const RecvPktInfo_t &info, void *pContext)
     if (!g_mapRelayServersByAddr.IsValidIndex(idxServer) || !g_mapRelayServersByAddr[idxServer])
         return;
     RelayServer &server = *g_mapRelayServersByAddr[idxServer];
+    // Removals the processing asks for wait until it is over (RemoveRelayServerOutsidePacket).
+    struct InProcessing
+    {
+        InProcessing() { ++t_nRouterPacketsInProcessing; }
+        ~InProcessing() { --t_nRouterPacketsInProcessing; }
+    } inProcessing;
     if (!server.m_adr.BEqual(info.m_adrFrom)) {
         AssertMsg(false, "server.m_adr == info.m_adrFrom");
         return;
