@@ -1,10 +1,10 @@
 // CStreamPlayer: the stream player's core. One object per stream, made and owned by the
 // stream-client entry. It implements the player interface the session client and the decoders
-// call, owns the SDL window and renderer, the presentation of decoded frames and the event
-// dispatch, and holds the owned parts it routes events to: audio (CStreamPlayerAudio), input
-// (CStreamPlayerInput: keys, text, pointer, host cursor, touch and pen), HID forwarding
-// (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and the picture's
-// transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// call, owns the presentation of decoded frames and the event dispatch, and holds the owned parts
+// it routes events to: the window and renderer with the DRM display (CStreamPlayerWindow), audio
+// (CStreamPlayerAudio), input (CStreamPlayerInput: keys, text, pointer, host cursor, touch and
+// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and
+// the picture's transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
 // core only through the narrow interface its header names.
 #pragma once
 
@@ -25,6 +25,7 @@
 #include "streaming/client/player/video/frametimewindow.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/video/streamplayervideotransform.h"
+#include "streaming/client/player/video/streamplayerwindow.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
@@ -76,7 +77,8 @@ class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerToastOwner,
                       public IStreamPlayerInputRoutes,
                       public IStreamPlayerVideoTransform,
-                      public IStreamPlayerOverlayRoutes
+                      public IStreamPlayerOverlayRoutes,
+                      public IStreamPlayerWindowRoutes
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -85,13 +87,13 @@ public:
     // Set by the entry before Init.
     void SetGameID(uint64 ulGameID);
     void SetAppID(uint64 ulAppID);
-    void SetDisplayIndex(int nIndex) { m_nDisplayIndex = nIndex; }
-    void SetVSync(bool bVSync) { m_bVSync = bVSync; }
+    void SetDisplayIndex(int nIndex) { m_Window.SetDisplayIndex(nIndex); }
+    void SetVSync(bool bVSync) { m_Window.SetVSync(bVSync); }
     void SetMouseSpeedScale(float flScale);
     void SetInvitationMode(bool bInvitation) { m_bInvitationMode = bInvitation; }
     void SetGamepadUI(bool b) { m_bGamepadUI = b; }
     void SetPlatformOverlay(bool b) { m_bPlatformOverlay = b; }
-    void SetRendererName(const char *pszName) { m_sRendererName = pszName ? pszName : ""; }
+    void SetRendererName(const char *pszName) { m_Window.SetRendererName(pszName); }
     void SetAudioBufferSize(int nSampleFrames) { m_Audio.SetBufferSize(nSampleFrames); }
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
 
@@ -103,7 +105,7 @@ public:
     // Whether the stream is a guest's in a shared session.
     bool BInvitationMode() const override { return m_bInvitationMode; }
     // Whether the window is full screen.
-    bool BFullscreen() const override { return m_bFullscreen; }
+    bool BFullscreen() const override { return m_Window.BFullscreen(); }
     // The SDL gamepad button that opens the controller overlay on the connected controller, or
     // -1 while no controller is known.
     void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
@@ -392,8 +394,8 @@ public:
     void RequestQuit();
 
     // State for the overlay UI and tests.
-    SDL_Window *GetWindow() const { return m_pWindow; }
-    SDL_Renderer *GetRenderer() const { return m_pRenderer; }
+    SDL_Window *GetWindow() const { return m_Window.GetWindow(); }
+    SDL_Renderer *GetRenderer() const { return m_Window.GetRenderer(); }
     const std::string &GetStatusText() const override { return m_sStatusText; }
     const std::string &GetTitle() const { return m_sTitle; }
     // The host's activity (k_EStreamActivityIdle until the host says).
@@ -544,9 +546,9 @@ protected:
     // this player's routes.
     CStreamPlayerInput m_Input;
     // IStreamPlayerInputRoutes (main thread).
-    SDL_Window *GetInputWindow() const override { return m_pWindow; }
+    SDL_Window *GetInputWindow() const override { return m_Window.GetWindow(); }
     // Whether the window has both the keyboard and the mouse focus.
-    bool BWindowHasInputFocus() const override { return m_bKeyboardFocus && m_bMouseFocus; }
+    bool BWindowHasInputFocus() const override { return m_Window.BKeyboardFocus() && m_Window.BMouseFocus(); }
     void OnTouchInputSeen() override;
     // The games this host played and their store artwork (the start-up screen's collage). The
     // player never writes the recent-games list: the shell owns it.
@@ -582,19 +584,12 @@ protected:
     bool m_bStopStreamingCalled = false;
     bool m_bShuttingDown = false;
 
-    int m_nDisplayIndex = 0;
-    bool m_bVSync = true;
     float m_flMouseScale = 1.0f;
     float m_flDisplayScale = 1.0f;
-    std::string m_sRendererName;
 
     bool m_bSDLInitialized = false;
     bool m_bEventWatch = false;
     bool m_bScreenSaverWasEnabled = false;
-    SDL_Window *m_pWindow = nullptr;
-    SDL_Renderer *m_pRenderer = nullptr;
-    SDL_Surface *m_pIconSurface = nullptr;
-    SDL_Texture *m_pVideoTexture = nullptr;
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
@@ -616,9 +611,6 @@ protected:
     CStreamPlayerVideoTransform m_Transform;
     bool m_bHighResCapture = false;
 
-    // The window's focus (the pointer is warped only with both).
-    bool m_bKeyboardFocus = true, m_bMouseFocus = true;
-
     float m_flCursorScale = 1.0f;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
@@ -631,12 +623,9 @@ protected:
     // All on the main thread. The render pass takes frames out of the base's frame queue
     // (BTakeNewestVideoFrame); a taken frame is the player's until AdvanceVideoFrame finishes it.
 public:
-    SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
-    // Leaves the renderer null on failure.
-    void CreateRenderer(const char *pszName);
-    // Makes (or remakes) the window, renderer and video texture for the format and size. False,
-    // with error 8 shown or a log line, when the window, the renderer or the texture cannot be
-    // made; what was made stays for DestroyWindowAndRenderer.
+    // Makes (or remakes) the window, renderer and video texture for the format and size through
+    // the window part. False, with error 8 shown or a log line, when the window, the renderer or
+    // the texture cannot be made; what was made stays for DestroyWindowAndRenderer.
     bool CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight);
     // The steps of CreateVideoResources (main thread), in order. The textures and the held
     // picture go.
@@ -644,28 +633,19 @@ public:
     // The window is made, or remade on another display (the decoder restarts). False, with a log
     // line and no window, when it cannot be made.
     bool BEnsureVideoWindow(int nDisplay, int nWidth, int nHeight);
-    // The window takes the video's aspect, keeping its height and centre.
-    void FitWindowToVideoAspect(int nWidth, int nHeight);
-    // The renderer is made when there is none (the DRM surface's, else the first of the names
-    // that works). False, with error 8 shown and no renderer, when none can be made.
-    bool BEnsureRenderer();
-    // The YV12 texture for that format; a failure is logged and leaves it null.
-    void CreateVideoTexture(EVideoFormat eFormat, int nWidth, int nHeight);
-    void CreateOverlayTexture();
-    void EnsureOverlayTexture();
-    void ClearRenderers();
+    void CreateOverlayTexture() { m_Window.CreateOverlayTexture(m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight()); }
+    void EnsureOverlayTexture() { m_Window.EnsureOverlayTexture(m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight()); }
+    void ClearRenderers() { m_Window.ClearRenderers(); }
     void DrawLetterboxBars();
-    void UpdateDisplayMode();
-    void OnWindowMoved();
-    void OnWindowResized();
+    void UpdateDisplayMode() { m_Window.UpdateDisplayMode(); }
     // Whether the window can switch between full screen and windowed here.
-    static bool BWindowModeChangeAvailable();
-    void ToggleFullscreen() override;
-    void SetOneToOneWindowSize() override;
+    static bool BWindowModeChangeAvailable() { return CStreamPlayerWindow::BWindowModeChangeAvailable(); }
+    void ToggleFullscreen() override { m_Window.ToggleFullscreen(); }
+    void SetOneToOneWindowSize() override { m_Window.SetOneToOneWindowSize(m_nCaptureWidth, m_nCaptureHeight); }
     void UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost);
-    void WindowToOverlayCoordinates(int *pnX, int *pnY);
+    void WindowToOverlayCoordinates(int *pnX, int *pnY) { m_Window.WindowToOverlayCoordinates(pnX, pnY); }
     // The colour space NV12 frames are drawn in (never fails).
-    static EStreamColorspace GetNV12Colorspace();
+    static EStreamColorspace GetNV12Colorspace() { return CStreamPlayerWindow::GetNV12Colorspace(); }
     // Accounts the ids skipped before the current frame, then finishes it.
     void AdvanceVideoFrame(EStreamFrameResult eResult);
     void FinishCurrentVideoFrame(EStreamFrameResult eResult) override { AdvanceVideoFrame(eResult); }
@@ -674,13 +654,13 @@ public:
     void EndStartupScreen();
     const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
     // k_EVideoFormatNone until a video format is announced.
-    EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
+    EVideoFormat GetVideoFormat() const { return m_Window.GetVideoFormat(); }
     int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
     int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
-    SDL_Texture *GetVideoTexture() const { return m_pVideoTexture; }
-    SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
-    uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
-    uint32 GetEffectiveRefreshDenominator() const { return m_unEffectiveRefreshDenominator; }
+    SDL_Texture *GetVideoTexture() const { return m_Window.GetVideoTexture(); }
+    SDL_Texture *GetOverlayTexture() const { return m_Window.GetOverlayTexture(); }
+    uint32 GetEffectiveRefreshNumerator() const { return m_Window.GetEffectiveRefreshNumerator(); }
+    uint32 GetEffectiveRefreshDenominator() const { return m_Window.GetEffectiveRefreshDenominator(); }
     // Whether the start-up screen is showing.
     bool BStartupScreenActive() const { return m_bStartupScreenActive; }
     // The start-up UI (with or without its layout element) shows until the first frame.
@@ -698,19 +678,13 @@ protected:
     void UpdateOverlaySuppression() {}
     void DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent);
 
-    SDL_Texture *m_pOverlayTexture = nullptr;
-    int m_nVideoDisplay = -1;
-    EVideoFormat m_eVideoFormat = k_EVideoFormatNone;
-    float m_flWindowAspect = 0.0f;
-    SDL_DisplayMode m_DesktopMode{};
-    float m_flDesktopDensity = 1.0f;
-    uint32 m_unEffectiveRefreshNumerator = 0;
-    uint32 m_unEffectiveRefreshDenominator = 100;
-    bool m_bFullscreen = false;
-    bool m_bLinearOutput = false;
-    bool m_bLinearOutputLogged = false;
-    bool m_bPresentsDirectly = false;
-    bool m_bMinimized = false;
+    // The window, its renderer and textures, and the DRM display (main thread); the settings it
+    // changes come back through IStreamPlayerWindowRoutes.
+    CStreamPlayerWindow m_Window{this};
+    // IStreamPlayerWindowRoutes: the session client's settings, and error 8.
+    const CStreamingClientConfig &GetWindowSettings() const override;
+    void SaveWindowSettings(const CStreamingClientConfig &config) override;
+    void OnNoRenderer() override;
     bool m_bCaptureSizeFromHost = false;
     int m_nAdjustedCaptureWidth = 0, m_nAdjustedCaptureHeight = 0;
     bool m_bRemoteCursorSet = false;
@@ -902,7 +876,7 @@ protected:
 public:
     // HID forwarding: the HID part (hid/streamplayerhidforwarding.h), started with each stream,
     // stopped at shutdown.
-    void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_bKeyboardFocus); }
+    void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_Window.BKeyboardFocus()); }
     void StopHIDForwarding() { m_HID.Stop(); }
     void QueueRemoteHIDMessage(const CStreamFrame &frame) override { m_HID.QueueRemoteHIDMessage(frame); }
     CHIDForwarding *GetHIDForwarding() const override { return m_HID.GetForwarding(); }
@@ -963,23 +937,13 @@ protected:
     // ---- DRM/KMS display without a window system (video/streamplayer_drm.cpp) ----
 public:
     // The 1280x256 surface on the DRM overlay plane, or null when the player draws in a window.
-    SDL_Surface *GetDRMSurface() const { return m_pDRMSurface; }
-    CDRMDisplay *GetKeptDRMDisplay() const { return m_pDRMDisplay; }
+    SDL_Surface *GetDRMSurface() const { return m_Window.GetDRMSurface(); }
+    CDRMDisplay *GetKeptDRMDisplay() const { return m_Window.GetDRMDisplay(); }
 
 protected:
-    // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode.
-    void InitDRMDisplay();
-    // Init, before the window: the overlay surface, only as DRM master.
-    void CreateDRMOverlaySurface();
-    // Window creation: EGL and OpenGL ES 2.0 when a DRM display is there.
-    void ApplyDRMWindowAttributes();
-    // The renderer with the DRM surface: software, drawing into the surface.
-    SDL_Renderer *CreateDRMSurfaceRenderer();
-    // After each rendered frame: one atomic commit of every plane.
-    void PresentDRMDisplay();
-    // Shutdown: the overlay surface, then the display (its previous mode comes back).
-    void DestroyDRMOverlaySurface();
-    void DestroyDRMDisplay();
+    // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode
+    // (the window part's).
+    void InitDRMDisplay() { m_Window.InitDRMDisplay(); }
     // The performance overlay on the DRM surface (video/streamplayer_perftext.cpp): drawn
     // straight into the surface after the overlay UI copied its changes there.
     bool BSetPerformanceOverlayTarget(); // the overlay texture, else the DRM surface; false: neither
@@ -988,9 +952,7 @@ protected:
     void DrawPerformanceOverlayOnDRMSurface();
     // The performance overlay has no texture of its own and draws into the DRM surface.
     // Whether the performance overlay is drawn on the DRM surface (false: in the renderer).
-    bool BPerfOverlayOnDRMSurface() const { return m_pDRMSurface && !m_pOverlayTexture; }
-    SDL_Surface *m_pDRMSurface = nullptr;
-    CDRMDisplay *m_pDRMDisplay = nullptr;
+    bool BPerfOverlayOnDRMSurface() const { return m_Window.GetDRMSurface() && !m_Window.GetOverlayTexture(); }
 };
 
 

@@ -165,15 +165,15 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     bool bWindowKeyRelease = !bDown && nScancode == m_nWindowKeyDown;
     if (!bDown && nScancode == m_nWindowKeyDown)
         m_nWindowKeyDown = 0;
-    bool bFullscreen = m_pWindow && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (m_pWindow && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
+    bool bFullscreen = m_Window.GetWindow() && (SDL_GetWindowFlags(m_Window.GetWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (m_Window.GetWindow() && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
         constexpr int k_nScancodeReturn = 40, k_nScancodeTab = 43, k_nScancodeF4 = 61;
         bool bWindowKey = nScancode == k_nScancodeTab || nScancode == k_nScancodeReturn || nScancode == k_nScancodeF4;
         if (bDown && bWindowKey)
             m_nWindowKeyDown = nScancode;
         if (nScancode == k_nScancodeTab) {
             if (!bDown && bFullscreen)
-                SDL_MinimizeWindow(m_pWindow);
+                SDL_MinimizeWindow(m_Window.GetWindow());
             return true;
         }
         if (nScancode == k_nScancodeReturn) {
@@ -227,10 +227,10 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
 
 void CStreamPlayer::OnToggleFullscreenKey()
 {
-    if (!m_pWindow)
+    if (!m_Window.GetWindow())
         return;
-    bool bFullscreen = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(m_pWindow, bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool bFullscreen = (SDL_GetWindowFlags(m_Window.GetWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(m_Window.GetWindow(), bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 CStreamPlayerConfig_CAudioConfig *CStreamPlayer::GetAudioConfig(bool bMicrophone)

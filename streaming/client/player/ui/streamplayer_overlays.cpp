@@ -84,14 +84,14 @@ bool CStreamPlayer::BStartFontDownload(const char *pszURL, const char *pszPath)
 
 void CStreamPlayer::AttachOverlayRenderer()
 {
-    if (!m_pRenderer)
+    if (!m_Window.GetRenderer())
         return;
     // On the DRM overlay plane only what changed is redrawn: the plane keeps its pixels.
     if (!m_pMainOverlayRenderer)
-        m_pMainOverlayRenderer = m_pDRMSurface ? new COverlayRendererTarget(1) : new COverlayRenderer;
+        m_pMainOverlayRenderer = m_Window.GetDRMSurface() ? new COverlayRendererTarget(1) : new COverlayRenderer;
     // A new SDL renderer rebuilds every image's texture; the same one keeps them.
-    if (static_cast<COverlayRenderer *>(m_pMainOverlayRenderer)->GetSDLRenderer() != m_pRenderer)
-        m_pMainOverlayRenderer->SetRenderer(m_pRenderer);
+    if (static_cast<COverlayRenderer *>(m_pMainOverlayRenderer)->GetSDLRenderer() != m_Window.GetRenderer())
+        m_pMainOverlayRenderer->SetRenderer(m_Window.GetRenderer());
     // Toasts and tips draw through the player's renderer target: this one, unless a test put
     // its own in place.
     if (!m_pOverlayRendererTarget)
@@ -229,7 +229,7 @@ void CStreamPlayer::InitStartup()
             m_bFontDownloadRunning = false;
         while (m_bFontDownloadRunning.load()) {
             SDL_PumpEvents();
-            if (m_pRenderer)
+            if (m_Window.GetRenderer())
                 RenderFrame();
             SDL_Delay(100);
         }
@@ -245,6 +245,28 @@ void CStreamPlayer::InitStartup()
     ShowTips();
     // A tip keeps the start-up screen up long enough to be read (see RenderFrame).
     m_bStartupLayoutElement = m_pTipElement != nullptr;
+}
+
+bool CStreamPlayer::BIsControllerToast(int eKind)
+{
+    return eKind == k_EStreamPlayerToastControllerHint || eKind == k_EStreamPlayerToastControllerHold;
+}
+
+bool CStreamPlayer::BIsMenubarToast(int eKind)
+{
+    return eKind == k_EStreamPlayerToastMenubarHint || eKind == k_EStreamPlayerToastMenubarHold;
+}
+
+CStreamPlayerToast *CStreamPlayer::BuildToast(int eKind)
+{
+    // The hotkey's name is asked for only where a toast shows it.
+    const std::string sHotkey = BIsMenubarToast(eKind) ? GetMenubarHotkeyName() : std::string();
+    return CreateStreamPlayerToast(eKind, m_pOverlayRendererTarget, m_nControllerOverlayButton, sHotkey.c_str());
+}
+
+void CStreamPlayer::UpdateOverlayActive()
+{
+    m_bOverlayActive = m_Toasts.GetToast() != nullptr || m_pTipElement != nullptr;
 }
 
 void CStreamPlayer::SetHoldToastProgress(int eKind, float flFraction)
@@ -283,7 +305,7 @@ void CStreamPlayer::UpdateHintToasts()
     }
     // The keyboard hint: once keys are used in a ready window, unless the controller hint shows.
     const bool bControllerHintShowing = BHasToast() && GetToastType() == k_EStreamPlayerToastControllerHint;
-    const bool bKeyboardWanted = m_Input.BKeyboardUsed() && m_pWindow && m_pRenderer && !bControllerHintShowing &&
+    const bool bKeyboardWanted = m_Input.BKeyboardUsed() && m_Window.GetWindow() && m_Window.GetRenderer() && !bControllerHintShowing &&
                                  !m_Config.menubar_overlay_opened();
     if (bKeyboardWanted != m_bKeyboardHintShown) {
         m_bKeyboardHintShown = bKeyboardWanted;

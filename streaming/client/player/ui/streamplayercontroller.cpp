@@ -139,7 +139,7 @@ void CStreamPlayer::CreateControllerOverlay()
 {
     // The tray draws through the window's overlay renderer (made with the SDL renderer and
     // re-pointed when that is replaced), sharing its images and fonts with the other overlays.
-    if (m_pControllerOverlay || !m_pRenderer || !m_pMainOverlayRenderer)
+    if (m_pControllerOverlay || !m_Window.GetRenderer() || !m_pMainOverlayRenderer)
         return;
     m_nTrayOutputWidth = m_pMainOverlayRenderer->GetWidth();
     m_nTrayOutputHeight = m_pMainOverlayRenderer->GetHeight();
@@ -206,7 +206,7 @@ void CStreamPlayer::RunControllerOverlayFrame()
 
 void CStreamPlayer::RenderControllerOverlay()
 {
-    if (m_pControllerOverlay && m_pRenderer)
+    if (m_pControllerOverlay && m_Window.GetRenderer())
         m_pControllerOverlay->Render();
 }
 

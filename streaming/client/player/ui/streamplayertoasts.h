@@ -1,7 +1,8 @@
 // In-stream toasts: the small notices that slide in at the bottom left of the overlay (how to
 // reach the player's controls, a progress ring while that key or button is held, auto-mute).
-// The player owns one toast slot (CStreamPlayer::QueueToast and friends); these are the toast
-// objects it shows. Main thread only.
+// The player owns one toast slot (ui/streamplayertoastslot.h); these are the toast objects it
+// shows. A toast needs nothing of the player: it draws with the overlay renderer it is given,
+// which outlives it. Main thread only.
 #pragma once
 
 #include <string>
@@ -9,7 +10,6 @@
 #include "kbase/ktypes.h"
 #include "kutil/utlbuffer.h"
 
-class CStreamPlayer;
 class COverlayElement;
 class IOverlayRenderer;
 
@@ -55,7 +55,7 @@ private:
 class CStreamPlayerToast
 {
 public:
-    CStreamPlayerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszLayout, uint64 cubLayout);
+    CStreamPlayerToast(IOverlayRenderer *pRenderer, const char *pszLayout, uint64 cubLayout);
     virtual ~CStreamPlayerToast();
     CStreamPlayerToast(const CStreamPlayerToast &) = delete;
     CStreamPlayerToast &operator=(const CStreamPlayerToast &) = delete;
@@ -72,7 +72,6 @@ public:
     float GetSlideFraction() const { return m_flSlideFraction; }
 
 protected:
-    CStreamPlayer *m_pPlayer;
     COverlayElement *m_pElement = nullptr;
     float m_flSlideFraction = 1.0f;
 };
@@ -80,7 +79,7 @@ protected:
 class CStreamPlayerOverlayToast : public CStreamPlayerToast
 {
 public:
-    CStreamPlayerOverlayToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszLayout, uint64 cubLayout,
+    CStreamPlayerOverlayToast(IOverlayRenderer *pRenderer, const char *pszLayout, uint64 cubLayout,
                               const char *pszMessage, const void *pIcon, uint64 cubIcon, bool bPersistent);
 
     bool BAnimates() override { return !m_bPersistent; }
@@ -100,18 +99,25 @@ protected:
 class CStreamPlayerControllerToast : public CStreamPlayerOverlayToast
 {
 public:
-    CStreamPlayerControllerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszMessage,
+    CStreamPlayerControllerToast(IOverlayRenderer *pRenderer, const char *pszMessage,
                                  const void *pIcon, uint64 cubIcon, bool bPersistent);
 };
 
 class CStreamPlayerMenubarToast : public CStreamPlayerOverlayToast
 {
 public:
-    CStreamPlayerMenubarToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszMessage, bool bPersistent);
+    CStreamPlayerMenubarToast(IOverlayRenderer *pRenderer, const char *pszMessage, bool bPersistent);
 };
 
 // The auto-mute toast: a plain overlay toast with its own layout and icon.
-CStreamPlayerOverlayToast *CreateAutoMuteToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszMessage);
+CStreamPlayerOverlayToast *CreateAutoMuteToast(IOverlayRenderer *pRenderer, const char *pszMessage);
+
+// The toast of a kind (EStreamPlayerToast) on the renderer: the controller toasts for the overlay
+// button (GetControllerToastText), the menu-bar toasts naming the hotkey, the auto-mute toast. Null
+// for a controller toast without a known overlay button and for an unknown kind (asserted); the
+// caller owns what is returned.
+CStreamPlayerToast *CreateStreamPlayerToast(int eKind, IOverlayRenderer *pRenderer, int nControllerOverlayButton,
+                                            const char *pszMenubarHotkeyName);
 
 // The message and icon name of the controller toast for an overlay button (SDL gamepad button
 // 3 to 6) on the maker's handheld or another device; false for any other button.

@@ -169,15 +169,15 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
         return;
     std::vector<uint32> vecNew = CodePoints(pszText), vecOld = CodePoints(pOld ? pOld->c_str() : "");
     int nCount = std::min<int>((int)std::max(vecNew.size(), vecOld.size()), k_nMaxOverlayChars);
-    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
     std::vector<SDL_Point> vecShadow, vecGlyph;
     for (int j = 0; j < nCount; ++j) {
         uint32 cNew = j < (int)vecNew.size() ? vecNew[j] : 0, cOld = j < (int)vecOld.size() ? vecOld[j] : 0;
         if (cNew == cOld)
             continue;
         SDL_Rect cell{x + 8 * j, y, 9, 9};
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderFillRect(m_pRenderer, &cell);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderFillRect(m_Window.GetRenderer(), &cell);
         if (j >= (int)vecNew.size())
             continue;
         const uint8 *pGlyph = GetOverlayGlyph(cNew);
@@ -188,10 +188,10 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
                     vecGlyph.push_back(SDL_Point{x + 8 * j + c, y + r});
                 }
         // Shadow first, the glyph over it, cell by cell (a neighbour's shadow never covers it).
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderDrawPoints(m_pRenderer, vecShadow.data(), (int)vecShadow.size());
-        SDL_SetRenderDrawColor(m_pRenderer, m_rgubOverlayTextColor[0], m_rgubOverlayTextColor[1], m_rgubOverlayTextColor[2], 255);
-        SDL_RenderDrawPoints(m_pRenderer, vecGlyph.data(), (int)vecGlyph.size());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecShadow.data(), (int)vecShadow.size());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), m_rgubOverlayTextColor[0], m_rgubOverlayTextColor[1], m_rgubOverlayTextColor[2], 255);
+        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecGlyph.data(), (int)vecGlyph.size());
         vecShadow.clear();
         vecGlyph.clear();
     }
@@ -203,13 +203,13 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
 
 bool CStreamPlayer::BSetPerformanceOverlayTarget()
 {
-    if (!m_pRenderer)
+    if (!m_Window.GetRenderer())
         return false;
-    if (m_pOverlayTexture)
-        return SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture) == 0;
+    if (m_Window.GetOverlayTexture())
+        return SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture()) == 0;
     // The DRM overlay surface is the software renderer's own target: drawn straight into.
-    if (m_pDRMSurface)
-        return SDL_SetRenderTarget(m_pRenderer, nullptr) == 0;
+    if (m_Window.GetDRMSurface())
+        return SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr) == 0;
     return false;
 }
 
@@ -284,18 +284,18 @@ void CStreamPlayer::UpdatePerformanceText()
         DrawSlow(135);
         DrawPerformanceGraphScale();
     }
-    SDL_SetRenderTarget(m_pRenderer, nullptr);
+    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
 }
 
 void CStreamPlayer::ResetPerformanceOverlay()
 {
     // On the DRM surface nothing is cleared here: the overlay UI gave the surface back before
     // this pass's drawing (BeginDRMSurfaceOverlays), and everything is drawn again over it.
-    if (m_pOverlayTexture && m_pRenderer) {
-        SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderClear(m_pRenderer);
-        SDL_SetRenderTarget(m_pRenderer, nullptr);
+    if (m_Window.GetOverlayTexture() && m_Window.GetRenderer()) {
+        SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_Window.GetRenderer());
+        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
     }
     m_vecOverlayTextCache.clear();
     m_bGraphScaleDrawn = false;
@@ -332,11 +332,11 @@ void CStreamPlayer::DrawStatusIcon()
         // opacity it has, and a change to no icon clears its corner.
         if (bOnDRMSurface) {
             if (pIcon) {
-                SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
+                SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
             } else {
-                SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-                SDL_RenderFillRect(m_pRenderer, &rect);
+                SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+                SDL_RenderFillRect(m_Window.GetRenderer(), &rect);
             }
             return;
         }
@@ -348,7 +348,7 @@ void CStreamPlayer::DrawStatusIcon()
     uint32 unElapsed = GetStreamTimestamp() - m_unStatusIconChangeTime;
     float flAlpha = unElapsed < 0xa0000 ? (fabsf(sinf((float)unElapsed * (float)M_PI / (float)0x20000)) * 0.5f + 0.5f) * 255.0f : 127.0f;
     SDL_SetTextureAlphaMod(pIcon, (uint8)flAlpha);
-    SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
+    SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
 }
 
 void CStreamPlayer::DrawPerformanceOverlay()
@@ -368,18 +368,18 @@ void CStreamPlayer::DrawPerformanceOverlay()
         UpdatePerformanceText();
         m_unPerfTextUpdateTime = unNow;
     }
-    if (!m_pOverlayTexture)
+    if (!m_Window.GetOverlayTexture())
         return;
     SDL_Rect src{0, 0, 640, 256};
     SDL_Rect dst{m_rectPerfOverlay.x, m_rectPerfOverlay.y, m_rectPerfOverlay.w / 2, m_rectPerfOverlay.h};
-    SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src, &dst);
+    SDL_RenderCopy(m_Window.GetRenderer(), m_Window.GetOverlayTexture(), &src, &dst);
     if (m_bPerfOverlayDetailed)
         BlitPerformanceGraph();
 }
 
 COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
 {
-    return m_pDRMSurface ? dynamic_cast<COverlayRendererTarget *>(m_pOverlayRendererTarget) : nullptr;
+    return m_Window.GetDRMSurface() ? dynamic_cast<COverlayRendererTarget *>(m_pOverlayRendererTarget) : nullptr;
 }
 
 void CStreamPlayer::BeginDRMSurfaceOverlays()
@@ -390,10 +390,10 @@ void CStreamPlayer::BeginDRMSurfaceOverlays()
     // (transparent where it shows nothing), which takes the old statistics away.
     if (COverlayRendererTarget *pUI = GetDRMSurfaceUI()) {
         pUI->UpdateOutputSize();
-    } else if (m_pRenderer) {
-        SDL_SetRenderTarget(m_pRenderer, nullptr);
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderClear(m_pRenderer);
+    } else if (m_Window.GetRenderer()) {
+        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
 }
 
@@ -413,18 +413,18 @@ std::vector<uint32> CStreamPlayer::ReadOverlayTexture()
 {
     std::vector<uint32> vec;
     if (BPerfOverlayOnDRMSurface()) {
-        vec.resize((size_t)m_pDRMSurface->w * (size_t)m_pDRMSurface->h);
-        if (SDL_ConvertPixels(m_pDRMSurface->w, m_pDRMSurface->h, m_pDRMSurface->format->format, m_pDRMSurface->pixels,
-                              m_pDRMSurface->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_pDRMSurface->w * 4) != 0)
+        vec.resize((size_t)m_Window.GetDRMSurface()->w * (size_t)m_Window.GetDRMSurface()->h);
+        if (SDL_ConvertPixels(m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h, m_Window.GetDRMSurface()->format->format, m_Window.GetDRMSurface()->pixels,
+                              m_Window.GetDRMSurface()->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_Window.GetDRMSurface()->w * 4) != 0)
             vec.clear();
         return vec;
     }
-    if (!m_pOverlayTexture || !m_pRenderer)
+    if (!m_Window.GetOverlayTexture() || !m_Window.GetRenderer())
         return vec;
     vec.resize(1280 * 256);
-    SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
-    if (SDL_RenderReadPixels(m_pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
+    SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
+    if (SDL_RenderReadPixels(m_Window.GetRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
         vec.clear();
-    SDL_SetRenderTarget(m_pRenderer, nullptr);
+    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
     return vec;
 }

@@ -22,11 +22,11 @@ constexpr double k_flStartupMinimumSeconds = 2.0;
 
 void CStreamPlayer::DrawLetterboxBars()
 {
-    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
     const SDL_FRect *pBars = m_Transform.GetLetterboxBars();
     for (int i = 0; i < 4; ++i)
         if (pBars[i].w != 0)
-            SDL_RenderFillRectF(m_pRenderer, &pBars[i]);
+            SDL_RenderFillRectF(m_Window.GetRenderer(), &pBars[i]);
 }
 
 void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
@@ -35,22 +35,22 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
         m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadBegin,
                                  GetStreamTimestamp());
     const SDL_Rect rectTexture = m_Transform.GetTextureRect(), rectVideo = m_Transform.GetVideoRect();
-    if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture && pFrame->GetYPlane()) {
-        SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
+    if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_Window.GetVideoTexture() && pFrame->GetYPlane()) {
+        SDL_UpdateYUVTexture(m_Window.GetVideoTexture(), nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
                              pFrame->GetUPitch(), pFrame->GetVPlane(), pFrame->GetVPitch());
         SDL_FRect src{(float)rectTexture.x, (float)rectTexture.y, (float)rectTexture.w, (float)rectTexture.h};
         SDL_FRect dst{(float)rectVideo.x, (float)rectVideo.y, (float)rectVideo.w, (float)rectVideo.h};
         SDL_Rect srcInt{(int)src.x, (int)src.y, (int)src.w, (int)src.h};
-        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &srcInt, &dst);
+        SDL_RenderCopyF(m_Window.GetRenderer(), m_Window.GetVideoTexture(), &srcInt, &dst);
     } else if (pFrame->m_eFormat == k_EVideoFormatAccel) {
         // The frame's accelerator shows it (on the DRM video plane, for one).
         AssertMsg(pFrame->m_pAccel, "pVideoAccel");
         if (pFrame->m_pAccel)
             pFrame->m_pAccel->RenderFrame(pFrame, rectTexture.x, rectTexture.y, rectTexture.w, rectTexture.h,
                                           rectVideo.x, rectVideo.y, rectVideo.w, rectVideo.h);
-    } else if (!m_pDRMSurface) {
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+    } else if (!m_Window.GetDRMSurface()) {
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     if (bCurrent)
         m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadEnd,
@@ -70,14 +70,14 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         pPass->m_bTookFrame = true;
         m_bFrameTaken = true;
         m_unLastFrameTimestamp = pFrame->GetTimestamp();
-        if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
+        if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_Window.GetVideoFormat()) ||
             pFrame->m_nWidth != m_Transform.GetVideoWidth() || pFrame->m_nHeight != m_Transform.GetVideoHeight()) {
             AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
-            CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
+            CreateVideoResources(m_Window.GetVideoDisplay() >= 0 ? m_Window.GetVideoDisplay() : m_Window.GetDisplayIndex(), pFrame->m_eFormat,
                                  pFrame->m_nWidth, pFrame->m_nHeight);
         }
         UpdateOverlaySuppression();
-        if (m_bMinimized) {
+        if (m_Window.BMinimized()) {
             m_pPresentationHost->SleepWhileMinimized();
             pPass->m_bSkipToAccounting = true;
         } else {
@@ -90,7 +90,7 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
     if (!bStalled)
         return m_bForcedRedraw;
     UpdateOverlaySuppression();
-    if (m_bMinimized) {
+    if (m_Window.BMinimized()) {
         m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
     } else {
@@ -103,7 +103,7 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
 bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
 {
     UpdateOverlaySuppression();
-    if (m_bMinimized) {
+    if (m_Window.BMinimized()) {
         m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
         return true;
@@ -118,13 +118,13 @@ bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
             return false;
         }
     }
-    if (!m_pDRMSurface) {
+    if (!m_Window.GetDRMSurface()) {
         if (bVideoEnabled)
             DrawLetterboxBars();
         else
             ClearRenderers();
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     return true;
 }
@@ -149,8 +149,8 @@ void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
         m_bSnapshotPending = false;
         SendSnapshotToHost();
     }
-    SDL_RenderPresent(m_pRenderer);
-    PresentDRMDisplay();
+    SDL_RenderPresent(m_Window.GetRenderer());
+    m_Window.PresentDRMDisplay();
 }
 
 bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
@@ -163,16 +163,17 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
     bool bOverlayPass = true;
     IVideoFrame *pDraw = pPass->m_pDraw;
     if (pDraw) {
-        m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
-        if (m_bPresentsDirectly && !m_pDRMSurface) {
+        m_Window.SetPresentsDirectly(pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly());
+        const bool bPresentsDirectly = m_Window.BPresentsDirectly();
+        if (bPresentsDirectly && !m_Window.GetDRMSurface()) {
             const bool bNeeded = BNeedsOverlayPass();
             bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
             m_bNeededOverlayPassLastPass = bNeeded;
         }
         // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
         // A directly presenting accelerator shows through the cleared (transparent) window.
-        if (!m_pDRMSurface && bOverlayPass) {
-            if (bVideoEnabled && !m_bPresentsDirectly)
+        if (!m_Window.GetDRMSurface() && bOverlayPass) {
+            if (bVideoEnabled && !bPresentsDirectly)
                 DrawLetterboxBars();
             else
                 ClearRenderers();
@@ -234,7 +235,7 @@ bool CStreamPlayer::RenderFrame()
     RenderPass_t pass;
     if (!BPickFrameToDraw(bVideoEnabled, &pass))
         return false;
-    if (!pass.m_bSkipToAccounting && m_pRenderer && !BDrawPass(bVideoEnabled, &pass))
+    if (!pass.m_bSkipToAccounting && m_Window.GetRenderer() && !BDrawPass(bVideoEnabled, &pass))
         return false;
     // Accounting: the current frame (and the ids skipped before it) once each.
     AccountCurrentFrame();
@@ -281,9 +282,9 @@ void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
 
 void CStreamPlayer::RenderStartupScreen()
 {
-    if (!m_pDRMSurface) {
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+    if (!m_Window.GetDRMSurface()) {
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     DrawStartupUI();
 }
@@ -299,8 +300,8 @@ void CStreamPlayer::EndStartupScreen()
     // thread's heap; its free pages go back to the system rather than stay resident while the
     // stream runs.
     malloc_trim(0);
-    if (!m_bFullscreen && m_pWindow)
-        SDL_RaiseWindow(m_pWindow);
+    if (!m_Window.BFullscreen() && m_Window.GetWindow())
+        SDL_RaiseWindow(m_Window.GetWindow());
     UpdateOverlaySuppression();
 }
 
