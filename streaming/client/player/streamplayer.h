@@ -33,6 +33,7 @@
 #include "streaming/client/player/input/streamplayerhostinput.h"
 #include "streaming/client/player/input/streamplayerinput.h"
 #include "streaming/client/player/ui/istreamplayeroverlayroutes.h"
+#include "streaming/client/player/ui/streamplayeroverlays.h"
 #include "streaming/client/player/ui/streamplayertoastslot.h"
 
 class CStreamClient;
@@ -74,11 +75,11 @@ constexpr int32 k_nStreamPlayerCommandStopStreaming = 3;
 
 class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerHIDRoutes,
-                      public IStreamPlayerToastOwner,
                       public IStreamPlayerInputRoutes,
                       public IStreamPlayerVideoTransform,
                       public IStreamPlayerOverlayRoutes,
-                      public IStreamPlayerWindowRoutes
+                      public IStreamPlayerWindowRoutes,
+                      public IStreamPlayerOverlaysRoutes
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -99,51 +100,51 @@ public:
 
     CAppImages *GetAppImages() { return m_pAppImages.get(); }
 
-    // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip.
-    void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_pOverlayRendererTarget = pRenderer; }
-    IOverlayRenderer *GetOverlayRendererTarget() const override { return m_pOverlayRendererTarget; }
+    // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip:
+    // the overlays part (ui/streamplayeroverlays.h) holds them; these are its face on the player.
+    void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_Overlays.SetOverlayRendererTarget(pRenderer); }
+    IOverlayRenderer *GetOverlayRendererTarget() const override { return m_Overlays.GetOverlayRendererTarget(); }
     // Whether the stream is a guest's in a shared session.
     bool BInvitationMode() const override { return m_bInvitationMode; }
     // Whether the window is full screen.
     bool BFullscreen() const override { return m_Window.BFullscreen(); }
     // The SDL gamepad button that opens the controller overlay on the connected controller, or
     // -1 while no controller is known.
-    void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
-    int GetControllerOverlayButton() const { return m_nControllerOverlayButton; }
+    void SetControllerOverlayButton(int nButton) { m_Overlays.SetControllerOverlayButton(nButton); }
+    int GetControllerOverlayButton() const { return m_Overlays.GetControllerOverlayButton(); }
     // Whether the toast kind is one of the controller hints (hint or hold).
     static bool BIsControllerToast(int eKind);
     // Whether the toast kind is one of the menu bar hints (hint or hold).
     static bool BIsMenubarToast(int eKind);
-    // The slot is the toast part (ui/streamplayertoastslot.h); these are its face on the player.
-    void QueueToast(int eKind) { m_Toasts.Queue(eKind); }
-    void HideToast() { m_Toasts.Hide(); }
-    void HideToastOfType(int eKind) { m_Toasts.HideOfType(eKind); }
-    void DestroyToast() { m_Toasts.Destroy(); }
+    void QueueToast(int eKind) { m_Overlays.Toasts().Queue(eKind); }
+    void HideToast() { m_Overlays.Toasts().Hide(); }
+    void HideToastOfType(int eKind) { m_Overlays.Toasts().HideOfType(eKind); }
+    void DestroyToast() { m_Overlays.Toasts().Destroy(); }
     // Whether a toast is showing or fading (false: none).
-    bool BHasToast() const { return m_Toasts.BHasToast(); }
-    void RunToasts() { m_Toasts.Run(); }
-    void RenderToast() { m_Toasts.Render(); }
-    int GetToastType() const { return m_Toasts.GetType(); }
-    int GetToastState() const { return m_Toasts.GetState(); }
-    CStreamPlayerToast *GetToast() const { return m_Toasts.GetToast(); }
-    void UpdateOverlayActive() override;
+    bool BHasToast() const { return m_Overlays.Toasts().BHasToast(); }
+    void RunToasts() { m_Overlays.Toasts().Run(); }
+    void RenderToast() { m_Overlays.Toasts().Render(); }
+    int GetToastType() const { return m_Overlays.Toasts().GetType(); }
+    int GetToastState() const { return m_Overlays.Toasts().GetState(); }
+    CStreamPlayerToast *GetToast() const { return m_Overlays.Toasts().GetToast(); }
+    void UpdateOverlayActive() override { m_Overlays.UpdateOverlayActive(); }
     // Whether the host's overlay is active (UpdateOverlayActive).
-    bool BIsOverlayActive() const { return m_bOverlayActive; }
-    void ShowTips();
-    COverlayElement *CreateTipElement(int nTip);
+    bool BIsOverlayActive() const { return m_Overlays.BIsOverlayActive(); }
+    void ShowTips() { m_Overlays.ShowTips(); }
+    COverlayElement *CreateTipElement(int nTip) { return m_Overlays.CreateTipElement(nTip); }
     // Whether the tip may be shown now (its input is present, it was not shown recently where that
-    // matters); false leaves *pnPriority unset.
-    bool BIsTipEligible(int nTip, int *pnPriority);
+    // matters); false leaves *pnPriority at 0.
+    bool BIsTipEligible(int nTip, int *pnPriority) { return m_Overlays.BIsTipEligible(nTip, pnPriority); }
     // Whether the tip is among the recently shown ones.
-    bool BIsRecentTip(int nTip) const;
-    void LoadRecentTips();
-    void SaveRecentTips();
-    void AddRecentTip(int nTip);
-    void MarkSettingsTipShown();
-    const std::vector<int32> &GetRecentTips() const { return m_vecRecentTips; }
-    COverlayElement *GetTipElement() const { return m_pTipElement; }
-    int GetShownTip() const { return m_nShownTip; }
-    void CloseTips();
+    bool BIsRecentTip(int nTip) const { return m_Overlays.BIsRecentTip(nTip); }
+    void LoadRecentTips() { m_Overlays.LoadRecentTips(); }
+    void SaveRecentTips() { m_Overlays.SaveRecentTips(); }
+    void AddRecentTip(int nTip) { m_Overlays.AddRecentTip(nTip); }
+    void MarkSettingsTipShown() { m_Overlays.MarkSettingsTipShown(); }
+    const std::vector<int32> &GetRecentTips() const { return m_Overlays.GetRecentTips(); }
+    COverlayElement *GetTipElement() const { return m_Overlays.GetTipElement(); }
+    int GetShownTip() const { return m_Overlays.GetShownTip(); }
+    void CloseTips() { m_Overlays.CloseTips(); }
     // Whether touch controls are offered: never on this platform (false).
     bool BSupportsTouchControls() const { return false; }
 
@@ -172,7 +173,7 @@ public:
     // Whether a scancode may be the menu bar hotkey (false: 0 or Caps Lock, the default is used).
     static bool BIsValidMenubarHotkey(int nScancode);
     int GetMenubarHotkey() const;
-    std::string GetMenubarHotkeyName() const;
+    std::string GetMenubarHotkeyName() const override;
     void SetMenubarHotkey(int nScancode) override;
     void SetMenubarOverlayOpened();
     void SetControllerOverlayOpened() override;
@@ -478,8 +479,8 @@ protected:
     // The menu bar opened by holding the hotkey (the overlay dialog comes with the overlay UI).
     virtual void OpenMenubar();
     // The toast kind the hold progress is shown in (0: none), and its fraction.
-    int GetHoldToastKind() const { return m_nHoldToastKind; }
-    float GetHoldToastProgress() const { return m_flHoldToastProgress; }
+    int GetHoldToastKind() const { return m_Overlays.GetHoldToastKind(); }
+    float GetHoldToastProgress() const { return m_Overlays.GetHoldToastProgress(); }
 
     // Handles a key event (hotkeys first, then to the host). True when consumed; false while the
     // start-up screen shows or when it was not the player's: nothing is sent to the host then.
@@ -554,22 +555,15 @@ protected:
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CAppImages> m_pAppImages;
-    // IStreamPlayerToastOwner: the toast of a kind, with the player's texts and renderer (main
-    // thread; null for an unknown kind or a controller without a known overlay button); the slot
-    // filling or emptying updates whether an overlay is active.
-    CStreamPlayerToast *BuildToast(int eKind) override;
-    void OnToastSlotChanged() override { UpdateOverlayActive(); }
-    // The start-up tip.
-    // Whether a controller is connected for the controller tips.
-    bool BHasControllerForTips() const;
-    IOverlayRenderer *m_pOverlayRendererTarget = nullptr;
-    int m_nControllerOverlayButton = -1;
-    // The toast part; it builds its toasts through this player.
-    CStreamPlayerToastSlot m_Toasts{this};
-    bool m_bOverlayActive = false;
-    std::vector<int32> m_vecRecentTips;
-    COverlayElement *m_pTipElement = nullptr;
-    int m_nShownTip = 0;
+    // The overlay renderer, the start-up images and tip, the toasts (main thread); it asks the
+    // core through IStreamPlayerOverlaysRoutes.
+    CStreamPlayerOverlays m_Overlays{this};
+    // IStreamPlayerOverlaysRoutes (GetMenubarHotkeyName, BHasMicrophone and BInvitationMode are
+    // declared with the settings, audio and toasts above).
+    // Whether the settings hold a touch-input choice.
+    bool BTouchInputInSettings() const override;
+    // Whether the client's form factor is a VR headset.
+    bool BClientIsVRHeadset() const override;
     uint64 m_ulGameID = 0;
     uint64 m_ulAppID = 0;
     EStreamActivity m_eActivity = k_EStreamActivityIdle;
@@ -604,8 +598,6 @@ protected:
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;
     bool m_bIgnoreMenubarHotkeyUp = false;
-    int m_nHoldToastKind = 0;
-    float m_flHoldToastProgress = 0.0f;
     // The picture's place in the output (the transform part), and whether high-resolution
     // capture was asked of the host (at a shown zoom of 2 or more).
     CStreamPlayerVideoTransform m_Transform;
@@ -824,21 +816,21 @@ protected:
     // toasts and the start-up UI (ui/streamplayer_overlays.cpp) ----
 public:
     // The overlay renderer over the window's SDL renderer; null before the renderer exists.
-    IOverlayRenderer *GetMainOverlayRenderer() const { return m_pMainOverlayRenderer; }
+    IOverlayRenderer *GetMainOverlayRenderer() const { return m_Overlays.GetMainOverlayRenderer(); }
     // The per-frame overlay pass outside the start-up screen, after the video and before the
     // present: dialogs, the controller overlay and the toasts draw here, in that order.
     void DrawOverlays();
     // The start-up screen's images and tip, drawn by RenderStartupScreen.
-    void DrawStartupUI();
+    void DrawStartupUI() { m_Overlays.DrawStartupUI(m_bFirstFrameSeen); }
     // Once per pass after the event batch: which hint toasts to show or hide.
     void UpdateHintToasts();
     // The type (SDL3 numbering) of the first game controller SDL lists; 0 when there is none.
     static int GetFirstGamepadType();
     // The last step of Init: start-up screen, its images, the font download, the first tip.
     void InitStartup();
-    void PositionStartupAnimation();
+    void PositionStartupAnimation() { m_Overlays.PositionStartupAnimation(); }
     // A hold toast of that kind (2 or 4) at fraction f of the hold.
-    void SetHoldToastProgress(int eKind, float flFraction);
+    void SetHoldToastProgress(int eKind, float flFraction) { m_Overlays.SetHoldToastProgress(eKind, flFraction); }
     // Whether the start-up screen may end (a first frame has come and the user pressed something).
     bool BStartupMayEnd() const { return m_bStartupMayEnd; }
     // Whether the font download completed and the font is usable.
@@ -849,27 +841,19 @@ public:
 
 protected:
     // Hands the window's SDL renderer to the overlay renderer (made on first use).
-    void AttachOverlayRenderer();
+    void AttachOverlayRenderer() { m_Overlays.AttachRenderer(m_Window.GetRenderer(), m_Window.GetDRMSurface() != nullptr); }
     // Before the SDL renderer goes: the overlay renderer lets go of it.
-    void DetachOverlayRenderer();
+    void DetachOverlayRenderer() { m_Overlays.DetachRenderer(); }
     // At shutdown: toasts, tip and start-up images, then the overlay renderer.
-    void DestroyOverlays();
+    void DestroyOverlays() { m_Overlays.DestroyOverlays(); }
     // The output size changed: the overlay renderer and what is laid out on it follow.
-    void OnOverlayOutputResized();
+    void OnOverlayOutputResized() { m_Overlays.OnOutputResized(); }
     // The start-up screen ended: its tip and images go.
-    void CloseStartupUI();
+    void CloseStartupUI() { m_Overlays.CloseStartupUI(); }
     // Runs the font download's request loop; the test player may answer without a network.
     // Starts downloading the font to pszPath. False, nothing started, when the request cannot be made.
     virtual bool BStartFontDownload(const char *pszURL, const char *pszPath);
 
-    IOverlayRenderer *m_pMainOverlayRenderer = nullptr;
-    CAnimatedOverlayImage *m_pStartupAnimation = nullptr;
-    IOverlayImage *m_pStartupBackground = nullptr;
-    IOverlayImage *m_pStartupConnectedImage = nullptr;
-    int m_nStartupAnimationSize = 0;
-    bool m_bControllerHintShown = false;
-    bool m_bKeyboardHintShown = false;
-    bool m_bAutoMuteToastShown = false;
     std::atomic<bool> m_bFontAvailable{false};
     std::atomic<bool> m_bFontDownloadRunning{false};
 

@@ -84,8 +84,8 @@ void CStreamPlayer::SetMenubarOverlayOpened()
         m_Config.set_menubar_overlay_opened(true);
         WriteConfig();
     }
-    if (m_nHoldToastKind == k_nToastKeyboardHint || m_nHoldToastKind == k_nToastMenubarHold)
-        m_nHoldToastKind = 0;
+    m_Overlays.ClearHoldToastKind(k_nToastKeyboardHint);
+    m_Overlays.ClearHoldToastKind(k_nToastMenubarHold);
     if (BIsMenubarToast(GetToastType()))
         HideToast();
 }
@@ -96,8 +96,8 @@ void CStreamPlayer::SetControllerOverlayOpened()
         m_Config.set_controller_overlay_opened(true);
         WriteConfig();
     }
-    if (m_nHoldToastKind == k_nToastControllerHint || m_nHoldToastKind == k_nToastControllerHold)
-        m_nHoldToastKind = 0;
+    m_Overlays.ClearHoldToastKind(k_nToastControllerHint);
+    m_Overlays.ClearHoldToastKind(k_nToastControllerHold);
     if (BIsControllerToast(GetToastType()))
         HideToast();
 }
@@ -207,8 +207,7 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
         } else if (m_nMenubarHotkeyDownTime) {
             m_nMenubarHotkeyReleaseTime = NonZeroTime(unNow + (unNow - m_nMenubarHotkeyDownTime));
             m_nMenubarHotkeyDownTime = 0;
-            if (m_nHoldToastKind == k_nToastMenubarHold)
-                m_nHoldToastKind = 0;
+            m_Overlays.ClearHoldToastKind(k_nToastMenubarHold);
             HideToastOfType(k_nToastMenubarHold);
             SendKeyboardInput(nHotkey, 0, true);
         }

@@ -230,6 +230,16 @@ bool GetControllerToastText(int nOverlayButton, bool bHandheld, const char **pps
     }
 }
 
+bool BIsControllerToastKind(int eKind)
+{
+    return eKind == k_EStreamPlayerToastControllerHint || eKind == k_EStreamPlayerToastControllerHold;
+}
+
+bool BIsMenubarToastKind(int eKind)
+{
+    return eKind == k_EStreamPlayerToastMenubarHint || eKind == k_EStreamPlayerToastMenubarHold;
+}
+
 CStreamPlayerToast *CreateStreamPlayerToast(int eKind, IOverlayRenderer *pRenderer, int nControllerOverlayButton,
                                             const char *pszMenubarHotkeyName)
 {

@@ -33,6 +33,11 @@ enum EStreamPlayerToastState
     k_EStreamPlayerToastStateSlidingOut = 5,
 };
 
+// Whether the kind is one of the controller hints (hint or hold).
+bool BIsControllerToastKind(int eKind);
+// Whether the kind is one of the menu-bar hints (hint or hold).
+bool BIsMenubarToastKind(int eKind);
+
 // Stream-time lengths (16.16 fixed-point seconds).
 constexpr uint32 k_unToastSlideTime = 0x8000;  // 0.5 s
 constexpr uint32 k_unToastHoldTime = 0x60000;  // 6.0 s
@@ -60,7 +65,9 @@ public:
     CStreamPlayerToast(const CStreamPlayerToast &) = delete;
     CStreamPlayerToast &operator=(const CStreamPlayerToast &) = delete;
 
+    // Whether the toast slides in and out (false: it appears and goes at once).
     virtual bool BAnimates() { return true; }
+    // Whether the toast stays after its showing time (false: it slides out then).
     virtual bool BKeepShowing() { return false; }
     virtual void SetProgress(float) {}
     virtual void SetSlideFraction(float flFraction) { m_flSlideFraction = flFraction; }
@@ -82,11 +89,14 @@ public:
     CStreamPlayerOverlayToast(IOverlayRenderer *pRenderer, const char *pszLayout, uint64 cubLayout,
                               const char *pszMessage, const void *pIcon, uint64 cubIcon, bool bPersistent);
 
+    // Whether the toast slides: false for a persistent (hold) toast.
     bool BAnimates() override { return !m_bPersistent; }
+    // Whether the toast stays: true only for a persistent (hold) toast.
     bool BKeepShowing() override { return m_bPersistent; }
     void SetProgress(float flProgress) override { m_flProgress = flProgress; }
     void UpdatePosition() override;
 
+    // Whether this is a hold toast with a progress ring.
     bool BIsPersistent() const { return m_bPersistent; }
     const CToastProgressRing &GetProgressRing() const { return m_ProgressRing; }
 
@@ -123,5 +133,6 @@ CStreamPlayerToast *CreateStreamPlayerToast(int eKind, IOverlayRenderer *pRender
 // 3 to 6) on the maker's handheld or another device; false for any other button.
 bool GetControllerToastText(int nOverlayButton, bool bHandheld, const char **ppszMessage, const char **ppszIcon);
 
-// Built-in toast and tip icons by "<folder>/<name>" ("toasts/keyboard", "tips/volume").
+// Built-in toast and tip icons by "<folder>/<name>" ("toasts/keyboard", "tips/volume"). False
+// for a name that is not built in: *ppData and *pcubData are then unchanged.
 bool FindPlayerUIAsset(const char *pszName, const void **ppData, uint64 *pcubData);

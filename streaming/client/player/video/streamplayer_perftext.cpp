@@ -379,7 +379,7 @@ void CStreamPlayer::DrawPerformanceOverlay()
 
 COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
 {
-    return m_Window.GetDRMSurface() ? dynamic_cast<COverlayRendererTarget *>(m_pOverlayRendererTarget) : nullptr;
+    return m_Window.GetDRMSurface() ? dynamic_cast<COverlayRendererTarget *>(m_Overlays.GetOverlayRendererTarget()) : nullptr;
 }
 
 void CStreamPlayer::BeginDRMSurfaceOverlays()

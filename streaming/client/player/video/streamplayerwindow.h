@@ -92,6 +92,7 @@ public:
     // Whether frames of the current accelerator present themselves (the window is then made with
     // an alpha channel so that they show through).
     void SetPresentsDirectly(bool bDirect) { m_bPresentsDirectly = bDirect; }
+    // Whether they do (false until a frame of such an accelerator was drawn).
     bool BPresentsDirectly() const { return m_bPresentsDirectly; }
 
     // The desktop mode and refresh rate; the display limit (size and 0.1 Hz under the rate) goes to
@@ -138,8 +139,9 @@ public:
     bool BFullscreen() const { return m_bFullscreen; }
     // Whether the window is minimised.
     bool BMinimized() const { return m_bMinimized; }
-    // Whether the window has the keyboard focus, and the mouse.
+    // Whether the window has the keyboard focus.
     bool BKeyboardFocus() const { return m_bKeyboardFocus; }
+    // Whether the mouse is inside the window.
     bool BMouseFocus() const { return m_bMouseFocus; }
     // SDL's dummy driver never gives its window focus: tests and benches give it here.
     void SetInputFocusForTesting(bool bKeyboard, bool bMouse) { m_bKeyboardFocus = bKeyboard, m_bMouseFocus = bMouse; }
