@@ -271,9 +271,9 @@ void CStreamPlayer::OnTouchInputSeen()
 // first frame lets it end. After it they go to the input part.
 bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (pEvent->type == SDL_MOUSEBUTTONUP && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (pEvent->type == SDL_MOUSEBUTTONUP)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     if (pEvent->type == SDL_MOUSEBUTTONDOWN && m_Window.GetWindow())
@@ -283,9 +283,9 @@ bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
 
 bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (pEvent->type == SDL_FINGERUP && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (pEvent->type == SDL_FINGERUP)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     return m_Input.HandleFingerEvent(*pEvent);
@@ -293,16 +293,16 @@ bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
 
 bool CStreamPlayer::HandleFingerCanceled(const KlFingerCanceledEvent_t &event)
 {
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return false;
     return m_Input.HandleFingerCanceled(event);
 }
 
 bool CStreamPlayer::HandlePenEvent(const KlPenEvent_t &event)
 {
-    if (m_bStartupScreenActive) {
-        if (event.m_eType == k_EKlPenUp && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (event.m_eType == k_EKlPenUp)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     if (event.m_eType == k_EKlPenButtonDown)
@@ -375,7 +375,7 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
-        if (!m_bStartupScreenActive && HandleDialogEvent(pEvent))
+        if (!m_Presentation.BStartupScreenActive() && HandleDialogEvent(pEvent))
             return true;
         return HandleMouseEvent(pEvent);
     case SDL_TEXTINPUT:
@@ -384,10 +384,10 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_FINGERMOTION:
         // While the start-up screen shows, text and touch reach nothing; a release after the
         // first frame lets it end.
-        if (m_bStartupScreenActive) {
+        if (m_Presentation.BStartupScreenActive()) {
             bool bRelease = pEvent->type == SDL_TEXTINPUT || pEvent->type == SDL_FINGERUP;
-            if (bRelease && m_bFirstFrameSeen)
-                m_bStartupMayEnd = true;
+            if (bRelease)
+                m_Presentation.OnStartupRelease();
             return false;
         }
         if (HandleDialogEvent(pEvent))
@@ -467,7 +467,7 @@ void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame) { m_Audio.OnAudioFrame(pFr
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
-    m_flStreamStartTime = GetTimeSeconds();
+    m_Presentation.SetStreamStartTime(GetTimeSeconds());
     m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
     StartHIDForwarding();
     m_Audio.SetMicrophoneEnabled(m_pClient->GetClientConfig().enable_microphone_streaming());
@@ -517,7 +517,7 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
     if (bSecureDesktop != m_bSecureDesktop) {
         m_bSecureDesktop = bSecureDesktop;
         // Leaving the host's secure desktop ends what was typed or recorded for it.
-        if (!m_bStartupScreenActive && !bSecureDesktop) {
+        if (!m_Presentation.BStartupScreenActive() && !bSecureDesktop) {
             if (BIsRecordingInput())
                 StopRecordingInput();
             if (BIsScreenKeyboardShown())

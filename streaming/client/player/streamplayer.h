@@ -23,6 +23,7 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/streamplayerpresentation.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/video/streamplayervideotransform.h"
 #include "streaming/client/player/video/streamplayerwindow.h"
@@ -410,9 +411,9 @@ public:
     bool BSecureDesktop() const { return m_bSecureDesktop; }
     // The letterboxed rectangle the video fills in the output, in output pixels.
     SDL_Rect GetVideoRect() const { return m_Transform.GetVideoRect(); }
-    uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
+    uint32 GetPresentedFrameCount() const { return m_Presentation.GetPresentedFrameCount(); }
     // Passes that drew the overlays and presented through SDL.
-    uint32 GetOverlayPassCount() const { return m_unOverlayPasses; }
+    uint32 GetOverlayPassCount() const { return m_Presentation.GetOverlayPassCount(); }
     // True while anything is to be drawn over the video: the performance overlay or a status
     // icon, the start-up screen, a dialog, the open controller tray, a toast, the hint banner,
     // the host's cursor drawn by us. Main thread.
@@ -587,7 +588,6 @@ protected:
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
-    uint32 m_unPresentedFrames = 0;
     bool m_bNeedRedraw = true;
 
     uint32 m_unNextEventPumpTime = 0;
@@ -606,10 +606,6 @@ protected:
     float m_flCursorScale = 1.0f;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
-
-    bool m_bStartupScreenActive = false;
-    bool m_bFirstFrameSeen = false;
-    bool m_bStartupMayEnd = false;
 
     // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
     // All on the main thread. The render pass takes frames out of the base's frame queue
@@ -644,7 +640,7 @@ public:
     void OnDecoderConfigurationFailed();
     void RenderStartupScreen();
     void EndStartupScreen();
-    const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
+    const CFrameTimeWindow &GetFrameWindow() const { return m_Presentation.GetFrameWindow(); }
     // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_Window.GetVideoFormat(); }
     int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
@@ -654,12 +650,11 @@ public:
     uint32 GetEffectiveRefreshNumerator() const { return m_Window.GetEffectiveRefreshNumerator(); }
     uint32 GetEffectiveRefreshDenominator() const { return m_Window.GetEffectiveRefreshDenominator(); }
     // Whether the start-up screen is showing.
-    bool BStartupScreenActive() const { return m_bStartupScreenActive; }
+    bool BStartupScreenActive() const { return m_Presentation.BStartupScreenActive(); }
     // The start-up UI (with or without its layout element) shows until the first frame.
     void SetStartupScreenActive(bool bActive, bool bLayoutElement)
     {
-        m_bStartupScreenActive = bActive;
-        m_bStartupLayoutElement = bActive && bLayoutElement;
+        m_Presentation.SetStartupScreenActive(bActive, bLayoutElement);
     }
 
 protected:
@@ -680,17 +675,9 @@ protected:
     bool m_bCaptureSizeFromHost = false;
     int m_nAdjustedCaptureWidth = 0, m_nAdjustedCaptureHeight = 0;
     bool m_bRemoteCursorSet = false;
-    bool m_bStartupLayoutElement = false;
-    bool m_bForcedRedraw = false;
-    double m_flStreamStartTime = 0.0;
-    bool m_bFrameTaken = false;
-    uint32 m_unLastFrameTimestamp = 0;
-    bool m_bOverlaysDrawnLastPass = false;
-    bool m_bNeededOverlayPassLastPass = false;
-    uint32 m_unOverlayPasses = 0;
-    uint16 m_nExpectedFrameID = 0;
-    bool m_bExpectedFrameIDSet = false;
-    CFrameTimeWindow m_FrameWindow;
+    // The render pass's decisions and counts: the start-up screen's state, stalls, overlay
+    // passes and the frame window (main thread).
+    CStreamPlayerPresentation m_Presentation;
 
     // ---- Video: performance overlay and snapshot (video/) ----
 public:
@@ -821,7 +808,7 @@ public:
     // present: dialogs, the controller overlay and the toasts draw here, in that order.
     void DrawOverlays();
     // The start-up screen's images and tip, drawn by RenderStartupScreen.
-    void DrawStartupUI() { m_Overlays.DrawStartupUI(m_bFirstFrameSeen); }
+    void DrawStartupUI() { m_Overlays.DrawStartupUI(m_Presentation.BFirstFrameSeen()); }
     // Once per pass after the event batch: which hint toasts to show or hide.
     void UpdateHintToasts();
     // The type (SDL3 numbering) of the first game controller SDL lists; 0 when there is none.
@@ -832,7 +819,7 @@ public:
     // A hold toast of that kind (2 or 4) at fraction f of the hold.
     void SetHoldToastProgress(int eKind, float flFraction) { m_Overlays.SetHoldToastProgress(eKind, flFraction); }
     // Whether the start-up screen may end (a first frame has come and the user pressed something).
-    bool BStartupMayEnd() const { return m_bStartupMayEnd; }
+    bool BStartupMayEnd() const { return m_Presentation.BStartupMayEnd(); }
     // Whether the font download completed and the font is usable.
     bool BFontDownloadSucceeded() const { return m_bFontAvailable.load(); }
     // Whether a finished font download is kept: a done request with status 200 and a body that

@@ -150,9 +150,9 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     constexpr int k_nScancodeACBack = 282;
     if (nScancode == k_nScancodeACBack)
         nScancode = k_nScancodeEscape;
-    if (m_bStartupScreenActive) {
-        if (!bDown && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (!bDown)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     if (pEvent->key.repeat)
@@ -278,9 +278,8 @@ float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
 
 bool CStreamPlayer::HandleTextEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        m_Presentation.OnStartupRelease();
         return false;
     }
     // An open dialog takes all text.

@@ -92,9 +92,7 @@ void CStreamPlayer::DrawOverlays()
 
 void CStreamPlayer::InitStartup()
 {
-    m_bStartupScreenActive = true;
-    m_bFirstFrameSeen = false;
-    m_bStartupMayEnd = false;
+    m_Presentation.BeginStartupScreen();
     // The start-up images, the collage at two thirds of the output.
     m_Overlays.LoadStartupImages(m_pAppImages.get(), m_Transform.GetOutputWidth() * 2 / 3, m_Transform.GetOutputHeight() * 2 / 3);
     UpdateOverlaySuppression();
@@ -128,7 +126,7 @@ void CStreamPlayer::InitStartup()
 
     ShowTips();
     // A tip keeps the start-up screen up long enough to be read (see RenderFrame).
-    m_bStartupLayoutElement = m_Overlays.GetTipElement() != nullptr;
+    m_Presentation.SetStartupKeptForTip(m_Overlays.GetTipElement() != nullptr);
 }
 
 void CStreamPlayer::UpdateHintToasts()

@@ -38,7 +38,7 @@ void CStreamPlayer::AddFrameToPerformanceGraph(const CFrameEventTimes &times)
     bool bNewColumn = pCurrent->m_unStartTime == 0 ||
                       (int)(m_flGraphSpeed * StreamDeltaMS(t, pCurrent->m_unStartTime)) >= 1;
     if (bNewColumn) {
-        if (!m_bStartupScreenActive)
+        if (!m_Presentation.BStartupScreenActive())
             DrawPerformanceGraph();
         m_nGraphSample ^= 1;
         pCurrent = &m_rgGraphSamples[m_nGraphSample];
@@ -122,8 +122,8 @@ void CStreamPlayer::ResetPerformanceGraph()
     m_nGraphSample = 0;
     m_flGraphCursor = 0;
     if (m_bPerfOverlayDetailed)
-        for (int i = 0; i < m_FrameWindow.Count(); ++i)
-            AddFrameToPerformanceGraph(m_FrameWindow.Entry(i).m_Times);
+        for (int i = 0; i < m_Presentation.GetFrameWindow().Count(); ++i)
+            AddFrameToPerformanceGraph(m_Presentation.GetFrameWindow().Entry(i).m_Times);
 }
 
 void CStreamPlayer::BlitPerformanceGraph()

@@ -133,8 +133,8 @@ void CStreamPlayer::UpdatePerformanceStats()
     uint32 unSpan = 0;
     bool bNewest = false;
     uint32 unNewestStart = 0;
-    for (int i = m_FrameWindow.Count() - 1; i >= 0; --i) {
-        const FrameTimeEntry_t &e = m_FrameWindow.Entry(i);
+    for (int i = m_Presentation.GetFrameWindow().Count() - 1; i >= 0; --i) {
+        const FrameTimeEntry_t &e = m_Presentation.GetFrameWindow().Entry(i);
         if (!bNewest) {
             if (e.m_bDropped)
                 continue;
@@ -258,7 +258,7 @@ void CStreamPlayer::UpdatePerformanceText()
                         231);
         DrawSlow(219);
     } else {
-        int nDropped = m_FrameWindow.GetDroppedCount(), nPresented = m_FrameWindow.GetPresentedCount();
+        int nDropped = m_Presentation.GetFrameWindow().GetDroppedCount(), nPresented = m_Presentation.GetFrameWindow().GetPresentedCount();
         float flFrameLoss = (float)nDropped * 100.0f / (float)(nDropped + nPresented);
         DrawOverlayText(Format(L("Packet loss: %2.2f%% (%2.2f%% frame loss)").c_str(), m_flPacketLoss, flFrameLoss).c_str(), 4, 231);
         DrawOverlayText(Format(L("Outgoing bitrate: %0.0f kbit/s").c_str(), 0.001f * m_flOutgoingBitrate).c_str(), 4, 219);
@@ -273,7 +273,7 @@ void CStreamPlayer::UpdatePerformanceText()
                                              : Format(L("Ping time: %2.2fms (%s)").c_str(), m_flPingTime, pszKind);
         }
         DrawOverlayText(sTransport.c_str(), 4, 195);
-        float flInput = m_FrameWindow.GetAverageInputLatencyMS(), flDisplay = m_FrameWindow.GetAverageFrameDurationMS();
+        float flInput = m_Presentation.GetFrameWindow().GetAverageInputLatencyMS(), flDisplay = m_Presentation.GetFrameWindow().GetAverageFrameDurationMS();
         DrawOverlayText((flInput < 1.0f ? Format(L("Streaming Latency: <1ms input, %2.2fms display").c_str(), flDisplay)
                                         : Format(L("Streaming Latency: %2.2fms input, %2.2fms display").c_str(), flInput, flDisplay))
                             .c_str(),
@@ -312,8 +312,8 @@ int CStreamPlayer::ComputeStatusIconIndex() const
     int nIndex = 0;
     if (m_unSlowReasons & k_EStreamFramerateSlowNetwork)
         nIndex = 1;
-    bool bStale = config.enable_video_streaming() && m_bFrameTaken &&
-                  (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) > 0x4000;
+    bool bStale = config.enable_video_streaming() && m_Presentation.BFrameTaken() &&
+                  (int32)(GetStreamTimestamp() - m_Presentation.GetLastFrameTimestamp()) > 0x4000;
     if (m_flPingTime >= 150.0f || bStale)
         nIndex = 2;
     return nIndex;
@@ -353,7 +353,7 @@ void CStreamPlayer::DrawStatusIcon()
 
 void CStreamPlayer::DrawPerformanceOverlay()
 {
-    bool bSuppressed = m_bStartupScreenActive;
+    bool bSuppressed = m_Presentation.BStartupScreenActive();
     if (m_bPerfResetPending && !bSuppressed) {
         ResetPerformanceOverlay();
         m_bPerfResetPending = false;
@@ -384,7 +384,7 @@ COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
 
 void CStreamPlayer::BeginDRMSurfaceOverlays()
 {
-    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_bStartupScreenActive)
+    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_Presentation.BStartupScreenActive())
         return;
     // The performance overlay starts again: first the overlay UI puts its whole picture back
     // (transparent where it shows nothing), which takes the old statistics away.

@@ -13,13 +13,6 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 
-namespace {
-// 16.16 stream time.
-constexpr int32 k_nStaleFrameTime = 0x4000;      // 0.25 s without a frame: redraw the last one
-constexpr int32 k_nStartupFrameWait = 0x51e;     // about 20 ms
-constexpr double k_flStartupMinimumSeconds = 2.0;
-} // namespace
-
 void CStreamPlayer::DrawLetterboxBars()
 {
     SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
@@ -63,13 +56,12 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         return true;
     if (m_Input.BTakeFollowCursorPending())
         FollowCursor();
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return true;
     if (BTakeNewestVideoFrame()) {
         IVideoFrame *pFrame = m_pCurrentVideo;
         pPass->m_bTookFrame = true;
-        m_bFrameTaken = true;
-        m_unLastFrameTimestamp = pFrame->GetTimestamp();
+        m_Presentation.OnFrameTaken(pFrame->GetTimestamp());
         if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_Window.GetVideoFormat()) ||
             pFrame->m_nWidth != m_Transform.GetVideoWidth() || pFrame->m_nHeight != m_Transform.GetVideoHeight()) {
             AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
@@ -85,10 +77,9 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         }
         return true;
     }
-    bool bStalled = m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) >= k_nStaleFrameTime &&
-                    m_pPreviousVideo;
+    bool bStalled = m_Presentation.BStalled(GetStreamTimestamp()) && m_pPreviousVideo;
     if (!bStalled)
-        return m_bForcedRedraw;
+        return m_Presentation.BForcedRedraw();
     UpdateOverlaySuppression();
     if (m_Window.BMinimized()) {
         m_pPresentationHost->SleepWhileMinimized();
@@ -108,13 +99,12 @@ bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
         pPass->m_bSkipToAccounting = true;
         return true;
     }
-    if (m_bStartupScreenActive && bVideoEnabled) {
+    if (m_Presentation.BStartupScreenActive() && bVideoEnabled) {
         // Frames keep coming during the start-up screen: they are finished, not drawn.
         if (BTakeNewestVideoFrame()) {
             pPass->m_bTookFrame = true;
-            m_bFrameTaken = true;
-            m_unLastFrameTimestamp = m_pCurrentVideo->GetTimestamp();
-        } else if (m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) < k_nStartupFrameWait) {
+            m_Presentation.OnFrameTaken(m_pCurrentVideo->GetTimestamp());
+        } else if (m_Presentation.BStartupWaitsForFrame(GetStreamTimestamp())) {
             return false;
         }
     }
@@ -131,8 +121,8 @@ bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
 
 void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
 {
-    ++m_unOverlayPasses;
-    if (m_bStartupScreenActive) {
+    m_Presentation.CountOverlayPass();
+    if (m_Presentation.BStartupScreenActive()) {
         RenderStartupScreen();
         RenderControllerOverlay();
     } else {
@@ -165,11 +155,8 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
     if (pDraw) {
         m_Window.SetPresentsDirectly(pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly());
         const bool bPresentsDirectly = m_Window.BPresentsDirectly();
-        if (bPresentsDirectly && !m_Window.GetDRMSurface()) {
-            const bool bNeeded = BNeedsOverlayPass();
-            bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
-            m_bNeededOverlayPassLastPass = bNeeded;
-        }
+        if (bPresentsDirectly && !m_Window.GetDRMSurface())
+            bOverlayPass = m_Presentation.BOverlayPassFor(BNeedsOverlayPass());
         // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
         // A directly presenting accelerator shows through the cleared (transparent) window.
         if (!m_Window.GetDRMSurface() && bOverlayPass) {
@@ -192,7 +179,7 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
     if (!pPass->m_bSkipToAccounting && bOverlayPass)
         DrawOverlaysAndPresent(pDraw);
     if (!pPass->m_bSkipToAccounting)
-        m_bOverlaysDrawnLastPass = bOverlayPass;
+        m_Presentation.OnPassDrawn(bOverlayPass);
     return true;
 }
 
@@ -203,28 +190,22 @@ void CStreamPlayer::AccountCurrentFrame()
     CFrameEventTimes times;
     bool bRecord = m_pPresentationHost->BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
     AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
-    ++m_unPresentedFrames;
-    if (bRecord) {
-        // The record as the session completed it.
-        CFrameEventTimes completed;
-        if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
-            times = completed;
-        m_FrameWindow.AddFrame(times);
-        AddFrameToPerformanceGraph(times);
+    if (!bRecord) {
+        m_Presentation.AddPresentedFrame(nullptr);
+        return;
     }
+    // The record as the session completed it.
+    CFrameEventTimes completed;
+    if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
+        times = completed;
+    m_Presentation.AddPresentedFrame(&times);
+    AddFrameToPerformanceGraph(times);
 }
 
 void CStreamPlayer::AdvanceStartupScreen(bool bVideoEnabled, bool bTookFrame)
 {
-    if (!m_bStartupScreenActive || (bVideoEnabled && !bTookFrame))
-        return;
-    if (!m_bStartupLayoutElement || m_bStartupMayEnd) {
+    if (m_Presentation.BAdvanceStartupScreen(bVideoEnabled, bTookFrame))
         EndStartupScreen();
-        return;
-    }
-    m_bFirstFrameSeen = true;
-    if (m_flStreamStartTime > 0.0 && GetTimeSeconds() - m_flStreamStartTime > k_flStartupMinimumSeconds)
-        m_bStartupMayEnd = true;
 }
 
 bool CStreamPlayer::RenderFrame()
@@ -247,7 +228,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
 {
     // The performance overlay is suppressed while the start-up screen shows (which needs the
     // pass anyway).
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return true;
     if (m_bPerfOverlayShown || ComputeStatusIconIndex() > 0)
         return true;
@@ -262,21 +243,8 @@ bool CStreamPlayer::BNeedsOverlayPass() const
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
 {
-    if (m_pCurrentVideo) {
-        uint16 nID = m_pCurrentVideo->GetFrameID();
-        // The first frame sets the expectation; a frame at or before the expected one (a restart
-        // that went back) resets it instead of walking round the whole id space.
-        if (!m_bExpectedFrameIDSet || (int16)(uint16)(nID - (uint16)(m_nExpectedFrameID + 1)) < 0) {
-            m_nExpectedFrameID = (uint16)(nID - 1);
-            m_bExpectedFrameIDSet = true;
-        }
-        for (;;) {
-            m_nExpectedFrameID = (uint16)(m_nExpectedFrameID + 1);
-            if (m_nExpectedFrameID == nID)
-                break;
-            m_FrameWindow.AddDroppedFrame();
-        }
-    }
+    if (m_pCurrentVideo)
+        m_Presentation.AccountFrameID(m_pCurrentVideo->GetFrameID());
     IStreamPlayer::FinishCurrentVideoFrame(eResult);
 }
 
@@ -291,10 +259,8 @@ void CStreamPlayer::RenderStartupScreen()
 
 void CStreamPlayer::EndStartupScreen()
 {
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BEndStartupScreen())
         LogMessage("Start-up screen closed, input goes to the host\n");
-    m_bStartupScreenActive = false;
-    m_bStartupLayoutElement = false;
     CloseStartupUI();
     // The start-up screen's images, layouts and text were the last large users of the main
     // thread's heap; its free pages go back to the system rather than stay resident while the
