@@ -46,8 +46,6 @@ class COverlayElement;
 class CStreamPlayerToast;
 class IOverlayRenderer;
 class COverlayRendererTarget;
-class IOverlayImage;
-class CAnimatedOverlayImage;
 class CWebRequestManager;
 class CHIDForwarding;
 class CControllerOverlay;
@@ -607,9 +605,10 @@ protected:
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
 
-    // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
+    // ---- Video: the video resources made through the window part, and the render pass (video/) ----
     // All on the main thread. The render pass takes frames out of the base's frame queue
     // (BTakeNewestVideoFrame); a taken frame is the player's until AdvanceVideoFrame finishes it.
+    // What the pass decides and counts is the presentation part's (video/streamplayerpresentation.h).
 public:
     // Makes (or remakes) the window, renderer and video texture for the format and size through
     // the window part. False, with error 8 shown or a log line, when the window, the renderer or
@@ -905,7 +904,8 @@ protected:
     void DestroyDialogs();
     CStreamPlayerDialogs *m_pDialogs = nullptr;
 
-    // ---- DRM/KMS display without a window system (video/streamplayer_drm.cpp) ----
+    // ---- DRM/KMS display without a window system: the window part's (video/streamplayerwindow.h);
+    // the host cursor's plane in video/streamplayer_drm.cpp ----
 public:
     // The 1280x256 surface on the DRM overlay plane, or null when the player draws in a window.
     SDL_Surface *GetDRMSurface() const { return m_Window.GetDRMSurface(); }

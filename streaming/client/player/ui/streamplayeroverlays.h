@@ -55,7 +55,8 @@ public:
     // ---- The overlay renderer ----
     // Hands the window's SDL renderer to the overlay renderer, made on first use (on the DRM
     // overlay surface one that redraws only what changed); toasts and tips draw through it unless
-    // a target was installed. Nothing without an SDL renderer.
+    // a target was installed. Nothing without an SDL renderer. The SDL renderer stays the window
+    // part's; the overlay renderer is this part's.
     void AttachRenderer(SDL_Renderer *pRenderer, bool bDRMSurface);
     // Before the SDL renderer goes: the overlay renderer lets go of it.
     void DetachRenderer();
@@ -65,14 +66,16 @@ public:
     void OnOutputResized();
     // The overlay renderer over the window's SDL renderer; null before the renderer exists.
     IOverlayRenderer *GetMainOverlayRenderer() const { return m_pMainOverlayRenderer; }
-    // The renderer toasts and tips draw with (a test may install its own; null puts none).
+    // The renderer toasts and tips draw with (a test may install its own, which outlives the part;
+    // null puts none, and the next AttachRenderer puts the part's own).
     void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_pOverlayRendererTarget = pRenderer; }
     IOverlayRenderer *GetOverlayRendererTarget() const { return m_pOverlayRendererTarget; }
 
     // ---- The start-up screen ----
     // Loads the start-up screen's images: the collage of the host's recent games at the given
     // size behind everything, the connecting animation and the connected image (nothing without
-    // an overlay renderer; an image that does not load is left out).
+    // an overlay renderer; an image that does not load is left out). The artwork cache stays the
+    // caller's; the images are this part's until CloseStartupUI.
     void LoadStartupImages(CAppImages *pAppImages, int nBackgroundWidth, int nBackgroundHeight);
     void PositionStartupAnimation();
     // The start-up screen's images and tip (the connected image once the first frame came).
