@@ -28,8 +28,8 @@ public:
         if (!InitVideo())
             return false;
         // The dummy driver's window never has focus; the player acts as if it had.
-        m_bKeyboardFocus = m_bMouseFocus = true;
-        SDL_SetWindowSize(m_pWindow, 1281, 721);
+        m_Window.SetInputFocusForTesting(true, true);
+        SDL_SetWindowSize(GetWindow(), 1281, 721);
         m_nCaptureWidth = 1280;
         m_nCaptureHeight = 720;
         FitVideoToOutput(1280, 720, 1281, 721, 1281, 721);

@@ -9,8 +9,6 @@
 
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
-#include "streaming/client/decode/accel/eglframes.h"
-#include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
@@ -183,11 +181,9 @@ bool CStreamPlayer::Init()
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
-    int nDisplays = SDL_GetNumVideoDisplays();
-    if (m_nDisplayIndex <= 0 || m_nDisplayIndex >= nDisplays)
-        m_nDisplayIndex = 0;
+    m_Window.ClampDisplayIndex();
 
-    CreateDRMOverlaySurface();
+    m_Window.CreateDRMOverlaySurface();
     if (!InitVideo())
         return false;
     InitStartup();
@@ -197,28 +193,13 @@ bool CStreamPlayer::Init()
 void CStreamPlayer::DestroyWindowAndRenderer()
 {
     m_Input.FreeAllCursors();
-    if (m_pVideoTexture)
-        SDL_DestroyTexture(m_pVideoTexture);
-    m_pVideoTexture = nullptr;
-    if (m_pOverlayTexture)
-        SDL_DestroyTexture(m_pOverlayTexture);
-    m_pOverlayTexture = nullptr;
+    m_Window.DestroyTextures();
     for (SDL_Texture *pIcon : m_vecIconTextures)
         if (pIcon)
             SDL_DestroyTexture(pIcon);
     m_vecIconTextures.clear();
     DetachOverlayRenderer();
-    if (m_pRenderer && GetEGLFramesRenderer() == m_pRenderer)
-        SetEGLFramesRenderer(nullptr);
-    if (m_pRenderer)
-        SDL_DestroyRenderer(m_pRenderer);
-    m_pRenderer = nullptr;
-    if (m_pWindow) {
-        SDL_HideWindow(m_pWindow);
-        SDL_DestroyWindow(m_pWindow);
-    }
-    m_pWindow = nullptr;
-    g_pWindow = nullptr;
+    m_Window.DestroyRendererAndWindow();
 }
 
 void CStreamPlayer::Shutdown()
@@ -234,10 +215,8 @@ void CStreamPlayer::Shutdown()
     DestroyDialogs();
     DestroyWindowAndRenderer();
     DestroyOverlays();
-    DestroyDRMOverlaySurface();
-    if (m_pIconSurface)
-        SDL_FreeSurface(m_pIconSurface);
-    m_pIconSurface = nullptr;
+    m_Window.DestroyDRMOverlaySurface();
+    m_Window.FreeIcon();
     if (m_bScreenSaverWasEnabled)
         SDL_EnableScreenSaver();
     m_bScreenSaverWasEnabled = false;
@@ -247,7 +226,7 @@ void CStreamPlayer::Shutdown()
     if (m_bSDLInitialized)
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     m_bSDLInitialized = false;
-    DestroyDRMDisplay();
+    m_Window.DestroyDRMDisplay();
 }
 
 void CStreamPlayer::StopStreaming()
@@ -292,21 +271,21 @@ void CStreamPlayer::OnTouchInputSeen()
 // first frame lets it end. After it they go to the input part.
 bool CStreamPlayer::HandleMouseEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (pEvent->type == SDL_MOUSEBUTTONUP && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (pEvent->type == SDL_MOUSEBUTTONUP)
+            m_Presentation.OnStartupRelease();
         return false;
     }
-    if (pEvent->type == SDL_MOUSEBUTTONDOWN && m_pWindow)
+    if (pEvent->type == SDL_MOUSEBUTTONDOWN && m_Window.GetWindow())
         m_bStopRequested = false;
     return m_Input.HandleMouseEvent(*pEvent);
 }
 
 bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (pEvent->type == SDL_FINGERUP && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (pEvent->type == SDL_FINGERUP)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     return m_Input.HandleFingerEvent(*pEvent);
@@ -314,16 +293,16 @@ bool CStreamPlayer::HandleFingerEvent(SDL_Event *pEvent)
 
 bool CStreamPlayer::HandleFingerCanceled(const KlFingerCanceledEvent_t &event)
 {
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return false;
     return m_Input.HandleFingerCanceled(event);
 }
 
 bool CStreamPlayer::HandlePenEvent(const KlPenEvent_t &event)
 {
-    if (m_bStartupScreenActive) {
-        if (event.m_eType == k_EKlPenUp && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (event.m_eType == k_EKlPenUp)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     if (event.m_eType == k_EKlPenButtonDown)
@@ -353,7 +332,7 @@ bool CStreamPlayer::RunFrame()
         m_unNextEventPumpTime = unNow + k_nEventPumpInterval;
         PumpEvents();
     }
-    if (!m_pRenderer)
+    if (!m_Window.GetRenderer())
         return false;
     RunControllerOverlayFrame();
     return RenderFrame();
@@ -396,7 +375,7 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
-        if (!m_bStartupScreenActive && HandleDialogEvent(pEvent))
+        if (!m_Presentation.BStartupScreenActive() && HandleDialogEvent(pEvent))
             return true;
         return HandleMouseEvent(pEvent);
     case SDL_TEXTINPUT:
@@ -405,10 +384,10 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     case SDL_FINGERMOTION:
         // While the start-up screen shows, text and touch reach nothing; a release after the
         // first frame lets it end.
-        if (m_bStartupScreenActive) {
+        if (m_Presentation.BStartupScreenActive()) {
             bool bRelease = pEvent->type == SDL_TEXTINPUT || pEvent->type == SDL_FINGERUP;
-            if (bRelease && m_bFirstFrameSeen)
-                m_bStartupMayEnd = true;
+            if (bRelease)
+                m_Presentation.OnStartupRelease();
             return false;
         }
         if (HandleDialogEvent(pEvent))
@@ -471,7 +450,7 @@ void CStreamPlayer::ShowError(int nCode)
     if (sText.empty())
         return;
     LogMessage("%s\n", sText.c_str());
-    ShowMessageBox(Localize(GetCurrentLocale(), "Streaming Error"), sText.c_str(), m_pWindow);
+    ShowMessageBox(Localize(GetCurrentLocale(), "Streaming Error"), sText.c_str(), m_Window.GetWindow());
 }
 
 bool CStreamPlayer::StartAudio(int nFrequency, int nChannels)
@@ -488,7 +467,7 @@ void CStreamPlayer::OnAudioFrame(IAudioFrame *pFrame) { m_Audio.OnAudioFrame(pFr
 void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
-    m_flStreamStartTime = GetTimeSeconds();
+    m_Presentation.SetStreamStartTime(GetTimeSeconds());
     m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
     StartHIDForwarding();
     m_Audio.SetMicrophoneEnabled(m_pClient->GetClientConfig().enable_microphone_streaming());
@@ -538,7 +517,7 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
     if (bSecureDesktop != m_bSecureDesktop) {
         m_bSecureDesktop = bSecureDesktop;
         // Leaving the host's secure desktop ends what was typed or recorded for it.
-        if (!m_bStartupScreenActive && !bSecureDesktop) {
+        if (!m_Presentation.BStartupScreenActive() && !bSecureDesktop) {
             if (BIsRecordingInput())
                 StopRecordingInput();
             if (BIsScreenKeyboardShown())
@@ -596,7 +575,7 @@ void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config
     // As at start: only a `windowed` that is there and false asks for full screen, so settings
     // that never said (the player's own toggles write them back) leave the window alone.
     const bool bWantsFullscreen = config.has_windowed() && !config.windowed();
-    if (bWantsFullscreen != m_bFullscreen)
+    if (bWantsFullscreen != m_Window.BFullscreen())
         ToggleFullscreen();
     if (config.enable_microphone_streaming() != m_Audio.BMicrophoneEnabled())
         ToggleMicrophone();
@@ -613,10 +592,7 @@ void CStreamPlayer::SetTitle(const char *pszTitle)
     m_sTitle = pszTitle ? pszTitle : "";
     if (!m_bInvitationMode && (int)m_eActivity == 3)
         SetStatusText("Streaming %s", m_sTitle.c_str());
-    if (m_pWindow) {
-        std::string sTitle = m_sTitle + " [Streaming]";
-        SDL_SetWindowTitle(m_pWindow, sTitle.c_str());
-    }
+    m_Window.SetTitle(m_sTitle);
 }
 
 void CStreamPlayer::SetIcon(int nWidth, int nHeight, const uint8 *pPixels)
@@ -629,11 +605,7 @@ void CStreamPlayer::SetIcon(int nWidth, int nHeight, const uint8 *pPixels)
         return;
     for (int y = 0; y < nHeight; ++y)
         memcpy((uint8 *)pSurface->pixels + (size_t)y * pSurface->pitch, pPixels + (size_t)y * nWidth * 4, (size_t)nWidth * 4);
-    if (m_pIconSurface)
-        SDL_FreeSurface(m_pIconSurface);
-    m_pIconSurface = pSurface;
-    if (m_pWindow)
-        SDL_SetWindowIcon(m_pWindow, m_pIconSurface);
+    m_Window.SetIcon(pSurface);
 }
 
 void CStreamPlayer::SetTouchConfigActive(uint32 unAppID, uint64, uint32)

@@ -1,10 +1,10 @@
 // CStreamPlayer: the stream player's core. One object per stream, made and owned by the
 // stream-client entry. It implements the player interface the session client and the decoders
-// call, owns the SDL window and renderer, the presentation of decoded frames and the event
-// dispatch, and holds the owned parts it routes events to: audio (CStreamPlayerAudio), input
-// (CStreamPlayerInput: keys, text, pointer, host cursor, touch and pen), HID forwarding
-// (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and the picture's
-// transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// call, owns the presentation of decoded frames and the event dispatch, and holds the owned parts
+// it routes events to: the window and renderer with the DRM display (CStreamPlayerWindow), audio
+// (CStreamPlayerAudio), input (CStreamPlayerInput: keys, text, pointer, host cursor, touch and
+// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and
+// the picture's transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
 // core only through the narrow interface its header names.
 #pragma once
 
@@ -23,8 +23,10 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/streamplayerpresentation.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/video/streamplayervideotransform.h"
+#include "streaming/client/player/video/streamplayerwindow.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/player/audio/streamplayeraudio.h"
 #include "streaming/client/player/hid/streamplayerhidforwarding.h"
@@ -32,6 +34,7 @@
 #include "streaming/client/player/input/streamplayerhostinput.h"
 #include "streaming/client/player/input/streamplayerinput.h"
 #include "streaming/client/player/ui/istreamplayeroverlayroutes.h"
+#include "streaming/client/player/ui/streamplayeroverlays.h"
 #include "streaming/client/player/ui/streamplayertoastslot.h"
 
 class CStreamClient;
@@ -43,8 +46,6 @@ class COverlayElement;
 class CStreamPlayerToast;
 class IOverlayRenderer;
 class COverlayRendererTarget;
-class IOverlayImage;
-class CAnimatedOverlayImage;
 class CWebRequestManager;
 class CHIDForwarding;
 class CControllerOverlay;
@@ -73,10 +74,11 @@ constexpr int32 k_nStreamPlayerCommandStopStreaming = 3;
 
 class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerHIDRoutes,
-                      public IStreamPlayerToastOwner,
                       public IStreamPlayerInputRoutes,
                       public IStreamPlayerVideoTransform,
-                      public IStreamPlayerOverlayRoutes
+                      public IStreamPlayerOverlayRoutes,
+                      public IStreamPlayerWindowRoutes,
+                      public IStreamPlayerOverlaysRoutes
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -85,63 +87,63 @@ public:
     // Set by the entry before Init.
     void SetGameID(uint64 ulGameID);
     void SetAppID(uint64 ulAppID);
-    void SetDisplayIndex(int nIndex) { m_nDisplayIndex = nIndex; }
-    void SetVSync(bool bVSync) { m_bVSync = bVSync; }
+    void SetDisplayIndex(int nIndex) { m_Window.SetDisplayIndex(nIndex); }
+    void SetVSync(bool bVSync) { m_Window.SetVSync(bVSync); }
     void SetMouseSpeedScale(float flScale);
     void SetInvitationMode(bool bInvitation) { m_bInvitationMode = bInvitation; }
     void SetGamepadUI(bool b) { m_bGamepadUI = b; }
     void SetPlatformOverlay(bool b) { m_bPlatformOverlay = b; }
-    void SetRendererName(const char *pszName) { m_sRendererName = pszName ? pszName : ""; }
+    void SetRendererName(const char *pszName) { m_Window.SetRendererName(pszName); }
     void SetAudioBufferSize(int nSampleFrames) { m_Audio.SetBufferSize(nSampleFrames); }
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
 
     CAppImages *GetAppImages() { return m_pAppImages.get(); }
 
-    // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip.
-    void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_pOverlayRendererTarget = pRenderer; }
-    IOverlayRenderer *GetOverlayRendererTarget() const override { return m_pOverlayRendererTarget; }
+    // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip:
+    // the overlays part (ui/streamplayeroverlays.h) holds them; these are its face on the player.
+    void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_Overlays.SetOverlayRendererTarget(pRenderer); }
+    IOverlayRenderer *GetOverlayRendererTarget() const override { return m_Overlays.GetOverlayRendererTarget(); }
     // Whether the stream is a guest's in a shared session.
     bool BInvitationMode() const override { return m_bInvitationMode; }
     // Whether the window is full screen.
-    bool BFullscreen() const override { return m_bFullscreen; }
+    bool BFullscreen() const override { return m_Window.BFullscreen(); }
     // The SDL gamepad button that opens the controller overlay on the connected controller, or
     // -1 while no controller is known.
-    void SetControllerOverlayButton(int nButton) { m_nControllerOverlayButton = nButton; }
-    int GetControllerOverlayButton() const { return m_nControllerOverlayButton; }
+    void SetControllerOverlayButton(int nButton) { m_Overlays.SetControllerOverlayButton(nButton); }
+    int GetControllerOverlayButton() const { return m_Overlays.GetControllerOverlayButton(); }
     // Whether the toast kind is one of the controller hints (hint or hold).
     static bool BIsControllerToast(int eKind);
     // Whether the toast kind is one of the menu bar hints (hint or hold).
     static bool BIsMenubarToast(int eKind);
-    // The slot is the toast part (ui/streamplayertoastslot.h); these are its face on the player.
-    void QueueToast(int eKind) { m_Toasts.Queue(eKind); }
-    void HideToast() { m_Toasts.Hide(); }
-    void HideToastOfType(int eKind) { m_Toasts.HideOfType(eKind); }
-    void DestroyToast() { m_Toasts.Destroy(); }
+    void QueueToast(int eKind) { m_Overlays.Toasts().Queue(eKind); }
+    void HideToast() { m_Overlays.Toasts().Hide(); }
+    void HideToastOfType(int eKind) { m_Overlays.Toasts().HideOfType(eKind); }
+    void DestroyToast() { m_Overlays.Toasts().Destroy(); }
     // Whether a toast is showing or fading (false: none).
-    bool BHasToast() const { return m_Toasts.BHasToast(); }
-    void RunToasts() { m_Toasts.Run(); }
-    void RenderToast() { m_Toasts.Render(); }
-    int GetToastType() const { return m_Toasts.GetType(); }
-    int GetToastState() const { return m_Toasts.GetState(); }
-    CStreamPlayerToast *GetToast() const { return m_Toasts.GetToast(); }
-    void UpdateOverlayActive() override;
+    bool BHasToast() const { return m_Overlays.Toasts().BHasToast(); }
+    void RunToasts() { m_Overlays.Toasts().Run(); }
+    void RenderToast() { m_Overlays.Toasts().Render(); }
+    int GetToastType() const { return m_Overlays.Toasts().GetType(); }
+    int GetToastState() const { return m_Overlays.Toasts().GetState(); }
+    CStreamPlayerToast *GetToast() const { return m_Overlays.Toasts().GetToast(); }
+    void UpdateOverlayActive() override { m_Overlays.UpdateOverlayActive(); }
     // Whether the host's overlay is active (UpdateOverlayActive).
-    bool BIsOverlayActive() const { return m_bOverlayActive; }
-    void ShowTips();
-    COverlayElement *CreateTipElement(int nTip);
+    bool BIsOverlayActive() const { return m_Overlays.BIsOverlayActive(); }
+    void ShowTips() { m_Overlays.ShowTips(); }
+    COverlayElement *CreateTipElement(int nTip) { return m_Overlays.CreateTipElement(nTip); }
     // Whether the tip may be shown now (its input is present, it was not shown recently where that
-    // matters); false leaves *pnPriority unset.
-    bool BIsTipEligible(int nTip, int *pnPriority);
+    // matters); false leaves *pnPriority at 0.
+    bool BIsTipEligible(int nTip, int *pnPriority) { return m_Overlays.BIsTipEligible(nTip, pnPriority); }
     // Whether the tip is among the recently shown ones.
-    bool BIsRecentTip(int nTip) const;
-    void LoadRecentTips();
-    void SaveRecentTips();
-    void AddRecentTip(int nTip);
-    void MarkSettingsTipShown();
-    const std::vector<int32> &GetRecentTips() const { return m_vecRecentTips; }
-    COverlayElement *GetTipElement() const { return m_pTipElement; }
-    int GetShownTip() const { return m_nShownTip; }
-    void CloseTips();
+    bool BIsRecentTip(int nTip) const { return m_Overlays.BIsRecentTip(nTip); }
+    void LoadRecentTips() { m_Overlays.LoadRecentTips(); }
+    void SaveRecentTips() { m_Overlays.SaveRecentTips(); }
+    void AddRecentTip(int nTip) { m_Overlays.AddRecentTip(nTip); }
+    void MarkSettingsTipShown() { m_Overlays.MarkSettingsTipShown(); }
+    const std::vector<int32> &GetRecentTips() const { return m_Overlays.GetRecentTips(); }
+    COverlayElement *GetTipElement() const { return m_Overlays.GetTipElement(); }
+    int GetShownTip() const { return m_Overlays.GetShownTip(); }
+    void CloseTips() { m_Overlays.CloseTips(); }
     // Whether touch controls are offered: never on this platform (false).
     bool BSupportsTouchControls() const { return false; }
 
@@ -170,7 +172,7 @@ public:
     // Whether a scancode may be the menu bar hotkey (false: 0 or Caps Lock, the default is used).
     static bool BIsValidMenubarHotkey(int nScancode);
     int GetMenubarHotkey() const;
-    std::string GetMenubarHotkeyName() const;
+    std::string GetMenubarHotkeyName() const override;
     void SetMenubarHotkey(int nScancode) override;
     void SetMenubarOverlayOpened();
     void SetControllerOverlayOpened() override;
@@ -392,8 +394,8 @@ public:
     void RequestQuit();
 
     // State for the overlay UI and tests.
-    SDL_Window *GetWindow() const { return m_pWindow; }
-    SDL_Renderer *GetRenderer() const { return m_pRenderer; }
+    SDL_Window *GetWindow() const { return m_Window.GetWindow(); }
+    SDL_Renderer *GetRenderer() const { return m_Window.GetRenderer(); }
     const std::string &GetStatusText() const override { return m_sStatusText; }
     const std::string &GetTitle() const { return m_sTitle; }
     // The host's activity (k_EStreamActivityIdle until the host says).
@@ -407,9 +409,9 @@ public:
     bool BSecureDesktop() const { return m_bSecureDesktop; }
     // The letterboxed rectangle the video fills in the output, in output pixels.
     SDL_Rect GetVideoRect() const { return m_Transform.GetVideoRect(); }
-    uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
+    uint32 GetPresentedFrameCount() const { return m_Presentation.GetPresentedFrameCount(); }
     // Passes that drew the overlays and presented through SDL.
-    uint32 GetOverlayPassCount() const { return m_unOverlayPasses; }
+    uint32 GetOverlayPassCount() const { return m_Presentation.GetOverlayPassCount(); }
     // True while anything is to be drawn over the video: the performance overlay or a status
     // icon, the start-up screen, a dialog, the open controller tray, a toast, the hint banner,
     // the host's cursor drawn by us. Main thread.
@@ -476,8 +478,8 @@ protected:
     // The menu bar opened by holding the hotkey (the overlay dialog comes with the overlay UI).
     virtual void OpenMenubar();
     // The toast kind the hold progress is shown in (0: none), and its fraction.
-    int GetHoldToastKind() const { return m_nHoldToastKind; }
-    float GetHoldToastProgress() const { return m_flHoldToastProgress; }
+    int GetHoldToastKind() const { return m_Overlays.GetHoldToastKind(); }
+    float GetHoldToastProgress() const { return m_Overlays.GetHoldToastProgress(); }
 
     // Handles a key event (hotkeys first, then to the host). True when consumed; false while the
     // start-up screen shows or when it was not the player's: nothing is sent to the host then.
@@ -544,30 +546,23 @@ protected:
     // this player's routes.
     CStreamPlayerInput m_Input;
     // IStreamPlayerInputRoutes (main thread).
-    SDL_Window *GetInputWindow() const override { return m_pWindow; }
+    SDL_Window *GetInputWindow() const override { return m_Window.GetWindow(); }
     // Whether the window has both the keyboard and the mouse focus.
-    bool BWindowHasInputFocus() const override { return m_bKeyboardFocus && m_bMouseFocus; }
+    bool BWindowHasInputFocus() const override { return m_Window.BKeyboardFocus() && m_Window.BMouseFocus(); }
     void OnTouchInputSeen() override;
     // The games this host played and their store artwork (the start-up screen's collage). The
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CAppImages> m_pAppImages;
-    // IStreamPlayerToastOwner: the toast of a kind, with the player's texts and renderer (main
-    // thread; null for an unknown kind or a controller without a known overlay button); the slot
-    // filling or emptying updates whether an overlay is active.
-    CStreamPlayerToast *BuildToast(int eKind) override;
-    void OnToastSlotChanged() override { UpdateOverlayActive(); }
-    // The start-up tip.
-    // Whether a controller is connected for the controller tips.
-    bool BHasControllerForTips() const;
-    IOverlayRenderer *m_pOverlayRendererTarget = nullptr;
-    int m_nControllerOverlayButton = -1;
-    // The toast part; it builds its toasts through this player.
-    CStreamPlayerToastSlot m_Toasts{this};
-    bool m_bOverlayActive = false;
-    std::vector<int32> m_vecRecentTips;
-    COverlayElement *m_pTipElement = nullptr;
-    int m_nShownTip = 0;
+    // The overlay renderer, the start-up images and tip, the toasts (main thread); it asks the
+    // core through IStreamPlayerOverlaysRoutes.
+    CStreamPlayerOverlays m_Overlays{this};
+    // IStreamPlayerOverlaysRoutes (GetMenubarHotkeyName, BHasMicrophone and BInvitationMode are
+    // declared with the settings, audio and toasts above).
+    // Whether the settings hold a touch-input choice.
+    bool BTouchInputInSettings() const override;
+    // Whether the client's form factor is a VR headset.
+    bool BClientIsVRHeadset() const override;
     uint64 m_ulGameID = 0;
     uint64 m_ulAppID = 0;
     EStreamActivity m_eActivity = k_EStreamActivityIdle;
@@ -582,23 +577,15 @@ protected:
     bool m_bStopStreamingCalled = false;
     bool m_bShuttingDown = false;
 
-    int m_nDisplayIndex = 0;
-    bool m_bVSync = true;
     float m_flMouseScale = 1.0f;
     float m_flDisplayScale = 1.0f;
-    std::string m_sRendererName;
 
     bool m_bSDLInitialized = false;
     bool m_bEventWatch = false;
     bool m_bScreenSaverWasEnabled = false;
-    SDL_Window *m_pWindow = nullptr;
-    SDL_Renderer *m_pRenderer = nullptr;
-    SDL_Surface *m_pIconSurface = nullptr;
-    SDL_Texture *m_pVideoTexture = nullptr;
     int m_nCaptureWidth = 0;
     int m_nCaptureHeight = 0;
 
-    uint32 m_unPresentedFrames = 0;
     bool m_bNeedRedraw = true;
 
     uint32 m_unNextEventPumpTime = 0;
@@ -609,34 +596,23 @@ protected:
     uint32 m_nMenubarHotkeyDownTime = 0;
     uint32 m_nMenubarHotkeyReleaseTime = 0;
     bool m_bIgnoreMenubarHotkeyUp = false;
-    int m_nHoldToastKind = 0;
-    float m_flHoldToastProgress = 0.0f;
     // The picture's place in the output (the transform part), and whether high-resolution
     // capture was asked of the host (at a shown zoom of 2 or more).
     CStreamPlayerVideoTransform m_Transform;
     bool m_bHighResCapture = false;
 
-    // The window's focus (the pointer is warped only with both).
-    bool m_bKeyboardFocus = true, m_bMouseFocus = true;
-
     float m_flCursorScale = 1.0f;
     // The window key (Alt+Tab, Alt+Return, Alt+F4) whose press the player kept, 0: none.
     int m_nWindowKeyDown = 0;
 
-    bool m_bStartupScreenActive = false;
-    bool m_bFirstFrameSeen = false;
-    bool m_bStartupMayEnd = false;
-
-    // ---- Video: window, renderer, display mode, presentation and the frame window (video/) ----
+    // ---- Video: the video resources made through the window part, and the render pass (video/) ----
     // All on the main thread. The render pass takes frames out of the base's frame queue
     // (BTakeNewestVideoFrame); a taken frame is the player's until AdvanceVideoFrame finishes it.
+    // What the pass decides and counts is the presentation part's (video/streamplayerpresentation.h).
 public:
-    SDL_Window *CreateWindow(int nDisplay, int nWidth, int nHeight);
-    // Leaves the renderer null on failure.
-    void CreateRenderer(const char *pszName);
-    // Makes (or remakes) the window, renderer and video texture for the format and size. False,
-    // with error 8 shown or a log line, when the window, the renderer or the texture cannot be
-    // made; what was made stays for DestroyWindowAndRenderer.
+    // Makes (or remakes) the window, renderer and video texture for the format and size through
+    // the window part. False, with error 8 shown or a log line, when the window, the renderer or
+    // the texture cannot be made; what was made stays for DestroyWindowAndRenderer.
     bool CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight);
     // The steps of CreateVideoResources (main thread), in order. The textures and the held
     // picture go.
@@ -644,50 +620,40 @@ public:
     // The window is made, or remade on another display (the decoder restarts). False, with a log
     // line and no window, when it cannot be made.
     bool BEnsureVideoWindow(int nDisplay, int nWidth, int nHeight);
-    // The window takes the video's aspect, keeping its height and centre.
-    void FitWindowToVideoAspect(int nWidth, int nHeight);
-    // The renderer is made when there is none (the DRM surface's, else the first of the names
-    // that works). False, with error 8 shown and no renderer, when none can be made.
-    bool BEnsureRenderer();
-    // The YV12 texture for that format; a failure is logged and leaves it null.
-    void CreateVideoTexture(EVideoFormat eFormat, int nWidth, int nHeight);
-    void CreateOverlayTexture();
-    void EnsureOverlayTexture();
-    void ClearRenderers();
+    void CreateOverlayTexture() { m_Window.CreateOverlayTexture(m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight()); }
+    void EnsureOverlayTexture() { m_Window.EnsureOverlayTexture(m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight()); }
+    void ClearRenderers() { m_Window.ClearRenderers(); }
     void DrawLetterboxBars();
-    void UpdateDisplayMode();
-    void OnWindowMoved();
-    void OnWindowResized();
+    void UpdateDisplayMode() { m_Window.UpdateDisplayMode(); }
     // Whether the window can switch between full screen and windowed here.
-    static bool BWindowModeChangeAvailable();
-    void ToggleFullscreen() override;
-    void SetOneToOneWindowSize() override;
+    static bool BWindowModeChangeAvailable() { return CStreamPlayerWindow::BWindowModeChangeAvailable(); }
+    void ToggleFullscreen() override { m_Window.ToggleFullscreen(); }
+    void SetOneToOneWindowSize() override { m_Window.SetOneToOneWindowSize(m_nCaptureWidth, m_nCaptureHeight); }
     void UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost);
-    void WindowToOverlayCoordinates(int *pnX, int *pnY);
+    void WindowToOverlayCoordinates(int *pnX, int *pnY) { m_Window.WindowToOverlayCoordinates(pnX, pnY); }
     // The colour space NV12 frames are drawn in (never fails).
-    static EStreamColorspace GetNV12Colorspace();
+    static EStreamColorspace GetNV12Colorspace() { return CStreamPlayerWindow::GetNV12Colorspace(); }
     // Accounts the ids skipped before the current frame, then finishes it.
     void AdvanceVideoFrame(EStreamFrameResult eResult);
     void FinishCurrentVideoFrame(EStreamFrameResult eResult) override { AdvanceVideoFrame(eResult); }
     void OnDecoderConfigurationFailed();
     void RenderStartupScreen();
     void EndStartupScreen();
-    const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
+    const CFrameTimeWindow &GetFrameWindow() const { return m_Presentation.GetFrameWindow(); }
     // k_EVideoFormatNone until a video format is announced.
-    EVideoFormat GetVideoFormat() const { return m_eVideoFormat; }
+    EVideoFormat GetVideoFormat() const { return m_Window.GetVideoFormat(); }
     int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
     int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
-    SDL_Texture *GetVideoTexture() const { return m_pVideoTexture; }
-    SDL_Texture *GetOverlayTexture() const { return m_pOverlayTexture; }
-    uint32 GetEffectiveRefreshNumerator() const { return m_unEffectiveRefreshNumerator; }
-    uint32 GetEffectiveRefreshDenominator() const { return m_unEffectiveRefreshDenominator; }
+    SDL_Texture *GetVideoTexture() const { return m_Window.GetVideoTexture(); }
+    SDL_Texture *GetOverlayTexture() const { return m_Window.GetOverlayTexture(); }
+    uint32 GetEffectiveRefreshNumerator() const { return m_Window.GetEffectiveRefreshNumerator(); }
+    uint32 GetEffectiveRefreshDenominator() const { return m_Window.GetEffectiveRefreshDenominator(); }
     // Whether the start-up screen is showing.
-    bool BStartupScreenActive() const { return m_bStartupScreenActive; }
+    bool BStartupScreenActive() const { return m_Presentation.BStartupScreenActive(); }
     // The start-up UI (with or without its layout element) shows until the first frame.
     void SetStartupScreenActive(bool bActive, bool bLayoutElement)
     {
-        m_bStartupScreenActive = bActive;
-        m_bStartupLayoutElement = bActive && bLayoutElement;
+        m_Presentation.SetStartupScreenActive(bActive, bLayoutElement);
     }
 
 protected:
@@ -698,33 +664,19 @@ protected:
     void UpdateOverlaySuppression() {}
     void DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent);
 
-    SDL_Texture *m_pOverlayTexture = nullptr;
-    int m_nVideoDisplay = -1;
-    EVideoFormat m_eVideoFormat = k_EVideoFormatNone;
-    float m_flWindowAspect = 0.0f;
-    SDL_DisplayMode m_DesktopMode{};
-    float m_flDesktopDensity = 1.0f;
-    uint32 m_unEffectiveRefreshNumerator = 0;
-    uint32 m_unEffectiveRefreshDenominator = 100;
-    bool m_bFullscreen = false;
-    bool m_bLinearOutput = false;
-    bool m_bLinearOutputLogged = false;
-    bool m_bPresentsDirectly = false;
-    bool m_bMinimized = false;
+    // The window, its renderer and textures, and the DRM display (main thread); the settings it
+    // changes come back through IStreamPlayerWindowRoutes.
+    CStreamPlayerWindow m_Window{this};
+    // IStreamPlayerWindowRoutes: the session client's settings, and error 8.
+    const CStreamingClientConfig &GetWindowSettings() const override;
+    void SaveWindowSettings(const CStreamingClientConfig &config) override;
+    void OnNoRenderer() override;
     bool m_bCaptureSizeFromHost = false;
     int m_nAdjustedCaptureWidth = 0, m_nAdjustedCaptureHeight = 0;
     bool m_bRemoteCursorSet = false;
-    bool m_bStartupLayoutElement = false;
-    bool m_bForcedRedraw = false;
-    double m_flStreamStartTime = 0.0;
-    bool m_bFrameTaken = false;
-    uint32 m_unLastFrameTimestamp = 0;
-    bool m_bOverlaysDrawnLastPass = false;
-    bool m_bNeededOverlayPassLastPass = false;
-    uint32 m_unOverlayPasses = 0;
-    uint16 m_nExpectedFrameID = 0;
-    bool m_bExpectedFrameIDSet = false;
-    CFrameTimeWindow m_FrameWindow;
+    // The render pass's decisions and counts: the start-up screen's state, stalls, overlay
+    // passes and the frame window (main thread).
+    CStreamPlayerPresentation m_Presentation;
 
     // ---- Video: performance overlay and snapshot (video/) ----
 public:
@@ -850,23 +802,23 @@ protected:
     // toasts and the start-up UI (ui/streamplayer_overlays.cpp) ----
 public:
     // The overlay renderer over the window's SDL renderer; null before the renderer exists.
-    IOverlayRenderer *GetMainOverlayRenderer() const { return m_pMainOverlayRenderer; }
+    IOverlayRenderer *GetMainOverlayRenderer() const { return m_Overlays.GetMainOverlayRenderer(); }
     // The per-frame overlay pass outside the start-up screen, after the video and before the
     // present: dialogs, the controller overlay and the toasts draw here, in that order.
     void DrawOverlays();
     // The start-up screen's images and tip, drawn by RenderStartupScreen.
-    void DrawStartupUI();
+    void DrawStartupUI() { m_Overlays.DrawStartupUI(m_Presentation.BFirstFrameSeen()); }
     // Once per pass after the event batch: which hint toasts to show or hide.
     void UpdateHintToasts();
     // The type (SDL3 numbering) of the first game controller SDL lists; 0 when there is none.
     static int GetFirstGamepadType();
     // The last step of Init: start-up screen, its images, the font download, the first tip.
     void InitStartup();
-    void PositionStartupAnimation();
+    void PositionStartupAnimation() { m_Overlays.PositionStartupAnimation(); }
     // A hold toast of that kind (2 or 4) at fraction f of the hold.
-    void SetHoldToastProgress(int eKind, float flFraction);
+    void SetHoldToastProgress(int eKind, float flFraction) { m_Overlays.SetHoldToastProgress(eKind, flFraction); }
     // Whether the start-up screen may end (a first frame has come and the user pressed something).
-    bool BStartupMayEnd() const { return m_bStartupMayEnd; }
+    bool BStartupMayEnd() const { return m_Presentation.BStartupMayEnd(); }
     // Whether the font download completed and the font is usable.
     bool BFontDownloadSucceeded() const { return m_bFontAvailable.load(); }
     // Whether a finished font download is kept: a done request with status 200 and a body that
@@ -875,34 +827,26 @@ public:
 
 protected:
     // Hands the window's SDL renderer to the overlay renderer (made on first use).
-    void AttachOverlayRenderer();
+    void AttachOverlayRenderer() { m_Overlays.AttachRenderer(m_Window.GetRenderer(), m_Window.GetDRMSurface() != nullptr); }
     // Before the SDL renderer goes: the overlay renderer lets go of it.
-    void DetachOverlayRenderer();
+    void DetachOverlayRenderer() { m_Overlays.DetachRenderer(); }
     // At shutdown: toasts, tip and start-up images, then the overlay renderer.
-    void DestroyOverlays();
+    void DestroyOverlays() { m_Overlays.DestroyOverlays(); }
     // The output size changed: the overlay renderer and what is laid out on it follow.
-    void OnOverlayOutputResized();
+    void OnOverlayOutputResized() { m_Overlays.OnOutputResized(); }
     // The start-up screen ended: its tip and images go.
-    void CloseStartupUI();
+    void CloseStartupUI() { m_Overlays.CloseStartupUI(); }
     // Runs the font download's request loop; the test player may answer without a network.
     // Starts downloading the font to pszPath. False, nothing started, when the request cannot be made.
     virtual bool BStartFontDownload(const char *pszURL, const char *pszPath);
 
-    IOverlayRenderer *m_pMainOverlayRenderer = nullptr;
-    CAnimatedOverlayImage *m_pStartupAnimation = nullptr;
-    IOverlayImage *m_pStartupBackground = nullptr;
-    IOverlayImage *m_pStartupConnectedImage = nullptr;
-    int m_nStartupAnimationSize = 0;
-    bool m_bControllerHintShown = false;
-    bool m_bKeyboardHintShown = false;
-    bool m_bAutoMuteToastShown = false;
     std::atomic<bool> m_bFontAvailable{false};
     std::atomic<bool> m_bFontDownloadRunning{false};
 
 public:
     // HID forwarding: the HID part (hid/streamplayerhidforwarding.h), started with each stream,
     // stopped at shutdown.
-    void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_bKeyboardFocus); }
+    void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_Window.BKeyboardFocus()); }
     void StopHIDForwarding() { m_HID.Stop(); }
     void QueueRemoteHIDMessage(const CStreamFrame &frame) override { m_HID.QueueRemoteHIDMessage(frame); }
     CHIDForwarding *GetHIDForwarding() const override { return m_HID.GetForwarding(); }
@@ -960,26 +904,17 @@ protected:
     void DestroyDialogs();
     CStreamPlayerDialogs *m_pDialogs = nullptr;
 
-    // ---- DRM/KMS display without a window system (video/streamplayer_drm.cpp) ----
+    // ---- DRM/KMS display without a window system: the window part's (video/streamplayerwindow.h);
+    // the host cursor's plane in video/streamplayer_drm.cpp ----
 public:
     // The 1280x256 surface on the DRM overlay plane, or null when the player draws in a window.
-    SDL_Surface *GetDRMSurface() const { return m_pDRMSurface; }
-    CDRMDisplay *GetKeptDRMDisplay() const { return m_pDRMDisplay; }
+    SDL_Surface *GetDRMSurface() const { return m_Window.GetDRMSurface(); }
+    CDRMDisplay *GetKeptDRMDisplay() const { return m_Window.GetDRMDisplay(); }
 
 protected:
-    // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode.
-    void InitDRMDisplay();
-    // Init, before the window: the overlay surface, only as DRM master.
-    void CreateDRMOverlaySurface();
-    // Window creation: EGL and OpenGL ES 2.0 when a DRM display is there.
-    void ApplyDRMWindowAttributes();
-    // The renderer with the DRM surface: software, drawing into the surface.
-    SDL_Renderer *CreateDRMSurfaceRenderer();
-    // After each rendered frame: one atomic commit of every plane.
-    void PresentDRMDisplay();
-    // Shutdown: the overlay surface, then the display (its previous mode comes back).
-    void DestroyDRMOverlaySurface();
-    void DestroyDRMDisplay();
+    // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode
+    // (the window part's).
+    void InitDRMDisplay() { m_Window.InitDRMDisplay(); }
     // The performance overlay on the DRM surface (video/streamplayer_perftext.cpp): drawn
     // straight into the surface after the overlay UI copied its changes there.
     bool BSetPerformanceOverlayTarget(); // the overlay texture, else the DRM surface; false: neither
@@ -988,9 +923,7 @@ protected:
     void DrawPerformanceOverlayOnDRMSurface();
     // The performance overlay has no texture of its own and draws into the DRM surface.
     // Whether the performance overlay is drawn on the DRM surface (false: in the renderer).
-    bool BPerfOverlayOnDRMSurface() const { return m_pDRMSurface && !m_pOverlayTexture; }
-    SDL_Surface *m_pDRMSurface = nullptr;
-    CDRMDisplay *m_pDRMDisplay = nullptr;
+    bool BPerfOverlayOnDRMSurface() const { return m_Window.GetDRMSurface() && !m_Window.GetOverlayTexture(); }
 };
 
 

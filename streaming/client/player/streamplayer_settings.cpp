@@ -84,8 +84,8 @@ void CStreamPlayer::SetMenubarOverlayOpened()
         m_Config.set_menubar_overlay_opened(true);
         WriteConfig();
     }
-    if (m_nHoldToastKind == k_nToastKeyboardHint || m_nHoldToastKind == k_nToastMenubarHold)
-        m_nHoldToastKind = 0;
+    m_Overlays.ClearHoldToastKind(k_nToastKeyboardHint);
+    m_Overlays.ClearHoldToastKind(k_nToastMenubarHold);
     if (BIsMenubarToast(GetToastType()))
         HideToast();
 }
@@ -96,8 +96,8 @@ void CStreamPlayer::SetControllerOverlayOpened()
         m_Config.set_controller_overlay_opened(true);
         WriteConfig();
     }
-    if (m_nHoldToastKind == k_nToastControllerHint || m_nHoldToastKind == k_nToastControllerHold)
-        m_nHoldToastKind = 0;
+    m_Overlays.ClearHoldToastKind(k_nToastControllerHint);
+    m_Overlays.ClearHoldToastKind(k_nToastControllerHold);
     if (BIsControllerToast(GetToastType()))
         HideToast();
 }
@@ -150,9 +150,9 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     constexpr int k_nScancodeACBack = 282;
     if (nScancode == k_nScancodeACBack)
         nScancode = k_nScancodeEscape;
-    if (m_bStartupScreenActive) {
-        if (!bDown && m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        if (!bDown)
+            m_Presentation.OnStartupRelease();
         return false;
     }
     if (pEvent->key.repeat)
@@ -165,15 +165,15 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
     bool bWindowKeyRelease = !bDown && nScancode == m_nWindowKeyDown;
     if (!bDown && nScancode == m_nWindowKeyDown)
         m_nWindowKeyDown = 0;
-    bool bFullscreen = m_pWindow && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (m_pWindow && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
+    bool bFullscreen = m_Window.GetWindow() && (SDL_GetWindowFlags(m_Window.GetWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (m_Window.GetWindow() && (bAlt || bWindowKeyRelease) && (BOverlayDialogOpen() || !bFullscreen || bWindowKeyRelease)) {
         constexpr int k_nScancodeReturn = 40, k_nScancodeTab = 43, k_nScancodeF4 = 61;
         bool bWindowKey = nScancode == k_nScancodeTab || nScancode == k_nScancodeReturn || nScancode == k_nScancodeF4;
         if (bDown && bWindowKey)
             m_nWindowKeyDown = nScancode;
         if (nScancode == k_nScancodeTab) {
             if (!bDown && bFullscreen)
-                SDL_MinimizeWindow(m_pWindow);
+                SDL_MinimizeWindow(m_Window.GetWindow());
             return true;
         }
         if (nScancode == k_nScancodeReturn) {
@@ -207,8 +207,7 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
         } else if (m_nMenubarHotkeyDownTime) {
             m_nMenubarHotkeyReleaseTime = NonZeroTime(unNow + (unNow - m_nMenubarHotkeyDownTime));
             m_nMenubarHotkeyDownTime = 0;
-            if (m_nHoldToastKind == k_nToastMenubarHold)
-                m_nHoldToastKind = 0;
+            m_Overlays.ClearHoldToastKind(k_nToastMenubarHold);
             HideToastOfType(k_nToastMenubarHold);
             SendKeyboardInput(nHotkey, 0, true);
         }
@@ -227,10 +226,10 @@ bool CStreamPlayer::HandleKeyEvent(SDL_Event *pEvent)
 
 void CStreamPlayer::OnToggleFullscreenKey()
 {
-    if (!m_pWindow)
+    if (!m_Window.GetWindow())
         return;
-    bool bFullscreen = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(m_pWindow, bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool bFullscreen = (SDL_GetWindowFlags(m_Window.GetWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(m_Window.GetWindow(), bFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 CStreamPlayerConfig_CAudioConfig *CStreamPlayer::GetAudioConfig(bool bMicrophone)
@@ -279,9 +278,8 @@ float CStreamPlayer::UpdateAudioGain(bool bMicrophone)
 
 bool CStreamPlayer::HandleTextEvent(SDL_Event *pEvent)
 {
-    if (m_bStartupScreenActive) {
-        if (m_bFirstFrameSeen)
-            m_bStartupMayEnd = true;
+    if (m_Presentation.BStartupScreenActive()) {
+        m_Presentation.OnStartupRelease();
         return false;
     }
     // An open dialog takes all text.

@@ -1,7 +1,7 @@
-// The player's overlays in its window: the overlay renderer over the window's SDL renderer, the
-// overlay pass of every drawn frame (toasts now; dialogs and the controller overlay draw in the
-// same pass), the start-up screen's images and tip, the hint toasts, and the start-up UI built at
-// the end of Init (images, font download, first tip).
+// The core's side of the overlays: the overlay pass of every drawn frame (dialogs, the controller
+// overlay, then the overlays part's toasts), the start-up UI built at the end of Init (the part's
+// images, the font download, the first tip), the facts the hint toasts follow, and what the
+// overlays part asks of the core (ui/streamplayeroverlays.h).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +28,8 @@
 
 namespace
 {
-// Hold fractions below this show nothing: a tap is not a hold.
-constexpr float k_flHoldToastThreshold = 0.2f;
+// The client capabilities' form factor of a VR headset.
+constexpr int32 k_nFormFactorVRHeadset = 5;
 
 // The status of the last HTTP status line among the response headers; 0 when there is none.
 int HTTPStatus(IWebRequest *pRequest)
@@ -82,137 +82,19 @@ bool CStreamPlayer::BStartFontDownload(const char *pszURL, const char *pszPath)
     });
 }
 
-void CStreamPlayer::AttachOverlayRenderer()
-{
-    if (!m_pRenderer)
-        return;
-    // On the DRM overlay plane only what changed is redrawn: the plane keeps its pixels.
-    if (!m_pMainOverlayRenderer)
-        m_pMainOverlayRenderer = m_pDRMSurface ? new COverlayRendererTarget(1) : new COverlayRenderer;
-    // A new SDL renderer rebuilds every image's texture; the same one keeps them.
-    if (static_cast<COverlayRenderer *>(m_pMainOverlayRenderer)->GetSDLRenderer() != m_pRenderer)
-        m_pMainOverlayRenderer->SetRenderer(m_pRenderer);
-    // Toasts and tips draw through the player's renderer target: this one, unless a test put
-    // its own in place.
-    if (!m_pOverlayRendererTarget)
-        m_pOverlayRendererTarget = m_pMainOverlayRenderer;
-    OnOverlayOutputResized();
-}
-
-void CStreamPlayer::DetachOverlayRenderer()
-{
-    if (m_pMainOverlayRenderer)
-        m_pMainOverlayRenderer->SetRenderer(nullptr);
-}
-
-void CStreamPlayer::DestroyOverlays()
-{
-    // Everything made on the renderer goes before it.
-    DestroyToast();
-    CloseStartupUI();
-    if (m_pOverlayRendererTarget == m_pMainOverlayRenderer)
-        m_pOverlayRendererTarget = nullptr;
-    delete m_pMainOverlayRenderer;
-    m_pMainOverlayRenderer = nullptr;
-}
-
-void CStreamPlayer::OnOverlayOutputResized()
-{
-    if (m_pMainOverlayRenderer)
-        m_pMainOverlayRenderer->UpdateOutputSize();
-    PositionStartupAnimation();
-    if (CStreamPlayerToast *pToast = GetToast())
-        pToast->OnRendererResized();
-    if (m_pTipElement)
-        m_pTipElement->OnRendererResized();
-}
-
-void CStreamPlayer::PositionStartupAnimation()
-{
-    if (!m_pStartupAnimation || !m_pMainOverlayRenderer)
-        return;
-    const int nWidth = m_pMainOverlayRenderer->GetWidth(), nHeight = m_pMainOverlayRenderer->GetHeight();
-    const float s = GetOverlayUIScale(nWidth, nHeight);
-    const int nSize = (int)roundf(56.0f * s), nRight = (int)roundf(26.0f * s), nBottom = (int)roundf(30.0f * s);
-    m_pStartupAnimation->SetRect(nWidth - nRight - nSize, nHeight - nBottom - nSize, nSize, nSize);
-}
-
 void CStreamPlayer::DrawOverlays()
 {
     // Open dialogs and the controller overlay draw first, the toasts over them.
     DrawDialogs();
     RenderControllerOverlay();
-    if (!m_pOverlayRendererTarget)
-        return;
-    if (BHasToast()) {
-        RunToasts();
-        RenderToast();
-    }
-    m_pOverlayRendererTarget->Present();
-}
-
-void CStreamPlayer::DrawStartupUI()
-{
-    IOverlayRenderer *pRenderer = m_pMainOverlayRenderer;
-    if (!pRenderer)
-        return;
-    const int nWidth = pRenderer->GetWidth(), nHeight = pRenderer->GetHeight();
-    if (m_pStartupBackground)
-        pRenderer->DrawImage(m_pStartupBackground, 0, 0, nWidth, nHeight, 1, 1, 1, 1);
-    if (m_pTipElement)
-        m_pTipElement->Render();
-    if (m_pStartupAnimation) {
-        int32 x = 0, y = 0, w = 0, h = 0;
-        m_pStartupAnimation->GetRect(&x, &y, &w, &h);
-        if (!m_bFirstFrameSeen) {
-            m_pStartupAnimation->Draw();
-        } else if (m_pStartupConnectedImage) {
-            int cw = m_pStartupConnectedImage->GetWidth(), ch = m_pStartupConnectedImage->GetHeight();
-            pRenderer->DrawImage(m_pStartupConnectedImage, x + (w - cw) / 2, y + (h - ch) / 2, cw, ch, 1, 1, 1, 1);
-        }
-    }
-    pRenderer->Present();
-}
-
-void CStreamPlayer::CloseStartupUI()
-{
-    CloseTips();
-    delete m_pStartupAnimation;
-    m_pStartupAnimation = nullptr;
-    delete m_pStartupBackground;
-    m_pStartupBackground = nullptr;
-    delete m_pStartupConnectedImage;
-    m_pStartupConnectedImage = nullptr;
+    m_Overlays.DrawToastsAndPresent();
 }
 
 void CStreamPlayer::InitStartup()
 {
-    m_bStartupScreenActive = true;
-    m_bFirstFrameSeen = false;
-    m_bStartupMayEnd = false;
-    IOverlayRenderer *pRenderer = m_pMainOverlayRenderer;
-    if (pRenderer) {
-        // The collage of this host's recent games behind everything, at two thirds of the output.
-        if (m_pAppImages->GetRecentApps().empty())
-            m_pAppImages->LoadRecentApps();
-        delete m_pStartupBackground;
-        m_pStartupBackground = m_pAppImages->CreateBackgroundSurface(pRenderer, m_Transform.GetOutputWidth() * 2 / 3,
-                                                                         m_Transform.GetOutputHeight() * 2 / 3);
-
-        const void *pData = nullptr;
-        uint64 cubData = 0;
-        delete m_pStartupAnimation;
-        m_pStartupAnimation = new CAnimatedOverlayImage(pRenderer);
-        if (FindPlayerUIAsset("startup/connecting", &pData, &cubData))
-            m_pStartupAnimation->BLoad(pData, (int32)cubData);
-        PositionStartupAnimation();
-        int32 x = 0, y = 0, w = 0, h = 0;
-        m_pStartupAnimation->GetRect(&x, &y, &w, &h);
-        delete m_pStartupConnectedImage;
-        m_pStartupConnectedImage = nullptr;
-        if (FindPlayerUIAsset("startup/connected", &pData, &cubData) && w > 0)
-            m_pStartupConnectedImage = pRenderer->LoadImage(pData, cubData, w * 2 / 3, w * 2 / 3);
-    }
+    m_Presentation.BeginStartupScreen();
+    // The start-up images, the collage at two thirds of the output.
+    m_Overlays.LoadStartupImages(m_pAppImages.get(), m_Transform.GetOutputWidth() * 2 / 3, m_Transform.GetOutputHeight() * 2 / 3);
     UpdateOverlaySuppression();
 
     // A language whose font is a download: the start-up screen draws in English meanwhile.
@@ -229,7 +111,7 @@ void CStreamPlayer::InitStartup()
             m_bFontDownloadRunning = false;
         while (m_bFontDownloadRunning.load()) {
             SDL_PumpEvents();
-            if (m_pRenderer)
+            if (m_Window.GetRenderer())
                 RenderFrame();
             SDL_Delay(100);
         }
@@ -244,59 +126,41 @@ void CStreamPlayer::InitStartup()
 
     ShowTips();
     // A tip keeps the start-up screen up long enough to be read (see RenderFrame).
-    m_bStartupLayoutElement = m_pTipElement != nullptr;
-}
-
-void CStreamPlayer::SetHoldToastProgress(int eKind, float flFraction)
-{
-    if (flFraction < k_flHoldToastThreshold) {
-        HideToastOfType(eKind);
-        if (m_nHoldToastKind == eKind)
-            m_nHoldToastKind = 0;
-        return;
-    }
-    if (GetToastType() != eKind) {
-        QueueToast(eKind);
-        RunToasts();
-    }
-    if (CStreamPlayerToast *pToast = GetToast())
-        pToast->SetProgress(flFraction);
-    m_nHoldToastKind = eKind;
-    m_flHoldToastProgress = flFraction;
+    m_Presentation.SetStartupKeptForTip(m_Overlays.GetTipElement() != nullptr);
 }
 
 void CStreamPlayer::UpdateHintToasts()
 {
-    // The controller hint: while a connected controller's overlay button is known.
+    CStreamPlayerOverlays::HintFacts_t facts;
     if (CHIDForwarding *pForwarding = GetHIDForwarding()) {
-        const int nButton = pForwarding->GetActiveOverlayButton();
-        if (nButton != -1)
-            m_nControllerOverlayButton = nButton;
-        const bool bWanted = nButton != -1 && !m_Config.controller_overlay_opened();
-        if (bWanted != m_bControllerHintShown) {
-            m_bControllerHintShown = bWanted;
-            if (bWanted)
-                QueueToast(k_EStreamPlayerToastControllerHint);
-            else
-                HideToastOfType(k_EStreamPlayerToastControllerHint);
-        }
+        facts.m_bForwarding = true;
+        facts.m_nActiveOverlayButton = pForwarding->GetActiveOverlayButton();
     }
-    // The keyboard hint: once keys are used in a ready window, unless the controller hint shows.
-    const bool bControllerHintShowing = BHasToast() && GetToastType() == k_EStreamPlayerToastControllerHint;
-    const bool bKeyboardWanted = m_Input.BKeyboardUsed() && m_pWindow && m_pRenderer && !bControllerHintShowing &&
-                                 !m_Config.menubar_overlay_opened();
-    if (bKeyboardWanted != m_bKeyboardHintShown) {
-        m_bKeyboardHintShown = bKeyboardWanted;
-        if (bKeyboardWanted)
-            QueueToast(k_EStreamPlayerToastMenubarHint);
-        else
-            HideToastOfType(k_EStreamPlayerToastMenubarHint);
-    }
-    // The auto-mute notice, once per stream, when nothing else shows.
-    if (BAutoMuted() && !m_bAutoMuteToastShown && !BHasToast()) {
-        m_bAutoMuteToastShown = true;
-        QueueToast(k_EStreamPlayerToastAutoMute);
-    }
+    facts.m_bControllerOverlayOpened = m_Config.controller_overlay_opened();
+    facts.m_bKeyboardUsedInWindow = m_Input.BKeyboardUsed() && m_Window.GetWindow() && m_Window.GetRenderer();
+    facts.m_bMenubarOverlayOpened = m_Config.menubar_overlay_opened();
+    facts.m_bAutoMuted = BAutoMuted();
+    m_Overlays.UpdateHintToasts(facts);
+}
+
+bool CStreamPlayer::BIsControllerToast(int eKind)
+{
+    return BIsControllerToastKind(eKind);
+}
+
+bool CStreamPlayer::BIsMenubarToast(int eKind)
+{
+    return BIsMenubarToastKind(eKind);
+}
+
+bool CStreamPlayer::BTouchInputInSettings() const
+{
+    return m_Config.has_touch_input();
+}
+
+bool CStreamPlayer::BClientIsVRHeadset() const
+{
+    return m_pClient && m_pClient->GetClientCaps().form_factor() == k_nFormFactorVRHeadset;
 }
 
 // The dialogs choose their button pictures by the first controller's type.

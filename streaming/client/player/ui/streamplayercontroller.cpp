@@ -139,12 +139,12 @@ void CStreamPlayer::CreateControllerOverlay()
 {
     // The tray draws through the window's overlay renderer (made with the SDL renderer and
     // re-pointed when that is replaced), sharing its images and fonts with the other overlays.
-    if (m_pControllerOverlay || !m_pRenderer || !m_pMainOverlayRenderer)
+    if (m_pControllerOverlay || !m_Window.GetRenderer() || !GetMainOverlayRenderer())
         return;
-    m_nTrayOutputWidth = m_pMainOverlayRenderer->GetWidth();
-    m_nTrayOutputHeight = m_pMainOverlayRenderer->GetHeight();
+    m_nTrayOutputWidth = GetMainOverlayRenderer()->GetWidth();
+    m_nTrayOutputHeight = GetMainOverlayRenderer()->GetHeight();
     m_pTrayHost = new CStreamPlayerTrayHost(this);
-    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, m_pMainOverlayRenderer);
+    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, GetMainOverlayRenderer());
     m_pControllerOverlay->SetActivity((int)m_eActivity);
     m_pTrayHost->SetTray(m_pControllerOverlay);
     SetHIDControllerOverlay(m_pTrayHost);
@@ -194,11 +194,11 @@ void CStreamPlayer::RunControllerOverlayFrame()
     if (!m_pControllerOverlay)
         return;
     m_pTrayHost->RunPendingInput();
-    m_pMainOverlayRenderer->UpdateOutputSize();
-    if (m_pMainOverlayRenderer->GetWidth() != m_nTrayOutputWidth ||
-        m_pMainOverlayRenderer->GetHeight() != m_nTrayOutputHeight) {
-        m_nTrayOutputWidth = m_pMainOverlayRenderer->GetWidth();
-        m_nTrayOutputHeight = m_pMainOverlayRenderer->GetHeight();
+    GetMainOverlayRenderer()->UpdateOutputSize();
+    if (GetMainOverlayRenderer()->GetWidth() != m_nTrayOutputWidth ||
+        GetMainOverlayRenderer()->GetHeight() != m_nTrayOutputHeight) {
+        m_nTrayOutputWidth = GetMainOverlayRenderer()->GetWidth();
+        m_nTrayOutputHeight = GetMainOverlayRenderer()->GetHeight();
         m_pControllerOverlay->OnRendererResized();
     }
     m_pControllerOverlay->RunFrame();
@@ -206,7 +206,7 @@ void CStreamPlayer::RunControllerOverlayFrame()
 
 void CStreamPlayer::RenderControllerOverlay()
 {
-    if (m_pControllerOverlay && m_pRenderer)
+    if (m_pControllerOverlay && m_Window.GetRenderer())
         m_pControllerOverlay->Render();
 }
 

@@ -10,9 +10,8 @@
 #include "kutil/utlbuffer.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlaylayout.h"
-#include "streaming/client/player/streamplayer.h"
+#include "streaming/client/player/ui/streamplayeroverlays.h"
 #include "streaming/client/player/ui/streamplayertoasts.h"
-#include "streaming/client/session/streamclient.h"
 #include "tstdlib/langs.h"
 #include "tstdlib/strsplit.h"
 
@@ -21,7 +20,6 @@ namespace
 constexpr const char *k_pszRecentTipsFile = "recent_tips.txt";
 constexpr int k_nFirstTip = 5;
 constexpr int k_nLastTip = 28;
-constexpr int32 k_nFormFactorVRHeadset = 5;
 
 struct Tip_t {
     int m_nTip;
@@ -93,7 +91,7 @@ COverlayElement *CreateTipPanel(IOverlayRenderer *pRenderer, const char *pszText
     return pRoot;
 }
 
-bool CStreamPlayer::BIsRecentTip(int nTip) const
+bool CStreamPlayerOverlays::BIsRecentTip(int nTip) const
 {
     for (int32 n : m_vecRecentTips)
         if (n == nTip)
@@ -101,7 +99,7 @@ bool CStreamPlayer::BIsRecentTip(int nTip) const
     return false;
 }
 
-void CStreamPlayer::LoadRecentTips()
+void CStreamPlayerOverlays::LoadRecentTips()
 {
     CUtlBuffer buf;
     if (!BReadFile(GetPrefPath(), k_pszRecentTipsFile, buf))
@@ -114,7 +112,7 @@ void CStreamPlayer::LoadRecentTips()
         m_vecRecentTips.push_back(vecTips[i]);
 }
 
-void CStreamPlayer::SaveRecentTips()
+void CStreamPlayerOverlays::SaveRecentTips()
 {
     std::string sText;
     for (size_t i = 0; i < m_vecRecentTips.size(); ++i) {
@@ -129,7 +127,7 @@ void CStreamPlayer::SaveRecentTips()
     BWriteFile(GetPrefPath(), k_pszRecentTipsFile, buf);
 }
 
-void CStreamPlayer::AddRecentTip(int nTip)
+void CStreamPlayerOverlays::AddRecentTip(int nTip)
 {
     if (BIsRecentTip(nTip))
         return;
@@ -137,23 +135,14 @@ void CStreamPlayer::AddRecentTip(int nTip)
     SaveRecentTips();
 }
 
-void CStreamPlayer::MarkSettingsTipShown()
-{
-    AddRecentTip(12);
-}
-
-bool CStreamPlayer::BHasControllerForTips() const
-{
-    return m_nControllerOverlayButton >= 0;
-}
-
-bool CStreamPlayer::BIsTipEligible(int nTip, int *pnPriority)
+bool CStreamPlayerOverlays::BIsTipEligible(int nTip, int *pnPriority)
 {
     *pnPriority = 0;
     if (nTip == 0 || nTip < k_nFirstTip || nTip > k_nLastTip || BIsRecentTip(nTip))
         return false;
-    const bool bController = BHasControllerForTips();
-    const bool bTouchControls = BSupportsTouchControls();
+    // A controller is there while its overlay button is known; touch controls are never offered.
+    const bool bController = m_nControllerOverlayButton >= 0;
+    const bool bTouchControls = false;
     switch (nTip) {
     case 5: case 6: case 7: case 8: case 9: case 11:
         return bController;
@@ -167,22 +156,20 @@ bool CStreamPlayer::BIsTipEligible(int nTip, int *pnPriority)
     case 19: case 20:
         return bTouchControls && BIsRecentTip(18);
     case 21:
-        return bTouchControls && BIsRecentTip(12) && BHasMicrophone();
-    case 22: case 28: {
-        const bool bVR = m_pClient && m_pClient->GetClientCaps().form_factor() == k_nFormFactorVRHeadset;
-        return m_Config.has_touch_input() && !bTouchControls && !bVR;
-    }
+        return bTouchControls && BIsRecentTip(12) && m_pRoutes->BHasMicrophone();
+    case 22: case 28:
+        return m_pRoutes->BTouchInputInSettings() && !bTouchControls && !m_pRoutes->BClientIsVRHeadset();
     case 24:
         *pnPriority = 10;
         return bController;
     case 25:
-        return !m_bInvitationMode;
+        return !m_pRoutes->BInvitationMode();
     default:
         return false;
     }
 }
 
-COverlayElement *CStreamPlayer::CreateTipElement(int nTip)
+COverlayElement *CStreamPlayerOverlays::CreateTipElement(int nTip)
 {
     for (const Tip_t &tip : k_rgTips) {
         if (tip.m_nTip != nTip)
@@ -195,7 +182,7 @@ COverlayElement *CStreamPlayer::CreateTipElement(int nTip)
     return nullptr;
 }
 
-void CStreamPlayer::ShowTips()
+void CStreamPlayerOverlays::ShowTips()
 {
     LoadRecentTips();
     for (int nPass = 1; nPass <= 2; ++nPass) {
@@ -228,7 +215,7 @@ void CStreamPlayer::ShowTips()
     }
 }
 
-void CStreamPlayer::CloseTips()
+void CStreamPlayerOverlays::CloseTips()
 {
     delete m_pTipElement;
     m_pTipElement = nullptr;

@@ -1,4 +1,4 @@
-// The toast objects and the player's toast slot.
+// The toast objects, and which toast each kind is.
 #include "streaming/client/player/ui/streamplayertoasts.h"
 
 #include <cmath>
@@ -9,7 +9,6 @@
 #include "kbase/devicetype.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlaylayout.h"
-#include "streaming/client/player/streamplayer.h"
 #include "streaming/common/streampacket.h"
 #include "tstdlib/langs.h"
 
@@ -94,9 +93,8 @@ void CToastProgressRing::SetProgress(float flFraction)
     m_pElement->SetImageData(m_bufSVG.Base(), (uint64)m_bufSVG.TellPut(), false);
 }
 
-CStreamPlayerToast::CStreamPlayerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszLayout,
+CStreamPlayerToast::CStreamPlayerToast(IOverlayRenderer *pRenderer, const char *pszLayout,
                                        uint64 cubLayout)
-    : m_pPlayer(pPlayer)
 {
     CUtlVector<COverlayElement *> vecRoots;
     if (pRenderer && LoadOverlayLayout(pRenderer, nullptr, pszLayout, cubLayout, &vecRoots) && vecRoots.Count() > 0) {
@@ -135,10 +133,10 @@ void CStreamPlayerToast::UpdatePosition()
     m_pElement->SetAnchor(k_EOverlayAnchorW, k_EOverlayAnchorW, nullptr, nullptr, x, 0, true, false);
 }
 
-CStreamPlayerOverlayToast::CStreamPlayerOverlayToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+CStreamPlayerOverlayToast::CStreamPlayerOverlayToast(IOverlayRenderer *pRenderer,
                                                      const char *pszLayout, uint64 cubLayout, const char *pszMessage,
                                                      const void *pIcon, uint64 cubIcon, bool bPersistent)
-    : CStreamPlayerToast(pPlayer, pRenderer, pszLayout, cubLayout), m_bPersistent(bPersistent)
+    : CStreamPlayerToast(pRenderer, pszLayout, cubLayout), m_bPersistent(bPersistent)
 {
     if (!m_pElement)
         return;
@@ -175,10 +173,10 @@ void CStreamPlayerOverlayToast::UpdatePosition()
     CStreamPlayerToast::UpdatePosition();
 }
 
-CStreamPlayerControllerToast::CStreamPlayerControllerToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+CStreamPlayerControllerToast::CStreamPlayerControllerToast(IOverlayRenderer *pRenderer,
                                                            const char *pszMessage, const void *pIcon, uint64 cubIcon,
                                                            bool bPersistent)
-    : CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szControllerToastLayout, sizeof(k_szControllerToastLayout) - 1,
+    : CStreamPlayerOverlayToast(pRenderer, k_szControllerToastLayout, sizeof(k_szControllerToastLayout) - 1,
                                 pszMessage, pIcon, cubIcon, bPersistent)
 {
 }
@@ -192,19 +190,19 @@ struct MenubarIcon_t {
 };
 } // namespace
 
-CStreamPlayerMenubarToast::CStreamPlayerMenubarToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer,
+CStreamPlayerMenubarToast::CStreamPlayerMenubarToast(IOverlayRenderer *pRenderer,
                                                      const char *pszMessage, bool bPersistent)
-    : CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szMenubarToastLayout, sizeof(k_szMenubarToastLayout) - 1, pszMessage,
+    : CStreamPlayerOverlayToast(pRenderer, k_szMenubarToastLayout, sizeof(k_szMenubarToastLayout) - 1, pszMessage,
                                 MenubarIcon_t().m_pData, MenubarIcon_t().m_cubData, bPersistent)
 {
 }
 
-CStreamPlayerOverlayToast *CreateAutoMuteToast(CStreamPlayer *pPlayer, IOverlayRenderer *pRenderer, const char *pszMessage)
+CStreamPlayerOverlayToast *CreateAutoMuteToast(IOverlayRenderer *pRenderer, const char *pszMessage)
 {
     const void *pIcon = nullptr;
     uint64 cubIcon = 0;
     BIcon("toasts/auto_mute", &pIcon, &cubIcon);
-    return new CStreamPlayerOverlayToast(pPlayer, pRenderer, k_szAutoMuteToastLayout, sizeof(k_szAutoMuteToastLayout) - 1,
+    return new CStreamPlayerOverlayToast(pRenderer, k_szAutoMuteToastLayout, sizeof(k_szAutoMuteToastLayout) - 1,
                                          pszMessage, pIcon, cubIcon, false);
 }
 
@@ -232,52 +230,44 @@ bool GetControllerToastText(int nOverlayButton, bool bHandheld, const char **pps
     }
 }
 
-// ---- the player's toast slot ----
-
-bool CStreamPlayer::BIsControllerToast(int eKind)
+bool BIsControllerToastKind(int eKind)
 {
     return eKind == k_EStreamPlayerToastControllerHint || eKind == k_EStreamPlayerToastControllerHold;
 }
 
-bool CStreamPlayer::BIsMenubarToast(int eKind)
+bool BIsMenubarToastKind(int eKind)
 {
     return eKind == k_EStreamPlayerToastMenubarHint || eKind == k_EStreamPlayerToastMenubarHold;
 }
 
-// ---- the player's side: which toast a kind is ----
-
-CStreamPlayerToast *CStreamPlayer::BuildToast(int eKind)
+CStreamPlayerToast *CreateStreamPlayerToast(int eKind, IOverlayRenderer *pRenderer, int nControllerOverlayButton,
+                                            const char *pszMenubarHotkeyName)
 {
     const LocaleCatalog_t &locale = GetCurrentLocale();
     switch (eKind) {
     case k_EStreamPlayerToastControllerHint:
     case k_EStreamPlayerToastControllerHold: {
         const char *pszMessage = nullptr, *pszIcon = nullptr;
-        if (!GetControllerToastText(m_nControllerOverlayButton, GetGamingDeviceType() == k_EGamingDeviceTypeKelvoMarlin,
+        if (!GetControllerToastText(nControllerOverlayButton, GetGamingDeviceType() == k_EGamingDeviceTypeKelvoMarlin,
                                     &pszMessage, &pszIcon))
             return nullptr;
         const void *pIcon = nullptr;
         uint64 cubIcon = 0;
         BIcon(pszIcon, &pIcon, &cubIcon);
-        return new CStreamPlayerControllerToast(this, m_pOverlayRendererTarget, Localize(locale, pszMessage), pIcon, cubIcon,
+        return new CStreamPlayerControllerToast(pRenderer, Localize(locale, pszMessage), pIcon, cubIcon,
                                                 eKind == k_EStreamPlayerToastControllerHold);
     }
     case k_EStreamPlayerToastMenubarHint:
     case k_EStreamPlayerToastMenubarHold: {
         std::string sMessage =
-            FormatWithArg(Localize(locale, "Hold %s key to control remote session"), GetMenubarHotkeyName().c_str());
-        return new CStreamPlayerMenubarToast(this, m_pOverlayRendererTarget, sMessage.c_str(),
+            FormatWithArg(Localize(locale, "Hold %s key to control remote session"), pszMenubarHotkeyName);
+        return new CStreamPlayerMenubarToast(pRenderer, sMessage.c_str(),
                                              eKind == k_EStreamPlayerToastMenubarHold);
     }
     case k_EStreamPlayerToastAutoMute:
-        return CreateAutoMuteToast(this, m_pOverlayRendererTarget, Localize(locale, "Auto-muting audio from Kelvo Osprey"));
+        return CreateAutoMuteToast(pRenderer, Localize(locale, "Auto-muting audio from Kelvo Osprey"));
     default:
         AssertMsg(false, "Unknown toast type");
         return nullptr;
     }
-}
-
-void CStreamPlayer::UpdateOverlayActive()
-{
-    m_bOverlayActive = m_Toasts.GetToast() != nullptr || m_pTipElement != nullptr;
 }

@@ -38,7 +38,7 @@ void CStreamPlayer::AddFrameToPerformanceGraph(const CFrameEventTimes &times)
     bool bNewColumn = pCurrent->m_unStartTime == 0 ||
                       (int)(m_flGraphSpeed * StreamDeltaMS(t, pCurrent->m_unStartTime)) >= 1;
     if (bNewColumn) {
-        if (!m_bStartupScreenActive)
+        if (!m_Presentation.BStartupScreenActive())
             DrawPerformanceGraph();
         m_nGraphSample ^= 1;
         pCurrent = &m_rgGraphSamples[m_nGraphSample];
@@ -58,19 +58,19 @@ void CStreamPlayer::DrawPerformanceGraph()
     float x1 = StreamDeltaMS(p.m_unStartTime, q.m_unStartTime) * m_flGraphSpeed + x0;
     if (BSetPerformanceOverlayTarget()) {
         SDL_Rect viewport{k_nGraphWidth, 0, k_nGraphWidth, k_nGraphHeight};
-        SDL_RenderSetViewport(m_pRenderer, &viewport);
-        SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
+        SDL_RenderSetViewport(m_Window.GetRenderer(), &viewport);
+        SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
         SDL_FRect rectClear{x0 + 1, 0, ceilf(x1 - x0) + 1, (float)k_nGraphHeight};
-        SDL_RenderFillRectF(m_pRenderer, &rectClear);
+        SDL_RenderFillRectF(m_Window.GetRenderer(), &rectClear);
         if (rectClear.x + rectClear.w > (float)k_nGraphWidth) {
             rectClear.x -= (float)k_nGraphWidth;
-            SDL_RenderFillRectF(m_pRenderer, &rectClear);
+            SDL_RenderFillRectF(m_Window.GetRenderer(), &rectClear);
         }
         // The column being drawn next, marked in white.
         float flMark = Wrap640(roundf(x1 + 1));
-        SDL_SetRenderDrawColor(m_pRenderer, 255, 255, 255, 255);
-        SDL_RenderDrawLineF(m_pRenderer, flMark, 142, flMark, 255);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 255, 255, 255, 255);
+        SDL_RenderDrawLineF(m_Window.GetRenderer(), flMark, 142, flMark, 255);
 
         auto Y = [](float v) { return std::max(255.0f - v, 0.0f); };
         float flServerQ = q.GetAverageServerMS(), flServerP = p.GetAverageServerMS();
@@ -84,27 +84,27 @@ void CStreamPlayer::DrawPerformanceGraph()
                        {76, 148, 255, flNetworkQ, flNetworkP},
                        {239, 79, 66, flClientQ, flClientP}};
         for (const Line_t &line : rgLines) {
-            SDL_SetRenderDrawColor(m_pRenderer, line.r, line.g, line.b, 255);
-            SDL_RenderDrawLineF(m_pRenderer, x0, Y(line.from), x1, Y(line.to));
+            SDL_SetRenderDrawColor(m_Window.GetRenderer(), line.r, line.g, line.b, 255);
+            SDL_RenderDrawLineF(m_Window.GetRenderer(), x0, Y(line.from), x1, Y(line.to));
             if (x1 >= (float)k_nGraphWidth)
-                SDL_RenderDrawLineF(m_pRenderer, x0 - k_nGraphWidth, Y(line.from), x1 - k_nGraphWidth, Y(line.to));
+                SDL_RenderDrawLineF(m_Window.GetRenderer(), x0 - k_nGraphWidth, Y(line.from), x1 - k_nGraphWidth, Y(line.to));
         }
-        SDL_RenderSetViewport(m_pRenderer, nullptr);
-        SDL_SetRenderTarget(m_pRenderer, nullptr);
+        SDL_RenderSetViewport(m_Window.GetRenderer(), nullptr);
+        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
     }
     m_flGraphCursor = Wrap640(x1);
 }
 
 void CStreamPlayer::DrawPerformanceGraphScale()
 {
-    if (m_bGraphScaleDrawn || !m_bPerfOverlayDetailed || !m_pRenderer || (!m_pOverlayTexture && !m_pDRMSurface))
+    if (m_bGraphScaleDrawn || !m_bPerfOverlayDetailed || !m_Window.GetRenderer() || (!m_Window.GetOverlayTexture() && !m_Window.GetDRMSurface()))
         return;
     for (int v = 10; v <= 100; v += 10) {
         int y = 255 - v;
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderDrawLine(m_pRenderer, 636, y + 1, 640, y + 1);
-        SDL_SetRenderDrawColor(m_pRenderer, 255, 255, 255, 255);
-        SDL_RenderDrawLine(m_pRenderer, 635, y, 639, y);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderDrawLine(m_Window.GetRenderer(), 636, y + 1, 640, y + 1);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 255, 255, 255, 255);
+        SDL_RenderDrawLine(m_Window.GetRenderer(), 635, y, 639, y);
         char szLabel[16];
         snprintf(szLabel, sizeof(szLabel), "%3d", v);
         DrawOverlayText(szLabel, 607, y - 4);
@@ -122,8 +122,8 @@ void CStreamPlayer::ResetPerformanceGraph()
     m_nGraphSample = 0;
     m_flGraphCursor = 0;
     if (m_bPerfOverlayDetailed)
-        for (int i = 0; i < m_FrameWindow.Count(); ++i)
-            AddFrameToPerformanceGraph(m_FrameWindow.Entry(i).m_Times);
+        for (int i = 0; i < m_Presentation.GetFrameWindow().Count(); ++i)
+            AddFrameToPerformanceGraph(m_Presentation.GetFrameWindow().Entry(i).m_Times);
 }
 
 void CStreamPlayer::BlitPerformanceGraph()
@@ -136,8 +136,8 @@ void CStreamPlayer::BlitPerformanceGraph()
     SDL_Rect src1{k_nGraphWidth + c + 1, 0, nFirstSource, k_nGraphHeight};
     SDL_Rect dst1{r.x + nHalf, r.y, nFirstWidth, r.h};
     if (nFirstSource > 0)
-        SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src1, &dst1);
+        SDL_RenderCopy(m_Window.GetRenderer(), m_Window.GetOverlayTexture(), &src1, &dst1);
     SDL_Rect src2{k_nGraphWidth, 0, c + 1, k_nGraphHeight};
     SDL_Rect dst2{r.x + nHalf + nFirstWidth, r.y, nHalf - nFirstWidth, r.h};
-    SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src2, &dst2);
+    SDL_RenderCopy(m_Window.GetRenderer(), m_Window.GetOverlayTexture(), &src2, &dst2);
 }

@@ -112,15 +112,15 @@ bool CStreamPlayer::HandlePerformanceOverlayKey(const SDL_Event *pEvent)
 std::string CStreamPlayer::CaptureWindowPNG()
 {
     std::string sPNG;
-    if (!m_pWindow || !m_pRenderer)
+    if (!m_Window.GetWindow() || !m_Window.GetRenderer())
         return sPNG;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(m_pRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    if (SDL_GetRendererOutputSize(m_Window.GetRenderer(), &w, &h) != 0 || w <= 0 || h <= 0)
         return sPNG;
     SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!pSurface)
         return sPNG;
-    if (SDL_RenderReadPixels(m_pRenderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pSurface->pixels, pSurface->pitch) == 0) {
+    if (SDL_RenderReadPixels(m_Window.GetRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, pSurface->pixels, pSurface->pitch) == 0) {
         // What was read is the picture as shown: opaque.
         for (int y = 0; y < h; ++y) {
             uint8 *pRow = (uint8 *)pSurface->pixels + (size_t)y * pSurface->pitch;

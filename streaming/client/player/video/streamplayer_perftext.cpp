@@ -133,8 +133,8 @@ void CStreamPlayer::UpdatePerformanceStats()
     uint32 unSpan = 0;
     bool bNewest = false;
     uint32 unNewestStart = 0;
-    for (int i = m_FrameWindow.Count() - 1; i >= 0; --i) {
-        const FrameTimeEntry_t &e = m_FrameWindow.Entry(i);
+    for (int i = m_Presentation.GetFrameWindow().Count() - 1; i >= 0; --i) {
+        const FrameTimeEntry_t &e = m_Presentation.GetFrameWindow().Entry(i);
         if (!bNewest) {
             if (e.m_bDropped)
                 continue;
@@ -169,15 +169,15 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
         return;
     std::vector<uint32> vecNew = CodePoints(pszText), vecOld = CodePoints(pOld ? pOld->c_str() : "");
     int nCount = std::min<int>((int)std::max(vecNew.size(), vecOld.size()), k_nMaxOverlayChars);
-    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
     std::vector<SDL_Point> vecShadow, vecGlyph;
     for (int j = 0; j < nCount; ++j) {
         uint32 cNew = j < (int)vecNew.size() ? vecNew[j] : 0, cOld = j < (int)vecOld.size() ? vecOld[j] : 0;
         if (cNew == cOld)
             continue;
         SDL_Rect cell{x + 8 * j, y, 9, 9};
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderFillRect(m_pRenderer, &cell);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderFillRect(m_Window.GetRenderer(), &cell);
         if (j >= (int)vecNew.size())
             continue;
         const uint8 *pGlyph = GetOverlayGlyph(cNew);
@@ -188,10 +188,10 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
                     vecGlyph.push_back(SDL_Point{x + 8 * j + c, y + r});
                 }
         // Shadow first, the glyph over it, cell by cell (a neighbour's shadow never covers it).
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderDrawPoints(m_pRenderer, vecShadow.data(), (int)vecShadow.size());
-        SDL_SetRenderDrawColor(m_pRenderer, m_rgubOverlayTextColor[0], m_rgubOverlayTextColor[1], m_rgubOverlayTextColor[2], 255);
-        SDL_RenderDrawPoints(m_pRenderer, vecGlyph.data(), (int)vecGlyph.size());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecShadow.data(), (int)vecShadow.size());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), m_rgubOverlayTextColor[0], m_rgubOverlayTextColor[1], m_rgubOverlayTextColor[2], 255);
+        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecGlyph.data(), (int)vecGlyph.size());
         vecShadow.clear();
         vecGlyph.clear();
     }
@@ -203,13 +203,13 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
 
 bool CStreamPlayer::BSetPerformanceOverlayTarget()
 {
-    if (!m_pRenderer)
+    if (!m_Window.GetRenderer())
         return false;
-    if (m_pOverlayTexture)
-        return SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture) == 0;
+    if (m_Window.GetOverlayTexture())
+        return SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture()) == 0;
     // The DRM overlay surface is the software renderer's own target: drawn straight into.
-    if (m_pDRMSurface)
-        return SDL_SetRenderTarget(m_pRenderer, nullptr) == 0;
+    if (m_Window.GetDRMSurface())
+        return SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr) == 0;
     return false;
 }
 
@@ -258,7 +258,7 @@ void CStreamPlayer::UpdatePerformanceText()
                         231);
         DrawSlow(219);
     } else {
-        int nDropped = m_FrameWindow.GetDroppedCount(), nPresented = m_FrameWindow.GetPresentedCount();
+        int nDropped = m_Presentation.GetFrameWindow().GetDroppedCount(), nPresented = m_Presentation.GetFrameWindow().GetPresentedCount();
         float flFrameLoss = (float)nDropped * 100.0f / (float)(nDropped + nPresented);
         DrawOverlayText(Format(L("Packet loss: %2.2f%% (%2.2f%% frame loss)").c_str(), m_flPacketLoss, flFrameLoss).c_str(), 4, 231);
         DrawOverlayText(Format(L("Outgoing bitrate: %0.0f kbit/s").c_str(), 0.001f * m_flOutgoingBitrate).c_str(), 4, 219);
@@ -273,7 +273,7 @@ void CStreamPlayer::UpdatePerformanceText()
                                              : Format(L("Ping time: %2.2fms (%s)").c_str(), m_flPingTime, pszKind);
         }
         DrawOverlayText(sTransport.c_str(), 4, 195);
-        float flInput = m_FrameWindow.GetAverageInputLatencyMS(), flDisplay = m_FrameWindow.GetAverageFrameDurationMS();
+        float flInput = m_Presentation.GetFrameWindow().GetAverageInputLatencyMS(), flDisplay = m_Presentation.GetFrameWindow().GetAverageFrameDurationMS();
         DrawOverlayText((flInput < 1.0f ? Format(L("Streaming Latency: <1ms input, %2.2fms display").c_str(), flDisplay)
                                         : Format(L("Streaming Latency: %2.2fms input, %2.2fms display").c_str(), flInput, flDisplay))
                             .c_str(),
@@ -284,18 +284,18 @@ void CStreamPlayer::UpdatePerformanceText()
         DrawSlow(135);
         DrawPerformanceGraphScale();
     }
-    SDL_SetRenderTarget(m_pRenderer, nullptr);
+    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
 }
 
 void CStreamPlayer::ResetPerformanceOverlay()
 {
     // On the DRM surface nothing is cleared here: the overlay UI gave the surface back before
     // this pass's drawing (BeginDRMSurfaceOverlays), and everything is drawn again over it.
-    if (m_pOverlayTexture && m_pRenderer) {
-        SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderClear(m_pRenderer);
-        SDL_SetRenderTarget(m_pRenderer, nullptr);
+    if (m_Window.GetOverlayTexture() && m_Window.GetRenderer()) {
+        SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_Window.GetRenderer());
+        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
     }
     m_vecOverlayTextCache.clear();
     m_bGraphScaleDrawn = false;
@@ -312,8 +312,8 @@ int CStreamPlayer::ComputeStatusIconIndex() const
     int nIndex = 0;
     if (m_unSlowReasons & k_EStreamFramerateSlowNetwork)
         nIndex = 1;
-    bool bStale = config.enable_video_streaming() && m_bFrameTaken &&
-                  (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) > 0x4000;
+    bool bStale = config.enable_video_streaming() && m_Presentation.BFrameTaken() &&
+                  (int32)(GetStreamTimestamp() - m_Presentation.GetLastFrameTimestamp()) > 0x4000;
     if (m_flPingTime >= 150.0f || bStale)
         nIndex = 2;
     return nIndex;
@@ -332,11 +332,11 @@ void CStreamPlayer::DrawStatusIcon()
         // opacity it has, and a change to no icon clears its corner.
         if (bOnDRMSurface) {
             if (pIcon) {
-                SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
+                SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
             } else {
-                SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-                SDL_RenderFillRect(m_pRenderer, &rect);
+                SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+                SDL_RenderFillRect(m_Window.GetRenderer(), &rect);
             }
             return;
         }
@@ -348,12 +348,12 @@ void CStreamPlayer::DrawStatusIcon()
     uint32 unElapsed = GetStreamTimestamp() - m_unStatusIconChangeTime;
     float flAlpha = unElapsed < 0xa0000 ? (fabsf(sinf((float)unElapsed * (float)M_PI / (float)0x20000)) * 0.5f + 0.5f) * 255.0f : 127.0f;
     SDL_SetTextureAlphaMod(pIcon, (uint8)flAlpha);
-    SDL_RenderCopy(m_pRenderer, pIcon, nullptr, &rect);
+    SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
 }
 
 void CStreamPlayer::DrawPerformanceOverlay()
 {
-    bool bSuppressed = m_bStartupScreenActive;
+    bool bSuppressed = m_Presentation.BStartupScreenActive();
     if (m_bPerfResetPending && !bSuppressed) {
         ResetPerformanceOverlay();
         m_bPerfResetPending = false;
@@ -368,32 +368,32 @@ void CStreamPlayer::DrawPerformanceOverlay()
         UpdatePerformanceText();
         m_unPerfTextUpdateTime = unNow;
     }
-    if (!m_pOverlayTexture)
+    if (!m_Window.GetOverlayTexture())
         return;
     SDL_Rect src{0, 0, 640, 256};
     SDL_Rect dst{m_rectPerfOverlay.x, m_rectPerfOverlay.y, m_rectPerfOverlay.w / 2, m_rectPerfOverlay.h};
-    SDL_RenderCopy(m_pRenderer, m_pOverlayTexture, &src, &dst);
+    SDL_RenderCopy(m_Window.GetRenderer(), m_Window.GetOverlayTexture(), &src, &dst);
     if (m_bPerfOverlayDetailed)
         BlitPerformanceGraph();
 }
 
 COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
 {
-    return m_pDRMSurface ? dynamic_cast<COverlayRendererTarget *>(m_pOverlayRendererTarget) : nullptr;
+    return m_Window.GetDRMSurface() ? dynamic_cast<COverlayRendererTarget *>(m_Overlays.GetOverlayRendererTarget()) : nullptr;
 }
 
 void CStreamPlayer::BeginDRMSurfaceOverlays()
 {
-    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_bStartupScreenActive)
+    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_Presentation.BStartupScreenActive())
         return;
     // The performance overlay starts again: first the overlay UI puts its whole picture back
     // (transparent where it shows nothing), which takes the old statistics away.
     if (COverlayRendererTarget *pUI = GetDRMSurfaceUI()) {
         pUI->UpdateOutputSize();
-    } else if (m_pRenderer) {
-        SDL_SetRenderTarget(m_pRenderer, nullptr);
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-        SDL_RenderClear(m_pRenderer);
+    } else if (m_Window.GetRenderer()) {
+        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
 }
 
@@ -413,18 +413,18 @@ std::vector<uint32> CStreamPlayer::ReadOverlayTexture()
 {
     std::vector<uint32> vec;
     if (BPerfOverlayOnDRMSurface()) {
-        vec.resize((size_t)m_pDRMSurface->w * (size_t)m_pDRMSurface->h);
-        if (SDL_ConvertPixels(m_pDRMSurface->w, m_pDRMSurface->h, m_pDRMSurface->format->format, m_pDRMSurface->pixels,
-                              m_pDRMSurface->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_pDRMSurface->w * 4) != 0)
+        vec.resize((size_t)m_Window.GetDRMSurface()->w * (size_t)m_Window.GetDRMSurface()->h);
+        if (SDL_ConvertPixels(m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h, m_Window.GetDRMSurface()->format->format, m_Window.GetDRMSurface()->pixels,
+                              m_Window.GetDRMSurface()->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_Window.GetDRMSurface()->w * 4) != 0)
             vec.clear();
         return vec;
     }
-    if (!m_pOverlayTexture || !m_pRenderer)
+    if (!m_Window.GetOverlayTexture() || !m_Window.GetRenderer())
         return vec;
     vec.resize(1280 * 256);
-    SDL_SetRenderTarget(m_pRenderer, m_pOverlayTexture);
-    if (SDL_RenderReadPixels(m_pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
+    SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
+    if (SDL_RenderReadPixels(m_Window.GetRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
         vec.clear();
-    SDL_SetRenderTarget(m_pRenderer, nullptr);
+    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
     return vec;
 }

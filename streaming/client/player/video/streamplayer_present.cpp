@@ -13,20 +13,13 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 
-namespace {
-// 16.16 stream time.
-constexpr int32 k_nStaleFrameTime = 0x4000;      // 0.25 s without a frame: redraw the last one
-constexpr int32 k_nStartupFrameWait = 0x51e;     // about 20 ms
-constexpr double k_flStartupMinimumSeconds = 2.0;
-} // namespace
-
 void CStreamPlayer::DrawLetterboxBars()
 {
-    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
     const SDL_FRect *pBars = m_Transform.GetLetterboxBars();
     for (int i = 0; i < 4; ++i)
         if (pBars[i].w != 0)
-            SDL_RenderFillRectF(m_pRenderer, &pBars[i]);
+            SDL_RenderFillRectF(m_Window.GetRenderer(), &pBars[i]);
 }
 
 void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
@@ -35,22 +28,22 @@ void CStreamPlayer::DrawVideoFrame(IVideoFrame *pFrame, bool bCurrent)
         m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadBegin,
                                  GetStreamTimestamp());
     const SDL_Rect rectTexture = m_Transform.GetTextureRect(), rectVideo = m_Transform.GetVideoRect();
-    if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture && pFrame->GetYPlane()) {
-        SDL_UpdateYUVTexture(m_pVideoTexture, nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
+    if (pFrame->m_eFormat == k_EVideoFormatYV12 && m_Window.GetVideoTexture() && pFrame->GetYPlane()) {
+        SDL_UpdateYUVTexture(m_Window.GetVideoTexture(), nullptr, pFrame->GetYPlane(), pFrame->GetYPitch(), pFrame->GetUPlane(),
                              pFrame->GetUPitch(), pFrame->GetVPlane(), pFrame->GetVPitch());
         SDL_FRect src{(float)rectTexture.x, (float)rectTexture.y, (float)rectTexture.w, (float)rectTexture.h};
         SDL_FRect dst{(float)rectVideo.x, (float)rectVideo.y, (float)rectVideo.w, (float)rectVideo.h};
         SDL_Rect srcInt{(int)src.x, (int)src.y, (int)src.w, (int)src.h};
-        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &srcInt, &dst);
+        SDL_RenderCopyF(m_Window.GetRenderer(), m_Window.GetVideoTexture(), &srcInt, &dst);
     } else if (pFrame->m_eFormat == k_EVideoFormatAccel) {
         // The frame's accelerator shows it (on the DRM video plane, for one).
         AssertMsg(pFrame->m_pAccel, "pVideoAccel");
         if (pFrame->m_pAccel)
             pFrame->m_pAccel->RenderFrame(pFrame, rectTexture.x, rectTexture.y, rectTexture.w, rectTexture.h,
                                           rectVideo.x, rectVideo.y, rectVideo.w, rectVideo.h);
-    } else if (!m_pDRMSurface) {
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+    } else if (!m_Window.GetDRMSurface()) {
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     if (bCurrent)
         m_pClient->SetFrameEvent(k_EStreamingVideoData, pFrame->GetFrameID(), k_EStreamFrameEventUploadEnd,
@@ -63,21 +56,20 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         return true;
     if (m_Input.BTakeFollowCursorPending())
         FollowCursor();
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return true;
     if (BTakeNewestVideoFrame()) {
         IVideoFrame *pFrame = m_pCurrentVideo;
         pPass->m_bTookFrame = true;
-        m_bFrameTaken = true;
-        m_unLastFrameTimestamp = pFrame->GetTimestamp();
-        if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_eVideoFormat) ||
+        m_Presentation.OnFrameTaken(pFrame->GetTimestamp());
+        if ((pFrame->m_eFormat != k_EVideoFormatNone && pFrame->m_eFormat != m_Window.GetVideoFormat()) ||
             pFrame->m_nWidth != m_Transform.GetVideoWidth() || pFrame->m_nHeight != m_Transform.GetVideoHeight()) {
             AssertMsg(pFrame->m_nWidth > 0 && pFrame->m_nHeight > 0, "pFrame->GetWidth() > 0 && pFrame->GetHeight() > 0");
-            CreateVideoResources(m_nVideoDisplay >= 0 ? m_nVideoDisplay : m_nDisplayIndex, pFrame->m_eFormat,
+            CreateVideoResources(m_Window.GetVideoDisplay() >= 0 ? m_Window.GetVideoDisplay() : m_Window.GetDisplayIndex(), pFrame->m_eFormat,
                                  pFrame->m_nWidth, pFrame->m_nHeight);
         }
         UpdateOverlaySuppression();
-        if (m_bMinimized) {
+        if (m_Window.BMinimized()) {
             m_pPresentationHost->SleepWhileMinimized();
             pPass->m_bSkipToAccounting = true;
         } else {
@@ -85,12 +77,11 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
         }
         return true;
     }
-    bool bStalled = m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) >= k_nStaleFrameTime &&
-                    m_pPreviousVideo;
+    bool bStalled = m_Presentation.BStalled(GetStreamTimestamp()) && m_pPreviousVideo;
     if (!bStalled)
-        return m_bForcedRedraw;
+        return m_Presentation.BForcedRedraw();
     UpdateOverlaySuppression();
-    if (m_bMinimized) {
+    if (m_Window.BMinimized()) {
         m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
     } else {
@@ -103,36 +94,35 @@ bool CStreamPlayer::BPickFrameToDraw(bool bVideoEnabled, RenderPass_t *pPass)
 bool CStreamPlayer::BClearWithoutFrame(bool bVideoEnabled, RenderPass_t *pPass)
 {
     UpdateOverlaySuppression();
-    if (m_bMinimized) {
+    if (m_Window.BMinimized()) {
         m_pPresentationHost->SleepWhileMinimized();
         pPass->m_bSkipToAccounting = true;
         return true;
     }
-    if (m_bStartupScreenActive && bVideoEnabled) {
+    if (m_Presentation.BStartupScreenActive() && bVideoEnabled) {
         // Frames keep coming during the start-up screen: they are finished, not drawn.
         if (BTakeNewestVideoFrame()) {
             pPass->m_bTookFrame = true;
-            m_bFrameTaken = true;
-            m_unLastFrameTimestamp = m_pCurrentVideo->GetTimestamp();
-        } else if (m_bFrameTaken && (int32)(GetStreamTimestamp() - m_unLastFrameTimestamp) < k_nStartupFrameWait) {
+            m_Presentation.OnFrameTaken(m_pCurrentVideo->GetTimestamp());
+        } else if (m_Presentation.BStartupWaitsForFrame(GetStreamTimestamp())) {
             return false;
         }
     }
-    if (!m_pDRMSurface) {
+    if (!m_Window.GetDRMSurface()) {
         if (bVideoEnabled)
             DrawLetterboxBars();
         else
             ClearRenderers();
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     return true;
 }
 
 void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
 {
-    ++m_unOverlayPasses;
-    if (m_bStartupScreenActive) {
+    m_Presentation.CountOverlayPass();
+    if (m_Presentation.BStartupScreenActive()) {
         RenderStartupScreen();
         RenderControllerOverlay();
     } else {
@@ -149,8 +139,8 @@ void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
         m_bSnapshotPending = false;
         SendSnapshotToHost();
     }
-    SDL_RenderPresent(m_pRenderer);
-    PresentDRMDisplay();
+    SDL_RenderPresent(m_Window.GetRenderer());
+    m_Window.PresentDRMDisplay();
 }
 
 bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
@@ -163,16 +153,14 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
     bool bOverlayPass = true;
     IVideoFrame *pDraw = pPass->m_pDraw;
     if (pDraw) {
-        m_bPresentsDirectly = pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly();
-        if (m_bPresentsDirectly && !m_pDRMSurface) {
-            const bool bNeeded = BNeedsOverlayPass();
-            bOverlayPass = bNeeded || m_bNeededOverlayPassLastPass;
-            m_bNeededOverlayPassLastPass = bNeeded;
-        }
+        m_Window.SetPresentsDirectly(pDraw->m_pAccel && pDraw->m_pAccel->BPresentsDirectly());
+        const bool bPresentsDirectly = m_Window.BPresentsDirectly();
+        if (bPresentsDirectly && !m_Window.GetDRMSurface())
+            bOverlayPass = m_Presentation.BOverlayPassFor(BNeedsOverlayPass());
         // On the DRM overlay surface only overlays are drawn: the video is on its own plane.
         // A directly presenting accelerator shows through the cleared (transparent) window.
-        if (!m_pDRMSurface && bOverlayPass) {
-            if (bVideoEnabled && !m_bPresentsDirectly)
+        if (!m_Window.GetDRMSurface() && bOverlayPass) {
+            if (bVideoEnabled && !bPresentsDirectly)
                 DrawLetterboxBars();
             else
                 ClearRenderers();
@@ -191,7 +179,7 @@ bool CStreamPlayer::BDrawPass(bool bVideoEnabled, RenderPass_t *pPass)
     if (!pPass->m_bSkipToAccounting && bOverlayPass)
         DrawOverlaysAndPresent(pDraw);
     if (!pPass->m_bSkipToAccounting)
-        m_bOverlaysDrawnLastPass = bOverlayPass;
+        m_Presentation.OnPassDrawn(bOverlayPass);
     return true;
 }
 
@@ -202,28 +190,22 @@ void CStreamPlayer::AccountCurrentFrame()
     CFrameEventTimes times;
     bool bRecord = m_pPresentationHost->BGetVideoFrameEventTimes(m_pCurrentVideo->GetFrameID(), &times);
     AdvanceVideoFrame(k_EStreamFrameResultDisplayed);
-    ++m_unPresentedFrames;
-    if (bRecord) {
-        // The record as the session completed it.
-        CFrameEventTimes completed;
-        if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
-            times = completed;
-        m_FrameWindow.AddFrame(times);
-        AddFrameToPerformanceGraph(times);
+    if (!bRecord) {
+        m_Presentation.AddPresentedFrame(nullptr);
+        return;
     }
+    // The record as the session completed it.
+    CFrameEventTimes completed;
+    if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
+        times = completed;
+    m_Presentation.AddPresentedFrame(&times);
+    AddFrameToPerformanceGraph(times);
 }
 
 void CStreamPlayer::AdvanceStartupScreen(bool bVideoEnabled, bool bTookFrame)
 {
-    if (!m_bStartupScreenActive || (bVideoEnabled && !bTookFrame))
-        return;
-    if (!m_bStartupLayoutElement || m_bStartupMayEnd) {
+    if (m_Presentation.BAdvanceStartupScreen(bVideoEnabled, bTookFrame))
         EndStartupScreen();
-        return;
-    }
-    m_bFirstFrameSeen = true;
-    if (m_flStreamStartTime > 0.0 && GetTimeSeconds() - m_flStreamStartTime > k_flStartupMinimumSeconds)
-        m_bStartupMayEnd = true;
 }
 
 bool CStreamPlayer::RenderFrame()
@@ -234,7 +216,7 @@ bool CStreamPlayer::RenderFrame()
     RenderPass_t pass;
     if (!BPickFrameToDraw(bVideoEnabled, &pass))
         return false;
-    if (!pass.m_bSkipToAccounting && m_pRenderer && !BDrawPass(bVideoEnabled, &pass))
+    if (!pass.m_bSkipToAccounting && m_Window.GetRenderer() && !BDrawPass(bVideoEnabled, &pass))
         return false;
     // Accounting: the current frame (and the ids skipped before it) once each.
     AccountCurrentFrame();
@@ -246,7 +228,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
 {
     // The performance overlay is suppressed while the start-up screen shows (which needs the
     // pass anyway).
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BStartupScreenActive())
         return true;
     if (m_bPerfOverlayShown || ComputeStatusIconIndex() > 0)
         return true;
@@ -261,46 +243,31 @@ bool CStreamPlayer::BNeedsOverlayPass() const
 
 void CStreamPlayer::AdvanceVideoFrame(EStreamFrameResult eResult)
 {
-    if (m_pCurrentVideo) {
-        uint16 nID = m_pCurrentVideo->GetFrameID();
-        // The first frame sets the expectation; a frame at or before the expected one (a restart
-        // that went back) resets it instead of walking round the whole id space.
-        if (!m_bExpectedFrameIDSet || (int16)(uint16)(nID - (uint16)(m_nExpectedFrameID + 1)) < 0) {
-            m_nExpectedFrameID = (uint16)(nID - 1);
-            m_bExpectedFrameIDSet = true;
-        }
-        for (;;) {
-            m_nExpectedFrameID = (uint16)(m_nExpectedFrameID + 1);
-            if (m_nExpectedFrameID == nID)
-                break;
-            m_FrameWindow.AddDroppedFrame();
-        }
-    }
+    if (m_pCurrentVideo)
+        m_Presentation.AccountFrameID(m_pCurrentVideo->GetFrameID());
     IStreamPlayer::FinishCurrentVideoFrame(eResult);
 }
 
 void CStreamPlayer::RenderStartupScreen()
 {
-    if (!m_pDRMSurface) {
-        SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_pRenderer);
+    if (!m_Window.GetDRMSurface()) {
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(m_Window.GetRenderer());
     }
     DrawStartupUI();
 }
 
 void CStreamPlayer::EndStartupScreen()
 {
-    if (m_bStartupScreenActive)
+    if (m_Presentation.BEndStartupScreen())
         LogMessage("Start-up screen closed, input goes to the host\n");
-    m_bStartupScreenActive = false;
-    m_bStartupLayoutElement = false;
     CloseStartupUI();
     // The start-up screen's images, layouts and text were the last large users of the main
     // thread's heap; its free pages go back to the system rather than stay resident while the
     // stream runs.
     malloc_trim(0);
-    if (!m_bFullscreen && m_pWindow)
-        SDL_RaiseWindow(m_pWindow);
+    if (!m_Window.BFullscreen() && m_Window.GetWindow())
+        SDL_RaiseWindow(m_Window.GetWindow());
     UpdateOverlaySuppression();
 }
 

@@ -13,13 +13,13 @@
 
 void CStreamPlayer::OnOutputResized()
 {
-    if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_pWindow || !m_pRenderer)
+    if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_Window.GetWindow() || !m_Window.GetRenderer())
         return;
     int nWindowWidth = 0, nWindowHeight = 0, nOutputWidth = 0, nOutputHeight = 0;
-    SDL_GetWindowSize(m_pWindow, &nWindowWidth, &nWindowHeight);
-    SDL_GetRendererOutputSize(m_pRenderer, &nOutputWidth, &nOutputHeight);
+    SDL_GetWindowSize(m_Window.GetWindow(), &nWindowWidth, &nWindowHeight);
+    SDL_GetRendererOutputSize(m_Window.GetRenderer(), &nOutputWidth, &nOutputHeight);
     // The renderer on the DRM overlay surface is not the screen: the video fits the window.
-    if (m_pDRMSurface) {
+    if (m_Window.GetDRMSurface()) {
         nOutputWidth = nWindowWidth;
         nOutputHeight = nWindowHeight;
     }
@@ -40,8 +40,8 @@ void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOut
     // The performance overlay is drawn across the bottom at 256 rows per 720.
     int nOverlayHeight = (nOutputHeight * 256) / 720;
     m_rectPerfOverlay = SDL_Rect{0, nOutputHeight - nOverlayHeight, nOutputWidth, nOverlayHeight};
-    if (m_pDRMSurface)
-        m_rectPerfOverlay = SDL_Rect{0, 0, m_pDRMSurface->w, m_pDRMSurface->h};
+    if (m_Window.GetDRMSurface())
+        m_rectPerfOverlay = SDL_Rect{0, 0, m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h};
     m_bPerfResetPending = true;
 }
 
@@ -104,24 +104,24 @@ void CStreamPlayer::UpdateMagnifierRects()
 
 void CStreamPlayer::DrawMagnifier(IVideoFrame *pFrame)
 {
-    if (!m_Transform.BMagnifierOn() || !m_pRenderer)
+    if (!m_Transform.BMagnifierOn() || !m_Window.GetRenderer())
         return;
     UpdateMagnifierRects();
     const SDL_FRect rectSource = m_Transform.GetMagnifierSourceRect(), rectDest = m_Transform.GetMagnifierInsetRect();
-    if (pFrame && pFrame->m_eFormat == k_EVideoFormatYV12 && m_pVideoTexture) {
+    if (pFrame && pFrame->m_eFormat == k_EVideoFormatYV12 && m_Window.GetVideoTexture()) {
         SDL_Rect src{(int)rectSource.x, (int)rectSource.y, (int)rectSource.w,
                      (int)rectSource.h};
-        SDL_RenderCopyF(m_pRenderer, m_pVideoTexture, &src, &rectDest);
+        SDL_RenderCopyF(m_Window.GetRenderer(), m_Window.GetVideoTexture(), &src, &rectDest);
     }
-    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_BLEND);
     for (int n = 8; n >= 1; --n) {
         float d = (float)(9 - n);
         SDL_FRect rect{rectDest.x - d, rectDest.y - d, rectDest.w + 2 * d,
                        rectDest.h + 2 * d};
-        SDL_SetRenderDrawColor(m_pRenderer, 128, 128, 128, (uint8)roundf((float)n * 255.0f / 8.0f));
-        SDL_RenderDrawRectF(m_pRenderer, &rect);
+        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 128, 128, 128, (uint8)roundf((float)n * 255.0f / 8.0f));
+        SDL_RenderDrawRectF(m_Window.GetRenderer(), &rect);
     }
-    SDL_SetRenderDrawBlendMode(m_pRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
 }
 
 void CStreamPlayer::FollowCursor()

@@ -1,189 +1,39 @@
-// The player's one window and renderer: made to fit the video and the desktop, re-made when the
-// video format, size or display changes, the desktop mode and refresh rate reported to the host,
-// the window's own events, fullscreen, the one-to-one size and the host's capture size.
+// The core's side of the window: the video resources made (or remade) for a format, size or
+// display through the window part (video/streamplayerwindow.h), the host's capture size, the
+// window and display events, and the settings the window part changes, which go through the
+// session client.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "kbase/dbg.h"
-#include "kbase/sysinfo.h"
-#include "streaming/client/decode/accel/eglframes.h"
-#include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 
-namespace {
-
-// The settings the player changes go through the client, which saves them and tells the host.
-void SendSettings(CStreamClient *pClient, const CStreamingClientConfig &config)
+const CStreamingClientConfig &CStreamPlayer::GetWindowSettings() const
 {
-    pClient->SetStreamingClientConfig(config, false);
+    return m_pClient->GetClientConfig();
 }
 
-bool BHintTrue(const char *pszHint)
+void CStreamPlayer::SaveWindowSettings(const CStreamingClientConfig &config)
 {
-    return SDL_GetHintBoolean(pszHint, SDL_FALSE) == SDL_TRUE;
+    m_pClient->SetStreamingClientConfig(config, false);
 }
 
-const char *CurrentVideoDriver()
+void CStreamPlayer::OnNoRenderer()
 {
-    const char *psz = SDL_GetCurrentVideoDriver();
-    return psz ? psz : "";
-}
-
-// SDL's window-less drivers have no GL: there the software renderer draws.
-bool BHeadlessVideoDriver()
-{
-    return strcmp(CurrentVideoDriver(), "dummy") == 0 || strcmp(CurrentVideoDriver(), "offscreen") == 0;
-}
-
-int FindRenderDriver(const char *pszName)
-{
-    int n = SDL_GetNumRenderDrivers();
-    for (int i = 0; i < n; ++i) {
-        SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && strcmp(info.name, pszName) == 0)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool CStreamPlayer::BWindowModeChangeAvailable()
-{
-    return strcmp(CurrentVideoDriver(), "kmsdrm") != 0 && !BIsRunningUnderPaneo();
-}
-
-EStreamColorspace CStreamPlayer::GetNV12Colorspace()
-{
-    if (!BIsRunningUnderPaneo())
-        return k_EStreamColorspace_BT601;
-    const char *pszValue = getenv("PANEO_NV12_COLORSPACE");
-    if (pszValue && *pszValue) {
-        EStreamColorspace e;
-        if (EStreamColorspace_Parse(pszValue, &e))
-            return e;
-        LogMessage("Couldn't parse colorspace %s\n", pszValue);
-    }
-    return k_EStreamColorspace_BT709_Full;
+    ShowError(8);
 }
 
 bool CStreamPlayer::InitVideo()
 {
-    CStreamingClientConfig config = m_pClient->GetClientConfig();
-    UpdateDisplayMode();
-    int nDesktopW = (int)(m_DesktopMode.w * m_flDesktopDensity), nDesktopH = (int)(m_DesktopMode.h * m_flDesktopDensity);
-    if (!config.has_window_width() || !config.has_window_height()) {
-        config = m_pClient->GetClientConfig();
-        bool bLarge = nDesktopW > 3839 && nDesktopH > 2159;
-        config.set_window_width(bLarge ? 1920 : 1280);
-        config.set_window_height(bLarge ? 1080 : 720);
-        SendSettings(m_pClient, config);
-    }
-    config = m_pClient->GetClientConfig();
-    int nWidth = config.window_width(), nHeight = config.window_height();
-    if (BWindowModeChangeAvailable()) {
-        m_bFullscreen = config.has_windowed() && !config.windowed();
-    } else {
-        m_bFullscreen = true;
-        nWidth = m_DesktopMode.w;
-        nHeight = m_DesktopMode.h;
-        config.set_windowed(false);
-        config.set_window_width(nWidth);
-        config.set_window_height(nHeight);
-        SendSettings(m_pClient, config);
-    }
-    int nPixelW = (int)roundf((float)nWidth * m_flDesktopDensity), nPixelH = (int)roundf((float)nHeight * m_flDesktopDensity);
-    if (!CreateVideoResources(m_nDisplayIndex, k_EVideoFormatNone, nPixelW, nPixelH)) {
+    int nPixelW = 0, nPixelH = 0;
+    m_Window.ChooseInitialSize(&nPixelW, &nPixelH);
+    if (!CreateVideoResources(m_Window.GetDisplayIndex(), k_EVideoFormatNone, nPixelW, nPixelH)) {
         LogMessage("Player failed to start video stream: width=%d, height=%d\n", nPixelW, nPixelH);
         return false;
     }
     return true;
-}
-
-SDL_Window *CStreamPlayer::CreateWindow(int nDisplay, int nWidth, int nHeight)
-{
-    ApplyDRMWindowAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, m_bPresentsDirectly ? 5 : 0);
-    uint32 unFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!BHeadlessVideoDriver())
-        unFlags |= SDL_WINDOW_OPENGL;
-    if (m_bFullscreen || strcmp(CurrentVideoDriver(), "kmsdrm") == 0)
-        unFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const char *pszTitle = m_sTitle.empty() ? "Streaming Client" : m_sTitle.c_str();
-
-    CStreamingClientConfig config = m_pClient->GetClientConfig();
-    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(nDisplay), y = SDL_WINDOWPOS_CENTERED_DISPLAY(nDisplay);
-    if (config.has_window_position_x() && config.has_window_position_y()) {
-        SDL_Rect rect{config.window_position_x(), config.window_position_y(), nWidth, nHeight};
-        bool bOnDisplay = false;
-        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n && !bOnDisplay; ++i) {
-            SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&rect, &bounds))
-                bOnDisplay = true;
-        }
-        if (bOnDisplay) {
-            x = rect.x;
-            y = rect.y;
-        } else {
-            // Off every display (a monitor that has gone): open centred instead.
-            config.clear_window_position_x();
-            config.clear_window_position_y();
-            SendSettings(m_pClient, config);
-        }
-    }
-    SDL_Window *pWindow = SDL_CreateWindow(pszTitle, x, y, nWidth, nHeight, unFlags);
-    if (!pWindow) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        pWindow = SDL_CreateWindow(pszTitle, x, y, nWidth, nHeight, unFlags);
-        if (!pWindow) {
-            LogMessage("Couldn't create window: %s\n", SDL_GetError());
-            return nullptr;
-        }
-    }
-    if (m_pIconSurface)
-        SDL_SetWindowIcon(pWindow, m_pIconSurface);
-    SDL_ShowWindow(pWindow);
-    return pWindow;
-}
-
-void CStreamPlayer::CreateRenderer(const char *pszName)
-{
-    m_pRenderer = nullptr;
-    if (strcmp(pszName, "vulkan") == 0) {
-        // There is no Vulkan video context in this build.
-        SDL_SetError("testffmpeg not built with Vulkan support");
-        LogMessage("Couldn't create a Vulkan video context: %s\n", SDL_GetError());
-        return;
-    }
-    if (m_bLinearOutput && !m_bLinearOutputLogged) {
-        // SDL2 renderers have no output colorspace: the request is ignored.
-        LogMessage("Linear output colorspace is not available, using sRGB\n");
-        m_bLinearOutputLogged = true;
-    }
-    bool bVSync = m_bVSync && strcmp(CurrentVideoDriver(), "wayland") != 0;
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, bVSync ? "1" : "0");
-    int nIndex = FindRenderDriver(pszName);
-    if (nIndex < 0) {
-        SDL_SetError("Couldn't find matching render driver");
-    } else {
-        m_pRenderer = SDL_CreateRenderer(m_pWindow, nIndex, bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    }
-    if (m_pRenderer) {
-        ++g_unRendererGeneration;
-        LogMessage("Created %s renderer on %s\n", pszName, CurrentVideoDriver());
-        // The DRM accelerator's textures (dma-buf imports or CPU uploads) belong to this renderer.
-        SetEGLFramesRenderer(m_pRenderer);
-    }
-    else
-        LogMessage("Couldn't create %s renderer: %s\n", pszName, SDL_GetError());
 }
 
 void CStreamPlayer::ReleaseVideoTextures()
@@ -193,112 +43,19 @@ void CStreamPlayer::ReleaseVideoTextures()
         m_pPreviousVideo->Release();
         m_pPreviousVideo = nullptr;
     }
-    if (m_pVideoTexture)
-        SDL_DestroyTexture(m_pVideoTexture);
-    m_pVideoTexture = nullptr;
-    if (m_pOverlayTexture)
-        SDL_DestroyTexture(m_pOverlayTexture);
-    m_pOverlayTexture = nullptr;
+    m_Window.DestroyTextures();
 }
 
 bool CStreamPlayer::BEnsureVideoWindow(int nDisplay, int nWidth, int nHeight)
 {
-    if (m_pWindow && nDisplay != m_nVideoDisplay) {
+    if (m_Window.GetWindow() && nDisplay != m_Window.GetVideoDisplay()) {
         m_pClient->RequestVideoDecoderRestart(false);
         DestroyWindowAndRenderer();
-        m_flWindowAspect = 0.0f;
+        m_Window.ForgetWindowAspect();
     }
-    if (m_pWindow)
+    if (m_Window.GetWindow())
         return true;
-    int nWindowW = std::min((int)ceilf((float)nWidth / m_flDesktopDensity), m_DesktopMode.w > 0 ? m_DesktopMode.w : nWidth);
-    int nWindowH = std::min((int)ceilf((float)nHeight / m_flDesktopDensity), m_DesktopMode.h > 0 ? m_DesktopMode.h : nHeight);
-    m_pWindow = CreateWindow(nDisplay, nWindowW, nWindowH);
-    if (!m_pWindow)
-        return false;
-    g_pWindow = m_pWindow; // the X11 accelerator draws into it
-    uint32 unFlags = SDL_GetWindowFlags(m_pWindow);
-    m_bMinimized = (unFlags & SDL_WINDOW_MINIMIZED) != 0;
-    m_bKeyboardFocus = (unFlags & SDL_WINDOW_INPUT_FOCUS) != 0;
-    m_bMouseFocus = (unFlags & SDL_WINDOW_MOUSE_FOCUS) != 0;
-    if (m_bFullscreen && SDL_GetNumVideoDisplays() > 1)
-        SDL_SetWindowGrab(m_pWindow, SDL_TRUE);
-    return true;
-}
-
-void CStreamPlayer::FitWindowToVideoAspect(int nWidth, int nHeight)
-{
-    // A video of another shape: keep the window's height, give it the video's aspect and keep
-    // it centred where it was. (SDL2 cannot lock the aspect ratio.)
-    if (nWidth <= 0 || nHeight <= 0)
-        return;
-    float flAspect = (float)nWidth / (float)nHeight;
-    if (fabsf(flAspect - m_flWindowAspect) < 0.02f)
-        return;
-    int w = 0, h = 0, x = 0, y = 0;
-    SDL_GetWindowSize(m_pWindow, &w, &h);
-    SDL_GetWindowPosition(m_pWindow, &x, &y);
-    int nNewWidth = (int)ceilf((float)h * flAspect);
-    if (nNewWidth != w) {
-        SDL_SetWindowPosition(m_pWindow, x + w / 2 - nNewWidth / 2, y);
-        SDL_SetWindowSize(m_pWindow, nNewWidth, h);
-    }
-    m_flWindowAspect = flAspect;
-}
-
-bool CStreamPlayer::BEnsureRenderer()
-{
-    if (!m_pRenderer && m_pDRMSurface) {
-        m_pRenderer = CreateDRMSurfaceRenderer();
-        if (!m_pRenderer) {
-            ShowError(8);
-            return false;
-        }
-    }
-    if (m_pRenderer)
-        return true;
-    std::vector<std::string> vecNames;
-    if (!m_sRendererName.empty())
-        vecNames.push_back(m_sRendererName);
-    // SDL's own render-driver setting (SDL_RENDER_DRIVER), when given, is tried first: it
-    // lets the software renderer be measured beside the GL one.
-    const char *pszDriverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (pszDriverHint && *pszDriverHint && m_sRendererName.empty())
-        vecNames.push_back(pszDriverHint);
-    if (BHintTrue(SDL_HINT_VIDEO_X11_FORCE_EGL))
-        vecNames.push_back("opengles2");
-    vecNames.push_back("opengl");
-    if (BHeadlessVideoDriver())
-        vecNames.push_back("software");
-    for (const std::string &sName : vecNames) {
-        CreateRenderer(sName.c_str());
-        if (m_pRenderer)
-            break;
-    }
-    if (!m_pRenderer) {
-        ShowError(8);
-        return false;
-    }
-    return true;
-}
-
-void CStreamPlayer::CreateVideoTexture(EVideoFormat eFormat, int nWidth, int nHeight)
-{
-    if (eFormat != k_EVideoFormatYV12)
-        return;
-    // SDL2 picks the YUV matrix process-wide.
-    switch (GetNV12Colorspace()) {
-    case k_EStreamColorspace_BT709:
-    case k_EStreamColorspace_BT709_Full:
-        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT709);
-        break;
-    default:
-        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
-        break;
-    }
-    // Static: pictures arrive by SDL_UpdateYUVTexture, so SDL keeps no staging copy of a frame.
-    m_pVideoTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STATIC, nWidth, nHeight);
-    if (!m_pVideoTexture)
-        LogMessage("Couldn't create %dx%d video texture: %s\n", nWidth, nHeight, SDL_GetError());
+    return m_Window.BOpenWindow(nDisplay, nWidth, nHeight, m_sTitle);
 }
 
 bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int nWidth, int nHeight)
@@ -306,23 +63,22 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
     ReleaseVideoTextures();
     if (!BEnsureVideoWindow(nDisplay, nWidth, nHeight))
         return false;
-    FitWindowToVideoAspect(nWidth, nHeight);
-    if (!BEnsureRenderer())
+    m_Window.FitWindowToVideoAspect(nWidth, nHeight);
+    if (!m_Window.BEnsureRenderer())
         return false;
-    if (!m_pDRMSurface)
-        ClearRenderers();
+    if (!m_Window.GetDRMSurface())
+        m_Window.ClearRenderers();
     AttachOverlayRenderer();
-    CreateVideoTexture(eFormat, nWidth, nHeight);
+    m_Window.CreateVideoTexture(eFormat, nWidth, nHeight);
 
-    m_nVideoDisplay = nDisplay;
-    m_eVideoFormat = eFormat;
+    m_Window.SetVideoResources(nDisplay, eFormat);
     m_Transform.SetVideoSize(nWidth, nHeight);
     UpdateCaptureSize(nWidth, nHeight, false);
     ResetZoom();
     OnOutputResized();
     if (m_vecIconTextures.empty())
         CreateStatusIconTextures();
-    CreateOverlayTexture();
+    m_Window.CreateOverlayTexture(nWidth, nHeight);
     return true;
 }
 
@@ -351,133 +107,11 @@ void CStreamPlayer::CreateStatusIconTextures()
                 pRow[x] = (a << 24) | rgb;
             }
         }
-        m_vecIconTextures[nRow] = SDL_CreateTextureFromSurface(m_pRenderer, p);
+        m_vecIconTextures[nRow] = SDL_CreateTextureFromSurface(m_Window.GetRenderer(), p);
         if (m_vecIconTextures[nRow])
             SDL_SetTextureBlendMode(m_vecIconTextures[nRow], SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(p);
     }
-}
-
-void CStreamPlayer::CreateOverlayTexture()
-{
-    if (m_Transform.GetVideoWidth() <= 0 || m_Transform.GetVideoHeight() <= 0 || !m_pRenderer)
-        return;
-    if (m_pOverlayTexture)
-        SDL_DestroyTexture(m_pOverlayTexture);
-    m_pOverlayTexture = nullptr;
-    // On the DRM overlay surface the performance overlay draws straight into the surface.
-    if (m_pDRMSurface)
-        return;
-    m_pOverlayTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 256);
-    if (m_pOverlayTexture)
-        SDL_SetTextureBlendMode(m_pOverlayTexture, SDL_BLENDMODE_BLEND);
-}
-
-void CStreamPlayer::EnsureOverlayTexture()
-{
-    if (!m_pOverlayTexture && !m_pDRMSurface)
-        CreateOverlayTexture();
-}
-
-void CStreamPlayer::ClearRenderers()
-{
-    if (!m_pRenderer)
-        return;
-    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 0);
-    SDL_RenderClear(m_pRenderer);
-}
-
-void CStreamPlayer::UpdateDisplayMode()
-{
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(m_nDisplayIndex, &mode) == 0)
-        m_DesktopMode = mode;
-    // SDL2 gives whole hertz; no rate counts as 60.
-    double flRefresh = m_DesktopMode.refresh_rate > 0 ? (double)m_DesktopMode.refresh_rate : 60.0;
-    LogMessage("Desktop mode: %dx%d@%gx %gHz\n", m_DesktopMode.w, m_DesktopMode.h, (double)m_flDesktopDensity, flRefresh);
-    // 0.1 Hz under the desktop's rate, in hundredths (rounded: 60 Hz is 5990/100 exactly).
-    double flEffective = flRefresh - 0.1;
-    m_unEffectiveRefreshNumerator = (uint32)floor(flEffective * 100.0 + 1e-6);
-    m_unEffectiveRefreshDenominator = 100;
-    LogMessage("Effective refresh rate: %.2f\n", flEffective);
-
-    uint32 unWidth = (uint32)(m_DesktopMode.w * m_flDesktopDensity), unHeight = (uint32)(m_DesktopMode.h * m_flDesktopDensity);
-    const CStreamingClientConfig &current = m_pClient->GetClientConfig();
-    if (current.has_display_limit() && current.display_limit().has_mode()) {
-        const CStreamVideoMode &m = current.display_limit().mode();
-        if (m.has_width() && m.width() == unWidth && m.has_height() && m.height() == unHeight &&
-            m.has_refresh_rate_numerator() && m.refresh_rate_numerator() == m_unEffectiveRefreshNumerator &&
-            m.has_refresh_rate_denominator() && m.refresh_rate_denominator() == m_unEffectiveRefreshDenominator)
-            return;
-    }
-    CStreamingClientConfig config = current;
-    CStreamVideoMode *pMode = config.mutable_display_limit()->mutable_mode();
-    pMode->set_width(unWidth);
-    pMode->set_height(unHeight);
-    pMode->set_refresh_rate_numerator(m_unEffectiveRefreshNumerator);
-    pMode->set_refresh_rate_denominator(m_unEffectiveRefreshDenominator);
-    SendSettings(m_pClient, config);
-}
-
-void CStreamPlayer::OnWindowMoved()
-{
-    if (m_bFullscreen || !m_pWindow)
-        return;
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(m_pWindow, &x, &y);
-    const CStreamingClientConfig &current = m_pClient->GetClientConfig();
-    if (current.has_window_position_x() && current.window_position_x() == x && current.has_window_position_y() &&
-        current.window_position_y() == y)
-        return;
-    CStreamingClientConfig config = current;
-    config.set_window_position_x(x);
-    config.set_window_position_y(y);
-    SendSettings(m_pClient, config);
-}
-
-void CStreamPlayer::OnWindowResized()
-{
-    if (m_bFullscreen || !m_pWindow)
-        return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(m_pWindow, &w, &h);
-    const CStreamingClientConfig &current = m_pClient->GetClientConfig();
-    if (current.window_width() == w && current.window_height() == h)
-        return;
-    CStreamingClientConfig config = current;
-    config.set_window_width(w);
-    config.set_window_height(h);
-    SendSettings(m_pClient, config);
-}
-
-void CStreamPlayer::ToggleFullscreen()
-{
-    if (!BWindowModeChangeAvailable() || !m_pWindow)
-        return;
-    m_bFullscreen = !m_bFullscreen;
-    int nDisplays = SDL_GetNumVideoDisplays();
-    SDL_RestoreWindow(m_pWindow);
-    SDL_SetWindowGrab(m_pWindow, (m_bFullscreen && nDisplays > 1) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowFullscreen(m_pWindow, m_bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    CStreamingClientConfig config = m_pClient->GetClientConfig();
-    config.set_windowed(!m_bFullscreen);
-    SendSettings(m_pClient, config);
-}
-
-void CStreamPlayer::SetOneToOneWindowSize()
-{
-    if (!m_pWindow)
-        return;
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(m_pWindow, &w, &h);
-    SDL_GL_GetDrawableSize(m_pWindow, &pw, &ph);
-    float d = (w > 0 && pw > 0) ? (float)pw / (float)w : 1.0f;
-    int nWidth = (int)roundf((float)m_nCaptureWidth / d), nHeight = (int)roundf((float)m_nCaptureHeight / d);
-    SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
-    CStreamingClientConfig config = m_pClient->GetClientConfig();
-    config.set_window_width(nWidth);
-    config.set_window_height(nHeight);
-    SendSettings(m_pClient, config);
 }
 
 void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
@@ -488,8 +122,8 @@ void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
     m_nCaptureWidth = m_nAdjustedCaptureWidth = nWidth;
     m_nCaptureHeight = m_nAdjustedCaptureHeight = nHeight;
     int ww = 0, wh = 0;
-    if (m_pWindow)
-        SDL_GetWindowSize(m_pWindow, &ww, &wh);
+    if (m_Window.GetWindow())
+        SDL_GetWindowSize(m_Window.GetWindow(), &ww, &wh);
     if (ww > 0 && wh > 0 && nWidth > 0 && nHeight > 0) {
         float r = (float)ww / (float)wh;
         if ((float)nWidth / (float)nHeight > r)
@@ -500,28 +134,6 @@ void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
     if (!m_bRemoteCursorSet) {
         m_Input.SetTrackedCursor(nWidth / 2, nHeight / 2);
     }
-}
-
-void CStreamPlayer::WindowToOverlayCoordinates(int *pnX, int *pnY)
-{
-    if (m_pDRMSurface) {
-        // The surface spans the desktop's width at the bottom of the screen, scaled alike in
-        // both directions.
-        const int sw = m_pDRMSurface->w, sh = m_pDRMSurface->h, dw = m_DesktopMode.w, dh = m_DesktopMode.h;
-        if (sw <= 0 || sh <= 0 || dw <= 0)
-            return;
-        const int s = dw * sh / sw;
-        *pnX = *pnX * sw / dw;
-        if (s > 0)
-            *pnY = (*pnY + s - dh) * sh / s;
-        return;
-    }
-    if (!m_pRenderer)
-        return;
-    float x = 0, y = 0;
-    SDL_RenderWindowToLogical(m_pRenderer, *pnX, *pnY, &x, &y);
-    *pnX = (int)roundf(x);
-    *pnY = (int)roundf(y);
 }
 
 bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
@@ -536,12 +148,12 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
         case SDL_DISPLAYEVENT_CONNECTED:
             LogMessage("Display %u connected\n", nDisplay);
             if (m_Transform.GetVideoWidth() > 0 && m_Transform.GetVideoHeight() > 0)
-                CreateVideoResources((int)nDisplay, m_eVideoFormat, m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
+                CreateVideoResources((int)nDisplay, m_Window.GetVideoFormat(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
             return true;
         case SDL_DISPLAYEVENT_DISCONNECTED:
             LogMessage("Display %u disconnected\n", nDisplay);
             if (m_Transform.GetVideoWidth() > 0 && m_Transform.GetVideoHeight() > 0)
-                CreateVideoResources(0, m_eVideoFormat, m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
+                CreateVideoResources(0, m_Window.GetVideoFormat(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight());
             return true;
         case SDL_DISPLAYEVENT_ORIENTATION:
             LogMessage("Display %u changed orientation to %d\n", nDisplay, (int)pEvent->display.data1);
@@ -551,12 +163,6 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
         }
     }
     switch (pEvent->window.event) {
-    case SDL_WINDOWEVENT_MOVED:
-        OnWindowMoved();
-        return true;
-    case SDL_WINDOWEVENT_RESIZED:
-        OnWindowResized();
-        return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL2's closest match to a change of the output's pixel size.
         OnOutputResized();
@@ -565,21 +171,14 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
     case SDL_WINDOWEVENT_EXPOSED:
         m_bNeedRedraw = true;
         return true;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        m_bMinimized = true;
-        return true;
-    case SDL_WINDOWEVENT_RESTORED:
-        m_bMinimized = false;
-        return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        m_bKeyboardFocus = pEvent->window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-        return true;
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
-        m_bMouseFocus = pEvent->window.event == SDL_WINDOWEVENT_ENTER;
+        // The mouse focus is kept; the event is not consumed, so the caller passes it on.
+        m_Window.OnWindowStateEvent(pEvent->window);
         return false;
     default:
+        // Moved, resized, minimised, restored and focus: the window part's own state.
+        m_Window.OnWindowStateEvent(pEvent->window);
         return true;
     }
 }

@@ -40,8 +40,8 @@ public:
         if (!InitVideo())
             return false;
         // The dummy driver's window never has focus; these tests act as if it had.
-        m_bKeyboardFocus = m_bMouseFocus = true;
-        SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
+        m_Window.SetInputFocusForTesting(true, true);
+        SDL_SetWindowSize(GetWindow(), nWidth, nHeight);
         m_nCaptureWidth = nCaptureWidth;
         m_nCaptureHeight = nCaptureHeight;
         FitVideoToOutput(nCaptureWidth, nCaptureHeight, nWidth, nHeight, nWidth, nHeight);

@@ -15,7 +15,7 @@ class CDRMCursorPlayer : public CInputPlayer
 public:
     using CInputPlayer::CInputPlayer;
     using CStreamPlayer::DrawCursor;
-    SDL_Window *Window() const { return m_pWindow; }
+    SDL_Window *Window() const { return GetWindow(); }
 };
 
 class PlayerDRMCursor : public DRMDisplayTest

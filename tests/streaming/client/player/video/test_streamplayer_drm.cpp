@@ -74,7 +74,7 @@ public:
     }
     bool m_bRecords = false;
     void DisconnectClient() override {}
-    SDL_Renderer *Renderer() const { return m_pRenderer; }
+    SDL_Renderer *Renderer() const { return GetRenderer(); }
     void EndStartup() { EndStartupScreen(); }
     // One pass with a new frame that an accelerator shows on its own plane.
     bool RenderAcceleratedFrame(IVideoAccel *pAccel)

@@ -11,7 +11,7 @@ class CGraphTestPlayer : public CVideoTestPlayer
 {
 public:
     using CVideoTestPlayer::CVideoTestPlayer;
-    CFrameTimeWindow &FrameWindow() { return m_FrameWindow; }
+    CFrameTimeWindow &FrameWindow() { return m_Presentation.FrameWindowForTesting(); }
 };
 
 uint32 MS(float flMS)

@@ -67,7 +67,7 @@ public:
         return true;
     }
     uint16 SendLatencyTestToHost(uint32, uint8, uint8, uint8, uint8) override { return m_nNextMark++; }
-    bool BFullscreenNow() const { return m_bFullscreen; }
+    bool BFullscreenNow() const { return BFullscreen(); }
     std::map<uint16, uint16> m_mapMarks;
     uint16 m_nNextMark = 10;
 };
