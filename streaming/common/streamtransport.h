@@ -52,6 +52,23 @@ public:
     // when the socket's buffer is full, TooBig when the datagram exceeds the path, NotConnected
     // when the transport is closed, Failed otherwise: nothing was sent in any of these cases.
     virtual EStreamSendResult SendPacket(CStreamPacket *pPacket) = 0;
+    // Sends nPackets datagrams in order, as that many SendPacket calls would, and stops at the
+    // first one not sent; a transport that can hand the kernel several datagrams in one call
+    // does so (a large message's fragments then cost a few system calls, not one each). OK when
+    // all went out; otherwise SendPacket's result for packet *pnSent, which is not sent, nor is
+    // any after it. *pnSent is the number sent (the first ones); the caller keeps every packet.
+    virtual EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent)
+    {
+        for (int i = 0; i < nPackets; ++i) {
+            EStreamSendResult e = SendPacket(ppPackets[i]);
+            if (e != k_EStreamSendResultOK) {
+                *pnSent = i;
+                return e;
+            }
+        }
+        *pnSent = nPackets;
+        return k_EStreamSendResultOK;
+    }
     // Asked by the connection before a message enters one of its channels: a result other than
     // OK refuses the whole message, which is then never sent and comes back to the sender as that
     // result. The transports here admit every message; a test's transport refuses through it.
@@ -65,6 +82,17 @@ public:
     // On OK the caller owns one reference of *ppPacket. NoPacket (nothing waiting) and
     // NotConnected leave *ppPacket null.
     virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
+    // Takes up to nMax datagrams in arrival order, as ReceivePacket calls until one finds nothing
+    // would; a transport that can take several from the kernel in one call does so. Returns how
+    // many: the caller owns one reference of each of ppPackets[0] to [n - 1]. Fewer than nMax
+    // only when nothing more was waiting (or the transport is not open).
+    virtual int ReceivePackets(CStreamPacket **ppPackets, int nMax)
+    {
+        int n = 0;
+        while (n < nMax && ReceivePacket(&ppPackets[n]) == k_EStreamReceiveResultOK && ppPackets[n])
+            ++n;
+        return n;
+    }
     // Binds the local port (0: any). False, with a log line, when it cannot be bound; the transport
     // stays usable unbound.
     virtual bool BBindToPort(uint16 nPort) = 0;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "streaming/common/streamtransport.h"
+#include "streaming/common/streamtransportudp.h"
 
 // A new packet carrying s as its payload behind a blank header (the caller's reference).
 inline CStreamPacket *MakeMessage(const std::string &s)
@@ -67,6 +68,8 @@ public:
         double m_flLoss = 0, m_flDup = 0, m_flReorder = 0;
         // Return false to drop the datagram (bytes with the trailer, wire size).
         std::function<bool(const uint8 *, int)> m_fnFilter;
+        // A result other than OK refuses the datagram: nothing is sent and the sender gets it.
+        std::function<EStreamSendResult(const uint8 *, int)> m_fnRefuse;
     };
 
     CLossyTransport(uint16 nPort, uint32 nSeed) : m_nPort(nPort), m_Rng(nSeed) {}
@@ -85,8 +88,13 @@ public:
     {
         // Several threads send through one connection: the random stream and counters are shared.
         std::lock_guard<std::mutex> lSend(m_SendMutex);
-        ++m_nSent;
         int cb = pPacket->GetWireSize();
+        if (m_Impair.m_fnRefuse) {
+            EStreamSendResult e = m_Impair.m_fnRefuse(pPacket->GetData(), cb);
+            if (e != k_EStreamSendResultOK)
+                return e;
+        }
+        ++m_nSent;
         if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
             return k_EStreamSendResultOK;
         std::uniform_real_distribution<double> u(0, 1);
@@ -162,6 +170,9 @@ public:
     {
         if (m_pSpare)
             m_pSpare->Release();
+        for (CStreamPacket *p : m_rgSpares)
+            if (p)
+                p->Release();
         close(m_hSocket);
     }
     uint16 GetBoundPort() override
@@ -190,6 +201,11 @@ public:
             return k_EStreamSendResultWouldBlock;
         return n < 0 && errno == EMSGSIZE ? k_EStreamSendResultTooBig : k_EStreamSendResultFailed;
     }
+    // The stream transport's batch send, on this socket.
+    EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override
+    {
+        return SendStreamDatagrams(m_hSocket, false, ppPackets, nPackets, pnSent);
+    }
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
     {
         if (!m_pSpare)
@@ -209,8 +225,41 @@ public:
         m_pSpare = nullptr;
         return k_EStreamReceiveResultOK;
     }
+    // The stream transport's batch receive, on this socket (a cut datagram keeps its first
+    // capacity bytes, as ReceivePacket's does).
+    int ReceivePackets(CStreamPacket **ppPackets, int nMax) override
+    {
+        int nOut = 0;
+        while (nOut < nMax) {
+            int nWant = nMax - nOut < k_nStreamUDPReceiveBatch ? nMax - nOut : k_nStreamUDPReceiveBatch;
+            for (int i = 0; i < nWant; ++i)
+                if (!m_rgSpares[i])
+                    m_rgSpares[i] = new CStreamPacket;
+            int32 rgLengths[k_nStreamUDPReceiveBatch];
+            sockaddr_storage rgAdrs[k_nStreamUDPReceiveBatch];
+            socklen_t rgcubAdrs[k_nStreamUDPReceiveBatch];
+            int n = ReceiveStreamDatagrams(m_hSocket, m_rgSpares, nWant, rgLengths, rgAdrs, rgcubAdrs);
+            for (int i = 0; i < n; ++i) {
+                CStreamPacket *p = m_rgSpares[i];
+                if (rgLengths[i] <= 0)
+                    continue;
+                p->SetDataSize(rgLengths[i] < p->GetCapacity() ? rgLengths[i] : p->GetCapacity());
+                const sockaddr_in &sa = (const sockaddr_in &)rgAdrs[i];
+                CIPAndPort adr;
+                adr.SetIPv4(ntohl(sa.sin_addr.s_addr));
+                adr.SetPort(ntohs(sa.sin_port));
+                p->SetAddress(adr);
+                ppPackets[nOut++] = p;
+                m_rgSpares[i] = nullptr;
+            }
+            if (n < nWant)
+                break;
+        }
+        return nOut;
+    }
 
 private:
     int m_hSocket;
     CStreamPacket *m_pSpare = nullptr;
+    CStreamPacket *m_rgSpares[k_nStreamUDPReceiveBatch] = {};
 };
