@@ -610,7 +610,7 @@ TEST_F(StreamConnectionTest, FragmentRefusedInTheMiddleOfABatchGoesOnceInALaterP
         pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
         auto IsReliableData = [](const uint8 *p) { return (p[0] & 0x7F) == 5 || (p[0] & 0x7F) == 6; };
         bool bRefused = false;
-        pair.m_pA->m_Impair.m_fnRefuse = [&](const uint8 *p, int) {
+        pair.m_pA->m_fnRefuse = [&](const uint8 *p, int) {
             if (!IsReliableData(p) || StreamReadU16(p + 7) != 100 || bRefused)
                 return k_EStreamSendResultOK;
             bRefused = true;

@@ -68,8 +68,6 @@ public:
         double m_flLoss = 0, m_flDup = 0, m_flReorder = 0;
         // Return false to drop the datagram (bytes with the trailer, wire size).
         std::function<bool(const uint8 *, int)> m_fnFilter;
-        // A result other than OK refuses the datagram: nothing is sent and the sender gets it.
-        std::function<EStreamSendResult(const uint8 *, int)> m_fnRefuse;
     };
 
     CLossyTransport(uint16 nPort, uint32 nSeed) : m_nPort(nPort), m_Rng(nSeed) {}
@@ -89,8 +87,8 @@ public:
         // Several threads send through one connection: the random stream and counters are shared.
         std::lock_guard<std::mutex> lSend(m_SendMutex);
         int cb = pPacket->GetWireSize();
-        if (m_Impair.m_fnRefuse) {
-            EStreamSendResult e = m_Impair.m_fnRefuse(pPacket->GetData(), cb);
+        if (m_fnRefuse) {
+            EStreamSendResult e = m_fnRefuse(pPacket->GetData(), cb);
             if (e != k_EStreamSendResultOK)
                 return e;
         }
@@ -139,6 +137,9 @@ public:
     }
 
     Impairment m_Impair;
+    // A result other than OK refuses the datagram (bytes with the trailer, wire size): nothing
+    // is sent and the sender gets that result.
+    std::function<EStreamSendResult(const uint8 *, int)> m_fnRefuse;
     std::atomic<int> m_nSent{0};
 
 private:

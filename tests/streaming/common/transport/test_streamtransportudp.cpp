@@ -240,7 +240,8 @@ TEST(StreamTransportUDP, WouldBlockWhenTheSendBufferIsFull)
 
 namespace
 {
-// Packets to the peer, each of its own size and filled with its number; every third flagged.
+// Packets to the peer, each of its own size and with its number in the header's second byte;
+// every third flagged for a trailer.
 std::vector<CStreamPacket *> NumberedPackets(const CIPAndPort &adrTo, int nPackets)
 {
     std::vector<CStreamPacket *> vec;
@@ -248,7 +249,8 @@ std::vector<CStreamPacket *> NumberedPackets(const CIPAndPort &adrTo, int nPacke
         CStreamPacket *p = new CStreamPacket;
         p->SetAddress(adrTo);
         int cb = 20 + (i * 7) % 200;
-        memset(p->GetData(), (uint8)i, cb + 4);
+        memset(p->GetData(), 0, cb + 4);
+        p->SetRetransmitCount((uint8)i);
         p->SetDataSize(cb);
         p->SetCRCFlag(i % 3 == 0);
         vec.push_back(p);
@@ -256,12 +258,12 @@ std::vector<CStreamPacket *> NumberedPackets(const CIPAndPort &adrTo, int nPacke
     return vec;
 }
 
-// The peer's next datagram: its first byte (the packet's number) and length, or -1 for none.
+// The peer's next datagram: its number and length, or -1 for none.
 std::pair<int, int> NextAtPeer(PeerSocket &peer)
 {
     uint8 buf[512];
     ssize_t n = recv(peer.m_fd, buf, sizeof(buf), MSG_DONTWAIT);
-    return n > 0 ? std::make_pair((int)buf[0], (int)n) : std::make_pair(-1, 0);
+    return n > 1 ? std::make_pair((int)buf[1], (int)n) : std::make_pair(-1, 0);
 }
 
 void ExpectAtPeerInOrder(PeerSocket &peer, const std::vector<CStreamPacket *> &vec, int nExpected, const char *pszCase)
