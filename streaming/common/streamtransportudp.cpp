@@ -59,28 +59,39 @@ EStreamSendResult SendResultFromErrno(int nErrno)
 }
 } // namespace
 
-int ReceiveStreamDatagrams(int hSocket, CStreamPacket *const *ppPackets, int nPackets, int32 *pnLengths,
-                           sockaddr_storage *pAdrs, socklen_t *pcubAdrs)
+int ReceiveStreamDatagrams(int hSocket, CStreamPacket **rgSpares, CStreamPacket **ppPackets, int nMax, int nMaxDropped,
+                           StreamTakeDatagramFn pfnTake, void *pContext)
 {
-    if (nPackets > k_nStreamUDPReceiveBatch)
-        nPackets = k_nStreamUDPReceiveBatch;
     mmsghdr rgMessages[k_nStreamUDPReceiveBatch];
     iovec rgIov[k_nStreamUDPReceiveBatch];
-    memset(rgMessages, 0, sizeof(rgMessages[0]) * (size_t)nPackets);
-    for (int i = 0; i < nPackets; ++i) {
-        rgIov[i] = {ppPackets[i]->GetData(), (size_t)ppPackets[i]->GetCapacity()};
-        rgMessages[i].msg_hdr.msg_name = &pAdrs[i];
-        rgMessages[i].msg_hdr.msg_namelen = sizeof(pAdrs[i]);
-        rgMessages[i].msg_hdr.msg_iov = &rgIov[i];
-        rgMessages[i].msg_hdr.msg_iovlen = 1;
+    sockaddr_storage rgAdrs[k_nStreamUDPReceiveBatch];
+    int nOut = 0, nDropped = 0;
+    while (nOut < nMax && nDropped < nMaxDropped) {
+        int nWant = nMax - nOut < k_nStreamUDPReceiveBatch ? nMax - nOut : k_nStreamUDPReceiveBatch;
+        memset(rgMessages, 0, sizeof(rgMessages[0]) * (size_t)nWant);
+        for (int i = 0; i < nWant; ++i) {
+            if (!rgSpares[i])
+                rgSpares[i] = new CStreamPacket;
+            rgIov[i] = {rgSpares[i]->GetData(), (size_t)rgSpares[i]->GetCapacity()};
+            rgMessages[i].msg_hdr.msg_name = &rgAdrs[i];
+            rgMessages[i].msg_hdr.msg_namelen = sizeof(rgAdrs[i]);
+            rgMessages[i].msg_hdr.msg_iov = &rgIov[i];
+            rgMessages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // MSG_TRUNC makes each length the datagram's real one, so a cut datagram is recognised.
+        int n = recvmmsg(hSocket, rgMessages, (unsigned int)nWant, MSG_TRUNC, nullptr);
+        for (int i = 0; i < n; ++i) {
+            if (!pfnTake(pContext, rgSpares[i], (int32)rgMessages[i].msg_len, rgAdrs[i], rgMessages[i].msg_hdr.msg_namelen)) {
+                ++nDropped;
+                continue;
+            }
+            ppPackets[nOut++] = rgSpares[i];
+            rgSpares[i] = nullptr;
+        }
+        if (n < nWant)
+            break;
     }
-    // MSG_TRUNC makes each length the datagram's real one, so a cut datagram is recognised.
-    int n = recvmmsg(hSocket, rgMessages, (unsigned int)nPackets, MSG_TRUNC, nullptr);
-    for (int i = 0; i < n; ++i) {
-        pnLengths[i] = (int32)rgMessages[i].msg_len;
-        pcubAdrs[i] = rgMessages[i].msg_hdr.msg_namelen;
-    }
-    return n;
+    return nOut;
 }
 
 EStreamSendResult SendStreamDatagrams(int hSocket, bool bIPv6, CStreamPacket *const *ppPackets, int nPackets, int *pnSent,
@@ -285,29 +296,7 @@ int CStreamTransportUDP::ReceivePackets(CStreamPacket **ppPackets, int nMax)
 {
     if (m_hSocket < 0)
         return 0;
-    int nOut = 0, nSkipped = 0;
-    while (nOut < nMax && nSkipped < k_nMaxSkippedDatagrams) {
-        int nWant = nMax - nOut < k_nStreamUDPReceiveBatch ? nMax - nOut : k_nStreamUDPReceiveBatch;
-        for (int i = 0; i < nWant; ++i)
-            if (!m_rgSparePackets[i])
-                m_rgSparePackets[i] = new CStreamPacket;
-        int32 rgLengths[k_nStreamUDPReceiveBatch];
-        sockaddr_storage rgAdrs[k_nStreamUDPReceiveBatch];
-        socklen_t rgcubAdrs[k_nStreamUDPReceiveBatch];
-        int n = ReceiveStreamDatagrams(m_hSocket, m_rgSparePackets, nWant, rgLengths, rgAdrs, rgcubAdrs);
-        for (int i = 0; i < n; ++i) {
-            if (!BTakeDatagram(m_rgSparePackets[i], rgLengths[i], rgAdrs[i], rgcubAdrs[i])) {
-                ++nSkipped;
-                continue;
-            }
-            ppPackets[nOut++] = m_rgSparePackets[i];
-            m_rgSparePackets[i] = nullptr;
-        }
-        // A short batch: the socket had no more.
-        if (n < nWant)
-            break;
-    }
-    return nOut;
+    return ReceiveStreamDatagrams(m_hSocket, m_rgSparePackets, ppPackets, nMax, k_nMaxSkippedDatagrams, &TakeDatagram, this);
 }
 
 bool CStreamTransportUDP::BTakeDatagram(CStreamPacket *pPacket, ssize_t n, const sockaddr_storage &adr, socklen_t cubAdr)

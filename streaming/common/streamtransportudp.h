@@ -25,13 +25,20 @@ EStreamSendResult SendStreamDatagrams(int hSocket, bool bIPv6, CStreamPacket *co
 // Most datagrams one receive batch (one recvmmsg) takes.
 constexpr int k_nStreamUDPReceiveBatch = 64;
 
-// One recvmmsg of up to nPackets (at most k_nStreamUDPReceiveBatch) datagrams on the
-// non-blocking UDP socket, each into a packet's buffer up to its capacity. Returns how many
-// arrived, with pnLengths[i] the real length of datagram i (above the capacity: it was cut) and
-// pAdrs[i], pcubAdrs[i] its sender; 0 or less when none was waiting or the call failed. The
-// packets' sizes and addresses are not touched.
-int ReceiveStreamDatagrams(int hSocket, CStreamPacket *const *ppPackets, int nPackets, int32 *pnLengths,
-                           sockaddr_storage *pAdrs, socklen_t *pcubAdrs);
+// What a batch receive does with a datagram that arrived in pPacket's buffer, nLength its real
+// length (above the capacity: it was cut), adr and cubAdr its sender: true sets the packet up
+// and hands it out; false drops the datagram and leaves the packet a spare.
+using StreamTakeDatagramFn = bool (*)(void *pContext, CStreamPacket *pPacket, int32 nLength, const sockaddr_storage &adr,
+                                      socklen_t cubAdr);
+
+// Receives up to nMax datagrams from the non-blocking UDP socket into ppPackets, in arrival
+// order, with one recvmmsg per k_nStreamUDPReceiveBatch. rgSpares (k_nStreamUDPReceiveBatch
+// slots; empty ones get new packets) take the datagrams; each one pfnTake accepts leaves its
+// slot for ppPackets, with its reference. Ends early when a call brings fewer than it asked for
+// (nothing more is waiting, or the call failed) or after nMaxDropped drops. Returns how many
+// packets were handed out.
+int ReceiveStreamDatagrams(int hSocket, CStreamPacket **rgSpares, CStreamPacket **ppPackets, int nMax, int nMaxDropped,
+                           StreamTakeDatagramFn pfnTake, void *pContext);
 
 class CStreamTransportUDP : public IStreamTransport
 {
@@ -92,6 +99,10 @@ private:
     // sets its address and size. False (counted as dropped, the packet untouched) for an empty
     // or cut datagram.
     bool BTakeDatagram(CStreamPacket *pPacket, ssize_t n, const sockaddr_storage &adr, socklen_t cubAdr);
+    static bool TakeDatagram(void *pThis, CStreamPacket *pPacket, int32 nLength, const sockaddr_storage &adr, socklen_t cubAdr)
+    {
+        return ((CStreamTransportUDP *)pThis)->BTakeDatagram(pPacket, nLength, adr, cubAdr);
+    }
 
     // Packets the next receive fills; ReceivePacket uses the first.
     CStreamPacket *m_rgSparePackets[k_nStreamUDPReceiveBatch] = {};

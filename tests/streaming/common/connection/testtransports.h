@@ -211,17 +211,11 @@ public:
     {
         if (!m_pSpare)
             m_pSpare = new CStreamPacket;
-        sockaddr_in sa{};
-        socklen_t cb = sizeof(sa);
-        ssize_t n = recvfrom(m_hSocket, m_pSpare->GetData(), m_pSpare->GetCapacity(), 0, (sockaddr *)&sa, &cb);
-        if (n <= 0)
+        sockaddr_storage adr{};
+        socklen_t cb = sizeof(adr);
+        ssize_t n = recvfrom(m_hSocket, m_pSpare->GetData(), m_pSpare->GetCapacity(), 0, (sockaddr *)&adr, &cb);
+        if (!TakeDatagram(nullptr, m_pSpare, (int32)n, adr, cb))
             return k_EStreamReceiveResultNoPacket;
-        m_pSpare->SetDataSize((int32)n);
-        m_pSpare->SetAddress(LoopbackAddress(ntohs(sa.sin_port)));
-        CIPAndPort adr;
-        adr.SetIPv4(ntohl(sa.sin_addr.s_addr));
-        adr.SetPort(ntohs(sa.sin_port));
-        m_pSpare->SetAddress(adr);
         *ppPacket = m_pSpare;
         m_pSpare = nullptr;
         return k_EStreamReceiveResultOK;
@@ -230,36 +224,23 @@ public:
     // capacity bytes, as ReceivePacket's does).
     int ReceivePackets(CStreamPacket **ppPackets, int nMax) override
     {
-        int nOut = 0;
-        while (nOut < nMax) {
-            int nWant = nMax - nOut < k_nStreamUDPReceiveBatch ? nMax - nOut : k_nStreamUDPReceiveBatch;
-            for (int i = 0; i < nWant; ++i)
-                if (!m_rgSpares[i])
-                    m_rgSpares[i] = new CStreamPacket;
-            int32 rgLengths[k_nStreamUDPReceiveBatch];
-            sockaddr_storage rgAdrs[k_nStreamUDPReceiveBatch];
-            socklen_t rgcubAdrs[k_nStreamUDPReceiveBatch];
-            int n = ReceiveStreamDatagrams(m_hSocket, m_rgSpares, nWant, rgLengths, rgAdrs, rgcubAdrs);
-            for (int i = 0; i < n; ++i) {
-                CStreamPacket *p = m_rgSpares[i];
-                if (rgLengths[i] <= 0)
-                    continue;
-                p->SetDataSize(rgLengths[i] < p->GetCapacity() ? rgLengths[i] : p->GetCapacity());
-                const sockaddr_in &sa = (const sockaddr_in &)rgAdrs[i];
-                CIPAndPort adr;
-                adr.SetIPv4(ntohl(sa.sin_addr.s_addr));
-                adr.SetPort(ntohs(sa.sin_port));
-                p->SetAddress(adr);
-                ppPackets[nOut++] = p;
-                m_rgSpares[i] = nullptr;
-            }
-            if (n < nWant)
-                break;
-        }
-        return nOut;
+        return ReceiveStreamDatagrams(m_hSocket, m_rgSpares, ppPackets, nMax, nMax, &TakeDatagram, nullptr);
     }
 
 private:
+    static bool TakeDatagram(void *, CStreamPacket *p, int32 nLength, const sockaddr_storage &adr, socklen_t)
+    {
+        if (nLength <= 0)
+            return false;
+        p->SetDataSize(nLength < p->GetCapacity() ? nLength : p->GetCapacity());
+        const sockaddr_in &sa = (const sockaddr_in &)adr;
+        CIPAndPort adrFrom;
+        adrFrom.SetIPv4(ntohl(sa.sin_addr.s_addr));
+        adrFrom.SetPort(ntohs(sa.sin_port));
+        p->SetAddress(adrFrom);
+        return true;
+    }
+
     int m_hSocket;
     CStreamPacket *m_pSpare = nullptr;
     CStreamPacket *m_rgSpares[k_nStreamUDPReceiveBatch] = {};

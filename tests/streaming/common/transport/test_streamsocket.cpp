@@ -14,6 +14,7 @@
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tests/streaming/common/connection/testtransports.h"
 #include "transporttesthelpers.h"
 
 namespace
@@ -253,23 +254,9 @@ TEST_F(StreamSocketTest, ConcurrentSendersThroughOneSocket)
 namespace
 {
 // Takes the first m_nAccept datagrams it is given (noting their ids), then refuses with m_eRefusal.
-class CRefusingAfterTransport : public IStreamTransport
+class CRefusingAfterTransport : public CTestTransportBase
 {
 public:
-    int AddRef() override { return ++m_nRef; }
-    int Release() override
-    {
-        int n = --m_nRef;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    bool BInit() override { return true; }
-    EStreamTransportState UpdateConnection() override { return k_EStreamTransportStateConnected; }
-    bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
-    bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
-    bool BNeedsSignaling() override { return false; }
-    CUtlString GetDescription() override { return CUtlString(); }
     bool WaitForPackets(int) override { return false; }
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override
     {
@@ -284,15 +271,11 @@ public:
         *ppPacket = nullptr;
         return k_EStreamReceiveResultNoPacket;
     }
-    bool BBindToPort(uint16) override { return true; }
     uint16 GetBoundPort() override { return 0; }
 
     int m_nAccept = 0;
     EStreamSendResult m_eRefusal = k_EStreamSendResultFailed;
     std::vector<uint16> m_vecSentIDs;
-
-private:
-    int m_nRef = 1;
 };
 } // namespace
 
