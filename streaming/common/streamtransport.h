@@ -52,6 +52,30 @@ public:
     // when the socket's buffer is full, TooBig when the datagram exceeds the path, NotConnected
     // when the transport is closed, Failed otherwise: nothing was sent in any of these cases.
     virtual EStreamSendResult SendPacket(CStreamPacket *pPacket) = 0;
+    // Asked by the connection before a message enters one of its channels: a result other than
+    // OK refuses the whole message, which is then never sent and comes back to the sender as that
+    // result. The transports here admit every message; a test's transport refuses through it.
+    virtual EStreamSendResult AdmitMessage(const CStreamPacket *pMessage, int nChannel, bool bReliable)
+    {
+        (void)pMessage;
+        (void)nChannel;
+        (void)bReliable;
+        return k_EStreamSendResultOK;
+    }
+    // On OK the caller owns one reference of *ppPacket. NoPacket (nothing waiting) and
+    // NotConnected leave *ppPacket null.
+    virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
+    // Binds the local port (0: any). False, with a log line, when it cannot be bound; the transport
+    // stays usable unbound.
+    virtual bool BBindToPort(uint16 nPort) = 0;
+    virtual uint16 GetBoundPort() = 0;
+
+protected:
+    virtual ~IStreamTransport() {}
+
+public:
+    // The batch forms of SendPacket and ReceivePacket, declared last so that the virtual slots
+    // of the operations above keep their order.
     // Sends nPackets datagrams in order, as that many SendPacket calls would, and stops at the
     // first one not sent; a transport that can hand the kernel several datagrams in one call
     // does so (a large message's fragments then cost a few system calls, not one each). OK when
@@ -69,19 +93,6 @@ public:
         *pnSent = nPackets;
         return k_EStreamSendResultOK;
     }
-    // Asked by the connection before a message enters one of its channels: a result other than
-    // OK refuses the whole message, which is then never sent and comes back to the sender as that
-    // result. The transports here admit every message; a test's transport refuses through it.
-    virtual EStreamSendResult AdmitMessage(const CStreamPacket *pMessage, int nChannel, bool bReliable)
-    {
-        (void)pMessage;
-        (void)nChannel;
-        (void)bReliable;
-        return k_EStreamSendResultOK;
-    }
-    // On OK the caller owns one reference of *ppPacket. NoPacket (nothing waiting) and
-    // NotConnected leave *ppPacket null.
-    virtual EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) = 0;
     // Takes up to nMax datagrams in arrival order, as ReceivePacket calls until one finds nothing
     // would; a transport that can take several from the kernel in one call does so. Returns how
     // many: the caller owns one reference of each of ppPackets[0] to [n - 1]. Fewer than nMax
@@ -93,11 +104,4 @@ public:
             ++n;
         return n;
     }
-    // Binds the local port (0: any). False, with a log line, when it cannot be bound; the transport
-    // stays usable unbound.
-    virtual bool BBindToPort(uint16 nPort) = 0;
-    virtual uint16 GetBoundPort() = 0;
-
-protected:
-    virtual ~IStreamTransport() {}
 };

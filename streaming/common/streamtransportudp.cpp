@@ -129,6 +129,8 @@ EStreamSendResult SendStreamDatagrams(int hSocket, bool bIPv6, CStreamPacket *co
                 *pnSent = nSent + nDone;
                 return n < 0 ? SendResultFromErrno(errno) : k_EStreamSendResultFailed;
             }
+            // UDP sends a datagram whole or not at all; one reported short is a failure, as for
+            // a single send (the kernel has then taken those after it as well).
             for (int i = nDone; i < nDone + n; ++i) {
                 if (rgMessages[i].msg_len != rgIov[i].iov_len) {
                     *pnSent = nSent + i;
