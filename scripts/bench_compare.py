@@ -47,6 +47,7 @@ ROWS = [
     ("reliable 1 KB msgs (2 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/1024", "BM_PlainUDP/1024/1024", "rate", 0.9),
     ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
     ("reliable 64 KB msgs, 16-message bursts, vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", None),
+    ("reliable 64 KB msgs vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDPBatched/65536/1024", "rate", None),
     ("unreliable 64 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
     ("unreliable 1 KB msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
     ("unreliable 1183 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),

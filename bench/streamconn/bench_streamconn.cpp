@@ -336,8 +336,10 @@ void BM_UnreliableDatagrams(benchmark::State &state)
 }
 
 // The same payloads as plain datagrams of the same wire size between two UDP sockets, cut at
-// the packet limit in the second argument (64 KiB as 66 datagrams at 1024).
-void BM_PlainUDP(benchmark::State &state)
+// the packet limit in the second argument (64 KiB as 66 datagrams at 1024). bBatched: a message's
+// datagrams go in sendmmsg calls and come back in recvmmsg calls, as the stream transport's
+// batches move them; otherwise one system call per datagram each way.
+void RunPlainUDP(benchmark::State &state, bool bBatched)
 {
     int cbMessage = (int)state.range(0);
     int cbFragment = (int)state.range(1) - 17;
@@ -349,25 +351,41 @@ void BM_PlainUDP(benchmark::State &state)
     p->SetDataSize(cbDatagram);
     const int kBatch = cbMessage > 2000 ? 16 : 64;
     uint64 nMessages = 0;
+    std::vector<CStreamPacket *> vecSame(nDatagrams, p);
+    CStreamPacket *rgReceived[CStreamSocket::k_nReceiveBatch];
+    auto fnReceive = [&] {
+        int nReceived = 0;
+        if (bBatched) {
+            for (int n; (n = b->ReceivePackets(rgReceived, CStreamSocket::k_nReceiveBatch)) > 0;) {
+                for (int i = 0; i < n; ++i)
+                    rgReceived[i]->Release();
+                nReceived += n;
+            }
+            return nReceived;
+        }
+        CStreamPacket *r = nullptr;
+        while (b->ReceivePacket(&r) == k_EStreamReceiveResultOK) {
+            r->Release();
+            ++nReceived;
+        }
+        return nReceived;
+    };
     auto fnBatch = [&] {
         int nReceived = 0;
         for (int i = 0; i < kBatch; ++i) {
-            for (int d = 0; d < nDatagrams; ++d)
-                while (a->SendPacket(p) != k_EStreamSendResultOK) {
-                }
-            CStreamPacket *r = nullptr;
-            while (b->ReceivePacket(&r) == k_EStreamReceiveResultOK) {
-                r->Release();
-                ++nReceived;
+            if (bBatched) {
+                for (int nDone = 0, nSent = 0; nDone < nDatagrams; nDone += nSent)
+                    a->SendPackets(vecSame.data() + nDone, nDatagrams - nDone, &nSent);
+            } else {
+                for (int d = 0; d < nDatagrams; ++d)
+                    while (a->SendPacket(p) != k_EStreamSendResultOK) {
+                    }
             }
+            nReceived += fnReceive();
         }
         for (int n = 0; nReceived < kBatch * nDatagrams && n < 1000; ++n) {
             b->WaitForPackets(1);
-            CStreamPacket *r = nullptr;
-            while (b->ReceivePacket(&r) == k_EStreamReceiveResultOK) {
-                r->Release();
-                ++nReceived;
-            }
+            nReceived += fnReceive();
         }
         return nReceived / nDatagrams;
     };
@@ -379,6 +397,9 @@ void BM_PlainUDP(benchmark::State &state)
     a->Release();
     b->Release();
 }
+
+void BM_PlainUDP(benchmark::State &state) { RunPlainUDP(state, false); }
+void BM_PlainUDPBatched(benchmark::State &state) { RunPlainUDP(state, true); }
 
 BENCHMARK(BM_ReliableMessages)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_ReliableMessagesReceivedEach)->Arg(65536)->UseRealTime();
@@ -393,5 +414,6 @@ BENCHMARK(BM_UnreliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime(
 BENCHMARK(BM_UnreliableDatagrams)->Args({64, 1})->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({64, 1200})->Args({1024, 1200})->UseRealTime();
+BENCHMARK(BM_PlainUDPBatched)->Args({65536, 1024})->UseRealTime();
 
 } // namespace

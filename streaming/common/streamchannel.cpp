@@ -139,26 +139,41 @@ EStreamSendResult CStreamChannel::SendPendingReliable(uint32 nNow, bool bOnlyNew
     uint16 &nUnsent = st.m_nReliableUnsentCursor;
     if ((uint16)(nUnsent - w.GetWindowStart()) > w.GetWindowSize())
         nUnsent = w.GetWindowStart();
-    uint16 id = bOnlyNew ? nUnsent : w.GetWindowStart();
-    for (; id != nEnd; ++id) {
-        CStreamPacket *p = w.GetPacket(id);
-        if (!p) {
-            nUnsent = (uint16)(id + 1);
-            continue;
+    // The packets due go to the socket in batches, in id order; the cursor passes an id once it
+    // is sent or needs nothing.
+    CStreamPacket *rgBatch[CStreamSocket::k_nMaxSendBatch];
+    uint16 rgBatchIDs[CStreamSocket::k_nMaxSendBatch];
+    int nBatch = 0;
+    for (uint16 id = bOnlyNew ? nUnsent : w.GetWindowStart();; ++id) {
+        bool bEnd = id == nEnd;
+        if (!bEnd) {
+            CStreamPacket *p = w.GetPacket(id);
+            bool bDue = p && (p->GetRetransmitCount() == 0 || p->GetSendTime() == 0 ||
+                              (int32)(nNow - p->GetSendTime()) > (int32)nLimit);
+            if (bDue) {
+                rgBatch[nBatch] = p;
+                rgBatchIDs[nBatch++] = id;
+            } else if (nBatch == 0) {
+                nUnsent = (uint16)(id + 1);
+            }
+            if (nBatch < CStreamSocket::k_nMaxSendBatch)
+                continue;
         }
-        if (!(p->GetRetransmitCount() == 0 || p->GetSendTime() == 0 || (int32)(nNow - p->GetSendTime()) > (int32)nLimit)) {
-            nUnsent = (uint16)(id + 1);
-            continue;
+        if (nBatch > 0) {
+            int nSent = 0;
+            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent);
+            for (int i = 0; i < nSent; ++i)
+                rgBatch[i]->IncrementRetransmitCount();
+            if (nSent < nBatch) {
+                nUnsent = rgBatchIDs[nSent];
+                return e == k_EStreamSendResultWouldBlock ? k_EStreamSendResultOK : e;
+            }
+            nUnsent = bEnd ? nEnd : (uint16)(id + 1);
+            nBatch = 0;
         }
-        EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
-        if (e == k_EStreamSendResultWouldBlock)
+        if (bEnd)
             return k_EStreamSendResultOK;
-        if (e != k_EStreamSendResultOK)
-            return e;
-        p->IncrementRetransmitCount();
-        nUnsent = (uint16)(id + 1);
     }
-    return k_EStreamSendResultOK;
 }
 
 void CStreamChannel::ReceiveDataPacket(CStreamClassState *pState, CStreamPacket *pPacket)

@@ -55,6 +55,15 @@ void CStreamPacer::OnPacketSent(const CStreamPacket *pPacket)
     } while (!m_nNextSendTime[nLane].compare_exchange_weak(nOld, nNew, std::memory_order_relaxed));
 }
 
+void CStreamPacer::OnPacketNotSent(const CStreamPacket *pPacket)
+{
+    int nLane = GetLane(pPacket->GetPacketType());
+    int32 nRate = nLane < 0 ? 0 : m_nRate[nLane].load(std::memory_order_relaxed);
+    if (nRate <= 0)
+        return;
+    m_nNextSendTime[nLane].fetch_sub((uint32)(((uint64)(uint32)pPacket->GetSize() << 16) / (uint64)nRate), std::memory_order_relaxed);
+}
+
 void CStreamPacer::SetRate(int nLane, int32 nBytesPerSecond)
 {
     if (nLane == 0 || nLane == 1)

@@ -16,6 +16,9 @@ public:
     bool CanSend(const CStreamPacket *pPacket) const;
     // next = max(next, send time - 1 ms) + (size << 16) / rate; next = send time when the rate is 0.
     void OnPacketSent(const CStreamPacket *pPacket);
+    // Gives back the advance of OnPacketSent for a packet that then was not sent (a batch whose
+    // later packets the transport refused): next - (size << 16) / rate; nothing when the rate is 0.
+    void OnPacketNotSent(const CStreamPacket *pPacket);
     void SetRate(int nLane, int32 nBytesPerSecond);
     int32 GetRate(int nLane) const { return m_nRate[nLane].load(); }
     uint32 GetNextSendTime(int nLane) const { return m_nNextSendTime[nLane].load(); }

@@ -39,10 +39,10 @@ void CStreamSocket::AddConnection(CStreamConnection *pConnection)
     UnlockStreamSocketManager();
 }
 
-EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+EStreamSendResult CStreamSocket::PrepareSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow)
 {
     AssertMsg(pPacket->GetPacketType() < k_EStreamPacketTypeMax, "pPacket->GetPacketType() < k_EStreamPacketTypeMax");
-    pPacket->SetSendTime(GetStreamTimestamp());
+    pPacket->SetSendTime(nNow);
     if (!m_pPacer->CanSend(pPacket)) {
         m_bSendHeld.store(true, std::memory_order_relaxed);
         return k_EStreamSendResultWouldBlock;
@@ -55,13 +55,58 @@ EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStr
         AssertMsg(!pPacket->GetCRCFlag(), "!pPacket->GetCRCFlag()");
         pPacket->SetCRCFlag(false);
     }
-    EStreamSendResult e = m_pTransport->SendPacket(pPacket);
+    return k_EStreamSendResultOK;
+}
+
+EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+{
+    EStreamSendResult e = PrepareSend(pConnection, pPacket, GetStreamTimestamp());
+    if (e != k_EStreamSendResultOK)
+        return e;
+    e = m_pTransport->SendPacket(pPacket);
     if (e != k_EStreamSendResultOK)
         return e;
     if (pConnection)
         pConnection->GetLinkStats().m_SendRate.AddBytes(pPacket->GetSendTime(), pPacket->GetSize());
     m_pPacer->OnPacketSent(pPacket);
     return k_EStreamSendResultOK;
+}
+
+EStreamSendResult CStreamSocket::SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets,
+                                             int *pnSent)
+{
+    AssertMsg(nPackets <= k_nMaxSendBatch, "nPackets <= k_nMaxSendBatch");
+    if (nPackets > k_nMaxSendBatch)
+        nPackets = k_nMaxSendBatch;
+    // Each packet's pacer decision must see the ones before it as sent, so the pacer is advanced
+    // as each is let through and given back for those the transport then does not take.
+    uint32 rgSendTimeBefore[k_nMaxSendBatch];
+    uint32 nNow = GetStreamTimestamp();
+    int nReady = 0;
+    EStreamSendResult eStop = k_EStreamSendResultOK;
+    for (; nReady < nPackets; ++nReady) {
+        CStreamPacket *pPacket = ppPackets[nReady];
+        rgSendTimeBefore[nReady] = pPacket->GetSendTime();
+        eStop = PrepareSend(pConnection, pPacket, nNow);
+        if (eStop != k_EStreamSendResultOK)
+            break;
+        m_pPacer->OnPacketSent(pPacket);
+    }
+    int nSent = 0;
+    EStreamSendResult e = nReady > 0 ? m_pTransport->SendPackets(ppPackets, nReady, &nSent) : k_EStreamSendResultOK;
+    for (int i = 0; i < nSent; ++i)
+        if (pConnection)
+            pConnection->GetLinkStats().m_SendRate.AddBytes(nNow, ppPackets[i]->GetSize());
+    *pnSent = nSent;
+    if (nSent == nReady)
+        return eStop;
+    for (int i = nSent; i < nReady; ++i)
+        m_pPacer->OnPacketNotSent(ppPackets[i]);
+    // Past the one that failed nothing was tried (the pacer's held one included): their times
+    // stay, so a packet marked for resend keeps its mark.
+    for (int i = nSent + 1; i <= nReady && i < nPackets; ++i)
+        ppPackets[i]->SetSendTime(rgSendTimeBefore[i]);
+    return e;
 }
 
 bool CStreamSocket::WaitForPackets(int nTimeoutMs)
@@ -120,13 +165,20 @@ uint32 CStreamSocket::ReceivePass()
     if (!m_bPacketsReady)
         return nNow;
     // A pass takes at most k_nMaxDatagramsPerPass datagrams, so a flood cannot starve the updates.
-    for (int i = 0; i < k_nMaxDatagramsPerPass; ++i) {
-        CStreamPacket *pPacket = nullptr;
-        if (m_pTransport->ReceivePacket(&pPacket) != k_EStreamReceiveResultOK || !pPacket)
+    // They come from the transport in batches; each is stamped with the time after the one
+    // before it was handled, as if it had been read just then.
+    CStreamPacket *rgPackets[k_nReceiveBatch];
+    for (int nTaken = 0; nTaken < k_nMaxDatagramsPerPass;) {
+        int nWant = k_nMaxDatagramsPerPass - nTaken < k_nReceiveBatch ? k_nMaxDatagramsPerPass - nTaken : k_nReceiveBatch;
+        int n = m_pTransport->ReceivePackets(rgPackets, nWant);
+        for (int i = 0; i < n; ++i) {
+            ReceiveDatagram(rgPackets[i], nNow);
+            rgPackets[i]->Release();
+            nNow = GetStreamTimestamp();
+        }
+        nTaken += n;
+        if (n < nWant)
             break;
-        ReceiveDatagram(pPacket, nNow);
-        pPacket->Release();
-        nNow = GetStreamTimestamp();
     }
     m_bPacketsReady = false;
     return nNow;

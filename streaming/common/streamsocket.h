@@ -24,6 +24,8 @@ class CStreamSocket
 public:
     // Most datagrams one receive pass takes before the update pass runs.
     static constexpr int k_nMaxDatagramsPerPass = 4096;
+    // Most datagrams one receive call asks the transport for.
+    static constexpr int k_nReceiveBatch = 64;
 
     explicit CStreamSocket(IStreamTransport *pTransport);
     ~CStreamSocket();
@@ -33,6 +35,16 @@ public:
     // WouldBlock when the pacer holds it back (nothing sent; the wait time-out drops to 0), TooBig
     // when the trailer does not fit, else the transport's result; the caller keeps the packet.
     EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
+    // Most packets SendPackets takes at once.
+    static constexpr int k_nMaxSendBatch = 64;
+    // Up to k_nMaxSendBatch packets of one connection, in order, as that many SendPacket calls
+    // would send them, through the transport's batch send: all stamped with one send time, each
+    // asked of the pacer and given its trailer, the ones let through handed over together. OK
+    // when all went out; otherwise the result for packet *pnSent (WouldBlock when the pacer
+    // holds it back), which is not sent, nor is any after it. The packets before it are sent;
+    // the one it names is stamped as SendPacket leaves a held or failed packet; those after it
+    // keep their send times and count nowhere. The caller keeps every packet.
+    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent);
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
     // True when the transport has datagrams for the next receive pass.
     bool WaitForPackets(int nTimeoutMs);
@@ -58,6 +70,9 @@ private:
     // connection is left; connections whose update ends them are deleted.
     bool UpdatePass(uint32 nNow);
     void RoutePacket(CStreamPacket *pPacket, uint32 nNow);
+    // The send steps before the transport: stamp, pacer, trailer. OK when the packet may go; else
+    // what SendPacket returns for it (nothing sent).
+    EStreamSendResult PrepareSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
 
     IStreamTransport *m_pTransport;
     std::vector<CStreamConnection *> m_vecConnections;

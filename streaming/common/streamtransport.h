@@ -72,4 +72,36 @@ public:
 
 protected:
     virtual ~IStreamTransport() {}
+
+public:
+    // The batch forms of SendPacket and ReceivePacket, declared last so that the virtual slots
+    // of the operations above keep their order.
+    // Sends nPackets datagrams in order, as that many SendPacket calls would, and stops at the
+    // first one not sent; a transport that can hand the kernel several datagrams in one call
+    // does so (a large message's fragments then cost a few system calls, not one each). OK when
+    // all went out; otherwise SendPacket's result for packet *pnSent, which is not sent, nor is
+    // any after it. *pnSent is the number sent (the first ones); the caller keeps every packet.
+    virtual EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent)
+    {
+        for (int i = 0; i < nPackets; ++i) {
+            EStreamSendResult e = SendPacket(ppPackets[i]);
+            if (e != k_EStreamSendResultOK) {
+                *pnSent = i;
+                return e;
+            }
+        }
+        *pnSent = nPackets;
+        return k_EStreamSendResultOK;
+    }
+    // Takes up to nMax datagrams in arrival order, as ReceivePacket calls until one finds nothing
+    // would; a transport that can take several from the kernel in one call does so. Returns how
+    // many: the caller owns one reference of each of ppPackets[0] to [n - 1]. Fewer than nMax
+    // only when nothing more was waiting (or the transport is not open).
+    virtual int ReceivePackets(CStreamPacket **ppPackets, int nMax)
+    {
+        int n = 0;
+        while (n < nMax && ReceivePacket(&ppPackets[n]) == k_EStreamReceiveResultOK && ppPackets[n])
+            ++n;
+        return n;
+    }
 };

@@ -30,7 +30,124 @@ const char *ErrorText(int nErrno, char *pszBuf, size_t cchBuf)
     // The GNU strerror_r returns its text, which need not be the buffer.
     return strerror_r(nErrno, pszBuf, cchBuf);
 }
+
+// The packet's destination as the socket's family takes it: its length, or 0 when an IPv4 socket
+// cannot reach the address.
+socklen_t DestinationSockaddr(const CStreamPacket *pPacket, bool bIPv6, sockaddr_storage *pAdr)
+{
+    memset(pAdr, 0, sizeof(*pAdr));
+    if (bIPv6) {
+        pPacket->GetAddress().ToSockaddrIPv6(pAdr, sizeof(sockaddr_in6));
+        return sizeof(sockaddr_in6);
+    }
+    socklen_t cubAdr = (socklen_t)pPacket->GetAddress().ToSockaddr(pAdr, sizeof(*pAdr));
+    return cubAdr == sizeof(sockaddr_in) ? cubAdr : 0;
+}
+
+EStreamSendResult SendResultFromErrno(int nErrno)
+{
+    switch (nErrno) {
+    case EAGAIN:
+        return k_EStreamSendResultWouldBlock;
+    case EMSGSIZE:
+        return k_EStreamSendResultTooBig;
+    case EBADF:
+        return k_EStreamSendResultNotConnected;
+    default:
+        return k_EStreamSendResultFailed;
+    }
+}
 } // namespace
+
+int ReceiveStreamDatagrams(int hSocket, CStreamPacket **rgSpares, CStreamPacket **ppPackets, int nMax, int nMaxDropped,
+                           StreamTakeDatagramFn pfnTake, void *pContext)
+{
+    mmsghdr rgMessages[k_nStreamUDPReceiveBatch];
+    iovec rgIov[k_nStreamUDPReceiveBatch];
+    sockaddr_storage rgAdrs[k_nStreamUDPReceiveBatch];
+    int nOut = 0, nDropped = 0;
+    while (nOut < nMax && nDropped < nMaxDropped) {
+        int nWant = nMax - nOut < k_nStreamUDPReceiveBatch ? nMax - nOut : k_nStreamUDPReceiveBatch;
+        memset(rgMessages, 0, sizeof(rgMessages[0]) * (size_t)nWant);
+        for (int i = 0; i < nWant; ++i) {
+            if (!rgSpares[i])
+                rgSpares[i] = new CStreamPacket;
+            rgIov[i] = {rgSpares[i]->GetData(), (size_t)rgSpares[i]->GetCapacity()};
+            rgMessages[i].msg_hdr.msg_name = &rgAdrs[i];
+            rgMessages[i].msg_hdr.msg_namelen = sizeof(rgAdrs[i]);
+            rgMessages[i].msg_hdr.msg_iov = &rgIov[i];
+            rgMessages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // MSG_TRUNC makes each length the datagram's real one, so a cut datagram is recognised.
+        int n = recvmmsg(hSocket, rgMessages, (unsigned int)nWant, MSG_TRUNC, nullptr);
+        for (int i = 0; i < n; ++i) {
+            if (!pfnTake(pContext, rgSpares[i], (int32)rgMessages[i].msg_len, rgAdrs[i], rgMessages[i].msg_hdr.msg_namelen)) {
+                ++nDropped;
+                continue;
+            }
+            ppPackets[nOut++] = rgSpares[i];
+            rgSpares[i] = nullptr;
+        }
+        if (n < nWant)
+            break;
+    }
+    return nOut;
+}
+
+EStreamSendResult SendStreamDatagrams(int hSocket, bool bIPv6, CStreamPacket *const *ppPackets, int nPackets, int *pnSent,
+                                      StreamSendMMsgFn pfnSendMMsg)
+{
+    mmsghdr rgMessages[k_nStreamUDPSendBatch];
+    iovec rgIov[k_nStreamUDPSendBatch];
+    sockaddr_storage rgAdr[k_nStreamUDPSendBatch];
+    int nSent = 0;
+    while (nSent < nPackets) {
+        // The next batch, up to a packet that cannot go at all.
+        int nBatch = 0;
+        EStreamSendResult eUnsendable = k_EStreamSendResultOK;
+        while (nBatch < k_nStreamUDPSendBatch && nSent + nBatch < nPackets) {
+            CStreamPacket *pPacket = ppPackets[nSent + nBatch];
+            socklen_t cubAdr = DestinationSockaddr(pPacket, bIPv6, &rgAdr[nBatch]);
+            int32 cubWire = pPacket->GetWireSize();
+            if (cubAdr == 0 || cubWire > pPacket->GetCapacity()) {
+                eUnsendable = k_EStreamSendResultFailed;
+                break;
+            }
+            rgIov[nBatch] = {pPacket->GetData(), (size_t)cubWire};
+            memset(&rgMessages[nBatch], 0, sizeof(rgMessages[nBatch]));
+            rgMessages[nBatch].msg_hdr.msg_name = &rgAdr[nBatch];
+            rgMessages[nBatch].msg_hdr.msg_namelen = cubAdr;
+            rgMessages[nBatch].msg_hdr.msg_iov = &rgIov[nBatch];
+            rgMessages[nBatch].msg_hdr.msg_iovlen = 1;
+            ++nBatch;
+        }
+        // The kernel may take the first few and fail on the next; that one is then sent again
+        // at the head of the next call, which reports its error.
+        for (int nDone = 0; nDone < nBatch;) {
+            int n = pfnSendMMsg(hSocket, rgMessages + nDone, (unsigned int)(nBatch - nDone), 0);
+            if (n <= 0) {
+                *pnSent = nSent + nDone;
+                return n < 0 ? SendResultFromErrno(errno) : k_EStreamSendResultFailed;
+            }
+            // UDP sends a datagram whole or not at all; one reported short is a failure, as for
+            // a single send (the kernel has then taken those after it as well).
+            for (int i = nDone; i < nDone + n; ++i) {
+                if (rgMessages[i].msg_len != rgIov[i].iov_len) {
+                    *pnSent = nSent + i;
+                    return k_EStreamSendResultFailed;
+                }
+            }
+            nDone += n;
+        }
+        nSent += nBatch;
+        if (eUnsendable != k_EStreamSendResultOK) {
+            *pnSent = nSent;
+            return eUnsendable;
+        }
+    }
+    *pnSent = nSent;
+    return k_EStreamSendResultOK;
+}
 
 CStreamTransportUDP::CStreamTransportUDP() {}
 
@@ -46,8 +163,9 @@ CStreamTransportUDP::~CStreamTransportUDP()
         close(m_hEpoll);
     if (m_hWriteWatch >= 0)
         close(m_hWriteWatch);
-    if (m_pSparePacket)
-        m_pSparePacket->Release();
+    for (CStreamPacket *p : m_rgSparePackets)
+        if (p)
+            p->Release();
 }
 
 int CStreamTransportUDP::AddRef() { return m_nRefCount.fetch_add(1) + 1; }
@@ -128,16 +246,9 @@ EStreamSendResult CStreamTransportUDP::SendPacket(CStreamPacket *pPacket)
     if (m_hSocket < 0)
         return k_EStreamSendResultNotConnected;
     sockaddr_storage adr;
-    memset(&adr, 0, sizeof(adr));
-    socklen_t cubAdr;
-    if (m_bIPv6) {
-        pPacket->GetAddress().ToSockaddrIPv6(&adr, sizeof(sockaddr_in6));
-        cubAdr = sizeof(sockaddr_in6);
-    } else {
-        cubAdr = (socklen_t)pPacket->GetAddress().ToSockaddr(&adr, sizeof(adr));
-        if (cubAdr != sizeof(sockaddr_in))
-            return k_EStreamSendResultFailed;
-    }
+    socklen_t cubAdr = DestinationSockaddr(pPacket, m_bIPv6, &adr);
+    if (cubAdr == 0)
+        return k_EStreamSendResultFailed;
     int32 cubWire = pPacket->GetWireSize();
     if (cubWire > pPacket->GetCapacity())
         return k_EStreamSendResultFailed;
@@ -146,16 +257,16 @@ EStreamSendResult CStreamTransportUDP::SendPacket(CStreamPacket *pPacket)
         return k_EStreamSendResultOK;
     if (nSent >= 0)
         return k_EStreamSendResultFailed;
-    switch (errno) {
-    case EAGAIN:
-        return k_EStreamSendResultWouldBlock;
-    case EMSGSIZE:
-        return k_EStreamSendResultTooBig;
-    case EBADF:
-        return k_EStreamSendResultNotConnected;
-    default:
-        return k_EStreamSendResultFailed;
+    return SendResultFromErrno(errno);
+}
+
+EStreamSendResult CStreamTransportUDP::SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent)
+{
+    if (m_hSocket < 0) {
+        *pnSent = 0;
+        return nPackets > 0 ? k_EStreamSendResultNotConnected : k_EStreamSendResultOK;
     }
+    return SendStreamDatagrams(m_hSocket, m_bIPv6, ppPackets, nPackets, pnSent);
 }
 
 EStreamReceiveResult CStreamTransportUDP::ReceivePacket(CStreamPacket **ppPacket)
@@ -164,9 +275,9 @@ EStreamReceiveResult CStreamTransportUDP::ReceivePacket(CStreamPacket **ppPacket
     if (m_hSocket < 0)
         return k_EStreamReceiveResultNoPacket;
     for (int nTry = 0; nTry < k_nMaxSkippedDatagrams; ++nTry) {
-        if (!m_pSparePacket)
-            m_pSparePacket = new CStreamPacket;
-        CStreamPacket *pPacket = m_pSparePacket;
+        if (!m_rgSparePackets[0])
+            m_rgSparePackets[0] = new CStreamPacket;
+        CStreamPacket *pPacket = m_rgSparePackets[0];
         sockaddr_storage adr;
         socklen_t cubAdr = sizeof(adr);
         // MSG_TRUNC makes the result the datagram's real length, so a cut one is recognised.
@@ -174,26 +285,40 @@ EStreamReceiveResult CStreamTransportUDP::ReceivePacket(CStreamPacket **ppPacket
                              &cubAdr);
         if (n < 0)
             return k_EStreamReceiveResultNoPacket;
-        if (n == 0 || n > pPacket->GetCapacity()) {
-            m_nDroppedDatagrams.fetch_add(1, std::memory_order_relaxed);
+        if (!BTakeDatagram(pPacket, n, adr, cubAdr))
             continue;
-        }
-        CIPAndPort adrFrom;
-        uint16 nPort = 0;
-        if (adrFrom.BSetFromSockaddr((const sockaddr *)&adr, cubAdr, &nPort)) {
-            adrFrom.SetPort(nPort);
-            if (m_bIPv6)
-                adrFrom.UnmapIPv4();
-            else
-                AssertMsg(adrFrom.GetType() == k_EIPTypeV4, "pPacket->GetAddress().GetType() == k_EIPTypeV4");
-            pPacket->SetAddress(adrFrom);
-        }
-        pPacket->SetDataSize((int32)n);
-        m_pSparePacket = nullptr;
+        m_rgSparePackets[0] = nullptr;
         *ppPacket = pPacket;
         return k_EStreamReceiveResultOK;
     }
     return k_EStreamReceiveResultNoPacket;
+}
+
+int CStreamTransportUDP::ReceivePackets(CStreamPacket **ppPackets, int nMax)
+{
+    if (m_hSocket < 0)
+        return 0;
+    return ReceiveStreamDatagrams(m_hSocket, m_rgSparePackets, ppPackets, nMax, k_nMaxSkippedDatagrams, &TakeDatagram, this);
+}
+
+bool CStreamTransportUDP::BTakeDatagram(CStreamPacket *pPacket, ssize_t n, const sockaddr_storage &adr, socklen_t cubAdr)
+{
+    if (n <= 0 || n > pPacket->GetCapacity()) {
+        m_nDroppedDatagrams.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    CIPAndPort adrFrom;
+    uint16 nPort = 0;
+    if (adrFrom.BSetFromSockaddr((const sockaddr *)&adr, cubAdr, &nPort)) {
+        adrFrom.SetPort(nPort);
+        if (m_bIPv6)
+            adrFrom.UnmapIPv4();
+        else
+            AssertMsg(adrFrom.GetType() == k_EIPTypeV4, "pPacket->GetAddress().GetType() == k_EIPTypeV4");
+        pPacket->SetAddress(adrFrom);
+    }
+    pPacket->SetDataSize((int32)n);
+    return true;
 }
 
 bool CStreamTransportUDP::BBindToPort(uint16 nPort)

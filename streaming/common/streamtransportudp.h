@@ -2,9 +2,43 @@
 // IPv4 when IPv6 is unavailable), watched with epoll. Every packet carries its destination.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 
 #include "streaming/common/streamtransport.h"
+
+// Most datagrams one sendmmsg call of a batch send hands the kernel.
+constexpr int k_nStreamUDPSendBatch = 64;
+// The system call of a batch send, as sendmmsg (a test passes one that takes fewer, or fails).
+using StreamSendMMsgFn = int (*)(int hSocket, mmsghdr *pMessages, unsigned int nMessages, int nFlags);
+
+// Sends nPackets datagrams on the non-blocking UDP socket in order, each to its packet's address
+// written for a socket of that family (bIPv6: dual stack, IPv4 as mapped addresses), with one
+// sendmmsg per k_nStreamUDPSendBatch of them; when the kernel takes only the first few, the rest
+// go in the next call. Results as IStreamTransport::SendPackets, one packet's failure as
+// CStreamTransportUDP::SendPacket reports it (Failed for an address an IPv4 socket cannot reach
+// or a wire size above the capacity, else by errno); nothing after it is sent.
+EStreamSendResult SendStreamDatagrams(int hSocket, bool bIPv6, CStreamPacket *const *ppPackets, int nPackets, int *pnSent,
+                                      StreamSendMMsgFn pfnSendMMsg = &sendmmsg);
+
+// Most datagrams one receive batch (one recvmmsg) takes.
+constexpr int k_nStreamUDPReceiveBatch = 64;
+
+// What a batch receive does with a datagram that arrived in pPacket's buffer, nLength its real
+// length (above the capacity: it was cut), adr and cubAdr its sender: true sets the packet up
+// and hands it out; false drops the datagram and leaves the packet a spare.
+using StreamTakeDatagramFn = bool (*)(void *pContext, CStreamPacket *pPacket, int32 nLength, const sockaddr_storage &adr,
+                                      socklen_t cubAdr);
+
+// Receives up to nMax datagrams from the non-blocking UDP socket into ppPackets, in arrival
+// order, with one recvmmsg per k_nStreamUDPReceiveBatch. rgSpares (k_nStreamUDPReceiveBatch
+// slots; empty ones get new packets) take the datagrams; each one pfnTake accepts leaves its
+// slot for ppPackets, with its reference. Ends early when a call brings fewer than it asked for
+// (nothing more is waiting, or the call failed) or after nMaxDropped drops. Returns how many
+// packets were handed out.
+int ReceiveStreamDatagrams(int hSocket, CStreamPacket **rgSpares, CStreamPacket **ppPackets, int nMax, int nMaxDropped,
+                           StreamTakeDatagramFn pfnTake, void *pContext);
 
 class CStreamTransportUDP : public IStreamTransport
 {
@@ -30,10 +64,15 @@ public:
     // As IStreamTransport; Failed also for an address of the other family on an IPv4 socket, or a
     // wire size above the packet's capacity.
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
+    // As IStreamTransport, with SendStreamDatagrams; NotConnected, nothing sent, before BInit.
+    EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override;
     // Empty, over-long and unreadable-address datagrams are dropped (counted) and reading goes
     // on, so they cannot end a receive pass early. NoPacket, *ppPacket null, when nothing is
     // waiting or the socket is not open.
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
+    // As IStreamTransport, with ReceiveStreamDatagrams (at most k_nStreamUDPReceiveBatch per
+    // call); datagrams are dropped as ReceivePacket drops them. 0 when the socket is not open.
+    int ReceivePackets(CStreamPacket **ppPackets, int nMax) override;
     // As IStreamTransport: false, with "Bind to ... failed" logged, before BInit or when bind fails.
     bool BBindToPort(uint16 nPort) override;
     uint16 GetBoundPort() override;
@@ -56,7 +95,17 @@ private:
     int m_hSocket = -1;
     int m_hEpoll = -1;
     int m_hWriteWatch = -1;
-    CStreamPacket *m_pSparePacket = nullptr;
+    // Whether a received datagram of real length n from the sender can be handed out in pPacket:
+    // sets its address and size. False (counted as dropped, the packet untouched) for an empty
+    // or cut datagram.
+    bool BTakeDatagram(CStreamPacket *pPacket, ssize_t n, const sockaddr_storage &adr, socklen_t cubAdr);
+    static bool TakeDatagram(void *pThis, CStreamPacket *pPacket, int32 nLength, const sockaddr_storage &adr, socklen_t cubAdr)
+    {
+        return ((CStreamTransportUDP *)pThis)->BTakeDatagram(pPacket, nLength, adr, cubAdr);
+    }
+
+    // Packets the next receive fills; ReceivePacket uses the first.
+    CStreamPacket *m_rgSparePackets[k_nStreamUDPReceiveBatch] = {};
     int m_nQoSLevel = 0;
     std::atomic<uint32> m_nDroppedDatagrams{0};
 };

@@ -597,6 +597,46 @@ TEST_F(StreamConnectionTest, FragmentSizesAtThePacketLimit)
     }
 }
 
+// The fragments of a message go to the transport in batches. One it refuses in the middle of a
+// batch: the sender hears a failure as before (a full buffer is none: the rest waits for the
+// next pass), the fragments before it have gone at once, every fragment goes exactly once, and
+// the message arrives once.
+TEST_F(StreamConnectionTest, FragmentRefusedInTheMiddleOfABatchGoesOnceInALaterPass)
+{
+    for (EStreamSendResult eRefusal : {k_EStreamSendResultFailed, k_EStreamSendResultWouldBlock}) {
+        LossyPair pair;
+        // No resend timer runs: each transmission below is a first one.
+        KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+        pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
+        auto IsReliableData = [](const uint8 *p) { return (p[0] & 0x7F) == 5 || (p[0] & 0x7F) == 6; };
+        bool bRefused = false;
+        pair.m_pA->m_fnRefuse = [&](const uint8 *p, int) {
+            if (!IsReliableData(p) || StreamReadU16(p + 7) != 100 || bRefused)
+                return k_EStreamSendResultOK;
+            bRefused = true;
+            return eRefusal;
+        };
+        std::map<uint16, int> mapSent;
+        pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+            if (IsReliableData(p))
+                ++mapSent[StreamReadU16(p + 7)];
+            return true;
+        };
+        std::string msg = Pattern(1007 * 150, 3);
+        CStreamPacket *p = MakeMessage(msg);
+        EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), eRefusal == k_EStreamSendResultFailed ? eRefusal : k_EStreamSendResultOK);
+        p->Release();
+        EXPECT_TRUE(bRefused);
+        EXPECT_EQ(mapSent.size(), 100u);
+        ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 1; }));
+        EXPECT_TRUE(pair.m_Host.m_Messages[0] == msg);
+        EXPECT_EQ(mapSent.size(), 150u);
+        for (auto &kv : mapSent)
+            EXPECT_EQ(kv.second, 1) << "id " << kv.first;
+        KbaseClearTestClock();
+    }
+}
+
 TEST_F(StreamConnectionTest, TwoHundredFragmentMessageIsDeliveredOnceAfterItsLastFragment)
 {
     LossyPair pair;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "streaming/common/streamtransport.h"
+#include "streaming/common/streamtransportudp.h"
 
 // A new packet carrying s as its payload behind a blank header (the caller's reference).
 inline CStreamPacket *MakeMessage(const std::string &s)
@@ -85,8 +86,13 @@ public:
     {
         // Several threads send through one connection: the random stream and counters are shared.
         std::lock_guard<std::mutex> lSend(m_SendMutex);
-        ++m_nSent;
         int cb = pPacket->GetWireSize();
+        if (m_fnRefuse) {
+            EStreamSendResult e = m_fnRefuse(pPacket->GetData(), cb);
+            if (e != k_EStreamSendResultOK)
+                return e;
+        }
+        ++m_nSent;
         if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
             return k_EStreamSendResultOK;
         std::uniform_real_distribution<double> u(0, 1);
@@ -131,6 +137,9 @@ public:
     }
 
     Impairment m_Impair;
+    // A result other than OK refuses the datagram (bytes with the trailer, wire size): nothing
+    // is sent and the sender gets that result.
+    std::function<EStreamSendResult(const uint8 *, int)> m_fnRefuse;
     std::atomic<int> m_nSent{0};
 
 private:
@@ -162,6 +171,9 @@ public:
     {
         if (m_pSpare)
             m_pSpare->Release();
+        for (CStreamPacket *p : m_rgSpares)
+            if (p)
+                p->Release();
         close(m_hSocket);
     }
     uint16 GetBoundPort() override
@@ -190,27 +202,46 @@ public:
             return k_EStreamSendResultWouldBlock;
         return n < 0 && errno == EMSGSIZE ? k_EStreamSendResultTooBig : k_EStreamSendResultFailed;
     }
+    // The stream transport's batch send, on this socket.
+    EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override
+    {
+        return SendStreamDatagrams(m_hSocket, false, ppPackets, nPackets, pnSent);
+    }
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
     {
         if (!m_pSpare)
             m_pSpare = new CStreamPacket;
-        sockaddr_in sa{};
-        socklen_t cb = sizeof(sa);
-        ssize_t n = recvfrom(m_hSocket, m_pSpare->GetData(), m_pSpare->GetCapacity(), 0, (sockaddr *)&sa, &cb);
-        if (n <= 0)
+        sockaddr_storage adr{};
+        socklen_t cb = sizeof(adr);
+        ssize_t n = recvfrom(m_hSocket, m_pSpare->GetData(), m_pSpare->GetCapacity(), 0, (sockaddr *)&adr, &cb);
+        if (!TakeDatagram(nullptr, m_pSpare, (int32)n, adr, cb))
             return k_EStreamReceiveResultNoPacket;
-        m_pSpare->SetDataSize((int32)n);
-        m_pSpare->SetAddress(LoopbackAddress(ntohs(sa.sin_port)));
-        CIPAndPort adr;
-        adr.SetIPv4(ntohl(sa.sin_addr.s_addr));
-        adr.SetPort(ntohs(sa.sin_port));
-        m_pSpare->SetAddress(adr);
         *ppPacket = m_pSpare;
         m_pSpare = nullptr;
         return k_EStreamReceiveResultOK;
     }
+    // The stream transport's batch receive, on this socket (a cut datagram keeps its first
+    // capacity bytes, as ReceivePacket's does).
+    int ReceivePackets(CStreamPacket **ppPackets, int nMax) override
+    {
+        return ReceiveStreamDatagrams(m_hSocket, m_rgSpares, ppPackets, nMax, nMax, &TakeDatagram, nullptr);
+    }
 
 private:
+    static bool TakeDatagram(void *, CStreamPacket *p, int32 nLength, const sockaddr_storage &adr, socklen_t)
+    {
+        if (nLength <= 0)
+            return false;
+        p->SetDataSize(nLength < p->GetCapacity() ? nLength : p->GetCapacity());
+        const sockaddr_in &sa = (const sockaddr_in &)adr;
+        CIPAndPort adrFrom;
+        adrFrom.SetIPv4(ntohl(sa.sin_addr.s_addr));
+        adrFrom.SetPort(ntohs(sa.sin_port));
+        p->SetAddress(adrFrom);
+        return true;
+    }
+
     int m_hSocket;
     CStreamPacket *m_pSpare = nullptr;
+    CStreamPacket *m_rgSpares[k_nStreamUDPReceiveBatch] = {};
 };

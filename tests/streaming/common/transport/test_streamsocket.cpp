@@ -1,6 +1,7 @@
 // The stream sockets and the socket manager over the real UDP transport: raw datagrams
 // injected from a test socket, the sockets thread's lifetime, unthreaded pumping, shutdown with
-// connections still listed, and concurrent senders.
+// connections still listed, concurrent senders, and batch sends stopped by the pacer or the
+// transport.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "kbase/platformtime.h"
+#include "kbase/testclock.h"
 #include "kutil/checksum_crc.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamsocket.h"
 #include "streaming/common/streamtransportudp.h"
+#include "tests/streaming/common/connection/testtransports.h"
 #include "transporttesthelpers.h"
 
 namespace
@@ -246,4 +249,92 @@ TEST_F(StreamSocketTest, ConcurrentSendersThroughOneSocket)
     EXPECT_GT(nOK, 0);
     EXPECT_EQ(nOther, 0);
     EXPECT_EQ(nOK + nHeld, 2000);
+}
+
+namespace
+{
+// Takes the first m_nAccept datagrams it is given (noting their ids), then refuses with m_eRefusal.
+class CRefusingAfterTransport : public CTestTransportBase
+{
+public:
+    bool WaitForPackets(int) override { return false; }
+    EStreamSendResult SendPacket(CStreamPacket *pPacket) override
+    {
+        if (m_nAccept == 0)
+            return m_eRefusal;
+        --m_nAccept;
+        m_vecSentIDs.push_back(pPacket->GetPacketID());
+        return k_EStreamSendResultOK;
+    }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
+    {
+        *ppPacket = nullptr;
+        return k_EStreamReceiveResultNoPacket;
+    }
+    uint16 GetBoundPort() override { return 0; }
+
+    int m_nAccept = 0;
+    EStreamSendResult m_eRefusal = k_EStreamSendResultFailed;
+    std::vector<uint16> m_vecSentIDs;
+};
+} // namespace
+
+// A batch through the socket ends where the pacer or the transport stops it, and leaves what it
+// did not send as it was: the pacer charged only for what went, later packets' send times (0
+// marks a packet for resend) untouched.
+TEST(StreamSocketBatch, BatchStopsWherePacerOrTransportStopsAndLeavesTheRestAsItWas)
+{
+    struct
+    {
+        const char *pszCase;
+        int32 nRate;
+        int nAccept;
+        EStreamSendResult eRefusal, e;
+        int nSent;
+    } cases[] = {
+        {"all go", 0, 100, k_EStreamSendResultFailed, k_EStreamSendResultOK, 10},
+        {"transport fails after 4", 10000000, 4, k_EStreamSendResultFailed, k_EStreamSendResultFailed, 4},
+        {"transport full after 1", 10000000, 1, k_EStreamSendResultWouldBlock, k_EStreamSendResultWouldBlock, 1},
+        {"transport fails at once", 10000000, 0, k_EStreamSendResultTooBig, k_EStreamSendResultTooBig, 0},
+        {"pacer holds the third", 1000000, 100, k_EStreamSendResultFailed, k_EStreamSendResultWouldBlock, 2},
+    };
+    const uint64 kStart = 1000ull * 1000000000ull;
+    for (auto &c : cases) {
+        KbaseSetTestClockNanoseconds(kStart);
+        CRefusingAfterTransport *pTransport = new CRefusingAfterTransport;
+        pTransport->m_nAccept = c.nAccept;
+        pTransport->m_eRefusal = c.eRefusal;
+        CStreamSocket *pSocket = new CStreamSocket(pTransport);
+        pTransport->Release();
+        pSocket->GetPacer()->SetRate(1, c.nRate);
+        KbaseAdvanceTestClockNanoseconds(10000000ull);
+        uint32 nNow = GetStreamTimestamp();
+        CStreamPacket *rg[10];
+        for (int i = 0; i < 10; ++i) {
+            rg[i] = new CStreamPacket;
+            rg[i]->WriteHeader(k_EStreamPacketTypeReliableMessageFragment, 1, 2, 3);
+            rg[i]->SetPacketID((uint16)i);
+            rg[i]->SetSendTime(i % 2 ? 0 : 1234);
+            rg[i]->SetDataSize(1000);
+        }
+        int nSent = -1;
+        EXPECT_EQ(pSocket->SendPackets(nullptr, rg, 10, &nSent), c.e) << c.pszCase;
+        EXPECT_EQ(nSent, c.nSent) << c.pszCase;
+        std::vector<uint16> vecExpected;
+        for (int i = 0; i < c.nSent; ++i)
+            vecExpected.push_back((uint16)i);
+        EXPECT_EQ(pTransport->m_vecSentIDs, vecExpected) << c.pszCase;
+        for (int i = 0; i < 10; ++i) {
+            uint32 nWant = i <= c.nSent ? nNow : (i % 2 ? 0 : 1234);
+            EXPECT_EQ(rg[i]->GetSendTime(), nWant) << c.pszCase << " packet " << i;
+            rg[i]->Release();
+        }
+        // Charged for what went: from 1 ms of credit before now, (1000 << 16) / rate a packet.
+        uint32 nWantNext = c.nRate == 0 ? nNow : nNow - 0x41 + (uint32)c.nSent * (uint32)((1000ull << 16) / (uint64)c.nRate);
+        EXPECT_EQ(pSocket->GetPacer()->GetNextSendTime(1), nWantNext) << c.pszCase;
+        // Only the pacer's hold makes the next wait 0 ms.
+        EXPECT_EQ(pSocket->GetWaitTimeout(), c.nRate == 1000000 ? 0 : 2) << c.pszCase;
+        delete pSocket;
+    }
+    KbaseClearTestClock();
 }
