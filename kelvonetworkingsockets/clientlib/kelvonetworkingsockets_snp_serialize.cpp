@@ -34,33 +34,29 @@ struct SNPEncodedSegment
     bool m_bReliable = false;
 };
 
-// The segments of the packet being built, written as they are collected (each with its size
-// byte) into a buffer of their own, and the byte budget left for them. The ack frame goes
-// before them in the payload and may use the room they leave, so they are moved behind it
-// once it is written, the last one losing its size byte (size form 7).
+// The segments of the packet being built, written into the payload as they are collected,
+// behind the room reserved for the ack frame, and the byte budget left for them. A segment
+// known to be the last (nothing can follow it) is written in size form 7 at once; otherwise
+// each carries its size byte, and the last one loses it when the packet is finished.
 struct SNPSegmentWriter
 {
     int m_cbRemainingForSegments = 0;
-    uint8 *m_pEnd = m_buf;
+    uint8 *m_pEnd = nullptr;
     uint8 *m_pLastLead = nullptr; // the lead byte of the last segment written
-    // The budget never lets the segments pass the payload's room plus one size byte.
-    uint8 m_buf[k_cbSNPEncryptOutputBuffer + 8];
+    bool m_bLastHasSizeByte = false;
 
-    bool empty() const { return m_pLastLead == nullptr; }
-    // Copies the segments to p (the last in size form 7); the position after them.
-    uint8 *MoveTo(uint8 *p) const
+    // Puts the last segment in size form 7; the end of the segments.
+    uint8 *Finish()
     {
-        if (!m_pLastLead)
-            return p;
-        // The last segment's size byte sits right before its data: what comes after it moves
-        // down by one.
-        *m_pLastLead |= k_sizeFormRest;
-        const uint8 *pLastSizeByte = m_pLastLead + m_cbLastHdr;
-        std::memcpy(p, m_buf, size_t(pLastSizeByte - m_buf));
-        p += pLastSizeByte - m_buf;
-        const size_t cbLastData = size_t(m_pEnd - pLastSizeByte - 1);
-        std::memcpy(p, pLastSizeByte + 1, cbLastData);
-        return p + cbLastData;
+        if (m_pLastLead && m_bLastHasSizeByte) {
+            // Its size byte sits right before its data: the data moves down by one.
+            *m_pLastLead |= k_sizeFormRest;
+            uint8 *pSizeByte = m_pLastLead + m_cbLastHdr;
+            std::memmove(pSizeByte, pSizeByte + 1, size_t(m_pEnd - pSizeByte - 1));
+            --m_pEnd;
+            m_bLastHasSizeByte = false;
+        }
+        return m_pEnd;
     }
     int m_cbLastHdr = 0; // lead and header bytes of the last segment
 
@@ -366,7 +362,7 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
                 return; // a retry is never split; no new data goes before it
             w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
             nLastReliableEnd = sent.End();
-            SNP_WriteSegment(helper, w, seg);
+            SNP_WriteSegment(helper, w, seg, false);
             h = hNext;
         }
     }
@@ -389,6 +385,7 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
             uint8 *p = w.m_pEnd;
             w.m_pLastLead = p;
             w.m_cbLastHdr = 1;
+            w.m_bLastHasSizeByte = true;
             p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
             p[1] = uint8(cbMsg);
             if (cbMsg > 0)
@@ -425,14 +422,16 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
             lane.m_cbCurrentSendMessageSent = 0;
             pMsg->Unlink();
             w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            // Nothing can follow it: the queue is empty after it or the budget is spent.
+            const bool bLast = !lane.m_messagesQueued.m_pFirst || w.m_cbRemainingForSegments <= 4;
             if (seg.m_bReliable) {
                 AssertMsg(pMsg->m_snp.m_nSentReliableSegRefCount > 0, "m_nSentReliableSegRefCount > 0");
                 --pMsg->m_snp.m_nSentReliableSegRefCount;
                 pMsg->LinkToQueueTail(&CKelvoNetworkingMessage::m_links, &s.m_messagesUnackedReliable);
-                SNP_WriteSegment(helper, w, seg);
+                SNP_WriteSegment(helper, w, seg, bLast);
             } else {
                 seg.m_hdr[0] |= k_leadLastSegment;
-                SNP_WriteSegment(helper, w, seg);
+                SNP_WriteSegment(helper, w, seg, bLast);
                 w.AddSent(pMsg); // its bytes are in the packet and it left the queues
             }
             continue;
@@ -441,25 +440,33 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
             seg.m_cbSegSize = std::min(seg.m_cbSegSize, w.m_cbRemainingForSegments - seg.m_cbHdr);
             lane.m_cbCurrentSendMessageSent += seg.m_cbSegSize;
             w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize;
-            SNP_WriteSegment(helper, w, seg);
+            SNP_WriteSegment(helper, w, seg, true); // a cut piece ends the packet
         }
         return;
     }
 }
 
-// Writes one segment (with its size byte) and does its send bookkeeping.
-void CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, SNPSegmentWriter &w, SNPEncodedSegment &seg)
+// Writes one segment (size form 7 when bLast, else with its size byte) and does its send
+// bookkeeping.
+void CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, SNPSegmentWriter &w, SNPEncodedSegment &seg,
+                                                   bool bLast)
 {
     SSNPSenderState &s = m_senderState;
-    AssertMsg((seg.m_cbSegSize >> 8) <= 4, "nUpper3Bits <= 4");
     uint8 *p = w.m_pEnd;
     w.m_pLastLead = p;
     w.m_cbLastHdr = seg.m_cbHdr;
-    *p++ = uint8(seg.m_hdr[0] | (seg.m_cbSegSize >> 8));
+    w.m_bLastHasSizeByte = !bLast;
+    if (bLast) {
+        *p++ = uint8(seg.m_hdr[0] | k_sizeFormRest);
+    } else {
+        AssertMsg((seg.m_cbSegSize >> 8) <= 4, "nUpper3Bits <= 4");
+        *p++ = uint8(seg.m_hdr[0] | (seg.m_cbSegSize >> 8));
+    }
     // Mostly no byte or two after the lead: a loop, not a call.
     for (int i = 1; i < seg.m_cbHdr; ++i)
         *p++ = seg.m_hdr[i];
-    *p++ = uint8(seg.m_cbSegSize);
+    if (!bLast)
+        *p++ = uint8(seg.m_cbSegSize);
     CKelvoNetworkingMessage *pMsg = seg.m_pMsg;
     SSNPSenderState::Lane &lane = s.m_vecLanes[pMsg->m_idxLane];
     if (!seg.m_bReliable) {
@@ -540,27 +547,37 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
         return int(p - pStart);
     }
 
+    // The segments go in behind the room reserved for the ack frame; the frame is written
+    // beside them afterwards (it may use the room they left) and put in front of them.
     SNPSegmentWriter w;
+    w.m_pEnd = p + cbReserveForAcks;
     w.m_cbRemainingForSegments = cbLeft - cbReserveForAcks;
     SNP_CollectSegments(helper, w, s.m_cbPendingReliable != 0);
+    uint8 *pSegments = p + cbReserveForAcks;
+    uint8 *pSegmentsEnd = w.Finish();
 
     if (cbReserveForAcks > 0) {
-        const uint8 *pAckEnd = p + cbReserveForAcks + std::max(w.m_cbRemainingForSegments, 0);
-        AssertMsg(pAckEnd <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
-        uint8 *pAfterAck = SNP_WriteAckFrame(helper, p, pAckEnd, usecNow);
+        uint8 ack[k_cbSNPEncryptOutputBuffer];
+        const uint8 *pAckEnd = ack + cbReserveForAcks + std::max(w.m_cbRemainingForSegments, 0);
+        AssertMsg(p + (pAckEnd - ack) <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
+        uint8 *pAfterAck = SNP_WriteAckFrame(helper, ack, pAckEnd, usecNow);
+        int cbAck = 0;
         if (!pAfterAck) {
             AssertMsg(false, "BUG serializing ack blocks");
-            pAfterAck = p;
         } else {
-            const int cbAck = int(pAfterAck - p);
+            cbAck = int(pAfterAck - ack);
             if (cbAck > cbReserveForAcks)
                 w.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
             AssertMsg(w.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
             AssertMsg(cbAck >= cbReserveForAcks, "cbAckBytesWritten == cbReserveForAcks");
         }
-        p = pAfterAck;
+        if (cbAck != cbReserveForAcks) {
+            std::memmove(p + cbAck, pSegments, size_t(pSegmentsEnd - pSegments));
+            pSegmentsEnd += cbAck - cbReserveForAcks;
+        }
+        std::memcpy(p, ack, size_t(cbAck));
     }
-    p = w.MoveTo(p);
+    p = pSegmentsEnd;
     AssertMsg(p <= helper.m_pPayloadEnd, "pPayloadPtr <= helper.m_pPayloadEnd");
     const int cbWritten = int(p - pStart);
     if (cbWritten > helper.m_cbMaxPlaintextPayload) {
