@@ -20,6 +20,20 @@ namespace {
 
 class KnlSnp : public KnlSnpFixture
 {
+protected:
+    // A sends packets until its queue is empty, each decoded by B at once; every payload stays
+    // within A's limits.
+    void SendAllQueuedToB()
+    {
+        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+            m_usecNow += 100;
+            m_pA->m_senderState.m_flTokenBucket = 1e6f;
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+            const auto &sent = Transport(m_pA).m_vecSent.back();
+            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
+            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
+        }
+    }
 };
 
 TEST_F(KnlSnp, SendRateClamps)
@@ -881,14 +895,7 @@ TEST_F(KnlSnp, RandomQueuesRoundTrip)
         }
         // At least 100 bytes: no 1500-byte message needs more than the 21 pieces a receiver buffers.
         Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
-        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
-            m_usecNow += 100;
-            m_pA->m_senderState.m_flTokenBucket = 1e6f;
-            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
-            const auto &sent = Transport(m_pA).m_vecSent.back();
-            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
-            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
-        }
+        ASSERT_NO_FATAL_FAILURE(SendAllQueuedToB());
     }
     int64 nReliable = 0, nUnreliable = 0;
     for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
@@ -1019,13 +1026,7 @@ TEST_F(KnlSnp, SmallMessageRunsKeepTheirFormAndArriveStamped)
             mapSent[n] = std::move(buf);
         }
         Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
-        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
-            m_usecNow += 100;
-            m_pA->m_senderState.m_flTokenBucket = 1e6f;
-            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
-            const auto &sent = Transport(m_pA).m_vecSent.back();
-            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
-        }
+        ASSERT_NO_FATAL_FAILURE(SendAllQueuedToB());
     }
     std::vector<KelvoNetworkingMessage_t *> vecGroup;
     {
