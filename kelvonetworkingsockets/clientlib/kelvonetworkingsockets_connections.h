@@ -180,6 +180,12 @@ public:
         // log line due, takes the short road from its data into the batch.
         int m_cbMaxMessage = 0;
         bool m_bLogMessages = true;
+        // Stamped on each message as it joins the batch (read once per packet).
+        HKelvoNetConnection m_hConn = k_HKelvoNetConnection_Invalid;
+        int64 m_nUserData = 0;
+        int64 m_cbMsgs = 0; // payload bytes of the messages in the batch
+        // Blocks for the packet's small messages, taken from the thread's cache a few at a time.
+        CSmallMessageBlockReserve m_reserve;
     };
     // ---- messages ----
     int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
@@ -202,7 +208,41 @@ public:
     // and releases as one message at a time; the batch is empty afterwards. False: the queue
     // refused at least one of them (those are released). True with no batch.
     bool FlushReceivedBatch();
-    void AddToReceivedBatch(ReceivedMessageBatch &batch, CKelvoNetworkingMessage *pMsg);
+    // Stamps pMsg with the connection and its user data and adds it to the batch (a full batch
+    // is flushed first).
+    void AddToReceivedBatch(ReceivedMessageBatch &batch, CKelvoNetworkingMessage *pMsg)
+    {
+        if (batch.m_nMsgs == ReceivedMessageBatch::k_nMaxMessages)
+            FlushReceivedBatch();
+        pMsg->m_conn = batch.m_hConn;
+        pMsg->m_nConnectionUserData = batch.m_nUserData;
+        batch.m_cbMsgs += pMsg->m_cbSize;
+        batch.m_arMsgs[batch.m_nMsgs++] = pMsg;
+    }
+    // The short road of ReceivedMessageData for a whole unreliable message while a packet is
+    // decoded: into the packet's batch when it is within the size limit and no message log line
+    // is due. False when that road does not apply (nothing done), or when no message could be
+    // allocated (*pbAccepted false).
+    bool ReceiveUnreliableIntoBatch(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum, int64 usecNow,
+                                    bool *pbAccepted)
+    {
+        ReceivedMessageBatch *pBatch = m_pRecvBatch;
+        if (!pBatch || cbSize > pBatch->m_cbMaxMessage || pBatch->m_bLogMessages)
+            return false;
+        CKelvoNetworkingMessage *pMsg = uint32(cbSize) <= k_cbSmallMessagePayload
+                                            ? pBatch->m_reserve.New(uint32(cbSize), m_identityRemote)
+                                            : CKelvoNetworkingMessage::New(uint32(cbSize), &m_identityRemote);
+        *pbAccepted = pMsg != nullptr;
+        if (!pMsg)
+            return true;
+        pMsg->m_usecWhenReceived = usecNow;
+        pMsg->m_nMessageNumber = nMsgNum;
+        pMsg->m_idxLane = idxLane;
+        if (cbSize > 0)
+            std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
+        AddToReceivedBatch(*pBatch, pMsg);
+        return true;
+    }
     // Links one stamped message into the queue (in message-number order on its lane) under the
     // queue lock held in lock, which is held again on return; the warnings go out with it
     // released. False: the count or byte limit refused the message, which is released.

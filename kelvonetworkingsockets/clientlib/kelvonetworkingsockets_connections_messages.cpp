@@ -152,27 +152,20 @@ CKelvoNetworkingMessage *CKelvoNetworkConnectionBase::AllocateMessage(uint32 cbS
     return pMsg;
 }
 
-inline void CKelvoNetworkConnectionBase::AddToReceivedBatch(ReceivedMessageBatch &batch, CKelvoNetworkingMessage *pMsg)
-{
-    if (batch.m_nMsgs == ReceivedMessageBatch::k_nMaxMessages)
-        FlushReceivedBatch();
-    batch.m_arMsgs[batch.m_nMsgs++] = pMsg;
-}
-
 bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum,
                                                       int nFlags, int64 usecNow)
 {
     if (cbSize < 0)
         return false;
     // An unreliable message within the size limit, with no message log line due, goes straight
-    // into the packet's batch: AllocateMessage's checks and ReceivedOwnMessage's hold for it.
-    ReceivedMessageBatch *pBatch = m_pRecvBatch;
-    const bool bToBatch = pBatch && !(nFlags & k_nKelvoNetworkingSend_Reliable) &&
-                          cbSize <= pBatch->m_cbMaxMessage && !pBatch->m_bLogMessages;
-    // ReceivedOwnMessage checks the queue's count under the queue lock, with the same warning
-    // and result, so the allocation skips that check and its lock.
-    CKelvoNetworkingMessage *pMsg = bToBatch ? CKelvoNetworkingMessage::New(uint32(cbSize), &m_identityRemote)
-                                             : AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
+    // into the packet's batch: AllocateMessage's checks and ReceivedOwnMessage's hold for it
+    // (the flush checks the queue's count under the queue lock, with the same warning and
+    // result).
+    bool bAccepted = false;
+    if (!(nFlags & k_nKelvoNetworkingSend_Reliable) &&
+        ReceiveUnreliableIntoBatch(pData, cbSize, idxLane, nMsgNum, usecNow, &bAccepted))
+        return bAccepted;
+    CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbSize), nFlags, usecNow, false);
     if (!pMsg)
         return false;
     pMsg->m_usecWhenReceived = usecNow;
@@ -181,10 +174,7 @@ bool CKelvoNetworkConnectionBase::ReceivedMessageData(const void *pData, int cbS
     pMsg->m_idxLane = idxLane;
     if (cbSize > 0)
         std::memcpy(pMsg->m_pPayload, pData, size_t(cbSize));
-    if (!bToBatch)
-        return ReceivedOwnMessage(pMsg);
-    AddToReceivedBatch(*pBatch, pMsg);
-    return true;
+    return ReceivedOwnMessage(pMsg);
 }
 
 bool CKelvoNetworkConnectionBase::ReceivedMessage(CKelvoNetworkingMessage *pMsg)
@@ -221,20 +211,29 @@ bool CKelvoNetworkConnectionBase::FlushReceivedBatch()
     ReceivedMessageBatch *pBatch = m_pRecvBatch;
     if (!pBatch || pBatch->m_nMsgs == 0)
         return true;
-    AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
-    const int64 nUserData = m_connectionConfig.ConnectionUserData.Get();
     const int nMaxMessages = m_connectionConfig.RecvBufferMessages.Get();
     const int nMaxBytes = m_connectionConfig.RecvBufferSize.Get();
     const int nMsgs = pBatch->m_nMsgs;
+    const int64 cbMsgs = pBatch->m_cbMsgs;
     pBatch->m_nMsgs = 0;
+    pBatch->m_cbMsgs = 0;
     bool bAll = true;
+    CKelvoNetworkingMessageQueue &q = m_queueRecvMessages;
+    CKelvoNetworkingMessageQueue *pGroupQueue = m_pPollGroup ? &m_pPollGroup->m_queueRecvMessages : nullptr;
     std::unique_lock<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
-    for (int i = 0; i < nMsgs; ++i) {
-        CKelvoNetworkingMessage *pMsg = pBatch->m_arMsgs[i];
-        pMsg->m_conn = m_hConnectionSelf;
-        pMsg->m_nConnectionUserData = nUserData;
-        bAll &= LinkReceivedMessage(pMsg, lock, nMaxMessages, nMaxBytes);
+    int i = 0;
+    // When the whole batch is within both limits, its leading run of messages numbered above
+    // the queue's tail is appended as one chain; the rest go one at a time.
+    if (int64(q.m_nMessageCount) + nMsgs <= int64(nMaxMessages) && int64(q.m_nMessageSize) + cbMsgs <= int64(nMaxBytes)) {
+        int64 nPrev = q.m_pLast ? q.m_pLast->m_nMessageNumber : INT64_MIN;
+        while (i < nMsgs && pBatch->m_arMsgs[i]->m_nMessageNumber >= nPrev)
+            nPrev = pBatch->m_arMsgs[i++]->m_nMessageNumber;
+        q.AppendChain(pBatch->m_arMsgs, i, &CKelvoNetworkingMessage::m_links);
+        if (pGroupQueue)
+            pGroupQueue->AppendChain(pBatch->m_arMsgs, i, &CKelvoNetworkingMessage::m_linksSecondaryQueue);
     }
+    for (; i < nMsgs; ++i)
+        bAll &= LinkReceivedMessage(pBatch->m_arMsgs[i], lock, nMaxMessages, nMaxBytes);
     lock.unlock();
     if (!bAll)
         pBatch->m_bRefused = true;

@@ -1,6 +1,7 @@
 // Message objects and their intrusive queues.
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_messagequeue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,24 +14,17 @@ NamedPlainLock g_lockAllRecvMessageQueues("all_recv_msg_queue");
 
 namespace {
 
-// A message object and its payload live in one block: a small prefix naming the block's size
-// class, the object, then the payload. Blocks of a size class are kept for reuse when released:
-// messages are usually made on one thread and released on another, and the C allocator's slow
-// path for such blocks cost more than the rest of a pipe hand-over. AddressSanitizer builds reuse
-// nothing, so that a use after release is still caught.
-constexpr size_t k_cbBlockPrefix = 16;
-constexpr size_t k_cbMessageObject = (sizeof(CKelvoNetworkingMessage) + 15) & ~size_t(15);
-constexpr uint32 k_cbPayloadClasses[] = {128, 512, 1280, 2048};
+// Blocks of a size class are kept for reuse when released: messages are usually made on one
+// thread and released on another, and the C allocator's slow path for such blocks cost more
+// than the rest of a pipe hand-over.
+constexpr size_t k_cbBlockPrefix = k_cbMessageBlockPrefix;
+constexpr uint32 k_cbPayloadClasses[] = {k_cbSmallMessagePayload, 512, 1280, 2048};
 constexpr int k_nPayloadClasses = int(sizeof(k_cbPayloadClasses) / sizeof(k_cbPayloadClasses[0]));
 // Blocks kept per class: at most about 2.2 MB in all.
 constexpr size_t k_nMaxKeptBlocksPerClass = 512;
 // The class of a block allocated for its exact size.
 constexpr uint32 k_nExactSizeClass = 0xFFFFFFFFu;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool k_bReuseBlocks = false;
-#else
-constexpr bool k_bReuseBlocks = true;
-#endif
+constexpr bool k_bReuseBlocks = k_bReuseMessageBlocks;
 
 struct BlockPrefix
 {
@@ -168,6 +162,35 @@ struct CThreadBlockFront
         }
         m_arBlocks[nClass][n++] = pBlock;
     }
+    // Up to nMax blocks of a class (the front refilled from the shared cache first when it is
+    // empty); how many.
+    int TakeMany(uint32 nClass, void **ppOut, int nMax)
+    {
+        int &n = m_nBlocks[nClass];
+        if (n == 0)
+            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], k_nThreadKeptPerClass / 2);
+        const int nTake = std::min(n, nMax);
+        n -= nTake;
+        std::memcpy(ppOut, m_arBlocks[nClass] + n, sizeof(void *) * size_t(nTake));
+        return nTake;
+    }
+    // Keeps nGive blocks of a class, half a front at a time going on to the shared cache when
+    // the front is full.
+    void GiveMany(uint32 nClass, void *const *ppBlocks, int nGive)
+    {
+        int &n = m_nBlocks[nClass];
+        while (nGive > 0) {
+            if (n == k_nThreadKeptPerClass) {
+                n -= k_nThreadKeptPerClass / 2;
+                BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, k_nThreadKeptPerClass / 2);
+            }
+            const int nPut = std::min(nGive, k_nThreadKeptPerClass - n);
+            std::memcpy(m_arBlocks[nClass] + n, ppBlocks, sizeof(void *) * size_t(nPut));
+            n += nPut;
+            ppBlocks += nPut;
+            nGive -= nPut;
+        }
+    }
 };
 thread_local CThreadBlockFront t_blockFront;
 
@@ -194,7 +217,6 @@ void GiveBlock(void *pBlock)
         t_blockFront.Give(nClass, pBlock);
 }
 
-void *ObjectOf(void *pBlock) { return static_cast<char *>(pBlock) + k_cbBlockPrefix; }
 void *BlockOf(CKelvoNetworkingMessage *pMsg) { return reinterpret_cast<char *>(pMsg) - k_cbBlockPrefix; }
 void *InlinePayloadOf(KelvoNetworkingMessage_t *pMsg) { return reinterpret_cast<char *>(pMsg) + k_cbMessageObject; }
 
@@ -208,29 +230,34 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize, const Kelvo
             SpewError("Failed to allocate %d-byte message buffer", int(cbSize));
         return nullptr;
     }
-    CKelvoNetworkingMessage *pMsg = new (ObjectOf(pBlock)) CKelvoNetworkingMessage;
-    pMsg->m_pPayload = nullptr;
-    pMsg->m_pfnFreePayload = nullptr;
-    if (cbSize > 0) {
-        pMsg->m_pPayload = InlinePayloadOf(pMsg);
-        pMsg->m_pfnFreePayload = DefaultFreePayload;
-    }
-    pMsg->m_cbSize = int(cbSize);
-    pMsg->m_conn = k_HKelvoNetConnection_Invalid;
     if (pSender)
-        pMsg->m_identitySender = *pSender; // vector moves, cheaper than the clear's string store
+        return InitInBlock(pBlock, cbSize, *pSender); // vector moves, cheaper than the clear's string store
+    static const KelvoNetworkingIdentity s_identityInvalid = {};
+    return InitInBlock(pBlock, cbSize, s_identityInvalid);
+}
+
+bool CSmallMessageBlockReserve::Refill()
+{
+    if (t_bThreadFrontGone)
+        m_nBlocks = BlockCache().TakeKept(0, m_arBlocks, k_nMaxBlocks);
     else
-        std::memset(&pMsg->m_identitySender, 0, sizeof(pMsg->m_identitySender));
-    pMsg->m_nConnectionUserData = 0;
-    pMsg->m_usecWhenReceived = 0;
-    pMsg->m_nMessageNumber = 0;
-    pMsg->m_pfnRelease = DefaultRelease;
-    pMsg->m_nChannel = -1;
-    pMsg->m_nFlags = 0;
-    pMsg->m_idxLane = 0;
-    pMsg->_pad1__ = 0;
-    pMsg->m_snp = SNPSendFields{};
-    return pMsg;
+        m_nBlocks = t_blockFront.TakeMany(0, m_arBlocks, k_nMaxBlocks);
+    if (m_nBlocks == 0) {
+        if (void *pBlock = CMessageBlockCache::NewBlock(0, k_cbSmallMessagePayload))
+            m_arBlocks[m_nBlocks++] = pBlock;
+    }
+    return m_nBlocks > 0;
+}
+
+void CSmallMessageBlockReserve::GiveBack()
+{
+    if (m_nBlocks == 0)
+        return;
+    if (t_bThreadFrontGone)
+        BlockCache().GiveKept(0, m_arBlocks, m_nBlocks);
+    else
+        t_blockFront.GiveMany(0, m_arBlocks, m_nBlocks);
+    m_nBlocks = 0;
 }
 
 void CKelvoNetworkingMessage::DefaultFreePayload(KelvoNetworkingMessage_t *pMsg)
@@ -249,14 +276,46 @@ void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
         (pMsg->m_pfnFreePayload != DefaultFreePayload || pMsg->m_pPayload != InlinePayloadOf(pMsg)))
         pMsg->m_pfnFreePayload(pMsg);
     pMsg->m_pPayload = nullptr;
-    Assert(!pMsg->m_links.m_pQueue);
-    Assert(!pMsg->m_links.m_pPrev);
-    Assert(!pMsg->m_links.m_pNext);
-    Assert(!pMsg->m_linksSecondaryQueue.m_pQueue);
-    Assert(!pMsg->m_linksSecondaryQueue.m_pPrev);
-    Assert(!pMsg->m_linksSecondaryQueue.m_pNext);
+    // In no queue: every link of both sets is null (one test for the six).
+    const MessageLinks &a = pMsg->m_links, &b = pMsg->m_linksSecondaryQueue;
+    AssertMsg(!(uintptr_t(a.m_pQueue) | uintptr_t(a.m_pPrev) | uintptr_t(a.m_pNext) | uintptr_t(b.m_pQueue) |
+                uintptr_t(b.m_pPrev) | uintptr_t(b.m_pNext)),
+              "message released while linked into a queue");
     pMsg->~CKelvoNetworkingMessage();
     GiveBlock(BlockOf(pMsg));
+}
+
+void CKelvoNetworkingMessage::ReleaseMany(CKelvoNetworkingMessage *const *ppMsgs, int n)
+{
+    // Small blocks of messages with the default release and their payload in their own block
+    // go back to the thread's cache together; every other message is released on its own.
+    constexpr int k_nMaxGathered = 64;
+    void *arSmall[k_nMaxGathered];
+    int nSmall = 0;
+    for (int i = 0; i < n; ++i) {
+        CKelvoNetworkingMessage *pMsg = ppMsgs[i];
+        void *pBlock = BlockOf(pMsg);
+        const bool bInlinePayload = !pMsg->m_pPayload || !pMsg->m_pfnFreePayload ||
+                                    (pMsg->m_pfnFreePayload == DefaultFreePayload && pMsg->m_pPayload == InlinePayloadOf(pMsg));
+        if (!k_bReuseBlocks || t_bThreadFrontGone || pMsg->m_pfnRelease != DefaultRelease || !bInlinePayload ||
+            static_cast<BlockPrefix *>(pBlock)->m_nClass != 0) {
+            pMsg->m_pfnRelease(pMsg);
+            continue;
+        }
+        const MessageLinks &a = pMsg->m_links, &b = pMsg->m_linksSecondaryQueue;
+        AssertMsg(!(uintptr_t(a.m_pQueue) | uintptr_t(a.m_pPrev) | uintptr_t(a.m_pNext) | uintptr_t(b.m_pQueue) |
+                    uintptr_t(b.m_pPrev) | uintptr_t(b.m_pNext)),
+                  "message released while linked into a queue");
+        pMsg->m_pPayload = nullptr;
+        pMsg->~CKelvoNetworkingMessage();
+        if (nSmall == k_nMaxGathered) {
+            t_blockFront.GiveMany(0, arSmall, nSmall);
+            nSmall = 0;
+        }
+        arSmall[nSmall++] = pBlock;
+    }
+    if (nSmall > 0)
+        t_blockFront.GiveMany(0, arSmall, nSmall);
 }
 
 void CKelvoNetworkingMessage::LinkBefore(CKelvoNetworkingMessage *pSuccessor, LinkSet pLinks,

@@ -3,6 +3,8 @@
 // taking it out of either takes it out of both.
 #pragma once
 
+#include <new>
+
 #include "kelvonetworkingsockets/kelvonetworkingmessages.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 
@@ -30,6 +32,9 @@ public:
     static void DefaultFreePayload(KelvoNetworkingMessage_t *pMsg);
     // Frees payload and object; the message must be in no queue.
     static void DefaultRelease(KelvoNetworkingMessage_t *pMsg);
+    // Releases n messages (each as its Release does), those with the default release without
+    // a call through their pointer each; none may be in a queue.
+    static void ReleaseMany(CKelvoNetworkingMessage *const *ppMsgs, int n);
 
     // Queue operations; the caller holds the queue's guard lock.
     void LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue);
@@ -37,6 +42,12 @@ public:
     void LinkBefore(CKelvoNetworkingMessage *pSuccessor, LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue);
     // Nothing when that link set is in no queue.
     void UnlinkFromQueue(LinkSet pLinks);
+    // Takes the message off the head of both queues it is first in (primary and secondary links).
+    void UnlinkHeadOfBoth()
+    {
+        PopHead(&CKelvoNetworkingMessage::m_links);
+        PopHead(&CKelvoNetworkingMessage::m_linksSecondaryQueue);
+    }
     void Unlink()
     {
         UnlinkFromQueue(&CKelvoNetworkingMessage::m_links);
@@ -45,6 +56,9 @@ public:
 
     MessageLinks m_links;
     MessageLinks m_linksSecondaryQueue;
+
+    // Unlinks the message from the head of its queue through pLinks (it must be the head).
+    void PopHead(LinkSet pLinks);
 
     // What the message protocol keeps of a message it is sending: the time after which it must
     // go out (0 = no Nagle delay) and, for a reliable message, its place in the lane's stream,
@@ -58,9 +72,60 @@ public:
         uint8 m_reliableHeader[16] = {};
     } m_snp;
 
+    // Makes the message object at the front of a block from the message block cache, as New
+    // does (pSender copied), for a payload of cbSize bytes that fits in the block.
+    static CKelvoNetworkingMessage *InitInBlock(void *pBlock, uint32 cbSize, const KelvoNetworkingIdentity &sender);
+
 private:
     CKelvoNetworkingMessage() = default;
     ~CKelvoNetworkingMessage() = default;
+};
+
+// A message object and its payload live in one block of the message block cache: a small
+// prefix naming the block's size class, the object, then the payload.
+constexpr size_t k_cbMessageBlockPrefix = 16;
+constexpr size_t k_cbMessageObject = (sizeof(CKelvoNetworkingMessage) + 15) & ~size_t(15);
+// Payloads up to this size take the smallest block class.
+constexpr uint32 k_cbSmallMessagePayload = 128;
+// AddressSanitizer builds reuse no block (each is allocated for its exact size), so that a use
+// after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_bReuseMessageBlocks = false;
+#else
+constexpr bool k_bReuseMessageBlocks = true;
+#endif
+
+// Blocks for small messages (payloads up to k_cbSmallMessagePayload bytes) taken from the
+// calling thread's block cache several at a time, for a run of messages made on one thread
+// (the small messages of one received packet); what is left goes back to that cache when the
+// reserve ends. Not shared between threads.
+class CSmallMessageBlockReserve
+{
+public:
+    CSmallMessageBlockReserve() = default;
+    CSmallMessageBlockReserve(const CSmallMessageBlockReserve &) = delete;
+    CSmallMessageBlockReserve &operator=(const CSmallMessageBlockReserve &) = delete;
+    ~CSmallMessageBlockReserve() { GiveBack(); }
+
+    // A message with a payload of cbSize <= k_cbSmallMessagePayload bytes, set up as New(cbSize,
+    // &sender) sets it. Null (after New's log line) when no block can be allocated.
+    CKelvoNetworkingMessage *New(uint32 cbSize, const KelvoNetworkingIdentity &sender)
+    {
+        if (!k_bReuseMessageBlocks)
+            return CKelvoNetworkingMessage::New(cbSize, &sender);
+        if (m_nBlocks == 0 && !Refill())
+            return CKelvoNetworkingMessage::New(cbSize, &sender);
+        return CKelvoNetworkingMessage::InitInBlock(m_arBlocks[--m_nBlocks], cbSize, sender);
+    }
+    // Gives the blocks not used back to the thread's cache.
+    void GiveBack();
+
+private:
+    // False when none could be taken (the cache is empty and the allocator failed).
+    bool Refill();
+    static constexpr int k_nMaxBlocks = 16;
+    void *m_arBlocks[k_nMaxBlocks];
+    int m_nBlocks = 0;
 };
 
 // A doubly linked list over one link set, with a message count and a byte total kept as
@@ -80,6 +145,9 @@ struct CKelvoNetworkingMessageQueue
     // Takes up to nMaxMessages from the head into ppOutMessages (both link sets unlinked); the
     // caller owns them. Returns how many.
     int RemoveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
+    // Appends n messages, in that order, through link set pLinks (in no queue there); the caller
+    // holds the guard lock.
+    void AppendChain(CKelvoNetworkingMessage *const *ppMsgs, int n, CKelvoNetworkingMessage::LinkSet pLinks);
 };
 
 // The two queue operations of every message sent and received, inline so that each link set
@@ -105,6 +173,21 @@ inline void CKelvoNetworkingMessage::LinkToQueueTail(LinkSet pLinks, CKelvoNetwo
     ++pQueue->m_nMessageCount;
     Assert(m_cbSize >= 0);
     pQueue->m_nMessageSize += m_cbSize;
+}
+
+inline void CKelvoNetworkingMessage::PopHead(LinkSet pLinks)
+{
+    MessageLinks &l = this->*pLinks;
+    CKelvoNetworkingMessageQueue &q = *l.m_pQueue;
+    AssertMsg(q.m_pFirst == this && !l.m_pPrev, "message not at the head of its queue");
+    q.m_pFirst = l.m_pNext;
+    if (l.m_pNext)
+        (l.m_pNext->*pLinks).m_pPrev = nullptr;
+    else
+        q.m_pLast = nullptr;
+    --q.m_nMessageCount;
+    q.m_nMessageSize -= m_cbSize;
+    l = MessageLinks{};
 }
 
 inline void CKelvoNetworkingMessage::UnlinkFromQueue(LinkSet pLinks)
@@ -137,6 +220,56 @@ inline void CKelvoNetworkingMessage::UnlinkFromQueue(LinkSet pLinks)
     l.m_pQueue = nullptr;
     l.m_pPrev = nullptr;
     l.m_pNext = nullptr;
+}
+
+inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitInBlock(void *pBlock, uint32 cbSize,
+                                                                     const KelvoNetworkingIdentity &sender)
+{
+    CKelvoNetworkingMessage *pMsg = new (static_cast<char *>(pBlock) + k_cbMessageBlockPrefix) CKelvoNetworkingMessage;
+    pMsg->m_pPayload = nullptr;
+    pMsg->m_pfnFreePayload = nullptr;
+    if (cbSize > 0) {
+        pMsg->m_pPayload = reinterpret_cast<char *>(pMsg) + k_cbMessageObject;
+        pMsg->m_pfnFreePayload = DefaultFreePayload;
+    }
+    pMsg->m_cbSize = int(cbSize);
+    pMsg->m_conn = k_HKelvoNetConnection_Invalid;
+    pMsg->m_identitySender = sender;
+    pMsg->m_nConnectionUserData = 0;
+    pMsg->m_usecWhenReceived = 0;
+    pMsg->m_nMessageNumber = 0;
+    pMsg->m_pfnRelease = DefaultRelease;
+    pMsg->m_nChannel = -1;
+    pMsg->m_nFlags = 0;
+    pMsg->m_idxLane = 0;
+    pMsg->_pad1__ = 0;
+    return pMsg; // the links and the send fields were set by the constructor
+}
+
+inline void CKelvoNetworkingMessageQueue::AppendChain(CKelvoNetworkingMessage *const *ppMsgs, int n,
+                                                      CKelvoNetworkingMessage::LinkSet pLinks)
+{
+    if (n <= 0)
+        return;
+    CKelvoNetworkingMessage *pPrev = m_pLast;
+    if (pPrev)
+        (pPrev->*pLinks).m_pNext = ppMsgs[0];
+    else
+        m_pFirst = ppMsgs[0];
+    int cbTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        CKelvoNetworkingMessage *pMsg = ppMsgs[i];
+        MessageLinks &l = pMsg->*pLinks;
+        Assert(l.m_pQueue == nullptr);
+        l.m_pQueue = this;
+        l.m_pPrev = pPrev;
+        l.m_pNext = i + 1 < n ? ppMsgs[i + 1] : nullptr;
+        cbTotal += pMsg->m_cbSize;
+        pPrev = pMsg;
+    }
+    m_pLast = pPrev;
+    m_nMessageCount += n;
+    m_nMessageSize += cbTotal;
 }
 
 // Guards every connection and poll-group receive queue ("all_recv_msg_queue").

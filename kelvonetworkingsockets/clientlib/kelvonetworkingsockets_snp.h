@@ -16,7 +16,7 @@ namespace KelvoNetworkingSocketsLib {
 class CConnectionTransport;
 struct SNPDecodeState;
 struct SNPEncodedSegment;
-class SNPSegmentCollector;
+struct SNPSegmentWriter;
 
 // Handles of the index-linked lists below; this value means "none".
 constexpr uint16 k_hSNPInvalid = 0xFFFF;

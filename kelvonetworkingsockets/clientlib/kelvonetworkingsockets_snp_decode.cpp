@@ -159,16 +159,22 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeUnreliableSegment(SNPDecodeState &d,
                         unsigned(nOffset), cbSeg);
         return true;
     }
-    // A whole message on a connected connection, with no segment log line due: what
-    // SNP_AcceptUnreliableSegment does for it, without the trip through it.
-    bool bAccepted;
-    if (nOffset == 0 && (lead & 0x20) && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected) {
-        ++m_receiverState.m_nMessagesRecvUnreliable;
-        bAccepted = ReceivedMessageData(pData, cbSeg, uint16(d.idxLane), d.nMsgNum, 0, d.usecNow);
-    } else {
-        bAccepted = SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane,
-                                                d.usecNow);
+    if (nOffset == 0 && (lead & 0x20) && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected)
+        return SNP_AcceptWholeUnreliable(d, pData, cbSeg);
+    if (!SNP_AcceptUnreliableSegment(d.nMsgNum, int(nOffset), pData, cbSeg, (lead & 0x20) != 0, d.idxLane, d.usecNow)) {
+        if (!SNP_BStateIsActive())
+            return false;
+        d.bWithholdAck = true;
     }
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_AcceptWholeUnreliable(SNPDecodeState &d, const uint8 *pData, int cbSeg)
+{
+    ++m_receiverState.m_nMessagesRecvUnreliable;
+    bool bAccepted;
+    if (!ReceiveUnreliableIntoBatch(pData, cbSeg, uint16(d.idxLane), d.nMsgNum, d.usecNow, &bAccepted))
+        bAccepted = ReceivedMessageData(pData, cbSeg, uint16(d.idxLane), d.nMsgNum, 0, d.usecNow);
     if (!bAccepted) {
         if (!SNP_BStateIsActive())
             return false;
@@ -450,6 +456,25 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeFrames(SNPDecodeState &d, const Recv
     while (d.p < d.pEnd && !d.bTooManySegments) {
         const uint8 lead = *d.p++;
         bool bOK;
+        // The common small message: a whole unreliable one numbered right after the one before
+        // it, its size in the lead and one byte (lead 0x20-0x24, the segment within the
+        // payload, the budget not spent, a connected connection with no segment log line due).
+        // What SNP_DecodeUnreliableSegment does for it, inline; any other case goes there.
+        if ((lead & 0x38) == 0x20 && (lead & 7) <= k_nMaxExplicitSizeForm && d.nMsgNum != 0 && d.nSegmentBudget > 0 &&
+            d.p < d.pEnd && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+            const int cbSeg = ((lead & 7) << 8) | d.p[0];
+            if (cbSeg < d.Left()) {
+                SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
+                ++d.nMsgNum;
+                lane.m_nHighestSeenMsgNum = std::max(lane.m_nHighestSeenMsgNum, d.nMsgNum);
+                --d.nSegmentBudget;
+                const uint8 *pData = d.p + 1;
+                d.p = pData + cbSeg;
+                if (!SNP_AcceptWholeUnreliable(d, pData, cbSeg))
+                    return false;
+                continue;
+            }
+        }
         if (lead <= 0x3F)
             bOK = SNP_DecodeUnreliableSegment(d, lead);
         else if (lead <= 0x5F)
@@ -492,6 +517,9 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     ReceivedMessageBatch batch;
     batch.m_cbMaxMessage = m_connectionConfig.RecvMaxMessageSize.Get();
     batch.m_bLogMessages = m_connectionConfig.LogLevel_Message.Get() > k_ESpewLevel_Msg;
+    AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
+    batch.m_hConn = m_hConnectionSelf;
+    batch.m_nUserData = m_connectionConfig.ConnectionUserData.Get();
     m_pRecvBatch = &batch;
     const bool bFramesOK = SNP_DecodeFrames(d, ctx);
     FlushReceivedBatch();

@@ -1,8 +1,7 @@
 // The message protocol's packet assembly: fills one data packet's plaintext payload with the
 // stop_waiting mark, an ack frame and as much queued data as fits (reliable retries first),
 // sharing the byte budget between acks and data and cutting messages into segments. Runs
-// inside SNP_SendPacket with the connection's lock held; nothing is allocated unless more than
-// 16 segments are collected.
+// inside SNP_SendPacket with the connection's lock held; nothing is allocated.
 #include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
@@ -22,8 +21,8 @@ constexpr uint8 k_sizeFormRest = 7;
 
 } // namespace
 
-// One segment prepared for the payload; its header is encoded once, the size byte added when
-// the segment is written.
+// One segment being prepared: its header is encoded once, the size byte added when the segment
+// is written.
 struct SNPEncodedSegment
 {
     CKelvoNetworkingMessage *m_pMsg = nullptr;
@@ -33,45 +32,51 @@ struct SNPEncodedSegment
     uint8 m_hdr[k_cbMaxHdr] = {};
     uint16 m_hSentReliableSegment = k_hSNPInvalid;
     bool m_bReliable = false;
-    bool m_bReleaseAfterWrite = false; // an unreliable message that left the queue
 };
 
-// The segments of the packet being built and the byte budget left for them. The segments live
-// in a buffer of the calling thread that keeps its room from packet to packet (a packet of many
-// small messages holds hundreds), so collecting allocates nothing once it has grown; a nested
-// use on the same thread (never expected) gets a buffer of its own.
-class SNPSegmentCollector
+// The segments of the packet being built, written into the payload as they are collected,
+// behind the room reserved for the ack frame, and the byte budget left for them. A segment
+// known to be the last (nothing can follow it) is written in size form 7 at once; otherwise
+// each carries its size byte, and the last one loses it when the packet is finished.
+struct SNPSegmentWriter
 {
-public:
-    SNPSegmentCollector() : m_pvec(t_bScratchInUse ? &m_vecOwn : &t_vecScratch)
-    {
-        m_bOwnsScratch = !t_bScratchInUse;
-        t_bScratchInUse = true;
-        m_pvec->clear();
-    }
-    ~SNPSegmentCollector()
-    {
-        if (m_bOwnsScratch)
-            t_bScratchInUse = false;
-    }
-    SNPSegmentCollector(const SNPSegmentCollector &) = delete;
-    SNPSegmentCollector &operator=(const SNPSegmentCollector &) = delete;
-
-    int size() const { return int(m_pvec->size()); }
-    SNPEncodedSegment &operator[](int i) { return (*m_pvec)[size_t(i)]; }
-    void push_back(const SNPEncodedSegment &seg) { m_pvec->push_back(seg); }
-
     int m_cbRemainingForSegments = 0;
+    uint8 *m_pEnd = nullptr;
+    uint8 *m_pLastLead = nullptr; // the lead byte of the last segment written
+    bool m_bLastHasSizeByte = false;
 
-private:
-    static thread_local std::vector<SNPEncodedSegment> t_vecScratch;
-    static thread_local bool t_bScratchInUse;
-    std::vector<SNPEncodedSegment> m_vecOwn;
-    std::vector<SNPEncodedSegment> *m_pvec;
-    bool m_bOwnsScratch = false;
+    // Puts the last segment in size form 7; the end of the segments.
+    uint8 *Finish()
+    {
+        if (m_pLastLead && m_bLastHasSizeByte) {
+            // Its size byte sits right before its data: the data moves down by one.
+            *m_pLastLead |= k_sizeFormRest;
+            uint8 *pSizeByte = m_pLastLead + m_cbLastHdr;
+            std::memmove(pSizeByte, pSizeByte + 1, size_t(m_pEnd - pSizeByte - 1));
+            --m_pEnd;
+            m_bLastHasSizeByte = false;
+        }
+        return m_pEnd;
+    }
+    int m_cbLastHdr = 0; // lead and header bytes of the last segment
+
+    // Whole unreliable messages written and out of their queues, released together.
+    void AddSent(CKelvoNetworkingMessage *pMsg)
+    {
+        if (m_nSent == k_nMaxSent)
+            ReleaseSent();
+        m_arSent[m_nSent++] = pMsg;
+    }
+    void ReleaseSent()
+    {
+        CKelvoNetworkingMessage::ReleaseMany(m_arSent, m_nSent);
+        m_nSent = 0;
+    }
+    ~SNPSegmentWriter() { ReleaseSent(); }
+    static constexpr int k_nMaxSent = 64;
+    CKelvoNetworkingMessage *m_arSent[k_nMaxSent];
+    int m_nSent = 0;
 };
-thread_local std::vector<SNPEncodedSegment> SNPSegmentCollector::t_vecScratch;
-thread_local bool SNPSegmentCollector::t_bScratchInUse = false;
 
 namespace {
 
@@ -340,39 +345,65 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     return p;
 }
 
-// Collects retries and new data into the collector; changes the queues at once.
-void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSegmentCollector &col, bool bGeneral)
+// Collects retries and new data, writing each segment as it is taken; changes the queues at once.
+void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper, SNPSegmentWriter &w, bool bGeneral)
 {
     SSNPSenderState &s = m_senderState;
     int64 nLastReliableEnd = 0, nLastMsgNumForUnreliable = 0;
     if (bGeneral) {
-        for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid && col.m_cbRemainingForSegments > 2;
-             h = s.m_listReadyRetryReliableRange.Next(h)) {
+        for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid && w.m_cbRemainingForSegments > 2;) {
             const uint16 hSeg = s.m_listReadyRetryReliableRange[h];
+            const uint16 hNext = s.m_listReadyRetryReliableRange.Next(h); // writing removes h
             const SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
             SNPEncodedSegment seg;
             EncodeReliableSegmentHeader(seg, sent.m_pMsg, sent.Begin(), sent.End(), nLastReliableEnd);
             seg.m_hSentReliableSegment = hSeg;
-            if (seg.m_cbHdr + seg.m_cbSegSize > col.m_cbRemainingForSegments)
+            if (seg.m_cbHdr + seg.m_cbSegSize > w.m_cbRemainingForSegments)
                 return; // a retry is never split; no new data goes before it
-            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
             nLastReliableEnd = sent.End();
-            col.push_back(seg);
+            SNP_WriteSegment(helper, w, seg, false);
+            h = hNext;
         }
     }
     SSNPSenderState::Lane &lane = s.m_vecLanes[0];
-    int nNewReliable = 0;
-    while (col.m_cbRemainingForSegments > 4) {
+    const bool bLogSegments = helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose;
+    while (w.m_cbRemainingForSegments > 4) {
         CKelvoNetworkingMessage *pMsg = lane.m_messagesQueued.m_pFirst;
         if (!pMsg) {
             AssertMsg(!s.m_messagesQueued.m_pFirst, "!m_senderState.m_messagesQueued.m_pFirst");
             return;
         }
+        // A whole unreliable message numbered right after the one before it in this packet is a
+        // lead byte (last piece, size bits), the size byte and the data: written here, as the
+        // general steps below would write it, without them.
+        const int cbMsg = pMsg->m_cbSize;
+        if (nLastMsgNumForUnreliable != 0 && pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 &&
+            !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + cbMsg <= w.m_cbRemainingForSegments &&
+            !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg) {
+            AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
+            uint8 *p = w.m_pEnd;
+            w.m_pLastLead = p;
+            w.m_cbLastHdr = 1;
+            w.m_bLastHasSizeByte = true;
+            p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
+            p[1] = uint8(cbMsg);
+            if (cbMsg > 0)
+                std::memcpy(p + 2, pMsg->m_pPayload, size_t(cbMsg));
+            w.m_pEnd = p + 2 + cbMsg;
+            w.m_cbRemainingForSegments -= cbMsg + 2;
+            s.m_cbPendingUnreliable -= cbMsg;
+            lane.m_cbPendingUnreliable -= cbMsg;
+            nLastMsgNumForUnreliable = pMsg->m_nMessageNumber;
+            pMsg->UnlinkHeadOfBoth(); // first in the lane's queue, so first in the sender's
+            w.AddSent(pMsg);
+            continue;
+        }
         SNPEncodedSegment seg;
         bool bPartial = false;
         if (pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) {
             // A full segment pool takes no new reliable data until acks free entries.
-            if (s.m_listSentReliableSegments.Count() + nNewReliable >= s.m_listSentReliableSegments.m_nMaxElements)
+            if (s.m_listSentReliableSegments.BFull())
                 return;
             const int cbRest = pMsg->m_cbSize - lane.m_cbCurrentSendMessageSent;
             AssertMsg(cbRest > 0, "cbDesiredSegSize > 0");
@@ -383,49 +414,54 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSegmentCollector &col, 
             EncodeReliableSegmentHeader(seg, pMsg, nBegin, nBegin + cbSeg, nLastReliableEnd);
             nLastReliableEnd = nBegin + cbSeg;
             bPartial = cbSeg < cbRest;
-            ++nNewReliable;
         } else {
             EncodeUnreliableSegmentHeader(seg, pMsg, lane.m_cbCurrentSendMessageSent, nLastMsgNumForUnreliable);
             nLastMsgNumForUnreliable = pMsg->m_nMessageNumber;
         }
-        if (!bPartial && seg.m_cbHdr + seg.m_cbSegSize <= col.m_cbRemainingForSegments) {
+        if (!bPartial && seg.m_cbHdr + seg.m_cbSegSize <= w.m_cbRemainingForSegments) {
             lane.m_cbCurrentSendMessageSent = 0;
             pMsg->Unlink();
-            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
+            // Nothing can follow it: the queue is empty after it or the budget is spent.
+            const bool bLast = !lane.m_messagesQueued.m_pFirst || w.m_cbRemainingForSegments <= 4;
             if (seg.m_bReliable) {
                 AssertMsg(pMsg->m_snp.m_nSentReliableSegRefCount > 0, "m_nSentReliableSegRefCount > 0");
                 --pMsg->m_snp.m_nSentReliableSegRefCount;
                 pMsg->LinkToQueueTail(&CKelvoNetworkingMessage::m_links, &s.m_messagesUnackedReliable);
+                SNP_WriteSegment(helper, w, seg, bLast);
             } else {
                 seg.m_hdr[0] |= k_leadLastSegment;
-                seg.m_bReleaseAfterWrite = true;
+                SNP_WriteSegment(helper, w, seg, bLast);
+                w.AddSent(pMsg); // its bytes are in the packet and it left the queues
             }
-            col.push_back(seg);
             continue;
         }
-        if (seg.m_cbHdr + std::min(seg.m_cbSegSize, k_cbMinCutSegment) <= col.m_cbRemainingForSegments) {
-            seg.m_cbSegSize = std::min(seg.m_cbSegSize, col.m_cbRemainingForSegments - seg.m_cbHdr);
+        if (seg.m_cbHdr + std::min(seg.m_cbSegSize, k_cbMinCutSegment) <= w.m_cbRemainingForSegments) {
+            seg.m_cbSegSize = std::min(seg.m_cbSegSize, w.m_cbRemainingForSegments - seg.m_cbHdr);
             lane.m_cbCurrentSendMessageSent += seg.m_cbSegSize;
-            col.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize;
-            col.push_back(seg);
+            w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize;
+            SNP_WriteSegment(helper, w, seg, true); // a cut piece ends the packet
         }
         return;
     }
 }
 
-// Writes one collected segment and does its send bookkeeping.
-uint8 *CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, uint8 *p, SNPEncodedSegment &seg,
-                                                     bool bLast)
+// Writes one segment (size form 7 when bLast, else with its size byte) and does its send
+// bookkeeping.
+void CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, SNPSegmentWriter &w, SNPEncodedSegment &seg,
+                                                   bool bLast)
 {
     SSNPSenderState &s = m_senderState;
-    uint8 lead = seg.m_hdr[0];
+    uint8 *p = w.m_pEnd;
+    w.m_pLastLead = p;
+    w.m_cbLastHdr = seg.m_cbHdr;
+    w.m_bLastHasSizeByte = !bLast;
     if (bLast) {
-        lead |= k_sizeFormRest;
+        *p++ = uint8(seg.m_hdr[0] | k_sizeFormRest);
     } else {
         AssertMsg((seg.m_cbSegSize >> 8) <= 4, "nUpper3Bits <= 4");
-        lead |= uint8(seg.m_cbSegSize >> 8);
+        *p++ = uint8(seg.m_hdr[0] | (seg.m_cbSegSize >> 8));
     }
-    *p++ = lead;
     // Mostly no byte or two after the lead: a loop, not a call.
     for (int i = 1; i < seg.m_cbHdr; ++i)
         *p++ = seg.m_hdr[i];
@@ -436,21 +472,21 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper,
     if (!seg.m_bReliable) {
         if (seg.m_cbSegSize > 0)
             std::memcpy(p, static_cast<const uint8 *>(pMsg->m_pPayload) + seg.m_nOffset, size_t(seg.m_cbSegSize));
-        p += seg.m_cbSegSize;
+        w.m_pEnd = p + seg.m_cbSegSize;
         s.m_cbPendingUnreliable -= seg.m_cbSegSize;
         lane.m_cbPendingUnreliable -= seg.m_cbSegSize;
         if (helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose)
             SpewDebug("[%s]   encode pkt %lld unreliable msg %lld offset %d+%d=%d\n", m_szDescription,
                       (long long)SNP_StatsNextSendPktNum(), (long long)pMsg->m_nMessageNumber, seg.m_nOffset,
                       seg.m_cbSegSize, seg.m_nOffset + seg.m_cbSegSize);
-        return p;
+        return;
     }
-    p = CopyReliableImage(p, pMsg, seg.m_nOffset, seg.m_cbSegSize);
+    w.m_pEnd = CopyReliableImage(p, pMsg, seg.m_nOffset, seg.m_cbSegSize);
     uint16 hSeg = seg.m_hSentReliableSegment;
     if (hSeg == k_hSNPInvalid) {
         hSeg = s.m_listSentReliableSegments.Insert(k_hSNPInvalid, k_pszSNPSegmentListName);
         if (hSeg == k_hSNPInvalid)
-            return p; // cannot happen: collection stops while the pool is full
+            return; // cannot happen: collection stops while the pool is full
         SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
         sent.m_pMsg = pMsg;
         sent.m_nOffset = seg.m_nOffset;
@@ -476,7 +512,6 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper,
                   seg.m_cbSegSize, seg.m_nOffset + seg.m_cbSegSize, (long long)nBegin,
                   (long long)(nBegin + seg.m_cbSegSize));
     }
-    return p;
 }
 
 int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
@@ -512,32 +547,37 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
         return int(p - pStart);
     }
 
-    SNPSegmentCollector col;
-    col.m_cbRemainingForSegments = cbLeft - cbReserveForAcks;
-    SNP_CollectSegments(col, s.m_cbPendingReliable != 0);
+    // The segments go in behind the room reserved for the ack frame; the frame is written
+    // beside them afterwards (it may use the room they left) and put in front of them.
+    SNPSegmentWriter w;
+    w.m_pEnd = p + cbReserveForAcks;
+    w.m_cbRemainingForSegments = cbLeft - cbReserveForAcks;
+    SNP_CollectSegments(helper, w, s.m_cbPendingReliable != 0);
+    uint8 *pSegments = p + cbReserveForAcks;
+    uint8 *pSegmentsEnd = w.Finish();
 
     if (cbReserveForAcks > 0) {
-        const uint8 *pAckEnd = p + cbReserveForAcks + std::max(col.m_cbRemainingForSegments, 0);
-        AssertMsg(pAckEnd <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
-        uint8 *pAfterAck = SNP_WriteAckFrame(helper, p, pAckEnd, usecNow);
+        uint8 ack[k_cbSNPEncryptOutputBuffer];
+        const uint8 *pAckEnd = ack + cbReserveForAcks + std::max(w.m_cbRemainingForSegments, 0);
+        AssertMsg(p + (pAckEnd - ack) <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
+        uint8 *pAfterAck = SNP_WriteAckFrame(helper, ack, pAckEnd, usecNow);
+        int cbAck = 0;
         if (!pAfterAck) {
             AssertMsg(false, "BUG serializing ack blocks");
-            pAfterAck = p;
         } else {
-            const int cbAck = int(pAfterAck - p);
+            cbAck = int(pAfterAck - ack);
             if (cbAck > cbReserveForAcks)
-                col.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
-            AssertMsg(col.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
+                w.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
+            AssertMsg(w.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
             AssertMsg(cbAck >= cbReserveForAcks, "cbAckBytesWritten == cbReserveForAcks");
         }
-        p = pAfterAck;
+        if (cbAck != cbReserveForAcks) {
+            std::memmove(p + cbAck, pSegments, size_t(pSegmentsEnd - pSegments));
+            pSegmentsEnd += cbAck - cbReserveForAcks;
+        }
+        std::memcpy(p, ack, size_t(cbAck));
     }
-    for (int i = 0; i < col.size(); ++i)
-        p = SNP_WriteSegment(helper, p, col[i], i + 1 == col.size());
-    for (int i = 0; i < col.size(); ++i) {
-        if (col[i].m_bReleaseAfterWrite)
-            col[i].m_pMsg->Release();
-    }
+    p = pSegmentsEnd;
     AssertMsg(p <= helper.m_pPayloadEnd, "pPayloadPtr <= helper.m_pPayloadEnd");
     const int cbWritten = int(p - pStart);
     if (cbWritten > helper.m_cbMaxPlaintextPayload) {

@@ -20,6 +20,20 @@ namespace {
 
 class KnlSnp : public KnlSnpFixture
 {
+protected:
+    // A sends packets until its queue is empty, each decoded by B at once; every payload stays
+    // within A's limits.
+    void SendAllQueuedToB()
+    {
+        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
+            m_usecNow += 100;
+            m_pA->m_senderState.m_flTokenBucket = 1e6f;
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+            const auto &sent = Transport(m_pA).m_vecSent.back();
+            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
+            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
+        }
+    }
 };
 
 TEST_F(KnlSnp, SendRateClamps)
@@ -881,14 +895,7 @@ TEST_F(KnlSnp, RandomQueuesRoundTrip)
         }
         // At least 100 bytes: no 1500-byte message needs more than the 21 pieces a receiver buffers.
         Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
-        while (!m_pA->m_senderState.m_messagesQueued.IsEmpty()) {
-            m_usecNow += 100;
-            m_pA->m_senderState.m_flTokenBucket = 1e6f;
-            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
-            const auto &sent = Transport(m_pA).m_vecSent.back();
-            EXPECT_LE(int(sent.second.size()), std::min(m_pA->m_cbMaxPlaintextPayload, Transport(m_pA).m_cbMaxEncryptedPayload));
-            ASSERT_TRUE(Receive(m_pB, uint16(sent.first), sent.second));
-        }
+        ASSERT_NO_FATAL_FAILURE(SendAllQueuedToB());
     }
     int64 nReliable = 0, nUnreliable = 0;
     for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
@@ -971,6 +978,84 @@ TEST_F(KnlSnp, PacketOfMessagesMeetsTheReceiveLimitsInOrder)
             << "the packet's ack is withheld exactly when a message was refused";
         EXPECT_EQ(SnpCountAsserts(), 0);
     }
+}
+
+// Runs of small unreliable messages take the short roads (written straight into the packet,
+// decoded inline into blocks taken a few at a time, appended to the receive queues as one
+// chain): their packet bytes are the format's (absolute number first, then implicit numbers,
+// the last in size form 7), and random mixes with reliable, larger and cut messages over random
+// payload limits arrive exactly once, in order, intact and stamped, in both the connection's
+// queue and its poll group's.
+TEST_F(KnlSnp, SmallMessageRunsKeepTheirFormAndArriveStamped)
+{
+    const uint8 a[2] = {'a', 'a'}, c[3] = {'c', 'c', 'c'};
+    const int64 n1 = Send(m_pA, a, 2, k_nKelvoNetworkingSend_NoNagle);
+    Send(m_pA, nullptr, 0, k_nKelvoNetworkingSend_NoNagle);
+    Send(m_pA, c, 3, k_nKelvoNetworkingSend_NoNagle);
+    m_usecNow += 1000;
+    m_pA->m_senderState.m_flTokenBucket = 1e6f;
+    ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+    const std::vector<uint8> &pkt = Transport(m_pA).m_vecSent.back().second;
+    const std::vector<uint8> vecTail = {0x30, uint8(n1), uint8(n1 >> 8), uint8(n1 >> 16), uint8(n1 >> 24), 2, 'a', 'a',
+                                        0x20, 0, 0x27, 'c', 'c', 'c'};
+    ASSERT_GE(pkt.size(), vecTail.size());
+    EXPECT_EQ(std::vector<uint8>(pkt.end() - std::ptrdiff_t(vecTail.size()), pkt.end()), vecTail);
+    ASSERT_TRUE(Receive(m_pB, uint16(Transport(m_pA).m_vecSent.back().first), pkt));
+    for (CKelvoNetworkingMessage *p : TakeReceived(m_pB))
+        p->Release();
+
+    auto *pGroup = new CKelvoNetworkPollGroup(m_pSockets);
+    m_pB->SetPollGroup(pGroup);
+    m_pB->SetUserData(77);
+    m_pB->m_connectionConfig.RecvBufferSize.Set(64 * 1024 * 1024);
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(1000000);
+    std::mt19937 rng(11);
+    std::map<int64, std::vector<uint8>> mapSent; // message number -> bytes (flags in the first)
+    for (int round = 0; round < 60; ++round) {
+        const int nMsgs = 1 + int(rng() % 120);
+        for (int i = 0; i < nMsgs; ++i) {
+            const uint32 r = rng() % 100;
+            const int cb = r < 80 ? int(rng() % 41) : r < 90 ? 100 + int(rng() % 100) : r < 95 ? int(rng() % 1500) : 5;
+            const int nFlags = (r >= 95 ? k_nKelvoNetworkingSend_Reliable : 0) | k_nKelvoNetworkingSend_NoNagle;
+            std::vector<uint8> buf(static_cast<size_t>(cb), 0);
+            for (uint8 &b : buf)
+                b = uint8(rng());
+            const int64 n = Send(m_pA, buf.data(), cb, nFlags);
+            ASSERT_GT(n, 0);
+            buf.insert(buf.begin(), uint8(nFlags & k_nKelvoNetworkingSend_Reliable));
+            mapSent[n] = std::move(buf);
+        }
+        Transport(m_pA).m_cbMaxEncryptedPayload = 100 + int(rng() % 1220);
+        ASSERT_NO_FATAL_FAILURE(SendAllQueuedToB());
+    }
+    std::vector<KelvoNetworkingMessage_t *> vecGroup;
+    {
+        std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+        for (auto *p = pGroup->m_queueRecvMessages.m_pFirst; p; p = p->m_linksSecondaryQueue.m_pNext)
+            vecGroup.push_back(p);
+    }
+    const std::vector<CKelvoNetworkingMessage *> vecGot = TakeReceived(m_pB);
+    ASSERT_EQ(vecGot.size(), mapSent.size());
+    EXPECT_TRUE(std::equal(vecGot.begin(), vecGot.end(), vecGroup.begin(), vecGroup.end()))
+        << "the poll group's queue holds the same messages in the same order";
+    auto it = mapSent.begin();
+    for (CKelvoNetworkingMessage *p : vecGot) {
+        ASSERT_EQ(p->m_nMessageNumber, it->first);
+        const std::vector<uint8> &want = it->second;
+        EXPECT_EQ(p->m_nFlags, int(want[0]));
+        ASSERT_EQ(p->m_cbSize, int(want.size()) - 1);
+        if (p->m_cbSize > 0)
+            EXPECT_EQ(std::memcmp(p->m_pPayload, want.data() + 1, size_t(p->m_cbSize)), 0) << it->first;
+        EXPECT_EQ(p->m_conn, m_hB);
+        EXPECT_EQ(p->m_nConnectionUserData, 77);
+        EXPECT_EQ(p->m_identitySender.m_eType, m_pB->m_identityRemote.m_eType);
+        EXPECT_GT(p->m_usecWhenReceived, 0);
+        p->Release();
+        ++it;
+    }
+    m_pB->RemoveFromPollGroup();
+    delete pGroup;
+    EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
 } // namespace
