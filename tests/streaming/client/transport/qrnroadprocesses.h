@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -118,14 +119,22 @@ inline std::vector<std::string> KelvolinkQRNArgs(std::map<std::string, std::stri
              strDir + "/ca.pem", "--root-key", strRoot, "--qrn_config", strConfig, k_szKeyHex };
 }
 
-// A preferences folder for kelvolink at strPrefs (made here) holding the test relay
-// configuration; the configuration file's path, empty when the folder could not be made.
-inline std::string MakeKelvolinkPrefs(const std::string &strPrefs, std::map<std::string, std::string> &manifest)
+// A preferences folder for kelvolink at strPrefs (made here) holding a relay configuration: the
+// document strDoc (a JSON object, e.g. the router stand-in's) as qrn_config.txt with the test
+// PKI's CA d added as its signing CA, or without one the test configuration whose router nobody
+// serves. The configuration file's path, empty when the folder could not be made.
+inline std::string MakeKelvolinkPrefs(const std::string &strPrefs, std::map<std::string, std::string> &manifest,
+                                      const std::string &strDoc = {})
 {
     if (mkdir(strPrefs.c_str(), 0700) != 0)
         return {};
-    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
-    WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+    if (strDoc.empty()) {
+        const std::string strConfig = strPrefs + "/test_qrn_config.txt";
+        WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+        return strConfig;
+    }
+    const std::string strConfig = strPrefs + "/qrn_config.txt";
+    std::ofstream(strConfig) << "{\"certs\":[\"" << manifest["cert.d_root"] << "\"]," << strDoc.substr(strDoc.find('{') + 1);
     return strConfig;
 }
 
@@ -138,13 +147,17 @@ struct CKelvolinkEnd
 };
 
 // kelvolink with vecArgs under the X server, its data in strPrefs, run to its end (a failure
-// when it has not ended within the bound).
+// when it has not ended within the bound); fnWhileRunning, when given, runs once it has started
+// (the test's steps while it streams).
 inline CKelvolinkEnd RunKelvolinkToItsEnd(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs,
-                                          const std::string &strPrefs)
+                                          const std::string &strPrefs,
+                                          const std::function<void(CKelvolinkProcess &)> &fnWhileRunning = {})
 {
     CKelvolinkEnd end;
     {
         CKelvolinkProcess kelvolink(xvfb, vecArgs, strPrefs);
+        if (fnWhileRunning)
+            fnWhileRunning(kelvolink);
         EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning(); }, 240)) << kelvolink.Report();
         end.m_nExit = kelvolink.Wait(0);
         end.m_strOutput = kelvolink.Output();

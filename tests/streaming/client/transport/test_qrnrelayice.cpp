@@ -1,0 +1,119 @@
+// kelvolink streams from demohost --qrn on ICE with the relay routers beside it (the road of
+// qrnrelayroad.h with the host's own ICE on and the player on the ICE module stand-in): the direct
+// pair carries the stream first ("Connected UDP@198.51.100.3:"); with UDP between A and B dropped
+// (iptables in A) the ICE transport's end-to-end replies time out and the stream moves to the
+// relays ("Connected QRN->abc->def ", A's data at abc); with the path restored ICE scores better by
+// more than the sticky margin again and the stream goes back to it. The routers answer A's and B's
+// pings 20 ms late, so the relayed route scores well behind the direct one. Skipped without root.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/common/xvfbdisplay.h"
+#include "tests/streaming/client/player/kelvolinkprocess.h"
+#include "tests/streaming/client/transport/qrnrelayroad.h"
+
+using namespace qrnroad;
+
+namespace {
+
+// Bound of each step, in seconds: only there to end a broken run.
+const int k_nStepSeconds = 120;
+// Packets of the host's stream a phase carries.
+const int k_nHostPacketsPerPhase = 1000;
+const int k_nNearPingMs = 20, k_nFarPingMs = 60;
+
+enum { k_iAbc = 0, k_iDef = 1, k_iPlayer = 0, k_iHost = 1 };
+
+// Drops (bOn) or lets through again UDP between A and B, by iptables in A.
+bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
+{
+    const std::string strOp = bOn ? " -I " : " -D ";
+    return RunShell("ip netns exec " + strNetnsA + " iptables" + strOp + "INPUT -p udp -s " + k_szRelayHostAddress + " -j DROP") == 0 &&
+           RunShell("ip netns exec " + strNetnsA + " iptables" + strOp + "OUTPUT -p udp -d " + k_szRelayHostAddress + " -j DROP") == 0;
+}
+
+// Packets A's rules for the direct path dropped.
+long DroppedDirect(const std::string &strNetnsA)
+{
+    FILE *f = popen(("ip netns exec " + strNetnsA + " iptables -nvxL INPUT | grep DROP | grep " + k_szRelayHostAddress).c_str(), "r");
+    long n = -1;
+    if (f) {
+        if (fscanf(f, "%ld", &n) != 1)
+            n = -1;
+        pclose(f);
+    }
+    return n;
+}
+
+// The status lines kelvolink has logged so far.
+std::vector<std::string> StatusLines(const std::string &strLog) { return LinesWith(strLog, "KelvoNetworkingSockets connection: "); }
+
+bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
+{
+    const std::vector<std::string> v = StatusLines(strLog);
+    return !v.empty() && v.back().find("KelvoNetworkingSockets connection: " + strPrefix) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
+{
+    StartRouters(k_nNearPingMs, k_nFarPingMs);
+    StartHost(1);
+    StartService();
+    CInsideNetns inside(m_pnsA->Name());
+    ASSERT_TRUE(inside.BInside());
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    RelayTraffic &t = m_traffic;
+    bool bDropped = false;
+    const std::string strDirect = std::string("Connected UDP@") + k_szRelayHostAddress + ":";
+
+    const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
+        CStreamEnd endStream{ this };
+        // On ICE's direct pair, with relay sessions held beside it on both ends.
+        ASSERT_TRUE(WaitFor([&] {
+            t.Update(*m_pStandIn);
+            return t.m_rgnForwardTargets[k_iAbc][k_iPlayer] > 0 && t.m_rgnForwardTargets[k_iDef][k_iHost] > 0 &&
+                   BLastStatusBegins(KelvolinkLog(), strDirect);
+        }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
+
+        // The direct path goes: the stream moves to the relays.
+        ASSERT_TRUE(bDropped = BDropDirectUDP(m_pnsA->Name(), true));
+        const int nHostAtDef = t.m_rgnData[k_iDef][k_iHost];
+        ASSERT_TRUE(WaitFor([&] {
+            t.Update(*m_pStandIn);
+            return BLastStatusBegins(KelvolinkLog(), "Connected QRN->abc->def ") &&
+                   t.m_rgnData[k_iDef][k_iHost] >= nHostAtDef + k_nHostPacketsPerPhase && t.m_rgnData[k_iAbc][k_iPlayer] > 0;
+        }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
+        EXPECT_GT(DroppedDirect(m_pnsA->Name()), 0);
+
+        // It comes back: ICE again, and the host's stream leaves the relays.
+        ASSERT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
+        bDropped = false;
+        ASSERT_TRUE(WaitFor([&] { return BLastStatusBegins(KelvolinkLog(), strDirect); }, k_nStepSeconds))
+            << KelvolinkLog() << Diagnostics();
+        t.Update(*m_pStandIn);
+        const int nHostRelayed = t.m_rgnData[k_iDef][k_iHost];
+        // Two more status lines on the direct pair (5 s apart) with the relays quiet meanwhile
+        // but for a few packets in flight.
+        const size_t nLines = StatusLines(KelvolinkLog()).size();
+        ASSERT_TRUE(WaitFor([&] { return StatusLines(KelvolinkLog()).size() >= nLines + 2; }, k_nStepSeconds));
+        EXPECT_TRUE(BLastStatusBegins(KelvolinkLog(), strDirect)) << KelvolinkLog();
+        t.Update(*m_pStandIn);
+        EXPECT_LT(t.m_rgnData[k_iDef][k_iHost], nHostRelayed + 100);
+    });
+    if (bDropped) {
+        EXPECT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
+    }
+
+    // Streamed to its end, every status line on one of the two paths.
+    ExpectKelvolinkStreamedOverTheConnection(end, HostOutput(), "Connected ");
+    for (const std::string &strLine : StatusLines(end.m_strLog))
+        EXPECT_TRUE(strLine.find(strDirect) != std::string::npos || strLine.find("Connected QRN->abc->def ") != std::string::npos)
+            << strLine;
+    if (HasFailure())
+        ADD_FAILURE() << Diagnostics();
+}
