@@ -1,8 +1,8 @@
 // The relayed road of the relay and P2P stream transport, as real processes in three network
 // namespaces this fixture makes (root), joined by a bridge in P (no NAT): kelvolink in A
 // (198.51.100.2), demohost --qrn in B (198.51.100.3), and in P the router stand-in tools/qrnrouter
-// serving POP abc (198.51.100.31, its own relay key) and POP def (198.51.100.32, the network's
-// key) with its control port on 198.51.100.30, and the remote-client service stand-in on
+// serving POP abc (routers 198.51.100.31 and .33, its own relay key) and POP def (198.51.100.32,
+// the network's key) with its control port on 198.51.100.30, and the remote-client service stand-in on
 // 198.51.100.10 that carries the transport's signals to the host's discovery port. Ping replies
 // are delayed per source so that A prefers abc and B def; every router's latency lists name both
 // POPs, its own at 1 ms. The stand-in writes the relay network document; kelvolink reads it as
@@ -39,8 +39,10 @@ const char k_szRelayPlayerAddress[] = "198.51.100.2";
 const char k_szRelayHostAddress[] = "198.51.100.3";
 const char k_szRelayServiceAddress[] = "198.51.100.10";
 const char k_szRelayControlAddress[] = "198.51.100.30";
-// The routers of abc and def, index 0 and 1 of the counts.
-const char *const k_rgpszRelayRouters[2] = { "198.51.100.31:27016", "198.51.100.32:27016" };
+// The routers, the index of the counts: abc's first, def's, abc's second.
+constexpr int k_nRelayRouters = 3;
+const char *const k_rgpszRelayRouters[k_nRelayRouters] = { "198.51.100.31:27016", "198.51.100.32:27016", "198.51.100.33:27016" };
+enum { k_iRelayAbc1 = 0, k_iRelayDef = 1, k_iRelayAbc2 = 2, k_iRelayPlayer = 0, k_iRelayHost = 1 };
 // The host's discovery port in B.
 const int k_nRelayHostDiscoveryPort = 27036;
 
@@ -73,25 +75,34 @@ inline long long JsonNumber(const std::string &strJson, const std::string &strKe
     return std::strtoll(strJson.c_str() + q, nullptr, 10);
 }
 
-// What the stand-in logged, counted per router (0 abc, 1 def) and client (0 the player in A, 1 the
-// host in B): session requests whose signature and challenge held, data packets, statistics
+// What the stand-in logged, counted per router (k_rgpszRelayRouters) and client (0 the player in
+// A, 1 the host in B): session requests whose signature and challenge held, data packets, statistics
 // messages, those of either naming a forward target; and every closing message (ConnectionClosed
 // 20, NoConnection 21) as its log line.
 struct RelayTraffic
 {
-    int m_rgnRequests[2][2] = {};
-    int m_rgnData[2][2] = {};
-    int m_rgnStats[2][2] = {};
-    int m_rgnForwardTargets[2][2] = {};
-    std::vector<std::string> m_rgvecClosing[2][2];
+    int m_rgnRequests[k_nRelayRouters][2] = {};
+    int m_rgnData[k_nRelayRouters][2] = {};
+    int m_rgnStats[k_nRelayRouters][2] = {};
+    int m_rgnForwardTargets[k_nRelayRouters][2] = {};
+    std::vector<std::string> m_rgvecClosing[k_nRelayRouters][2];
     size_t m_nOffset = 0;
 
+    // The abc router of the client's session that carried its data (bData) or was given a forward
+    // target (else); -1 when none yet.
+    int AbcRouterOf(int iClient, bool bData) const
+    {
+        for (int r : { k_iRelayAbc1, k_iRelayAbc2 })
+            if (bData ? m_rgnData[r][iClient] > 0 : m_rgnForwardTargets[r][iClient] > 0)
+                return r;
+        return -1;
+    }
     // Takes the lines logged since the last call.
     void Update(const knltest::CRouterStandIn &standin)
     {
         for (const std::string &s : standin.LogLinesFrom(&m_nOffset)) {
             int r = -1, c = -1;
-            for (int i = 0; i < 2; ++i)
+            for (int i = 0; i < k_nRelayRouters; ++i)
                 if (s.find(std::string("\"router\": \"") + k_rgpszRelayRouters[i] + "\"") != std::string::npos)
                     r = i;
             if (s.find(std::string("\"from\": \"") + k_szRelayPlayerAddress + ":") != std::string::npos)
@@ -128,7 +139,8 @@ protected:
         m_pnsB = std::make_unique<CTestNetns>("ip link set lo up");
         m_pnsP = std::make_unique<CTestNetns>("ip link set lo up");
         ASSERT_TRUE(m_pnsA->BOK() && m_pnsB->BOK() && m_pnsP->BOK());
-        ASSERT_TRUE(BJoinByBridge(m_pnsP->Name(), { k_szRelayServiceAddress, k_szRelayControlAddress, "198.51.100.31", "198.51.100.32" },
+        ASSERT_TRUE(BJoinByBridge(m_pnsP->Name(),
+                                  { k_szRelayServiceAddress, k_szRelayControlAddress, "198.51.100.31", "198.51.100.32", "198.51.100.33" },
                                   { { m_pnsA->Name(), k_szRelayPlayerAddress }, { m_pnsB->Name(), k_szRelayHostAddress } }));
         m_strDir = RemovedAtExit(std::string(testing::TempDir()) + "/kl_qrnrelay_" + std::to_string(getpid()));
         ASSERT_EQ(mkdir(m_strDir.c_str(), 0700), 0);
@@ -144,6 +156,8 @@ protected:
         m_pnsA.reset();
         m_pnsB.reset();
         m_pnsP.reset();
+        if (getenv("KL_KEEP_DEBUG"))
+            RunShell("cp -r '" + m_strDir + "' " + getenv("KL_KEEP_DEBUG"));
         if (!m_strDir.empty())
             RunShell("rm -rf '" + m_strDir + "'");
     }
@@ -161,8 +175,10 @@ protected:
         const std::string strScript =
             "{\"revision\":7,\"log\":\"" + m_strDir + "/log.jsonl\",\"doc_out\":\"" + m_strDir + "/doc.json\",\"control_ip\":\"" +
             k_szRelayControlAddress + "\",\"pops\":{\"abc\":{\"own_key\":true,\"routers\":[" +
-            router(k_rgpszRelayRouters[0], k_szRelayPlayerAddress, R"({"abc":1,"def":30})") + "]},\"def\":{\"routers\":[" +
-            router(k_rgpszRelayRouters[1], k_szRelayHostAddress, R"({"abc":30,"def":1})") + "]}}}";
+            router(k_rgpszRelayRouters[k_iRelayAbc1], k_szRelayPlayerAddress, R"({"abc":1,"def":30})") + "," +
+            router(k_rgpszRelayRouters[k_iRelayAbc2], k_szRelayPlayerAddress, R"({"abc":1,"def":30})") +
+            "]},\"def\":{\"routers\":[" + router(k_rgpszRelayRouters[k_iRelayDef], k_szRelayHostAddress, R"({"abc":30,"def":1})") +
+            "]}}}";
         m_pStandIn = std::make_unique<knltest::CRouterStandIn>(m_strDir, strScript,
                                                                 std::vector<std::string>{ "/usr/sbin/ip", "netns", "exec", m_pnsP->Name() },
                                                                 k_szRelayControlAddress);

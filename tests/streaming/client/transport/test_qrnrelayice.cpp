@@ -24,8 +24,6 @@ const int k_nStepSeconds = 120;
 const int k_nHostPacketsPerPhase = 1000;
 const int k_nNearPingMs = 20, k_nFarPingMs = 60;
 
-enum { k_iAbc = 0, k_iDef = 1, k_iPlayer = 0, k_iHost = 1 };
-
 // Drops (bOn) or lets through again UDP between A and B, by iptables in A.
 bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
 {
@@ -76,17 +74,18 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         // On ICE's direct pair, with relay sessions held beside it on both ends.
         ASSERT_TRUE(WaitFor([&] {
             t.Update(*m_pStandIn);
-            return t.m_rgnForwardTargets[k_iAbc][k_iPlayer] > 0 && t.m_rgnForwardTargets[k_iDef][k_iHost] > 0 &&
+            return t.AbcRouterOf(k_iRelayPlayer, false) >= 0 && t.m_rgnForwardTargets[k_iRelayDef][k_iRelayHost] > 0 &&
                    BLastStatusBegins(KelvolinkLog(), strDirect);
         }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
 
         // The direct path goes: the stream moves to the relays.
         ASSERT_TRUE(bDropped = BDropDirectUDP(m_pnsA->Name(), true));
-        const int nHostAtDef = t.m_rgnData[k_iDef][k_iHost];
+        const int nHostAtDef = t.m_rgnData[k_iRelayDef][k_iRelayHost];
         ASSERT_TRUE(WaitFor([&] {
             t.Update(*m_pStandIn);
             return BLastStatusBegins(KelvolinkLog(), "Connected QRN->abc->def ") &&
-                   t.m_rgnData[k_iDef][k_iHost] >= nHostAtDef + k_nHostPacketsPerPhase && t.m_rgnData[k_iAbc][k_iPlayer] > 0;
+                   t.m_rgnData[k_iRelayDef][k_iRelayHost] >= nHostAtDef + k_nHostPacketsPerPhase &&
+                   t.AbcRouterOf(k_iRelayPlayer, true) >= 0;
         }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
         EXPECT_GT(DroppedDirect(m_pnsA->Name()), 0);
 
@@ -96,14 +95,14 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         ASSERT_TRUE(WaitFor([&] { return BLastStatusBegins(KelvolinkLog(), strDirect); }, k_nStepSeconds))
             << KelvolinkLog() << Diagnostics();
         t.Update(*m_pStandIn);
-        const int nHostRelayed = t.m_rgnData[k_iDef][k_iHost];
+        const int nHostRelayed = t.m_rgnData[k_iRelayDef][k_iRelayHost];
         // Two more status lines on the direct pair (5 s apart) with the relays quiet meanwhile
         // but for a few packets in flight.
         const size_t nLines = StatusLines(KelvolinkLog()).size();
         ASSERT_TRUE(WaitFor([&] { return StatusLines(KelvolinkLog()).size() >= nLines + 2; }, k_nStepSeconds));
         EXPECT_TRUE(BLastStatusBegins(KelvolinkLog(), strDirect)) << KelvolinkLog();
         t.Update(*m_pStandIn);
-        EXPECT_LT(t.m_rgnData[k_iDef][k_iHost], nHostRelayed + 100);
+        EXPECT_LT(t.m_rgnData[k_iRelayDef][k_iRelayHost], nHostRelayed + 100);
     });
     if (bDropped) {
         EXPECT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));

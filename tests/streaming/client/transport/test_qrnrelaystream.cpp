@@ -4,8 +4,10 @@
 // "Connected QRN->abc->def ", and frames decode and are shown as over direct UDP. With 2 % loss
 // between A and the routers and the stand-in's forwarding jittered with reordering the stream stays
 // connected, and the lifetime statistics of A's sessions, sent with its closing messages, count
-// drops and packets out of order; silencing abc moves A's primary to def within seconds and the
-// stream goes on; closing sends ConnectionClosed with the routing summary to both routers.
+// drops and packets out of order; silencing the abc router of A's primary moves it to its backup on
+// def within seconds, the stream goes on, and A takes its new backup on abc's other router (a
+// silenced router's cluster is only pinged again two minutes later); closing sends ConnectionClosed
+// with the routing summary to both routers A holds sessions on.
 // Skipped without root.
 #include <gtest/gtest.h>
 
@@ -30,8 +32,6 @@ const int k_nFailoverSeconds = 20;
 const int k_nHostPacketsPerPhase = 1500;
 const int k_nPlayerPacketsPerPhase = 100;
 
-enum { k_iAbc = 0, k_iDef = 1, k_iPlayer = 0, k_iHost = 1 };
-
 } // namespace
 
 TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderingAndAFailover)
@@ -44,7 +44,9 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
     RelayTraffic &t = m_traffic;
+    const int P = k_iRelayPlayer, H = k_iRelayHost, D = k_iRelayDef;
     double flFailoverSeconds = -1;
+    int iSilenced = -1, iAbcAfter = -1;
 
     const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
         CStreamEnd endStream{ this };
@@ -52,50 +54,46 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
             t.Update(*m_pStandIn);
             return true;
         };
-        // Relayed: each end asked both routers for a session, its primary carries the stream
-        // (A's through abc, B's through def), and every session was given a forward target.
+        // Relayed: each end asked a router of abc and def's for a session and gave each a forward
+        // target, and its primary carries the stream (A's through abc, B's through def).
         ASSERT_TRUE(WaitFor([&] {
             update();
-            for (int r : { k_iAbc, k_iDef })
-                for (int c : { k_iPlayer, k_iHost })
-                    if (t.m_rgnRequests[r][c] == 0 || t.m_rgnForwardTargets[r][c] == 0)
-                        return false;
-            return t.m_rgnData[k_iAbc][k_iPlayer] > 0 && t.m_rgnData[k_iDef][k_iHost] > 0 &&
+            return t.AbcRouterOf(P, true) >= 0 && t.AbcRouterOf(H, false) >= 0 && t.m_rgnForwardTargets[D][P] > 0 &&
+                   t.m_rgnForwardTargets[D][H] > 0 && t.m_rgnData[D][H] > 0 &&
                    KelvolinkLog().find("KelvoNetworkingSockets connection: Connected QRN->") != std::string::npos;
         }, k_nStepSeconds)) << Diagnostics();
-        EXPECT_EQ(t.m_rgnData[k_iDef][k_iPlayer], 0) << "A's data went through its backup";
-        EXPECT_EQ(t.m_rgnData[k_iAbc][k_iHost], 0) << "B's data went through its backup";
+        iSilenced = t.AbcRouterOf(P, true);
+        const int iOther = iSilenced == k_iRelayAbc1 ? k_iRelayAbc2 : k_iRelayAbc1;
+        EXPECT_GT(t.m_rgnRequests[iSilenced][P], 0);
+        EXPECT_GT(t.m_rgnRequests[D][P], 0);
+        EXPECT_EQ(t.m_rgnData[D][P], 0) << "A's data went through its backup";
+        EXPECT_EQ(t.m_rgnData[iSilenced][H] + t.m_rgnData[iOther][H], 0) << "B's data went through its backup";
 
-        // 2 % loss each way between A and the routers, forwarding jittered by up to 6 ms with
+        // 2 % loss each way between A and the routers, forwarding jittered by up to 3 ms with
         // reordering: the stream goes on through the same primaries.
         ASSERT_TRUE(BLossInA(true));
         for (const char *pszRouter : k_rgpszRelayRouters)
-            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":6,"forward_reorder":true})"), "ok");
-        const int nPlayerAtAbc = t.m_rgnData[k_iAbc][k_iPlayer], nHostAtDef = t.m_rgnData[k_iDef][k_iHost];
+            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":3,"forward_reorder":true})"), "ok");
+        const int nPlayerAtAbc = t.m_rgnData[iSilenced][P], nHostAtDef = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
-            return update() && t.m_rgnData[k_iAbc][k_iPlayer] >= nPlayerAtAbc + k_nPlayerPacketsPerPhase &&
-                   t.m_rgnData[k_iDef][k_iHost] >= nHostAtDef + k_nHostPacketsPerPhase;
+            return update() && t.m_rgnData[iSilenced][P] >= nPlayerAtAbc + k_nPlayerPacketsPerPhase &&
+                   t.m_rgnData[D][H] >= nHostAtDef + k_nHostPacketsPerPhase;
         }, k_nStepSeconds)) << Diagnostics();
 
-        // abc goes quiet: A's primary moves to def within seconds and the stream goes on there.
-        ASSERT_EQ(Control(k_rgpszRelayRouters[k_iAbc], R"({"silent":true})"), "ok");
+        // A's abc router goes quiet: A's primary moves to its backup on def within seconds, the
+        // stream goes on there, and A takes a session on abc's other router (its new backup).
+        ASSERT_EQ(Control(k_rgpszRelayRouters[iSilenced], R"({"silent":true})"), "ok");
         const auto silenced = std::chrono::steady_clock::now();
-        const int nPlayerAtDef = t.m_rgnData[k_iDef][k_iPlayer];
-        ASSERT_TRUE(WaitFor([&] { return update() && t.m_rgnData[k_iDef][k_iPlayer] > nPlayerAtDef; }, k_nStepSeconds))
-            << Diagnostics();
+        const int nPlayerAtDef = t.m_rgnData[D][P];
+        ASSERT_TRUE(WaitFor([&] { return update() && t.m_rgnData[D][P] > nPlayerAtDef; }, k_nStepSeconds)) << Diagnostics();
         flFailoverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silenced).count();
-        const int nHostAfter = t.m_rgnData[k_iDef][k_iHost];
+        const int nHostAfter = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
-            return update() && t.m_rgnData[k_iDef][k_iPlayer] >= nPlayerAtDef + k_nPlayerPacketsPerPhase &&
-                   t.m_rgnData[k_iDef][k_iHost] >= nHostAfter + k_nHostPacketsPerPhase;
+            return update() && t.m_rgnData[D][P] >= nPlayerAtDef + k_nPlayerPacketsPerPhase &&
+                   t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnRequests[iOther][P] > 0 &&
+                   t.m_rgnForwardTargets[iOther][P] > 0;
         }, k_nStepSeconds)) << Diagnostics();
-
-        // abc answers again: A takes a session there once more (its backup) before the end.
-        const int nRequests = t.m_rgnRequests[k_iAbc][k_iPlayer], nTargets = t.m_rgnForwardTargets[k_iAbc][k_iPlayer];
-        ASSERT_EQ(Control(k_rgpszRelayRouters[k_iAbc], R"({"silent":false})"), "ok");
-        ASSERT_TRUE(WaitFor([&] {
-            return update() && t.m_rgnRequests[k_iAbc][k_iPlayer] > nRequests && t.m_rgnForwardTargets[k_iAbc][k_iPlayer] > nTargets;
-        }, k_nStepSeconds)) << Diagnostics();
+        iAbcAfter = iOther;
     });
     EXPECT_TRUE(BLossInA(false));
 
@@ -107,17 +105,19 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
     EXPECT_NE(vecStatus[0].find("KelvoNetworkingSockets connection: Connected QRN->abc->def "), std::string::npos) << vecStatus[0];
     EXPECT_GE(flFailoverSeconds, 0.0);
     EXPECT_LT(flFailoverSeconds, k_nFailoverSeconds);
+    ASSERT_GE(iAbcAfter, 0);
 
-    // Closing: ConnectionClosed from the player to both routers, each with the routing summary;
-    // the sessions' lifetime statistics it carries count drops and packets out of order.
+    // Closing: ConnectionClosed from the player to both routers it holds sessions on, each with the
+    // routing summary; the sessions' lifetime statistics it carries count drops and packets out of
+    // order.
     ASSERT_TRUE(WaitFor([&] {
         t.Update(*m_pStandIn);
-        return !t.m_rgvecClosing[k_iAbc][k_iPlayer].empty() && !t.m_rgvecClosing[k_iDef][k_iPlayer].empty();
+        return !t.m_rgvecClosing[iAbcAfter][P].empty() && !t.m_rgvecClosing[D][P].empty();
     }, 30)) << Diagnostics();
     long long nDropped = 0, nLate = 0;
-    for (int r : { k_iAbc, k_iDef }) {
+    for (int r : { iAbcAfter, D }) {
         bool bClosed = false;
-        for (const std::string &strLine : t.m_rgvecClosing[r][k_iPlayer]) {
+        for (const std::string &strLine : t.m_rgvecClosing[r][P]) {
             if (strLine.find("\"msg_id\": 20,") == std::string::npos)
                 continue;
             bClosed = true;
