@@ -401,6 +401,7 @@ TEST(DemoHostQRNICEOptions, ABadImplementationOrAMissingValueIsRefused)
         { { "--qrn-ice-impl", "0" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
         { { "--qrn-turn" }, "--qrn-turn needs a value" },
         { { "--qrn-stun" }, "--qrn-stun needs a value" },
+        { { "--qrn-config" }, "--qrn-config needs a value" },
     };
     char szDir[] = "/tmp/kl_qrniceopt_XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);

@@ -23,6 +23,8 @@ const int k_nStepSeconds = 120;
 // Packets of the host's stream a phase carries.
 const int k_nHostPacketsPerPhase = 1000;
 const int k_nNearPingMs = 20, k_nFarPingMs = 60;
+// Bound of the move to the relays once the direct path is gone.
+const int k_nSwitchSeconds = 20;
 
 // Drops (bOn) or lets through again UDP between A and B, by iptables in A.
 bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
@@ -67,6 +69,7 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
     RelayTraffic &t = m_traffic;
     bool bDropped = false;
+    double flRelayedAfter = -1;
     const std::string strDirect = std::string("Connected UDP@") + k_szRelayHostAddress + ":";
 
     const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
@@ -78,8 +81,15 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
                    BLastStatusBegins(KelvolinkLog(), strDirect);
         }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
 
-        // The direct path goes: the stream moves to the relays.
+        // The direct path goes: after three end-to-end reply time-outs on ICE the stream moves to
+        // the relays (the player's data reaches abc).
         ASSERT_TRUE(bDropped = BDropDirectUDP(m_pnsA->Name(), true));
+        const auto dropped = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitFor([&] {
+            t.Update(*m_pStandIn);
+            return t.AbcRouterOf(k_iRelayPlayer, true) >= 0;
+        }, k_nStepSeconds)) << Diagnostics();
+        flRelayedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - dropped).count();
         const int nHostAtDef = t.m_rgnData[k_iRelayDef][k_iRelayHost];
         ASSERT_TRUE(WaitFor([&] {
             t.Update(*m_pStandIn);
@@ -92,6 +102,7 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         // It comes back: ICE again, and the host's stream leaves the relays.
         ASSERT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
         bDropped = false;
+        EXPECT_GE(CountText(KelvolinkLog(), "ICE: 3 consecutive end-to-end timeouts"), 1) << KelvolinkLog();
         ASSERT_TRUE(WaitFor([&] { return BLastStatusBegins(KelvolinkLog(), strDirect); }, k_nStepSeconds))
             << KelvolinkLog() << Diagnostics();
         t.Update(*m_pStandIn);
@@ -108,6 +119,9 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         EXPECT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
     }
 
+    // The time-outs come about a second apart: the move takes seconds.
+    EXPECT_GE(flRelayedAfter, 0.0);
+    EXPECT_LT(flRelayedAfter, k_nSwitchSeconds);
     // Streamed to its end, every status line on one of the two paths.
     ExpectKelvolinkStreamedOverTheConnection(end, HostOutput(), "Connected ");
     for (const std::string &strLine : StatusLines(end.m_strLog))
