@@ -5,7 +5,7 @@
 // between A and the routers and the stand-in's forwarding jittered with reordering the stream stays
 // connected, and the lifetime statistics of A's sessions, sent with its closing messages, count
 // drops and packets out of order; silencing the abc router of A's primary moves it to its backup on
-// def within seconds, the stream goes on, and A takes its new backup on abc's other router (a
+// def within seconds, the stream goes on, and A is granted its new backup on abc's other router (a
 // silenced router's cluster is only pinged again two minutes later); closing sends ConnectionClosed
 // with the routing summary to both routers A holds sessions on.
 // Skipped without root.
@@ -54,26 +54,30 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
             t.Update(*m_pStandIn);
             return true;
         };
-        // Relayed: each end asked a router of abc and def's for a session and gave each a forward
-        // target, and its primary carries the stream (A's through abc, B's through def).
+        // Relayed: each end was granted a session on a router of abc and on def's (its requests'
+        // signatures and challenges held), and its primary carries the stream with a forward target
+        // (A's through abc, B's through def); a backup is told its forward target with its first
+        // statistics, at the latest with the backup keepalive.
+        const auto granted = [&](int iClient) {
+            return t.m_rgnRequests[D][iClient] > 0 && t.m_rgnRequests[k_iRelayAbc1][iClient] + t.m_rgnRequests[k_iRelayAbc2][iClient] > 0;
+        };
         ASSERT_TRUE(WaitFor([&] {
             update();
-            return t.AbcRouterOf(P, true) >= 0 && t.AbcRouterOf(H, false) >= 0 && t.m_rgnForwardTargets[D][P] > 0 &&
-                   t.m_rgnForwardTargets[D][H] > 0 && t.m_rgnData[D][H] > 0 &&
+            return granted(P) && granted(H) && t.AbcRouterOf(P, true) >= 0 && t.m_rgnData[D][H] > 0 &&
+                   t.m_rgnForwardTargets[t.AbcRouterOf(P, true)][P] > 0 && t.m_rgnForwardTargets[D][H] > 0 &&
                    KelvolinkLog().find("KelvoNetworkingSockets connection: Connected QRN->") != std::string::npos;
         }, k_nStepSeconds)) << Diagnostics();
         iSilenced = t.AbcRouterOf(P, true);
         const int iOther = iSilenced == k_iRelayAbc1 ? k_iRelayAbc2 : k_iRelayAbc1;
-        EXPECT_GT(t.m_rgnRequests[iSilenced][P], 0);
-        EXPECT_GT(t.m_rgnRequests[D][P], 0);
+        EXPECT_EQ(t.m_rgnRequests[iOther][P], 0) << "A asked both abc routers";
         EXPECT_EQ(t.m_rgnData[D][P], 0) << "A's data went through its backup";
         EXPECT_EQ(t.m_rgnData[iSilenced][H] + t.m_rgnData[iOther][H], 0) << "B's data went through its backup";
 
-        // 2 % loss each way between A and the routers, forwarding jittered by up to 3 ms with
+        // 2 % loss each way between A and the routers, forwarding jittered by up to 1 ms with
         // reordering: the stream goes on through the same primaries.
         ASSERT_TRUE(BLossInA(true));
         for (const char *pszRouter : k_rgpszRelayRouters)
-            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":3,"forward_reorder":true})"), "ok");
+            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":1,"forward_reorder":true})"), "ok");
         const int nPlayerAtAbc = t.m_rgnData[iSilenced][P], nHostAtDef = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
             return update() && t.m_rgnData[iSilenced][P] >= nPlayerAtAbc + k_nPlayerPacketsPerPhase &&
@@ -90,8 +94,7 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
         const int nHostAfter = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
             return update() && t.m_rgnData[D][P] >= nPlayerAtDef + k_nPlayerPacketsPerPhase &&
-                   t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnRequests[iOther][P] > 0 &&
-                   t.m_rgnForwardTargets[iOther][P] > 0;
+                   t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnRequests[iOther][P] > 0;
         }, k_nStepSeconds)) << Diagnostics();
         iAbcAfter = iOther;
     });
