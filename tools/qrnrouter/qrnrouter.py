@@ -24,8 +24,8 @@ Router keys (all optional, and all settable on the control port):
   no_challenge, client_addr ("IP:PORT" the client pings when a relay such as tools/netimpair
   stands in front of this router; the request is checked against that address),
   forward_jitter_ms (every datagram a session forwards to its client leaves up to that many
-  milliseconds later, uniformly drawn), forward_reorder (with the jitter: later datagrams may
-  overtake earlier ones; without it they keep their order).
+  milliseconds later, uniformly drawn, in order), forward_reorder (the share, 0 to 1, of those
+  datagrams held on their own: later ones may overtake them).
 Control port (UDP, on control_ip, default 127.0.0.1): one JSON object per datagram:
   {"router": "IP:PORT", "set": {...}}  changes router keys;
   {"stats": true}                      answers with the request counts per router.
@@ -417,8 +417,8 @@ class Session:
 
     def send(self, data):
         """To the client from this session's router, unless that router is silent; with the
-        router's forwarding jitter it leaves up to that much later (in order unless reordering
-        is on)."""
+        router's forwarding jitter it leaves up to that much later, in order unless it is one of
+        the share held on its own."""
         r = self.router
         if r.spec.get("silent"):
             return
@@ -429,9 +429,11 @@ class Session:
             r.sock.sendto(data, self.client)
             return
         due = now + random.uniform(0.0, jitter)
-        if not r.spec.get("forward_reorder"):
-            due = max(due, r.last_forward_due)
-        r.last_forward_due = max(due, r.last_forward_due)
+        if random.random() < float(r.spec.get("forward_reorder", 0)):
+            schedule(due, r, data, self.client)  # held on its own: later datagrams may overtake it
+            return
+        due = max(due, r.last_forward_due)
+        r.last_forward_due = due
         schedule(due, r, data, self.client)
 
 

@@ -2,12 +2,12 @@
 // qrnrelayroad.h): the host runs without ICE, so the connection is relayed. Both ends hold a
 // primary and a backup session (A's on abc first, B's on def), the player describes the path as
 // "Connected QRN->abc->def ", and frames decode and are shown as over direct UDP. With 2 % loss
-// between A and the routers and the stand-in's forwarding jittered with reordering the stream stays
-// connected, and the lifetime statistics of A's sessions, sent with its closing messages, count
-// drops and packets out of order; silencing the abc router of A's primary moves it to its backup on
-// def within seconds, the stream goes on, and A is granted its new backup on abc's other router (a
-// silenced router's cluster is only pinged again two minutes later); closing sends ConnectionClosed
-// with the routing summary to both routers A holds sessions on.
+// between A and the routers and the stand-in's forwarding jittered with some reordering the stream
+// stays connected, and the lifetime statistics of A's sessions, sent with its closing messages,
+// count drops and packets out of order; silencing the abc router of A's primary moves it to its
+// backup on def within seconds, the stream goes on, and A is granted its new backup on abc's other
+// router (a silenced router's cluster is only pinged again two minutes later); closing sends
+// ConnectionClosed with the routing summary to both routers A holds sessions on.
 // Skipped without root.
 #include <gtest/gtest.h>
 
@@ -73,11 +73,11 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
         EXPECT_EQ(t.m_rgnData[D][P], 0) << "A's data went through its backup";
         EXPECT_EQ(t.m_rgnData[iSilenced][H] + t.m_rgnData[iOther][H], 0) << "B's data went through its backup";
 
-        // 2 % loss each way between A and the routers, forwarding jittered by up to 1 ms with
-        // reordering: the stream goes on through the same primaries.
+        // 2 % loss each way between A and the routers, forwarding jittered by up to 3 ms with one
+        // datagram in twenty overtaken: the stream goes on through the same primaries.
         ASSERT_TRUE(BLossInA(true));
         for (const char *pszRouter : k_rgpszRelayRouters)
-            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":1,"forward_reorder":true})"), "ok");
+            ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":3,"forward_reorder":0.05})"), "ok");
         const int nPlayerAtAbc = t.m_rgnData[iSilenced][P], nHostAtDef = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
             return update() && t.m_rgnData[iSilenced][P] >= nPlayerAtAbc + k_nPlayerPacketsPerPhase &&
