@@ -177,7 +177,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			continue;
 		}
 		static const char *const k_rgpszValued[] = { "--qrn-pki",  "--qrn-leaf", "--qrn-appid",     "--qrn-webapi",   "--qrn-ice-impl",
-		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass", "--qrn-config" };
+		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass", "--qrn-config",
+		                                             "--qrn-log" };
 		if (std::find(std::begin(k_rgpszValued), std::end(k_rgpszValued), s) == std::end(k_rgpszValued)) {
 			vecRest.push_back(s);
 			continue;
@@ -195,6 +196,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_sWebAPIHost = v;
 		else if (s == "--qrn-config")
 			pOptions->m_sConfigFile = v;
+		else if (s == "--qrn-log")
+			pOptions->m_nLogLevel = int32(std::strtol(v.c_str(), nullptr, 10));
 		else if (s == "--qrn-stun")
 			pOptions->m_sSTUNServers = v;
 		else if (s == "--qrn-turn")
@@ -231,6 +234,8 @@ const char *GetDemoQRNUsage()
 	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n"
 	       "  --qrn-config FILE            the relay network configuration document to use (its\n"
 	       "                               routers are measured at start)\n"
+	       "  --qrn-log N                  the library's lines of detail level N and below (and its\n"
+	       "                               P2P connection lines up to N) on standard error\n"
 	       "  --qrn-ice-impl N             ICE on the connection: 1 the library's own, 2 the module (off)\n"
 	       "  --qrn-stun LIST              its STUN servers (comma-separated)\n"
 	       "  --qrn-turn LIST              its TURN servers, with --qrn-turn-user and --qrn-turn-pass LIST\n";
@@ -254,6 +259,12 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 	SetUniverseAndRealm(false, 1);
 	SetAppID(options.m_nAppID);
 	GetKelvoNetworkingUtils()->SetManualPollMode(true);
+	if (options.m_nLogLevel > 0) {
+		const int32 nLevel = options.m_nLogLevel;
+		GetKelvoNetworkingUtils()->SetDebugOutputFunction(int(nLevel), LogDemoHostLibraryLine);
+		GetKelvoNetworkingUtils()->SetConfigValue(k_EKelvoNetworkingConfig_LogLevel_P2PRendezvous, k_EKelvoNetworkingConfigScope_Global,
+		                                          0, k_EKelvoNetworkingConfigType_Int32, &nLevel);
+	}
 	if (!KelvoDatagramClient_Init(szErr)) {
 		*pError = std::string("qrn: library client: ") + szErr;
 		return false;

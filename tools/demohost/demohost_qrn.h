@@ -43,6 +43,8 @@ struct CDemoQRNOptions
 	// The relay network configuration document (a file) the library client uses; empty: none
 	// (the client fetches one when it needs it).
 	std::string m_sConfigFile;
+	// The library's lines up to this detail level go to standard error; 0: none.
+	int32 m_nLogLevel = 0;
 	// ICE on the accepted connection: 0 off, else the implementation (1 the library's own, 2 the
 	// module), with these servers (empty: none).
 	int32 m_nICEImplementation = 0;
@@ -50,7 +52,7 @@ struct CDemoQRNOptions
 };
 
 // Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT, --qrn-config
-// FILE and the ICE options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user,
+// FILE, --qrn-log N and the ICE options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user,
 // --qrn-turn-pass LIST) out of argv. False with a reason (a missing value, an implementation other than 1 or 2, or --qrn
 // without a PKI and leaf).
 bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pOptions, std::string *pError);

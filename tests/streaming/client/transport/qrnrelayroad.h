@@ -156,8 +156,6 @@ protected:
         m_pnsA.reset();
         m_pnsB.reset();
         m_pnsP.reset();
-        if (getenv("KL_KEEP_DEBUG"))
-            RunShell("cp -r '" + m_strDir + "' " + getenv("KL_KEEP_DEBUG"));
         if (!m_strDir.empty())
             RunShell("rm -rf '" + m_strDir + "'");
     }
@@ -187,8 +185,9 @@ protected:
         ASSERT_FALSE(m_strDoc.empty());
     }
     // demohost --qrn in B with the stand-in's document, the certificate of app 5000, ICE on when
-    // nICEImplementation names one (1 the library's own), and a stream that lasts until EndStream.
-    void StartHost(int nICEImplementation = 0)
+    // nICEImplementation names one (1 the library's own), the library's lines up to nLogLevel in
+    // its output, and a stream that lasts until EndStream.
+    void StartHost(int nICEImplementation = 0, int nLogLevel = 0)
     {
         std::vector<std::string> vecArgs{ "/usr/sbin/ip", "netns", "exec", m_pnsB->Name(),
                                           std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address",
@@ -201,6 +200,8 @@ protected:
                                           "--qrn-webapi", "127.0.0.1:9", "--qrn-config", m_strDir + "/doc.json" };
         if (nICEImplementation)
             vecArgs.insert(vecArgs.end(), { "--qrn-ice-impl", std::to_string(nICEImplementation) });
+        if (nLogLevel)
+            vecArgs.insert(vecArgs.end(), { "--qrn-log", std::to_string(nLogLevel) });
         m_pHost = std::make_unique<CChildProcess>(vecArgs, m_strTag + ".host.out");
         ASSERT_TRUE(BWaitReal([&] { return HostOutput().find("answering discovery") != std::string::npos; }, k_msProcessBound))
             << HostOutput();

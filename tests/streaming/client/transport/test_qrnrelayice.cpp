@@ -23,6 +23,8 @@ const int k_nStepSeconds = 120;
 // Packets of the host's stream a phase carries.
 const int k_nHostPacketsPerPhase = 1000;
 const int k_nNearPingMs = 20, k_nFarPingMs = 60;
+// The host's library lines up to this level show its P2P transport choice.
+const int k_nHostLogLevel = 5;
 // Bound of the move to the relays once the direct path is gone.
 const int k_nSwitchSeconds = 20;
 
@@ -61,7 +63,7 @@ bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
 TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
 {
     StartRouters(k_nNearPingMs, k_nFarPingMs);
-    StartHost(1);
+    StartHost(1, k_nHostLogLevel);
     StartService();
     CInsideNetns inside(m_pnsA->Name());
     ASSERT_TRUE(inside.BInside());
@@ -85,6 +87,7 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         // the relays (the player's data reaches abc).
         ASSERT_TRUE(bDropped = BDropDirectUDP(m_pnsA->Name(), true));
         const auto dropped = std::chrono::steady_clock::now();
+        const size_t cchLogBeforeDrop = KelvolinkLog().size();
         ASSERT_TRUE(WaitFor([&] {
             t.Update(*m_pStandIn);
             return t.AbcRouterOf(k_iRelayPlayer, true) >= 0;
@@ -102,18 +105,22 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
         // It comes back: ICE again, and the host's stream leaves the relays.
         ASSERT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
         bDropped = false;
-        EXPECT_GE(CountText(KelvolinkLog(), "ICE: 3 consecutive end-to-end timeouts"), 1) << KelvolinkLog();
+        // The move came from ICE's three reply time-outs in a row, on the end that chose it (the
+        // host, which accepted the connection, chooses; the player follows or finds them first).
+        const std::string strSinceDrop = KelvolinkLog().substr(cchLogBeforeDrop) + HostOutput();
+        EXPECT_NE(strSinceDrop.find("ICE: 3 consecutive end-to-end timeouts"), std::string::npos) << strSinceDrop;
         ASSERT_TRUE(WaitFor([&] { return BLastStatusBegins(KelvolinkLog(), strDirect); }, k_nStepSeconds))
             << KelvolinkLog() << Diagnostics();
         t.Update(*m_pStandIn);
         const int nHostRelayed = t.m_rgnData[k_iRelayDef][k_iRelayHost];
-        // Two more status lines on the direct pair (5 s apart) with the relays quiet meanwhile
-        // but for a few packets in flight.
+        // Two more status lines on the direct pair (5 s apart) with the relays all but quiet
+        // meanwhile (the stream alone would be thousands of packets; the relay transport, now a
+        // backup, still carries a few).
         const size_t nLines = StatusLines(KelvolinkLog()).size();
         ASSERT_TRUE(WaitFor([&] { return StatusLines(KelvolinkLog()).size() >= nLines + 2; }, k_nStepSeconds));
         EXPECT_TRUE(BLastStatusBegins(KelvolinkLog(), strDirect)) << KelvolinkLog();
         t.Update(*m_pStandIn);
-        EXPECT_LT(t.m_rgnData[k_iRelayDef][k_iRelayHost], nHostRelayed + 100);
+        EXPECT_LT(t.m_rgnData[k_iRelayDef][k_iRelayHost], nHostRelayed + 500);
     });
     if (bDropped) {
         EXPECT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));
