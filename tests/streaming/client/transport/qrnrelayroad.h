@@ -27,6 +27,7 @@
 #include "tests/common/remoteclientservicechild.h"
 #include "tests/common/removedatexit.h"
 #include "tests/common/testwebca.h"
+#include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tests/kelvonetworkingsockets/knl_routerstandin.h"
 #include "tests/streaming/client/transport/qrnroadnetns.h"
@@ -150,6 +151,8 @@ protected:
     }
     void TearDown() override
     {
+        m_pXvfb.reset();
+        m_pInside.reset();
         m_pService.reset();
         m_pHost.reset();
         m_pStandIn.reset();
@@ -162,7 +165,7 @@ protected:
 
     // The stand-in in P serving abc and def, their ping replies nNearMs late to the near end (A for
     // abc, B for def) and nFarMs to the other; the document it wrote in m_strDoc.
-    void StartRouters(int nNearMs = 5, int nFarMs = 40)
+    void StartRouters(int nNearMs, int nFarMs)
     {
         const auto router = [&](const char *pszRouter, const char *pszNear, const char *pszLatencies) {
             const std::string strRouter = pszRouter;
@@ -189,15 +192,9 @@ protected:
     // its output, and a stream that lasts until EndStream.
     void StartHost(int nICEImplementation = 0, int nLogLevel = 0)
     {
-        std::vector<std::string> vecArgs{ "/usr/sbin/ip", "netns", "exec", m_pnsB->Name(),
-                                          std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address",
-                                          k_szRelayHostAddress, "--key", k_szKeyHex, "--duration", "900", "--message-log",
-                                          m_strTag + ".host.log", "--discovery", "--discovery-port",
-                                          std::to_string(k_nRelayHostDiscoveryPort), "--discovery-bind", k_szRelayHostAddress,
-                                          "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
-                                          std::to_string(k_ulHostAccount), "--discovery-log", m_strTag + ".discovery.log",
-                                          "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-leaf", "host5000", "--qrn-appid", "5000",
-                                          "--qrn-webapi", "127.0.0.1:9", "--qrn-config", m_strDir + "/doc.json" };
+        std::vector<std::string> vecArgs = DemoHostQRNArgs(m_pnsB->Name(), k_szRelayHostAddress, k_nRelayHostDiscoveryPort, m_strTag);
+        vecArgs.insert(vecArgs.end(), { "--duration", "900", "--message-log", m_strTag + ".host.log", "--qrn-leaf", "host5000",
+                                        "--qrn-appid", "5000", "--qrn-config", m_strDir + "/doc.json" });
         if (nICEImplementation)
             vecArgs.insert(vecArgs.end(), { "--qrn-ice-impl", std::to_string(nICEImplementation) });
         if (nLogLevel)
@@ -210,15 +207,21 @@ protected:
     void StartService()
     {
         std::string strOut;
-        CRemoteClientServicePorts ports;
-        ASSERT_TRUE(BStartRemoteClientService(
-            { "/usr/sbin/ip", "netns", "exec", m_pnsP->Name() }, m_strDir,
-            { "--log", m_strTag + ".service.log", "--bind", k_szRelayServiceAddress, "--host-address", k_szRelayHostAddress,
-              "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid", std::to_string(k_ulHostAccount),
-              "--signal-key", k_szKeyHex, "--host-port", std::to_string(k_nRelayHostDiscoveryPort), "--signals-to-host" },
-            m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
+        ASSERT_TRUE(BStartServiceStandInInNetns(m_pnsP->Name(), m_strDir, m_strTag, k_szRelayServiceAddress, k_szRelayHostAddress,
+                                                k_nRelayHostDiscoveryPort, &m_pService, &m_nHTTPSPort, &strOut))
             << strOut;
-        m_nHTTPSPort = ports.m_nHTTPS;
+    }
+    // The routers (their ping delays nNearMs and nFarMs), the host (nICEImplementation,
+    // nLogLevel) and the service up, this thread inside A and a private X server for kelvolink.
+    void StartRoad(int nNearMs, int nFarMs, int nICEImplementation = 0, int nLogLevel = 0)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRouters(nNearMs, nFarMs));
+        ASSERT_NO_FATAL_FAILURE(StartHost(nICEImplementation, nLogLevel));
+        ASSERT_NO_FATAL_FAILURE(StartService());
+        m_pInside = std::make_unique<CInsideNetns>(m_pnsA->Name());
+        ASSERT_TRUE(m_pInside->BInside());
+        m_pXvfb = std::make_unique<CXvfbDisplay>();
+        ASSERT_TRUE(m_pXvfb->BValid()) << "Xvfb did not start";
     }
     // kelvolink's arguments in A: the stand-in's document as its relay configuration, the host in
     // B, the service in P.
@@ -278,6 +281,8 @@ protected:
     std::unique_ptr<knltest::CRouterStandIn> m_pStandIn;
     std::unique_ptr<CChildProcess> m_pHost, m_pService;
     int m_nHTTPSPort = 0;
+    std::unique_ptr<CInsideNetns> m_pInside;
+    std::unique_ptr<CXvfbDisplay> m_pXvfb;
     RelayTraffic m_traffic;
 };
 

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -16,6 +17,20 @@ namespace qrnroad {
 
 // The shell line's exit status, its output discarded.
 inline int RunShell(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
+
+// The packets counted by the first DROP rule of a chain in namespace strNetns whose line holds
+// strMatch (iptables -nvxL); -1 when there is none.
+inline long IptablesDropped(const std::string &strNetns, const char *pszChain, const std::string &strMatch)
+{
+    FILE *f = popen(("ip netns exec " + strNetns + " iptables -nvxL " + pszChain + " | grep DROP | grep " + strMatch).c_str(), "r");
+    long n = -1;
+    if (f) {
+        if (fscanf(f, "%ld", &n) != 1)
+            n = -1;
+        pclose(f);
+    }
+    return n;
+}
 
 // This thread inside a namespace, and back where it was at the end.
 class CInsideNetns

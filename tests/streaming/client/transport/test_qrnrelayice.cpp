@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/streaming/client/transport/qrnrelayroad.h"
 
@@ -36,19 +35,6 @@ bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
            RunShell("ip netns exec " + strNetnsA + " iptables" + strOp + "OUTPUT -p udp -d " + k_szRelayHostAddress + " -j DROP") == 0;
 }
 
-// Packets A's rules for the direct path dropped.
-long DroppedDirect(const std::string &strNetnsA)
-{
-    FILE *f = popen(("ip netns exec " + strNetnsA + " iptables -nvxL INPUT | grep DROP | grep " + k_szRelayHostAddress).c_str(), "r");
-    long n = -1;
-    if (f) {
-        if (fscanf(f, "%ld", &n) != 1)
-            n = -1;
-        pclose(f);
-    }
-    return n;
-}
-
 // The status lines kelvolink has logged so far.
 std::vector<std::string> StatusLines(const std::string &strLog) { return LinesWith(strLog, "KelvoNetworkingSockets connection: "); }
 
@@ -62,19 +48,13 @@ bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
 
 TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
 {
-    StartRouters(k_nNearPingMs, k_nFarPingMs);
-    StartHost(1, k_nHostLogLevel);
-    StartService();
-    CInsideNetns inside(m_pnsA->Name());
-    ASSERT_TRUE(inside.BInside());
-    CXvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    ASSERT_NO_FATAL_FAILURE(StartRoad(k_nNearPingMs, k_nFarPingMs, 1, k_nHostLogLevel));
     RelayTraffic &t = m_traffic;
     bool bDropped = false;
     double flRelayedAfter = -1;
     const std::string strDirect = std::string("Connected UDP@") + k_szRelayHostAddress + ":";
 
-    const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
+    const CKelvolinkEnd end = RunKelvolinkToItsEnd(*m_pXvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
         CStreamEnd endStream{ this };
         // On ICE's direct pair, with relay sessions held beside it on both ends.
         ASSERT_TRUE(WaitFor([&] {
@@ -100,7 +80,7 @@ TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoring
                    t.m_rgnData[k_iRelayDef][k_iRelayHost] >= nHostAtDef + k_nHostPacketsPerPhase &&
                    t.AbcRouterOf(k_iRelayPlayer, true) >= 0;
         }, k_nStepSeconds)) << KelvolinkLog() << Diagnostics();
-        EXPECT_GT(DroppedDirect(m_pnsA->Name()), 0);
+        EXPECT_GT(IptablesDropped(m_pnsA->Name(), "INPUT", k_szRelayHostAddress), 0);
 
         // It comes back: ICE again, and the host's stream leaves the relays.
         ASSERT_TRUE(BDropDirectUDP(m_pnsA->Name(), false));

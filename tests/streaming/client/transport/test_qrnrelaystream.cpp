@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/streaming/client/transport/qrnrelayroad.h"
 
@@ -23,6 +22,8 @@ using namespace qrnroad;
 
 namespace {
 
+// The routers' ping replies to the near end and to the far one, in ms.
+const int k_nNearPingMs = 5, k_nFarPingMs = 40;
 // Bound of each step, in seconds: only there to end a broken run.
 const int k_nStepSeconds = 120;
 // A silenced router's sessions are given up after a few unanswered acks.
@@ -36,19 +37,13 @@ const int k_nPlayerPacketsPerPhase = 100;
 
 TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderingAndAFailover)
 {
-    StartRouters();
-    StartHost();
-    StartService();
-    CInsideNetns inside(m_pnsA->Name());
-    ASSERT_TRUE(inside.BInside());
-    CXvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
+    ASSERT_NO_FATAL_FAILURE(StartRoad(k_nNearPingMs, k_nFarPingMs));
     RelayTraffic &t = m_traffic;
     const int P = k_iRelayPlayer, H = k_iRelayHost, D = k_iRelayDef;
     double flFailoverSeconds = -1;
     int iSilenced = -1, iAbcAfter = -1;
 
-    const CKelvolinkEnd end = RunKelvolinkToItsEnd(xvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
+    const CKelvolinkEnd end = RunKelvolinkToItsEnd(*m_pXvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
         CStreamEnd endStream{ this };
         const auto update = [&] {
             t.Update(*m_pStandIn);
