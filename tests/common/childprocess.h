@@ -40,6 +40,8 @@ public:
     CChildProcess &operator=(const CChildProcess &) = delete;
 
     bool BStarted() const { return m_pid > 0; }
+    // Sends the signal to the process while it runs. False when it has ended or kill failed.
+    bool BSignal(int nSignal) const { return m_pid > 0 && kill(m_pid, nSignal) == 0; }
     // True once the process has ended (it is reaped then); *pnExit, when given, gets its exit
     // code at the moment it is reaped (-1 when a signal ended it).
     bool BExited(int *pnExit = nullptr)

@@ -24,6 +24,7 @@
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 #include "knl_assertlog.h"
+#include "knl_routerstandin.h"
 #include "knl_testsupport.h"
 #include "tests/common/childprocess.h"
 
@@ -33,8 +34,6 @@ using namespace KelvoNetworkingSocketsLib;
 
 // 32 bytes of hex: a well-formed X25519 public key.
 constexpr char k_szRelayKeyHex[] = "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20";
-// Bounds for waits on the stand-in (a busy machine); every wait polls for its event.
-constexpr int k_msStandInTimeout = 60000;
 
 struct TestPOP
 {
@@ -259,78 +258,6 @@ public:
 
     static CLowLevelRef *s_pLowLevel;
     KelvoNetworkingGlobalLock *m_pLock = nullptr;
-};
-
-// The stand-in with a script; its log is read back as JSON lines.
-class CRouterStandIn
-{
-public:
-    CRouterStandIn(const std::string &strDir, const std::string &strScript)
-    {
-        m_strDir = strDir;
-        {
-            std::ofstream f(strDir + "/script.json");
-            f << strScript;
-        }
-        m_pProc = new CChildProcess({ "/usr/bin/python3", std::string(KL_SOURCE_DIR) + "/tools/qrnrouter/qrnrouter.py",
-                                      KPROTO_SCHEMA_DIR_TEXT, strDir + "/script.json" },
-                                    strDir + "/stdout.txt");
-    }
-    ~CRouterStandIn() { delete m_pProc; }
-    // Waits for "qrnrouter control PORT". False: it did not start (its output says why).
-    bool BWaitReady()
-    {
-        return WaitFor([&] { return sscanf(FindOutput().c_str(), "qrnrouter control %d", &m_nControlPort) == 1; },
-                       k_msStandInTimeout, false);
-    }
-    std::string FindOutput() const
-    {
-        std::string s = m_pProc->Output();
-        size_t p = s.find("qrnrouter control");
-        return p == std::string::npos ? "" : s.substr(p);
-    }
-    std::string Output() const { return m_pProc->Output(); }
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> vec;
-        std::ifstream f(m_strDir + "/log.jsonl");
-        for (std::string line; std::getline(f, line);)
-            vec.push_back(line);
-        return vec;
-    }
-    // The client address the stand-in logged a datagram from ("IP:PORT"), once one arrived (the
-    // caller has the client send something, e.g. a ping); empty after the wait.
-    std::string WaitForClientAddress(bool bManualPoll) const
-    {
-        std::string strFrom;
-        WaitFor([&] {
-            for (const std::string &s : LogLines())
-                if (size_t p = s.find("\"from\": \""); p != std::string::npos)
-                    strFrom = s.substr(p + 9, s.find('"', p + 9) - p - 9);
-            return !strFrom.empty();
-        }, k_msStandInTimeout, bManualPoll);
-        return strFrom;
-    }
-    // Sends one control command and waits for its answer.
-    std::string Control(const std::string &strCommand) const
-    {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(uint16(m_nControlPort));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval tv{ k_msStandInTimeout / 1000, 0 };
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        sendto(fd, strCommand.data(), strCommand.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to));
-        char buf[65536];
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        close(fd);
-        return n > 0 ? std::string(buf, size_t(n)) : std::string();
-    }
-
-    CChildProcess *m_pProc;
-    std::string m_strDir;
-    int m_nControlPort = 0;
 };
 
 // A temporary folder removed at the end.

@@ -34,7 +34,6 @@ constexpr int32 k_nSendRate = 104857600;
 // Library lines at warning level and above go to the host's standard error.
 constexpr int k_nLibraryLogLevel = 3;
 
-void LogLibraryLine(int, const char *pszMsg) { fprintf(stderr, "demohost: [KelvoNetworkingSockets] %s\n", pszMsg ? pszMsg : ""); }
 
 CIPAndPort ToStreamAddress(const KelvoNetworkingIPAddr &addr)
 {
@@ -184,6 +183,8 @@ void OnConnectionStatusChanged(KelvoNetConnectionStatusChangedCallback_t *pInfo)
 }
 } // namespace
 
+void LogDemoHostLibraryLine(int, const char *pszMsg) { fprintf(stderr, "demohost: [KelvoNetworkingSockets] %s\n", pszMsg ? pszMsg : ""); }
+
 // ---------------------------------------------------------------------------------------------
 // The stream side of library connections
 // ---------------------------------------------------------------------------------------------
@@ -319,7 +320,7 @@ IStreamTransport *CreateDemoKNLTransport(const std::string &sAddress, uint16 nPo
         return nullptr;
     }
     IKelvoNetworkingUtils *pUtils = KelvoNetworkingSocketsLib::GetKelvoNetworkingUtils();
-    pUtils->SetDebugOutputFunction(k_nLibraryLogLevel, LogLibraryLine);
+    pUtils->SetDebugOutputFunction(k_nLibraryLogLevel, LogDemoHostLibraryLine);
     pUtils->SetManualPollMode(true);
     auto *pTransport = new CDemoKNLTransport(KelvoNetworkingSocketsLib::GetKelvoNetworkingSocketsClient(), pUtils);
     if (!pTransport->BListen(addr, pError)) {

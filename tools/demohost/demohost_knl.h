@@ -82,6 +82,10 @@ private:
     std::deque<CStreamPacket *> m_queueReceived;
 };
 
+// A line of the networking library's log on the host's standard error ("demohost:
+// [KelvoNetworkingSockets] LINE"); the library's debug output function.
+void LogDemoHostLibraryLine(int nLevel, const char *pszMsg);
+
 // Starts the library's client objects in manual poll mode and opens the listen socket on
 // sAddress (IPv4 or IPv6 text) and nPort (0: a free port) with the null cipher offered first and
 // no authentication asked of the peer. Returns the transport with one reference, the bound port

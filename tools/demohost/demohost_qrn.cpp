@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 #include "common/crypto/crypto.h"
@@ -33,6 +34,26 @@ constexpr int32 k_nICEAllCandidateKinds = 0x7fffffff;
 constexpr int32 k_msTimeoutInitial = 20000;
 // The stream's send rate, as the stream transports set it (100 MiB/s both ways).
 constexpr int32 k_nStreamSendRate = 104857600;
+
+// The relay network configuration document of the file applied to the library client, and the
+// measurement of its routers started. False with a reason (unreadable, or refused).
+bool BApplyConfigFile(const std::string &sPath, std::string *pError)
+{
+	std::ifstream f(sPath, std::ios::binary);
+	const std::string sText((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	char szErr[1024] = {};
+	if (!f || sText.empty()) {
+		*pError = "qrn: cannot read " + sPath;
+		return false;
+	}
+	CKelvoNetworkingUtilsQRN *pUtils = GetKelvoNetworkingUtils();
+	if (!pUtils->SetNetworkConfigText(sText.data(), sText.size(), szErr)) {
+		*pError = std::string("qrn: relay network configuration: ") + szErr;
+		return false;
+	}
+	pUtils->CheckPingDataUpToDate(1e9f);
+	return true;
+}
 
 const char *StateName(int eState)
 {
@@ -156,7 +177,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			continue;
 		}
 		static const char *const k_rgpszValued[] = { "--qrn-pki",  "--qrn-leaf", "--qrn-appid",     "--qrn-webapi",   "--qrn-ice-impl",
-		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass" };
+		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass", "--qrn-config",
+		                                             "--qrn-log" };
 		if (std::find(std::begin(k_rgpszValued), std::end(k_rgpszValued), s) == std::end(k_rgpszValued)) {
 			vecRest.push_back(s);
 			continue;
@@ -172,6 +194,10 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_sLeaf = v;
 		else if (s == "--qrn-webapi")
 			pOptions->m_sWebAPIHost = v;
+		else if (s == "--qrn-config")
+			pOptions->m_sConfigFile = v;
+		else if (s == "--qrn-log")
+			pOptions->m_nLogLevel = int32(std::strtol(v.c_str(), nullptr, 10));
 		else if (s == "--qrn-stun")
 			pOptions->m_sSTUNServers = v;
 		else if (s == "--qrn-turn")
@@ -206,6 +232,10 @@ const char *GetDemoQRNUsage()
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
 	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n"
+	       "  --qrn-config FILE            the relay network configuration document to use (its\n"
+	       "                               routers are measured at start)\n"
+	       "  --qrn-log N                  the library's lines of detail level N and below (and its\n"
+	       "                               P2P connection lines up to N) on standard error\n"
 	       "  --qrn-ice-impl N             ICE on the connection: 1 the library's own, 2 the module (off)\n"
 	       "  --qrn-stun LIST              its STUN servers (comma-separated)\n"
 	       "  --qrn-turn LIST              its TURN servers, with --qrn-turn-user and --qrn-turn-pass LIST\n";
@@ -229,8 +259,18 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 	SetUniverseAndRealm(false, 1);
 	SetAppID(options.m_nAppID);
 	GetKelvoNetworkingUtils()->SetManualPollMode(true);
+	if (options.m_nLogLevel > 0) {
+		const int32 nLevel = options.m_nLogLevel;
+		GetKelvoNetworkingUtils()->SetDebugOutputFunction(int(nLevel), LogDemoHostLibraryLine);
+		GetKelvoNetworkingUtils()->SetConfigValue(k_EKelvoNetworkingConfig_LogLevel_P2PRendezvous, k_EKelvoNetworkingConfigScope_Global,
+		                                          0, k_EKelvoNetworkingConfigType_Int32, &nLevel);
+	}
 	if (!KelvoDatagramClient_Init(szErr)) {
 		*pError = std::string("qrn: library client: ") + szErr;
+		return false;
+	}
+	if (!options.m_sConfigFile.empty() && !BApplyConfigFile(options.m_sConfigFile, pError)) {
+		KelvoDatagramClient_Kill();
 		return false;
 	}
 	IKelvoNetworkingSockets *pSockets = GetKelvoNetworkingSocketsClient();

@@ -12,7 +12,9 @@
 // It runs on a thread of its own with the process-wide library client, whose certificate and
 // trusted root come from a test PKI (--qrn-pki DIR --qrn-leaf NAME). The accepted connection runs
 // without ICE unless --qrn-ice-impl names an implementation; then every candidate kind is allowed
-// and only the STUN and TURN servers given are used (none by default).
+// and only the STUN and TURN servers given are used (none by default). With --qrn-config FILE the
+// library client uses that relay network configuration and measures its routers from the start,
+// so the connection can be relayed.
 #pragma once
 
 #include <atomic>
@@ -38,15 +40,20 @@ struct CDemoQRNOptions
 	// Where the library client fetches its relay network configuration (a test's loopback
 	// address); empty: the built-in hosts.
 	std::string m_sWebAPIHost;
+	// The relay network configuration document (a file) the library client uses; empty: none
+	// (the client fetches one when it needs it).
+	std::string m_sConfigFile;
+	// The library's lines up to this detail level go to standard error; 0: none.
+	int32 m_nLogLevel = 0;
 	// ICE on the accepted connection: 0 off, else the implementation (1 the library's own, 2 the
 	// module), with these servers (empty: none).
 	int32 m_nICEImplementation = 0;
 	std::string m_sSTUNServers, m_sTURNServers, m_sTURNUsers, m_sTURNPasswords;
 };
 
-// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT and the ICE
-// options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user, --qrn-turn-pass LIST) out of
-// argv. False with a reason (a missing value, an implementation other than 1 or 2, or --qrn
+// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT, --qrn-config
+// FILE, --qrn-log N and the ICE options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user,
+// --qrn-turn-pass LIST) out of argv. False with a reason (a missing value, an implementation other than 1 or 2, or --qrn
 // without a PKI and leaf).
 bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pOptions, std::string *pError);
 const char *GetDemoQRNUsage();

@@ -13,7 +13,8 @@ configuration document that lists the routers; "log" receives one JSON line per 
 Script:
   {"revision": 7, "doc_out": PATH, "log": PATH,
    "pops": {"abc": {"tier": 0, "ping_only": false,
-                    "routers": [{"ip": "127.0.0.11", "port": 27016, "delay_ms": 5, ...}]}}}
+                    "routers": [{"ip": "127.0.0.11", "port": 27016, "delay_ms": 5, ...}]}},
+   "control_ip": "127.0.0.1"}
 Router keys (all optional, and all settable on the control port):
   delay_ms, source_delays [{"prefix": "127.0.0.", "port": 0, "delay_ms": N}],
   silent, wrong_cookie, unequal_lists, garbage, diagnostic (text), timestamp_offset_us,
@@ -21,8 +22,11 @@ Router keys (all optional, and all settable on the control port):
   [{"ipv4": "127.0.0.21", "port": 27020, "id": "x"}], alt_partial, penalty,
   seconds_until_shutdown, route_exceptions [{"pop": "xyz", "flags": 1, "penalty": 5}],
   no_challenge, client_addr ("IP:PORT" the client pings when a relay such as tools/netimpair
-  stands in front of this router; the request is checked against that address).
-Control port (UDP, 127.0.0.1): one JSON object per datagram:
+  stands in front of this router; the request is checked against that address),
+  forward_jitter_ms (every datagram a session forwards to its client leaves up to that many
+  milliseconds later, uniformly drawn, in order), forward_reorder (the share, 0 to 1, of those
+  datagrams held on their own: later ones may overtake them).
+Control port (UDP, on control_ip, default 127.0.0.1): one JSON object per datagram:
   {"router": "IP:PORT", "set": {...}}  changes router keys;
   {"stats": true}                      answers with the request counts per router.
   {"router": "IP:PORT", "send": {"to": "IP:PORT", "kind": K, "count": N, "interval_ms": M, ...}}
@@ -188,6 +192,7 @@ class Router:
         self.tokens = {}  # routing token -> the session it names
         self.sessions = {}  # (client address, connection id) -> Session
         self.key = None  # the POP's own X25519 private key, when it has one
+        self.last_forward_due = 0.0  # when the latest forwarded datagram held back leaves
 
     def name(self):
         return "%s:%d" % (self.ip, self.port)
@@ -435,11 +440,25 @@ class Session:
         return n
 
     def send(self, data):
-        """To the client from this session's router, unless that router is silent."""
-        if self.router.spec.get("silent"):
+        """To the client from this session's router, unless that router is silent; with the
+        router's forwarding jitter it leaves up to that much later, in order unless it is one of
+        the share held on its own."""
+        r = self.router
+        if r.spec.get("silent"):
             return
-        self.last_sent = time.monotonic()
-        self.router.sock.sendto(data, self.client)
+        now = time.monotonic()
+        self.last_sent = now
+        jitter = float(r.spec.get("forward_jitter_ms", 0)) / 1000.0
+        if jitter <= 0 and r.last_forward_due <= now:
+            r.sock.sendto(data, self.client)
+            return
+        due = now + random.uniform(0.0, jitter)
+        if random.random() < float(r.spec.get("forward_reorder", 0)):
+            schedule(due, r, data, self.client)  # held on its own: later datagrams may overtake it
+            return
+        due = max(due, r.last_forward_due)
+        r.last_forward_due = due
+        schedule(due, r, data, self.client)
 
 
 def session_stats_in(sess, m, seq_c2r, forwarded):
@@ -557,6 +576,13 @@ def forward_closed(r, msg_id, data, addr):
     target.send(bytes([msg_id]) + m.SerializeToString())
 
 
+def schedule(due, r, data, addr):
+    """Sends data from router r to addr at the monotonic time due (the main loop's queue)."""
+    global seq
+    seq += 1
+    heapq.heappush(pending, (due, seq, r, data, addr))
+
+
 def build_send(spec):
     """The datagram a "send" command asks for."""
     kind = spec["kind"]
@@ -606,7 +632,7 @@ if script.get("doc_out"):
         json.dump(doc, f)
 
 control = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-control.bind(("127.0.0.1", 0))
+control.bind((script.get("control_ip", "127.0.0.1"), 0))
 print("qrnrouter control %d" % control.getsockname()[1], flush=True)
 
 by_sock = {r.sock: r for r in routers}
@@ -675,8 +701,7 @@ while True:
              "fields": fields, "faults": faults})
         if faults or r.spec.get("silent"):
             continue
-        seq += 1
-        heapq.heappush(pending, (time.monotonic() + r.delay_for(addr), seq, r, r.reply(fields, addr), addr))
+        schedule(time.monotonic() + r.delay_for(addr), r, r.reply(fields, addr), addr)
     now = time.monotonic()
     while pending and pending[0][0] <= now:
         _, _, r, out, addr = heapq.heappop(pending)

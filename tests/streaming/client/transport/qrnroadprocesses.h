@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -62,6 +63,46 @@ inline int FreePort(int nType)
     return ntohs(sin.sin_port);
 }
 
+// The service stand-in's options that make it carry transport signals to the demo host (its
+// discovery port nHostPort) as the host's account, logging what it decodes to strTag.service.log.
+inline std::vector<std::string> ServiceStandInOptions(const std::string &strTag, int nHostPort)
+{
+    return { "--log", strTag + ".service.log", "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
+             std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port", std::to_string(nHostPort),
+             "--signals-to-host" };
+}
+
+// The service stand-in in network namespace strNetns on strBind, with the web CA's server
+// certificate of strDir, carrying signals to the demo host at strHostAddress:nHostPort (its
+// options ServiceStandInOptions). False when it did not print its ports within the bound (its
+// output in *pOut; the process is left to *ppChild to end); *pnHTTPSPort its HTTPS port.
+inline bool BStartServiceStandInInNetns(const std::string &strNetns, const std::string &strDir, const std::string &strTag,
+                                        const std::string &strBind, const std::string &strHostAddress, int nHostPort,
+                                        std::unique_ptr<CChildProcess> *ppChild, int *pnHTTPSPort, std::string *pOut)
+{
+    std::vector<std::string> vecOptions = ServiceStandInOptions(strTag, nHostPort);
+    vecOptions.insert(vecOptions.end(), { "--bind", strBind, "--host-address", strHostAddress });
+    CRemoteClientServicePorts ports;
+    const bool bStarted = BStartRemoteClientService({ "/usr/sbin/ip", "netns", "exec", strNetns }, strDir, vecOptions,
+                                                    strTag + ".service.out", k_msProcessBound, ppChild, &ports, pOut);
+    *pnHTTPSPort = ports.m_nHTTPS;
+    return bStarted;
+}
+
+// demohost --qrn's command line in network namespace strNetns: the session key, its discovery port
+// nDiscoveryPort on strAddress (where it also streams), answering as the host's client id and
+// account, its discovery log beside strTag, the test PKI, no web API. The caller adds the
+// certificate's leaf and the rest.
+inline std::vector<std::string> DemoHostQRNArgs(const std::string &strNetns, const std::string &strAddress, int nDiscoveryPort,
+                                                const std::string &strTag)
+{
+    return { "/usr/sbin/ip", "netns", "exec", strNetns, std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address",
+             strAddress, "--key", k_szKeyHex, "--discovery", "--discovery-port", std::to_string(nDiscoveryPort),
+             "--discovery-bind", strAddress, "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
+             std::to_string(k_ulHostAccount), "--discovery-log", strTag + ".discovery.log", "--qrn", "--qrn-pki", KNL_PKI_DIR,
+             "--qrn-webapi", "127.0.0.1:9" };
+}
+
 // The remote-client service stand-in on 127.0.0.1 (of the caller's network namespace), with the
 // web CA's server certificate of strDir, forwarding transport signals to the demo host's
 // discovery port nHostPort on 127.0.0.1 and logging what it decodes to strTag.service.log.
@@ -73,10 +114,7 @@ struct CServiceStandIn
         m_strLog = strTag + ".service.log";
         CRemoteClientServicePorts ports;
         const bool bStarted = BStartRemoteClientService(
-            {}, strDir,
-            { "--log", m_strLog, "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid",
-              std::to_string(k_ulHostAccount), "--signal-key", k_szKeyHex, "--host-port", std::to_string(nHostPort),
-              "--signals-to-host" },
+            {}, strDir, ServiceStandInOptions(strTag, nHostPort),
             strTag + ".service.out", k_msProcessBound, &m_pProcess, &ports, pOut);
         m_nHTTPSPort = ports.m_nHTTPS;
         m_nWSSPort = ports.m_nWSS;
@@ -118,14 +156,22 @@ inline std::vector<std::string> KelvolinkQRNArgs(std::map<std::string, std::stri
              strDir + "/ca.pem", "--root-key", strRoot, "--qrn_config", strConfig, k_szKeyHex };
 }
 
-// A preferences folder for kelvolink at strPrefs (made here) holding the test relay
-// configuration; the configuration file's path, empty when the folder could not be made.
-inline std::string MakeKelvolinkPrefs(const std::string &strPrefs, std::map<std::string, std::string> &manifest)
+// A preferences folder for kelvolink at strPrefs (made here) holding a relay configuration: the
+// document strDoc (a JSON object, e.g. the router stand-in's) as qrn_config.txt with the test
+// PKI's CA d added as its signing CA, or without one the test configuration whose router nobody
+// serves. The configuration file's path, empty when the folder could not be made.
+inline std::string MakeKelvolinkPrefs(const std::string &strPrefs, std::map<std::string, std::string> &manifest,
+                                      const std::string &strDoc = {})
 {
     if (mkdir(strPrefs.c_str(), 0700) != 0)
         return {};
-    const std::string strConfig = strPrefs + "/test_qrn_config.txt";
-    WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+    if (strDoc.empty()) {
+        const std::string strConfig = strPrefs + "/test_qrn_config.txt";
+        WriteTestRelayConfig(strConfig, manifest, FreePort(SOCK_DGRAM));
+        return strConfig;
+    }
+    const std::string strConfig = strPrefs + "/qrn_config.txt";
+    std::ofstream(strConfig) << "{\"certs\":[\"" << manifest["cert.d_root"] << "\"]," << strDoc.substr(strDoc.find('{') + 1);
     return strConfig;
 }
 
@@ -138,13 +184,17 @@ struct CKelvolinkEnd
 };
 
 // kelvolink with vecArgs under the X server, its data in strPrefs, run to its end (a failure
-// when it has not ended within the bound).
+// when it has not ended within the bound); fnWhileRunning, when given, runs once it has started
+// (the test's steps while it streams).
 inline CKelvolinkEnd RunKelvolinkToItsEnd(const CXvfbDisplay &xvfb, const std::vector<std::string> &vecArgs,
-                                          const std::string &strPrefs)
+                                          const std::string &strPrefs,
+                                          const std::function<void(CKelvolinkProcess &)> &fnWhileRunning = {})
 {
     CKelvolinkEnd end;
     {
         CKelvolinkProcess kelvolink(xvfb, vecArgs, strPrefs);
+        if (fnWhileRunning)
+            fnWhileRunning(kelvolink);
         EXPECT_TRUE(WaitFor([&] { return !kelvolink.BRunning(); }, 240)) << kelvolink.Report();
         end.m_nExit = kelvolink.Wait(0);
         end.m_strOutput = kelvolink.Output();

@@ -32,6 +32,7 @@
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tests/streaming/client/transport/qrnroadnetns.h"
 #include "tests/streaming/client/transport/qrnroadprocesses.h"
 #include "tests/streaming/client/transport/transportclientloop.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
@@ -53,8 +54,6 @@ const int32 k_msClientTimeoutInitial = 60000;
 
 std::string Prefix() { return "kl-qi-" + std::to_string(getpid()); }
 std::string Netns(const char *pszSuffix) { return Prefix() + pszSuffix; }
-
-int RunShell(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
 
 bool BEnterNetns(const std::string &sName)
 {
@@ -198,14 +197,8 @@ protected:
     // a stream of a fixed length.
     void StartHost(bool bTURN, bool bForKelvolink = false)
     {
-        std::vector<std::string> vecArgs{ "/usr/sbin/ip", "netns", "exec", Netns("-b"),
-                                          std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", "10.0.2.2",
-                                          "--key", k_szKeyHex, "--discovery", "--discovery-port",
-                                          std::to_string(k_nHostDiscoveryPort), "--discovery-bind", "10.0.2.2",
-                                          "--discovery-id", std::to_string(k_ulHostClientID), "--discovery-kelvoid",
-                                          std::to_string(k_ulHostAccount), "--discovery-log", m_strTag + ".discovery.log",
-                                          "--qrn", "--qrn-pki", KNL_PKI_DIR, "--qrn-webapi", "127.0.0.1:9",
-                                          "--qrn-ice-impl", "1", "--qrn-stun", k_szCoturn };
+        std::vector<std::string> vecArgs = DemoHostQRNArgs(Netns("-b"), "10.0.2.2", k_nHostDiscoveryPort, m_strTag);
+        vecArgs.insert(vecArgs.end(), { "--qrn-ice-impl", "1", "--qrn-stun", k_szCoturn });
         if (bForKelvolink)
             vecArgs.insert(vecArgs.end(), { "--qrn-leaf", "host5000", "--qrn-appid", "5000", "--duration", k_szStreamSeconds,
                                             "--message-log", m_strTag + ".host.log" });
@@ -222,16 +215,10 @@ protected:
     void StartService()
     {
         std::string strOut;
-        CRemoteClientServicePorts ports;
-        ASSERT_TRUE(BStartRemoteClientService(
-            { "/usr/sbin/ip", "netns", "exec", Netns("-p") }, s_strDir,
-            { "--log", m_strTag + ".service.log", "--bind", k_szServiceAddress, "--host-address", k_szHostPublic,
-              "--host-client-id", std::to_string(k_ulHostClientID), "--host-kelvoid", std::to_string(k_ulHostAccount),
-              "--signal-key", k_szKeyHex, "--host-port", std::to_string(k_nHostDiscoveryPort), "--signals-to-host" },
-            m_strTag + ".service.out", k_msProcessBound, &m_pService, &ports, &strOut))
+        ASSERT_TRUE(BStartServiceStandInInNetns(Netns("-p"), s_strDir, m_strTag, k_szServiceAddress, k_szHostPublic,
+                                                k_nHostDiscoveryPort, &m_pService, &m_nHTTPSPort, &strOut))
             << strOut;
-        m_nHTTPSPort = ports.m_nHTTPS;
-        const std::string strHost = std::string(k_szServiceAddress) + ":" + std::to_string(ports.m_nHTTPS);
+        const std::string strHost = std::string(k_szServiceAddress) + ":" + std::to_string(m_nHTTPSPort);
         SetWebAPIHost(k_EWebAPIHostPublic, strHost.c_str());
         SetWebAPIHost(k_EWebAPIHostChina, strHost.c_str());
     }
@@ -301,15 +288,7 @@ protected:
     // Packets a NAT's drop rule for UDP towards the other NAT has dropped.
     static long DroppedTowardsTheOtherNAT(const char *pszNAT, const char *pszOther)
     {
-        const std::string strCmd = "ip netns exec " + Netns(pszNAT) + " iptables -nvxL FORWARD | grep DROP | grep " + pszOther;
-        FILE *f = popen(strCmd.c_str(), "r");
-        long n = -1;
-        if (f) {
-            if (fscanf(f, "%ld", &n) != 1)
-                n = -1;
-            pclose(f);
-        }
-        return n;
+        return IptablesDropped(Netns(pszNAT), "FORWARD", pszOther);
     }
     std::string Diagnostics() const
     {
@@ -401,6 +380,7 @@ TEST(DemoHostQRNICEOptions, ABadImplementationOrAMissingValueIsRefused)
         { { "--qrn-ice-impl", "0" }, "--qrn-ice-impl is 1 (own) or 2 (module)" },
         { { "--qrn-turn" }, "--qrn-turn needs a value" },
         { { "--qrn-stun" }, "--qrn-stun needs a value" },
+        { { "--qrn-config" }, "--qrn-config needs a value" },
     };
     char szDir[] = "/tmp/kl_qrniceopt_XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);

@@ -9,8 +9,6 @@
 // shown, and the player describes the path as "Connected UDP@<host>". Skipped without root.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
+#include "tests/streaming/client/transport/qrnroadnetns.h"
 #include "tests/streaming/client/transport/qrnroadprocesses.h"
 #include "tests/streaming/common/transport/transporttesthelpers.h"
 
@@ -36,47 +35,6 @@ const char k_szHostAddress[] = "198.51.100.3";
 // The host's discovery port in its namespace.
 const int k_nHostDiscoveryPort = 27036;
 
-int RunShell(const std::string &s) { return system(("(" + s + ") >/dev/null 2>&1").c_str()); }
-
-// This thread inside a namespace (every socket and process it makes from now on lives there),
-// and back where it was at the end.
-class CInsideNetns
-{
-public:
-    explicit CInsideNetns(const std::string &strName)
-    {
-        m_fdBefore = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int fd = open(("/var/run/netns/" + strName).c_str(), O_RDONLY | O_CLOEXEC);
-        m_bInside = m_fdBefore >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-        if (fd >= 0)
-            close(fd);
-    }
-    ~CInsideNetns()
-    {
-        if (m_bInside)
-            setns(m_fdBefore, CLONE_NEWNET);
-        if (m_fdBefore >= 0)
-            close(m_fdBefore);
-    }
-    bool BInside() const { return m_bInside; }
-
-private:
-    int m_fdBefore = -1;
-    bool m_bInside = false;
-};
-
-// The bridge in the player's namespace, the player's address on it, the host's namespace on a
-// veth port of it. False when a step failed.
-bool BJoinByBridge(const CTestNetns &player, const CTestNetns &host)
-{
-    const std::string a = player.Name(), b = host.Name();
-    return RunShell("ip -n " + a + " link add kl-br type bridge") == 0 &&
-           RunShell("ip link add kl-pa netns " + a + " type veth peer name kl-pb netns " + b) == 0 &&
-           RunShell("ip -n " + a + " link set kl-pa master kl-br && ip -n " + a + " addr add " + k_szPlayerAddress +
-                    "/24 dev kl-br && ip -n " + a + " link set kl-br up && ip -n " + a + " link set kl-pa up") == 0 &&
-           RunShell("ip -n " + b + " addr add " + k_szHostAddress + "/24 dev kl-pb && ip -n " + b + " link set kl-pb up") == 0;
-}
-
 } // namespace
 
 TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
@@ -85,7 +43,7 @@ TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
         GTEST_SKIP() << "needs root for network namespaces";
     CTestNetns nsPlayer("ip link set lo up"), nsHost("ip link set lo up");
     ASSERT_TRUE(nsPlayer.BOK() && nsHost.BOK());
-    ASSERT_TRUE(BJoinByBridge(nsPlayer, nsHost));
+    ASSERT_TRUE(BJoinByBridge(nsPlayer.Name(), { k_szPlayerAddress }, { { nsHost.Name(), k_szHostAddress } }));
     const std::string strDir = RemovedAtExit(std::string(testing::TempDir()) + "/kl_qrnstream_" + std::to_string(getpid()));
     const std::string strTag = strDir + "/t";
     ASSERT_EQ(mkdir(strDir.c_str(), 0700), 0);
