@@ -515,22 +515,19 @@ public:
     CPlainSender()
     {
         m_h = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t cb = sizeof(a);
-        bind(m_h, (sockaddr *)&a, sizeof(a));
-        getsockname(m_h, (sockaddr *)&a, &cb);
-        m_nPort = ntohs(a.sin_port);
+        sockaddr_storage ss;
+        socklen_t cb = (socklen_t)Loopback(false, 0).ToSockaddr(&ss, sizeof(ss));
+        bind(m_h, (const sockaddr *)&ss, cb);
+        cb = sizeof(ss);
+        getsockname(m_h, (sockaddr *)&ss, &cb);
+        m_nPort = ntohs(((const sockaddr_in *)&ss)->sin_port);
     }
     ~CPlainSender() { close(m_h); }
     bool BSend(uint16 nToPort, const std::string &s) const
     {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(nToPort);
-        return sendto(m_h, s.data(), s.size(), 0, (sockaddr *)&a, sizeof(a)) == (ssize_t)s.size();
+        sockaddr_storage ss;
+        socklen_t cb = (socklen_t)Loopback(false, nToPort).ToSockaddr(&ss, sizeof(ss));
+        return sendto(m_h, s.data(), s.size(), 0, (const sockaddr *)&ss, cb) == (ssize_t)s.size();
     }
     uint16 m_nPort = 0;
 
@@ -567,16 +564,23 @@ TEST_F(KnlSockets, ABurstOverSeveralReadBatchesArrivesWholeAndInOrderInOnePoll)
             s.resize(size_t(1 + (i * 97) % 1300), char('a' + i % 26));
             ASSERT_TRUE(host.BSend(nPort, s));
             vecSent.push_back(s);
-            if (i % 5 == 2)
+            if (i % 5 == 2) {
                 ASSERT_TRUE(stranger.BSend(nPort, "stray " + std::to_string(i)));
-            if (i == nBurst / 2)
+            }
+            if (i == nBurst / 2) {
                 ASSERT_TRUE(host.BSend(nPort, std::string(3000, 'x')));
+            }
         }
         KelvoNetworkingSockets_Poll(0);
         EXPECT_EQ(GetDroppedOversizeDatagramCount(), nDroppedBefore + 1);
         {
             std::lock_guard<std::mutex> l(r.m_lock);
-            EXPECT_EQ(r.m_vecPayloads, vecSent);
+            size_t nSame = 0;
+            while (nSame < vecSent.size() && nSame < r.m_vecPayloads.size() && r.m_vecPayloads[nSame] == vecSent[nSame])
+                ++nSame;
+            EXPECT_EQ(nSame, vecSent.size()) << "the first " << nSame << " of " << r.m_vecPayloads.size()
+                                             << " received are those sent";
+            EXPECT_EQ(r.m_vecPayloads.size(), vecSent.size());
         }
         KelvoNetworkingGlobalLock lock("test");
         pSock->Close();
