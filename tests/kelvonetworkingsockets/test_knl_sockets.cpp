@@ -559,7 +559,7 @@ TEST_F(KnlSockets, ABurstOverSeveralReadBatchesArrivesWholeAndInOrderInOnePoll)
         const int64 nDroppedBefore = GetDroppedOversizeDatagramCount();
         std::vector<std::string> vecSent;
         for (int i = 0; i < nBurst; ++i) {
-            // Lengths 1 to 1300 and back, each datagram naming its place.
+            // Lengths spread over 1 to 1300, each datagram naming its place.
             std::string s = std::to_string(i) + ":";
             s.resize(size_t(1 + (i * 97) % 1300), char('a' + i % 26));
             ASSERT_TRUE(host.BSend(nPort, s));
