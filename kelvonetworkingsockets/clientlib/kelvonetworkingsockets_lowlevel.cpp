@@ -462,6 +462,70 @@ IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, cha
     return pSock;
 }
 
+// Hands one received datagram (cbRecv bytes in pkt, msg its sender and control data) to the
+// socket's callback, past the receive-side fake conditions. Global lock held. False: the socket
+// was closed from within its callback and must not be read again.
+static bool BHandOverDatagram(CRawUDPSocketImpl *pSock, msghdr &msg, uint8 *pkt, int cbRecv)
+{
+    static std::atomic<bool> s_bReportedNoTOS{false}, s_bReportedShortTOS{false}, s_bReportedShortTClass{false};
+    static std::atomic<int64> s_usecLastOversizeReport{0};
+    if (msg.msg_flags & MSG_TRUNC) {
+        // Longer than any datagram of ours: processing the cut part as whole would be wrong.
+        s_nDroppedOversize.fetch_add(1);
+        int64 usecNow = GetLocalTimestampUsec();
+        int64 usecLast = s_usecLastOversizeReport.load();
+        if (usecNow - usecLast >= k_usecOversizeReportInterval &&
+            s_usecLastOversizeReport.compare_exchange_strong(usecLast, usecNow))
+            SpewWarning("Dropped a datagram longer than %d bytes (%lld so far)\n", k_cbMaxRecvDatagram,
+                        (long long)s_nDroppedOversize.load());
+        return true;
+    }
+    RecvPktInfo_t info;
+    info.m_usecNow = GetLocalTimestampUsec();
+    if (BFakeConditionsDropRecv(cbRecv))
+        return true;
+    info.m_pPkt = pkt;
+    info.m_cbPkt = cbRecv;
+    info.m_bQueuedForOutOfOrder = false;
+    info.m_tos = 0xFF;
+    info.m_pSock = pSock;
+    uint16 nPort = 0;
+    if (!info.m_adrFrom.BSetFromSockaddr((const sockaddr *)msg.msg_name, msg.msg_namelen, &nPort))
+        return true;
+    info.m_adrFrom.SetPort(nPort);
+
+    bool bFoundTOS = false;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS) {
+            if (c->cmsg_len < CMSG_LEN(1) && !s_bReportedShortTOS.exchange(true))
+                AssertMsg(false, "Unexpected IP_TOS cmsg_len %lld", (long long)c->cmsg_len);
+            info.m_tos = *CMSG_DATA(c);
+            bFoundTOS = true;
+        } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
+            if (c->cmsg_len < CMSG_LEN(4) && !s_bReportedShortTClass.exchange(true))
+                AssertMsg(false, "Unexpected IPV6_TCLASS cmsg_len %lld", (long long)c->cmsg_len);
+            int nTClass;
+            memcpy(&nTClass, CMSG_DATA(c), sizeof(nTClass));
+            info.m_tos = (uint8)(nTClass & 0xFF);
+            bFoundTOS = true;
+        }
+    }
+    if (!bFoundTOS && pSock->m_bReceivesTOS && !s_bReportedNoTOS.exchange(true))
+        AssertMsg(false, "No control data returned even though we asked for TOS?");
+
+    if (pSock->m_nAddressFamilies == k_nAddressFamily_DualStack)
+        info.m_adrFrom.UnmapIPv4();
+
+    iovec_t chunk{pkt, (size_t)cbRecv};
+    TracePacket("[Trace Recv] %s <- %s | %d bytes\n", pSock->m_boundAddr, info.m_adrFrom, 1, &chunk);
+
+    if (BFakeConditionsTakeRecv(info))
+        return true;
+    if (pSock->m_callback.m_fnCallback)
+        pSock->m_callback(info);
+    return pSock->m_callback.m_fnCallback != nullptr;
+}
+
 // Reads every datagram waiting on one socket, a batch per system call, and hands each to its
 // callback in arrival order. Global lock held. True: the last receive found the socket empty
 // (a batch shorter than asked for, or a failed receive); false: reading stopped with datagrams
@@ -470,6 +534,7 @@ static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
 {
     if (!pSock->m_callback.m_fnCallback)
         return true;
+    // The buffers of one batch, on the stack: nothing is allocated per datagram.
     struct Slot
     {
         alignas(16) uint8 pkt[k_cbMaxRecvDatagram];
@@ -479,8 +544,6 @@ static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
     Slot slots[k_nRecvBatch];
     iovec iovs[k_nRecvBatch];
     mmsghdr msgs[k_nRecvBatch];
-    static std::atomic<bool> s_bReportedNoTOS{false}, s_bReportedShortTOS{false}, s_bReportedShortTClass{false};
-    static std::atomic<int64> s_usecLastOversizeReport{0};
 
     while (BLowLevelSupportInitted()) {
         for (int i = 0; i < k_nRecvBatch; ++i) {
@@ -498,68 +561,11 @@ static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
         int nRecv = recvmmsg(pSock->m_socket, msgs, k_nRecvBatch, 0, nullptr);
         if (nRecv <= 0)
             return true;
-        for (int iMsg = 0; iMsg < nRecv; ++iMsg) {
+        for (int i = 0; i < nRecv; ++i) {
             if (!BLowLevelSupportInitted())
                 return false;
-            msghdr &msg = msgs[iMsg].msg_hdr;
-            uint8 *pkt = slots[iMsg].pkt;
-            const int cbRecv = (int)msgs[iMsg].msg_len;
-            if (msg.msg_flags & MSG_TRUNC) {
-                // Longer than any datagram of ours: processing the cut part as whole would be wrong.
-                s_nDroppedOversize.fetch_add(1);
-                int64 usecNow = GetLocalTimestampUsec();
-                int64 usecLast = s_usecLastOversizeReport.load();
-                if (usecNow - usecLast >= k_usecOversizeReportInterval &&
-                    s_usecLastOversizeReport.compare_exchange_strong(usecLast, usecNow))
-                    SpewWarning("Dropped a datagram longer than %d bytes (%lld so far)\n", k_cbMaxRecvDatagram,
-                                (long long)s_nDroppedOversize.load());
-                continue;
-            }
-            RecvPktInfo_t info;
-            info.m_usecNow = GetLocalTimestampUsec();
-            if (BFakeConditionsDropRecv(cbRecv))
-                continue;
-            info.m_pPkt = pkt;
-            info.m_cbPkt = cbRecv;
-            info.m_bQueuedForOutOfOrder = false;
-            info.m_tos = 0xFF;
-            info.m_pSock = pSock;
-            uint16 nPort = 0;
-            if (!info.m_adrFrom.BSetFromSockaddr((const sockaddr *)slots[iMsg].fromBuf, msg.msg_namelen, &nPort))
-                continue;
-            info.m_adrFrom.SetPort(nPort);
-
-            bool bFoundTOS = false;
-            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS) {
-                    if (c->cmsg_len < CMSG_LEN(1) && !s_bReportedShortTOS.exchange(true))
-                        AssertMsg(false, "Unexpected IP_TOS cmsg_len %lld", (long long)c->cmsg_len);
-                    info.m_tos = *CMSG_DATA(c);
-                    bFoundTOS = true;
-                } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
-                    if (c->cmsg_len < CMSG_LEN(4) && !s_bReportedShortTClass.exchange(true))
-                        AssertMsg(false, "Unexpected IPV6_TCLASS cmsg_len %lld", (long long)c->cmsg_len);
-                    int nTClass;
-                    memcpy(&nTClass, CMSG_DATA(c), sizeof(nTClass));
-                    info.m_tos = (uint8)(nTClass & 0xFF);
-                    bFoundTOS = true;
-                }
-            }
-            if (!bFoundTOS && pSock->m_bReceivesTOS && !s_bReportedNoTOS.exchange(true))
-                AssertMsg(false, "No control data returned even though we asked for TOS?");
-
-            if (pSock->m_nAddressFamilies == k_nAddressFamily_DualStack)
-                info.m_adrFrom.UnmapIPv4();
-
-            iovec_t chunk{pkt, (size_t)cbRecv};
-            TracePacket("[Trace Recv] %s <- %s | %d bytes\n", pSock->m_boundAddr, info.m_adrFrom, 1, &chunk);
-
-            if (BFakeConditionsTakeRecv(info))
-                continue;
-            if (pSock->m_callback.m_fnCallback)
-                pSock->m_callback(info);
             // Closed from within its callback: the rest of the batch goes with the socket.
-            if (!pSock->m_callback.m_fnCallback)
+            if (!BHandOverDatagram(pSock, msgs[i].msg_hdr, slots[i].pkt, (int)msgs[i].msg_len))
                 return false;
         }
         if (nRecv < k_nRecvBatch)
