@@ -13,7 +13,8 @@
 // AES-GCM; the row knl-thread runs it (NULL) with its service thread instead, each end checking
 // for messages in 20 us sleeps (about 80 us each with the system's timer slack). ENet uses an MTU
 // of 1300, a reliable channel and an unsequenced one; its ends wait in enet_host_service, the
-// plain loop in poll.
+// plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
+// server is one thread.
 //
 //   bench_knl_wire [--quick] [--kind K]  prints the table (--quick: fewer rounds, for a smoke
 //                                        run; --kind: only udp, enet, knl, knl-aes or knl-thread)
@@ -90,6 +91,18 @@ void Percentiles(std::vector<double> &vec, Result &r)
 
 // ---- plain UDP ----
 
+// The plain loop's socket buffers: those the library's raw sockets use, and ENet's sockets too
+// (ENET_HOST_RECEIVE_BUFFER_SIZE and ENET_HOST_SEND_BUFFER_SIZE), so that no kind gets deeper
+// queues than the others in its kernel.
+constexpr int k_cbUDPSocketBuffer = 256 * 1024;
+
+void SetUDPSocketBuffers(int fd)
+{
+    int cb = k_cbUDPSocketBuffer;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &cb, sizeof(cb));
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &cb, sizeof(cb));
+}
+
 int UDPSocketTo(uint16 nPort)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -99,9 +112,7 @@ int UDPSocketTo(uint16 nPort)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0)
         return -1;
-    int cb = 4 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &cb, sizeof(cb));
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &cb, sizeof(cb));
+    SetUDPSocketBuffers(fd);
     return fd;
 }
 
@@ -114,8 +125,7 @@ int ServeUDP(uint16 nPort)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0)
         return 1;
-    int cb = 4 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &cb, sizeof(cb));
+    SetUDPSocketBuffers(fd);
     char buf[2048];
     while (!g_bStop) {
         sockaddr_storage from{};
@@ -301,6 +311,11 @@ int g_eClientState = 0;
 
 void OnStatus(KelvoNetConnectionStatusChangedCallback_t *p)
 {
+    // A run that ends early says why, from the end that found the problem (a row of n/a alone
+    // does not).
+    if (p->m_info.m_eState == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally)
+        std::fprintf(stderr, "bench_knl_wire: the %s closed the connection: %d %s\n",
+                     p->m_info.m_hListenSocket ? "server" : "client", p->m_info.m_eEndReason, p->m_info.m_szEndDebug);
     if (p->m_info.m_hListenSocket) {
         if (p->m_info.m_eState == k_EKelvoNetworkingConnectionState_Connecting &&
             g_pStatusSockets->AcceptConnection(p->m_hConn) == k_EResultOK)

@@ -50,10 +50,15 @@ static bool s_bExitHandlerRegistered = false;
 
 static std::atomic<bool> s_bRequestTOS{true};
 static std::atomic<int64> s_nDroppedOversize{0};
+// Datagrams handed to the system by any raw socket, from any thread: the service loop reads it
+// to tell whether a round of reading may have sent something to one of its own sockets.
+static std::atomic<uint64> s_nDatagramsSent{0};
 
 // Rounds of reading ready sockets per iteration before giving up on draining.
 constexpr int k_nMaxDrainRounds = 500;
 constexpr int k_nMaxEpollEvents = 32;
+// Datagrams read from a socket by one system call.
+constexpr int k_nRecvBatch = 16;
 // Reports of dropped oversized datagrams come at most this often.
 constexpr int64 k_usecOversizeReportInterval = 3 * k_nMillion;
 
@@ -197,6 +202,7 @@ bool CRawUDPSocketImpl::BSendNow(int nChunks, const iovec_t *pChunks, const CIPA
     if (m_socket == INVALID_SOCKET || nChunks <= 0)
         return false;
 
+    s_nDatagramsSent.fetch_add(1, std::memory_order_relaxed);
     sockaddr_storage dest;
     socklen_t cbDest = DestToSockaddr(adrTo, &dest);
     TracePacket("[Trace Send] %s -> %s | %d bytes\n", m_boundAddr, adrTo, nChunks, pChunks);
@@ -456,87 +462,116 @@ IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, cha
     return pSock;
 }
 
-// Reads every datagram waiting on one socket and hands each to its callback. Global lock held.
-static void ReadRawSocket(CRawUDPSocketImpl *pSock)
+// Hands one received datagram (cbRecv bytes in pkt, msg its sender and control data) to the
+// socket's callback, past the receive-side fake conditions. Global lock held. False: the socket
+// was closed from within its callback and must not be read again.
+static bool BHandOverDatagram(CRawUDPSocketImpl *pSock, msghdr &msg, uint8 *pkt, int cbRecv)
 {
-    if (!pSock->m_callback.m_fnCallback)
-        return;
-    alignas(16) uint8 pkt[k_cbMaxRecvDatagram];
-    alignas(16) uint8 fromBuf[128];
-    alignas(16) uint8 ctrlBuf[64];
     static std::atomic<bool> s_bReportedNoTOS{false}, s_bReportedShortTOS{false}, s_bReportedShortTClass{false};
     static std::atomic<int64> s_usecLastOversizeReport{0};
+    if (msg.msg_flags & MSG_TRUNC) {
+        // Longer than any datagram of ours: processing the cut part as whole would be wrong.
+        s_nDroppedOversize.fetch_add(1);
+        int64 usecNow = GetLocalTimestampUsec();
+        int64 usecLast = s_usecLastOversizeReport.load();
+        if (usecNow - usecLast >= k_usecOversizeReportInterval &&
+            s_usecLastOversizeReport.compare_exchange_strong(usecLast, usecNow))
+            SpewWarning("Dropped a datagram longer than %d bytes (%lld so far)\n", k_cbMaxRecvDatagram,
+                        (long long)s_nDroppedOversize.load());
+        return true;
+    }
+    RecvPktInfo_t info;
+    info.m_usecNow = GetLocalTimestampUsec();
+    if (BFakeConditionsDropRecv(cbRecv))
+        return true;
+    info.m_pPkt = pkt;
+    info.m_cbPkt = cbRecv;
+    info.m_bQueuedForOutOfOrder = false;
+    info.m_tos = 0xFF;
+    info.m_pSock = pSock;
+    uint16 nPort = 0;
+    if (!info.m_adrFrom.BSetFromSockaddr((const sockaddr *)msg.msg_name, msg.msg_namelen, &nPort))
+        return true;
+    info.m_adrFrom.SetPort(nPort);
+
+    bool bFoundTOS = false;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS) {
+            if (c->cmsg_len < CMSG_LEN(1) && !s_bReportedShortTOS.exchange(true))
+                AssertMsg(false, "Unexpected IP_TOS cmsg_len %lld", (long long)c->cmsg_len);
+            info.m_tos = *CMSG_DATA(c);
+            bFoundTOS = true;
+        } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
+            if (c->cmsg_len < CMSG_LEN(4) && !s_bReportedShortTClass.exchange(true))
+                AssertMsg(false, "Unexpected IPV6_TCLASS cmsg_len %lld", (long long)c->cmsg_len);
+            int nTClass;
+            memcpy(&nTClass, CMSG_DATA(c), sizeof(nTClass));
+            info.m_tos = (uint8)(nTClass & 0xFF);
+            bFoundTOS = true;
+        }
+    }
+    if (!bFoundTOS && pSock->m_bReceivesTOS && !s_bReportedNoTOS.exchange(true))
+        AssertMsg(false, "No control data returned even though we asked for TOS?");
+
+    if (pSock->m_nAddressFamilies == k_nAddressFamily_DualStack)
+        info.m_adrFrom.UnmapIPv4();
+
+    iovec_t chunk{pkt, (size_t)cbRecv};
+    TracePacket("[Trace Recv] %s <- %s | %d bytes\n", pSock->m_boundAddr, info.m_adrFrom, 1, &chunk);
+
+    if (BFakeConditionsTakeRecv(info))
+        return true;
+    if (pSock->m_callback.m_fnCallback)
+        pSock->m_callback(info);
+    return pSock->m_callback.m_fnCallback != nullptr;
+}
+
+// Reads every datagram waiting on one socket, a batch per system call, and hands each to its
+// callback in arrival order. Global lock held. True: the last receive found the socket empty
+// (a batch shorter than asked for, or a failed receive); false: reading stopped with datagrams
+// possibly left (the socket was closed from its callback, or the low-level support went down).
+static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
+{
+    if (!pSock->m_callback.m_fnCallback)
+        return true;
+    // The buffers of one batch, on the stack: nothing is allocated per datagram.
+    struct Slot
+    {
+        alignas(16) uint8 pkt[k_cbMaxRecvDatagram];
+        alignas(16) uint8 fromBuf[128];
+        alignas(16) uint8 ctrlBuf[64];
+    };
+    Slot slots[k_nRecvBatch];
+    iovec iovs[k_nRecvBatch];
+    mmsghdr msgs[k_nRecvBatch];
 
     while (BLowLevelSupportInitted()) {
-        iovec iov{pkt, sizeof(pkt)};
-        msghdr msg{};
-        msg.msg_name = fromBuf;
-        msg.msg_namelen = sizeof(fromBuf);
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = ctrlBuf;
-        msg.msg_controllen = sizeof(ctrlBuf);
-        ssize_t cbRecv = recvmsg(pSock->m_socket, &msg, 0);
-        if (cbRecv < 0)
-            break;
-        if (msg.msg_flags & MSG_TRUNC) {
-            // Longer than any datagram of ours: processing the cut part as whole would be wrong.
-            s_nDroppedOversize.fetch_add(1);
-            int64 usecNow = GetLocalTimestampUsec();
-            int64 usecLast = s_usecLastOversizeReport.load();
-            if (usecNow - usecLast >= k_usecOversizeReportInterval &&
-                s_usecLastOversizeReport.compare_exchange_strong(usecLast, usecNow))
-                SpewWarning("Dropped a datagram longer than %d bytes (%lld so far)\n", k_cbMaxRecvDatagram,
-                            (long long)s_nDroppedOversize.load());
-            continue;
+        for (int i = 0; i < k_nRecvBatch; ++i) {
+            iovs[i] = iovec{slots[i].pkt, sizeof(slots[i].pkt)};
+            msghdr &msg = msgs[i].msg_hdr;
+            msg = msghdr{};
+            msg.msg_name = slots[i].fromBuf;
+            msg.msg_namelen = sizeof(slots[i].fromBuf);
+            msg.msg_iov = &iovs[i];
+            msg.msg_iovlen = 1;
+            msg.msg_control = slots[i].ctrlBuf;
+            msg.msg_controllen = sizeof(slots[i].ctrlBuf);
+            msgs[i].msg_len = 0;
         }
-        RecvPktInfo_t info;
-        info.m_usecNow = GetLocalTimestampUsec();
-        if (BFakeConditionsDropRecv((int)cbRecv))
-            continue;
-        info.m_pPkt = pkt;
-        info.m_cbPkt = (int)cbRecv;
-        info.m_bQueuedForOutOfOrder = false;
-        info.m_tos = 0xFF;
-        info.m_pSock = pSock;
-        uint16 nPort = 0;
-        if (!info.m_adrFrom.BSetFromSockaddr((const sockaddr *)fromBuf, msg.msg_namelen, &nPort))
-            continue;
-        info.m_adrFrom.SetPort(nPort);
-
-        bool bFoundTOS = false;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS) {
-                if (c->cmsg_len < CMSG_LEN(1) && !s_bReportedShortTOS.exchange(true))
-                    AssertMsg(false, "Unexpected IP_TOS cmsg_len %lld", (long long)c->cmsg_len);
-                info.m_tos = *CMSG_DATA(c);
-                bFoundTOS = true;
-            } else if (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
-                if (c->cmsg_len < CMSG_LEN(4) && !s_bReportedShortTClass.exchange(true))
-                    AssertMsg(false, "Unexpected IPV6_TCLASS cmsg_len %lld", (long long)c->cmsg_len);
-                int nTClass;
-                memcpy(&nTClass, CMSG_DATA(c), sizeof(nTClass));
-                info.m_tos = (uint8)(nTClass & 0xFF);
-                bFoundTOS = true;
-            }
+        int nRecv = recvmmsg(pSock->m_socket, msgs, k_nRecvBatch, 0, nullptr);
+        if (nRecv <= 0)
+            return true;
+        for (int i = 0; i < nRecv; ++i) {
+            if (!BLowLevelSupportInitted())
+                return false;
+            // Closed from within its callback: the rest of the batch goes with the socket.
+            if (!BHandOverDatagram(pSock, msgs[i].msg_hdr, slots[i].pkt, (int)msgs[i].msg_len))
+                return false;
         }
-        if (!bFoundTOS && pSock->m_bReceivesTOS && !s_bReportedNoTOS.exchange(true))
-            AssertMsg(false, "No control data returned even though we asked for TOS?");
-
-        if (pSock->m_nAddressFamilies == k_nAddressFamily_DualStack)
-            info.m_adrFrom.UnmapIPv4();
-
-        iovec_t chunk{pkt, (size_t)cbRecv};
-        TracePacket("[Trace Recv] %s <- %s | %d bytes\n", pSock->m_boundAddr, info.m_adrFrom, 1, &chunk);
-
-        if (BFakeConditionsTakeRecv(info))
-            continue;
-        if (pSock->m_callback.m_fnCallback)
-            pSock->m_callback(info);
-        // Closed from within its callback.
-        if (!pSock->m_callback.m_fnCallback)
-            break;
+        if (nRecv < k_nRecvBatch)
+            return true;
     }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,16 +772,26 @@ static bool PollRawSockets(int msTimeout, bool bManual)
                   (int)(usecWaited / 1000));
 
     for (int nRound = 1;; ++nRound) {
+        // The wait after the round can only find something new when the round left input
+        // behind (a wake datagram, a socket not read to empty, events past the array) or
+        // sent datagrams that may have come back to one of our own sockets. Otherwise whatever
+        // arrives from now on is read by the next iteration's wait, as it would be when it came
+        // a moment after this round's last wait.
+        bool bMayHaveInput = nEvents >= k_nMaxEpollEvents;
+        const uint64 nSendsBefore = s_nDatagramsSent.load(std::memory_order_relaxed);
         for (int i = 0; i < nEvents; ++i) {
             if (events[i].data.ptr == nullptr) {
                 uint8 buf[8];
                 int h = s_hSockWakeThreadRead.load();
                 if (h != INVALID_SOCKET)
                     (void)recv(h, buf, sizeof(buf), MSG_DONTWAIT);
-            } else {
-                ReadRawSocket(static_cast<CRawUDPSocketImpl *>(events[i].data.ptr));
+                bMayHaveInput = true;
+            } else if (!ReadRawSocket(static_cast<CRawUDPSocketImpl *>(events[i].data.ptr))) {
+                bMayHaveInput = true;
             }
         }
+        if (!bMayHaveInput && s_nDatagramsSent.load(std::memory_order_relaxed) == nSendsBefore)
+            return true;
         nEvents = epoll_wait(s_epollFd.load(), events, k_nMaxEpollEvents, 0);
         if (nEvents <= 0)
             return true;

@@ -507,6 +507,86 @@ TEST_F(KnlSocketsRegressions, DatagramsLongerThanTheBufferAreDroppedNotCut)
     CloseRaw(p);
 }
 
+namespace {
+// A plain UDP socket of the test on 127.0.0.1, sending to a port of ours.
+class CPlainSender
+{
+public:
+    CPlainSender()
+    {
+        m_h = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_storage ss;
+        socklen_t cb = (socklen_t)Loopback(false, 0).ToSockaddr(&ss, sizeof(ss));
+        bind(m_h, (const sockaddr *)&ss, cb);
+        cb = sizeof(ss);
+        getsockname(m_h, (sockaddr *)&ss, &cb);
+        m_nPort = ntohs(((const sockaddr_in *)&ss)->sin_port);
+    }
+    ~CPlainSender() { close(m_h); }
+    bool BSend(uint16 nToPort, const std::string &s) const
+    {
+        sockaddr_storage ss;
+        socklen_t cb = (socklen_t)Loopback(false, nToPort).ToSockaddr(&ss, sizeof(ss));
+        return sendto(m_h, s.data(), s.size(), 0, (const sockaddr *)&ss, cb) == (ssize_t)s.size();
+    }
+    uint16 m_nPort = 0;
+
+private:
+    int m_h = -1;
+};
+} // namespace
+
+// Datagrams are read from the system several at a time: a burst of one batch, of a batch and
+// one, and of several batches, with a stranger's datagrams and an oversized one of the host's
+// mixed in, all waiting before one poll: that poll hands every valid datagram of the host to the
+// bound socket, whole and in the order sent; the stranger's are ignored, the oversized dropped.
+TEST_F(KnlSockets, ABurstOverSeveralReadBatchesArrivesWholeAndInOrderInOnePoll)
+{
+    CLowLevelRef ref;
+    ASSERT_TRUE(ref.BOK()) << ref.Error();
+    CPlainSender host, stranger;
+    for (int nBurst : {16, 17, 75}) {
+        SCOPED_TRACE(nBurst);
+        Received r;
+        char err[1024];
+        IBoundUDPSocket *pSock = nullptr;
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            pSock = OpenUDPSocketBoundToHost(Loopback(false, host.m_nPort), RecordCallback, &r, err);
+        }
+        ASSERT_NE(pSock, nullptr) << err;
+        const uint16 nPort = pSock->GetRawSock()->m_boundAddr.m_port;
+        const int64 nDroppedBefore = GetDroppedOversizeDatagramCount();
+        std::vector<std::string> vecSent;
+        for (int i = 0; i < nBurst; ++i) {
+            // Lengths spread over 1 to 1300, each datagram naming its place.
+            std::string s = std::to_string(i) + ":";
+            s.resize(size_t(1 + (i * 97) % 1300), char('a' + i % 26));
+            ASSERT_TRUE(host.BSend(nPort, s));
+            vecSent.push_back(s);
+            if (i % 5 == 2) {
+                ASSERT_TRUE(stranger.BSend(nPort, "stray " + std::to_string(i)));
+            }
+            if (i == nBurst / 2) {
+                ASSERT_TRUE(host.BSend(nPort, std::string(3000, 'x')));
+            }
+        }
+        KelvoNetworkingSockets_Poll(0);
+        EXPECT_EQ(GetDroppedOversizeDatagramCount(), nDroppedBefore + 1);
+        {
+            std::lock_guard<std::mutex> l(r.m_lock);
+            size_t nSame = 0;
+            while (nSame < vecSent.size() && nSame < r.m_vecPayloads.size() && r.m_vecPayloads[nSame] == vecSent[nSame])
+                ++nSame;
+            EXPECT_EQ(nSame, vecSent.size()) << "the first " << nSame << " of " << r.m_vecPayloads.size()
+                                             << " received are those sent";
+            EXPECT_EQ(r.m_vecPayloads.size(), vecSent.size());
+        }
+        KelvoNetworkingGlobalLock lock("test");
+        pSock->Close();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Low-level support, service thread and polling
 // ---------------------------------------------------------------------------------------------
