@@ -3,8 +3,9 @@
 // call, owns the presentation of decoded frames and the event dispatch, and holds the owned parts
 // it routes events to: the window and renderer with the DRM display (CStreamPlayerWindow), audio
 // (CStreamPlayerAudio), input (CStreamPlayerInput: keys, text, pointer, host cursor, touch and
-// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and
-// the picture's transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot), the
+// performance overlay (CStreamPlayerPerfOverlay) and the picture's transform
+// (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
 // core only through the narrow interface its header names.
 #pragma once
 
