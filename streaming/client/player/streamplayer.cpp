@@ -194,10 +194,7 @@ void CStreamPlayer::DestroyWindowAndRenderer()
 {
     m_Input.FreeAllCursors();
     m_Window.DestroyTextures();
-    for (SDL_Texture *pIcon : m_vecIconTextures)
-        if (pIcon)
-            SDL_DestroyTexture(pIcon);
-    m_vecIconTextures.clear();
+    m_PerfOverlay.DestroyStatusIconTextures();
     DetachOverlayRenderer();
     m_Window.DestroyRendererAndWindow();
 }
@@ -368,7 +365,7 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (HandlePerformanceOverlayKey(pEvent))
+        if (m_PerfOverlay.HandleKey(pEvent))
             return true;
         return HandleKeyEvent(pEvent);
     case SDL_MOUSEMOTION:
@@ -468,7 +465,7 @@ void CStreamPlayer::OnStreamStart()
 {
     m_bNeedRedraw = true;
     m_Presentation.SetStreamStartTime(GetTimeSeconds());
-    m_bPerfOverlayShown = m_bPerfOverlayDetailed = m_pClient->GetClientConfig().enable_performance_overlay();
+    m_PerfOverlay.SetShownFromSettings(m_pClient->GetClientConfig().enable_performance_overlay());
     StartHIDForwarding();
     m_Audio.SetMicrophoneEnabled(m_pClient->GetClientConfig().enable_microphone_streaming());
     m_Audio.BOpenMicrophone();
@@ -564,7 +561,7 @@ void CStreamPlayer::OnStreamingClientConfig(const CStreamingClientConfig &config
     // The player's own toggles have already changed its state, so their calls find nothing to do
     // here; a host's settings are followed. The overlay change is not saved back: it is the
     // host's setting already.
-    if (config.enable_performance_overlay() != m_bPerfOverlayShown)
+    if (config.enable_performance_overlay() != m_PerfOverlay.BShown())
         TogglePerformanceOverlay(false);
     // Only a value the host actually sent restarts the decoder, never a default.
     if (config.has_enable_hardware_decoding() && config.enable_hardware_decoding() != m_bHardwareDecoding) {

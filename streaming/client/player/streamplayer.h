@@ -3,8 +3,9 @@
 // call, owns the presentation of decoded frames and the event dispatch, and holds the owned parts
 // it routes events to: the window and renderer with the DRM display (CStreamPlayerWindow), audio
 // (CStreamPlayerAudio), input (CStreamPlayerInput: keys, text, pointer, host cursor, touch and
-// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot) and
-// the picture's transform (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
+// pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot), the
+// performance overlay (CStreamPlayerPerfOverlay) and the picture's transform
+// (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
 // core only through the narrow interface its header names.
 #pragma once
 
@@ -23,6 +24,7 @@
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/streamplayerperfoverlay.h"
 #include "streaming/client/player/video/streamplayerpresentation.h"
 #include "streaming/client/player/video/streamplayerpresentationhost.h"
 #include "streaming/client/player/video/streamplayervideotransform.h"
@@ -78,7 +80,8 @@ class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerVideoTransform,
                       public IStreamPlayerOverlayRoutes,
                       public IStreamPlayerWindowRoutes,
-                      public IStreamPlayerOverlaysRoutes
+                      public IStreamPlayerOverlaysRoutes,
+                      public IStreamPlayerPerfOverlayRoutes
 {
 public:
     CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm);
@@ -678,109 +681,69 @@ protected:
     // passes and the frame window (main thread).
     CStreamPlayerPresentation m_Presentation;
 
-    // ---- Video: performance overlay and snapshot (video/) ----
+    // ---- Video: the performance overlay, its latency graph, status icons and the snapshot: the
+    // performance overlay part (video/streamplayerperfoverlay.h); these are its face on the player
+    // (main thread). ----
 public:
-    void TogglePerformanceOverlay(bool bStore) override;
-    void ToggleDetailedPerformanceOverlay();
-    void OnPerformanceOverlayCommand(int nCommand) override;
-    void SendSnapshotToHost();
+    void TogglePerformanceOverlay(bool bStore) override { m_PerfOverlay.Toggle(bStore); }
+    void ToggleDetailedPerformanceOverlay() { m_PerfOverlay.ToggleDetailed(); }
+    void OnPerformanceOverlayCommand(int nCommand) override { m_PerfOverlay.OnCommand(nCommand); }
+    void SendSnapshotToHost() { m_PerfOverlay.SendSnapshot(); }
     // The window's picture as PNG (empty when it cannot be read).
-    std::string CaptureWindowPNG();
+    std::string CaptureWindowPNG() { return m_PerfOverlay.CaptureWindowPNG(); }
     // Whether the performance overlay is shown.
-    bool BPerformanceOverlayShown() const override { return m_bPerfOverlayShown; }
+    bool BPerformanceOverlayShown() const override { return m_PerfOverlay.BShown(); }
     // Whether the performance overlay shows its detailed page.
-    bool BPerformanceOverlayDetailed() const { return m_bPerfOverlayDetailed; }
-
-protected:
-    // F6 and F8 while the overlay is shown; true when the key was taken.
-    bool HandlePerformanceOverlayKey(const SDL_Event *pEvent);
-
-    bool m_bPerfOverlayShown = false;
-    bool m_bPerfOverlayDetailed = false;
-    uint32 m_unPerfTextUpdateTime = 0;
-    bool m_bPerfResetPending = false;
-    bool m_bSnapshotPending = false;
-    SDL_Rect m_rectPerfOverlay{0, 0, 0, 0};
-
-public:
+    bool BPerformanceOverlayDetailed() const { return m_PerfOverlay.BDetailed(); }
     // The overlay's own 8x8 font: 8 rows of one glyph (top bit leftmost); code points 32..255,
     // anything else draws as '?'.
-    static const uint8 *GetOverlayGlyph(uint32 unCodePoint);
-    void UpdatePerformanceStats();
-    void UpdatePerformanceText();
-    void DrawPerformanceOverlay();
-    void ResetPerformanceOverlay();
-    void DrawOverlayText(const char *pszText, int x, int y);
-    void SetOverlayTextColor(uint8 r, uint8 g, uint8 b) { m_rgubOverlayTextColor[0] = r, m_rgubOverlayTextColor[1] = g, m_rgubOverlayTextColor[2] = b; }
-    std::string LocalizeOverlayText(const char *pszText);
+    static const uint8 *GetOverlayGlyph(uint32 unCodePoint) { return CStreamPlayerPerfOverlay::GetGlyph(unCodePoint); }
+    void UpdatePerformanceStats() { m_PerfOverlay.UpdateStats(); }
+    void UpdatePerformanceText() { m_PerfOverlay.UpdateText(); }
+    void DrawPerformanceOverlay() { m_PerfOverlay.Draw(); }
+    void ResetPerformanceOverlay() { m_PerfOverlay.Reset(); }
+    void DrawOverlayText(const char *pszText, int x, int y) { m_PerfOverlay.DrawText(pszText, x, y); }
+    void SetOverlayTextColor(uint8 r, uint8 g, uint8 b) { m_PerfOverlay.SetTextColor(r, g, b); }
+    std::string LocalizeOverlayText(const char *pszText) { return CStreamPlayerPerfOverlay::Localize(pszText); }
     // The slow line for a reason set ("" for none).
-    std::string GetSlowReasonText() const;
+    std::string GetSlowReasonText() const { return m_PerfOverlay.GetSlowReasonText(); }
     // Status icon row for the current state (0 none, 1 network limited, 2 severe).
-    int ComputeStatusIconIndex() const;
-    void DrawStatusIcon();
+    int ComputeStatusIconIndex() const { return m_PerfOverlay.ComputeStatusIconIndex(); }
+    void DrawStatusIcon() { m_PerfOverlay.DrawStatusIcon(); }
     // ARGB8888 pixels of the 1280x256 overlay texture (empty without one).
-    std::vector<uint32> ReadOverlayTexture();
-    void SetPingTimeForTesting(float flMs) { m_flPingTime = flMs; }
-    uint32 GetSlowReasons() const { return m_unSlowReasons; }
+    std::vector<uint32> ReadOverlayTexture() { return m_PerfOverlay.ReadTexture(); }
+    void SetPingTimeForTesting(float flMs) { m_PerfOverlay.SetPingTimeForTesting(flMs); }
+    uint32 GetSlowReasons() const { return m_PerfOverlay.GetSlowReasons(); }
+    void AddFrameToPerformanceGraph(const CFrameEventTimes &times) { m_PerfOverlay.AddFrameToGraph(times); }
+    void DrawPerformanceGraph() { m_PerfOverlay.DrawGraph(); }
+    float GetPerformanceGraphCursor() const { return m_PerfOverlay.GetGraphCursor(); }
+    SDL_Rect GetPerformanceOverlayRect() const { return m_PerfOverlay.GetRect(); }
 
 protected:
     // The controller button that opens the controller overlay (an SDL gamepad button), -1 none.
     virtual int GetOverlayButton() { return -1; }
 
-    uint8 m_rgubOverlayTextColor[3] = {255, 255, 255};
-    std::vector<std::pair<int, std::string>> m_vecOverlayTextCache;
-    float m_flPingTime = 0;
-    float m_flIncomingBitrate = 0, m_flVideoBitrate = 0, m_flOutgoingBitrate = 0;
-    float m_flPacketLoss = 0;
-    float m_flFrameRate = 0;
-    uint32 m_unSlowReasons = 0;
-    int m_nStatusIconIndex = 0;
-    uint32 m_unStatusIconChangeTime = 0;
-    std::vector<SDL_Texture *> m_vecIconTextures;
-    void CreateStatusIconTextures();
-
-    // ---- Video: the performance overlay's latency graph (video/streamplayer_perfgraph.cpp) ----
-public:
-    // The latencies of the frames in one graph column.
-    struct PerformanceGraphSample_t
-    {
-        uint32 m_unStartTime = 0;  // Complete time of its first frame; 0 = empty
-        // Sums of the column's frame times; the averages are all a column draws.
-        float m_flServerMS = 0, m_flNetworkMS = 0, m_flClientMS = 0;
-        int m_cFrames = 0;
-        void AddFrame(float flServerMS, float flNetworkMS, float flClientMS)
-        {
-            m_flServerMS += flServerMS;
-            m_flNetworkMS += flNetworkMS;
-            m_flClientMS += flClientMS;
-            ++m_cFrames;
-        }
-        float GetAverageServerMS() const { return m_flServerMS / (float)m_cFrames; }
-        float GetAverageNetworkMS() const { return m_flNetworkMS / (float)m_cFrames; }
-        float GetAverageClientMS() const { return m_flClientMS / (float)m_cFrames; }
-        void Clear()
-        {
-            m_flServerMS = m_flNetworkMS = m_flClientMS = 0;
-            m_cFrames = 0;
-        }
-    };
-    void AddFrameToPerformanceGraph(const CFrameEventTimes &times);
-    void DrawPerformanceGraph();
-    float GetPerformanceGraphCursor() const { return m_flGraphCursor; }
-
-protected:
-    // Axis ticks and labels, once after each reset (render target: the overlay texture).
-    void DrawPerformanceGraphScale();
-    // Clears the samples and replays the frame window into them (from a reset).
-    void ResetPerformanceGraph();
-    // The graph half of the texture, newest column at the right edge.
-    void BlitPerformanceGraph();
-
-    PerformanceGraphSample_t m_rgGraphSamples[2];
-    int m_nGraphSample = 0;
-    float m_flGraphCursor = 0;
-    float m_flGraphSpeed = 0.064f;  // pixels per millisecond
-    bool m_bGraphScaleDrawn = false;
+    // The performance overlay part; it reads and asks the rest through
+    // IStreamPlayerPerfOverlayRoutes (video/streamplayer_perfroutes.cpp).
+    CStreamPlayerPerfOverlay m_PerfOverlay{this};
+    // IStreamPlayerPerfOverlayRoutes (main thread).
+    SDL_Renderer *GetPerfRenderer() const override { return m_Window.GetRenderer(); }
+    SDL_Texture *GetPerfOverlayTexture() const override { return m_Window.GetOverlayTexture(); }
+    SDL_Surface *GetPerfDRMSurface() const override { return m_Window.GetDRMSurface(); }
+    bool BPerfHasWindow() const override { return m_Window.GetWindow() != nullptr; }
+    COverlayRendererTarget *GetPerfDRMSurfaceUI() const override;
+    bool BPerfSuppressed() const override { return m_Presentation.BStartupScreenActive(); }
+    const CFrameTimeWindow &GetPerfFrameWindow() const override { return m_Presentation.GetFrameWindow(); }
+    // False while no frame was taken (*punTimestamp unchanged).
+    bool BGetPerfLastFrameTime(uint32 *punTimestamp) const override;
+    void GetPerfVideoSize(int *pnWidth, int *pnHeight) const override;
+    const CStreamingClientConfig &GetPerfSettings() const override;
+    CStreamLinkStats *GetPerfLinkStats() const override;
+    SessionText_t GetPerfSessionText() const override;
+    int GetPerfOverlayButton() override { return GetOverlayButton(); }
+    void StorePerfOverlaySetting(bool bShown) override;
+    void SetPerfDetailedFrameStats(bool bDetailed) override;
+    void SendPerfSnapshot(const std::string &sPNG) override { m_pPresentationHost->SendDebugDumpToHost(sPNG); }
 
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:
@@ -791,7 +754,6 @@ public:
     void DrawMagnifier(IVideoFrame *pFrame);
     SDL_FRect GetMagnifierSourceRect() const { return m_Transform.GetMagnifierSourceRect(); }
     SDL_FRect GetMagnifierInsetRect() const { return m_Transform.GetMagnifierInsetRect(); }
-    SDL_Rect GetPerformanceOverlayRect() const { return m_rectPerfOverlay; }
     // Whether a high-resolution capture was requested.
     bool BHighResCaptureRequested() const { return m_bHighResCapture; }
 
@@ -915,15 +877,6 @@ protected:
     // Init, before SDL starts: takes the DRM display when one can be opened and sets its mode
     // (the window part's).
     void InitDRMDisplay() { m_Window.InitDRMDisplay(); }
-    // The performance overlay on the DRM surface (video/streamplayer_perftext.cpp): drawn
-    // straight into the surface after the overlay UI copied its changes there.
-    bool BSetPerformanceOverlayTarget(); // the overlay texture, else the DRM surface; false: neither
-    COverlayRendererTarget *GetDRMSurfaceUI() const;
-    void BeginDRMSurfaceOverlays();
-    void DrawPerformanceOverlayOnDRMSurface();
-    // The performance overlay has no texture of its own and draws into the DRM surface.
-    // Whether the performance overlay is drawn on the DRM surface (false: in the renderer).
-    bool BPerfOverlayOnDRMSurface() const { return m_Window.GetDRMSurface() && !m_Window.GetOverlayTexture(); }
 };
 
 

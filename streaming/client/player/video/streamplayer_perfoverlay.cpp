@@ -1,11 +1,10 @@
-// The performance overlay's switches and the snapshot of the window sent to the host.
+// The performance overlay's switches and the snapshot of the window sent to the host (main thread).
 #include <SDL_image.h>
 
 #include <cstring>
 
 #include "kbase/dbg.h"
-#include "streaming/client/player/streamplayer.h"
-#include "streaming/client/session/streamclient.h"
+#include "streaming/client/player/video/streamplayerperfoverlay.h"
 
 namespace {
 
@@ -58,48 +57,45 @@ int SDLCALL StringClose(SDL_RWops *ctx)
 
 } // namespace
 
-void CStreamPlayer::TogglePerformanceOverlay(bool bStore)
+void CStreamPlayerPerfOverlay::Toggle(bool bStore)
 {
-    m_bPerfOverlayDetailed = m_bPerfOverlayShown;
-    m_bPerfOverlayShown = !m_bPerfOverlayShown;
+    m_bDetailed = m_bShown;
+    m_bShown = !m_bShown;
     // Switching on always starts with the detailed form.
-    ToggleDetailedPerformanceOverlay();
-    if (bStore) {
-        CStreamingClientConfig config = m_pClient->GetClientConfig();
-        config.set_enable_performance_overlay(m_bPerfOverlayShown);
-        m_pClient->SetStreamingClientConfig(config, false);
-    }
+    ToggleDetailed();
+    if (bStore)
+        m_pRoutes->StorePerfOverlaySetting(m_bShown);
 }
 
-void CStreamPlayer::ToggleDetailedPerformanceOverlay()
+void CStreamPlayerPerfOverlay::ToggleDetailed()
 {
-    m_unPerfTextUpdateTime = 0;
-    m_bPerfResetPending = true;
-    m_bPerfOverlayDetailed = !m_bPerfOverlayDetailed;
-    m_pClient->SetDetailedFrameStats(m_bPerfOverlayDetailed);
+    m_unTextUpdateTime = 0;
+    m_bResetPending = true;
+    m_bDetailed = !m_bDetailed;
+    m_pRoutes->SetPerfDetailedFrameStats(m_bDetailed);
 }
 
-void CStreamPlayer::OnPerformanceOverlayCommand(int nCommand)
+void CStreamPlayerPerfOverlay::OnCommand(int nCommand)
 {
-    if (!m_bPerfOverlayShown)
+    if (!m_bShown)
         return;
     if (nCommand == 2)
         m_bSnapshotPending = true;
     else if (nCommand == 3)
-        ToggleDetailedPerformanceOverlay();
+        ToggleDetailed();
 }
 
-bool CStreamPlayer::HandlePerformanceOverlayKey(const SDL_Event *pEvent)
+bool CStreamPlayerPerfOverlay::HandleKey(const SDL_Event *pEvent)
 {
-    if (!m_bPerfOverlayShown)
+    if (!m_bShown)
         return false;
     SDL_Scancode eKey = pEvent->key.keysym.scancode;
     if (eKey == SDL_SCANCODE_F6) {
         if (pEvent->type == SDL_KEYUP)
-            ToggleDetailedPerformanceOverlay();
+            ToggleDetailed();
         return true;
     }
-    if (eKey == SDL_SCANCODE_F8 && m_bPerfOverlayDetailed) {
+    if (eKey == SDL_SCANCODE_F8 && m_bDetailed) {
         // Taken in the next pass before it is presented: after a present the back buffer's
         // content is undefined.
         if (pEvent->type == SDL_KEYUP)
@@ -109,18 +105,18 @@ bool CStreamPlayer::HandlePerformanceOverlayKey(const SDL_Event *pEvent)
     return false;
 }
 
-std::string CStreamPlayer::CaptureWindowPNG()
+std::string CStreamPlayerPerfOverlay::CaptureWindowPNG()
 {
     std::string sPNG;
-    if (!m_Window.GetWindow() || !m_Window.GetRenderer())
+    if (!m_pRoutes->BPerfHasWindow() || !m_pRoutes->GetPerfRenderer())
         return sPNG;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(m_Window.GetRenderer(), &w, &h) != 0 || w <= 0 || h <= 0)
+    if (SDL_GetRendererOutputSize(m_pRoutes->GetPerfRenderer(), &w, &h) != 0 || w <= 0 || h <= 0)
         return sPNG;
     SDL_Surface *pSurface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!pSurface)
         return sPNG;
-    if (SDL_RenderReadPixels(m_Window.GetRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, pSurface->pixels, pSurface->pitch) == 0) {
+    if (SDL_RenderReadPixels(m_pRoutes->GetPerfRenderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, pSurface->pixels, pSurface->pitch) == 0) {
         // What was read is the picture as shown: opaque.
         for (int y = 0; y < h; ++y) {
             uint8 *pRow = (uint8 *)pSurface->pixels + (size_t)y * pSurface->pitch;
@@ -147,8 +143,11 @@ std::string CStreamPlayer::CaptureWindowPNG()
     return sPNG;
 }
 
-void CStreamPlayer::SendSnapshotToHost()
+void CStreamPlayerPerfOverlay::SendPendingSnapshot()
 {
-    m_pPresentationHost->SendDebugDumpToHost(CaptureWindowPNG());
+    if (!m_bSnapshotPending)
+        return;
+    m_bSnapshotPending = false;
+    SendSnapshot();
 }
 

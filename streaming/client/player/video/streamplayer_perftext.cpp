@@ -8,9 +8,10 @@
 
 #include "kbase/dbg.h"
 #include "streaming/client/overlay/overlayrenderertarget.h"
-#include "streaming/client/player/streamplayer.h"
-#include "streaming/client/session/streamclient.h"
-#include "streaming/common/streamconnection.h"
+#include "streaming/client/player/video/streamplayerperfoverlay.h"
+#include "kelvomessages_farcast.pb.h"
+#include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/common/streamlinkstats.h"
 #include "streaming/common/streampacket.h"
 #include "tstdlib/langs.h"
 
@@ -68,30 +69,29 @@ std::string Format(const char *pszFormat, ...)
 
 } // namespace
 
-const uint8 *CStreamPlayer::GetOverlayGlyph(uint32 unCodePoint)
+const uint8 *CStreamPlayerPerfOverlay::GetGlyph(uint32 unCodePoint)
 {
     if (unCodePoint < 32 || unCodePoint > 255)
         unCodePoint = '?';
     return s_rgFont[unCodePoint - 32];
 }
 
-void CStreamPlayer::SetTargetFramerate(uint32 unNumerator, uint32 unDenominator, uint32 unReasons)
+void CStreamPlayerPerfOverlay::SetSlowReasons(uint32 unReasons)
 {
-    LogMessage("Targeting %.2f FPS\n", unDenominator ? (double)unNumerator / (double)unDenominator : 0.0);
     m_unSlowReasons = unReasons & ~(uint32)k_EStreamFramerateSlowGame;
 }
 
-std::string CStreamPlayer::LocalizeOverlayText(const char *pszText)
+std::string CStreamPlayerPerfOverlay::Localize(const char *pszText)
 {
     // The font has Latin-1: a translation it cannot show stays English.
-    std::string sTranslated = Localize(GetCurrentLocale(), pszText);
+    std::string sTranslated = ::Localize(GetCurrentLocale(), pszText);
     for (uint32 c : CodePoints(sTranslated.c_str()))
         if (c > 255)
             return pszText;
     return sTranslated;
 }
 
-std::string CStreamPlayer::GetSlowReasonText() const
+std::string CStreamPlayerPerfOverlay::GetSlowReasonText() const
 {
     static const struct
     {
@@ -107,16 +107,15 @@ std::string CStreamPlayer::GetSlowReasonText() const
         if (!(m_unSlowReasons & r.m_unBit))
             continue;
         s += s.empty() ? "Slow " : ", ";
-        s += const_cast<CStreamPlayer *>(this)->LocalizeOverlayText(r.m_pszName);
+        s += Localize(r.m_pszName);
     }
     return s;
 }
 
-void CStreamPlayer::UpdatePerformanceStats()
+void CStreamPlayerPerfOverlay::UpdateStats()
 {
-    CStreamConnection *pConnection = m_pClient->GetConnection();
-    if (pConnection) {
-        CStreamLinkStats &stats = pConnection->GetLinkStats();
+    if (CStreamLinkStats *pStats = m_pRoutes->GetPerfLinkStats()) {
+        CStreamLinkStats &stats = *pStats;
         m_flPingTime = stats.GetRTTMeanMs();
         m_flIncomingBitrate = stats.m_ReceiveRate.GetBitsPerSecond();
         m_flOutgoingBitrate = stats.m_SendRate.GetBitsPerSecond();
@@ -133,8 +132,8 @@ void CStreamPlayer::UpdatePerformanceStats()
     uint32 unSpan = 0;
     bool bNewest = false;
     uint32 unNewestStart = 0;
-    for (int i = m_Presentation.GetFrameWindow().Count() - 1; i >= 0; --i) {
-        const FrameTimeEntry_t &e = m_Presentation.GetFrameWindow().Entry(i);
+    for (int i = m_pRoutes->GetPerfFrameWindow().Count() - 1; i >= 0; --i) {
+        const FrameTimeEntry_t &e = m_pRoutes->GetPerfFrameWindow().Entry(i);
         if (!bNewest) {
             if (e.m_bDropped)
                 continue;
@@ -158,29 +157,29 @@ void CStreamPlayer::UpdatePerformanceStats()
         m_flFrameRate = (float)nFrames * 1000.0f / (float)unSpanMs;
 }
 
-void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
+void CStreamPlayerPerfOverlay::DrawText(const char *pszText, int x, int y)
 {
     int nKey = (int)((uint32)x << 16 | (uint16)y);
     std::string *pOld = nullptr;
-    for (auto &entry : m_vecOverlayTextCache)
+    for (auto &entry : m_vecTextCache)
         if (entry.first == nKey)
             pOld = &entry.second;
     if (pOld && *pOld == pszText)
         return;
     std::vector<uint32> vecNew = CodePoints(pszText), vecOld = CodePoints(pOld ? pOld->c_str() : "");
     int nCount = std::min<int>((int)std::max(vecNew.size(), vecOld.size()), k_nMaxOverlayChars);
-    SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(m_pRoutes->GetPerfRenderer(), SDL_BLENDMODE_NONE);
     std::vector<SDL_Point> vecShadow, vecGlyph;
     for (int j = 0; j < nCount; ++j) {
         uint32 cNew = j < (int)vecNew.size() ? vecNew[j] : 0, cOld = j < (int)vecOld.size() ? vecOld[j] : 0;
         if (cNew == cOld)
             continue;
         SDL_Rect cell{x + 8 * j, y, 9, 9};
-        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
-        SDL_RenderFillRect(m_Window.GetRenderer(), &cell);
+        SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), 0, 0, 0, 0);
+        SDL_RenderFillRect(m_pRoutes->GetPerfRenderer(), &cell);
         if (j >= (int)vecNew.size())
             continue;
-        const uint8 *pGlyph = GetOverlayGlyph(cNew);
+        const uint8 *pGlyph = GetGlyph(cNew);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
                 if (pGlyph[r] & (0x80 >> c)) {
@@ -188,28 +187,28 @@ void CStreamPlayer::DrawOverlayText(const char *pszText, int x, int y)
                     vecGlyph.push_back(SDL_Point{x + 8 * j + c, y + r});
                 }
         // Shadow first, the glyph over it, cell by cell (a neighbour's shadow never covers it).
-        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 255);
-        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecShadow.data(), (int)vecShadow.size());
-        SDL_SetRenderDrawColor(m_Window.GetRenderer(), m_rgubOverlayTextColor[0], m_rgubOverlayTextColor[1], m_rgubOverlayTextColor[2], 255);
-        SDL_RenderDrawPoints(m_Window.GetRenderer(), vecGlyph.data(), (int)vecGlyph.size());
+        SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), 0, 0, 0, 255);
+        SDL_RenderDrawPoints(m_pRoutes->GetPerfRenderer(), vecShadow.data(), (int)vecShadow.size());
+        SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), m_rgubTextColor[0], m_rgubTextColor[1], m_rgubTextColor[2], 255);
+        SDL_RenderDrawPoints(m_pRoutes->GetPerfRenderer(), vecGlyph.data(), (int)vecGlyph.size());
         vecShadow.clear();
         vecGlyph.clear();
     }
     if (pOld)
         *pOld = pszText;
     else
-        m_vecOverlayTextCache.emplace_back(nKey, pszText);
+        m_vecTextCache.emplace_back(nKey, pszText);
 }
 
-bool CStreamPlayer::BSetPerformanceOverlayTarget()
+bool CStreamPlayerPerfOverlay::BSetTarget()
 {
-    if (!m_Window.GetRenderer())
+    if (!m_pRoutes->GetPerfRenderer())
         return false;
-    if (m_Window.GetOverlayTexture())
-        return SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture()) == 0;
+    if (m_pRoutes->GetPerfOverlayTexture())
+        return SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), m_pRoutes->GetPerfOverlayTexture()) == 0;
     // The DRM overlay surface is the software renderer's own target: drawn straight into.
-    if (m_Window.GetDRMSurface())
-        return SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr) == 0;
+    if (m_pRoutes->GetPerfDRMSurface())
+        return SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), nullptr) == 0;
     return false;
 }
 
@@ -240,91 +239,135 @@ const char *GetPerformanceHintText(bool bDetailed, int nButton)
 
 } // namespace
 
-void CStreamPlayer::UpdatePerformanceText()
+void CStreamPlayerPerfOverlay::UpdateText()
 {
-    if (!m_bPerfOverlayShown || !BSetPerformanceOverlayTarget())
+    if (!m_bShown || !BSetTarget())
         return;
-    SetOverlayTextColor(255, 255, 255);
-    auto L = [this](const char *psz) { return LocalizeOverlayText(psz); };
-    DrawOverlayText(L(GetPerformanceHintText(m_bPerfOverlayDetailed, GetOverlayButton())).c_str(), 4, 243);
+    SetTextColor(255, 255, 255);
+    auto L = [this](const char *psz) { return Localize(psz); };
+    DrawText(L(GetPerformanceHintText(m_bDetailed, m_pRoutes->GetPerfOverlayButton())).c_str(), 4, 243);
 
     auto DrawSlow = [&](int y) {
-        SetOverlayTextColor(255, 204, 0);
-        DrawOverlayText(GetSlowReasonText().c_str(), 4, y);
-        SetOverlayTextColor(255, 255, 255);
+        SetTextColor(255, 204, 0);
+        DrawText(GetSlowReasonText().c_str(), 4, y);
+        SetTextColor(255, 255, 255);
     };
-    if (!m_bPerfOverlayDetailed) {
-        DrawOverlayText(Format(L("STREAMING - %dx%d @ %2.2f").c_str(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight(), m_flFrameRate).c_str(), 4,
+    int nVideoWidth = 0, nVideoHeight = 0;
+    m_pRoutes->GetPerfVideoSize(&nVideoWidth, &nVideoHeight);
+    if (!m_bDetailed) {
+        DrawText(Format(L("STREAMING - %dx%d @ %2.2f").c_str(), nVideoWidth, nVideoHeight, m_flFrameRate).c_str(), 4,
                         231);
         DrawSlow(219);
     } else {
-        int nDropped = m_Presentation.GetFrameWindow().GetDroppedCount(), nPresented = m_Presentation.GetFrameWindow().GetPresentedCount();
+        int nDropped = m_pRoutes->GetPerfFrameWindow().GetDroppedCount(), nPresented = m_pRoutes->GetPerfFrameWindow().GetPresentedCount();
         float flFrameLoss = (float)nDropped * 100.0f / (float)(nDropped + nPresented);
-        DrawOverlayText(Format(L("Packet loss: %2.2f%% (%2.2f%% frame loss)").c_str(), m_flPacketLoss, flFrameLoss).c_str(), 4, 231);
-        DrawOverlayText(Format(L("Outgoing bitrate: %0.0f kbit/s").c_str(), 0.001f * m_flOutgoingBitrate).c_str(), 4, 219);
-        DrawOverlayText(Format(L("Incoming bitrate: %0.0f kbit/s video: %0.0f kbit/s").c_str(), 0.001f * m_flIncomingBitrate,
+        DrawText(Format(L("Packet loss: %2.2f%% (%2.2f%% frame loss)").c_str(), m_flPacketLoss, flFrameLoss).c_str(), 4, 231);
+        DrawText(Format(L("Outgoing bitrate: %0.0f kbit/s").c_str(), 0.001f * m_flOutgoingBitrate).c_str(), 4, 219);
+        DrawText(Format(L("Incoming bitrate: %0.0f kbit/s video: %0.0f kbit/s").c_str(), 0.001f * m_flIncomingBitrate,
                                0.001f * m_flVideoBitrate)
                             .c_str(),
                         4, 207);
-        std::string sTransport = m_pClient->GetTransportDescription();
+        const IStreamPlayerPerfOverlayRoutes::SessionText_t session = m_pRoutes->GetPerfSessionText();
+        std::string sTransport = session.m_sTransport;
         if (sTransport.empty()) {
-            const char *pszKind = m_pClient->GetUDPTransport() ? "direct" : "UNKNOWN";
+            const char *pszKind = session.m_bDirectUDP ? "direct" : "UNKNOWN";
             sTransport = m_flPingTime < 1.0f ? Format(L("Ping time: <1ms (%s)").c_str(), pszKind)
                                              : Format(L("Ping time: %2.2fms (%s)").c_str(), m_flPingTime, pszKind);
         }
-        DrawOverlayText(sTransport.c_str(), 4, 195);
-        float flInput = m_Presentation.GetFrameWindow().GetAverageInputLatencyMS(), flDisplay = m_Presentation.GetFrameWindow().GetAverageFrameDurationMS();
-        DrawOverlayText((flInput < 1.0f ? Format(L("Streaming Latency: <1ms input, %2.2fms display").c_str(), flDisplay)
+        DrawText(sTransport.c_str(), 4, 195);
+        float flInput = m_pRoutes->GetPerfFrameWindow().GetAverageInputLatencyMS(), flDisplay = m_pRoutes->GetPerfFrameWindow().GetAverageFrameDurationMS();
+        DrawText((flInput < 1.0f ? Format(L("Streaming Latency: <1ms input, %2.2fms display").c_str(), flDisplay)
                                         : Format(L("Streaming Latency: %2.2fms input, %2.2fms display").c_str(), flInput, flDisplay))
                             .c_str(),
                         4, 183);
-        DrawOverlayText(Format(L("Decoder: %s").c_str(), m_pClient->GetDecoderInfo().c_str()).c_str(), 4, 171);
-        DrawOverlayText(Format(L("Encoder: %s").c_str(), m_pClient->GetEncoderInfo().c_str()).c_str(), 4, 159);
-        DrawOverlayText(Format(L("Capture %dx%d @ %2.2f").c_str(), m_Transform.GetVideoWidth(), m_Transform.GetVideoHeight(), m_flFrameRate).c_str(), 4, 147);
+        DrawText(Format(L("Decoder: %s").c_str(), session.m_sDecoder.c_str()).c_str(), 4, 171);
+        DrawText(Format(L("Encoder: %s").c_str(), session.m_sEncoder.c_str()).c_str(), 4, 159);
+        DrawText(Format(L("Capture %dx%d @ %2.2f").c_str(), nVideoWidth, nVideoHeight, m_flFrameRate).c_str(), 4, 147);
         DrawSlow(135);
-        DrawPerformanceGraphScale();
+        DrawGraphScale();
     }
-    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
+    SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), nullptr);
 }
 
-void CStreamPlayer::ResetPerformanceOverlay()
+void CStreamPlayerPerfOverlay::Reset()
 {
     // On the DRM surface nothing is cleared here: the overlay UI gave the surface back before
     // this pass's drawing (BeginDRMSurfaceOverlays), and everything is drawn again over it.
-    if (m_Window.GetOverlayTexture() && m_Window.GetRenderer()) {
-        SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
-        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
-        SDL_RenderClear(m_Window.GetRenderer());
-        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
+    if (m_pRoutes->GetPerfOverlayTexture() && m_pRoutes->GetPerfRenderer()) {
+        SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), m_pRoutes->GetPerfOverlayTexture());
+        SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_pRoutes->GetPerfRenderer());
+        SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), nullptr);
     }
-    m_vecOverlayTextCache.clear();
+    m_vecTextCache.clear();
     m_bGraphScaleDrawn = false;
     m_nStatusIconIndex = 0;
-    UpdatePerformanceText();
-    ResetPerformanceGraph();
+    UpdateText();
+    ResetGraph();
 }
 
-int CStreamPlayer::ComputeStatusIconIndex() const
+void CStreamPlayerPerfOverlay::CreateStatusIconTextures()
 {
-    const CStreamingClientConfig &config = m_pClient->GetClientConfig();
+    // Row 0 has no image; rows 1 and 2 are an antenna in an amber and in a red disc, 120x112.
+    static const uint8 s_rgColors[3][3] = {{0, 0, 0}, {255, 176, 0}, {224, 48, 48}};
+    m_vecIconTextures.assign(3, nullptr);
+    for (int nRow = 1; nRow < 3; ++nRow) {
+        SDL_Surface *p = SDL_CreateRGBSurfaceWithFormat(0, 120, 112, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!p)
+            continue;
+        for (int y = 0; y < 112; ++y) {
+            uint32 *pRow = (uint32 *)((uint8 *)p->pixels + (size_t)y * p->pitch);
+            for (int x = 0; x < 120; ++x) {
+                float dx = (float)x - 60.0f, dy = (float)y - 56.0f;
+                float r = sqrtf(dx * dx + dy * dy);
+                uint32 a = r < 50.0f ? 255u : 0u;
+                uint32 rgb = ((uint32)s_rgColors[nRow][0] << 16) | ((uint32)s_rgColors[nRow][1] << 8) | s_rgColors[nRow][2];
+                // The antenna: a mast and three arcs above it, in white.
+                bool bMast = fabsf(dx) < 3.0f && dy > -10.0f && dy < 34.0f;
+                bool bArc = dy < -4.0f && (fabsf(r - 16.0f) < 2.5f || fabsf(r - 28.0f) < 2.5f || fabsf(r - 40.0f) < 2.5f) &&
+                            fabsf(dx) < -dy;
+                if (a && (bMast || bArc))
+                    rgb = 0xffffff;
+                pRow[x] = (a << 24) | rgb;
+            }
+        }
+        m_vecIconTextures[nRow] = SDL_CreateTextureFromSurface(m_pRoutes->GetPerfRenderer(), p);
+        if (m_vecIconTextures[nRow])
+            SDL_SetTextureBlendMode(m_vecIconTextures[nRow], SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(p);
+    }
+}
+
+void CStreamPlayerPerfOverlay::DestroyStatusIconTextures()
+{
+    for (SDL_Texture *pIcon : m_vecIconTextures)
+        if (pIcon)
+            SDL_DestroyTexture(pIcon);
+    m_vecIconTextures.clear();
+}
+
+int CStreamPlayerPerfOverlay::ComputeStatusIconIndex() const
+{
+    const CStreamingClientConfig &config = m_pRoutes->GetPerfSettings();
     if (!config.enable_performance_icons())
         return 0;
     int nIndex = 0;
     if (m_unSlowReasons & k_EStreamFramerateSlowNetwork)
         nIndex = 1;
-    bool bStale = config.enable_video_streaming() && m_Presentation.BFrameTaken() &&
-                  (int32)(GetStreamTimestamp() - m_Presentation.GetLastFrameTimestamp()) > 0x4000;
+    uint32 unLastFrame = 0;
+    bool bStale = config.enable_video_streaming() && m_pRoutes->BGetPerfLastFrameTime(&unLastFrame) &&
+                  (int32)(GetStreamTimestamp() - unLastFrame) > 0x4000;
     if (m_flPingTime >= 150.0f || bStale)
         nIndex = 2;
     return nIndex;
 }
 
-void CStreamPlayer::DrawStatusIcon()
+void CStreamPlayerPerfOverlay::DrawStatusIcon()
 {
     int nIndex = ComputeStatusIconIndex();
-    SDL_Rect rect{m_rectPerfOverlay.w - 120, m_rectPerfOverlay.y + m_rectPerfOverlay.h - 112, 120, 112};
+    SDL_Rect rect{m_rect.w - 120, m_rect.y + m_rect.h - 112, 120, 112};
     SDL_Texture *pIcon = nIndex > 0 && nIndex < (int)m_vecIconTextures.size() ? m_vecIconTextures[nIndex] : nullptr;
-    const bool bOnDRMSurface = BPerfOverlayOnDRMSurface();
+    const bool bOnDRMSurface = BOnDRMSurface();
     if (nIndex != m_nStatusIconIndex) {
         m_nStatusIconIndex = nIndex;
         m_unStatusIconChangeTime = GetStreamTimestamp();
@@ -332,11 +375,11 @@ void CStreamPlayer::DrawStatusIcon()
         // opacity it has, and a change to no icon clears its corner.
         if (bOnDRMSurface) {
             if (pIcon) {
-                SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
+                SDL_RenderCopy(m_pRoutes->GetPerfRenderer(), pIcon, nullptr, &rect);
             } else {
-                SDL_SetRenderDrawBlendMode(m_Window.GetRenderer(), SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
-                SDL_RenderFillRect(m_Window.GetRenderer(), &rect);
+                SDL_SetRenderDrawBlendMode(m_pRoutes->GetPerfRenderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), 0, 0, 0, 0);
+                SDL_RenderFillRect(m_pRoutes->GetPerfRenderer(), &rect);
             }
             return;
         }
@@ -348,83 +391,78 @@ void CStreamPlayer::DrawStatusIcon()
     uint32 unElapsed = GetStreamTimestamp() - m_unStatusIconChangeTime;
     float flAlpha = unElapsed < 0xa0000 ? (fabsf(sinf((float)unElapsed * (float)M_PI / (float)0x20000)) * 0.5f + 0.5f) * 255.0f : 127.0f;
     SDL_SetTextureAlphaMod(pIcon, (uint8)flAlpha);
-    SDL_RenderCopy(m_Window.GetRenderer(), pIcon, nullptr, &rect);
+    SDL_RenderCopy(m_pRoutes->GetPerfRenderer(), pIcon, nullptr, &rect);
 }
 
-void CStreamPlayer::DrawPerformanceOverlay()
+void CStreamPlayerPerfOverlay::Draw()
 {
-    bool bSuppressed = m_Presentation.BStartupScreenActive();
-    if (m_bPerfResetPending && !bSuppressed) {
-        ResetPerformanceOverlay();
-        m_bPerfResetPending = false;
+    bool bSuppressed = m_pRoutes->BPerfSuppressed();
+    if (m_bResetPending && !bSuppressed) {
+        Reset();
+        m_bResetPending = false;
     }
-    if (!m_bPerfOverlayDetailed && !bSuppressed)
+    if (!m_bDetailed && !bSuppressed)
         DrawStatusIcon();
-    if (!m_bPerfOverlayShown || bSuppressed)
+    if (!m_bShown || bSuppressed)
         return;
     uint32 unNow = SDL_GetTicks();
-    if (unNow > m_unPerfTextUpdateTime + 100 || m_unPerfTextUpdateTime == 0) {
-        UpdatePerformanceStats();
-        UpdatePerformanceText();
-        m_unPerfTextUpdateTime = unNow;
+    if (unNow > m_unTextUpdateTime + 100 || m_unTextUpdateTime == 0) {
+        UpdateStats();
+        UpdateText();
+        m_unTextUpdateTime = unNow;
     }
-    if (!m_Window.GetOverlayTexture())
+    if (!m_pRoutes->GetPerfOverlayTexture())
         return;
     SDL_Rect src{0, 0, 640, 256};
-    SDL_Rect dst{m_rectPerfOverlay.x, m_rectPerfOverlay.y, m_rectPerfOverlay.w / 2, m_rectPerfOverlay.h};
-    SDL_RenderCopy(m_Window.GetRenderer(), m_Window.GetOverlayTexture(), &src, &dst);
-    if (m_bPerfOverlayDetailed)
-        BlitPerformanceGraph();
+    SDL_Rect dst{m_rect.x, m_rect.y, m_rect.w / 2, m_rect.h};
+    SDL_RenderCopy(m_pRoutes->GetPerfRenderer(), m_pRoutes->GetPerfOverlayTexture(), &src, &dst);
+    if (m_bDetailed)
+        BlitGraph();
 }
 
-COverlayRendererTarget *CStreamPlayer::GetDRMSurfaceUI() const
+void CStreamPlayerPerfOverlay::BeginDRMSurfaceOverlays()
 {
-    return m_Window.GetDRMSurface() ? dynamic_cast<COverlayRendererTarget *>(m_Overlays.GetOverlayRendererTarget()) : nullptr;
-}
-
-void CStreamPlayer::BeginDRMSurfaceOverlays()
-{
-    if (!BPerfOverlayOnDRMSurface() || !m_bPerfResetPending || m_Presentation.BStartupScreenActive())
+    if (!BOnDRMSurface() || !m_bResetPending || m_pRoutes->BPerfSuppressed())
         return;
     // The performance overlay starts again: first the overlay UI puts its whole picture back
     // (transparent where it shows nothing), which takes the old statistics away.
-    if (COverlayRendererTarget *pUI = GetDRMSurfaceUI()) {
+    if (COverlayRendererTarget *pUI = m_pRoutes->GetPerfDRMSurfaceUI()) {
         pUI->UpdateOutputSize();
-    } else if (m_Window.GetRenderer()) {
-        SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
-        SDL_SetRenderDrawColor(m_Window.GetRenderer(), 0, 0, 0, 0);
-        SDL_RenderClear(m_Window.GetRenderer());
+    } else if (m_pRoutes->GetPerfRenderer()) {
+        SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), nullptr);
+        SDL_SetRenderDrawColor(m_pRoutes->GetPerfRenderer(), 0, 0, 0, 0);
+        SDL_RenderClear(m_pRoutes->GetPerfRenderer());
     }
 }
 
-void CStreamPlayer::DrawPerformanceOverlayOnDRMSurface()
+void CStreamPlayerPerfOverlay::DrawOnDRMSurface()
 {
-    if (!BPerfOverlayOnDRMSurface())
+    if (!BOnDRMSurface())
         return;
     // The overlay UI copies what changed into the surface, over whatever the performance
     // overlay drew there: after such a copy all of the overlay is drawn again.
-    COverlayRendererTarget *pUI = GetDRMSurfaceUI();
+    COverlayRendererTarget *pUI = m_pRoutes->GetPerfDRMSurfaceUI();
     if (pUI && pUI->GetLastPresentStats().m_nCopied > 0)
-        m_bPerfResetPending = true;
-    DrawPerformanceOverlay();
+        m_bResetPending = true;
+    Draw();
 }
 
-std::vector<uint32> CStreamPlayer::ReadOverlayTexture()
+std::vector<uint32> CStreamPlayerPerfOverlay::ReadTexture()
 {
     std::vector<uint32> vec;
-    if (BPerfOverlayOnDRMSurface()) {
-        vec.resize((size_t)m_Window.GetDRMSurface()->w * (size_t)m_Window.GetDRMSurface()->h);
-        if (SDL_ConvertPixels(m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h, m_Window.GetDRMSurface()->format->format, m_Window.GetDRMSurface()->pixels,
-                              m_Window.GetDRMSurface()->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_Window.GetDRMSurface()->w * 4) != 0)
+    if (BOnDRMSurface()) {
+        vec.resize((size_t)m_pRoutes->GetPerfDRMSurface()->w * (size_t)m_pRoutes->GetPerfDRMSurface()->h);
+        if (SDL_ConvertPixels(m_pRoutes->GetPerfDRMSurface()->w, m_pRoutes->GetPerfDRMSurface()->h, m_pRoutes->GetPerfDRMSurface()->format->format, m_pRoutes->GetPerfDRMSurface()->pixels,
+                              m_pRoutes->GetPerfDRMSurface()->pitch, SDL_PIXELFORMAT_ARGB8888, vec.data(), m_pRoutes->GetPerfDRMSurface()->w * 4) != 0)
             vec.clear();
         return vec;
     }
-    if (!m_Window.GetOverlayTexture() || !m_Window.GetRenderer())
+    if (!m_pRoutes->GetPerfOverlayTexture() || !m_pRoutes->GetPerfRenderer())
         return vec;
     vec.resize(1280 * 256);
-    SDL_SetRenderTarget(m_Window.GetRenderer(), m_Window.GetOverlayTexture());
-    if (SDL_RenderReadPixels(m_Window.GetRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
+    SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), m_pRoutes->GetPerfOverlayTexture());
+    if (SDL_RenderReadPixels(m_pRoutes->GetPerfRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, vec.data(), 1280 * 4) != 0)
         vec.clear();
-    SDL_SetRenderTarget(m_Window.GetRenderer(), nullptr);
+    SDL_SetRenderTarget(m_pRoutes->GetPerfRenderer(), nullptr);
     return vec;
 }

@@ -127,18 +127,15 @@ void CStreamPlayer::DrawOverlaysAndPresent(IVideoFrame *pDraw)
         RenderControllerOverlay();
     } else {
         // On the DRM surface the statistics go over the overlay UI's copies instead.
-        if (!BPerfOverlayOnDRMSurface())
-            DrawPerformanceOverlay();
+        if (!m_PerfOverlay.BOnDRMSurface())
+            m_PerfOverlay.Draw();
         DrawMagnifier(pDraw);
-        BeginDRMSurfaceOverlays();
+        m_PerfOverlay.BeginDRMSurfaceOverlays();
         DrawOverlays();
-        DrawPerformanceOverlayOnDRMSurface();
+        m_PerfOverlay.DrawOnDRMSurface();
         DrawCursor();
     }
-    if (m_bSnapshotPending) {
-        m_bSnapshotPending = false;
-        SendSnapshotToHost();
-    }
+    m_PerfOverlay.SendPendingSnapshot();
     SDL_RenderPresent(m_Window.GetRenderer());
     m_Window.PresentDRMDisplay();
 }
@@ -199,7 +196,7 @@ void CStreamPlayer::AccountCurrentFrame()
     if (m_pPreviousVideo && m_pPresentationHost->BGetVideoFrameEventTimes(m_pPreviousVideo->GetFrameID(), &completed))
         times = completed;
     m_Presentation.AddPresentedFrame(&times);
-    AddFrameToPerformanceGraph(times);
+    m_PerfOverlay.AddFrameToGraph(times);
 }
 
 void CStreamPlayer::AdvanceStartupScreen(bool bVideoEnabled, bool bTookFrame)
@@ -230,7 +227,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
     // pass anyway).
     if (m_Presentation.BStartupScreenActive())
         return true;
-    if (m_bPerfOverlayShown || ComputeStatusIconIndex() > 0)
+    if (m_PerfOverlay.BShown() || m_PerfOverlay.ComputeStatusIconIndex() > 0)
         return true;
     if (BOverlayDialogOpen() || BHasToast())
         return true;

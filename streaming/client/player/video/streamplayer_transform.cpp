@@ -39,10 +39,10 @@ void CStreamPlayer::FitVideoToOutput(int nVideoWidth, int nVideoHeight, int nOut
     UpdateHighResCapture();
     // The performance overlay is drawn across the bottom at 256 rows per 720.
     int nOverlayHeight = (nOutputHeight * 256) / 720;
-    m_rectPerfOverlay = SDL_Rect{0, nOutputHeight - nOverlayHeight, nOutputWidth, nOverlayHeight};
+    SDL_Rect rectPerfOverlay{0, nOutputHeight - nOverlayHeight, nOutputWidth, nOverlayHeight};
     if (m_Window.GetDRMSurface())
-        m_rectPerfOverlay = SDL_Rect{0, 0, m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h};
-    m_bPerfResetPending = true;
+        rectPerfOverlay = SDL_Rect{0, 0, m_Window.GetDRMSurface()->w, m_Window.GetDRMSurface()->h};
+    m_PerfOverlay.SetRect(rectPerfOverlay);
 }
 
 void CStreamPlayer::SetZoom(float flZoom, float flCenterX, float flCenterY)

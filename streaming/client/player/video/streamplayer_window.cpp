@@ -76,42 +76,10 @@ bool CStreamPlayer::CreateVideoResources(int nDisplay, EVideoFormat eFormat, int
     UpdateCaptureSize(nWidth, nHeight, false);
     ResetZoom();
     OnOutputResized();
-    if (m_vecIconTextures.empty())
-        CreateStatusIconTextures();
+    if (!m_PerfOverlay.BHasStatusIconTextures())
+        m_PerfOverlay.CreateStatusIconTextures();
     m_Window.CreateOverlayTexture(nWidth, nHeight);
     return true;
-}
-
-void CStreamPlayer::CreateStatusIconTextures()
-{
-    // Row 0 has no image; rows 1 and 2 are an antenna in an amber and in a red disc, 120x112.
-    static const uint8 s_rgColors[3][3] = {{0, 0, 0}, {255, 176, 0}, {224, 48, 48}};
-    m_vecIconTextures.assign(3, nullptr);
-    for (int nRow = 1; nRow < 3; ++nRow) {
-        SDL_Surface *p = SDL_CreateRGBSurfaceWithFormat(0, 120, 112, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!p)
-            continue;
-        for (int y = 0; y < 112; ++y) {
-            uint32 *pRow = (uint32 *)((uint8 *)p->pixels + (size_t)y * p->pitch);
-            for (int x = 0; x < 120; ++x) {
-                float dx = (float)x - 60.0f, dy = (float)y - 56.0f;
-                float r = sqrtf(dx * dx + dy * dy);
-                uint32 a = r < 50.0f ? 255u : 0u;
-                uint32 rgb = ((uint32)s_rgColors[nRow][0] << 16) | ((uint32)s_rgColors[nRow][1] << 8) | s_rgColors[nRow][2];
-                // The antenna: a mast and three arcs above it, in white.
-                bool bMast = fabsf(dx) < 3.0f && dy > -10.0f && dy < 34.0f;
-                bool bArc = dy < -4.0f && (fabsf(r - 16.0f) < 2.5f || fabsf(r - 28.0f) < 2.5f || fabsf(r - 40.0f) < 2.5f) &&
-                            fabsf(dx) < -dy;
-                if (a && (bMast || bArc))
-                    rgb = 0xffffff;
-                pRow[x] = (a << 24) | rgb;
-            }
-        }
-        m_vecIconTextures[nRow] = SDL_CreateTextureFromSurface(m_Window.GetRenderer(), p);
-        if (m_vecIconTextures[nRow])
-            SDL_SetTextureBlendMode(m_vecIconTextures[nRow], SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(p);
-    }
 }
 
 void CStreamPlayer::UpdateCaptureSize(int nWidth, int nHeight, bool bFromHost)
