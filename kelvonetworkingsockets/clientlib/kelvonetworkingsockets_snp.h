@@ -297,15 +297,15 @@ struct SSNPReceiverState
 };
 
 // One ack block prepared for the next packet: acks and nacks, the newest packet it acknowledges
-// (low 32 bits) with its encoded delay, and the encoded size of an ack frame carrying this block
-// and every older one.
+// (low 32 bits) and when it arrived (the delay is encoded only for the newest block sent), and
+// the encoded size of an ack frame carrying this block and every older one.
 struct SNPAckBlock
 {
     uint32 m_nAck;
     uint32 m_nNack;
     uint32 m_nLatestPktNum;
-    uint16 m_nEncodedTimeSinceLatestPktNum;
     uint16 m_cbTotalEncodedSize;
+    int64 m_usecWhenReceivedLatest;
 };
 
 // The state of one packet being built: its byte limit and end, the in-flight record it will

@@ -389,8 +389,10 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
             return false;
         }
         const uint8 hdr = *d.p++;
-        uint64 nAck = 0, nNack = 0;
-        if (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack))
+        uint64 nAck = (hdr >> 4) & 7, nNack = hdr & 7;
+        // Most blocks hold both counts in their header byte; only the others read varints.
+        if ((hdr & 0x88) &&
+            (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack)))
             return false;
         const int64 nAckBegin = nEnd - int64(nAck);
         if (nAckBegin < 0) {

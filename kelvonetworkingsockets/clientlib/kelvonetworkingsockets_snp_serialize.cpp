@@ -218,8 +218,11 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     const bool bAckDue = r.TimeWhenFlushAcks() <= usecNow;
     const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
     int cbEncoded = k_cbAckFrameNoBlocks;
+    // Counted in locals: the block stores would otherwise reload the helper's counts each block.
+    int nCollected = 0, nRequired = 0;
+    SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
-    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && helper.m_nBlocksCollected < k_nSNPMaxAckBlocks;
+    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && nCollected < k_nSNPMaxAckBlocks;
          it = itNext) {
         ++itNext;
         bool bRequired = (bAckDue && itNext->first <= nDueStart) || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
@@ -232,23 +235,26 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
             r.m_itPendingNack = itNext;
             bRequired = true;
         }
-        SNPAckBlock &block = helper.m_arAckBlocks[helper.m_nBlocksCollected];
-        block.m_nAck = uint32(itNext->first - it->second.m_nEnd);
-        block.m_nNack = uint32(it->second.m_nEnd - it->first);
+        SNPAckBlock &block = arBlocks[nCollected++];
+        const uint32 nAck = uint32(itNext->first - it->second.m_nEnd);
+        const uint32 nNack = uint32(it->second.m_nEnd - it->first);
+        block.m_nAck = nAck;
+        block.m_nNack = nNack;
         block.m_nLatestPktNum = uint32(itNext->first - 1);
-        block.m_nEncodedTimeSinceLatestPktNum = EncodeAckDelay(usecNow - itNext->second.m_usecWhenReceivedPktBefore);
-        cbEncoded += 1;
-        if (helper.m_nBlocksCollected + 1 == k_nBlocksWithoutCountByte + 1)
-            cbEncoded += 1;
-        if (block.m_nAck > 7)
-            cbEncoded += VarintSize(block.m_nAck >> 3);
-        if (block.m_nNack > 7)
-            cbEncoded += VarintSize(block.m_nNack >> 3);
+        block.m_usecWhenReceivedLatest = itNext->second.m_usecWhenReceivedPktBefore;
+        cbEncoded += nCollected == k_nBlocksWithoutCountByte + 1 ? 2 : 1; // the 7th adds the count byte
+        if ((nAck | nNack) > 7) {
+            if (nAck > 7)
+                cbEncoded += VarintSize(nAck >> 3);
+            if (nNack > 7)
+                cbEncoded += VarintSize(nNack >> 3);
+        }
         block.m_cbTotalEncodedSize = uint16(cbEncoded);
-        ++helper.m_nBlocksCollected;
         if (bRequired)
-            helper.m_nBlocksRequired = helper.m_nBlocksCollected;
+            nRequired = nCollected;
     }
+    helper.m_nBlocksCollected = nCollected;
+    helper.m_nBlocksRequired = nRequired;
 }
 
 // The receiver's pending-ack and pending-nack positions after a frame that reported up to
@@ -313,7 +319,7 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     const SNPAckBlock &newest = helper.m_arAckBlocks[nBlocks - 1];
     *p++ = uint8(k_leadAck16 | (nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7));
     p = WriteLE(p, newest.m_nLatestPktNum, 2);
-    p = WriteLE(p, newest.m_nEncodedTimeSinceLatestPktNum, 2);
+    p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_usecWhenReceivedLatest), 2);
     if (nBlocks > k_nBlocksWithoutCountByte)
         *p++ = uint8(nBlocks);
     if (bLog)
@@ -322,21 +328,27 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
                   (long long)(itSentinel->first - 1));
     for (int i = nBlocks - 1; i >= 0; --i) {
         const SNPAckBlock &b = helper.m_arAckBlocks[i];
-        *p++ = uint8(((b.m_nAck & 7) << 4) | (b.m_nAck > 7 ? 0x80 : 0) | (b.m_nNack & 7) | (b.m_nNack > 7 ? 0x08 : 0));
-        if (b.m_nAck > 7 && !(p = WriteVarint(p, pAckEnd, b.m_nAck >> 3))) {
+        const uint32 nAck = b.m_nAck, nNack = b.m_nNack;
+        if ((nAck | nNack) <= 7) { // the common block: both counts in its header byte
+            *p++ = uint8((nAck << 4) | nNack);
+            continue;
+        }
+        *p++ = uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0));
+        if (nAck > 7 && !(p = WriteVarint(p, pAckEnd, nAck >> 3))) {
             AssertMsg(false, "Overflow serializing packet ack varint count");
             return nullptr;
         }
-        if (b.m_nNack > 7 && !(p = WriteVarint(p, pAckEnd, b.m_nNack >> 3))) {
+        if (nNack > 7 && !(p = WriteVarint(p, pAckEnd, nNack >> 3))) {
             AssertMsg(false, "Overflow serializing packet nack varint count");
             return nullptr;
         }
-        if (bLog) {
-            const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
-            SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
-                      (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - b.m_nAck - b.m_nNack),
-                      (long long)(nAckEnd - b.m_nAck), (long long)(nAckEnd - b.m_nAck), (long long)nAckEnd);
-        }
+    }
+    for (int i = nBlocks - 1; bLog && i >= 0; --i) {
+        const SNPAckBlock &b = helper.m_arAckBlocks[i];
+        const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
+        SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
+                  (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - b.m_nAck - b.m_nNack),
+                  (long long)(nAckEnd - b.m_nAck), (long long)(nAckEnd - b.m_nAck), (long long)nAckEnd);
     }
     AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
     // The block's latest number is the low 32 bits; the gap map holds the full one.

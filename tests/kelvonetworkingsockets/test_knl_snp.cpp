@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
@@ -801,6 +802,75 @@ TEST_F(KnlSnpAcks, MoreBlocksThanFitSendsTheOldest)
     EXPECT_EQ(f[5], 10);
     const int nLatest = f[1] | (f[2] << 8);
     EXPECT_EQ(nLatest, 20); // the tenth gap's received packet, below the highest (40)
+}
+
+// Ack frames over random gap maps and rooms equal a plain encoding of the runs: as many of the
+// oldest blocks as fit, newest first, the newest sent naming the latest number and its delay,
+// counts above 7 with their upper bits in a varint.
+TEST_F(KnlSnpAcks, RandomGapMapsEncodeAsTheirRuns)
+{
+    struct Run
+    {
+        int64 nNack, nAck, nLatest, usecLatest;
+    };
+    auto leb = [](std::vector<uint8> &v, uint64 x) {
+        for (; x >= 0x80; x >>= 7)
+            v.push_back(uint8(x | 0x80));
+        v.push_back(uint8(x));
+    };
+    auto delay = [](int64 usec) { return usec > 0xFFFE * 32 ? 0xFFFF : int(usec >> 5); };
+    std::mt19937 rng(59);
+    auto count = [&rng]() { return int64(rng() % 10 == 0 ? 8 + rng() % 1100 : 1 + rng() % 9); };
+    for (int iter = 0; iter < 300; ++iter) {
+        const int64 usecInit = m_usecNow;
+        m_pA->m_receiverState.InitPacketGapMap(0, m_usecNow);
+        std::vector<Run> runs(1 + rng() % 58);
+        int64 n = 1;
+        for (Run &run : runs) {
+            run.nNack = count();
+            run.nAck = count();
+            n += run.nNack;
+            for (int64 i = 0; i < run.nAck; ++i) {
+                m_usecNow += rng() % 2000;
+                m_pA->SNP_RecordReceivedPktNum(n++, m_usecNow, false);
+            }
+            run.nLatest = n - 1;
+            run.usecLatest = m_usecNow;
+        }
+        m_pA->m_statsEndToEnd.m_nMaxRecvPktNum = n - 1;
+        m_pA->m_statsEndToEnd.m_usecTimeLastRecvSeq = m_usecNow;
+        m_usecNow += 10000; // every nack due
+        const int cbRoom = int(rng() % 400);
+        std::vector<std::vector<uint8>> blocks;
+        size_t nFit = 0, cbFrame = 5;
+        for (const Run &run : runs) {
+            std::vector<uint8> b{uint8(((run.nAck & 7) << 4) | (run.nAck > 7 ? 0x80 : 0) | (run.nNack & 7) |
+                                       (run.nNack > 7 ? 0x08 : 0))};
+            if (run.nAck > 7)
+                leb(b, uint64(run.nAck >> 3));
+            if (run.nNack > 7)
+                leb(b, uint64(run.nNack >> 3));
+            const size_t cb = cbFrame + b.size() + (blocks.size() == 6 ? 1 : 0);
+            if (cb > size_t(cbRoom))
+                break;
+            cbFrame = cb;
+            blocks.push_back(b);
+            nFit = blocks.size();
+        }
+        std::vector<uint8> want;
+        if (cbRoom >= 5) {
+            const int64 nLatest = nFit ? runs[nFit - 1].nLatest : 0;
+            const int nDelay = delay(m_usecNow - (nFit ? runs[nFit - 1].usecLatest : usecInit));
+            want = {uint8(0x98 | std::min<size_t>(nFit, 7)), uint8(nLatest), uint8(nLatest >> 8), uint8(nDelay),
+                    uint8(nDelay >> 8)};
+            if (nFit > 6)
+                want.push_back(uint8(nFit));
+            for (size_t i = nFit; i-- > 0;)
+                want.insert(want.end(), blocks[i].begin(), blocks[i].end());
+        }
+        ASSERT_EQ(AckFrame(cbRoom), want) << "iteration " << iter << ", room " << cbRoom << ", " << runs.size()
+                                          << " gaps";
+    }
 }
 
 TEST_F(KnlSnpAcks, NackNotDueStopsCollection)
