@@ -87,7 +87,9 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
 {
     CXvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.BValid()) << "Xvfb did not start";
-    CDemoHostProcess host({"--duration", "3"});
+    // Long enough that a player started on a busy machine (ThreadSanitizer, a loaded CI host)
+    // still reaches its decoder before the host ends the stream.
+    CDemoHostProcess host({"--duration", "8"});
     ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
     ScopedRunFolder_t folder("kelvolink_e2e");
     const std::string &sPrefs = folder.m_sPath;
