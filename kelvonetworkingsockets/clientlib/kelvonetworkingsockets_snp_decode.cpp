@@ -327,10 +327,8 @@ void CKelvoNetworkConnectionBase::SNP_DecodeAckPing(const RecvPacketContext_t &c
     }
 }
 
-bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, const RecvPacketContext_t &ctx)
+bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 lead, int64 *pnLatest)
 {
-    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
-    SNP_BRunSenderSelfChecks(d.nPktNum);
     const int cb = (lead & 0x08) ? 2 : 4;
     if (d.Left() < cb) {
         SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "ack latest pktnum");
@@ -357,6 +355,17 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
                         (unsigned long long)nNextSend);
         return false;
     }
+    *pnLatest = nLatest;
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, const RecvPacketContext_t &ctx)
+{
+    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
+    SNP_BRunSenderSelfChecks(d.nPktNum);
+    int64 nLatest;
+    if (!SNP_DecodeAckLatest(d, lead, &nLatest))
+        return false;
     auto &map = m_senderState.m_mapInFlightPacketsByPktNum;
     auto it = std::prev(map.upper_bound(nLatest));
     if (nLogLevel > k_ESpewLevel_Verbose)
