@@ -35,6 +35,36 @@ int64 LastPingActivity(const LinkStatsTrackerBase &S)
     return std::max(S.m_ping.m_arPing[0].m_usecTimeRecv, S.m_ping.m_usecTimeLastSentPingRequest);
 }
 
+// The ack request flags the relay link itself wants in the next statistics: an explicit request,
+// an urgent ping after reply time-outs, a keepalive of a quiet link, or a stale ping (*pnStale 2
+// when the ping is stale enough to ask, 1 when only old enough to ask along with other content;
+// left as it is otherwise).
+uint32 RelayAckRequestFlags(const LinkStatsTrackerBase &S, EStatsAckRequest eRequest, int64 usecNow, int *pnStale)
+{
+    const bool bUrgent = S.m_nReplyTimeoutsSinceLastRecv > 0 && S.m_eActivityLevel == ELinkActivityLevel::Active &&
+                         usecNow - S.m_usecLastSendPacketExpectingImmediateReply >= k_usecRelayUrgentPingSpacing;
+    if (eRequest == k_EStatsAckRequest_Immediate || bUrgent)
+        return k_nRelayStatsFlag_AckRequestRelay | k_nRelayStatsFlag_AckRequestImmediate;
+    if (eRequest == k_EStatsAckRequest_Delayed)
+        return k_nRelayStatsFlag_AckRequestRelay;
+    if (usecNow - S.m_usecTimeLastRecv >= k_usecRelayKeepAliveActive && S.m_usecInFlightReplyTimeout != 0) {
+        if (S.m_eActivityLevel == ELinkActivityLevel::Active ||
+            (S.m_eActivityLevel == ELinkActivityLevel::Idle && usecNow - S.m_usecTimeLastRecv >= k_usecRelayKeepAliveIdle))
+            return k_nRelayStatsFlag_AckRequestRelay;
+        return 0;
+    }
+    if (S.m_eActivityLevel == ELinkActivityLevel::Active) {
+        const int64 t = usecNow - LastPingActivity(S);
+        if (t > k_usecRelayPingStaleRequest) {
+            *pnStale = 2;
+            return k_nRelayStatsFlag_AckRequestRelay;
+        }
+        if (t > k_usecRelayPingStaleWarn)
+            *pnStale = 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -334,25 +364,7 @@ void PopulateSessionStats(CConnectionTransportQRNBase &transport, QRNSendPacketC
     int K = 0;
 
     // 1. The relay ack request.
-    const bool bSUrgent = S.m_nReplyTimeoutsSinceLastRecv > 0 && S.m_eActivityLevel == ELinkActivityLevel::Active &&
-                          usecNow - S.m_usecLastSendPacketExpectingImmediateReply >= k_usecRelayUrgentPingSpacing;
-    if (eRequest == k_EStatsAckRequest_Immediate || bSUrgent) {
-        F |= k_nRelayStatsFlag_AckRequestRelay | k_nRelayStatsFlag_AckRequestImmediate;
-    } else if (eRequest == k_EStatsAckRequest_Delayed) {
-        F |= k_nRelayStatsFlag_AckRequestRelay;
-    } else if (usecNow - S.m_usecTimeLastRecv >= k_usecRelayKeepAliveActive && S.m_usecInFlightReplyTimeout != 0) {
-        if (S.m_eActivityLevel == ELinkActivityLevel::Active ||
-            (S.m_eActivityLevel == ELinkActivityLevel::Idle && usecNow - S.m_usecTimeLastRecv >= k_usecRelayKeepAliveIdle))
-            F |= k_nRelayStatsFlag_AckRequestRelay;
-    } else if (S.m_eActivityLevel == ELinkActivityLevel::Active) {
-        const int64 t = usecNow - LastPingActivity(S);
-        if (t > k_usecRelayPingStaleRequest) {
-            F |= k_nRelayStatsFlag_AckRequestRelay;
-            K = 2;
-        } else if (t > k_usecRelayPingStaleWarn) {
-            K = 1;
-        }
-    }
+    F |= RelayAckRequestFlags(S, eRequest, usecNow, &K);
 
     // 2. Relay statistics that are due.
     ctx.m_nRelayStatsNeed = S.GetStatsSendNeed(usecNow);
