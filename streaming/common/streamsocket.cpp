@@ -133,7 +133,8 @@ bool CStreamSocket::ReapForShutdown()
 
 // The sockets thread's receive entry: one service pass of this socket. A received datagram walks
 // these stages, each a function of its own, and never turns back:
-//   1 socket           ReceivePass: IStreamTransport::ReceivePacket, at most k_nMaxDatagramsPerPass
+//   1 socket           ReceivePass: IStreamTransport::ReceivePackets (a batch of k_nReceiveBatch),
+//                      at most k_nMaxDatagramsPerPass a pass
 //   2 CRC and routing  ReceiveDatagram (size, CRC trailer), RoutePacket (to its connection by ids
 //                      and address; Connect, Unconnected and unknown peers end here)
 //   3 connection       CStreamConnection::HandlePacket (handshake, CRC mode, channel number)
