@@ -39,6 +39,16 @@ def capture(iface, client, server):
             if addr[2] == socket.PACKET_OUTGOING:
                 frames.append(data)
         if sys.stdin in readable and not sys.stdin.buffer.read1(4096):
+            # Everything sent before stdin closed is already queued on the tap (a busy machine
+            # may not have let us read it yet): take it before stopping.
+            tap.setblocking(False)
+            while True:
+                try:
+                    data, addr = tap.recvfrom(65536)
+                except BlockingIOError:
+                    break
+                if addr[2] == socket.PACKET_OUTGOING:
+                    frames.append(data)
             break
     datagrams = []  # (from client, STUN bytes) in wire order
     for f in frames:
