@@ -9,10 +9,13 @@ same process, same moment). The table shows per row the median of those ratios, 
 with ERROR, never left out.
 
 Usage: bench_compare.py BUILD_DIR [PROCESSES]
+KL_BENCH_ROWS=REGEX keeps only the rows whose label matches (for example KL_BENCH_ROWS=CRC); the
+table then says how many it left out.
 """
 import json
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -140,7 +143,11 @@ def load_line():
 def main():
     build = sys.argv[1]
     processes = max(5, int(sys.argv[2]) if len(sys.argv) > 2 else 5)
-    jobs = [i for i in range(len(ROWS)) for _ in range(processes)]
+    only = os.environ.get("KL_BENCH_ROWS")
+    chosen = [i for i, row in enumerate(ROWS) if not only or re.search(only, row[0])]
+    if not chosen:
+        sys.exit("no row matches KL_BENCH_ROWS=%s" % only)
+    jobs = [i for i in chosen for _ in range(processes)]
     random.shuffle(jobs)
     load_before = load_line()
     ratios = {i: [] for i in range(len(ROWS))}
@@ -172,6 +179,8 @@ def main():
     print("%-52s %12s %12s %7s %13s %7s %s" % ("path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = 0
     for i, (label, program, ours, anchor, kind, goal) in enumerate(ROWS):
+        if i not in chosen:
+            continue
         rs = ratios[i]
         if not rs or i in errors:
             failing += 1
@@ -192,7 +201,9 @@ def main():
         if cpu_ratios[i]:
             extra = "  cpu %.2fx" % statistics.median(cpu_ratios[i]) + extra
         print("%-52s %12s %12s %7s %13s %7s %s%s" % (label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
-    print("%d of %d rows below their goal or failed" % (failing, len(ROWS)))
+    print("%d of %d rows below their goal or failed" % (failing, len(chosen)))
+    if len(chosen) < len(ROWS):
+        print("%d rows left out by KL_BENCH_ROWS=%s" % (len(ROWS) - len(chosen), only))
 
 
 if __name__ == "__main__":

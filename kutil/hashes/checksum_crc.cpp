@@ -298,16 +298,16 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
 }
 
 // ---------------------------------------------------------------------------------------------
-// CRC-32C of long buffers by carry-less-multiply folding.
+// CRC-32C of buffers from 128 bytes by carry-less-multiply folding.
 //
 // With the register starting at 0 the CRC is linear in the message: it is M(x) * x^32 mod P, so
 // any 16-byte value congruent to the message so far mod P may stand in for it. A 16-byte block X
 // followed D bytes later by Y is folded into Y as X_lo * x^(8D+64) + X_hi * x^(8D) + Y, with the
 // two products made by PCLMULQDQ against the constants x^n mod P. In the reflected bit order a
 // 64 x 64 carry-less product comes out multiplied by x once, so the constants are x^(n-1) mod P.
-// Several accumulators run side by side; at the end they are folded into one, and the crc32
-// instruction turns that block and the last bytes into the register. The incoming register is
-// XOR-ed into the first four bytes, which is the same as starting from it.
+// Several accumulators run side by side; at the end they are folded into one 16-byte block, and
+// the crc32 instruction turns that into the register. The incoming register is XOR-ed into the
+// first four bytes, which is the same as starting from it.
 
 namespace {
 
@@ -319,85 +319,116 @@ constexpr uint64 FoldConstant(uint32 nPower)
     return static_cast<uint64>(r) << 32;
 }
 
-// Fold distances of 16, 64 and 256 bytes.
-constexpr uint64 k_nFold16Lo = FoldConstant(8 * 16 + 63), k_nFold16Hi = FoldConstant(8 * 16 - 1);
-constexpr uint64 k_nFold64Lo = FoldConstant(8 * 64 + 63), k_nFold64Hi = FoldConstant(8 * 64 - 1);
-constexpr uint64 k_nFold256Lo = FoldConstant(8 * 256 + 63), k_nFold256Hi = FoldConstant(8 * 256 - 1);
+// A block folded nBytes further on: the constants for its low and high halves.
+struct FoldPair_t {
+    uint64 m_nLo, m_nHi;
+};
 
-// Shorter buffers take the three-lane crc32 path, which is quicker there. Folding 128 bits at a
-// time (PCLMULQDQ without AVX-512) measured at half the speed of the three crc32 lanes (AMD EPYC
-// with AVX-512, 64 KiB), so only the 512-bit folding is used.
-constexpr int32 k_nMinWideFolding = 1024;
-
-__attribute__((target("pclmul,sse4.2"))) inline __m128i Fold128(__m128i x, __m128i k, __m128i y)
+constexpr FoldPair_t FoldBy(uint32 nBytes)
 {
-    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), y);
+    return { FoldConstant(8 * nBytes + 63), FoldConstant(8 * nBytes - 1) };
 }
 
-// The last block and the bytes after it, through the crc32 instruction from a zero register.
-__attribute__((target("pclmul,sse4.2"))) uint32 FinishFolded(__m128i x, const uint8 *p, uint64 nLeft)
-{
-    uint64 crc = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
-    crc = _mm_crc32_u64(crc, static_cast<uint64>(_mm_extract_epi64(x, 1)));
-    while (nLeft >= 8) {
-        crc = _mm_crc32_u64(crc, ReadLE64(p));
-        p += 8;
-        nLeft -= 8;
-    }
-    while (nLeft--)
-        crc = _mm_crc32_u8(static_cast<uint32>(crc), *p++);
-    return static_cast<uint32>(crc);
-}
+constexpr FoldPair_t k_Fold16 = FoldBy(16), k_Fold32 = FoldBy(32), k_Fold48 = FoldBy(48), k_Fold64 = FoldBy(64),
+                     k_Fold128 = FoldBy(128), k_Fold192 = FoldBy(192), k_Fold256 = FoldBy(256);
+
+// Shorter buffers take the straight chain of crc32 steps, which is as quick there (AMD EPYC,
+// Zen 5: equal at 64-127 bytes, the folding a third quicker at 256-1024) and keeps small stream
+// packets off the 512-bit units.
+constexpr int32 k_nMinWideFolding = 128;
+
+alignas(64) constexpr uint8 k_rgByteIndex[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+};
 
 // GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-__attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,pclmul,sse4.2"))) inline __m512i Fold512(__m512i x, __m512i k,
-                                                                                                      __m512i y)
+#define KL_CRC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,vpclmulqdq,pclmul,sse4.2")))
+
+KL_CRC_WIDE_TARGET inline __m512i Broadcast(FoldPair_t k)
 {
-    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), y, 0x96);
+    return _mm512_broadcast_i32x4(_mm_set_epi64x(static_cast<long long>(k.m_nHi), static_cast<long long>(k.m_nLo)));
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,pclmul,sse4.2"))) uint32 Fold4x512(uint32 crc, const uint8 *p,
-                                                                                               uint64 nLeft)
+// x folded by the distance in k, without the block it is folded into.
+KL_CRC_WIDE_TARGET inline __m512i Lo(__m512i x, __m512i k)
 {
-    const __m512i k256 = _mm512_broadcast_i32x4(
-        _mm_set_epi64x(static_cast<long long>(k_nFold256Hi), static_cast<long long>(k_nFold256Lo)));
-    const __m512i k64 = _mm512_broadcast_i32x4(
-        _mm_set_epi64x(static_cast<long long>(k_nFold64Hi), static_cast<long long>(k_nFold64Lo)));
-    const __m128i k16 = _mm_set_epi64x(static_cast<long long>(k_nFold16Hi), static_cast<long long>(k_nFold16Lo));
-    __m512i z0 = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
-    __m512i z1 = _mm512_loadu_si512(p + 64);
-    __m512i z2 = _mm512_loadu_si512(p + 128);
-    __m512i z3 = _mm512_loadu_si512(p + 192);
-    p += 256;
-    nLeft -= 256;
-    while (nLeft >= 256) {
-        z0 = Fold512(z0, k256, _mm512_loadu_si512(p));
-        z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
-        z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
-        z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
+    return _mm512_clmulepi64_epi128(x, k, 0x00);
+}
+KL_CRC_WIDE_TARGET inline __m512i Hi(__m512i x, __m512i k)
+{
+    return _mm512_clmulepi64_epi128(x, k, 0x11);
+}
+
+KL_CRC_WIDE_TARGET inline __m512i Xor3(__m512i a, __m512i b, __m512i c)
+{
+    return _mm512_ternarylogic_epi64(a, b, c, 0x96);
+}
+
+KL_CRC_WIDE_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i y)
+{
+    return Xor3(Lo(x, k), Hi(x, k), y);
+}
+
+// The register after nLeft (>= 64) bytes from p. Four 64-byte accumulators run side by side
+// while 256 bytes remain, then join in one step, each folded by its own distance to the last;
+// whole blocks after them fold in one at a time. The last 1-63 bytes T join without a pass
+// through the crc32 instruction: the accumulator Z followed by T is, with zeros in front, the
+// block of Z's first len(T) bytes followed by the block of Z's other bytes and T, so one byte
+// rotation of Z and one more fold take them. The four 16-byte lanes of the result are folded
+// into the last side by side, and the crc32 instruction turns that into the register.
+KL_CRC_WIDE_TARGET uint32 FoldWide(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    const uint8 *const pEnd = p + nLeft;
+    const __m512i k64 = Broadcast(k_Fold64);
+    __m512i z = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    if (nLeft >= 256) {
+        const __m512i k256 = Broadcast(k_Fold256);
+        __m512i z1 = _mm512_loadu_si512(p + 64);
+        __m512i z2 = _mm512_loadu_si512(p + 128);
+        __m512i z3 = _mm512_loadu_si512(p + 192);
         p += 256;
         nLeft -= 256;
+        while (nLeft >= 256) {
+            z = Fold512(z, k256, _mm512_loadu_si512(p));
+            z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
+            z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
+            z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
+            p += 256;
+            nLeft -= 256;
+        }
+        const __m512i k128 = Broadcast(k_Fold128), k192 = Broadcast(k_Fold192);
+        z = Xor3(Xor3(Lo(z, k192), Hi(z, k192), Lo(z1, k128)), Xor3(Hi(z1, k128), Lo(z2, k64), Hi(z2, k64)), z3);
+    } else {
+        p += 64;
+        nLeft -= 64;
     }
-    __m512i z = Fold512(Fold512(Fold512(z0, k64, z1), k64, z2), k64, z3);
     while (nLeft >= 64) {
         z = Fold512(z, k64, _mm512_loadu_si512(p));
         p += 64;
         nLeft -= 64;
     }
-    __m128i x = _mm512_castsi512_si128(z);
-    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 1));
-    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 2));
-    x = Fold128(x, k16, _mm512_extracti32x4_epi32(z, 3));
-    while (nLeft >= 16) {
-        x = Fold128(x, k16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-        p += 16;
-        nLeft -= 16;
+    if (nLeft) {
+        // rot[i] = z[(i + len(T)) mod 64]: its top len(T) bytes are Z's first ones, the rest
+        // Z's others, which the last 64 bytes of the buffer (ending in T) complete.
+        const __m512i idx = _mm512_add_epi8(_mm512_load_si512(k_rgByteIndex), _mm512_set1_epi8(static_cast<char>(nLeft)));
+        const __m512i rot = _mm512_permutexvar_epi8(idx, z);
+        const __mmask64 top = ~0ULL << (64 - nLeft);
+        z = Fold512(_mm512_maskz_mov_epi8(top, rot), k64, _mm512_mask_blend_epi8(top, rot, _mm512_loadu_si512(pEnd - 64)));
     }
-    return FinishFolded(x, p, nLeft);
+    const __m512i kLanes = _mm512_set_epi64(0, 0, static_cast<long long>(k_Fold16.m_nHi), static_cast<long long>(k_Fold16.m_nLo),
+                                            static_cast<long long>(k_Fold32.m_nHi), static_cast<long long>(k_Fold32.m_nLo),
+                                            static_cast<long long>(k_Fold48.m_nHi), static_cast<long long>(k_Fold48.m_nLo));
+    const __m512i t = Xor3(Lo(z, kLanes), Hi(z, kLanes), _mm512_maskz_mov_epi64(0xC0, z));
+    const __m256i y = _mm256_xor_si256(_mm512_castsi512_si256(t), _mm512_extracti64x4_epi64(t, 1));
+    const __m128i x = _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
+    const uint64 c = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
+    return static_cast<uint32>(_mm_crc32_u64(c, static_cast<uint64>(_mm_extract_epi64(x, 1))));
 }
 
 #pragma GCC diagnostic pop
@@ -409,7 +440,7 @@ bool BCrc32cHasWideFoldingPath()
     static const bool s_bHas = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("vpclmulqdq");
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("vpclmulqdq");
     }();
     return s_bHas;
 }
@@ -422,7 +453,7 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
     }
     if (!pCrc)
         return;
-    *pCrc = Fold4x512(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+    *pCrc = FoldWide(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,17 +554,24 @@ void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 typedef void (*Crc32cUpdateFn_t)(CRC32_t *, const void *, int32);
 
-// Set once at start-up when the crc32 instruction is there: buffers below the folding length
-// (stream packets) then call the instruction path directly instead of through the pointer, with
-// its lanes joined by multiplies when the carry-less multiply is there too.
+// Set once at start-up when the crc32 instruction is there: every buffer then calls its path
+// directly instead of through the pointer (a stream packet's CRC is a few nanoseconds, a call
+// through a pointer a noticeable part of it): the folding kernel from its length on where the
+// CPU has it, below that (or without it) the crc32 lanes, joined by multiplies when the
+// carry-less multiply is there too.
 std::atomic<bool> s_bCrc32cShortDirect{ false };
 std::atomic<bool> s_bCrc32cShortJoined{ false };
+std::atomic<bool> s_bCrc32cWide{ false };
 
-inline uint32 Crc32cRunShort(uint32 crc, const void *pData, int32 nLength)
+// nLength > 0.
+inline uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
 {
+    static_assert(k_nMinWideFolding <= static_cast<int32>(3 * k_nShortLane), "shorter buffers are one chain of word steps");
     const uint8 *p = static_cast<const uint8 *>(pData);
-    if (nLength < static_cast<int32>(3 * k_nShortLane))
+    if (nLength < k_nMinWideFolding)
         return Crc32cRunWords(crc, p, static_cast<uint64>(nLength));
+    if (s_bCrc32cWide.load(std::memory_order_relaxed))
+        return FoldWide(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
         return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
     return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));
@@ -567,6 +605,7 @@ struct Crc32cStartupChoice_t {
         s_pfnCrc32cUpdate.store(ChooseCrc32cUpdate(), std::memory_order_relaxed);
         s_bCrc32cShortDirect.store(BCrc32cHasHardwarePath(), std::memory_order_relaxed);
         s_bCrc32cShortJoined.store(BCrc32cHasJoinedLanesPath(), std::memory_order_relaxed);
+        s_bCrc32cWide.store(BCrc32cHasWideFoldingPath(), std::memory_order_relaxed);
     }
 } s_Crc32cStartupChoice;
 
@@ -583,9 +622,9 @@ bool BCrc32cHasHardwarePath()
 
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 {
-    if (nLength < k_nMinWideFolding && s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
+    if (s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
         if (nLength > 0 && pCrc)
-            *pCrc = Crc32cRunShort(*pCrc, pData, nLength);
+            *pCrc = Crc32cRunDirect(*pCrc, pData, nLength);
         return;
     }
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
@@ -593,8 +632,8 @@ void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
 {
-    if (nLength < k_nMinWideFolding && s_bCrc32cShortDirect.load(std::memory_order_relaxed))
-        return nLength > 0 ? ~Crc32cRunShort(0xFFFFFFFF, pData, nLength) : 0;
+    if (s_bCrc32cShortDirect.load(std::memory_order_relaxed))
+        return nLength > 0 ? ~Crc32cRunDirect(0xFFFFFFFF, pData, nLength) : 0;
     CRC32_t crc = 0xFFFFFFFF;
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(&crc, pData, nLength);
     return ~crc;

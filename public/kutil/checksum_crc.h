@@ -7,9 +7,9 @@
 //
 // The portable core uses slicing-by-4 tables and 8-byte steps on aligned data. CRC-32C also has
 // a path on the SSE4.2 crc32 instruction (three lanes side by side, joined by carry-less
-// multiplies where PCLMULQDQ is present) and, for buffers of 1 KiB and more where AVX-512
-// VPCLMULQDQ is present, carry-less-multiply folding. The path is chosen
-// once from the CPU; every path gives the same value for every input.
+// multiplies where PCLMULQDQ is present) and, for buffers of 128 bytes and more where AVX-512
+// (with VBMI) and VPCLMULQDQ are present, carry-less-multiply folding. The path is chosen once
+// from the CPU; every path gives the same value for every input.
 #pragma once
 
 #include "kbase/ktypes.h"
@@ -46,13 +46,14 @@ void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The instruction path with its three lanes sized to the buffer (up to 1 KiB each) and joined by
 // carry-less multiplies; only valid when BCrc32cHasJoinedLanesPath() is true (SSE4.2 and
-// PCLMULQDQ). Crc32cUpdate calls it on such CPUs (below 1 KiB when wide folding is there). Public
+// PCLMULQDQ). Crc32cUpdate calls it on such CPUs when wide folding is not there. Public
 // so that every path can be compared.
 bool BCrc32cHasJoinedLanesPath();
 void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The folding path; only valid when BCrc32cHasWideFoldingPath() is true (SSE4.2, PCLMULQDQ,
-// AVX-512 and VPCLMULQDQ). It takes the crc32 instruction path for buffers too short to gain.
+// AVX-512 F/BW/VL/VBMI and VPCLMULQDQ). It takes the crc32 instruction path for buffers too
+// short to gain (under 128 bytes).
 // Public so that every path can be compared.
 bool BCrc32cHasWideFoldingPath();
 void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength);

@@ -2,6 +2,7 @@
 // CRC-32C over random buffers at every alignment, and the published MurmurHash3 verification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -243,6 +244,83 @@ TEST(Crc, JoinedLanesEqualPortableOnRandomInputs)
         const int off = static_cast<int>(rng() % 64);
         const int len = static_cast<int>(rng() % (data.size() - 64));
         ASSERT_TRUE(fnSame(off, len)) << off << " " << len;
+    }
+}
+
+// Every CRC-32C path, by name, with its CPU check; the portable tables are the reference.
+struct Crc32cPath_t {
+    const char *m_pszName;
+    bool (*m_pfnHas)();
+    void (*m_pfnUpdate)(CRC32_t *, const void *, int32);
+};
+
+bool BAlwaysThere()
+{
+    return true;
+}
+
+const Crc32cPath_t k_rgCrc32cPaths[] = {
+    { "chosen", BAlwaysThere, Crc32cUpdate },
+    { "crc32 lanes", BCrc32cHasHardwarePath, Crc32cUpdateHardware },
+    { "joined lanes", BCrc32cHasJoinedLanesPath, Crc32cUpdateJoinedLanes },
+    { "wide folding", BCrc32cHasWideFoldingPath, Crc32cUpdateWideFolding },
+};
+
+// Every path equals the portable tables at every length from 0 to 4200 (every tail after every
+// count of whole blocks, each threshold and its neighbours) at four alignments, from a random
+// register over random bytes. Each buffer ends where its heap block ends, so a read past it
+// shows under the address sanitizer, and the bytes before it are random too.
+TEST(Crc, EveryPathEqualsPortableAtEveryLengthTo4200)
+{
+    std::mt19937 rng(91);
+    std::vector<uint8> source(4200 + 64);
+    for (const auto &path : k_rgCrc32cPaths) {
+        if (!path.m_pfnHas()) {
+            std::printf("this CPU has no %s path\n", path.m_pszName);
+            continue;
+        }
+        for (int len = 0; len <= 4200; ++len) {
+            if (len % 64 == 0)
+                for (auto &b : source)
+                    b = static_cast<uint8>(rng());
+            for (int off : { 0, 1, 7, 40 }) {
+                std::vector<uint8> buf(source.begin() + (len % 23), source.begin() + (len % 23) + off + len);
+                const CRC32_t start = rng();
+                CRC32_t ref = start, got = start;
+                Crc32UpdateSliced(&ref, buf.data() + off, len, k_pCrc32cTableSet);
+                path.m_pfnUpdate(&got, buf.data() + off, len);
+                ASSERT_EQ(got, ref) << path.m_pszName << ", offset " << off << ", length " << len;
+            }
+        }
+    }
+}
+
+// A buffer fed to any path in pieces cut at random points (from one to five pieces, so pieces
+// fall on both sides of every threshold) gives the CRC of the whole buffer.
+TEST(Crc, EveryPathFedInRandomPiecesEqualsTheWhole)
+{
+    std::mt19937 rng(97);
+    std::vector<uint8> data(9000);
+    for (const auto &path : k_rgCrc32cPaths) {
+        if (!path.m_pfnHas())
+            continue;
+        for (int iter = 0; iter < 300; ++iter) {
+            for (auto &b : data)
+                b = static_cast<uint8>(rng());
+            const int off = static_cast<int>(rng() % 64);
+            const int len = static_cast<int>(rng() % (data.size() - 64));
+            std::vector<int> cuts = { 0, len };
+            for (int n = static_cast<int>(rng() % 5); n > 0; --n)
+                cuts.push_back(len ? static_cast<int>(rng() % (len + 1)) : 0);
+            std::sort(cuts.begin(), cuts.end());
+            const CRC32_t start = rng();
+            CRC32_t ref = start, got = start;
+            Crc32UpdateSliced(&ref, data.data() + off, len, k_pCrc32cTableSet);
+            for (size_t i = 1; i < cuts.size(); ++i)
+                path.m_pfnUpdate(&got, data.data() + off + cuts[i - 1], cuts[i] - cuts[i - 1]);
+            ASSERT_EQ(got, ref) << path.m_pszName << ", offset " << off << ", length " << len << ", " << cuts.size() - 1
+                                << " pieces";
+        }
     }
 }
 
