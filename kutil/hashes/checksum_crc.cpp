@@ -298,165 +298,6 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
 }
 
 // ---------------------------------------------------------------------------------------------
-// CRC-32C of buffers from 128 bytes by carry-less-multiply folding.
-//
-// With the register starting at 0 the CRC is linear in the message: it is M(x) * x^32 mod P, so
-// any 16-byte value congruent to the message so far mod P may stand in for it. A 16-byte block X
-// followed D bytes later by Y is folded into Y as X_lo * x^(8D+64) + X_hi * x^(8D) + Y, with the
-// two products made by PCLMULQDQ against the constants x^n mod P. In the reflected bit order a
-// 64 x 64 carry-less product comes out multiplied by x once, so the constants are x^(n-1) mod P.
-// Several accumulators run side by side; at the end they are folded into one 16-byte block, and
-// the crc32 instruction turns that into the register. The incoming register is XOR-ed into the
-// first four bytes, which is the same as starting from it.
-
-namespace {
-
-constexpr uint64 FoldConstant(uint32 nPower)
-{
-    uint32 r = 0x80000000u; // x^0 in the reflected register
-    for (uint32 i = 0; i < nPower; ++i)
-        r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
-    return static_cast<uint64>(r) << 32;
-}
-
-// A block folded nBytes further on: the constants for its low and high halves.
-struct FoldPair_t {
-    uint64 m_nLo, m_nHi;
-};
-
-constexpr FoldPair_t FoldBy(uint32 nBytes)
-{
-    return { FoldConstant(8 * nBytes + 63), FoldConstant(8 * nBytes - 1) };
-}
-
-constexpr FoldPair_t k_Fold16 = FoldBy(16), k_Fold32 = FoldBy(32), k_Fold48 = FoldBy(48), k_Fold64 = FoldBy(64),
-                     k_Fold128 = FoldBy(128), k_Fold192 = FoldBy(192), k_Fold256 = FoldBy(256);
-
-// Shorter buffers take the straight chain of crc32 steps, which is as quick there (AMD EPYC,
-// Zen 5: equal at 64-127 bytes, the folding a third quicker at 256-1024) and keeps small stream
-// packets off the 512-bit units.
-constexpr int32 k_nMinWideFolding = 128;
-
-alignas(64) constexpr uint8 k_rgByteIndex[64] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
-};
-
-// GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-#define KL_CRC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,vpclmulqdq,pclmul,sse4.2")))
-
-KL_CRC_WIDE_TARGET inline __m512i Broadcast(FoldPair_t k)
-{
-    return _mm512_broadcast_i32x4(_mm_set_epi64x(static_cast<long long>(k.m_nHi), static_cast<long long>(k.m_nLo)));
-}
-
-// x folded by the distance in k, without the block it is folded into.
-KL_CRC_WIDE_TARGET inline __m512i Lo(__m512i x, __m512i k)
-{
-    return _mm512_clmulepi64_epi128(x, k, 0x00);
-}
-KL_CRC_WIDE_TARGET inline __m512i Hi(__m512i x, __m512i k)
-{
-    return _mm512_clmulepi64_epi128(x, k, 0x11);
-}
-
-KL_CRC_WIDE_TARGET inline __m512i Xor3(__m512i a, __m512i b, __m512i c)
-{
-    return _mm512_ternarylogic_epi64(a, b, c, 0x96);
-}
-
-KL_CRC_WIDE_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i y)
-{
-    return Xor3(Lo(x, k), Hi(x, k), y);
-}
-
-// The register after nLeft (>= 64) bytes from p. Four 64-byte accumulators run side by side
-// while 256 bytes remain, then join in one step, each folded by its own distance to the last;
-// whole blocks after them fold in one at a time. The last 1-63 bytes T join without a pass
-// through the crc32 instruction: the accumulator Z followed by T is, with zeros in front, the
-// block of Z's first len(T) bytes followed by the block of Z's other bytes and T, so one byte
-// rotation of Z and one more fold take them. The four 16-byte lanes of the result are folded
-// into the last side by side, and the crc32 instruction turns that into the register.
-KL_CRC_WIDE_TARGET uint32 FoldWide(uint32 crc, const uint8 *p, uint64 nLeft)
-{
-    const uint8 *const pEnd = p + nLeft;
-    const __m512i k64 = Broadcast(k_Fold64);
-    __m512i z = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
-    if (nLeft >= 256) {
-        const __m512i k256 = Broadcast(k_Fold256);
-        __m512i z1 = _mm512_loadu_si512(p + 64);
-        __m512i z2 = _mm512_loadu_si512(p + 128);
-        __m512i z3 = _mm512_loadu_si512(p + 192);
-        p += 256;
-        nLeft -= 256;
-        while (nLeft >= 256) {
-            z = Fold512(z, k256, _mm512_loadu_si512(p));
-            z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
-            z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
-            z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
-            p += 256;
-            nLeft -= 256;
-        }
-        const __m512i k128 = Broadcast(k_Fold128), k192 = Broadcast(k_Fold192);
-        z = Xor3(Xor3(Lo(z, k192), Hi(z, k192), Lo(z1, k128)), Xor3(Hi(z1, k128), Lo(z2, k64), Hi(z2, k64)), z3);
-    } else {
-        p += 64;
-        nLeft -= 64;
-    }
-    while (nLeft >= 64) {
-        z = Fold512(z, k64, _mm512_loadu_si512(p));
-        p += 64;
-        nLeft -= 64;
-    }
-    if (nLeft) {
-        // rot[i] = z[(i + len(T)) mod 64]: its top len(T) bytes are Z's first ones, the rest
-        // Z's others, which the last 64 bytes of the buffer (ending in T) complete.
-        const __m512i idx = _mm512_add_epi8(_mm512_load_si512(k_rgByteIndex), _mm512_set1_epi8(static_cast<char>(nLeft)));
-        const __m512i rot = _mm512_permutexvar_epi8(idx, z);
-        const __mmask64 top = ~0ULL << (64 - nLeft);
-        z = Fold512(_mm512_maskz_mov_epi8(top, rot), k64, _mm512_mask_blend_epi8(top, rot, _mm512_loadu_si512(pEnd - 64)));
-    }
-    const __m512i kLanes = _mm512_set_epi64(0, 0, static_cast<long long>(k_Fold16.m_nHi), static_cast<long long>(k_Fold16.m_nLo),
-                                            static_cast<long long>(k_Fold32.m_nHi), static_cast<long long>(k_Fold32.m_nLo),
-                                            static_cast<long long>(k_Fold48.m_nHi), static_cast<long long>(k_Fold48.m_nLo));
-    const __m512i t = Xor3(Lo(z, kLanes), Hi(z, kLanes), _mm512_maskz_mov_epi64(0xC0, z));
-    const __m256i y = _mm256_xor_si256(_mm512_castsi512_si256(t), _mm512_extracti64x4_epi64(t, 1));
-    const __m128i x = _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
-    const uint64 c = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
-    return static_cast<uint32>(_mm_crc32_u64(c, static_cast<uint64>(_mm_extract_epi64(x, 1))));
-}
-
-#pragma GCC diagnostic pop
-
-} // namespace
-
-bool BCrc32cHasWideFoldingPath()
-{
-    static const bool s_bHas = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("vpclmulqdq");
-    }();
-    return s_bHas;
-}
-
-void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
-{
-    if (nLength < k_nMinWideFolding) {
-        Crc32cUpdateHardware(pCrc, pData, nLength);
-        return;
-    }
-    if (!pCrc)
-        return;
-    *pCrc = FoldWide(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
-}
-
-// ---------------------------------------------------------------------------------------------
 // CRC-32C of medium buffers: three crc32 lanes joined by carry-less multiplies.
 //
 // The fixed 128-byte lanes above run a buffer of 1200 bytes in three rounds, each ending in two
@@ -545,6 +386,249 @@ __attribute__((target("pclmul,sse4.2"))) void Crc32cUpdateJoinedLanes(CRC32_t *p
     *pCrc = Crc32cRunJoined(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
+// ---------------------------------------------------------------------------------------------
+// CRC-32C of buffers from 128 bytes by carry-less-multiply folding.
+//
+// With the register starting at 0 the CRC is linear in the message: it is M(x) * x^32 mod P, so
+// any 16-byte value congruent to the message so far mod P may stand in for it. A 16-byte block X
+// followed D bytes later by Y is folded into Y as X_lo * x^(8D+64) + X_hi * x^(8D) + Y, with the
+// two products made by PCLMULQDQ against the constants x^n mod P. In the reflected bit order a
+// 64 x 64 carry-less product comes out multiplied by x once, so the constants are x^(n-1) mod P.
+// Several accumulators run side by side; at the end they are folded into one 16-byte block, and
+// the crc32 instruction turns that into the register. The incoming register is XOR-ed into the
+// first four bytes, which is the same as starting from it.
+
+namespace {
+
+constexpr uint64 FoldConstant(uint32 nPower)
+{
+    uint32 r = 0x80000000u; // x^0 in the reflected register
+    for (uint32 i = 0; i < nPower; ++i)
+        r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+    return static_cast<uint64>(r) << 32;
+}
+
+// A block folded nBytes further on: the constants for its low and high halves.
+struct FoldPair_t {
+    uint64 m_nLo, m_nHi;
+};
+
+constexpr FoldPair_t FoldBy(uint32 nBytes)
+{
+    return { FoldConstant(8 * nBytes + 63), FoldConstant(8 * nBytes - 1) };
+}
+
+constexpr FoldPair_t k_Fold16 = FoldBy(16), k_Fold32 = FoldBy(32), k_Fold48 = FoldBy(48), k_Fold64 = FoldBy(64),
+                     k_Fold128 = FoldBy(128), k_Fold192 = FoldBy(192), k_Fold256 = FoldBy(256);
+
+// Shorter buffers take the straight chain of crc32 steps, which is as quick there (AMD EPYC,
+// Zen 5: equal at 64-127 bytes, the folding a third quicker at 256-1024) and keeps small stream
+// packets off the 512-bit units.
+constexpr int32 k_nMinWideFolding = 128;
+
+alignas(64) constexpr uint8 k_rgByteIndex[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+};
+
+// Beside each turn of the four accumulators (256 bytes) each of the three crc32 lanes takes five
+// words (4 to 6 measured alike on AMD EPYC Zen 5; the lanes from 1536 bytes, where they start to
+// gain). A lane of nTurns turns joins by the constants k_LaneJoin.m_K[nTurns][j - 1], which shift
+// a register past j lanes (x^(8 j cbLane - 33) mod P, as for ShiftByMultiply).
+constexpr uint32 k_nLaneBytesPerTurn = 40;
+constexpr uint32 k_nTurnBytes = 256 + 3 * k_nLaneBytesPerTurn;
+constexpr uint64 k_nMinLanes = 1536;
+constexpr uint32 k_nMaxTurns = (65536 - 256) / k_nTurnBytes + 1;
+constexpr uint64 k_nMaxWidePiece = 256 + uint64(k_nMaxTurns) * k_nTurnBytes;
+static_assert(k_nMaxWidePiece >= 65536, "a 64 KiB buffer is one piece");
+
+struct LaneJoinConstants_t {
+    uint64 m_K[k_nMaxTurns + 1][3];
+};
+
+constexpr LaneJoinConstants_t BuildLaneJoinConstants()
+{
+    LaneJoinConstants_t t{};
+    uint32 r = 0x80000000u;
+    uint32 nPower = 0;
+    for (uint32 nLanes = 1; nLanes <= 3 * k_nMaxTurns; ++nLanes) {
+        for (const uint32 nWanted = 8 * k_nLaneBytesPerTurn * nLanes - 33; nPower < nWanted; ++nPower)
+            r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+        for (uint32 j = 1; j <= 3; ++j)
+            if (nLanes % j == 0 && nLanes / j <= k_nMaxTurns)
+                t.m_K[nLanes / j][j - 1] = r;
+    }
+    return t;
+}
+
+constexpr LaneJoinConstants_t k_LaneJoin = BuildLaneJoinConstants();
+
+// GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define KL_CRC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,vpclmulqdq,pclmul,sse4.2")))
+
+KL_CRC_WIDE_TARGET inline __m512i Broadcast(FoldPair_t k)
+{
+    return _mm512_broadcast_i32x4(_mm_set_epi64x(static_cast<long long>(k.m_nHi), static_cast<long long>(k.m_nLo)));
+}
+
+// x folded by the distance in k, without the block it is folded into.
+KL_CRC_WIDE_TARGET inline __m512i Lo(__m512i x, __m512i k)
+{
+    return _mm512_clmulepi64_epi128(x, k, 0x00);
+}
+KL_CRC_WIDE_TARGET inline __m512i Hi(__m512i x, __m512i k)
+{
+    return _mm512_clmulepi64_epi128(x, k, 0x11);
+}
+
+KL_CRC_WIDE_TARGET inline __m512i Xor3(__m512i a, __m512i b, __m512i c)
+{
+    return _mm512_ternarylogic_epi64(a, b, c, 0x96);
+}
+
+KL_CRC_WIDE_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i y)
+{
+    return Xor3(Lo(x, k), Hi(x, k), y);
+}
+
+// The register after nLeft (>= 64) bytes from p. Four 64-byte accumulators run side by side
+// while 256 bytes remain, then join in one step, each folded by its own distance to the last;
+// whole blocks after them fold in one at a time. The last 1-63 bytes T join without a pass
+// through the crc32 instruction: the accumulator Z followed by T is, with zeros in front, the
+// block of Z's first len(T) bytes followed by the block of Z's other bytes and T, so one byte
+// rotation of Z and one more fold take them. The four 16-byte lanes of the result are folded
+// into the last side by side, and the crc32 instruction turns that into the register.
+//
+// The carry-less multiplies keep their own unit busy and leave the crc32 instruction idle, so
+// with bLanes the end of the buffer (about a third) goes to three crc32 lanes instead, five steps
+// of each beside every turn of the accumulators, and the lanes join the folded register by
+// multiplies at the end (see ShiftByMultiply): 64 KiB in 0.7 of the time of folding alone.
+template <bool bLanes>
+KL_CRC_WIDE_TARGET uint32 FoldWide(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    uint64 nTurns = bLanes && nLeft >= 256 + k_nTurnBytes ? (nLeft - 256) / k_nTurnBytes : 0;
+    if (nTurns > k_nMaxTurns)
+        nTurns = k_nMaxTurns;
+    const uint64 cbLane = nTurns * k_nLaneBytesPerTurn;
+    const uint8 *const pLanes = p + nLeft - 3 * cbLane;
+    nLeft -= 3 * cbLane;
+    uint64 c0 = 0, c1 = 0, c2 = 0;
+
+    const __m512i k64 = Broadcast(k_Fold64);
+    __m512i z = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    if (nLeft >= 256) {
+        const __m512i k256 = Broadcast(k_Fold256);
+        __m512i z1 = _mm512_loadu_si512(p + 64);
+        __m512i z2 = _mm512_loadu_si512(p + 128);
+        __m512i z3 = _mm512_loadu_si512(p + 192);
+        p += 256;
+        nLeft -= 256;
+        for (const uint8 *q = pLanes; q < pLanes + cbLane; q += k_nLaneBytesPerTurn) {
+            z = Fold512(z, k256, _mm512_loadu_si512(p));
+            z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
+            z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
+            z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
+#pragma GCC unroll 8
+            for (uint32 w = 0; w < k_nLaneBytesPerTurn; w += 8) {
+                c0 = _mm_crc32_u64(c0, ReadLE64(q + w));
+                c1 = _mm_crc32_u64(c1, ReadLE64(q + cbLane + w));
+                c2 = _mm_crc32_u64(c2, ReadLE64(q + 2 * cbLane + w));
+            }
+            p += 256;
+            nLeft -= 256;
+        }
+        while (nLeft >= 256) {
+            z = Fold512(z, k256, _mm512_loadu_si512(p));
+            z1 = Fold512(z1, k256, _mm512_loadu_si512(p + 64));
+            z2 = Fold512(z2, k256, _mm512_loadu_si512(p + 128));
+            z3 = Fold512(z3, k256, _mm512_loadu_si512(p + 192));
+            p += 256;
+            nLeft -= 256;
+        }
+        const __m512i k128 = Broadcast(k_Fold128), k192 = Broadcast(k_Fold192);
+        z = Xor3(Xor3(Lo(z, k192), Hi(z, k192), Lo(z1, k128)), Xor3(Hi(z1, k128), Lo(z2, k64), Hi(z2, k64)), z3);
+    } else {
+        p += 64;
+        nLeft -= 64;
+    }
+    while (nLeft >= 64) {
+        z = Fold512(z, k64, _mm512_loadu_si512(p));
+        p += 64;
+        nLeft -= 64;
+    }
+    if (nLeft) {
+        // rot[i] = z[(i + len(T)) mod 64]: its top len(T) bytes are Z's first ones, the rest
+        // Z's others, which the last 64 bytes before the lanes (ending in T) complete.
+        const __m512i idx = _mm512_add_epi8(_mm512_load_si512(k_rgByteIndex), _mm512_set1_epi8(static_cast<char>(nLeft)));
+        const __m512i rot = _mm512_permutexvar_epi8(idx, z);
+        const __mmask64 top = ~0ULL << (64 - nLeft);
+        z = Fold512(_mm512_maskz_mov_epi8(top, rot), k64, _mm512_mask_blend_epi8(top, rot, _mm512_loadu_si512(pLanes - 64)));
+    }
+    const __m512i kLanes = _mm512_set_epi64(0, 0, static_cast<long long>(k_Fold16.m_nHi), static_cast<long long>(k_Fold16.m_nLo),
+                                            static_cast<long long>(k_Fold32.m_nHi), static_cast<long long>(k_Fold32.m_nLo),
+                                            static_cast<long long>(k_Fold48.m_nHi), static_cast<long long>(k_Fold48.m_nLo));
+    const __m512i t = Xor3(Lo(z, kLanes), Hi(z, kLanes), _mm512_maskz_mov_epi64(0xC0, z));
+    const __m256i y = _mm256_xor_si256(_mm512_castsi512_si256(t), _mm512_extracti64x4_epi64(t, 1));
+    const __m128i x = _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
+    const uint64 c = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
+    const uint32 unFolded = static_cast<uint32>(_mm_crc32_u64(c, static_cast<uint64>(_mm_extract_epi64(x, 1))));
+    if (!bLanes || !nTurns)
+        return unFolded;
+    const uint64 *k = k_LaneJoin.m_K[nTurns];
+    return ShiftByMultiply(unFolded, k[2]) ^ ShiftByMultiply(static_cast<uint32>(c0), k[1]) ^ ShiftByMultiply(static_cast<uint32>(c1), k[0]) ^
+           static_cast<uint32>(c2);
+}
+
+// Buffers of any length from 128 bytes: in pieces short enough for the lanes' constants (a
+// longer last piece is cut in two, so no piece is left under 128 bytes).
+KL_CRC_WIDE_TARGET uint32 RunWide(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    if (nLeft < k_nMinLanes)
+        return FoldWide<false>(crc, p, nLeft);
+    while (nLeft >= 2 * k_nMaxWidePiece) {
+        crc = FoldWide<true>(crc, p, k_nMaxWidePiece);
+        p += k_nMaxWidePiece;
+        nLeft -= k_nMaxWidePiece;
+    }
+    if (nLeft > k_nMaxWidePiece) {
+        const uint64 nHalf = nLeft / 2;
+        crc = FoldWide<true>(crc, p, nHalf);
+        p += nHalf;
+        nLeft -= nHalf;
+    }
+    return FoldWide<true>(crc, p, nLeft);
+}
+
+#pragma GCC diagnostic pop
+
+} // namespace
+
+bool BCrc32cHasWideFoldingPath()
+{
+    static const bool s_bHas = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("vpclmulqdq");
+    }();
+    return s_bHas;
+}
+
+void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength < k_nMinWideFolding) {
+        Crc32cUpdateHardware(pCrc, pData, nLength);
+        return;
+    }
+    if (!pCrc)
+        return;
+    *pCrc = RunWide(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+}
+
 namespace {
 
 void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
@@ -571,7 +655,7 @@ inline uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
     if (nLength < k_nMinWideFolding)
         return Crc32cRunWords(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cWide.load(std::memory_order_relaxed))
-        return FoldWide(crc, p, static_cast<uint64>(nLength));
+        return RunWide(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
         return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
     return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));

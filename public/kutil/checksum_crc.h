@@ -8,7 +8,8 @@
 // The portable core uses slicing-by-4 tables and 8-byte steps on aligned data. CRC-32C also has
 // a path on the SSE4.2 crc32 instruction (three lanes side by side, joined by carry-less
 // multiplies where PCLMULQDQ is present) and, for buffers of 128 bytes and more where AVX-512
-// (with VBMI) and VPCLMULQDQ are present, carry-less-multiply folding. The path is chosen once
+// (with VBMI) and VPCLMULQDQ are present, carry-less-multiply folding (from 1536 bytes with three
+// crc32 lanes beside it). The path is chosen once
 // from the CPU; every path gives the same value for every input.
 #pragma once
 

@@ -324,6 +324,33 @@ TEST(Crc, EveryPathFedInRandomPiecesEqualsTheWhole)
     }
 }
 
+// Long buffers go through the paths in pieces of about 64 KiB: lengths around one, two and
+// three pieces and random ones up to 300 KB, from random registers, equal the portable tables.
+TEST(Crc, EveryPathEqualsPortableOnLongBuffers)
+{
+    std::mt19937 rng(101);
+    std::vector<uint8> data(300000 + 8);
+    for (auto &b : data)
+        b = static_cast<uint8>(rng());
+    std::vector<int> lengths;
+    for (int n : { 65536, 65680, 131360, 197040 })
+        for (int d = -2; d <= 2; ++d)
+            lengths.push_back(n + d);
+    for (int i = 0; i < 10; ++i)
+        lengths.push_back(static_cast<int>(rng() % 300000));
+    for (const auto &path : k_rgCrc32cPaths) {
+        if (!path.m_pfnHas())
+            continue;
+        for (int len : lengths) {
+            const CRC32_t start = rng();
+            CRC32_t ref = start, got = start;
+            Crc32UpdateSliced(&ref, data.data() + 3, len, k_pCrc32cTableSet);
+            path.m_pfnUpdate(&got, data.data() + 3, len);
+            ASSERT_EQ(got, ref) << path.m_pszName << ", length " << len;
+        }
+    }
+}
+
 TEST_F(HashReference, Md5AndSha1AgainstHashlib)
 {
     for (auto &c : s_Cases) {
