@@ -308,33 +308,33 @@ __attribute__((target("sse4.2"))) void Crc32cUpdateHardware(CRC32_t *pCrc, const
 
 namespace {
 
-constexpr uint32 k_nMaxJoinedLaneWords = 128;
-
-struct JoinConstants_t {
-    // For a lane of L words: [L][0] shifts past 16L bytes (two lanes), [L][1] past 8L bytes.
-    uint64 m_K[k_nMaxJoinedLaneWords + 1][2];
+// Constants that shift a register past j runs of n units of cbUnit bytes: m_K[n][j - 1] is
+// x^(8 j n cbUnit - 33) mod P in the reflected order (bit 31 is x^0), for n up to nMax and j up
+// to nRuns, all from one walk up the powers of x.
+template <uint32 nMax, uint32 nRuns>
+struct ShiftConstants_t {
+    uint64 m_K[nMax + 1][nRuns];
 };
 
-// x^(8n-33) mod P for every lane length, in the reflected order (bit 31 is x^0), from one walk
-// up the powers of x.
-constexpr JoinConstants_t BuildJoinConstants()
+template <uint32 nMax, uint32 nRuns>
+constexpr ShiftConstants_t<nMax, nRuns> BuildShiftConstants(uint32 cbUnit)
 {
-    JoinConstants_t t{};
+    ShiftConstants_t<nMax, nRuns> t{};
     uint32 r = 0x80000000u;
     uint32 nPower = 0;
-    for (uint32 nWanted = 64 - 33; nWanted <= 128 * k_nMaxJoinedLaneWords - 33; nWanted += 64) {
-        for (; nPower < nWanted; ++nPower)
+    for (uint32 nUnits = 1; nUnits <= nRuns * nMax; ++nUnits) {
+        for (const uint32 nWanted = 8 * cbUnit * nUnits - 33; nPower < nWanted; ++nPower)
             r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
-        const uint32 nBytes = (nWanted + 33) / 8; // 8, 16, 24, ... bytes
-        if (nBytes % 8 == 0 && nBytes / 8 <= k_nMaxJoinedLaneWords)
-            t.m_K[nBytes / 8][1] = r;
-        if (nBytes % 16 == 0)
-            t.m_K[nBytes / 16][0] = r;
+        for (uint32 j = 1; j <= nRuns; ++j)
+            if (nUnits % j == 0 && nUnits / j <= nMax)
+                t.m_K[nUnits / j][j - 1] = r;
     }
     return t;
 }
 
-constexpr JoinConstants_t k_Join = BuildJoinConstants();
+// For lanes of L words: [L][0] shifts past one lane, [L][1] past two.
+constexpr uint32 k_nMaxJoinedLaneWords = 128;
+constexpr auto k_Join = BuildShiftConstants<k_nMaxJoinedLaneWords, 2>(8);
 
 __attribute__((target("pclmul,sse4.2"))) inline uint32 ShiftByMultiply(uint32 crc, uint64 k)
 {
@@ -360,8 +360,8 @@ __attribute__((target("pclmul,sse4.2"))) uint32 Crc32cRunJoined(uint32 unCrc, co
         const uint64 cbLane = 8 * nWords;
         uint64 rgCrc[3] = {crc, 0, 0};
         RunLanesSideBySide(rgCrc, p, cbLane);
-        crc = ShiftByMultiply(static_cast<uint32>(rgCrc[0]), k_Join.m_K[nWords][0]) ^
-              ShiftByMultiply(static_cast<uint32>(rgCrc[1]), k_Join.m_K[nWords][1]) ^ static_cast<uint32>(rgCrc[2]);
+        crc = ShiftByMultiply(static_cast<uint32>(rgCrc[0]), k_Join.m_K[nWords][1]) ^
+              ShiftByMultiply(static_cast<uint32>(rgCrc[1]), k_Join.m_K[nWords][0]) ^ static_cast<uint32>(rgCrc[2]);
         p += 3 * cbLane;
         nLeft -= 3 * cbLane;
     }
@@ -443,26 +443,7 @@ constexpr uint32 k_nMaxTurns = (65536 - 256) / k_nTurnBytes + 1;
 constexpr uint64 k_nMaxWidePiece = 256 + uint64(k_nMaxTurns) * k_nTurnBytes;
 static_assert(k_nMaxWidePiece >= 65536, "a 64 KiB buffer is one piece");
 
-struct LaneJoinConstants_t {
-    uint64 m_K[k_nMaxTurns + 1][3];
-};
-
-constexpr LaneJoinConstants_t BuildLaneJoinConstants()
-{
-    LaneJoinConstants_t t{};
-    uint32 r = 0x80000000u;
-    uint32 nPower = 0;
-    for (uint32 nLanes = 1; nLanes <= 3 * k_nMaxTurns; ++nLanes) {
-        for (const uint32 nWanted = 8 * k_nLaneBytesPerTurn * nLanes - 33; nPower < nWanted; ++nPower)
-            r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
-        for (uint32 j = 1; j <= 3; ++j)
-            if (nLanes % j == 0 && nLanes / j <= k_nMaxTurns)
-                t.m_K[nLanes / j][j - 1] = r;
-    }
-    return t;
-}
-
-constexpr LaneJoinConstants_t k_LaneJoin = BuildLaneJoinConstants();
+constexpr auto k_LaneJoin = BuildShiftConstants<k_nMaxTurns, 3>(k_nLaneBytesPerTurn);
 
 // GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic push
