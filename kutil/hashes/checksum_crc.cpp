@@ -422,8 +422,10 @@ constexpr FoldPair_t k_Fold16 = FoldBy(16), k_Fold32 = FoldBy(32), k_Fold48 = Fo
                      k_Fold128 = FoldBy(128), k_Fold192 = FoldBy(192), k_Fold256 = FoldBy(256);
 
 // Shorter buffers take the straight chain of crc32 steps, which is as quick there (AMD EPYC,
-// Zen 5: equal at 64-127 bytes, the folding a third quicker at 256-1024) and keeps small stream
-// packets off the 512-bit units.
+// Zen 5: equal at 64-127 bytes; from 256 to 800 bytes the folding takes a third less time than
+// the crc32 lanes) and keeps small stream packets off the 512-bit units. Folding 128 bits at a
+// time (PCLMULQDQ without AVX-512) measured at half the speed of the three crc32 lanes, so
+// only the 512-bit folding is used.
 constexpr int32 k_nMinWideFolding = 128;
 
 alignas(64) constexpr uint8 k_rgByteIndex[64] = {
