@@ -143,7 +143,7 @@ void IThinker::InternalSetNextThinkTime(int64 usecTarget)
         ThinkerQueue::SiftUp(q, m_queueIndex);
     }
     if (usecTarget < usecEarliestBefore)
-        WakeServiceThread();
+        WakeServiceThreadForEarlierThink();
 }
 
 int64 GetNextThinkTime()

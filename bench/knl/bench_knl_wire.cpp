@@ -16,8 +16,10 @@
 // plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
 // server is one thread.
 //
-//   bench_knl_wire [--quick] [--kind K]  prints the table (--quick: fewer rounds, for a smoke
-//                                        run; --kind: only udp, enet, knl, knl-aes or knl-thread)
+//   bench_knl_wire [--quick] [--kind K] [--rtt-only] [--pings N]  prints the table (--quick: fewer
+//                                        rounds, for a smoke run; --kind: only udp, enet, knl,
+//                                        knl-aes or knl-thread; --rtt-only: only the ping-pong, at
+//                                        0 % loss; --pings: that many pings, for profiling)
 //   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
@@ -60,6 +62,8 @@ constexpr auto k_idleStep = std::chrono::microseconds(20);
 constexpr int k_nSendOnCallingThread = 16;
 
 volatile std::sig_atomic_t g_bStop = 0;
+// Only the ping-pong is measured (the other columns stay n/a).
+bool g_bRTTOnly = false;
 void OnSignal(int) { g_bStop = 1; }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -173,6 +177,10 @@ Result ClientUDP(uint16 nPort, int nPings)
         }
     }
     Percentiles(vecRTT, r);
+    if (g_bRTTOnly) {
+        close(fd);
+        return r;
+    }
     // Unreliable: send as fast as the socket takes them for 2 s, count echoes (and 0.3 s after).
     int nEchoes = 0;
     const auto tEnd = Clock::now() + std::chrono::seconds(2);
@@ -266,6 +274,11 @@ Result ClientENet(uint16 nPort, int nPings)
         cbMoved += 2 * k_cbPing;
     }
     Percentiles(vecRTT, r);
+    if (g_bRTTOnly) {
+        enet_peer_disconnect_now(pPeer, 0);
+        enet_host_destroy(pHost);
+        return r;
+    }
     // Reliable large messages, all queued at once; goodput of the echoes.
     const auto tRel = Clock::now();
     for (int i = 0; i < k_nReliableMessages; ++i)
@@ -412,8 +425,12 @@ int ServeLibrary(uint16 nPort, const LibraryKind &kind)
                         nFlags | k_nKelvoNetworkingSend_NoNagle | k_nSendOnCallingThread);
             msgs[i]->Release();
         }
+        // One wait in the library's poll per round, as the program's transport waits: the poll
+        // returns as soon as it has read input, so a Poll(0) after the echoes would only be a
+        // second pass over the sockets (and its system call) for every message. With the
+        // service thread, the server sleeps only when it found nothing.
         if (n < 32)
-            WaitForInput(utils, kind, n > 0 ? 0 : 1);
+            WaitForInput(utils, kind, kind.m_bManualPoll || n == 0 ? 1 : 0);
     }
     pSockets->Destroy();
     return 0;
@@ -471,6 +488,11 @@ Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
         cbMoved += 2 * k_cbPing;
     }
     Percentiles(vecRTT, r);
+    if (g_bRTTOnly) {
+        pSockets->CloseConnection(h, 0, nullptr, false);
+        pSockets->Destroy();
+        return r;
+    }
     const auto tRel = Clock::now();
     const auto tRelEnd = tRel + std::chrono::seconds(120);
     int nBack = 0, nSent = 0;
@@ -569,9 +591,9 @@ std::string Cell(double v, const char *pszFmt)
     return sz;
 }
 
-int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
+int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, int nPingsAsked)
 {
-    const int nPings = bQuick ? 200 : 2000;
+    const int nPings = nPingsAsked > 0 ? nPingsAsked : bQuick ? 200 : 2000;
     std::vector<const char *> kinds;
     for (const char *psz : {"udp", "enet", "knl", "knl-aes", "knl-thread"})
         if (strOnly.empty() || strOnly == psz)
@@ -580,6 +602,8 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
                 "reliable MB/s", "unreliable /s", "cpu s/GB");
     std::fflush(stdout);
     for (const char *pszLoss : {"0", "0.05"}) {
+        if (g_bRTTOnly && std::strcmp(pszLoss, "0") != 0)
+            break;
         for (const char *pszKind : kinds) {
             const uint16 nServer = FreeUDPPort();
             uint16 nFront = FreeUDPPort();
@@ -625,11 +649,16 @@ int main(int argc, char **argv)
         return 1;
     bool bQuick = false;
     std::string strOnly;
+    int nPings = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             bQuick = true;
         else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             strOnly = argv[++i];
+        else if (std::strcmp(argv[i], "--rtt-only") == 0)
+            g_bRTTOnly = true;
+        else if (std::strcmp(argv[i], "--pings") == 0 && i + 1 < argc)
+            nPings = std::atoi(argv[++i]);
     }
-    return RunTable(szSelf, bQuick, strOnly);
+    return RunTable(szSelf, bQuick, strOnly, nPings);
 }

@@ -39,6 +39,9 @@ static void (*s_pfnServiceThreadInitCallback)() = nullptr;
 // read them, and a second one running in its gaps could destroy closed sockets behind it.
 static std::atomic<bool> s_bPollInProgress{false};
 static std::atomic<int64> s_nServiceIterations{0};
+// True on the thread of a service iteration from the end of its wait until the iteration
+// ends: whatever that thread schedules is seen when it computes its next wait.
+static thread_local bool t_bIterationPastWait = false;
 
 static std::atomic<int> s_epollFd{-1};
 static std::atomic<int> s_hSockWakeThreadRead{INVALID_SOCKET};
@@ -700,6 +703,12 @@ void WakeServiceThread()
     (void)send(h, &b, 1, MSG_DONTWAIT);
 }
 
+void WakeServiceThreadForEarlierThink()
+{
+    if (!t_bIterationPastWait)
+        WakeServiceThread();
+}
+
 int DrainWakeDatagramsForTest()
 {
     int h = s_hSockWakeThreadRead.load();
@@ -755,6 +764,7 @@ static bool PollRawSockets(int msTimeout, bool bManual)
 
     epoll_event events[k_nMaxEpollEvents];
     int nEvents = epoll_wait(s_epollFd.load(), events, k_nMaxEpollEvents, msTimeout);
+    t_bIterationPastWait = true;
 
     int64 usecStartLock = GetLocalTimestampUsec();
     for (;;) {
@@ -805,6 +815,10 @@ static bool PollRawSockets(int msTimeout, bool bManual)
 // One iteration. Entered with the global lock held; true: held again; false: not held.
 static bool ServiceThreadIteration(int msMaxWait, bool bManual)
 {
+    struct PastWaitEnds
+    {
+        ~PastWaitEnds() { t_bIterationPastWait = false; }
+    } pastWaitEnds;
     int msWait = ServiceThreadWaitTimeMs(msMaxWait);
     if (!PollRawSockets(msWait, bManual))
         return false;

@@ -7,8 +7,12 @@ from the target goes back to the client. Each datagram is logged to --log as one
 "c2s|s2c LENGTH HEX". With --inject-noconnection N, after N data packets from the server the
 relay sends the client a NoConnection (lead byte 37) whose from_connection_id is the server's
 connection id and whose to_connection_id is the client's, both read from data-packet headers
-(byte 1..4 is the receiver's id), built here by hand: field 2 and field 3, fixed32 each. Runs
-until killed.
+(byte 1..4 is the receiver's id), built here by hand: field 2 and field 3, fixed32 each. With
+--log-head N only the first N bytes of each datagram go into the log (the length stays the
+datagram's): a run that moves many megabytes then writes a small log, and the relay spends its
+time relaying. Its sockets ask for deep buffers (as far as the system allows), so that a relay
+left unscheduled for a while on a busy machine drops less of what a fixed-rate sender sends.
+Runs until killed.
 """
 import argparse
 import select
@@ -20,7 +24,9 @@ p.add_argument("--listen-host", default="127.0.0.1")
 p.add_argument("--target", required=True)
 p.add_argument("--log", required=True)
 p.add_argument("--inject-noconnection", type=int, default=0)
+p.add_argument("--log-head", type=int, default=0)
 a = p.parse_args()
+SOCKET_BUFFER = 4 * 1024 * 1024
 
 thost, tport = a.target.rsplit(":", 1)
 thost = thost.strip("[]")
@@ -34,7 +40,15 @@ back.connect((thost, int(tport)))
 # ever and stop the relay.
 back.setblocking(False)
 front.setblocking(False)
+for sock in (front, back):
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, SOCKET_BUFFER)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, SOCKET_BUFFER)
 log = open(a.log, "w", buffering=1)
+
+
+def record(direction, data):
+    shown = data[:a.log_head] if a.log_head > 0 else data
+    log.write("%s %d %s\n" % (direction, len(data), shown.hex()))
 print("relay on %d" % front.getsockname()[1], flush=True)
 
 client = None
@@ -50,7 +64,7 @@ while True:
             data = None
     if front in r and data is not None:
         client = addr
-        log.write("c2s %d %s\n" % (len(data), data.hex()))
+        record("c2s", data)
         if data and data[0] & 0x80 and len(data) >= 5:
             ids["server"] = struct.unpack("<I", data[1:5])[0]
         try:
@@ -62,7 +76,7 @@ while True:
             data = back.recv(65536)
         except OSError:
             continue  # the server is gone (ICMP port unreachable), or nothing was there after all
-        log.write("s2c %d %s\n" % (len(data), data.hex()))
+        record("s2c", data)
         if data and data[0] & 0x80 and len(data) >= 5:
             ids["client"] = struct.unpack("<I", data[1:5])[0]
             server_data += 1

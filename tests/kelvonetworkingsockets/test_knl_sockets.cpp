@@ -658,6 +658,68 @@ TEST_F(KnlSockets, PollZeroRunsOneIterationOnlyWhenTheLockIsFree)
     EXPECT_EQ(t.m_nThinks.load(), 1);
 }
 
+namespace {
+// Schedules itself again whenever it thinks, as a connection re-arms its timers.
+class CReArmingThinker : public IThinker
+{
+public:
+    void Think(int64 usecNow) override
+    {
+        ++m_nThinks;
+        SetNextThinkTime(usecNow + k_usecAgain);
+    }
+    static constexpr int64 k_usecAgain = 50000;
+    int m_nThinks = 0;
+};
+
+// A datagram's callback making the thinker due soon, as a received packet schedules its ack.
+void ScheduleThinkerCallback(const RecvPktInfo_t &info, void *pContext)
+{
+    static_cast<CReArmingThinker *>(pContext)->EnsureMinThinkTime(info.m_usecNow + 10000);
+}
+} // namespace
+
+// A think time that becomes the earliest while a poll runs, set by the polling thread itself (a
+// thinker re-arming, a datagram's callback scheduling one), sends no wake datagram: that thread
+// takes its next wait from the think queue. Set from outside a poll, it still wakes the loop.
+TEST_F(KnlSockets, ThinkTimesSetByThePollingThreadSendNoWakeDatagram)
+{
+    CLowLevelRef ref;
+    ASSERT_TRUE(ref.BOK()) << ref.Error();
+    ASSERT_EQ(GetNextThinkTime(), k_nThinkTime_Never);
+    CReArmingThinker t;
+    t.SetNextThinkTime(GetLocalTimestampUsec() - 1);
+    EXPECT_EQ(DrainWakeDatagramsForTest(), 1);
+
+    KelvoNetworkingSockets_Poll(0);
+    EXPECT_EQ(t.m_nThinks, 1);
+    EXPECT_TRUE(t.IsScheduled());
+    EXPECT_EQ(DrainWakeDatagramsForTest(), 0);
+    EXPECT_LE(ServiceThreadWaitTimeMs(1000), int(CReArmingThinker::k_usecAgain / 1000));
+    t.ClearNextThinkTime();
+
+    char err[1024];
+    KelvoNetworkingIPAddr bind;
+    bind.ParseString("127.0.0.1");
+    IRawUDPSocket *pSock = nullptr;
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        pSock = OpenRawUDPSocket(ScheduleThinkerCallback, &t, err, &bind, nullptr);
+    }
+    ASSERT_NE(pSock, nullptr) << err;
+    DrainWakeDatagramsForTest();
+    CPlainSender sender;
+    ASSERT_TRUE(sender.BSend(pSock->m_boundAddr.m_port, "ack me"));
+    for (int i = 0; i < 3000 && !t.IsScheduled(); ++i)
+        KelvoNetworkingSockets_Poll(100);
+    EXPECT_TRUE(t.IsScheduled());
+    EXPECT_EQ(DrainWakeDatagramsForTest(), 0);
+    EXPECT_EQ(t.m_nThinks, 1);
+    t.ClearNextThinkTime();
+    CloseRaw(pSock);
+    KelvoNetworkingSockets_Poll(0);
+}
+
 TEST_F(KnlSocketsRegressions, ASecondPollerReturnsAtOnce)
 {
     CLowLevelRef ref;

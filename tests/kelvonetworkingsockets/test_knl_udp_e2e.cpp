@@ -95,7 +95,9 @@ std::string Hex(const std::string &s)
 class EchoPair
 {
 public:
-    EchoPair(const std::string &strHost, std::vector<std::string> vecServerArgs = {}, int nInjectAfter = 0)
+    // nLogHeadBytes > 0: the relay logs only that many leading bytes of each datagram.
+    EchoPair(const std::string &strHost, std::vector<std::string> vecServerArgs = {}, int nInjectAfter = 0,
+             int nLogHeadBytes = 0)
         : m_strDir(TempDir()), m_strHost(strHost)
     {
         std::vector<std::string> args = {KNL_ECHO, "--listen", Bracket() + ":0"};
@@ -110,6 +112,10 @@ public:
         if (nInjectAfter > 0) {
             relay.push_back("--inject-noconnection");
             relay.push_back(std::to_string(nInjectAfter));
+        }
+        if (nLogHeadBytes > 0) {
+            relay.push_back("--log-head");
+            relay.push_back(std::to_string(nLogHeadBytes));
         }
         m_pRelay = std::make_unique<CChildProcess>(relay, m_strDir + "/relayout.txt");
         if (WaitForOutput(*m_pRelay, "relay on ", 60000))
@@ -146,12 +152,15 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
     // number lurch past the protocol's limit and closes; at 8 MB/s that was 2.5 s, seen with four
     // such tests at once on a loaded machine, at 3 MB/s it is about 7 s.
     const std::vector<std::string> vecRate = {"--set", "SendRateMin=3000000", "--set", "SendRateMax=3000000"};
-    EchoPair pair(GetParam(), vecRate);
+    // The checks below read each datagram's length and lead byte only; a log of whole datagrams
+    // (over 100 MB of hex here) kept the relay writing instead of relaying on a loaded machine.
+    EchoPair pair(GetParam(), vecRate, 0, 8);
     ASSERT_TRUE(pair.BReady()) << pair.m_pServer->Output();
     std::vector<std::string> vecArgs = vecRate;
     vecArgs.insert(vecArgs.end(), {"--bulk", "10000", "0", "--status"});
     auto pClient = pair.Client(vecArgs);
-    EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
+    // A failed run shows both ends: which one closed, and why, is in the server's output too.
+    EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output() << "\nserver:\n" << pair.m_pServer->Output();
     const std::string out = pClient->Output();
     EXPECT_NE(out.find("bulk sent 10010 received 10010 mismatched 0 duplicates 0"), std::string::npos) << out;
     // Connecting, then connected, described by the address it talks to, with the fast-link flag.
