@@ -116,6 +116,15 @@ constexpr bool k_bReuseMessageBlocks = false;
 constexpr bool k_bReuseMessageBlocks = true;
 #endif
 
+// The first and the last N bytes of cb (N <= cb <= 2N) between buffers that do not overlap:
+// all cb of them.
+template <size_t N>
+inline void CopyHeadAndTail(uint8 *d, const uint8 *s, size_t cb)
+{
+    std::memcpy(d, s, N);
+    std::memcpy(d + cb - N, s + cb - N, N);
+}
+
 // Copies cb bytes between buffers that do not overlap; up to 64 bytes inline, as two
 // overlapping moves of the largest power of two that fits (the payloads of small messages,
 // where a call to the C library's copy costs more than the copy).
@@ -126,29 +135,13 @@ inline void CopyMessageBytes(void *pDst, const void *pSrc, size_t cb)
     if (cb > 64) {
         std::memcpy(d, s, cb);
     } else if (cb >= 32) {
-        uint8 a[32], b[32];
-        std::memcpy(a, s, 32);
-        std::memcpy(b, s + cb - 32, 32);
-        std::memcpy(d, a, 32);
-        std::memcpy(d + cb - 32, b, 32);
+        CopyHeadAndTail<32>(d, s, cb);
     } else if (cb >= 16) {
-        uint8 a[16], b[16];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + cb - 16, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + cb - 16, b, 16);
+        CopyHeadAndTail<16>(d, s, cb);
     } else if (cb >= 8) {
-        uint64 a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + cb - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + cb - 8, &b, 8);
+        CopyHeadAndTail<8>(d, s, cb);
     } else if (cb >= 4) {
-        uint32 a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + cb - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + cb - 4, &b, 4);
+        CopyHeadAndTail<4>(d, s, cb);
     } else if (cb > 0) {
         const uint8 a = s[0], b = s[cb / 2], c = s[cb - 1];
         d[0] = a;

@@ -204,6 +204,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
     int nBudget = d.nSegmentBudget;
     int nMsgs = batch.m_nMsgs;
     int64 cbMsgs = batch.m_cbMsgs;
+    bool bInOrder = batch.m_bInOrder;
     int nTaken = 0;
     for (;;) {
         const uint8 lead = *pLead;
@@ -216,9 +217,11 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
         if (nMsgs == ReceivedMessageBatch::k_nMaxMessages) {
             batch.m_nMsgs = nMsgs;
             batch.m_cbMsgs = cbMsgs;
+            batch.m_bInOrder = bInOrder;
             FlushReceivedBatch();
             nMsgs = batch.m_nMsgs;
             cbMsgs = batch.m_cbMsgs;
+            bInOrder = batch.m_bInOrder;
         }
         void *pBlock = batch.m_reserve.TakeBlock(uint32(cbSeg));
         if (!pBlock)
@@ -228,6 +231,14 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
         ++nTaken;
         CKelvoNetworkingMessage *pMsg =
             CKelvoNetworkingMessage::InitReceivedInBlock(pBlock, uint32(cbSeg), stamp, nMsgNum);
+        // Chained as ReceivedMessageBatch::Chain does (the numbers of a run rise).
+        pMsg->m_links.m_pQueue = batch.m_pQueue;
+        if (nMsgs > 0) {
+            CKelvoNetworkingMessage *pPrev = batch.m_arMsgs[nMsgs - 1];
+            pMsg->m_links.m_pPrev = pPrev;
+            pPrev->m_links.m_pNext = pMsg;
+            bInOrder &= pPrev->m_nMessageNumber <= nMsgNum;
+        }
         batch.m_arMsgs[nMsgs++] = pMsg;
         cbMsgs += cbSeg;
         CopyMessageBytes(pMsg->m_pPayload, pSize + 1, size_t(cbSeg));
@@ -237,6 +248,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
     }
     batch.m_nMsgs = nMsgs;
     batch.m_cbMsgs = cbMsgs;
+    batch.m_bInOrder = bInOrder;
     if (nTaken == 0)
         return false;
     SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
@@ -599,6 +611,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
     batch.m_hConn = m_hConnectionSelf;
     batch.m_nUserData = m_connectionConfig.ConnectionUserData.Get();
+    batch.m_pQueue = &m_queueRecvMessages;
     m_pRecvBatch = &batch;
     const bool bFramesOK = SNP_DecodeFrames(d, ctx);
     FlushReceivedBatch();
