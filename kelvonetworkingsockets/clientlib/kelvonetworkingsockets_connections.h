@@ -184,8 +184,26 @@ public:
         HKelvoNetConnection m_hConn = k_HKelvoNetConnection_Invalid;
         int64 m_nUserData = 0;
         int64 m_cbMsgs = 0; // payload bytes of the messages in the batch
+        // The batch's messages are chained through their primary links as they join it, already
+        // naming this queue (the connection's receive queue), so that a batch in message-number
+        // order that fits the limits joins the queue in one step.
+        CKelvoNetworkingMessageQueue *m_pQueue = nullptr;
+        bool m_bInOrder = true; // each message numbered at or above the one before it
         // Blocks for the packet's small messages, taken from the thread's cache a few at a time.
         CSmallMessageBlockReserve m_reserve;
+
+        // Chains pMsg (fresh: in no queue) behind the batch's last message, before it joins.
+        void Chain(CKelvoNetworkingMessage *pMsg)
+        {
+            MessageLinks &l = pMsg->m_links;
+            l.m_pQueue = m_pQueue;
+            if (m_nMsgs > 0) {
+                CKelvoNetworkingMessage *pPrev = m_arMsgs[m_nMsgs - 1];
+                l.m_pPrev = pPrev;
+                pPrev->m_links.m_pNext = pMsg;
+                m_bInOrder &= pPrev->m_nMessageNumber <= pMsg->m_nMessageNumber;
+            }
+        }
     };
     // ---- messages ----
     int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
@@ -217,6 +235,7 @@ public:
         pMsg->m_conn = batch.m_hConn;
         pMsg->m_nConnectionUserData = batch.m_nUserData;
         batch.m_cbMsgs += pMsg->m_cbSize;
+        batch.Chain(pMsg);
         batch.m_arMsgs[batch.m_nMsgs++] = pMsg;
     }
     // The short road of ReceivedMessageData for a whole unreliable message while a packet is

@@ -215,16 +215,39 @@ bool CKelvoNetworkConnectionBase::FlushReceivedBatch()
     const int nMaxBytes = m_connectionConfig.RecvBufferSize.Get();
     const int nMsgs = pBatch->m_nMsgs;
     const int64 cbMsgs = pBatch->m_cbMsgs;
+    const bool bInOrder = pBatch->m_bInOrder;
     pBatch->m_nMsgs = 0;
     pBatch->m_cbMsgs = 0;
+    pBatch->m_bInOrder = true;
     bool bAll = true;
     CKelvoNetworkingMessageQueue &q = m_queueRecvMessages;
     CKelvoNetworkingMessageQueue *pGroupQueue = m_pPollGroup ? &m_pPollGroup->m_queueRecvMessages : nullptr;
+    CKelvoNetworkingMessage *const pFirst = pBatch->m_arMsgs[0], *const pLast = pBatch->m_arMsgs[nMsgs - 1];
+    AssertMsg(pBatch->m_pQueue == &q && pFirst->m_links.m_pQueue == &q, "the batch is chained for this queue");
     std::unique_lock<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+    const bool bFits =
+        int64(q.m_nMessageCount) + nMsgs <= int64(nMaxMessages) && int64(q.m_nMessageSize) + cbMsgs <= int64(nMaxBytes);
+    // The common case: the chained batch fits and is numbered at or above the queue's tail.
+    if (bFits && bInOrder && (!q.m_pLast || q.m_pLast->m_nMessageNumber <= pFirst->m_nMessageNumber)) {
+        pFirst->m_links.m_pPrev = q.m_pLast;
+        if (q.m_pLast)
+            q.m_pLast->m_links.m_pNext = pFirst;
+        else
+            q.m_pFirst = pFirst;
+        q.m_pLast = pLast;
+        q.m_nMessageCount += nMsgs;
+        q.m_nMessageSize += int(cbMsgs);
+        if (pGroupQueue)
+            pGroupQueue->AppendChain(pBatch->m_arMsgs, nMsgs, &CKelvoNetworkingMessage::m_linksSecondaryQueue);
+        return true;
+    }
+    // Otherwise each message is unchained and linked as it would be alone, under the same
+    // checks; when the whole batch is within both limits, its leading run of messages numbered
+    // at or above the queue's tail is appended as one chain first.
+    for (int j = 0; j < nMsgs; ++j)
+        pBatch->m_arMsgs[j]->m_links = MessageLinks{};
     int i = 0;
-    // When the whole batch is within both limits, its leading run of messages numbered above
-    // the queue's tail is appended as one chain; the rest go one at a time.
-    if (int64(q.m_nMessageCount) + nMsgs <= int64(nMaxMessages) && int64(q.m_nMessageSize) + cbMsgs <= int64(nMaxBytes)) {
+    if (bFits) {
         int64 nPrev = q.m_pLast ? q.m_pLast->m_nMessageNumber : INT64_MIN;
         while (i < nMsgs && pBatch->m_arMsgs[i]->m_nMessageNumber >= nPrev)
             nPrev = pBatch->m_arMsgs[i++]->m_nMessageNumber;

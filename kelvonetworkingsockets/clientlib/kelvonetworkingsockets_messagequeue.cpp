@@ -131,13 +131,17 @@ CMessageBlockCache &BlockCache()
 // it sent and makes the ones it receives, the application the other way round, so both keep
 // reusing their own. Blocks move to and from the shared cache half a front at a time, and a
 // thread's front goes back to it when the thread ends; a release after that (in a later
-// thread-exit destructor) goes to the shared cache directly.
-constexpr int k_nThreadKeptPerClass = 32;
+// thread-exit destructor) goes to the shared cache directly. The smallest class keeps more: a
+// packet carries up to about 60 small messages, and a front smaller than a packet's worth
+// sends blocks through the shared cache's lock with every packet.
+constexpr int k_nThreadKeptSmall = 128;
+constexpr int k_nThreadKeptLarger = 32;
+constexpr int ThreadKept(uint32 nClass) { return nClass == 0 ? k_nThreadKeptSmall : k_nThreadKeptLarger; }
 thread_local bool t_bThreadFrontGone = false;
 
 struct CThreadBlockFront
 {
-    void *m_arBlocks[k_nPayloadClasses][k_nThreadKeptPerClass];
+    void *m_arBlocks[k_nPayloadClasses][k_nThreadKeptSmall];
     int m_nBlocks[k_nPayloadClasses] = {};
 
     ~CThreadBlockFront()
@@ -150,15 +154,15 @@ struct CThreadBlockFront
     {
         int &n = m_nBlocks[nClass];
         if (n == 0)
-            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], k_nThreadKeptPerClass / 2);
+            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], ThreadKept(nClass) / 2);
         return n > 0 ? m_arBlocks[nClass][--n] : nullptr;
     }
     void Give(uint32 nClass, void *pBlock)
     {
         int &n = m_nBlocks[nClass];
-        if (n == k_nThreadKeptPerClass) {
-            n -= k_nThreadKeptPerClass / 2;
-            BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, k_nThreadKeptPerClass / 2);
+        if (n == ThreadKept(nClass)) {
+            n -= ThreadKept(nClass) / 2;
+            BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, ThreadKept(nClass) / 2);
         }
         m_arBlocks[nClass][n++] = pBlock;
     }
@@ -168,7 +172,7 @@ struct CThreadBlockFront
     {
         int &n = m_nBlocks[nClass];
         if (n == 0)
-            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], k_nThreadKeptPerClass / 2);
+            n = BlockCache().TakeKept(nClass, m_arBlocks[nClass], ThreadKept(nClass) / 2);
         const int nTake = std::min(n, nMax);
         n -= nTake;
         std::memcpy(ppOut, m_arBlocks[nClass] + n, sizeof(void *) * size_t(nTake));
@@ -180,11 +184,11 @@ struct CThreadBlockFront
     {
         int &n = m_nBlocks[nClass];
         while (nGive > 0) {
-            if (n == k_nThreadKeptPerClass) {
-                n -= k_nThreadKeptPerClass / 2;
-                BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, k_nThreadKeptPerClass / 2);
+            if (n == ThreadKept(nClass)) {
+                n -= ThreadKept(nClass) / 2;
+                BlockCache().GiveKept(nClass, m_arBlocks[nClass] + n, ThreadKept(nClass) / 2);
             }
-            const int nPut = std::min(nGive, k_nThreadKeptPerClass - n);
+            const int nPut = std::min(nGive, ThreadKept(nClass) - n);
             std::memcpy(m_arBlocks[nClass] + n, ppBlocks, sizeof(void *) * size_t(nPut));
             n += nPut;
             ppBlocks += nPut;
@@ -235,6 +239,8 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize, const Kelvo
     static const KelvoNetworkingIdentity s_identityInvalid = {};
     return InitInBlock(pBlock, cbSize, s_identityInvalid);
 }
+
+void *CKelvoNetworkingMessage::TakeBlock(uint32 cbSize) { return KelvoNetworkingSocketsLib::TakeBlock(cbSize); }
 
 bool CSmallMessageBlockReserve::Refill()
 {
@@ -313,6 +319,38 @@ void CKelvoNetworkingMessage::ReleaseMany(CKelvoNetworkingMessage *const *ppMsgs
             nSmall = 0;
         }
         arSmall[nSmall++] = pBlock;
+    }
+    if (nSmall > 0)
+        t_blockFront.GiveMany(0, arSmall, nSmall);
+}
+
+void CKelvoNetworkingMessage::ReleaseTakenChain(CKelvoNetworkingMessage *pFirst, int n, LinkSet pLinks)
+{
+    // As ReleaseMany, walking the chain; the stale links need no clearing for the blocks that
+    // go back to the cache (a block's next message gets fresh ones), only for the others.
+    constexpr int k_nMaxGathered = 64;
+    void *arSmall[k_nMaxGathered];
+    int nSmall = 0;
+    const bool bGather = k_bReuseBlocks && !t_bThreadFrontGone;
+    CKelvoNetworkingMessage *pMsg = pFirst;
+    for (int i = 0; i < n; ++i) {
+        CKelvoNetworkingMessage *pNext = (pMsg->*pLinks).m_pNext;
+        void *pBlock = BlockOf(pMsg);
+        const bool bInlinePayload = !pMsg->m_pPayload || !pMsg->m_pfnFreePayload ||
+                                    (pMsg->m_pfnFreePayload == DefaultFreePayload && pMsg->m_pPayload == InlinePayloadOf(pMsg));
+        if (bGather && pMsg->m_pfnRelease == DefaultRelease && bInlinePayload &&
+            static_cast<BlockPrefix *>(pBlock)->m_nClass == 0) {
+            if (nSmall == k_nMaxGathered) {
+                t_blockFront.GiveMany(0, arSmall, nSmall);
+                nSmall = 0;
+            }
+            arSmall[nSmall++] = pBlock;
+        } else {
+            pMsg->m_links = MessageLinks{};
+            pMsg->m_linksSecondaryQueue = MessageLinks{};
+            pMsg->m_pfnRelease(pMsg);
+        }
+        pMsg = pNext;
     }
     if (nSmall > 0)
         t_blockFront.GiveMany(0, arSmall, nSmall);

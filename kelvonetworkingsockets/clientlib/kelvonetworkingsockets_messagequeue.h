@@ -3,6 +3,7 @@
 // taking it out of either takes it out of both.
 #pragma once
 
+#include <cstring>
 #include <new>
 
 #include "kelvonetworkingsockets/kelvonetworkingmessages.h"
@@ -29,12 +30,19 @@ public:
     // cleared. Null (after a level-2 log line) when the payload cannot be allocated. The sender
     // identity is invalid, or a copy of *pSender when given (the receive path's stamp).
     static CKelvoNetworkingMessage *New(uint32 cbSize, const KelvoNetworkingIdentity *pSender = nullptr);
+    // A block from the calling thread's cache (or the allocator) for an object and a payload of
+    // cbSize bytes, the object not made yet (InitInBlock makes it); null when out of memory.
+    static void *TakeBlock(uint32 cbSize);
     static void DefaultFreePayload(KelvoNetworkingMessage_t *pMsg);
     // Frees payload and object; the message must be in no queue.
     static void DefaultRelease(KelvoNetworkingMessage_t *pMsg);
     // Releases n messages (each as its Release does), those with the default release without
     // a call through their pointer each; none may be in a queue.
     static void ReleaseMany(CKelvoNetworkingMessage *const *ppMsgs, int n);
+    // Releases the n messages of a chain that was taken out of its queues whole: pFirst and
+    // those after it through pLinks' next links, which (like the others of both link sets) may
+    // still name their neighbours and old queue; nothing else may use them.
+    static void ReleaseTakenChain(CKelvoNetworkingMessage *pFirst, int n, LinkSet pLinks);
 
     // Queue operations; the caller holds the queue's guard lock.
     void LinkToQueueTail(LinkSet pLinks, CKelvoNetworkingMessageQueue *pQueue);
@@ -75,6 +83,19 @@ public:
     // Makes the message object at the front of a block from the message block cache, as New
     // does (pSender copied), for a payload of cbSize bytes that fits in the block.
     static CKelvoNetworkingMessage *InitInBlock(void *pBlock, uint32 cbSize, const KelvoNetworkingIdentity &sender);
+    // What every message received from one packet carries alike.
+    struct ReceivedStamp
+    {
+        const KelvoNetworkingIdentity *m_pSender;
+        HKelvoNetConnection m_conn;
+        int64 m_nConnectionUserData;
+        int64 m_usecWhenReceived;
+        uint16 m_idxLane;
+    };
+    // The same for a received unreliable message numbered nMsgNum, stamped: each field is
+    // written once.
+    static CKelvoNetworkingMessage *InitReceivedInBlock(void *pBlock, uint32 cbSize, const ReceivedStamp &stamp,
+                                                        int64 nMsgNum);
 
 private:
     CKelvoNetworkingMessage() = default;
@@ -94,6 +115,40 @@ constexpr bool k_bReuseMessageBlocks = false;
 #else
 constexpr bool k_bReuseMessageBlocks = true;
 #endif
+
+// The first and the last N bytes of cb (N <= cb <= 2N) between buffers that do not overlap:
+// all cb of them.
+template <size_t N>
+inline void CopyHeadAndTail(uint8 *d, const uint8 *s, size_t cb)
+{
+    std::memcpy(d, s, N);
+    std::memcpy(d + cb - N, s + cb - N, N);
+}
+
+// Copies cb bytes between buffers that do not overlap; up to 64 bytes inline, as two
+// overlapping moves of the largest power of two that fits (the payloads of small messages,
+// where a call to the C library's copy costs more than the copy).
+inline void CopyMessageBytes(void *pDst, const void *pSrc, size_t cb)
+{
+    uint8 *d = static_cast<uint8 *>(pDst);
+    const uint8 *s = static_cast<const uint8 *>(pSrc);
+    if (cb > 64) {
+        std::memcpy(d, s, cb);
+    } else if (cb >= 32) {
+        CopyHeadAndTail<32>(d, s, cb);
+    } else if (cb >= 16) {
+        CopyHeadAndTail<16>(d, s, cb);
+    } else if (cb >= 8) {
+        CopyHeadAndTail<8>(d, s, cb);
+    } else if (cb >= 4) {
+        CopyHeadAndTail<4>(d, s, cb);
+    } else if (cb > 0) {
+        const uint8 a = s[0], b = s[cb / 2], c = s[cb - 1];
+        d[0] = a;
+        d[cb / 2] = b;
+        d[cb - 1] = c;
+    }
+}
 
 // Blocks for small messages (payloads up to k_cbSmallMessagePayload bytes) taken from the
 // calling thread's block cache several at a time, for a run of messages made on one thread
@@ -116,6 +171,17 @@ public:
         if (m_nBlocks == 0 && !Refill())
             return CKelvoNetworkingMessage::New(cbSize, &sender);
         return CKelvoNetworkingMessage::InitInBlock(m_arBlocks[--m_nBlocks], cbSize, sender);
+    }
+    // A block for a payload of cbSize <= k_cbSmallMessagePayload bytes (its object not made
+    // yet); null when none can be had (the caller then makes its message through New, which
+    // logs). AddressSanitizer builds take a block of the exact size instead.
+    void *TakeBlock(uint32 cbSize)
+    {
+        if (!k_bReuseMessageBlocks)
+            return CKelvoNetworkingMessage::TakeBlock(cbSize);
+        if (m_nBlocks == 0 && !Refill())
+            return nullptr;
+        return m_arBlocks[--m_nBlocks];
     }
     // Gives the blocks not used back to the thread's cache.
     void GiveBack();
@@ -241,9 +307,32 @@ inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitInBlock(void *pBloc
     pMsg->m_pfnRelease = DefaultRelease;
     pMsg->m_nChannel = -1;
     pMsg->m_nFlags = 0;
+    pMsg->m_nUserData = 0;
     pMsg->m_idxLane = 0;
     pMsg->_pad1__ = 0;
     return pMsg; // the links and the send fields were set by the constructor
+}
+
+inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitReceivedInBlock(void *pBlock, uint32 cbSize,
+                                                                             const ReceivedStamp &stamp, int64 nMsgNum)
+{
+    CKelvoNetworkingMessage *pMsg = new (static_cast<char *>(pBlock) + k_cbMessageBlockPrefix) CKelvoNetworkingMessage;
+    const bool bPayload = cbSize > 0;
+    pMsg->m_pPayload = bPayload ? reinterpret_cast<char *>(pMsg) + k_cbMessageObject : nullptr;
+    pMsg->m_pfnFreePayload = bPayload ? DefaultFreePayload : nullptr;
+    pMsg->m_cbSize = int(cbSize);
+    pMsg->m_conn = stamp.m_conn;
+    pMsg->m_identitySender = *stamp.m_pSender;
+    pMsg->m_nConnectionUserData = stamp.m_nConnectionUserData;
+    pMsg->m_usecWhenReceived = stamp.m_usecWhenReceived;
+    pMsg->m_nMessageNumber = nMsgNum;
+    pMsg->m_pfnRelease = DefaultRelease;
+    pMsg->m_nChannel = -1;
+    pMsg->m_nFlags = 0;
+    pMsg->m_nUserData = 0;
+    pMsg->m_idxLane = stamp.m_idxLane;
+    pMsg->_pad1__ = 0;
+    return pMsg;
 }
 
 inline void CKelvoNetworkingMessageQueue::AppendChain(CKelvoNetworkingMessage *const *ppMsgs, int n,

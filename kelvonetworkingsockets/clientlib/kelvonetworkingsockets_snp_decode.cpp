@@ -183,6 +183,83 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptWholeUnreliable(SNPDecodeState &d, c
     return true;
 }
 
+bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
+{
+    ReceivedMessageBatch *pBatch = m_pRecvBatch;
+    if (!pBatch || pBatch->m_bLogMessages || d.bLogSegments || GetState() != k_EKelvoNetworkingConnectionState_Connected)
+        return false;
+    ReceivedMessageBatch &batch = *pBatch;
+    const int cbMax = std::min<int>(batch.m_cbMaxMessage, int(k_cbSmallMessagePayload));
+    CKelvoNetworkingMessage::ReceivedStamp stamp;
+    stamp.m_pSender = &m_identityRemote;
+    stamp.m_conn = batch.m_hConn;
+    stamp.m_nConnectionUserData = batch.m_nUserData;
+    stamp.m_usecWhenReceived = d.usecNow;
+    stamp.m_idxLane = uint16(d.idxLane);
+    // The walk and the batch's count and bytes are kept in locals (the payload copies could
+    // otherwise alias them); the batch is brought up to date before a flush and at the end.
+    const uint8 *const pEnd = d.pEnd;
+    const uint8 *pLead = d.p - 1;
+    int64 nMsgNum = d.nMsgNum;
+    int nBudget = d.nSegmentBudget;
+    int nMsgs = batch.m_nMsgs;
+    int64 cbMsgs = batch.m_cbMsgs;
+    bool bInOrder = batch.m_bInOrder;
+    int nTaken = 0;
+    for (;;) {
+        const uint8 lead = *pLead;
+        const uint8 *pSize = pLead + 1;
+        if ((lead & 0xF8) != 0x20 || (lead & 7) > k_nMaxExplicitSizeForm || pSize >= pEnd || nBudget < 1)
+            break;
+        const int cbSeg = ((lead & 7) << 8) | *pSize;
+        if (cbSeg >= pEnd - pSize || cbSeg > cbMax)
+            break;
+        if (nMsgs == ReceivedMessageBatch::k_nMaxMessages) {
+            batch.m_nMsgs = nMsgs;
+            batch.m_cbMsgs = cbMsgs;
+            batch.m_bInOrder = bInOrder;
+            FlushReceivedBatch();
+            nMsgs = batch.m_nMsgs;
+            cbMsgs = batch.m_cbMsgs;
+            bInOrder = batch.m_bInOrder;
+        }
+        void *pBlock = batch.m_reserve.TakeBlock(uint32(cbSeg));
+        if (!pBlock)
+            break; // the general step makes this one (or withholds the ack)
+        ++nMsgNum;
+        --nBudget;
+        ++nTaken;
+        CKelvoNetworkingMessage *pMsg =
+            CKelvoNetworkingMessage::InitReceivedInBlock(pBlock, uint32(cbSeg), stamp, nMsgNum);
+        // Chained as ReceivedMessageBatch::Chain does (the numbers of a run rise).
+        pMsg->m_links.m_pQueue = batch.m_pQueue;
+        if (nMsgs > 0) {
+            CKelvoNetworkingMessage *pPrev = batch.m_arMsgs[nMsgs - 1];
+            pMsg->m_links.m_pPrev = pPrev;
+            pPrev->m_links.m_pNext = pMsg;
+            bInOrder &= pPrev->m_nMessageNumber <= nMsgNum;
+        }
+        batch.m_arMsgs[nMsgs++] = pMsg;
+        cbMsgs += cbSeg;
+        CopyMessageBytes(pMsg->m_pPayload, pSize + 1, size_t(cbSeg));
+        pLead = pSize + 1 + cbSeg;
+        if (pLead >= pEnd)
+            break;
+    }
+    batch.m_nMsgs = nMsgs;
+    batch.m_cbMsgs = cbMsgs;
+    batch.m_bInOrder = bInOrder;
+    if (nTaken == 0)
+        return false;
+    SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
+    lane.m_nHighestSeenMsgNum = std::max(lane.m_nHighestSeenMsgNum, nMsgNum);
+    m_receiverState.m_nMessagesRecvUnreliable += nTaken;
+    d.nMsgNum = nMsgNum;
+    d.nSegmentBudget = nBudget;
+    d.p = pLead;
+    return true;
+}
+
 bool CKelvoNetworkConnectionBase::SNP_DecodeReliableSegment(SNPDecodeState &d, uint8 lead)
 {
     const int nPosForm = (lead >> 3) & 3;
@@ -471,8 +548,11 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeFrames(SNPDecodeState &d, const Recv
         // it, its size in the lead and one byte (lead 0x20-0x24, the segment within the
         // payload, the budget not spent, a connected connection with no segment log line due).
         // What SNP_DecodeUnreliableSegment does for it, inline; any other case goes there.
-        if ((lead & 0x38) == 0x20 && (lead & 7) <= k_nMaxExplicitSizeForm && d.nMsgNum != 0 && d.nSegmentBudget > 0 &&
+        if ((lead & 0xF8) == 0x20 && (lead & 7) <= k_nMaxExplicitSizeForm && d.nMsgNum != 0 && d.nSegmentBudget > 0 &&
             d.p < d.pEnd && !d.bLogSegments && GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+            // Small ones, and the run of them that usually follows, in one loop.
+            if (SNP_DecodeSmallMessageRun(d))
+                continue;
             const int cbSeg = ((lead & 7) << 8) | d.p[0];
             if (cbSeg < d.Left()) {
                 SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
@@ -531,6 +611,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     AssertMsg(m_connectionConfig.ConnectionUserData.IsSet(), "m_connectionConfig.ConnectionUserData.IsSet()");
     batch.m_hConn = m_hConnectionSelf;
     batch.m_nUserData = m_connectionConfig.ConnectionUserData.Get();
+    batch.m_pQueue = &m_queueRecvMessages;
     m_pRecvBatch = &batch;
     const bool bFramesOK = SNP_DecodeFrames(d, ctx);
     FlushReceivedBatch();

@@ -357,6 +357,59 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     return p;
 }
 
+// Writes the run of whole unreliable messages at the head of the lane's queue (the first is
+// also the sender queue's head, numbered right after the packet's previous message, and fits),
+// each numbered right after the one before it and fitting in what is left, while both queues
+// hold them in the same order; takes the run out of both queues in one step and releases it.
+// Returns the number of the run's last message.
+static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane)
+{
+    CKelvoNetworkingMessage *const pFirst = lane.m_messagesQueued.m_pFirst;
+    CKelvoNetworkingMessage *pMsg = pFirst, *pLast;
+    uint8 *p = w.m_pEnd, *pLead;
+    int cbRoom = w.m_cbRemainingForSegments, cbRun = 0, nRun = 0;
+    do {
+        const int cbMsg = pMsg->m_cbSize;
+        pLead = p;
+        p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
+        p[1] = uint8(cbMsg);
+        CopyMessageBytes(p + 2, pMsg->m_pPayload, size_t(cbMsg));
+        p += 2 + cbMsg;
+        cbRoom -= cbMsg + 2;
+        cbRun += cbMsg;
+        ++nRun;
+        pLast = pMsg;
+        pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
+    } while (pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext &&
+             pMsg->m_nMessageNumber == pLast->m_nMessageNumber + 1 &&
+             !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom);
+    w.m_pLastLead = pLead;
+    w.m_cbLastHdr = 1;
+    w.m_bLastHasSizeByte = true;
+    w.m_pEnd = p;
+    w.m_cbRemainingForSegments = cbRoom;
+    s.m_cbPendingUnreliable -= cbRun;
+    lane.m_cbPendingUnreliable -= cbRun;
+
+    // The run is the head of both queues: they now start after its last message.
+    CKelvoNetworkingMessage *pAfter = pLast->m_linksSecondaryQueue.m_pNext;
+    AssertMsg(pAfter == pLast->m_links.m_pNext, "the run ends at the same place in both queues");
+    for (CKelvoNetworkingMessageQueue *q : {&lane.m_messagesQueued, &s.m_messagesQueued}) {
+        q->m_pFirst = pAfter;
+        if (!pAfter)
+            q->m_pLast = nullptr;
+        q->m_nMessageCount -= nRun;
+        q->m_nMessageSize -= cbRun;
+    }
+    if (pAfter) {
+        pAfter->m_links.m_pPrev = nullptr;
+        pAfter->m_linksSecondaryQueue.m_pPrev = nullptr;
+    }
+    const int64 nLastNum = pLast->m_nMessageNumber;
+    CKelvoNetworkingMessage::ReleaseTakenChain(pFirst, nRun, &CKelvoNetworkingMessage::m_linksSecondaryQueue);
+    return nLastNum;
+}
+
 // Collects retries and new data, writing each segment as it is taken; changes the queues at once.
 void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper, SNPSegmentWriter &w, bool bGeneral)
 {
@@ -386,29 +439,15 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
             AssertMsg(!s.m_messagesQueued.m_pFirst, "!m_senderState.m_messagesQueued.m_pFirst");
             return;
         }
-        // A whole unreliable message numbered right after the one before it in this packet is a
-        // lead byte (last piece, size bits), the size byte and the data: written here, as the
-        // general steps below would write it, without them.
-        const int cbMsg = pMsg->m_cbSize;
+        // Whole unreliable messages numbered one after another, after the first in this packet,
+        // are a lead byte (last piece, size bits), the size byte and the data each: the run of
+        // them at the head of the queues is written here, as the general steps below would
+        // write it, without them.
         if (nLastMsgNumForUnreliable != 0 && pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 &&
-            !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + cbMsg <= w.m_cbRemainingForSegments &&
+            !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments &&
             !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg) {
             AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
-            uint8 *p = w.m_pEnd;
-            w.m_pLastLead = p;
-            w.m_cbLastHdr = 1;
-            w.m_bLastHasSizeByte = true;
-            p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
-            p[1] = uint8(cbMsg);
-            if (cbMsg > 0)
-                std::memcpy(p + 2, pMsg->m_pPayload, size_t(cbMsg));
-            w.m_pEnd = p + 2 + cbMsg;
-            w.m_cbRemainingForSegments -= cbMsg + 2;
-            s.m_cbPendingUnreliable -= cbMsg;
-            lane.m_cbPendingUnreliable -= cbMsg;
-            nLastMsgNumForUnreliable = pMsg->m_nMessageNumber;
-            pMsg->UnlinkHeadOfBoth(); // first in the lane's queue, so first in the sender's
-            w.AddSent(pMsg);
+            nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane);
             continue;
         }
         SNPEncodedSegment seg;

@@ -1128,4 +1128,97 @@ TEST_F(KnlSnp, SmallMessageRunsKeepTheirFormAndArriveStamped)
     EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
+// The short roads of small messages against the general steps: the same seeded script of mixed
+// messages (runs of small unreliable ones broken by reliable, larger and cut ones, over random
+// payload limits) goes through one pair as it runs and through a second pair whose packet log
+// level turns the short roads off on both ends. Every payload is the same byte for byte, and
+// B receives the same messages in the same order with every field the same.
+TEST(KnlSnpRoads, SmallMessageRoadsMatchTheGeneralSteps)
+{
+    struct Received
+    {
+        int64 nNum, usecAfterStart, nConnUserData, nUserData;
+        int nFlags, nChannel, idxLane;
+        bool bOwnConn, bSenderIsPeer, bDefaultRelease;
+        std::vector<uint8> payload;
+        bool operator==(const Received &x) const
+        {
+            return nNum == x.nNum && usecAfterStart == x.usecAfterStart && nConnUserData == x.nConnUserData &&
+                   nUserData == x.nUserData && nFlags == x.nFlags && nChannel == x.nChannel && idxLane == x.idxLane &&
+                   bOwnConn == x.bOwnConn && bSenderIsPeer == x.bSenderIsPeer && bDefaultRelease == x.bDefaultRelease &&
+                   payload == x.payload;
+        }
+    };
+    auto Run = [](bool bGeneral, std::vector<std::vector<uint8>> *pPackets, std::vector<Received> *pGot) {
+        CSnpPair pair;
+        std::string strErr;
+        ASSERT_TRUE(pair.Start(&strErr)) << strErr;
+        const int64 usecStart = pair.m_usecNow;
+        CTestConnection *pA = pair.m_pA, *pB = pair.m_pB;
+        pB->SetUserData(77);
+        pB->m_connectionConfig.RecvBufferSize.Set(64 * 1024 * 1024);
+        pB->m_connectionConfig.RecvBufferMessages.Set(1000000);
+        if (bGeneral) {
+            pA->m_connectionConfig.LogLevel_PacketDecode.Set(k_ESpewLevel_Debug);
+            pB->m_connectionConfig.LogLevel_PacketDecode.Set(k_ESpewLevel_Debug);
+        }
+        std::mt19937 rng(29);
+        int nSent = 0;
+        for (int round = 0; round < 40; ++round) {
+            const int nMsgs = 1 + int(rng() % 150);
+            for (int i = 0; i < nMsgs; ++i) {
+                const uint32 r = rng() % 100;
+                const int cb = r < 75 ? int(rng() % 65) : r < 85 ? 65 + int(rng() % 200) : r < 92 ? int(rng() % 1500) : 1 + int(rng() % 30);
+                const int nFlags = (r >= 92 ? k_nKelvoNetworkingSend_Reliable : 0) | k_nKelvoNetworkingSend_NoNagle;
+                std::vector<uint8> buf(static_cast<size_t>(cb));
+                for (uint8 &b : buf)
+                    b = uint8(rng());
+                ASSERT_GT(pair.Send(pA, buf.data(), cb, nFlags), 0);
+                ++nSent;
+            }
+            pair.Transport(pA).m_cbMaxEncryptedPayload = 60 + int(rng() % 1260);
+            while (!pA->m_senderState.m_messagesQueued.IsEmpty()) {
+                pair.m_usecNow += 1 + int64(rng() % 200);
+                pA->m_senderState.m_flTokenBucket = 1e6f;
+                ASSERT_TRUE(pair.Transport(pA).SendDataPacket(pair.m_usecNow));
+                const auto &sent = pair.Transport(pA).m_vecSent.back();
+                pPackets->push_back(sent.second);
+                ASSERT_TRUE(pair.Receive(pB, uint16(sent.first), sent.second));
+            }
+            for (CKelvoNetworkingMessage *p : pair.TakeReceived(pB)) {
+                Received got;
+                got.nNum = p->m_nMessageNumber;
+                got.usecAfterStart = p->m_usecWhenReceived - usecStart;
+                got.nConnUserData = p->m_nConnectionUserData;
+                got.nUserData = p->m_nUserData;
+                got.nFlags = p->m_nFlags;
+                got.nChannel = p->m_nChannel;
+                got.idxLane = p->m_idxLane;
+                got.bOwnConn = p->m_conn == pair.m_hB;
+                got.bSenderIsPeer = std::memcmp(&p->m_identitySender, &pB->m_identityRemote, sizeof(KelvoNetworkingIdentity)) == 0;
+                got.bDefaultRelease = p->m_pfnRelease == CKelvoNetworkingMessage::DefaultRelease;
+                const uint8 *pb = static_cast<const uint8 *>(p->m_pPayload);
+                got.payload.assign(pb, pb + p->m_cbSize);
+                pGot->push_back(std::move(got));
+                p->Release();
+            }
+        }
+        EXPECT_EQ(int(pGot->size()), nSent);
+        EXPECT_EQ(SnpCountAsserts(), 0);
+        pair.Stop();
+    };
+    std::vector<std::vector<uint8>> vecShortPackets, vecGeneralPackets;
+    std::vector<Received> vecShort, vecGeneral;
+    ASSERT_NO_FATAL_FAILURE(Run(false, &vecShortPackets, &vecShort));
+    ASSERT_NO_FATAL_FAILURE(Run(true, &vecGeneralPackets, &vecGeneral));
+    ASSERT_EQ(vecShortPackets.size(), vecGeneralPackets.size());
+    for (size_t i = 0; i < vecShortPackets.size(); ++i)
+        ASSERT_EQ(vecShortPackets[i], vecGeneralPackets[i]) << "packet " << i;
+    ASSERT_EQ(vecShort.size(), vecGeneral.size());
+    for (size_t i = 0; i < vecShort.size(); ++i)
+        ASSERT_TRUE(vecShort[i] == vecGeneral[i]) << "message " << i << " number " << vecShort[i].nNum;
+    for (const Received &r : vecShort)
+        ASSERT_TRUE(r.bOwnConn && r.bSenderIsPeer && r.bDefaultRelease && r.nConnUserData == 77 && r.nChannel == -1);
+}
+
 } // namespace

@@ -91,6 +91,10 @@ const FailureRow k_rowsFailure[] = {
     {"lead_60", {0x60}, "Invalid SNP frame lead byte 0x60"},
     {"lead_84", {0x84}, "Invalid SNP frame lead byte 0x84"},
     {"lead_A0", {0xA0}, "Invalid SNP frame lead byte 0xa0"},
+    // After a message, where a lead with the low bits of a small whole one is read on a short road.
+    {"lead_60_after_message", {0x30, 1, 0, 0, 0, 1, 'a', 0x60, 1, 'b'}, "Invalid SNP frame lead byte 0x60"},
+    {"lead_A0_after_message", {0x30, 1, 0, 0, 0, 1, 'a', 0xA0, 1, 'b'}, "Invalid SNP frame lead byte 0xa0"},
+    {"lead_E0_after_message", {0x30, 1, 0, 0, 0, 1, 'a', 0x20, 1, 'b', 0xE0, 1, 'c'}, "Invalid SNP frame lead byte 0xe0"},
     {"size_form_5", {0x15, 1, 0, 0, 0}, "Invalid SNP frame lead byte 0x15. (size bits)"},
     {"size_form_6", {0x46, 1, 0, 0}, "Invalid SNP frame lead byte 0x46. (size bits)"},
     {"msgnum_underflow", {0x00, 0, 0, 0}, "SNP decode unreliable msgnum underflow.  0 mod 10000, highest seen 0"},
