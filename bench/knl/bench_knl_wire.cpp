@@ -16,8 +16,11 @@
 // plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
 // server is one thread.
 //
-//   bench_knl_wire [--quick] [--kind K]  prints the table (--quick: fewer rounds, for a smoke
-//                                        run; --kind: only udp, enet, knl, knl-aes or knl-thread)
+//   bench_knl_wire [--quick] [--kind K] [--loss P] [--netimpair PATH]
+//                                      prints the table (--quick: fewer rounds, for a smoke run;
+//                                      --kind: only udp, enet, knl, knl-aes or knl-thread;
+//                                      --loss: only 0 or only 0.05; --netimpair: another relay
+//                                      binary, to compare relays)
 //   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
@@ -569,7 +572,8 @@ std::string Cell(double v, const char *pszFmt)
     return sz;
 }
 
-int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
+int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const std::string &strLoss,
+             const std::string &strRelay)
 {
     const int nPings = bQuick ? 200 : 2000;
     std::vector<const char *> kinds;
@@ -580,13 +584,15 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly)
                 "reliable MB/s", "unreliable /s", "cpu s/GB");
     std::fflush(stdout);
     for (const char *pszLoss : {"0", "0.05"}) {
+        if (!strLoss.empty() && strLoss != pszLoss)
+            continue;
         for (const char *pszKind : kinds) {
             const uint16 nServer = FreeUDPPort();
             uint16 nFront = FreeUDPPort();
             while (nFront == nServer)
                 nFront = FreeUDPPort();
             const pid_t pidServer = Spawn({pszSelf, "--serve", pszKind, std::to_string(nServer)});
-            const pid_t pidImpair = Spawn({KNL_NETIMPAIR, "--listen", std::to_string(nFront), "--target",
+            const pid_t pidImpair = Spawn({strRelay, "--listen", std::to_string(nFront), "--target",
                                            "127.0.0.1:" + std::to_string(nServer), "--loss", pszLoss, "--seed", "7"});
             std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both bound
             const std::string k = pszKind;
@@ -624,12 +630,16 @@ int main(int argc, char **argv)
     if (readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1) <= 0)
         return 1;
     bool bQuick = false;
-    std::string strOnly;
+    std::string strOnly, strLoss, strRelay = KNL_NETIMPAIR;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             bQuick = true;
         else if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc)
             strOnly = argv[++i];
+        else if (std::strcmp(argv[i], "--loss") == 0 && i + 1 < argc)
+            strLoss = argv[++i];
+        else if (std::strcmp(argv[i], "--netimpair") == 0 && i + 1 < argc)
+            strRelay = argv[++i];
     }
-    return RunTable(szSelf, bQuick, strOnly);
+    return RunTable(szSelf, bQuick, strOnly, strLoss, strRelay);
 }
