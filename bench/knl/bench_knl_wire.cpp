@@ -16,11 +16,12 @@
 // plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
 // server is one thread.
 //
-//   bench_knl_wire [--quick] [--kind K] [--loss P] [--netimpair PATH]
+//   bench_knl_wire [--quick] [--kind K] [--loss P] [--netimpair PATH] [--status]
 //                                      prints the table (--quick: fewer rounds, for a smoke run;
 //                                      --kind: only udp, enet, knl, knl-aes or knl-thread;
 //                                      --loss: only 0 or only 0.05; --netimpair: another relay
-//                                      binary, to compare relays)
+//                                      binary, to compare relays; --status: the library client's
+//                                      detailed status after its reliable round, on stderr)
 //   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
@@ -309,6 +310,7 @@ using CWireUtils = knltest::CTestNetworkingUtils;
 using CWireSockets = knltest::CTestSockets;
 
 HKelvoNetConnection g_hServerConn = 0;
+bool g_bPrintStatus = false;
 IKelvoNetworkingSockets *g_pStatusSockets = nullptr;
 int g_eClientState = 0;
 
@@ -490,6 +492,11 @@ Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
     if (nBack == k_nReliableMessages)
         r.flReliableMBps = double(k_nReliableMessages) * k_cbReliable / 1e6 / Seconds(Clock::now() - tRel);
     cbMoved += 2.0 * nBack * k_cbReliable;
+    if (g_bPrintStatus) {
+        std::vector<char> status(16384);
+        if (pSockets->GetDetailedConnectionStatus(h, status.data(), int(status.size())) >= 0)
+            std::fprintf(stderr, "%s\n", status.data());
+    }
     int nEchoes = 0;
     const auto tEnd = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < tEnd) {
@@ -640,6 +647,8 @@ int main(int argc, char **argv)
             strLoss = argv[++i];
         else if (std::strcmp(argv[i], "--netimpair") == 0 && i + 1 < argc)
             strRelay = argv[++i];
+        else if (std::strcmp(argv[i], "--status") == 0)
+            g_bPrintStatus = true;
     }
     return RunTable(szSelf, bQuick, strOnly, strLoss, strRelay);
 }
