@@ -46,16 +46,24 @@ sockaddr_in Loopback(uint16_t nPort)
     return a;
 }
 
-// netimpair as a child between a client socket and a target socket; its report when stopped.
+// netimpair as a child between two sockets of the test, a client's and a target's; its report
+// when stopped.
 struct Relay
 {
     pid_t m_pid = -1;
     FILE *m_pOut = nullptr;
     uint16_t m_nPort = 0;
+    int m_fdClient = -1, m_fdTarget = -1;
+    sockaddr_in m_front{}; // where the client sends
     std::string m_report;
 
-    bool Start(uint16_t nTarget, const std::vector<std::string> &extra)
+    bool Start(const std::vector<std::string> &extra)
     {
+        uint16_t nClient = 0, nTarget = 0;
+        m_fdClient = BoundLoopbackSocket(&nClient);
+        m_fdTarget = BoundLoopbackSocket(&nTarget);
+        if (m_fdClient < 0 || m_fdTarget < 0)
+            return false;
         const std::string bin = std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair";
         uint16_t nPort = 0;
         const int fdProbe = BoundLoopbackSocket(&nPort); // a free port for the relay
@@ -63,6 +71,7 @@ struct Relay
             return false;
         close(fdProbe);
         m_nPort = nPort;
+        m_front = Loopback(nPort);
         std::vector<std::string> args = {bin, "--listen", std::to_string(nPort), "--target",
                                          "127.0.0.1:" + std::to_string(nTarget), "--duration", "120"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -109,7 +118,13 @@ struct Relay
                sscanf(m_report.c_str() + at + key.size(), " received %lu forwarded %lu lost %lu", pnRecv, pnFwd,
                       pnLost) == 3;
     }
-    ~Relay() { Stop(); }
+    ~Relay()
+    {
+        Stop();
+        for (int fd : {m_fdClient, m_fdTarget})
+            if (fd >= 0)
+                close(fd);
+    }
 };
 
 // A datagram of the burst: its number in the first four bytes, then a size that varies.
@@ -162,14 +177,10 @@ void SendBurst(int fd, const sockaddr_in &addr, uint32_t nFirst, uint32_t nCount
 // arrives once, whole and in order, and the reports count them.
 TEST(NetImpair, BurstsLongerThanABatchArriveWholeAndInOrderBothWays)
 {
-    uint16_t nClient = 0, nTarget = 0;
-    const int fdClient = BoundLoopbackSocket(&nClient);
-    const int fdTarget = BoundLoopbackSocket(&nTarget);
-    ASSERT_GE(fdClient, 0);
-    ASSERT_GE(fdTarget, 0);
     Relay relay;
-    ASSERT_TRUE(relay.Start(nTarget, {"--loss", "0", "--delay", "20"}));
-    const sockaddr_in front = Loopback(relay.m_nPort);
+    ASSERT_TRUE(relay.Start({"--loss", "0", "--delay", "20"}));
+    const int fdClient = relay.m_fdClient, fdTarget = relay.m_fdTarget;
+    const sockaddr_in front = relay.m_front;
     constexpr uint32_t k_nBurst = 150, k_nBursts = 4;
     std::vector<uint32_t> up, down;
     for (uint32_t b = 0; b < k_nBursts; ++b) {
@@ -195,22 +206,16 @@ TEST(NetImpair, BurstsLongerThanABatchArriveWholeAndInOrderBothWays)
         EXPECT_EQ(nFwd, k_nBurst * k_nBursts) << pszDir;
         EXPECT_EQ(nLost, 0u) << pszDir;
     }
-    close(fdClient);
-    close(fdTarget);
 }
 
 // With loss, a burst loses about the share asked for: what arrives is in order, and the report's
 // received = forwarded + lost matches what the target got.
 TEST(NetImpair, LossInABurstIsCountedAndTheRestArrivesInOrder)
 {
-    uint16_t nClient = 0, nTarget = 0;
-    const int fdClient = BoundLoopbackSocket(&nClient);
-    const int fdTarget = BoundLoopbackSocket(&nTarget);
-    ASSERT_GE(fdClient, 0);
-    ASSERT_GE(fdTarget, 0);
     Relay relay;
-    ASSERT_TRUE(relay.Start(nTarget, {"--loss", "0.3", "--seed", "9"}));
-    const sockaddr_in front = Loopback(relay.m_nPort);
+    ASSERT_TRUE(relay.Start({"--loss", "0.3", "--seed", "9"}));
+    const int fdClient = relay.m_fdClient, fdTarget = relay.m_fdTarget;
+    const sockaddr_in front = relay.m_front;
     constexpr uint32_t k_nBurst = 150, k_nBursts = 4, k_nMarkerBase = 1000000;
     std::vector<uint32_t> got;
     for (uint32_t b = 0; b < k_nBursts; ++b) {
@@ -249,8 +254,6 @@ TEST(NetImpair, LossInABurstIsCountedAndTheRestArrivesInOrder)
     EXPECT_LT(got.size(), k_nBurst * k_nBursts * 85 / 100);
     for (size_t i = 1; i < got.size(); ++i)
         EXPECT_LT(got[i - 1], got[i]);
-    close(fdClient);
-    close(fdTarget);
 }
 
 } // namespace
