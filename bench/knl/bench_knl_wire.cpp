@@ -16,10 +16,15 @@
 // plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
 // server is one thread.
 //
-//   bench_knl_wire [--quick] [--kind K] [--rtt-only] [--pings N]  prints the table (--quick: fewer
-//                                        rounds, for a smoke run; --kind: only udp, enet, knl,
-//                                        knl-aes or knl-thread; --rtt-only: only the ping-pong, at
-//                                        0 % loss; --pings: that many pings, for profiling)
+//   bench_knl_wire [--quick] [--kind K] [--loss P] [--netimpair PATH] [--status] [--rtt-only]
+//                  [--pings N]
+//                                      prints the table (--quick: fewer rounds, for a smoke run;
+//                                      --kind: only udp, enet, knl, knl-aes or knl-thread;
+//                                      --loss: only 0 or only 0.05; --netimpair: another relay
+//                                      binary, to compare relays; --status: the library client's
+//                                      detailed status after its reliable round, on stderr;
+//                                      --rtt-only: only the ping-pong, at 0 % loss; --pings: that
+//                                      many pings, for profiling)
 //   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
@@ -319,6 +324,7 @@ using CWireUtils = knltest::CTestNetworkingUtils;
 using CWireSockets = knltest::CTestSockets;
 
 HKelvoNetConnection g_hServerConn = 0;
+bool g_bPrintStatus = false;
 IKelvoNetworkingSockets *g_pStatusSockets = nullptr;
 int g_eClientState = 0;
 
@@ -509,6 +515,11 @@ Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
     if (nBack == k_nReliableMessages)
         r.flReliableMBps = double(k_nReliableMessages) * k_cbReliable / 1e6 / Seconds(Clock::now() - tRel);
     cbMoved += 2.0 * nBack * k_cbReliable;
+    if (g_bPrintStatus) {
+        std::vector<char> status(16384);
+        if (pSockets->GetDetailedConnectionStatus(h, status.data(), int(status.size())) >= 0)
+            std::fprintf(stderr, "%s\n", status.data());
+    }
     int nEchoes = 0;
     const auto tEnd = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < tEnd) {
@@ -591,7 +602,8 @@ std::string Cell(double v, const char *pszFmt)
     return sz;
 }
 
-int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, int nPingsAsked)
+int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const std::string &strLoss,
+             const std::string &strRelay, int nPingsAsked)
 {
     const int nPings = nPingsAsked > 0 ? nPingsAsked : bQuick ? 200 : 2000;
     std::vector<const char *> kinds;
@@ -604,13 +616,15 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, int n
     for (const char *pszLoss : {"0", "0.05"}) {
         if (g_bRTTOnly && std::strcmp(pszLoss, "0") != 0)
             break;
+        if (!strLoss.empty() && strLoss != pszLoss)
+            continue;
         for (const char *pszKind : kinds) {
             const uint16 nServer = FreeUDPPort();
             uint16 nFront = FreeUDPPort();
             while (nFront == nServer)
                 nFront = FreeUDPPort();
             const pid_t pidServer = Spawn({pszSelf, "--serve", pszKind, std::to_string(nServer)});
-            const pid_t pidImpair = Spawn({KNL_NETIMPAIR, "--listen", std::to_string(nFront), "--target",
+            const pid_t pidImpair = Spawn({strRelay, "--listen", std::to_string(nFront), "--target",
                                            "127.0.0.1:" + std::to_string(nServer), "--loss", pszLoss, "--seed", "7"});
             std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both bound
             const std::string k = pszKind;
@@ -648,7 +662,7 @@ int main(int argc, char **argv)
     if (readlink("/proc/self/exe", szSelf, sizeof(szSelf) - 1) <= 0)
         return 1;
     bool bQuick = false;
-    std::string strOnly;
+    std::string strOnly, strLoss, strRelay = KNL_NETIMPAIR;
     int nPings = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
@@ -659,6 +673,12 @@ int main(int argc, char **argv)
             g_bRTTOnly = true;
         else if (std::strcmp(argv[i], "--pings") == 0 && i + 1 < argc)
             nPings = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--loss") == 0 && i + 1 < argc)
+            strLoss = argv[++i];
+        else if (std::strcmp(argv[i], "--netimpair") == 0 && i + 1 < argc)
+            strRelay = argv[++i];
+        else if (std::strcmp(argv[i], "--status") == 0)
+            g_bPrintStatus = true;
     }
-    return RunTable(szSelf, bQuick, strOnly, nPings);
+    return RunTable(szSelf, bQuick, strOnly, strLoss, strRelay, nPings);
 }

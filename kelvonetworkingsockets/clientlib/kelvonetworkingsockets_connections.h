@@ -85,6 +85,15 @@ public:
     virtual void FillDetailedStatus(DetailedConnectionStatus &, int64) {}
     virtual void TransportConnectionStateChanged(int) {}
     virtual void TransportGuessTimeoutReason(int &, char *, int64) {}
+    // Send batches, for a think that sends several data packets; the connection's lock held.
+    // BBeginSendBatch: true when the transport keeps every datagram it is handed from now on
+    // (a send then reports success) until FlushSendBatch hands them to the system together;
+    // false (this default): each goes at once. BSendBatchFull: no room for another datagram.
+    // FlushSendBatch closes the batch and returns how many of its datagrams, from the first,
+    // the system took; the rest were refused and are dropped.
+    virtual bool BBeginSendBatch() { return false; }
+    virtual bool BSendBatchFull() const { return false; }
+    virtual int FlushSendBatch() { return 0; }
 
     // Frees its resources and deletes the transport.
     void TransportDestroySelfNow();

@@ -435,6 +435,15 @@ bool BFakeConditionsTakeSend(IRawUDPSocket *pSock, const CIPAndPort &adrTo, int 
     return false;
 }
 
+bool BFakeConditionsPassSendBatch(int nDatagrams)
+{
+    const FakeDirectionConfig c = SendConfig();
+    if (c.BAnyOn() || s_stateSend.m_usecLastLagged.load(std::memory_order_relaxed) != 0)
+        return false;
+    s_nSendToSystem.fetch_add(nDatagrams, std::memory_order_relaxed);
+    return true;
+}
+
 bool BFakeConditionsDropRecv(int cbPkt)
 {
     s_nRecvRead.fetch_add(1, std::memory_order_relaxed);

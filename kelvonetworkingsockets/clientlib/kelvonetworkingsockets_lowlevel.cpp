@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ static std::mutex s_mutexWakeWrite;
 static bool s_bExitHandlerRegistered = false;
 
 static std::atomic<bool> s_bRequestTOS{true};
+static std::atomic<FSendBatchSystemCall> s_pfnSendBatchForTest{nullptr};
 static std::atomic<int64> s_nDroppedOversize{0};
 // Datagrams handed to the system by any raw socket, from any thread: the service loop reads it
 // to tell whether a round of reading may have sent something to one of its own sockets.
@@ -97,6 +99,7 @@ public:
                               int nTOS) const override;
     // The system send of one datagram, after the fake conditions. False: refused.
     bool BSendNow(int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo) const;
+    int SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagrams, const CIPAndPort &adrTo) const override;
     void Close() override;
     void SetCallbackRecvPacket(FRecvPktCallback fn, void *pContext) override
     {
@@ -128,6 +131,11 @@ static bool s_bRawSocketPendingDestruction = false;
 void SetRequestTOSForTest(bool bRequest)
 {
     s_bRequestTOS.store(bRequest);
+}
+
+void SetSendBatchSystemCallForTest(FSendBatchSystemCall pfn)
+{
+    s_pfnSendBatchForTest.store(pfn);
 }
 
 int RawSocketDescriptor(const IRawUDPSocket *pSock)
@@ -221,6 +229,48 @@ bool CRawUDPSocketImpl::BSendNow(int nChunks, const iovec_t *pChunks, const CIPA
     msg.msg_iov = (iovec *)pChunks;
     msg.msg_iovlen = nChunks;
     return sendmsg(m_socket, &msg, 0) >= 0;
+}
+
+int CRawUDPSocketImpl::SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagrams, const CIPAndPort &adrTo) const
+{
+    if (!BLowLevelSupportInitted())
+        return nDatagrams;
+    Assert(m_socket != INVALID_SOCKET);
+    if (nDatagrams <= 0 || m_socket == INVALID_SOCKET)
+        return 0;
+    if (!BFakeConditionsPassSendBatch(nDatagrams))
+        return IRawUDPSocket::SendRawPacketBatch(nDatagrams, pDatagrams, adrTo);
+    s_nDatagramsSent.fetch_add(uint64(nDatagrams), std::memory_order_relaxed);
+    sockaddr_storage dest;
+    const socklen_t cbDest = DestToSockaddr(adrTo, &dest);
+    static_assert(sizeof(iovec_t) == sizeof(iovec), "datagrams are passed to sendmmsg as they are");
+    constexpr int k_nMsgsPerCall = 64;
+    mmsghdr msgs[k_nMsgsPerCall];
+    const FSendBatchSystemCall pfnTest = s_pfnSendBatchForTest.load();
+    int nDone = 0;
+    while (nDone < nDatagrams) {
+        const int n = std::min(nDatagrams - nDone, k_nMsgsPerCall);
+        for (int i = 0; i < n; ++i) {
+            const iovec_t &d = pDatagrams[nDone + i];
+            TracePacket("[Trace Send] %s -> %s | %d bytes\n", m_boundAddr, adrTo, 1, &d);
+            msghdr &msg = msgs[i].msg_hdr;
+            msg = msghdr{};
+            msg.msg_name = &dest;
+            msg.msg_namelen = cbDest;
+            msg.msg_iov = (iovec *)&d;
+            msg.msg_iovlen = 1;
+            msgs[i].msg_len = 0;
+        }
+        const int nSent = pfnTest ? pfnTest(m_socket, msgs, unsigned(n), 0) : sendmmsg(m_socket, msgs, unsigned(n), 0);
+        // A short count: the system refused the datagram after the last one it took (the error
+        // is the next call's); that one and the rest count as failed sends.
+        if (nSent <= 0)
+            return nDone;
+        nDone += nSent;
+        if (nSent < n)
+            return nDone;
+    }
+    return nDone;
 }
 
 bool BSendRawPacketGatherNow(const IRawUDPSocket *pSock, int nChunks, const iovec_t *pChunks, const CIPAndPort &adrTo)

@@ -75,6 +75,19 @@ public:
         iovec_t chunk{pPkt, (size_t)cbPkt};
         return BSendRawPacketGather(1, &chunk, adrTo, nTOS);
     }
+    // Sends nDatagrams datagrams (one buffer each) to adrTo, in order, in one system call when
+    // no fake send condition is on (else one by one through the conditions, as
+    // BSendRawPacketGather does). Same threads and locks as BSendRawPacketGather. Returns how
+    // many from the first were sent (or taken by the fake conditions): the system refused the
+    // next one, and it and the rest were not sent and are not kept. nDatagrams while the
+    // low-level support is down. This default sends them one by one.
+    virtual int SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagrams, const CIPAndPort &adrTo) const
+    {
+        for (int i = 0; i < nDatagrams; ++i)
+            if (!BSendRawPacketGather(1, &pDatagrams[i], adrTo))
+                return i;
+        return nDatagrams > 0 ? nDatagrams : 0;
+    }
     // Global lock held. No callback runs after this; the object is destroyed at the end of the
     // current service iteration (at once when no service loop exists). Do not use it after.
     virtual void Close() = 0;
@@ -102,6 +115,10 @@ int RawSocketDescriptor(const IRawUDPSocket *pSock);
 int64 GetDroppedOversizeDatagramCount();
 // Test seam: whether new raw sockets ask for the TOS of received datagrams (default true).
 void SetRequestTOSForTest(bool bRequest);
+// Test seam: the system call a batch send makes (sendmmsg's arguments and result); null puts
+// sendmmsg back. Set it while no batch is being sent.
+typedef int (*FSendBatchSystemCall)(int fd, struct mmsghdr *pMsgs, unsigned int nMsgs, int nFlags);
+void SetSendBatchSystemCallForTest(FSendBatchSystemCall pfn);
 
 // The points where the fake network conditions (kelvonetworkingsockets_fakenet.cpp) step in.
 // Send: true means the datagram was dropped or queued for later (the send reports success),
@@ -109,6 +126,9 @@ void SetRequestTOSForTest(bool bRequest);
 // and loss); TakeRecv: true means it was queued for later delivery; both with the global lock.
 bool BFakeConditionsTakeSend(IRawUDPSocket *pSock, const CIPAndPort &adrTo, int nChunks, const iovec_t *pChunks,
                              int nTOS);
+// Batch send: true when no send condition is on, so a batch may go straight to the system
+// (counted as handed over); false: send each datagram through BFakeConditionsTakeSend.
+bool BFakeConditionsPassSendBatch(int nDatagrams);
 bool BFakeConditionsDropRecv(int cbPkt);
 bool BFakeConditionsTakeRecv(const RecvPktInfo_t &info);
 // Drops the datagrams of a closing socket that the fake conditions still hold. Global lock held.
@@ -146,6 +166,10 @@ public:
     bool BSendRawPacketGather(int nChunks, const iovec_t *pChunks) const
     {
         return m_pRawSock->BSendRawPacketGather(nChunks, pChunks, m_boundAddr);
+    }
+    int SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagrams) const
+    {
+        return m_pRawSock->SendRawPacketBatch(nDatagrams, pDatagrams, m_boundAddr);
     }
     const CIPAndPort &GetRemoteHostAddr() const { return m_boundAddr; }
     IRawUDPSocket *GetRawSock() const { return m_pRawSock; }

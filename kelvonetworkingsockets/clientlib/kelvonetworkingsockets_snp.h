@@ -219,6 +219,10 @@ struct SSNPSenderState
     CSNPList<SNPSendReliableSegment_t> m_listSentReliableSegments;
     CSNPList<uint16> m_listReadyRetryReliableRange;
     int64 m_nMinPktNumWaitingOnAck = 0;
+    // While a think's send batch is open: the packets recorded as sent that the transport still
+    // holds (number and bytes, in sending order), to be undone if the system refuses them.
+    bool m_bSendBatchOpen = false;
+    std::vector<std::pair<int64, int>> m_vecBatchedPackets;
 
     // Pacing: the send rate and the token bucket (bytes that may still go out; negative = debt).
     int m_nSendRateBytesPerSec = k_nSNPInitialSendRate;

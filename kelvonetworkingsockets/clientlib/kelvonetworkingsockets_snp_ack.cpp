@@ -144,7 +144,35 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     if (s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
     s.m_flTokenBucket -= float(cbSent);
+    if (s.m_bSendBatchOpen)
+        s.m_vecBatchedPackets.emplace_back(nPktNum, cbSent);
     return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_EndSendBatch(CConnectionTransport *pTransport)
+{
+    SSNPSenderState &s = m_senderState;
+    s.m_bSendBatchOpen = false;
+    const int nBatched = int(s.m_vecBatchedPackets.size());
+    // A transport replaced during the think took its datagrams with it: none went.
+    const int nSent = pTransport && pTransport == m_pTransport ? pTransport->FlushSendBatch() : 0;
+    // The refused ones are the newest packets, the tail of the in-flight map: undone oldest
+    // first, the time-out position moving on past each (to the end after the last).
+    auto &map = s.m_mapInFlightPacketsByPktNum;
+    for (int i = std::max(nSent, 0); i < nBatched; ++i) {
+        const auto it = map.find(s.m_vecBatchedPackets[size_t(i)].first);
+        if (it == map.end()) {
+            AssertMsg(false, "batched packet %lld not in flight", (long long)s.m_vecBatchedPackets[size_t(i)].first);
+            continue;
+        }
+        if (it == s.m_itNextInFlightPacketToTimeout)
+            s.m_itNextInFlightPacketToTimeout = std::next(it);
+        s.m_flTokenBucket += float(s.m_vecBatchedPackets[size_t(i)].second);
+        SNP_FailedSendReleaseRanges(it->second);
+        map.erase(it);
+    }
+    s.m_vecBatchedPackets.clear();
+    return nSent >= nBatched;
 }
 
 void CKelvoNetworkConnectionBase::SNP_FailedSendReleaseRanges(SNPInFlightPacket &pkt)

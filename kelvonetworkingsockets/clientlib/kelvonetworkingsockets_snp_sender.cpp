@@ -302,6 +302,13 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
     if (usecNow < usecNextThink)
         return usecNextThink;
     SSNPSenderState &s = m_senderState;
+    // The think's packets go to the system together where the transport batches them: each is
+    // recorded as sent when it is built, as it would be after its own send, and the ones the
+    // system then refuses are undone as failed sends before anything below reads the state.
+    // Refused ones end the think as a failed send does.
+    CConnectionTransport *const pBatchTransport = m_pTransport;
+    s.m_bSendBatchOpen = pBatchTransport && pBatchTransport->BBeginSendBatch();
+    bool bFailed = false, bPacketLimit = false;
     int nPacketsLeft = k_nSNPMaxPacketsPerThink;
     while (m_pTransport) {
         if (usecNow < m_receiverState.TimeWhenFlushAcks() && usecNow < SNP_NextWantedSendTime()) {
@@ -309,15 +316,32 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
             break;
         }
         if (!m_pTransport->SendDataPacket(usecNow)) {
-            s.m_flTokenBucket = -0.001f * float(s.m_nSendRateBytesPerSec);
-            return usecNow + k_usecThinkAfterSendNothing;
+            bFailed = true;
+            break;
+        }
+        if (s.m_bSendBatchOpen && pBatchTransport->BSendBatchFull()) {
+            if (!SNP_EndSendBatch(pBatchTransport)) {
+                bFailed = true;
+                break;
+            }
+            s.m_bSendBatchOpen = pBatchTransport->BBeginSendBatch();
         }
         if (s.m_flTokenBucket < 0.0f)
             break;
         if (--nPacketsLeft <= 0) {
-            s.m_flTokenBucket = -0.0005f * float(s.m_nSendRateBytesPerSec);
-            return usecNow + k_usecThinkAfterPacketLimit;
+            bPacketLimit = true;
+            break;
         }
+    }
+    if (s.m_bSendBatchOpen && !SNP_EndSendBatch(pBatchTransport))
+        bFailed = true;
+    if (bFailed) {
+        s.m_flTokenBucket = -0.001f * float(s.m_nSendRateBytesPerSec);
+        return usecNow + k_usecThinkAfterSendNothing;
+    }
+    if (bPacketLimit) {
+        s.m_flTokenBucket = -0.0005f * float(s.m_nSendRateBytesPerSec);
+        return usecNow + k_usecThinkAfterPacketLimit;
     }
     const int64 usecNext = SNP_NextThinkTime(usecNow);
     AssertMsg(usecNext > usecNow, "usecNextAction > usecNow");

@@ -175,7 +175,14 @@ public:
     void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
     void TransportConnectionStateChanged(int eOldState) override;
     bool SendPacket(const void *pData, int cbData) override;
+    // Sends at once, or copies the datagram into the open send batch (true: kept).
     bool SendPacketGather(int nChunks, const iovec_t *pChunks, int cbSendTotal) override;
+    // The send batch: one per thread, held by one transport from BBeginSendBatch to
+    // FlushSendBatch (false when the thread's batch is held already or there is no socket);
+    // its datagrams leave in one system call.
+    bool BBeginSendBatch() override;
+    bool BSendBatchFull() const override;
+    int FlushSendBatch() override;
 
     // Handshake steps on the connection's own socket.
     void Received_ChallengeReply(const CMsgKelvoSockets_UDP_ChallengeReply &msg, int64 usecNow);
@@ -192,6 +199,8 @@ public:
 
 private:
     ~CConnectionTransportUDP() override;
+    // Whether this transport holds its thread's send batch open.
+    bool m_bSendBatchOpen = false;
     void DispatchControlPacket(const RecvPktInfo_t &info);
 };
 

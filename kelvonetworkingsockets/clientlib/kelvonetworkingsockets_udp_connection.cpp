@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
@@ -77,14 +78,88 @@ bool CConnectionTransportUDP::SendPacket(const void *pData, int cbData)
     return SendPacketGather(1, &chunk, cbData);
 }
 
+namespace {
+// The datagrams of one think, each copied whole into its own buffer. Owned by the thread that
+// runs the think; m_pOwner is the transport holding it open (null: free).
+struct UDPSendBatch
+{
+    static constexpr int k_nMaxDatagrams = k_nSNPMaxPacketsPerThink;
+    uint8 m_bufs[k_nMaxDatagrams][k_cbUDPMaxPacket];
+    iovec_t m_datagrams[k_nMaxDatagrams];
+    int m_nDatagrams = 0;
+    const CConnectionTransportUDP *m_pOwner = nullptr;
+};
+
+// This thread's batch, made at its first bulk think (about 170 KB) and freed with the thread.
+UDPSendBatch &ThreadSendBatch()
+{
+    thread_local std::unique_ptr<UDPSendBatch> s_pBatch;
+    if (!s_pBatch)
+        s_pBatch.reset(new UDPSendBatch);
+    return *s_pBatch;
+}
+} // namespace
+
 bool CConnectionTransportUDP::SendPacketGather(int nChunks, const iovec_t *pChunks, int cbSendTotal)
 {
     if (!m_pSocket) {
         AssertMsg(false, "Attemt to send packet, but socket has been closed!");
         return false;
     }
+    if (!m_bSendBatchOpen) {
+        m_connection.m_statsEndToEnd.CountSentPacket(cbSendTotal);
+        return m_pSocket->BSendRawPacketGather(nChunks, pChunks);
+    }
+    // Kept for the batch: refused (as the system would refuse it) when it does not fit.
+    UDPSendBatch *pBatch = &ThreadSendBatch();
+    size_t cbTotal = 0;
+    for (int i = 0; i < nChunks; ++i)
+        cbTotal += pChunks[i].cbData;
+    if (pBatch->m_nDatagrams >= UDPSendBatch::k_nMaxDatagrams || cbTotal > size_t(k_cbUDPMaxPacket)) {
+        AssertMsg(false, "send batch overflow (%d datagrams, %zu bytes)", pBatch->m_nDatagrams, cbTotal);
+        return false;
+    }
+    uint8 *const pBuf = pBatch->m_bufs[pBatch->m_nDatagrams];
+    size_t cb = 0;
+    for (int i = 0; i < nChunks; ++i) {
+        std::memcpy(pBuf + cb, pChunks[i].pData, pChunks[i].cbData);
+        cb += pChunks[i].cbData;
+    }
+    pBatch->m_datagrams[pBatch->m_nDatagrams++] = iovec_t{pBuf, cb};
     m_connection.m_statsEndToEnd.CountSentPacket(cbSendTotal);
-    return m_pSocket->BSendRawPacketGather(nChunks, pChunks);
+    return true;
+}
+
+bool CConnectionTransportUDP::BBeginSendBatch()
+{
+    if (!m_pSocket || m_bSendBatchOpen)
+        return false;
+    UDPSendBatch &batch = ThreadSendBatch();
+    if (batch.m_pOwner)
+        return false;
+    batch.m_pOwner = this;
+    batch.m_nDatagrams = 0;
+    m_bSendBatchOpen = true;
+    return true;
+}
+
+bool CConnectionTransportUDP::BSendBatchFull() const
+{
+    return m_bSendBatchOpen && ThreadSendBatch().m_nDatagrams >= UDPSendBatch::k_nMaxDatagrams;
+}
+
+int CConnectionTransportUDP::FlushSendBatch()
+{
+    if (!m_bSendBatchOpen)
+        return 0;
+    m_bSendBatchOpen = false;
+    UDPSendBatch &batch = ThreadSendBatch();
+    const int n = batch.m_nDatagrams;
+    batch.m_nDatagrams = 0;
+    batch.m_pOwner = nullptr;
+    if (n == 0 || !m_pSocket)
+        return 0;
+    return m_pSocket->SendRawPacketBatch(n, batch.m_datagrams);
 }
 
 void CConnectionTransportUDP::FillConnectionInfo(KelvoNetConnectionInfo_t &info)

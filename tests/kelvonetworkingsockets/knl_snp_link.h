@@ -9,6 +9,7 @@
 // tests (knl_snp_fixture.h), the decoder's fuzz target and the benchmarks.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -89,11 +90,34 @@ public:
     int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
     bool BCanSendEndToEndData() const override { return true; }
     void SendEndToEndStatsMsg(EStatsReplyRequest, int64, const char *) override {}
+    // Send batches, when m_nBatchTake >= 0: the chunks of a batch are kept (numbered as sent);
+    // the flush carries the first m_nBatchTake of them, as a system that refused the next one
+    // would, and drops the rest.
+    bool BBeginSendBatch() override
+    {
+        m_bBatchOpen = m_nBatchTake >= 0;
+        return m_bBatchOpen;
+    }
+    bool BSendBatchFull() const override { return m_bBatchOpen && int(m_vecBatch.size()) >= m_nBatchCapacity; }
+    int FlushSendBatch() override;
 
     CSnpLink *m_pLink;
     int m_iSide;
     bool m_bSendNothing = false;
     bool m_bFailSends = false;
+    // Sends after this many more succeed fail (-1: never), as m_bFailSends makes them.
+    int m_nFailAfter = -1;
+    int m_nBatchTake = -1;
+    int m_nBatchCapacity = 128;
+    bool m_bBatchOpen = false;
+    int m_nFlushes = 0;
+    struct BatchedChunk
+    {
+        int64 m_nPktNum;
+        int64 m_usecNow;
+        std::vector<uint8> m_bytes;
+    };
+    std::vector<BatchedChunk> m_vecBatch;
     int m_cbMaxEncryptedPayload = k_cbSNPMaxEncryptedPayloadSend;
     int m_nSendDataPacketCalls = 0;
     // Every payload handed over: packet number and bytes (only the last one when
@@ -163,14 +187,37 @@ public:
     FILE *m_pRecord = nullptr;
 };
 
+inline int CLinkTransport::FlushSendBatch()
+{
+    m_bBatchOpen = false;
+    ++m_nFlushes;
+    const int nTake = std::min(m_nBatchTake, int(m_vecBatch.size()));
+    for (int i = 0; i < nTake; ++i) {
+        const BatchedChunk &c = m_vecBatch[size_t(i)];
+        m_vecSent.emplace_back(c.m_nPktNum, c.m_bytes);
+        if (m_pLink)
+            m_pLink->Carry(m_iSide, c.m_nPktNum, c.m_bytes.data(), int(c.m_bytes.size()), c.m_usecNow);
+    }
+    m_vecBatch.clear();
+    return nTake;
+}
+
 inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx)
 {
+    if (m_nFailAfter == 0)
+        m_bFailSends = true;
     if (m_bFailSends)
         return 0;
+    if (m_nFailAfter > 0)
+        --m_nFailAfter;
     const auto *pCtxSend = static_cast<SendPacketContext_t *>(pCtx);
     const int64 nPktNum = m_connection.SNP_StatsNextSendPktNum();
     m_connection.SNP_StatsConsumeSendPktNum(cbChunk, pCtxSend->m_usecNow);
     const auto *pb = static_cast<const uint8 *>(pChunk);
+    if (m_bBatchOpen) {
+        m_vecBatch.push_back(BatchedChunk{nPktNum, pCtxSend->m_usecNow, std::vector<uint8>(pb, pb + cbChunk)});
+        return cbChunk;
+    }
     if (m_bKeepLastOnly) {
         m_vecSent.resize(1);
         m_vecSent[0].first = nPktNum;

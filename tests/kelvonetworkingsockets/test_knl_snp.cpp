@@ -297,6 +297,103 @@ TEST_F(KnlSnp, FailedSendQueuesFreshRanges)
     EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
+namespace {
+// What a think left behind on the sending side.
+struct ThinkAfter
+{
+    std::vector<int64> m_vecInFlight; // packet numbers, sentinel left out
+    std::vector<std::vector<uint8>> m_vecCarried;
+    int m_cbPending = 0, m_cbSentUnacked = 0, m_nRetryRanges = 0;
+    float m_flTokenBucket = 0;
+    int64 m_usecNextThinkAfter = 0;
+};
+
+// One think of A over 40 queued reliable messages (about 49 packets), its sends failing after
+// nTake: one by one (the send after nTake fails), or as one batch the system takes nTake of.
+// Then the link runs without failures until B has every message. False when it does not.
+bool ThinkWithSendsFailingAfter(bool bBatch, int nTake, ThinkAfter *pAfter, int *pnFlushes)
+{
+    CSnpPair pair;
+    std::string strErr;
+    if (!pair.Start(&strErr))
+        return false;
+    std::vector<std::string> vecMsgs;
+    for (int i = 0; i < 40; ++i) {
+        std::string s(1500, char('a' + i % 26));
+        s[0] = char(i);
+        vecMsgs.push_back(s);
+        pair.Send(pair.m_pA, s.data(), int(s.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+    }
+    CLinkTransport &t = pair.Transport(pair.m_pA);
+    if (bBatch)
+        t.m_nBatchTake = nTake;
+    else
+        t.m_nFailAfter = nTake;
+    SSNPSenderState &s = pair.m_pA->m_senderState;
+    s.m_flTokenBucket = 1e6f; // room for every packet of the think
+    pAfter->m_usecNextThinkAfter = pair.m_pA->SNP_ThinkSendState(pair.m_usecNow) - pair.m_usecNow;
+    for (const auto &[n, pkt] : s.m_mapInFlightPacketsByPktNum)
+        if (n != INT64_MIN)
+            pAfter->m_vecInFlight.push_back(n);
+    for (const auto &sent : t.m_vecSent)
+        pAfter->m_vecCarried.push_back(sent.second);
+    pAfter->m_cbPending = s.m_cbPendingReliable;
+    pAfter->m_cbSentUnacked = s.m_cbSentUnackedReliable;
+    pAfter->m_nRetryRanges = s.m_listReadyRetryReliableRange.Count();
+    pAfter->m_flTokenBucket = s.m_flTokenBucket;
+    *pnFlushes = t.m_nFlushes;
+    pair.CheckInvariants(pair.m_pA);
+    t.m_nBatchTake = bBatch ? 1000 : -1;
+    t.m_nFailAfter = -1;
+    t.m_bFailSends = false;
+    std::vector<std::string> vecGot;
+    for (int nRound = 0; nRound < 100 && vecGot.size() < vecMsgs.size(); ++nRound) {
+        pair.RunUntil(pair.m_usecNow + 100000);
+        for (CKelvoNetworkingMessage *pMsg : pair.TakeReceived(pair.m_pB)) {
+            vecGot.emplace_back(static_cast<const char *>(pMsg->m_pPayload), size_t(pMsg->m_cbSize));
+            pMsg->Release();
+        }
+    }
+    const bool bAll = vecGot == vecMsgs && SnpCountAsserts() == 0;
+    pair.Stop();
+    return bAll;
+}
+} // namespace
+
+// A think's packets handed to the system as one batch that it refuses part way: afterwards the
+// sender is where sending them one by one leaves it when the same send fails (the same packets
+// in flight and on the wire, byte for byte, the same bytes pending, the token bucket and the
+// next think of a failed send), and everything still arrives once, in order. The one difference:
+// the packets built after the refused one were cut from the queue already, so their bytes wait
+// as ranges to send again (each refused packet handled as a failed send), not as queued data.
+TEST(KnlSnpBatch, ARefusalPartWayThroughABatchLeavesTheStateOfThatFailedSend)
+{
+    for (int nTake : {0, 1, 7, 30, 1000}) {
+        SCOPED_TRACE(nTake);
+        ThinkAfter one, batch;
+        int nFlushesOne = 0, nFlushesBatch = 0;
+        ASSERT_TRUE(ThinkWithSendsFailingAfter(false, nTake, &one, &nFlushesOne));
+        ASSERT_TRUE(ThinkWithSendsFailingAfter(true, nTake, &batch, &nFlushesBatch));
+        EXPECT_EQ(nFlushesOne, 0);
+        EXPECT_EQ(nFlushesBatch, 1); // the whole think in one batch
+        EXPECT_EQ(batch.m_vecInFlight, one.m_vecInFlight);
+        EXPECT_EQ(batch.m_vecCarried, one.m_vecCarried);
+        if (nTake <= 30)
+            EXPECT_EQ(int(one.m_vecInFlight.size()), nTake);
+        EXPECT_EQ(batch.m_cbPending, one.m_cbPending);
+        EXPECT_EQ(batch.m_cbSentUnacked, one.m_cbSentUnacked);
+        EXPECT_GE(batch.m_nRetryRanges, one.m_nRetryRanges);
+        EXPECT_EQ(batch.m_flTokenBucket, one.m_flTokenBucket);
+        EXPECT_EQ(batch.m_usecNextThinkAfter, one.m_usecNextThinkAfter);
+        if (nTake <= 30) {
+            EXPECT_GT(one.m_cbPending, 0);
+            EXPECT_EQ(one.m_usecNextThinkAfter, 2000); // a failed send's pause
+        } else {
+            EXPECT_EQ(one.m_cbPending, 0);
+        }
+    }
+}
+
 TEST_F(KnlSnp, FullSegmentPoolTakesNoNewReliableData)
 {
     m_pA->m_senderState.m_listSentReliableSegments.m_nMaxElements = 2;

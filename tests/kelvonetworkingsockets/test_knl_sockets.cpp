@@ -587,6 +587,103 @@ TEST_F(KnlSockets, ABurstOverSeveralReadBatchesArrivesWholeAndInOrderInOnePoll)
     }
 }
 
+namespace {
+// The batch send's system call in the test: the real one, or one that takes only part of what
+// it is given the way sendmmsg does (the datagrams before a refused one go, then the count;
+// -1 when the first is refused).
+int s_nSendBatchCalls = 0;
+int s_nSendBatchRefuseAt = -1; // overall index of the datagram refused, -1: none
+int s_nSendBatchSeen = 0;      // datagrams offered so far
+
+int PartialSendBatch(int fd, mmsghdr *pMsgs, unsigned int nMsgs, int nFlags)
+{
+    ++s_nSendBatchCalls;
+    unsigned int nTake = nMsgs;
+    if (s_nSendBatchRefuseAt >= s_nSendBatchSeen && s_nSendBatchRefuseAt < s_nSendBatchSeen + int(nMsgs))
+        nTake = unsigned(s_nSendBatchRefuseAt - s_nSendBatchSeen);
+    s_nSendBatchSeen += int(nMsgs);
+    if (nTake == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return sendmmsg(fd, pMsgs, nTake, nFlags);
+}
+} // namespace
+
+// A batch send hands its datagrams to the system in order, in calls of up to 64; what the
+// system refuses ends the batch: the count says how many went, exactly those arrive, and the
+// rest never do. With a fake send condition on, every datagram goes through the conditions
+// instead (here a loss of all: each counts as sent, none arrives, no batch call is made).
+TEST_F(KnlSockets, BatchSendReportsHowManyTheSystemTookAndOnlyThoseArrive)
+{
+    CLowLevelRef ref;
+    ASSERT_TRUE(ref.BOK()) << ref.Error();
+    struct Row
+    {
+        int nDatagrams;
+        int nRefuseAt; // -1: the system takes everything
+        bool bFakeLoss;
+        int nExpectSent;
+        int nExpectCalls;
+    } rows[] = {
+        {5, -1, false, 5, 1},   {64, -1, false, 64, 1},  {150, -1, false, 150, 3}, {5, 3, false, 3, 1},
+        {5, 0, false, 0, 1},    {150, 64, false, 64, 2}, {150, 100, false, 100, 2}, {20, -1, true, 20, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.nDatagrams << " refuse at " << row.nRefuseAt << " fake loss "
+                                        << row.bFakeLoss);
+        Received rA, rB;
+        char err[1024];
+        IRawUDPSocket *pA = OpenRaw(&rA, "127.0.0.1", nullptr, err);
+        IRawUDPSocket *pB = OpenRaw(&rB, "127.0.0.1", nullptr, err);
+        ASSERT_TRUE(pA && pB) << err;
+        const CIPAndPort toB = Loopback(false, pB->m_boundAddr.m_port);
+        std::vector<std::string> vecPayloads;
+        std::vector<iovec_t> vecDatagrams;
+        for (int i = 0; i < row.nDatagrams; ++i) {
+            std::string s = std::to_string(i) + ":";
+            s.resize(size_t(1 + (i * 53) % 1300), char('a' + i % 26));
+            vecPayloads.push_back(s);
+        }
+        for (const std::string &s : vecPayloads)
+            vecDatagrams.push_back(iovec_t{s.data(), s.size()});
+        s_nSendBatchCalls = s_nSendBatchSeen = 0;
+        s_nSendBatchRefuseAt = row.nRefuseAt;
+        SetSendBatchSystemCallForTest(PartialSendBatch);
+        GlobalConfig::FakePacketLoss_Send.Set(row.bFakeLoss ? 100.0f : 0.0f);
+        int nSent = -1;
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            nSent = pA->SendRawPacketBatch(row.nDatagrams, vecDatagrams.data(), toB);
+        }
+        GlobalConfig::FakePacketLoss_Send.Set(0.0f);
+        SetSendBatchSystemCallForTest(nullptr);
+        EXPECT_EQ(nSent, row.nExpectSent);
+        EXPECT_EQ(s_nSendBatchCalls, row.nExpectCalls);
+        // A marker sent after the batch: once it is read, everything the batch sent has been.
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            ASSERT_TRUE(pA->BSendRawPacket("end", 3, toB));
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> l(rB.m_lock);
+                return !rB.m_vecPayloads.empty() && rB.m_vecPayloads.back() == "end";
+            },
+            30000, true));
+        {
+            std::lock_guard<std::mutex> l(rB.m_lock);
+            const size_t nArrived = rB.m_vecPayloads.empty() ? 0 : rB.m_vecPayloads.size() - 1;
+            const size_t nExpectArrived = row.bFakeLoss ? 0 : size_t(row.nExpectSent);
+            ASSERT_EQ(nArrived, nExpectArrived);
+            for (size_t i = 0; i < nArrived; ++i)
+                EXPECT_EQ(rB.m_vecPayloads[i], vecPayloads[i]) << i;
+        }
+        CloseRaw(pA);
+        CloseRaw(pB);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Low-level support, service thread and polling
 // ---------------------------------------------------------------------------------------------

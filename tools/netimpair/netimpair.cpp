@@ -18,9 +18,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,6 +217,9 @@ int main(int argc, char **argv)
     unsigned long nSeq = 0;
     const double t0 = NowMs();
     static const char *const s_Dir[2] = {"up", "down"};
+    // Buffers of forwarded datagrams, reused for the next ones read.
+    std::vector<std::vector<unsigned char>> vecFree;
+    constexpr size_t k_nMaxFreeBuffers = 4096;
 
     auto Accept = [&](int d, const unsigned char *p, size_t n, double now) {
         Stats &st = stats[d];
@@ -234,6 +240,10 @@ int main(int argc, char **argv)
             ++st.duplicated;
         for (int c = 0; c < nCopies; ++c) {
             Pending pk;
+            if (!vecFree.empty()) {
+                pk.bytes = std::move(vecFree.back());
+                vecFree.pop_back();
+            }
             pk.bytes.assign(p, p + n);
             if (n && uni(rng) < im.corrupt) {
                 pk.bytes[(size_t)(uni(rng) * n) % n] ^= (unsigned char)(1 + (rng() % 255));
@@ -256,20 +266,69 @@ int main(int argc, char **argv)
         }
     };
 
-    unsigned char buf[65536];
+    // Reading and forwarding go in batches: one system call moves up to k_nBatch datagrams. The
+    // datagrams are impaired one by one in arrival order, as read, so a seed gives the same run.
+    constexpr int k_nBatch = 64;
+    constexpr size_t k_cbMaxDatagram = 65536;
+    static unsigned char s_bufRecv[k_nBatch][k_cbMaxDatagram];
+    sockaddr_in fromRecv[k_nBatch];
+    iovec iovRecv[k_nBatch];
+    mmsghdr msgRecv[k_nBatch];
+    std::vector<Pending> vecDue[2];
+    std::vector<iovec> iovSend;
+    std::vector<mmsghdr> msgSend;
+    const int hSend[2] = {hServer, hClient};
+
+    // Hands the due datagrams of one direction to the system, in order. A datagram the system
+    // refuses is skipped (counted forwarded, as a lost send would be on a real path).
+    auto Forward = [&](int d) {
+        std::vector<Pending> &vec = vecDue[d];
+        if (vec.empty())
+            return;
+        if (d == 0 || bHaveClient) {
+            iovSend.resize(vec.size());
+            msgSend.resize(vec.size());
+            for (size_t i = 0; i < vec.size(); ++i) {
+                iovSend[i] = iovec{vec[i].bytes.data(), vec[i].bytes.size()};
+                msghdr &m = msgSend[i].msg_hdr;
+                m = msghdr{};
+                m.msg_name = d == 0 ? (void *)&target : (void *)&client;
+                m.msg_namelen = sizeof(sockaddr_in);
+                m.msg_iov = &iovSend[i];
+                m.msg_iovlen = 1;
+            }
+            for (size_t i = 0; i < vec.size();) {
+                const unsigned n = (unsigned)std::min<size_t>(vec.size() - i, k_nBatch);
+                const int nSent = sendmmsg(hSend[d], &msgSend[i], n, 0);
+                if (nSent < 0 && errno == EINTR)
+                    continue;
+                i += nSent > 0 ? (size_t)nSent : 1;
+            }
+        }
+        stats[d].forwarded += vec.size();
+        for (Pending &pk : vec)
+            if (vecFree.size() < k_nMaxFreeBuffers)
+                vecFree.push_back(std::move(pk.bytes));
+        vec.clear();
+    };
+
+    // Forwards every datagram due by now.
+    auto ForwardDue = [&](double now) {
+        while (!queue.empty() && queue.top().due <= now) {
+            // Only the bytes move out: pop() still orders by the due time and number left behind.
+            Pending &pk = const_cast<Pending &>(queue.top());
+            vecDue[pk.dir].push_back(std::move(pk));
+            queue.pop();
+        }
+        Forward(0);
+        Forward(1);
+    };
+
     while (!g_bStop) {
         double now = NowMs();
         if (flDuration > 0 && now - t0 >= flDuration * 1000.0)
             break;
-        while (!queue.empty() && queue.top().due <= now) {
-            const Pending &pk = queue.top();
-            if (pk.dir == 0)
-                sendto(hServer, pk.bytes.data(), pk.bytes.size(), 0, (sockaddr *)&target, sizeof(target));
-            else if (bHaveClient)
-                sendto(hClient, pk.bytes.data(), pk.bytes.size(), 0, (sockaddr *)&client, sizeof(client));
-            ++stats[pk.dir].forwarded;
-            queue.pop();
-        }
+        ForwardDue(now);
         int nTimeout = 50;
         if (!queue.empty()) {
             double wait = queue.top().due - NowMs();
@@ -285,20 +344,27 @@ int main(int argc, char **argv)
             if (!(fds[i].revents & POLLIN))
                 continue;
             for (;;) {
-                sockaddr_in from{};
-                socklen_t cb = sizeof(from);
-                ssize_t n = recvfrom(fds[i].fd, buf, sizeof(buf), MSG_DONTWAIT, (sockaddr *)&from, &cb);
-                if (n < 0)
-                    break;
-                if (i == 0) {
-                    if (!bHaveClient) {
-                        client = from;
+                for (int j = 0; j < k_nBatch; ++j) {
+                    iovRecv[j] = iovec{s_bufRecv[j], k_cbMaxDatagram};
+                    msghdr &m = msgRecv[j].msg_hdr;
+                    m = msghdr{};
+                    m.msg_name = &fromRecv[j];
+                    m.msg_namelen = sizeof(fromRecv[j]);
+                    m.msg_iov = &iovRecv[j];
+                    m.msg_iovlen = 1;
+                }
+                const int nRecv = recvmmsg(fds[i].fd, msgRecv, k_nBatch, MSG_DONTWAIT, nullptr);
+                for (int j = 0; j < nRecv; ++j) {
+                    if (i == 0 && !bHaveClient) {
+                        client = fromRecv[j];
                         bHaveClient = true;
                     }
-                    Accept(0, buf, (size_t)n, now);
-                } else {
-                    Accept(1, buf, (size_t)n, now);
+                    Accept(i, s_bufRecv[j], (size_t)msgRecv[j].msg_len, now);
                 }
+                if (nRecv < k_nBatch)
+                    break;
+                // A long burst goes on as it comes, not in one flood after the socket is empty.
+                ForwardDue(now);
             }
         }
     }
