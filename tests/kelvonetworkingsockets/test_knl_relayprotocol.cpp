@@ -121,8 +121,9 @@ TEST_F(RelayProtocolTest, DataHeaderAndOptionalPartsTable)
         EXPECT_EQ(d.m_usecSenderTimeSincePrev, r.usecSender);
         EXPECT_EQ(d.m_usecRouterTimeSincePrev, r.usecRouter);
         EXPECT_EQ(d.m_cbChunk, r.cbChunk);
-        if (r.eWant != ERouterDataParse::TooSmall)
+        if (r.eWant != ERouterDataParse::TooSmall) {
             EXPECT_EQ(d.m_unConnectionID, 7u);
+        }
     }
 }
 

@@ -204,6 +204,8 @@ void CStreamPlayer::Shutdown()
     if (m_bShuttingDown)
         return;
     m_bShuttingDown = true;
+    // HID forwarding stops (its threads joined) before the tray goes: the HID report thread calls
+    // the tray's host, and through it the tray, until then.
     StopHIDForwarding();
     DestroyControllerOverlay();
     FlushVideoFrames();
@@ -410,6 +412,16 @@ bool CStreamPlayer::HandleEvent(SDL_Event *pEvent)
     default:
         return false;
     }
+}
+
+bool CStreamPlayer::HandleControllerOverlayEvent(const SDL_Event &event)
+{
+    const uint32 unDevice = (uint32)event.user.code;
+    if (event.type == k_unStreamPlayerEventControllerRemoved)
+        m_Tray.OnControllerRemoved(unDevice);
+    else
+        m_Tray.OnControllerAdded(unDevice);
+    return true;
 }
 
 int SDLCALL CStreamPlayer::OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent)

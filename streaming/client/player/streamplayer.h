@@ -4,9 +4,9 @@
 // it routes events to: the window and renderer with the DRM display (CStreamPlayerWindow), audio
 // (CStreamPlayerAudio), input (CStreamPlayerInput: keys, text, pointer, host cursor, touch and
 // pen), HID forwarding (CStreamPlayerHIDForwarding), the toast slot (CStreamPlayerToastSlot), the
-// performance overlay (CStreamPlayerPerfOverlay) and the picture's transform
-// (CStreamPlayerVideoTransform). Each part keeps its state private and reaches the
-// core only through the narrow interface its header names.
+// controller tray (CStreamPlayerControllerTray), the performance overlay (CStreamPlayerPerfOverlay)
+// and the picture's transform (CStreamPlayerVideoTransform). Each part keeps its state private
+// and reaches the core only through the narrow interface its header names.
 #pragma once
 
 #include <atomic>
@@ -36,6 +36,7 @@
 #include "streaming/client/player/input/streamplayerhostinput.h"
 #include "streaming/client/player/input/streamplayerinput.h"
 #include "streaming/client/player/ui/istreamplayeroverlayroutes.h"
+#include "streaming/client/player/ui/streamplayercontrollertray.h"
 #include "streaming/client/player/ui/streamplayeroverlays.h"
 #include "streaming/client/player/ui/streamplayertoastslot.h"
 
@@ -51,7 +52,6 @@ class COverlayRendererTarget;
 class CWebRequestManager;
 class CHIDForwarding;
 class CControllerOverlay;
-class CStreamPlayerTrayHost;
 class IHIDControllerOverlay;
 class CMiniProfileManager;
 class COverlayDialog;
@@ -79,6 +79,7 @@ class CStreamPlayer : public IStreamPlayer,
                       public IStreamPlayerInputRoutes,
                       public IStreamPlayerVideoTransform,
                       public IStreamPlayerOverlayRoutes,
+                      public IStreamPlayerTrayRoutes,
                       public IStreamPlayerWindowRoutes,
                       public IStreamPlayerOverlaysRoutes,
                       public IStreamPlayerPerfOverlayRoutes
@@ -191,7 +192,7 @@ public:
     void SetMuted(bool bMicrophone, bool bMuted) override;
     float UpdateAudioGain(bool bMicrophone);
     float GetAudioGain(bool bMicrophone) const { return m_Audio.GetGain(bMicrophone); }
-    static float GetMaxVolume() { return 1.5f; }
+    static float GetMaxVolume() { return k_flStreamPlayerMaxVolume; }
     void SetAutoMuted(bool bAutoMuted) { m_Audio.SetAutoMuted(bAutoMuted); }
     // Whether the automatic mute is on.
     bool BAutoMuted() const { return m_Audio.BAutoMuted(); }
@@ -459,9 +460,9 @@ public:
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
     void ToggleMagnification() override { SetMagnification(!m_Transform.BMagnifierOn()); }
-    // The on-screen keyboard of the controller tray follows the host's (streamplayercontroller.cpp).
-    void SetCapsLock(bool bOn) override;
-    void SetKeymap(const CStreamingKeymap &keymap) override;
+    // The on-screen keyboard of the controller tray follows the host's (the tray part's).
+    void SetCapsLock(bool bOn) override { m_Tray.SetCapsLock(bOn); }
+    void SetKeymap(const CStreamingKeymap &keymap) override { m_Tray.SetKeymap(keymap); }
     void ShowOnScreenKeyboard() override { m_Input.ShowOnScreenKeyboard(); }
     void OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg) override;
     void SetInputTemporarilyDisabled(bool bDisabled) override;
@@ -814,27 +815,37 @@ public:
     CHIDForwarding *GetHIDForwarding() const override { return m_HID.GetForwarding(); }
 
 protected:
-    // The tray's controller-state slot (null while there is no tray); kept for a HID host made later.
-    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay) { m_HID.SetControllerOverlay(pOverlay); }
+    // IStreamPlayerTrayRoutes: the tray's controller-state slot (null while there is no tray),
+    // kept by the HID part for a HID host made later.
+    void SetHIDControllerOverlay(IHIDControllerOverlay *pOverlay) override { m_HID.SetControllerOverlay(pOverlay); }
 
-    // ---- Controller overlay: the tray, its controllers and its drawing (ui/streamplayercontroller.cpp) ----
+    // ---- Controller overlay: the tray part (ui/streamplayercontrollertray.h) holds the tray, its
+    // host, its layout size and the hand-off with the HID thread; these are its face on the player
+    // (main thread). ----
 public:
-    void CreateControllerOverlay();
-    void DestroyControllerOverlay();
+    void CreateControllerOverlay() { m_Tray.BEnsureCreated(); }
+    // Only once HID forwarding is stopped (Shutdown's order): the HID thread calls the tray's host.
+    void DestroyControllerOverlay() { m_Tray.Destroy(); }
     // A forwarded device started or closed (the HID events of the player). Never fails: always
     // true (the event is consumed).
     bool HandleControllerOverlayEvent(const SDL_Event &event);
     // Each pass: queued tray input, then the tray's frame; drawing before the present.
-    void RunControllerOverlayFrame();
-    void RenderControllerOverlay();
-    void OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged);
-    CControllerOverlay *GetControllerOverlay() const { return m_pControllerOverlay; }
+    void RunControllerOverlayFrame() { m_Tray.RunFrame(); }
+    void RenderControllerOverlay() { m_Tray.Render(); }
+    void OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged)
+    {
+        m_Tray.OnActivity(eActivity, bSecureDesktopChanged);
+    }
+    CControllerOverlay *GetControllerOverlay() const { return m_Tray.GetOverlay(); }
 
 protected:
-    CControllerOverlay *m_pControllerOverlay = nullptr;
-    CStreamPlayerTrayHost *m_pTrayHost = nullptr;
-    // The overlay output size the tray was last laid out for.
-    int m_nTrayOutputWidth = 0, m_nTrayOutputHeight = 0;
+    // The controller tray; it asks the core through IStreamPlayerTrayRoutes.
+    CStreamPlayerControllerTray m_Tray{this};
+    // IStreamPlayerTrayRoutes: the main overlay renderer while the window has an SDL renderer.
+    IOverlayRenderer *GetTrayRenderer() const override
+    {
+        return m_Window.GetRenderer() ? GetMainOverlayRenderer() : nullptr;
+    }
 
     // ---- Overlay dialogs, the hint banner and the mini profiles (ui/streamplayerdialogs.cpp) ----
 public:

@@ -39,13 +39,6 @@ void CAVCodecAccel::RenderFrame(IVideoFrame *pFrame, int nSrcX, int nSrcY, int n
 
 void CAVCodecAccel::ReleaseFrame(IVideoFrame *) { AssertMsg(false, "This should never be called"); }
 
-void CAVCodecAccel::RequestDecoderRestart()
-{
-    m_bRestartRequested = true;
-    if (m_pRestarts)
-        m_pRestarts->RequestVideoDecoderRestart(false);
-}
-
 void CAVCodecAccel::DisableHardwareAcceleration()
 {
     if (m_pSettings)

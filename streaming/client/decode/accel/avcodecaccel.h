@@ -46,8 +46,6 @@ public:
             (void)nDstH;
     }
 
-    // Asks the session for a video decoder restart (not immediate).
-    void RequestDecoderRestart();
     // Turns hardware decoding off for the session and asks for a decoder restart (main thread,
     // from RenderFrame).
     void DisableHardwareAcceleration();
@@ -64,7 +62,6 @@ protected:
     IStreamDecoderRestarts *m_pRestarts;
     AVCodecContext *m_pCodecContext;
     AVPixelFormat m_ePixelFormat;
-    bool m_bRestartRequested = false;
 };
 
 // One entry of the accelerator table: a name for the log and a constructor.

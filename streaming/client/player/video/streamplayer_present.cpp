@@ -6,7 +6,6 @@
 
 #include "kbase/dbg.h"
 #include "kbase/platformtime.h"
-#include "streaming/client/overlay/dialogs/controlleroverlay.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/player/ui/streamplayerdialogs.h"
 #include "streaming/client/session/ivideoaccel.h"
@@ -231,7 +230,7 @@ bool CStreamPlayer::BNeedsOverlayPass() const
         return true;
     if (BOverlayDialogOpen() || BHasToast())
         return true;
-    if (m_pControllerOverlay && m_pControllerOverlay->BTrayOpen())
+    if (m_Tray.BTrayOpen())
         return true;
     if (m_pDialogs && m_pDialogs->BHintBannerShowing())
         return true;

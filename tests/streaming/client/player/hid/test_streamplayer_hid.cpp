@@ -198,9 +198,11 @@ TEST(StreamPlayerHID, VirtualGamepadIsForwardedToTheHost)
     // Unfocused: blank reports, and the stick moved meanwhile (25000, a8 61) never reached the host.
     EXPECT_EQ(sAll.find("\ta861"), std::string::npos) << sAll;
     ASSERT_LT(g_nBlankLine, v.size());
-    for (size_t i = g_nBlankLine; i < v.size(); ++i)
-        if (v[i].rfind("report\t", 0) == 0)
+    for (size_t i = g_nBlankLine; i < v.size(); ++i) {
+        if (v[i].rfind("report\t", 0) == 0) {
             EXPECT_NE(v[i].find("active=0\t0000"), std::string::npos) << v[i];
+        }
+    }
     // Detached: close_device and a new list without it, both after the device was opened.
     EXPECT_NE(sAll.find("close_device\t1", nOpen), std::string::npos) << sAll;
     EXPECT_NE(sAll.find("list\t0", nOpen), std::string::npos) << sAll;

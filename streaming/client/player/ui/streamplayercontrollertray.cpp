@@ -1,23 +1,24 @@
-// CStreamPlayer's side of the controller tray: the player answers what the tray asks of it, hands
-// the tray every forwarded controller state (on the HID report thread), adds and removes the
-// tray's controllers as forwarded devices start and close, passes the host's activity, keymap
-// and Caps Lock on, and runs and draws the tray each frame. The tray's host reaches the player
-// core only through IStreamPlayerOverlayRoutes.
+// The controller tray part: the tray's host answers what the tray asks through the core's
+// IStreamPlayerTrayRoutes and hands the tray every forwarded controller state (on the HID report
+// thread); the part adds and removes the tray's controllers as forwarded devices start and close,
+// passes the host's activity, keymap and Caps Lock on, and runs and draws the tray each frame.
 //
 // The tray sends key, mouse-button, wheel and pointer actions from the HID report thread; the
 // player's senders belong to the main thread, so those actions wait in a bounded queue that
 // the next frame carries out.
+#include "streaming/client/player/ui/streamplayercontrollertray.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/overlay/dialogs/controlleroverlay.h"
 #include "streaming/client/player/hid/hidforwarding.h"
-#include "streaming/client/player/streamplayer.h"
 
 namespace {
 // Actions from the HID thread waiting for the main thread; more are dropped.
@@ -27,7 +28,7 @@ constexpr size_t k_nMaxPendingTrayInput = 1024;
 class CStreamPlayerTrayHost : public IControllerOverlayHost, public IHIDControllerOverlay
 {
 public:
-    explicit CStreamPlayerTrayHost(IStreamPlayerOverlayRoutes *pRoutes) : m_pRoutes(pRoutes) {}
+    explicit CStreamPlayerTrayHost(IStreamPlayerTrayRoutes *pRoutes) : m_pRoutes(pRoutes) {}
 
     void SetTray(CControllerOverlay *pTray) { m_pTray.store(pTray); }
 
@@ -56,7 +57,7 @@ public:
     void SetVolume(bool bMicrophone, float flVolume) override { m_pRoutes->SetVolume(bMicrophone, flVolume); }
     bool BIsMuted(bool bMicrophone) override { return m_pRoutes->BIsMuted(bMicrophone); }
     void SetMuted(bool bMicrophone, bool bMuted) override { m_pRoutes->SetMuted(bMicrophone, bMuted); }
-    float GetMaxVolume() override { return CStreamPlayer::GetMaxVolume(); }
+    float GetMaxVolume() override { return k_flStreamPlayerMaxVolume; }
     bool ToggleMicrophone() override { return m_pRoutes->ToggleMicrophone(); }
     bool BHasMicrophone() override { return m_pRoutes->BHasMicrophone(); }
     bool BIsMicrophoneStreaming() override { return m_pRoutes->BIsMicrophoneStreaming(); }
@@ -127,7 +128,7 @@ private:
         m_queue.push_back(p);
     }
 
-    IStreamPlayerOverlayRoutes *m_pRoutes;
+    IStreamPlayerTrayRoutes *m_pRoutes;
     std::atomic<CControllerOverlay *> m_pTray{nullptr};
     std::atomic<float> m_flVideoWidth{0.0f};
     std::mutex m_Mutex;
@@ -135,99 +136,111 @@ private:
     bool m_bOverflowLogged = false;
 };
 
-void CStreamPlayer::CreateControllerOverlay()
+CStreamPlayerControllerTray::CStreamPlayerControllerTray(IStreamPlayerTrayRoutes *pRoutes) : m_pRoutes(pRoutes) {}
+
+CStreamPlayerControllerTray::~CStreamPlayerControllerTray()
 {
+    // The core's shutdown destroyed the tray already; one made since goes the same way.
+    if (m_pHost)
+        Destroy();
+}
+
+bool CStreamPlayerControllerTray::BEnsureCreated()
+{
+    if (m_pTray)
+        return true;
     // The tray draws through the window's overlay renderer (made with the SDL renderer and
     // re-pointed when that is replaced), sharing its images and fonts with the other overlays.
-    if (m_pControllerOverlay || !m_Window.GetRenderer() || !GetMainOverlayRenderer())
-        return;
-    m_nTrayOutputWidth = GetMainOverlayRenderer()->GetWidth();
-    m_nTrayOutputHeight = GetMainOverlayRenderer()->GetHeight();
-    m_pTrayHost = new CStreamPlayerTrayHost(this);
-    m_pControllerOverlay = new CControllerOverlay(m_pTrayHost, GetMainOverlayRenderer());
-    m_pControllerOverlay->SetActivity((int)m_eActivity);
-    m_pTrayHost->SetTray(m_pControllerOverlay);
-    SetHIDControllerOverlay(m_pTrayHost);
-}
-
-void CStreamPlayer::DestroyControllerOverlay()
-{
-    // The HID threads are stopped (or never call again) before the tray goes.
-    SetHIDControllerOverlay(nullptr);
-    if (m_pTrayHost)
-        m_pTrayHost->SetTray(nullptr);
-    delete m_pControllerOverlay;
-    m_pControllerOverlay = nullptr;
-    delete m_pTrayHost;
-    m_pTrayHost = nullptr;
-}
-
-bool CStreamPlayer::HandleControllerOverlayEvent(const SDL_Event &event)
-{
-    const uint32 unDevice = (uint32)event.user.code;
-    if (!m_pControllerOverlay)
-        CreateControllerOverlay();
-    if (!m_pControllerOverlay)
-        return true;
-    if (event.type == k_unStreamPlayerEventControllerRemoved) {
-        m_pControllerOverlay->RemoveController((int)unDevice);
-        LogMessage("Controller overlay: controller %u removed\n", unDevice);
-        return true;
-    }
-    CHIDForwarding *pForwarding = GetHIDForwarding();
-    if (!pForwarding)
-        return true;
-    CHIDForwarding::TableSnapshot_t table = pForwarding->GetTableSnapshot();
-    auto it = table.mapInfos.find(unDevice);
-    if (it == table.mapInfos.end())
-        return true;
-    const int nOverlayButton = pForwarding->GetOverlayButtonForDevice(it->second);
-    m_pControllerOverlay->AddController((int)unDevice, it->second, nOverlayButton);
-    LogMessage("Controller overlay: controller %u added, overlay button %d\n", unDevice, nOverlayButton);
+    IOverlayRenderer *pRenderer = m_pRoutes->GetTrayRenderer();
+    if (!pRenderer)
+        return false;
+    m_nOutputWidth = pRenderer->GetWidth();
+    m_nOutputHeight = pRenderer->GetHeight();
+    m_pHost.reset(new CStreamPlayerTrayHost(m_pRoutes));
+    m_pTray.reset(new CControllerOverlay(m_pHost.get(), pRenderer));
+    m_pTray->SetActivity((int)m_pRoutes->GetActivity());
+    // The HID thread sees the host from here on, and the tray behind it.
+    m_pHost->SetTray(m_pTray.get());
+    m_pRoutes->SetHIDControllerOverlay(m_pHost.get());
     return true;
 }
 
-void CStreamPlayer::RunControllerOverlayFrame()
+void CStreamPlayerControllerTray::Destroy()
 {
-    if (!m_pControllerOverlay)
-        CreateControllerOverlay();
-    if (!m_pControllerOverlay)
+    // The HID report thread is stopped (or never calls again) before the tray goes: the host is
+    // unpublished and let go of the tray first, then the tray, then the host it calls, are freed.
+    m_pRoutes->SetHIDControllerOverlay(nullptr);
+    if (m_pHost)
+        m_pHost->SetTray(nullptr);
+    m_pTray.reset();
+    m_pHost.reset();
+}
+
+void CStreamPlayerControllerTray::OnControllerRemoved(uint32 unDevice)
+{
+    if (!BEnsureCreated())
         return;
-    m_pTrayHost->RunPendingInput();
-    GetMainOverlayRenderer()->UpdateOutputSize();
-    if (GetMainOverlayRenderer()->GetWidth() != m_nTrayOutputWidth ||
-        GetMainOverlayRenderer()->GetHeight() != m_nTrayOutputHeight) {
-        m_nTrayOutputWidth = GetMainOverlayRenderer()->GetWidth();
-        m_nTrayOutputHeight = GetMainOverlayRenderer()->GetHeight();
-        m_pControllerOverlay->OnRendererResized();
+    m_pTray->RemoveController((int)unDevice);
+    LogMessage("Controller overlay: controller %u removed\n", unDevice);
+}
+
+void CStreamPlayerControllerTray::OnControllerAdded(uint32 unDevice)
+{
+    if (!BEnsureCreated())
+        return;
+    CHIDForwarding *pForwarding = m_pRoutes->GetHIDForwarding();
+    if (!pForwarding)
+        return;
+    CHIDForwarding::TableSnapshot_t table = pForwarding->GetTableSnapshot();
+    auto it = table.mapInfos.find(unDevice);
+    if (it == table.mapInfos.end())
+        return;
+    const int nOverlayButton = pForwarding->GetOverlayButtonForDevice(it->second);
+    m_pTray->AddController((int)unDevice, it->second, nOverlayButton);
+    LogMessage("Controller overlay: controller %u added, overlay button %d\n", unDevice, nOverlayButton);
+}
+
+void CStreamPlayerControllerTray::RunFrame()
+{
+    if (!BEnsureCreated())
+        return;
+    m_pHost->RunPendingInput();
+    IOverlayRenderer *pRenderer = m_pRoutes->GetTrayRenderer();
+    if (pRenderer) {
+        pRenderer->UpdateOutputSize();
+        if (pRenderer->GetWidth() != m_nOutputWidth || pRenderer->GetHeight() != m_nOutputHeight) {
+            m_nOutputWidth = pRenderer->GetWidth();
+            m_nOutputHeight = pRenderer->GetHeight();
+            m_pTray->OnRendererResized();
+        }
     }
-    m_pControllerOverlay->RunFrame();
+    m_pTray->RunFrame();
 }
 
-void CStreamPlayer::RenderControllerOverlay()
+void CStreamPlayerControllerTray::Render()
 {
-    if (m_pControllerOverlay && m_Window.GetRenderer())
-        m_pControllerOverlay->Render();
+    if (m_pTray && m_pRoutes->GetTrayRenderer())
+        m_pTray->Render();
 }
 
-void CStreamPlayer::OnControllerOverlayActivity(int eActivity, bool bSecureDesktopChanged)
+void CStreamPlayerControllerTray::OnActivity(int eActivity, bool bSecureDesktopChanged)
 {
-    if (!m_pControllerOverlay)
+    if (!m_pTray)
         return;
-    m_pControllerOverlay->SetActivity(eActivity);
+    m_pTray->SetActivity(eActivity);
     if (bSecureDesktopChanged)
-        m_pControllerOverlay->SetSecureDesktopMode(eActivity == 4);
+        m_pTray->SetSecureDesktopMode(eActivity == 4);
 }
 
-void CStreamPlayer::SetCapsLock(bool bOn)
+void CStreamPlayerControllerTray::SetCapsLock(bool bOn)
 {
-    if (m_pControllerOverlay)
-        m_pControllerOverlay->SetCapsLock(bOn);
+    if (m_pTray)
+        m_pTray->SetCapsLock(bOn);
 }
 
-void CStreamPlayer::SetKeymap(const CStreamingKeymap &keymap)
+void CStreamPlayerControllerTray::SetKeymap(const CStreamingKeymap &keymap)
 {
-    if (!m_pControllerOverlay)
+    if (!m_pTray)
         return;
     std::vector<OverlayKeymapEntry_t> vecEntries;
     for (const CStreamingKeymapEntry &e : keymap.entries()) {
@@ -242,5 +255,7 @@ void CStreamPlayer::SetKeymap(const CStreamingKeymap &keymap)
             entry.m_rgnCodePoints[i] = rgCodes[i];
         vecEntries.push_back(entry);
     }
-    m_pControllerOverlay->SetKeymap(vecEntries.data(), (int)vecEntries.size());
+    m_pTray->SetKeymap(vecEntries.data(), (int)vecEntries.size());
 }
+
+bool CStreamPlayerControllerTray::BTrayOpen() const { return m_pTray && m_pTray->BTrayOpen(); }
