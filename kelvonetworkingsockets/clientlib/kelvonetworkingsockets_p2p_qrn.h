@@ -212,6 +212,9 @@ bool BRouteValuesDiffer(int a, int b);
 // A ping, penalty or score from the peer or a router, as used in 32-bit signed sums: 0..9999
 // (larger values make the route unusable anyway).
 constexpr int k_nMaxPeerRouteValue = 9999;
+// During the connection's first 15 s (its age from creation) a better scored primary route
+// replaces the routing summary's initial fields; after that they keep the route it started on.
+constexpr int64 k_usecRoutingSummaryInitialWindow = 14999999;
 int ClampPeerRouteValue(uint32 n);
 // A measured end-to-end ping nE split over a route with front ping nL, interior nI and remote
 // front nR: the interior and remote parts in proportion to nI and nR. False (both 0): the front

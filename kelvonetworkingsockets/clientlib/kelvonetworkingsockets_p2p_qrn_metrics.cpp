@@ -11,7 +11,6 @@ namespace {
 constexpr int k_nUnscoredRoute = 0x7FFFFFFF;
 constexpr int64 k_usecBucketsRecent = 16000000;
 constexpr int k_nRelayTransportPenalty = 10;
-constexpr int64 k_usecInitialFieldsWindow = 14999999;
 // The ICE failure code of "NAT traversal aborted": not worth a summary.
 constexpr uint32 k_nICEFailureAborted = 3997;
 // An end-to-end ping estimate from the route must be below this.
@@ -94,7 +93,7 @@ void CConnectionTransportP2PQRN::P2PTransportUpdateRouteMetrics(int64 usecNow)
     const uint32 idRemote = uint32(pPrimary->m_nP2PBestRouteRemotePopID);
     const int64 usecAge = usecNow - m_connection.m_usecWhenCreated;
     if (m_connection.GetState() == k_EKelvoNetworkingConnectionState_FindingRoute || !sum.has_initial_ping() ||
-        (nScore < sum.initial_score() && usecAge <= k_usecInitialFieldsWindow)) {
+        (nScore < sum.initial_score() && usecAge <= k_usecRoutingSummaryInitialWindow)) {
         sum.set_initial_ping(uint32(nG + nI2));
         sum.set_initial_ping_front_local(uint32(nL));
         sum.set_initial_ping_front_remote(uint32(nR2));

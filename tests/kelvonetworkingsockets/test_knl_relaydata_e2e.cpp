@@ -83,6 +83,13 @@ protected:
         });
         return v;
     }
+    // The connection's age on the library's clock (-1 when it is gone).
+    int64 ConnectionAgeUsec(HKelvoNetConnection h)
+    {
+        int64 usec = -1;
+        WithQRN(h, [&](CConnectionTransportP2PQRN &t) { usec = GetLocalTimestampUsec() - t.m_connection.m_usecWhenCreated; });
+        return usec;
+    }
     // The last lines of a text, for failure messages.
     static std::string Tail(const std::string &s, size_t cch = 4000) { return s.size() > cch ? s.substr(s.size() - cch) : s; }
     static std::string LogTail(const CRouterStandIn &standin, size_t nLines = 30)
@@ -167,6 +174,11 @@ TEST_F(RelayDataEndToEnd, EchoesThroughTheRoutersFailsOverAndClosesOnBoth)
     // 10,000 messages there and back through the routers.
     ASSERT_TRUE(BEchoUntil(sockets, h, k_nMessages, 8 * k_msStandInTimeout)) << m_nEchoed << " echoed\n" << Tail(peer.Output()) << "\nstand-in:\n" << LogTail(standin);
 
+    // The failover comes after the summary's initial window, which it would otherwise rewrite
+    // with def when def scores better; on a quick run the echo is done before the window ends.
+    ASSERT_TRUE(PumpUntil(sockets, [&] { return ConnectionAgeUsec(h) > k_usecRoutingSummaryInitialWindow; },
+                          4 * k_msStandInTimeout))
+        << ConnectionAgeUsec(h);
     // abc goes quiet: the primary moves to def within seconds and the echo goes on.
     ASSERT_EQ(standin.Control("{\"router\":\"" + strAbcRouter + "\",\"set\":{\"silent\":true}}"), "ok");
     const auto silenced = std::chrono::steady_clock::now();

@@ -228,26 +228,42 @@ protected:
                HostOutput().find("qrn connection state FindingRoute") != std::string::npos;
     }
 
-    // The connect request as the service decoded it: one qrn entry with the identity, the
-    // connection id, the certificate and crypto info, ports 0 (the default, so not written),
-    // and the reliable-message ack; its token verified by the service and by the host, which
-    // accepted once and whose ConnectOK came back signed.
+    // The connect request as the service decoded it: the first signal's qrn entries, each with
+    // the identity, the connection id, the certificate and crypto info, ports 0 (the default,
+    // so not written), and the reliable-message ack; its token verified by the service and by
+    // the host, which accepted once and whose ConnectOK came back signed. The library sends the
+    // request again while no ConnectOK is back, and the signals the service connection could
+    // not take yet go out as one: on a loaded machine the first signal holds several entries,
+    // all the same connection's request.
     void ExpectTheConnectRequestAndItsConnectOK() const
     {
         const std::string strService = ServiceLog();
         const std::vector<std::string> vecSignals = LinesWith(strService, "qrn signal to host");
         ASSERT_FALSE(vecSignals.empty()) << strService;
-        EXPECT_NE(vecSignals[0].find("qrn signal to host 1 entries"), std::string::npos) << vecSignals[0];
+        std::smatch count;
+        ASSERT_TRUE(std::regex_search(vecSignals[0], count, std::regex("qrn signal to host ([0-9]+) entries"))) << vecSignals[0];
+        const size_t nEntries = std::stoul(count[1].str());
+        ASSERT_GE(nEntries, 1u) << vecSignals[0];
         const std::vector<std::string> vecEntries = LinesWith(strService, "qrn entry to host");
-        ASSERT_FALSE(vecEntries.empty());
-        const std::string &strRequest = vecEntries[0];
-        for (const char *pszField : { "from_identity: \"", "from_connection_id: ", "connect_request {", "cert {", "crypt {",
-                                      "ack_reliable_msg: " })
-            EXPECT_NE(strRequest.find(pszField), std::string::npos) << pszField << " in " << strRequest;
-        EXPECT_FALSE(std::regex_search(strRequest, std::regex("_virtual_port: [1-9-]"))) << strRequest;
+        ASSERT_GE(vecEntries.size(), nEntries) << strService;
+        const std::regex reConnectionID("from_connection_id: ([0-9]+)");
+        std::string strConnectionID;
+        for (size_t i = 0; i < nEntries; ++i) {
+            const std::string &strRequest = vecEntries[i];
+            for (const char *pszField : { "from_identity: \"", "from_connection_id: ", "connect_request {", "cert {", "crypt {",
+                                          "ack_reliable_msg: " })
+                EXPECT_NE(strRequest.find(pszField), std::string::npos) << pszField << " in " << strRequest;
+            EXPECT_FALSE(std::regex_search(strRequest, std::regex("_virtual_port: [1-9-]"))) << strRequest;
+            std::smatch id;
+            ASSERT_TRUE(std::regex_search(strRequest, id, reConnectionID)) << strRequest;
+            if (i == 0)
+                strConnectionID = id[1].str();
+            EXPECT_EQ(id[1].str(), strConnectionID) << "one connection's request: " << strRequest;
+        }
         EXPECT_EQ(CountText(strService, "hmac bad"), 0) << strService;
         const std::string strHost = HostOutput();
-        EXPECT_NE(strHost.find("qrn signal hmac ok, 1 entries"), std::string::npos) << strHost;
+        EXPECT_NE(strHost.find("qrn signal hmac ok, " + std::to_string(nEntries) + " entries"), std::string::npos)
+            << "the same first signal at the host: " << strHost;
         EXPECT_EQ(CountText(strHost, "qrn signal hmac bad"), 0) << strHost;
         EXPECT_EQ(CountText(strHost, "qrn connect request accepted"), 1) << strHost;
         EXPECT_EQ(CountText(strHost, ".invalid"), 0) << "the host's web requests stay on loopback: " << strHost;
