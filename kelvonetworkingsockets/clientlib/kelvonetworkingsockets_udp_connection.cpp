@@ -64,14 +64,6 @@ bool CConnectionTransportUDP::CreateLoopbackPair(CConnectionTransportUDP *pTrans
     return true;
 }
 
-void CConnectionTransportUDP::TransportFreeResources()
-{
-    if (m_pSocket) {
-        m_pSocket->Close();
-        m_pSocket = nullptr;
-    }
-}
-
 bool CConnectionTransportUDP::SendPacket(const void *pData, int cbData)
 {
     iovec_t chunk{pData, size_t(cbData)};
@@ -128,6 +120,24 @@ bool CConnectionTransportUDP::SendPacketGather(int nChunks, const iovec_t *pChun
     pBatch->m_datagrams[pBatch->m_nDatagrams++] = iovec_t{pBuf, cb};
     m_connection.m_statsEndToEnd.CountSentPacket(cbSendTotal);
     return true;
+}
+
+void CConnectionTransportUDP::TransportFreeResources()
+{
+    // A batch left open (the connection let go of this transport inside its own send pass) is
+    // dropped unsent, so that the thread's batch is free for the next transport's pass.
+    if (m_bSendBatchOpen) {
+        m_bSendBatchOpen = false;
+        UDPSendBatch &batch = ThreadSendBatch();
+        if (batch.m_pOwner == this) {
+            batch.m_nDatagrams = 0;
+            batch.m_pOwner = nullptr;
+        }
+    }
+    if (m_pSocket) {
+        m_pSocket->Close();
+        m_pSocket = nullptr;
+    }
 }
 
 bool CConnectionTransportUDP::BBeginSendBatch()

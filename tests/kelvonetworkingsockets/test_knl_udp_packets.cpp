@@ -480,4 +480,18 @@ TEST_F(UDPPacketTest, FlagSixteenLeavesItToTheThinkWhileTheGlobalLockIsHeld)
     EXPECT_EQ(Carrying(*pRec, sMsg), 1);
 }
 
+// A transport let go of while its send batch is open gives the thread's batch back: the other
+// connection's transport can open one afterwards (before, the batch stayed held by the freed
+// transport and no later pass on the thread batched again).
+TEST_F(UDPPacketTest, ATransportFreedWithItsBatchOpenLeavesTheThreadsBatchFree)
+{
+    KelvoNetworkingGlobalLock lock("test");
+    ConnectionScopeLock la(m_pA->GetLock()), lb(m_pB->GetLock());
+    ASSERT_TRUE(m_pA->TransportUDP()->BBeginSendBatch());
+    EXPECT_FALSE(m_pB->TransportUDP()->BBeginSendBatch()) << "one batch per thread";
+    m_pA->DestroyTransport();
+    ASSERT_TRUE(m_pB->TransportUDP()->BBeginSendBatch());
+    EXPECT_EQ(m_pB->TransportUDP()->FlushSendBatch(), 0);
+}
+
 } // namespace
