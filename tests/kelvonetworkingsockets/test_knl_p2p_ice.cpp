@@ -88,8 +88,9 @@ TEST(OwnICECandidateText, ParsesTheCandidateLineForm)
     for (const auto &c : cases) {
         ICERemoteCandidate cand;
         ASSERT_EQ(BParseICECandidateText(c.psz, cand), c.bOK) << c.psz;
-        if (c.bOK)
+        if (c.bOK) {
             EXPECT_EQ(cand.m_nKind, c.nKind) << c.psz;
+        }
     }
     ICERemoteCandidate cand;
     ASSERT_TRUE(BParseICECandidateText("candidate:1 1 udp 2130706431 10.0.0.5 50000 typ host", cand));

@@ -249,8 +249,9 @@ TEST_F(P2PTransportTest, InitiatorFollowsThePeersChoiceOrTakesTheBestAfterASecon
     if (usecNow < usecEntered + 900000)
         Advance(usecEntered + 900000 - usecNow);
     Evaluate();
-    if (GetLocalTimestampUsec() <= usecEntered + 1000000)
+    if (GetLocalTimestampUsec() <= usecEntered + 1000000) {
         EXPECT_EQ(Current(), nullptr);
+    }
     Advance(200000);
     Evaluate();
     EXPECT_EQ(Current(), m_pA);

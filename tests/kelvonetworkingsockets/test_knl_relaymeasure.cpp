@@ -16,7 +16,7 @@ std::vector<TestPOP> NumberedPOPs(int n, bool bPingOnly = false)
 {
     std::vector<TestPOP> pops;
     for (int i = 0; i < n; ++i) {
-        char szCode[8];
+        char szCode[16];
         snprintf(szCode, sizeof(szCode), "p%02d", i);
         pops.push_back({ szCode, "127.0.1." + std::to_string(10 + i), 27015, 27016, 0, bPingOnly });
     }

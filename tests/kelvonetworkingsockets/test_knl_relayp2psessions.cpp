@@ -192,8 +192,9 @@ TEST_F(RelayP2PSessionsTest, NoRequestWhenEncryptionFailsOrThePrivateKeyIsInvali
         // A low-order point as the POP's key: the key exchange fails.
         const uint8 rgubZero[32] = {};
         for (KelvoDatagramNetwork::POP &pop : g_KelvoDatagramNetwork.m_vecPOPs)
-            if (std::string(pop.m_szCode) == "abc")
+            if (std::string(pop.m_szCode) == "abc") {
                 ASSERT_TRUE(pop.m_relayPublicKey.SetRawData(rgubZero, sizeof(rgubZero)));
+            }
     }
     CCaptured::Get().Clear();
     Request(m_pAbc);

@@ -158,7 +158,9 @@ TEST_F(RelayPingsTest, SessionsAnswerForTheirConnections)
     server.m_unConnectionID = 0x5678;
     server.m_nKind = k_nRelayClientKind_Server;
     g_vecRelayTransportsForPings = { &p2p, &server };
-    ClientRelaySession s1{ &p2p, 0 }, s2{ &server, 0 };
+    ClientRelaySession s1, s2;
+    s1.m_pTransport = &p2p;
+    s2.m_pTransport = &server;
     r->m_vecSessions = { &s1, &s2 };
     // A reply whose cookie is a session's connection id is accepted.
     CMsgKelvoDatagramRouterPingReply m;

@@ -204,8 +204,9 @@ TEST_F(RelayStatsTest, PingsOutsideTheRangeAreDropped)
             EXPECT_TRUE(m_pPrimary->m_acks.m_vecExpectedAcks.empty());
             EXPECT_EQ(S.m_ping.m_nValidPings, nBefore + (c.nRecorded >= 0 ? 1 : 0)) << c.usecAge << " " << c.nHeldUnits;
             EXPECT_EQ(m_pAbc->m_nTotalPingsReceived, nRouterBefore + (c.nRecorded >= 0 ? 1 : 0));
-            if (c.nRecorded >= 0)
+            if (c.nRecorded >= 0) {
                 EXPECT_EQ(S.m_ping.m_arPing[0].m_nPingMS, c.nRecorded);
+            }
         });
     }
 }

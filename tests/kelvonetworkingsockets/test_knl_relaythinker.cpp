@@ -128,8 +128,9 @@ TEST_F(RelayThinkerTest, SessionRequestTimeouts)
         r->m_nReplyTimeoutsSinceLastRecv = 0;
         m_thinker.Think(T + n * 1000000);
         EXPECT_EQ(CLogCapture::BSaw("Pinging abc#2 (127.0.0.11:27016) (SessionRequestCheck)"), n == 2) << n;
-        if (n < 4)
+        if (n < 4) {
             ASSERT_TRUE(BRouterAt("127.0.0.11", 27016)) << n;
+        }
     }
     EXPECT_TRUE(CLogCapture::BSaw("4 consecutive session request timeouts at abc#2 (127.0.0.11:27016); marking address as failed."));
     EXPECT_TRUE(CLogCapture::BSaw("because session_request_timeout"));

@@ -378,8 +378,9 @@ TEST(KnlSnpBatch, ARefusalPartWayThroughABatchLeavesTheStateOfThatFailedSend)
         EXPECT_EQ(nFlushesBatch, 1); // the whole think in one batch
         EXPECT_EQ(batch.m_vecInFlight, one.m_vecInFlight);
         EXPECT_EQ(batch.m_vecCarried, one.m_vecCarried);
-        if (nTake <= 30)
+        if (nTake <= 30) {
             EXPECT_EQ(int(one.m_vecInFlight.size()), nTake);
+        }
         EXPECT_EQ(batch.m_cbPending, one.m_cbPending);
         EXPECT_EQ(batch.m_cbSentUnacked, one.m_cbSentUnacked);
         EXPECT_GE(batch.m_nRetryRanges, one.m_nRetryRanges);
@@ -1131,8 +1132,9 @@ TEST_F(KnlSnp, PacketOfMessagesMeetsTheReceiveLimitsInOrder)
             EXPECT_EQ(p->m_nFlags, row.vecSizes[i] < 0 ? k_nKelvoNetworkingSend_Reliable : 0);
             EXPECT_EQ(p->m_conn, m_hB);
             EXPECT_EQ(p->m_identitySender.m_eType, m_pB->m_identityRemote.m_eType);
-            if (p->m_cbSize > 0)
+            if (p->m_cbSize > 0) {
                 EXPECT_EQ(static_cast<const uint8 *>(p->m_pPayload)[0], uint8(i));
+            }
             p->Release();
         }
         for (int i : row.vecDelivered)
@@ -1211,8 +1213,9 @@ TEST_F(KnlSnp, SmallMessageRunsKeepTheirFormAndArriveStamped)
         const std::vector<uint8> &want = it->second;
         EXPECT_EQ(p->m_nFlags, int(want[0]));
         ASSERT_EQ(p->m_cbSize, int(want.size()) - 1);
-        if (p->m_cbSize > 0)
+        if (p->m_cbSize > 0) {
             EXPECT_EQ(std::memcmp(p->m_pPayload, want.data() + 1, size_t(p->m_cbSize)), 0) << it->first;
+        }
         EXPECT_EQ(p->m_conn, m_hB);
         EXPECT_EQ(p->m_nConnectionUserData, 77);
         EXPECT_EQ(p->m_identitySender.m_eType, m_pB->m_identityRemote.m_eType);

@@ -22,8 +22,9 @@ TEST(KnlVarint, RoundTripsSizesAndBounds)
         EXPECT_EQ(out, v);
         // One byte short of its end, and a byte limit below its length, both fail.
         EXPECT_EQ(ReadVarint(buf, pEnd - 1, 10, &out), nullptr);
-        if (VarintSize(v) > 1)
+        if (VarintSize(v) > 1) {
             EXPECT_EQ(ReadVarint(buf, pEnd, VarintSize(v) - 1, &out), nullptr);
+        }
     }
     uint8 small[1];
     EXPECT_EQ(WriteVarint(small, small + 1, 128), nullptr);
@@ -245,8 +246,9 @@ TEST_F(KnlSnpDecode, ReceivedNumbersRecordedByTheEndToEndTracker)
 TEST_F(KnlSnpDecode, StopWaitingBackwards)
 {
     for (int64 n = 1; n <= 9; ++n)
-        if (n != 8)
+        if (n != 8) {
             ASSERT_TRUE(Decode(m_pB, n, {}));
+        }
     EXPECT_TRUE(Decode(m_pB, 10, {0x80, 0x04})); // stop waiting 5
     EXPECT_EQ(m_pB->m_receiverState.m_nStopWaitingPktNum, 5);
     EXPECT_TRUE(Decode(m_pB, 8, {0x80, 0x04}));  // older packet says 3: ignored

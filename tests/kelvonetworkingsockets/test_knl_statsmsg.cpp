@@ -290,8 +290,9 @@ TEST_F(KnlStatsTracker, QualityMessageCarriesWhatTheNeedBitsAsk)
         m_tracker.PopulateStatsMessage(r.m_nNeed, msg, k_usecNow);
         EXPECT_EQ(msg.has_instantaneous(), r.m_bInstantaneous) << r.m_nNeed;
         EXPECT_EQ(msg.has_lifetime(), r.m_bLifetime) << r.m_nNeed;
-        if (r.m_bInstantaneous)
+        if (r.m_bInstantaneous) {
             EXPECT_EQ(msg.instantaneous().ping_ms(), 40u);
+        }
         if (r.m_bLifetime) {
             EXPECT_EQ(msg.lifetime().packets_sent(), 1u);
             EXPECT_EQ(msg.lifetime().kb_sent(), 1u);

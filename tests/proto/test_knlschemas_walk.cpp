@@ -118,10 +118,11 @@ TEST(KnlSchemaWalk, RelayFileCountsAndNames)
 		for (const std::string &sLine : schematest::TableLines(f.pszTable)) {
 			const size_t nSpace = sLine.find(' '), nColon = sLine.find(':');
 			const std::string sKind = sLine.substr(0, nSpace), sName = sLine.substr(nSpace + 1, nColon - nSpace - 1);
-			if (sKind == "message")
+			if (sKind == "message") {
 				EXPECT_NE(pPool->FindMessageTypeByName(sName), nullptr) << sName;
-			else if (sKind == "enum")
+			} else if (sKind == "enum") {
 				EXPECT_NE(pPool->FindEnumTypeByName(sName), nullptr) << sName;
+			}
 		}
 	}
 }

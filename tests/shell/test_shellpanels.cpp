@@ -238,8 +238,9 @@ TEST_F(ShellPanels, MainControllerRowWithVirtualGamepadsAroundTheEightSecondWind
     auto pPad = std::make_unique<CShellVirtualPad>(0x28de, 0x1142, SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Road Test Pad");
     ASSERT_TRUE(pPad->BValid()) << SDL_GetError();
     SDL_PumpEvents();
-    if (pMain->ControllerScans() > 0) // the machine may be slow enough for the window to pass
+    if (pMain->ControllerScans() > 0) { // the machine may be slow enough for the window to pass
         EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Old Pad") << "no replacement within the window";
+    }
 
     ASSERT_TRUE(WaitUntil([&] { return pMain && pMain->ControllerScans() == 0 && pMain->BControllerReady(); }));
     EXPECT_EQ(pMain->ControllerNameLabel()->text(), "Road Test Pad");

@@ -313,8 +313,9 @@ TEST_F(WebTest, BodyLongerThanTheCallersLimitFails)
         ASSERT_TRUE(manager.BStart(HTTPS("/hello").c_str(), [&](IWebRequest *p) { rec.Record(p); }, c.m_cubMax));
         ASSERT_TRUE(rec.BWaitFinal());
         EXPECT_EQ(rec.m_vecStates.back(), c.m_eFinal);
-        if (c.m_eFinal == k_EWebRequestDone)
+        if (c.m_eFinal == k_EWebRequestDone) {
             EXPECT_EQ(rec.m_vecBodies.back(), sBody);
+        }
     }
     TakeLog();
 }

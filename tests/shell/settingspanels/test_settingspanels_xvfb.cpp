@@ -185,8 +185,9 @@ TEST_F(SettingsPanelsXvfb, StreamingSettingsPageIsDrawn)
     for (const char *pszRow : {"Video", "Audio", "Bandwidth Limit"}) {
         CSettingsOptionWidget *pOption = p->Option(pszRow);
         ASSERT_TRUE(pOption) << pszRow;
-        if (pOption->isVisible())
+        if (pOption->isVisible()) {
             EXPECT_GT(Colours(page, InWindow(pOption)), 2) << pszRow;
+        }
     }
     // Moving the Video option redraws its text where the widget is.
     QRect video = InWindow(p->Option("Video"));

@@ -258,8 +258,9 @@ TEST(LanguagesRegressions, EveryLanguageHasACatalogueWithEverySourceString)
         EXPECT_EQ(cat.m_pCatalog, pImage) << row.m_pszCode;
         const char *pszSource = nullptr, *pszTranslation = nullptr;
         for (uint32 m = 0; pImage && BGetCatalogMessage(pImage, m, &pszSource, &pszTranslation); ++m)
-            if (*pszSource)
+            if (*pszSource) {
                 EXPECT_STREQ(Localize(cat, pszSource), pszTranslation) << row.m_pszCode;
+            }
     }
 }
 

@@ -177,8 +177,9 @@ TEST_F(FrameStatsRegressions, DecodeThreadAndMainThreadCompleteTheSameFrames)
         m_Client.SetFrameEvent(k_EStreamingVideoData, id, k_EStreamFrameEventUploadBegin, 0);
         m_Client.MarkFrameComplete(k_EStreamingVideoData, id, k_EStreamFrameResultDisplayed);
         std::optional<CFrameEventTimes> record = Record(k_EStreamingVideoData, id);
-        if (record)
+        if (record) {
             EXPECT_NE(record->m_eResult, k_EStreamFrameResultPending);
+        }
         if (id % 40 == 0)
             m_Client.SendFrameStats(k_EStreamingVideoData);
     }

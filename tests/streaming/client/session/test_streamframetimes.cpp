@@ -107,8 +107,9 @@ TEST(StreamFrameTimesRegressions, SocketsDecodeAndMainThreadsShareTheRing)
         // The main thread may reach a frame the decode thread is still working on.
         times.SetEvent(1, id, k_EStreamFrameEventUploadBegin, 0x100u * id + 3);
         CFrameEventTimes copy;
-        if (times.BGetFrame(1, id, &copy))
+        if (times.BGetFrame(1, id, &copy)) {
             EXPECT_EQ(copy.m_nFrameID, id);
+        }
         times.BMarkComplete(1, id, k_EStreamFrameResultDisplayed, 0x100u * id + 4);
         if (id % 50 == 0)
             nReported += times.ReportFrames(1, 0x100u * id + 5, [](const CFrameEventTimes &t) { (void)t.GetFrameDuration(); },

@@ -255,8 +255,9 @@ TEST_F(StreamTransportKNLTest, DescriptionTable)
         info.m_nFlags = c.nFlags;
         info.m_idPOPRelay = c.idRelay;
         info.m_idPOPRemote = c.idRemote;
-        if (c.pszAddr)
+        if (c.pszAddr) {
             ASSERT_TRUE(pUtils->ParseIPAddr(&info.m_addrRemote, c.pszAddr));
+        }
         KelvoNetConnectionRealTimeStatus_t status;
         std::memset(&status, 0, sizeof(status));
         status.m_nPing = c.nPing;

@@ -36,8 +36,9 @@ protected:
     {
         CStreamTransportKelvoNetworkingSocketsBase::SetLibraryObjects(pSockets, &m_utils);
         auto *p = new CStreamTransportQRN(bClient, nullptr, nullptr, bICE);
-        if (bInit)
+        if (bInit) {
             EXPECT_TRUE(p->BInit());
+        }
         m_vecTransports.push_back(p);
         return p;
     }

@@ -258,8 +258,9 @@ TEST_F(StreamConnectionTest, ReliablePacketIsResentJustPastTheResendLimit)
     uint32 nRTO = pair.m_pClient->GetLinkStats().GetSmoothedRTT();
     nRTO = nRTO < 0x41 ? 0x41 : nRTO > 0xCCC ? 0xCCC : nRTO;
     const uint32 nLimit = nRTO + nRTO / 4;
-    if (pair.m_pClient->GetLinkStats().GetSmoothedRTT() == 0)
+    if (pair.m_pClient->GetLinkStats().GetSmoothedRTT() == 0) {
         EXPECT_EQ(nLimit, 0x51u);
+    }
     int nSends = 0;
     pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
         if ((p[0] & 0x7F) == k_EStreamPacketTypeReliableMessage && p[4] == 3)
