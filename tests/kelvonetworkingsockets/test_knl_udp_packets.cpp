@@ -486,7 +486,8 @@ TEST_F(UDPPacketTest, FlagSixteenLeavesItToTheThinkWhileTheGlobalLockIsHeld)
 TEST_F(UDPPacketTest, ATransportFreedWithItsBatchOpenLeavesTheThreadsBatchFree)
 {
     KelvoNetworkingGlobalLock lock("test");
-    ConnectionScopeLock la(m_pA->GetLock()), lb(m_pB->GetLock());
+    // B before A, the order in which the pair was made: the other order is a lock-order inversion.
+    ConnectionScopeLock lb(m_pB->GetLock()), la(m_pA->GetLock());
     ASSERT_TRUE(m_pA->TransportUDP()->BBeginSendBatch());
     EXPECT_FALSE(m_pB->TransportUDP()->BBeginSendBatch()) << "one batch per thread";
     m_pA->DestroyTransport();
