@@ -276,6 +276,9 @@ public:
             return;
         // An Xbox 360 pad: back, start and guide, so back is its overlay button.
         m_pPad.reset(new CVirtualPad(0x045E, 0x028E, "Pad"));
+        m_nPadID = m_pPad->ID();
+        SDL_AddEventWatch(&CPadSession::WatchPadButtons, this);
+        m_bWatching = true;
         m_pHost.reset(new CDemoHostProcess(vecHostSwitches));
         m_bValid = m_pHost->GetPort() != 0;
     }
@@ -283,6 +286,8 @@ public:
     {
         if (m_pDisplay)
             XCloseDisplay(m_pDisplay);
+        if (m_bWatching)
+            SDL_DelEventWatch(&CPadSession::WatchPadButtons, this);
         m_pPad.reset();
         m_pHost.reset();
     }
@@ -372,14 +377,28 @@ public:
             },
             nSeconds);
     }
-    // A press of one pad button long enough for the controller thread's 8 ms turns on a busy
-    // machine, then as long released.
+    // A press of one pad button: held until the client's controller thread has taken the change
+    // from SDL, then nMS more, then released the same way. A press timed by the clock alone came
+    // and went between two of that thread's turns when a busy machine held it back, and was lost.
     void Press(int nButton, int nMS = 150)
     {
-        m_pPad->SetButton(nButton, true);
+        SetButtonSeen(nButton, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(nMS));
-        m_pPad->SetButton(nButton, false);
+        SetButtonSeen(nButton, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(nMS));
+    }
+    // Sets a button and waits (20 s at most) until SDL has made an event of the change on the
+    // thread that updates the joysticks. False: no such event came in time (the button is set
+    // all the same).
+    bool SetButtonSeen(int nButton, bool bDown)
+    {
+        if (nButton < 0 || nButton >= k_nWatchedButtons) {
+            m_pPad->SetButton(nButton, bDown);
+            return false;
+        }
+        const int nBefore = m_arnButtonEvents[bDown][nButton].load();
+        m_pPad->SetButton(nButton, bDown);
+        return WaitFor([&] { return m_arnButtonEvents[bDown][nButton].load() > nBefore; }, 20);
     }
     // The window read straight from the X server (fast enough for several a second on a busy
     // machine); invalid when the window is gone.
@@ -416,6 +435,19 @@ public:
     }
 
 private:
+    // Counts the pad's joystick button events, down and up, on whichever thread SDL makes them.
+    static int SDLCALL WatchPadButtons(void *pv, SDL_Event *e)
+    {
+        auto *p = static_cast<CPadSession *>(pv);
+        if ((e->type == SDL_JOYBUTTONDOWN || e->type == SDL_JOYBUTTONUP) && e->jbutton.which == p->m_nPadID &&
+            e->jbutton.button < k_nWatchedButtons)
+            ++p->m_arnButtonEvents[e->type == SDL_JOYBUTTONDOWN][e->jbutton.button];
+        return 1;
+    }
+    static constexpr int k_nWatchedButtons = 32;
+    std::atomic<int> m_arnButtonEvents[2][k_nWatchedButtons] = {};
+    bool m_bWatching = false;
+    SDL_JoystickID m_nPadID = -1;
     CXvfbDisplay m_Xvfb;
     CClientLogCapture m_Log;
     std::string m_sPrefs;
