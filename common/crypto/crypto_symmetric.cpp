@@ -1,7 +1,9 @@
 // Reusable AES-GCM and AES-ECB contexts over OpenSSL's EVP interface, and one-shot wrappers.
 #include <cstring>
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include "common/crypto/crypto.h"
 #include "common/crypto/crypto_internal.h"
@@ -25,6 +27,23 @@ static EVP_CIPHER_CTX *PrepareContext(EVP_CIPHER_CTX *pCtx)
         return pCtx;
     }
     return EVP_CIPHER_CTX_new();
+}
+
+// The tag goes through the cipher's parameters directly: the control call would translate its
+// code into the same parameter on every packet. False: the cipher refused the tag length (the
+// tag bytes are then not written, or not taken).
+static bool GetGCMTag(EVP_CIPHER_CTX *pCtx, uint8 *pTag, uint32 cbTag)
+{
+    OSSL_PARAM params[2] = {OSSL_PARAM_construct_octet_string(OSSL_CIPHER_PARAM_AEAD_TAG, pTag, cbTag),
+                            OSSL_PARAM_construct_end()};
+    return EVP_CIPHER_CTX_get_params(pCtx, params) == 1;
+}
+static bool SetGCMTag(EVP_CIPHER_CTX *pCtx, const uint8 *pTag, uint32 cbTag)
+{
+    OSSL_PARAM params[2] = {
+        OSSL_PARAM_construct_octet_string(OSSL_CIPHER_PARAM_AEAD_TAG, const_cast<uint8 *>(pTag), cbTag),
+        OSSL_PARAM_construct_end()};
+    return EVP_CIPHER_CTX_set_params(pCtx, params) == 1;
 }
 
 bool AES_GCM_CipherContext::InitCipher(const void *pKey, uint32 cbKey, uint32 cbIV, uint32 cbTag, bool bEncrypt)
@@ -133,7 +152,7 @@ bool AES_GCM_EncryptContext::Encrypt(const void *pPlaintextData, uint32 cbPlaint
         AssertMsg(false, "(uint8 *)pEncryptedDataAndTag + cbEncryptedWithoutTag == pOut");
         return false;
     }
-    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(m_cbTag), pOut) != 1) {
+    if (!GetGCMTag(ctx, pOut, m_cbTag)) {
         AssertMsg(false, "Bad tag size");
         return false;
     }
@@ -185,8 +204,7 @@ bool AES_GCM_DecryptContext::Decrypt(const void *pEncryptedDataAndTag, uint32 cb
     bool bOK = true;
     if (cbCiphertext)
         bOK = EVP_DecryptUpdate(ctx, pOut, &nBytesWritten, pubIn, static_cast<int>(cbCiphertext)) == 1;
-    if (bOK && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(m_cbTag),
-                                   const_cast<uint8 *>(pubIn + cbCiphertext)) != 1) {
+    if (bOK && !SetGCMTag(ctx, pubIn + cbCiphertext, m_cbTag)) {
         AssertMsg(false, "Bad tag size");
         bOK = false;
     }
