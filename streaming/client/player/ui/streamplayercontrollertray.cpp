@@ -11,7 +11,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -92,12 +91,13 @@ public:
     void RunPendingInput()
     {
         m_flVideoWidth.store(m_pRoutes->GetVideoWidth());
-        std::deque<Pending_t> queue;
+        // The two vectors trade places and keep their capacity: no allocation in a frame.
+        m_vecTaken.clear();
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            queue.swap(m_queue);
+            m_vecTaken.swap(m_queue);
         }
-        for (const Pending_t &p : queue) {
+        for (const Pending_t &p : m_vecTaken) {
             switch (p.m_eKind) {
             case k_EKey: m_pRoutes->SendKeyEvent(p.m_nA, p.m_nB != 0); break;
             case k_EButtonDown: m_pRoutes->SendMouseButtonDown(p.m_nA); break;
@@ -132,7 +132,9 @@ private:
     std::atomic<CControllerOverlay *> m_pTray{nullptr};
     std::atomic<float> m_flVideoWidth{0.0f};
     std::mutex m_Mutex;
-    std::deque<Pending_t> m_queue;
+    // Filled by the HID thread under the lock; the main thread takes it whole into m_vecTaken.
+    std::vector<Pending_t> m_queue;
+    std::vector<Pending_t> m_vecTaken;
     bool m_bOverflowLogged = false;
 };
 
