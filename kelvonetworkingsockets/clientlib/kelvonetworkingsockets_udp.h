@@ -183,6 +183,9 @@ public:
     bool BBeginSendBatch() override;
     bool BSendBatchFull() const override;
     int FlushSendBatch() override;
+    // Closes this transport's batch and gives the thread's batch back; the number of datagrams
+    // it held, left in the thread's batch unsent (0: no batch was open).
+    int TakeSendBatch();
 
     // Handshake steps on the connection's own socket.
     void Received_ChallengeReply(const CMsgKelvoSockets_UDP_ChallengeReply &msg, int64 usecNow);

@@ -126,14 +126,7 @@ void CConnectionTransportUDP::TransportFreeResources()
 {
     // A batch left open (the connection let go of this transport inside its own send pass) is
     // dropped unsent, so that the thread's batch is free for the next transport's pass.
-    if (m_bSendBatchOpen) {
-        m_bSendBatchOpen = false;
-        UDPSendBatch &batch = ThreadSendBatch();
-        if (batch.m_pOwner == this) {
-            batch.m_nDatagrams = 0;
-            batch.m_pOwner = nullptr;
-        }
-    }
+    TakeSendBatch();
     if (m_pSocket) {
         m_pSocket->Close();
         m_pSocket = nullptr;
@@ -158,18 +151,27 @@ bool CConnectionTransportUDP::BSendBatchFull() const
     return m_bSendBatchOpen && ThreadSendBatch().m_nDatagrams >= UDPSendBatch::k_nMaxDatagrams;
 }
 
-int CConnectionTransportUDP::FlushSendBatch()
+int CConnectionTransportUDP::TakeSendBatch()
 {
     if (!m_bSendBatchOpen)
         return 0;
     m_bSendBatchOpen = false;
     UDPSendBatch &batch = ThreadSendBatch();
+    if (batch.m_pOwner != this)
+        return 0;
     const int n = batch.m_nDatagrams;
     batch.m_nDatagrams = 0;
     batch.m_pOwner = nullptr;
+    return n;
+}
+
+int CConnectionTransportUDP::FlushSendBatch()
+{
+    const int n = TakeSendBatch();
     if (n == 0 || !m_pSocket)
         return 0;
-    return m_pSocket->SendRawPacketBatch(n, batch.m_datagrams);
+    // Nothing on this thread writes the thread's batch between the take and the send.
+    return m_pSocket->SendRawPacketBatch(n, ThreadSendBatch().m_datagrams);
 }
 
 void CConnectionTransportUDP::FillConnectionInfo(KelvoNetConnectionInfo_t &info)
