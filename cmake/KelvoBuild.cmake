@@ -3,6 +3,12 @@
 add_compile_options(-Wall -Wextra)
 add_compile_definitions(_GNU_SOURCE)
 
+# Debug information is written compressed (objects, archives and programs): every test program
+# links the static libraries it uses with their debug information, and uncompressed a sanitized
+# tree takes over 20 GB. Debuggers and the sanitizers' symbolizers read the compressed sections.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 if(KL_SANITIZE)
   set(_kl_san "-fsanitize=${KL_SANITIZE}")
   if(KL_SANITIZE MATCHES "undefined")
