@@ -108,7 +108,10 @@ void MulAddTable(uint8 *pDst, const uint8 *pSrc, uint8 c, int nLength)
 // Dot products: ppDst[o][x] = XOR over j of pCoef[o * nStride + j] * ppSrc[j][x], for o < N and
 // every byte x. One pass over the sources makes N outputs, so each source byte is loaded once
 // per N outputs and each output is written once. The vector kernels return how many leading
-// bytes they made; the byte-table loop finishes the rest.
+// bytes they made; the byte-table loop finishes the rest. The SSSE3 and AVX2 kernels make every
+// byte of a region at least one column wide: the last column ends at the region's end and
+// overlaps the one before it, which makes those bytes again from the same sources (the
+// destinations never overlap the sources), instead of leaving a tail to the byte tables.
 
 void DotTable(uint8 *const *ppDst, int nOutputs, uint8 *const *ppSrc, const uint8 *pCoef, int nStride, int nSources,
               int nStart, int nLength)
@@ -130,8 +133,11 @@ __attribute__((target("ssse3"))) int DotSSSE3(uint8 *const *ppDst, uint8 *const 
 {
     const FieldTables &t = Tables();
     const __m128i mask = _mm_set1_epi8(0x0F);
-    int i = 0;
-    for (; i + 16 <= nLength; i += 16) {
+    if (nLength < 16)
+        return 0;
+    for (int i = 0;; i += 16) {
+        if (i + 16 > nLength)
+            i = nLength - 16;
         __m128i acc[N];
         #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
@@ -151,8 +157,9 @@ __attribute__((target("ssse3"))) int DotSSSE3(uint8 *const *ppDst, uint8 *const 
         #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
             _mm_storeu_si128((__m128i *)(ppDst[o] + i), acc[o]);
+        if (i + 16 == nLength)
+            return nLength;
     }
-    return i;
 }
 
 // Up to three outputs take two 32-byte columns per step, so each table pair serves 64 bytes;
@@ -164,8 +171,11 @@ __attribute__((target("avx2"))) int DotAVX2(uint8 *const *ppDst, uint8 *const *p
     constexpr int V = N <= 3 ? 2 : 1;
     const FieldTables &t = Tables();
     const __m256i mask = _mm256_set1_epi8(0x0F);
-    int i = 0;
-    for (; i + 32 * V <= nLength; i += 32 * V) {
+    if (nLength < 32 * V)
+        return 0;
+    for (int i = 0;; i += 32 * V) {
+        if (i + 32 * V > nLength)
+            i = nLength - 32 * V;
         __m256i acc[N][V];
         #pragma GCC unroll 8
         for (int o = 0; o < N; ++o)
@@ -196,8 +206,9 @@ __attribute__((target("avx2"))) int DotAVX2(uint8 *const *ppDst, uint8 *const *p
             #pragma GCC unroll 8
             for (int v = 0; v < V; ++v)
                 _mm256_storeu_si256((__m256i *)(ppDst[o] + i + 32 * v), acc[o][v]);
+        if (i + 32 * V == nLength)
+            return nLength;
     }
-    return i;
 }
 
 // GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
