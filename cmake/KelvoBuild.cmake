@@ -8,6 +8,13 @@ add_compile_definitions(_GNU_SOURCE)
 # tree takes over 20 GB. Debuggers and the sanitizers' symbolizers read the compressed sections.
 add_compile_options(-gz)
 add_link_options(-gz)
+# Relative relocations packed (DT_RELR) where the linker can: a sanitized program holds millions
+# of pointers to its own checks' data, and one 24-byte relocation each made a fifth of its size.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KL_LINKER_PACKS_RELATIVE_RELOCS)
+if(KL_LINKER_PACKS_RELATIVE_RELOCS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
 
 if(KL_SANITIZE)
   set(_kl_san "-fsanitize=${KL_SANITIZE}")
