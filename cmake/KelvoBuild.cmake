@@ -5,7 +5,7 @@ add_compile_definitions(_GNU_SOURCE)
 
 # Debug information is written compressed (objects, archives and programs): every test program
 # links the static libraries it uses with their debug information, and uncompressed a sanitized
-# tree takes over 20 GB. Debuggers and the sanitizers' symbolizers read the compressed sections.
+# tree took over 20 GB. Debuggers and the sanitizers' symbolizers read the compressed sections.
 add_compile_options(-gz)
 add_link_options(-gz)
 # Relative relocations packed (DT_RELR) where the linker can: a sanitized program holds millions
