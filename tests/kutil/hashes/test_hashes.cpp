@@ -264,6 +264,7 @@ const Crc32cPath_t k_rgCrc32cPaths[] = {
     { "crc32 lanes", BCrc32cHasHardwarePath, Crc32cUpdateHardware },
     { "joined lanes", BCrc32cHasJoinedLanesPath, Crc32cUpdateJoinedLanes },
     { "wide folding", BCrc32cHasWideFoldingPath, Crc32cUpdateWideFolding },
+    { "256-bit folding", BCrc32cHasFolding256Path, Crc32cUpdateFolding256 },
 };
 
 // Every path equals the portable tables at every length from 0 to 4200 (every tail after every
