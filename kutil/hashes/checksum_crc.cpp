@@ -262,6 +262,24 @@ __attribute__((target("sse4.2"))) uint32 Crc32cRunWords(uint64 crc, const uint8 
     return RunTailBytes(static_cast<uint32>(crc), pEnd, nLeft & 7);
 }
 
+// Buffers of 1-127 bytes (stream packets, the most frequent CRC): the straight chain and the last
+// bytes without the checks of longer lengths in front of them.
+// (The mask keeps the word count inside the chain's table without a comparison.)
+__attribute__((target("sse4.2"))) uint32 Crc32cRunShort(uint32 crc, const uint8 *p, uint32 nLength)
+{
+    const uint8 *pEnd = p + (nLength & ~7u);
+    return RunTailBytes(static_cast<uint32>(RunWordChain(crc, pEnd, (nLength / 8) & 15)), pEnd, nLength & 7);
+}
+
+// The CRC of a whole short buffer. The empty asm hides the constant start register, which the
+// compiler would otherwise copy into every entry of the chain, each with a jump to the next.
+__attribute__((target("sse4.2"))) uint32 Crc32cShortOfBuffer(const uint8 *p, uint32 nLength)
+{
+    uint32 crc = 0xFFFFFFFF;
+    __asm__("" : "+r"(crc));
+    return ~Crc32cRunShort(crc, p, nLength);
+}
+
 // The instruction path's body: the register after nLeft (> 0) bytes, returned by value so that
 // short buffers (stream packets) do not pass it through memory.
 __attribute__((target("sse4.2"))) uint32 Crc32cRunHardware(uint32 unCrc, const uint8 *p, uint64 nLeft)
@@ -825,13 +843,21 @@ std::atomic<bool> s_bCrc32cShortJoined{ false };
 std::atomic<bool> s_bCrc32cWide{ false };
 std::atomic<bool> s_bCrc32cFolding256{ false };
 
-// nLength > 0.
-inline uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
+// Buffers shorter than this take Crc32cRunShort on every CPU with the crc32 instruction.
+constexpr int32 k_nMaxShort = 127;
+static_assert(k_nMaxShort < k_nMinWideFolding && k_nMaxShort < k_nMinFolding256 && k_nMaxShort < static_cast<int32>(3 * k_nShortLane),
+              "every path takes the one chain of word steps below its own threshold");
+
+// True for lengths of 1 to k_nMaxShort, in one comparison.
+inline bool BShortLength(int32 nLength)
 {
-    static_assert(k_nMinWideFolding <= static_cast<int32>(3 * k_nShortLane), "shorter buffers are one chain of word steps");
+    return static_cast<uint32>(nLength) - 1 < static_cast<uint32>(k_nMaxShort);
+}
+
+// nLength > k_nMaxShort. Not inlined, so that the short buffers' callers stay small.
+__attribute__((noinline)) uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
+{
     const uint8 *p = static_cast<const uint8 *>(pData);
-    if (nLength < k_nMinWideFolding)
-        return Crc32cRunWords(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cWide.load(std::memory_order_relaxed))
         return RunWide(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256)
@@ -890,18 +916,41 @@ bool BCrc32cHasHardwarePath()
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 {
     if (s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
-        if (nLength > 0 && pCrc)
+        if (!pCrc)
+            return;
+        if (BShortLength(nLength))
+            *pCrc = Crc32cRunShort(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint32>(nLength));
+        else if (nLength > 0)
             *pCrc = Crc32cRunDirect(*pCrc, pData, nLength);
         return;
     }
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
 }
 
-CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
+namespace {
+
+// The rest of Crc32cOfBuffer, kept out of it so that it needs no stack frame and calls each of
+// these as its last step: longer buffers and empty ones where the crc32 instruction is there,
+// every buffer through the chosen path where it is not.
+__attribute__((noinline)) CRC32_t Crc32cLongOfBuffer(const void *pData, int32 nLength)
 {
-    if (s_bCrc32cShortDirect.load(std::memory_order_relaxed))
-        return nLength > 0 ? ~Crc32cRunDirect(0xFFFFFFFF, pData, nLength) : 0;
+    return nLength > 0 ? ~Crc32cRunDirect(0xFFFFFFFF, pData, nLength) : 0;
+}
+
+__attribute__((noinline)) CRC32_t Crc32cOfBufferThroughPointer(const void *pData, int32 nLength)
+{
     CRC32_t crc = 0xFFFFFFFF;
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(&crc, pData, nLength);
     return ~crc;
+}
+
+} // namespace
+
+CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
+{
+    if (!s_bCrc32cShortDirect.load(std::memory_order_relaxed))
+        return Crc32cOfBufferThroughPointer(pData, nLength);
+    if (BShortLength(nLength))
+        return Crc32cShortOfBuffer(static_cast<const uint8 *>(pData), static_cast<uint32>(nLength));
+    return Crc32cLongOfBuffer(pData, nLength);
 }
