@@ -653,17 +653,18 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
 
 namespace {
 
-// Words of each crc32 lane beside each turn of the accumulators (eight multiplies, sixteen
-// cycles: fifteen crc32 steps fit beside them).
 // Shorter buffers take the crc32 lanes, which are as quick at 224-256 bytes and quicker below
 // (AMD EPYC Zen 3: the reduction of the accumulators is a fixed cost of about 40 cycles).
 constexpr int32 k_nMinFolding256 = 256;
 
-constexpr uint32 k_nFold256LaneWords = 5;
+// Words of each crc32 lane beside each turn of the accumulators (eight multiplies, sixteen
+// cycles; 4 to 6 words measured alike at 64 KiB, 4 quickest at 1200 bytes).
+constexpr uint32 k_nFold256LaneWords = 4;
 constexpr uint32 k_nFold256TurnBytes = 128 + 3 * 8 * k_nFold256LaneWords;
 // Words of each lane after the turns, beside the reduction of the accumulators: at least this
-// many, fewer than this many plus a turn's worth (the last bytes that fill no turn).
-constexpr uint32 k_nFold256MinExtraWords = 12;
+// many, fewer than this many plus a turn's worth (the last bytes that fill no turn). Few: at
+// 1200 bytes the lanes finish last (3 measured quicker than 12 there).
+constexpr uint32 k_nFold256MinExtraWords = 3;
 constexpr uint32 k_nFold256MaxExtraWords = k_nFold256MinExtraWords + (k_nFold256TurnBytes + 23) / 24;
 constexpr uint32 k_nFold256MaxTurns = (65536 - 128) / k_nFold256TurnBytes + 1;
 constexpr uint64 k_nFold256MaxPiece = 128 + uint64(k_nFold256MaxTurns) * k_nFold256TurnBytes + 24 * k_nFold256MinExtraWords;

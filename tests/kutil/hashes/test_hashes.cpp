@@ -299,7 +299,7 @@ TEST(Crc, EveryPathEqualsPortableAtEveryLengthTo4200)
 // Every path equals the portable tables at every start alignment within a cache line (0-63),
 // whole and continued in random pieces from a random register: every length 0-640 (the short
 // chain, the lanes and the 256-bit folding's first turns, each with every tail), and longer
-// ones around the 256-bit folding's piece lengths (65888 bytes, a longer last piece cut in
+// ones around the 256-bit folding's piece lengths (65832 bytes, a longer last piece cut in
 // two) and at random up to 140 KB. Each buffer ends where its heap block ends.
 TEST(Crc, EveryPathEqualsPortableAtEveryAlignment)
 {
@@ -310,7 +310,7 @@ TEST(Crc, EveryPathEqualsPortableAtEveryAlignment)
     std::vector<int> lengths;
     for (int n = 0; n <= 640; ++n)
         lengths.push_back(n);
-    for (int n : { 65888 - 1, 65888, 65888 + 1, 2 * 65888 - 1, 2 * 65888, 2 * 65888 + 1 })
+    for (int n : { 65832 - 1, 65832, 65832 + 1, 2 * 65832 - 1, 2 * 65832, 2 * 65832 + 1 })
         lengths.push_back(n);
     for (int i = 0; i < 6; ++i)
         lengths.push_back(641 + static_cast<int>(rng() % (140000 - 641)));
