@@ -654,7 +654,7 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
 namespace {
 
 // Shorter buffers take the crc32 lanes, which are as quick at 224-256 bytes and quicker below
-// (AMD EPYC Zen 3: the reduction of the accumulators is a fixed cost of about 40 cycles).
+// (AMD EPYC Zen 3: the reduction of the accumulators is a fixed cost).
 constexpr int32 k_nMinFolding256 = 256;
 
 // Words of each crc32 lane beside each turn of the accumulators (eight multiplies, sixteen
@@ -670,9 +670,11 @@ constexpr uint32 k_nFold256MaxTurns = (65536 - 128) / k_nFold256TurnBytes + 1;
 constexpr uint64 k_nFold256MaxPiece = 128 + uint64(k_nFold256MaxTurns) * k_nFold256TurnBytes + 24 * k_nFold256MinExtraWords;
 static_assert(k_nFold256MaxPiece >= 65536, "a 64 KiB buffer is one piece");
 
-// Shift constants past j lanes of the turns' words and past j runs of the extra words.
-constexpr auto k_Fold256TurnJoin = BuildShiftConstants<k_nFold256MaxTurns, 3>(8 * k_nFold256LaneWords);
-constexpr auto k_Fold256ExtraJoin = BuildShiftConstants<k_nFold256MaxExtraWords, 3>(8);
+// Shift constants past j lanes of n words, for every lane length (28 KB): one multiply a register
+// at the end. Tables by count of turns and by count of extra words would be 7 KB but take two
+// multiplies in a row, which made 1200 bytes 7% slower.
+constexpr uint32 k_nFold256MaxLaneWords = k_nFold256MaxTurns * k_nFold256LaneWords + k_nFold256MaxExtraWords;
+constexpr auto k_Fold256LaneJoin = BuildShiftConstants<k_nFold256MaxLaneWords, 3>(8);
 
 // pshufb masks for the last 1-15 bytes of the folded part: 16 bytes from offset n move a block's
 // first n bytes to its top, 16 bytes from offset 16 + n move its others to its bottom (an index
@@ -768,19 +770,9 @@ KL_CRC_FOLD256_TARGET uint32 FoldMid(uint32 crc, const uint8 *p, uint64 nLeft)
     uint32 s3 = static_cast<uint32>(_mm_crc32_u64(c, static_cast<uint64>(_mm_extract_epi64(x, 1))));
     if (!nLaneWords)
         return s3;
-    uint32 s2 = static_cast<uint32>(c0), s1 = static_cast<uint32>(c1);
-    if (nTurns) {
-        const uint64 *k = k_Fold256TurnJoin.m_K[nTurns];
-        s3 = ShiftByMultiply(s3, k[2]);
-        s2 = ShiftByMultiply(s2, k[1]);
-        s1 = ShiftByMultiply(s1, k[0]);
-    }
-    if (nExtraWords) {
-        const uint64 *k = k_Fold256ExtraJoin.m_K[nExtraWords];
-        s3 = ShiftByMultiply(s3, k[2]);
-        s2 = ShiftByMultiply(s2, k[1]);
-        s1 = ShiftByMultiply(s1, k[0]);
-    }
+    const uint64 *k = k_Fold256LaneJoin.m_K[nLaneWords];
+    s3 = ShiftByMultiply(s3, k[2]);
+    const uint32 s2 = ShiftByMultiply(static_cast<uint32>(c0), k[1]), s1 = ShiftByMultiply(static_cast<uint32>(c1), k[0]);
     return s3 ^ s2 ^ s1 ^ static_cast<uint32>(c2);
 }
 
