@@ -853,8 +853,12 @@ __attribute__((noinline)) uint32 Crc32cRunDirect(uint32 crc, const void *pData, 
     const uint8 *p = static_cast<const uint8 *>(pData);
     if (s_bCrc32cWide.load(std::memory_order_relaxed))
         return RunWide(crc, p, static_cast<uint64>(nLength));
-    if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256)
+    if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256) {
+        // One piece (every stream packet) straight to the kernel: the pieces' loop sets up a frame.
+        if (static_cast<uint64>(nLength) <= k_nFold256MaxPiece)
+            return FoldMid(crc, p, static_cast<uint64>(nLength));
         return RunMid(crc, p, static_cast<uint64>(nLength));
+    }
     if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
         return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
     return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));
