@@ -643,13 +643,14 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
 // CRC-32C by 256-bit carry-less-multiply folding with crc32 lanes beside it, for CPUs with AVX2
 // and VPCLMULQDQ but without the AVX-512 set (AMD EPYC Zen 3).
 //
-// There a 256-bit VPCLMULQDQ starts every second cycle, as does a 128-bit PCLMULQDQ, so folding
-// 32 bytes (two multiplies) takes four cycles: the same 8 bytes a cycle as the crc32 instruction,
-// on another unit. Both run side by side: four 32-byte accumulators fold 128 bytes a turn while
-// each of three crc32 lanes takes k_nFold256LaneWords words, and the lanes go on for a few words
-// more while the accumulators are reduced to one register, which is a chain of dependent
-// multiplies that leaves the crc32 unit idle. The folding takes the front of the buffer, the
-// lanes the end; the lanes join the folded register by multiplies (see ShiftByMultiply).
+// There a 256-bit VPCLMULQDQ starts every second cycle (measured), as does a 128-bit PCLMULQDQ,
+// so folding 32 bytes (two multiplies) takes four cycles: the same 8 bytes a cycle as the crc32
+// instruction, on another unit. Both run side by side: four 32-byte accumulators fold 128 bytes a
+// turn while each of three crc32 lanes takes k_nFold256LaneWords words, and the lanes go on for a
+// few words more while the accumulators are reduced to one register, which is a chain of
+// dependent multiplies that leaves the crc32 unit idle. The folding takes the front of the
+// buffer, the lanes the end; the lanes join the folded register by multiplies (see
+// ShiftByMultiply).
 
 namespace {
 
@@ -794,6 +795,13 @@ KL_CRC_FOLD256_TARGET uint32 RunMid(uint32 crc, const uint8 *p, uint64 nLeft)
     return FoldMid(crc, p, nLeft);
 }
 
+// Buffers from 128 bytes; one piece (every stream packet) goes straight to the kernel, as the
+// pieces' loop sets up an aligned stack frame first.
+inline uint32 RunFolding256(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    return nLeft <= k_nFold256MaxPiece ? FoldMid(crc, p, nLeft) : RunMid(crc, p, nLeft);
+}
+
 } // namespace
 
 bool BCrc32cHasFolding256Path()
@@ -814,7 +822,7 @@ void Crc32cUpdateFolding256(CRC32_t *pCrc, const void *pData, int32 nLength)
     }
     if (!pCrc)
         return;
-    *pCrc = RunMid(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+    *pCrc = RunFolding256(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
 namespace {
@@ -836,7 +844,7 @@ std::atomic<bool> s_bCrc32cShortJoined{ false };
 std::atomic<bool> s_bCrc32cWide{ false };
 std::atomic<bool> s_bCrc32cFolding256{ false };
 
-// Buffers shorter than this take Crc32cRunShort on every CPU with the crc32 instruction.
+// Buffers of 1 to this many bytes take Crc32cRunShort on every CPU with the crc32 instruction.
 constexpr int32 k_nMaxShort = 127;
 static_assert(k_nMaxShort < k_nMinWideFolding && k_nMaxShort < k_nMinFolding256 && k_nMaxShort < static_cast<int32>(3 * k_nShortLane),
               "every path takes the one chain of word steps below its own threshold");
@@ -853,12 +861,8 @@ __attribute__((noinline)) uint32 Crc32cRunDirect(uint32 crc, const void *pData, 
     const uint8 *p = static_cast<const uint8 *>(pData);
     if (s_bCrc32cWide.load(std::memory_order_relaxed))
         return RunWide(crc, p, static_cast<uint64>(nLength));
-    if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256) {
-        // One piece (every stream packet) straight to the kernel: the pieces' loop sets up a frame.
-        if (static_cast<uint64>(nLength) <= k_nFold256MaxPiece)
-            return FoldMid(crc, p, static_cast<uint64>(nLength));
-        return RunMid(crc, p, static_cast<uint64>(nLength));
-    }
+    if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256)
+        return RunFolding256(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
         return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
     return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));

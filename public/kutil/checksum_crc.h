@@ -62,7 +62,7 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The 256-bit folding path with crc32 lanes beside it; only valid when BCrc32cHasFolding256Path()
 // is true (SSE4.2, PCLMULQDQ, AVX2 and VPCLMULQDQ). Crc32cUpdate calls it on such CPUs when wide
-// folding is not there. It takes the joined lanes for buffers too short to gain.
-// Public so that every path can be compared.
+// folding is not there. It takes the joined lanes for buffers too short to gain (under 256
+// bytes). Public so that every path can be compared.
 bool BCrc32cHasFolding256Path();
 void Crc32cUpdateFolding256(CRC32_t *pCrc, const void *pData, int32 nLength);
