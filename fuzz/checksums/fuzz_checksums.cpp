@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         { BCrc32cHasHardwarePath(), Crc32cUpdateHardware },
         { BCrc32cHasJoinedLanesPath(), Crc32cUpdateJoinedLanes },
         { BCrc32cHasWideFoldingPath(), Crc32cUpdateWideFolding },
+        { BCrc32cHasFolding256Path(), Crc32cUpdateFolding256 },
     };
     for (const auto &path : paths) {
         if (!path.bHas)

@@ -262,6 +262,24 @@ __attribute__((target("sse4.2"))) uint32 Crc32cRunWords(uint64 crc, const uint8 
     return RunTailBytes(static_cast<uint32>(crc), pEnd, nLeft & 7);
 }
 
+// Buffers of 1-127 bytes (stream packets, the most frequent CRC): the straight chain and the last
+// bytes without the checks of longer lengths in front of them.
+// (The mask keeps the word count inside the chain's table without a comparison.)
+__attribute__((target("sse4.2"))) uint32 Crc32cRunShort(uint32 crc, const uint8 *p, uint32 nLength)
+{
+    const uint8 *pEnd = p + (nLength & ~7u);
+    return RunTailBytes(static_cast<uint32>(RunWordChain(crc, pEnd, (nLength / 8) & 15)), pEnd, nLength & 7);
+}
+
+// The CRC of a whole short buffer. The empty asm hides the constant start register, which the
+// compiler would otherwise copy into every entry of the chain, each with a jump to the next.
+__attribute__((target("sse4.2"))) uint32 Crc32cShortOfBuffer(const uint8 *p, uint32 nLength)
+{
+    uint32 crc = 0xFFFFFFFF;
+    __asm__("" : "+r"(crc));
+    return ~Crc32cRunShort(crc, p, nLength);
+}
+
 // The instruction path's body: the register after nLeft (> 0) bytes, returned by value so that
 // short buffers (stream packets) do not pass it through memory.
 __attribute__((target("sse4.2"))) uint32 Crc32cRunHardware(uint32 unCrc, const uint8 *p, uint64 nLeft)
@@ -323,8 +341,17 @@ constexpr ShiftConstants_t<nMax, nRuns> BuildShiftConstants(uint32 cbUnit)
     uint32 r = 0x80000000u;
     uint32 nPower = 0;
     for (uint32 nUnits = 1; nUnits <= nRuns * nMax; ++nUnits) {
-        for (const uint32 nWanted = 8 * cbUnit * nUnits - 33; nPower < nWanted; ++nPower)
-            r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+        // A byte at a time through the table while a byte is left (eight bit steps in one, which
+        // keeps the compile-time evaluation within the compilers' step limits), then bits.
+        for (const uint32 nWanted = 8 * cbUnit * nUnits - 33; nPower < nWanted;) {
+            if (nWanted - nPower >= 8) {
+                r = (r >> 8) ^ k_CrcTables.m_Entries[r & 0xFF];
+                nPower += 8;
+            } else {
+                r = (r >> 1) ^ ((r & 1) ? 0x82F63B78u : 0u);
+                ++nPower;
+            }
+        }
         for (uint32 j = 1; j <= nRuns; ++j)
             if (nUnits % j == 0 && nUnits / j <= nMax)
                 t.m_K[nUnits / j][j - 1] = r;
@@ -612,6 +639,192 @@ void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength)
     *pCrc = RunWide(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
 }
 
+// ---------------------------------------------------------------------------------------------
+// CRC-32C by 256-bit carry-less-multiply folding with crc32 lanes beside it, for CPUs with AVX2
+// and VPCLMULQDQ but without the AVX-512 set (AMD EPYC Zen 3).
+//
+// There a 256-bit VPCLMULQDQ starts every second cycle (measured), as does a 128-bit PCLMULQDQ,
+// so folding 32 bytes (two multiplies) takes four cycles: the same 8 bytes a cycle as the crc32
+// instruction, on another unit. Both run side by side: four 32-byte accumulators fold 128 bytes a
+// turn while each of three crc32 lanes takes k_nFold256LaneWords words, and the lanes go on for a
+// few words more while the accumulators are reduced to one register, which is a chain of
+// dependent multiplies that leaves the crc32 unit idle. The folding takes the front of the
+// buffer, the lanes the end; the lanes join the folded register by multiplies (see
+// ShiftByMultiply).
+
+namespace {
+
+// Shorter buffers take the crc32 lanes, which are as quick at 224-256 bytes and quicker below
+// (AMD EPYC Zen 3: the reduction of the accumulators is a fixed cost).
+constexpr int32 k_nMinFolding256 = 256;
+
+// Words of each crc32 lane beside each turn of the accumulators (eight multiplies, sixteen
+// cycles; 4 to 6 words measured alike at 64 KiB, 4 quickest at 1200 bytes).
+constexpr uint32 k_nFold256LaneWords = 4;
+constexpr uint32 k_nFold256TurnBytes = 128 + 3 * 8 * k_nFold256LaneWords;
+// Words of each lane after the turns, beside the reduction of the accumulators: at least this
+// many, fewer than this many plus a turn's worth (the last bytes that fill no turn). Few: at
+// 1200 bytes the lanes finish last (3 measured quicker than 12 there).
+constexpr uint32 k_nFold256MinExtraWords = 3;
+constexpr uint32 k_nFold256MaxExtraWords = k_nFold256MinExtraWords + (k_nFold256TurnBytes + 23) / 24;
+constexpr uint32 k_nFold256MaxTurns = (65536 - 128) / k_nFold256TurnBytes + 1;
+constexpr uint64 k_nFold256MaxPiece = 128 + uint64(k_nFold256MaxTurns) * k_nFold256TurnBytes + 24 * k_nFold256MinExtraWords;
+static_assert(k_nFold256MaxPiece >= 65536, "a 64 KiB buffer is one piece");
+
+// Shift constants past j lanes of n words, for every lane length (28 KB): one multiply a register
+// at the end. Tables by count of turns and by count of extra words would be 7 KB but take two
+// multiplies in a row, which made 1200 bytes 7% slower.
+constexpr uint32 k_nFold256MaxLaneWords = k_nFold256MaxTurns * k_nFold256LaneWords + k_nFold256MaxExtraWords;
+constexpr auto k_Fold256LaneJoin = BuildShiftConstants<k_nFold256MaxLaneWords, 3>(8);
+
+// pshufb masks for the last 1-15 bytes of the folded part: 16 bytes from offset n move a block's
+// first n bytes to its top, 16 bytes from offset 16 + n move its others to its bottom (an index
+// with the top bit set gives 0).
+alignas(16) constexpr uint8 k_rgTailShuffle[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+};
+
+#define KL_CRC_FOLD256_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.2")))
+
+KL_CRC_FOLD256_TARGET inline __m256i Broadcast256(FoldPair_t k)
+{
+    return _mm256_broadcastsi128_si256(_mm_set_epi64x(static_cast<long long>(k.m_nHi), static_cast<long long>(k.m_nLo)));
+}
+
+// Both 16-byte blocks of x folded by the distance in k, into y.
+KL_CRC_FOLD256_TARGET inline __m256i Fold256(__m256i x, __m256i k, __m256i y)
+{
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), y), _mm256_clmulepi64_epi128(x, k, 0x11));
+}
+
+KL_CRC_FOLD256_TARGET inline __m128i Fold128(__m128i x, __m128i k, __m128i y)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), y), _mm_clmulepi64_si128(x, k, 0x11));
+}
+
+// The register after nLeft (>= 128) bytes from p, at most k_nFold256MaxPiece. The buffer is cut
+// as [folded: 128 + 128 nTurns + (0-23) bytes][three lanes of nLaneWords words each], with
+// nTurns as large as leaves each lane at least k_nFold256MinExtraWords words past the turns.
+KL_CRC_FOLD256_TARGET uint32 FoldMid(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    const uint64 nMinForTurn = 128 + k_nFold256TurnBytes + 24 * k_nFold256MinExtraWords;
+    const uint64 nTurns = nLeft >= nMinForTurn ? (nLeft - nMinForTurn) / k_nFold256TurnBytes + 1 : 0;
+    const uint64 nExtraWords = (nLeft - 128 - nTurns * k_nFold256TurnBytes) / 24;
+    const uint64 nLaneWords = nTurns * k_nFold256LaneWords + nExtraWords;
+    const uint64 cbLane = 8 * nLaneWords;
+    const uint8 *const pLanes = p + nLeft - 3 * cbLane;
+    const uint8 *q = pLanes;
+    uint64 c0 = 0, c1 = 0, c2 = 0;
+
+    const __m256i k128 = Broadcast256(k_Fold128);
+    __m256i z0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
+                                  _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    __m256i z1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    __m256i z2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64));
+    __m256i z3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 96));
+    p += 128;
+    for (uint64 nTurn = 0; nTurn < nTurns; ++nTurn) {
+        z0 = Fold256(z0, k128, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+        z1 = Fold256(z1, k128, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)));
+        z2 = Fold256(z2, k128, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64)));
+        z3 = Fold256(z3, k128, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 96)));
+#pragma GCC unroll 8
+        for (uint32 w = 0; w < 8 * k_nFold256LaneWords; w += 8) {
+            c0 = _mm_crc32_u64(c0, ReadLE64(q + w));
+            c1 = _mm_crc32_u64(c1, ReadLE64(q + cbLane + w));
+            c2 = _mm_crc32_u64(c2, ReadLE64(q + 2 * cbLane + w));
+        }
+        p += 128;
+        q += 8 * k_nFold256LaneWords;
+    }
+
+    // The four accumulators, each folded by its own distance to the last, then the two blocks
+    // of the result; then the last 0-23 bytes before the lanes.
+    const __m256i k96 = Broadcast256(FoldBy(96)), k64 = Broadcast256(k_Fold64), k32 = Broadcast256(k_Fold32);
+    const __m256i z = _mm256_xor_si256(_mm256_xor_si256(Fold256(z0, k96, z3), Fold256(z1, k64, _mm256_setzero_si256())),
+                                       Fold256(z2, k32, _mm256_setzero_si256()));
+    const __m128i k16 = _mm_set_epi64x(static_cast<long long>(k_Fold16.m_nHi), static_cast<long long>(k_Fold16.m_nLo));
+    __m128i x = Fold128(_mm256_castsi256_si128(z), k16, _mm256_extracti128_si256(z, 1));
+    uint64 nTail = static_cast<uint64>(pLanes - p);
+    if (nTail >= 16) {
+        x = Fold128(x, k16, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        p += 16;
+        nTail -= 16;
+    }
+    if (nTail) {
+        // x followed by T (nTail bytes) is, with zeros in front, the block of x's first nTail
+        // bytes followed by the block of x's others and T; T ends the 16 bytes before the lanes.
+        const __m128i mFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(k_rgTailShuffle + nTail));
+        const __m128i mOthers = _mm_loadu_si128(reinterpret_cast<const __m128i *>(k_rgTailShuffle + 16 + nTail));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pLanes - 16));
+        x = Fold128(_mm_shuffle_epi8(x, mFirst), k16, _mm_blendv_epi8(_mm_shuffle_epi8(x, mOthers), last, mOthers));
+    }
+
+    for (const uint8 *const qEnd = pLanes + cbLane; q < qEnd; q += 8) {
+        c0 = _mm_crc32_u64(c0, ReadLE64(q));
+        c1 = _mm_crc32_u64(c1, ReadLE64(q + cbLane));
+        c2 = _mm_crc32_u64(c2, ReadLE64(q + 2 * cbLane));
+    }
+    const uint64 c = _mm_crc32_u64(0, static_cast<uint64>(_mm_cvtsi128_si64(x)));
+    uint32 s3 = static_cast<uint32>(_mm_crc32_u64(c, static_cast<uint64>(_mm_extract_epi64(x, 1))));
+    if (!nLaneWords)
+        return s3;
+    const uint64 *k = k_Fold256LaneJoin.m_K[nLaneWords];
+    s3 = ShiftByMultiply(s3, k[2]);
+    const uint32 s2 = ShiftByMultiply(static_cast<uint32>(c0), k[1]), s1 = ShiftByMultiply(static_cast<uint32>(c1), k[0]);
+    return s3 ^ s2 ^ s1 ^ static_cast<uint32>(c2);
+}
+
+// Buffers of any length from 128 bytes, in pieces of at most k_nFold256MaxPiece (a longer last
+// piece is cut in two, so no piece is left under 128 bytes).
+KL_CRC_FOLD256_TARGET uint32 RunMid(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    while (nLeft >= 2 * k_nFold256MaxPiece) {
+        crc = FoldMid(crc, p, k_nFold256MaxPiece);
+        p += k_nFold256MaxPiece;
+        nLeft -= k_nFold256MaxPiece;
+    }
+    if (nLeft > k_nFold256MaxPiece) {
+        const uint64 nHalf = nLeft / 2;
+        crc = FoldMid(crc, p, nHalf);
+        p += nHalf;
+        nLeft -= nHalf;
+    }
+    return FoldMid(crc, p, nLeft);
+}
+
+// Buffers from 128 bytes; one piece (every stream packet) goes straight to the kernel, as the
+// pieces' loop sets up an aligned stack frame first.
+inline uint32 RunFolding256(uint32 crc, const uint8 *p, uint64 nLeft)
+{
+    return nLeft <= k_nFold256MaxPiece ? FoldMid(crc, p, nLeft) : RunMid(crc, p, nLeft);
+}
+
+} // namespace
+
+bool BCrc32cHasFolding256Path()
+{
+    static const bool s_bHas = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx2") &&
+               __builtin_cpu_supports("vpclmulqdq");
+    }();
+    return s_bHas;
+}
+
+void Crc32cUpdateFolding256(CRC32_t *pCrc, const void *pData, int32 nLength)
+{
+    if (nLength < k_nMinFolding256) {
+        Crc32cUpdateJoinedLanes(pCrc, pData, nLength);
+        return;
+    }
+    if (!pCrc)
+        return;
+    *pCrc = RunFolding256(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint64>(nLength));
+}
+
 namespace {
 
 void Crc32cUpdatePortable(CRC32_t *pCrc, const void *pData, int32 nLength)
@@ -629,16 +842,27 @@ typedef void (*Crc32cUpdateFn_t)(CRC32_t *, const void *, int32);
 std::atomic<bool> s_bCrc32cShortDirect{ false };
 std::atomic<bool> s_bCrc32cShortJoined{ false };
 std::atomic<bool> s_bCrc32cWide{ false };
+std::atomic<bool> s_bCrc32cFolding256{ false };
 
-// nLength > 0.
-inline uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
+// Buffers of 1 to this many bytes take Crc32cRunShort on every CPU with the crc32 instruction.
+constexpr int32 k_nMaxShort = 127;
+static_assert(k_nMaxShort < k_nMinWideFolding && k_nMaxShort < k_nMinFolding256 && k_nMaxShort < static_cast<int32>(3 * k_nShortLane),
+              "every path takes the one chain of word steps below its own threshold");
+
+// True for lengths of 1 to k_nMaxShort, in one comparison.
+inline bool BShortLength(int32 nLength)
 {
-    static_assert(k_nMinWideFolding <= static_cast<int32>(3 * k_nShortLane), "shorter buffers are one chain of word steps");
+    return static_cast<uint32>(nLength) - 1 < static_cast<uint32>(k_nMaxShort);
+}
+
+// nLength > k_nMaxShort. Not inlined, so that the short buffers' callers stay small.
+__attribute__((noinline)) uint32 Crc32cRunDirect(uint32 crc, const void *pData, int32 nLength)
+{
     const uint8 *p = static_cast<const uint8 *>(pData);
-    if (nLength < k_nMinWideFolding)
-        return Crc32cRunWords(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cWide.load(std::memory_order_relaxed))
         return RunWide(crc, p, static_cast<uint64>(nLength));
+    if (s_bCrc32cFolding256.load(std::memory_order_relaxed) && nLength >= k_nMinFolding256)
+        return RunFolding256(crc, p, static_cast<uint64>(nLength));
     if (s_bCrc32cShortJoined.load(std::memory_order_relaxed))
         return Crc32cRunJoined(crc, p, static_cast<uint64>(nLength));
     return Crc32cRunHardware(crc, p, static_cast<uint64>(nLength));
@@ -653,6 +877,8 @@ Crc32cUpdateFn_t ChooseCrc32cUpdate()
 {
     if (BCrc32cHasWideFoldingPath())
         return &Crc32cUpdateWideFolding;
+    if (BCrc32cHasFolding256Path())
+        return &Crc32cUpdateFolding256;
     if (BCrc32cHasJoinedLanesPath())
         return &Crc32cUpdateJoinedLanes;
     return BCrc32cHasHardwarePath() ? &Crc32cUpdateHardware : &Crc32cUpdatePortable;
@@ -673,6 +899,7 @@ struct Crc32cStartupChoice_t {
         s_bCrc32cShortDirect.store(BCrc32cHasHardwarePath(), std::memory_order_relaxed);
         s_bCrc32cShortJoined.store(BCrc32cHasJoinedLanesPath(), std::memory_order_relaxed);
         s_bCrc32cWide.store(BCrc32cHasWideFoldingPath(), std::memory_order_relaxed);
+        s_bCrc32cFolding256.store(BCrc32cHasFolding256Path(), std::memory_order_relaxed);
     }
 } s_Crc32cStartupChoice;
 
@@ -690,18 +917,41 @@ bool BCrc32cHasHardwarePath()
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength)
 {
     if (s_bCrc32cShortDirect.load(std::memory_order_relaxed)) {
-        if (nLength > 0 && pCrc)
+        if (!pCrc)
+            return;
+        if (BShortLength(nLength))
+            *pCrc = Crc32cRunShort(*pCrc, static_cast<const uint8 *>(pData), static_cast<uint32>(nLength));
+        else if (nLength > 0)
             *pCrc = Crc32cRunDirect(*pCrc, pData, nLength);
         return;
     }
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(pCrc, pData, nLength);
 }
 
-CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
+namespace {
+
+// The rest of Crc32cOfBuffer, kept out of it so that it needs no stack frame and calls each of
+// these as its last step: longer buffers and empty ones where the crc32 instruction is there,
+// every buffer through the chosen path where it is not.
+__attribute__((noinline)) CRC32_t Crc32cLongOfBuffer(const void *pData, int32 nLength)
 {
-    if (s_bCrc32cShortDirect.load(std::memory_order_relaxed))
-        return nLength > 0 ? ~Crc32cRunDirect(0xFFFFFFFF, pData, nLength) : 0;
+    return nLength > 0 ? ~Crc32cRunDirect(0xFFFFFFFF, pData, nLength) : 0;
+}
+
+__attribute__((noinline)) CRC32_t Crc32cOfBufferThroughPointer(const void *pData, int32 nLength)
+{
     CRC32_t crc = 0xFFFFFFFF;
     s_pfnCrc32cUpdate.load(std::memory_order_relaxed)(&crc, pData, nLength);
     return ~crc;
+}
+
+} // namespace
+
+CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength)
+{
+    if (!s_bCrc32cShortDirect.load(std::memory_order_relaxed))
+        return Crc32cOfBufferThroughPointer(pData, nLength);
+    if (BShortLength(nLength))
+        return Crc32cShortOfBuffer(static_cast<const uint8 *>(pData), static_cast<uint32>(nLength));
+    return Crc32cLongOfBuffer(pData, nLength);
 }

@@ -9,8 +9,9 @@
 // a path on the SSE4.2 crc32 instruction (three lanes side by side, joined by carry-less
 // multiplies where PCLMULQDQ is present) and, for buffers of 128 bytes and more where AVX-512
 // (with VBMI) and VPCLMULQDQ are present, carry-less-multiply folding (from 1536 bytes with three
-// crc32 lanes beside it). The path is chosen once
-// from the CPU; every path gives the same value for every input.
+// crc32 lanes beside it). Where AVX2 and VPCLMULQDQ are present without AVX-512, buffers of 256
+// bytes and more fold 256 bits at a time with three crc32 lanes beside it. The path is chosen
+// once from the CPU; every path gives the same value for every input.
 #pragma once
 
 #include "kbase/ktypes.h"
@@ -47,8 +48,8 @@ void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The instruction path with its three lanes sized to the buffer (up to 1 KiB each) and joined by
 // carry-less multiplies; only valid when BCrc32cHasJoinedLanesPath() is true (SSE4.2 and
-// PCLMULQDQ). Crc32cUpdate calls it on such CPUs when wide folding is not there. Public
-// so that every path can be compared.
+// PCLMULQDQ). Crc32cUpdate calls it on such CPUs when neither folding path is there, and below
+// the 256-bit folding's threshold. Public so that every path can be compared.
 bool BCrc32cHasJoinedLanesPath();
 void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength);
 
@@ -58,3 +59,10 @@ void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength);
 // Public so that every path can be compared.
 bool BCrc32cHasWideFoldingPath();
 void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength);
+
+// The 256-bit folding path with crc32 lanes beside it; only valid when BCrc32cHasFolding256Path()
+// is true (SSE4.2, PCLMULQDQ, AVX2 and VPCLMULQDQ). Crc32cUpdate calls it on such CPUs when wide
+// folding is not there. It takes the joined lanes for buffers too short to gain (under 256
+// bytes). Public so that every path can be compared.
+bool BCrc32cHasFolding256Path();
+void Crc32cUpdateFolding256(CRC32_t *pCrc, const void *pData, int32 nLength);

@@ -264,6 +264,7 @@ const Crc32cPath_t k_rgCrc32cPaths[] = {
     { "crc32 lanes", BCrc32cHasHardwarePath, Crc32cUpdateHardware },
     { "joined lanes", BCrc32cHasJoinedLanesPath, Crc32cUpdateJoinedLanes },
     { "wide folding", BCrc32cHasWideFoldingPath, Crc32cUpdateWideFolding },
+    { "256-bit folding", BCrc32cHasFolding256Path, Crc32cUpdateFolding256 },
 };
 
 // Every path equals the portable tables at every length from 0 to 4200 (every tail after every
@@ -293,6 +294,54 @@ TEST(Crc, EveryPathEqualsPortableAtEveryLengthTo4200)
             }
         }
     }
+}
+
+// Every path equals the portable tables at every start alignment within a cache line (0-63),
+// whole and continued in random pieces from a random register: every length 0-640 (the short
+// chain, the lanes and the 256-bit folding's first turns, each with every tail), and longer
+// ones around the 256-bit folding's piece lengths (65832 bytes, a longer last piece cut in
+// two) and at random up to 140 KB. Each buffer ends where its heap block ends.
+TEST(Crc, EveryPathEqualsPortableAtEveryAlignment)
+{
+    std::mt19937 rng(103);
+    std::vector<uint8> source(140000 + 64);
+    for (auto &b : source)
+        b = static_cast<uint8>(rng());
+    std::vector<int> lengths;
+    for (int n = 0; n <= 640; ++n)
+        lengths.push_back(n);
+    for (int n : { 65832 - 1, 65832, 65832 + 1, 2 * 65832 - 1, 2 * 65832, 2 * 65832 + 1 })
+        lengths.push_back(n);
+    for (int i = 0; i < 6; ++i)
+        lengths.push_back(641 + static_cast<int>(rng() % (140000 - 641)));
+    for (int len : lengths)
+        for (int off = 0; off < 64; ++off) {
+            const size_t nFrom = rng() % (source.size() - len - off + 1);
+            std::vector<uint8> buf(source.begin() + nFrom, source.begin() + nFrom + off + len);
+            const uint8 *p = buf.data() + off;
+            const CRC32_t start = rng();
+            CRC32_t ref = start;
+            Crc32UpdateSliced(&ref, p, len, k_pCrc32cTableSet);
+            const int cut1 = len ? static_cast<int>(rng() % (len + 1)) : 0;
+            const int cut2 = cut1 + (len > cut1 ? static_cast<int>(rng() % (len - cut1 + 1)) : 0);
+            for (const auto &path : k_rgCrc32cPaths) {
+                if (!path.m_pfnHas())
+                    continue;
+                CRC32_t whole = start, pieces = start;
+                path.m_pfnUpdate(&whole, p, len);
+                path.m_pfnUpdate(&pieces, p, cut1);
+                path.m_pfnUpdate(&pieces, p + cut1, cut2 - cut1);
+                path.m_pfnUpdate(&pieces, p + cut2, len - cut2);
+                ASSERT_EQ(whole, ref) << path.m_pszName << ", offset " << off << ", length " << len;
+                ASSERT_EQ(pieces, ref) << path.m_pszName << ", offset " << off << ", length " << len << ", cut at " << cut1
+                                       << " and " << cut2;
+            }
+            if (off % 16 == 0) { // and the one-call form, at a few alignments
+                CRC32_t whole = 0xFFFFFFFF;
+                Crc32UpdateSliced(&whole, p, len, k_pCrc32cTableSet);
+                ASSERT_EQ(Crc32cOfBuffer(p, len), ~whole) << "offset " << off << ", length " << len;
+            }
+        }
 }
 
 // A buffer fed to any path in pieces cut at random points (from one to five pieces, so pieces
