@@ -203,6 +203,25 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteStopWaitingFrame(SNPSerializeHelper
     return WriteLE(p, nOffset, cb);
 }
 
+// One block's bytes as the frame carries them: a header byte with the low three bits of both
+// counts (and a flag for each count above 7), then the upper bits of each such count as a
+// varint. Written at p, which has room for cb = AckBlockSize(nAck, nNack) bytes.
+static void EncodeAckBlock(uint8 *p, int cb, uint32 nAck, uint32 nNack)
+{
+    const uint8 *const pEnd = p + cb;
+    *p++ = uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0));
+    if (nAck > 7)
+        p = WriteVarint(p, pEnd, nAck >> 3);
+    if (nNack > 7)
+        WriteVarint(p, pEnd, nNack >> 3);
+}
+
+// The bytes of a block with these counts (1 for the common block, both counts at most 7).
+static int AckBlockSize(uint32 nAck, uint32 nNack)
+{
+    return 1 + (nAck > 7 ? VarintSize(nAck >> 3) : 0) + (nNack > 7 ? VarintSize(nNack >> 3) : 0);
+}
+
 void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helper, int64 usecNow)
 {
     helper.m_nBlocksCollected = helper.m_nBlocksRequired = 0;
@@ -218,41 +237,50 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     const bool bAckDue = r.TimeWhenFlushAcks() <= usecNow;
     const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
     int cbEncoded = k_cbAckFrameNoBlocks;
-    // Counted in locals: the block stores would otherwise reload the helper's counts each block.
+    // Counted in locals, the pending-nack position too: the block stores would otherwise reload
+    // them from the helper and the receiver each block.
     int nCollected = 0, nRequired = 0;
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
+    uint8 *pBytes = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
+    auto itPendingNack = r.m_itPendingNack;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
     for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && nCollected < k_nSNPMaxAckBlocks;
          it = itNext) {
         ++itNext;
-        bool bRequired = (bAckDue && itNext->first <= nDueStart) || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
-        if (bRequired) {
-            if (it == r.m_itPendingNack)
-                r.m_itPendingNack = itNext;
-        } else if (it == r.m_itPendingNack) {
-            if (it->second.m_usecWhenOKToNack > usecNow)
+        const int64 nNextBegin = itNext->first;
+        const SNPPacketGap &gap = it->second, &gapNext = itNext->second;
+        bool bRequired = (bAckDue && nNextBegin <= nDueStart) || gapNext.m_usecWhenAckPrior <= usecFullPacket;
+        if (it == itPendingNack) {
+            if (!bRequired && gap.m_usecWhenOKToNack > usecNow)
                 break;
-            r.m_itPendingNack = itNext;
+            itPendingNack = itNext;
             bRequired = true;
         }
+        const uint32 nAck = uint32(nNextBegin - gap.m_nEnd);
+        const uint32 nNack = uint32(gap.m_nEnd - it->first);
+        // Each block goes in front of the older ones: the oldest n blocks, newest first, are
+        // the last bytes of the array whatever n the frame ends up with.
+        if ((nAck | nNack) <= 7) {
+            *--pBytes = uint8((nAck << 4) | nNack);
+            ++cbEncoded;
+        } else {
+            const int cb = AckBlockSize(nAck, nNack);
+            pBytes -= cb;
+            EncodeAckBlock(pBytes, cb, nAck, nNack);
+            cbEncoded += cb;
+        }
         SNPAckBlock &block = arBlocks[nCollected++];
-        const uint32 nAck = uint32(itNext->first - it->second.m_nEnd);
-        const uint32 nNack = uint32(it->second.m_nEnd - it->first);
+        if (nCollected == k_nBlocksWithoutCountByte + 1)
+            ++cbEncoded; // the 7th adds the count byte
         block.m_nAck = nAck;
         block.m_nNack = nNack;
-        block.m_nLatestPktNum = uint32(itNext->first - 1);
-        block.m_usecWhenReceivedLatest = itNext->second.m_usecWhenReceivedPktBefore;
-        cbEncoded += nCollected == k_nBlocksWithoutCountByte + 1 ? 2 : 1; // the 7th adds the count byte
-        if ((nAck | nNack) > 7) {
-            if (nAck > 7)
-                cbEncoded += VarintSize(nAck >> 3);
-            if (nNack > 7)
-                cbEncoded += VarintSize(nNack >> 3);
-        }
+        block.m_nLatestPktNum = uint32(nNextBegin - 1);
+        block.m_usecWhenReceivedLatest = gapNext.m_usecWhenReceivedPktBefore;
         block.m_cbTotalEncodedSize = uint16(cbEncoded);
         if (bRequired)
             nRequired = nCollected;
     }
+    r.m_itPendingNack = itPendingNack;
     helper.m_nBlocksCollected = nCollected;
     helper.m_nBlocksRequired = nRequired;
 }
@@ -326,23 +354,11 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
         SpewDebug("[%s]   encode pkt %lld last recv %lld (%d blocks, actual last to ack=%lld)\n", m_szDescription,
                   (long long)SNP_StatsNextSendPktNum(), (long long)newest.m_nLatestPktNum, nBlocks,
                   (long long)(itSentinel->first - 1));
-    for (int i = nBlocks - 1; i >= 0; --i) {
-        const SNPAckBlock &b = helper.m_arAckBlocks[i];
-        const uint32 nAck = b.m_nAck, nNack = b.m_nNack;
-        if ((nAck | nNack) <= 7) { // the common block: both counts in its header byte
-            *p++ = uint8((nAck << 4) | nNack);
-            continue;
-        }
-        *p++ = uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0));
-        if (nAck > 7 && !(p = WriteVarint(p, pAckEnd, nAck >> 3))) {
-            AssertMsg(false, "Overflow serializing packet ack varint count");
-            return nullptr;
-        }
-        if (nNack > 7 && !(p = WriteVarint(p, pAckEnd, nNack >> 3))) {
-            AssertMsg(false, "Overflow serializing packet nack varint count");
-            return nullptr;
-        }
-    }
+    // The blocks were encoded as they were collected, newest first at the end of the array:
+    // the oldest nBlocks are its last bytes, and they fit (their frame size was checked above).
+    const size_t cbBlocks = size_t(newest.m_cbTotalEncodedSize - (p - pStart));
+    std::memcpy(p, helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes) - cbBlocks, cbBlocks);
+    p += cbBlocks;
     for (int i = nBlocks - 1; bLog && i >= 0; --i) {
         const SNPAckBlock &b = helper.m_arAckBlocks[i];
         const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
