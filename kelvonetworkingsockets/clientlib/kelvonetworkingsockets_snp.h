@@ -303,17 +303,17 @@ struct SSNPReceiverState
     int64 m_nMessagesRecvUnreliable = 0;
 };
 
-// One ack block prepared for the next packet: acks and nacks, the newest packet it acknowledges
-// (low 32 bits) and when it arrived (the delay is encoded only for the newest block sent), and
-// the encoded size of an ack frame carrying this block and every older one. Its bytes are in
-// SNPSerializeHelper::m_ackBlockBytes.
+// One ack block prepared for the next packet: the gap map entry after its run of received
+// packets (its key - 1 is the newest packet the block acknowledges, its
+// m_usecWhenReceivedPktBefore when that arrived; the block's nack and ack counts are the gap
+// before it and the run), and the encoded size of an ack frame carrying this block and every
+// older one. Its bytes are in SNPSerializeHelper::m_ackBlockBytes. Valid while the gap map is
+// not changed (the packet being built is written before anything else runs).
 struct SNPAckBlock
 {
-    uint32 m_nAck;
-    uint32 m_nNack;
-    uint32 m_nLatestPktNum;
+    // A plain pointer, not an iterator: the table is left unset when the helper is made.
+    const SSNPReceiverState::GapMap::value_type *m_pAfter;
     uint16 m_cbTotalEncodedSize;
-    int64 m_usecWhenReceivedLatest;
 };
 
 // The state of one packet being built: its byte limit and end, the in-flight record it will

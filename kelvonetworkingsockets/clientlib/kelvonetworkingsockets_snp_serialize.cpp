@@ -234,30 +234,33 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
         s.m_flTokenBucket >= flMTU
             ? usecNow
             : usecNow + int64((flMTU - s.m_flTokenBucket) / std::max(s.m_flSendRateBytesPerSec, 1.0f) * 1e6f);
-    const bool bAckDue = r.TimeWhenFlushAcks() <= usecNow;
-    const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
+    // With an ack due, the gaps up to the pending-ack position are required; INT64_MIN (below
+    // every packet number) when none is.
+    const int64 nDueStart = r.TimeWhenFlushAcks() <= usecNow ? r.m_itPendingAck->first : INT64_MIN;
     int cbEncoded = k_cbAckFrameNoBlocks;
     // Counted in locals, the pending-nack position too: the block stores would otherwise reload
     // them from the helper and the receiver each block.
-    int nCollected = 0, nRequired = 0;
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
+    SNPAckBlock *pBlock = arBlocks, *pRequiredEnd = arBlocks;
     uint8 *pBytes = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
     auto itPendingNack = r.m_itPendingNack;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
-    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && nCollected < k_nSNPMaxAckBlocks;
+    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && pBlock != arBlocks + k_nSNPMaxAckBlocks;
          it = itNext) {
         ++itNext;
         const int64 nNextBegin = itNext->first;
-        const SNPPacketGap &gap = it->second, &gapNext = itNext->second;
-        bool bRequired = (bAckDue && nNextBegin <= nDueStart) || gapNext.m_usecWhenAckPrior <= usecFullPacket;
+        const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
         if (it == itPendingNack) {
-            if (!bRequired && gap.m_usecWhenOKToNack > usecNow)
+            if (!bAckRequired && it->second.m_usecWhenOKToNack > usecNow)
                 break;
             itPendingNack = itNext;
-            bRequired = true;
+            pRequiredEnd = pBlock + 1;
+        } else if (bAckRequired) {
+            pRequiredEnd = pBlock + 1;
         }
-        const uint32 nAck = uint32(nNextBegin - gap.m_nEnd);
-        const uint32 nNack = uint32(gap.m_nEnd - it->first);
+        const int64 nGapEnd = it->second.m_nEnd;
+        const uint32 nAck = uint32(nNextBegin - nGapEnd);
+        const uint32 nNack = uint32(nGapEnd - it->first);
         // Each block goes in front of the older ones: the oldest n blocks, newest first, are
         // the last bytes of the array whatever n the frame ends up with.
         if ((nAck | nNack) <= 7) {
@@ -269,20 +272,15 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
             EncodeAckBlock(pBytes, cb, nAck, nNack);
             cbEncoded += cb;
         }
-        SNPAckBlock &block = arBlocks[nCollected++];
-        if (nCollected == k_nBlocksWithoutCountByte + 1)
+        if (pBlock == arBlocks + k_nBlocksWithoutCountByte)
             ++cbEncoded; // the 7th adds the count byte
-        block.m_nAck = nAck;
-        block.m_nNack = nNack;
-        block.m_nLatestPktNum = uint32(nNextBegin - 1);
-        block.m_usecWhenReceivedLatest = gapNext.m_usecWhenReceivedPktBefore;
-        block.m_cbTotalEncodedSize = uint16(cbEncoded);
-        if (bRequired)
-            nRequired = nCollected;
+        pBlock->m_pAfter = &*itNext;
+        pBlock->m_cbTotalEncodedSize = uint16(cbEncoded);
+        ++pBlock;
     }
     r.m_itPendingNack = itPendingNack;
-    helper.m_nBlocksCollected = nCollected;
-    helper.m_nBlocksRequired = nRequired;
+    helper.m_nBlocksCollected = int(pBlock - arBlocks);
+    helper.m_nBlocksRequired = int(pRequiredEnd - arBlocks);
 }
 
 // The receiver's pending-ack and pending-nack positions after a frame that reported up to
@@ -345,14 +343,16 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     }
     uint8 *const pStart = p;
     const SNPAckBlock &newest = helper.m_arAckBlocks[nBlocks - 1];
+    // The newest packet acknowledged, low 32 bits as the blocks name it.
+    const uint32 nNewestLatest = uint32(newest.m_pAfter->first - 1);
     *p++ = uint8(k_leadAck16 | (nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7));
-    p = WriteLE(p, newest.m_nLatestPktNum, 2);
-    p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_usecWhenReceivedLatest), 2);
+    p = WriteLE(p, nNewestLatest, 2);
+    p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_pAfter->second.m_usecWhenReceivedPktBefore), 2);
     if (nBlocks > k_nBlocksWithoutCountByte)
         *p++ = uint8(nBlocks);
     if (bLog)
         SpewDebug("[%s]   encode pkt %lld last recv %lld (%d blocks, actual last to ack=%lld)\n", m_szDescription,
-                  (long long)SNP_StatsNextSendPktNum(), (long long)newest.m_nLatestPktNum, nBlocks,
+                  (long long)SNP_StatsNextSendPktNum(), (long long)nNewestLatest, nBlocks,
                   (long long)(itSentinel->first - 1));
     // The blocks were encoded as they were collected, newest first at the end of the array:
     // the oldest nBlocks are its last bytes, and they fit (their frame size was checked above).
@@ -360,15 +360,18 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     std::memcpy(p, helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes) - cbBlocks, cbBlocks);
     p += cbBlocks;
     for (int i = nBlocks - 1; bLog && i >= 0; --i) {
-        const SNPAckBlock &b = helper.m_arAckBlocks[i];
-        const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
+        const auto itAfter = r.m_mapPacketGaps.find(helper.m_arAckBlocks[i].m_pAfter->first);
+        const auto itGap = std::prev(itAfter);
+        const uint32 nAck = uint32(itAfter->first - itGap->second.m_nEnd);
+        const uint32 nNack = uint32(itGap->second.m_nEnd - itGap->first);
+        const int64 nAckEnd = int64(uint32(itAfter->first - 1)) + 1;
         SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
-                  (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - b.m_nAck - b.m_nNack),
-                  (long long)(nAckEnd - b.m_nAck), (long long)(nAckEnd - b.m_nAck), (long long)nAckEnd);
+                  (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - nAck - nNack),
+                  (long long)(nAckEnd - nAck), (long long)(nAckEnd - nAck), (long long)nAckEnd);
     }
     AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
     // The block's latest number is the low 32 bits; the gap map holds the full one.
-    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - newest.m_nLatestPktNum) + 1;
+    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - nNewestLatest) + 1;
     MovePendingPastAckFrame(r, nAckEnd);
     return p;
 }
