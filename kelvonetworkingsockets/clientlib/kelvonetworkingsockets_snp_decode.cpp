@@ -2,6 +2,7 @@
 // (unreliable and reliable segments, stop_waiting, lane select, acks), each checked against the
 // payload's end and handed to the receiver or the sender's in-flight bookkeeping. A malformed
 // frame closes the connection with reason 5002. Runs with the connection's lock held.
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 
@@ -381,6 +382,17 @@ static bool DecodeAckCount(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d,
     return true;
 }
 
+// Packets an ack block header byte covers (ack count plus nack count, both in its low bits),
+// or, for a header whose counts continue in varints, more than any packet number: a walk
+// that subtracts it from its end goes below every floor.
+constexpr int64 k_nAckBlockSpanVarint = int64(1) << 62;
+constexpr auto k_arAckBlockSpan = [] {
+    std::array<int64, 256> ar{};
+    for (int hdr = 0; hdr < 256; ++hdr)
+        ar[size_t(hdr)] = (hdr & 0x88) ? k_nAckBlockSpanVarint : ((hdr >> 4) & 7) + (hdr & 7);
+    return ar;
+}();
+
 // The blocks of a long ack table mostly name packets no longer in flight and not the one the
 // end-to-end statistics time: for such a block the walk only moves its end down. Takes, from
 // p, up to nMax blocks that hold both counts in their header byte and lie wholly above nFloor
@@ -389,17 +401,18 @@ static bool DecodeAckCount(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d,
 // done: nothing but check them.
 static int SkipAckBlocksWithoutEffect(const uint8 *&p, const uint8 *pEnd, int nMax, int64 nFloor, int64 &nEnd)
 {
+    // Each block taken is its header byte alone, so the walk ends nMax bytes on at the latest.
     const uint8 *q = p;
+    const uint8 *const qEnd = pEnd - q > nMax ? q + nMax : pEnd;
     int64 n = nEnd;
-    int nSkipped = 0;
-    for (; nSkipped < nMax && q < pEnd; ++nSkipped) {
-        const uint8 hdr = *q;
-        const int64 nNackBegin = n - ((hdr >> 4) & 7) - (hdr & 7);
-        if ((hdr & 0x88) || nNackBegin <= nFloor)
+    while (q < qEnd) {
+        const int64 nNackBegin = n - k_arAckBlockSpan[*q];
+        if (nNackBegin <= nFloor)
             break;
         ++q;
         n = nNackBegin;
     }
+    const int nSkipped = int(q - p);
     p = q;
     nEnd = n;
     return nSkipped;

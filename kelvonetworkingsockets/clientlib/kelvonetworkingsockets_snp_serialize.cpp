@@ -244,9 +244,10 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     SNPAckBlock *pBlock = arBlocks, *pRequiredEnd = arBlocks;
     uint8 *pBytes = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
     auto itPendingNack = r.m_itPendingNack;
-    const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
-    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && pBlock != arBlocks + k_nSNPMaxAckBlocks;
-         it = itNext) {
+    // One block per gap before the sentinel, at most k_nSNPMaxAckBlocks: the walk ends with
+    // the table.
+    SNPAckBlock *const pBlocksEnd = arBlocks + std::min(r.m_mapPacketGaps.size() - 1, size_t(k_nSNPMaxAckBlocks));
+    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; pBlock != pBlocksEnd; it = itNext) {
         ++itNext;
         const int64 nNextBegin = itNext->first;
         const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
