@@ -383,8 +383,9 @@ static bool DecodeAckCount(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d,
 }
 
 // Packets an ack block header byte covers (ack count plus nack count, both in its low bits),
-// or, for a header whose counts continue in varints, more than any packet number: a walk
-// that subtracts it from its end goes below every floor.
+// or, for a header whose counts continue in varints, 2^62: more than any end a walk starts
+// from (an acked number is below our next packet number, which counts up from the start of
+// the connection), so subtracting it goes below every floor.
 constexpr int64 k_nAckBlockSpanVarint = int64(1) << 62;
 constexpr auto k_arAckBlockSpan = [] {
     std::array<int64, 256> ar{};
@@ -525,7 +526,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
     int64 nEnd = nLatest + 1;
     for (int i = 0; i < nBlocks; ++i) {
         if (!bLog) {
-            i += SkipAckBlocksWithoutEffect(p, pEnd, nBlocks - i, AckBlockSkipFloor(it->first, m_statsEndToEnd.m_pktNumInFlight, nEnd), nEnd);
+            const int64 nFloor = AckBlockSkipFloor(it->first, m_statsEndToEnd.m_pktNumInFlight, nEnd);
+            i += SkipAckBlocksWithoutEffect(p, pEnd, nBlocks - i, nFloor, nEnd);
             if (i == nBlocks)
                 break;
         }
