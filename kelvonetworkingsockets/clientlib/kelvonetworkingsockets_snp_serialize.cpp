@@ -237,47 +237,54 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     // With an ack due, the gaps up to the pending-ack position are required; INT64_MIN (below
     // every packet number) when none is.
     const int64 nDueStart = r.TimeWhenFlushAcks() <= usecNow ? r.m_itPendingAck->first : INT64_MIN;
-    int cbEncoded = k_cbAckFrameNoBlocks;
     // Counted in locals, the pending-nack position too: the block stores would otherwise reload
     // them from the helper and the receiver each block.
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
     SNPAckBlock *pBlock = arBlocks, *pRequiredEnd = arBlocks;
-    uint8 *pBytes = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
+    uint8 *const pBytesEnd = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
+    uint8 *pBytes = pBytesEnd;
     auto itPendingNack = r.m_itPendingNack;
     // One block per gap before the sentinel, at most k_nSNPMaxAckBlocks: the walk ends with
     // the table.
     SNPAckBlock *const pBlocksEnd = arBlocks + std::min(r.m_mapPacketGaps.size() - 1, size_t(k_nSNPMaxAckBlocks));
-    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; pBlock != pBlocksEnd; it = itNext) {
-        ++itNext;
-        const int64 nNextBegin = itNext->first;
-        const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
-        if (it == itPendingNack) {
-            if (!bAckRequired && it->second.m_usecWhenOKToNack > usecNow)
-                break;
-            itPendingNack = itNext;
-            pRequiredEnd = pBlock + 1;
-        } else if (bAckRequired) {
-            pRequiredEnd = pBlock + 1;
+    // A frame's size is its fixed part, the count byte from the 7th block on, and the blocks'
+    // bytes: the first six blocks are collected in one pass, the rest in a second, each pass
+    // with its own fixed part.
+    auto it = r.m_mapPacketGaps.begin(), itNext = it;
+    bool bNackNotDue = false; // collection stopped at a gap whose nack is not due yet
+    for (int cbFixed = k_cbAckFrameNoBlocks; cbFixed <= k_cbAckFrameNoBlocks + 1 && !bNackNotDue; ++cbFixed) {
+        SNPAckBlock *const pPassEnd =
+            cbFixed == k_cbAckFrameNoBlocks ? std::min(pBlocksEnd, arBlocks + k_nBlocksWithoutCountByte) : pBlocksEnd;
+        for (; pBlock != pPassEnd; it = itNext) {
+            ++itNext;
+            const int64 nNextBegin = itNext->first;
+            const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
+            if (it == itPendingNack) {
+                if (!bAckRequired && it->second.m_usecWhenOKToNack > usecNow) {
+                    bNackNotDue = true;
+                    break;
+                }
+                itPendingNack = itNext;
+                pRequiredEnd = pBlock + 1;
+            } else if (bAckRequired) {
+                pRequiredEnd = pBlock + 1;
+            }
+            const int64 nGapEnd = it->second.m_nEnd;
+            const uint32 nAck = uint32(nNextBegin - nGapEnd);
+            const uint32 nNack = uint32(nGapEnd - it->first);
+            // Each block goes in front of the older ones: the oldest n blocks, newest first, are
+            // the last bytes of the array whatever n the frame ends up with.
+            if ((nAck | nNack) <= 7) {
+                *--pBytes = uint8((nAck << 4) | nNack);
+            } else {
+                const int cb = AckBlockSize(nAck, nNack);
+                pBytes -= cb;
+                EncodeAckBlock(pBytes, cb, nAck, nNack);
+            }
+            pBlock->m_pAfter = &*itNext;
+            pBlock->m_cbTotalEncodedSize = uint16(cbFixed + (pBytesEnd - pBytes));
+            ++pBlock;
         }
-        const int64 nGapEnd = it->second.m_nEnd;
-        const uint32 nAck = uint32(nNextBegin - nGapEnd);
-        const uint32 nNack = uint32(nGapEnd - it->first);
-        // Each block goes in front of the older ones: the oldest n blocks, newest first, are
-        // the last bytes of the array whatever n the frame ends up with.
-        if ((nAck | nNack) <= 7) {
-            *--pBytes = uint8((nAck << 4) | nNack);
-            ++cbEncoded;
-        } else {
-            const int cb = AckBlockSize(nAck, nNack);
-            pBytes -= cb;
-            EncodeAckBlock(pBytes, cb, nAck, nNack);
-            cbEncoded += cb;
-        }
-        if (pBlock == arBlocks + k_nBlocksWithoutCountByte)
-            ++cbEncoded; // the 7th adds the count byte
-        pBlock->m_pAfter = &*itNext;
-        pBlock->m_cbTotalEncodedSize = uint16(cbEncoded);
-        ++pBlock;
     }
     r.m_itPendingNack = itPendingNack;
     helper.m_nBlocksCollected = int(pBlock - arBlocks);
