@@ -54,6 +54,9 @@ constexpr int64 k_usecSNPExpiryMaxSampleAge = 3000000;
 constexpr int64 k_usecSNPAckBlocksSpread = 250000;
 constexpr int64 k_usecSNPWithheldAckNoPing = 210000;
 constexpr int k_nSNPMaxAckBlocks = 64;
+// The most bytes one ack block takes: its header byte and a varint of up to 5 bytes for each
+// count's upper 29 bits (the counts are 32-bit).
+constexpr int k_cbSNPMaxAckBlock = 1 + 2 * 5;
 constexpr int k_nSNPMaxPacketGaps = 62;
 constexpr int k_nSNPGapMergeSearch = 10;
 constexpr int k_nSNPMaxBufferedUnreliableSegments = 20;
@@ -300,16 +303,17 @@ struct SSNPReceiverState
     int64 m_nMessagesRecvUnreliable = 0;
 };
 
-// One ack block prepared for the next packet: acks and nacks, the newest packet it acknowledges
-// (low 32 bits) and when it arrived (the delay is encoded only for the newest block sent), and
-// the encoded size of an ack frame carrying this block and every older one.
+// One ack block prepared for the next packet: the gap map entry after its run of received
+// packets (its key - 1 is the newest packet the block acknowledges, its
+// m_usecWhenReceivedPktBefore when that arrived; the block's nack and ack counts are the gap
+// before it and the run), and the encoded size of an ack frame carrying this block and every
+// older one. Its bytes are in SNPSerializeHelper::m_ackBlockBytes. Valid while the gap map is
+// not changed (the packet being built is written before anything else runs).
 struct SNPAckBlock
 {
-    uint32 m_nAck;
-    uint32 m_nNack;
-    uint32 m_nLatestPktNum;
+    // A plain pointer, not an iterator: the table is left unset when the helper is made.
+    const SSNPReceiverState::GapMap::value_type *m_pAfter;
     uint16 m_cbTotalEncodedSize;
-    int64 m_usecWhenReceivedLatest;
 };
 
 // The state of one packet being built: its byte limit and end, the in-flight record it will
@@ -323,6 +327,10 @@ struct SNPSerializeHelper
     int m_nBlocksCollected = 0;
     int m_nBlocksRequired = 0;
     SNPAckBlock m_arAckBlocks[k_nSNPMaxAckBlocks];
+    // The collected blocks' bytes, ending at the array's end: each block is put in front of the
+    // older ones, so the oldest n blocks, newest first as the frame carries them, are always
+    // the array's last bytes (m_arAckBlocks[n - 1].m_cbTotalEncodedSize says how many).
+    uint8 m_ackBlockBytes[k_nSNPMaxAckBlocks * k_cbSNPMaxAckBlock];
     uint8 m_payload[k_cbSNPEncryptOutputBuffer];
 };
 

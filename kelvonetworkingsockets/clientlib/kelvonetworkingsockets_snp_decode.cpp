@@ -2,6 +2,7 @@
 // (unreliable and reliable segments, stop_waiting, lane select, acks), each checked against the
 // payload's end and handed to the receiver or the sender's in-flight bookkeeping. A malformed
 // frame closes the connection with reason 5002. Runs with the connection's lock held.
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 
@@ -381,6 +382,55 @@ static bool DecodeAckCount(CKelvoNetworkConnectionBase &conn, SNPDecodeState &d,
     return true;
 }
 
+// Packets an ack block header byte covers (ack count plus nack count, both in its low bits),
+// or, for a header whose counts continue in varints, 2^62: more than any end a walk starts
+// from (an acked number is below our next packet number, which counts up from the start of
+// the connection), so subtracting it goes below every floor.
+constexpr int64 k_nAckBlockSpanVarint = int64(1) << 62;
+constexpr auto k_arAckBlockSpan = [] {
+    std::array<int64, 256> ar{};
+    for (int hdr = 0; hdr < 256; ++hdr)
+        ar[size_t(hdr)] = (hdr & 0x88) ? k_nAckBlockSpanVarint : ((hdr >> 4) & 7) + (hdr & 7);
+    return ar;
+}();
+
+// The blocks of a long ack table mostly name packets no longer in flight and not the one the
+// end-to-end statistics time: for such a block the walk only moves its end down. Takes, from
+// p, up to nMax blocks that hold both counts in their header byte and lie wholly above nFloor
+// (see AckBlockSkipFloor), moving p and nEnd past them; returns how many. The first block that
+// does not qualify is left for the general step, which does what the skipped ones would have
+// done: nothing but check them.
+static int SkipAckBlocksWithoutEffect(const uint8 *&p, const uint8 *pEnd, int nMax, int64 nFloor, int64 &nEnd)
+{
+    // Each block taken is its header byte alone, so the walk ends nMax bytes on at the latest.
+    const uint8 *q = p;
+    const uint8 *const qEnd = pEnd - q > nMax ? q + nMax : pEnd;
+    int64 n = nEnd;
+    while (q < qEnd) {
+        const int64 nNackBegin = n - k_arAckBlockSpan[*q];
+        if (nNackBegin <= nFloor)
+            break;
+        ++q;
+        n = nNackBegin;
+    }
+    const int nSkipped = int(q - p);
+    p = q;
+    nEnd = n;
+    return nSkipped;
+}
+
+// The lowest number a block skipped by SkipAckBlocksWithoutEffect must stay above: the newest
+// in-flight packet below the walk's end nEnd (nInFlight, the sentinel INT64_MIN when none), the
+// packet the end-to-end statistics time (nStatsPkt, 0 for none) when it is below the end (it
+// may be acked), and -1 (a range reaching below 0 is malformed, reported by the general step).
+static int64 AckBlockSkipFloor(int64 nInFlight, int64 nStatsPkt, int64 nEnd)
+{
+    int64 nFloor = std::max<int64>(nInFlight, -1);
+    if (nStatsPkt != 0 && nStatsPkt < nEnd)
+        nFloor = std::max(nFloor, nStatsPkt);
+    return nFloor;
+}
+
 void CKelvoNetworkConnectionBase::SNP_DecodeAckPing(const RecvPacketContext_t &ctx, int64 nLatest,
                                                     const SNPInFlightPacket &pkt, int64 nInFlightPktNum, uint16 nDelay)
 {
@@ -468,29 +518,44 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
         m_receiverState.ScheduleAllAcksBy(d.usecNow + k_usecSNPAckBlocksSpread / nBlocks);
         SNP_UpdateThinkTimeForAcks();
     }
+    // The walk over the blocks keeps its position and the log choice in locals (d is written
+    // back after the last block; nothing the blocks call reads it).
+    const bool bLog = nLogLevel > k_ESpewLevel_Verbose;
+    const uint8 *p = d.p;
+    const uint8 *const pEnd = d.pEnd;
     int64 nEnd = nLatest + 1;
     for (int i = 0; i < nBlocks; ++i) {
-        if (d.Left() < 1) {
+        if (!bLog) {
+            const int64 nFloor = AckBlockSkipFloor(it->first, m_statsEndToEnd.m_pktNumInFlight, nEnd);
+            i += SkipAckBlocksWithoutEffect(p, pEnd, nBlocks - i, nFloor, nEnd);
+            if (i == nBlocks)
+                break;
+        }
+        if (p >= pEnd) {
             SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, "ack block header");
             return false;
         }
-        const uint8 hdr = *d.p++;
+        const uint8 hdr = *p++;
         uint64 nAck = (hdr >> 4) & 7, nNack = hdr & 7;
         // Most blocks hold both counts in their header byte; only the others read varints.
-        if ((hdr & 0x88) &&
-            (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack)))
-            return false;
+        if (hdr & 0x88) {
+            d.p = p;
+            if (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack))
+                return false;
+            p = d.p;
+        }
         const int64 nAckBegin = nEnd - int64(nAck);
-        if (nAckBegin < 0) {
-            SNP_DecodeProblem("Ack range underflow, end=%lld, num=%lld", (long long)nEnd, (long long)nAck);
-            return false;
-        }
         const int64 nNackBegin = nAckBegin - int64(nNack);
+        // Both counts are at most 8 * k_nSNPMaxAckCountVarint + 7: no sum wraps, and one test
+        // finds either underflow.
         if (nNackBegin < 0) {
-            SNP_DecodeProblem("Nack range underflow, end=%lld, num=%lld", (long long)nAckBegin, (long long)nNack);
+            if (nAckBegin < 0)
+                SNP_DecodeProblem("Ack range underflow, end=%lld, num=%lld", (long long)nEnd, (long long)nAck);
+            else
+                SNP_DecodeProblem("Nack range underflow, end=%lld, num=%lld", (long long)nAckBegin, (long long)nNack);
             return false;
         }
-        if (nLogLevel > k_ESpewLevel_Verbose)
+        if (bLog)
             SpewDebug("[%s]   decode pkt %lld nack [%lld,%lld) ack [%lld,%lld)\n", m_szDescription,
                       (long long)d.nPktNum, (long long)nNackBegin, (long long)nAckBegin, (long long)nAckBegin,
                       (long long)nEnd);
@@ -506,6 +571,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
         }
         nEnd = nNackBegin;
     }
+    d.p = p;
     int64 &nMinWaiting = m_senderState.m_nMinPktNumWaitingOnAck;
     if (nMinWaiting < nEnd) {
         if (nLogLevel > k_ESpewLevel_Verbose)

@@ -203,6 +203,25 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteStopWaitingFrame(SNPSerializeHelper
     return WriteLE(p, nOffset, cb);
 }
 
+// One block's bytes as the frame carries them: a header byte with the low three bits of both
+// counts (and a flag for each count above 7), then the upper bits of each such count as a
+// varint. Written at p, which has room for cb = AckBlockSize(nAck, nNack) bytes.
+static void EncodeAckBlock(uint8 *p, int cb, uint32 nAck, uint32 nNack)
+{
+    const uint8 *const pEnd = p + cb;
+    *p++ = uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0));
+    if (nAck > 7)
+        p = WriteVarint(p, pEnd, nAck >> 3);
+    if (nNack > 7)
+        WriteVarint(p, pEnd, nNack >> 3);
+}
+
+// The bytes of a block with these counts (1 for the common block, both counts at most 7).
+static int AckBlockSize(uint32 nAck, uint32 nNack)
+{
+    return 1 + (nAck > 7 ? VarintSize(nAck >> 3) : 0) + (nNack > 7 ? VarintSize(nNack >> 3) : 0);
+}
+
 void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helper, int64 usecNow)
 {
     helper.m_nBlocksCollected = helper.m_nBlocksRequired = 0;
@@ -215,46 +234,61 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
         s.m_flTokenBucket >= flMTU
             ? usecNow
             : usecNow + int64((flMTU - s.m_flTokenBucket) / std::max(s.m_flSendRateBytesPerSec, 1.0f) * 1e6f);
-    const bool bAckDue = r.TimeWhenFlushAcks() <= usecNow;
-    const int64 nDueStart = bAckDue ? r.m_itPendingAck->first : INT64_MIN;
-    int cbEncoded = k_cbAckFrameNoBlocks;
-    // Counted in locals: the block stores would otherwise reload the helper's counts each block.
-    int nCollected = 0, nRequired = 0;
+    // With an ack due, the gaps up to the pending-ack position are required; INT64_MIN (below
+    // every packet number) when none is.
+    const int64 nDueStart = r.TimeWhenFlushAcks() <= usecNow ? r.m_itPendingAck->first : INT64_MIN;
+    // Counted in locals, the pending-nack position too: the block stores would otherwise reload
+    // them from the helper and the receiver each block.
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
-    const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
-    for (auto it = r.m_mapPacketGaps.begin(), itNext = it; it != itSentinel && nCollected < k_nSNPMaxAckBlocks;
-         it = itNext) {
-        ++itNext;
-        bool bRequired = (bAckDue && itNext->first <= nDueStart) || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
-        if (bRequired) {
-            if (it == r.m_itPendingNack)
-                r.m_itPendingNack = itNext;
-        } else if (it == r.m_itPendingNack) {
-            if (it->second.m_usecWhenOKToNack > usecNow)
-                break;
-            r.m_itPendingNack = itNext;
-            bRequired = true;
+    SNPAckBlock *pBlock = arBlocks, *pRequiredEnd = arBlocks;
+    uint8 *const pBytesEnd = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
+    uint8 *pBytes = pBytesEnd;
+    auto itPendingNack = r.m_itPendingNack;
+    // One block per gap before the sentinel, at most k_nSNPMaxAckBlocks: the walk ends with
+    // the table.
+    SNPAckBlock *const pBlocksEnd = arBlocks + std::min(r.m_mapPacketGaps.size() - 1, size_t(k_nSNPMaxAckBlocks));
+    // A frame's size is its fixed part, the count byte from the 7th block on, and the blocks'
+    // bytes: the first six blocks are collected in one pass, the rest in a second, each pass
+    // with its own fixed part.
+    auto it = r.m_mapPacketGaps.begin(), itNext = it;
+    bool bNackNotDue = false; // collection stopped at a gap whose nack is not due yet
+    for (int cbFixed = k_cbAckFrameNoBlocks; cbFixed <= k_cbAckFrameNoBlocks + 1 && !bNackNotDue; ++cbFixed) {
+        SNPAckBlock *const pPassEnd =
+            cbFixed == k_cbAckFrameNoBlocks ? std::min(pBlocksEnd, arBlocks + k_nBlocksWithoutCountByte) : pBlocksEnd;
+        for (; pBlock != pPassEnd; it = itNext) {
+            ++itNext;
+            const int64 nNextBegin = itNext->first;
+            const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
+            if (it == itPendingNack) {
+                if (!bAckRequired && it->second.m_usecWhenOKToNack > usecNow) {
+                    bNackNotDue = true;
+                    break;
+                }
+                itPendingNack = itNext;
+                pRequiredEnd = pBlock + 1;
+            } else if (bAckRequired) {
+                pRequiredEnd = pBlock + 1;
+            }
+            const int64 nGapEnd = it->second.m_nEnd;
+            const uint32 nAck = uint32(nNextBegin - nGapEnd);
+            const uint32 nNack = uint32(nGapEnd - it->first);
+            // Each block goes in front of the older ones: the oldest n blocks, newest first, are
+            // the last bytes of the array whatever n the frame ends up with.
+            if ((nAck | nNack) <= 7) {
+                *--pBytes = uint8((nAck << 4) | nNack);
+            } else {
+                const int cb = AckBlockSize(nAck, nNack);
+                pBytes -= cb;
+                EncodeAckBlock(pBytes, cb, nAck, nNack);
+            }
+            pBlock->m_pAfter = &*itNext;
+            pBlock->m_cbTotalEncodedSize = uint16(cbFixed + (pBytesEnd - pBytes));
+            ++pBlock;
         }
-        SNPAckBlock &block = arBlocks[nCollected++];
-        const uint32 nAck = uint32(itNext->first - it->second.m_nEnd);
-        const uint32 nNack = uint32(it->second.m_nEnd - it->first);
-        block.m_nAck = nAck;
-        block.m_nNack = nNack;
-        block.m_nLatestPktNum = uint32(itNext->first - 1);
-        block.m_usecWhenReceivedLatest = itNext->second.m_usecWhenReceivedPktBefore;
-        cbEncoded += nCollected == k_nBlocksWithoutCountByte + 1 ? 2 : 1; // the 7th adds the count byte
-        if ((nAck | nNack) > 7) {
-            if (nAck > 7)
-                cbEncoded += VarintSize(nAck >> 3);
-            if (nNack > 7)
-                cbEncoded += VarintSize(nNack >> 3);
-        }
-        block.m_cbTotalEncodedSize = uint16(cbEncoded);
-        if (bRequired)
-            nRequired = nCollected;
     }
-    helper.m_nBlocksCollected = nCollected;
-    helper.m_nBlocksRequired = nRequired;
+    r.m_itPendingNack = itPendingNack;
+    helper.m_nBlocksCollected = int(pBlock - arBlocks);
+    helper.m_nBlocksRequired = int(pRequiredEnd - arBlocks);
 }
 
 // The receiver's pending-ack and pending-nack positions after a frame that reported up to
@@ -317,42 +351,35 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     }
     uint8 *const pStart = p;
     const SNPAckBlock &newest = helper.m_arAckBlocks[nBlocks - 1];
+    // The newest packet acknowledged, low 32 bits as the blocks name it.
+    const uint32 nNewestLatest = uint32(newest.m_pAfter->first - 1);
     *p++ = uint8(k_leadAck16 | (nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7));
-    p = WriteLE(p, newest.m_nLatestPktNum, 2);
-    p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_usecWhenReceivedLatest), 2);
+    p = WriteLE(p, nNewestLatest, 2);
+    p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_pAfter->second.m_usecWhenReceivedPktBefore), 2);
     if (nBlocks > k_nBlocksWithoutCountByte)
         *p++ = uint8(nBlocks);
     if (bLog)
         SpewDebug("[%s]   encode pkt %lld last recv %lld (%d blocks, actual last to ack=%lld)\n", m_szDescription,
-                  (long long)SNP_StatsNextSendPktNum(), (long long)newest.m_nLatestPktNum, nBlocks,
+                  (long long)SNP_StatsNextSendPktNum(), (long long)nNewestLatest, nBlocks,
                   (long long)(itSentinel->first - 1));
-    for (int i = nBlocks - 1; i >= 0; --i) {
-        const SNPAckBlock &b = helper.m_arAckBlocks[i];
-        const uint32 nAck = b.m_nAck, nNack = b.m_nNack;
-        if ((nAck | nNack) <= 7) { // the common block: both counts in its header byte
-            *p++ = uint8((nAck << 4) | nNack);
-            continue;
-        }
-        *p++ = uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0));
-        if (nAck > 7 && !(p = WriteVarint(p, pAckEnd, nAck >> 3))) {
-            AssertMsg(false, "Overflow serializing packet ack varint count");
-            return nullptr;
-        }
-        if (nNack > 7 && !(p = WriteVarint(p, pAckEnd, nNack >> 3))) {
-            AssertMsg(false, "Overflow serializing packet nack varint count");
-            return nullptr;
-        }
-    }
+    // The blocks were encoded as they were collected, newest first at the end of the array:
+    // the oldest nBlocks are its last bytes, and they fit (their frame size was checked above).
+    const size_t cbBlocks = size_t(newest.m_cbTotalEncodedSize - (p - pStart));
+    std::memcpy(p, helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes) - cbBlocks, cbBlocks);
+    p += cbBlocks;
     for (int i = nBlocks - 1; bLog && i >= 0; --i) {
-        const SNPAckBlock &b = helper.m_arAckBlocks[i];
-        const int64 nAckEnd = int64(b.m_nLatestPktNum) + 1;
+        const auto itAfter = r.m_mapPacketGaps.find(helper.m_arAckBlocks[i].m_pAfter->first);
+        const auto itGap = std::prev(itAfter);
+        const uint32 nAck = uint32(itAfter->first - itGap->second.m_nEnd);
+        const uint32 nNack = uint32(itGap->second.m_nEnd - itGap->first);
+        const int64 nAckEnd = int64(uint32(itAfter->first - 1)) + 1;
         SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
-                  (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - b.m_nAck - b.m_nNack),
-                  (long long)(nAckEnd - b.m_nAck), (long long)(nAckEnd - b.m_nAck), (long long)nAckEnd);
+                  (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - nAck - nNack),
+                  (long long)(nAckEnd - nAck), (long long)(nAckEnd - nAck), (long long)nAckEnd);
     }
     AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
     // The block's latest number is the low 32 bits; the gap map holds the full one.
-    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - newest.m_nLatestPktNum) + 1;
+    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - nNewestLatest) + 1;
     MovePendingPastAckFrame(r, nAckEnd);
     return p;
 }

@@ -986,6 +986,120 @@ TEST_F(KnlSnpAcks, NackNotDueStopsCollection)
     EXPECT_EQ(m_pA->m_receiverState.m_itPendingNack, std::prev(m_pA->m_receiverState.m_mapPacketGaps.end()));
 }
 
+// Ack frames decoded with the packet-decode log on take every block through the decoder's
+// general step; with it off, runs of blocks that name no packet in flight (nor the one the
+// statistics time) are passed in one loop. Both sides send the same packets, some timed out,
+// and decode the same random ack frames (numbers relative to their own packets): each side's
+// packets end up acked, in flight or nacked alike, with the same byte counts, retries,
+// stop_waiting mark and timed packet.
+TEST_F(KnlSnpAcks, BlocksPassedWithoutEffectDecodeAsTheGeneralStep)
+{
+    struct Case
+    {
+        int nPackets;        // sent before each frame
+        int nReliablePct;    // packets carrying a reliable message
+        int nTimeoutPct;     // rounds in which the packets so far time out first
+        int nBigCountPct;    // blocks with a count above 7 (upper bits in a varint)
+        int nMaxRun;         // largest ordinary ack or nack count
+    } cases[] = {
+        {70, 100, 0, 0, 3}, {70, 50, 30, 5, 7}, {20, 30, 50, 20, 9}, {120, 80, 20, 10, 2}, {5, 100, 0, 50, 12},
+    };
+    m_pA->m_connectionConfig.LogLevel_PacketDecode.Set(k_ESpewLevel_Debug); // the general step only
+    std::vector<int64> vecSent[2];
+    std::mt19937 rng(1511);
+    std::vector<uint8> buf(300, 'k');
+    struct Outcome
+    {
+        std::vector<int> vecPkt; // per packet sent: 0 gone, 1 in flight, 2 nacked
+        int cbPending, cbSent, nRetries, nStatsPkt, nMinWaiting;
+        bool operator==(const Outcome &) const = default;
+    };
+    auto outcome = [&](int i) {
+        CTestConnection *p = Side(i);
+        const SSNPSenderState &s = p->m_senderState;
+        Outcome o{{}, s.m_cbPendingReliable, s.m_cbSentUnackedReliable, s.m_listReadyRetryReliableRange.Count(), -1, -1};
+        for (size_t k = 0; k < vecSent[i].size(); ++k) {
+            const auto it = s.m_mapInFlightPacketsByPktNum.find(vecSent[i][k]);
+            o.vecPkt.push_back(it == s.m_mapInFlightPacketsByPktNum.end() ? 0 : it->second.m_bNack ? 2 : 1);
+            if (p->m_statsEndToEnd.m_pktNumInFlight == vecSent[i][k])
+                o.nStatsPkt = int(k);
+            if (s.m_nMinPktNumWaitingOnAck == vecSent[i][k])
+                o.nMinWaiting = int(k);
+        }
+        return o;
+    };
+    int nFrames = 0;
+    bool bSeen[4] = {}; // gone, in flight, nacked; a timed packet acked or lost
+    for (const Case &c : cases) {
+        for (int iRound = 0; iRound < 12; ++iRound) {
+            const bool bTimeout = int(rng() % 100) < c.nTimeoutPct;
+            const bool bReliable = int(rng() % 100) < c.nReliablePct;
+            if (bTimeout) {
+                m_usecNow += 1100000; // past the time-out without a ping, before expiry
+                for (int i = 0; i < 2; ++i)
+                    Side(i)->SNP_CheckInFlightTimeouts(m_usecNow);
+            }
+            for (int k = 0; k < c.nPackets; ++k) {
+                const int cb = 1 + int(rng() % 200);
+                m_usecNow += 100;
+                for (int i = 0; i < 2; ++i) {
+                    CTestConnection *p = Side(i);
+                    Transport(p).m_pLink = nullptr; // nothing arrives: the frames below are the acks
+                    Send(p, buf.data(), cb, (bReliable ? k_nKelvoNetworkingSend_Reliable : 0) | k_nKelvoNetworkingSend_NoNagle);
+                    p->m_senderState.m_flTokenBucket = 1e6f;
+                    ASSERT_TRUE(Transport(p).SendDataPacket(m_usecNow));
+                    vecSent[i].push_back(p->m_statsEndToEnd.m_nNextSendSequenceNumber - 1);
+                }
+            }
+            // Runs newest first from a random latest packet of this round, down at most to the
+            // first packet sent.
+            const size_t nTotal = vecSent[0].size();
+            const size_t idxLatest = nTotal - 1 - rng() % size_t(c.nPackets);
+            std::vector<std::pair<int64, int64>> vecRuns; // (ack, nack)
+            int64 nLeft = int64(idxLatest);
+            while (vecRuns.size() < 255 && nLeft > 0) {
+                auto count = [&](int64 nMin) {
+                    return int(rng() % 100) < c.nBigCountPct ? int64(8 + rng() % 40) : int64(nMin + rng() % c.nMaxRun);
+                };
+                const int64 nAck = std::min(count(1), nLeft), nNack = std::min(count(0), nLeft - nAck);
+                vecRuns.emplace_back(nAck, nNack);
+                nLeft -= nAck + nNack;
+            }
+            // Half the frames find a packet timed by the end-to-end statistics (as when a stats
+            // message went in it), of this round or an older one no longer in flight.
+            const int64 idxTimed = rng() % 2 ? int64(rng() % 2 ? nTotal - 1 - rng() % size_t(c.nPackets) : rng() % nTotal) : -1;
+            for (int i = 0; i < 2; ++i) {
+                CTestConnection *p = Side(i);
+                if (idxTimed >= 0)
+                    p->m_statsEndToEnd.m_pktNumInFlight = vecSent[i][size_t(idxTimed)];
+                const int64 nLatest = vecSent[i][idxLatest];
+                std::vector<uint8> f{uint8(0x98 | std::min<size_t>(vecRuns.size(), 7)), uint8(nLatest), uint8(nLatest >> 8), 0xFF, 0xFF};
+                if (vecRuns.size() > 6)
+                    f.push_back(uint8(vecRuns.size()));
+                for (const auto &[nAck, nNack] : vecRuns) {
+                    f.push_back(uint8(((nAck & 7) << 4) | (nAck > 7 ? 0x80 : 0) | (nNack & 7) | (nNack > 7 ? 0x08 : 0)));
+                    if (nAck > 7)
+                        f.push_back(uint8(nAck >> 3));
+                    if (nNack > 7)
+                        f.push_back(uint8(nNack >> 3));
+                }
+                ASSERT_TRUE(Decode(p, p->m_statsEndToEnd.m_nMaxRecvPktNum + 1, f)) << "frame " << nFrames;
+                EXPECT_EQ(p->GetState(), k_EKelvoNetworkingConnectionState_Connected);
+                CheckInvariants(p);
+            }
+            const Outcome o = outcome(0);
+            ASSERT_EQ(o, outcome(1)) << "frame " << nFrames << ", " << vecRuns.size() << " blocks";
+            for (int nKind : o.vecPkt)
+                bSeen[nKind] = true;
+            bSeen[3] |= idxTimed >= 0 && o.nStatsPkt < 0 && m_pA->m_statsEndToEnd.m_pktNumInFlight == 0;
+            ++nFrames;
+        }
+    }
+    // Every kind of packet outcome was reached, and a timed packet among them.
+    EXPECT_EQ(std::count(bSeen, bSeen + 4, true), 4);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
 TEST_F(KnlSnp, LongReliableMessageOneSegmentPerPacket)
 {
     std::vector<uint8> buf(5000, 'L');
