@@ -134,7 +134,7 @@ protected:
         m_hFake = SDL_LoadObject(KL_FAKEDRM_PATH);
         ASSERT_NE(m_hFake, nullptr);
         m_pState = reinterpret_cast<PFNFakeDRMState>(SDL_LoadFunction(m_hFake, "FakeDRM_State"))();
-        *m_pState = FakeDRMState();
+        FakeDRMClearState(*m_pState);
         FakeDRMDevice dev;
         FakeDRMCrtc crtc;
         crtc.m_unID = 10;
@@ -189,8 +189,7 @@ protected:
         CDRMDisplay::Destroy();
         CDRMDisplay::SetLibraryPathForTesting(nullptr);
         SetEGLLibraryPathForTesting(nullptr);
-        for (const FakeDRMDevice &dev : m_pState->m_vecDevices)
-            unlink(dev.m_sPath.c_str());
+        FakeDRMClearState(*m_pState);
         SDL_UnloadObject(m_hFake);
         for (auto &[sName, sValue] : m_vecSavedEnv) {
             if (sValue == "\x01")

@@ -4,6 +4,8 @@
 // mmap of dumb buffers work on it. Every call that changes the device is logged.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -85,6 +87,16 @@ struct FakeDRMState
 };
 
 typedef FakeDRMState *(*PFNFakeDRMState)();
+
+// An empty script: the device files the library made for the old one are removed first (they
+// live in the temporary folder, and a script dropped with its files still there leaves them).
+inline void FakeDRMClearState(FakeDRMState &state)
+{
+    for (const FakeDRMDevice &dev : state.m_vecDevices)
+        if (!dev.m_sPath.empty())
+            unlink(dev.m_sPath.c_str());
+    state = FakeDRMState();
+}
 // A mode of W x H whose refresh is clock x 1000 / (htotal x vtotal).
 inline drmModeModeInfo FakeDRMMode(int nWidth, int nHeight, uint32_t unClockKHz, int nHTotal, int nVTotal)
 {

@@ -54,7 +54,7 @@ protected:
         auto pfnState = reinterpret_cast<PFNFakeDRMState>(SDL_LoadFunction(m_hFake, "FakeDRM_State"));
         ASSERT_NE(pfnState, nullptr);
         m_pState = pfnState();
-        *m_pState = FakeDRMState();
+        FakeDRMClearState(*m_pState);
         CDRMDisplay::SetLibraryPathForTesting(KL_FAKEDRM_PATH);
         g_vecLogLines.clear();
         SDL_LogGetOutputFunction(&m_pfnOldLog, &m_pOldLogData);
@@ -67,9 +67,7 @@ protected:
         CDRMDisplay::SetLibraryPathForTesting(nullptr);
         SDL_LogSetOutputFunction(m_pfnOldLog, m_pOldLogData);
         if (m_pState)
-            for (const FakeDRMDevice &dev : m_pState->m_vecDevices)
-                if (!dev.m_sPath.empty())
-                    unlink(dev.m_sPath.c_str());
+            FakeDRMClearState(*m_pState);
         if (m_hFake)
             SDL_UnloadObject(m_hFake);
         for (auto &[sName, sValue] : m_vecSavedEnv) {

@@ -20,15 +20,19 @@ public:
         if (m_hFake) {
             auto pfnState = reinterpret_cast<PFNFakeDRMState>(SDL_LoadFunction(m_hFake, "FakeDRM_State"));
             if (pfnState)
-                *pfnState() = FakeDRMState();
+                FakeDRMClearState(*pfnState());
         }
         CDRMDisplay::Destroy();
         CDRMDisplay::SetLibraryPathForTesting(KL_FAKEDRM_PATH);
     }
+    // The display is closed before the script's device files are removed.
     void OnTestEnd(const ::testing::TestInfo &) override
     {
         CDRMDisplay::Destroy();
         CDRMDisplay::SetLibraryPathForTesting(KL_FAKEDRM_PATH);
+        if (m_hFake)
+            if (auto pfnState = reinterpret_cast<PFNFakeDRMState>(SDL_LoadFunction(m_hFake, "FakeDRM_State")))
+                FakeDRMClearState(*pfnState());
     }
 
 private:

@@ -46,11 +46,13 @@ void EnsurePaths()
 {
     for (FakeDRMDevice &dev : g_State.m_vecDevices)
         if (dev.m_sPath.empty()) {
-            char szPath[] = "/tmp/kl-fakedrm-XXXXXX";
-            int fd = mkstemp(szPath);
+            // In the run's temporary folder, where a file that a test failed to remove is found.
+            const char *pszTmp = getenv("TMPDIR");
+            std::string sPath = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kl-fakedrm-XXXXXX";
+            int fd = mkstemp(sPath.data());
             if (fd >= 0)
                 close(fd);
-            dev.m_sPath = szPath;
+            dev.m_sPath = sPath;
         }
 }
 

@@ -23,7 +23,7 @@ TEST(DRMDisplayWrappers, DoNothingUnlessMaster)
     CDRMDisplay::SetLibraryPathForTesting(KL_FAKEDRM_PATH);
     for (bool bMaster : {false, true}) {
         SCOPED_TRACE(bMaster);
-        *pState = FakeDRMState();
+        FakeDRMClearState(*pState);
         FakeDRMDevice dev;
         FakeDRMCrtc crtc;
         crtc.m_unID = 10;
@@ -59,7 +59,7 @@ TEST(DRMDisplayWrappers, DoNothingUnlessMaster)
         DRMDisplay_DestroySurface();
         CDRMDisplay::Destroy();
         EXPECT_TRUE(pState->m_mapDumbs.empty());
-        unlink(pState->m_vecDevices[0].m_sPath.c_str());
+        FakeDRMClearState(*pState);
     }
     CDRMDisplay::SetLibraryPathForTesting(nullptr);
     if (pszDisplay)

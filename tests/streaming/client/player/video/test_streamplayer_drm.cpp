@@ -128,7 +128,7 @@ TEST_F(PlayerOnDRM, StartupSetsTheModeNearTheStreamAndTellsTheHostItsSize)
     for (const Case &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
         CDRMDisplay::Destroy();
-        *m_pState = FakeDRMState();
+        FakeDRMClearState(*m_pState);
         AddStandardDevice(k_Mode1080p60, {k_Mode1080p60, k_Mode1080p30, k_Mode720p60});
         SDL_SetHint("SDL_KMSDRM_REQUIRE_DRM_MASTER", nullptr);
         CStreamClient client;
