@@ -368,19 +368,19 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     std::memcpy(p, helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes) - cbBlocks, cbBlocks);
     p += cbBlocks;
     for (int i = nBlocks - 1; bLog && i >= 0; --i) {
-        const auto itAfter = r.m_mapPacketGaps.find(helper.m_arAckBlocks[i].m_pAfter->first);
-        const auto itGap = std::prev(itAfter);
-        const uint32 nAck = uint32(itAfter->first - itGap->second.m_nEnd);
-        const uint32 nNack = uint32(itGap->second.m_nEnd - itGap->first);
-        const int64 nAckEnd = int64(uint32(itAfter->first - 1)) + 1;
+        // A block's gap is the entry after the block before it (the first gap for the oldest).
+        const auto &after = *helper.m_arAckBlocks[i].m_pAfter;
+        const auto &gap = i > 0 ? *helper.m_arAckBlocks[i - 1].m_pAfter : *r.m_mapPacketGaps.begin();
+        const uint32 nAck = uint32(after.first - gap.second.m_nEnd);
+        const uint32 nNack = uint32(gap.second.m_nEnd - gap.first);
+        const int64 nAckEnd = int64(uint32(after.first - 1)) + 1;
         SpewDebug("[%s]   encode pkt %lld nack [%lld,%lld) ack [%lld,%lld) \n", m_szDescription,
                   (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - nAck - nNack),
                   (long long)(nAckEnd - nAck), (long long)(nAckEnd - nAck), (long long)nAckEnd);
     }
     AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
-    // The block's latest number is the low 32 bits; the gap map holds the full one.
-    const int64 nAckEnd = itSentinel->first - 1 - int64(uint32(itSentinel->first - 1) - nNewestLatest) + 1;
-    MovePendingPastAckFrame(r, nAckEnd);
+    // The frame acknowledges up to the newest block's gap map entry, whose key is the full number.
+    MovePendingPastAckFrame(r, newest.m_pAfter->first);
     return p;
 }
 
@@ -619,8 +619,6 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
     if (!bData) {
         if (cbReserveForAcks > 0) {
             p = SNP_WriteAckFrame(helper, p, helper.m_pPayloadEnd, usecNow);
-            if (!p)
-                return 0;
         }
         return int(p - pStart);
     }
@@ -638,17 +636,11 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
         uint8 ack[k_cbSNPEncryptOutputBuffer];
         const uint8 *pAckEnd = ack + cbReserveForAcks + std::max(w.m_cbRemainingForSegments, 0);
         AssertMsg(p + (pAckEnd - ack) <= helper.m_pPayloadEnd, "pAckEnd <= helper.m_pPayloadEnd");
-        uint8 *pAfterAck = SNP_WriteAckFrame(helper, ack, pAckEnd, usecNow);
-        int cbAck = 0;
-        if (!pAfterAck) {
-            AssertMsg(false, "BUG serializing ack blocks");
-        } else {
-            cbAck = int(pAfterAck - ack);
-            if (cbAck > cbReserveForAcks)
-                w.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
-            AssertMsg(w.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
-            AssertMsg(cbAck >= cbReserveForAcks, "cbAckBytesWritten == cbReserveForAcks");
-        }
+        const int cbAck = int(SNP_WriteAckFrame(helper, ack, pAckEnd, usecNow) - ack);
+        if (cbAck > cbReserveForAcks)
+            w.m_cbRemainingForSegments -= cbAck - cbReserveForAcks;
+        AssertMsg(w.m_cbRemainingForSegments >= -1, "segmentCollector.m_cbRemainingForSegments >= -1");
+        AssertMsg(cbAck >= cbReserveForAcks, "cbAckBytesWritten == cbReserveForAcks");
         if (cbAck != cbReserveForAcks) {
             std::memmove(p + cbAck, pSegments, size_t(pSegmentsEnd - pSegments));
             pSegmentsEnd += cbAck - cbReserveForAcks;
