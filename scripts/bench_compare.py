@@ -24,10 +24,14 @@ import sys
 #   time:     ratio = anchor CPU time / our CPU time (speed relative to the anchor); goal: minimum
 #   overhead: our time / anchor time - 1; goal: maximum
 #   rate:     ratio = our items/s / anchor items/s; goal: minimum
+#   manual:   as time, on the wall time the benchmark itself measured around its timed part
+#             (the message protocol's packets, whose untimed set-up between packets the CPU
+#             clock would count)
 # A goal of None shows the figure without a verdict.
 CONN = "streamconn/bench_streamconn"
 CRC = "textformats/bench_textformats_crc"
 JSON = "textformats/bench_textformats_json"
+SNP = "knl/bench_knl_snp"
 ROWS = [
     ("FEC encode (8,2), 1440 B", CONN, "BM_FECEncode/8/2", "BM_IsalEncode/8/2", "time", 0.8),
     ("FEC encode (32,8), 1440 B", CONN, "BM_FECEncode/32/8", "BM_IsalEncode/32/8", "time", 0.8),
@@ -60,6 +64,17 @@ ROWS = [
     ("relay router data 1200 B receive vs direct-UDP receive", "knl/bench_knl_relaydata", "BM_RelayRouterDataToRecvDataPacket/iterations:30000", "BM_AnchorUDPReceivedData/iterations:30000", "time", 1 / 1.3),
     ("relay data 1200 B send, nothing due, vs direct-UDP send", "knl/bench_knl_relaysend", "BM_RelaySendDataPacketNothingDue/iterations:30000", "BM_AnchorUDPSendDataPacket/iterations:30000", "time", 1 / 1.3),
     ("relay data 1200 B send, stats inline, vs direct-UDP send", "knl/bench_knl_relaysend", "BM_RelaySendDataPacketInlineStats/iterations:30000", "BM_AnchorUDPSendDataPacket/iterations:30000", "time", 1 / 1.3),
+] + [
+    # Serialize plus decode of one packet against bare AES-256-GCM seal and open of 1248 bytes:
+    # the protocol's own work (NULL cipher) at most the anchor's time, with AES-GCM at most twice.
+    ("SNP packet, %s, %s, vs EVP GCM" % (what, cipher), SNP, "%s/aes:%d/manual_time" % (bench, aes),
+     "BM_AnchorEvpAes256GcmSealOpen1248", "manual", 1.0 if aes == 0 else 0.5)
+    for bench, what in (("BM_SnpUnreliable1200", "1200 B unreliable"), ("BM_SnpForty20ByteMessages", "40 x 20 B"),
+                        ("BM_SnpReliable1137With64BlockAck", "1137 B reliable + 64-block ack"))
+    for aes, cipher in ((0, "NULL"), (1, "AES"))
+] + [
+    ("SNP 10k small reliable msgs, 1 % loss vs 0 %", SNP, "BM_SnpTenThousandReliableThroughLink/10",
+     "BM_SnpTenThousandReliableThroughLink/0", "time", 1 / 1.5),
 ]
 
 # Repetitions of each benchmark inside one process and their least time (seconds); the
@@ -111,12 +126,16 @@ def ratio_of(kind, a, b):
         return a["items_per_second"] / b["items_per_second"]
     if kind == "time":
         return b["cpu_time"] / a["cpu_time"]
+    if kind == "manual":
+        return b["real_time"] / a["real_time"]
     return a["cpu_time"] / b["cpu_time"] - 1
 
 
 def figure(kind, a):
     if kind == "rate":
         return "%.1fk/s" % (a["items_per_second"] / 1e3)
+    if kind == "manual":
+        return "%.0f %s" % (a["real_time"], a["time_unit"])
     return "%.0f %s" % (a["cpu_time"], a["time_unit"])
 
 
@@ -176,7 +195,8 @@ def main():
           % (processes, REPETITIONS_PER_PROCESS))
     print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process;")
     print("verdicts on the ratio (rates by the wall clock); cpu = the rate rows' median ratio per CPU second")
-    print("%-52s %12s %12s %7s %13s %7s %s" % ("path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
+    width = max(len(ROWS[i][0]) for i in chosen)
+    print("%-*s %12s %12s %7s %13s %7s %s" % (width, "path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = 0
     for i, (label, program, ours, anchor, kind, goal) in enumerate(ROWS):
         if i not in chosen:
@@ -185,7 +205,7 @@ def main():
         if not rs or i in errors:
             failing += 1
             note = errors.get(i, "no result")
-            print("%-52s %12s %12s %7s %13s %7s ERROR (%s)" % (label, "-", "-", "-", "-", verdict(kind, goal, 0)[0], note))
+            print("%-*s %12s %12s %7s %13s %7s ERROR (%s)" % (width, label, "-", "-", "-", "-", verdict(kind, goal, 0)[0], note))
             continue
         med = statistics.median(rs)
         want, v = verdict(kind, goal, med)
@@ -195,12 +215,14 @@ def main():
         extra = ""
         if "allocs_per_msg" in a:
             extra = "  allocs/msg %.3f" % a["allocs_per_msg"]
+        if "allocs_per_pkt" in a:
+            extra = "  allocs/packet %.3f" % a["allocs_per_pkt"]
         if "allocs_per_frame" in a:
             extra = "  allocs/frame %.3f" % a["allocs_per_frame"]
         rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
         if cpu_ratios[i]:
             extra = "  cpu %.2fx" % statistics.median(cpu_ratios[i]) + extra
-        print("%-52s %12s %12s %7s %13s %7s %s%s" % (label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
+        print("%-*s %12s %12s %7s %13s %7s %s%s" % (width, label, figure(kind, a), figure(kind, b), show(kind, med), rng, want, v, extra))
     print("%d of %d rows below their goal or failed" % (failing, len(chosen)))
     if len(chosen) < len(ROWS):
         print("%d rows left out by KL_BENCH_ROWS=%s" % (len(ROWS) - len(chosen), only))
