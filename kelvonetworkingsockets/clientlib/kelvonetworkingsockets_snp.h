@@ -240,6 +240,9 @@ struct SNPPacketGap
     int64 m_usecWhenReceivedPktBefore;
     int64 m_usecWhenAckPrior;
     int64 m_usecWhenOKToNack;
+    // The gap map's next entry (null for the sentinel), kept by the receiver as entries come
+    // and go: the ack collection walks the map through it instead of the tree.
+    std::pair<const int64, SNPPacketGap> *m_pNext = nullptr;
 };
 
 struct SNPUnreliableSegmentKey
@@ -292,6 +295,10 @@ struct SSNPReceiverState
     // Gives a gap a new first number (between its neighbours' keys), keeping the pending-ack and
     // pending-nack positions on it; no allocation.
     GapMap::iterator RekeyGap(GapMap::iterator it, int64 nKey);
+    // Threads a gap just put in the map between its neighbours (SNPPacketGap::m_pNext).
+    void LinkGap(GapMap::iterator it);
+    // Takes a gap about to be erased out of the thread: the entry before it points past it.
+    void UnlinkGap(GapMap::iterator it);
 
     std::vector<Lane> m_vecLanes;
     GapMap m_mapPacketGaps;

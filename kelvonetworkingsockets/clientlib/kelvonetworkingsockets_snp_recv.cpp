@@ -60,6 +60,20 @@ SSNPReceiverState::GapMap::iterator SSNPReceiverState::RekeyGap(GapMap::iterator
     return itNew;
 }
 
+void SSNPReceiverState::LinkGap(GapMap::iterator it)
+{
+    const auto itNext = std::next(it);
+    it->second.m_pNext = itNext == m_mapPacketGaps.end() ? nullptr : &*itNext;
+    if (it != m_mapPacketGaps.begin())
+        std::prev(it)->second.m_pNext = &*it;
+}
+
+void SSNPReceiverState::UnlinkGap(GapMap::iterator it)
+{
+    if (it != m_mapPacketGaps.begin())
+        std::prev(it)->second.m_pNext = it->second.m_pNext;
+}
+
 void SSNPReceiverState::QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen)
 {
     if (usecWhen >= itGap->second.m_usecWhenAckPrior)
@@ -136,6 +150,7 @@ void CKelvoNetworkConnectionBase::SNP_ThinPacketGaps(int64 usecNow)
         r.m_itPendingAck = itAfter;
     if (r.m_itPendingNack == itBest)
         r.m_itPendingNack = itAfter;
+    r.UnlinkGap(itBest);
     r.m_mapPacketGaps.erase(itBest);
     r.RekeyGap(itAfter, nKey);
 }
@@ -157,6 +172,7 @@ SSNPReceiverState::GapMap::iterator CKelvoNetworkConnectionBase::SNP_FillGap(SSN
             itNext->second.m_usecWhenAckPrior = itG->second.m_usecWhenAckPrior;
         else if (r.m_itPendingAck->second.m_usecWhenAckPrior == INT64_MAX)
             r.m_itPendingAck = std::prev(r.m_mapPacketGaps.end());
+        r.UnlinkGap(itG);
         r.m_mapPacketGaps.erase(itG);
         if (bLog)
             SpewVerbose("[%s] decode pkt %lld, single pkt gap filled", m_szDescription, (long long)n);
@@ -183,6 +199,9 @@ SSNPReceiverState::GapMap::iterator CKelvoNetworkConnectionBase::SNP_FillGap(SSN
                               itG->second.m_usecWhenOKToNack};
     itG->second.m_nEnd = n;
     auto itNew = r.m_mapPacketGaps.emplace_hint(itNext, n + 1, gapNew);
+    // Between itG and itNext: the two links are known.
+    itNew->second.m_pNext = &*itNext;
+    itG->second.m_pNext = &*itNew;
     if (bLog)
         SpewVerbose("[%s] decode pkt %lld, gap split [%lld,%lld) and [%lld,%lld)", m_szDescription, (long long)n,
                     (long long)itG->first, (long long)n, (long long)(n + 1), (long long)gapNew.m_nEnd);
@@ -214,6 +233,7 @@ void CKelvoNetworkConnectionBase::SNP_RecordReceivedPktNum(int64 n, int64 usecNo
         itSentinel = r.RekeyGap(itSentinel, n + 1);
         itSentinel->second.m_usecWhenReceivedPktBefore = usecNow;
         auto itNew = r.m_mapPacketGaps.emplace_hint(itSentinel, nFirstMissing, gap);
+        r.LinkGap(itNew);
         if (m_connectionConfig.LogLevel_PacketGaps.Get() > k_ESpewLevel_Warning)
             SpewMsg("[%s] drop %d pkts [%lld-%lld)", m_szDescription, int(n - nFirstMissing),
                     (long long)nFirstMissing, (long long)n);
@@ -258,9 +278,13 @@ void CKelvoNetworkConnectionBase::SNP_CheckPacketGapSentinel() const
                   "packet gap sentinel time %lld, last recv %lld", (long long)sentinel.second.m_usecWhenReceivedPktBefore,
                   (long long)m_statsEndToEnd.m_usecTimeLastRecvSeq);
     int64 nPrevEnd = INT64_MIN;
-    for (const auto &[nKey, gap] : r.m_mapPacketGaps) {
+    for (auto it = r.m_mapPacketGaps.begin(); it != r.m_mapPacketGaps.end(); ++it) {
+        const auto &[nKey, gap] = *it;
         AssertMsg(nKey > nPrevEnd && nKey < gap.m_nEnd, "packet gap [%lld,%lld) out of order", (long long)nKey,
                   (long long)gap.m_nEnd);
+        const auto itNext = std::next(it);
+        AssertMsg(gap.m_pNext == (itNext == r.m_mapPacketGaps.end() ? nullptr : &*itNext),
+                  "packet gap [%lld,%lld) not threaded to the entry after it", (long long)nKey, (long long)gap.m_nEnd);
         nPrevEnd = gap.m_nEnd;
     }
 }
@@ -311,6 +335,7 @@ bool CKelvoNetworkConnectionBase::SNP_ReceivedStopWaiting(int64 nStopWaiting, in
         // from outside, so the position just moves on.
         if (r.m_itPendingNack == it)
             r.m_itPendingNack = itNext;
+        r.UnlinkGap(it); // the first entry: nothing points at it
         r.m_mapPacketGaps.erase(it);
     }
     if (r.m_itPendingAck->second.m_usecWhenAckPrior == INT64_MAX)
