@@ -388,15 +388,15 @@ bool CKelvoNetworkConnectionBase::SNP_FillReliableHoles(SSNPReceiverState::Lane 
     return true;
 }
 
-// Cuts every complete message from the front of the lane's valid bytes. False: the connection
-// was closed (5002) or the receive queue refused a message.
 bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState::Lane &lane, int idxLane,
-                                                              int64 nValid, int64 usecNow)
+                                                              const uint8 *pStream, int64 nValid, int64 usecNow,
+                                                              int64 *pcbTaken)
 {
     const int64 cbLimit =
         std::min<int64>(m_connectionConfig.RecvMaxMessageSize.Get(), m_connectionConfig.RecvBufferSize.Get());
+    *pcbTaken = 0;
     while (nValid > 0) {
-        const uint8 *pStart = lane.StreamAt(lane.m_nReliableStreamPos);
+        const uint8 *pStart = pStream + *pcbTaken;
         const uint8 *pEnd = pStart + nValid;
         const uint8 *p = pStart;
         const uint8 hdr = *p++;
@@ -450,7 +450,7 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState:
             return false;
         ++m_receiverState.m_nMessagesRecvReliable;
         lane.m_nLastRecvReliableMsgNum = nMsgNum;
-        lane.m_cbReliableRead += size_t(cbHdr + cbMsg);
+        *pcbTaken += cbHdr + cbMsg;
         lane.m_nReliableStreamPos += cbHdr + cbMsg;
         nValid -= cbHdr + cbMsg;
     }
@@ -530,6 +530,10 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
             }
             gaps.emplace(nOldBufferedEnd, nSegBegin);
         }
+        // The usual segment: in order with nothing buffered. Its messages are cut where they
+        // lie in the packet; only a message it does not complete is buffered.
+        if (nSegBegin <= lane.m_nReliableStreamPos && lane.BufferedBytes() == 0 && lane.m_mapReliableStreamGaps.empty())
+            return SNP_DeliverReliableSegmentInPlace(lane, idxLane, nPktNum, nSegBegin, pSegData, cbSegSize, usecNow);
         lane.m_bufReliableStream.resize(lane.m_cbReliableRead + size_t(cbNewLen));
     }
     if (nSegBegin < nOldBufferedEnd) {
@@ -551,8 +555,33 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
         SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
                   (long long)nPktNum, int(nValidEnd - lane.m_nReliableStreamPos), (long long)lane.m_nReliableStreamPos,
                   (long long)nValidEnd);
-    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, nValidEnd - lane.m_nReliableStreamPos, usecNow);
+    int64 cbTaken = 0;
+    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, lane.StreamAt(lane.m_nReliableStreamPos),
+                                                 nValidEnd - lane.m_nReliableStreamPos, usecNow, &cbTaken);
+    lane.m_cbReliableRead += size_t(cbTaken);
     CompactReliableBuffer(lane);
+    return bOK;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DeliverReliableSegmentInPlace(SSNPReceiverState::Lane &lane, int idxLane,
+                                                                    int64 nPktNum, int64 nSegBegin,
+                                                                    const uint8 *pSegData, int cbSegSize, int64 usecNow)
+{
+    // The bytes before the read position were delivered already.
+    const int64 cbSkip = lane.m_nReliableStreamPos - nSegBegin;
+    pSegData += cbSkip;
+    const int64 cbValid = cbSegSize - cbSkip;
+    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose)
+        SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
+                  (long long)nPktNum, int(cbValid), (long long)lane.m_nReliableStreamPos,
+                  (long long)(lane.m_nReliableStreamPos + cbValid));
+    int64 cbTaken = 0;
+    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, pSegData, cbValid, usecNow, &cbTaken);
+    // What was not taken is buffered from the position on, as if it had been copied in first.
+    lane.m_bufReliableStream.clear();
+    lane.m_cbReliableRead = 0;
+    if (cbTaken < cbValid)
+        lane.m_bufReliableStream.assign(pSegData + cbTaken, pSegData + cbValid);
     return bOK;
 }
 
