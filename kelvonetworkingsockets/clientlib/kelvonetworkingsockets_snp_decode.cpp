@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
@@ -406,6 +407,21 @@ static int SkipAckBlocksWithoutEffect(const uint8 *&p, const uint8 *pEnd, int nM
     const uint8 *q = p;
     const uint8 *const qEnd = pEnd - q > nMax ? q + nMax : pEnd;
     int64 n = nEnd;
+    // Four blocks at a time while none of them has a varint (their spans are then at most 14
+    // each) and the walk stays above the floor past all four: it only goes down, so the end of
+    // the fourth tells for each of them.
+    while (qEnd - q >= 4) {
+        uint32 nHdrs;
+        std::memcpy(&nHdrs, q, sizeof(nHdrs));
+        if (nHdrs & 0x88888888u)
+            break;
+        const int64 n4 = n - (k_arAckBlockSpan[q[0]] + k_arAckBlockSpan[q[1]] + k_arAckBlockSpan[q[2]] +
+                              k_arAckBlockSpan[q[3]]);
+        if (n4 <= nFloor)
+            break;
+        q += 4;
+        n = n4;
+    }
     while (q < qEnd) {
         const int64 nNackBegin = n - k_arAckBlockSpan[*q];
         if (nNackBegin <= nFloor)

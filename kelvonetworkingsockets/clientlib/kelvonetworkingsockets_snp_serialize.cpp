@@ -2,6 +2,7 @@
 // stop_waiting mark, an ack frame and as much queued data as fits (reliable retries first),
 // sharing the byte budget between acks and data and cutting messages into segments. Runs
 // inside SNP_SendPacket with the connection's lock held; nothing is allocated.
+#include <algorithm>
 #include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
@@ -264,16 +265,23 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
         for (; pBlock != pPassEnd; pGap = pNext) {
             pNext = pGap->second.m_pNext;
             const int64 nNextBegin = pNext->first;
-            const bool bAckRequired = nNextBegin <= nDueStart || pNext->second.m_usecWhenAckPrior <= usecFullPacket;
-            if (pGap == pPendingNack) {
-                if (!bAckRequired && pGap->second.m_usecWhenOKToNack > usecNow) {
+            // The common case first: the block's ack is due, so it is required (these blocks are
+            // the table's first ones, counted after the walk), and a pending nack here is due
+            // with it.
+            if (nNextBegin <= nDueStart) {
+                if (pGap == pPendingNack) {
+                    pPendingNack = pNext;
+                    bNackMoved = true;
+                }
+            } else if (pGap == pPendingNack) {
+                if (pNext->second.m_usecWhenAckPrior > usecFullPacket && pGap->second.m_usecWhenOKToNack > usecNow) {
                     bNackNotDue = true;
                     break;
                 }
                 pPendingNack = pNext;
                 bNackMoved = true;
                 pRequiredEnd = pBlock + 1;
-            } else if (bAckRequired) {
+            } else if (pNext->second.m_usecWhenAckPrior <= usecFullPacket) {
                 pRequiredEnd = pBlock + 1;
             }
             const int64 nGapEnd = pGap->second.m_nEnd;
@@ -298,6 +306,17 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     // The position moved only along the walk: one search finds its iterator.
     if (bNackMoved)
         r.m_itPendingNack = r.m_mapPacketGaps.find(pPendingNack->first);
+    // The blocks whose ack is due are those up to the gap at nDueStart (the keys rise along the
+    // table): all of them when the newest collected is one.
+    if (pBlock != arBlocks) {
+        SNPAckBlock *const pDueEnd =
+            pBlock[-1].m_pAfter->first <= nDueStart
+                ? pBlock
+                : std::partition_point(arBlocks, pBlock, [nDueStart](const SNPAckBlock &b) {
+                      return b.m_pAfter->first <= nDueStart;
+                  });
+        pRequiredEnd = std::max(pRequiredEnd, pDueEnd);
+    }
     helper.m_nBlocksCollected = int(pBlock - arBlocks);
     helper.m_nBlocksRequired = int(pRequiredEnd - arBlocks);
 }
