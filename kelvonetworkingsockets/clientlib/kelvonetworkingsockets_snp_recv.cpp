@@ -558,6 +558,8 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
     int64 cbTaken = 0;
     const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, lane.StreamAt(lane.m_nReliableStreamPos),
                                                  nValidEnd - lane.m_nReliableStreamPos, usecNow, &cbTaken);
+    if (m_receiverState.m_vecLanes.size() <= size_t(idxLane))
+        return false; // closed while delivering: the lanes are gone
     lane.m_cbReliableRead += size_t(cbTaken);
     CompactReliableBuffer(lane);
     return bOK;
@@ -577,6 +579,9 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableSegmentInPlace(SSNPReceiver
                   (long long)(lane.m_nReliableStreamPos + cbValid));
     int64 cbTaken = 0;
     const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, pSegData, cbValid, usecNow, &cbTaken);
+    // A connection closed while delivering has let go of its lanes: nothing is left to buffer.
+    if (m_receiverState.m_vecLanes.size() <= size_t(idxLane))
+        return false;
     // What was not taken is buffered from the position on, as if it had been copied in first.
     lane.m_bufReliableStream.clear();
     lane.m_cbReliableRead = 0;
