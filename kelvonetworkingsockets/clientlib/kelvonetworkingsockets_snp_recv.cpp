@@ -48,16 +48,11 @@ int64 SSNPReceiverState::TimeWhenFlushAcks() const
 
 SSNPReceiverState::GapMap::iterator SSNPReceiverState::RekeyGap(GapMap::iterator it, int64 nKey)
 {
-    const bool bAck = it == m_itPendingAck, bNack = it == m_itPendingNack;
-    auto itHint = std::next(it);
-    auto node = m_mapPacketGaps.extract(it);
-    node.key() = nKey;
-    auto itNew = m_mapPacketGaps.insert(itHint, std::move(node));
-    if (bAck)
-        m_itPendingAck = itNew;
-    if (bNack)
-        m_itPendingNack = itNew;
-    return itNew;
+    AssertMsg(nKey < it->second.m_nEnd && (!it->second.m_pNext || nKey < it->second.m_pNext->first),
+              "gap [%lld,%lld) rekeyed to %lld past its end or the next gap", (long long)it->first,
+              (long long)it->second.m_nEnd, (long long)nKey);
+    it->first.m_n = nKey;
+    return it;
 }
 
 void SSNPReceiverState::LinkGap(GapMap::iterator it)

@@ -238,7 +238,8 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
     // With an ack due (TimeWhenFlushAcks, read here from the map known not to be empty), the
     // gaps up to the pending-ack position are required; INT64_MIN (below every packet number)
     // when none is.
-    const int64 nDueStart = r.m_itPendingAck->second.m_usecWhenAckPrior <= usecNow ? r.m_itPendingAck->first : INT64_MIN;
+    const int64 nDueStart =
+        r.m_itPendingAck->second.m_usecWhenAckPrior <= usecNow ? int64(r.m_itPendingAck->first) : INT64_MIN;
     // Counted in locals, the pending-nack position too: the block stores would otherwise reload
     // them from the helper and the receiver each block.
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
