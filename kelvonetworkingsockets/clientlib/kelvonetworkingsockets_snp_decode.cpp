@@ -477,7 +477,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 l
         SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "ack latest pktnum");
         return false;
     }
-    const uint64 nBits = ReadLE(d.p, cb);
+    // Each width read as a constant one (a short load, not a byte loop).
+    const uint64 nBits = cb == 2 ? ReadLE(d.p, 2) : ReadLE(d.p, 4);
     d.p += cb;
     const int64 nNextSend = SNP_StatsNextSendPktNum();
     const int64 nLatest = WidenNearest(nNextSend, nBits, cb * 8);
@@ -674,7 +675,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
         m_senderState.m_mapInFlightPacketsByPktNum.empty())
         return false; // shut down: nothing may be decoded into freed state
-    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
+    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
+    if (nLogLevel > k_ESpewLevel_Msg)
         SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
     SNPDecodeState d;
     d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
@@ -682,7 +684,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     d.nPktNum = ctx.m_nPktNum;
     d.usecNow = ctx.m_usecNow;
     d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
-    d.bLogSegments = m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose;
+    d.bLogSegments = nLogLevel > k_ESpewLevel_Verbose;
     // The packet's unreliable messages reach the receive queue together, under one lock, before
     // the packet's acks are recorded; after a malformed frame too, the messages before it are
     // queued, as they were one at a time.
