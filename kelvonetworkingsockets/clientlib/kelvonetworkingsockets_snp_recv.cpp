@@ -527,8 +527,14 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
         }
         // The usual segment: in order with nothing buffered. Its messages are cut where they
         // lie in the packet; only a message it does not complete is buffered.
-        if (nSegBegin <= lane.m_nReliableStreamPos && lane.BufferedBytes() == 0 && lane.m_mapReliableStreamGaps.empty())
-            return SNP_DeliverReliableSegmentInPlace(lane, idxLane, nPktNum, nSegBegin, pSegData, cbSegSize, usecNow);
+        if (nSegBegin <= lane.m_nReliableStreamPos && lane.BufferedBytes() == 0 &&
+            lane.m_mapReliableStreamGaps.empty()) {
+            if (nLogLevel > k_ESpewLevel_Verbose)
+                SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
+                          (long long)nPktNum, int(nSegEnd - lane.m_nReliableStreamPos),
+                          (long long)lane.m_nReliableStreamPos, (long long)nSegEnd);
+            return SNP_DeliverReliableSegmentInPlace(lane, idxLane, nSegBegin, pSegData, cbSegSize, usecNow);
+        }
         lane.m_bufReliableStream.resize(lane.m_cbReliableRead + size_t(cbNewLen));
     }
     if (nSegBegin < nOldBufferedEnd) {
@@ -561,17 +567,13 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
 }
 
 bool CKelvoNetworkConnectionBase::SNP_DeliverReliableSegmentInPlace(SSNPReceiverState::Lane &lane, int idxLane,
-                                                                    int64 nPktNum, int64 nSegBegin,
-                                                                    const uint8 *pSegData, int cbSegSize, int64 usecNow)
+                                                                    int64 nSegBegin, const uint8 *pSegData,
+                                                                    int cbSegSize, int64 usecNow)
 {
     // The bytes before the read position were delivered already.
     const int64 cbSkip = lane.m_nReliableStreamPos - nSegBegin;
     pSegData += cbSkip;
     const int64 cbValid = cbSegSize - cbSkip;
-    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose)
-        SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
-                  (long long)nPktNum, int(cbValid), (long long)lane.m_nReliableStreamPos,
-                  (long long)(lane.m_nReliableStreamPos + cbValid));
     int64 cbTaken = 0;
     const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, pSegData, cbValid, usecNow, &cbTaken);
     // A connection closed while delivering has let go of its lanes: nothing is left to buffer.
