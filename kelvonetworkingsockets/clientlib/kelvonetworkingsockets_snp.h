@@ -234,12 +234,31 @@ struct SSNPSenderState
     int64 m_usecTokenBucketTime = 0;
 };
 
+// A gap map key: the gap's first missing packet number, read as that number. Mutable so that
+// SSNPReceiverState::RekeyGap gives a gap a new first number in place: the new number lies
+// between the neighbours' (it never passes the previous gap's end or the next gap's key), so
+// the order the map keeps is unchanged.
+struct SNPGapKey
+{
+    SNPGapKey(int64 n) : m_n(n) {}
+    operator int64() const { return m_n; }
+    mutable int64 m_n;
+};
+// Orders gap map keys by their numbers (a number looks a key up as it stands).
+struct SNPGapKeyLess
+{
+    bool operator()(int64 a, int64 b) const { return a < b; }
+};
+
 struct SNPPacketGap
 {
     int64 m_nEnd;
     int64 m_usecWhenReceivedPktBefore;
     int64 m_usecWhenAckPrior;
     int64 m_usecWhenOKToNack;
+    // The gap map's next entry (null for the sentinel), kept by the receiver as entries come
+    // and go: the ack collection walks the map through it instead of the tree.
+    std::pair<const SNPGapKey, SNPPacketGap> *m_pNext = nullptr;
 };
 
 struct SNPUnreliableSegmentKey
@@ -277,7 +296,7 @@ struct SSNPReceiverState
         int64 BufferedEnd() const { return m_nReliableStreamPos + BufferedBytes(); }
         uint8 *StreamAt(int64 nPos) { return m_bufReliableStream.data() + m_cbReliableRead + (nPos - m_nReliableStreamPos); }
     };
-    typedef std::map<int64, SNPPacketGap> GapMap;
+    typedef std::map<SNPGapKey, SNPPacketGap, SNPGapKeyLess> GapMap;
 
     SSNPReceiverState();
     // A map of the sentinel alone at nMaxRecvPktNum + 1, received at usecTimeLastRecv.
@@ -289,9 +308,14 @@ struct SSNPReceiverState
     void QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen);
     // The earliest ack deadline; INT64_MAX when none (or after Shutdown).
     int64 TimeWhenFlushAcks() const;
-    // Gives a gap a new first number (between its neighbours' keys), keeping the pending-ack and
-    // pending-nack positions on it; no allocation.
+    // Gives a gap a new first number (between the previous gap's end and the next gap's key) in
+    // place: the entry, its links and the pending-ack and pending-nack positions stay as they
+    // are. Returns it.
     GapMap::iterator RekeyGap(GapMap::iterator it, int64 nKey);
+    // Threads a gap just put in the map between its neighbours (SNPPacketGap::m_pNext).
+    void LinkGap(GapMap::iterator it);
+    // Takes a gap about to be erased out of the thread: the entry before it points past it.
+    void UnlinkGap(GapMap::iterator it);
 
     std::vector<Lane> m_vecLanes;
     GapMap m_mapPacketGaps;

@@ -137,8 +137,12 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
         return false;
     }
     const bool bReliable = !helper.m_pkt.m_vecReliableSegments.empty();
-    auto [it, bInserted] = s.m_mapInFlightPacketsByPktNum.emplace(nPktNum, std::move(helper.m_pkt));
-    AssertMsg(bInserted, "pairInsertResult.second");
+    // Numbered above every packet in flight (checked above): it goes in at the end, where the
+    // hint puts it without a search.
+    auto &map = s.m_mapInFlightPacketsByPktNum;
+    const size_t nInFlightBefore = map.size();
+    const auto it = map.emplace_hint(map.end(), nPktNum, std::move(helper.m_pkt));
+    AssertMsg(map.size() != nInFlightBefore, "pairInsertResult.second");
     if (bReliable)
         SNP_StatsSentExpectingReply(ctx.m_usecNow);
     if (s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())

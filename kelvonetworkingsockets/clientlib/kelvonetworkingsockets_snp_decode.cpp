@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
@@ -406,6 +407,21 @@ static int SkipAckBlocksWithoutEffect(const uint8 *&p, const uint8 *pEnd, int nM
     const uint8 *q = p;
     const uint8 *const qEnd = pEnd - q > nMax ? q + nMax : pEnd;
     int64 n = nEnd;
+    // Four blocks at a time while none of them has a varint (their spans are then at most 14
+    // each) and the walk stays above the floor past all four: it only goes down, so the end of
+    // the fourth tells for each of them.
+    while (qEnd - q >= 4) {
+        uint32 nHdrs;
+        std::memcpy(&nHdrs, q, sizeof(nHdrs));
+        if (nHdrs & 0x88888888u)
+            break;
+        const int64 n4 = n - (k_arAckBlockSpan[q[0]] + k_arAckBlockSpan[q[1]] + k_arAckBlockSpan[q[2]] +
+                              k_arAckBlockSpan[q[3]]);
+        if (n4 <= nFloor)
+            break;
+        q += 4;
+        n = n4;
+    }
     while (q < qEnd) {
         const int64 nNackBegin = n - k_arAckBlockSpan[*q];
         if (nNackBegin <= nFloor)
@@ -461,7 +477,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 l
         SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", cb, "ack latest pktnum");
         return false;
     }
-    const uint64 nBits = ReadLE(d.p, cb);
+    // Each width read as a constant one (a short load, not a byte loop).
+    const uint64 nBits = cb == 2 ? ReadLE(d.p, 2) : ReadLE(d.p, 4);
     d.p += cb;
     const int64 nNextSend = SNP_StatsNextSendPktNum();
     const int64 nLatest = WidenNearest(nNextSend, nBits, cb * 8);
@@ -658,7 +675,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     if (m_receiverState.m_vecLanes.empty() || m_receiverState.m_mapPacketGaps.empty() ||
         m_senderState.m_mapInFlightPacketsByPktNum.empty())
         return false; // shut down: nothing may be decoded into freed state
-    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Msg)
+    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
+    if (nLogLevel > k_ESpewLevel_Msg)
         SpewVerbose("[%s] decode pkt %lld\n", m_szDescription, (long long)ctx.m_nPktNum);
     SNPDecodeState d;
     d.p = static_cast<const uint8 *>(ctx.m_pPlainText);
@@ -666,7 +684,7 @@ bool CKelvoNetworkConnectionBase::SNP_DecodePacket(int64 usecTimeSincePrevPacket
     d.nPktNum = ctx.m_nPktNum;
     d.usecNow = ctx.m_usecNow;
     d.nSegmentBudget = m_connectionConfig.RecvMaxSegmentsPerPacket.Get();
-    d.bLogSegments = m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose;
+    d.bLogSegments = nLogLevel > k_ESpewLevel_Verbose;
     // The packet's unreliable messages reach the receive queue together, under one lock, before
     // the packet's acks are recorded; after a malformed frame too, the messages before it are
     // queued, as they were one at a time.

@@ -48,16 +48,25 @@ int64 SSNPReceiverState::TimeWhenFlushAcks() const
 
 SSNPReceiverState::GapMap::iterator SSNPReceiverState::RekeyGap(GapMap::iterator it, int64 nKey)
 {
-    const bool bAck = it == m_itPendingAck, bNack = it == m_itPendingNack;
-    auto itHint = std::next(it);
-    auto node = m_mapPacketGaps.extract(it);
-    node.key() = nKey;
-    auto itNew = m_mapPacketGaps.insert(itHint, std::move(node));
-    if (bAck)
-        m_itPendingAck = itNew;
-    if (bNack)
-        m_itPendingNack = itNew;
-    return itNew;
+    AssertMsg(nKey < it->second.m_nEnd && (!it->second.m_pNext || nKey < it->second.m_pNext->first),
+              "gap [%lld,%lld) rekeyed to %lld past its end or the next gap", (long long)it->first,
+              (long long)it->second.m_nEnd, (long long)nKey);
+    it->first.m_n = nKey;
+    return it;
+}
+
+void SSNPReceiverState::LinkGap(GapMap::iterator it)
+{
+    const auto itNext = std::next(it);
+    it->second.m_pNext = itNext == m_mapPacketGaps.end() ? nullptr : &*itNext;
+    if (it != m_mapPacketGaps.begin())
+        std::prev(it)->second.m_pNext = &*it;
+}
+
+void SSNPReceiverState::UnlinkGap(GapMap::iterator it)
+{
+    if (it != m_mapPacketGaps.begin())
+        std::prev(it)->second.m_pNext = it->second.m_pNext;
 }
 
 void SSNPReceiverState::QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen)
@@ -136,6 +145,7 @@ void CKelvoNetworkConnectionBase::SNP_ThinPacketGaps(int64 usecNow)
         r.m_itPendingAck = itAfter;
     if (r.m_itPendingNack == itBest)
         r.m_itPendingNack = itAfter;
+    r.UnlinkGap(itBest);
     r.m_mapPacketGaps.erase(itBest);
     r.RekeyGap(itAfter, nKey);
 }
@@ -157,6 +167,7 @@ SSNPReceiverState::GapMap::iterator CKelvoNetworkConnectionBase::SNP_FillGap(SSN
             itNext->second.m_usecWhenAckPrior = itG->second.m_usecWhenAckPrior;
         else if (r.m_itPendingAck->second.m_usecWhenAckPrior == INT64_MAX)
             r.m_itPendingAck = std::prev(r.m_mapPacketGaps.end());
+        r.UnlinkGap(itG);
         r.m_mapPacketGaps.erase(itG);
         if (bLog)
             SpewVerbose("[%s] decode pkt %lld, single pkt gap filled", m_szDescription, (long long)n);
@@ -183,6 +194,9 @@ SSNPReceiverState::GapMap::iterator CKelvoNetworkConnectionBase::SNP_FillGap(SSN
                               itG->second.m_usecWhenOKToNack};
     itG->second.m_nEnd = n;
     auto itNew = r.m_mapPacketGaps.emplace_hint(itNext, n + 1, gapNew);
+    // Between itG and itNext: the two links are known.
+    itNew->second.m_pNext = &*itNext;
+    itG->second.m_pNext = &*itNew;
     if (bLog)
         SpewVerbose("[%s] decode pkt %lld, gap split [%lld,%lld) and [%lld,%lld)", m_szDescription, (long long)n,
                     (long long)itG->first, (long long)n, (long long)(n + 1), (long long)gapNew.m_nEnd);
@@ -214,6 +228,7 @@ void CKelvoNetworkConnectionBase::SNP_RecordReceivedPktNum(int64 n, int64 usecNo
         itSentinel = r.RekeyGap(itSentinel, n + 1);
         itSentinel->second.m_usecWhenReceivedPktBefore = usecNow;
         auto itNew = r.m_mapPacketGaps.emplace_hint(itSentinel, nFirstMissing, gap);
+        r.LinkGap(itNew);
         if (m_connectionConfig.LogLevel_PacketGaps.Get() > k_ESpewLevel_Warning)
             SpewMsg("[%s] drop %d pkts [%lld-%lld)", m_szDescription, int(n - nFirstMissing),
                     (long long)nFirstMissing, (long long)n);
@@ -258,9 +273,13 @@ void CKelvoNetworkConnectionBase::SNP_CheckPacketGapSentinel() const
                   "packet gap sentinel time %lld, last recv %lld", (long long)sentinel.second.m_usecWhenReceivedPktBefore,
                   (long long)m_statsEndToEnd.m_usecTimeLastRecvSeq);
     int64 nPrevEnd = INT64_MIN;
-    for (const auto &[nKey, gap] : r.m_mapPacketGaps) {
+    for (auto it = r.m_mapPacketGaps.begin(); it != r.m_mapPacketGaps.end(); ++it) {
+        const auto &[nKey, gap] = *it;
         AssertMsg(nKey > nPrevEnd && nKey < gap.m_nEnd, "packet gap [%lld,%lld) out of order", (long long)nKey,
                   (long long)gap.m_nEnd);
+        const auto itNext = std::next(it);
+        AssertMsg(gap.m_pNext == (itNext == r.m_mapPacketGaps.end() ? nullptr : &*itNext),
+                  "packet gap [%lld,%lld) not threaded to the entry after it", (long long)nKey, (long long)gap.m_nEnd);
         nPrevEnd = gap.m_nEnd;
     }
 }
@@ -311,6 +330,7 @@ bool CKelvoNetworkConnectionBase::SNP_ReceivedStopWaiting(int64 nStopWaiting, in
         // from outside, so the position just moves on.
         if (r.m_itPendingNack == it)
             r.m_itPendingNack = itNext;
+        r.UnlinkGap(it); // the first entry: nothing points at it
         r.m_mapPacketGaps.erase(it);
     }
     if (r.m_itPendingAck->second.m_usecWhenAckPrior == INT64_MAX)
@@ -363,15 +383,15 @@ bool CKelvoNetworkConnectionBase::SNP_FillReliableHoles(SSNPReceiverState::Lane 
     return true;
 }
 
-// Cuts every complete message from the front of the lane's valid bytes. False: the connection
-// was closed (5002) or the receive queue refused a message.
 bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState::Lane &lane, int idxLane,
-                                                              int64 nValid, int64 usecNow)
+                                                              const uint8 *pStream, int64 nValid, int64 usecNow,
+                                                              int64 *pcbTaken)
 {
     const int64 cbLimit =
         std::min<int64>(m_connectionConfig.RecvMaxMessageSize.Get(), m_connectionConfig.RecvBufferSize.Get());
+    *pcbTaken = 0;
     while (nValid > 0) {
-        const uint8 *pStart = lane.StreamAt(lane.m_nReliableStreamPos);
+        const uint8 *pStart = pStream + *pcbTaken;
         const uint8 *pEnd = pStart + nValid;
         const uint8 *p = pStart;
         const uint8 hdr = *p++;
@@ -425,7 +445,7 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState:
             return false;
         ++m_receiverState.m_nMessagesRecvReliable;
         lane.m_nLastRecvReliableMsgNum = nMsgNum;
-        lane.m_cbReliableRead += size_t(cbHdr + cbMsg);
+        *pcbTaken += cbHdr + cbMsg;
         lane.m_nReliableStreamPos += cbHdr + cbMsg;
         nValid -= cbHdr + cbMsg;
     }
@@ -505,6 +525,16 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
             }
             gaps.emplace(nOldBufferedEnd, nSegBegin);
         }
+        // The usual segment: in order with nothing buffered. Its messages are cut where they
+        // lie in the packet; only a message it does not complete is buffered.
+        if (nSegBegin <= lane.m_nReliableStreamPos && lane.BufferedBytes() == 0 &&
+            lane.m_mapReliableStreamGaps.empty()) {
+            if (nLogLevel > k_ESpewLevel_Verbose)
+                SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
+                          (long long)nPktNum, int(nSegEnd - lane.m_nReliableStreamPos),
+                          (long long)lane.m_nReliableStreamPos, (long long)nSegEnd);
+            return SNP_DeliverReliableSegmentInPlace(lane, idxLane, nSegBegin, pSegData, cbSegSize, usecNow);
+        }
         lane.m_bufReliableStream.resize(lane.m_cbReliableRead + size_t(cbNewLen));
     }
     if (nSegBegin < nOldBufferedEnd) {
@@ -526,8 +556,34 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
         SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
                   (long long)nPktNum, int(nValidEnd - lane.m_nReliableStreamPos), (long long)lane.m_nReliableStreamPos,
                   (long long)nValidEnd);
-    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, nValidEnd - lane.m_nReliableStreamPos, usecNow);
+    int64 cbTaken = 0;
+    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, lane.StreamAt(lane.m_nReliableStreamPos),
+                                                 nValidEnd - lane.m_nReliableStreamPos, usecNow, &cbTaken);
+    if (m_receiverState.m_vecLanes.size() <= size_t(idxLane))
+        return false; // closed while delivering: the lanes are gone
+    lane.m_cbReliableRead += size_t(cbTaken);
     CompactReliableBuffer(lane);
+    return bOK;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DeliverReliableSegmentInPlace(SSNPReceiverState::Lane &lane, int idxLane,
+                                                                    int64 nSegBegin, const uint8 *pSegData,
+                                                                    int cbSegSize, int64 usecNow)
+{
+    // The bytes before the read position were delivered already.
+    const int64 cbSkip = lane.m_nReliableStreamPos - nSegBegin;
+    pSegData += cbSkip;
+    const int64 cbValid = cbSegSize - cbSkip;
+    int64 cbTaken = 0;
+    const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, pSegData, cbValid, usecNow, &cbTaken);
+    // A connection closed while delivering has let go of its lanes: nothing is left to buffer.
+    if (m_receiverState.m_vecLanes.size() <= size_t(idxLane))
+        return false;
+    // What was not taken is buffered from the position on, as if it had been copied in first.
+    lane.m_bufReliableStream.clear();
+    lane.m_cbReliableRead = 0;
+    if (cbTaken < cbValid)
+        lane.m_bufReliableStream.assign(pSegData + cbTaken, pSegData + cbValid);
     return bOK;
 }
 

@@ -2,6 +2,7 @@
 // stop_waiting mark, an ack frame and as much queued data as fits (reliable retries first),
 // sharing the byte budget between acks and data and cutting messages into segments. Runs
 // inside SNP_SendPacket with the connection's lock held; nothing is allocated.
+#include <algorithm>
 #include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
@@ -234,59 +235,89 @@ void CKelvoNetworkConnectionBase::SNP_CollectAckBlocks(SNPSerializeHelper &helpe
         s.m_flTokenBucket >= flMTU
             ? usecNow
             : usecNow + int64((flMTU - s.m_flTokenBucket) / std::max(s.m_flSendRateBytesPerSec, 1.0f) * 1e6f);
-    // With an ack due, the gaps up to the pending-ack position are required; INT64_MIN (below
-    // every packet number) when none is.
-    const int64 nDueStart = r.TimeWhenFlushAcks() <= usecNow ? r.m_itPendingAck->first : INT64_MIN;
+    // With an ack due (TimeWhenFlushAcks, read here from the map known not to be empty), the
+    // gaps up to the pending-ack position are required; INT64_MIN (below every packet number)
+    // when none is.
+    const int64 nDueStart =
+        r.m_itPendingAck->second.m_usecWhenAckPrior <= usecNow ? int64(r.m_itPendingAck->first) : INT64_MIN;
     // Counted in locals, the pending-nack position too: the block stores would otherwise reload
     // them from the helper and the receiver each block.
     SNPAckBlock *const arBlocks = helper.m_arAckBlocks;
     SNPAckBlock *pBlock = arBlocks, *pRequiredEnd = arBlocks;
-    uint8 *const pBytesEnd = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
-    uint8 *pBytes = pBytesEnd;
-    auto itPendingNack = r.m_itPendingNack;
+    uint8 *pBytes = helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes);
+    // The walk follows the gaps' own links (no tree steps); the pending-nack position is
+    // compared by address and put back as an iterator at the end.
+    using Gap = SSNPReceiverState::GapMap::value_type;
+    const Gap *pPendingNack = &*r.m_itPendingNack;
+    bool bNackMoved = false;
     // One block per gap before the sentinel, at most k_nSNPMaxAckBlocks: the walk ends with
-    // the table.
+    // the table, so every gap it visits has a next entry.
     SNPAckBlock *const pBlocksEnd = arBlocks + std::min(r.m_mapPacketGaps.size() - 1, size_t(k_nSNPMaxAckBlocks));
     // A frame's size is its fixed part, the count byte from the 7th block on, and the blocks'
-    // bytes: the first six blocks are collected in one pass, the rest in a second, each pass
-    // with its own fixed part.
-    auto it = r.m_mapPacketGaps.begin(), itNext = it;
+    // bytes, counted as the blocks are: the first six blocks are collected in one pass, the
+    // rest in a second that starts with the count byte.
+    const Gap *pGap = &*r.m_mapPacketGaps.begin(), *pNext = pGap;
+    int cbFrame = k_cbAckFrameNoBlocks;
     bool bNackNotDue = false; // collection stopped at a gap whose nack is not due yet
-    for (int cbFixed = k_cbAckFrameNoBlocks; cbFixed <= k_cbAckFrameNoBlocks + 1 && !bNackNotDue; ++cbFixed) {
+    for (int nPass = 0; nPass < 2 && !bNackNotDue; ++nPass) {
         SNPAckBlock *const pPassEnd =
-            cbFixed == k_cbAckFrameNoBlocks ? std::min(pBlocksEnd, arBlocks + k_nBlocksWithoutCountByte) : pBlocksEnd;
-        for (; pBlock != pPassEnd; it = itNext) {
-            ++itNext;
-            const int64 nNextBegin = itNext->first;
-            const bool bAckRequired = nNextBegin <= nDueStart || itNext->second.m_usecWhenAckPrior <= usecFullPacket;
-            if (it == itPendingNack) {
-                if (!bAckRequired && it->second.m_usecWhenOKToNack > usecNow) {
+            nPass == 0 ? std::min(pBlocksEnd, arBlocks + k_nBlocksWithoutCountByte) : pBlocksEnd;
+        cbFrame += nPass;
+        for (; pBlock != pPassEnd; pGap = pNext) {
+            pNext = pGap->second.m_pNext;
+            const int64 nNextBegin = pNext->first;
+            // The common case first: the block's ack is due, so it is required (these blocks are
+            // the table's first ones, counted after the walk), and a pending nack here is due
+            // with it.
+            if (nNextBegin <= nDueStart) {
+                if (pGap == pPendingNack) {
+                    pPendingNack = pNext;
+                    bNackMoved = true;
+                }
+            } else if (pGap == pPendingNack) {
+                if (pNext->second.m_usecWhenAckPrior > usecFullPacket && pGap->second.m_usecWhenOKToNack > usecNow) {
                     bNackNotDue = true;
                     break;
                 }
-                itPendingNack = itNext;
+                pPendingNack = pNext;
+                bNackMoved = true;
                 pRequiredEnd = pBlock + 1;
-            } else if (bAckRequired) {
+            } else if (pNext->second.m_usecWhenAckPrior <= usecFullPacket) {
                 pRequiredEnd = pBlock + 1;
             }
-            const int64 nGapEnd = it->second.m_nEnd;
+            const int64 nGapEnd = pGap->second.m_nEnd;
             const uint32 nAck = uint32(nNextBegin - nGapEnd);
-            const uint32 nNack = uint32(nGapEnd - it->first);
+            const uint32 nNack = uint32(nGapEnd - pGap->first);
             // Each block goes in front of the older ones: the oldest n blocks, newest first, are
             // the last bytes of the array whatever n the frame ends up with.
             if ((nAck | nNack) <= 7) {
                 *--pBytes = uint8((nAck << 4) | nNack);
+                ++cbFrame;
             } else {
                 const int cb = AckBlockSize(nAck, nNack);
                 pBytes -= cb;
                 EncodeAckBlock(pBytes, cb, nAck, nNack);
+                cbFrame += cb;
             }
-            pBlock->m_pAfter = &*itNext;
-            pBlock->m_cbTotalEncodedSize = uint16(cbFixed + (pBytesEnd - pBytes));
+            pBlock->m_pAfter = pNext;
+            pBlock->m_cbTotalEncodedSize = uint16(cbFrame);
             ++pBlock;
         }
     }
-    r.m_itPendingNack = itPendingNack;
+    // The position moved only along the walk: one search finds its iterator.
+    if (bNackMoved)
+        r.m_itPendingNack = r.m_mapPacketGaps.find(pPendingNack->first);
+    // The blocks whose ack is due are those up to the gap at nDueStart (the keys rise along the
+    // table): all of them when the newest collected is one.
+    if (pBlock != arBlocks) {
+        SNPAckBlock *const pDueEnd =
+            pBlock[-1].m_pAfter->first <= nDueStart
+                ? pBlock
+                : std::partition_point(arBlocks, pBlock, [nDueStart](const SNPAckBlock &b) {
+                      return b.m_pAfter->first <= nDueStart;
+                  });
+        pRequiredEnd = std::max(pRequiredEnd, pDueEnd);
+    }
     helper.m_nBlocksCollected = int(pBlock - arBlocks);
     helper.m_nBlocksRequired = int(pRequiredEnd - arBlocks);
 }
