@@ -251,12 +251,15 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize, const Kelvo
 
 void *CKelvoNetworkingMessage::TakeBlock(uint32 cbSize) { return KelvoNetworkingSocketsLib::TakeBlock(cbSize); }
 
-bool CSmallMessageBlockReserve::Refill()
+bool CSmallMessageBlockReserve::Refill(int nWant)
 {
-    if (t_bThreadFrontGone)
-        m_nBlocks = BlockCache().TakeKept(0, m_arBlocks, k_nMaxBlocks);
-    else
-        m_nBlocks = t_blockFront.TakeMany(0, m_arBlocks, k_nMaxBlocks);
+    const int nTake = std::min(nWant, k_nMaxBlocks) - m_nBlocks;
+    if (nTake > 0) {
+        if (t_bThreadFrontGone)
+            m_nBlocks += BlockCache().TakeKept(0, m_arBlocks + m_nBlocks, nTake);
+        else
+            m_nBlocks += t_blockFront.TakeMany(0, m_arBlocks + m_nBlocks, nTake);
+    }
     if (m_nBlocks == 0) {
         if (void *pBlock = CMessageBlockCache::NewBlock(0, k_cbSmallMessagePayload))
             m_arBlocks[m_nBlocks++] = pBlock;

@@ -177,7 +177,7 @@ public:
     {
         if (!k_bReuseMessageBlocks)
             return CKelvoNetworkingMessage::New(cbSize, &sender);
-        if (m_nBlocks == 0 && !Refill())
+        if (m_nBlocks == 0 && !Refill(k_nBlocksPerRefill))
             return CKelvoNetworkingMessage::New(cbSize, &sender);
         return CKelvoNetworkingMessage::InitInBlock(m_arBlocks[--m_nBlocks], cbSize, sender);
     }
@@ -185,37 +185,43 @@ public:
     void GiveBack();
 
     // For a run of small messages made one after another (the received ones of a packet): the
-    // blocks at hand, *pppAtHand[0, n) for the n returned, which the run takes from the top with
-    // TakeAtHand, keeping the count in a local, and hands back to ReturnAtHand when it ends. The
-    // reserve is refilled first when it is empty; 0 when no block can be had. AddressSanitizer
-    // builds keep no blocks at hand: each TakeAtHand allocates one of the exact size (null when
-    // out of memory), up to k_nMaxBlocks a run.
-    int OpenAtHand(void *const **pppAtHand)
+    // n blocks at hand (n returned), the top of them in *pppTop (one past the last), which the
+    // run takes from the top down with TakeAtHand, keeping the top in a local, and hands back
+    // to ReturnAtHand when it ends. The reserve is topped up first towards nWant blocks (the
+    // most the run can take, at most k_nMaxBlocks); 0 when no block can be had.
+    // AddressSanitizer builds keep no blocks at hand: each TakeAtHand allocates one of the
+    // exact size (null when out of memory), up to k_nMaxBlocks a run.
+    int OpenAtHand(void *const **pppTop, int nWant)
     {
-        *pppAtHand = m_arBlocks;
+        *pppTop = m_arBlocks;
         if (!k_bReuseMessageBlocks)
             return k_nMaxBlocks;
-        if (m_nBlocks == 0 && !Refill())
+        if (m_nBlocks < nWant && !Refill(nWant))
             return 0;
+        *pppTop = m_arBlocks + m_nBlocks;
         return m_nBlocks;
     }
-    static void *TakeAtHand(void *const *ppAtHand, int &nAtHand, uint32 cbSize)
+    static void *TakeAtHand(void *const *&ppTop, uint32 cbSize)
     {
-        --nAtHand;
         if (!k_bReuseMessageBlocks)
             return CKelvoNetworkingMessage::TakeBlock(cbSize);
-        return ppAtHand[nAtHand];
+        return *--ppTop;
     }
-    void ReturnAtHand(int nAtHand)
+    void ReturnAtHand(void *const *ppTop)
     {
         if (k_bReuseMessageBlocks)
-            m_nBlocks = nAtHand;
+            m_nBlocks = int(ppTop - m_arBlocks);
     }
 
 private:
-    // False when none could be taken (the cache is empty and the allocator failed).
-    bool Refill();
-    static constexpr int k_nMaxBlocks = 16;
+    // Tops the reserve up towards nWant blocks (at most k_nMaxBlocks) from the thread's cache, or
+    // one from the allocator when the cache has none. False when the reserve is still empty (the
+    // cache is empty and the allocator failed).
+    bool Refill(int nWant);
+    // A packet carries up to about 60 small messages: its run takes the blocks for all of them
+    // at once; a message made alone takes a few more than it needs.
+    static constexpr int k_nMaxBlocks = 64;
+    static constexpr int k_nBlocksPerRefill = 16;
     void *m_arBlocks[k_nMaxBlocks];
     int m_nBlocks = 0;
 };

@@ -200,13 +200,19 @@ struct SmallMessagePass
     uint32 cbMax;
     int nMax;
     int64 nMsgNum;         // in: the number before the first; out: the last one taken
-    void *const *ppAtHand; // the batch reserve's blocks at hand
-    int nAtHand;           // how many, in and out
+    void *const *ppAtHandTop; // the top of the batch reserve's blocks at hand, in and out
     const ReceivedMessageImage *pImage;
     CKelvoNetworkingMessage **ppOut; // the messages taken, in order
     CKelvoNetworkingMessage *pPrev;
     int64 cbData; // out: the payload bytes of the messages taken
 };
+
+static_assert(k_cbSmallMessagePayload >= 32, "a small message's block has room for a 32-byte move");
+__attribute__((always_inline)) inline void CopyMove32(void *pDst, const void *pSrc)
+{
+    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
+    *static_cast<Move32 *>(pDst) = *static_cast<const Move32 *>(pSrc);
+}
 
 // The pass itself, compiled twice (for 256-bit vectors and for SSE2); how many it took.
 __attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pass)
@@ -215,30 +221,40 @@ __attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pa
     const uint32 cbMax = pass.cbMax;
     const uint8 *pLead = pass.pLead;
     int64 nMsgNum = pass.nMsgNum;
-    void *const *const ppAtHand = pass.ppAtHand;
-    int nAtHand = pass.nAtHand;
+    void *const *ppAtHandTop = pass.ppAtHandTop;
     const ReceivedMessageImage *const pImage = pass.pImage;
     CKelvoNetworkingMessage **ppOut = pass.ppOut;
     CKelvoNetworkingMessage **const ppOutEnd = ppOut + pass.nMax;
     CKelvoNetworkingMessage *pPrev = pass.pPrev;
+    // The links whose next is the message taken next: the one before's, or (none before) a
+    // scratch set, so that chaining needs no test.
+    MessageLinks linksScratch;
+    MessageLinks *pPrevLinks = pPrev ? &pPrev->m_links : &linksScratch;
+    // The bounds as addresses (a segment's end is compared before it is known to be within
+    // the payload).
+    const uintptr_t uLastLead = uintptr_t(pEnd) - 2, uEnd = uintptr_t(pEnd);
     // Makes the message of cb bytes at pData; false when no block could be had.
     auto Take = [&](uint32 cb, const uint8 *pData) __attribute__((always_inline)) {
-        void *pBlock = CSmallMessageBlockReserve::TakeAtHand(ppAtHand, nAtHand, cb);
+        void *pBlock = CSmallMessageBlockReserve::TakeAtHand(ppAtHandTop, cb);
         if (!k_bReuseMessageBlocks && !pBlock)
             return false; // the general step makes this one (or withholds the ack)
         CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::InitReceivedFromImage(pBlock, pImage, cb, ++nMsgNum);
         // Chained as ReceivedMessageBatch::Chain does.
         pMsg->m_links.m_pPrev = pPrev;
-        if (pPrev)
-            pPrev->m_links.m_pNext = pMsg;
+        pPrevLinks->m_pNext = pMsg;
         *ppOut++ = pMsg;
-        CopyMessageBytes(static_cast<char *>(pBlock) + k_cbMessageBlockPrefix + k_cbMessageObject, pData, cb);
+        char *pPayload = static_cast<char *>(pBlock) + k_cbMessageBlockPrefix + k_cbMessageObject;
+        // A payload of up to 32 bytes with 32 to read in the packet is one 32-byte move: the
+        // block has room for k_cbSmallMessagePayload (not so in AddressSanitizer builds, whose
+        // blocks have the payload's exact size).
+        if (k_bReuseMessageBlocks && cb <= 32 && uEnd - uintptr_t(pData) >= 32)
+            CopyMove32(pPayload, pData);
+        else
+            CopyMessageBytes(pPayload, pData, cb);
         pPrev = pMsg;
+        pPrevLinks = &pMsg->m_links;
         return true;
     };
-    // The bounds as addresses (a segment's end is compared before it is known to be within
-    // the payload).
-    const uintptr_t uLastLead = uintptr_t(pEnd) - 2, uEnd = uintptr_t(pEnd);
     while (ppOut < ppOutEnd && uintptr_t(pLead) <= uLastLead) {
         const uint32 cb = pLead[1];
         if (pLead[0] != 0x20 || cb - 1 >= cbMax || uintptr_t(pLead) + 2 + cb > uEnd || !Take(cb, pLead + 2))
@@ -255,7 +271,7 @@ __attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pa
     }
     pass.pLead = pLead;
     pass.nMsgNum = nMsgNum;
-    pass.nAtHand = nAtHand;
+    pass.ppAtHandTop = ppAtHandTop;
     pass.pPrev = pPrev;
     pass.cbData = cbData;
     return int(ppOut - pass.ppOut);
@@ -303,13 +319,15 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
         // A pass is bounded up front by the budget, the batch's room and the blocks at hand, so
         // that a message's own checks are its lead, its size and the payload's end.
         const int nMsgs = batch.m_nMsgs;
-        pass.nAtHand = batch.m_reserve.OpenAtHand(&pass.ppAtHand);
-        pass.nMax = std::min({nBudget, ReceivedMessageBatch::k_nMaxMessages - nMsgs, pass.nAtHand});
+        // No message is under 3 bytes (a lead, a size byte and data) but the last (2 bytes).
+        const int64 nFit = (pass.pEnd - pass.pLead + 1) / 3;
+        const int nWant = int(std::min<int64>({nBudget, ReceivedMessageBatch::k_nMaxMessages - nMsgs, nFit}));
+        pass.nMax = std::min(nWant, batch.m_reserve.OpenAtHand(&pass.ppAtHandTop, nWant));
         pass.ppOut = batch.m_arMsgs + nMsgs;
         CKelvoNetworkingMessage *const pBefore = nMsgs > 0 ? batch.m_arMsgs[nMsgs - 1] : nullptr;
         pass.pPrev = pBefore;
         const int n = g_bSmallMessagesAVX2 ? TakeSmallMessagesAVX2(pass) : TakeSmallMessagesSSE2(pass);
-        batch.m_reserve.ReturnAtHand(pass.nAtHand);
+        batch.m_reserve.ReturnAtHand(pass.ppAtHandTop);
         if (n > 0) {
             // The numbers of a run rise: only its first can be below the message before it.
             if (pBefore && pBefore->m_nMessageNumber > batch.m_arMsgs[nMsgs]->m_nMessageNumber)

@@ -393,23 +393,29 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
 {
     CKelvoNetworkingMessage *const pFirst = lane.m_messagesQueued.m_pFirst;
     CKelvoNetworkingMessage *pMsg = pFirst, *pLast;
-    uint8 *p = w.m_pEnd, *pLead;
-    int cbRoom = w.m_cbRemainingForSegments, cbRun = 0, nRun = 0;
+    uint8 *const pStart = w.m_pEnd;
+    uint8 *p = pStart, *pLead;
+    int cbRoom = w.m_cbRemainingForSegments;
+    // The number the next message must have, kept in a local (the payload copies could alias
+    // the messages' own); the run's count and bytes follow from its numbers and its end.
+    int64 nNext = pFirst->m_nMessageNumber;
     do {
         const int cbMsg = pMsg->m_cbSize;
         pLead = p;
-        p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
-        p[1] = uint8(cbMsg);
+        // The lead (with the size's upper bits) and the size byte in one store: the size's
+        // bytes swapped, little-endian.
+        const uint16 hdr = uint16(k_leadLastSegment | uint16(uint16(cbMsg) << 8 | uint16(cbMsg) >> 8));
+        std::memcpy(p, &hdr, 2);
         CopyMessageBytes(p + 2, pMsg->m_pPayload, size_t(cbMsg));
         p += 2 + cbMsg;
         cbRoom -= cbMsg + 2;
-        cbRun += cbMsg;
-        ++nRun;
+        ++nNext;
         pLast = pMsg;
         pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
-    } while (pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext &&
-             pMsg->m_nMessageNumber == pLast->m_nMessageNumber + 1 &&
+    } while (pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext && pMsg->m_nMessageNumber == nNext &&
              !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom);
+    const int nRun = int(nNext - pFirst->m_nMessageNumber);
+    const int cbRun = int(p - pStart) - 2 * nRun; // a lead and a size byte each
     w.m_pLastLead = pLead;
     w.m_cbLastHdr = 1;
     w.m_bLastHasSizeByte = true;
@@ -432,9 +438,8 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
         pAfter->m_links.m_pPrev = nullptr;
         pAfter->m_linksSecondaryQueue.m_pPrev = nullptr;
     }
-    const int64 nLastNum = pLast->m_nMessageNumber;
     CKelvoNetworkingMessage::ReleaseTakenChain(pFirst, nRun, &CKelvoNetworkingMessage::m_linksSecondaryQueue);
-    return nLastNum;
+    return nNext - 1;
 }
 
 // Collects retries and new data, writing each segment as it is taken; changes the queues at once.
