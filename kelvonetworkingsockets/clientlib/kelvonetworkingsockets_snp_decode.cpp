@@ -199,7 +199,7 @@ struct SmallMessagePass
     const uint8 *pEnd;
     uint32 cbMax;
     int nMax;
-    int64 nMsgNum;         // in: the number before the first; out: the last one taken
+    int64 nMsgNum;            // in: the number before the first; out: the last one taken
     void *const *ppAtHandTop; // the top of the batch reserve's blocks at hand, in and out
     const ReceivedMessageImage *pImage;
     CKelvoNetworkingMessage **ppOut; // the messages taken, in order
@@ -280,13 +280,18 @@ __attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pa
 __attribute__((target("avx2"))) int TakeSmallMessagesAVX2(SmallMessagePass &pass) { return TakeSmallMessages(pass); }
 int TakeSmallMessagesSSE2(SmallMessagePass &pass) { return TakeSmallMessages(pass); }
 
-// Chosen once at start-up.
-const bool g_bSmallMessagesAVX2 = [] {
+bool BCpuHasAVX2()
+{
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
-}();
+}
+
+// Chosen once at start-up; tests may lower it.
+bool g_bSmallMessagesAVX2 = BCpuHasAVX2();
 
 } // namespace
+
+void SNP_SetSmallMessageRunsWideForTest(bool bWide) { g_bSmallMessagesAVX2 = bWide && BCpuHasAVX2(); }
 
 bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
 {
