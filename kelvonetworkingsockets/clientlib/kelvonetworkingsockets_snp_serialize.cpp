@@ -385,39 +385,61 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
 }
 
 // Writes the run of whole unreliable messages at the head of the lane's queue (the first is
-// also the sender queue's head, numbered right after the packet's previous message, and fits),
-// each numbered right after the one before it and fitting in what is left, while both queues
-// hold them in the same order; takes the run out of both queues in one step and releases it.
-// Returns the number of the run's last message.
-static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane)
+// also the sender queue's head, whole, and fits), each numbered right after the one before it
+// and fitting in what is left, while both queues hold them in the same order; takes the run out
+// of both queues in one step and releases it. The first is numbered right after the packet's
+// previous message, or (bNumbered: none before it in the packet) carries its number, as the
+// general steps write it: lead 0x30 with the size's upper bits, the number's low 32 bits, the
+// size byte. Returns the number of the run's last message.
+static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane,
+                                     bool bNumbered)
 {
+    constexpr uint8 k_leadNumbered = 0x10;
+    constexpr int k_cbNumber = 4;
     CKelvoNetworkingMessage *const pFirst = lane.m_messagesQueued.m_pFirst;
     CKelvoNetworkingMessage *pMsg = pFirst, *pLast;
     uint8 *const pStart = w.m_pEnd;
-    uint8 *p = pStart, *pLead;
+    uint8 *p = pStart, *pLead = p;
     int cbRoom = w.m_cbRemainingForSegments;
     // The number the next message must have, kept in a local (the payload copies could alias
     // the messages' own); the run's count and bytes follow from its numbers and its end.
     int64 nNext = pFirst->m_nMessageNumber;
-    do {
+    // Whether pMsg goes on the run behind pLast.
+    auto BFollows = [&] {
+        return pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext && pMsg->m_nMessageNumber == nNext &&
+               !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom;
+    };
+    bool bMore = true;
+    if (bNumbered) {
+        const int cbMsg = pMsg->m_cbSize;
+        p[0] = uint8(k_leadLastSegment | k_leadNumbered | (cbMsg >> 8));
+        WriteLE32(p + 1, uint32(uint64(nNext)));
+        p[1 + k_cbNumber] = uint8(cbMsg);
+        CopyMessageBytes(p + 2 + k_cbNumber, pMsg->m_pPayload, size_t(cbMsg));
+        p += 2 + k_cbNumber + cbMsg;
+        cbRoom -= 2 + k_cbNumber + cbMsg;
+        ++nNext;
+        pLast = pMsg;
+        pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
+        bMore = BFollows();
+    }
+    while (bMore) {
         const int cbMsg = pMsg->m_cbSize;
         pLead = p;
-        // The lead (with the size's upper bits) and the size byte in one store: the size's
-        // bytes swapped, little-endian.
-        const uint16 hdr = uint16(k_leadLastSegment | uint16(uint16(cbMsg) << 8 | uint16(cbMsg) >> 8));
-        std::memcpy(p, &hdr, 2);
+        // The lead (with the size's upper bits) and the size byte: the size's bytes swapped.
+        WriteLE16(p, uint16(k_leadLastSegment | uint16(uint16(cbMsg) << 8 | uint16(cbMsg) >> 8)));
         CopyMessageBytes(p + 2, pMsg->m_pPayload, size_t(cbMsg));
         p += 2 + cbMsg;
         cbRoom -= cbMsg + 2;
         ++nNext;
         pLast = pMsg;
         pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
-    } while (pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext && pMsg->m_nMessageNumber == nNext &&
-             !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom);
+        bMore = BFollows();
+    }
     const int nRun = int(nNext - pFirst->m_nMessageNumber);
-    const int cbRun = int(p - pStart) - 2 * nRun; // a lead and a size byte each
+    const int cbRun = int(p - pStart) - 2 * nRun - (bNumbered ? k_cbNumber : 0); // a lead and a size byte each
     w.m_pLastLead = pLead;
-    w.m_cbLastHdr = 1;
+    w.m_cbLastHdr = pLead == pStart && bNumbered ? 1 + k_cbNumber : 1;
     w.m_bLastHasSizeByte = true;
     w.m_pEnd = p;
     w.m_cbRemainingForSegments = cbRoom;
@@ -475,11 +497,13 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
         // are a lead byte (last piece, size bits), the size byte and the data each: the run of
         // them at the head of the queues is written here, as the general steps below would
         // write it, without them.
-        if (nLastMsgNumForUnreliable != 0 && pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 &&
-            !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments &&
-            !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg) {
+        // The packet's first unreliable message, whole, carries its number and joins the run.
+        if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg &&
+            (nLastMsgNumForUnreliable != 0
+                 ? pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments
+                 : lane.m_cbCurrentSendMessageSent == 0 && 5 + pMsg->m_cbSize <= w.m_cbRemainingForSegments)) {
             AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
-            nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane);
+            nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane, nLastMsgNumForUnreliable == 0);
             continue;
         }
         SNPEncodedSegment seg;
