@@ -497,11 +497,14 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
         // are a lead byte (last piece, size bits), the size byte and the data each: the run of
         // them at the head of the queues is written here, as the general steps below would
         // write it, without them.
-        // The packet's first unreliable message, whole, carries its number and joins the run.
+        // The packet's first unreliable message, whole, carries its number and starts the run
+        // when another can follow it; otherwise the general steps below write it in size form 7
+        // at once, so that a large one's data does not move when the packet is finished.
         if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg &&
             (nLastMsgNumForUnreliable != 0
                  ? pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments
-                 : lane.m_cbCurrentSendMessageSent == 0 && 5 + pMsg->m_cbSize <= w.m_cbRemainingForSegments)) {
+                 : lane.m_cbCurrentSendMessageSent == 0 && pMsg->m_linksSecondaryQueue.m_pNext &&
+                       6 + pMsg->m_cbSize < w.m_cbRemainingForSegments - 4)) {
             AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
             nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane, nLastMsgNumForUnreliable == 0);
             continue;
