@@ -437,7 +437,8 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
         bMore = BFollows();
     }
     const int nRun = int(nNext - pFirst->m_nMessageNumber);
-    const int cbRun = int(p - pStart) - 2 * nRun - (bNumbered ? k_cbNumber : 0); // a lead and a size byte each
+    // A lead and a size byte each, and the first's number when it carries it.
+    const int cbRun = int(p - pStart) - 2 * nRun - (bNumbered ? k_cbNumber : 0);
     w.m_pLastLead = pLead;
     w.m_cbLastHdr = pLead == pStart && bNumbered ? 1 + k_cbNumber : 1;
     w.m_bLastHasSizeByte = true;
@@ -496,10 +497,10 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
         // Whole unreliable messages numbered one after another, after the first in this packet,
         // are a lead byte (last piece, size bits), the size byte and the data each: the run of
         // them at the head of the queues is written here, as the general steps below would
-        // write it, without them.
-        // The packet's first unreliable message, whole, carries its number and starts the run
-        // when another can follow it; otherwise the general steps below write it in size form 7
-        // at once, so that a large one's data does not move when the packet is finished.
+        // write it, without them. The packet's first unreliable message, whole, carries its
+        // number and starts the run when another can follow it; otherwise the general steps
+        // write it in size form 7 at once, so that a large one's data does not move when the
+        // packet is finished.
         if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg &&
             (nLastMsgNumForUnreliable != 0
                  ? pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments
