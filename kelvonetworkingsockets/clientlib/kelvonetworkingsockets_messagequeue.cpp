@@ -223,6 +223,15 @@ void GiveBlock(void *pBlock)
 
 void *BlockOf(CKelvoNetworkingMessage *pMsg) { return reinterpret_cast<char *>(pMsg) - k_cbBlockPrefix; }
 void *InlinePayloadOf(KelvoNetworkingMessage_t *pMsg) { return reinterpret_cast<char *>(pMsg) + k_cbMessageObject; }
+// True when freeing the payload is nothing beyond giving back the message's block: none, no
+// function to free it, or the default one with the payload in the block. The payload in the
+// block is tested first (the common case: one compare each for the pointer and the function).
+bool BPayloadGoesWithBlock(KelvoNetworkingMessage_t *pMsg)
+{
+    if (pMsg->m_pPayload == InlinePayloadOf(pMsg))
+        return pMsg->m_pfnFreePayload == CKelvoNetworkingMessage::DefaultFreePayload || !pMsg->m_pfnFreePayload;
+    return !pMsg->m_pPayload || !pMsg->m_pfnFreePayload;
+}
 
 } // namespace
 
@@ -242,12 +251,15 @@ CKelvoNetworkingMessage *CKelvoNetworkingMessage::New(uint32 cbSize, const Kelvo
 
 void *CKelvoNetworkingMessage::TakeBlock(uint32 cbSize) { return KelvoNetworkingSocketsLib::TakeBlock(cbSize); }
 
-bool CSmallMessageBlockReserve::Refill()
+bool CSmallMessageBlockReserve::Refill(int nWant)
 {
-    if (t_bThreadFrontGone)
-        m_nBlocks = BlockCache().TakeKept(0, m_arBlocks, k_nMaxBlocks);
-    else
-        m_nBlocks = t_blockFront.TakeMany(0, m_arBlocks, k_nMaxBlocks);
+    const int nTake = std::min(nWant, k_nMaxBlocks) - m_nBlocks;
+    if (nTake > 0) {
+        if (t_bThreadFrontGone)
+            m_nBlocks += BlockCache().TakeKept(0, m_arBlocks + m_nBlocks, nTake);
+        else
+            m_nBlocks += t_blockFront.TakeMany(0, m_arBlocks + m_nBlocks, nTake);
+    }
     if (m_nBlocks == 0) {
         if (void *pBlock = CMessageBlockCache::NewBlock(0, k_cbSmallMessagePayload))
             m_arBlocks[m_nBlocks++] = pBlock;
@@ -278,8 +290,7 @@ void CKelvoNetworkingMessage::DefaultRelease(KelvoNetworkingMessage_t *pIMsg)
 {
     CKelvoNetworkingMessage *pMsg = static_cast<CKelvoNetworkingMessage *>(pIMsg);
     // A payload in the message's own block goes with the block: no call for it.
-    if (pMsg->m_pPayload && pMsg->m_pfnFreePayload &&
-        (pMsg->m_pfnFreePayload != DefaultFreePayload || pMsg->m_pPayload != InlinePayloadOf(pMsg)))
+    if (!BPayloadGoesWithBlock(pMsg))
         pMsg->m_pfnFreePayload(pMsg);
     pMsg->m_pPayload = nullptr;
     // In no queue: every link of both sets is null (one test for the six).
@@ -301,9 +312,7 @@ void CKelvoNetworkingMessage::ReleaseMany(CKelvoNetworkingMessage *const *ppMsgs
     for (int i = 0; i < n; ++i) {
         CKelvoNetworkingMessage *pMsg = ppMsgs[i];
         void *pBlock = BlockOf(pMsg);
-        const bool bInlinePayload = !pMsg->m_pPayload || !pMsg->m_pfnFreePayload ||
-                                    (pMsg->m_pfnFreePayload == DefaultFreePayload && pMsg->m_pPayload == InlinePayloadOf(pMsg));
-        if (!k_bReuseBlocks || t_bThreadFrontGone || pMsg->m_pfnRelease != DefaultRelease || !bInlinePayload ||
+        if (!k_bReuseBlocks || t_bThreadFrontGone || pMsg->m_pfnRelease != DefaultRelease || !BPayloadGoesWithBlock(pMsg) ||
             static_cast<BlockPrefix *>(pBlock)->m_nClass != 0) {
             pMsg->m_pfnRelease(pMsg);
             continue;
@@ -330,30 +339,38 @@ void CKelvoNetworkingMessage::ReleaseTakenChain(CKelvoNetworkingMessage *pFirst,
     // go back to the cache (a block's next message gets fresh ones), only for the others.
     constexpr int k_nMaxGathered = 64;
     void *arSmall[k_nMaxGathered];
-    int nSmall = 0;
-    const bool bGather = k_bReuseBlocks && !t_bThreadFrontGone;
     CKelvoNetworkingMessage *pMsg = pFirst;
-    for (int i = 0; i < n; ++i) {
-        CKelvoNetworkingMessage *pNext = (pMsg->*pLinks).m_pNext;
-        void *pBlock = BlockOf(pMsg);
-        const bool bInlinePayload = !pMsg->m_pPayload || !pMsg->m_pfnFreePayload ||
-                                    (pMsg->m_pfnFreePayload == DefaultFreePayload && pMsg->m_pPayload == InlinePayloadOf(pMsg));
-        if (bGather && pMsg->m_pfnRelease == DefaultRelease && bInlinePayload &&
-            static_cast<BlockPrefix *>(pBlock)->m_nClass == 0) {
-            if (nSmall == k_nMaxGathered) {
-                t_blockFront.GiveMany(0, arSmall, nSmall);
-                nSmall = 0;
-            }
-            arSmall[nSmall++] = pBlock;
-        } else {
+    if (!k_bReuseBlocks || t_bThreadFrontGone) {
+        for (int i = 0; i < n; ++i) {
+            CKelvoNetworkingMessage *pNext = (pMsg->*pLinks).m_pNext;
             pMsg->m_links = MessageLinks{};
             pMsg->m_linksSecondaryQueue = MessageLinks{};
             pMsg->m_pfnRelease(pMsg);
+            pMsg = pNext;
         }
-        pMsg = pNext;
+        return;
     }
-    if (nSmall > 0)
-        t_blockFront.GiveMany(0, arSmall, nSmall);
+    // Up to k_nMaxGathered at a time, so that a message's own checks are its release and payload.
+    while (n > 0) {
+        const int nPass = std::min(n, k_nMaxGathered);
+        n -= nPass;
+        int nSmall = 0;
+        for (int i = 0; i < nPass; ++i) {
+            CKelvoNetworkingMessage *pNext = (pMsg->*pLinks).m_pNext;
+            void *pBlock = BlockOf(pMsg);
+            if (pMsg->m_pfnRelease == DefaultRelease && BPayloadGoesWithBlock(pMsg) &&
+                static_cast<BlockPrefix *>(pBlock)->m_nClass == 0) {
+                arSmall[nSmall++] = pBlock;
+            } else {
+                pMsg->m_links = MessageLinks{};
+                pMsg->m_linksSecondaryQueue = MessageLinks{};
+                pMsg->m_pfnRelease(pMsg);
+            }
+            pMsg = pNext;
+        }
+        if (nSmall > 0)
+            t_blockFront.GiveMany(0, arSmall, nSmall);
+    }
 }
 
 void CKelvoNetworkingMessage::LinkBefore(CKelvoNetworkingMessage *pSuccessor, LinkSet pLinks,

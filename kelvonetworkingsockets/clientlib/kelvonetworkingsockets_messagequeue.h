@@ -3,6 +3,7 @@
 // taking it out of either takes it out of both.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -91,11 +92,19 @@ public:
         int64 m_nConnectionUserData;
         int64 m_usecWhenReceived;
         uint16 m_idxLane;
+        CKelvoNetworkingMessageQueue *m_pQueue; // the receive queue its primary links name
     };
-    // The same for a received unreliable message numbered nMsgNum, stamped: each field is
-    // written once.
-    static CKelvoNetworkingMessage *InitReceivedInBlock(void *pBlock, uint32 cbSize, const ReceivedStamp &stamp,
-                                                        int64 nMsgNum);
+    // What every small message received from one packet starts as, built once per packet into
+    // pImage (k_cbMessageObject bytes, aligned as the object): the stamp applied, the default
+    // release and payload freeing, stamp's queue named through the primary links and in no
+    // other, no payload yet. InitReceivedFromImage copies it.
+    static void MakeReceivedImage(void *pImage, const ReceivedStamp &stamp);
+    // Makes the message object at the front of a block from the message block cache as a copy
+    // of pImage (MakeReceivedImage's), with a payload of 1 to k_cbSmallMessagePayload bytes in
+    // the block (not copied) and number nMsgNum; its neighbours are the caller's to link. The
+    // copy is a run of wide moves, as wide as the code it is compiled into allows.
+    static CKelvoNetworkingMessage *InitReceivedFromImage(void *pBlock, const void *pImage, uint32 cbSize,
+                                                          int64 nMsgNum);
 
 private:
     CKelvoNetworkingMessage() = default;
@@ -168,28 +177,51 @@ public:
     {
         if (!k_bReuseMessageBlocks)
             return CKelvoNetworkingMessage::New(cbSize, &sender);
-        if (m_nBlocks == 0 && !Refill())
+        if (m_nBlocks == 0 && !Refill(k_nBlocksPerRefill))
             return CKelvoNetworkingMessage::New(cbSize, &sender);
         return CKelvoNetworkingMessage::InitInBlock(m_arBlocks[--m_nBlocks], cbSize, sender);
-    }
-    // A block for a payload of cbSize <= k_cbSmallMessagePayload bytes (its object not made
-    // yet); null when none can be had (the caller then makes its message through New, which
-    // logs). AddressSanitizer builds take a block of the exact size instead.
-    void *TakeBlock(uint32 cbSize)
-    {
-        if (!k_bReuseMessageBlocks)
-            return CKelvoNetworkingMessage::TakeBlock(cbSize);
-        if (m_nBlocks == 0 && !Refill())
-            return nullptr;
-        return m_arBlocks[--m_nBlocks];
     }
     // Gives the blocks not used back to the thread's cache.
     void GiveBack();
 
+    // For a run of small messages made one after another (the received ones of a packet): the
+    // n blocks at hand (n returned), the top of them in *pppTop (one past the last), which the
+    // run takes from the top down with TakeAtHand, keeping the top in a local, and hands back
+    // to ReturnAtHand when it ends. The reserve is topped up first towards nWant blocks (the
+    // most the run can take, at most k_nMaxBlocks); 0 when no block can be had.
+    // AddressSanitizer builds keep no blocks at hand: each TakeAtHand allocates one of the
+    // exact size (null when out of memory), up to k_nMaxBlocks a run.
+    int OpenAtHand(void *const **pppTop, int nWant)
+    {
+        *pppTop = m_arBlocks;
+        if (!k_bReuseMessageBlocks)
+            return k_nMaxBlocks;
+        if (m_nBlocks < nWant && !Refill(nWant))
+            return 0;
+        *pppTop = m_arBlocks + m_nBlocks;
+        return m_nBlocks;
+    }
+    static void *TakeAtHand(void *const *&ppTop, uint32 cbSize)
+    {
+        if (!k_bReuseMessageBlocks)
+            return CKelvoNetworkingMessage::TakeBlock(cbSize);
+        return *--ppTop;
+    }
+    void ReturnAtHand(void *const *ppTop)
+    {
+        if (k_bReuseMessageBlocks)
+            m_nBlocks = int(ppTop - m_arBlocks);
+    }
+
 private:
-    // False when none could be taken (the cache is empty and the allocator failed).
-    bool Refill();
-    static constexpr int k_nMaxBlocks = 16;
+    // Tops the reserve up towards nWant blocks (at most k_nMaxBlocks) from the thread's cache, or
+    // one from the allocator when the cache has none. False when the reserve is still empty (the
+    // cache is empty and the allocator failed).
+    bool Refill(int nWant);
+    // A packet carries up to about 60 small messages: its run takes the blocks for all of them
+    // at once; a message made alone takes a few more than it needs.
+    static constexpr int k_nMaxBlocks = 64;
+    static constexpr int k_nBlocksPerRefill = 16;
     void *m_arBlocks[k_nMaxBlocks];
     int m_nBlocks = 0;
 };
@@ -313,27 +345,57 @@ inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitInBlock(void *pBloc
     return pMsg; // the links and the send fields were set by the constructor
 }
 
-inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitReceivedInBlock(void *pBlock, uint32 cbSize,
-                                                                             const ReceivedStamp &stamp, int64 nMsgNum)
+inline void CKelvoNetworkingMessage::MakeReceivedImage(void *pImage, const ReceivedStamp &stamp)
 {
-    CKelvoNetworkingMessage *pMsg = new (static_cast<char *>(pBlock) + k_cbMessageBlockPrefix) CKelvoNetworkingMessage;
-    const bool bPayload = cbSize > 0;
-    pMsg->m_pPayload = bPayload ? reinterpret_cast<char *>(pMsg) + k_cbMessageObject : nullptr;
-    pMsg->m_pfnFreePayload = bPayload ? DefaultFreePayload : nullptr;
-    pMsg->m_cbSize = int(cbSize);
+    CKelvoNetworkingMessage *pMsg = new (pImage) CKelvoNetworkingMessage;
+    pMsg->m_pPayload = nullptr;
+    pMsg->m_cbSize = 0;
     pMsg->m_conn = stamp.m_conn;
     pMsg->m_identitySender = *stamp.m_pSender;
     pMsg->m_nConnectionUserData = stamp.m_nConnectionUserData;
     pMsg->m_usecWhenReceived = stamp.m_usecWhenReceived;
-    pMsg->m_nMessageNumber = nMsgNum;
+    pMsg->m_nMessageNumber = 0;
+    pMsg->m_pfnFreePayload = DefaultFreePayload;
     pMsg->m_pfnRelease = DefaultRelease;
     pMsg->m_nChannel = -1;
     pMsg->m_nFlags = 0;
     pMsg->m_nUserData = 0;
     pMsg->m_idxLane = stamp.m_idxLane;
     pMsg->_pad1__ = 0;
+    pMsg->m_links.m_pQueue = stamp.m_pQueue; // the other links and the send fields were set by the constructor
+}
+
+// The image's bytes after the payload pointer, size and connection (every other field) are
+// copied in 32-byte moves.
+constexpr size_t k_cbReceivedImageHead = 16;
+constexpr size_t k_cbReceivedImageCopy = k_cbMessageObject - k_cbReceivedImageHead;
+static_assert(offsetof(KelvoNetworkingMessage_t, m_identitySender) == k_cbReceivedImageHead &&
+                  k_cbReceivedImageCopy % 32 == 0,
+              "the image is copied from the sender identity on, in whole 32-byte moves");
+
+inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitReceivedFromImage(void *pBlock, const void *pImage,
+                                                                               uint32 cbSize, int64 nMsgNum)
+{
+    char *const pObject = static_cast<char *>(pBlock) + k_cbMessageBlockPrefix;
+    const char *const pFrom = static_cast<const char *>(pImage);
+    // A vector of the compiler's own: one move in code for 256-bit vectors, two in SSE2 code.
+    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
+#pragma GCC unroll 16
+    for (size_t i = k_cbReceivedImageHead; i < k_cbMessageObject; i += 32)
+        *reinterpret_cast<Move32 *>(pObject + i) = *reinterpret_cast<const Move32 *>(pFrom + i);
+    CKelvoNetworkingMessage *pMsg = reinterpret_cast<CKelvoNetworkingMessage *>(pObject);
+    pMsg->m_pPayload = pObject + k_cbMessageObject;
+    pMsg->m_cbSize = int(cbSize);
+    pMsg->m_conn = reinterpret_cast<const CKelvoNetworkingMessage *>(pImage)->m_conn;
+    pMsg->m_nMessageNumber = nMsgNum;
     return pMsg;
 }
+
+// Storage for MakeReceivedImage.
+struct alignas(32) ReceivedMessageImage
+{
+    unsigned char m_bytes[k_cbMessageObject];
+};
 
 inline void CKelvoNetworkingMessageQueue::AppendChain(CKelvoNetworkingMessage *const *ppMsgs, int n,
                                                       CKelvoNetworkingMessage::LinkSet pLinks)

@@ -69,6 +69,11 @@ constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
 // and they are at least half of it (delivery is otherwise a read offset step).
 constexpr size_t k_cbSNPReliableCompactMin = 65536;
 
+// The decoder's runs of small messages use 256-bit moves where the CPU has them (chosen at
+// start-up); false makes them use SSE2 moves, true goes back to the start-up choice. For tests
+// of both, while no packet is decoded.
+void SNP_SetSmallMessageRunsWideForTest(bool bWide);
+
 // An index-linked list over one growable array with a free list, addressed by 16-bit handles.
 // Full at m_nMaxElements (at most 65535): Insert then returns k_hSNPInvalid and changes nothing.
 template <typename T> class CSNPList

@@ -2,6 +2,7 @@
 // (unreliable and reliable segments, stop_waiting, lane select, acks), each checked against the
 // payload's end and handed to the receiver or the sender's in-flight bookkeeping. A malformed
 // frame closes the connection with reason 5002. Runs with the connection's lock held.
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -185,80 +186,174 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptWholeUnreliable(SNPDecodeState &d, c
     return true;
 }
 
+namespace {
+
+// One pass of a run of small messages: up to nMax whole unreliable ones of 1 to cbMax bytes
+// (cbMax <= k_cbSmallMessagePayload) numbered one after another, each a lead of 0x20 exactly (no
+// size bits), a size byte that is its whole size and its data within the payload; the payload's
+// last segment may also be one in size form 7 (lead 0x27, its data the rest). Each is made from
+// the packet's image in a block at hand and chained behind pPrev (none when null); the pass
+// stops early at the first segment that is not one of them.
+struct SmallMessagePass
+{
+    const uint8 *pLead; // in: the first lead; out: the lead after the last message taken
+    const uint8 *pEnd;
+    uint32 cbMax;
+    int nMax;
+    int64 nMsgNum;            // in: the number before the first; out: the last one taken
+    void *const *ppAtHandTop; // the top of the batch reserve's blocks at hand, in and out
+    const ReceivedMessageImage *pImage;
+    CKelvoNetworkingMessage **ppOut; // the messages taken, in order
+    CKelvoNetworkingMessage *pPrev;
+    int64 cbData; // out: the payload bytes of the messages taken
+};
+
+static_assert(k_cbSmallMessagePayload >= 32, "a small message's block has room for a 32-byte move");
+__attribute__((always_inline)) inline void CopyMove32(void *pDst, const void *pSrc)
+{
+    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
+    *static_cast<Move32 *>(pDst) = *static_cast<const Move32 *>(pSrc);
+}
+
+// The pass itself, compiled twice (for 256-bit vectors and for SSE2); how many it took.
+__attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pass)
+{
+    const uint8 *const pEnd = pass.pEnd;
+    const uint32 cbMax = pass.cbMax;
+    const uint8 *pLead = pass.pLead;
+    int64 nMsgNum = pass.nMsgNum;
+    void *const *ppAtHandTop = pass.ppAtHandTop;
+    const ReceivedMessageImage *const pImage = pass.pImage;
+    CKelvoNetworkingMessage **ppOut = pass.ppOut;
+    CKelvoNetworkingMessage **const ppOutEnd = ppOut + pass.nMax;
+    CKelvoNetworkingMessage *pPrev = pass.pPrev;
+    // The links whose next is the message taken next: the one before's, or (none before) a
+    // scratch set, so that chaining needs no test.
+    MessageLinks linksScratch;
+    MessageLinks *pPrevLinks = pPrev ? &pPrev->m_links : &linksScratch;
+    // The bounds as addresses (a segment's end is compared before it is known to be within
+    // the payload).
+    const uintptr_t uLastLead = uintptr_t(pEnd) - 2, uEnd = uintptr_t(pEnd);
+    // Makes the message of cb bytes at pData; false when no block could be had.
+    auto Take = [&](uint32 cb, const uint8 *pData) __attribute__((always_inline)) {
+        void *pBlock = CSmallMessageBlockReserve::TakeAtHand(ppAtHandTop, cb);
+        if (!k_bReuseMessageBlocks && !pBlock)
+            return false; // the general step makes this one (or withholds the ack)
+        CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::InitReceivedFromImage(pBlock, pImage, cb, ++nMsgNum);
+        // Chained as ReceivedMessageBatch::Chain does.
+        pMsg->m_links.m_pPrev = pPrev;
+        pPrevLinks->m_pNext = pMsg;
+        *ppOut++ = pMsg;
+        char *pPayload = static_cast<char *>(pBlock) + k_cbMessageBlockPrefix + k_cbMessageObject;
+        // A payload of up to 32 bytes with 32 to read in the packet is one 32-byte move: the
+        // block has room for k_cbSmallMessagePayload (not so in AddressSanitizer builds, whose
+        // blocks have the payload's exact size).
+        if (k_bReuseMessageBlocks && cb <= 32 && uEnd - uintptr_t(pData) >= 32)
+            CopyMove32(pPayload, pData);
+        else
+            CopyMessageBytes(pPayload, pData, cb);
+        pPrev = pMsg;
+        pPrevLinks = &pMsg->m_links;
+        return true;
+    };
+    while (ppOut < ppOutEnd && uintptr_t(pLead) <= uLastLead) {
+        const uint32 cb = pLead[1];
+        if (pLead[0] != 0x20 || cb - 1 >= cbMax || uintptr_t(pLead) + 2 + cb > uEnd || !Take(cb, pLead + 2))
+            break;
+        pLead += 2 + cb;
+    }
+    int64 cbData = (pLead - pass.pLead) - 2 * (ppOut - pass.ppOut); // a lead and a size byte each
+    if (ppOut < ppOutEnd && uintptr_t(pLead) <= uLastLead && pLead[0] == 0x27) {
+        const uint32 cb = uint32(pEnd - pLead - 1);
+        if (cb - 1 < cbMax && Take(cb, pLead + 1)) {
+            pLead = pEnd;
+            cbData += cb;
+        }
+    }
+    pass.pLead = pLead;
+    pass.nMsgNum = nMsgNum;
+    pass.ppAtHandTop = ppAtHandTop;
+    pass.pPrev = pPrev;
+    pass.cbData = cbData;
+    return int(ppOut - pass.ppOut);
+}
+
+__attribute__((target("avx2"))) int TakeSmallMessagesAVX2(SmallMessagePass &pass) { return TakeSmallMessages(pass); }
+int TakeSmallMessagesSSE2(SmallMessagePass &pass) { return TakeSmallMessages(pass); }
+
+bool BCpuHasAVX2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Chosen once at start-up; tests may lower it.
+bool g_bSmallMessagesAVX2 = BCpuHasAVX2();
+
+} // namespace
+
+void SNP_SetSmallMessageRunsWideForTest(bool bWide) { g_bSmallMessagesAVX2 = bWide && BCpuHasAVX2(); }
+
 bool CKelvoNetworkConnectionBase::SNP_DecodeSmallMessageRun(SNPDecodeState &d)
 {
     ReceivedMessageBatch *pBatch = m_pRecvBatch;
     if (!pBatch || pBatch->m_bLogMessages || d.bLogSegments || GetState() != k_EKelvoNetworkingConnectionState_Connected)
         return false;
     ReceivedMessageBatch &batch = *pBatch;
-    const int cbMax = std::min<int>(batch.m_cbMaxMessage, int(k_cbSmallMessagePayload));
+    // One of no bytes (no payload in its object) is left to the general step.
+    const uint32 cbMax = uint32(std::clamp<int>(batch.m_cbMaxMessage, 0, int(k_cbSmallMessagePayload)));
     CKelvoNetworkingMessage::ReceivedStamp stamp;
     stamp.m_pSender = &m_identityRemote;
     stamp.m_conn = batch.m_hConn;
     stamp.m_nConnectionUserData = batch.m_nUserData;
     stamp.m_usecWhenReceived = d.usecNow;
     stamp.m_idxLane = uint16(d.idxLane);
-    // The walk and the batch's count and bytes are kept in locals (the payload copies could
-    // otherwise alias them); the batch is brought up to date before a flush and at the end.
-    const uint8 *const pEnd = d.pEnd;
-    const uint8 *pLead = d.p - 1;
-    int64 nMsgNum = d.nMsgNum;
+    stamp.m_pQueue = batch.m_pQueue;
+    ReceivedMessageImage image;
+    CKelvoNetworkingMessage::MakeReceivedImage(&image, stamp);
+    SmallMessagePass pass;
+    pass.pLead = d.p - 1;
+    pass.pEnd = d.pEnd;
+    pass.cbMax = cbMax;
+    pass.nMsgNum = d.nMsgNum;
+    pass.pImage = &image;
     int nBudget = d.nSegmentBudget;
-    int nMsgs = batch.m_nMsgs;
-    int64 cbMsgs = batch.m_cbMsgs;
-    bool bInOrder = batch.m_bInOrder;
     int nTaken = 0;
     for (;;) {
-        const uint8 lead = *pLead;
-        const uint8 *pSize = pLead + 1;
-        if ((lead & 0xF8) != 0x20 || (lead & 7) > k_nMaxExplicitSizeForm || pSize >= pEnd || nBudget < 1)
-            break;
-        const int cbSeg = ((lead & 7) << 8) | *pSize;
-        if (cbSeg >= pEnd - pSize || cbSeg > cbMax)
-            break;
-        if (nMsgs == ReceivedMessageBatch::k_nMaxMessages) {
-            batch.m_nMsgs = nMsgs;
-            batch.m_cbMsgs = cbMsgs;
-            batch.m_bInOrder = bInOrder;
+        if (batch.m_nMsgs == ReceivedMessageBatch::k_nMaxMessages)
             FlushReceivedBatch();
-            nMsgs = batch.m_nMsgs;
-            cbMsgs = batch.m_cbMsgs;
-            bInOrder = batch.m_bInOrder;
+        // A pass is bounded up front by the budget, the batch's room and the blocks at hand, so
+        // that a message's own checks are its lead, its size and the payload's end.
+        const int nMsgs = batch.m_nMsgs;
+        // No message is under 3 bytes (a lead, a size byte and data) but the last (2 bytes).
+        const int64 nFit = (pass.pEnd - pass.pLead + 1) / 3;
+        const int nWant = int(std::min<int64>({nBudget, ReceivedMessageBatch::k_nMaxMessages - nMsgs, nFit}));
+        pass.nMax = std::min(nWant, batch.m_reserve.OpenAtHand(&pass.ppAtHandTop, nWant));
+        pass.ppOut = batch.m_arMsgs + nMsgs;
+        CKelvoNetworkingMessage *const pBefore = nMsgs > 0 ? batch.m_arMsgs[nMsgs - 1] : nullptr;
+        pass.pPrev = pBefore;
+        const int n = g_bSmallMessagesAVX2 ? TakeSmallMessagesAVX2(pass) : TakeSmallMessagesSSE2(pass);
+        batch.m_reserve.ReturnAtHand(pass.ppAtHandTop);
+        if (n > 0) {
+            // The numbers of a run rise: only its first can be below the message before it.
+            if (pBefore && pBefore->m_nMessageNumber > batch.m_arMsgs[nMsgs]->m_nMessageNumber)
+                batch.m_bInOrder = false;
+            batch.m_nMsgs = nMsgs + n;
+            batch.m_cbMsgs += pass.cbData;
+            nBudget -= n;
+            nTaken += n;
         }
-        void *pBlock = batch.m_reserve.TakeBlock(uint32(cbSeg));
-        if (!pBlock)
-            break; // the general step makes this one (or withholds the ack)
-        ++nMsgNum;
-        --nBudget;
-        ++nTaken;
-        CKelvoNetworkingMessage *pMsg =
-            CKelvoNetworkingMessage::InitReceivedInBlock(pBlock, uint32(cbSeg), stamp, nMsgNum);
-        // Chained as ReceivedMessageBatch::Chain does (the numbers of a run rise).
-        pMsg->m_links.m_pQueue = batch.m_pQueue;
-        if (nMsgs > 0) {
-            CKelvoNetworkingMessage *pPrev = batch.m_arMsgs[nMsgs - 1];
-            pMsg->m_links.m_pPrev = pPrev;
-            pPrev->m_links.m_pNext = pMsg;
-            bInOrder &= pPrev->m_nMessageNumber <= nMsgNum;
-        }
-        batch.m_arMsgs[nMsgs++] = pMsg;
-        cbMsgs += cbSeg;
-        CopyMessageBytes(pMsg->m_pPayload, pSize + 1, size_t(cbSeg));
-        pLead = pSize + 1 + cbSeg;
-        if (pLead >= pEnd)
+        if (n < pass.nMax || pass.nMax == 0 || nBudget == 0)
             break;
     }
-    batch.m_nMsgs = nMsgs;
-    batch.m_cbMsgs = cbMsgs;
-    batch.m_bInOrder = bInOrder;
     if (nTaken == 0)
         return false;
     SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[size_t(d.idxLane)];
-    lane.m_nHighestSeenMsgNum = std::max(lane.m_nHighestSeenMsgNum, nMsgNum);
+    lane.m_nHighestSeenMsgNum = std::max(lane.m_nHighestSeenMsgNum, pass.nMsgNum);
     m_receiverState.m_nMessagesRecvUnreliable += nTaken;
-    d.nMsgNum = nMsgNum;
+    d.nMsgNum = pass.nMsgNum;
     d.nSegmentBudget = nBudget;
-    d.p = pLead;
+    d.p = pass.pLead;
     return true;
 }
 

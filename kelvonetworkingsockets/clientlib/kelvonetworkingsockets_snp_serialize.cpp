@@ -416,33 +416,62 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
 }
 
 // Writes the run of whole unreliable messages at the head of the lane's queue (the first is
-// also the sender queue's head, numbered right after the packet's previous message, and fits),
-// each numbered right after the one before it and fitting in what is left, while both queues
-// hold them in the same order; takes the run out of both queues in one step and releases it.
-// Returns the number of the run's last message.
-static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane)
+// also the sender queue's head, whole, and fits), each numbered right after the one before it
+// and fitting in what is left, while both queues hold them in the same order; takes the run out
+// of both queues in one step and releases it. The first is numbered right after the packet's
+// previous message, or (bNumbered: none before it in the packet) carries its number, as the
+// general steps write it: lead 0x30 with the size's upper bits, the number's low 32 bits, the
+// size byte. Returns the number of the run's last message.
+static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane,
+                                     bool bNumbered)
 {
+    constexpr uint8 k_leadNumbered = 0x10;
+    constexpr int k_cbNumber = 4;
     CKelvoNetworkingMessage *const pFirst = lane.m_messagesQueued.m_pFirst;
     CKelvoNetworkingMessage *pMsg = pFirst, *pLast;
-    uint8 *p = w.m_pEnd, *pLead;
-    int cbRoom = w.m_cbRemainingForSegments, cbRun = 0, nRun = 0;
-    do {
+    uint8 *const pStart = w.m_pEnd;
+    uint8 *p = pStart, *pLead = p;
+    int cbRoom = w.m_cbRemainingForSegments;
+    // The number the next message must have, kept in a local (the payload copies could alias
+    // the messages' own); the run's count and bytes follow from its numbers and its end.
+    int64 nNext = pFirst->m_nMessageNumber;
+    // Whether pMsg goes on the run behind pLast.
+    auto BFollows = [&] {
+        return pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext && pMsg->m_nMessageNumber == nNext &&
+               !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom;
+    };
+    bool bMore = true;
+    if (bNumbered) {
+        const int cbMsg = pMsg->m_cbSize;
+        p[0] = uint8(k_leadLastSegment | k_leadNumbered | (cbMsg >> 8));
+        WriteLE32(p + 1, uint32(uint64(nNext)));
+        p[1 + k_cbNumber] = uint8(cbMsg);
+        CopyMessageBytes(p + 2 + k_cbNumber, pMsg->m_pPayload, size_t(cbMsg));
+        p += 2 + k_cbNumber + cbMsg;
+        cbRoom -= 2 + k_cbNumber + cbMsg;
+        ++nNext;
+        pLast = pMsg;
+        pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
+        bMore = BFollows();
+    }
+    while (bMore) {
         const int cbMsg = pMsg->m_cbSize;
         pLead = p;
-        p[0] = uint8(k_leadLastSegment | (cbMsg >> 8));
-        p[1] = uint8(cbMsg);
+        // The lead (with the size's upper bits) and the size byte: the size's bytes swapped.
+        WriteLE16(p, uint16(k_leadLastSegment | uint16(uint16(cbMsg) << 8 | uint16(cbMsg) >> 8)));
         CopyMessageBytes(p + 2, pMsg->m_pPayload, size_t(cbMsg));
         p += 2 + cbMsg;
         cbRoom -= cbMsg + 2;
-        cbRun += cbMsg;
-        ++nRun;
+        ++nNext;
         pLast = pMsg;
         pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
-    } while (pMsg && cbRoom > 4 && pMsg == pLast->m_links.m_pNext &&
-             pMsg->m_nMessageNumber == pLast->m_nMessageNumber + 1 &&
-             !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom);
+        bMore = BFollows();
+    }
+    const int nRun = int(nNext - pFirst->m_nMessageNumber);
+    // A lead and a size byte each, and the first's number when it carries it.
+    const int cbRun = int(p - pStart) - 2 * nRun - (bNumbered ? k_cbNumber : 0);
     w.m_pLastLead = pLead;
-    w.m_cbLastHdr = 1;
+    w.m_cbLastHdr = pLead == pStart && bNumbered ? 1 + k_cbNumber : 1;
     w.m_bLastHasSizeByte = true;
     w.m_pEnd = p;
     w.m_cbRemainingForSegments = cbRoom;
@@ -463,9 +492,8 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
         pAfter->m_links.m_pPrev = nullptr;
         pAfter->m_linksSecondaryQueue.m_pPrev = nullptr;
     }
-    const int64 nLastNum = pLast->m_nMessageNumber;
     CKelvoNetworkingMessage::ReleaseTakenChain(pFirst, nRun, &CKelvoNetworkingMessage::m_linksSecondaryQueue);
-    return nLastNum;
+    return nNext - 1;
 }
 
 // Collects retries and new data, writing each segment as it is taken; changes the queues at once.
@@ -500,12 +528,17 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
         // Whole unreliable messages numbered one after another, after the first in this packet,
         // are a lead byte (last piece, size bits), the size byte and the data each: the run of
         // them at the head of the queues is written here, as the general steps below would
-        // write it, without them.
-        if (nLastMsgNumForUnreliable != 0 && pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 &&
-            !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments &&
-            !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg) {
+        // write it, without them. The packet's first unreliable message, whole, carries its
+        // number and starts the run when another can follow it; otherwise the general steps
+        // write it in size form 7 at once, so that a large one's data does not move when the
+        // packet is finished.
+        if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg &&
+            (nLastMsgNumForUnreliable != 0
+                 ? pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments
+                 : lane.m_cbCurrentSendMessageSent == 0 && pMsg->m_linksSecondaryQueue.m_pNext &&
+                       6 + pMsg->m_cbSize < w.m_cbRemainingForSegments - 4)) {
             AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
-            nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane);
+            nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane, nLastMsgNumForUnreliable == 0);
             continue;
         }
         SNPEncodedSegment seg;

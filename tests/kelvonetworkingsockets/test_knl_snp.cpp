@@ -1344,8 +1344,9 @@ TEST_F(KnlSnp, SmallMessageRunsKeepTheirFormAndArriveStamped)
 
 // The short roads of small messages against the general steps: the same seeded script of mixed
 // messages (runs of small unreliable ones broken by reliable, larger and cut ones, over random
-// payload limits) goes through one pair as it runs and through a second pair whose packet log
-// level turns the short roads off on both ends. Every payload is the same byte for byte, and
+// payload limits) goes through one pair as it runs, through a second pair whose packet log
+// level turns the short roads off on both ends, and through a third as it runs with the
+// decoder's small-message runs held to SSE2 moves. Every payload is the same byte for byte, and
 // B receives the same messages in the same order with every field the same.
 TEST(KnlSnpRoads, SmallMessageRoadsMatchTheGeneralSteps)
 {
@@ -1421,16 +1422,28 @@ TEST(KnlSnpRoads, SmallMessageRoadsMatchTheGeneralSteps)
         EXPECT_EQ(SnpCountAsserts(), 0);
         pair.Stop();
     };
-    std::vector<std::vector<uint8>> vecShortPackets, vecGeneralPackets;
-    std::vector<Received> vecShort, vecGeneral;
+    std::vector<std::vector<uint8>> vecShortPackets, vecGeneralPackets, vecNarrowPackets;
+    std::vector<Received> vecShort, vecGeneral, vecNarrow;
     ASSERT_NO_FATAL_FAILURE(Run(false, &vecShortPackets, &vecShort));
     ASSERT_NO_FATAL_FAILURE(Run(true, &vecGeneralPackets, &vecGeneral));
+    {
+        struct NarrowRuns
+        {
+            NarrowRuns() { SNP_SetSmallMessageRunsWideForTest(false); }
+            ~NarrowRuns() { SNP_SetSmallMessageRunsWideForTest(true); }
+        } narrow;
+        ASSERT_NO_FATAL_FAILURE(Run(false, &vecNarrowPackets, &vecNarrow));
+    }
     ASSERT_EQ(vecShortPackets.size(), vecGeneralPackets.size());
     for (size_t i = 0; i < vecShortPackets.size(); ++i)
         ASSERT_EQ(vecShortPackets[i], vecGeneralPackets[i]) << "packet " << i;
     ASSERT_EQ(vecShort.size(), vecGeneral.size());
     for (size_t i = 0; i < vecShort.size(); ++i)
         ASSERT_TRUE(vecShort[i] == vecGeneral[i]) << "message " << i << " number " << vecShort[i].nNum;
+    ASSERT_EQ(vecNarrowPackets, vecGeneralPackets);
+    ASSERT_EQ(vecNarrow.size(), vecGeneral.size());
+    for (size_t i = 0; i < vecNarrow.size(); ++i)
+        ASSERT_TRUE(vecNarrow[i] == vecGeneral[i]) << "SSE2 runs: message " << i << " number " << vecNarrow[i].nNum;
     for (const Received &r : vecShort)
         ASSERT_TRUE(r.bOwnConn && r.bSenderIsPeer && r.bDefaultRelease && r.nConnUserData == 77 && r.nChannel == -1);
 }
