@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_statstext.h"
 #include "knl_snp_fixture.h"
 
@@ -678,8 +680,9 @@ TEST_P(KnlSnpEndToEnd, ReliableExactlyOnceUnreliableAtMostOnce)
         p->m_connectionConfig.SendRateMax.Set(1000000);
         p->SNP_InitializeConnection(m_usecNow);
     }
+    // Named for the row and the process: runs of this test side by side never share a record.
     const std::string strRecord = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/knl_snp_" +
-                                  row.m_pszName + ".bin";
+                                  row.m_pszName + "-" + std::to_string(getpid()) + ".bin";
     m_link.m_pRecord = std::fopen(strRecord.c_str(), "wb");
     ASSERT_NE(m_link.m_pRecord, nullptr);
 
