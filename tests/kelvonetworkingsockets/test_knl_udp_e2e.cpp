@@ -122,6 +122,11 @@ public:
             m_nRelayPort = NumberAfter(m_pRelay->Output(), "relay on ");
     }
     bool BReady() const { return m_nServerPort > 0 && m_nRelayPort > 0; }
+    // What the set-up's processes printed (for a pair that did not become ready).
+    std::string SetupOutput() const
+    {
+        return "server:\n" + m_pServer->Output() + "\nrelay:\n" + (m_pRelay ? m_pRelay->Output() : "(not started)");
+    }
     std::string Bracket() const { return m_strHost.find(':') != std::string::npos ? "[" + m_strHost + "]" : m_strHost; }
     std::string RelayAddr() const { return Bracket() + ":" + std::to_string(m_nRelayPort); }
     // A client through the relay; stdin from the text when given.
@@ -155,7 +160,7 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
     // The checks below read each datagram's length and lead byte only; a log of whole datagrams
     // (over 100 MB of hex here) kept the relay writing instead of relaying on a loaded machine.
     EchoPair pair(GetParam(), vecRate, 0, 8);
-    ASSERT_TRUE(pair.BReady()) << pair.m_pServer->Output();
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     std::vector<std::string> vecArgs = vecRate;
     vecArgs.insert(vecArgs.end(), {"--bulk", "10000", "0", "--status"});
     auto pClient = pair.Client(vecArgs);
@@ -211,7 +216,7 @@ TEST_P(UDPEndToEnd, HandshakeThenDataAndEveryEchoByDigest)
 TEST_P(UDPEndToEnd, CloseReasonReachesThePeer)
 {
     EchoPair pair(GetParam());
-    ASSERT_TRUE(pair.BReady());
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--close", "1234", "bye"}, "one\\ntwo\\n");
     EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
     EXPECT_NE(pClient->Output().find("echo two"), std::string::npos);
@@ -221,7 +226,7 @@ TEST_P(UDPEndToEnd, CloseReasonReachesThePeer)
 TEST_P(UDPEndToEnd, LingerDeliversQueuedReliableDataFirst)
 {
     EchoPair pair(GetParam());
-    ASSERT_TRUE(pair.BReady());
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--set", "SendRateMin=2000000", "--set", "SendRateMax=2000000", "--bulk", "40", "30000",
                                 "--linger", "--close", "1007", "done"});
     ASSERT_TRUE(WaitForOutput(*pair.m_pServer, "event closed by peer 1007 \"done\"", 30000)) << pair.m_pServer->Output();
@@ -233,7 +238,7 @@ TEST_P(UDPEndToEnd, LingerDeliversQueuedReliableDataFirst)
 TEST_P(UDPEndToEnd, ServerGoneDropsTheConnectionAfterTimeoutConnected)
 {
     EchoPair pair(GetParam());
-    ASSERT_TRUE(pair.BReady());
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--set", "TimeoutConnected=2000", "--bulk", "20000", "1000"});
     ASSERT_TRUE(WaitForOutput(*pClient, "event connected"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -248,7 +253,7 @@ TEST_P(UDPEndToEnd, ServerGoneDropsTheConnectionAfterTimeoutConnected)
 TEST_P(UDPEndToEnd, ServerRestartedOnItsPortDropsTheClientsDataUnanswered)
 {
     EchoPair pair(GetParam());
-    ASSERT_TRUE(pair.BReady());
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--set", "TimeoutConnected=60000", "--bulk", "20000", "1000"});
     ASSERT_TRUE(WaitForOutput(*pClient, "event connected"));
     ASSERT_TRUE(WaitForOutput(*pair.m_pServer, "event connected"));
@@ -297,7 +302,7 @@ TEST_P(UDPEndToEnd, ServerRestartedOnItsPortDropsTheClientsDataUnanswered)
 TEST_P(UDPEndToEnd, InjectedNoConnectionClosesTheClient)
 {
     EchoPair pair(GetParam(), {}, 20);
-    ASSERT_TRUE(pair.BReady());
+    ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--bulk", "20000", "1000"});
     EXPECT_EQ(WaitExit(*pClient), 1);
     EXPECT_NE(pClient->Output().find("event closed by peer 5010 \"Received unexpected 'no connection' from peer\""),
@@ -313,7 +318,7 @@ TEST_P(UDPEndToEnd, PlaintextOnTheWireOnlyWithTheNullCipher)
         if (bNull)
             sets = {"--set", "Unencrypted=3"};
         EchoPair pair(GetParam(), sets);
-        ASSERT_TRUE(pair.BReady());
+        ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
         std::vector<std::string> args = sets;
         auto pClient = pair.Client(args, marker + "\\n" + marker + "\\n");
         EXPECT_EQ(WaitExit(*pClient), 0) << pClient->Output();
