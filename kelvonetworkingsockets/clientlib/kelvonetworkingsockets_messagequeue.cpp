@@ -340,12 +340,16 @@ void CKelvoNetworkingMessage::ReleaseTakenChain(CKelvoNetworkingMessage *pFirst,
     constexpr int k_nMaxGathered = 64;
     void *arSmall[k_nMaxGathered];
     CKelvoNetworkingMessage *pMsg = pFirst;
+    // A message that does not go back to the cache with the others: its own release, unlinked.
+    const auto ReleaseAlone = [](CKelvoNetworkingMessage *p) {
+        p->m_links = MessageLinks{};
+        p->m_linksSecondaryQueue = MessageLinks{};
+        p->m_pfnRelease(p);
+    };
     if (!k_bReuseBlocks || t_bThreadFrontGone) {
         for (int i = 0; i < n; ++i) {
             CKelvoNetworkingMessage *pNext = (pMsg->*pLinks).m_pNext;
-            pMsg->m_links = MessageLinks{};
-            pMsg->m_linksSecondaryQueue = MessageLinks{};
-            pMsg->m_pfnRelease(pMsg);
+            ReleaseAlone(pMsg);
             pMsg = pNext;
         }
         return;
@@ -362,9 +366,7 @@ void CKelvoNetworkingMessage::ReleaseTakenChain(CKelvoNetworkingMessage *pFirst,
                 static_cast<BlockPrefix *>(pBlock)->m_nClass == 0) {
                 arSmall[nSmall++] = pBlock;
             } else {
-                pMsg->m_links = MessageLinks{};
-                pMsg->m_linksSecondaryQueue = MessageLinks{};
-                pMsg->m_pfnRelease(pMsg);
+                ReleaseAlone(pMsg);
             }
             pMsg = pNext;
         }

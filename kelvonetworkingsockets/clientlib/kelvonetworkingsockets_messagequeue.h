@@ -134,6 +134,15 @@ inline void CopyHeadAndTail(uint8 *d, const uint8 *s, size_t cb)
     std::memcpy(d + cb - N, s + cb - N, N);
 }
 
+// Copies 32 bytes between buffers that do not overlap in one move of the compiler's own 32-byte
+// vector: a single instruction in code built for 256-bit vectors, two in SSE2 code (a 32-byte
+// memcpy is split into two 16-byte moves either way).
+__attribute__((always_inline)) inline void CopyMove32(void *pDst, const void *pSrc)
+{
+    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
+    *static_cast<Move32 *>(pDst) = *static_cast<const Move32 *>(pSrc);
+}
+
 // Copies cb bytes between buffers that do not overlap; up to 64 bytes inline, as two
 // overlapping moves of the largest power of two that fits (the payloads of small messages,
 // where a call to the C library's copy costs more than the copy).
@@ -378,11 +387,9 @@ inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitReceivedFromImage(v
 {
     char *const pObject = static_cast<char *>(pBlock) + k_cbMessageBlockPrefix;
     const char *const pFrom = static_cast<const char *>(pImage);
-    // A vector of the compiler's own: one move in code for 256-bit vectors, two in SSE2 code.
-    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
 #pragma GCC unroll 16
     for (size_t i = k_cbReceivedImageHead; i < k_cbMessageObject; i += 32)
-        *reinterpret_cast<Move32 *>(pObject + i) = *reinterpret_cast<const Move32 *>(pFrom + i);
+        CopyMove32(pObject + i, pFrom + i);
     CKelvoNetworkingMessage *pMsg = reinterpret_cast<CKelvoNetworkingMessage *>(pObject);
     pMsg->m_pPayload = pObject + k_cbMessageObject;
     pMsg->m_cbSize = int(cbSize);

@@ -209,11 +209,6 @@ struct SmallMessagePass
 };
 
 static_assert(k_cbSmallMessagePayload >= 32, "a small message's block has room for a 32-byte move");
-__attribute__((always_inline)) inline void CopyMove32(void *pDst, const void *pSrc)
-{
-    typedef char Move32 __attribute__((vector_size(32), aligned(1), may_alias));
-    *static_cast<Move32 *>(pDst) = *static_cast<const Move32 *>(pSrc);
-}
 
 // The pass itself, compiled twice (for 256-bit vectors and for SSE2); how many it took.
 __attribute__((always_inline)) inline int TakeSmallMessages(SmallMessagePass &pass)

@@ -419,14 +419,11 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
 // also the sender queue's head, whole, and fits), each numbered right after the one before it
 // and fitting in what is left, while both queues hold them in the same order; takes the run out
 // of both queues in one step and releases it. The first is numbered right after the packet's
-// previous message, or (bNumbered: none before it in the packet) carries its number, as the
-// general steps write it: lead 0x30 with the size's upper bits, the number's low 32 bits, the
-// size byte. Returns the number of the run's last message.
+// previous message, or (bNumbered: none before it in the packet) carries its number in the
+// header the general steps give it. Returns the number of the run's last message.
 static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SSNPSenderState::Lane &lane,
                                      bool bNumbered)
 {
-    constexpr uint8 k_leadNumbered = 0x10;
-    constexpr int k_cbNumber = 4;
     CKelvoNetworkingMessage *const pFirst = lane.m_messagesQueued.m_pFirst;
     CKelvoNetworkingMessage *pMsg = pFirst, *pLast;
     uint8 *const pStart = w.m_pEnd;
@@ -441,14 +438,20 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
                !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && 1 + pMsg->m_cbSize <= cbRoom;
     };
     bool bMore = true;
+    // The header bytes of the first message beyond its lead (its number when it carries one).
+    int cbFirstExtra = 0;
     if (bNumbered) {
+        SNPEncodedSegment seg;
+        EncodeUnreliableSegmentHeader(seg, pMsg, 0, 0);
         const int cbMsg = pMsg->m_cbSize;
-        p[0] = uint8(k_leadLastSegment | k_leadNumbered | (cbMsg >> 8));
-        WriteLE32(p + 1, uint32(uint64(nNext)));
-        p[1 + k_cbNumber] = uint8(cbMsg);
-        CopyMessageBytes(p + 2 + k_cbNumber, pMsg->m_pPayload, size_t(cbMsg));
-        p += 2 + k_cbNumber + cbMsg;
-        cbRoom -= 2 + k_cbNumber + cbMsg;
+        seg.m_hdr[0] |= uint8(k_leadLastSegment | (cbMsg >> 8));
+        std::memcpy(p, seg.m_hdr, seg.m_cbHdr);
+        cbFirstExtra = seg.m_cbHdr - 1;
+        p += seg.m_cbHdr;
+        *p++ = uint8(cbMsg);
+        CopyMessageBytes(p, pMsg->m_pPayload, size_t(cbMsg));
+        p += cbMsg;
+        cbRoom -= seg.m_cbHdr + 1 + cbMsg;
         ++nNext;
         pLast = pMsg;
         pMsg = pMsg->m_linksSecondaryQueue.m_pNext;
@@ -469,9 +472,9 @@ static int64 WriteWholeUnreliableRun(SNPSegmentWriter &w, SSNPSenderState &s, SS
     }
     const int nRun = int(nNext - pFirst->m_nMessageNumber);
     // A lead and a size byte each, and the first's number when it carries it.
-    const int cbRun = int(p - pStart) - 2 * nRun - (bNumbered ? k_cbNumber : 0);
+    const int cbRun = int(p - pStart) - 2 * nRun - cbFirstExtra;
     w.m_pLastLead = pLead;
-    w.m_cbLastHdr = pLead == pStart && bNumbered ? 1 + k_cbNumber : 1;
+    w.m_cbLastHdr = pLead == pStart ? 1 + cbFirstExtra : 1;
     w.m_bLastHasSizeByte = true;
     w.m_pEnd = p;
     w.m_cbRemainingForSegments = cbRoom;
@@ -531,12 +534,12 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
         // write it, without them. The packet's first unreliable message, whole, carries its
         // number and starts the run when another can follow it; otherwise the general steps
         // write it in size form 7 at once, so that a large one's data does not move when the
-        // packet is finished.
+        // packet is finished. The first's header is its lead, its number's 4 bytes and its size.
         if (!(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable) && !bLogSegments && s.m_messagesQueued.m_pFirst == pMsg &&
             (nLastMsgNumForUnreliable != 0
                  ? pMsg->m_nMessageNumber == nLastMsgNumForUnreliable + 1 && 1 + pMsg->m_cbSize <= w.m_cbRemainingForSegments
                  : lane.m_cbCurrentSendMessageSent == 0 && pMsg->m_linksSecondaryQueue.m_pNext &&
-                       6 + pMsg->m_cbSize < w.m_cbRemainingForSegments - 4)) {
+                       1 + 4 + 1 + pMsg->m_cbSize < w.m_cbRemainingForSegments - 4)) {
             AssertMsg(lane.m_cbCurrentSendMessageSent == 0, "a message after the first is whole");
             nLastMsgNumForUnreliable = WriteWholeUnreliableRun(w, s, lane, nLastMsgNumForUnreliable == 0);
             continue;
