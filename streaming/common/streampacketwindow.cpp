@@ -110,17 +110,16 @@ void CStreamPacketWindow::RemoveThrough(uint16 nID)
         return;
     int16 n = (int16)(uint16)(nID + 1 - m_nWindowStart);
     if (n > 0) {
+        // An id at or past the end empties the window and leaves start at the old end: the ids
+        // this side sends next stay where they were. Moving the window to id + 1 instead let one
+        // ack from far ahead throw every later id out of the peer's window for the session.
         int32 nDrop = n < GetWindowSize() ? n : GetWindowSize();
-        bool bPassedEnd = n > GetWindowSize();
         for (int32 i = 0; i < nDrop; ++i) {
             ClearSlot(m_nWindowStart & m_nMask);
             ++m_nWindowStart;
         }
-        if (bPassedEnd) {
-            m_nWindowStart = (uint16)(nID + 1);
-            m_nWindowEnd = m_nWindowStart;
+        if (m_nWindowStart == m_nWindowEnd)
             return;
-        }
     }
     while (m_nWindowStart != m_nWindowEnd && !m_pPackets[m_nWindowStart & m_nMask]) {
         m_pTimestamps[m_nWindowStart & m_nMask] = 0;

@@ -23,7 +23,9 @@ public:
     // Stores the packet (one reference) at id bytes 7-8; false for duplicates, ids older than the
     // start or more than 0x3FFF ahead.
     bool AddPacket(CStreamPacket *pPacket);
-    // Cumulative acknowledgement: empties every slot up to and including nID.
+    // Cumulative acknowledgement: empties every slot up to and including nID. An id at or past
+    // the end empties the window with start = the old end (the ids sent next do not move); an id
+    // before the start changes nothing.
     void RemoveThrough(uint16 nID);
     // The next complete message from the start with a reference for the caller, or null.
     // *pbDropped is set when a complete message could not be reassembled and was discarded.
