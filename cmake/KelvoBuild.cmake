@@ -3,6 +3,30 @@
 add_compile_options(-Wall -Wextra)
 add_compile_definitions(_GNU_SOURCE)
 
+# Debug information: full (-g) by default; `KL_DEBUG_INFO=lines` keeps line tables only (-g1),
+# which is all a sanitizer report or a failing test's stack needs. The test script's trees ask for
+# lines: full information was a fifth of every sanitized compile and most of every link.
+set(KL_DEBUG_INFO "full" CACHE STRING "Debug information in Debug builds: full (-g) or lines (-g1)")
+set_property(CACHE KL_DEBUG_INFO PROPERTY STRINGS full lines)
+if(KL_DEBUG_INFO STREQUAL "lines")
+  set(CMAKE_C_FLAGS_DEBUG "-g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+elseif(NOT KL_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "KL_DEBUG_INFO must be full or lines, not '${KL_DEBUG_INFO}'")
+endif()
+
+# mold where it is installed: the tree links some four hundred sanitized test programs, and mold
+# links each in a fraction of the time of the default linker.
+include(CheckLinkerFlag)
+find_program(KL_MOLD_PROGRAM mold)
+if(KL_MOLD_PROGRAM)
+  check_linker_flag(CXX "-fuse-ld=mold" KL_LINKER_IS_MOLD)
+  if(KL_LINKER_IS_MOLD)
+    add_link_options(-fuse-ld=mold)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=mold)
+  endif()
+endif()
+
 # Debug information is written compressed (objects, archives and programs): every test program
 # links the static libraries it uses with their debug information, and uncompressed a sanitized
 # tree took over 20 GB. Debuggers and the sanitizers' symbolizers read the compressed sections.
@@ -10,11 +34,21 @@ add_compile_options(-gz)
 add_link_options(-gz)
 # Relative relocations packed (DT_RELR) where the linker can: a sanitized program holds millions
 # of pointers to its own checks' data, and one 24-byte relocation each made a fifth of its size.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KL_LINKER_PACKS_RELATIVE_RELOCS)
-if(KL_LINKER_PACKS_RELATIVE_RELOCS)
-  add_link_options(-Wl,-z,pack-relative-relocs)
+# Not with mold 1.10: it writes the packed table without the glibc version dependency that tells
+# the loader to read it, and glibc refuses to start such a program. Sanitized programs are then
+# linked at a fixed address instead (-no-pie): they have no relative relocations at all, where a
+# position-independent one carried some 65 MB of them.
+if(KL_LINKER_IS_MOLD)
+  if(KL_SANITIZE)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+  endif()
+else()
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KL_LINKER_PACKS_RELATIVE_RELOCS)
+  if(KL_LINKER_PACKS_RELATIVE_RELOCS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+  endif()
 endif()
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 
 if(KL_SANITIZE)
   set(_kl_san "-fsanitize=${KL_SANITIZE}")
@@ -95,6 +129,79 @@ function(kl_note_threaded_test target label)
   endif()
 endfunction()
 
+# Precompiled headers of the test programs: GoogleTest, GoogleMock and the standard headers the
+# tests use, made once in the holder target kl_test_pch and reused by every test program (a test
+# source paid a second and a half to parse them, two hundred times over). The shell's tests
+# (programs that link Qt's widgets see its flags and definitions too) get a holder of their own,
+# kl_test_pch_qt, that adds Qt's widget headers. The compiler takes a precompiled header only where the
+# flags that matter match the holder's; elsewhere it warns (-Winvalid-pch) and parses the headers
+# as before. KL_TEST_PCH=OFF turns them off.
+option(KL_TEST_PCH "Precompile the test programs' common headers" ON)
+set(KL_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <random> <set> <sstream> <string> <thread> <vector>)
+function(kl_test_pch_holder holder)
+  if(TARGET ${holder})
+    return()
+  endif()
+  if(holder STREQUAL "kl_test_pch_qt")
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  endif()
+  # The C source gives the holder a C precompiled header too (a standard header alone), for test
+  # programs with C sources among their C++ ones.
+  add_executable(${holder} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch_holder.cpp ${CMAKE_SOURCE_DIR}/cmake/pch_holder_c.c)
+  target_link_libraries(${holder} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  # _REENTRANT: SDL2's flags bring it to nearly every test program, and the C library's headers
+  # read it, so a header precompiled without it would be refused there.
+  target_compile_definitions(${holder} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}" _REENTRANT)
+  set(_headers ${KL_TEST_PCH_HEADERS})
+  if(holder STREQUAL "kl_test_pch_qt")
+    list(APPEND _headers <QtWidgets/QtWidgets>)
+  endif()
+  # Each header only for C++ sources; the closing angle bracket of a header name would end the
+  # generator expression, hence $<ANGLE-R>.
+  list(TRANSFORM _headers REPLACE ">$" "$<ANGLE-R>")
+  list(TRANSFORM _headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM _headers APPEND ">")
+  target_precompile_headers(${holder} PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+endfunction()
+
+# Sets OUT to TRUE when one of the targets LIBS links Qt's widgets, directly or through the
+# libraries it links (those are defined before the tests, so their link lists are known here).
+function(kl_links_qt out)
+  set(_todo ${ARGN})
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+    if(_lib MATCHES "^Qt6?::Widgets$")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${_lib} OR _lib IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_alias ${_lib} ALIASED_TARGET)
+    if(_alias)
+      list(APPEND _todo ${_alias})
+      continue()
+    endif()
+    get_target_property(_type ${_lib} TYPE)
+    foreach(_prop INTERFACE_LINK_LIBRARIES LINK_LIBRARIES)
+      if(_prop STREQUAL "LINK_LIBRARIES" AND _type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(_deps ${_lib} ${_prop})
+      if(_deps)
+        list(APPEND _todo ${_deps})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # kl_add_gtest(NAME LABEL <label> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
 # One GoogleTest binary; every test it holds is registered with CTest under LABEL.
 function(kl_add_gtest name)
@@ -110,6 +217,16 @@ function(kl_add_gtest name)
   kl_note_threaded_test(${name} "${A_LABEL}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(KL_TEST_PCH)
+    kl_links_qt(_qt ${A_LIBS})
+    if(_qt)
+      kl_test_pch_holder(kl_test_pch_qt Qt6::Widgets)
+      target_precompile_headers(${name} REUSE_FROM kl_test_pch_qt)
+    else()
+      kl_test_pch_holder(kl_test_pch)
+      target_precompile_headers(${name} REUSE_FROM kl_test_pch)
+    endif()
+  endif()
   # One discovery; the labels are set by a script that runs right after it in ctest (a label
   # list handed to the discovery's PROPERTIES is split into separate arguments there, and a
   # second, filtered discovery of the same binary registered every test twice). Suites named

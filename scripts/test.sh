@@ -4,7 +4,11 @@
 #   ./scripts/test.sh --tsan          ThreadSanitizer
 #   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
 #                                     code starts or shares threads (scripts/tsan-labels.txt)
+#   --build-only / --test-only after the mode: only the build, or only the tests of a tree built
+#                                     before (.ci/run uses them to build the ThreadSanitizer tree
+#                                     while the first tree's tests run)
 #   extra arguments after the mode go to ctest (for example -L core-runtime)
+# Each phase prints how long it took ("== phase ...: N s"; scripts/ci-time.sh reads them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,12 +16,29 @@ mode=asan
 target=all
 case "${1:-}" in
   --tsan) mode=tsan; shift ;;
-  --tsan-threaded)
-    mode=tsan; target=kl_threaded_tests; shift
-    set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" "$@" ;;
+  --tsan-threaded) mode=tsan; target=kl_threaded_tests; shift ;;
 esac
+do_build=1
+do_test=1
+case "${1:-}" in
+  --build-only) do_test=0; shift ;;
+  --test-only) do_build=0; shift ;;
+esac
+if [ "$target" = kl_threaded_tests ]; then
+  set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" "$@"
+fi
 
-./scripts/install-deps.sh
+phase_start=$SECONDS
+# Prints how long the phase NAME took since the last call.
+phase_done() {
+  echo "== phase $1: $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
+
+if [ "$do_build" = 1 ]; then
+  ./scripts/install-deps.sh
+  phase_done "install ($mode)"
+fi
 
 if [ "$mode" = tsan ]; then
   san="thread"
@@ -26,9 +47,19 @@ else
 fi
 build="build/test-$mode"
 jobs=$(nproc)
+# Tests run two to a processor on a small machine: most of them spend their time waiting on
+# processes, sockets and timers (a two-processor run kept the processors 43 % busy at one a
+# processor). KL_TEST_JOBS sets the number.
+test_jobs=${KL_TEST_JOBS:-$(( jobs <= 4 ? jobs * 2 : jobs ))}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE="$san" -DKL_BUILD_TESTS=ON
-cmake --build "$build" -j "$jobs" --target "$target"
+if [ "$do_build" = 1 ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE="$san" -DKL_BUILD_TESTS=ON -DKL_DEBUG_INFO=lines
+  cmake --build "$build" -j "$jobs" --target "$target"
+  phase_done "build ($mode, $target)"
+fi
+if [ "$do_test" = 0 ]; then
+  exit 0
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$PWD/tests/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -52,7 +83,8 @@ fi
 export TMPDIR="$tmp_run" TEST_TMPDIR="$tmp_run"
 cd "$build"
 status=0
-ctest --output-on-failure -j "$jobs" "$@" || status=$?
+ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
+phase_done "tests ($mode, $target)"
 if [ "$mode" = tsan ] && [ -n "$(ls -A "$tsan_reports")" ]; then
   echo "ThreadSanitizer reports:" >&2
   for f in "$tsan_reports"/*; do
