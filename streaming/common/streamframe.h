@@ -79,7 +79,10 @@ public:
 
     // Whether this received frame is an encrypted control message, so that taking it uses up a
     // receive sequence number: control channel, a type byte, and a type that does not travel in
-    // the clear. A control packet without a type byte is no message and uses up nothing.
+    // the clear. A control packet without a type byte is no message and uses up nothing: read
+    // as type 0 (encrypted) it would spend a number, and from one stray 13-byte packet on every
+    // later control message would be decrypted with the wrong number and dropped. A correct host
+    // never sends one, so not counting it costs nothing with such a host.
     bool BIsEncryptedControlMessage() const;
 
     // Replaces the payload by [IV][ciphertext], in place; false (payload wiped) without a key.
