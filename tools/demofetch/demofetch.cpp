@@ -3,7 +3,8 @@
 //   demofetch <url> <file name> [--ca <PEM file>]
 //
 // --ca trusts one extra certificate file (a local server's own certificate) besides the
-// built-in bundle. The file name is a plain name inside the preferences folder.
+// built-in bundle. The file name is a plain name inside the preferences folder, which is the build
+// tree's demo-prefs folder unless the caller set XDG_DATA_HOME.
 
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,18 @@
 #include "kbase/files.h"
 #include "kbase/threadsync.h"
 #include "kutil/utlbuffer.h"
+#include "tools/common/demoprefs.h"
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("usage: demofetch <url> <file name> [--ca <PEM file>]\n");
+        return 0;
+    }
+    if (!BKeepDemoFilesInTheBuildTree()) {
+        fprintf(stderr, "demofetch: cannot find the build tree it runs from\n");
+        return 2;
+    }
     // The process start-up's first step: the crypto set-up, before anything touches OpenSSL, so
     // that freed key material is wiped.
     CCrypto::Init();

@@ -1,6 +1,7 @@
 // Shows the system facts, the preferences folder and the command line: prints what the machine
 // and the process report, writes a file into the preferences folder and reads it back, and
-// expands "@file" arguments.
+// expands "@file" arguments. Its files stay in the build tree's demo-prefs folder unless the
+// caller set XDG_DATA_HOME; --help only prints how to use it.
 #include <cstdio>
 #include <cstring>
 
@@ -10,9 +11,25 @@
 #include "kbase/sysinfo.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/player/processstartup.h"
+#include "tools/common/demoprefs.h"
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--") == 0)
+            break;
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            printf("usage: kldemo [arguments ...] [@file ...]\n"
+                   "Prints the system facts, writes kldemo/note.txt into the preferences folder\n"
+                   "(BUILD/demo-prefs/data/... unless XDG_DATA_HOME is set) and reads it back,\n"
+                   "then prints the command line with @file arguments expanded.\n");
+            return 0;
+        }
+    }
+    if (!BKeepDemoFilesInTheBuildTree()) {
+        fprintf(stderr, "kldemo: cannot find the build tree it runs from\n");
+        return 1;
+    }
     RunProcessStartup(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
