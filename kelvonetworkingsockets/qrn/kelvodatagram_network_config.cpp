@@ -345,12 +345,12 @@ int KelvoDatagramNetwork::ParseJSON(const void *pData, size_t cbData, NetworkCon
         snprintf(szErr, sizeof(szErr), "Network config missing revision identifier.");
         return -1;
     }
-    if (nRevision <= int64(m_nRevision)) {
+    if (uint64(nRevision) <= m_nRevision) {
         snprintf(szErr, sizeof(szErr), "Data contains revision %lld, not newer than current revision %lld; ignoring.",
-                 (long long)nRevision, (long long)m_nRevision);
+                 (long long)nRevision, (unsigned long long)m_nRevision);
         return 0;
     }
-    m_nRevision = static_cast<uint32>(nRevision);
+    m_nRevision = uint64(nRevision);
     m_vecPOPs.clear();
     ParsePOPs(Member(doc, "pops", tjson::kObject), *this);
     ParseCerts(doc, certs);

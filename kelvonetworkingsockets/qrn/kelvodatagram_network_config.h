@@ -55,7 +55,9 @@ void InstallNetworkConfigCertsInCertStore(const NetworkConfigCerts &certs);
 class KelvoDatagramNetwork
 {
 public:
-    static constexpr uint32 k_nRevision_None = 0;
+    // Revisions are whole positive 64-bit numbers as the document gives them; only the wire fields
+    // that carry the revision to a relay (32 bits there) take its low 32 bits.
+    static constexpr uint64 k_nRevision_None = 0;
 
     // One relay router address: an IPv4 address (host order) and an inclusive port range.
     struct RelayAddressRange {
@@ -104,7 +106,7 @@ public:
         int16 m_nPing;
     };
 
-    uint32 m_nRevision = k_nRevision_None;
+    uint64 m_nRevision = k_nRevision_None;
     std::vector<POP> m_vecPOPs;
     CECKeyExchangePublicKey m_relayPublicKey;
     int32 m_nDefaultP2PShareIP = k_nDefaultP2PShareIP;
