@@ -169,8 +169,16 @@ void ParsePOPs(const tjson::Value &pops, KelvoDatagramNetwork &net)
 
 void ParseCerts(const tjson::Value &doc, NetworkConfigCerts &certs)
 {
-    for (const tjson::String &cert : Member(doc, "certs", tjson::kArray).ElementsOfType<tjson::kString>())
-        certs.m_vecCerts.push_back(cert.str());
+    size_t nSkipped = 0;
+    for (const tjson::String &cert : Member(doc, "certs", tjson::kArray).ElementsOfType<tjson::kString>()) {
+        if (certs.m_vecCerts.size() < k_nMaxNetworkConfigCerts)
+            certs.m_vecCerts.push_back(cert.str());
+        else
+            ++nSkipped;
+    }
+    if (nSkipped > 0)
+        AssertMsg(false, "Config 'certs' array has %zu more than %zu certs; ignoring them", nSkipped,
+                  k_nMaxNetworkConfigCerts);
     for (const tjson::Value &item : Member(doc, "revoked_keys", tjson::kArray).Elements()) {
         uint64 unKey = 0;
         bool bExactNumber = item.Type() != tjson::kNumber || item.Number() < k_flMaxExactInteger;

@@ -28,6 +28,9 @@ constexpr int k_nMaxTypicalPing = 2000;
 constexpr int k_nMinRelayPort = 1024;
 // Value of "p2p_share_ip"'s default when the document has none.
 constexpr int k_nDefaultP2PShareIP = 40;
+// Certificates taken from one document's "certs"; the rest are reported and skipped. Each one
+// is a store entry and a signature check whenever trust is recalculated.
+constexpr size_t k_nMaxNetworkConfigCerts = 1000;
 
 enum EPOPMode : int32 {
     k_EPOPMode_NoRelays = 0,
