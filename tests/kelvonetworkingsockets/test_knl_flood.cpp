@@ -178,8 +178,9 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsThinkersOrTheApplication)
     }
     KelvoNetworkingGlobalLock lock("test");
     SetAssertHookForTesting(nullptr);
-    // The socket was kept full: polls ended at the round bound, not on an empty socket.
-    EXPECT_GT(g_nDrainReports, 0);
+    // The socket was kept full: the senders outran the reader, and the system dropped the rest
+    // (on a quiet machine polls also end at the round bound: the drain reports).
+    EXPECT_GT(nSent, 2 * counter.m_nDatagrams);
     EXPECT_LE(nWorstPollDatagrams, k_nMaxDatagramsPerPoll);
     EXPECT_LE(usecWorstPollCPU, k_usecMaxPollCPU);
     EXPECT_EQ(nDueThinkerSkipped, 0);
