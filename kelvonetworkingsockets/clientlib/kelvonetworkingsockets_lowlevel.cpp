@@ -66,7 +66,7 @@ constexpr int k_nMaxEpollEvents = 32;
 constexpr int k_nRecvBatch = 16;
 // Receive batches taken from one socket per drain round. A socket that keeps filling is read
 // again in the next round, so a flood meets the round bound above and the thinkers run after
-// it: one iteration reads at most k_nMaxDrainRounds * 16 datagrams of one socket.
+// it: one iteration reads at most k_nMaxDrainRounds * k_nRecvBatch datagrams of one socket.
 constexpr int k_nMaxRecvBatchesPerRound = 1;
 // Reports of dropped oversized datagrams come at most this often.
 constexpr int64 k_usecOversizeReportInterval = 3 * k_nMillion;

@@ -22,9 +22,9 @@ using namespace knltest;
 
 namespace {
 
-// Datagrams one poll may read from one socket: the drain's 500 rounds (and the report round
-// after them) of one receive batch each.
-constexpr int64 k_nMaxDatagramsPerPoll = 501 * 16;
+// Datagrams one poll may read from one socket: the drain's 500 rounds of one receive batch of
+// 16 each.
+constexpr int64 k_nMaxDatagramsPerPoll = 500 * 16;
 // The goal for the work one poll does while it holds the global lock, as CPU time of the
 // polling thread (what the code controls, whatever else the machine runs).
 constexpr int64 k_usecMaxPollCPU = 100000;
@@ -122,7 +122,7 @@ bool CountDrainReports(const char *pszMessage, const char *, int)
 // ReadRawSocket read one socket until it was empty within one drain round, so the 500-round
 // bound never applied to a socket that keeps filling: one Poll(10) held the global lock for
 // seconds, thinkers did not run and the application waited for the lock.
-TEST(KnlFloodLinks, AFullSocketNeverStallsPollsThinkersOrTheApplication)
+TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
 {
     KelvoNetworkingSockets_SetManualPollMode(true);
     CLowLevelRef ref;
