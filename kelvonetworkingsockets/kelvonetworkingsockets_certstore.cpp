@@ -305,7 +305,8 @@ static bool BEvaluateCert(const CertStoreKeyEntry &key, CertStoreCertEntry &cert
         std::snprintf(sz, sizeof(sz), "Cycle detected in trust chain!  (Cert for key %llu, signed by CA key %llu)",
                       (unsigned long long)CalculatePublicKeyID(key.m_keyPublic), idSigner);
     } else {
-        pSigner->UpdateTrust();
+        // The walk in UpdateTrust settles every signer before the certificates it signed.
+        AssertMsg(pSigner->m_eTrust != k_ETrust_Unknown, "pSigner->m_eTrust != k_ETrust_Unknown");
         if (pSigner->m_eTrust < k_ETrust_Trusted) {
             std::snprintf(sz, sizeof(sz), "CA key %llu not trusted.  %s", idSigner, pSigner->m_status_msg.c_str());
         } else if (!pSigner->m_keyPublic.VerifySignature(cert.m_signed_data.data(), cert.m_signed_data.size(),
@@ -328,13 +329,53 @@ static bool BEvaluateCert(const CertStoreKeyEntry &key, CertStoreCertEntry &cert
     return false;
 }
 
+// The first certificate of key at or after idxCert whose signer is still to be evaluated; its
+// signer through ppSigner. False when every signer is settled (or is on the walk: a cycle).
+static bool BFindUnsettledSigner(const CertStoreKeyEntry &key, size_t &idxCert, CertStoreKeyEntry **ppSigner)
+{
+    for (; idxCert < key.m_vecCerts.size(); ++idxCert) {
+        CertStoreKeyEntry *pSigner = Store().Find(key.m_vecCerts[idxCert].m_ca_key_id);
+        if (pSigner && pSigner != &key && pSigner->m_eTrust == k_ETrust_Unknown) {
+            *ppSigner = pSigner;
+            return true;
+        }
+    }
+    return false;
+}
+
 void CertStoreKeyEntry::UpdateTrust()
 {
     if (m_eTrust != k_ETrust_Unknown) {
         AssertMsg(m_eTrust != k_ETrust_UnknownWorking, "pKey->m_eTrust != k_ETrust_UnknownWorking");
         return;
     }
+    // A depth-first walk up the signers on a stack of our own (a chain of CA certificates can be
+    // as long as a document makes it): a key is marked UnknownWorking while it is on the walk, so
+    // a signer met again there is a cycle, and it is evaluated once all its signers are settled.
+    struct WalkStep {
+        CertStoreKeyEntry *m_pKey;
+        size_t m_idxCert;
+    };
+    std::vector<WalkStep> vecWalk;
     m_eTrust = k_ETrust_UnknownWorking;
+    vecWalk.push_back({ this, 0 });
+    while (!vecWalk.empty()) {
+        WalkStep &step = vecWalk.back();
+        CertStoreKeyEntry *pSigner = nullptr;
+        if (BFindUnsettledSigner(*step.m_pKey, step.m_idxCert, &pSigner)) {
+            ++step.m_idxCert;
+            pSigner->m_eTrust = k_ETrust_UnknownWorking;
+            vecWalk.push_back({ pSigner, 0 }); // step is not used after this
+            continue;
+        }
+        CertStoreKeyEntry *pKey = step.m_pKey;
+        vecWalk.pop_back();
+        pKey->EvaluateWithSettledSigners();
+    }
+}
+
+void CertStoreKeyEntry::EvaluateWithSettledSigners()
+{
     m_idxNewestValidCert = -1;
     if (m_vecCerts.empty()) {
         AssertMsg(false, "false");

@@ -83,8 +83,12 @@ struct CertStoreKeyEntry
     CertAuthScope m_effectiveAuthScope;
     int m_idxNewestValidCert = -1;
 
-    // Evaluates this key (and, recursively, its signers) when its trust is unknown.
+    // Evaluates this key, and first every signer up its chains whose trust is unknown, when its
+    // own trust is unknown; a walk without recursion, however long the chain.
     void UpdateTrust();
+    // Judges this key's certificates once each signer is settled (or on the walk: a cycle);
+    // sets its trust, scope and status.
+    void EvaluateWithSettledSigners();
 };
 
 // The root key as one line of OpenSSH public-key text ("ssh-ed25519 <Base64> ID<key id>"),

@@ -60,7 +60,8 @@ struct QueuedCallback
 {
     int m_nCallback;
     void *m_fnCallback;
-    uint8 m_data[k_cbMaxCallbackData]; // the payload at the start, zero after it
+    // The payload at the start, zero after it; aligned for every record type RunCallbacks reads.
+    alignas(8) uint8 m_data[k_cbMaxCallbackData];
 };
 
 class CKelvoNetworkingSockets : public IClientNetworkingSockets

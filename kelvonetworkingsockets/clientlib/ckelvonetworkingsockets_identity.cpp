@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "common/crypto/crypto.h"
 
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -50,6 +52,18 @@ void CKelvoNetworkingSockets::QueueCallback(int nCallback, const void *pvData, i
         std::memcpy(q.m_data, pvData, size_t(cbData));
 }
 
+// Calls the application's function through its own type, void(*)(Record *), with a pointer to
+// the record's data (the payload at its start, zeros after it): a call through any other
+// function type is undefined. The queue's memcpy into the byte buffer made the record there.
+template <typename Record>
+static void CallWithRecord(QueuedCallback &q)
+{
+    static_assert(sizeof(Record) <= k_cbMaxCallbackData, "record fits the queue's buffer");
+    static_assert(alignof(Record) <= alignof(QueuedCallback), "the buffer is aligned for the record");
+    Record *pRecord = std::launder(reinterpret_cast<Record *>(q.m_data));
+    reinterpret_cast<void (*)(Record *)>(q.m_fnCallback)(pRecord);
+}
+
 void CKelvoNetworkingSockets::RunCallbacks()
 {
     // No library lock is held while the application's functions run: they may call back in.
@@ -61,9 +75,13 @@ void CKelvoNetworkingSockets::RunCallbacks()
     for (QueuedCallback &q : vec) {
         switch (q.m_nCallback) {
         case k_nCallbackConnectionStatusChanged:
+            CallWithRecord<KelvoNetConnectionStatusChangedCallback_t>(q);
+            break;
         case k_nCallbackAuthStatusChanged:
+            CallWithRecord<KelvoNetAuthenticationStatus_t>(q);
+            break;
         case k_nCallbackRelayNetworkStatusChanged:
-            reinterpret_cast<void (*)(void *)>(q.m_fnCallback)(q.m_data);
+            CallWithRecord<KelvoRelayNetworkStatus_t>(q);
             break;
         default:
             AssertMsg(false, "Unknown callback type %d!", q.m_nCallback);

@@ -332,11 +332,14 @@ public:
     // The receiving pipe's accounting of a message its partner delivered.
     void RecordPipePacketReceived(int64 usecNow, int cbPacket, uint16 nWirePktNum);
     virtual void ProcessEndToEndPing(int nPingMS, const RecvPacketContext_t &ctx);
-    // The session keys, for independent checks in tests only (never logged).
-    struct SessionKeysForTesting
+    // Called by NegotiateCipherAndKeys with the two 32-byte session keys once they are derived,
+    // before they go into the cipher contexts and are wiped: the connection keeps no copy. Empty
+    // here; a test subclass overrides it to check the keys independently.
+    virtual void OnSessionKeysDerived(const uint8 *pKeySend, const uint8 *pKeyRecv)
     {
-        uint8 m_keySend[32], m_keyRecv[32];
-    } m_keysForTesting;
+        (void)pKeySend;
+        (void)pKeyRecv;
+    }
 
     CMsgKelvoDatagramCertificateSigned m_msgSignedCertLocal;
     CECSigningPrivateKey m_keyPrivate;

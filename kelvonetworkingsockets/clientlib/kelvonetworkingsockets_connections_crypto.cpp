@@ -171,7 +171,6 @@ void CKelvoNetworkConnectionBase::ClearCrypto()
     m_pDecryptContext = nullptr;
     SecretBytes<1>::SecureZero(m_ivSend, sizeof(m_ivSend));
     SecretBytes<1>::SecureZero(m_ivRecv, sizeof(m_ivRecv));
-    SecretBytes<1>::SecureZero(&m_keysForTesting, sizeof(m_keysForTesting));
 }
 
 void CKelvoNetworkConnectionBase::OnInterfaceCertReady()
@@ -491,8 +490,7 @@ int CKelvoNetworkConnectionBase::NegotiateCipherAndKeys(bool bServer, char *errM
     const uint8 *pKeyRecv = bServer ? pBlocks[0] : pBlocks[1];
     std::memcpy(m_ivSend, bServer ? pBlocks[3] : pBlocks[2], k_cbAESGCMIV);
     std::memcpy(m_ivRecv, bServer ? pBlocks[2] : pBlocks[3], k_cbAESGCMIV);
-    std::memcpy(m_keysForTesting.m_keySend, pKeySend, 32);
-    std::memcpy(m_keysForTesting.m_keyRecv, pKeyRecv, 32);
+    OnSessionKeysDerived(pKeySend, pKeyRecv);
 
     delete m_pEncryptContext;
     m_pEncryptContext = nullptr;

@@ -64,6 +64,10 @@ constexpr int k_nMaxDrainRounds = 500;
 constexpr int k_nMaxEpollEvents = 32;
 // Datagrams read from a socket by one system call.
 constexpr int k_nRecvBatch = 16;
+// Receive batches taken from one socket per drain round. A socket that keeps filling is read
+// again in the next round, so a flood meets the round bound above and the thinkers run after
+// it: one iteration reads at most k_nMaxDrainRounds * k_nRecvBatch datagrams of one socket.
+constexpr int k_nMaxRecvBatchesPerRound = 1;
 // Reports of dropped oversized datagrams come at most this often.
 constexpr int64 k_usecOversizeReportInterval = 3 * k_nMillion;
 
@@ -579,10 +583,11 @@ static bool BHandOverDatagram(CRawUDPSocketImpl *pSock, msghdr &msg, uint8 *pkt,
     return pSock->m_callback.m_fnCallback != nullptr;
 }
 
-// Reads every datagram waiting on one socket, a batch per system call, and hands each to its
-// callback in arrival order. Global lock held. True: the last receive found the socket empty
-// (a batch shorter than asked for, or a failed receive); false: reading stopped with datagrams
-// possibly left (the socket was closed from its callback, or the low-level support went down).
+// Reads the datagrams waiting on one socket, a batch per system call and at most
+// k_nMaxRecvBatchesPerRound batches, and hands each to its callback in arrival order. Global
+// lock held. True: the last receive found the socket empty (a batch shorter than asked for, or
+// a failed receive); false: reading stopped with datagrams possibly left (the batch bound was
+// reached, the socket was closed from its callback, or the low-level support went down).
 static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
 {
     if (!pSock->m_callback.m_fnCallback)
@@ -598,7 +603,7 @@ static bool ReadRawSocket(CRawUDPSocketImpl *pSock)
     iovec iovs[k_nRecvBatch];
     mmsghdr msgs[k_nRecvBatch];
 
-    while (BLowLevelSupportInitted()) {
+    for (int nBatch = 0; nBatch < k_nMaxRecvBatchesPerRound && BLowLevelSupportInitted(); ++nBatch) {
         for (int i = 0; i < k_nRecvBatch; ++i) {
             iovs[i] = iovec{slots[i].pkt, sizeof(slots[i].pkt)};
             msghdr &msg = msgs[i].msg_hdr;

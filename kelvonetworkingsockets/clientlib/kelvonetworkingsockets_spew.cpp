@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "kbase/files.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -93,7 +94,8 @@ void OpenLogFile()
             const char *pszPath = getenv("KELVONETWORKINGSOCKETS_LOG_FILE");
             if (!pszPath || !*pszPath)
                 pszPath = "kelvonetworkingsockets.log";
-            s_pLogFile = fopen(pszPath, "wb");
+            // The log names peers and addresses: 0600, and never written through a link.
+            s_pLogFile = OpenPrivateFileForWriting(pszPath, false);
             if (!s_pLogFile) {
                 nFileLevel = 0;
             } else {

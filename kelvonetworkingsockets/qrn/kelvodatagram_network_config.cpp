@@ -169,8 +169,16 @@ void ParsePOPs(const tjson::Value &pops, KelvoDatagramNetwork &net)
 
 void ParseCerts(const tjson::Value &doc, NetworkConfigCerts &certs)
 {
-    for (const tjson::String &cert : Member(doc, "certs", tjson::kArray).ElementsOfType<tjson::kString>())
-        certs.m_vecCerts.push_back(cert.str());
+    size_t nSkipped = 0;
+    for (const tjson::String &cert : Member(doc, "certs", tjson::kArray).ElementsOfType<tjson::kString>()) {
+        if (certs.m_vecCerts.size() < k_nMaxNetworkConfigCerts)
+            certs.m_vecCerts.push_back(cert.str());
+        else
+            ++nSkipped;
+    }
+    if (nSkipped > 0)
+        AssertMsg(false, "Config 'certs' array has %zu more than %zu certs; ignoring them", nSkipped,
+                  k_nMaxNetworkConfigCerts);
     for (const tjson::Value &item : Member(doc, "revoked_keys", tjson::kArray).Elements()) {
         uint64 unKey = 0;
         bool bExactNumber = item.Type() != tjson::kNumber || item.Number() < k_flMaxExactInteger;
@@ -345,12 +353,12 @@ int KelvoDatagramNetwork::ParseJSON(const void *pData, size_t cbData, NetworkCon
         snprintf(szErr, sizeof(szErr), "Network config missing revision identifier.");
         return -1;
     }
-    if (nRevision <= int64(m_nRevision)) {
+    if (uint64(nRevision) <= m_nRevision) {
         snprintf(szErr, sizeof(szErr), "Data contains revision %lld, not newer than current revision %lld; ignoring.",
-                 (long long)nRevision, (long long)m_nRevision);
+                 (long long)nRevision, (unsigned long long)m_nRevision);
         return 0;
     }
-    m_nRevision = static_cast<uint32>(nRevision);
+    m_nRevision = uint64(nRevision);
     m_vecPOPs.clear();
     ParsePOPs(Member(doc, "pops", tjson::kObject), *this);
     ParseCerts(doc, certs);

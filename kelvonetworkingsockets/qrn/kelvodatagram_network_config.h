@@ -28,6 +28,9 @@ constexpr int k_nMaxTypicalPing = 2000;
 constexpr int k_nMinRelayPort = 1024;
 // Value of "p2p_share_ip"'s default when the document has none.
 constexpr int k_nDefaultP2PShareIP = 40;
+// Certificates taken from one document's "certs"; the rest are reported and skipped. Each one
+// is a store entry and a signature check whenever trust is recalculated.
+constexpr size_t k_nMaxNetworkConfigCerts = 1000;
 
 enum EPOPMode : int32 {
     k_EPOPMode_NoRelays = 0,
@@ -55,7 +58,9 @@ void InstallNetworkConfigCertsInCertStore(const NetworkConfigCerts &certs);
 class KelvoDatagramNetwork
 {
 public:
-    static constexpr uint32 k_nRevision_None = 0;
+    // Revisions are whole positive 64-bit numbers as the document gives them; only the wire fields
+    // that carry the revision to a relay (32 bits there) take its low 32 bits.
+    static constexpr uint64 k_nRevision_None = 0;
 
     // One relay router address: an IPv4 address (host order) and an inclusive port range.
     struct RelayAddressRange {
@@ -104,7 +109,7 @@ public:
         int16 m_nPing;
     };
 
-    uint32 m_nRevision = k_nRevision_None;
+    uint64 m_nRevision = k_nRevision_None;
     std::vector<POP> m_vecPOPs;
     CECKeyExchangePublicKey m_relayPublicKey;
     int32 m_nDefaultP2PShareIP = k_nDefaultP2PShareIP;

@@ -5,6 +5,8 @@
 // ending in Kbase) go through the C library.
 #pragma once
 
+#include <cstdio>
+
 #include "kbase/ktypes.h"
 
 class CUtlBuffer;
@@ -46,6 +48,12 @@ bool BCreateDirectory(const char *pszPath);
 // Creates the file at pszPath with mode 0600 if it is missing, or sets it to 0600; its contents
 // are left. False when it cannot be opened for writing or its mode cannot be set.
 bool BRestrictFileForWriting(const char *pszPath);
+// Opens a log or other private file for writing ("w" truncates, bAppend appends): created with
+// mode 0600, an existing file set to 0600 before a byte is written, and only a regular file
+// named directly: a symbolic link in the last component, a pipe or a device is refused.
+// Null on any failure (nothing was created or changed but a file that open made); the caller
+// owns the stream and fcloses it.
+FILE *OpenPrivateFileForWriting(const char *pszPath, bool bAppend);
 bool BCreateDirectoryHierarchy(const char *pszPath);
 bool BCreateDirectoriesForFile(const char *pszPath);
 bool BReadFileKbase(const char *pszPath, CUtlBuffer &buf, bool bText);

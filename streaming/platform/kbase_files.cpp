@@ -294,6 +294,26 @@ bool BRestrictFileForWriting(const char *pszPath)
     return bOK;
 }
 
+FILE *OpenPrivateFileForWriting(const char *pszPath, bool bAppend)
+{
+    // O_NONBLOCK keeps a pipe without a reader from stalling the open; such a path is refused
+    // below, and the flag means nothing to the regular file that is kept.
+    int fd = open(pszPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (bAppend ? O_APPEND : 0),
+                  k_nPrivateFileMode);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    bool bOK = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (bOK && (st.st_mode & 07777) != k_nPrivateFileMode)
+        bOK = fchmod(fd, k_nPrivateFileMode) == 0;
+    if (bOK && !bAppend)
+        bOK = ftruncate(fd, 0) == 0;
+    FILE *fp = bOK ? fdopen(fd, bAppend ? "a" : "w") : nullptr;
+    if (!fp)
+        close(fd);
+    return fp;
+}
+
 bool BCreateDirectory(const char *pszPath)
 {
     CFilePath path(pszPath);

@@ -161,8 +161,18 @@ public:
         ConnectionState_Connected(usecNow);
     }
     using CKelvoNetworkConnectionBase::SetState;
+    // The session keys the handshake derived, kept by the test type only (the library keeps none).
+    void OnSessionKeysDerived(const uint8 *pKeySend, const uint8 *pKeyRecv) override
+    {
+        std::memcpy(m_keysForTesting.m_keySend, pKeySend, sizeof(m_keysForTesting.m_keySend));
+        std::memcpy(m_keysForTesting.m_keyRecv, pKeyRecv, sizeof(m_keysForTesting.m_keyRecv));
+    }
 
     CTestTransport *m_pTestTransport = nullptr;
+    struct SessionKeys
+    {
+        uint8 m_keySend[32], m_keyRecv[32];
+    } m_keysForTesting = {};
 };
 
 // The test type with the real handshake: its local crypto is the base's, and its unsigned-

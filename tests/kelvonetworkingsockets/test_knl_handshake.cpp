@@ -3,6 +3,7 @@
 // (knl_check_handshake.py) and against forged peer pieces made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -450,3 +451,39 @@ TEST(HandshakeArithmetic, ExpandPassesRFC5869Vectors)
 }
 
 } // namespace
+
+namespace {
+using KnlSessionKeyRegressions = HandshakeTest;
+
+// Whether the 32 bytes of hex key lie anywhere in the connection object's own bytes (the
+// library's class, not the test subclass that keeps its copy).
+bool BConnectionHoldsKey(const CKelvoNetworkConnectionBase *p, const std::string &strKey)
+{
+    const char *pBytes = reinterpret_cast<const char *>(p);
+    const std::string key = CTestPKI::FromHex(strKey);
+    return std::search(pBytes, pBytes + sizeof(CKelvoNetworkConnectionBase), key.begin(), key.end()) !=
+           pBytes + sizeof(CKelvoNetworkConnectionBase);
+}
+} // namespace
+
+// Every connection held both session keys beside its cipher contexts until ClearCrypto; they
+// are wiped once the contexts have them. The keys are derived by python here, independently.
+TEST_F(KnlSessionKeyRegressions, ConnectionKeepsNoSessionKey)
+{
+    CCryptoConnection *pClient = Make(m_pSockets, false, "ip:::1");
+    CCryptoConnection *pServer = Make(m_pSockets, true, "ip:::1");
+    const std::string certClient = pClient->m_msgSignedCertLocal.cert(), infoClient = pClient->m_msgSignedCryptLocal.info();
+    ASSERT_EQ(Handshake(pClient, pServer), "");
+    ASSERT_NE(pClient->m_pEncryptContext, nullptr);
+    const auto lines = RunChecker("keys " + std::string(KNL_PKI_DIR) + " " + Hex(m_clientX25519.data(), 32) + " " +
+                                  Hex(pServer->m_msgSignedCryptLocal.info()) + " " + Hex(infoClient) + " " +
+                                  Hex(pServer->m_msgSignedCertLocal.cert()) + " " + Hex(certClient) + " " +
+                                  std::to_string(pClient->m_unConnectionIDLocal) + " " +
+                                  std::to_string(pServer->m_unConnectionIDLocal));
+    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines[2], Hex(pClient->m_ivSend, 12)); // the derivation matches the connection's
+    for (const CKelvoNetworkConnectionBase *p : {static_cast<CKelvoNetworkConnectionBase *>(pClient),
+                                                 static_cast<CKelvoNetworkConnectionBase *>(pServer)})
+        for (const std::string &strKey : {lines[0], lines[1]})
+            EXPECT_FALSE(BConnectionHoldsKey(p, strKey)) << strKey;
+}

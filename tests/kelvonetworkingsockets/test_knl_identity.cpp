@@ -2,6 +2,8 @@
 // status, with certificates from the test PKI.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "knl_cryptofixture.h"
 
 using namespace knltest;
@@ -11,14 +13,28 @@ namespace {
 std::vector<int> g_vecCalls;
 CKelvoNetworkingSockets *g_pReentrant = nullptr;
 
-void Record(void *p)
+// The library calls each callback through its record's own type; these read the int the test
+// queued at the record's start.
+void RecordInt(const void *p)
 {
-    g_vecCalls.push_back(*static_cast<int *>(p));
+    int v;
+    std::memcpy(&v, p, sizeof(v));
+    g_vecCalls.push_back(v);
 }
 
-void RecordAndReenter(void *p)
+void Record(KelvoNetAuthenticationStatus_t *p)
 {
-    Record(p);
+    RecordInt(p);
+}
+
+void RecordConnection(KelvoNetConnectionStatusChangedCallback_t *p)
+{
+    RecordInt(p);
+}
+
+void RecordAndReenter(KelvoNetConnectionStatusChangedCallback_t *p)
+{
+    RecordInt(p);
     if (g_pReentrant) {
         int v = 99;
         g_pReentrant->QueueCallback(k_nCallbackAuthStatusChanged, &v, sizeof(v), reinterpret_cast<void *>(&Record));
@@ -90,7 +106,8 @@ TEST_F(IdentityTest, ReentrantRunSeesOnlyLaterRecords)
     g_pReentrant = m_pSockets;
     m_pSockets->QueueCallback(k_nCallbackConnectionStatusChanged, &a, sizeof(a),
                               reinterpret_cast<void *>(&RecordAndReenter));
-    m_pSockets->QueueCallback(k_nCallbackConnectionStatusChanged, &b, sizeof(b), reinterpret_cast<void *>(&Record));
+    m_pSockets->QueueCallback(k_nCallbackConnectionStatusChanged, &b, sizeof(b),
+                              reinterpret_cast<void *>(&RecordConnection));
     m_pSockets->RunCallbacks();
     EXPECT_EQ(g_vecCalls, (std::vector<int>{1, 2}));
     m_pSockets->RunCallbacks();

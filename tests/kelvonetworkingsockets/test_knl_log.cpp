@@ -118,3 +118,53 @@ TEST_F(KnlLog, ALevelTwoLineIsOnDiskBeforeAKill)
     RunChild("KELVONETWORKINGSOCKETS_LOG_LEVEL=2", "kill", &nStatus);
     EXPECT_NE(ReadFile("kelvonetworkingsockets.log").find(" before the kill\n"), std::string::npos);
 }
+
+namespace {
+
+class KnlLogRegressions : public KnlLog
+{
+protected:
+    mode_t Mode(const std::string &sName)
+    {
+        struct stat st;
+        return lstat((m_sDir + "/" + sName).c_str(), &st) == 0 ? st.st_mode : 0;
+    }
+};
+
+struct LogFileCase {
+    const char *pszName;
+    const char *pszBefore;  // shell commands run in the folder before the child
+    bool bWritten;          // the log's lines reach log.txt
+};
+
+} // namespace
+
+// The log was created 0644 (with the umask) and written through a symbolic link; it names peers
+// and addresses, so it is 0600 whatever the umask, and a link in its place is never followed.
+TEST_F(KnlLogRegressions, LogFileIsPrivateAndNeverALink)
+{
+    const LogFileCase cases[] = {
+        { "new file", "true", true },
+        { "existing 0644 file with old text", "echo old text > log.txt && chmod 0644 log.txt", true },
+        { "link to another file", "echo other > other.txt && chmod 0644 other.txt && ln -s other.txt log.txt", false },
+        { "dangling link", "ln -s missing.txt log.txt", false },
+    };
+    for (const LogFileCase &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        RunCommandOutput("cd '" + m_sDir + "' && rm -f log.txt other.txt missing.txt && " + c.pszBefore);
+        std::string sOut = RunChild("KELVONETWORKINGSOCKETS_LOG_LEVEL=2 KELVONETWORKINGSOCKETS_LOG_FILE=log.txt sh -c 'umask 022; exec \"$0\" \"$@\"'",
+                                    "levels");
+        if (c.bWritten) {
+            EXPECT_EQ(Mode("log.txt") & 07777, 0600u) << sOut;
+            EXPECT_TRUE(S_ISREG(Mode("log.txt")));
+            std::string sLog = ReadFile("log.txt");
+            EXPECT_EQ(sLog.rfind("Log opened", 0), 0u) << sLog;
+            EXPECT_EQ(sLog.find("old text"), std::string::npos);
+        } else {
+            EXPECT_TRUE(S_ISLNK(Mode("log.txt")));
+            EXPECT_EQ(ReadFile("other.txt"), BFileExists("other.txt") ? "other\n" : "");
+            EXPECT_FALSE(BFileExists("missing.txt"));
+            EXPECT_NE(sOut.find("output="), std::string::npos) << sOut; // the library ran on without its file
+        }
+    }
+}

@@ -440,9 +440,10 @@ TEST_F(RelayClientTest, PingQueriesBeforeAnyMeasurement)
 
 namespace {
 std::vector<std::vector<uint8>> g_vecStatusCallbacks;
-void RecordStatusCallback(void *pData)
+// Called through its own type; the pointer is to the queued record's 704 bytes.
+void RecordStatusCallback(KelvoRelayNetworkStatus_t *pData)
 {
-    const uint8 *p = static_cast<const uint8 *>(pData);
+    const uint8 *p = reinterpret_cast<const uint8 *>(pData);
     g_vecStatusCallbacks.emplace_back(p, p + k_cbMaxCallbackData);
 }
 } // namespace

@@ -25,7 +25,7 @@ constexpr int k_nMaxSharedSocketPort = 65535;
 // The POP ids in configuration order, rebuilt when the configuration revision changes.
 // Guarded by g_lockNetworkAndCachedRoutes.
 std::vector<KelvoNetworkingPOPID> s_vecPOPIDs;
-uint32 s_nPOPIDsRevision = KelvoDatagramNetwork::k_nRevision_None;
+uint64 s_nPOPIDsRevision = KelvoDatagramNetwork::k_nRevision_None;
 bool s_bPOPIDsBuilt = false;
 
 const std::vector<KelvoNetworkingPOPID> &GetPOPIDList()

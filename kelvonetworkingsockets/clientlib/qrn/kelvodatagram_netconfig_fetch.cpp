@@ -214,7 +214,7 @@ bool SetNetworkConfig(const void *pData, size_t cbData, char *errMsg)
     KelvoNetworkingGlobalLock lock("SetNetworkConfig");
     {
         NetworkAndCachedRoutesScopeLock lockRoutes(g_lockNetworkAndCachedRoutes, "SetNetworkConfig");
-        const uint32 nOldRevision = g_KelvoDatagramNetwork.m_nRevision;
+        const uint64 nOldRevision = g_KelvoDatagramNetwork.m_nRevision;
         char szText[k_cchNetworkConfigError] = {};
         const int nResult = g_KelvoDatagramNetwork.SetFromJSON(pData, cbData, szText);
         if (errMsg)

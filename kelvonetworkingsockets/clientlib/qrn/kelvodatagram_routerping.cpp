@@ -45,7 +45,7 @@ int RelayServer::BuildPingRequest(int64 usecNow, uint8 *pBuf) const
     WriteLE32(pBuf + 8, uint32(uint64(usecNow)));
     WriteLE32(pBuf + 12, m_unClientCookie);
     WriteLE32(pBuf + 16, 0);
-    WriteLE32(pBuf + 20, g_KelvoDatagramNetwork.m_nRevision);
+    WriteLE32(pBuf + 20, uint32(g_KelvoDatagramNetwork.m_nRevision)); // the field holds the low 32 bits
     uint32 unIP = m_adr.GetType() == k_EIPTypeV4 ? m_adr.GetIPv4() : 0;
     WriteLE32(pBuf + 24, unIP ^ m_unClientCookie);
     WriteLE16(pBuf + 28, uint16(uint16(m_unClientCookie) ^ m_adr.GetPort()));

@@ -37,12 +37,11 @@ std::string LogPath()
     return sFolder + "streaming_client.log";
 }
 
-// The log, mode 0600 whatever the umask: it names hosts, addresses and accounts.
+// The log, mode 0600 whatever the umask and never written through a link: it names hosts,
+// addresses and accounts.
 FILE *OpenPrivateLog(const std::string &sPath, bool bAppend)
 {
-    if (!BRestrictFileForWriting(sPath.c_str()))
-        return nullptr;
-    return fopen(sPath.c_str(), bAppend ? "a" : "w");
+    return OpenPrivateFileForWriting(sPath.c_str(), bAppend);
 }
 
 } // namespace

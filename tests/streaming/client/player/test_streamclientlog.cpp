@@ -115,3 +115,35 @@ TEST_F(StreamClientLog, FourThreadsAtOnce)
         EXPECT_NE(s.find(" UTC - SDL: thread "), std::string::npos) << s;
     EXPECT_EQ(nLines, 800);
 }
+
+namespace {
+class StreamClientLogRegressions : public StreamClientLog
+{
+};
+} // namespace
+
+// The log is opened through the same private-file helper as the networking library's: mode
+// 0600 whatever the umask, and a link put in its place is never written through.
+TEST_F(StreamClientLogRegressions, LogIsPrivateAndALinkInItsPlaceIsNotFollowed)
+{
+    const std::string sLog = m_sFolder + "streaming_client.log", sOther = m_sFolder + "other.txt";
+    const mode_t oldMask = umask(022);
+    WriteLogLine("first stream", true);
+    umask(oldMask);
+    struct stat st;
+    ASSERT_EQ(stat(sLog.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A stream whose log could not be opened opens it again for the next line, to append: a
+    // link now in the log's place is refused, never followed.
+    ResetStreamClientLogForTesting();
+    SetStreamClientLogFolderForTesting("/proc/no-such-folder/");
+    WriteLogLine("lost", true);
+    SetStreamClientLogFolderForTesting(m_sFolder.c_str());
+    { std::ofstream(sOther) << "other\n"; }
+    unlink(sLog.c_str());
+    ASSERT_EQ(symlink("other.txt", sLog.c_str()), 0);
+    WriteLogLine("second stream", true);
+    EXPECT_EQ(ReadAll(sOther), "other\n");
+    unlink(sOther.c_str());
+}
