@@ -892,47 +892,47 @@ Du kannst diese Einstellungen während des Streamings in den Farcast-Einstellung
     </message>
     <message>
         <source>3 MBit/s</source>
-        <translation>3 MBit/s</translation>
+        <translation>3 Mbit/s</translation>
     </message>
     <message>
         <source>5 MBit/s</source>
-        <translation>5 MBit/s</translation>
+        <translation>5 Mbit/s</translation>
     </message>
     <message>
         <source>10 MBit/s</source>
-        <translation>10 MBit/s</translation>
+        <translation>10 Mbit/s</translation>
     </message>
     <message>
         <source>15 MBit/s</source>
-        <translation>15 MBit/s</translation>
+        <translation>15 Mbit/s</translation>
     </message>
     <message>
         <source>20 MBit/s</source>
-        <translation>20 MBit/s</translation>
+        <translation>20 Mbit/s</translation>
     </message>
     <message>
         <source>25 MBit/s</source>
-        <translation>25 MBit/s</translation>
+        <translation>25 Mbit/s</translation>
     </message>
     <message>
         <source>30 MBit/s</source>
-        <translation>30 MBit/s</translation>
+        <translation>30 Mbit/s</translation>
     </message>
     <message>
         <source>40 MBit/s</source>
-        <translation>40 MBit/s</translation>
+        <translation>40 Mbit/s</translation>
     </message>
     <message>
         <source>50 MBit/s</source>
-        <translation>50 MBit/s</translation>
+        <translation>50 Mbit/s</translation>
     </message>
     <message>
         <source>75 MBit/s</source>
-        <translation>75 MBit/s</translation>
+        <translation>75 Mbit/s</translation>
     </message>
     <message>
         <source>100 MBit/s</source>
-        <translation>100 MBit/s</translation>
+        <translation>100 Mbit/s</translation>
     </message>
     <message>
         <source>Unlimited</source>
