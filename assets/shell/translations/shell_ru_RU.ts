@@ -5,734 +5,746 @@
     <name>CHostEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>CPINEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>CPanelComputers</name>
     <message>
         <source>Scanning for Computers</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск компьютеров</translation>
     </message>
     <message>
         <source>Scanning for computers running Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск компьютеров с запущенным Kelvo…</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети</translation>
     </message>
     <message>
         <source>Rescan</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать снова</translation>
     </message>
     <message>
         <source>Other Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Другой компьютер</translation>
     </message>
     <message>
         <source>Connect to Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Подключение к компьютеру</translation>
     </message>
     <message>
         <source>Computer Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки компьютера</translation>
     </message>
     <message>
         <source>Select a computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите компьютер</translation>
     </message>
     <message>
         <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.
 
 Visit %1 for help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Компьютеры с запущенным Kelvo не найдены. Нажмите кнопку «Другой компьютер», чтобы выполнить сопряжение со своим компьютером.
+
+Справка: %1</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопряжение</translation>
     </message>
     <message>
         <source>Connecting to Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Подключение к Kelvo…</translation>
     </message>
     <message>
         <source>Waiting for PIN...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидание PIN-кода…</translation>
     </message>
     <message>
         <source>1. Go to Kelvo and click Kelvo &gt; Settings &gt; Farcast
 2. Click on Pair Kelvo Link
 3. Enter this PIN to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>1. В Kelvo выберите Kelvo &gt; Настройки &gt; Farcast
+2. Нажмите «Сопряжение с Kelvo Link»
+3. Введите этот PIN-код, чтобы продолжить</translation>
     </message>
     <message>
         <source>Can&apos;t pair with Kelvo</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось выполнить сопряжение с Kelvo</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Совет:</translation>
     </message>
     <message>
         <source>To use the Kelvo Link app, this device needs to be paired with a computer running Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы пользоваться приложением Kelvo Link, это устройство нужно сопрячь с компьютером, на котором запущен Kelvo.</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>В авторизации отказано</translation>
     </message>
     <message>
         <source>Remote Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалённый клиент Kelvo не выполнил вход</translation>
     </message>
     <message>
         <source>Remote Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалённый клиент Kelvo не в сети</translation>
     </message>
     <message>
         <source>Remote Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалённый клиент Kelvo сейчас авторизует другое устройство</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Время ожидания авторизации истекло</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to Kelvo servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось подключиться к серверам Kelvo</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестная ошибка</translation>
     </message>
 </context>
 <context>
     <name>CPanelConnect</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Подключиться</translation>
     </message>
     <message>
         <source>Enter a numeric PIN to connect to the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите цифровой PIN-код для подключения к удалённому компьютеру</translation>
     </message>
     <message>
         <source>To update security code: Kelvo &gt; Settings &gt; Farcast &gt; Set PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить код безопасности: Kelvo &gt; Настройки &gt; Farcast &gt; Задать PIN-код</translation>
     </message>
     <message>
         <source>Can&apos;t connect to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось подключиться к %1</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Подключение…</translation>
     </message>
     <message>
         <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Подключение к %1</translation>
     </message>
     <message>
         <source>Updating game...</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление игры…</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопряжение</translation>
     </message>
     <message>
         <source>Enter the following code into Kelvo running on %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите следующий код в Kelvo на компьютере %1.</translation>
     </message>
     <message>
         <source>Testing Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети</translation>
     </message>
     <message>
         <source>Testing connection to %1 at %2 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка подключения к %1 на скорости %2 Мбит/с</translation>
     </message>
     <message>
         <source>Network Test Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети не удалась</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to %1 on port %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось подключиться к %1 через порт %2</translation>
     </message>
     <message>
         <source>Network Test Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети завершена</translation>
     </message>
     <message>
         <source>Your network may have trouble streaming. Would you like to optimize your streaming settings for low bandwidth?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>С вашей сетью могут возникнуть проблемы при трансляции. Оптимизировать настройки трансляции для низкой пропускной способности?
+
+Настройки можно изменить в любое время.</translation>
     </message>
     <message>
         <source>Your network is great for streaming. Would you like to optimize your streaming settings for high quality?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваша сеть отлично подходит для трансляции. Оптимизировать настройки трансляции для высокого качества?
+
+Настройки можно изменить в любое время.</translation>
     </message>
     <message>
         <source>Streaming bandwidth test successful up to %1 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка пропускной способности пройдена до %1 Мбит/с</translation>
     </message>
     <message>
         <source>Your network looks like it will work well with Kelvo Link.</source>
-        <translation type="unfinished"></translation>
+        <translation>Похоже, ваша сеть будет хорошо работать с Kelvo Link.</translation>
     </message>
     <message>
         <source>Your network may have some quality issues but looks like it will work streaming casual games.</source>
-        <translation type="unfinished"></translation>
+        <translation>В вашей сети возможны проблемы с качеством, но для трансляции казуальных игр её, скорее всего, хватит.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please use a wired network for the best experience.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваша сеть может плохо работать с Kelvo Link. Для наилучшего результата используйте проводную сеть.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please make sure you&apos;re using a 5 GHz network and are close to the wireless router.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваша сеть может плохо работать с Kelvo Link. Убедитесь, что вы используете сеть 5 ГГц и находитесь рядом с беспроводным маршрутизатором.</translation>
     </message>
     <message>
         <source>(%1% frame loss, %2ms network variance)</source>
-        <translation type="unfinished"></translation>
+        <translation>(потеря кадров: %1%, колебания задержки сети: %2 мс)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>В авторизации отказано</translation>
     </message>
     <message>
         <source>Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Клиент Kelvo не выполнил вход</translation>
     </message>
     <message>
         <source>Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Клиент Kelvo не в сети</translation>
     </message>
     <message>
         <source>Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Клиент Kelvo сейчас авторизует другое устройство</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Время ожидания авторизации истекло</translation>
     </message>
     <message>
         <source>Streaming canceled on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Трансляция отменена на удалённом компьютере</translation>
     </message>
     <message>
         <source>Streaming is disabled in the settings on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Трансляция отключена в настройках удалённого компьютера</translation>
     </message>
     <message>
         <source>Streaming requires additional driver installation.
 
 Please follow the Kelvo prompts on the remote computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Для трансляции нужно установить дополнительные драйверы.
+
+Следуйте указаниям Kelvo на удалённом компьютере.</translation>
     </message>
     <message>
         <source>The screen is locked on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Экран удалённого компьютера заблокирован</translation>
     </message>
     <message>
         <source>Kelvo client is currently broadcasting a video stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Клиент Kelvo сейчас ведёт видеотрансляцию</translation>
     </message>
     <message>
         <source>Kelvo client is currently in VR mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Клиент Kelvo сейчас в режиме VR</translation>
     </message>
     <message>
         <source>Kelvo Link Anywhere is not currently available</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link Anywhere сейчас недоступен</translation>
     </message>
     <message>
         <source>Couldn&apos;t start streaming on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось начать трансляцию на удалённом компьютере</translation>
     </message>
     <message>
         <source>Quick launch isn&apos;t possible.
 
 Start streaming normally and then launch the game from Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрый запуск невозможен.
+
+Начните трансляцию обычным способом, а затем запустите игру из Kelvo.</translation>
     </message>
     <message>
         <source>Please make sure it is turned on and Kelvo is running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Убедитесь, что компьютер включён и Kelvo запущен.</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестная ошибка</translation>
     </message>
     <message>
         <source>Bummer...</source>
-        <translation type="unfinished"></translation>
+        <translation>Обидно…</translation>
     </message>
     <message>
         <source>Oh snap!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ой-ой!</translation>
     </message>
     <message>
         <source>Darn...</source>
-        <translation type="unfinished"></translation>
+        <translation>Эх…</translation>
     </message>
     <message>
         <source>Okay...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ну что ж…</translation>
     </message>
     <message>
         <source>Hmm...</source>
-        <translation type="unfinished"></translation>
+        <translation>Хм…</translation>
     </message>
     <message>
         <source>Not bad...</source>
-        <translation type="unfinished"></translation>
+        <translation>Неплохо…</translation>
     </message>
     <message>
         <source>Fantastic!</source>
-        <translation type="unfinished"></translation>
+        <translation>Фантастика!</translation>
     </message>
     <message>
         <source>Awesome!</source>
-        <translation type="unfinished"></translation>
+        <translation>Потрясающе!</translation>
     </message>
     <message>
         <source>Great!</source>
-        <translation type="unfinished"></translation>
+        <translation>Отлично!</translation>
     </message>
 </context>
 <context>
     <name>CPanelControllers</name>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Cross</source>
-        <translation type="unfinished"></translation>
+        <translation>Крест</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>Круг</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>Квадрат</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Triangle</source>
-        <translation type="unfinished"></translation>
+        <translation>Треугольник</translation>
     </message>
     <message>
         <source>Back or Menu Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка «Назад» или «Меню»</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка Guide</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка Start</translation>
     </message>
     <message>
         <source>Left Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка левого стика</translation>
     </message>
     <message>
         <source>Right Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка правого стика</translation>
     </message>
     <message>
         <source>Left Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый бампер</translation>
     </message>
     <message>
         <source>Right Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый бампер</translation>
     </message>
     <message>
         <source>D-Pad (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Крестовина (вверх)</translation>
     </message>
     <message>
         <source>D-Pad (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Крестовина (вниз)</translation>
     </message>
     <message>
         <source>D-Pad (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Крестовина (влево)</translation>
     </message>
     <message>
         <source>D-Pad (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Крестовина (вправо)</translation>
     </message>
     <message>
         <source>Extra Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительная кнопка</translation>
     </message>
     <message>
         <source>Primary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Первый правый лепесток</translation>
     </message>
     <message>
         <source>Primary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Первый левый лепесток</translation>
     </message>
     <message>
         <source>Secondary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Второй правый лепесток</translation>
     </message>
     <message>
         <source>Secondary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Второй левый лепесток</translation>
     </message>
     <message>
         <source>Left Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый стик (влево)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый стик (вправо)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый стик (вверх)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый стик (вниз)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый стик (влево)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый стик (вправо)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый стик (вверх)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый стик (вниз)</translation>
     </message>
     <message>
         <source>Left Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Левый триггер</translation>
     </message>
     <message>
         <source>Right Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Правый триггер</translation>
     </message>
     <message>
         <source>Controller Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки контроллера</translation>
     </message>
     <message>
         <source>Select a controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите контроллер</translation>
     </message>
     <message>
         <source>No controllers connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроллеры не подключены</translation>
     </message>
     <message>
         <source>Pair Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопрячь контроллер</translation>
     </message>
     <message>
         <source>Test Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить контроллер</translation>
     </message>
     <message>
         <source>Setup Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить контроллер</translation>
     </message>
     <message>
         <source>Pair a Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопрячь Kelvo Controller</translation>
     </message>
     <message>
         <source>Pair other controllers</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопрячь другие контроллеры</translation>
     </message>
     <message>
         <source>Pair Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопряжение Kelvo Controller</translation>
     </message>
     <message>
         <source>To pair via Bluetooth, turn off your Kelvo Controller by pressing and holding the Kelvo button.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы выполнить сопряжение по Bluetooth, выключите Kelvo Controller, нажав и удерживая кнопку Kelvo.</translation>
     </message>
     <message>
         <source>Then turn it on while holding the Kelvo + B + R1 buttons for about 4 seconds until the controller chimes. The LED will rapidly blink with double blue pulses to indicate it is ready to pair.</source>
-        <translation type="unfinished"></translation>
+        <translation>Затем включите его, удерживая кнопки Kelvo + B + R1 около 4 секунд, пока контроллер не издаст звуковой сигнал. Индикатор начнёт быстро мигать двойными синими вспышками — это значит, что контроллер готов к сопряжению.</translation>
     </message>
     <message>
         <source>Go to your device&apos;s Bluetooth settings and find the Kelvo Controller. It will identify itself as &apos;Kelvo Ctrl (BT) FXA...&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте настройки Bluetooth на устройстве и найдите Kelvo Controller. Он будет отображаться как &apos;Kelvo Ctrl (BT) FXA...&apos;</translation>
     </message>
     <message>
         <source>Pair Game Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопряжение игрового контроллера</translation>
     </message>
     <message>
         <source>Please refer to your controller&apos;s instructions to learn how to pair it with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>О том, как выполнить сопряжение контроллера с устройством, см. в его инструкции.</translation>
     </message>
     <message>
         <source>This may include putting your controller into pairing mode, going to your device&apos;s Bluetooth settings, and connecting to the controller.</source>
-        <translation type="unfinished"></translation>
+        <translation>Обычно нужно перевести контроллер в режим сопряжения, открыть настройки Bluetooth на устройстве и подключиться к контроллеру.</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Совет:</translation>
     </message>
     <message>
         <source>The Kelvo Link app works with Kelvo Controllers as well as any other Bluetooth gamepad that is compatible with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Приложение Kelvo Link работает с Kelvo Controller, а также с любым другим Bluetooth-геймпадом, совместимым с вашим устройством.</translation>
     </message>
     <message>
         <source>Controllers reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроллеры сброшены</translation>
     </message>
     <message>
         <source>Controller mappings have been reset to default.</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначения кнопок контроллеров сброшены к значениям по умолчанию.</translation>
     </message>
     <message>
         <source>Test mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка назначений: %1</translation>
     </message>
     <message>
         <source>Setup mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройка назначений: %1</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Назад</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Начать заново</translation>
     </message>
     <message>
         <source>Currently binding: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначается: %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelDialog</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>CPanelMain</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Играйте в игры со своего компьютера по трансляции Kelvo.</translation>
     </message>
     <message>
         <source>Start Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Играть</translation>
     </message>
     <message>
         <source>Warning: Unsupported Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание: устройство не поддерживается</translation>
     </message>
     <message>
         <source>This device (%1) doesn&apos;t have the network performance to stream Kelvo games.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сетевой производительности этого устройства (%1) недостаточно для трансляции игр Kelvo.</translation>
     </message>
     <message>
         <source>Warning: Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание: неизвестное устройство</translation>
     </message>
     <message>
         <source>Kelvo Link performance hasn&apos;t been verified on this device (%1), so it may not perform well.</source>
-        <translation type="unfinished"></translation>
+        <translation>Работа Kelvo Link на этом устройстве (%1) не проверялась, поэтому оно может работать плохо.</translation>
     </message>
     <message>
         <source>Checking...</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка…</translation>
     </message>
     <message>
         <source>No Controller Detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроллер не обнаружен</translation>
     </message>
     <message>
         <source>Network Test Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети доступна</translation>
     </message>
     <message>
         <source>Unsupported</source>
-        <translation type="unfinished"></translation>
+        <translation>Не поддерживается</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Выключено</translation>
     </message>
     <message>
         <source>Locked</source>
-        <translation type="unfinished"></translation>
+        <translation>Заблокирован</translation>
     </message>
     <message>
         <source>VR Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим VR</translation>
     </message>
     <message>
         <source>Farcast active</source>
-        <translation type="unfinished"></translation>
+        <translation>Farcast активен</translation>
     </message>
     <message>
         <source>Game in progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Идёт игра</translation>
     </message>
     <message>
         <source>Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Недоступен</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Не в сети</translation>
     </message>
     <message>
         <source>Kelvo Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo недоступен</translation>
     </message>
     <message>
         <source>Slow Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Медленное подключение</translation>
     </message>
     <message>
         <source>Fair Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Среднее подключение</translation>
     </message>
     <message>
         <source>Good Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Хорошее подключение</translation>
     </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
     <message>
         <source>Panel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Панель %1</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Начать</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Назад</translation>
     </message>
 </context>
 <context>
     <name>CPanelSettings</name>
     <message>
         <source>Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Компьютер</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроллер</translation>
     </message>
     <message>
         <source>VirtualHere</source>
-        <translation type="unfinished"></translation>
+        <translation>VirtualHere</translation>
     </message>
     <message>
         <source>Streaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Трансляция</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
 </context>
 <context>
     <name>CPanelStreaming</name>
     <message>
         <source>Streaming Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки трансляции</translation>
     </message>
     <message>
         <source>Customize</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка сети</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Совет:</translation>
     </message>
     <message>
         <source>Fast optimizes for low latency and high framerate over visual quality and is useful for fast paced games.
@@ -742,439 +754,447 @@ Beautiful optimizes for visual quality over responsiveness and is useful for cas
 Balanced tries to maintain good visual quality while keeping high framerate and low latency.
 
 You can adjust these settings while streaming by going to the Kelvo Farcast settings or opening the Kelvo game overlay.</source>
-        <translation type="unfinished"></translation>
+        <translation>«Быстро» ставит низкую задержку и высокую частоту кадров выше качества изображения — подходит для динамичных игр.
+
+«Красиво» ставит качество изображения выше отзывчивости — подходит для казуальных игр.
+
+«Сбалансированно» старается сохранить хорошее качество изображения при высокой частоте кадров и низкой задержке.
+
+Эти настройки можно менять во время трансляции в настройках Farcast в Kelvo или в игровом оверлее Kelvo.</translation>
     </message>
     <message>
         <source>Microphone unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Микрофон недоступен</translation>
     </message>
     <message>
         <source>The microphone isn&apos;t available, disabling microphone streaming.</source>
-        <translation type="unfinished"></translation>
+        <translation>Микрофон недоступен, трансляция микрофона отключается.</translation>
     </message>
     <message>
         <source>7680x4320 (8K)</source>
-        <translation type="unfinished"></translation>
+        <translation>7680x4320 (8K)</translation>
     </message>
     <message>
         <source>3840x2160 (4K)</source>
-        <translation type="unfinished"></translation>
+        <translation>3840x2160 (4K)</translation>
     </message>
     <message>
         <source>2560x1440 (1440p)</source>
-        <translation type="unfinished"></translation>
+        <translation>2560x1440 (1440p)</translation>
     </message>
     <message>
         <source>1920x1080 (1080p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1920x1080 (1080p)</translation>
     </message>
     <message>
         <source>1600x900 (900p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1600x900 (900p)</translation>
     </message>
     <message>
         <source>1280x720 (720p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1280x720 (720p)</translation>
     </message>
     <message>
         <source>852x480 (480p)</source>
-        <translation type="unfinished"></translation>
+        <translation>852x480 (480p)</translation>
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Выключено</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Включено</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Видео</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстро</translation>
     </message>
     <message>
         <source>Balanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбалансированно</translation>
     </message>
     <message>
         <source>Beautiful</source>
-        <translation type="unfinished"></translation>
+        <translation>Красиво</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Звук</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Стерео</translation>
     </message>
     <message>
         <source>Quadraphonic (2 front, 2 rear)</source>
-        <translation type="unfinished"></translation>
+        <translation>Квадрофония (2 передних, 2 задних)</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Объёмный звук 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Объёмный звук 7.1</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Микрофон</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Управление</translation>
     </message>
     <message>
         <source>Window Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим окна</translation>
     </message>
     <message>
         <source>Fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>Полный экран</translation>
     </message>
     <message>
         <source>Windowed</source>
-        <translation type="unfinished"></translation>
+        <translation>В окне</translation>
     </message>
     <message>
         <source>Game Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Ярлыки игр</translation>
     </message>
     <message>
         <source>Launch Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим запуска</translation>
     </message>
     <message>
         <source>Lounge View</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим гостиной</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Рабочий стол</translation>
     </message>
     <message>
         <source>Bandwidth Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Лимит пропускной способности</translation>
     </message>
     <message>
         <source>Automatic (recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто (рекомендуется)</translation>
     </message>
     <message>
         <source>3 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>3 Мбит/с</translation>
     </message>
     <message>
         <source>5 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>5 Мбит/с</translation>
     </message>
     <message>
         <source>10 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>10 Мбит/с</translation>
     </message>
     <message>
         <source>15 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>15 Мбит/с</translation>
     </message>
     <message>
         <source>20 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>20 Мбит/с</translation>
     </message>
     <message>
         <source>25 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>25 Мбит/с</translation>
     </message>
     <message>
         <source>30 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>30 Мбит/с</translation>
     </message>
     <message>
         <source>40 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>40 Мбит/с</translation>
     </message>
     <message>
         <source>50 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>50 Мбит/с</translation>
     </message>
     <message>
         <source>75 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>75 Мбит/с</translation>
     </message>
     <message>
         <source>100 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>100 Мбит/с</translation>
     </message>
     <message>
         <source>Unlimited</source>
-        <translation type="unfinished"></translation>
+        <translation>Без ограничений</translation>
     </message>
     <message>
         <source>Framerate Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Лимит частоты кадров</translation>
     </message>
     <message>
         <source>30 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>30 кадр/с</translation>
     </message>
     <message>
         <source>50 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>50 кадр/с</translation>
     </message>
     <message>
         <source>59.94 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>59,94 кадр/с</translation>
     </message>
     <message>
         <source>60 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>60 кадр/с</translation>
     </message>
     <message>
         <source>90 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>90 кадр/с</translation>
     </message>
     <message>
         <source>120 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>120 кадр/с</translation>
     </message>
     <message>
         <source>144 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>144 кадр/с</translation>
     </message>
     <message>
         <source>240 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>240 кадр/с</translation>
     </message>
     <message>
         <source>Resolution Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Лимит разрешения</translation>
     </message>
     <message>
         <source>Performance Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Оверлей производительности</translation>
     </message>
     <message>
         <source>Show Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать значки</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать подробности</translation>
     </message>
     <message>
         <source>Controller Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Оверлей контроллера</translation>
     </message>
     <message>
         <source>Default Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка по умолчанию</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка Start</translation>
     </message>
     <message>
         <source>Back Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка «Назад»</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка Guide</translation>
     </message>
     <message>
         <source>Y Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Кнопка Y</translation>
     </message>
     <message>
         <source>Hardware Decoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Аппаратное декодирование</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Недоступно</translation>
     </message>
     <message>
         <source>HEVC Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Видео HEVC</translation>
     </message>
     <message>
         <source>AV1 Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Видео AV1</translation>
     </message>
     <message>
         <source>Low Latency Networking</source>
-        <translation type="unfinished"></translation>
+        <translation>Сеть с низкой задержкой</translation>
     </message>
     <message>
         <source>Audio Buffer Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер аудиобуфера</translation>
     </message>
     <message>
         <source>Unspecified</source>
-        <translation type="unfinished"></translation>
+        <translation>Не задан</translation>
     </message>
     <message>
         <source>Automatic (20 ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто (20 мс)</translation>
     </message>
     <message>
         <source>10 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>10 мс</translation>
     </message>
     <message>
         <source>20 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>20 мс</translation>
     </message>
     <message>
         <source>30 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>30 мс</translation>
     </message>
     <message>
         <source>40 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>40 мс</translation>
     </message>
     <message>
         <source>Uncompressed Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Звук без сжатия</translation>
     </message>
     <message>
         <source>Automatic (enabled)</source>
-        <translation type="unfinished"></translation>
+        <translation>Авто (включено)</translation>
     </message>
     <message>
         <source>My Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Мои устройства</translation>
     </message>
     <message>
         <source>All Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Все устройства</translation>
     </message>
     <message>
         <source>Allow Direct Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешить прямое подключение</translation>
     </message>
 </context>
 <context>
     <name>CPanelSupport</name>
     <message>
         <source>Switch to beta build</source>
-        <translation type="unfinished"></translation>
+        <translation>Перейти на бета-версию</translation>
     </message>
     <message>
         <source>Switch to public build</source>
-        <translation type="unfinished"></translation>
+        <translation>Перейти на публичную версию</translation>
     </message>
     <message>
         <source>Send feedback to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить отзыв: %1</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Поддержка</translation>
     </message>
     <message>
         <source>Improving Wireless</source>
-        <translation type="unfinished"></translation>
+        <translation>Улучшение беспроводной сети</translation>
     </message>
     <message>
         <source>Troubleshooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Устранение неполадок</translation>
     </message>
     <message>
         <source>Community</source>
-        <translation type="unfinished"></translation>
+        <translation>Сообщество</translation>
     </message>
     <message>
         <source>Troubleshoot your device and connect with Kelvo Link users:
 %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Устраните неполадки устройства и общайтесь с другими пользователями Kelvo Link:
+%1
+</translation>
     </message>
     <message>
         <source>Or, simply scan this QR code below with your mobile device:</source>
-        <translation type="unfinished"></translation>
+        <translation>Или просто отсканируйте этот QR-код мобильным устройством:</translation>
     </message>
     <message>
         <source>Kelvo Link version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link, версия %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelVirtualHere</name>
     <message>
         <source>VirtualHere Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки VirtualHere</translation>
     </message>
     <message>
         <source>USB devices such as racing wheels and joysticks can be shared directly with the remote computer using the third party product VirtualHere, available for purchase in the Kelvo Store.</source>
-        <translation type="unfinished"></translation>
+        <translation>USB-устройства, например рули и джойстики, можно напрямую передавать на удалённый компьютер с помощью стороннего продукта VirtualHere, который можно купить в Kelvo Store.</translation>
     </message>
     <message>
         <source>There are no USB devices plugged in.</source>
-        <translation type="unfinished"></translation>
+        <translation>USB-устройства не подключены.</translation>
     </message>
     <message>
         <source>Ignored</source>
-        <translation type="unfinished"></translation>
+        <translation>Не передаётся</translation>
     </message>
     <message>
         <source>Shared</source>
-        <translation type="unfinished"></translation>
+        <translation>Передаётся</translation>
     </message>
 </context>
 <context>
     <name>CPanelWelcome</name>
     <message>
         <source>Welcome to Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Добро пожаловать в Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Играйте в игры со своего компьютера по трансляции Kelvo.</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Начать</translation>
     </message>
 </context>
 <context>
     <name>CPresetWidget</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Стандарт</translation>
     </message>
     <message>
         <source>Enhanced 1080p</source>
-        <translation type="unfinished"></translation>
+        <translation>Улучшенный 1080p</translation>
     </message>
     <message>
         <source>Enhanced 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Улучшенный 4K</translation>
     </message>
 </context>
 <context>
     <name>CShellApplication</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
 </context>
 <context>
     <name>CShellSystem</name>
     <message>
         <source>Touch Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Сенсорный контроллер</translation>
     </message>
 </context>
 </TS>

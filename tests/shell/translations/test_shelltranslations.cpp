@@ -455,5 +455,5 @@ TEST_P(ShellLocaleScreens, SettingsPanels)
     Look("support");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ShellLocaleScreens, ::testing::Values("en_US", "de_DE", "ja_JP"),
+INSTANTIATE_TEST_SUITE_P(Locales, ShellLocaleScreens, ::testing::Values("en_US", "de_DE", "ja_JP", "zh_CN", "ru_RU"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
