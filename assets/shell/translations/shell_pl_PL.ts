@@ -5,734 +5,746 @@
     <name>CHostEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Gotowe</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
 </context>
 <context>
     <name>CPINEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Gotowe</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
 </context>
 <context>
     <name>CPanelComputers</name>
     <message>
         <source>Scanning for Computers</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyszukiwanie komputerów</translation>
     </message>
     <message>
         <source>Scanning for computers running Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyszukiwanie komputerów z uruchomionym Kelvo…</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomiń</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sieci</translation>
     </message>
     <message>
         <source>Rescan</source>
-        <translation type="unfinished"></translation>
+        <translation>Szukaj ponownie</translation>
     </message>
     <message>
         <source>Other Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Inny komputer</translation>
     </message>
     <message>
         <source>Connect to Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Połącz z komputerem</translation>
     </message>
     <message>
         <source>Computer Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia komputera</translation>
     </message>
     <message>
         <source>Select a computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybierz komputer</translation>
     </message>
     <message>
         <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.
 
 Visit %1 for help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie znaleziono komputerów z uruchomionym Kelvo. Użyj przycisku „Inny komputer”, aby sparować swój komputer.
+
+Pomoc znajdziesz na stronie %1.</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Parowanie</translation>
     </message>
     <message>
         <source>Connecting to Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Łączenie z Kelvo…</translation>
     </message>
     <message>
         <source>Waiting for PIN...</source>
-        <translation type="unfinished"></translation>
+        <translation>Oczekiwanie na PIN…</translation>
     </message>
     <message>
         <source>1. Go to Kelvo and click Kelvo &gt; Settings &gt; Farcast
 2. Click on Pair Kelvo Link
 3. Enter this PIN to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>1. W Kelvo kliknij Kelvo &gt; Ustawienia &gt; Farcast
+2. Kliknij „Sparuj Kelvo Link”
+3. Wpisz ten PIN, aby kontynuować</translation>
     </message>
     <message>
         <source>Can&apos;t pair with Kelvo</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można sparować z Kelvo</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wskazówka:</translation>
     </message>
     <message>
         <source>To use the Kelvo Link app, this device needs to be paired with a computer running Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby korzystać z aplikacji Kelvo Link, to urządzenie musi być sparowane z komputerem, na którym działa Kelvo.</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Odmowa autoryzacji</translation>
     </message>
     <message>
         <source>Remote Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Zdalny klient Kelvo nie jest zalogowany</translation>
     </message>
     <message>
         <source>Remote Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Zdalny klient Kelvo jest offline</translation>
     </message>
     <message>
         <source>Remote Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Zdalny klient Kelvo autoryzuje teraz inne urządzenie</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Upłynął limit czasu autoryzacji</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to Kelvo servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie udało się połączyć z serwerami Kelvo</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieznany błąd</translation>
     </message>
 </context>
 <context>
     <name>CPanelConnect</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Połącz</translation>
     </message>
     <message>
         <source>Enter a numeric PIN to connect to the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Wpisz numeryczny PIN, aby połączyć się ze zdalnym komputerem</translation>
     </message>
     <message>
         <source>To update security code: Kelvo &gt; Settings &gt; Farcast &gt; Set PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Zmiana kodu zabezpieczającego: Kelvo &gt; Ustawienia &gt; Farcast &gt; Ustaw PIN</translation>
     </message>
     <message>
         <source>Can&apos;t connect to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie można połączyć z %1</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Łączenie…</translation>
     </message>
     <message>
         <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Łączenie z %1</translation>
     </message>
     <message>
         <source>Updating game...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizowanie gry…</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Parowanie</translation>
     </message>
     <message>
         <source>Enter the following code into Kelvo running on %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wpisz poniższy kod w Kelvo na komputerze %1.</translation>
     </message>
     <message>
         <source>Testing Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Testowanie sieci</translation>
     </message>
     <message>
         <source>Testing connection to %1 at %2 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Testowanie połączenia z %1 przy %2 Mb/s</translation>
     </message>
     <message>
         <source>Network Test Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sieci nie powiódł się</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to %1 on port %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie udało się połączyć z %1 na porcie %2</translation>
     </message>
     <message>
         <source>Network Test Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sieci zakończony</translation>
     </message>
     <message>
         <source>Your network may have trouble streaming. Would you like to optimize your streaming settings for low bandwidth?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Twoja sieć może mieć problemy ze strumieniowaniem. Czy zoptymalizować ustawienia strumieniowania pod kątem niskiej przepustowości?
+
+Ustawienia możesz zmienić w dowolnej chwili.</translation>
     </message>
     <message>
         <source>Your network is great for streaming. Would you like to optimize your streaming settings for high quality?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Twoja sieć świetnie nadaje się do strumieniowania. Czy zoptymalizować ustawienia strumieniowania pod kątem wysokiej jakości?
+
+Ustawienia możesz zmienić w dowolnej chwili.</translation>
     </message>
     <message>
         <source>Streaming bandwidth test successful up to %1 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Test przepustowości zakończony powodzeniem do %1 Mb/s</translation>
     </message>
     <message>
         <source>Your network looks like it will work well with Kelvo Link.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wygląda na to, że Twoja sieć będzie dobrze działać z Kelvo Link.</translation>
     </message>
     <message>
         <source>Your network may have some quality issues but looks like it will work streaming casual games.</source>
-        <translation type="unfinished"></translation>
+        <translation>W Twojej sieci mogą występować problemy z jakością, ale powinna wystarczyć do strumieniowania prostszych gier.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please use a wired network for the best experience.</source>
-        <translation type="unfinished"></translation>
+        <translation>Twoja sieć może nie działać dobrze z Kelvo Link. Aby uzyskać najlepsze wrażenia, użyj sieci przewodowej.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please make sure you&apos;re using a 5 GHz network and are close to the wireless router.</source>
-        <translation type="unfinished"></translation>
+        <translation>Twoja sieć może nie działać dobrze z Kelvo Link. Upewnij się, że korzystasz z sieci 5 GHz i jesteś blisko routera bezprzewodowego.</translation>
     </message>
     <message>
         <source>(%1% frame loss, %2ms network variance)</source>
-        <translation type="unfinished"></translation>
+        <translation>(utrata klatek: %1%, wahania sieci: %2 ms)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Odmowa autoryzacji</translation>
     </message>
     <message>
         <source>Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo nie jest zalogowany</translation>
     </message>
     <message>
         <source>Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo jest offline</translation>
     </message>
     <message>
         <source>Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo autoryzuje teraz inne urządzenie</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Upłynął limit czasu autoryzacji</translation>
     </message>
     <message>
         <source>Streaming canceled on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniowanie anulowane na zdalnym komputerze</translation>
     </message>
     <message>
         <source>Streaming is disabled in the settings on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniowanie jest wyłączone w ustawieniach zdalnego komputera</translation>
     </message>
     <message>
         <source>Streaming requires additional driver installation.
 
 Please follow the Kelvo prompts on the remote computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniowanie wymaga zainstalowania dodatkowych sterowników.
+
+Postępuj zgodnie z instrukcjami Kelvo na zdalnym komputerze.</translation>
     </message>
     <message>
         <source>The screen is locked on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Ekran zdalnego komputera jest zablokowany</translation>
     </message>
     <message>
         <source>Kelvo client is currently broadcasting a video stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo nadaje teraz transmisję wideo</translation>
     </message>
     <message>
         <source>Kelvo client is currently in VR mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo jest teraz w trybie VR</translation>
     </message>
     <message>
         <source>Kelvo Link Anywhere is not currently available</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link Anywhere jest obecnie niedostępny</translation>
     </message>
     <message>
         <source>Couldn&apos;t start streaming on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie udało się rozpocząć strumieniowania na zdalnym komputerze</translation>
     </message>
     <message>
         <source>Quick launch isn&apos;t possible.
 
 Start streaming normally and then launch the game from Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Szybkie uruchamianie jest niemożliwe.
+
+Rozpocznij strumieniowanie w zwykły sposób, a potem uruchom grę z Kelvo.</translation>
     </message>
     <message>
         <source>Please make sure it is turned on and Kelvo is running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Upewnij się, że komputer jest włączony, a Kelvo jest uruchomione.</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieznany błąd</translation>
     </message>
     <message>
         <source>Bummer...</source>
-        <translation type="unfinished"></translation>
+        <translation>Szkoda…</translation>
     </message>
     <message>
         <source>Oh snap!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ojej!</translation>
     </message>
     <message>
         <source>Darn...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kurczę…</translation>
     </message>
     <message>
         <source>Okay...</source>
-        <translation type="unfinished"></translation>
+        <translation>No dobrze…</translation>
     </message>
     <message>
         <source>Hmm...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hmm…</translation>
     </message>
     <message>
         <source>Not bad...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieźle…</translation>
     </message>
     <message>
         <source>Fantastic!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fantastycznie!</translation>
     </message>
     <message>
         <source>Awesome!</source>
-        <translation type="unfinished"></translation>
+        <translation>Rewelacja!</translation>
     </message>
     <message>
         <source>Great!</source>
-        <translation type="unfinished"></translation>
+        <translation>Świetnie!</translation>
     </message>
 </context>
 <context>
     <name>CPanelControllers</name>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Cross</source>
-        <translation type="unfinished"></translation>
+        <translation>Krzyżyk</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>Kółko</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>Kwadrat</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Triangle</source>
-        <translation type="unfinished"></translation>
+        <translation>Trójkąt</translation>
     </message>
     <message>
         <source>Back or Menu Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Wstecz lub Menu</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Guide</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Start</translation>
     </message>
     <message>
         <source>Left Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk lewego drążka</translation>
     </message>
     <message>
         <source>Right Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk prawego drążka</translation>
     </message>
     <message>
         <source>Left Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy przycisk górny</translation>
     </message>
     <message>
         <source>Right Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy przycisk górny</translation>
     </message>
     <message>
         <source>D-Pad (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Krzyżak (w górę)</translation>
     </message>
     <message>
         <source>D-Pad (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Krzyżak (w dół)</translation>
     </message>
     <message>
         <source>D-Pad (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Krzyżak (w lewo)</translation>
     </message>
     <message>
         <source>D-Pad (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Krzyżak (w prawo)</translation>
     </message>
     <message>
         <source>Extra Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Dodatkowy przycisk</translation>
     </message>
     <message>
         <source>Primary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Pierwsza prawa łopatka</translation>
     </message>
     <message>
         <source>Primary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Pierwsza lewa łopatka</translation>
     </message>
     <message>
         <source>Secondary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Druga prawa łopatka</translation>
     </message>
     <message>
         <source>Secondary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Druga lewa łopatka</translation>
     </message>
     <message>
         <source>Left Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy drążek (w lewo)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy drążek (w prawo)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy drążek (w górę)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy drążek (w dół)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy drążek (w lewo)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy drążek (w prawo)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy drążek (w górę)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy drążek (w dół)</translation>
     </message>
     <message>
         <source>Left Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Lewy spust</translation>
     </message>
     <message>
         <source>Right Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Prawy spust</translation>
     </message>
     <message>
         <source>Controller Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia kontrolera</translation>
     </message>
     <message>
         <source>Select a controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Wybierz kontroler</translation>
     </message>
     <message>
         <source>No controllers connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak podłączonych kontrolerów</translation>
     </message>
     <message>
         <source>Pair Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Sparuj kontroler</translation>
     </message>
     <message>
         <source>Test Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Testuj kontroler</translation>
     </message>
     <message>
         <source>Setup Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Skonfiguruj kontroler</translation>
     </message>
     <message>
         <source>Pair a Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Sparuj Kelvo Controller</translation>
     </message>
     <message>
         <source>Pair other controllers</source>
-        <translation type="unfinished"></translation>
+        <translation>Sparuj inne kontrolery</translation>
     </message>
     <message>
         <source>Pair Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Parowanie Kelvo Controller</translation>
     </message>
     <message>
         <source>To pair via Bluetooth, turn off your Kelvo Controller by pressing and holding the Kelvo button.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aby sparować przez Bluetooth, wyłącz Kelvo Controller, naciskając i przytrzymując przycisk Kelvo.</translation>
     </message>
     <message>
         <source>Then turn it on while holding the Kelvo + B + R1 buttons for about 4 seconds until the controller chimes. The LED will rapidly blink with double blue pulses to indicate it is ready to pair.</source>
-        <translation type="unfinished"></translation>
+        <translation>Następnie włącz go, przytrzymując przyciski Kelvo + B + R1 przez około 4 sekundy, aż kontroler wyda dźwięk. Dioda zacznie szybko migać podwójnymi niebieskimi błyskami, co oznacza gotowość do parowania.</translation>
     </message>
     <message>
         <source>Go to your device&apos;s Bluetooth settings and find the Kelvo Controller. It will identify itself as &apos;Kelvo Ctrl (BT) FXA...&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>Otwórz ustawienia Bluetooth urządzenia i znajdź Kelvo Controller. Będzie widoczny jako &apos;Kelvo Ctrl (BT) FXA...&apos;</translation>
     </message>
     <message>
         <source>Pair Game Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Parowanie kontrolera do gier</translation>
     </message>
     <message>
         <source>Please refer to your controller&apos;s instructions to learn how to pair it with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sposób sparowania kontrolera z urządzeniem znajdziesz w jego instrukcji.</translation>
     </message>
     <message>
         <source>This may include putting your controller into pairing mode, going to your device&apos;s Bluetooth settings, and connecting to the controller.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zwykle trzeba przełączyć kontroler w tryb parowania, otworzyć ustawienia Bluetooth urządzenia i połączyć się z kontrolerem.</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wskazówka:</translation>
     </message>
     <message>
         <source>The Kelvo Link app works with Kelvo Controllers as well as any other Bluetooth gamepad that is compatible with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplikacja Kelvo Link działa z kontrolerami Kelvo Controller oraz z każdym innym gamepadem Bluetooth zgodnym z Twoim urządzeniem.</translation>
     </message>
     <message>
         <source>Controllers reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrolery zresetowane</translation>
     </message>
     <message>
         <source>Controller mappings have been reset to default.</source>
-        <translation type="unfinished"></translation>
+        <translation>Przypisania przycisków kontrolerów przywrócono do domyślnych.</translation>
     </message>
     <message>
         <source>Test mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Test przypisań: %1</translation>
     </message>
     <message>
         <source>Setup mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfiguracja przypisań: %1</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomiń</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Wstecz</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Zacznij od nowa</translation>
     </message>
     <message>
         <source>Currently binding: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Przypisywanie: %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelDialog</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Anuluj</translation>
     </message>
 </context>
 <context>
     <name>CPanelMain</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniuj gry ze swojego komputera z Kelvo.</translation>
     </message>
     <message>
         <source>Start Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Zacznij grać</translation>
     </message>
     <message>
         <source>Warning: Unsupported Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostrzeżenie: nieobsługiwane urządzenie</translation>
     </message>
     <message>
         <source>This device (%1) doesn&apos;t have the network performance to stream Kelvo games.</source>
-        <translation type="unfinished"></translation>
+        <translation>To urządzenie (%1) nie ma wydajności sieciowej potrzebnej do strumieniowania gier Kelvo.</translation>
     </message>
     <message>
         <source>Warning: Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Ostrzeżenie: nieznane urządzenie</translation>
     </message>
     <message>
         <source>Kelvo Link performance hasn&apos;t been verified on this device (%1), so it may not perform well.</source>
-        <translation type="unfinished"></translation>
+        <translation>Działanie Kelvo Link nie zostało sprawdzone na tym urządzeniu (%1), więc może nie działać dobrze.</translation>
     </message>
     <message>
         <source>Checking...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sprawdzanie…</translation>
     </message>
     <message>
         <source>No Controller Detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie wykryto kontrolera</translation>
     </message>
     <message>
         <source>Network Test Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sieci dostępny</translation>
     </message>
     <message>
         <source>Unsupported</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieobsługiwany</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączone</translation>
     </message>
     <message>
         <source>Locked</source>
-        <translation type="unfinished"></translation>
+        <translation>Zablokowany</translation>
     </message>
     <message>
         <source>VR Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Tryb VR</translation>
     </message>
     <message>
         <source>Farcast active</source>
-        <translation type="unfinished"></translation>
+        <translation>Farcast aktywny</translation>
     </message>
     <message>
         <source>Game in progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Trwa gra</translation>
     </message>
     <message>
         <source>Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedostępny</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Offline</translation>
     </message>
     <message>
         <source>Kelvo Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo niedostępne</translation>
     </message>
     <message>
         <source>Slow Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Wolne połączenie</translation>
     </message>
     <message>
         <source>Fair Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Przeciętne połączenie</translation>
     </message>
     <message>
         <source>Good Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Dobre połączenie</translation>
     </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
     <message>
         <source>Panel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Panel %1</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaczynamy</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Wstecz</translation>
     </message>
 </context>
 <context>
     <name>CPanelSettings</name>
     <message>
         <source>Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Komputer</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontroler</translation>
     </message>
     <message>
         <source>VirtualHere</source>
-        <translation type="unfinished"></translation>
+        <translation>VirtualHere</translation>
     </message>
     <message>
         <source>Streaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniowanie</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia</translation>
     </message>
 </context>
 <context>
     <name>CPanelStreaming</name>
     <message>
         <source>Streaming Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia strumieniowania</translation>
     </message>
     <message>
         <source>Customize</source>
-        <translation type="unfinished"></translation>
+        <translation>Dostosuj</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sieci</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Cofnij</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wskazówka:</translation>
     </message>
     <message>
         <source>Fast optimizes for low latency and high framerate over visual quality and is useful for fast paced games.
@@ -742,439 +754,447 @@ Beautiful optimizes for visual quality over responsiveness and is useful for cas
 Balanced tries to maintain good visual quality while keeping high framerate and low latency.
 
 You can adjust these settings while streaming by going to the Kelvo Farcast settings or opening the Kelvo game overlay.</source>
-        <translation type="unfinished"></translation>
+        <translation>„Szybko” stawia niskie opóźnienie i wysoką liczbę klatek ponad jakość obrazu – przydaje się w dynamicznych grach.
+
+„Ładnie” stawia jakość obrazu ponad responsywność – przydaje się w spokojniejszych grach.
+
+„Zrównoważony” stara się zachować dobrą jakość obrazu przy wysokiej liczbie klatek i niskim opóźnieniu.
+
+Te ustawienia możesz zmienić podczas strumieniowania w ustawieniach Farcast w Kelvo lub w nakładce Kelvo w grze.</translation>
     </message>
     <message>
         <source>Microphone unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon niedostępny</translation>
     </message>
     <message>
         <source>The microphone isn&apos;t available, disabling microphone streaming.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon jest niedostępny, strumieniowanie mikrofonu zostaje wyłączone.</translation>
     </message>
     <message>
         <source>7680x4320 (8K)</source>
-        <translation type="unfinished"></translation>
+        <translation>7680x4320 (8K)</translation>
     </message>
     <message>
         <source>3840x2160 (4K)</source>
-        <translation type="unfinished"></translation>
+        <translation>3840x2160 (4K)</translation>
     </message>
     <message>
         <source>2560x1440 (1440p)</source>
-        <translation type="unfinished"></translation>
+        <translation>2560x1440 (1440p)</translation>
     </message>
     <message>
         <source>1920x1080 (1080p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1920x1080 (1080p)</translation>
     </message>
     <message>
         <source>1600x900 (900p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1600x900 (900p)</translation>
     </message>
     <message>
         <source>1280x720 (720p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1280x720 (720p)</translation>
     </message>
     <message>
         <source>852x480 (480p)</source>
-        <translation type="unfinished"></translation>
+        <translation>852x480 (480p)</translation>
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatyczna (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyłączone</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Włączone</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Obraz</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Szybko</translation>
     </message>
     <message>
         <source>Balanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrównoważony</translation>
     </message>
     <message>
         <source>Beautiful</source>
-        <translation type="unfinished"></translation>
+        <translation>Ładnie</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Dźwięk</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>Quadraphonic (2 front, 2 rear)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kwadrofonia (2 przednie, 2 tylne)</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Dźwięk przestrzenny 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Dźwięk przestrzenny 7.1</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Sterowanie</translation>
     </message>
     <message>
         <source>Window Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Tryb okna</translation>
     </message>
     <message>
         <source>Fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>Pełny ekran</translation>
     </message>
     <message>
         <source>Windowed</source>
-        <translation type="unfinished"></translation>
+        <translation>W oknie</translation>
     </message>
     <message>
         <source>Game Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Skróty do gier</translation>
     </message>
     <message>
         <source>Launch Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Tryb uruchamiania</translation>
     </message>
     <message>
         <source>Lounge View</source>
-        <translation type="unfinished"></translation>
+        <translation>Widok salonowy</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Pulpit</translation>
     </message>
     <message>
         <source>Bandwidth Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit przepustowości</translation>
     </message>
     <message>
         <source>Automatic (recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatycznie (zalecane)</translation>
     </message>
     <message>
         <source>3 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>3 Mb/s</translation>
     </message>
     <message>
         <source>5 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>5 Mb/s</translation>
     </message>
     <message>
         <source>10 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>10 Mb/s</translation>
     </message>
     <message>
         <source>15 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>15 Mb/s</translation>
     </message>
     <message>
         <source>20 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>20 Mb/s</translation>
     </message>
     <message>
         <source>25 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>25 Mb/s</translation>
     </message>
     <message>
         <source>30 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>30 Mb/s</translation>
     </message>
     <message>
         <source>40 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>40 Mb/s</translation>
     </message>
     <message>
         <source>50 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>50 Mb/s</translation>
     </message>
     <message>
         <source>75 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>75 Mb/s</translation>
     </message>
     <message>
         <source>100 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>100 Mb/s</translation>
     </message>
     <message>
         <source>Unlimited</source>
-        <translation type="unfinished"></translation>
+        <translation>Bez limitu</translation>
     </message>
     <message>
         <source>Framerate Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit klatek</translation>
     </message>
     <message>
         <source>30 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>30 FPS</translation>
     </message>
     <message>
         <source>50 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>50 FPS</translation>
     </message>
     <message>
         <source>59.94 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>59,94 FPS</translation>
     </message>
     <message>
         <source>60 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>60 FPS</translation>
     </message>
     <message>
         <source>90 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>90 FPS</translation>
     </message>
     <message>
         <source>120 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>120 FPS</translation>
     </message>
     <message>
         <source>144 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>144 FPS</translation>
     </message>
     <message>
         <source>240 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>240 FPS</translation>
     </message>
     <message>
         <source>Resolution Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit rozdzielczości</translation>
     </message>
     <message>
         <source>Performance Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Nakładka wydajności</translation>
     </message>
     <message>
         <source>Show Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Pokaż ikony</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Pokaż szczegóły</translation>
     </message>
     <message>
         <source>Controller Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Nakładka kontrolera</translation>
     </message>
     <message>
         <source>Default Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk domyślny</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Start</translation>
     </message>
     <message>
         <source>Back Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Wstecz</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Guide</translation>
     </message>
     <message>
         <source>Y Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Przycisk Y</translation>
     </message>
     <message>
         <source>Hardware Decoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Dekodowanie sprzętowe</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedostępne</translation>
     </message>
     <message>
         <source>HEVC Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Obraz HEVC</translation>
     </message>
     <message>
         <source>AV1 Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Obraz AV1</translation>
     </message>
     <message>
         <source>Low Latency Networking</source>
-        <translation type="unfinished"></translation>
+        <translation>Sieć o niskim opóźnieniu</translation>
     </message>
     <message>
         <source>Audio Buffer Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Rozmiar bufora dźwięku</translation>
     </message>
     <message>
         <source>Unspecified</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieokreślony</translation>
     </message>
     <message>
         <source>Automatic (20 ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatycznie (20 ms)</translation>
     </message>
     <message>
         <source>10 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>10 ms</translation>
     </message>
     <message>
         <source>20 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>20 ms</translation>
     </message>
     <message>
         <source>30 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>30 ms</translation>
     </message>
     <message>
         <source>40 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>40 ms</translation>
     </message>
     <message>
         <source>Uncompressed Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Dźwięk bez kompresji</translation>
     </message>
     <message>
         <source>Automatic (enabled)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatycznie (włączone)</translation>
     </message>
     <message>
         <source>My Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Moje urządzenia</translation>
     </message>
     <message>
         <source>All Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Wszystkie urządzenia</translation>
     </message>
     <message>
         <source>Allow Direct Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Zezwalaj na połączenie bezpośrednie</translation>
     </message>
 </context>
 <context>
     <name>CPanelSupport</name>
     <message>
         <source>Switch to beta build</source>
-        <translation type="unfinished"></translation>
+        <translation>Przełącz na wersję beta</translation>
     </message>
     <message>
         <source>Switch to public build</source>
-        <translation type="unfinished"></translation>
+        <translation>Przełącz na wersję publiczną</translation>
     </message>
     <message>
         <source>Send feedback to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Wyślij opinię na adres %1</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomoc</translation>
     </message>
     <message>
         <source>Improving Wireless</source>
-        <translation type="unfinished"></translation>
+        <translation>Poprawa łączności bezprzewodowej</translation>
     </message>
     <message>
         <source>Troubleshooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Rozwiązywanie problemów</translation>
     </message>
     <message>
         <source>Community</source>
-        <translation type="unfinished"></translation>
+        <translation>Społeczność</translation>
     </message>
     <message>
         <source>Troubleshoot your device and connect with Kelvo Link users:
 %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Rozwiąż problemy z urządzeniem i porozmawiaj z innymi użytkownikami Kelvo Link:
+%1
+</translation>
     </message>
     <message>
         <source>Or, simply scan this QR code below with your mobile device:</source>
-        <translation type="unfinished"></translation>
+        <translation>Możesz też po prostu zeskanować poniższy kod QR urządzeniem mobilnym:</translation>
     </message>
     <message>
         <source>Kelvo Link version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link, wersja %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelVirtualHere</name>
     <message>
         <source>VirtualHere Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ustawienia VirtualHere</translation>
     </message>
     <message>
         <source>USB devices such as racing wheels and joysticks can be shared directly with the remote computer using the third party product VirtualHere, available for purchase in the Kelvo Store.</source>
-        <translation type="unfinished"></translation>
+        <translation>Urządzenia USB, takie jak kierownice i joysticki, można udostępniać bezpośrednio zdalnemu komputerowi za pomocą produktu firmy zewnętrznej VirtualHere, dostępnego w sklepie Kelvo Store.</translation>
     </message>
     <message>
         <source>There are no USB devices plugged in.</source>
-        <translation type="unfinished"></translation>
+        <translation>Brak podłączonych urządzeń USB.</translation>
     </message>
     <message>
         <source>Ignored</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorowane</translation>
     </message>
     <message>
         <source>Shared</source>
-        <translation type="unfinished"></translation>
+        <translation>Udostępniane</translation>
     </message>
 </context>
 <context>
     <name>CPanelWelcome</name>
     <message>
         <source>Welcome to Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Witamy w Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Strumieniuj gry ze swojego komputera z Kelvo.</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Zaczynamy</translation>
     </message>
 </context>
 <context>
     <name>CPresetWidget</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Domyślny</translation>
     </message>
     <message>
         <source>Enhanced 1080p</source>
-        <translation type="unfinished"></translation>
+        <translation>Ulepszony 1080p</translation>
     </message>
     <message>
         <source>Enhanced 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Ulepszony 4K</translation>
     </message>
 </context>
 <context>
     <name>CShellApplication</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
 </context>
 <context>
     <name>CShellSystem</name>
     <message>
         <source>Touch Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontroler dotykowy</translation>
     </message>
 </context>
 </TS>
