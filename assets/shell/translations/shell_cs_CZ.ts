@@ -5,734 +5,746 @@
     <name>CHostEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Hotovo</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
 </context>
 <context>
     <name>CPINEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Hotovo</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
 </context>
 <context>
     <name>CPanelComputers</name>
     <message>
         <source>Scanning for Computers</source>
-        <translation type="unfinished"></translation>
+        <translation>Hledání počítačů</translation>
     </message>
     <message>
         <source>Scanning for computers running Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hledání počítačů se spuštěným Kelvo…</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Přeskočit</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sítě</translation>
     </message>
     <message>
         <source>Rescan</source>
-        <translation type="unfinished"></translation>
+        <translation>Hledat znovu</translation>
     </message>
     <message>
         <source>Other Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Jiný počítač</translation>
     </message>
     <message>
         <source>Connect to Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Připojit k počítači</translation>
     </message>
     <message>
         <source>Computer Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení počítače</translation>
     </message>
     <message>
         <source>Select a computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyberte počítač</translation>
     </message>
     <message>
         <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.
 
 Visit %1 for help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nebyly nalezeny žádné počítače se spuštěným Kelvo. Ke spárování s vaším počítačem použijte tlačítko „Jiný počítač“.
+
+Nápovědu najdete na %1.</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Párování</translation>
     </message>
     <message>
         <source>Connecting to Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Připojování ke Kelvo…</translation>
     </message>
     <message>
         <source>Waiting for PIN...</source>
-        <translation type="unfinished"></translation>
+        <translation>Čekání na PIN…</translation>
     </message>
     <message>
         <source>1. Go to Kelvo and click Kelvo &gt; Settings &gt; Farcast
 2. Click on Pair Kelvo Link
 3. Enter this PIN to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>1. V Kelvo klikněte na Kelvo &gt; Nastavení &gt; Farcast
+2. Klikněte na „Spárovat Kelvo Link“
+3. Pokračujte zadáním tohoto PIN</translation>
     </message>
     <message>
         <source>Can&apos;t pair with Kelvo</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze spárovat s Kelvo</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip:</translation>
     </message>
     <message>
         <source>To use the Kelvo Link app, this device needs to be paired with a computer running Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Chcete-li používat aplikaci Kelvo Link, musí být toto zařízení spárováno s počítačem, na kterém běží Kelvo.</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Autorizace zamítnuta</translation>
     </message>
     <message>
         <source>Remote Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Vzdálený klient Kelvo není přihlášen</translation>
     </message>
     <message>
         <source>Remote Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Vzdálený klient Kelvo je offline</translation>
     </message>
     <message>
         <source>Remote Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Vzdálený klient Kelvo právě autorizuje jiné zařízení</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Časový limit autorizace vypršel</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to Kelvo servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze se připojit k serverům Kelvo</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Neznámá chyba</translation>
     </message>
 </context>
 <context>
     <name>CPanelConnect</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Připojit</translation>
     </message>
     <message>
         <source>Enter a numeric PIN to connect to the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Zadejte číselný PIN pro připojení ke vzdálenému počítači</translation>
     </message>
     <message>
         <source>To update security code: Kelvo &gt; Settings &gt; Farcast &gt; Set PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Změna bezpečnostního kódu: Kelvo &gt; Nastavení &gt; Farcast &gt; Nastavit PIN</translation>
     </message>
     <message>
         <source>Can&apos;t connect to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze se připojit k %1</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Připojování…</translation>
     </message>
     <message>
         <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Připojování k %1</translation>
     </message>
     <message>
         <source>Updating game...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualizace hry…</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Párování</translation>
     </message>
     <message>
         <source>Enter the following code into Kelvo running on %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zadejte následující kód do Kelvo na počítači %1.</translation>
     </message>
     <message>
         <source>Testing Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Testování sítě</translation>
     </message>
     <message>
         <source>Testing connection to %1 at %2 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Testování připojení k %1 rychlostí %2 Mb/s</translation>
     </message>
     <message>
         <source>Network Test Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sítě se nezdařil</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to %1 on port %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Nelze se připojit k %1 na portu %2</translation>
     </message>
     <message>
         <source>Network Test Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sítě dokončen</translation>
     </message>
     <message>
         <source>Your network may have trouble streaming. Would you like to optimize your streaming settings for low bandwidth?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vaše síť může mít se streamováním potíže. Chcete optimalizovat nastavení streamování pro nízkou šířku pásma?
+
+Nastavení můžete kdykoli změnit.</translation>
     </message>
     <message>
         <source>Your network is great for streaming. Would you like to optimize your streaming settings for high quality?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vaše síť je pro streamování skvělá. Chcete optimalizovat nastavení streamování pro vysokou kvalitu?
+
+Nastavení můžete kdykoli změnit.</translation>
     </message>
     <message>
         <source>Streaming bandwidth test successful up to %1 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Test šířky pásma proběhl úspěšně až do %1 Mb/s</translation>
     </message>
     <message>
         <source>Your network looks like it will work well with Kelvo Link.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vypadá to, že vaše síť bude s Kelvo Link fungovat dobře.</translation>
     </message>
     <message>
         <source>Your network may have some quality issues but looks like it will work streaming casual games.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vaše síť může mít určité problémy s kvalitou, ale na streamování nenáročných her by měla stačit.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please use a wired network for the best experience.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vaše síť nemusí s Kelvo Link fungovat dobře. Pro nejlepší zážitek použijte kabelovou síť.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please make sure you&apos;re using a 5 GHz network and are close to the wireless router.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vaše síť nemusí s Kelvo Link fungovat dobře. Ujistěte se, že používáte síť 5 GHz a jste blízko bezdrátového routeru.</translation>
     </message>
     <message>
         <source>(%1% frame loss, %2ms network variance)</source>
-        <translation type="unfinished"></translation>
+        <translation>(ztráta snímků %1 %, kolísání sítě %2 ms)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Autorizace zamítnuta</translation>
     </message>
     <message>
         <source>Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo není přihlášen</translation>
     </message>
     <message>
         <source>Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo je offline</translation>
     </message>
     <message>
         <source>Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo právě autorizuje jiné zařízení</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Časový limit autorizace vypršel</translation>
     </message>
     <message>
         <source>Streaming canceled on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamování bylo na vzdáleném počítači zrušeno</translation>
     </message>
     <message>
         <source>Streaming is disabled in the settings on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamování je v nastavení vzdáleného počítače vypnuto</translation>
     </message>
     <message>
         <source>Streaming requires additional driver installation.
 
 Please follow the Kelvo prompts on the remote computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamování vyžaduje instalaci dalších ovladačů.
+
+Postupujte podle pokynů Kelvo na vzdáleném počítači.</translation>
     </message>
     <message>
         <source>The screen is locked on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Obrazovka vzdáleného počítače je zamčená</translation>
     </message>
     <message>
         <source>Kelvo client is currently broadcasting a video stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo právě vysílá video</translation>
     </message>
     <message>
         <source>Kelvo client is currently in VR mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Klient Kelvo je právě v režimu VR</translation>
     </message>
     <message>
         <source>Kelvo Link Anywhere is not currently available</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link Anywhere není momentálně k dispozici</translation>
     </message>
     <message>
         <source>Couldn&apos;t start streaming on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Na vzdáleném počítači nelze spustit streamování</translation>
     </message>
     <message>
         <source>Quick launch isn&apos;t possible.
 
 Start streaming normally and then launch the game from Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rychlé spuštění není možné.
+
+Spusťte streamování obvyklým způsobem a poté spusťte hru z Kelvo.</translation>
     </message>
     <message>
         <source>Please make sure it is turned on and Kelvo is running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ujistěte se, že je počítač zapnutý a že je spuštěno Kelvo.</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Neznámá chyba</translation>
     </message>
     <message>
         <source>Bummer...</source>
-        <translation type="unfinished"></translation>
+        <translation>Škoda…</translation>
     </message>
     <message>
         <source>Oh snap!</source>
-        <translation type="unfinished"></translation>
+        <translation>Jejda!</translation>
     </message>
     <message>
         <source>Darn...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sakra…</translation>
     </message>
     <message>
         <source>Okay...</source>
-        <translation type="unfinished"></translation>
+        <translation>No dobře…</translation>
     </message>
     <message>
         <source>Hmm...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hmm…</translation>
     </message>
     <message>
         <source>Not bad...</source>
-        <translation type="unfinished"></translation>
+        <translation>Není to špatné…</translation>
     </message>
     <message>
         <source>Fantastic!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fantastické!</translation>
     </message>
     <message>
         <source>Awesome!</source>
-        <translation type="unfinished"></translation>
+        <translation>Úžasné!</translation>
     </message>
     <message>
         <source>Great!</source>
-        <translation type="unfinished"></translation>
+        <translation>Skvělé!</translation>
     </message>
 </context>
 <context>
     <name>CPanelControllers</name>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Cross</source>
-        <translation type="unfinished"></translation>
+        <translation>Křížek</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>Kolečko</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>Čtvereček</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Triangle</source>
-        <translation type="unfinished"></translation>
+        <translation>Trojúhelník</translation>
     </message>
     <message>
         <source>Back or Menu Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Zpět nebo Nabídka</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Guide</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Start</translation>
     </message>
     <message>
         <source>Left Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko levé páčky</translation>
     </message>
     <message>
         <source>Right Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko pravé páčky</translation>
     </message>
     <message>
         <source>Left Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Levé horní tlačítko</translation>
     </message>
     <message>
         <source>Right Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravé horní tlačítko</translation>
     </message>
     <message>
         <source>D-Pad (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Směrový ovladač (nahoru)</translation>
     </message>
     <message>
         <source>D-Pad (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Směrový ovladač (dolů)</translation>
     </message>
     <message>
         <source>D-Pad (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Směrový ovladač (doleva)</translation>
     </message>
     <message>
         <source>D-Pad (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Směrový ovladač (doprava)</translation>
     </message>
     <message>
         <source>Extra Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Další tlačítko</translation>
     </message>
     <message>
         <source>Primary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>První pravé pádlo</translation>
     </message>
     <message>
         <source>Primary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>První levé pádlo</translation>
     </message>
     <message>
         <source>Secondary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Druhé pravé pádlo</translation>
     </message>
     <message>
         <source>Secondary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Druhé levé pádlo</translation>
     </message>
     <message>
         <source>Left Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Levá páčka (doleva)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Levá páčka (doprava)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Levá páčka (nahoru)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Levá páčka (dolů)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravá páčka (doleva)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravá páčka (doprava)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravá páčka (nahoru)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravá páčka (dolů)</translation>
     </message>
     <message>
         <source>Left Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Levá spoušť</translation>
     </message>
     <message>
         <source>Right Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Pravá spoušť</translation>
     </message>
     <message>
         <source>Controller Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení ovladače</translation>
     </message>
     <message>
         <source>Select a controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyberte ovladač</translation>
     </message>
     <message>
         <source>No controllers connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nejsou připojeny žádné ovladače</translation>
     </message>
     <message>
         <source>Pair Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Spárovat ovladač</translation>
     </message>
     <message>
         <source>Test Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Otestovat ovladač</translation>
     </message>
     <message>
         <source>Setup Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavit ovladač</translation>
     </message>
     <message>
         <source>Pair a Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Spárovat Kelvo Controller</translation>
     </message>
     <message>
         <source>Pair other controllers</source>
-        <translation type="unfinished"></translation>
+        <translation>Spárovat jiné ovladače</translation>
     </message>
     <message>
         <source>Pair Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Párování Kelvo Controller</translation>
     </message>
     <message>
         <source>To pair via Bluetooth, turn off your Kelvo Controller by pressing and holding the Kelvo button.</source>
-        <translation type="unfinished"></translation>
+        <translation>Chcete-li párovat přes Bluetooth, vypněte Kelvo Controller podržením tlačítka Kelvo.</translation>
     </message>
     <message>
         <source>Then turn it on while holding the Kelvo + B + R1 buttons for about 4 seconds until the controller chimes. The LED will rapidly blink with double blue pulses to indicate it is ready to pair.</source>
-        <translation type="unfinished"></translation>
+        <translation>Poté jej zapněte podržením tlačítek Kelvo + B + R1 po dobu asi 4 sekund, dokud ovladač nezazvoní. Kontrolka začne rychle blikat dvojitými modrými záblesky na znamení, že je připraven ke spárování.</translation>
     </message>
     <message>
         <source>Go to your device&apos;s Bluetooth settings and find the Kelvo Controller. It will identify itself as &apos;Kelvo Ctrl (BT) FXA...&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>Otevřete nastavení Bluetooth zařízení a vyhledejte Kelvo Controller. Zobrazí se jako &apos;Kelvo Ctrl (BT) FXA...&apos;</translation>
     </message>
     <message>
         <source>Pair Game Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Párování herního ovladače</translation>
     </message>
     <message>
         <source>Please refer to your controller&apos;s instructions to learn how to pair it with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jak ovladač spárovat se zařízením, zjistíte v jeho návodu.</translation>
     </message>
     <message>
         <source>This may include putting your controller into pairing mode, going to your device&apos;s Bluetooth settings, and connecting to the controller.</source>
-        <translation type="unfinished"></translation>
+        <translation>Obvykle je třeba přepnout ovladač do režimu párování, otevřít nastavení Bluetooth zařízení a připojit se k ovladači.</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip:</translation>
     </message>
     <message>
         <source>The Kelvo Link app works with Kelvo Controllers as well as any other Bluetooth gamepad that is compatible with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplikace Kelvo Link funguje s ovladači Kelvo Controller i s jakýmkoli jiným gamepadem Bluetooth kompatibilním s vaším zařízením.</translation>
     </message>
     <message>
         <source>Controllers reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Ovladače resetovány</translation>
     </message>
     <message>
         <source>Controller mappings have been reset to default.</source>
-        <translation type="unfinished"></translation>
+        <translation>Přiřazení tlačítek ovladačů bylo obnoveno na výchozí.</translation>
     </message>
     <message>
         <source>Test mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Test přiřazení: %1</translation>
     </message>
     <message>
         <source>Setup mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení přiřazení: %1</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Přeskočit</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Zpět</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Začít znovu</translation>
     </message>
     <message>
         <source>Currently binding: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Přiřazuje se: %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelDialog</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
 </context>
 <context>
     <name>CPanelMain</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamujte hry ze svého počítače s Kelvo.</translation>
     </message>
     <message>
         <source>Start Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Začít hrát</translation>
     </message>
     <message>
         <source>Warning: Unsupported Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Upozornění: Nepodporované zařízení</translation>
     </message>
     <message>
         <source>This device (%1) doesn&apos;t have the network performance to stream Kelvo games.</source>
-        <translation type="unfinished"></translation>
+        <translation>Toto zařízení (%1) nemá dostatečný síťový výkon pro streamování her Kelvo.</translation>
     </message>
     <message>
         <source>Warning: Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Upozornění: Neznámé zařízení</translation>
     </message>
     <message>
         <source>Kelvo Link performance hasn&apos;t been verified on this device (%1), so it may not perform well.</source>
-        <translation type="unfinished"></translation>
+        <translation>Výkon Kelvo Link nebyl na tomto zařízení (%1) ověřen, takže nemusí fungovat dobře.</translation>
     </message>
     <message>
         <source>Checking...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrola…</translation>
     </message>
     <message>
         <source>No Controller Detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Nebyl zjištěn žádný ovladač</translation>
     </message>
     <message>
         <source>Network Test Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sítě je k dispozici</translation>
     </message>
     <message>
         <source>Unsupported</source>
-        <translation type="unfinished"></translation>
+        <translation>Nepodporováno</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Vypnuto</translation>
     </message>
     <message>
         <source>Locked</source>
-        <translation type="unfinished"></translation>
+        <translation>Zamčeno</translation>
     </message>
     <message>
         <source>VR Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Režim VR</translation>
     </message>
     <message>
         <source>Farcast active</source>
-        <translation type="unfinished"></translation>
+        <translation>Farcast aktivní</translation>
     </message>
     <message>
         <source>Game in progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Probíhá hra</translation>
     </message>
     <message>
         <source>Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Nedostupné</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Offline</translation>
     </message>
     <message>
         <source>Kelvo Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo nedostupné</translation>
     </message>
     <message>
         <source>Slow Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Pomalé připojení</translation>
     </message>
     <message>
         <source>Fair Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Průměrné připojení</translation>
     </message>
     <message>
         <source>Good Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Dobré připojení</translation>
     </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
     <message>
         <source>Panel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Panel %1</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Začínáme</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Zpět</translation>
     </message>
 </context>
 <context>
     <name>CPanelSettings</name>
     <message>
         <source>Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Počítač</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Ovladač</translation>
     </message>
     <message>
         <source>VirtualHere</source>
-        <translation type="unfinished"></translation>
+        <translation>VirtualHere</translation>
     </message>
     <message>
         <source>Streaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamování</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení</translation>
     </message>
 </context>
 <context>
     <name>CPanelStreaming</name>
     <message>
         <source>Streaming Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení streamování</translation>
     </message>
     <message>
         <source>Customize</source>
-        <translation type="unfinished"></translation>
+        <translation>Přizpůsobit</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test sítě</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Vrátit zpět</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip:</translation>
     </message>
     <message>
         <source>Fast optimizes for low latency and high framerate over visual quality and is useful for fast paced games.
@@ -742,439 +754,447 @@ Beautiful optimizes for visual quality over responsiveness and is useful for cas
 Balanced tries to maintain good visual quality while keeping high framerate and low latency.
 
 You can adjust these settings while streaming by going to the Kelvo Farcast settings or opening the Kelvo game overlay.</source>
-        <translation type="unfinished"></translation>
+        <translation>„Rychlé“ upřednostňuje nízkou latenci a vysokou snímkovou frekvenci před kvalitou obrazu a hodí se pro rychlé hry.
+
+„Krásné“ upřednostňuje kvalitu obrazu před odezvou a hodí se pro nenáročné hry.
+
+„Vyvážené“ se snaží zachovat dobrou kvalitu obrazu při vysoké snímkové frekvenci a nízké latenci.
+
+Tato nastavení můžete během streamování změnit v nastavení Farcast v Kelvo nebo v herním překryvu Kelvo.</translation>
     </message>
     <message>
         <source>Microphone unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon není k dispozici</translation>
     </message>
     <message>
         <source>The microphone isn&apos;t available, disabling microphone streaming.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon není k dispozici, streamování mikrofonu se vypíná.</translation>
     </message>
     <message>
         <source>7680x4320 (8K)</source>
-        <translation type="unfinished"></translation>
+        <translation>7680x4320 (8K)</translation>
     </message>
     <message>
         <source>3840x2160 (4K)</source>
-        <translation type="unfinished"></translation>
+        <translation>3840x2160 (4K)</translation>
     </message>
     <message>
         <source>2560x1440 (1440p)</source>
-        <translation type="unfinished"></translation>
+        <translation>2560x1440 (1440p)</translation>
     </message>
     <message>
         <source>1920x1080 (1080p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1920x1080 (1080p)</translation>
     </message>
     <message>
         <source>1600x900 (900p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1600x900 (900p)</translation>
     </message>
     <message>
         <source>1280x720 (720p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1280x720 (720p)</translation>
     </message>
     <message>
         <source>852x480 (480p)</source>
-        <translation type="unfinished"></translation>
+        <translation>852x480 (480p)</translation>
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automaticky (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Vypnuto</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapnuto</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Video</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Rychlé</translation>
     </message>
     <message>
         <source>Balanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyvážené</translation>
     </message>
     <message>
         <source>Beautiful</source>
-        <translation type="unfinished"></translation>
+        <translation>Krásné</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Zvuk</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>Quadraphonic (2 front, 2 rear)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kvadrofonie (2 přední, 2 zadní)</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Prostorový zvuk 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Prostorový zvuk 7.1</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Ovládání</translation>
     </message>
     <message>
         <source>Window Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Režim okna</translation>
     </message>
     <message>
         <source>Fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>Celá obrazovka</translation>
     </message>
     <message>
         <source>Windowed</source>
-        <translation type="unfinished"></translation>
+        <translation>V okně</translation>
     </message>
     <message>
         <source>Game Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Zástupci her</translation>
     </message>
     <message>
         <source>Launch Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Režim spuštění</translation>
     </message>
     <message>
         <source>Lounge View</source>
-        <translation type="unfinished"></translation>
+        <translation>Obývákový režim</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Plocha</translation>
     </message>
     <message>
         <source>Bandwidth Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit šířky pásma</translation>
     </message>
     <message>
         <source>Automatic (recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automaticky (doporučeno)</translation>
     </message>
     <message>
         <source>3 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>3 Mb/s</translation>
     </message>
     <message>
         <source>5 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>5 Mb/s</translation>
     </message>
     <message>
         <source>10 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>10 Mb/s</translation>
     </message>
     <message>
         <source>15 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>15 Mb/s</translation>
     </message>
     <message>
         <source>20 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>20 Mb/s</translation>
     </message>
     <message>
         <source>25 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>25 Mb/s</translation>
     </message>
     <message>
         <source>30 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>30 Mb/s</translation>
     </message>
     <message>
         <source>40 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>40 Mb/s</translation>
     </message>
     <message>
         <source>50 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>50 Mb/s</translation>
     </message>
     <message>
         <source>75 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>75 Mb/s</translation>
     </message>
     <message>
         <source>100 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>100 Mb/s</translation>
     </message>
     <message>
         <source>Unlimited</source>
-        <translation type="unfinished"></translation>
+        <translation>Bez omezení</translation>
     </message>
     <message>
         <source>Framerate Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit snímků</translation>
     </message>
     <message>
         <source>30 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>30 FPS</translation>
     </message>
     <message>
         <source>50 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>50 FPS</translation>
     </message>
     <message>
         <source>59.94 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>59,94 FPS</translation>
     </message>
     <message>
         <source>60 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>60 FPS</translation>
     </message>
     <message>
         <source>90 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>90 FPS</translation>
     </message>
     <message>
         <source>120 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>120 FPS</translation>
     </message>
     <message>
         <source>144 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>144 FPS</translation>
     </message>
     <message>
         <source>240 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>240 FPS</translation>
     </message>
     <message>
         <source>Resolution Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit rozlišení</translation>
     </message>
     <message>
         <source>Performance Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Překryv výkonu</translation>
     </message>
     <message>
         <source>Show Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Zobrazit ikony</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Zobrazit podrobnosti</translation>
     </message>
     <message>
         <source>Controller Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Překryv ovladače</translation>
     </message>
     <message>
         <source>Default Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Výchozí tlačítko</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Start</translation>
     </message>
     <message>
         <source>Back Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Zpět</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Guide</translation>
     </message>
     <message>
         <source>Y Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Tlačítko Y</translation>
     </message>
     <message>
         <source>Hardware Decoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Hardwarové dekódování</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Není k dispozici</translation>
     </message>
     <message>
         <source>HEVC Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Video HEVC</translation>
     </message>
     <message>
         <source>AV1 Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Video AV1</translation>
     </message>
     <message>
         <source>Low Latency Networking</source>
-        <translation type="unfinished"></translation>
+        <translation>Síť s nízkou latencí</translation>
     </message>
     <message>
         <source>Audio Buffer Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Velikost zvukové vyrovnávací paměti</translation>
     </message>
     <message>
         <source>Unspecified</source>
-        <translation type="unfinished"></translation>
+        <translation>Neurčeno</translation>
     </message>
     <message>
         <source>Automatic (20 ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automaticky (20 ms)</translation>
     </message>
     <message>
         <source>10 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>10 ms</translation>
     </message>
     <message>
         <source>20 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>20 ms</translation>
     </message>
     <message>
         <source>30 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>30 ms</translation>
     </message>
     <message>
         <source>40 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>40 ms</translation>
     </message>
     <message>
         <source>Uncompressed Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Nekomprimovaný zvuk</translation>
     </message>
     <message>
         <source>Automatic (enabled)</source>
-        <translation type="unfinished"></translation>
+        <translation>Automaticky (zapnuto)</translation>
     </message>
     <message>
         <source>My Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Moje zařízení</translation>
     </message>
     <message>
         <source>All Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Všechna zařízení</translation>
     </message>
     <message>
         <source>Allow Direct Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Povolit přímé připojení</translation>
     </message>
 </context>
 <context>
     <name>CPanelSupport</name>
     <message>
         <source>Switch to beta build</source>
-        <translation type="unfinished"></translation>
+        <translation>Přepnout na betaverzi</translation>
     </message>
     <message>
         <source>Switch to public build</source>
-        <translation type="unfinished"></translation>
+        <translation>Přepnout na veřejnou verzi</translation>
     </message>
     <message>
         <source>Send feedback to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Zpětnou vazbu posílejte na %1</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Podpora</translation>
     </message>
     <message>
         <source>Improving Wireless</source>
-        <translation type="unfinished"></translation>
+        <translation>Zlepšení bezdrátového připojení</translation>
     </message>
     <message>
         <source>Troubleshooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Řešení potíží</translation>
     </message>
     <message>
         <source>Community</source>
-        <translation type="unfinished"></translation>
+        <translation>Komunita</translation>
     </message>
     <message>
         <source>Troubleshoot your device and connect with Kelvo Link users:
 %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Vyřešte potíže se zařízením a spojte se s dalšími uživateli Kelvo Link:
+%1
+</translation>
     </message>
     <message>
         <source>Or, simply scan this QR code below with your mobile device:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nebo jednoduše naskenujte tento QR kód mobilním zařízením:</translation>
     </message>
     <message>
         <source>Kelvo Link version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link verze %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelVirtualHere</name>
     <message>
         <source>VirtualHere Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení VirtualHere</translation>
     </message>
     <message>
         <source>USB devices such as racing wheels and joysticks can be shared directly with the remote computer using the third party product VirtualHere, available for purchase in the Kelvo Store.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zařízení USB, jako jsou volanty a joysticky, lze sdílet přímo se vzdáleným počítačem pomocí produktu třetí strany VirtualHere, který lze zakoupit v Kelvo Store.</translation>
     </message>
     <message>
         <source>There are no USB devices plugged in.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nejsou připojena žádná zařízení USB.</translation>
     </message>
     <message>
         <source>Ignored</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorováno</translation>
     </message>
     <message>
         <source>Shared</source>
-        <translation type="unfinished"></translation>
+        <translation>Sdíleno</translation>
     </message>
 </context>
 <context>
     <name>CPanelWelcome</name>
     <message>
         <source>Welcome to Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Vítejte v Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Streamujte hry ze svého počítače s Kelvo.</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Začínáme</translation>
     </message>
 </context>
 <context>
     <name>CPresetWidget</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Výchozí</translation>
     </message>
     <message>
         <source>Enhanced 1080p</source>
-        <translation type="unfinished"></translation>
+        <translation>Vylepšené 1080p</translation>
     </message>
     <message>
         <source>Enhanced 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Vylepšené 4K</translation>
     </message>
 </context>
 <context>
     <name>CShellApplication</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
 </context>
 <context>
     <name>CShellSystem</name>
     <message>
         <source>Touch Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Dotykový ovladač</translation>
     </message>
 </context>
 </TS>
