@@ -5,734 +5,746 @@
     <name>CHostEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Τέλος</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Ακύρωση</translation>
     </message>
 </context>
 <context>
     <name>CPINEntry</name>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Τέλος</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Ακύρωση</translation>
     </message>
 </context>
 <context>
     <name>CPanelComputers</name>
     <message>
         <source>Scanning for Computers</source>
-        <translation type="unfinished"></translation>
+        <translation>Αναζήτηση υπολογιστών</translation>
     </message>
     <message>
         <source>Scanning for computers running Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Αναζήτηση υπολογιστών που εκτελούν το Kelvo…</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Παράλειψη</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Έλεγχος δικτύου</translation>
     </message>
     <message>
         <source>Rescan</source>
-        <translation type="unfinished"></translation>
+        <translation>Νέα αναζήτηση</translation>
     </message>
     <message>
         <source>Other Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Άλλος υπολογιστής</translation>
     </message>
     <message>
         <source>Connect to Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύνδεση σε υπολογιστή</translation>
     </message>
     <message>
         <source>Computer Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρυθμίσεις υπολογιστή</translation>
     </message>
     <message>
         <source>Select a computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Επιλέξτε υπολογιστή</translation>
     </message>
     <message>
         <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.
 
 Visit %1 for help.</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν βρέθηκαν υπολογιστές που εκτελούν το Kelvo. Χρησιμοποιήστε το κουμπί «Άλλος υπολογιστής» για σύζευξη με τον υπολογιστή σας.
+
+Για βοήθεια, επισκεφθείτε το %1.</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη</translation>
     </message>
     <message>
         <source>Connecting to Kelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύνδεση στο Kelvo…</translation>
     </message>
     <message>
         <source>Waiting for PIN...</source>
-        <translation type="unfinished"></translation>
+        <translation>Αναμονή για PIN…</translation>
     </message>
     <message>
         <source>1. Go to Kelvo and click Kelvo &gt; Settings &gt; Farcast
 2. Click on Pair Kelvo Link
 3. Enter this PIN to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>1. Ανοίξτε το Kelvo και επιλέξτε Kelvo &gt; Ρυθμίσεις &gt; Farcast
+2. Κάντε κλικ στο Σύζευξη Kelvo Link
+3. Εισαγάγετε αυτό το PIN για να συνεχίσετε</translation>
     </message>
     <message>
         <source>Can&apos;t pair with Kelvo</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν είναι δυνατή η σύζευξη με το Kelvo</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Συμβουλή:</translation>
     </message>
     <message>
         <source>To use the Kelvo Link app, this device needs to be paired with a computer running Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Για να χρησιμοποιήσετε την εφαρμογή Kelvo Link, αυτή η συσκευή πρέπει να έχει συζευχθεί με υπολογιστή που εκτελεί το Kelvo.</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Η εξουσιοδότηση απορρίφθηκε</translation>
     </message>
     <message>
         <source>Remote Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο απομακρυσμένος πελάτης Kelvo δεν είναι συνδεδεμένος σε λογαριασμό</translation>
     </message>
     <message>
         <source>Remote Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο απομακρυσμένος πελάτης Kelvo είναι εκτός σύνδεσης</translation>
     </message>
     <message>
         <source>Remote Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο απομακρυσμένος πελάτης Kelvo εξουσιοδοτεί αυτή τη στιγμή άλλη συσκευή</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Το χρονικό όριο εξουσιοδότησης έληξε</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to Kelvo servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν ήταν δυνατή η σύνδεση με τους διακομιστές του Kelvo</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Άγνωστο σφάλμα</translation>
     </message>
 </context>
 <context>
     <name>CPanelConnect</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύνδεση</translation>
     </message>
     <message>
         <source>Enter a numeric PIN to connect to the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Εισαγάγετε αριθμητικό PIN για σύνδεση με τον απομακρυσμένο υπολογιστή</translation>
     </message>
     <message>
         <source>To update security code: Kelvo &gt; Settings &gt; Farcast &gt; Set PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Για αλλαγή του κωδικού ασφαλείας: Kelvo &gt; Ρυθμίσεις &gt; Farcast &gt; Ορισμός PIN</translation>
     </message>
     <message>
         <source>Can&apos;t connect to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν είναι δυνατή η σύνδεση με %1</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύνδεση…</translation>
     </message>
     <message>
         <source>Connecting to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύνδεση με %1</translation>
     </message>
     <message>
         <source>Updating game...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ενημέρωση παιχνιδιού…</translation>
     </message>
     <message>
         <source>Pairing</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη</translation>
     </message>
     <message>
         <source>Enter the following code into Kelvo running on %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Εισαγάγετε τον παρακάτω κωδικό στο Kelvo που εκτελείται στο %1.</translation>
     </message>
     <message>
         <source>Testing Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Γίνεται έλεγχος δικτύου</translation>
     </message>
     <message>
         <source>Testing connection to %1 at %2 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Έλεγχος σύνδεσης με %1 στα %2 Mbps</translation>
     </message>
     <message>
         <source>Network Test Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο έλεγχος δικτύου απέτυχε</translation>
     </message>
     <message>
         <source>Couldn&apos;t connect to %1 on port %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν ήταν δυνατή η σύνδεση με %1 στη θύρα %2</translation>
     </message>
     <message>
         <source>Network Test Complete</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο έλεγχος δικτύου ολοκληρώθηκε</translation>
     </message>
     <message>
         <source>Your network may have trouble streaming. Would you like to optimize your streaming settings for low bandwidth?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας ίσως δυσκολεύεται στη ροή. Θέλετε να βελτιστοποιήσετε τις ρυθμίσεις ροής για χαμηλό εύρος ζώνης;
+
+Μπορείτε να προσαρμόσετε τις ρυθμίσεις οποιαδήποτε στιγμή.</translation>
     </message>
     <message>
         <source>Your network is great for streaming. Would you like to optimize your streaming settings for high quality?
 
 You can customize your settings anytime.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας είναι εξαιρετικό για ροή. Θέλετε να βελτιστοποιήσετε τις ρυθμίσεις ροής για υψηλή ποιότητα;
+
+Μπορείτε να προσαρμόσετε τις ρυθμίσεις οποιαδήποτε στιγμή.</translation>
     </message>
     <message>
         <source>Streaming bandwidth test successful up to %1 Mb/s</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο έλεγχος εύρους ζώνης ροής ήταν επιτυχής έως %1 Mbps</translation>
     </message>
     <message>
         <source>Your network looks like it will work well with Kelvo Link.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας φαίνεται ότι θα λειτουργεί καλά με το Kelvo Link.</translation>
     </message>
     <message>
         <source>Your network may have some quality issues but looks like it will work streaming casual games.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας ίσως έχει κάποια προβλήματα ποιότητας, αλλά φαίνεται επαρκές για ροή απλών παιχνιδιών.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please use a wired network for the best experience.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας ίσως δεν λειτουργεί καλά με το Kelvo Link. Χρησιμοποιήστε ενσύρματο δίκτυο για την καλύτερη εμπειρία.</translation>
     </message>
     <message>
         <source>Your network may not work well with Kelvo Link, please make sure you&apos;re using a 5 GHz network and are close to the wireless router.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το δίκτυό σας ίσως δεν λειτουργεί καλά με το Kelvo Link. Βεβαιωθείτε ότι χρησιμοποιείτε δίκτυο 5 GHz και ότι βρίσκεστε κοντά στον ασύρματο δρομολογητή.</translation>
     </message>
     <message>
         <source>(%1% frame loss, %2ms network variance)</source>
-        <translation type="unfinished"></translation>
+        <translation>(απώλεια καρέ %1%, διακύμανση δικτύου %2 ms)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Ακύρωση</translation>
     </message>
     <message>
         <source>Authorization denied</source>
-        <translation type="unfinished"></translation>
+        <translation>Η εξουσιοδότηση απορρίφθηκε</translation>
     </message>
     <message>
         <source>Kelvo client is not logged in</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο πελάτης Kelvo δεν είναι συνδεδεμένος σε λογαριασμό</translation>
     </message>
     <message>
         <source>Kelvo client is offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο πελάτης Kelvo είναι εκτός σύνδεσης</translation>
     </message>
     <message>
         <source>Kelvo client is currently authorizing another device</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο πελάτης Kelvo εξουσιοδοτεί αυτή τη στιγμή άλλη συσκευή</translation>
     </message>
     <message>
         <source>Authorization timed out</source>
-        <translation type="unfinished"></translation>
+        <translation>Το χρονικό όριο εξουσιοδότησης έληξε</translation>
     </message>
     <message>
         <source>Streaming canceled on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Η ροή ακυρώθηκε στον απομακρυσμένο υπολογιστή</translation>
     </message>
     <message>
         <source>Streaming is disabled in the settings on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Η ροή είναι απενεργοποιημένη στις ρυθμίσεις του απομακρυσμένου υπολογιστή</translation>
     </message>
     <message>
         <source>Streaming requires additional driver installation.
 
 Please follow the Kelvo prompts on the remote computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Η ροή απαιτεί εγκατάσταση επιπλέον προγραμμάτων οδήγησης.
+
+Ακολουθήστε τις οδηγίες του Kelvo στον απομακρυσμένο υπολογιστή.</translation>
     </message>
     <message>
         <source>The screen is locked on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Η οθόνη του απομακρυσμένου υπολογιστή είναι κλειδωμένη</translation>
     </message>
     <message>
         <source>Kelvo client is currently broadcasting a video stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο πελάτης Kelvo μεταδίδει αυτή τη στιγμή ροή βίντεο</translation>
     </message>
     <message>
         <source>Kelvo client is currently in VR mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Ο πελάτης Kelvo βρίσκεται αυτή τη στιγμή σε λειτουργία VR</translation>
     </message>
     <message>
         <source>Kelvo Link Anywhere is not currently available</source>
-        <translation type="unfinished"></translation>
+        <translation>Το Kelvo Link Anywhere δεν είναι διαθέσιμο αυτή τη στιγμή</translation>
     </message>
     <message>
         <source>Couldn&apos;t start streaming on the remote computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν ήταν δυνατή η έναρξη ροής στον απομακρυσμένο υπολογιστή</translation>
     </message>
     <message>
         <source>Quick launch isn&apos;t possible.
 
 Start streaming normally and then launch the game from Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Η γρήγορη εκκίνηση δεν είναι δυνατή.
+
+Ξεκινήστε τη ροή κανονικά και έπειτα εκκινήστε το παιχνίδι από το Kelvo.</translation>
     </message>
     <message>
         <source>Please make sure it is turned on and Kelvo is running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Βεβαιωθείτε ότι ο υπολογιστής είναι ενεργοποιημένος και ότι εκτελείται το Kelvo.</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Άγνωστο σφάλμα</translation>
     </message>
     <message>
         <source>Bummer...</source>
-        <translation type="unfinished"></translation>
+        <translation>Κρίμα…</translation>
     </message>
     <message>
         <source>Oh snap!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ωχ!</translation>
     </message>
     <message>
         <source>Darn...</source>
-        <translation type="unfinished"></translation>
+        <translation>Αμάν…</translation>
     </message>
     <message>
         <source>Okay...</source>
-        <translation type="unfinished"></translation>
+        <translation>Εντάξει…</translation>
     </message>
     <message>
         <source>Hmm...</source>
-        <translation type="unfinished"></translation>
+        <translation>Χμμ…</translation>
     </message>
     <message>
         <source>Not bad...</source>
-        <translation type="unfinished"></translation>
+        <translation>Όχι άσχημα…</translation>
     </message>
     <message>
         <source>Fantastic!</source>
-        <translation type="unfinished"></translation>
+        <translation>Φανταστικά!</translation>
     </message>
     <message>
         <source>Awesome!</source>
-        <translation type="unfinished"></translation>
+        <translation>Τέλεια!</translation>
     </message>
     <message>
         <source>Great!</source>
-        <translation type="unfinished"></translation>
+        <translation>Πολύ καλά!</translation>
     </message>
 </context>
 <context>
     <name>CPanelControllers</name>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Cross</source>
-        <translation type="unfinished"></translation>
+        <translation>Σταυρός</translation>
     </message>
     <message>
         <source>B</source>
-        <translation type="unfinished"></translation>
+        <translation>B</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>Κύκλος</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>Τετράγωνο</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Triangle</source>
-        <translation type="unfinished"></translation>
+        <translation>Τρίγωνο</translation>
     </message>
     <message>
         <source>Back or Menu Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Πίσω ή Μενού</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Guide</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Start</translation>
     </message>
     <message>
         <source>Left Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί αριστερού μοχλού</translation>
     </message>
     <message>
         <source>Right Thumbstick Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί δεξιού μοχλού</translation>
     </message>
     <message>
         <source>Left Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερό κουμπί ώμου</translation>
     </message>
     <message>
         <source>Right Shoulder Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξί κουμπί ώμου</translation>
     </message>
     <message>
         <source>D-Pad (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>D-Pad (πάνω)</translation>
     </message>
     <message>
         <source>D-Pad (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>D-Pad (κάτω)</translation>
     </message>
     <message>
         <source>D-Pad (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>D-Pad (αριστερά)</translation>
     </message>
     <message>
         <source>D-Pad (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>D-Pad (δεξιά)</translation>
     </message>
     <message>
         <source>Extra Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Επιπλέον κουμπί</translation>
     </message>
     <message>
         <source>Primary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Κύριο δεξί πτερύγιο</translation>
     </message>
     <message>
         <source>Primary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Κύριο αριστερό πτερύγιο</translation>
     </message>
     <message>
         <source>Secondary Right Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Δευτερεύον δεξί πτερύγιο</translation>
     </message>
     <message>
         <source>Secondary Left Paddle</source>
-        <translation type="unfinished"></translation>
+        <translation>Δευτερεύον αριστερό πτερύγιο</translation>
     </message>
     <message>
         <source>Left Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερός μοχλός (αριστερά)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερός μοχλός (δεξιά)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερός μοχλός (πάνω)</translation>
     </message>
     <message>
         <source>Left Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερός μοχλός (κάτω)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Left)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξιός μοχλός (αριστερά)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξιός μοχλός (δεξιά)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Up)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξιός μοχλός (πάνω)</translation>
     </message>
     <message>
         <source>Right Thumbstick (Down)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξιός μοχλός (κάτω)</translation>
     </message>
     <message>
         <source>Left Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Αριστερή σκανδάλη</translation>
     </message>
     <message>
         <source>Right Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεξιά σκανδάλη</translation>
     </message>
     <message>
         <source>Controller Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρυθμίσεις χειριστηρίου</translation>
     </message>
     <message>
         <source>Select a controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Επιλέξτε χειριστήριο</translation>
     </message>
     <message>
         <source>No controllers connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν υπάρχουν συνδεδεμένα χειριστήρια</translation>
     </message>
     <message>
         <source>Pair Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη χειριστηρίου</translation>
     </message>
     <message>
         <source>Test Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Δοκιμή χειριστηρίου</translation>
     </message>
     <message>
         <source>Setup Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρύθμιση χειριστηρίου</translation>
     </message>
     <message>
         <source>Pair a Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη Kelvo Controller</translation>
     </message>
     <message>
         <source>Pair other controllers</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη άλλων χειριστηρίων</translation>
     </message>
     <message>
         <source>Pair Kelvo Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη Kelvo Controller</translation>
     </message>
     <message>
         <source>To pair via Bluetooth, turn off your Kelvo Controller by pressing and holding the Kelvo button.</source>
-        <translation type="unfinished"></translation>
+        <translation>Για σύζευξη μέσω Bluetooth, απενεργοποιήστε το Kelvo Controller κρατώντας πατημένο το κουμπί Kelvo.</translation>
     </message>
     <message>
         <source>Then turn it on while holding the Kelvo + B + R1 buttons for about 4 seconds until the controller chimes. The LED will rapidly blink with double blue pulses to indicate it is ready to pair.</source>
-        <translation type="unfinished"></translation>
+        <translation>Έπειτα ενεργοποιήστε το κρατώντας πατημένα τα κουμπιά Kelvo + B + R1 για περίπου 4 δευτερόλεπτα, μέχρι να ακουστεί ήχος από το χειριστήριο. Η λυχνία LED θα αναβοσβήνει γρήγορα με διπλούς μπλε παλμούς, δείχνοντας ότι είναι έτοιμο για σύζευξη.</translation>
     </message>
     <message>
         <source>Go to your device&apos;s Bluetooth settings and find the Kelvo Controller. It will identify itself as &apos;Kelvo Ctrl (BT) FXA...&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>Ανοίξτε τις ρυθμίσεις Bluetooth της συσκευής σας και βρείτε το Kelvo Controller. Θα εμφανίζεται ως &apos;Kelvo Ctrl (BT) FXA...&apos;</translation>
     </message>
     <message>
         <source>Pair Game Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Σύζευξη χειριστηρίου παιχνιδιών</translation>
     </message>
     <message>
         <source>Please refer to your controller&apos;s instructions to learn how to pair it with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Συμβουλευτείτε τις οδηγίες του χειριστηρίου σας για να μάθετε πώς να το συζεύξετε με τη συσκευή σας.</translation>
     </message>
     <message>
         <source>This may include putting your controller into pairing mode, going to your device&apos;s Bluetooth settings, and connecting to the controller.</source>
-        <translation type="unfinished"></translation>
+        <translation>Συνήθως χρειάζεται να θέσετε το χειριστήριο σε λειτουργία σύζευξης, να ανοίξετε τις ρυθμίσεις Bluetooth της συσκευής και να συνδεθείτε στο χειριστήριο.</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Συμβουλή:</translation>
     </message>
     <message>
         <source>The Kelvo Link app works with Kelvo Controllers as well as any other Bluetooth gamepad that is compatible with your device.</source>
-        <translation type="unfinished"></translation>
+        <translation>Η εφαρμογή Kelvo Link λειτουργεί με τα Kelvo Controller καθώς και με οποιοδήποτε άλλο χειριστήριο Bluetooth συμβατό με τη συσκευή σας.</translation>
     </message>
     <message>
         <source>Controllers reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Επαναφορά χειριστηρίων</translation>
     </message>
     <message>
         <source>Controller mappings have been reset to default.</source>
-        <translation type="unfinished"></translation>
+        <translation>Οι αντιστοιχίσεις των χειριστηρίων επανήλθαν στις προεπιλογές.</translation>
     </message>
     <message>
         <source>Test mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Δοκιμή αντιστοίχισης για %1</translation>
     </message>
     <message>
         <source>Setup mapping for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρύθμιση αντιστοίχισης για %1</translation>
     </message>
     <message>
         <source>Skip</source>
-        <translation type="unfinished"></translation>
+        <translation>Παράλειψη</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Πίσω</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Από την αρχή</translation>
     </message>
     <message>
         <source>Currently binding: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Αντιστοίχιση: %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelDialog</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Ακύρωση</translation>
     </message>
 </context>
 <context>
     <name>CPanelMain</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Κάντε ροή παιχνιδιών από τον υπολογιστή σας με το Kelvo.</translation>
     </message>
     <message>
         <source>Start Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Ξεκινήστε να παίζετε</translation>
     </message>
     <message>
         <source>Warning: Unsupported Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Προειδοποίηση: Μη υποστηριζόμενη συσκευή</translation>
     </message>
     <message>
         <source>This device (%1) doesn&apos;t have the network performance to stream Kelvo games.</source>
-        <translation type="unfinished"></translation>
+        <translation>Αυτή η συσκευή (%1) δεν έχει τις επιδόσεις δικτύου που απαιτούνται για ροή παιχνιδιών Kelvo.</translation>
     </message>
     <message>
         <source>Warning: Unknown Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Προειδοποίηση: Άγνωστη συσκευή</translation>
     </message>
     <message>
         <source>Kelvo Link performance hasn&apos;t been verified on this device (%1), so it may not perform well.</source>
-        <translation type="unfinished"></translation>
+        <translation>Οι επιδόσεις του Kelvo Link δεν έχουν επαληθευτεί σε αυτή τη συσκευή (%1), οπότε ίσως δεν λειτουργεί καλά.</translation>
     </message>
     <message>
         <source>Checking...</source>
-        <translation type="unfinished"></translation>
+        <translation>Έλεγχος…</translation>
     </message>
     <message>
         <source>No Controller Detected</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν εντοπίστηκε χειριστήριο</translation>
     </message>
     <message>
         <source>Network Test Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Έλεγχος δικτύου διαθέσιμος</translation>
     </message>
     <message>
         <source>Unsupported</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν υποστηρίζεται</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Ανενεργό</translation>
     </message>
     <message>
         <source>Locked</source>
-        <translation type="unfinished"></translation>
+        <translation>Κλειδωμένο</translation>
     </message>
     <message>
         <source>VR Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Λειτουργία VR</translation>
     </message>
     <message>
         <source>Farcast active</source>
-        <translation type="unfinished"></translation>
+        <translation>Farcast ενεργό</translation>
     </message>
     <message>
         <source>Game in progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Παιχνίδι σε εξέλιξη</translation>
     </message>
     <message>
         <source>Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Μη διαθέσιμο</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Εκτός σύνδεσης</translation>
     </message>
     <message>
         <source>Kelvo Unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Το Kelvo δεν είναι διαθέσιμο</translation>
     </message>
     <message>
         <source>Slow Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Αργή σύνδεση</translation>
     </message>
     <message>
         <source>Fair Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Μέτρια σύνδεση</translation>
     </message>
     <message>
         <source>Good Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Καλή σύνδεση</translation>
     </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
     <message>
         <source>Panel %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Πίνακας %1</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Ξεκινήστε</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Πίσω</translation>
     </message>
 </context>
 <context>
     <name>CPanelSettings</name>
     <message>
         <source>Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Υπολογιστής</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Χειριστήριο</translation>
     </message>
     <message>
         <source>VirtualHere</source>
-        <translation type="unfinished"></translation>
+        <translation>VirtualHere</translation>
     </message>
     <message>
         <source>Streaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Ροή</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρυθμίσεις</translation>
     </message>
 </context>
 <context>
     <name>CPanelStreaming</name>
     <message>
         <source>Streaming Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρυθμίσεις ροής</translation>
     </message>
     <message>
         <source>Customize</source>
-        <translation type="unfinished"></translation>
+        <translation>Προσαρμογή</translation>
     </message>
     <message>
         <source>Network Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Έλεγχος δικτύου</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Αναίρεση</translation>
     </message>
     <message>
         <source>Tip:</source>
-        <translation type="unfinished"></translation>
+        <translation>Συμβουλή:</translation>
     </message>
     <message>
         <source>Fast optimizes for low latency and high framerate over visual quality and is useful for fast paced games.
@@ -742,439 +754,447 @@ Beautiful optimizes for visual quality over responsiveness and is useful for cas
 Balanced tries to maintain good visual quality while keeping high framerate and low latency.
 
 You can adjust these settings while streaming by going to the Kelvo Farcast settings or opening the Kelvo game overlay.</source>
-        <translation type="unfinished"></translation>
+        <translation>Η λειτουργία Γρήγορη δίνει προτεραιότητα στη χαμηλή καθυστέρηση και τον υψηλό ρυθμό καρέ έναντι της ποιότητας εικόνας και είναι χρήσιμη για γρήγορα παιχνίδια.
+
+Η λειτουργία Όμορφη δίνει προτεραιότητα στην ποιότητα εικόνας έναντι της απόκρισης και είναι χρήσιμη για απλά παιχνίδια.
+
+Η λειτουργία Ισορροπημένη προσπαθεί να διατηρεί καλή ποιότητα εικόνας με υψηλό ρυθμό καρέ και χαμηλή καθυστέρηση.
+
+Μπορείτε να αλλάξετε αυτές τις ρυθμίσεις κατά τη ροή από τις ρυθμίσεις Farcast του Kelvo ή ανοίγοντας την επικάλυψη παιχνιδιού του Kelvo.</translation>
     </message>
     <message>
         <source>Microphone unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>Το μικρόφωνο δεν είναι διαθέσιμο</translation>
     </message>
     <message>
         <source>The microphone isn&apos;t available, disabling microphone streaming.</source>
-        <translation type="unfinished"></translation>
+        <translation>Το μικρόφωνο δεν είναι διαθέσιμο· η ροή μικροφώνου απενεργοποιείται.</translation>
     </message>
     <message>
         <source>7680x4320 (8K)</source>
-        <translation type="unfinished"></translation>
+        <translation>7680x4320 (8K)</translation>
     </message>
     <message>
         <source>3840x2160 (4K)</source>
-        <translation type="unfinished"></translation>
+        <translation>3840x2160 (4K)</translation>
     </message>
     <message>
         <source>2560x1440 (1440p)</source>
-        <translation type="unfinished"></translation>
+        <translation>2560x1440 (1440p)</translation>
     </message>
     <message>
         <source>1920x1080 (1080p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1920x1080 (1080p)</translation>
     </message>
     <message>
         <source>1600x900 (900p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1600x900 (900p)</translation>
     </message>
     <message>
         <source>1280x720 (720p)</source>
-        <translation type="unfinished"></translation>
+        <translation>1280x720 (720p)</translation>
     </message>
     <message>
         <source>852x480 (480p)</source>
-        <translation type="unfinished"></translation>
+        <translation>852x480 (480p)</translation>
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αυτόματο (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Ανενεργό</translation>
     </message>
     <message>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Ενεργό</translation>
     </message>
     <message>
         <source>Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Βίντεο</translation>
     </message>
     <message>
         <source>Fast</source>
-        <translation type="unfinished"></translation>
+        <translation>Γρήγορη</translation>
     </message>
     <message>
         <source>Balanced</source>
-        <translation type="unfinished"></translation>
+        <translation>Ισορροπημένη</translation>
     </message>
     <message>
         <source>Beautiful</source>
-        <translation type="unfinished"></translation>
+        <translation>Όμορφη</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Ήχος</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Στερεοφωνικό</translation>
     </message>
     <message>
         <source>Quadraphonic (2 front, 2 rear)</source>
-        <translation type="unfinished"></translation>
+        <translation>Τετραφωνικό (2 μπροστά, 2 πίσω)</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 7.1</translation>
     </message>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Μικρόφωνο</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Είσοδος</translation>
     </message>
     <message>
         <source>Window Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Λειτουργία παραθύρου</translation>
     </message>
     <message>
         <source>Fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>Πλήρης οθόνη</translation>
     </message>
     <message>
         <source>Windowed</source>
-        <translation type="unfinished"></translation>
+        <translation>Σε παράθυρο</translation>
     </message>
     <message>
         <source>Game Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Συντομεύσεις παιχνιδιών</translation>
     </message>
     <message>
         <source>Launch Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Λειτουργία εκκίνησης</translation>
     </message>
     <message>
         <source>Lounge View</source>
-        <translation type="unfinished"></translation>
+        <translation>Προβολή Lounge</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Επιφάνεια εργασίας</translation>
     </message>
     <message>
         <source>Bandwidth Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Όριο εύρους ζώνης</translation>
     </message>
     <message>
         <source>Automatic (recommended)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αυτόματο (προτείνεται)</translation>
     </message>
     <message>
         <source>3 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>3 Mbps</translation>
     </message>
     <message>
         <source>5 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>5 Mbps</translation>
     </message>
     <message>
         <source>10 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>10 Mbps</translation>
     </message>
     <message>
         <source>15 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>15 Mbps</translation>
     </message>
     <message>
         <source>20 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>20 Mbps</translation>
     </message>
     <message>
         <source>25 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>25 Mbps</translation>
     </message>
     <message>
         <source>30 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>30 Mbps</translation>
     </message>
     <message>
         <source>40 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>40 Mbps</translation>
     </message>
     <message>
         <source>50 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>50 Mbps</translation>
     </message>
     <message>
         <source>75 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>75 Mbps</translation>
     </message>
     <message>
         <source>100 MBit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>100 Mbps</translation>
     </message>
     <message>
         <source>Unlimited</source>
-        <translation type="unfinished"></translation>
+        <translation>Απεριόριστο</translation>
     </message>
     <message>
         <source>Framerate Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Όριο ρυθμού καρέ</translation>
     </message>
     <message>
         <source>30 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>30 FPS</translation>
     </message>
     <message>
         <source>50 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>50 FPS</translation>
     </message>
     <message>
         <source>59.94 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>59,94 FPS</translation>
     </message>
     <message>
         <source>60 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>60 FPS</translation>
     </message>
     <message>
         <source>90 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>90 FPS</translation>
     </message>
     <message>
         <source>120 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>120 FPS</translation>
     </message>
     <message>
         <source>144 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>144 FPS</translation>
     </message>
     <message>
         <source>240 FPS</source>
-        <translation type="unfinished"></translation>
+        <translation>240 FPS</translation>
     </message>
     <message>
         <source>Resolution Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>Όριο ανάλυσης</translation>
     </message>
     <message>
         <source>Performance Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Επικάλυψη επιδόσεων</translation>
     </message>
     <message>
         <source>Show Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>Εμφάνιση εικονιδίων</translation>
     </message>
     <message>
         <source>Show Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Εμφάνιση λεπτομερειών</translation>
     </message>
     <message>
         <source>Controller Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Επικάλυψη χειριστηρίου</translation>
     </message>
     <message>
         <source>Default Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Προεπιλεγμένο κουμπί</translation>
     </message>
     <message>
         <source>Start Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Start</translation>
     </message>
     <message>
         <source>Back Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Πίσω</translation>
     </message>
     <message>
         <source>Guide Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Guide</translation>
     </message>
     <message>
         <source>Y Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Κουμπί Y</translation>
     </message>
     <message>
         <source>Hardware Decoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Αποκωδικοποίηση υλικού</translation>
     </message>
     <message>
         <source>Not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Μη διαθέσιμο</translation>
     </message>
     <message>
         <source>HEVC Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Βίντεο HEVC</translation>
     </message>
     <message>
         <source>AV1 Video</source>
-        <translation type="unfinished"></translation>
+        <translation>Βίντεο AV1</translation>
     </message>
     <message>
         <source>Low Latency Networking</source>
-        <translation type="unfinished"></translation>
+        <translation>Δίκτυο χαμηλής καθυστέρησης</translation>
     </message>
     <message>
         <source>Audio Buffer Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Μέγεθος buffer ήχου</translation>
     </message>
     <message>
         <source>Unspecified</source>
-        <translation type="unfinished"></translation>
+        <translation>Μη καθορισμένο</translation>
     </message>
     <message>
         <source>Automatic (20 ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αυτόματο (20 ms)</translation>
     </message>
     <message>
         <source>10 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>10 ms</translation>
     </message>
     <message>
         <source>20 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>20 ms</translation>
     </message>
     <message>
         <source>30 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>30 ms</translation>
     </message>
     <message>
         <source>40 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>40 ms</translation>
     </message>
     <message>
         <source>Uncompressed Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Ασυμπίεστος ήχος</translation>
     </message>
     <message>
         <source>Automatic (enabled)</source>
-        <translation type="unfinished"></translation>
+        <translation>Αυτόματο (ενεργό)</translation>
     </message>
     <message>
         <source>My Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Οι συσκευές μου</translation>
     </message>
     <message>
         <source>All Devices</source>
-        <translation type="unfinished"></translation>
+        <translation>Όλες οι συσκευές</translation>
     </message>
     <message>
         <source>Allow Direct Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>Να επιτρέπεται η απευθείας σύνδεση</translation>
     </message>
 </context>
 <context>
     <name>CPanelSupport</name>
     <message>
         <source>Switch to beta build</source>
-        <translation type="unfinished"></translation>
+        <translation>Μετάβαση σε έκδοση beta</translation>
     </message>
     <message>
         <source>Switch to public build</source>
-        <translation type="unfinished"></translation>
+        <translation>Μετάβαση σε δημόσια έκδοση</translation>
     </message>
     <message>
         <source>Send feedback to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Αποστολή σχολίων στο %1</translation>
     </message>
     <message>
         <source>Support</source>
-        <translation type="unfinished"></translation>
+        <translation>Υποστήριξη</translation>
     </message>
     <message>
         <source>Improving Wireless</source>
-        <translation type="unfinished"></translation>
+        <translation>Βελτίωση ασύρματης σύνδεσης</translation>
     </message>
     <message>
         <source>Troubleshooting</source>
-        <translation type="unfinished"></translation>
+        <translation>Αντιμετώπιση προβλημάτων</translation>
     </message>
     <message>
         <source>Community</source>
-        <translation type="unfinished"></translation>
+        <translation>Κοινότητα</translation>
     </message>
     <message>
         <source>Troubleshoot your device and connect with Kelvo Link users:
 %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Αντιμετωπίστε προβλήματα της συσκευής σας και επικοινωνήστε με άλλους χρήστες του Kelvo Link:
+%1
+</translation>
     </message>
     <message>
         <source>Or, simply scan this QR code below with your mobile device:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ή απλώς σαρώστε τον παρακάτω κωδικό QR με την κινητή συσκευή σας:</translation>
     </message>
     <message>
         <source>Kelvo Link version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link έκδοση %1</translation>
     </message>
 </context>
 <context>
     <name>CPanelVirtualHere</name>
     <message>
         <source>VirtualHere Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ρυθμίσεις VirtualHere</translation>
     </message>
     <message>
         <source>USB devices such as racing wheels and joysticks can be shared directly with the remote computer using the third party product VirtualHere, available for purchase in the Kelvo Store.</source>
-        <translation type="unfinished"></translation>
+        <translation>Συσκευές USB, όπως τιμόνια αγώνων και joystick, μπορούν να κοινοποιηθούν απευθείας στον απομακρυσμένο υπολογιστή με το προϊόν τρίτου κατασκευαστή VirtualHere, διαθέσιμο για αγορά στο Kelvo Store.</translation>
     </message>
     <message>
         <source>There are no USB devices plugged in.</source>
-        <translation type="unfinished"></translation>
+        <translation>Δεν έχουν συνδεθεί συσκευές USB.</translation>
     </message>
     <message>
         <source>Ignored</source>
-        <translation type="unfinished"></translation>
+        <translation>Αγνοείται</translation>
     </message>
     <message>
         <source>Shared</source>
-        <translation type="unfinished"></translation>
+        <translation>Κοινόχρηστο</translation>
     </message>
 </context>
 <context>
     <name>CPanelWelcome</name>
     <message>
         <source>Welcome to Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Καλώς ήρθατε στο Kelvo Link</translation>
     </message>
     <message>
         <source>Stream games from your computer with Kelvo.</source>
-        <translation type="unfinished"></translation>
+        <translation>Κάντε ροή παιχνιδιών από τον υπολογιστή σας με το Kelvo.</translation>
     </message>
     <message>
         <source>Get Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Ξεκινήστε</translation>
     </message>
 </context>
 <context>
     <name>CPresetWidget</name>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Προεπιλογή</translation>
     </message>
     <message>
         <source>Enhanced 1080p</source>
-        <translation type="unfinished"></translation>
+        <translation>Βελτιωμένο 1080p</translation>
     </message>
     <message>
         <source>Enhanced 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Βελτιωμένο 4K</translation>
     </message>
 </context>
 <context>
     <name>CShellApplication</name>
     <message>
         <source>Kelvo Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Kelvo Link</translation>
     </message>
 </context>
 <context>
     <name>CShellSystem</name>
     <message>
         <source>Touch Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Χειριστήριο αφής</translation>
     </message>
 </context>
 </TS>
