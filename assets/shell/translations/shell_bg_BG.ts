@@ -800,7 +800,7 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation>Автоматично (%1x%2)</translation>
+        <translation>Авто (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>
@@ -884,11 +884,11 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     </message>
     <message>
         <source>Bandwidth Limit</source>
-        <translation>Ограничение на скоростта</translation>
+        <translation>Лимит на скоростта</translation>
     </message>
     <message>
         <source>Automatic (recommended)</source>
-        <translation>Автоматично (препоръчително)</translation>
+        <translation>Авто (препоръчително)</translation>
     </message>
     <message>
         <source>3 MBit/s</source>
@@ -940,7 +940,7 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     </message>
     <message>
         <source>Framerate Limit</source>
-        <translation>Ограничение на кадрите</translation>
+        <translation>Лимит на кадрите</translation>
     </message>
     <message>
         <source>30 FPS</source>
@@ -976,7 +976,7 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     </message>
     <message>
         <source>Resolution Limit</source>
-        <translation>Ограничение на резолюцията</translation>
+        <translation>Лимит на резолюцията</translation>
     </message>
     <message>
         <source>Performance Overlay</source>

@@ -800,7 +800,7 @@ Te ustawienia możesz zmienić podczas strumieniowania w ustawieniach Farcast w 
     </message>
     <message>
         <source>Automatic (%1x%2)</source>
-        <translation>Automatyczna (%1x%2)</translation>
+        <translation>Auto (%1x%2)</translation>
     </message>
     <message>
         <source>Disabled</source>

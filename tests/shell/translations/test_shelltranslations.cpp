@@ -1,9 +1,9 @@
 // The shell in the user's language. Every UI locale loads its own catalogue; the command line's
 // --locale reaches the welcome and main panels; and every panel of the road and of settings,
-// drawn on the offscreen platform with the product's style sheet and fonts in English, German
-// and Japanese, shows no clipped text, no English text where the German catalogue has a
-// translation, and no character that the fonts lack (a glyph 0, drawn as an empty box). Every
-// picture is saved under build/test-artifacts/shell-seen/.
+// drawn on the offscreen platform with the product's style sheet and fonts in every UI locale,
+// shows no clipped text and no character that the fonts lack (a glyph 0, drawn as an empty box),
+// and in German no English text where the German catalogue has a translation. Every picture is
+// saved under build/test-artifacts/shell-seen/.
 #include <functional>
 #include <map>
 #include <set>
@@ -455,5 +455,13 @@ TEST_P(ShellLocaleScreens, SettingsPanels)
     Look("support");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ShellLocaleScreens, ::testing::Values("en_US", "de_DE", "ja_JP", "zh_CN", "ru_RU"),
+std::vector<const char *> UILocales()
+{
+    std::vector<const char *> vecCodes;
+    for (int i = 0; i < k_nSupportedLanguages; ++i)
+        vecCodes.push_back(GetSupportedLanguage(i).m_pszCode);
+    return vecCodes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ShellLocaleScreens, ::testing::ValuesIn(UILocales()),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
