@@ -18,6 +18,8 @@ public:
     void LoadTranslations(const QLocale &locale);
     // Whether the shell's own catalogue of the locale loaded (tests).
     bool BShellTranslationLoaded() const { return !m_translatorShell.isEmpty(); }
+    // The language the loaded shell catalogue names, e.g. "de_DE"; empty when none loaded (tests).
+    QString ShellTranslationLanguage() const { return m_translatorShell.language(); }
 
 private:
     QTranslator m_translatorQt;

@@ -229,7 +229,7 @@ bool CShellApplication::BHandOverStartupURL()
 void CShellApplication::CreateRootWindow(bool bWindowed)
 {
     m_pRootWindow = new CRootWindow(this);
-    m_pRootWindow->setWindowTitle("Kelvo Link");
+    m_pRootWindow->setWindowTitle(tr("Kelvo Link"));
     SetWindowed(bWindowed);
     m_pRootWindow->show();
     m_pPanelLayout = new QVBoxLayout(m_pRootWindow);

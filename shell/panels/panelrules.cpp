@@ -2,10 +2,8 @@
 #include "shell/panels/panelrules.h"
 
 #include "kelvomessages_farcast.pb.h"
+#include "shell/core/translatable.h"
 #include "streaming/client/servers/servermanager.h"
-
-// Marks a text for lupdate in a context without translating it here.
-#define KL_TR_NOOP(context, text) text
 
 namespace {
 
@@ -45,19 +43,25 @@ const ResultText_t k_rgPairingTexts[] = {
 };
 
 template <size_t N>
-const char *FindText(const ResultText_t (&rg)[N], int eResult)
+const char *FindText(const ResultText_t (&rg)[N], int eResult, const char *pszUnknown)
 {
     for (const ResultText_t &entry : rg) {
         if (entry.m_eResult == eResult)
             return entry.m_pszText;
     }
-    return "Unknown error";
+    return pszUnknown;
 }
 
 } // namespace
 
-const char *GetConnectFailureText(int eResult) { return FindText(k_rgConnectTexts, eResult); }
-const char *GetPairingFailureText(int eResult) { return FindText(k_rgPairingTexts, eResult); }
+const char *GetConnectFailureText(int eResult)
+{
+    return FindText(k_rgConnectTexts, eResult, KL_TR_NOOP("CPanelConnect", "Unknown error"));
+}
+const char *GetPairingFailureText(int eResult)
+{
+    return FindText(k_rgPairingTexts, eResult, KL_TR_NOOP("CPanelComputers", "Unknown error"));
+}
 
 HostStatus_t GetListedHostStatus(const ServerInfo_t &info)
 {

@@ -38,9 +38,13 @@ struct StandardResolution_t {
     const char *m_pszText;
 };
 const StandardResolution_t k_rgResolutions[] = {
-    {7680, 4320, "7680x4320 (8K)"},     {3840, 2160, "3840x2160 (4K)"}, {2560, 1440, "2560x1440 (1440p)"},
-    {1920, 1080, "1920x1080 (1080p)"}, {1600, 900, "1600x900 (900p)"}, {1280, 720, "1280x720 (720p)"},
-    {852, 480, "852x480 (480p)"},
+    {7680, 4320, QT_TRANSLATE_NOOP("CPanelStreaming", "7680x4320 (8K)")},
+    {3840, 2160, QT_TRANSLATE_NOOP("CPanelStreaming", "3840x2160 (4K)")},
+    {2560, 1440, QT_TRANSLATE_NOOP("CPanelStreaming", "2560x1440 (1440p)")},
+    {1920, 1080, QT_TRANSLATE_NOOP("CPanelStreaming", "1920x1080 (1080p)")},
+    {1600, 900, QT_TRANSLATE_NOOP("CPanelStreaming", "1600x900 (900p)")},
+    {1280, 720, QT_TRANSLATE_NOOP("CPanelStreaming", "1280x720 (720p)")},
+    {852, 480, QT_TRANSLATE_NOOP("CPanelStreaming", "852x480 (480p)")},
 };
 
 bool BOn(const QString &sValue) { return sValue.toUInt() != 0; }

@@ -9,6 +9,17 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+namespace {
+// "Done" and "Cancel" are translated in the context of the keypad's own class (metaObject's class
+// name, below), which lupdate cannot see there; these marks file them under each keypad.
+[[maybe_unused]] const char *const k_rgKeypadButtonTexts[] = {
+    QT_TRANSLATE_NOOP("CPINEntry", "Done"),
+    QT_TRANSLATE_NOOP("CPINEntry", "Cancel"),
+    QT_TRANSLATE_NOOP("CHostEntry", "Done"),
+    QT_TRANSLATE_NOOP("CHostEntry", "Cancel"),
+};
+} // namespace
+
 CKeypadBase::CKeypadBase(QWidget *pParent, const QString &sValidatorPattern, QLineEdit::EchoMode eEcho)
     : TControllerEventWidget<QWidget>(pParent)
 {
