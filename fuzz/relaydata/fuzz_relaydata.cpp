@@ -68,8 +68,7 @@ struct RouterSink
     ~RouterSink() { close(m_fd); }
 };
 
-// One pair with its sessions; a broken one is closed and kept (its sockets objects stay until the
-// process ends) and a new one made.
+// One pair with its sessions; a broken one is closed and destroyed once a new one is made.
 struct RelaySet
 {
     P2PPair m_pair;
@@ -91,7 +90,10 @@ struct RelaySet
         }
         m_pair.JoinThroughPump();
         m_hAlice = m_pair.AliceConnects();
-        if (!m_pair.BRunUntilFindingRoute(m_hAlice))
+        // Steps of the test clock until both ends are in FindingRoute (at most 600 ms of it).
+        for (int i = 0; i < 60 && !BBothFindingRoute(); ++i)
+            m_pair.m_pump.Run(10000);
+        if (!BBothFindingRoute())
             Fail("the pair did not reach FindingRoute");
         m_hBob = m_pair.BobsConnection();
 
@@ -129,6 +131,11 @@ struct RelaySet
         m_pBare = new CBareQRNTransport(*m_pBob);
         m_pBobSession = m_pBare->CreateSession(router, "fuzz-token-bob");
     }
+    bool BBothFindingRoute()
+    {
+        return P2PPair::State(m_hAlice) == k_EKelvoNetworkingConnectionState_FindingRoute &&
+               P2PPair::State(m_pair.BobsConnection()) == k_EKelvoNetworkingConnectionState_FindingRoute;
+    }
     // Whether the input left both ends and both sessions as they were made. Global lock held.
     bool BIntact()
     {
@@ -153,6 +160,14 @@ struct RelaySet
         m_pair.m_pAlice->CloseConnection(m_hAlice, 0, nullptr, false);
         m_pair.m_pBob->CloseConnection(m_hBob, 0, nullptr, false);
     }
+    // The sockets objects go. Outside the global lock.
+    void Destroy()
+    {
+        m_pair.m_pAlice->Destroy();
+        m_pair.m_pBob->Destroy();
+        KelvoNetworkingGlobalLock lock("fuzz");
+        CKelvoNetworkConnectionBase::ProcessDeferredDeletes();
+    }
 };
 
 struct Harness
@@ -161,7 +176,6 @@ struct Harness
     std::map<std::string, std::string> m_manifest;
     RouterSink m_sink;
     std::unique_ptr<RelaySet> m_pSet;
-    std::vector<std::unique_ptr<RelaySet>> m_vecBroken;
 
     Harness()
     {
@@ -191,19 +205,23 @@ struct Harness
         NetworkScopeLock netLock(g_lockNetworkAndCachedRoutes);
         RebuildClusterData();
     }
-    // An intact set (made again when the last input broke it). The set is made outside the
-    // global lock: the pump polls.
+    // An intact set (made again when the last input broke it). The new set is made before the
+    // old one's sockets objects go, so the low-level support and the router's socket stay up;
+    // both happen outside the global lock (the pump polls, Destroy takes the lock).
     RelaySet &Set()
     {
+        std::unique_ptr<RelaySet> pOld;
         if (m_pSet) {
             KelvoNetworkingGlobalLock lock("fuzz");
             if (!m_pSet->BIntact()) {
                 m_pSet->Close();
-                m_vecBroken.push_back(std::move(m_pSet));
+                pOld = std::move(m_pSet);
             }
         }
         if (!m_pSet)
             m_pSet = std::make_unique<RelaySet>(m_utils, m_manifest, m_sink.m_adr);
+        if (pOld)
+            pOld->Destroy();
         return *m_pSet;
     }
 };
@@ -246,6 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
         info.m_usecNow = GetLocalTimestampUsec();
         info.m_adrFrom = set.m_pRouter->m_adr;
         info.m_tos = 0xFF;
+        // As the router's socket hands it on (a packet held for reordering goes back through it).
+        info.m_pSock = set.m_pRouter->m_pSock ? set.m_pRouter->m_pSock->GetRawSock() : nullptr;
+        if (!info.m_pSock)
+            Fail("the router has no socket");
         switch (pData[0] & 3) {
         case 0: {
             ConnectionScopeLock connLock(set.m_pAlice->GetLock());
