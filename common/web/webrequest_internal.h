@@ -84,6 +84,7 @@ private:
     CUtlString m_strHostHeader;
     CUtlString m_strPath;
     CUtlVector<uint8> m_vecWebSocketIn;   // received bytes not yet parsed
+    int m_cubHandshakeSearched = 0;       // leading bytes of m_vecWebSocketIn known to hold no blank line
     CUtlVector<uint8> m_vecWebSocketOut;  // frames not yet sent
     CUtlVector<uint8> m_vecMessage;       // fragments of the message being received
     bool m_bMessageInProgress;

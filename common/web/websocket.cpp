@@ -219,13 +219,17 @@ bool CWebRequest::BProcessHandshakeAnswer()
 {
     const char *pBase = (const char *)m_vecWebSocketIn.Base();
     int cubIn = m_vecWebSocketIn.Count();
+    // The search goes on where the last one stopped, so an answer that arrives a byte at a
+    // time costs one pass over it, not one pass per byte.
     const char *pEnd = nullptr;
-    for (int i = 0; i + 3 < cubIn; ++i) {
+    int i = m_cubHandshakeSearched;
+    for (; i + 3 < cubIn; ++i) {
         if (memcmp(pBase + i, "\r\n\r\n", 4) == 0) {
             pEnd = pBase + i + 4;
             break;
         }
     }
+    m_cubHandshakeSearched = i;
     if (!pEnd) {
         if (cubIn > k_cubMaxHandshakeAnswer) {
             FinishWebSocket(CURLE_WEIRD_SERVER_REPLY, 0);

@@ -7,6 +7,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "kelvomessages_remoteclient_service_messages.pb.h"
+#include "common/web/webrequest.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/servers/remoteclientsession.h"
 
@@ -71,6 +72,9 @@ public:
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
 	google::protobuf::SetLogHandler(nullptr);
+	// The web worker stays up across inputs: without this reference every session's end would
+	// stop it and wait out its sleep, and the next session start it again.
+	CCURLRequestManager::GlobalAddRef();
 	return 0;
 }
 

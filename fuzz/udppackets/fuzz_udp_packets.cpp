@@ -1,12 +1,28 @@
-// The direct-UDP datagram handlers on arbitrary bytes: the first byte picks the receiver (even:
-// one end of a connected loopback pair under the NULL cipher, so bytes reach the payload
-// decoder; odd: a listen socket's handler for strangers), the rest is the datagram. A pair that
-// a datagram closed is replaced before the next input. Single-threaded (manual polling).
+// The direct-UDP datagram handlers on arbitrary bytes. The first byte picks the receiver, the
+// rest is the datagram:
+//   odd                 a listen socket's handler for strangers;
+//   2 mod 4             one end (B) of a connected loopback pair under the NULL cipher, as given;
+//   0 mod 8             B again, but a data packet (lead byte with the data flag) gets B's own
+//                       connection id and a packet number just past the highest B received
+//                       (plus the input's low byte), so it passes the id and window checks and
+//                       the inline statistics, the payload decoder and the stats handler run;
+//   4 mod 8             a client connection still Connecting (its server is a bound socket that
+//                       never answers): a ChallengeReply or ConnectOK that parses gets the
+//                       client's connection id before it is handed on, so the handshake's
+//                       client side runs; other datagrams go as given.
+// A pair or client that a datagram closed or finished is replaced before the next input.
+// Single-threaded (manual polling).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "knl_testconnection.h"
+#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
 
 using namespace knltest;
@@ -17,12 +33,34 @@ constexpr size_t k_cbMaxInput = 2325;
 
 bool OnAssert(const char *, const char *, int) { return true; }
 
+// A loopback UDP socket that is bound and never read: the address of a server that never answers.
+struct SilentServer
+{
+    int m_fd = -1;
+    uint16 m_nPort = 0;
+    SilentServer()
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t cb = sizeof(sa);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof(sa)) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr *>(&sa), &cb) != 0)
+            abort();
+        m_nPort = ntohs(sa.sin_port);
+    }
+    ~SilentServer() { close(m_fd); }
+};
+
 struct Harness
 {
     CTestNetworkingUtils m_utils;
     CTestSockets *m_pSockets = nullptr;
     HKelvoNetConnection m_hA = 0, m_hB = 0;
+    HKelvoNetConnection m_hClient = 0;
     HKelvoListenSocket m_hListen = 0;
+    SilentServer m_server;
 
     Harness()
     {
@@ -54,14 +92,19 @@ struct Harness
             m_pSockets->CloseConnection(m_hA, 0, nullptr, false);
             m_pSockets->CloseConnection(m_hB, 0, nullptr, false);
         }
+        if (m_hClient)
+            m_pSockets->CloseConnection(m_hClient, 0, nullptr, false);
         m_pSockets->Destroy();
     }
-    // B, connected (a fresh pair when the last one ended).
-    CKelvoNetworkConnectionUDP *Connection(ConnectionScopeLock &lock)
+    bool BInState(HKelvoNetConnection h, EKelvoNetworkingConnectionState e)
     {
         KelvoNetConnectionInfo_t info;
-        if (!m_hB || !m_pSockets->GetConnectionInfo(m_hB, &info) ||
-            info.m_eState != k_EKelvoNetworkingConnectionState_Connected) {
+        return h && m_pSockets->GetConnectionInfo(h, &info) && info.m_eState == e;
+    }
+    // B, connected (a fresh pair when the last one ended).
+    CKelvoNetworkConnectionUDP *Connected(ConnectionScopeLock &lock)
+    {
+        if (!BInState(m_hB, k_EKelvoNetworkingConnectionState_Connected)) {
             if (m_hA) {
                 m_pSockets->CloseConnection(m_hA, 0, nullptr, false);
                 m_pSockets->CloseConnection(m_hB, 0, nullptr, false);
@@ -71,6 +114,21 @@ struct Harness
         }
         return static_cast<CKelvoNetworkConnectionUDP *>(GetConnectionByHandle(m_hB, lock));
     }
+    // A client connection to the silent server, still Connecting (a fresh one when the last
+    // one moved on).
+    CKelvoNetworkConnectionUDP *Connecting(ConnectionScopeLock &lock)
+    {
+        if (!BInState(m_hClient, k_EKelvoNetworkingConnectionState_Connecting)) {
+            if (m_hClient)
+                m_pSockets->CloseConnection(m_hClient, 0, nullptr, false);
+            KelvoNetworkingIPAddr addr;
+            addr.SetIPv4(0x7f000001, m_server.m_nPort);
+            m_hClient = m_pSockets->ConnectByIPAddress(addr, 0, nullptr);
+            if (!m_hClient)
+                abort();
+        }
+        return static_cast<CKelvoNetworkConnectionUDP *>(GetConnectionByHandle(m_hClient, lock));
+    }
 };
 
 Harness &Get()
@@ -79,30 +137,76 @@ Harness &Get()
     return s_harness;
 }
 
+void WriteLE(std::string &str, size_t off, uint64 v, int cb)
+{
+    for (int i = 0; i < cb; ++i)
+        str[off + i] = char(v >> (8 * i));
+}
+
+// The data packet made to pass B's id and packet-number checks.
+void AimDataPacket(std::string &strPkt, const CKelvoNetworkConnectionBase &conn)
+{
+    if (strPkt.size() < size_t(k_cbUDPDataHeader) || !(uint8(strPkt[0]) & k_nUDPDataFlag_Data))
+        return;
+    WriteLE(strPkt, 1, conn.m_unConnectionIDLocal, 4);
+    const int64 nNext = Tracker_MaxRecvPktNum(conn) + 1 + uint8(strPkt[5]);
+    WriteLE(strPkt, 5, uint64(nNext), 2);
+}
+
+// A handshake reply that parses is addressed to the client.
+template <typename Msg, typename Set>
+void AimReply(std::string &strPkt, Set set)
+{
+    Msg msg;
+    if (!msg.ParseFromArray(strPkt.data() + 1, int(strPkt.size() - 1)))
+        return;
+    set(msg);
+    strPkt.resize(1);
+    strPkt += msg.SerializeAsString();
+}
+
+void AimHandshakeReply(std::string &strPkt, const CKelvoNetworkConnectionBase &conn)
+{
+    const uint32 unID = conn.m_unConnectionIDLocal;
+    if (uint8(strPkt[0]) == k_EKelvoNetworkingUDPMsg_ChallengeReply)
+        AimReply<CMsgKelvoSockets_UDP_ChallengeReply>(strPkt, [&](auto &m) { m.set_connection_id(unID); });
+    else if (uint8(strPkt[0]) == k_EKelvoNetworkingUDPMsg_ConnectOK)
+        AimReply<CMsgKelvoSockets_UDP_ConnectOK>(strPkt, [&](auto &m) { m.set_client_connection_id(unID); });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
 {
-    if (cbData < 1 || cbData > k_cbMaxInput)
+    if (cbData < 2 || cbData > k_cbMaxInput)
         return 0;
     Harness &h = Get();
+    const uint8 nPick = pData[0];
+    std::string strPkt(reinterpret_cast<const char *>(pData + 1), cbData - 1);
     {
         KelvoNetworkingGlobalLock lock("fuzz");
         RecvPktInfo_t info{};
-        info.m_pPkt = pData + 1;
-        info.m_cbPkt = int(cbData - 1);
         info.m_usecNow = GetLocalTimestampUsec();
         info.m_tos = 0xFF;
-        if (pData[0] & 1) {
+        if (nPick & 1) {
+            info.m_pPkt = strPkt.data();
+            info.m_cbPkt = int(strPkt.size());
             info.m_adrFrom.SetIPv4(0x7f000001);
-            info.m_adrFrom.SetPort(uint16(50000 + pData[0]));
+            info.m_adrFrom.SetPort(uint16(50000 + nPick));
             auto *pListen = CKelvoNetworkListenSocketBase::Find(h.m_hListen);
             CKelvoNetworkListenSocketDirectUDP::ReceivedFromUnknownHost(info, pListen);
         } else {
             ConnectionScopeLock connLock;
-            CKelvoNetworkConnectionUDP *pConn = h.Connection(connLock);
+            const bool bClient = (nPick & 6) == 4;
+            CKelvoNetworkConnectionUDP *pConn = bClient ? h.Connecting(connLock) : h.Connected(connLock);
             if (!pConn || !pConn->TransportUDP() || !pConn->TransportUDP()->m_pSocket)
                 abort();
+            if (bClient)
+                AimHandshakeReply(strPkt, *pConn);
+            else if ((nPick & 6) == 0)
+                AimDataPacket(strPkt, *pConn);
+            info.m_pPkt = strPkt.data();
+            info.m_cbPkt = int(strPkt.size());
             info.m_adrFrom = pConn->TransportUDP()->m_pSocket->GetRemoteHostAddr();
             CConnectionTransportUDP *pTransport = pConn->TransportUDP();
             connLock.Unlock();

@@ -54,6 +54,8 @@ void ReadClientPortFromEnvironment()
         GlobalConfig::QRNClient_SingleSocket.Set(int32(n));
 }
 
+} // namespace
+
 void OnUnsolicitedRelayPacket(const RecvPktInfo_t &info, void *)
 {
     if (BSpewLevelEnabled(k_ESpewLevel_Verbose)) {
@@ -62,6 +64,8 @@ void OnUnsolicitedRelayPacket(const RecvPktInfo_t &info, void *)
         SpewVerbose("Ignoring unsolicited/spoofed/late packet from %s.", szAddr);
     }
 }
+
+namespace {
 
 // Opens the shared socket for a non-zero port choice. False: errMsg says why, nothing open.
 bool BOpenSharedSocket(int nConfigPort, char *errMsg)

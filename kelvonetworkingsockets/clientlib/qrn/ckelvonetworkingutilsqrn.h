@@ -79,5 +79,8 @@ void BuildNetworkConfigURL(uint32 nAppID, char *pszURL, size_t cbURL, bool bOthe
 // Applies a configuration blob. True: it parsed (newer or not); false with errMsg (1024) and
 // the configuration, cluster data and CA store unchanged. Takes the global lock.
 bool SetNetworkConfig(const void *pData, size_t cbData, char *errMsg);
+// The shared relay socket's callback for datagrams from senders that are no router of ours:
+// logged at verbose level and dropped. Global lock held.
+void OnUnsolicitedRelayPacket(const RecvPktInfo_t &info, void *pContext);
 
 } // namespace KelvoNetworkingSocketsLib

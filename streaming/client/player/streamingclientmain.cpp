@@ -416,6 +416,18 @@ bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts)
     return true;
 }
 
+std::string InvitationURLFromLookupBody(const void *pBody, size_t cbBody)
+{
+    std::string sBody(pBody ? (const char *)pBody : "", pBody ? cbBody : 0);
+    if (strncmp(sBody.c_str(), "kelvolink://", 12) != 0)
+        return std::string();
+    // The URL ends at a NUL; whitespace after it (a trailing newline) is not part of it.
+    std::string s = sBody.c_str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
 std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
 {
     std::string sLookup = sURL;
@@ -438,9 +450,7 @@ std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
     bool bStarted = pRequest && pRequest->Start(sLookup.c_str(), nullptr, [pLookup](IWebRequest *pReq) {
         if (pReq->GetState() == k_EWebRequestDone) {
             CUtlBuffer &body = pReq->GetResponseBody();
-            std::string sBody((const char *)body.Base(), body.TellPut());
-            if (strncmp(sBody.c_str(), "kelvolink://", 12) == 0)
-                pLookup->m_sURL = sBody.c_str();
+            pLookup->m_sURL = InvitationURLFromLookupBody(body.Base(), (size_t)body.TellPut());
         }
         pLookup->m_bDone.exchange(true);
     });
@@ -451,11 +461,7 @@ std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
     CCURLRequestManager::GlobalRelease();
     if (!pLookup->m_bDone.load())
         return std::string();
-    // Whitespace around the answer (a trailing newline) is not part of the URL.
-    std::string s = pLookup->m_sURL;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return s;
+    return pLookup->m_sURL;
 }
 
 namespace {

@@ -71,4 +71,7 @@ bool BAllowP2PForScope(int nScope, bool bInvitationMode);
 // "kelvolink://", is the URL to use. Only https is fetched; the wait ends after nTimeoutMs.
 // Returns an empty text when nothing was found.
 std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs);
+// The URL in a lookup answer's body (cbBody bytes, any content): the text up to its first NUL
+// when it starts with "kelvolink://", trailing spaces and line ends cut off; else empty.
+std::string InvitationURLFromLookupBody(const void *pBody, size_t cbBody);
 constexpr int k_nInvitationLookupTimeoutMs = 30000;
