@@ -324,6 +324,7 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError, ISt
         pInner = OpenUDPTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
     if (!pInner)
         return false;
+    m_pKNLConnections = dynamic_cast<CDemoKNLConnections *>(pInner);
     m_pTransport = new CDemoImpairTransport(pInner, m_Options);
 
     LockStreamSocketManager();
@@ -364,6 +365,7 @@ void CDemoHost::Shutdown()
         }
         UnlockStreamSocketManager();
     }
+    m_pKNLConnections = nullptr;
     if (m_pTransport) {
         m_pTransport->Release();
         m_pTransport = nullptr;
@@ -645,6 +647,9 @@ void CDemoHost::HandleAuthentication(CStreamFrame &frame)
              (bTokenGood ? "" : " bad-token") + (bVersionGood ? "" : " bad-version"));
     if (!bSucceeded || m_Options.m_nAuthVersion != k_EStreamVersionCurrent)
         return;  // the client gives up and disconnects
+    // Only a connection that proved the key holds one of the library's connection slots.
+    if (m_pKNLConnections)
+        m_pKNLConnections->MarkAuthenticated(m_pConnection->GetRemoteAddress());
 
     if (m_bNetworkTestSession) {
         m_eState = k_EDemoHostNetworkTest;

@@ -28,6 +28,7 @@
 #include "tools/demohost/demohosthid.h"
 
 class CDemoImpairTransport;
+class CDemoKNLConnections;
 class CStreamFrame;
 namespace google { namespace protobuf { class MessageLite; } }
 
@@ -120,6 +121,9 @@ private:
 
     CDemoHostOptions m_Options;
     CDemoImpairTransport *m_pTransport = nullptr;
+    // The library connections under m_pTransport (--knl, --qrn), told when a peer proved the
+    // stream's key; null over plain UDP. Lives as long as m_pTransport.
+    CDemoKNLConnections *m_pKNLConnections = nullptr;
     CStreamConnection *m_pListener = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     uint16 m_nPort = 0;
