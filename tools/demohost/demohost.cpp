@@ -507,6 +507,8 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
                              MessageText(StatsPrototype(nType), frame));
         if (nType == k_EStreamStatsDebugDump && !m_Options.m_sDebugDumpDir.empty())
             SaveDebugDump(frame);
+        if (nType == k_EStreamStatsFrameEvents && m_eState == k_EDemoHostNetworkTest)
+            TakeNetworkTestReport(frame);
         return;
     }
     if (nChannel >= k_EStreamChannelDataChannelStart && frame.BHasMessageType()) {
@@ -526,6 +528,21 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
         if (nChannel == m_nMicrophoneChannel)
             m_MicrophoneWav.AddPayload(frame.GetPayload(), (uint32)frame.GetPayloadSize());
     }
+}
+
+void CDemoHost::TakeNetworkTestReport(const CStreamFrame &frame)
+{
+    CFrameStatsListMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    float flLoss = 0, flReceiveKbps = 0;
+    for (const CFrameStatAccumulatedValue &v : msg.accumulated_stats()) {
+        if (v.stat_type() == k_EFrameStatPacketLossPercentage)
+            flLoss = v.average();
+        else if (v.stat_type() == k_EFrameStatServerBitrateKbitPerSec)
+            flReceiveKbps = v.average();
+    }
+    m_NetworkTestPlan.OnClientReport(flLoss, flReceiveKbps);
 }
 
 void CDemoHost::WriteMicrophonePayload(const CStreamFrame &frame)
@@ -765,12 +782,15 @@ void CDemoHost::StartNetworkTest(CStreamFrame &frame)
     // A peer asks for these, so they are bounded: at most 100000 frames, 1..240 a second.
     m_nTestFramesTotal = std::min<uint32>(msg.frames(), 100000);
     m_nTestFrameRate = std::clamp<uint32>(msg.framerate() ? msg.framerate() : 60, 1, 240);
-    uint64 cubFrame = (uint64)msg.bitrate_kbps() * 1000 / 8 / m_nTestFrameRate;
-    m_cubTestFrame = (uint32)std::clamp<uint64>(cubFrame, 16, (uint64)VideoPayloadLimit(m_Options.m_nMTU, false));
+    // Frames as large as the rate asks (sent as fragmented messages), and in a bandwidth test at
+    // the rates of the search.
+    m_NetworkTestPlan.Start(msg.bandwidth_test(), msg.bitrate_kbps() > 0 ? uint32(msg.bitrate_kbps()) : 0, m_nTestFrameRate,
+                            m_nTestFramesTotal);
+    m_cubTestFrame = uint32(std::max<uint64>(uint64(m_NetworkTestPlan.GetRate()) * 1000 / 8 / m_nTestFrameRate, 16));
     m_nTestFramesSent = 0;
     m_nStreamStart = HostStreamTime();
     LogEvent("network test frames " + std::to_string(m_nTestFramesTotal) + " rate " + std::to_string(m_nTestFrameRate) +
-             " bytes " + std::to_string(m_cubTestFrame));
+             " bytes " + std::to_string(m_cubTestFrame) + (msg.bandwidth_test() ? " search" : ""));
 }
 
 void CDemoHost::EndStream(const char *pszReason)
@@ -835,10 +855,26 @@ void CDemoHost::SendMedia(uint32 nNow)
     uint64 nElapsed = (uint64)(uint32)(nNow - m_nStreamStart);
 
     if (m_eState == k_EDemoHostNetworkTest) {
-        uint64 nDue = std::min<uint64>(m_nTestFramesTotal, nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1);
-        std::vector<uint8> payload(m_cubTestFrame, 0xA5);
-        for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent)
+        uint64 nDue = nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1;
+        std::vector<uint8> payload;
+        for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
+            uint32 nAnnounceKbps = 0;
+            const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
+            if (nAnnounceKbps) {
+                CSetTargetBitrateMsg msgRate;
+                msgRate.set_bitrate(int32(nAnnounceKbps));
+                SendControl(k_EStreamControlSetTargetBitrate, msgRate);
+                LogEvent("network test target " + std::to_string(nAnnounceKbps));
+            }
+            if (!cubFrame) {
+                // Every frame is out: the client ends the test when none has come for a while.
+                m_nTestFramesTotal = 0;
+                LogEvent("network test sent " + std::to_string(m_nTestFramesSent));
+                break;
+            }
+            payload.assign(cubFrame, 0xA5);
             SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
+        }
         return;
     }
 

@@ -26,6 +26,7 @@
 #include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demomicwav.h"
 #include "tools/demohost/demohosthid.h"
+#include "tools/demohost/demohostnettest.h"
 
 class CDemoImpairTransport;
 class CDemoKNLConnections;
@@ -167,6 +168,9 @@ private:
     uint32 m_nTestFramesSent = 0;
     uint32 m_nTestFrameRate = 60;
     uint32 m_cubTestFrame = 0;
+    // Frame sizes and the bandwidth search; the client's once-a-second reports feed it.
+    CDemoNetworkTestPlan m_NetworkTestPlan;
+    void TakeNetworkTestReport(const CStreamFrame &frame);
 
     // Pairing: the latest granted key, set from another thread.
     std::mutex m_GrantMutex;
