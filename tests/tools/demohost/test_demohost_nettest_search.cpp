@@ -45,14 +45,19 @@ TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
         ASSERT_NE(host.GetPort(), 0);
         uint16 nPort = uint16(host.GetPort());
         std::unique_ptr<CChildProcess> pRelay;
+        const std::string sRelayOutput = std::string(testing::TempDir()) + "/netimpair_search_" + std::to_string(getpid()) + ".out";
+        struct RemovedAfter
+        {
+            const std::string &m_s;
+            ~RemovedAfter() { unlink(m_s.c_str()); }
+        } removeRelayOutput{ sRelayOutput };
         if (!c.m_vecImpairment.empty()) {
             nPort = uint16(knltest::FreeLoopbackPort(SOCK_DGRAM));
             std::vector<std::string> vecArgs = { std::string(KL_BINARY_DIR) + "/tools/netimpair/netimpair", "--listen",
                                                  std::to_string(nPort), "--target", "127.0.0.1:" + std::to_string(host.GetPort()),
                                                  "--seed", "7" };
             vecArgs.insert(vecArgs.end(), c.m_vecImpairment.begin(), c.m_vecImpairment.end());
-            pRelay = std::make_unique<CChildProcess>(vecArgs, std::string(testing::TempDir()) + "/netimpair_search_" +
-                                                                  std::to_string(getpid()) + ".out");
+            pRelay = std::make_unique<CChildProcess>(vecArgs, sRelayOutput);
             ASSERT_TRUE(pRelay->BStarted());
             usleep(200000); // the relay binds its port before the client sends
         }
