@@ -431,6 +431,8 @@ void CDemoHost::OnDisconnected(CStreamConnection *pConnection)
 
 void CDemoHost::DropConnection()
 {
+    if (m_eState == k_EDemoHostNetworkTest)
+        PaceNetworkTest(0);
     if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest || m_eState == k_EDemoHostEnding)
         ++m_nSessionsServed;
     if (m_pConnection) {
@@ -528,6 +530,15 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
         if (nChannel == m_nMicrophoneChannel)
             m_MicrophoneWav.AddPayload(frame.GetPayload(), (uint32)frame.GetPayloadSize());
     }
+}
+
+void CDemoHost::PaceNetworkTest(uint32 nKbps)
+{
+    // A frame's fragments spread over most of the frame's interval instead of leaving in one
+    // burst that a receiver's socket buffer cannot hold at the higher rates; 0 stops pacing.
+    const uint64 nBytesPerSecond = uint64(nKbps) * 1000 / 8 * k_nDemoHostTestPacePercent / 100;
+    if (m_pConnection)
+        m_pConnection->SetSendRate(int32(std::min<uint64>(nBytesPerSecond, INT32_MAX)));
 }
 
 void CDemoHost::TakeNetworkTestReport(const CStreamFrame &frame)
@@ -860,6 +871,8 @@ void CDemoHost::SendMedia(uint32 nNow)
         for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
             uint32 nAnnounceKbps = 0;
             const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
+            if (nAnnounceKbps || m_nTestFramesSent == 0)
+                PaceNetworkTest(cubFrame ? m_NetworkTestPlan.GetRate() : 0);
             if (nAnnounceKbps) {
                 CSetTargetBitrateMsg msgRate;
                 msgRate.set_bitrate(int32(nAnnounceKbps));

@@ -52,6 +52,8 @@ enum EDemoHostSessionState
 
 // How long an ended stream waits for the client to acknowledge its stop messages (stream time).
 constexpr uint32 k_nDemoHostEndLinger = 0x10000;
+// The network test's frames are paced at this share (percent) of the test's rate.
+constexpr uint64 k_nDemoHostTestPacePercent = 125;
 // Keep-alive interval of a host stalling the negotiation (about 20 ms of stream time).
 constexpr uint32 k_nDemoHostStallKeepAliveInterval = 0x51F;
 
@@ -171,6 +173,8 @@ private:
     // Frame sizes and the bandwidth search; the client's once-a-second reports feed it.
     CDemoNetworkTestPlan m_NetworkTestPlan;
     void TakeNetworkTestReport(const CStreamFrame &frame);
+    // Paces the connection's data at k_nDemoHostTestPacePercent of nKbps (0: unpaced).
+    void PaceNetworkTest(uint32 nKbps);
 
     // Pairing: the latest granted key, set from another thread.
     std::mutex m_GrantMutex;

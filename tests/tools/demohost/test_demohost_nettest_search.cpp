@@ -26,8 +26,8 @@ struct LinkCase_t
 {
     const char *m_pszName;
     std::vector<std::string> m_vecImpairment; // empty: straight to the host
-    bool m_bRaised;                           // the search got past its starting rate
-    int m_nRating;                            // the EStreamQualityRating expected
+    bool m_bEnoughForAnyStream;               // the last good rate reaches k_nDemoNetTestEnoughKbps
+    int m_nRatingMin, m_nRatingMax;           // the EStreamQualityRating expected
 };
 
 } // namespace
@@ -35,9 +35,11 @@ struct LinkCase_t
 TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
 {
     const LinkCase_t rgCases[] = {
-        { "plain loopback", {}, true, k_EStreamQualityExcellent },
+        { "plain loopback", {}, true, k_EStreamQualityExcellent, k_EStreamQualityExcellent },
         // 10 Mbit/s with 20 ms each way: the first step already queues up, frames come ever later.
-        { "10 Mbit/s", { "--rate", "1250000", "--delay", "20" }, false, k_EStreamQualityPoor },
+        { "10 Mbit/s", { "--rate", "1250000", "--delay", "20" }, false, k_EStreamQualityPoor, k_EStreamQualityPoor },
+        // Lost fragments cost whole frames: the search stops at its first step.
+        { "5% loss", { "--loss", "0.05", "--delay", "10" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
     };
     for (const LinkCase_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
@@ -72,12 +74,14 @@ TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
         ASSERT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
         // What the shell reads: the last good rate for its offer, the rating for its main panel.
         const uint32 nLastGood = test.GetPreviousTargetBitrate();
-        EXPECT_EQ(nLastGood > k_nSearchStartKbps, c.m_bRaised) << nLastGood << " kbit/s";
+        EXPECT_EQ(nLastGood >= k_nDemoNetTestEnoughKbps, c.m_bEnoughForAnyStream) << nLastGood << " kbit/s";
         EXPECT_GE(nLastGood, k_nSearchStartKbps);
         const EStreamQualityRating eRating =
             CStreamQualityStats::RateQuality(test.GetStats().GetMean(), test.GetStats().GetStdDev(), test.GetFrameLossPercent());
-        EXPECT_EQ(int(eRating), c.m_nRating) << "mean " << test.GetStats().GetMean() << " ms, deviation " << test.GetStats().GetStdDev()
-                                             << " ms, loss " << test.GetFrameLossPercent() << "%";
+        EXPECT_GE(int(eRating), c.m_nRatingMin) << "mean " << test.GetStats().GetMean() << " ms, deviation "
+                                                << test.GetStats().GetStdDev() << " ms, loss " << test.GetFrameLossPercent() << "%";
+        EXPECT_LE(int(eRating), c.m_nRatingMax) << "mean " << test.GetStats().GetMean() << " ms, deviation "
+                                                << test.GetStats().GetStdDev() << " ms, loss " << test.GetFrameLossPercent() << "%";
         std::printf("%s: last good %u kbit/s, rating %d (mean %.2f ms, deviation %.2f ms, loss %.2f%%)\n", c.m_pszName, nLastGood,
                     int(eRating), test.GetStats().GetMean(), test.GetStats().GetStdDev(), test.GetFrameLossPercent());
     }
