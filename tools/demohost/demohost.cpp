@@ -431,7 +431,7 @@ void CDemoHost::OnDisconnected(CStreamConnection *pConnection)
 
 void CDemoHost::DropConnection()
 {
-    if (m_eState == k_EDemoHostNetworkTest)
+    if (m_nTestPacedKbps)
         PaceNetworkTest(0);
     if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest || m_eState == k_EDemoHostEnding)
         ++m_nSessionsServed;
@@ -537,6 +537,7 @@ void CDemoHost::PaceNetworkTest(uint32 nKbps)
     // A frame's fragments spread over most of the frame's interval instead of leaving in one
     // burst that a receiver's socket buffer cannot hold at the higher rates; 0 stops pacing.
     const uint64 nBytesPerSecond = uint64(nKbps) * 1000 / 8 * k_nDemoHostTestPacePercent / 100;
+    m_nTestPacedKbps = nKbps;
     if (m_pConnection)
         m_pConnection->SetSendRate(int32(std::min<uint64>(nBytesPerSecond, INT32_MAX)));
 }
@@ -861,33 +862,38 @@ void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp
     frame.Send(m_pConnection, false);
 }
 
+void CDemoHost::SendNetworkTestFrames(uint32 nNow, uint64 nDue)
+{
+    std::vector<uint8> payload;
+    for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
+        uint32 nAnnounceKbps = 0;
+        const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
+        const uint32 nPaceKbps = cubFrame ? m_NetworkTestPlan.GetRate() : 0;
+        if (nPaceKbps != m_nTestPacedKbps)
+            PaceNetworkTest(nPaceKbps);
+        if (nAnnounceKbps) {
+            CSetTargetBitrateMsg msgRate;
+            msgRate.set_bitrate(int32(nAnnounceKbps));
+            SendControl(k_EStreamControlSetTargetBitrate, msgRate);
+            LogEvent("network test target " + std::to_string(nAnnounceKbps));
+        }
+        if (!cubFrame) {
+            // Every frame is out: the client ends the test when none has come for a while.
+            m_nTestFramesTotal = 0;
+            LogEvent("network test sent " + std::to_string(m_nTestFramesSent));
+            return;
+        }
+        payload.assign(cubFrame, 0xA5);
+        SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
+    }
+}
+
 void CDemoHost::SendMedia(uint32 nNow)
 {
     uint64 nElapsed = (uint64)(uint32)(nNow - m_nStreamStart);
 
     if (m_eState == k_EDemoHostNetworkTest) {
-        uint64 nDue = nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1;
-        std::vector<uint8> payload;
-        for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
-            uint32 nAnnounceKbps = 0;
-            const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
-            if (nAnnounceKbps || m_nTestFramesSent == 0)
-                PaceNetworkTest(cubFrame ? m_NetworkTestPlan.GetRate() : 0);
-            if (nAnnounceKbps) {
-                CSetTargetBitrateMsg msgRate;
-                msgRate.set_bitrate(int32(nAnnounceKbps));
-                SendControl(k_EStreamControlSetTargetBitrate, msgRate);
-                LogEvent("network test target " + std::to_string(nAnnounceKbps));
-            }
-            if (!cubFrame) {
-                // Every frame is out: the client ends the test when none has come for a while.
-                m_nTestFramesTotal = 0;
-                LogEvent("network test sent " + std::to_string(m_nTestFramesSent));
-                break;
-            }
-            payload.assign(cubFrame, 0xA5);
-            SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
-        }
+        SendNetworkTestFrames(nNow, nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1);
         return;
     }
 

@@ -175,6 +175,9 @@ private:
     void TakeNetworkTestReport(const CStreamFrame &frame);
     // Paces the connection's data at k_nDemoHostTestPacePercent of nKbps (0: unpaced).
     void PaceNetworkTest(uint32 nKbps);
+    uint32 m_nTestPacedKbps = 0;
+    // The test frames due by nDue (and the rates the plan announces on the way).
+    void SendNetworkTestFrames(uint32 nNow, uint64 nDue);
 
     // Pairing: the latest granted key, set from another thread.
     std::mutex m_GrantMutex;
