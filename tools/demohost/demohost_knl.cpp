@@ -266,14 +266,23 @@ std::vector<HKelvoNetConnection> CDemoKNLConnections::AddPendingConnection(HKelv
 
 void CDemoKNLConnections::MarkAuthenticated(const CIPAndPort &addrStream)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    for (auto &entry : m_mapConnections) {
-        if (!entry.second.m_addr.BEqual(addrStream) || entry.second.m_bAuthenticated)
-            continue;
-        if (CountAuthenticatedLocked() < k_nDemoKNLMaxConnections)
-            entry.second.m_bAuthenticated = true;
-        return;
+    HKelvoNetConnection hBusy = k_HKelvoNetConnection_Invalid;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_mapConnections.begin(); it != m_mapConnections.end(); ++it) {
+            if (!it->second.m_addr.BEqual(addrStream) || it->second.m_bAuthenticated)
+                continue;
+            if (CountAuthenticatedLocked() < k_nDemoKNLMaxConnections) {
+                it->second.m_bAuthenticated = true;
+            } else {
+                hBusy = it->first;
+                m_mapConnections.erase(it);
+            }
+            break;
+        }
     }
+    if (hBusy != k_HKelvoNetConnection_Invalid)
+        m_pSockets->CloseConnection(hBusy, k_nDemoKNLCloseBusy, "host busy", false);
 }
 
 std::vector<HKelvoNetConnection> CDemoKNLConnections::ForgetExpiredPending(int64 msNow)

@@ -75,7 +75,7 @@ public:
     std::vector<HKelvoNetConnection> AddPendingConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote,
                                                           int64 msNow);
     // The connection of addrStream proved the stream's key: it takes a slot. With every slot held
-    // it stays pending (and ends at its deadline). Called on the stream layer's thread.
+    // it is forgotten and closed as busy instead. Called on the stream layer's thread.
     void MarkAuthenticated(const CIPAndPort &addrStream);
     // Pending connections past their deadline at msNow, forgotten: the caller closes them.
     std::vector<HKelvoNetConnection> ForgetExpiredPending(int64 msNow);
