@@ -44,8 +44,12 @@ void CKelvoNetworkConnectionBase::SNP_StatsPing(int nPingMS, const RecvPacketCon
     m_statsEndToEnd.m_ping.ReceivedPing(nPingMS, ctx.m_usecNow);
 }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64) { m_statsEndToEnd.m_pktNumInFlight = 0; }
+// What the acknowledged packet carried counts as reported now, so it falls due again only after
+// its interval. Clearing the packet alone left the statistics due at once again: every packet that
+// may carry them then did, and on a backup relay transport, which answers end-to-end statistics at
+// once, both ends answered each other's in a loop.
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64 usecNow) { m_statsEndToEnd.StatsInFlightAcked(usecNow); }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_statsEndToEnd.m_pktNumInFlight = 0; }
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_statsEndToEnd.StatsInFlightLost(); }
 
 } // namespace KelvoNetworkingSocketsLib

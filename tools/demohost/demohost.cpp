@@ -324,6 +324,7 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError, ISt
         pInner = OpenUDPTransport(m_Options.m_sAddress, (uint16)m_Options.m_nPort, &m_nPort, pError);
     if (!pInner)
         return false;
+    m_pKNLConnections = dynamic_cast<CDemoKNLConnections *>(pInner);
     m_pTransport = new CDemoImpairTransport(pInner, m_Options);
 
     LockStreamSocketManager();
@@ -364,6 +365,7 @@ void CDemoHost::Shutdown()
         }
         UnlockStreamSocketManager();
     }
+    m_pKNLConnections = nullptr;
     if (m_pTransport) {
         m_pTransport->Release();
         m_pTransport = nullptr;
@@ -429,6 +431,8 @@ void CDemoHost::OnDisconnected(CStreamConnection *pConnection)
 
 void CDemoHost::DropConnection()
 {
+    if (m_nTestPacedKbps)
+        PaceNetworkTest(0);
     if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest || m_eState == k_EDemoHostEnding)
         ++m_nSessionsServed;
     if (m_pConnection) {
@@ -505,6 +509,8 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
                              MessageText(StatsPrototype(nType), frame));
         if (nType == k_EStreamStatsDebugDump && !m_Options.m_sDebugDumpDir.empty())
             SaveDebugDump(frame);
+        if (nType == k_EStreamStatsFrameEvents && m_eState == k_EDemoHostNetworkTest)
+            TakeNetworkTestReport(frame);
         return;
     }
     if (nChannel >= k_EStreamChannelDataChannelStart && frame.BHasMessageType()) {
@@ -524,6 +530,31 @@ void CDemoHost::OnPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
         if (nChannel == m_nMicrophoneChannel)
             m_MicrophoneWav.AddPayload(frame.GetPayload(), (uint32)frame.GetPayloadSize());
     }
+}
+
+void CDemoHost::PaceNetworkTest(uint32 nKbps)
+{
+    // A frame's fragments spread over most of the frame's interval instead of leaving in one
+    // burst that a receiver's socket buffer cannot hold at the higher rates; 0 stops pacing.
+    const uint64 nBytesPerSecond = uint64(nKbps) * 1000 / 8 * k_nDemoHostTestPacePercent / 100;
+    m_nTestPacedKbps = nKbps;
+    if (m_pConnection)
+        m_pConnection->SetSendRate(int32(std::min<uint64>(nBytesPerSecond, INT32_MAX)));
+}
+
+void CDemoHost::TakeNetworkTestReport(const CStreamFrame &frame)
+{
+    CFrameStatsListMsg msg;
+    if (!frame.BParseMessage(msg))
+        return;
+    float flLoss = 0, flReceiveKbps = 0;
+    for (const CFrameStatAccumulatedValue &v : msg.accumulated_stats()) {
+        if (v.stat_type() == k_EFrameStatPacketLossPercentage)
+            flLoss = v.average();
+        else if (v.stat_type() == k_EFrameStatServerBitrateKbitPerSec)
+            flReceiveKbps = v.average();
+    }
+    m_NetworkTestPlan.OnClientReport(flLoss, flReceiveKbps);
 }
 
 void CDemoHost::WriteMicrophonePayload(const CStreamFrame &frame)
@@ -645,6 +676,9 @@ void CDemoHost::HandleAuthentication(CStreamFrame &frame)
              (bTokenGood ? "" : " bad-token") + (bVersionGood ? "" : " bad-version"));
     if (!bSucceeded || m_Options.m_nAuthVersion != k_EStreamVersionCurrent)
         return;  // the client gives up and disconnects
+    // Only a connection that proved the key holds one of the library's connection slots.
+    if (m_pKNLConnections)
+        m_pKNLConnections->MarkAuthenticated(m_pConnection->GetRemoteAddress());
 
     if (m_bNetworkTestSession) {
         m_eState = k_EDemoHostNetworkTest;
@@ -760,12 +794,15 @@ void CDemoHost::StartNetworkTest(CStreamFrame &frame)
     // A peer asks for these, so they are bounded: at most 100000 frames, 1..240 a second.
     m_nTestFramesTotal = std::min<uint32>(msg.frames(), 100000);
     m_nTestFrameRate = std::clamp<uint32>(msg.framerate() ? msg.framerate() : 60, 1, 240);
-    uint64 cubFrame = (uint64)msg.bitrate_kbps() * 1000 / 8 / m_nTestFrameRate;
-    m_cubTestFrame = (uint32)std::clamp<uint64>(cubFrame, 16, (uint64)VideoPayloadLimit(m_Options.m_nMTU, false));
+    // Frames as large as the rate asks (sent as fragmented messages), and in a bandwidth test at
+    // the rates of the search.
+    m_NetworkTestPlan.Start(msg.bandwidth_test(), msg.bitrate_kbps() > 0 ? uint32(msg.bitrate_kbps()) : 0, m_nTestFrameRate,
+                            m_nTestFramesTotal);
+    m_cubTestFrame = uint32(std::max<uint64>(uint64(m_NetworkTestPlan.GetRate()) * 1000 / 8 / m_nTestFrameRate, 16));
     m_nTestFramesSent = 0;
     m_nStreamStart = HostStreamTime();
     LogEvent("network test frames " + std::to_string(m_nTestFramesTotal) + " rate " + std::to_string(m_nTestFrameRate) +
-             " bytes " + std::to_string(m_cubTestFrame));
+             " bytes " + std::to_string(m_cubTestFrame) + (msg.bandwidth_test() ? " search" : ""));
 }
 
 void CDemoHost::EndStream(const char *pszReason)
@@ -825,15 +862,38 @@ void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp
     frame.Send(m_pConnection, false);
 }
 
+void CDemoHost::SendNetworkTestFrames(uint32 nNow, uint64 nDue)
+{
+    std::vector<uint8> payload;
+    for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
+        uint32 nAnnounceKbps = 0;
+        const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
+        const uint32 nPaceKbps = cubFrame ? m_NetworkTestPlan.GetRate() : 0;
+        if (nPaceKbps != m_nTestPacedKbps)
+            PaceNetworkTest(nPaceKbps);
+        if (nAnnounceKbps) {
+            CSetTargetBitrateMsg msgRate;
+            msgRate.set_bitrate(int32(nAnnounceKbps));
+            SendControl(k_EStreamControlSetTargetBitrate, msgRate);
+            LogEvent("network test target " + std::to_string(nAnnounceKbps));
+        }
+        if (!cubFrame) {
+            // Every frame is out: the client ends the test when none has come for a while.
+            m_nTestFramesTotal = 0;
+            LogEvent("network test sent " + std::to_string(m_nTestFramesSent));
+            return;
+        }
+        payload.assign(cubFrame, 0xA5);
+        SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
+    }
+}
+
 void CDemoHost::SendMedia(uint32 nNow)
 {
     uint64 nElapsed = (uint64)(uint32)(nNow - m_nStreamStart);
 
     if (m_eState == k_EDemoHostNetworkTest) {
-        uint64 nDue = std::min<uint64>(m_nTestFramesTotal, nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1);
-        std::vector<uint8> payload(m_cubTestFrame, 0xA5);
-        for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent)
-            SendDataPacket(k_nDemoHostNetworkTestChannel, (uint16)m_nTestFramesSent, nNow, payload.data(), payload.size());
+        SendNetworkTestFrames(nNow, nElapsed * m_nTestFrameRate / k_nStreamTimeSecond + 1);
         return;
     }
 

@@ -26,8 +26,10 @@
 #include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demomicwav.h"
 #include "tools/demohost/demohosthid.h"
+#include "tools/demohost/demohostnettest.h"
 
 class CDemoImpairTransport;
+class CDemoKNLConnections;
 class CStreamFrame;
 namespace google { namespace protobuf { class MessageLite; } }
 
@@ -50,6 +52,8 @@ enum EDemoHostSessionState
 
 // How long an ended stream waits for the client to acknowledge its stop messages (stream time).
 constexpr uint32 k_nDemoHostEndLinger = 0x10000;
+// The network test's frames are paced at this share (percent) of the test's rate.
+constexpr uint64 k_nDemoHostTestPacePercent = 125;
 // Keep-alive interval of a host stalling the negotiation (about 20 ms of stream time).
 constexpr uint32 k_nDemoHostStallKeepAliveInterval = 0x51F;
 
@@ -120,6 +124,9 @@ private:
 
     CDemoHostOptions m_Options;
     CDemoImpairTransport *m_pTransport = nullptr;
+    // The library connections under m_pTransport (--knl, --qrn), told when a peer proved the
+    // stream's key; null over plain UDP. Lives as long as m_pTransport.
+    CDemoKNLConnections *m_pKNLConnections = nullptr;
     CStreamConnection *m_pListener = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     uint16 m_nPort = 0;
@@ -163,6 +170,14 @@ private:
     uint32 m_nTestFramesSent = 0;
     uint32 m_nTestFrameRate = 60;
     uint32 m_cubTestFrame = 0;
+    // Frame sizes and the bandwidth search; the client's once-a-second reports feed it.
+    CDemoNetworkTestPlan m_NetworkTestPlan;
+    void TakeNetworkTestReport(const CStreamFrame &frame);
+    // Paces the connection's data at k_nDemoHostTestPacePercent of nKbps (0: unpaced).
+    void PaceNetworkTest(uint32 nKbps);
+    uint32 m_nTestPacedKbps = 0;
+    // The test frames due by nDue (and the rates the plan announces on the way).
+    void SendNetworkTestFrames(uint32 nNow, uint64 nDue);
 
     // Pairing: the latest granted key, set from another thread.
     std::mutex m_GrantMutex;

@@ -122,6 +122,7 @@ public:
     {
         m_pUtils->Poll(nTimeoutMs);
         m_pSockets->RunCallbacks();
+        CloseUnauthenticated(ForgetExpiredPending(SteadyMilliseconds()));
         return BReceiveWaiting();
     }
 
@@ -160,14 +161,22 @@ private:
         for (EKelvoNetworkingConfigValue eValue : {k_EKelvoNetworkingConfig_SendRateMin, k_EKelvoNetworkingConfig_SendRateMax})
             m_pUtils->SetConfigValue(eValue, k_EKelvoNetworkingConfigScope_Connection, intptr_t(hConn),
                                      k_EKelvoNetworkingConfigType_Int32, &k_nSendRate);
-        if (!BAddConnection(hConn, info.m_addrRemote)) {
-            m_pSockets->CloseConnection(hConn, k_nDemoKNLCloseBusy, "host busy", false);
-            return;
-        }
+        CloseUnauthenticated(AddPendingConnection(hConn, info.m_addrRemote, SteadyMilliseconds()));
         if (m_pSockets->AcceptConnection(hConn) != k_EResultOK) {
             ForgetConnection(hConn);
             m_pSockets->CloseConnection(hConn, 0, nullptr, false);
         }
+    }
+
+    void CloseUnauthenticated(const std::vector<HKelvoNetConnection> &vec)
+    {
+        for (HKelvoNetConnection hConn : vec)
+            m_pSockets->CloseConnection(hConn, k_nDemoKNLCloseUnauthenticated, "not authenticated", false);
+    }
+
+    static int64 SteadyMilliseconds()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     IKelvoNetworkingSockets *const m_pSockets;
@@ -205,13 +214,90 @@ CDemoKNLConnections::~CDemoKNLConnections()
         p->Release();
 }
 
+int CDemoKNLConnections::CountAuthenticatedLocked() const
+{
+    int n = 0;
+    for (const auto &entry : m_mapConnections)
+        n += entry.second.m_bAuthenticated;
+    return n;
+}
+
 bool CDemoKNLConnections::BAddConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if ((int)m_mapConnections.size() >= k_nDemoKNLMaxConnections)
+    if (CountAuthenticatedLocked() >= k_nDemoKNLMaxConnections)
         return false;
-    m_mapConnections[hConn] = ToStreamAddress(addrRemote);
+    m_mapConnections[hConn] = Carried{ ToStreamAddress(addrRemote), true, 0 };
     return true;
+}
+
+std::vector<HKelvoNetConnection> CDemoKNLConnections::AddPendingConnection(HKelvoNetConnection hConn,
+                                                                           const KelvoNetworkingIPAddr &addrRemote, int64 msNow)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const CIPAndPort addr = ToStreamAddress(addrRemote);
+    std::vector<HKelvoNetConnection> vecGiveWay;
+    // The oldest pending connection, of the newcomer's address (bSameAddress) or of any.
+    const auto oldestPending = [&](bool bSameAddress, int *pnCount) {
+        auto itOldest = m_mapConnections.end();
+        *pnCount = 0;
+        for (auto it = m_mapConnections.begin(); it != m_mapConnections.end(); ++it) {
+            if (it->second.m_bAuthenticated || (bSameAddress && !it->second.m_addr.BEqual(addr, true)))
+                continue;
+            ++*pnCount;
+            if (itOldest == m_mapConnections.end() || it->second.m_msAccepted < itOldest->second.m_msAccepted)
+                itOldest = it;
+        }
+        return itOldest;
+    };
+    for (bool bSameAddress : { true, false }) {
+        const int nLimit = bSameAddress ? k_nDemoKNLPendingPerAddress : k_nDemoKNLMaxPending;
+        for (int n = 0;;) {
+            const auto it = oldestPending(bSameAddress, &n);
+            if (n < nLimit)
+                break;
+            vecGiveWay.push_back(it->first);
+            m_mapConnections.erase(it);
+        }
+    }
+    m_mapConnections[hConn] = Carried{ addr, false, msNow };
+    return vecGiveWay;
+}
+
+void CDemoKNLConnections::MarkAuthenticated(const CIPAndPort &addrStream)
+{
+    HKelvoNetConnection hBusy = k_HKelvoNetConnection_Invalid;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_mapConnections.begin(); it != m_mapConnections.end(); ++it) {
+            if (!it->second.m_addr.BEqual(addrStream) || it->second.m_bAuthenticated)
+                continue;
+            if (CountAuthenticatedLocked() < k_nDemoKNLMaxConnections) {
+                it->second.m_bAuthenticated = true;
+            } else {
+                hBusy = it->first;
+                m_mapConnections.erase(it);
+            }
+            break;
+        }
+    }
+    if (hBusy != k_HKelvoNetConnection_Invalid)
+        m_pSockets->CloseConnection(hBusy, k_nDemoKNLCloseBusy, "host busy", false);
+}
+
+std::vector<HKelvoNetConnection> CDemoKNLConnections::ForgetExpiredPending(int64 msNow)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<HKelvoNetConnection> vec;
+    for (auto it = m_mapConnections.begin(); it != m_mapConnections.end();) {
+        if (!it->second.m_bAuthenticated && msNow - it->second.m_msAccepted >= k_msDemoKNLAuthDeadline) {
+            vec.push_back(it->first);
+            it = m_mapConnections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return vec;
 }
 
 void CDemoKNLConnections::ForgetConnection(HKelvoNetConnection hConn)
@@ -244,7 +330,7 @@ bool CDemoKNLConnections::BReceiveWaiting()
                 CStreamPacket *pPacket = m_queueReceived.size() < k_nDemoKNLMaxQueuedPackets ? new CStreamPacket : nullptr;
                 if (pPacket && pPacket->EnsureCapacity(pMessage->m_cbSize) && pPacket->SetDataSize(pMessage->m_cbSize)) {
                     memcpy(pPacket->GetData(), pMessage->m_pPayload, size_t(pMessage->m_cbSize));
-                    pPacket->SetAddress(entry.second);
+                    pPacket->SetAddress(entry.second.m_addr);
                     m_queueReceived.push_back(pPacket);
                 } else if (pPacket) {
                     pPacket->Release();
@@ -282,7 +368,7 @@ EStreamSendResult CDemoKNLConnections::SendPacket(CStreamPacket *pPacket)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (const auto &entry : m_mapConnections)
-            if (entry.second.BEqual(pPacket->GetAddress()))
+            if (entry.second.m_addr.BEqual(pPacket->GetAddress()))
                 hConn = entry.first;
     }
     if (hConn == k_HKelvoNetConnection_Invalid)

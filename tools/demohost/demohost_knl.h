@@ -19,13 +19,22 @@
 #include "kutil/ipaddress.h"
 #include "streaming/common/streamtransport.h"
 
-// Connections the host keeps at once; a further one is closed at once (the stream layer serves
-// one client at a time anyway).
+// Connections that proved the stream's key the host keeps at once (its stream slots); a further
+// one is closed (the stream layer serves one client at a time anyway).
 constexpr int k_nDemoKNLMaxConnections = 8;
+// A connection the library accepted holds no slot until its peer proves the stream's key (the
+// stream layer's authentication); until then it waits at most this long, and at most
+// k_nDemoKNLPendingPerAddress of one address and k_nDemoKNLMaxPending in all wait, the oldest
+// giving way to a newcomer, so handshakes alone can neither fill the slots nor keep a client out.
+constexpr int64 k_msDemoKNLAuthDeadline = 10000;
+constexpr int k_nDemoKNLPendingPerAddress = 3;
+constexpr int k_nDemoKNLMaxPending = 16;
 // Received packets queued at most between two receive passes; more are dropped.
 constexpr size_t k_nDemoKNLMaxQueuedPackets = 4096;
 // Close reason of a connection refused because the host has k_nDemoKNLMaxConnections.
 constexpr int k_nDemoKNLCloseBusy = 1002;
+// Close reason of a connection that did not prove the stream's key in time, or gave way.
+constexpr int k_nDemoKNLCloseUnauthenticated = 1003;
 
 // Stream packets over library connections, one unreliable message each: a received message
 // becomes a packet from its connection's remote address (as the connection had it when added),
@@ -56,9 +65,20 @@ public:
     // (it ended, or was never added), WouldBlock while its send queue is full.
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
 
-    // Carries hConn's messages from now on. False, with nothing added, when
-    // k_nDemoKNLMaxConnections are carried already.
+    // Carries hConn's messages from now on, holding a slot. False, with nothing added, when
+    // k_nDemoKNLMaxConnections slots are held already.
     bool BAddConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote);
+    // Carries hConn's messages from now on (msNow, a steady clock) without a slot, until its peer
+    // proves the stream's key (MarkAuthenticated) or k_msDemoKNLAuthDeadline passes. Connections
+    // that gave way to it (past k_nDemoKNLPendingPerAddress of its address or k_nDemoKNLMaxPending
+    // in all, oldest first) are forgotten and returned: the caller closes them.
+    std::vector<HKelvoNetConnection> AddPendingConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote,
+                                                          int64 msNow);
+    // The connection of addrStream proved the stream's key: it takes a slot. With every slot held
+    // it is forgotten and closed as busy instead. Called on the stream layer's thread.
+    void MarkAuthenticated(const CIPAndPort &addrStream);
+    // Pending connections past their deadline at msNow, forgotten: the caller closes them.
+    std::vector<HKelvoNetConnection> ForgetExpiredPending(int64 msNow);
     // Stops carrying hConn (the caller closes it).
     void ForgetConnection(HKelvoNetConnection hConn);
     // Every connection carried, forgotten: the caller closes them.
@@ -78,7 +98,14 @@ private:
     // Guards the connections and the queue.
     std::mutex m_Mutex;
     std::condition_variable m_condQueued;
-    std::map<HKelvoNetConnection, CIPAndPort> m_mapConnections;
+    struct Carried
+    {
+        CIPAndPort m_addr;
+        bool m_bAuthenticated = false;
+        int64 m_msAccepted = 0; // while pending
+    };
+    int CountAuthenticatedLocked() const;
+    std::map<HKelvoNetConnection, Carried> m_mapConnections;
     std::deque<CStreamPacket *> m_queueReceived;
 };
 
