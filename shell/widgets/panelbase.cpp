@@ -140,6 +140,9 @@ void CPanelBase::SetContent(QWidget *pContent, CFocusGrid *pGrid)
     if (m_pBackButton && m_pHelpButton && m_pNextButton && m_pCloseButton)
         m_pFocusGrid->InsertFirstRow({m_pBackButton, m_pHelpButton, m_pNextButton, m_pCloseButton});
 
+    // Content built while a dialog shows goes under it: the dialog stays on top.
+    if (m_pDialog)
+        m_pDialog->raise();
     QTimer::singleShot(0, this, &CPanelBase::OnUpdateFocus);
 }
 
@@ -159,7 +162,9 @@ void CPanelBase::SetSelection(QWidget *pWidget)
         SetStyleProperty(m_pSelection, "state", "normal");
     m_pSelection = pWidget;
     if (pWidget) {
-        pWidget->setFocus(Qt::OtherFocusReason);
+        // A shown dialog keeps the keyboard focus; the selection takes it when the dialog goes.
+        if (!BDialogShown())
+            pWidget->setFocus(Qt::OtherFocusReason);
         SetStyleProperty(pWidget, "state", "selected");
     }
     QTimer::singleShot(k_nSelectionUpdateDelayMS, Qt::PreciseTimer, this, SLOT(OnSelectionUpdated()));
@@ -186,8 +191,18 @@ void CPanelBase::HideDialog()
 
 void CPanelBase::OnDialogHidden(CPanelDialog *pDialog)
 {
-    if (pDialog == m_pDialog)
-        m_pDialog = nullptr;
+    if (pDialog != m_pDialog)
+        return;
+    m_pDialog = nullptr;
+    // The widget that had the focus when the dialog came may be gone with a rebuilt content:
+    // the focus comes back to the panel's selection (or the panel).
+    if (isVisible())
+        OnUpdateFocus();
+}
+
+bool CPanelBase::BDialogShown() const
+{
+    return m_pDialog && m_pDialog->isVisible();
 }
 
 void CPanelBase::controllerEvent(QControllerEvent *pEvent)
@@ -253,6 +268,11 @@ void CPanelBase::OnActionHelp() {}
 
 void CPanelBase::OnUpdateFocus()
 {
+    // A focus reset queued by a content rebuild never takes the focus from a shown dialog.
+    if (BDialogShown()) {
+        m_pDialog->raise();
+        return;
+    }
     if (m_pSelection)
         m_pSelection->setFocus(Qt::OtherFocusReason);
     else

@@ -1,0 +1,199 @@
+// kelvolink itself under Xvfb, driven by xdotool as a keyboard and mouse user drives it, read back
+// from screenshots: the failure dialog of "Other Computer" with the pairing service unreachable
+// goes away after Return on OK or a click on it, Escape leaves it (and the panel behind it)
+// alone, and afterwards the keys act on the panel again. Screenshots go to
+// build/test-artifacts/shell-seen/.
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/xvfbdisplay.h"
+
+namespace {
+
+QString ArtifactDir()
+{
+    QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
+    QDir().mkpath(sDir);
+    return sDir;
+}
+
+QString RunTool(const QString &sProgram, const QStringList &args)
+{
+    QProcess process;
+    process.start(sProgram, args);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The dialog box's own colour filling the middle of the window: the dialog is on the screen.
+int DialogBoxPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+        for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == 0x1b2838;
+    return n;
+}
+
+// The centre of the pixels of the selected-button colour inside the middle of the window (the
+// dialog's OK); (-1, -1) when there are none.
+QPoint SelectedButtonCentre(const QImage &image)
+{
+    qint64 nX = 0, nY = 0, n = 0;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            if (qAbs(qRed(image.pixel(x, y)) - 0x00) < 12 && qAbs(qGreen(image.pixel(x, y)) - 0x99) < 12 &&
+                qAbs(qBlue(image.pixel(x, y)) - 0xE6) < 12) {
+                nX += x;
+                nY += y;
+                ++n;
+            }
+    return n ? QPoint(int(nX / n), int(nY / n)) : QPoint(-1, -1);
+}
+
+class ShellSeenXvfb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.BValid());
+        ASSERT_TRUE(m_dir.isValid());
+        QDir().mkpath(m_dir.path() + "/config/Tarvo Corporation");
+        QDir().mkpath(m_dir.path() + "/data");
+        QFile config(m_dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        // The pairing service's directory is a closed loopback port: "Other Computer" fails at once.
+        config.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n"
+                     "webAPIHost=127.0.0.1:1\nwelcomeShown=true\nactiveHostSet=true\n");
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(m_display.Display()));
+        env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        env.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        qputenv("DISPLAY", m_display.Display().c_str());
+        m_kelvolink.setProcessEnvironment(env);
+        m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
+        m_kelvolink.start(KL_KELVOLINK, {"--windowed", "--size", "1280x720"});
+        ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
+        ASSERT_TRUE(WaitFor([&] {
+            m_sWindow = RunTool("xdotool", {"search", "--pid", QString::number(m_kelvolink.processId())}).split('\n').last();
+            return !m_sWindow.isEmpty();
+        }));
+    }
+    void TearDown() override
+    {
+        if (m_kelvolink.state() != QProcess::NotRunning) {
+            m_kelvolink.terminate();
+            if (!m_kelvolink.waitForFinished(30000))
+                m_kelvolink.kill();
+            m_kelvolink.waitForFinished(30000);
+        }
+    }
+    static bool WaitFor(const std::function<bool()> &fn, int nMs = 90000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!fn()) {
+            if (timer.elapsed() > nMs)
+                return false;
+            QThread::msleep(200);
+        }
+        return true;
+    }
+    void Key(const char *pszKey)
+    {
+        RunTool("xdotool", {"windowfocus", "--sync", m_sWindow});
+        RunTool("xdotool", {"key", pszKey});
+        QThread::msleep(300);
+    }
+    QImage Shot(const QString &sName = QString())
+    {
+        QString sPath = sName.isEmpty() ? m_dir.path() + "/shot.png" : ArtifactDir() + "/" + sName + ".png";
+        RunTool("import", {"-window", "root", "-crop", "1280x720+0+0", "+repage", sPath});
+        return QImage(sPath).convertToFormat(QImage::Format_RGB32);
+    }
+    QString Read(const QImage &image)
+    {
+        QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+        gray.invertPixels();
+        const QString sPath = m_dir.path() + "/ocr.png";
+        gray.save(sPath);
+        return RunTool("tesseract", {sPath, "-", "--psm", "6"}).simplified();
+    }
+    bool WaitForText(const char *pszText, const QString &sShot)
+    {
+        bool bSeen = WaitFor([&] { return Read(Shot()).contains(pszText); });
+        Shot(sShot);
+        return bSeen;
+    }
+    // From the main panel to the failure dialog of "Other Computer", by keys.
+    void OpenFailureDialog(const QString &sPrefix)
+    {
+        ASSERT_TRUE(WaitForText("Stream games from your computer", sPrefix + "-0-main"));
+        Key("Return"); // no host yet: Start Playing opens the computers list
+        ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-1-list"));
+        m_nListBox = DialogBoxPixels(Shot());
+        Key("Right");
+        Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) > m_nListBox + 20000; }, 30000));
+        const QString sText = Read(Shot(sPrefix + "-2-dialog"));
+        EXPECT_TRUE(sText.contains("Can't pair with Kelvo")) << sText.toStdString();
+        // Escape is B: an OK-only dialog ignores it, and the list behind it must not act on it.
+        Key("Escape");
+        EXPECT_GT(DialogBoxPixels(Shot(sPrefix + "-3-after-escape")), m_nListBox + 20000) << "Escape closed the dialog";
+    }
+    // The dialog is gone from the screen, the list is back, and the next Return acts on the list
+    // (its selected "Rescan" starts a scan): the keys reach the panel again.
+    void ExpectClosedAndPanelFocused(const QString &sPrefix)
+    {
+        ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) <= m_nListBox + 100; }, 30000)) << "the dialog stays";
+        ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-4-closed"));
+        Key("Return");
+        EXPECT_TRUE(WaitForText("Scanning", sPrefix + "-5-keys-reach-the-panel"));
+    }
+
+    CXvfbDisplay m_display{"1920x1080x24"};
+    QTemporaryDir m_dir;
+    QProcess m_kelvolink;
+    QString m_sWindow;
+    int m_nListBox = 0;
+};
+
+} // namespace
+
+TEST_F(ShellSeenXvfb, FailureDialogGoesAfterReturnOnOK)
+{
+    OpenFailureDialog("xvfb-return");
+    Key("Return");
+    ExpectClosedAndPanelFocused("xvfb-return");
+}
+
+TEST_F(ShellSeenXvfb, FailureDialogGoesAfterAClickOnOK)
+{
+    OpenFailureDialog("xvfb-click");
+    const QPoint ok = SelectedButtonCentre(Shot());
+    ASSERT_GE(ok.x(), 0) << "no selected OK button on the screen";
+    RunTool("xdotool", {"mousemove", QString::number(ok.x()), QString::number(ok.y())});
+    RunTool("xdotool", {"click", "1"});
+    ExpectClosedAndPanelFocused("xvfb-click");
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
