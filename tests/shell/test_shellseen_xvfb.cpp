@@ -13,8 +13,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
 
 namespace {
@@ -65,29 +68,38 @@ class ShellSeenXvfb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_display.BValid());
         ASSERT_TRUE(m_dir.isValid());
+        // The pairing service's directory is a closed loopback port: "Other Computer" fails at once.
+        StartKelvolink("welcomeShown=true\nactiveHostSet=true\n");
+    }
+    // Xvfb, then kelvolink on it with the web hosts at a closed loopback port and sExtraSettings
+    // (lines of its settings store) added.
+    void StartKelvolink(const char *pszExtraSettings)
+    {
+        m_pDisplay = std::make_unique<CXvfbDisplay>("1920x1080x24");
+        ASSERT_TRUE(m_pDisplay->BValid());
         QDir().mkpath(m_dir.path() + "/config/Tarvo Corporation");
         QDir().mkpath(m_dir.path() + "/data");
         QFile config(m_dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        // The pairing service's directory is a closed loopback port: "Other Computer" fails at once.
         config.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n"
-                     "webAPIHost=127.0.0.1:1\nwelcomeShown=true\nactiveHostSet=true\n");
+                     "webAPIHost=127.0.0.1:1\n");
+        config.write(pszExtraSettings);
         config.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(m_display.Display()));
+        env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
         env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
         env.insert("XDG_DATA_HOME", m_dir.path() + "/data");
         env.insert("SDL_AUDIODRIVER", "dummy");
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("LSAN_OPTIONS", "detect_leaks=0");
         env.remove("WAYLAND_DISPLAY");
-        qputenv("DISPLAY", m_display.Display().c_str());
         m_kelvolink.setProcessEnvironment(env);
         m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
         m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
         m_kelvolink.start(KL_KELVOLINK, {"--windowed", "--size", "1280x720"});
         ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
+        qputenv("DISPLAY", m_pDisplay->Display().c_str());
         ASSERT_TRUE(WaitFor([&] {
             m_sWindow = RunTool("xdotool", {"search", "--pid", QString::number(m_kelvolink.processId())}).split('\n').last();
             return !m_sWindow.isEmpty();
@@ -165,7 +177,7 @@ protected:
         EXPECT_TRUE(WaitForText("Scanning", sPrefix + "-5-keys-reach-the-panel"));
     }
 
-    CXvfbDisplay m_display{"1920x1080x24"};
+    std::unique_ptr<CXvfbDisplay> m_pDisplay;
     QTemporaryDir m_dir;
     QProcess m_kelvolink;
     QString m_sWindow;
@@ -189,6 +201,113 @@ TEST_F(ShellSeenXvfb, FailureDialogGoesAfterAClickOnOK)
     RunTool("xdotool", {"mousemove", QString::number(ok.x()), QString::number(ok.y())});
     RunTool("xdotool", {"click", "1"});
     ExpectClosedAndPanelFocused("xvfb-click");
+}
+
+namespace {
+
+const char k_szInnerRunVariable[] = "KL_SHELLSEEN_ROAD_INNER";
+const char k_szHostAddress[] = "127.0.0.73";
+const uint64_t k_ulHost = 0x4b4c000000000e61ull;
+
+bool BInnerRun() { return qgetenv(k_szInnerRunVariable) == "1"; }
+
+// The known-server folder name of a client id: its 8 bytes least significant first, as hex.
+QString KnownServerFolder(uint64_t ulID)
+{
+    QString s;
+    for (int i = 0; i < 8; ++i)
+        s += QStringLiteral("%1").arg(unsigned(ulID >> (8 * i)) & 0xFF, 2, 16, QChar('0'));
+    return s;
+}
+
+// Pixels of the green ready mark (the host row's check mark) in the main panel's status area.
+int ReadyMarkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height() / 2; ++y)
+        for (int x = 0; x < image.width() / 2; ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            n += qGreen(rgb) > 130 && qRed(rgb) < 140 && qBlue(rgb) < 90;
+        }
+    return n;
+}
+
+// Plain kelvolink in a network namespace with only loopback up (no broadcast route), the demo
+// host on a loopback address of its own that the client's known-server record names.
+class ShellSeenLoopbackRoad : public ShellSeenXvfb
+{
+protected:
+    void SetUp() override
+    {
+        if (!BInnerRun())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(system("ip link set lo up"), 0);
+        ASSERT_EQ(RunTool("ip", {"-4", "route", "show", "table", "main"}), "") << "a route besides loopback";
+        m_host.setProcessChannelMode(QProcess::MergedChannels);
+        m_host.setStandardOutputFile(m_dir.path() + "/host.out");
+        m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
+                     {"--address", k_szHostAddress, "--duration", "15", "--discovery", "--discovery-id", QString::number(k_ulHost),
+                      "--discovery-name", "demohost", "--discovery-ip", k_szHostAddress, "--discovery-bind", k_szHostAddress,
+                      "--discovery-log", m_dir.path() + "/host.log", "--message-log", m_dir.path() + "/stream.log",
+                      "--pairing", "--pairing-store", m_dir.path() + "/hostkeys", "--pairing-pin-file", m_dir.path() + "/pin",
+                      "--pairing-grant-key-file", m_dir.path() + "/granted"});
+        ASSERT_TRUE(m_host.waitForStarted(60000));
+        ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
+        const QString sRecord = m_dir.path() + "/data/Tarvo Corporation/KelvoLink/" + KnownServerFolder(k_ulHost);
+        QDir().mkpath(sRecord);
+        QFile addresses(sRecord + "/network_addresses.txt");
+        ASSERT_TRUE(addresses.open(QIODevice::WriteOnly));
+        addresses.write(QByteArray(k_szHostAddress) + "\n");
+        addresses.close();
+        const std::string sSettings = "welcomeShown=true\nactiveHostSet=true\nactiveHostName=demohost\nactiveHostClientID=" +
+                                      std::to_string(k_ulHost) + "\n";
+        StartKelvolink(sSettings.c_str());
+    }
+    void TearDown() override
+    {
+        ShellSeenXvfb::TearDown();
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.terminate();
+            if (!m_host.waitForFinished(30000))
+                m_host.kill();
+            m_host.waitForFinished(30000);
+        }
+    }
+    QString HostOutput() const
+    {
+        QFile f(m_dir.path() + "/host.out");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QProcess m_host;
+};
+
+} // namespace
+
+// Where broadcasts cannot be sent, plain kelvolink still finds its known host: the main panel
+// shows it ready (its check mark, no "Unavailable" or "Offline"), and the host heard the client.
+TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRoute)
+{
+    if (!BInnerRun()) {
+        bool bPassed = false;
+        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
+                                                          "ShellSeenLoopbackRoad.*", &bPassed);
+        EXPECT_TRUE(bPassed) << sOutput;
+        return;
+    }
+    ASSERT_TRUE(WaitForText("Stream games from your computer", "road-loopback-0-main"));
+    QString sText;
+    const bool bReady = WaitFor([&] {
+        const QImage shot = Shot();
+        sText = Read(shot);
+        return sText.contains("demohost") && !sText.contains("Unavailable") && !sText.contains("Offline") &&
+               ReadyMarkPixels(shot) > 200;
+    });
+    Shot("road-loopback-1-host-found");
+    EXPECT_TRUE(bReady) << sText.toStdString();
+    QFile log(m_dir.path() + "/host.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("discovery\t127.")) << "the host never heard a request";
 }
 
 int main(int argc, char **argv)
