@@ -391,6 +391,67 @@ TEST_F(ShellSeen, SupportAddressesComeFromSettings)
     }
 }
 
+// The shell by gamepad alone (an SDL2 virtual pad): main panel, settings menu, controllers,
+// streaming settings and its page of options, support, and back, each screen saved.
+TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    CShellVirtualPad pad(0x045E, 0x028E);
+    ASSERT_TRUE(pad.BValid()) << SDL_GetError();
+    ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetShellSystem()->m_pControllerManager->GetControllerCount() == 1; }));
+    QTest::qWait(int(CControllerManager::k_unIgnoreInputWindowMS) + 100);
+    auto Press = [&](std::initializer_list<int> buttons) {
+        for (int nButton : buttons) {
+            pad.SetButton(nButton, true);
+            SDL_PumpEvents();
+            pad.SetButton(nButton, false);
+            SDL_PumpEvents();
+            QTest::qWait(40);
+            Settle();
+        }
+    };
+    constexpr int A = SDL_CONTROLLER_BUTTON_A, B = SDL_CONTROLLER_BUTTON_B, Up = SDL_CONTROLLER_BUTTON_DPAD_UP,
+                  Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                  Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    Save(Root(), "pad-0-main");
+    Press({Up, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
+    Save(Root(), "pad-1-settings");
+    Press({Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelControllers);
+    Save(Root(), "pad-2-controllers");
+    Press({B});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
+    auto *pSettings = qobject_cast<CPanelBase *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pSettings, nullptr);
+    EXPECT_EQ(pSettings->Selection()->objectName(), "ControllerSettings");
+    Press({Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelStreaming);
+    auto *pStreaming = qobject_cast<CPanelStreaming *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pStreaming, nullptr);
+    Save(Root(), "pad-3-streaming-presets");
+    EXPECT_EQ(pStreaming->Selection(), pStreaming->CustomizeButton());
+    Press({A});
+    ASSERT_EQ(pStreaming->Page(), 1);
+    CSettingsOptionWidget *pVideo = pStreaming->Option("Video");
+    ASSERT_NE(pVideo, nullptr);
+    const QString sVideo = pVideo->CurrentText();
+    Press({Right});
+    EXPECT_NE(pVideo->CurrentText(), sVideo);
+    Save(Root(), "pad-4-streaming-options");
+    Press({Left});
+    EXPECT_EQ(pVideo->CurrentText(), sVideo);
+    Press({B, B, B});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
+    Press({Up, Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+    Save(Root(), "pad-5-support");
+    Press({B});
+    EXPECT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
+    Save(Root(), "pad-6-main-again");
+}
+
 // Stream options given without the streaming_client command are reported, and the usage names it.
 TEST(ShellSeenCommandLine, UnknownArgumentsAreReportedAndHelpNamesTheStreamCommand)
 {
