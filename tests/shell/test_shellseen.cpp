@@ -25,6 +25,7 @@
 #include "shell/widgets/paneldialog.h"
 #include "shell/widgets/pinentry.h"
 #include "shell/widgets/settingsoptionwidget.h"
+#include "tests/common/selfrerun.h"
 #include "tests/shell/shelltestenv.h"
 #include "tests/shell/widgets/virtualgamepad.h"
 
@@ -56,14 +57,13 @@ QString ReadText(QImage image, int nPSM, const QString &sWhitelist = QString(), 
         image = image.scaled(image.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QString sPath = QDir::tempPath() + QStringLiteral("/kl-ocr-%1.png").arg(QCoreApplication::applicationPid());
     image.save(sPath);
-    QStringList args = {sPath, "-", "--psm", QString::number(nPSM)};
+    // popen (a spawn, not a fork of this threaded process: ThreadSanitizer refuses those).
+    std::string sCommand = "tesseract '" + sPath.toStdString() + "' - --psm " + std::to_string(nPSM);
     if (!sWhitelist.isEmpty())
-        args << "-c" << "tessedit_char_whitelist=" + sWhitelist;
-    QProcess tesseract;
-    tesseract.start("tesseract", args);
-    tesseract.waitForFinished(60000);
+        sCommand += " -c tessedit_char_whitelist=" + sWhitelist.toStdString();
+    const std::string sText = RunCommandOutput(sCommand + " 2>/dev/null");
     QFile::remove(sPath);
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
+    return QString::fromStdString(sText).simplified();
 }
 
 // The one glyph a key shows, read by tesseract: the bright strokes cropped to their bounds, drawn

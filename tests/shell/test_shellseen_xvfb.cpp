@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -137,13 +138,14 @@ protected:
         RunTool("import", {"-window", "root", "-crop", "1280x720+0+0", "+repage", sPath});
         return QImage(sPath).convertToFormat(QImage::Format_RGB32);
     }
-    QString Read(const QImage &image)
+    // nPSM: tesseract's page layout; 6 a block of text, 11 sparse text (a large number alone).
+    QString Read(const QImage &image, int nPSM = 6)
     {
         QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
         gray.invertPixels();
         const QString sPath = m_dir.path() + "/ocr.png";
         gray.save(sPath);
-        return RunTool("tesseract", {sPath, "-", "--psm", "6"}).simplified();
+        return RunTool("tesseract", {sPath, "-", "--psm", QString::number(nPSM)}).simplified();
     }
     bool WaitForText(const char *pszText, const QString &sShot)
     {
@@ -308,6 +310,29 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
     QFile log(m_dir.path() + "/host.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("discovery\t127.")) << "the host never heard a request";
+    ASSERT_TRUE(bReady);
+
+    // On to a stream: Start Playing, the PIN read off the screen and typed on the host, the
+    // network test's result answered, the stream, and the main panel again afterwards.
+    Key("Return");
+    QString sPIN;
+    ASSERT_TRUE(WaitFor([&] {
+        const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot("road-loopback-2-pin"), 11));
+        sPIN = match.hasMatch() ? match.captured(1) : QString();
+        return !sPIN.isEmpty();
+    })) << "no PIN on the screen";
+    QFile pin(m_dir.path() + "/pin");
+    ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+    pin.write(sPIN.toUtf8() + "\n");
+    pin.close();
+    ASSERT_TRUE(WaitForText("Network Test Complete", "road-loopback-3-network-test"));
+    Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted";
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shot = Shot();
+        return Read(shot).contains("Stream games from your computer") && ReadyMarkPixels(shot) > 200;
+    })) << "no main panel with the host ready after the stream";
+    Shot("road-loopback-4-main-after-stream");
 }
 
 int main(int argc, char **argv)
