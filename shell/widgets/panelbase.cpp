@@ -7,6 +7,7 @@
 #include "shell/widgets/paneldialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTimer>
 #include <QtDebug>
 
@@ -194,9 +195,10 @@ void CPanelBase::OnDialogHidden(CPanelDialog *pDialog)
     if (pDialog != m_pDialog)
         return;
     m_pDialog = nullptr;
-    // The widget that had the focus when the dialog came may be gone with a rebuilt content:
-    // the focus comes back to the panel's selection (or the panel).
-    if (isVisible())
+    // The dialog gave the focus back to the widget that had it; when that one went with a
+    // rebuilt content, the focus comes back to the panel's selection (or the panel).
+    QWidget *pFocus = QApplication::focusWidget();
+    if (isVisible() && (!pFocus || !isAncestorOf(pFocus)))
         OnUpdateFocus();
 }
 
