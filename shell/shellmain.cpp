@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 
+#include "kbase/dbg.h"
 #include "shell/core/shellfiles.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
@@ -67,6 +69,18 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
     return true;
 }
 
+// Arguments the shell does not know open the shell all the same (they go on to the stream client
+// with the next hand-over); the user is told, on standard error and in the log, so that stream
+// options given without the streaming_client command do not vanish without a word.
+static void ReportUnknownArguments(const std::string &sUnknown)
+{
+    if (sUnknown.empty())
+        return;
+    PrintStderr("kelvolink: not shell options: %s (to run a stream from the command line: kelvolink %s OPTIONS...)\n",
+                sUnknown.c_str(), k_pszStreamingClientCommand);
+    LogWarning("Command-line arguments the shell does not know: %s\n", sUnknown.c_str());
+}
+
 int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
 {
     putenv(g_szGameIdEnvironment);
@@ -87,10 +101,12 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
 
     bool bUpdate = true;
     bool bAutoConnect = false;
+    std::string sUnknown;
     for (int i = 1; i < argc; ++i) {
         const char *pszArg = argv[i];
         bool bHasValue = i + 1 < argc;
         if (!strcmp(pszArg, "--version")) {
+            ReportUnknownArguments(sUnknown);
             puts(VersionText().toUtf8().constData());
             return 0;
         } else if (!strcmp(pszArg, "--skip-update")) {
@@ -114,11 +130,17 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
         } else if (!strcmp(pszArg, "--autoconnect")) {
             bAutoConnect = true;
         } else if (!strcmp(pszArg, "--help")) {
+            ReportUnknownArguments(sUnknown);
             qInfo().noquote() << "Usage:" << argv[0] << "[--autoconnect]" << "[--fullscreen]" << "[--windowed]"
                               << "[--size WxH]";
+            qInfo().noquote() << "      " << argv[0] << k_pszStreamingClientCommand << "[stream client options]"
+                              << "  (runs one stream from the command line)";
             return 0;
+        } else {
+            sUnknown += (sUnknown.empty() ? "" : " ") + std::string(pszArg);
         }
     }
+    ReportUnknownArguments(sUnknown);
 
     for (;;) {
         bool bRan;

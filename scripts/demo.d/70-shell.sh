@@ -21,7 +21,7 @@ for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/displayfd" | tr -d '\n')"
 
 mkdir -p "$work/config/Tarvo Corporation"
-printf '[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n' \
+printf '[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\nsupportSiteHost=localhost/demo-support\nsupportFeedbackEmail=feedback@localhost\n' \
   > "$work/config/Tarvo Corporation/KelvoLink.conf"
 DISPLAY="$display" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
   "$build/shell/kelvolink" --windowed --size 1280x720 > "$work/shell.out" 2>&1 &

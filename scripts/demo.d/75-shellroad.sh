@@ -59,7 +59,7 @@ for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '\n')"
 
 mkdir -m 700 -p "$work/data" "$work/config/Tarvo Corporation" "$work/run"
-printf '[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n' \
+printf '[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\nsupportSiteHost=localhost/demo-support\nsupportFeedbackEmail=feedback@localhost\n' \
   > "$work/config/Tarvo Corporation/KelvoLink.conf"
 log="$work/road.log"
 seen=0

@@ -22,9 +22,11 @@ constexpr int k_nConnectingWidth = 600, k_nConnectingHeight = 14;
 // Margins kept around the selected entry when the list scrolls to it.
 constexpr int k_nEnsureVisibleMargin = 50;
 
+// The support site named in the empty list: a setting (the host, as the support panel's
+// "supportSiteHost"); empty when none is set, and the list then names no site.
 QString &SupportSiteURL()
 {
-    static QString s_sURL = QStringLiteral("https://support.invalid");
+    static QString s_sURL;
     return s_sURL;
 }
 
@@ -39,7 +41,13 @@ CPushButton *BottomButton(const QString &sText, const char *pszName)
 } // namespace
 
 void SetSupportSiteURL(const QString &sURL) { SupportSiteURL() = sURL; }
-QString GetSupportSiteURL() { return SupportSiteURL(); }
+QString GetSupportSiteURL()
+{
+    if (!SupportSiteURL().isEmpty())
+        return SupportSiteURL();
+    const QString sHost = QSettings().value(QStringLiteral("supportSiteHost")).toString();
+    return sHost.isEmpty() ? QString() : QStringLiteral("https://") + sHost;
+}
 
 QWidget *CreateConnectingRow(float flScale)
 {
@@ -201,8 +209,12 @@ void CPanelComputers::ShowComputers()
     QList<QWidget *> vecEntries;
     QWidget *pSelect = nullptr;
     if (m_listComputers.isEmpty()) {
-        auto *pEmpty = new QLabel(tr("No computers running Kelvo were found, please use the \"Other Computer\" button to pair with your computer.\n\nVisit %1 for help.")
-                                      .arg(GetSupportSiteURL() + QStringLiteral("/kelvolink")));
+        const QString sSite = GetSupportSiteURL();
+        auto *pEmpty = new QLabel(
+            sSite.isEmpty()
+                ? tr("No computers running Kelvo were found, please use the \"Other Computer\" button to pair with your computer.")
+                : tr("No computers running Kelvo were found, please use the \"Other Computer\" button to pair with your computer.\n\nVisit %1 for help.")
+                      .arg(sSite + QStringLiteral("/kelvolink")));
         pEmpty->setProperty("type", "PanelComputersEmptyList");
         pEmpty->setWordWrap(true);
         pLayout->addWidget(pEmpty);
@@ -325,6 +337,9 @@ void CPanelComputers::OnAuthorizationSucceeded(uint64 ulClientID)
 
 void CPanelComputers::OnRequestFailed(EServerRequestResult eResult)
 {
+    // One failure, one dialog: failures reported while it shows (a retry failing again) add none.
+    if (BDialogShown())
+        return;
     auto *pDialog = new CPanelDialog(this, tr("Can't pair with Kelvo"), tr(GetPairingFailureText(eResult)), CPanelDialog::k_EButtonsOK);
     connect(pDialog, &CPanelDialog::finished, this, &CPanelComputers::OnActionCancel);
     ShowDialog(pDialog);

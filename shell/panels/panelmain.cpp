@@ -356,7 +356,9 @@ void CPanelMain::UpdateAllStatus()
 void CPanelMain::UpdateHostStatus()
 {
     if (m_ulActiveHostClientID == 0) {
+        m_pHostNameLabel->setText(tr("No computer selected"));
         m_pHostStatusLabel->setText(QString());
+        m_pHostStatusLabel->hide();
         m_pHostReadyIcon->hide();
         return;
     }
@@ -425,7 +427,7 @@ void CPanelMain::UpdateControllerStatus(bool bRescan)
 void CPanelMain::UpdateNetworkStatus()
 {
     if (m_ulActiveHostClientID == 0) {
-        m_pNetworkStatusLabel->setText(QString());
+        m_pNetworkStatusLabel->setText(tr("Network test not run"));
         m_pNetworkReadyIcon->hide();
         return;
     }

@@ -49,6 +49,8 @@ void CPanelSettings::SetupUI()
         pTile->setProperty("type", "PanelSettingsButton");
         pTile->setProperty("setting", tile.m_pszSetting);
         pTile->setText(tr(tile.m_pszText));
+        // The style sheet gives each tile its icon; the name goes under it.
+        pTile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         connect(pTile, &QAbstractButton::clicked, this, tile.m_pfnSlot);
         vecTiles.append(pTile);
     }

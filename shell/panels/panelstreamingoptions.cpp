@@ -166,6 +166,8 @@ QLineEdit *CPanelStreaming::MakeNumericEdit(const char *pszName)
     pEdit->setObjectName(pszName);
     pEdit->setProperty("type", "numeric");
     pEdit->setAlignment(Qt::AlignCenter);
+    // Shown while the value is automatic and the edit therefore empty.
+    pEdit->setPlaceholderText(tr("Auto"));
     return pEdit;
 }
 
@@ -428,7 +430,8 @@ void CPanelStreaming::UpdateBitrateDisplay()
         return;
     QString sValue = QString::number(m_Config.desired_bitrate_kbps());
     m_pBitrateOption->SetValue(sValue);
-    m_pBitrateEdit->setText(sValue);
+    // Automatic (-1) is a choice, not a number a user would type: the edit stays empty.
+    m_pBitrateEdit->setText(m_Config.desired_bitrate_kbps() < 0 ? QString() : sValue);
     RefreshErrorStyle(m_pBitrateEdit, m_Config.desired_bitrate_kbps() > k_nMaxBitrateWithoutWarning);
 }
 
@@ -438,7 +441,7 @@ void CPanelStreaming::UpdateFramerateDisplay()
         return;
     unsigned unNumerator = m_Config.desired_framerate_numerator();
     m_pFramerateOption->SetValue(QString::number(unNumerator));
-    m_pFramerateEdit->setText(QString::number(double(unNumerator) / 100.0, 'g', 6));
+    m_pFramerateEdit->setText(unNumerator == 0 ? QString() : QString::number(double(unNumerator) / 100.0, 'g', 6));
     RefreshErrorStyle(m_pFramerateEdit, unNumerator > unsigned(k_nMaxFramerateWithoutWarning));
 }
 
@@ -446,8 +449,9 @@ void CPanelStreaming::UpdateResolutionDisplay()
 {
     if (!m_pResolutionOption || !m_pResolutionXEdit || !m_pResolutionYEdit)
         return;
-    m_pResolutionXEdit->setText(QString::number(m_Config.desired_resolution_x()));
-    m_pResolutionYEdit->setText(QString::number(m_Config.desired_resolution_y()));
+    auto Text = [](unsigned unValue) { return unValue == 0 ? QString() : QString::number(unValue); };
+    m_pResolutionXEdit->setText(Text(m_Config.desired_resolution_x()));
+    m_pResolutionYEdit->setText(Text(m_Config.desired_resolution_y()));
     m_pResolutionOption->SetValue(Size(int(m_Config.desired_resolution_x()), int(m_Config.desired_resolution_y())));
 }
 

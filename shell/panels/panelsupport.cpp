@@ -98,8 +98,12 @@ void CPanelSupport::AddFooter(QVBoxLayout *pLayout, const QList<QWidget *> &vecB
 {
     pLayout->addWidget(new CWidgetPackLeft(new CWidgetPackTop(vecButtons)));
     pLayout->addStretch();
-    auto *pFeedback = new QLabel(tr("Send feedback to %1").arg(Setting(k_pszSupportFeedbackEmailKey, "linkfeedback@kelvo.invalid")));
+    // The feedback address is a setting; without one the line is left out rather than showing
+    // an address that reaches no one.
+    const QString sFeedback = Setting(k_pszSupportFeedbackEmailKey, "");
+    auto *pFeedback = new QLabel(tr("Send feedback to %1").arg(sFeedback));
     pFeedback->setObjectName("SupportFeedback");
+    pFeedback->setVisible(!sFeedback.isEmpty());
     auto *pVersion = new QLabel(GetVersionText());
     pVersion->setObjectName("SupportVersion");
     pLayout->addWidget(pFeedback);

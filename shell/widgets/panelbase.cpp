@@ -7,6 +7,7 @@
 #include "shell/widgets/paneldialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTimer>
 #include <QtDebug>
 
@@ -140,6 +141,9 @@ void CPanelBase::SetContent(QWidget *pContent, CFocusGrid *pGrid)
     if (m_pBackButton && m_pHelpButton && m_pNextButton && m_pCloseButton)
         m_pFocusGrid->InsertFirstRow({m_pBackButton, m_pHelpButton, m_pNextButton, m_pCloseButton});
 
+    // Content built while a dialog shows goes under it: the dialog stays on top.
+    if (m_pDialog)
+        m_pDialog->raise();
     QTimer::singleShot(0, this, &CPanelBase::OnUpdateFocus);
 }
 
@@ -159,7 +163,9 @@ void CPanelBase::SetSelection(QWidget *pWidget)
         SetStyleProperty(m_pSelection, "state", "normal");
     m_pSelection = pWidget;
     if (pWidget) {
-        pWidget->setFocus(Qt::OtherFocusReason);
+        // A shown dialog keeps the keyboard focus; the selection takes it when the dialog goes.
+        if (!BDialogShown())
+            pWidget->setFocus(Qt::OtherFocusReason);
         SetStyleProperty(pWidget, "state", "selected");
     }
     QTimer::singleShot(k_nSelectionUpdateDelayMS, Qt::PreciseTimer, this, SLOT(OnSelectionUpdated()));
@@ -186,8 +192,19 @@ void CPanelBase::HideDialog()
 
 void CPanelBase::OnDialogHidden(CPanelDialog *pDialog)
 {
-    if (pDialog == m_pDialog)
-        m_pDialog = nullptr;
+    if (pDialog != m_pDialog)
+        return;
+    m_pDialog = nullptr;
+    // The dialog gave the focus back to the widget that had it; when that one went with a
+    // rebuilt content, the focus comes back to the panel's selection (or the panel).
+    QWidget *pFocus = QApplication::focusWidget();
+    if (isVisible() && (!pFocus || !isAncestorOf(pFocus)))
+        OnUpdateFocus();
+}
+
+bool CPanelBase::BDialogShown() const
+{
+    return m_pDialog && m_pDialog->isVisible();
 }
 
 void CPanelBase::controllerEvent(QControllerEvent *pEvent)
@@ -253,6 +270,11 @@ void CPanelBase::OnActionHelp() {}
 
 void CPanelBase::OnUpdateFocus()
 {
+    // A focus reset queued by a content rebuild never takes the focus from a shown dialog.
+    if (BDialogShown()) {
+        m_pDialog->raise();
+        return;
+    }
     if (m_pSelection)
         m_pSelection->setFocus(Qt::OtherFocusReason);
     else

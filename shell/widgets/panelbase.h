@@ -51,6 +51,8 @@ public:
 
     QWidget *Selection() const { return m_pSelection; }
     CPanelDialog *Dialog() const { return m_pDialog; }
+    // True while a dialog of this panel is on the screen.
+    bool BDialogShown() const;
     CFocusGrid *FocusGrid() const { return m_pFocusGrid; }
     CControllerHandler *ControllerHandler() const { return m_pControllerHandler; }
     int Buttons() const { return m_nButtons; }

@@ -25,6 +25,22 @@ CIPAndPort AllNodes(uint32 unScope, uint16 usPort)
 	adr.SetIPv6(k_rgubAllNodes, unScope);
 	return CIPAndPort(adr, usPort);
 }
+// Errors of sendto that say the destination's network cannot be reached from here, not that the
+// socket is broken.
+bool BIsUnreachableNetworkError(int nError)
+{
+	switch (nError) {
+	case ENETUNREACH:
+	case EHOSTUNREACH:
+	case ENETDOWN:
+	case EADDRNOTAVAIL:
+	case EACCES:
+	case EPERM:
+		return true;
+	default:
+		return false;
+	}
+}
 } // namespace
 
 void SetDiscoveryBroadcastsEnabled(bool bEnabled)
@@ -155,6 +171,10 @@ bool CDiscoverySocket::BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo)
 	const int cubData = buf.TellPut();
 	for (int nRecreations = 0;; ++nRecreations) {
 		size_t cFailures = 0;
+		// Failures the socket itself caused; a network that cannot be reached (no broadcast route,
+		// no interface) is no fault of the socket, and a new socket would lose the answers the
+		// old one is owed.
+		size_t cSocketFailures = 0;
 		for (const CIPAndPort &adr : vecTo) {
 			sockaddr_storage to;
 			memset(&to, 0, sizeof(to));
@@ -171,14 +191,17 @@ bool CDiscoverySocket::BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo)
 			if (cubSent < 0) {
 				if (errno != EHOSTUNREACH || m_hSocket < 0)
 					++cFailures;
+				if (m_hSocket < 0 || !BIsUnreachableNetworkError(errno))
+					++cSocketFailures;
 			} else if (cubSent != cubData) {
 				LogMessage("Couldn't send message, wrote %d, errno = %d\n", (int)cubSent, errno);
 				++cFailures;
+				++cSocketFailures;
 			}
 		}
 		if (cFailures < vecTo.size())
 			return true;
-		if (!adrTo.BIsBroadcast() || nRecreations >= 2)
+		if (!adrTo.BIsBroadcast() || nRecreations >= 2 || cSocketFailures == 0)
 			return false;
 		LogMessage("Couldn't send message, trying to recreate socket\n");
 		Close();

@@ -33,7 +33,10 @@ public:
 	bool BCreate();
 	// One waiting datagram as the buffer's whole content; false when none waits.
 	bool BReceive(CIPAndPort &adrFrom, CUtlBuffer &buf);
-	// True when at least one copy went out; false (socket kept) when there is nowhere to send.
+	// True when at least one copy went out; false (socket kept) when there is nowhere to send or
+	// every copy failed because its network cannot be reached from here (no broadcast route): the
+	// socket, its port and the answers waiting on it stay. Only a broadcast that the socket
+	// itself failed makes it recreate the socket (at most twice) and try again.
 	bool BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo);
 	void Close();
 

@@ -179,10 +179,11 @@ TEST_F(StreamingPanelTest, DefaultRowsRead)
         EXPECT_EQ(pOption->CurrentText(), row.pszText) << row.pszLabel;
     }
     EXPECT_EQ(p->FocusGrid()->RowCount(), 1 + 19) << "the header's row and one row per option";
-    EXPECT_EQ(p->BitrateEdit()->text(), "-1");
-    EXPECT_EQ(p->FramerateEdit()->text(), "0");
-    EXPECT_EQ(p->ResolutionXEdit()->text(), "0");
-    EXPECT_EQ(p->ResolutionYEdit()->text(), "0");
+    // Automatic values (-1, 0, 0 x 0) leave the edits empty, with a placeholder in their place.
+    for (QLineEdit *pEdit : {p->BitrateEdit(), p->FramerateEdit(), p->ResolutionXEdit(), p->ResolutionYEdit()}) {
+        EXPECT_EQ(pEdit->text(), "") << pEdit->objectName().toStdString();
+        EXPECT_FALSE(pEdit->placeholderText().isEmpty()) << pEdit->objectName().toStdString();
+    }
     EXPECT_EQ(p->Selection(), p->Option("Video"));
     // HEVC and AV1 follow libavcodec's decoders.
     bool bHEVC = avcodec_find_decoder(AV_CODEC_ID_HEVC) != nullptr, bAV1 = avcodec_find_decoder(AV_CODEC_ID_AV1) != nullptr;

@@ -13,37 +13,48 @@
 #include "tests/shell/widgets/virtualgamepad.h"
 
 #include "kbase/files.h"
+#include "shell/core/stylesheetrules.h"
+#include "shell/shellapplication.h"
+#include "tstdlib/langs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
-// A style sheet of the test's own, so selection and keys show in the screenshots.
-const char *k_pszStyleSheet = R"(
-QWidget { font-size: 28px; color: white; }
-CSamplePanel { background: #1d2430; }
-*[type="PanelTitle"] { font-size: 44px; }
-*[type="PanelSeparator"] { background: #66c0f4; min-height: 2px; max-height: 2px; }
-*[type="PanelBackButton"], *[type="PanelTopLeftButtonPlaceholder"], *[type="PanelTopRightButtonPlaceholder"] { min-width: 80px; min-height: 60px; }
-*[type="PanelBackButton"] { qproperty-text: "<"; }
-*[type="PanelDialogBackground"] { background: rgba(0, 0, 0, 170); border: none; }
-*[type="PanelDialog"], *[type="LargePanelDialog"] { background: #2a3544; border: 2px solid #66c0f4; padding: 24px; min-width: 640px; }
-QPushButton, QToolButton { background: #3b4656; border: none; min-width: 60px; min-height: 64px; padding: 0 12px; }
-*[state="selected"] { background: #66c0f4; color: #10141a; }
-QLineEdit { border: 2px solid white; background: #dadbdb; color: black; min-height: 56px; }
-CPINButton[digit="0"] { qproperty-text: "0"; } CPINButton[digit="1"] { qproperty-text: "1"; }
-CPINButton[digit="2"] { qproperty-text: "2"; } CPINButton[digit="3"] { qproperty-text: "3"; }
-CPINButton[digit="4"] { qproperty-text: "4"; } CPINButton[digit="5"] { qproperty-text: "5"; }
-CPINButton[digit="6"] { qproperty-text: "6"; } CPINButton[digit="7"] { qproperty-text: "7"; }
-CPINButton[digit="8"] { qproperty-text: "8"; } CPINButton[digit="9"] { qproperty-text: "9"; }
-CPINButton[digit="<"] { qproperty-text: "Del"; } CKeyButton[key="<"] { qproperty-text: "Del"; }
-)";
+// The product's own style sheet, preprocessed for the test's 1280 x 720 panel on a desktop, and
+// the product's fonts: what the user would see of these widgets.
+QString ProductStyleSheet()
+{
+    QFile file(":/resources/shell.qss");
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    StyleSheetContext_t ctx;
+    ctx.m_nWindowWidth = 1280;
+    ctx.m_nWindowHeight = 720;
+    ctx.m_flScale = ComputeUIScale(1280, 720, false);
+    CUIFont font;
+    GetFontForLocale(font, "en_US");
+    ctx.m_sFontFamily = font.GetFamilyName();
+    ctx.m_fnVariable = [](const std::string &sName, std::string *psValue) {
+        static const std::map<std::string, std::string> s_map = {{"PLATFORM", "DESKTOP"}, {"LOCALE", "en_US"},
+                                                                 {"LAYOUT", "LARGE"},     {"CONTROLLER", "TRUE"},
+                                                                 {"TVREMOTE", "FALSE"},   {"IPHONEX", "FALSE"}};
+        auto it = s_map.find(sName);
+        if (it == s_map.end())
+            return false;
+        *psValue = it->second;
+        return true;
+    };
+    return QString::fromStdString(PreprocessStyleSheetText(file.readAll().toStdString(), ctx));
+}
 
 class CSampleHost : public IShellPanelHost
 {
@@ -79,7 +90,10 @@ protected:
         SetPrefPathOverrideForTesting(m_sPrefPath.c_str());
         m_sShots = QString(KL_BINARY_DIR) + "/tests/shell/widgets/screenshots";
         QDir().mkpath(m_sShots);
-        qApp->setStyleSheet(k_pszStyleSheet);
+        LoadApplicationFonts("en_US");
+        const QString sSheet = ProductStyleSheet();
+        ASSERT_FALSE(sSheet.isEmpty());
+        qApp->setStyleSheet(sSheet);
         m_pManager = std::make_unique<CControllerManager>(qApp);
         m_pPanel = std::make_unique<CSamplePanel>(&m_host);
         m_pPanel->resize(1280, 720);
@@ -177,6 +191,9 @@ TEST_F(ShellWidgetsXvfb, PanelDialogPINAndHostKeyboardByGamepad)
     QObject::connect(pPIN, &CKeypadBase::cancel, [&] { ++nCancel; });
     m_pPanel->ShowDialog(pPINDialog);
     ProcessPendingEvents();
+    // The product's sheet gives every key its glyph (the digits and the erase mark).
+    for (CPINButton *pKey : pPIN->findChildren<CPINButton *>())
+        EXPECT_FALSE(pKey->icon().isNull()) << pKey->property("digit").toString().toStdString();
     Presses({A, Right, Right, A, Down, Down, A, Left, Left, A});
     EXPECT_EQ(pPIN->Edit()->text(), "1397");
     Presses({Down, Right, Right});

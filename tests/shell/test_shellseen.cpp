@@ -1,0 +1,483 @@
+// The shell as a user sees it: the real shell with its own style sheet and fonts, its panels
+// drawn and read back as pixels. Keys are pressed (key events into the window, or an SDL2
+// virtual gamepad), text is read by tesseract, icons by their pixels, a closed dialog by its
+// absence from the picture. Every picture is saved under build/test-artifacts/shell-seen/.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+#include <QWindow>
+
+#include "shell/panels/panelcomputers.h"
+#include "shell/panels/panelfactory.h"
+#include "shell/panels/panelmain.h"
+#include "shell/panels/panelsettings.h"
+#include "shell/panels/panelstreaming.h"
+#include "shell/panels/panelsupport.h"
+#include "shell/shellsystem.h"
+#include "shell/controller/controllermanager.h"
+#include "shell/widgets/paneldialog.h"
+#include "shell/widgets/pinentry.h"
+#include "shell/widgets/settingsoptionwidget.h"
+#include "tests/common/selfrerun.h"
+#include "tests/shell/shelltestenv.h"
+#include "tests/shell/widgets/virtualgamepad.h"
+
+namespace {
+
+constexpr uint64 k_ulHost = 0x2222000000000001ull;
+
+QString ArtifactDir()
+{
+    QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
+    QDir().mkpath(sDir);
+    return sDir;
+}
+
+QImage Save(QWidget *pWidget, const QString &sName)
+{
+    QImage image = pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(image.save(ArtifactDir() + "/" + sName + ".png")) << sName.toStdString();
+    return image;
+}
+
+// What tesseract reads in an image (light text on a dark key is inverted first, as it reads dark
+// on light best). nPSM: 10 one character, 7 one line, 6 a block.
+QString ReadText(QImage image, int nPSM, const QString &sWhitelist = QString(), bool bScale = true)
+{
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    image.invertPixels();
+    if (bScale)
+        image = image.scaled(image.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QString sPath = QDir::tempPath() + QStringLiteral("/kl-ocr-%1.png").arg(QCoreApplication::applicationPid());
+    image.save(sPath);
+    // popen (a spawn, not a fork of this threaded process: ThreadSanitizer refuses those).
+    std::string sCommand = "tesseract '" + sPath.toStdString() + "' - --psm " + std::to_string(nPSM);
+    if (!sWhitelist.isEmpty())
+        sCommand += " -c tessedit_char_whitelist=" + sWhitelist.toStdString();
+    const std::string sText = RunCommandOutput(sCommand + " 2>/dev/null");
+    QFile::remove(sPath);
+    return QString::fromStdString(sText).simplified();
+}
+
+// The one glyph a key shows, read by tesseract: the bright strokes cropped to their bounds, drawn
+// dark on white at a height tesseract reads well, read as one word of digits.
+QString ReadGlyph(const QImage &key)
+{
+    QImage image = key.convertToFormat(QImage::Format_RGB32);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            const bool bStroke = c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            image.setPixelColor(x, y, bStroke ? Qt::black : Qt::white);
+            if (bStroke)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    if (bounds.isEmpty())
+        return QString();
+    QImage glyph = image.copy(bounds).scaledToHeight(100, Qt::SmoothTransformation);
+    QImage page(glyph.width() + 80, glyph.height() + 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            page.setPixel(x + 40, y + 40, glyph.pixel(x, y));
+    page.invertPixels(); // ReadText inverts it back
+    return ReadText(page, 8, "0123456789", false);
+}
+
+// Pixels in rect that are near one of the icon colours (light grey-blue, white, light blue).
+int IconPixels(const QImage &image, const QRect &rect)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() > 170 && c.blue() > 190)
+                ++n;
+        }
+    return n;
+}
+
+// Pixels of exactly the dialog box's colour: the dialog is on screen when they fill a large part
+// of the window's middle.
+int DialogBoxPixels(const QImage &image)
+{
+    int n = 0;
+    const QRgb box = qRgb(0x1b, 0x28, 0x38);
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+        for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (box & 0xFFFFFF);
+    return n;
+}
+
+class ShellSeen : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetShellPanelFactory(&CreateShellPanel);
+        SetSetting("welcomeShown", true);
+        SetSetting("activeHostSet", true);
+    }
+    // The shell with the real panels, offline (no discovery, no service), showing nPanel.
+    QWidget *Start(int nPanel)
+    {
+        EXPECT_TRUE(Init());
+        Manager().SetLANDiscoveryEnabled(false);
+        Manager().SetRemoteClientServiceEnabled(false);
+        Manager().BStart();
+        m_pShell->SetPanel(nPanel, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle();
+        return m_pShell->GetCurrentPanel();
+    }
+    CServerManager &Manager() { return *m_pShell->GetServerManager(); }
+    QWidget *Root() { return m_pShell->GetRootWindow(); }
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(20);
+        }
+    }
+    // A key pressed and released on the window, as the platform delivers it.
+    void Key(Qt::Key eKey)
+    {
+        QTest::keyClick(Root()->windowHandle(), eKey);
+        Settle();
+    }
+    static bool BInside(QWidget *pWidget, QWidget *pAncestor)
+    {
+        for (; pWidget; pWidget = pWidget->parentWidget())
+            if (pWidget == pAncestor)
+                return true;
+        return false;
+    }
+    static int ShownDialogs(QWidget *pPanel)
+    {
+        int n = 0;
+        for (CPanelDialog *p : pPanel->findChildren<CPanelDialog *>())
+            n += p->isVisible();
+        return n;
+    }
+};
+
+} // namespace
+
+// Every key of the PIN keypad shows what it does: the ten digits read back by OCR, the erase key
+// its glyph, Done its word; drawn by the product's style sheet.
+TEST_F(ShellSeen, PINKeypadShowsItsDigitsAndGlyphs)
+{
+    auto *pPanel = qobject_cast<CPanelBase *>(Start(k_EShellPanelMain));
+    ASSERT_NE(pPanel, nullptr);
+    auto *pDialog = new CPanelDialog(pPanel, "Enter PIN", QString(), -1);
+    auto *pPIN = new CPINEntry;
+    pDialog->AddWidget(pPIN);
+    pPanel->ShowDialog(pDialog);
+    Settle();
+    Save(Root(), "pin-keypad");
+    QString sRead;
+    for (CPINButton *pKey : pPIN->findChildren<CPINButton *>()) {
+        const QString sKey = pKey->property("digit").toString();
+        QImage key = Save(pKey, "pin-key-" + QString(sKey == "<" ? "erase" : sKey));
+        ASSERT_FALSE(key.isNull());
+        const QRect centre(key.width() / 4, key.height() / 4, key.width() / 2, key.height() / 2);
+        EXPECT_GT(IconPixels(key, centre), 40) << "key " << sKey.toStdString() << " is blank";
+        if (sKey == "<")
+            continue;
+        const QString sText = ReadGlyph(key);
+        EXPECT_EQ(sText, sKey) << "key " << sKey.toStdString();
+        sRead += sText;
+    }
+    EXPECT_EQ(sRead.size(), 10);
+    EXPECT_EQ(ReadText(Save(pPIN->DoneButton(), "pin-key-done"), 7), "Done");
+}
+
+// The failure dialog after "Other Computer" with the pairing service unreachable: it holds the
+// focus and the top of the stack, one failure (or a retry failing again) shows one dialog, B does
+// nothing to it (an OK-only dialog) nor to the panel behind it, and it goes from the screen after
+// Return, the pad's A or a click on OK, with the focus back on the panel.
+TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    struct Case_t {
+        const char *m_pszName;
+        int m_nWay; // 0 Return, 1 the pad's A, 2 a click on OK
+    } rgCases[] = {{"return", 0}, {"pad", 1}, {"click", 2}};
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszName);
+        QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        ASSERT_NE(pPanel, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
+        Settle();
+        const int nBefore = DialogBoxPixels(Save(Root(), QString("failure-%1-0-list").arg(c.m_pszName)));
+        auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
+        ASSERT_NE(pOther, nullptr);
+        // To "Other Computer" and press it, as a keyboard user does.
+        for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
+            Key(Qt::Key_Right);
+        ASSERT_EQ(pPanel->Selection(), pOther);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ShownDialogs(pPanel), 1);
+        // The service is still unreachable when the attempt is made again.
+        Manager().StartRemotePairing();
+        Settle();
+        EXPECT_EQ(ShownDialogs(pPanel), 1) << "one failure, one dialog";
+        CPanelDialog *pDialog = pPanel->Dialog();
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_TRUE(BInside(QApplication::focusWidget(), pDialog)) << "the dialog holds the focus";
+        EXPECT_GT(DialogBoxPixels(Save(Root(), QString("failure-%1-1-dialog").arg(c.m_pszName))), nBefore + 10000);
+        const QString sText = ReadText(Root()->grab().toImage(), 6);
+        EXPECT_TRUE(sText.contains("Can't pair with Kelvo")) << sText.toStdString();
+
+        Key(Qt::Key_Escape); // B: an OK-only dialog ignores it, and the panel never sees it
+        EXPECT_EQ(ShownDialogs(pPanel), 1);
+        EXPECT_EQ(pPanel->Dialog(), pDialog);
+
+        std::unique_ptr<CShellVirtualPad> pPad;
+        if (c.m_nWay == 0) {
+            Key(Qt::Key_Return);
+        } else if (c.m_nWay == 1) {
+            pPad = std::make_unique<CShellVirtualPad>(0x045E, 0x028E);
+            ASSERT_TRUE(pPad->BValid()) << SDL_GetError();
+            ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetShellSystem()->m_pControllerManager->GetControllerCount() == 1; }));
+            QTest::qWait(int(CControllerManager::k_unIgnoreInputWindowMS) + 100);
+            pPad->SetButton(SDL_CONTROLLER_BUTTON_A, true);
+            SDL_PumpEvents();
+            pPad->SetButton(SDL_CONTROLLER_BUTTON_A, false);
+            SDL_PumpEvents();
+        } else {
+            QTest::mouseClick(pDialog->Button(0), Qt::LeftButton);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return pPanel && ShownDialogs(pPanel) == 0; }, 10000));
+        Settle();
+        const QImage after = Save(Root(), QString("failure-%1-2-closed").arg(c.m_pszName));
+        EXPECT_LE(DialogBoxPixels(after), nBefore + 100) << "no dialog left on the screen";
+        EXPECT_EQ(pPanel->State(), CPanelComputers::k_EStateList);
+        EXPECT_TRUE(BInside(QApplication::focusWidget(), pPanel)) << "the focus is back on the panel";
+        pPad.reset();
+        m_pShell.reset();
+    }
+}
+
+// Settings tiles and the header's back button carry their icons (drawn pixels in the icon's part
+// of the button) at the sizes of the tile table, scaled.
+TEST_F(ShellSeen, SettingsTilesAndHeaderButtonsShowTheirIcons)
+{
+    auto *pPanel = qobject_cast<CPanelSettings *>(Start(k_EShellPanelSettings));
+    ASSERT_NE(pPanel, nullptr);
+    Save(Root(), "settings-menu");
+    const float flScale = m_pShell->GetScale();
+    struct Tile_t {
+        const char *m_pszName;
+        int m_nWidth, m_nHeight;
+    } rgTiles[] = {{"ComputerSettings", 250, 140}, {"ControllerSettings", 201, 142}, {"StreamingSettings", 174, 135}};
+    for (const Tile_t &t : rgTiles) {
+        auto *pTile = pPanel->findChild<QAbstractButton *>(t.m_pszName);
+        ASSERT_NE(pTile, nullptr) << t.m_pszName;
+        EXPECT_EQ(pTile->iconSize(), QSize(int(t.m_nWidth * flScale), int(t.m_nHeight * flScale))) << t.m_pszName;
+        QImage tile = Save(pTile, QString("settings-tile-") + t.m_pszName);
+        const QRect iconPart(0, 0, tile.width(), tile.height() * 2 / 3);
+        EXPECT_GT(IconPixels(tile, iconPart), 500) << t.m_pszName << " shows no icon";
+    }
+    QImage back = Save(pPanel->BackButton(), "header-back");
+    EXPECT_GT(IconPixels(back, back.rect()), 200) << "the back button shows no icon";
+}
+
+// The streaming settings page: every option row with more than one choice shows its two arrows;
+// the limits' edits hold no sentinel numbers while the value is automatic, and a value typed into
+// one is stored. (One shell: Qt's process-wide flick scroller keeps a timer of the first page's
+// scroll area past its application, so a second page in the same process reports it as leaked.)
+TEST_F(ShellSeen, StreamingPageShowsArrowsAndNoSentinels)
+{
+    auto *pPanel = qobject_cast<CPanelStreaming *>(Start(k_EShellPanelStreaming));
+    ASSERT_NE(pPanel, nullptr);
+    QTest::mouseClick(pPanel->CustomizeButton(), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pPanel->Page(), 1);
+    Save(Root(), "streaming-settings");
+    int nRows = 0;
+    for (CSettingsOptionWidget *pOption : pPanel->findChildren<CSettingsOptionWidget *>()) {
+        if (!pOption->isVisible())
+            continue;
+        auto buttons = pOption->findChildren<QAbstractButton *>();
+        ASSERT_EQ(buttons.size(), 2);
+        for (QAbstractButton *pArrow : buttons) {
+            ASSERT_TRUE(pArrow->isVisible()) << pOption->objectName().toStdString();
+            QImage arrow = pArrow->grab().toImage();
+            EXPECT_GT(IconPixels(arrow, arrow.rect()), 100) << pOption->objectName().toStdString() << " has a blank arrow";
+        }
+        if (nRows++ == 0)
+            Save(pOption, "option-row");
+    }
+    EXPECT_GE(nRows, 5);
+
+    for (QLineEdit *pEdit : {pPanel->BitrateEdit(), pPanel->FramerateEdit(), pPanel->ResolutionXEdit(), pPanel->ResolutionYEdit()}) {
+        EXPECT_EQ(pEdit->text(), "") << pEdit->objectName().toStdString();
+        EXPECT_FALSE(pEdit->placeholderText().isEmpty());
+    }
+    // Click into the edit, type, and leave it with Tab (Return is the controller's A).
+    QTest::mouseClick(pPanel->BitrateEdit(), Qt::LeftButton);
+    for (char c : std::string("5000"))
+        QTest::keyClick(Root()->windowHandle(), c);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(pPanel->Config().desired_bitrate_kbps(), 5000);
+    EXPECT_EQ(pPanel->BitrateEdit()->text(), "5000");
+    Save(Root(), "streaming-settings-typed");
+}
+
+// The main panel's rows say what they mean with no host, and show the host once one is listed.
+TEST_F(ShellSeen, MainPanelRowsWithoutAndWithAHost)
+{
+    auto *pMain = qobject_cast<CPanelMain *>(Start(k_EShellPanelMain));
+    ASSERT_NE(pMain, nullptr);
+    const QString sNoHost = ReadText(Save(Root(), "main-no-host"), 6);
+    EXPECT_TRUE(sNoHost.contains("No computer selected")) << sNoHost.toStdString();
+    EXPECT_TRUE(sNoHost.contains("Network test not run")) << sNoHost.toStdString();
+
+    m_pShell.reset();
+    SetSetting("activeHostClientID", (qulonglong)k_ulHost);
+    SetSetting("activeHostName", "living-room");
+    Start(k_EShellPanelComputersSettings);
+    ServerInfo_t info;
+    info.m_ulClientID = k_ulHost;
+    info.m_strHostname = "living-room";
+    info.m_bSupportsStreaming = info.m_bStreamingEnabled = true;
+    Manager().UpdateServer(k_ulHost, info);
+    m_pShell->SetPanel(k_EShellPanelMain, true);
+    Settle();
+    const QString sHost = ReadText(Save(Root(), "main-host-found"), 6);
+    EXPECT_TRUE(sHost.contains("living-room")) << sHost.toStdString();
+    EXPECT_FALSE(sHost.contains("No computer selected"));
+}
+
+// Addresses that reach no one are not shown: without settings the empty computers list names no
+// site and the support panel no feedback address; with settings both are shown.
+TEST_F(ShellSeen, SupportAddressesComeFromSettings)
+{
+    for (bool bSet : {false, true}) {
+        SCOPED_TRACE(bSet ? "set" : "unset");
+        if (bSet) {
+            SetSetting(k_pszSupportSiteHostKey, "help.localhost");
+            SetSetting(k_pszSupportFeedbackEmailKey, "feedback@localhost");
+        }
+        auto *pComputers = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        ASSERT_NE(pComputers, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return pComputers->State() == CPanelComputers::k_EStateList; }));
+        Settle();
+        const QString sList = ReadText(Save(Root(), QString("computers-empty-%1").arg(bSet ? "set" : "unset")), 6);
+        EXPECT_FALSE(sList.contains("invalid")) << sList.toStdString();
+        EXPECT_EQ(sList.contains("help.localhost"), bSet) << sList.toStdString();
+        EXPECT_TRUE(sList.contains("Other Computer")) << sList.toStdString();
+
+        m_pShell->PushPanel(k_EShellPanelSupport);
+        Settle();
+        auto *pFeedback = m_pShell->GetCurrentPanel()->findChild<QLabel *>("SupportFeedback");
+        ASSERT_NE(pFeedback, nullptr);
+        const QString sSupport = ReadText(Save(Root(), QString("support-%1").arg(bSet ? "set" : "unset")), 6);
+        EXPECT_FALSE(sSupport.contains("invalid")) << sSupport.toStdString();
+        EXPECT_EQ(pFeedback->isVisible(), bSet);
+        EXPECT_EQ(sSupport.contains("feedback@localhost"), bSet) << sSupport.toStdString();
+        m_pShell.reset();
+    }
+}
+
+// The shell by gamepad alone (an SDL2 virtual pad): main panel, settings menu, controllers,
+// streaming settings and its page of options, support, and back, each screen saved.
+TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    CShellVirtualPad pad(0x045E, 0x028E);
+    ASSERT_TRUE(pad.BValid()) << SDL_GetError();
+    ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetShellSystem()->m_pControllerManager->GetControllerCount() == 1; }));
+    QTest::qWait(int(CControllerManager::k_unIgnoreInputWindowMS) + 100);
+    auto Press = [&](std::initializer_list<int> buttons) {
+        for (int nButton : buttons) {
+            pad.SetButton(nButton, true);
+            SDL_PumpEvents();
+            pad.SetButton(nButton, false);
+            SDL_PumpEvents();
+            QTest::qWait(40);
+            Settle();
+        }
+    };
+    constexpr int A = SDL_CONTROLLER_BUTTON_A, B = SDL_CONTROLLER_BUTTON_B, Up = SDL_CONTROLLER_BUTTON_DPAD_UP,
+                  Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                  Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    Save(Root(), "pad-0-main");
+    Press({Up, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
+    Save(Root(), "pad-1-settings");
+    Press({Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelControllers);
+    Save(Root(), "pad-2-controllers");
+    Press({B});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
+    auto *pSettings = qobject_cast<CPanelBase *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pSettings, nullptr);
+    EXPECT_EQ(pSettings->Selection()->objectName(), "ControllerSettings");
+    Press({Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelStreaming);
+    auto *pStreaming = qobject_cast<CPanelStreaming *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pStreaming, nullptr);
+    Save(Root(), "pad-3-streaming-presets");
+    EXPECT_EQ(pStreaming->Selection(), pStreaming->CustomizeButton());
+    Press({A});
+    ASSERT_EQ(pStreaming->Page(), 1);
+    CSettingsOptionWidget *pVideo = pStreaming->Option("Video");
+    ASSERT_NE(pVideo, nullptr);
+    const QString sVideo = pVideo->CurrentText();
+    Press({Right});
+    EXPECT_NE(pVideo->CurrentText(), sVideo);
+    Save(Root(), "pad-4-streaming-options");
+    Press({Left});
+    EXPECT_EQ(pVideo->CurrentText(), sVideo);
+    Press({B, B, B});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
+    Press({Up, Right, A});
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+    Save(Root(), "pad-5-support");
+    Press({B});
+    EXPECT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
+    Save(Root(), "pad-6-main-again");
+}
+
+// Stream options given without the streaming_client command are reported, and the usage names it.
+TEST(ShellSeenCommandLine, UnknownArgumentsAreReportedAndHelpNamesTheStreamCommand)
+{
+    QProcess kelvolink;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("XDG_CONFIG_HOME", QDir::tempPath() + "/kl-shellseen-cfg");
+    env.insert("XDG_DATA_HOME", QDir::tempPath() + "/kl-shellseen-data");
+    kelvolink.setProcessEnvironment(env);
+    kelvolink.start(KL_KELVOLINK, {"--transport", "1", "--server", "127.0.0.1:27031", "--help"});
+    ASSERT_TRUE(kelvolink.waitForFinished(120000));
+    EXPECT_EQ(kelvolink.exitCode(), 0);
+    const QString sErr = QString::fromUtf8(kelvolink.readAllStandardError());
+    EXPECT_TRUE(sErr.contains("--transport 1 --server 127.0.0.1:27031")) << sErr.toStdString();
+    EXPECT_TRUE(sErr.contains("streaming_client")) << sErr.toStdString();
+    QDir(QDir::tempPath() + "/kl-shellseen-cfg").removeRecursively();
+    QDir(QDir::tempPath() + "/kl-shellseen-data").removeRecursively();
+
+    QProcess help;
+    help.setProcessEnvironment(env);
+    help.start(KL_KELVOLINK, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(120000));
+    const QString sHelp = QString::fromUtf8(help.readAllStandardError() + help.readAllStandardOutput());
+    EXPECT_TRUE(sHelp.contains("streaming_client")) << sHelp.toStdString();
+    EXPECT_FALSE(sHelp.contains("unknown")) << sHelp.toStdString();
+    QDir(QDir::tempPath() + "/kl-shellseen-cfg").removeRecursively();
+    QDir(QDir::tempPath() + "/kl-shellseen-data").removeRecursively();
+}

@@ -1,0 +1,343 @@
+// kelvolink itself under Xvfb, driven by xdotool as a keyboard and mouse user drives it, read back
+// from screenshots: the failure dialog of "Other Computer" with the pairing service unreachable
+// goes away after Return on OK or a click on it, Escape leaves it (and the panel behind it)
+// alone, and afterwards the keys act on the panel again. Screenshots go to
+// build/test-artifacts/shell-seen/.
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/selfrerun.h"
+#include "tests/common/xvfbdisplay.h"
+
+namespace {
+
+QString ArtifactDir()
+{
+    QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
+    QDir().mkpath(sDir);
+    return sDir;
+}
+
+QString RunTool(const QString &sProgram, const QStringList &args)
+{
+    QProcess process;
+    process.start(sProgram, args);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The dialog box's own colour filling the middle of the window: the dialog is on the screen.
+int DialogBoxPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+        for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == 0x1b2838;
+    return n;
+}
+
+// The centre of the pixels of the selected-button colour inside the middle of the window (the
+// dialog's OK); (-1, -1) when there are none.
+QPoint SelectedButtonCentre(const QImage &image)
+{
+    qint64 nX = 0, nY = 0, n = 0;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            if (qAbs(qRed(image.pixel(x, y)) - 0x00) < 12 && qAbs(qGreen(image.pixel(x, y)) - 0x99) < 12 &&
+                qAbs(qBlue(image.pixel(x, y)) - 0xE6) < 12) {
+                nX += x;
+                nY += y;
+                ++n;
+            }
+    return n ? QPoint(int(nX / n), int(nY / n)) : QPoint(-1, -1);
+}
+
+class ShellSeenXvfb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // The pairing service's directory is a closed loopback port: "Other Computer" fails at once.
+        StartKelvolink("welcomeShown=true\nactiveHostSet=true\n");
+    }
+    // Xvfb, then kelvolink on it with the web hosts at a closed loopback port and sExtraSettings
+    // (lines of its settings store) added.
+    void StartKelvolink(const char *pszExtraSettings)
+    {
+        m_pDisplay = std::make_unique<CXvfbDisplay>("1920x1080x24");
+        ASSERT_TRUE(m_pDisplay->BValid());
+        QDir().mkpath(m_dir.path() + "/config/Tarvo Corporation");
+        QDir().mkpath(m_dir.path() + "/data");
+        QFile config(m_dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n"
+                     "webAPIHost=127.0.0.1:1\n");
+        config.write(pszExtraSettings);
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
+        env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+        env.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("LSAN_OPTIONS", "detect_leaks=0");
+        env.remove("WAYLAND_DISPLAY");
+        m_kelvolink.setProcessEnvironment(env);
+        m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
+        m_kelvolink.start(KL_KELVOLINK, {"--windowed", "--size", "1280x720"});
+        ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
+        qputenv("DISPLAY", m_pDisplay->Display().c_str());
+        ASSERT_TRUE(WaitFor([&] {
+            m_sWindow = RunTool("xdotool", {"search", "--pid", QString::number(m_kelvolink.processId())}).split('\n').last();
+            return !m_sWindow.isEmpty();
+        }));
+    }
+    void TearDown() override
+    {
+        if (m_kelvolink.state() != QProcess::NotRunning) {
+            m_kelvolink.terminate();
+            if (!m_kelvolink.waitForFinished(30000))
+                m_kelvolink.kill();
+            m_kelvolink.waitForFinished(30000);
+        }
+    }
+    static bool WaitFor(const std::function<bool()> &fn, int nMs = 90000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!fn()) {
+            if (timer.elapsed() > nMs)
+                return false;
+            QThread::msleep(200);
+        }
+        return true;
+    }
+    void Key(const char *pszKey)
+    {
+        RunTool("xdotool", {"windowfocus", "--sync", m_sWindow});
+        RunTool("xdotool", {"key", pszKey});
+        QThread::msleep(300);
+    }
+    QImage Shot(const QString &sName = QString())
+    {
+        QString sPath = sName.isEmpty() ? m_dir.path() + "/shot.png" : ArtifactDir() + "/" + sName + ".png";
+        RunTool("import", {"-window", "root", "-crop", "1280x720+0+0", "+repage", sPath});
+        return QImage(sPath).convertToFormat(QImage::Format_RGB32);
+    }
+    // nPSM: tesseract's page layout; 6 a block of text, 11 sparse text (a large number alone).
+    QString Read(const QImage &image, int nPSM = 6)
+    {
+        QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+        gray.invertPixels();
+        const QString sPath = m_dir.path() + "/ocr.png";
+        gray.save(sPath);
+        return RunTool("tesseract", {sPath, "-", "--psm", QString::number(nPSM)}).simplified();
+    }
+    bool WaitForText(const char *pszText, const QString &sShot)
+    {
+        bool bSeen = WaitFor([&] { return Read(Shot()).contains(pszText); });
+        Shot(sShot);
+        return bSeen;
+    }
+    // From the main panel to the failure dialog of "Other Computer", by keys.
+    void OpenFailureDialog(const QString &sPrefix)
+    {
+        ASSERT_TRUE(WaitForText("Stream games from your computer", sPrefix + "-0-main"));
+        Key("Return"); // no host yet: Start Playing opens the computers list
+        ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-1-list"));
+        m_nListBox = DialogBoxPixels(Shot());
+        Key("Right");
+        Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) > m_nListBox + 20000; }, 30000));
+        const QString sText = Read(Shot(sPrefix + "-2-dialog"));
+        EXPECT_TRUE(sText.contains("Can't pair with Kelvo")) << sText.toStdString();
+        // Escape is B: an OK-only dialog ignores it, and the list behind it must not act on it.
+        Key("Escape");
+        EXPECT_GT(DialogBoxPixels(Shot(sPrefix + "-3-after-escape")), m_nListBox + 20000) << "Escape closed the dialog";
+    }
+    // The dialog is gone from the screen, the list is back, and the next Return acts on the list
+    // (its selected "Rescan" starts a scan): the keys reach the panel again.
+    void ExpectClosedAndPanelFocused(const QString &sPrefix)
+    {
+        ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) <= m_nListBox + 100; }, 30000)) << "the dialog stays";
+        ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-4-closed"));
+        Key("Return");
+        EXPECT_TRUE(WaitForText("Scanning", sPrefix + "-5-keys-reach-the-panel"));
+    }
+
+    std::unique_ptr<CXvfbDisplay> m_pDisplay;
+    QTemporaryDir m_dir;
+    QProcess m_kelvolink;
+    QString m_sWindow;
+    int m_nListBox = 0;
+};
+
+} // namespace
+
+TEST_F(ShellSeenXvfb, FailureDialogGoesAfterReturnOnOK)
+{
+    OpenFailureDialog("xvfb-return");
+    Key("Return");
+    ExpectClosedAndPanelFocused("xvfb-return");
+}
+
+TEST_F(ShellSeenXvfb, FailureDialogGoesAfterAClickOnOK)
+{
+    OpenFailureDialog("xvfb-click");
+    const QPoint ok = SelectedButtonCentre(Shot());
+    ASSERT_GE(ok.x(), 0) << "no selected OK button on the screen";
+    RunTool("xdotool", {"mousemove", QString::number(ok.x()), QString::number(ok.y())});
+    RunTool("xdotool", {"click", "1"});
+    ExpectClosedAndPanelFocused("xvfb-click");
+}
+
+namespace {
+
+const char k_szInnerRunVariable[] = "KL_SHELLSEEN_ROAD_INNER";
+const char k_szHostAddress[] = "127.0.0.73";
+const uint64_t k_ulHost = 0x4b4c000000000e61ull;
+
+bool BInnerRun() { return qgetenv(k_szInnerRunVariable) == "1"; }
+
+// The known-server folder name of a client id: its 8 bytes least significant first, as hex.
+QString KnownServerFolder(uint64_t ulID)
+{
+    QString s;
+    for (int i = 0; i < 8; ++i)
+        s += QStringLiteral("%1").arg(unsigned(ulID >> (8 * i)) & 0xFF, 2, 16, QChar('0'));
+    return s;
+}
+
+// Pixels of the green ready mark (the host row's check mark) in the main panel's status area.
+int ReadyMarkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height() / 2; ++y)
+        for (int x = 0; x < image.width() / 2; ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            n += qGreen(rgb) > 130 && qRed(rgb) < 140 && qBlue(rgb) < 90;
+        }
+    return n;
+}
+
+// Plain kelvolink in a network namespace with only loopback up (no broadcast route), the demo
+// host on a loopback address of its own that the client's known-server record names.
+class ShellSeenLoopbackRoad : public ShellSeenXvfb
+{
+protected:
+    void SetUp() override
+    {
+        if (!BInnerRun())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(system("ip link set lo up"), 0);
+        ASSERT_EQ(RunTool("ip", {"-4", "route", "show", "table", "main"}), "") << "a route besides loopback";
+        m_host.setProcessChannelMode(QProcess::MergedChannels);
+        m_host.setStandardOutputFile(m_dir.path() + "/host.out");
+        m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
+                     {"--address", k_szHostAddress, "--duration", "15", "--discovery", "--discovery-id", QString::number(k_ulHost),
+                      "--discovery-name", "demohost", "--discovery-ip", k_szHostAddress, "--discovery-bind", k_szHostAddress,
+                      "--discovery-log", m_dir.path() + "/host.log", "--message-log", m_dir.path() + "/stream.log",
+                      "--pairing", "--pairing-store", m_dir.path() + "/hostkeys", "--pairing-pin-file", m_dir.path() + "/pin",
+                      "--pairing-grant-key-file", m_dir.path() + "/granted"});
+        ASSERT_TRUE(m_host.waitForStarted(60000));
+        ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
+        const QString sRecord = m_dir.path() + "/data/Tarvo Corporation/KelvoLink/" + KnownServerFolder(k_ulHost);
+        QDir().mkpath(sRecord);
+        QFile addresses(sRecord + "/network_addresses.txt");
+        ASSERT_TRUE(addresses.open(QIODevice::WriteOnly));
+        addresses.write(QByteArray(k_szHostAddress) + "\n");
+        addresses.close();
+        const std::string sSettings = "welcomeShown=true\nactiveHostSet=true\nactiveHostName=demohost\nactiveHostClientID=" +
+                                      std::to_string(k_ulHost) + "\n";
+        StartKelvolink(sSettings.c_str());
+    }
+    void TearDown() override
+    {
+        ShellSeenXvfb::TearDown();
+        if (m_host.state() != QProcess::NotRunning) {
+            m_host.terminate();
+            if (!m_host.waitForFinished(30000))
+                m_host.kill();
+            m_host.waitForFinished(30000);
+        }
+    }
+    QString HostOutput() const
+    {
+        QFile f(m_dir.path() + "/host.out");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QProcess m_host;
+};
+
+} // namespace
+
+// Where broadcasts cannot be sent, plain kelvolink still finds its known host: the main panel
+// shows it ready (its check mark, no "Unavailable" or "Offline"), and the host heard the client.
+TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRoute)
+{
+    if (!BInnerRun()) {
+        bool bPassed = false;
+        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
+                                                          "ShellSeenLoopbackRoad.*", &bPassed);
+        EXPECT_TRUE(bPassed) << sOutput;
+        return;
+    }
+    ASSERT_TRUE(WaitForText("Stream games from your computer", "road-loopback-0-main"));
+    QString sText;
+    const bool bReady = WaitFor([&] {
+        const QImage shot = Shot();
+        sText = Read(shot);
+        return sText.contains("demohost") && !sText.contains("Unavailable") && !sText.contains("Offline") &&
+               ReadyMarkPixels(shot) > 200;
+    });
+    Shot("road-loopback-1-host-found");
+    EXPECT_TRUE(bReady) << sText.toStdString();
+    QFile log(m_dir.path() + "/host.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("discovery\t127.")) << "the host never heard a request";
+    ASSERT_TRUE(bReady);
+
+    // On to a stream: Start Playing, the PIN read off the screen and typed on the host, the
+    // network test's result answered, the stream, and the main panel again afterwards.
+    Key("Return");
+    QString sPIN;
+    ASSERT_TRUE(WaitFor([&] {
+        const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot("road-loopback-2-pin"), 11));
+        sPIN = match.hasMatch() ? match.captured(1) : QString();
+        return !sPIN.isEmpty();
+    })) << "no PIN on the screen";
+    QFile pin(m_dir.path() + "/pin");
+    ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+    pin.write(sPIN.toUtf8() + "\n");
+    pin.close();
+    ASSERT_TRUE(WaitForText("Network Test Complete", "road-loopback-3-network-test"));
+    Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted";
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shot = Shot();
+        return Read(shot).contains("Stream games from your computer") && ReadyMarkPixels(shot) > 200;
+    })) << "no main panel with the host ready after the stream";
+    Shot("road-loopback-4-main-after-stream");
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
