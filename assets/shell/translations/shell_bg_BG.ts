@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>Неизвестна грешка</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Не са открити компютри с работещ Kelvo. Използвайте бутона „Друг компютър“, за да сдвоите компютъра си.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>Добра връзка</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Не е избран компютър</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Тестът на мрежата не е изпълнен</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>Разрешаване на директна връзка</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
     </message>
 </context>
 <context>

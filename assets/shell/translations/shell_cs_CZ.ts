@@ -129,6 +129,10 @@ Nápovědu najdete na %1.</translation>
         <source>Unknown error</source>
         <translation>Neznámá chyba</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nebyly nalezeny žádné počítače se spuštěným Kelvo. Ke spárování s vaším počítačem použijte tlačítko „Jiný počítač“.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Spusťte streamování obvyklým způsobem a poté spusťte hru z Kelvo.</transl
         <source>Good Connection</source>
         <translation>Dobré připojení</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Není vybrán žádný počítač</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Test sítě nebyl spuštěn</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Tato nastavení můžete během streamování změnit v nastavení Farcast v Kel
     <message>
         <source>Allow Direct Connection</source>
         <translation>Povolit přímé připojení</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Besøg %1 for at få hjælp.</translation>
         <source>Unknown error</source>
         <translation>Ukendt fejl</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Der blev ikke fundet nogen computere, der kører Kelvo. Brug knappen &quot;Anden computer&quot; til at parre med din computer.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming på normal vis, og start derefter spillet fra Kelvo.</translatio
         <source>Good Connection</source>
         <translation>God forbindelse</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Ingen computer valgt</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Netværkstest ikke kørt</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Du kan ændre disse indstillinger under streaming i Kelvos Farcast-indstillinger
     <message>
         <source>Allow Direct Connection</source>
         <translation>Tillad direkte forbindelse</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

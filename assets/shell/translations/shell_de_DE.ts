@@ -129,6 +129,10 @@ Hilfe findest du unter %1.</translation>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Es wurden keine Computer gefunden, auf denen Kelvo läuft. Verwende die Schaltfläche „Anderer Computer“, um deinen Computer zu koppeln.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Starte das Streaming normal und starte das Spiel dann aus Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Gute Verbindung</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Kein Computer ausgewählt</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Netzwerktest nicht durchgeführt</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Du kannst diese Einstellungen während des Streamings in den Farcast-Einstellung
     <message>
         <source>Allow Direct Connection</source>
         <translation>Direktverbindung erlauben</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

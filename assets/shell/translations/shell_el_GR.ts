@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>Άγνωστο σφάλμα</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Δεν βρέθηκαν υπολογιστές που εκτελούν το Kelvo. Χρησιμοποιήστε το κουμπί «Άλλος υπολογιστής» για σύζευξη με τον υπολογιστή σας.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>Καλή σύνδεση</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Δεν επιλέχθηκε υπολογιστής</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Ο έλεγχος δικτύου δεν έχει γίνει</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>Να επιτρέπεται η απευθείας σύνδεση</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Αυτόματο</translation>
     </message>
 </context>
 <context>

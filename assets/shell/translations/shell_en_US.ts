@@ -129,6 +129,10 @@ Visit %1 for help.</translation>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Good Connection</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>No computer selected</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Network test not run</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>Allow Direct Connection</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

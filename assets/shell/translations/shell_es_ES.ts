@@ -129,6 +129,10 @@ Visita %1 para obtener ayuda.</translation>
         <source>Unknown error</source>
         <translation>Error desconocido</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>No se ha encontrado ningún ordenador con Kelvo en ejecución. Usa el botón «Otro ordenador» para emparejar tu ordenador.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Inicia la retransmisión de forma normal y después abre el juego desde Kelvo.</
         <source>Good Connection</source>
         <translation>Buena conexión</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Ningún ordenador seleccionado</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Prueba de red no realizada</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Puedes cambiar estos ajustes durante la retransmisión en los ajustes de Farcast
     <message>
         <source>Allow Direct Connection</source>
         <translation>Permitir conexión directa</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Ohjeita: %1</translation>
         <source>Unknown error</source>
         <translation>Tuntematon virhe</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Tietokoneita, joissa Kelvo on käynnissä, ei löytynyt. Muodosta pariliitos tietokoneeseesi Muu tietokone -painikkeella.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Aloita suoratoisto tavalliseen tapaan ja käynnistä peli sitten Kelvosta.</tran
         <source>Good Connection</source>
         <translation>Hyvä yhteys</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Tietokonetta ei ole valittu</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Verkkotestiä ei ole tehty</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Voit muuttaa näitä asetuksia suoratoiston aikana Kelvon Farcast-asetuksissa ta
     <message>
         <source>Allow Direct Connection</source>
         <translation>Salli suora yhteys</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Consultez %1 pour obtenir de l&apos;aide.</translation>
         <source>Unknown error</source>
         <translation>Erreur inconnue</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Aucun ordinateur exécutant Kelvo n&apos;a été trouvé. Utilisez le bouton « Autre ordinateur » pour associer votre ordinateur.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Lancez le streaming normalement, puis lancez le jeu depuis Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Bonne connexion</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Aucun ordinateur sélectionné</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Test réseau non effectué</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Vous pouvez modifier ces paramètres pendant le streaming dans les paramètres F
     <message>
         <source>Allow Direct Connection</source>
         <translation>Autoriser la connexion directe</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Segítség: %1</translation>
         <source>Unknown error</source>
         <translation>Ismeretlen hiba</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nem található Kelvót futtató számítógép. A párosításhoz használja a „Másik számítógép” gombot.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Indítsa el a streamelést a szokásos módon, majd indítsa a játékot a Kelv�
         <source>Good Connection</source>
         <translation>Jó kapcsolat</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Nincs kiválasztott számítógép</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>A hálózati teszt nem futott</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ A beállításokat streamelés közben is módosíthatja a Kelvo Farcast-beáll�
     <message>
         <source>Allow Direct Connection</source>
         <translation>Közvetlen kapcsolat engedélyezése</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

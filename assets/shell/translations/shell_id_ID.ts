@@ -129,6 +129,10 @@ Kunjungi %1 untuk bantuan.</translation>
         <source>Unknown error</source>
         <translation>Kesalahan tidak diketahui</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Tidak ditemukan komputer yang menjalankan Kelvo. Gunakan tombol &quot;Komputer Lain&quot; untuk memasangkan dengan komputer Anda.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Mulai streaming seperti biasa, lalu luncurkan game dari Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Koneksi Baik</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Tidak ada komputer yang dipilih</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Tes jaringan belum dijalankan</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Anda dapat mengubah pengaturan ini saat streaming melalui pengaturan Farcast di 
     <message>
         <source>Allow Direct Connection</source>
         <translation>Izinkan Koneksi Langsung</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Otomatis</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visita %1 per ricevere assistenza.</translation>
         <source>Unknown error</source>
         <translation>Errore sconosciuto</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Non è stato trovato alcun computer su cui è in esecuzione Kelvo. Usa il pulsante &quot;Altro computer&quot; per associare il tuo computer.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Avvia lo streaming normalmente e poi avvia il gioco da Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Connessione buona</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Nessun computer selezionato</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Test di rete non eseguito</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Puoi modificare queste impostazioni durante lo streaming nelle impostazioni Farc
     <message>
         <source>Allow Direct Connection</source>
         <translation>Consenti connessione diretta</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>不明なエラー</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Kelvo を実行中のコンピューターが見つかりませんでした。「その他のコンピューター」ボタンからお使いのコンピューターとペアリングしてください。</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>良好な接続</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>コンピューターが選択されていません</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>ネットワークテスト未実行</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>直接接続を許可</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>알 수 없는 오류</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Kelvo를 실행 중인 컴퓨터를 찾지 못했습니다. &quot;다른 컴퓨터&quot; 버튼을 사용하여 컴퓨터와 페어링하세요.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>양호한 연결</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>선택된 컴퓨터 없음</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>네트워크 테스트 미실행</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>직접 연결 허용</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>자동</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Layari %1 untuk bantuan.</translation>
         <source>Unknown error</source>
         <translation>Ralat tidak diketahui</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Tiada komputer yang menjalankan Kelvo ditemui. Sila gunakan butang &quot;Komputer Lain&quot; untuk berpasangan dengan komputer anda.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Mulakan penstriman seperti biasa, kemudian lancarkan permainan dari Kelvo.</tran
         <source>Good Connection</source>
         <translation>Sambungan Baik</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Tiada komputer dipilih</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Ujian rangkaian belum dijalankan</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Anda boleh melaraskan tetapan ini semasa penstriman melalui tetapan Farcast dala
     <message>
         <source>Allow Direct Connection</source>
         <translation>Benarkan Sambungan Terus</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

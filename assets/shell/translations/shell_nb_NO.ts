@@ -129,6 +129,10 @@ Besøk %1 for å få hjelp.</translation>
         <source>Unknown error</source>
         <translation>Ukjent feil</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Fant ingen datamaskiner som kjører Kelvo. Bruk knappen «Annen datamaskin» for å pare med datamaskinen din.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start strømmingen på vanlig måte, og start deretter spillet fra Kelvo.</trans
         <source>Good Connection</source>
         <translation>God tilkobling</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Ingen datamaskin valgt</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Nettverkstest ikke kjørt</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Du kan endre disse innstillingene under strømming i Farcast-innstillingene i Ke
     <message>
         <source>Allow Direct Connection</source>
         <translation>Tillat direkte tilkobling</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Ga naar %1 voor hulp.</translation>
         <source>Unknown error</source>
         <translation>Onbekende fout</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Er zijn geen computers gevonden waarop Kelvo draait. Gebruik de knop ‘Andere computer’ om je computer te koppelen.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start het streamen op de normale manier en start de game daarna vanuit Kelvo.</t
         <source>Good Connection</source>
         <translation>Goede verbinding</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Geen computer geselecteerd</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Netwerktest niet uitgevoerd</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Je kunt deze instellingen tijdens het streamen aanpassen via de Farcast-instelli
     <message>
         <source>Allow Direct Connection</source>
         <translation>Directe verbinding toestaan</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Pomoc znajdziesz na stronie %1.</translation>
         <source>Unknown error</source>
         <translation>Nieznany błąd</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nie znaleziono komputerów z uruchomionym Kelvo. Użyj przycisku „Inny komputer”, aby sparować swój komputer.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Rozpocznij strumieniowanie w zwykły sposób, a potem uruchom grę z Kelvo.</tra
         <source>Good Connection</source>
         <translation>Dobre połączenie</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Nie wybrano komputera</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Test sieci nie został wykonany</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Te ustawienia możesz zmienić podczas strumieniowania w ustawieniach Farcast w 
     <message>
         <source>Allow Direct Connection</source>
         <translation>Zezwalaj na połączenie bezpośrednie</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Acesse %1 para obter ajuda.</translation>
         <source>Unknown error</source>
         <translation>Erro desconhecido</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nenhum computador com o Kelvo em execução foi encontrado. Use o botão &quot;Outro computador&quot; para parear com o seu computador.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Conexão boa</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Nenhum computador selecionado</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Teste de rede não executado</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Você pode ajustar essas configurações durante o streaming nas configurações
     <message>
         <source>Allow Direct Connection</source>
         <translation>Permitir conexão direta</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visite %1 para obter ajuda.</translation>
         <source>Unknown error</source>
         <translation>Erro desconhecido</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nenhum computador com o Kelvo em execução foi encontrado. Utilize o botão &quot;Outro computador&quot; para emparelhar com o seu computador.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Good Connection</source>
         <translation>Ligação boa</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Nenhum computador selecionado</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Teste de rede não efetuado</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Pode ajustar essas definições durante o streaming nas definições do Farcast 
     <message>
         <source>Allow Direct Connection</source>
         <translation>Permitir ligação direta</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Vizitați %1 pentru ajutor.</translation>
         <source>Unknown error</source>
         <translation>Eroare necunoscută</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Nu s-a găsit niciun computer care rulează Kelvo. Folosiți butonul „Alt computer” pentru a asocia computerul.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Porniți streamingul în mod obișnuit, apoi lansați jocul din Kelvo.</translat
         <source>Good Connection</source>
         <translation>Conexiune bună</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Niciun computer selectat</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Testul de rețea nu a fost rulat</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Puteți ajusta aceste setări în timpul streamingului din setările Farcast ale
     <message>
         <source>Allow Direct Connection</source>
         <translation>Permite conexiunea directă</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

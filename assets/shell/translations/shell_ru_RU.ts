@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>Неизвестная ошибка</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Компьютеры с запущенным Kelvo не найдены. Нажмите кнопку «Другой компьютер», чтобы выполнить сопряжение со своим компьютером.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>Хорошее подключение</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Компьютер не выбран</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Проверка сети не проводилась</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>Разрешить прямое подключение</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
     </message>
 </context>
 <context>

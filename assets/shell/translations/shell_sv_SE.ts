@@ -129,6 +129,10 @@ Besök %1 för hjälp.</translation>
         <source>Unknown error</source>
         <translation>Okänt fel</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Inga datorer som kör Kelvo hittades. Använd knappen ”Annan dator” för att parkoppla med din dator.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Starta streamingen som vanligt och starta sedan spelet från Kelvo.</translation
         <source>Good Connection</source>
         <translation>Bra anslutning</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Ingen dator vald</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Nätverkstest inte kört</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Du kan ändra de här inställningarna under streamingen i Kelvos Farcast-instä
     <message>
         <source>Allow Direct Connection</source>
         <translation>Tillåt direktanslutning</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>ข้อผิดพลาดที่ไม่รู้จัก</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>ไม่พบคอมพิวเตอร์ที่เปิด Kelvo อยู่ โปรดใช้ปุ่ม &quot;คอมพิวเตอร์อื่น&quot; เพื่อจับคู่กับคอมพิวเตอร์ของคุณ</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>การเชื่อมต่อดี</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>ยังไม่ได้เลือกคอมพิวเตอร์</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>ยังไม่ได้ทดสอบเครือข่าย</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>อนุญาตการเชื่อมต่อโดยตรง</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>อัตโนมัติ</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Yardım için %1 adresini ziyaret edin.</translation>
         <source>Unknown error</source>
         <translation>Bilinmeyen hata</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Kelvo çalıştıran bilgisayar bulunamadı. Bilgisayarınızla eşleştirmek için &quot;Başka bilgisayar&quot; düğmesini kullanın.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Yayını normal şekilde başlatın, ardından oyunu Kelvo&apos;dan açın.</tra
         <source>Good Connection</source>
         <translation>İyi bağlantı</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Bilgisayar seçilmedi</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Ağ testi yapılmadı</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Bu ayarları yayın sırasında Kelvo&apos;nun Farcast ayarlarından veya Kelvo 
     <message>
         <source>Allow Direct Connection</source>
         <translation>Doğrudan bağlantıya izin ver</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Otomatik</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>Невідома помилка</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Комп’ютерів із запущеним Kelvo не знайдено. Натисніть кнопку «Інший комп’ютер», щоб створити пару зі своїм комп’ютером.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>Добре підключення</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Комп’ютер не вибрано</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Перевірку мережі не виконано</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>Дозволити пряме підключення</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Truy cập %1 để được trợ giúp.</translation>
         <source>Unknown error</source>
         <translation>Lỗi không xác định</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>Không tìm thấy máy tính nào đang chạy Kelvo. Vui lòng dùng nút &quot;Máy tính khác&quot; để ghép nối với máy tính của bạn.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Hãy bắt đầu truyền phát như bình thường rồi khởi chạy trò c
         <source>Good Connection</source>
         <translation>Kết nối tốt</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>Chưa chọn máy tính</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>Chưa kiểm tra mạng</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ Bạn có thể điều chỉnh các cài đặt này khi đang truyền phát t
     <message>
         <source>Allow Direct Connection</source>
         <translation>Cho phép kết nối trực tiếp</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Tự động</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>未知错误</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>未找到运行 Kelvo 的计算机，请使用“其他计算机”按钮与您的计算机配对。</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>连接良好</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>未选择计算机</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>未进行网络测试</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>允许直接连接</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ Visit %1 for help.</source>
         <source>Unknown error</source>
         <translation>未知的錯誤</translation>
     </message>
+    <message>
+        <source>No computers running Kelvo were found, please use the &quot;Other Computer&quot; button to pair with your computer.</source>
+        <translation>找不到執行 Kelvo 的電腦，請使用「其他電腦」按鈕與您的電腦配對。</translation>
+    </message>
 </context>
 <context>
     <name>CPanelConnect</name>
@@ -685,6 +689,14 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Good Connection</source>
         <translation>連線良好</translation>
     </message>
+    <message>
+        <source>No computer selected</source>
+        <translation>未選擇電腦</translation>
+    </message>
+    <message>
+        <source>Network test not run</source>
+        <translation>未進行網路測試</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>
@@ -1081,6 +1093,10 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Allow Direct Connection</source>
         <translation>允許直接連線</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
     </message>
 </context>
 <context>
