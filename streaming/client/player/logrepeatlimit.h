@@ -1,6 +1,6 @@
 // CLogRepeatLimiter: keeps a flood of one kind of log line out of the stream client's log. A
 // faulty or hostile host can make the client log one line per bad message, millions of them; a
-// healthy stream logs a few hundred lines in all. A line's kind is its priority and its text
+// healthy stream logs a few hundred lines in all, and a lossy one a line per dropped frame. A line's kind is its priority and its text
 // with every run of digits set aside (ids, sizes and addresses vary, the sentence does not).
 // Each kind has a slot of its own, found among k_nLogKindProbe slots from its hash, and a slot
 // lets k_nLogLinesPerWindow lines through in each window of k_nLogWindowNanoseconds from its
@@ -20,7 +20,9 @@
 
 constexpr int k_nLogKindSlots = 256;
 constexpr int k_nLogKindProbe = 4;
-constexpr uint32 k_nLogLinesPerWindow = 200;
+// A stream through a lossy network logs a line per dropped frame: 150 in 10 s at 3% loss, and
+// at most the frame rate's 600 a window at 60 frames a second. A flood goes on far past that.
+constexpr uint32 k_nLogLinesPerWindow = 1000;
 constexpr uint64 k_nLogWindowNanoseconds = 10ull * 1000000000ull;
 // A report quotes at most this much of the first line it stands for.
 constexpr size_t k_cchLogReportQuote = 160;

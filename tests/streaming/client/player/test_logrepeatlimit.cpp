@@ -105,7 +105,7 @@ TEST(LogRepeatLimiter, ManyKindsShareTheSlotBudgets)
     CLogRepeatLimiter limiter;
     std::vector<LogRepeatReport_t> vecReports;
     uint64 nAdmitted = 0;
-    const int nLines = 2 * k_nLogKindSlots * (int)k_nLogLinesPerWindow;
+    const int nLines = (k_nLogKindSlots + 1) * (int)k_nLogLinesPerWindow;
     for (int i = 0; i < nLines; ++i) {
         std::string s = "Unknown device ";
         for (int n = i; n; n /= 26)

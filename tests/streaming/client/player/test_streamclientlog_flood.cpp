@@ -161,7 +161,7 @@ TEST_F(StreamClientLogFloodRegressions, MillionBadHIDCommandsLeaveASmallLogThatC
     RemoveStreamClientLogHooks();
 
     const std::string sLog = ReadAll(folder.Path(""));
-    EXPECT_LT(FileSize(folder.Path("")), 256 * 1024);
+    EXPECT_LT(FileSize(folder.Path("")), 1024 * 1024);
     EXPECT_EQ(FileSize(folder.Path(".1")), -1) << "the log never came near its limit";
     EXPECT_NE(sLog.find("SDL: Session state Negotiating -> StreamStarting"), std::string::npos) << "the stream's own lines";
     const size_t nWritten = Occurrences(sLog, "SDL: Failed to parse CHIDMessageToRemote\n");
