@@ -4,11 +4,15 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "kbase/dbg.h"
 #include "kbase/files.h"
+#include "kbase/testclock.h"
 #include "kbase/threadtools.h"
+#include "streaming/client/player/logrepeatlimit.h"
 #include "streaming/sdl_compat.h"
 #include "streaming/client/session/streamclient.h"
 
@@ -19,6 +23,8 @@ namespace {
 std::mutex s_LogMutex;
 bool s_bFirstWrite = true;
 FILE *s_pLogFile = nullptr;
+// Bytes in the open log file; past k_cbStreamClientLogFileLimit the next line starts a new one.
+int64 s_cbLogFile = 0;
 std::string s_sFolderOverride;
 
 SDL_LogOutputFunction s_pfnPreviousOutput = nullptr;
@@ -38,10 +44,44 @@ std::string LogPath()
 }
 
 // The log, mode 0600 whatever the umask and never written through a link: it names hosts,
-// addresses and accounts.
+// addresses and accounts. Sets s_cbLogFile to the bytes the file holds (0 when none was opened).
 FILE *OpenPrivateLog(const std::string &sPath, bool bAppend)
 {
-    return OpenPrivateFileForWriting(sPath.c_str(), bAppend);
+    FILE *pFile = OpenPrivateFileForWriting(sPath.c_str(), bAppend);
+    struct stat st;
+    s_cbLogFile = pFile && bAppend && fstat(fileno(pFile), &st) == 0 ? (int64)st.st_size : 0;
+    return pFile;
+}
+
+// The first line of the process: the previous log becomes ".last" (replacing an older one, and
+// dropping the older part of that run, which is older still), and a new log starts.
+void StartProcessLog()
+{
+    std::string sPath = LogPath();
+    std::string sLast = sPath + ".last";
+    unlink(sLast.c_str());
+    unlink((sPath + ".1").c_str());
+    rename(sPath.c_str(), sLast.c_str());
+    s_pLogFile = OpenPrivateLog(sPath, false);
+}
+
+// The log has reached its limit: it becomes ".1" (replacing an older part of this run) and a new
+// log starts, so a long stream keeps at most two files' worth. A failed open leaves no file, and
+// the next line tries again to append.
+void StartNextLogFile()
+{
+    fclose(s_pLogFile);
+    std::string sPath = LogPath();
+    std::string sOlder = sPath + ".1";
+    unlink(sOlder.c_str());
+    rename(sPath.c_str(), sOlder.c_str());
+    s_pLogFile = OpenPrivateLog(sPath, false);
+}
+
+CLogRepeatLimiter &Limiter()
+{
+    static CLogRepeatLimiter s_Limiter;
+    return s_Limiter;
 }
 
 } // namespace
@@ -50,15 +90,13 @@ void WriteLogLine(const char *pszText, bool bFromSDL)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
     if (s_bFirstWrite) {
-        std::string sPath = LogPath();
-        std::string sLast = sPath + ".last";
-        unlink(sLast.c_str());
-        rename(sPath.c_str(), sLast.c_str());
-        s_pLogFile = OpenPrivateLog(sPath, false);
+        StartProcessLog();
         s_bFirstWrite = false;
     } else if (!s_pLogFile) {
         s_pLogFile = OpenPrivateLog(LogPath(), true);
     }
+    if (s_pLogFile && s_cbLogFile >= k_cbStreamClientLogFileLimit)
+        StartNextLogFile();
     if (!s_pLogFile)
         return;
 
@@ -68,10 +106,10 @@ void WriteLogLine(const char *pszText, bool bFromSDL)
     if (!gmtime_r(&now, &tmNow) || !strftime(szTime, sizeof(szTime), "%a %b %d %H:%M:%S %Y UTC", &tmNow))
         szTime[0] = '\0';
     // The text is data, never a format.
-    if (bFromSDL)
-        fprintf(s_pLogFile, "%s - SDL: %s\n", szTime, pszText ? pszText : "");
-    else
-        fprintf(s_pLogFile, "%s - %s", szTime, pszText ? pszText : "");
+    int cch = bFromSDL ? fprintf(s_pLogFile, "%s - SDL: %s\n", szTime, pszText ? pszText : "")
+                       : fprintf(s_pLogFile, "%s - %s", szTime, pszText ? pszText : "");
+    if (cch > 0)
+        s_cbLogFile += cch;
     fflush(s_pLogFile);
 }
 
@@ -86,10 +124,13 @@ void ForwardLogToStreamClient(CStreamClient *pClient, int nLevel, const char *ps
     depth.Set((void *)nDepth);
 }
 
-void OnSDLLogOutput(void *pUserData, int nCategory, SDL_LogPriority ePriority, const char *pszMessage)
+namespace {
+
+// One SDL line to the file, the client and the output function that was there before.
+void PassOnLine(CStreamClient *pClient, int nCategory, SDL_LogPriority ePriority, const char *pszMessage)
 {
     WriteLogLine(pszMessage, true);
-    ForwardLogToStreamClient((CStreamClient *)pUserData, KlSdlLogPriorityFromSdl2(ePriority), pszMessage);
+    ForwardLogToStreamClient(pClient, KlSdlLogPriorityFromSdl2(ePriority), pszMessage);
     SDL_LogOutputFunction pfnPrevious;
     void *pPreviousUserData;
     {
@@ -101,14 +142,42 @@ void OnSDLLogOutput(void *pUserData, int nCategory, SDL_LogPriority ePriority, c
         pfnPrevious(pPreviousUserData, nCategory, ePriority, pszMessage);
 }
 
+void PassOnReports(CStreamClient *pClient, const std::vector<LogRepeatReport_t> &vecReports)
+{
+    for (const LogRepeatReport_t &report : vecReports)
+        PassOnLine(pClient, SDL_LOG_CATEGORY_APPLICATION, (SDL_LogPriority)report.m_nPriority, report.m_sText.c_str());
+}
+
+// Whether a line of this SDL priority passes the repeat limit; reports of lines left out earlier
+// are passed on first.
+bool BAdmitLine(CStreamClient *pClient, SDL_LogPriority ePriority, const char *pszText)
+{
+    std::vector<LogRepeatReport_t> vecReports;
+    bool bAdmit = Limiter().BAdmit(ePriority, pszText, KbaseReadBootClockNanoseconds(), &vecReports);
+    PassOnReports(pClient, vecReports);
+    return bAdmit;
+}
+
+} // namespace
+
+void OnSDLLogOutput(void *pUserData, int nCategory, SDL_LogPriority ePriority, const char *pszMessage)
+{
+    CStreamClient *pClient = (CStreamClient *)pUserData;
+    if (BAdmitLine(pClient, ePriority, pszMessage))
+        PassOnLine(pClient, nCategory, ePriority, pszMessage);
+}
+
 int OnSpewOutput(int nType, const char *pszText)
 {
-    WriteLogLine(pszText, false);
     void *pUserData = nullptr;
     SDL_LogOutputFunction pfn = nullptr;
     SDL_LogGetOutputFunction(&pfn, &pUserData);
-    int nLevel = nType == 1 ? 5 : nType == 3 ? 6 : 4;
-    ForwardLogToStreamClient(pfn == OnSDLLogOutput ? (CStreamClient *)pUserData : nullptr, nLevel, pszText);
+    CStreamClient *pClient = pfn == OnSDLLogOutput ? (CStreamClient *)pUserData : nullptr;
+    SDL_LogPriority ePriority = nType == 1 ? SDL_LOG_PRIORITY_WARN : nType == 3 ? SDL_LOG_PRIORITY_ERROR : SDL_LOG_PRIORITY_INFO;
+    if (BAdmitLine(pClient, ePriority, pszText)) {
+        WriteLogLine(pszText, false);
+        ForwardLogToStreamClient(pClient, KlSdlLogPriorityFromSdl2(ePriority), pszText);
+    }
     return nType == 2 ? 0 : 1;
 }
 
@@ -132,6 +201,13 @@ void RemoveStreamClientLogHooks()
 {
     SDL_LogOutputFunction pfn;
     void *pUserData;
+    // The counts of lines this stream left out, while its client still takes lines.
+    SDL_LogGetOutputFunction(&pfn, &pUserData);
+    if (pfn == OnSDLLogOutput) {
+        std::vector<LogRepeatReport_t> vecReports;
+        Limiter().Flush(&vecReports);
+        PassOnReports((CStreamClient *)pUserData, vecReports);
+    }
     {
         std::lock_guard<std::mutex> lock(s_LogMutex);
         if (!s_bHooksInstalled)
@@ -157,5 +233,8 @@ void ResetStreamClientLogForTesting()
     if (s_pLogFile)
         fclose(s_pLogFile);
     s_pLogFile = nullptr;
+    s_cbLogFile = 0;
     s_bFirstWrite = true;
+    std::vector<LogRepeatReport_t> vecDiscarded;
+    Limiter().Flush(&vecDiscarded);
 }
