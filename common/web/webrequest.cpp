@@ -22,6 +22,7 @@ namespace {
 
 CThreadMutex g_SettingsMutex;
 CUtlString g_strExtraCAFile;
+CUtlString g_strConfigCAFile;
 CUtlString g_strNoProxyHost;
 
 const char k_szCertificateBegin[] = "-----BEGIN CERTIFICATE-----";
@@ -42,6 +43,12 @@ void SetWebRequestExtraCAFile(const char *pszPath)
 {
     AUTO_LOCK(g_SettingsMutex);
     g_strExtraCAFile.Set(pszPath ? pszPath : "");
+}
+
+void SetWebRequestConfigCAFile(const char *pszPath)
+{
+    AUTO_LOCK(g_SettingsMutex);
+    g_strConfigCAFile.Set(pszPath ? pszPath : "");
 }
 
 void SetWebRequestNoProxyHost(const char *pszHost)
@@ -471,14 +478,17 @@ CURLcode CWebRequest::SSLContextCallback(CURL *, void *pSSLContext, void *)
         BIO_free(pBIO);
     }
 
-    CUtlString strExtra;
+    CUtlString rgstrExtra[2];
     {
         AUTO_LOCK(g_SettingsMutex);
-        strExtra = g_strExtraCAFile;
+        rgstrExtra[0] = g_strExtraCAFile;
+        rgstrExtra[1] = g_strConfigCAFile;
     }
-    if (pStore && strExtra.Get()[0] && X509_STORE_load_file(pStore, strExtra.Get()) != 1) {
-        LogMessage("error adding certificates of %s\n", strExtra.Get());
-        eResult = CURLE_ABORTED_BY_CALLBACK;
+    for (const CUtlString &strExtra : rgstrExtra) {
+        if (pStore && strExtra.Get()[0] && X509_STORE_load_file(pStore, strExtra.Get()) != 1) {
+            LogMessage("error adding certificates of %s\n", strExtra.Get());
+            eResult = CURLE_ABORTED_BY_CALLBACK;
+        }
     }
     ERR_clear_error();
     return eResult;
