@@ -387,6 +387,12 @@ bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestC
     curl_easy_setopt(pEasy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(pEasy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CWebRequest::SSLContextCallback);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // libcurl otherwise keeps the first connection's certificate store for a day and gives it
+    // to every later connection in place of the one this request's callback filled: the trust
+    // of the first request would hold for all, whatever the CA file settings say now.
+    curl_easy_setopt(pEasy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, this);
     CUtlString strProxy;
     if (GetCURLRequestManager().BGetProxyForURL(pszURL, &strProxy))

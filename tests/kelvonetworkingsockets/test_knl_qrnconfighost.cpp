@@ -6,6 +6,7 @@
 
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
+#include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 #include "knl_qrnfetchfixture.h"
 #include "knl_qrnfixture.h"
 
@@ -61,7 +62,8 @@ TEST_F(RelayClientTest, AConfigurationHostOfItsOwnIsNamedInEveryUniverseAndRealm
 
 // The web-API hosts name a port nobody serves: the configuration comes from its own host, whose
 // certificate only the configuration's CA file makes trusted (the web requests' other CA file is
-// empty); without that file every attempt fails.
+// empty); without that file every attempt fails. The cases alternate in one process: what an
+// earlier request trusted, or did not, never decides a later one's trust.
 TEST_F(QRNFetchTest, TheFetchGoesToTheConfigurationHostTrustedByItsOwnCAFile)
 {
     const struct
@@ -70,6 +72,7 @@ TEST_F(QRNFetchTest, TheFetchGoesToTheConfigurationHostTrustedByItsOwnCAFile)
         EKelvoNetworkingAvailability eExpected;
         size_t nRequests;
     } k_rgCases[] = {
+        { false, k_EKelvoNetworkingAvailability_Failed, 0 },
         { true, k_EKelvoNetworkingAvailability_OK, 1 },
         { false, k_EKelvoNetworkingAvailability_Failed, 0 },
     };
