@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Release tree and runs every benchmark program. Extra arguments go to each program
 # (for example --benchmark_filter=Crc). With --compare it prints instead the ratios of the stream
-# hot paths against their anchors (ISA-L, OpenSSL EVP, RapidJSON, plain UDP), each row measured side
+# hot paths against their anchors (ISA-L, OpenSSL EVP, RapidJSON, plain UDP, libavcodec, ENet), each row measured side
 # by side in at least 5 processes run in random order, with median, range and a verdict per row (an
 # optional second argument: processes per row, default 5).
 set -euo pipefail

@@ -1,9 +1,11 @@
-// The message protocol's per-packet work beside its anchor: serializing and decoding one packet
-// (a 1200-byte unreliable message, 40 messages of 20 bytes, a 1137-byte reliable segment with a
-// full ack table), NULL cipher and AES-GCM (aes:1, sealed and opened under the handshake's
-// keys), beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed once; heap allocations
-// per packet counted (goal: the in-flight record alone); and 10,000 small reliable messages
-// through a 1 MB send buffer over the in-memory link at 1 % loss beside the same at 0 %.
+// The message protocol's whole per-packet path, from the sending application's SendMessage calls
+// to the receiving application's release of what it took (a 1200-byte unreliable message, 40
+// messages of 20 bytes, a 1137-byte reliable segment with a full ack table; B's ack every 256
+// packets included), NULL cipher and AES-GCM (aes:1, sealed and opened under the handshake's
+// keys), beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed once (a yardstick of one
+// packet's cipher work, not the same work); heap allocations per packet counted (goal: the
+// in-flight record alone); and 10,000 small reliable messages through a 1 MB send buffer over
+// the in-memory link at 1 % loss beside the same at 0 %.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -126,9 +128,11 @@ void AckFromB(CSnpPair &pair)
         pair.Receive(pair.m_pA, uint16(t.m_vecSent.back().first), t.m_vecSent.back().second);
 }
 
-// Each iteration queues the messages of one packet (not timed), then times the packet with the
-// steady clock: the framework's pause and resume read the process CPU clock, a system call
-// here that costs more than the packet itself.
+// Each iteration times, with the steady clock, A's application queueing the messages of one
+// packet, the packet sent and decoded, B's application taking and releasing its messages, and
+// B's ack when one is due; only the receive-state set-up of a benchmark that needs one runs
+// untimed (the framework's pause and resume read the process CPU clock, a system call here that
+// costs more than the packet itself).
 // Prepares A's receive state before a packet (not timed); bAfterAck: B has just acked.
 using PacketSetup = void (*)(CSnpPair &pair, bool bAfterAck);
 
@@ -142,20 +146,21 @@ void RunPackets(benchmark::State &state, EPacketBench eBench, int nMsgs, int cbM
     pair.Transport(pair.m_pB).m_pLink = nullptr;
     std::vector<uint8> buf(size_t(cbMsg), 'b');
     int64 nPackets = 0, nAllocs = 0;
+    bool bAck = true;
     for (auto _ : state) {
-        for (int i = 0; i < nMsgs; ++i)
-            pair.Send(pair.m_pA, buf.data(), cbMsg, nFlags | k_nKelvoNetworkingSend_NoNagle);
-        // B's application takes its messages after every packet, as a receiving program does
-        // (their blocks then come back warm for the next packet's messages).
-        DrainB(pair);
-        const bool bAck = (nPackets & 255) == 0;
-        if (bAck)
-            AckFromB(pair);
         if (pfnSetup)
             pfnSetup(pair, bAck);
         const int64 nBefore = g_nAllocs.load();
         const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < nMsgs; ++i)
+            pair.Send(pair.m_pA, buf.data(), cbMsg, nFlags | k_nKelvoNetworkingSend_NoNagle);
         OnePacket(pair);
+        // B's application takes its messages after every packet, as a receiving program does
+        // (their blocks then come back warm for the next packet's messages).
+        DrainB(pair);
+        bAck = (nPackets & 255) == 255;
+        if (bAck)
+            AckFromB(pair);
         const auto t1 = std::chrono::steady_clock::now();
         nAllocs += g_nAllocs.load() - nBefore;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());

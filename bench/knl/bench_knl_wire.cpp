@@ -5,7 +5,8 @@
 //     with a resend after 200 ms on UDP);
 //   - goodput of 512 KiB reliable messages, echoed (bytes the client got back per second); the
 //     library refuses messages above 512 KiB whatever its buffer settings, so 1 MiB ones cannot
-//     be moved on it;
+//     be moved on it; every client queues a message only while its unsent data and the message
+//     fit in the library's send buffer (512 KiB), the most the library takes;
 //   - 1200-byte unreliable messages: echoes received per second while the client sends for 2 s;
 //   - CPU seconds the client spent per GB it sent and received (getrusage).
 // The library runs with the program's settings (SendRateMin = SendRateMax = 100 MiB/s, manual
@@ -16,15 +17,17 @@
 // plain loop in poll. Every kind's sockets have 256 KiB send and receive buffers, and every echo
 // server is one thread.
 //
-//   bench_knl_wire [--quick] [--kind K] [--loss P] [--netimpair PATH] [--status] [--rtt-only]
-//                  [--pings N]
+//   bench_knl_wire [--quick] [--kind K] [--loss P] [--delay MS] [--netimpair PATH] [--status]
+//                  [--rtt-only] [--pings N] [--json]
 //                                      prints the table (--quick: fewer rounds, for a smoke run;
 //                                      --kind: only udp, enet, knl, knl-aes or knl-thread;
 //                                      --loss: only 0 or only 0.05; --netimpair: another relay
 //                                      binary, to compare relays; --status: the library client's
 //                                      detailed status after its reliable round, on stderr;
 //                                      --rtt-only: only the ping-pong, at 0 % loss; --pings: that
-//                                      many pings, for profiling)
+//                                      many pings, for profiling; --delay: the relay
+//                                      delays each datagram MS ms each way; --json: one
+//                                      JSON line per row, for scripts/bench_compare.py)
 //   bench_knl_wire --serve KIND PORT   (internal) the echo server for KIND
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,8 @@ constexpr int k_cbUnreliable = 1200;
 constexpr int k_cbReliable = 512 * 1024;
 constexpr int k_nReliableMessages = 32;
 constexpr int k_nProgramSendRate = 100 * 1024 * 1024;
+// The library's default SendBufferSize: what it lets a connection queue unsent.
+constexpr size_t k_cbLibrarySendBuffer = 512 * 1024;
 constexpr int k_cbEnetMTU = 1300;
 constexpr auto k_idleStep = std::chrono::microseconds(20);
 // The send flag the stream transports add: the message leaves on the calling thread.
@@ -69,6 +74,9 @@ constexpr int k_nSendOnCallingThread = 16;
 volatile std::sig_atomic_t g_bStop = 0;
 // Only the ping-pong is measured (the other columns stay n/a).
 bool g_bRTTOnly = false;
+// The relay's delay each way in ms ("0": none); rows as JSON lines instead of the table.
+std::string g_strDelayMs = "0";
+bool g_bJSON = false;
 void OnSignal(int) { g_bStop = 1; }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -235,6 +243,17 @@ int ServeENet(uint16 nPort)
     return 0;
 }
 
+// The bytes of the peer's queued commands that have not gone on the wire yet (sent reliable
+// commands move to the peer's list of sent ones).
+size_t ENetBytesNotYetSent(ENetPeer *pPeer)
+{
+    size_t cb = 0;
+    for (ENetListIterator it = enet_list_begin(&pPeer->outgoingCommands); it != enet_list_end(&pPeer->outgoingCommands);
+         it = enet_list_next(it))
+        cb += reinterpret_cast<ENetOutgoingCommand *>(it)->fragmentLength;
+    return cb;
+}
+
 Result ClientENet(uint16 nPort, int nPings)
 {
     Result r;
@@ -284,14 +303,24 @@ Result ClientENet(uint16 nPort, int nPings)
         enet_host_destroy(pHost);
         return r;
     }
-    // Reliable large messages, all queued at once; goodput of the echoes.
+    // Reliable large messages, queued as the library client queues them: a message only while
+    // the data not yet sent and the new message fit in the library's send buffer (the library
+    // refuses the message otherwise); goodput of the echoes.
     const auto tRel = Clock::now();
-    for (int i = 0; i < k_nReliableMessages; ++i)
-        enet_peer_send(pPeer, 0, enet_packet_create(buf.data(), k_cbReliable, ENET_PACKET_FLAG_RELIABLE));
-    enet_host_flush(pHost);
-    int nBack = 0;
-    while (nBack < k_nReliableMessages && receive(60000) == k_cbReliable)
-        ++nBack;
+    const auto tRelEnd = tRel + std::chrono::seconds(120);
+    int nBack = 0, nSent = 0;
+    while (nBack < k_nReliableMessages && Clock::now() < tRelEnd) {
+        if (nSent < k_nReliableMessages && ENetBytesNotYetSent(pPeer) + k_cbReliable <= k_cbLibrarySendBuffer) {
+            enet_peer_send(pPeer, 0, enet_packet_create(buf.data(), k_cbReliable, ENET_PACKET_FLAG_RELIABLE));
+            enet_host_flush(pHost);
+            ++nSent;
+        }
+        const long cb = receive(nSent < k_nReliableMessages ? 1 : 60000);
+        if (cb == k_cbReliable)
+            ++nBack;
+        else if (cb < 0 && nSent == k_nReliableMessages)
+            break;
+    }
     if (nBack == k_nReliableMessages)
         r.flReliableMBps = double(k_nReliableMessages) * k_cbReliable / 1e6 / Seconds(Clock::now() - tRel);
     cbMoved += 2.0 * nBack * k_cbReliable;
@@ -610,8 +639,9 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const
     for (const char *psz : {"udp", "enet", "knl", "knl-aes", "knl-thread"})
         if (strOnly.empty() || strOnly == psz)
             kinds.push_back(psz);
-    std::printf("%-5s %-8s %10s %10s %6s %12s %14s %10s\n", "loss", "kind", "rtt p50 us", "rtt p99 us", "lost",
-                "reliable MB/s", "unreliable /s", "cpu s/GB");
+    if (!g_bJSON)
+        std::printf("%-5s %-8s %10s %10s %6s %12s %14s %10s\n", "loss", "kind", "rtt p50 us", "rtt p99 us", "lost",
+                    "reliable MB/s", "unreliable /s", "cpu s/GB");
     std::fflush(stdout);
     for (const char *pszLoss : {"0", "0.05"}) {
         if (g_bRTTOnly && std::strcmp(pszLoss, "0") != 0)
@@ -625,7 +655,8 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const
                 nFront = FreeUDPPort();
             const pid_t pidServer = Spawn({pszSelf, "--serve", pszKind, std::to_string(nServer)});
             const pid_t pidImpair = Spawn({strRelay, "--listen", std::to_string(nFront), "--target",
-                                           "127.0.0.1:" + std::to_string(nServer), "--loss", pszLoss, "--seed", "7"});
+                                           "127.0.0.1:" + std::to_string(nServer), "--loss", pszLoss, "--delay",
+                                           g_strDelayMs, "--seed", "7"});
             std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both bound
             const std::string k = pszKind;
             const Result r = k == "udp"    ? ClientUDP(nFront, nPings)
@@ -633,9 +664,15 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const
                                            : ClientLibrary(nFront, ParseLibraryKind(k), nPings);
             End(pidImpair);
             End(pidServer);
-            std::printf("%-5s %-8s %10s %10s %6d %12s %14s %10s\n", pszLoss, pszKind, Cell(r.usP50, "%.0f").c_str(),
-                        Cell(r.usP99, "%.0f").c_str(), r.nPingLost, Cell(r.flReliableMBps, "%.1f").c_str(),
-                        Cell(r.flUnreliablePerSec, "%.0f").c_str(), Cell(r.flCPUPerGB, "%.2f").c_str());
+            if (g_bJSON)
+                std::printf("{\"kind\": \"%s\", \"loss\": %s, \"delay_ms\": %s, \"rtt_p50_us\": %.1f, \"rtt_p99_us\": %.1f, "
+                            "\"pings_lost\": %d, \"reliable_MBps\": %.3f, \"unreliable_per_s\": %.1f, \"cpu_s_per_GB\": %.4f}\n",
+                            pszKind, pszLoss, g_strDelayMs.c_str(), r.usP50, r.usP99, r.nPingLost, r.flReliableMBps,
+                            r.flUnreliablePerSec, r.flCPUPerGB);
+            else
+                std::printf("%-5s %-8s %10s %10s %6d %12s %14s %10s\n", pszLoss, pszKind, Cell(r.usP50, "%.0f").c_str(),
+                            Cell(r.usP99, "%.0f").c_str(), r.nPingLost, Cell(r.flReliableMBps, "%.1f").c_str(),
+                            Cell(r.flUnreliablePerSec, "%.0f").c_str(), Cell(r.flCPUPerGB, "%.2f").c_str());
             std::fflush(stdout);
         }
     }
@@ -679,6 +716,10 @@ int main(int argc, char **argv)
             strRelay = argv[++i];
         else if (std::strcmp(argv[i], "--status") == 0)
             g_bPrintStatus = true;
+        else if (std::strcmp(argv[i], "--delay") == 0 && i + 1 < argc)
+            g_strDelayMs = argv[++i];
+        else if (std::strcmp(argv[i], "--json") == 0)
+            g_bJSON = true;
     }
     return RunTable(szSelf, bQuick, strOnly, strLoss, strRelay, nPings);
 }

@@ -22,6 +22,7 @@ namespace {
 
 CThreadMutex g_SettingsMutex;
 CUtlString g_strExtraCAFile;
+CUtlString g_strConfigCAFile;
 CUtlString g_strNoProxyHost;
 
 const char k_szCertificateBegin[] = "-----BEGIN CERTIFICATE-----";
@@ -42,6 +43,12 @@ void SetWebRequestExtraCAFile(const char *pszPath)
 {
     AUTO_LOCK(g_SettingsMutex);
     g_strExtraCAFile.Set(pszPath ? pszPath : "");
+}
+
+void SetWebRequestConfigCAFile(const char *pszPath)
+{
+    AUTO_LOCK(g_SettingsMutex);
+    g_strConfigCAFile.Set(pszPath ? pszPath : "");
 }
 
 void SetWebRequestNoProxyHost(const char *pszHost)
@@ -380,6 +387,12 @@ bool CWebRequest::Start(const char *pszURL, const char *pszPostData, WebRequestC
     curl_easy_setopt(pEasy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(pEasy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CWebRequest::SSLContextCallback);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // libcurl otherwise keeps the first connection's certificate store for a day and gives it
+    // to every later connection in place of the one this request's callback filled: the trust
+    // of the first request would hold for all, whatever the CA file settings say now.
+    curl_easy_setopt(pEasy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+#endif
     curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, this);
     CUtlString strProxy;
     if (GetCURLRequestManager().BGetProxyForURL(pszURL, &strProxy))
@@ -471,14 +484,17 @@ CURLcode CWebRequest::SSLContextCallback(CURL *, void *pSSLContext, void *)
         BIO_free(pBIO);
     }
 
-    CUtlString strExtra;
+    CUtlString rgstrExtra[2];
     {
         AUTO_LOCK(g_SettingsMutex);
-        strExtra = g_strExtraCAFile;
+        rgstrExtra[0] = g_strExtraCAFile;
+        rgstrExtra[1] = g_strConfigCAFile;
     }
-    if (pStore && strExtra.Get()[0] && X509_STORE_load_file(pStore, strExtra.Get()) != 1) {
-        LogMessage("error adding certificates of %s\n", strExtra.Get());
-        eResult = CURLE_ABORTED_BY_CALLBACK;
+    for (const CUtlString &strExtra : rgstrExtra) {
+        if (pStore && strExtra.Get()[0] && X509_STORE_load_file(pStore, strExtra.Get()) != 1) {
+            LogMessage("error adding certificates of %s\n", strExtra.Get());
+            eResult = CURLE_ABORTED_BY_CALLBACK;
+        }
     }
     ERR_clear_error();
     return eResult;

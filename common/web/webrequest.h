@@ -116,6 +116,9 @@ CCURLRequestManager &GetCURLRequestManager();
 // One extra PEM file of trusted certificates, added to every TLS context next to the built-in
 // bundle (nullptr or "" for none). Used to trust a test server's own certificate.
 void SetWebRequestExtraCAFile(const char *pszPath);
+// One more such file, for the relay network configuration's host when it has a certificate
+// authority of its own (nullptr or "" for none); both files are added when both are set.
+void SetWebRequestConfigCAFile(const char *pszPath);
 // The host name given to libcurl's no-proxy list (the local development server); "" for none.
 void SetWebRequestNoProxyHost(const char *pszHost);
 // Number of certificates in the built-in bundle (for diagnostics and tests).

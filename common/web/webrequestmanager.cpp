@@ -77,6 +77,8 @@ CUtlString g_rgstrHosts[k_EWebAPIHostCount] = {
     CUtlString("beta.webapi.kelvo-cn.invalid"), CUtlString("localdev.kelvo.invalid"),
     CUtlString("10.0.0.1"),
 };
+// Empty: the relay network configuration comes from the web-API host.
+CUtlString g_strNetworkConfigHost;
 
 CUtlString HostURL(EWebAPIHost eHost, const char *pszScheme, int nPort)
 {
@@ -127,4 +129,20 @@ CUtlString GetWebAPIBaseURL(int nUniverse, bool bUsePartnerWebAPI, int nRealm)
         }
         return HostURL(bUsePartnerWebAPI ? k_EWebAPIHostPartner : k_EWebAPIHostPublic, "https", 0);
     }
+}
+
+void SetNetworkConfigHost(const char *pszHost)
+{
+    AUTO_LOCK(g_HostsMutex);
+    g_strNetworkConfigHost.Set(pszHost ? pszHost : "");
+}
+
+CUtlString GetNetworkConfigBaseURL(int nUniverse, int nRealm)
+{
+    {
+        AUTO_LOCK(g_HostsMutex);
+        if (!g_strNetworkConfigHost.IsEmpty())
+            return CUtlString("https://%s", g_strNetworkConfigHost.Get());
+    }
+    return GetWebAPIBaseURL(nUniverse, false, nRealm);
 }

@@ -55,3 +55,11 @@ void SetInternalDevelopmentWebAPIAllowed(bool bAllowed);
 // Universe: 1 public, 2 beta, 3 internal development, 4 local development; realm 2 is China.
 // The result has no trailing "/".
 CUtlString GetWebAPIBaseURL(int nUniverse, bool bUsePartnerWebAPI, int nRealm);
+
+// Where the relay network configuration is fetched from (host[:port], HTTPS), when it is not the
+// web-API host; nullptr or "" (the default): the web-API host.
+void SetNetworkConfigHost(const char *pszHost);
+// The relay network configuration's base URL, without a trailing "/": "https://" and the
+// configuration host when one is set (for every universe and realm), else the web-API base URL
+// of the universe and realm.
+CUtlString GetNetworkConfigBaseURL(int nUniverse, int nRealm);

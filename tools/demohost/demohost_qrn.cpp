@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "common/crypto/crypto.h"
+#include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "kelvomessages_farcast.pb.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
@@ -178,7 +179,7 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 		}
 		static const char *const k_rgpszValued[] = { "--qrn-pki",  "--qrn-leaf", "--qrn-appid",     "--qrn-webapi",   "--qrn-ice-impl",
 		                                             "--qrn-stun", "--qrn-turn", "--qrn-turn-user", "--qrn-turn-pass", "--qrn-config",
-		                                             "--qrn-log" };
+		                                             "--qrn-log",  "--qrn-webapi-ca" };
 		if (std::find(std::begin(k_rgpszValued), std::end(k_rgpszValued), s) == std::end(k_rgpszValued)) {
 			vecRest.push_back(s);
 			continue;
@@ -194,6 +195,8 @@ bool BTakeDemoQRNOptions(std::vector<std::string> *pvecArgs, CDemoQRNOptions *pO
 			pOptions->m_sLeaf = v;
 		else if (s == "--qrn-webapi")
 			pOptions->m_sWebAPIHost = v;
+		else if (s == "--qrn-webapi-ca")
+			pOptions->m_sWebAPICAFile = v;
 		else if (s == "--qrn-config")
 			pOptions->m_sConfigFile = v;
 		else if (s == "--qrn-log")
@@ -232,6 +235,7 @@ const char *GetDemoQRNUsage()
 	       "  --qrn-leaf NAME              the PKI leaf whose certificate the host presents\n"
 	       "  --qrn-appid N                application id of the library client (730)\n"
 	       "  --qrn-webapi HOST:PORT       web API host of the relay network configuration\n"
+	       "  --qrn-webapi-ca FILE         PEM file of that host's certificate authority\n"
 	       "  --qrn-config FILE            the relay network configuration document to use (its\n"
 	       "                               routers are measured at start)\n"
 	       "  --qrn-log N                  the library's lines of detail level N and below (and its\n"
@@ -256,6 +260,8 @@ bool CDemoQRNHost::BStart(const CDemoQRNOptions &options, const std::vector<uint
 		SetWebAPIHost(k_EWebAPIHostPublic, options.m_sWebAPIHost.c_str());
 		SetWebAPIHost(k_EWebAPIHostChina, options.m_sWebAPIHost.c_str());
 	}
+	if (!options.m_sWebAPICAFile.empty())
+		SetWebRequestConfigCAFile(options.m_sWebAPICAFile.c_str());
 	SetUniverseAndRealm(false, 1);
 	SetAppID(options.m_nAppID);
 	GetKelvoNetworkingUtils()->SetManualPollMode(true);

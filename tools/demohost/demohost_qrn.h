@@ -40,6 +40,8 @@ struct CDemoQRNOptions
 	// Where the library client fetches its relay network configuration (a test's loopback
 	// address); empty: the built-in hosts.
 	std::string m_sWebAPIHost;
+	// The PEM file of that host's certificate authority; empty: only the built-in bundle.
+	std::string m_sWebAPICAFile;
 	// The relay network configuration document (a file) the library client uses; empty: none
 	// (the client fetches one when it needs it).
 	std::string m_sConfigFile;
@@ -51,7 +53,8 @@ struct CDemoQRNOptions
 	std::string m_sSTUNServers, m_sTURNServers, m_sTURNUsers, m_sTURNPasswords;
 };
 
-// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT, --qrn-config
+// Takes --qrn, --qrn-pki DIR, --qrn-leaf NAME, --qrn-appid N, --qrn-webapi HOST:PORT, --qrn-webapi-ca
+// FILE, --qrn-config
 // FILE, --qrn-log N and the ICE options (--qrn-ice-impl N, --qrn-stun, --qrn-turn, --qrn-turn-user,
 // --qrn-turn-pass LIST) out of argv. False with a reason (a missing value, an implementation other than 1 or 2, or --qrn
 // without a PKI and leaf).

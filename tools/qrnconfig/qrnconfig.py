@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-# Stand-in for the relay-configuration web service: an HTTPS server on an ephemeral 127.0.0.1
-# port (python3 http.server + ssl, with a certificate the caller made) answering
-# "/IKelvoApps/GetQRNConfig/v1?appid=N[&realm=...]" by a script of one action per attempt.
+# Stand-in for the relay-configuration web service: an HTTPS server on an ephemeral port of
+# 127.0.0.1, or of ADDRESS when given (python3 http.server + ssl, with a certificate the caller
+# made) answering "/IKelvoApps/GetQRNConfig/v1?appid=N[&realm=...]" by a script of one action per
+# attempt.
 #
-#   qrnconfig.py CERT KEY SCRIPT LOG
+#   qrnconfig.py CERT KEY SCRIPT LOG [ADDRESS]
 #
 # Prints the port once it listens. Every request is logged to LOG as "REQUEST <request line>"
 # followed by "HEADER <name>: <value>" lines and a blank line. Script lines, one per attempt in
@@ -18,6 +19,7 @@
 import http.server, socket, ssl, struct, sys, threading, time
 
 cert, key, script_path, log_path = sys.argv[1:5]
+address = sys.argv[5] if len(sys.argv) > 5 else "127.0.0.1"
 with open(script_path) as f:
     steps = [l.split() for l in f.read().splitlines() if l.strip() and not l.lstrip().startswith("#")]
 lock = threading.Lock()
@@ -93,7 +95,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 ctx.load_cert_chain(cert, key)
-httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+httpd = http.server.ThreadingHTTPServer((address, 0), Handler)
 httpd.daemon_threads = True
 httpd.socket = ctx.wrap_socket(httpd.socket, server_side=True)
 print(httpd.server_address[1], flush=True)

@@ -66,7 +66,7 @@ void BuildNetworkConfigURL(uint32 nAppID, char *pszURL, size_t cbURL, bool bOthe
     int nHostRealm;
     const char *pszSuffix;
     ChooseRealm(bOtherRealm, nHostRealm, pszSuffix);
-    CUtlString sBase = GetWebAPIBaseURL(g_nPlatformUniverse, false, nHostRealm);
+    CUtlString sBase = GetNetworkConfigBaseURL(g_nPlatformUniverse, nHostRealm);
     snprintf(pszURL, cbURL, "%s/IKelvoApps/GetQRNConfig/v1?appid=%u%s", sBase.Get(), nAppID, pszSuffix);
 }
 

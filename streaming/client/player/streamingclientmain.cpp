@@ -207,6 +207,13 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
     } else if (p.IsValue("--web-ca-file")) {
         // One more PEM file of certificate authorities for the web requests (a test host's).
         SetWebRequestExtraCAFile(WithoutQuotes(p.Take()).c_str());
+    } else if (p.IsValue("--qrn-config-host")) {
+        // Where the relay client fetches its relay network configuration (host[:port]), when
+        // that is not the web-API host (a stand-in of its own).
+        SetNetworkConfigHost(p.Take());
+    } else if (p.IsValue("--qrn-config-ca-file")) {
+        // The PEM file of that host's certificate authority.
+        SetWebRequestConfigCAFile(WithoutQuotes(p.Take()).c_str());
     } else if (p.IsValue("--trusted-web-host")) {
         // One more host whose profile and avatar locations of a shared session are fetched.
         AddMiniProfileTrustedHost(p.Take());

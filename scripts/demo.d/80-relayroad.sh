@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# kelvolink streams the demo host through the relay routers (transport 4 over relays): three
+# network namespaces made here joined by a bridge in P (198.51.100.0/24, no NAT) hold kelvolink in
+# A (.2), demohost --qrn in B (.3, without ICE, so the connection is relayed), and in P the relay
+# router stand-in (tools/qrnrouter: POP abc on .31 near A, POP def on .32 near B, its control port
+# on .30), the relay configuration stand-in (tools/qrnconfig on .20, serving the document the
+# router stand-in wrote, with the test PKI's signing CA) and the remote-client service stand-in
+# (.10) that carries the transport's signals to the host. Both ends fetch the configuration from
+# its own host with its own CA file. A picture of the window is checked for the colour bars, and
+# the route the player names ("Connected QRN->abc->def ...") is printed. Skipped without root.
+set -euo pipefail
+build="$1"
+src="$(cd "$(dirname "$0")/../.." && pwd)"
+out="$build/demo-output"
+# shellcheck source=../demo-roads.bash
+. "$src/scripts/demo-roads.bash"
+roads_need "relay road demo" "$build/shell/kelvolink" "$build/tools/demohost/demohost" /usr/bin/Xvfb
+mkdir -p "$out"
+work="$(mktemp -d /tmp/kl-demo-relay-XXXXXX)"
+chmod 700 "$work"
+trap 'roads_cleanup; rm -rf "$work"' EXIT
+
+a="kl-demo-relay-a-$$" b="kl-demo-relay-b-$$" p="kl-demo-relay-p-$$"
+roads_netns_add "$a" "$b" "$p"
+ip -n "$p" link add kl-br type bridge
+for addr in 10 20 30 31 32 33; do ip -n "$p" addr add "198.51.100.$addr/24" dev kl-br; done
+ip -n "$p" link set kl-br up
+n=0
+for member in "$a:2" "$b:3"; do
+  ns="${member%%:*}"
+  ip link add "kl-p$n" netns "$p" type veth peer name kl-e0 netns "$ns"
+  ip -n "$p" link set "kl-p$n" master kl-br
+  ip -n "$p" link set "kl-p$n" up
+  ip -n "$ns" addr add "198.51.100.${member##*:}/24" dev kl-e0
+  ip -n "$ns" link set kl-e0 up
+  n=$((n + 1))
+done
+
+(umask 077 && openssl rand -hex 32 > "$work/session.key")
+roads_make_pki
+roads_make_web_ca 198.51.100.10 198.51.100.20
+
+# The routers: their ping replies come 5 ms late to the near end (A for abc, B for def) and
+# 40 ms to the far one, so A's route starts at abc and B's at def.
+router() {
+  printf '{"ip":"%s","port":27016,"delay_ms":40,"source_delays":[{"prefix":"%s","port":0,"delay_ms":5}],"latencies":%s}' "$@"
+}
+printf '{"revision":7,"log":"%s","doc_out":"%s","control_ip":"198.51.100.30","pops":{"abc":{"own_key":true,"routers":[%s,%s]},"def":{"routers":[%s]}}}' \
+  "$work/routers.jsonl" "$work/doc.json" \
+  "$(router 198.51.100.31 198.51.100.2 '{"abc":1,"def":30}')" "$(router 198.51.100.33 198.51.100.2 '{"abc":1,"def":30}')" \
+  "$(router 198.51.100.32 198.51.100.3 '{"abc":30,"def":1}')" > "$work/routers.json"
+roads_spawn "$work/routers.out" "$p" /usr/bin/python3 "$src/tools/qrnrouter/qrnrouter.py" "$src/common/proto" "$work/routers.json"
+roads_wait_text "$work/routers.out" 60 "qrnrouter control" ||
+  { cat "$work/routers.out" >&2; echo "demo: the router stand-in did not start" >&2; exit 1; }
+roads_wait_text "$work/doc.json" 10 "pops" || { echo "demo: the router stand-in wrote no relay configuration" >&2; exit 1; }
+
+# The relay configuration as the service delivers it: the router stand-in's document with the
+# signing CA of the relays' certificates.
+/usr/bin/python3 -c 'import json, sys; print(json.dumps(dict({"certs": [sys.argv[2]]}, **json.load(open(sys.argv[1])))))' \
+  "$work/doc.json" "$(roads_pki cert.d_root)" > "$work/qrn_config.json"
+for _ in $(seq 20); do echo "200 $work/qrn_config.json"; done > "$work/qrnconfig.script"
+roads_spawn "$work/qrnconfig.out" "$p" /usr/bin/python3 "$src/tools/qrnconfig/qrnconfig.py" "$work/server.pem" "$work/server.key" \
+  "$work/qrnconfig.script" "$work/qrnconfig.log" 198.51.100.20
+for _ in $(seq 600); do grep -q '^[0-9]' "$work/qrnconfig.out" 2>/dev/null && break; sleep 0.1; done
+config_host="198.51.100.20:$(head -n1 "$work/qrnconfig.out")"
+
+roads_start_host "$b" 198.51.100.3 12 --qrn-webapi "$config_host" --qrn-webapi-ca "$work/ca.pem"
+roads_start_service "$p" 198.51.100.10 198.51.100.3
+roads_kelvolink_args 198.51.100.3 198.51.100.10
+roads_args+=(--qrn-config-host "$config_host" --qrn-config-ca-file "$work/ca.pem" --key-file "$work/session.key")
+echo "demo: kelvolink in 198.51.100.2 streams from demohost --qrn in 198.51.100.3 through the relay routers"
+roads_run_kelvolink "$a" relay-road
+echo "relay configuration requests served: $(grep -c '^REQUEST GET /IKelvoApps/GetQRNConfig' "$work/qrnconfig.log" 2>/dev/null || echo 0)"
+echo "relayed data packets logged by the router stand-in: $(grep -c '"client_data"' "$work/routers.jsonl" 2>/dev/null || echo 0)"
+roads_verdict
