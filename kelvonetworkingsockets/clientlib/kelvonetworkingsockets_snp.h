@@ -237,6 +237,10 @@ struct SSNPSenderState
     float m_flSendRateBytesPerSec = float(k_nSNPInitialSendRate);
     float m_flTokenBucket = 0.0f;
     int64 m_usecTokenBucketTime = 0;
+    // Since when reliable data has waited for an ack that acknowledged anything: set by the first
+    // packet with reliable data sent after the last such ack, 0 when none waits. The refill
+    // of the bucket slows while it ages (SNP_AckStallRateScale).
+    int64 m_usecReliableAckWaitStart = 0;
 };
 
 // A gap map key: the gap's first missing packet number, read as that number. Mutable so that

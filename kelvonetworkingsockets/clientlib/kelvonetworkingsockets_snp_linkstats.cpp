@@ -39,13 +39,17 @@ void CKelvoNetworkConnectionBase::SNP_StatsSentExpectingReply(int64 usecNow)
     m_statsEndToEnd.m_ping.m_usecTimeLastSentPingRequest = usecNow;
 }
 
+// Through the connection's own handler: it fills the ping histogram and percentiles, and a P2P
+// connection also scores the transport the ack came in on.
 void CKelvoNetworkConnectionBase::SNP_StatsPing(int nPingMS, const RecvPacketContext_t &ctx)
 {
-    m_statsEndToEnd.m_ping.ReceivedPing(nPingMS, ctx.m_usecNow);
+    ProcessEndToEndPing(nPingMS, ctx);
 }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64) { m_statsEndToEnd.m_pktNumInFlight = 0; }
+// What the acknowledged packet carried counts as reported now, so the next report waits its
+// full interval.
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightAcked(int64 usecNow) { m_statsEndToEnd.StatsInFlightAcked(usecNow); }
 
-void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_statsEndToEnd.m_pktNumInFlight = 0; }
+void CKelvoNetworkConnectionBase::SNP_StatsInFlightLost() { m_statsEndToEnd.StatsInFlightLost(); }
 
 } // namespace KelvoNetworkingSocketsLib

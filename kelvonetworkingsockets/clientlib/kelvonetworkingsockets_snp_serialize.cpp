@@ -552,10 +552,14 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
                 return;
             const int cbRest = pMsg->m_cbSize - lane.m_cbCurrentSendMessageSent;
             AssertMsg(cbRest > 0, "cbDesiredSegSize > 0");
-            const int cbSeg = std::min(cbRest, m_cbMaxReliableSegment);
+            const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent;
+            // No more than the peer can buffer: what it would refuse would only come back.
+            const int64 cbRoom = SNP_ReliableWindowRoom(nBegin);
+            if (cbRoom <= 0)
+                return;
+            const int cbSeg = int(std::min<int64>(std::min(cbRest, m_cbMaxReliableSegment), cbRoom));
             if (nLastMsgNumForUnreliable > 0)
                 ++nLastMsgNumForUnreliable;
-            const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent;
             EncodeReliableSegmentHeader(seg, pMsg, nBegin, nBegin + cbSeg, nLastReliableEnd);
             nLastReliableEnd = nBegin + cbSeg;
             bPartial = cbSeg < cbRest;
