@@ -23,8 +23,8 @@
 //                           and prints both ends' routes messages (knlecho_p2p.cpp).
 // Both network modes set IP_AllowWithoutAuth 1 (no certificate authority here).
 //
-// Exit status: 0 when every check held, 1 on a library failure or a failed check, 2 on bad
-// arguments.
+// Exit status: 0 when every check held (every message sent came back, in order and intact when
+// reliable), 1 on a library failure or a failed check, 2 on bad arguments.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -126,6 +126,7 @@ constexpr int k_nResultLimitExceeded = 25;
 constexpr int64 k_msConnectWait = 30000;
 constexpr int64 k_msEchoWait = 120000;
 constexpr int k_msLingerStay = 60000;
+constexpr int64 k_msUnreliableEchoWait = 3000;
 constexpr int k_msPollSleep = 1;
 
 std::atomic<bool> g_bStop{false};
@@ -436,6 +437,22 @@ void DrainEchoes(CEchoSockets &sockets, HKelvoNetConnection h, EchoCheck &check)
     }
 }
 
+// True while the library still holds the connection h (a lingering one is hidden from the API).
+bool BConnectionExists(HKelvoNetConnection h)
+{
+    ConnectionScopeLock lock;
+    return GetConnectionByHandle(h, lock) != nullptr;
+}
+
+// True when nothing queued on h waits to be sent (or the status cannot be read).
+bool BSendQueueEmpty(CEchoSockets &sockets, HKelvoNetConnection h)
+{
+    KelvoNetConnectionRealTimeStatus_t status;
+    if (sockets.GetConnectionRealTimeStatus(h, &status, 0, nullptr) != k_EResultOK)
+        return true;
+    return status.m_cbPendingUnreliable == 0 && status.m_cbPendingReliable == 0;
+}
+
 // Runs callbacks and drains echoes until pred() or ms passes (or the connection ended).
 template <typename F> bool PumpUntil(CEchoSockets &sockets, HKelvoNetConnection h, EchoCheck *pCheck, int64 ms, F pred)
 {
@@ -504,10 +521,17 @@ int RunConnect(const Options &opt)
         }
     }
     if (bOK && !opt.bLinger) {
-        // Unreliable echoes may be lost: wait a while for the last ones, then count.
-        const int64 msWait = opt.bUnreliable ? 3000 : k_msEchoWait;
-        const bool bAll = PumpUntil(*pSockets, h, &check, msWait, [&] { return check.m_nReceived >= nSent; });
-        bOK = opt.bUnreliable || bAll;
+        // Unreliable echoes may be lost: once everything queued has left, wait a while for the
+        // last ones, then count.
+        if (opt.bUnreliable)
+            PumpUntil(*pSockets, h, &check, k_msEchoWait, [&] { return BSendQueueEmpty(*pSockets, h); });
+        const int64 msWait = opt.bUnreliable ? k_msUnreliableEchoWait : k_msEchoWait;
+        PumpUntil(*pSockets, h, &check, msWait, [&] { return check.m_nReceived >= nSent; });
+    }
+    // Every message sent must come back (with linger nothing is waited for).
+    if (!opt.bLinger && check.m_nReceived < nSent) {
+        std::fprintf(stderr, "knlecho: %d of %d echoes missing\n", nSent - check.m_nReceived, nSent);
+        bOK = false;
     }
     if (!check.m_bLines) {
         std::printf("bulk sent %d received %d mismatched %d duplicates %d\n", nSent, check.m_nReceived,
@@ -526,9 +550,10 @@ int RunConnect(const Options &opt)
         bOK = false;
     pSockets->CloseConnection(h, opt.nCloseReason, opt.strCloseText.empty() ? nullptr : opt.strCloseText.c_str(),
                               opt.bLinger);
-    // Lets the closing messages (and with linger the queued data) leave.
+    // Lets the closing messages (and with linger the queued data) leave: a lingering connection
+    // is gone once its data is acknowledged.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt.bLinger ? k_msLingerStay : 200);
-    while (std::chrono::steady_clock::now() < until && !g_bStop)
+    while (std::chrono::steady_clock::now() < until && !g_bStop && (!opt.bLinger || BConnectionExists(h)))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pSockets->Destroy();
     std::fflush(stdout);
