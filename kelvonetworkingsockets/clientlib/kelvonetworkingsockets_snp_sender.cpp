@@ -265,7 +265,10 @@ int64 CKelvoNetworkConnectionBase::SNP_ReliableWindowRoom(int64 nBegin) const
     if (!pOldest)
         pOldest = s.m_vecLanes[0].m_messagesQueued.m_pFirst;
     const int64 nBase = pOldest ? pOldest->m_snp.m_nReliableStreamPos : nBegin;
-    return nBase + int64(m_connectionConfig.RecvBufferSize.Get()) - nBegin;
+    // A message larger than our own buffer setting still goes whole: a peer set to buffer more
+    // takes it, and one that cannot refuses it as it would without a window.
+    const int64 cbWindow = std::max<int64>(m_connectionConfig.RecvBufferSize.Get(), pOldest ? pOldest->m_cbSize : 0);
+    return nBase + cbWindow - nBegin;
 }
 
 bool CKelvoNetworkConnectionBase::SNP_BReliableWindowClosed() const
