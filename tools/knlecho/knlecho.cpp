@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 #include "knl_testconnection.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -53,7 +54,13 @@ constexpr size_t k_cchMaxLine = 4096;
 constexpr int k_nReceiveBatch = 16;
 
 // No relay client here: the tests' sockets and utilities objects (identity ::1) serve.
-using CEchoUtils = knltest::CTestNetworkingUtils;
+// The stream client's application id: a stream host's listen socket (demohost --knl) accepts
+// only certificates for it, and two echo programs agree on it as well.
+class CEchoUtils final : public knltest::CTestNetworkingUtils
+{
+public:
+    CEchoUtils() { m_nAppID = k_nStreamingClientAppID; }
+};
 using CEchoSockets = knltest::CTestSockets;
 
 void PrintEnd(CEchoSockets &sockets, int nEnd, HKelvoNetConnection h)
