@@ -403,7 +403,8 @@ bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string
 struct EchoCheck
 {
     std::vector<std::string> m_vecSentDigests;
-    std::map<std::string, int> m_mapUnreliable; // digest -> times received
+    // digest -> echoes still to come (messages of the same bytes share an entry; below 0: a duplicate)
+    std::map<std::string, int> m_mapUnreliable;
     int m_nReceived = 0, m_nMismatched = 0, m_nDuplicates = 0;
     bool m_bReliable = true;
     bool m_bLines = false;
@@ -423,7 +424,7 @@ struct EchoCheck
             auto it = m_mapUnreliable.find(d);
             if (it == m_mapUnreliable.end())
                 ++m_nMismatched;
-            else if (++it->second > 1)
+            else if (--it->second < 0)
                 ++m_nDuplicates;
         }
         ++m_nReceived;
@@ -519,7 +520,7 @@ int RunConnect(const Options &opt)
         for (const std::string &s : vec) {
             const std::string d = DigestOf(s.data(), s.size());
             check.m_vecSentDigests.push_back(d);
-            check.m_mapUnreliable[d] = 0;
+            ++check.m_mapUnreliable[d];
         }
         for (size_t i = 0; bOK && i < vec.size(); ++i) {
             bOK = SendWaiting(*pSockets, h, vec[i], nFlags);
