@@ -303,13 +303,18 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
 }
 
 void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,
-                                                       int64 nEnd, int64)
+                                                       int64 nEnd, int64 usecNow)
 {
     SSNPSenderState &s = m_senderState;
     while (it->first >= nEnd)
         --it; // the sentinel (INT64_MIN) ends every walk
-    if (it->first >= nBegin)
-        s.m_usecReliableAckWaitStart = 0; // the peer takes what we send: no stall
+    if (it->first >= nBegin && s.m_usecReliableAckWaitStart != 0) {
+        // The peer takes what we send: the stall ends. The time up to now refills at the
+        // stalled rate first.
+        if (usecNow > s.m_usecTokenBucketTime)
+            SNP_RefillTokenBucket(usecNow);
+        s.m_usecReliableAckWaitStart = 0;
+    }
     while (it->first >= nBegin) {
         SNPInFlightPacket &pkt = it->second;
         for (int i = 0; i < pkt.m_vecReliableSegments.size(); ++i) {
