@@ -119,6 +119,45 @@ TEST_F(KnlSnpFlow, AckLaggingMoreThanHalfTheRangeIsApplied)
     EXPECT_EQ(m_pB->GetState(), k_EKelvoNetworkingConnectionState_Connected);
 }
 
+// When only the oldest blocks fit, the frame's latest number lags the newest packet received;
+// 16384 behind or more it takes the 32-bit form (when the frame has room for it), so that a
+// sender widening to the nearest value finds it.
+TEST_F(KnlSnpFlow, LaggingAckLatestTakesThirtyTwoBits)
+{
+    auto receive = [&](int64 nFirst, int64 nEnd) {
+        for (int64 n = nFirst; n < nEnd; ++n)
+            m_pB->SNP_RecordReceivedPktNum(n, m_usecNow, false);
+    };
+    receive(1, 6);
+    receive(10, 21);
+    receive(30000, 30011);
+    m_pB->m_statsEndToEnd.m_nMaxRecvPktNum = 30010;
+    m_pB->m_statsEndToEnd.m_usecTimeLastRecvSeq = m_usecNow;
+    m_usecNow += 10000; // every nack due
+    struct Row
+    {
+        int cbRoom;
+        uint8 lead;
+        int64 nLatest;
+    } rows[] = {{20, 0x9A, 30010}, {9, 0x91, 20}, {8, 0x99, 20}};
+    for (const Row &r : rows) {
+        SNPSerializeHelper helper;
+        helper.m_cbMaxPlaintextPayload = r.cbRoom;
+        m_pB->SNP_CollectAckBlocks(helper, m_usecNow);
+        const uint8 *p = m_pB->SNP_WriteAckFrame(helper, helper.m_payload, helper.m_payload + r.cbRoom, m_usecNow);
+        ASSERT_TRUE(p) << r.cbRoom;
+        const uint8 *f = helper.m_payload;
+        EXPECT_EQ(f[0], r.lead) << r.cbRoom;
+        const int cbLatest = (f[0] & 0x08) ? 2 : 4;
+        int64 nLatest = 0;
+        for (int i = cbLatest - 1; i >= 0; --i)
+            nLatest = (nLatest << 8) | f[1 + i];
+        EXPECT_EQ(nLatest, r.nLatest & ((int64(1) << (8 * cbLatest)) - 1)) << r.cbRoom;
+        EXPECT_LE(p - f, r.cbRoom);
+    }
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
 // The packet carrying our statistics is acknowledged, by the frame's implicit range or by an
 // explicit block: the report time becomes the ack's time, so nothing more is due for 20 s.
 TEST_F(KnlSnpFlow, AckedStatisticsCountAsReported)
