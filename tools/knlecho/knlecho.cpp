@@ -10,13 +10,16 @@
 //                           each echo ("echo <text>"); or with --bulk N SIZE [--unreliable] sends
 //                           N messages of SIZE bytes (SIZE 0: the sizes 0, 1, 31, 32, 1137, 1138,
 //                           16500, 16501, 65536 and 524288, then N random ones) and checks the
-//                           echoes' digests ("bulk sent S received R mismatched M duplicates D").
+//                           echoes' digests ("bulk sent S received R mismatched M duplicates D";
+//                           unreliable echoes are waited for 3 s once the send queue has left).
+//                           It speaks as the stream client (its application id), so a stream
+//                           host's listen socket (demohost --knl) takes it.
 //   --set NAME=VALUE        sets a global configuration value (Unencrypted, TimeoutConnected...).
 //   --status                prints the connection's detailed status before closing (client).
 //   --close CODE TEXT       the client closes with this reason and text (default 0, none).
 //   --linger                the client closes with linger right after sending, without
-//                           waiting for the echoes, and stays 60 s (or until SIGTERM) while the
-//                           queued data goes.
+//                           waiting for the echoes, and stays while the library still holds
+//                           the lingering connection (at most 60 s, or until SIGTERM).
 //   --ping-location [--config FILE]  measures the relay network and prints the local ping
 //                           location (knlecho_pinglocation.cpp).
 //   --routes ...            accepts one relayed P2P connection on the streaming client's objects
