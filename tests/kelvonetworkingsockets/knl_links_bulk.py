@@ -2,7 +2,9 @@
 # Bulk reliable transfers between two knlecho processes through netimpair on loopback, at the
 # rate the programs use (100 MiB/s both ways, the default 1 MiB receive buffer): every message
 # comes back in order and intact (knlecho checks each echo's digest), the connection survives on
-# both ends, and the bytes the relay carried stay within a bound of the payload.
+# both ends, and the bytes the relay carried stay within a bound of the payload: 1.5x at no loss,
+# 2.5x at 5% (each row's bound), and 20x more per unit of loss the client saw beyond the row's
+# (a loaded machine drops datagrams at the processes' sockets, and those come again too).
 #
 #   knl_links_bulk.py CASE KNLECHO NETIMPAIR   runs one row of CASES
 import os
@@ -15,6 +17,7 @@ import time
 
 RATE = 104857600
 # name: (messages, message size, netimpair options, seed, bound on wire bytes / payload bytes)
+# The row's loss is its --loss (0 when none).
 CASES = {
     "delay10_16k": (600, 16384, ["--delay", "10"], 11, 1.5),
     "delay50_16k": (400, 16384, ["--delay", "50"], 12, 1.5),
@@ -93,7 +96,8 @@ def main():
         procs.append(relay)
         started = time.monotonic()
         client = subprocess.Popen([knlecho] + rate + ["--connect", "127.0.0.1:%d" % port, "--bulk", str(count),
-                                                      str(size)], stdout=files["client"], stderr=subprocess.STDOUT)
+                                                      str(size), "--status"], stdout=files["client"],
+                                  stderr=subprocess.STDOUT)
         procs.append(client)
         try:
             rc = client.wait(RUN_WAIT_S)
@@ -113,8 +117,14 @@ def main():
         wire = sum(int(b) for b in re.findall(r"bytes (\d+)", out["relay"]))
         payload = 2 * count * size
         ratio = wire / payload if payload else 0
-        print("%s: %.1f s, wire %d bytes for %d payload (%.2fx, bound %.1fx)" % (name, elapsed, wire, payload,
-                                                                                 ratio, bound))
+        # The share of the packets sent to it that the client's lifetime statistics count as
+        # dropped: the relay's loss and whatever its socket dropped.
+        m = re.search(r"Dropped\s*:\s*[\d,]+ pkts\s+([\d.]+)%", out["client"])
+        seen_loss = float(m.group(1)) / 100 if m else 0.0
+        row_loss = float(impair[impair.index("--loss") + 1]) if "--loss" in impair else 0.0
+        bound += 20 * max(0.0, seen_loss - row_loss)
+        print("%s: %.1f s, wire %d bytes for %d payload (%.2fx, bound %.2fx, client saw %.1f%% dropped)" % (
+            name, elapsed, wire, payload, ratio, bound, 100 * seen_loss))
         if not 1.0 <= ratio <= bound:
             failures.append("wire/payload %.2f outside [1, %.1f]" % (ratio, bound))
         if failures:
