@@ -46,6 +46,7 @@ constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
 constexpr int64 k_usecSNPAckDelayPrecision = 32;
 constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
 constexpr int64 k_usecSNPMaxDataAckDelay = 50000;
+constexpr int k_nSNPReliablePktsPerPromptAck = 16;
 constexpr int64 k_usecSNPNackFlush = 3000;
 constexpr int64 k_usecSNPAckTimeoutNoPing = 1000000;
 constexpr int64 k_usecSNPAckTimeoutSlack = 60000;
@@ -334,6 +335,10 @@ struct SSNPReceiverState
     GapMap::iterator m_itPendingNack;
     int64 m_nMessagesRecvReliable = 0;
     int64 m_nMessagesRecvUnreliable = 0;
+    // Packets with reliable data received since our last ack frame: from
+    // k_nSNPReliablePktsPerPromptAck on, the ack is due at once (the sender keeps no more in
+    // flight than our buffer, so a held ack would hold its data back).
+    int m_nReliablePktsSinceAck = 0;
 };
 
 // One ack block prepared for the next packet: the gap map entry after its run of received

@@ -362,6 +362,7 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     if (pAckEnd - p < k_cbAckFrameNoBlocks)
         return p;
     SSNPReceiverState &r = m_receiverState;
+    r.m_nReliablePktsSinceAck = 0;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
     const bool bLog = helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose;
     if (r.m_mapPacketGaps.size() == 1) {

@@ -158,6 +158,26 @@ TEST_F(KnlSnpFlow, LaggingAckLatestTakesThirtyTwoBits)
     EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
+// The sender holds no more than our buffer in flight, so a held ack holds its data back: from
+// the 16th packet with reliable data since our last ack frame, the ack is due at once.
+TEST_F(KnlSnpFlow, ManyReliablePacketsAreAckedPromptly)
+{
+    SSNPReceiverState &r = m_pB->m_receiverState;
+    for (int64 n = 1; n <= 15; ++n)
+        m_pB->SNP_RecordReceivedPktNum(n, m_usecNow, true);
+    EXPECT_EQ(r.TimeWhenFlushAcks(), m_usecNow + 50000) << "a few wait for the ack delay";
+    m_pB->SNP_RecordReceivedPktNum(16, m_usecNow, true);
+    EXPECT_EQ(r.TimeWhenFlushAcks(), m_usecNow);
+    // An ack frame starts the count again.
+    SNPSerializeHelper helper;
+    helper.m_cbMaxPlaintextPayload = 100;
+    m_pB->SNP_CollectAckBlocks(helper, m_usecNow);
+    ASSERT_TRUE(m_pB->SNP_WriteAckFrame(helper, helper.m_payload, helper.m_payload + 100, m_usecNow));
+    m_usecNow += 1000;
+    m_pB->SNP_RecordReceivedPktNum(17, m_usecNow, true);
+    EXPECT_EQ(r.TimeWhenFlushAcks(), m_usecNow + 50000);
+}
+
 // The packet carrying our statistics is acknowledged, by the frame's implicit range or by an
 // explicit block: the report time becomes the ack's time, so nothing more is due for 20 s.
 TEST_F(KnlSnpFlow, AckedStatisticsCountAsReported)
