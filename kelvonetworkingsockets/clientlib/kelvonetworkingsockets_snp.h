@@ -46,6 +46,7 @@ constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
 constexpr int64 k_usecSNPAckDelayPrecision = 32;
 constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
 constexpr int64 k_usecSNPMaxDataAckDelay = 50000;
+constexpr int k_nSNPReliablePktsPerPromptAck = 16;
 constexpr int64 k_usecSNPNackFlush = 3000;
 constexpr int64 k_usecSNPAckTimeoutNoPing = 1000000;
 constexpr int64 k_usecSNPAckTimeoutSlack = 60000;
@@ -237,6 +238,10 @@ struct SSNPSenderState
     float m_flSendRateBytesPerSec = float(k_nSNPInitialSendRate);
     float m_flTokenBucket = 0.0f;
     int64 m_usecTokenBucketTime = 0;
+    // Since when reliable data has waited for an ack that acknowledged anything: set by the first
+    // packet with reliable data sent after the last such ack, 0 when none waits. The refill
+    // of the bucket slows while it ages (SNP_AckStallRateScale).
+    int64 m_usecReliableAckWaitStart = 0;
 };
 
 // A gap map key: the gap's first missing packet number, read as that number. Mutable so that
@@ -330,6 +335,10 @@ struct SSNPReceiverState
     GapMap::iterator m_itPendingNack;
     int64 m_nMessagesRecvReliable = 0;
     int64 m_nMessagesRecvUnreliable = 0;
+    // Packets with reliable data received since our last ack frame: from
+    // k_nSNPReliablePktsPerPromptAck on, the ack is due at once (the sender keeps no more in
+    // flight than our buffer, so a held ack would hold its data back).
+    int m_nReliablePktsSinceAck = 0;
 };
 
 // One ack block prepared for the next packet: the gap map entry after its run of received

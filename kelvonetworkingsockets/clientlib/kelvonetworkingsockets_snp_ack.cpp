@@ -143,8 +143,11 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     const size_t nInFlightBefore = map.size();
     const auto it = map.emplace_hint(map.end(), nPktNum, std::move(helper.m_pkt));
     AssertMsg(map.size() != nInFlightBefore, "pairInsertResult.second");
-    if (bReliable)
+    if (bReliable) {
         SNP_StatsSentExpectingReply(ctx.m_usecNow);
+        if (s.m_usecReliableAckWaitStart == 0)
+            s.m_usecReliableAckWaitStart = ctx.m_usecNow;
+    }
     if (s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
     s.m_flTokenBucket -= float(cbSent);
@@ -201,6 +204,12 @@ void CKelvoNetworkConnectionBase::SNP_RecordSentPacketWithoutData(CConnectionTra
     s.m_flTokenBucket -= float(cbSent);
 }
 
+int64 CKelvoNetworkConnectionBase::SNP_AckTimeoutUsec() const
+{
+    const int nPing = SNP_StatsSmoothedPing();
+    return nPing < 0 ? k_usecSNPAckTimeoutNoPing : int64(nPing) * k_usecPingToTimeoutFactor + k_usecSNPAckTimeoutSlack;
+}
+
 int64 CKelvoNetworkConnectionBase::SNP_CheckInFlightTimeouts(int64 usecNow)
 {
     SSNPSenderState &s = m_senderState;
@@ -209,9 +218,7 @@ int64 CKelvoNetworkConnectionBase::SNP_CheckInFlightTimeouts(int64 usecNow)
         Assert(s.m_itNextInFlightPacketToTimeout == map.end());
         return k_nThinkTime_Never;
     }
-    const int nPing = SNP_StatsSmoothedPing();
-    const int64 usecTimeout =
-        nPing < 0 ? k_usecSNPAckTimeoutNoPing : int64(nPing) * k_usecPingToTimeoutFactor + k_usecSNPAckTimeoutSlack;
+    const int64 usecTimeout = SNP_AckTimeoutUsec();
 
     int64 usecResult = k_nThinkTime_Never;
     auto it = s.m_itNextInFlightPacketToTimeout;
@@ -296,11 +303,18 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
 }
 
 void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,
-                                                       int64 nEnd, int64)
+                                                       int64 nEnd, int64 usecNow)
 {
     SSNPSenderState &s = m_senderState;
     while (it->first >= nEnd)
         --it; // the sentinel (INT64_MIN) ends every walk
+    if (it->first >= nBegin && s.m_usecReliableAckWaitStart != 0) {
+        // The peer takes what we send: the stall ends. The time up to now refills at the
+        // stalled rate first.
+        if (usecNow > s.m_usecTokenBucketTime)
+            SNP_RefillTokenBucket(usecNow);
+        s.m_usecReliableAckWaitStart = 0;
+    }
     while (it->first >= nBegin) {
         SNPInFlightPacket &pkt = it->second;
         for (int i = 0; i < pkt.m_vecReliableSegments.size(); ++i) {

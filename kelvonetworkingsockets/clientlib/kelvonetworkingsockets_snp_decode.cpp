@@ -571,8 +571,13 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 l
     const uint64 nBits = cb == 2 ? ReadLE(d.p, 2) : ReadLE(d.p, 4);
     d.p += cb;
     const int64 nNextSend = SNP_StatsNextSendPktNum();
-    const int64 nLatest = WidenNearest(nNextSend, nBits, cb * 8);
     const unsigned long long nModulus = uint64(1) << (cb * 8);
+    int64 nLatest = WidenNearest(nNextSend, nBits, cb * 8);
+    // The peer acks only what we sent: a nearest value at or past the next number is the one a
+    // modulus below, as when the peer's newest acked packet lags more than half the modulus
+    // (the ack frame of a receiver with many gaps names its oldest ones).
+    if (nLatest >= nNextSend && nLatest - int64(nModulus) >= 0)
+        nLatest -= int64(nModulus);
     if (nLatest < 0) {
         SNP_DecodeProblem("SNP decode ack latest pktnum underflow.  %llx mod %llx, next send %llx",
                           (unsigned long long)nBits, nModulus, (unsigned long long)nNextSend);
@@ -600,6 +605,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
     int64 nLatest;
     if (!SNP_DecodeAckLatest(d, lead, &nLatest))
         return false;
+    // Data held back by a closed window or a stalled rate goes as soon as this ack frees it.
+    const bool bSendHeld = SNP_BReliableWindowClosed() || SNP_AckStallRateScale(d.usecNow) < 1.0f;
     auto &map = m_senderState.m_mapInFlightPacketsByPktNum;
     auto it = std::prev(map.upper_bound(nLatest));
     if (nLogLevel > k_ESpewLevel_Verbose)
@@ -692,6 +699,9 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
                         (long long)nLatest);
         nMinWaiting = nLatest;
     }
+    if (bSendHeld && !SNP_BReliableWindowClosed() && GetState() == k_EKelvoNetworkingConnectionState_Connected &&
+        !m_senderState.m_messagesQueued.IsEmpty())
+        SetNextThinkTimeASAP();
     return true;
 }
 

@@ -39,9 +39,11 @@ void CKelvoNetworkConnectionBase::SNP_StatsSentExpectingReply(int64 usecNow)
     m_statsEndToEnd.m_ping.m_usecTimeLastSentPingRequest = usecNow;
 }
 
+// Through the connection's own handler: it fills the ping histogram and percentiles, and a P2P
+// connection also scores the transport the ack came in on.
 void CKelvoNetworkConnectionBase::SNP_StatsPing(int nPingMS, const RecvPacketContext_t &ctx)
 {
-    m_statsEndToEnd.m_ping.ReceivedPing(nPingMS, ctx.m_usecNow);
+    ProcessEndToEndPing(nPingMS, ctx);
 }
 
 // What the acknowledged packet carried counts as reported now, so it falls due again only after

@@ -209,16 +209,18 @@ void CKelvoNetworkConnectionBase::SNP_RecordReceivedPktNum(int64 n, int64 usecNo
     if (r.m_mapPacketGaps.empty() || n < r.m_nStopWaitingPktNum)
         return;
     auto itSentinel = std::prev(r.m_mapPacketGaps.end());
+    const bool bPromptAck = bReliable && ++r.m_nReliablePktsSinceAck >= k_nSNPReliablePktsPerPromptAck;
+    const int64 usecReliableAck = bPromptAck ? usecNow : usecNow + k_usecSNPMaxDataAckDelay;
     if (n == itSentinel->first) {
         itSentinel = r.RekeyGap(itSentinel, n + 1);
         itSentinel->second.m_usecWhenReceivedPktBefore = usecNow;
         if (bReliable) {
-            r.ScheduleAllAcksBy(usecNow + k_usecSNPMaxDataAckDelay);
+            r.ScheduleAllAcksBy(usecReliableAck);
             SNP_UpdateThinkTimeForAcks();
         }
         return;
     }
-    int64 usecAck = bReliable ? usecNow + k_usecSNPMaxDataAckDelay : INT64_MAX;
+    int64 usecAck = bReliable ? usecReliableAck : INT64_MAX;
     if (n > itSentinel->first) {
         const int64 nFirstMissing = itSentinel->first;
         const SNPPacketGap gap{n, itSentinel->second.m_usecWhenReceivedPktBefore,

@@ -241,9 +241,45 @@ void CKelvoNetworkConnectionBase::SNP_RefillTokenBucket(int64 usecNow)
     }
     const int64 usecElapsed = usecNow - s.m_usecTokenBucketTime;
     s.m_usecTokenBucketTime = usecNow;
-    s.m_flTokenBucket += float(usecElapsed) * 1e-6f * s.m_flSendRateBytesPerSec;
+    s.m_flTokenBucket += float(usecElapsed) * 1e-6f * s.m_flSendRateBytesPerSec * SNP_AckStallRateScale(usecNow);
     if (s.m_flTokenBucket > k_flSNPTokenBucketPacket && usecNow < SNP_NextWantedSendTime())
         s.m_flTokenBucket = k_flSNPTokenBucketPacket;
+}
+
+float CKelvoNetworkConnectionBase::SNP_AckStallRateScale(int64 usecNow) const
+{
+    const SSNPSenderState &s = m_senderState;
+    if (s.m_usecReliableAckWaitStart == 0 || s.m_flSendRateBytesPerSec <= float(k_nSNPMinSendRate))
+        return 1.0f;
+    const int64 nTimeouts = (usecNow - s.m_usecReliableAckWaitStart) / SNP_AckTimeoutUsec();
+    if (nTimeouts <= 0)
+        return 1.0f;
+    const float flFloor = float(k_nSNPMinSendRate) / s.m_flSendRateBytesPerSec;
+    return std::max(std::ldexp(1.0f, -int(std::min<int64>(nTimeouts, 30))), flFloor);
+}
+
+int64 CKelvoNetworkConnectionBase::SNP_ReliableWindowRoom(int64 nBegin) const
+{
+    const SSNPSenderState &s = m_senderState;
+    const CKelvoNetworkingMessage *pOldest = s.m_messagesUnackedReliable.m_pFirst;
+    if (!pOldest)
+        pOldest = s.m_vecLanes[0].m_messagesQueued.m_pFirst;
+    const int64 nBase = pOldest ? pOldest->m_snp.m_nReliableStreamPos : nBegin;
+    // A message larger than our own buffer setting still goes whole: a peer set to buffer more
+    // takes it, and one that cannot refuses it as it would without a window.
+    const int64 cbWindow = std::max<int64>(m_connectionConfig.RecvBufferSize.Get(), pOldest ? pOldest->m_cbSize : 0);
+    return nBase + cbWindow - nBegin;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_BReliableWindowClosed() const
+{
+    const SSNPSenderState &s = m_senderState;
+    if (s.m_vecLanes.empty())
+        return false;
+    const SSNPSenderState::Lane &lane = s.m_vecLanes[0];
+    const CKelvoNetworkingMessage *pHead = lane.m_messagesQueued.m_pFirst;
+    return pHead && (pHead->m_nFlags & k_nKelvoNetworkingSend_Reliable) &&
+           SNP_ReliableWindowRoom(pHead->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent) <= 0;
 }
 
 int64 CKelvoNetworkConnectionBase::SNP_NextWantedSendTime() const
@@ -259,6 +295,8 @@ int64 CKelvoNetworkConnectionBase::SNP_NextWantedSendTime() const
     if (s.m_messagesQueued.IsEmpty()) {
         AssertMsg(s.PendingBytesTotal() == 0, "PendingBytesTotal() == 0");
         usecResult = k_nThinkTime_Never;
+    } else if (SNP_BReliableWindowClosed()) {
+        usecResult = k_nThinkTime_Never; // acks open the window and bring the think forward
     } else if (s.PendingBytesTotal() >= m_cbMaxPlaintextPayload) {
         return 0;
     } else {

@@ -17,6 +17,11 @@ constexpr int k_nMinAckBlocksReserved = 3;
 constexpr int k_cbMinCutSegment = 16;
 constexpr int k_nBlocksWithoutCountByte = 6;
 constexpr uint8 k_leadAck16 = 0x98;
+constexpr uint8 k_leadAckWidthBit = 0x08; // clear: the latest number takes 32 bits
+// A latest number this far below the newest packet received goes in 32 bits: the sender
+// widens 16 bits to the value nearest its next packet number, and that next number may lie
+// well beyond the newest we received.
+constexpr int64 k_nAckLatestWideLag = 0x4000;
 constexpr uint8 k_leadLastSegment = 0x20;
 constexpr uint8 k_sizeFormRest = 7;
 
@@ -341,12 +346,23 @@ static void MovePendingPastAckFrame(SSNPReceiverState &r, int64 nAckEnd)
         ++r.m_itPendingNack;
 }
 
+// Writes an ack frame's lead (leadBits besides the width bit) and its latest number: 32 bits
+// when it lags the newest packet received by k_nAckLatestWideLag or more and bRoomForWide, else
+// 16. Returns the end of what it wrote.
+static uint8 *WriteAckLead(uint8 *p, uint8 leadBits, int64 nLatest, int64 nNewestReceived, bool bRoomForWide)
+{
+    const bool bWide = bRoomForWide && nNewestReceived - nLatest >= k_nAckLatestWideLag;
+    *p++ = bWide ? uint8((k_leadAck16 | leadBits) & ~k_leadAckWidthBit) : uint8(k_leadAck16 | leadBits);
+    return WriteLE(p, uint64(nLatest), bWide ? 4 : 2);
+}
+
 uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper, uint8 *p, const uint8 *pAckEnd,
                                                       int64 usecNow)
 {
     if (pAckEnd - p < k_cbAckFrameNoBlocks)
         return p;
     SSNPReceiverState &r = m_receiverState;
+    r.m_nReliablePktsSinceAck = 0;
     const auto itSentinel = std::prev(r.m_mapPacketGaps.end());
     const bool bLog = helper.m_nLogLevelPacketDecode > k_ESpewLevel_Verbose;
     if (r.m_mapPacketGaps.size() == 1) {
@@ -367,8 +383,7 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     if (nBlocks == 0) {
         const auto itFirst = r.m_mapPacketGaps.begin();
         const int64 nLatest = itFirst->first - 1;
-        *p++ = k_leadAck16;
-        p = WriteLE(p, uint64(nLatest), 2);
+        p = WriteAckLead(p, 0, nLatest, itSentinel->first - 1, pAckEnd - p >= k_cbAckFrameNoBlocks + 2);
         p = WriteLE(p, EncodeAckDelay(usecNow - itFirst->second.m_usecWhenReceivedPktBefore), 2);
         if (bLog)
             SpewDebug("[%s]   encode pkt %lld last recv %lld (no blocks, actual last to ack=%lld)\n", m_szDescription,
@@ -384,8 +399,9 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
     const SNPAckBlock &newest = helper.m_arAckBlocks[nBlocks - 1];
     // The newest packet acknowledged, low 32 bits as the blocks name it.
     const uint32 nNewestLatest = uint32(newest.m_pAfter->first - 1);
-    *p++ = uint8(k_leadAck16 | (nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7));
-    p = WriteLE(p, nNewestLatest, 2);
+    p = WriteAckLead(p, uint8(nBlocks <= k_nBlocksWithoutCountByte ? nBlocks : 7), newest.m_pAfter->first - 1,
+                     itSentinel->first - 1, pAckEnd - p >= newest.m_cbTotalEncodedSize + 2);
+    const int cbWide = int(p - pStart) - 3; // 2 more bytes when the latest number took 32 bits
     p = WriteLE(p, EncodeAckDelay(usecNow - newest.m_pAfter->second.m_usecWhenReceivedPktBefore), 2);
     if (nBlocks > k_nBlocksWithoutCountByte)
         *p++ = uint8(nBlocks);
@@ -395,7 +411,7 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
                   (long long)(itSentinel->first - 1));
     // The blocks were encoded as they were collected, newest first at the end of the array:
     // the oldest nBlocks are its last bytes, and they fit (their frame size was checked above).
-    const size_t cbBlocks = size_t(newest.m_cbTotalEncodedSize - (p - pStart));
+    const size_t cbBlocks = size_t(newest.m_cbTotalEncodedSize + cbWide - (p - pStart));
     std::memcpy(p, helper.m_ackBlockBytes + sizeof(helper.m_ackBlockBytes) - cbBlocks, cbBlocks);
     p += cbBlocks;
     for (int i = nBlocks - 1; bLog && i >= 0; --i) {
@@ -409,7 +425,7 @@ uint8 *CKelvoNetworkConnectionBase::SNP_WriteAckFrame(SNPSerializeHelper &helper
                   (long long)SNP_StatsNextSendPktNum(), (long long)(nAckEnd - nAck - nNack),
                   (long long)(nAckEnd - nAck), (long long)(nAckEnd - nAck), (long long)nAckEnd);
     }
-    AssertMsg(p == pStart + newest.m_cbTotalEncodedSize, "pOut == pExpectedOutEnd");
+    AssertMsg(p == pStart + newest.m_cbTotalEncodedSize + cbWide, "pOut == pExpectedOutEnd");
     // The frame acknowledges up to the newest block's gap map entry, whose key is the full number.
     MovePendingPastAckFrame(r, newest.m_pAfter->first);
     return p;
@@ -552,10 +568,14 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
                 return;
             const int cbRest = pMsg->m_cbSize - lane.m_cbCurrentSendMessageSent;
             AssertMsg(cbRest > 0, "cbDesiredSegSize > 0");
-            const int cbSeg = std::min(cbRest, m_cbMaxReliableSegment);
+            const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent;
+            // No more than the peer can buffer: what it would refuse would only come back.
+            const int64 cbRoom = SNP_ReliableWindowRoom(nBegin);
+            if (cbRoom <= 0)
+                return;
+            const int cbSeg = int(std::min<int64>(std::min(cbRest, m_cbMaxReliableSegment), cbRoom));
             if (nLastMsgNumForUnreliable > 0)
                 ++nLastMsgNumForUnreliable;
-            const int64 nBegin = pMsg->m_snp.m_nReliableStreamPos + lane.m_cbCurrentSendMessageSent;
             EncodeReliableSegmentHeader(seg, pMsg, nBegin, nBegin + cbSeg, nLastReliableEnd);
             nLastReliableEnd = nBegin + cbSeg;
             bPartial = cbSeg < cbRest;

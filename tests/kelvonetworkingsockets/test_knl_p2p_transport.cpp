@@ -361,6 +361,33 @@ TEST_F(P2PTransportTest, PingBucketsOnePerSecondAndOnlyRecentOnesCount)
     });
 }
 
+// An ack of a packet sent on A, with the peer's delay, decoded as A's receive step hands it
+// on: the round trip scores transport A and fills the connection's ping histogram.
+TEST_F(P2PTransportTest, AckRoundTripOnATransportReachesItsPings)
+{
+    SetUpEnd(true, 1);
+    With([&](CKelvoNetworkConnectionP2P &c) {
+        SendPacketContext_t send;
+        send.m_usecNow = GetLocalTimestampUsec();
+        send.m_cbMaxEncryptedPayload = 1200;
+        const int64 nPkt = c.SNP_StatsNextSendPktNum();
+        ASSERT_TRUE(c.SNP_SendPacket(m_pA, send));
+        c.SNP_StatsConsumeSendPktNum(100, send.m_usecNow);
+        const uint16 nDelay = 10000 / 32; // held 10 ms by the peer
+        const uint8 ack[] = {0x98, uint8(nPkt), uint8(nPkt >> 8), uint8(nDelay), uint8(nDelay >> 8)};
+        RecvPacketContext_t ctx;
+        ctx.m_usecNow = send.m_usecNow + 70000;
+        ctx.m_pTransport = m_pA;
+        ctx.m_nPktNum = Tracker_MaxRecvPktNum(c) + 1;
+        ctx.m_pPlainText = ack;
+        ctx.m_cbPlainText = int(sizeof(ack));
+        ASSERT_TRUE(c.SNP_DecodePacket(-1, ctx));
+        EXPECT_EQ(m_pA->m_nTotalPingsReceived, 1);
+        EXPECT_EQ(m_pA->m_pingEndToEnd.m_nSmoothedPing, 60);
+        EXPECT_EQ(c.m_statsEndToEnd.m_nPingHistogram[2], 1); // 51 to 75 ms
+    });
+}
+
 TEST_F(P2PTransportTest, DestroyingTheCurrentTransportDeselectsIt)
 {
     SetUpEnd(true);

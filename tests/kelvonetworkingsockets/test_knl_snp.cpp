@@ -813,13 +813,19 @@ TEST_F(KnlSnp, LinkRateFollowsSendRate)
     for (int nRate : {1000000, 262144}) {
         for (CTestConnection *p : {m_pA, m_pB}) {
             p->m_connectionConfig.SendBufferSize.Set(16 * 1024 * 1024);
+            // The receiving end holds all of it (nothing takes its messages here).
+            p->m_connectionConfig.RecvBufferSize.Set(16 * 1024 * 1024);
             p->m_connectionConfig.SendRateMin.Set(nRate);
             p->m_connectionConfig.SendRateMax.Set(nRate);
             p->SNP_InitializeConnection(m_usecNow);
         }
+        // Three seconds of data in messages of a size the peer takes (it acks them, so the
+        // sender keeps its rate).
         std::vector<uint8> buf(nRate * 3, 'r');
-        Send(m_pA, buf.data(), int(buf.size()) / 2, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
-        Send(m_pA, buf.data(), int(buf.size()) / 2, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        constexpr int k_cbPiece = 100000;
+        for (int cb = 0; cb < int(buf.size()); cb += k_cbPiece)
+            Send(m_pA, buf.data(), std::min(k_cbPiece, int(buf.size()) - cb),
+                 k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
         RunUntil(m_usecNow + 100000); // past the start
         const int64 cbBefore = m_link.m_cbOnLink[0];
         RunUntil(m_usecNow + 1000000);

@@ -380,7 +380,8 @@ TEST(UDPThroughLoss, ReliableArriveAllUnreliableSomeLost)
     CChildProcess unreliable({KNL_ECHO, "--connect", "127.0.0.1:" + std::to_string(nPort2), "--bulk", "2000", "1200",
                               "--unreliable", "--set", "SendRateMin=150000", "--set", "SendRateMax=150000"},
                              strDir + "/unreliable.txt");
-    EXPECT_EQ(WaitExit(unreliable), 0) << unreliable.Output();
+    // Lost echoes are missing echoes: the program says so in its exit status.
+    EXPECT_EQ(WaitExit(unreliable), 1) << unreliable.Output();
     const int nGot = NumberAfter(unreliable.Output(), " received ");
     EXPECT_GE(nGot, 2000 * 80 / 100) << unreliable.Output();
     EXPECT_LE(nGot, 2000 * 97 / 100) << unreliable.Output();

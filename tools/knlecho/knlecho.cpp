@@ -10,21 +10,24 @@
 //                           each echo ("echo <text>"); or with --bulk N SIZE [--unreliable] sends
 //                           N messages of SIZE bytes (SIZE 0: the sizes 0, 1, 31, 32, 1137, 1138,
 //                           16500, 16501, 65536 and 524288, then N random ones) and checks the
-//                           echoes' digests ("bulk sent S received R mismatched M duplicates D").
+//                           echoes' digests ("bulk sent S received R mismatched M duplicates D";
+//                           unreliable echoes are waited for 3 s once the send queue has left).
+//                           It speaks as the stream client (its application id), so a stream
+//                           host's listen socket (demohost --knl) takes it.
 //   --set NAME=VALUE        sets a global configuration value (Unencrypted, TimeoutConnected...).
 //   --status                prints the connection's detailed status before closing (client).
 //   --close CODE TEXT       the client closes with this reason and text (default 0, none).
 //   --linger                the client closes with linger right after sending, without
-//                           waiting for the echoes, and stays 60 s (or until SIGTERM) while the
-//                           queued data goes.
+//                           waiting for the echoes, and stays while the library still holds
+//                           the lingering connection (at most 60 s, or until SIGTERM).
 //   --ping-location [--config FILE]  measures the relay network and prints the local ping
 //                           location (knlecho_pinglocation.cpp).
 //   --routes ...            accepts one relayed P2P connection on the streaming client's objects
 //                           and prints both ends' routes messages (knlecho_p2p.cpp).
 // Both network modes set IP_AllowWithoutAuth 1 (no certificate authority here).
 //
-// Exit status: 0 when every check held, 1 on a library failure or a failed check, 2 on bad
-// arguments.
+// Exit status: 0 when every check held (every message sent came back, in order and intact when
+// reliable), 1 on a library failure or a failed check, 2 on bad arguments.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,6 +46,7 @@
 #include <unistd.h>
 
 #include "knl_testconnection.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -53,7 +57,13 @@ constexpr size_t k_cchMaxLine = 4096;
 constexpr int k_nReceiveBatch = 16;
 
 // No relay client here: the tests' sockets and utilities objects (identity ::1) serve.
-using CEchoUtils = knltest::CTestNetworkingUtils;
+// The stream client's application id: a stream host's listen socket (demohost --knl) accepts
+// only certificates for it, and two echo programs agree on it as well.
+class CEchoUtils final : public knltest::CTestNetworkingUtils
+{
+public:
+    CEchoUtils() { m_nAppID = k_nStreamingClientAppID; }
+};
 using CEchoSockets = knltest::CTestSockets;
 
 void PrintEnd(CEchoSockets &sockets, int nEnd, HKelvoNetConnection h)
@@ -126,6 +136,7 @@ constexpr int k_nResultLimitExceeded = 25;
 constexpr int64 k_msConnectWait = 30000;
 constexpr int64 k_msEchoWait = 120000;
 constexpr int k_msLingerStay = 60000;
+constexpr int64 k_msUnreliableEchoWait = 3000;
 constexpr int k_msPollSleep = 1;
 
 std::atomic<bool> g_bStop{false};
@@ -395,7 +406,8 @@ bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string
 struct EchoCheck
 {
     std::vector<std::string> m_vecSentDigests;
-    std::map<std::string, int> m_mapUnreliable; // digest -> times received
+    // digest -> echoes still to come (messages of the same bytes share an entry; below 0: a duplicate)
+    std::map<std::string, int> m_mapUnreliable;
     int m_nReceived = 0, m_nMismatched = 0, m_nDuplicates = 0;
     bool m_bReliable = true;
     bool m_bLines = false;
@@ -415,7 +427,7 @@ struct EchoCheck
             auto it = m_mapUnreliable.find(d);
             if (it == m_mapUnreliable.end())
                 ++m_nMismatched;
-            else if (++it->second > 1)
+            else if (--it->second < 0)
                 ++m_nDuplicates;
         }
         ++m_nReceived;
@@ -434,6 +446,22 @@ void DrainEchoes(CEchoSockets &sockets, HKelvoNetConnection h, EchoCheck &check)
         if (n < k_nReceiveBatch)
             return;
     }
+}
+
+// True while the library still holds the connection h (a lingering one is hidden from the API).
+bool BConnectionExists(HKelvoNetConnection h)
+{
+    ConnectionScopeLock lock;
+    return GetConnectionByHandle(h, lock) != nullptr;
+}
+
+// True when nothing queued on h waits to be sent (or the status cannot be read).
+bool BSendQueueEmpty(CEchoSockets &sockets, HKelvoNetConnection h)
+{
+    KelvoNetConnectionRealTimeStatus_t status;
+    if (sockets.GetConnectionRealTimeStatus(h, &status, 0, nullptr) != k_EResultOK)
+        return true;
+    return status.m_cbPendingUnreliable == 0 && status.m_cbPendingReliable == 0;
 }
 
 // Runs callbacks and drains echoes until pred() or ms passes (or the connection ended).
@@ -495,7 +523,7 @@ int RunConnect(const Options &opt)
         for (const std::string &s : vec) {
             const std::string d = DigestOf(s.data(), s.size());
             check.m_vecSentDigests.push_back(d);
-            check.m_mapUnreliable[d] = 0;
+            ++check.m_mapUnreliable[d];
         }
         for (size_t i = 0; bOK && i < vec.size(); ++i) {
             bOK = SendWaiting(*pSockets, h, vec[i], nFlags);
@@ -504,10 +532,17 @@ int RunConnect(const Options &opt)
         }
     }
     if (bOK && !opt.bLinger) {
-        // Unreliable echoes may be lost: wait a while for the last ones, then count.
-        const int64 msWait = opt.bUnreliable ? 3000 : k_msEchoWait;
-        const bool bAll = PumpUntil(*pSockets, h, &check, msWait, [&] { return check.m_nReceived >= nSent; });
-        bOK = opt.bUnreliable || bAll;
+        // Unreliable echoes may be lost: once everything queued has left, wait a while for the
+        // last ones, then count.
+        if (opt.bUnreliable)
+            PumpUntil(*pSockets, h, &check, k_msEchoWait, [&] { return BSendQueueEmpty(*pSockets, h); });
+        const int64 msWait = opt.bUnreliable ? k_msUnreliableEchoWait : k_msEchoWait;
+        PumpUntil(*pSockets, h, &check, msWait, [&] { return check.m_nReceived >= nSent; });
+    }
+    // Every message sent must come back (with linger nothing is waited for).
+    if (!opt.bLinger && check.m_nReceived < nSent) {
+        std::fprintf(stderr, "knlecho: %d of %d echoes missing\n", nSent - check.m_nReceived, nSent);
+        bOK = false;
     }
     if (!check.m_bLines) {
         std::printf("bulk sent %d received %d mismatched %d duplicates %d\n", nSent, check.m_nReceived,
@@ -526,9 +561,10 @@ int RunConnect(const Options &opt)
         bOK = false;
     pSockets->CloseConnection(h, opt.nCloseReason, opt.strCloseText.empty() ? nullptr : opt.strCloseText.c_str(),
                               opt.bLinger);
-    // Lets the closing messages (and with linger the queued data) leave.
+    // Lets the closing messages (and with linger the queued data) leave: a lingering connection
+    // is gone once its data is acknowledged.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt.bLinger ? k_msLingerStay : 200);
-    while (std::chrono::steady_clock::now() < until && !g_bStop)
+    while (std::chrono::steady_clock::now() < until && !g_bStop && (!opt.bLinger || BConnectionExists(h)))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pSockets->Destroy();
     std::fflush(stdout);

@@ -49,6 +49,7 @@ struct Outage
 struct Stats
 {
     unsigned long received = 0, forwarded = 0, lost = 0, outage = 0, duplicated = 0, corrupted = 0, reordered = 0;
+    unsigned long long bytesReceived = 0; // UDP payload bytes the sender put on the wire
 };
 
 struct Pending
@@ -225,6 +226,7 @@ int main(int argc, char **argv)
         Stats &st = stats[d];
         Impairment &im = imp[d];
         ++st.received;
+        st.bytesReceived += n;
         double rel = now - t0;
         for (const Outage &o : outages)
             if (rel >= o.startMs && rel < o.startMs + o.lenMs) {
@@ -369,9 +371,10 @@ int main(int argc, char **argv)
         }
     }
     for (int d = 0; d < 2; ++d)
-        printf("netimpair %s: received %lu forwarded %lu lost %lu outage %lu duplicated %lu corrupted %lu reordered %lu\n",
+        printf("netimpair %s: received %lu forwarded %lu lost %lu outage %lu duplicated %lu corrupted %lu reordered %lu "
+               "bytes %llu\n",
                s_Dir[d], stats[d].received, stats[d].forwarded, stats[d].lost, stats[d].outage, stats[d].duplicated,
-               stats[d].corrupted, stats[d].reordered);
+               stats[d].corrupted, stats[d].reordered, stats[d].bytesReceived);
     fflush(stdout);
     close(hClient);
     close(hServer);

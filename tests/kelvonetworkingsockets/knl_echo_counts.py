@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+# knlecho's own count of a run on loopback without loss: unreliable echoes are waited for from
+# when the queue has left (not from when the last message was queued), so a slow send rate still
+# brings every echo back and the run exits 0; a lingering close exits once the library has let
+# the connection go, not after a fixed stay. Each row: the client's options, the line its output
+# must hold, the longest the run may take.
+#
+#   knl_echo_counts.py KNLECHO
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+RATE = ["--set", "SendRateMin=150000", "--set", "SendRateMax=150000"]
+CASES = [
+    ("unreliable at a slow rate", ["--bulk", "300", "0", "--unreliable"] + RATE, "bulk sent 310 received 310", 100),
+    ("linger", ["--bulk", "3", "100", "--linger"], "bulk sent 3 received 0", 45),
+]
+
+
+def run_case(knlecho, work, name, args, want, limit_s):
+    with open(work + "/server.txt", "w") as f:
+        server = subprocess.Popen([knlecho, "--listen", "127.0.0.1:0"], stdout=f, stderr=subprocess.STDOUT)
+    try:
+        deadline = time.monotonic() + 30
+        port = None
+        while port is None and time.monotonic() < deadline:
+            m = re.search(r"listening on (\d+)", open(work + "/server.txt").read())
+            port = m.group(1) if m else None
+            time.sleep(0.05)
+        if port is None:
+            return "%s: server did not listen" % name
+        started = time.monotonic()
+        try:
+            out = subprocess.run([knlecho, "--connect", "127.0.0.1:" + port] + args, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=limit_s + 60, text=True, errors="replace")
+        except subprocess.TimeoutExpired:
+            return "%s: no exit within %d s" % (name, limit_s + 60)
+        took = time.monotonic() - started
+        print("%s: exit %d after %.1f s" % (name, out.returncode, took))
+        if out.returncode != 0 or want not in out.stdout or took > limit_s:
+            return "%s: exit %d after %.1f s (limit %d s), wanted %r in\n%s" % (name, out.returncode, took, limit_s,
+                                                                             want, out.stdout[-3000:])
+        return None
+    finally:
+        server.terminate()
+        try:
+            server.wait(10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+
+def main():
+    knlecho = sys.argv[1]
+    failures = []
+    for name, args, want, limit_s in CASES:
+        err = run_case(knlecho, tempfile.mkdtemp(prefix="knl_echo_counts_"), name, args, want, limit_s)
+        if err:
+            failures.append(err)
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+# Bulk reliable transfers between two knlecho processes through netimpair on loopback, at the
+# rate the programs use (100 MiB/s both ways, the default 1 MiB receive buffer): every message
+# comes back in order and intact (knlecho checks each echo's digest), the connection survives on
+# both ends, and the bytes the relay carried stay within a bound of the payload: 1.5x at no loss,
+# 2.5x at 5% (each row's bound), and 20x more per unit of loss the client saw beyond the row's
+# (a loaded machine drops datagrams at the processes' sockets, and those come again too).
+#
+#   knl_links_bulk.py CASE KNLECHO NETIMPAIR   runs one row of CASES
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+RATE = 104857600
+# name: (messages, message size, netimpair options, seed, bound on wire bytes / payload bytes)
+# The row's loss is its --loss (0 when none).
+CASES = {
+    "delay10_16k": (600, 16384, ["--delay", "10"], 11, 1.5),
+    "delay50_16k": (400, 16384, ["--delay", "50"], 12, 1.5),
+    "delay100_16k": (300, 16384, ["--delay", "100"], 13, 1.5),
+    "delay10_512k": (16, 524288, ["--delay", "10"], 14, 1.5),
+    "delay100_512k": (10, 524288, ["--delay", "100"], 15, 1.5),
+    "loss1_16k": (400, 16384, ["--delay", "10", "--loss", "0.01"], 16, 2.5),
+    "loss5_16k": (400, 16384, ["--delay", "50", "--loss", "0.05"], 17, 2.5),
+    "loss5_512k": (10, 524288, ["--delay", "50", "--loss", "0.05"], 18, 2.5),
+    "reorder5_16k": (400, 16384, ["--delay", "10", "--reorder", "0.05"], 19, 1.5),
+    "dup1_16k": (400, 16384, ["--delay", "10", "--dup", "0.01"], 20, 1.5),
+    "together_16k": (300, 16384, ["--delay", "50", "--loss", "0.05", "--reorder", "0.05", "--dup", "0.01"], 21, 2.5),
+    "together_512k": (8, 524288, ["--delay", "50", "--loss", "0.05", "--reorder", "0.05", "--dup", "0.01"], 22, 2.5),
+}
+CONNECT_WAIT_S = 30
+RUN_WAIT_S = 280
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_for_line(path, pattern, seconds, proc):
+    """The first match of pattern in the file at path, polled until it shows or the process ends."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open(path, errors="replace") as f:
+            m = re.search(pattern, f.read())
+        if m:
+            return m
+        if proc.poll() is not None:
+            return None
+        time.sleep(0.05)
+    return None
+
+
+def stop(proc, sig_first=True):
+    if proc.poll() is None:
+        proc.terminate() if sig_first else proc.kill()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    name, knlecho, netimpair = sys.argv[1], sys.argv[2], sys.argv[3]
+    count, size, impair, seed, bound = CASES[name]
+    rate = ["--set", "SendRateMin=%d" % RATE, "--set", "SendRateMax=%d" % RATE]
+    work = tempfile.mkdtemp(prefix="knl_links_%s_" % name)
+    logs = {k: os.path.join(work, k + ".txt") for k in ("server", "relay", "client")}
+    files = {k: open(v, "w") for k, v in logs.items()}
+    server = subprocess.Popen([knlecho] + rate + ["--listen", "127.0.0.1:0"], stdout=files["server"],
+                              stderr=subprocess.STDOUT)
+    procs = [server]
+    failures = []
+    try:
+        m = wait_for_line(logs["server"], r"listening on (\d+)", CONNECT_WAIT_S, server)
+        if not m:
+            raise RuntimeError("server did not listen")
+        # A port picked here may be taken by another test before the relay binds it: try again.
+        for _ in range(5):
+            port = free_udp_port()
+            relay = subprocess.Popen([netimpair, "--listen", str(port), "--target", "127.0.0.1:" + m.group(1),
+                                      "--seed", str(seed)] + impair, stdout=files["relay"], stderr=subprocess.STDOUT)
+            if wait_for_line(logs["relay"], r"listening on port", 10, relay):
+                break
+            stop(relay)
+        else:
+            raise RuntimeError("relay did not start")
+        procs.append(relay)
+        started = time.monotonic()
+        client = subprocess.Popen([knlecho] + rate + ["--connect", "127.0.0.1:%d" % port, "--bulk", str(count),
+                                                      str(size), "--status"], stdout=files["client"],
+                                  stderr=subprocess.STDOUT)
+        procs.append(client)
+        try:
+            rc = client.wait(RUN_WAIT_S)
+        except subprocess.TimeoutExpired:
+            rc = None
+        elapsed = time.monotonic() - started
+        stop(relay)  # prints its counts on SIGTERM
+        for f in files.values():
+            f.flush()
+        out = {k: open(v, errors="replace").read() for k, v in logs.items()}
+        want = "bulk sent %d received %d mismatched 0 duplicates 0" % (count, count)
+        if rc != 0 or want not in out["client"]:
+            failures.append("client exit %s, wanted %r" % (rc, want))
+        for side in ("client", "server"):
+            if re.search(r"event (problem detected locally|closed by peer) (?!1000 )", out[side]):
+                failures.append("%s saw the connection die" % side)
+        wire = sum(int(b) for b in re.findall(r"bytes (\d+)", out["relay"]))
+        payload = 2 * count * size
+        ratio = wire / payload if payload else 0
+        # The share of the packets sent to it that the client's lifetime statistics count as
+        # dropped: the relay's loss and whatever its socket dropped.
+        m = re.search(r"Dropped\s*:\s*[\d,]+ pkts\s+([\d.]+)%", out["client"])
+        seen_loss = float(m.group(1)) / 100 if m else 0.0
+        row_loss = float(impair[impair.index("--loss") + 1]) if "--loss" in impair else 0.0
+        bound += 20 * max(0.0, seen_loss - row_loss)
+        print("%s: %.1f s, wire %d bytes for %d payload (%.2fx, bound %.2fx, client saw %.1f%% dropped)" % (
+            name, elapsed, wire, payload, ratio, bound, 100 * seen_loss))
+        if not 1.0 <= ratio <= bound:
+            failures.append("wire/payload %.2f outside [1, %.1f]" % (ratio, bound))
+        if failures:
+            for k in ("client", "server", "relay"):
+                print("---- %s\n%s" % (k, out[k][-4000:]))
+    finally:
+        for p in reversed(procs):
+            stop(p)
+        for f in files.values():
+            f.close()
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
