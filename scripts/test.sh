@@ -4,6 +4,8 @@
 #   ./scripts/test.sh --tsan          ThreadSanitizer
 #   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
 #                                     code starts or shares threads (scripts/tsan-labels.txt)
+#   ./scripts/test.sh --plain         no sanitizer (build/test-plain): the faster build shows the
+#                                     tests that only pass because a sanitizer slows the program
 #   extra arguments after the mode go to ctest (for example -L core-runtime)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +17,15 @@ case "${1:-}" in
   --tsan-threaded)
     mode=tsan; target=kl_threaded_tests; shift
     set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" "$@" ;;
+  --plain) mode=plain; shift ;;
 esac
 
 ./scripts/install-deps.sh
 
 if [ "$mode" = tsan ]; then
   san="thread"
+elif [ "$mode" = plain ]; then
+  san=""
 else
   san="address,undefined"
 fi
