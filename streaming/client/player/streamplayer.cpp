@@ -145,7 +145,8 @@ namespace {
 // reads hints as it starts): every hint the player sets is entered before SDL_InitSubSystem, so a
 // later SDL_SetHint only changes a value. Hints whose value is known only later (with the
 // renderer, the DRM display, the first NV12 frame) are entered without one, which keeps SDL's
-// default until they are set. Called on the main thread before SDL starts any thread.
+// default until they are set (each sound device's name and role are set as it opens). Called on
+// the main thread before SDL starts any thread.
 void SetPlayerSDLHints(int nAudioFrames)
 {
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "1");
@@ -159,7 +160,8 @@ void SetPlayerSDLHints(int nAudioFrames)
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     for (const char *pszLater : {SDL_HINT_RENDER_VSYNC, SDL_HINT_VIDEO_X11_FORCE_EGL, "SDL_KMSDRM_REQUIRE_DRM_MASTER",
-                                 "SDL_RENDER_OPENGL_NV12_RG_SHADER"})
+                                 "SDL_RENDER_OPENGL_NV12_RG_SHADER", SDL_HINT_AUDIO_DEVICE_STREAM_NAME,
+                                 SDL_HINT_AUDIO_DEVICE_STREAM_ROLE})
         if (!SDL_GetHint(pszLater))
             SDL_SetHint(pszLater, nullptr);
 }
