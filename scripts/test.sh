@@ -4,6 +4,8 @@
 #   ./scripts/test.sh --tsan          ThreadSanitizer
 #   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
 #                                     code starts or shares threads (scripts/tsan-labels.txt)
+#   ./scripts/test.sh --plain         no sanitizer (build/test-plain): the faster build shows the
+#                                     tests that only pass because a sanitizer slows the program
 #   --build-only / --test-only after the mode: only the build, or only the tests of a tree built
 #                                     before (.ci/run uses them to build the ThreadSanitizer tree
 #                                     while the first tree's tests run)
@@ -17,6 +19,7 @@ target=all
 case "${1:-}" in
   --tsan) mode=tsan; shift ;;
   --tsan-threaded) mode=tsan; target=kl_threaded_tests; shift ;;
+  --plain) mode=plain; shift ;;
 esac
 do_build=1
 do_test=1
@@ -42,6 +45,8 @@ fi
 
 if [ "$mode" = tsan ]; then
   san="thread"
+elif [ "$mode" = plain ]; then
+  san=""
 else
   san="address,undefined"
 fi

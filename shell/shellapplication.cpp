@@ -164,10 +164,14 @@ bool CShellApplication::BInit(int &argc, char **argv)
     if (!config.windowed())
         QCursor::setPos(65535, 65535);
 
+    // SDL2's hint list is not safe to grow while an SDL thread reads it, and the sound device's
+    // thread reads hints as it starts: the controller manager enters its hints (and the only
+    // one a panel sets later) before the sound starts.
+    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
+    SDL_SetHint("SDL_ANDROID_LOW_LATENCY_AUDIO", nullptr);
     m_pShellSystem->CreateSoundManager();
     // Every button of the widget kit plays the click first.
     SetShellClickSound(&PlayClickSound);
-    m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
 
     CreateRootWindow(config.windowed());
     AdvancePanel();
@@ -263,6 +267,10 @@ void CShellApplication::Shutdown()
     if (m_pApplication) {
         if (m_pShellSystem)
             m_pShellSystem->m_pControllerManager = nullptr;
+        // Window-system events still queued (the cursor move above is one on platforms that
+        // deliver it as an event, such as offscreen) would outlive the application object and be
+        // delivered by the next pass's, with this pass's freed pointing device: deliver them now.
+        QCoreApplication::processEvents();
         delete m_pApplication;
         m_pApplication = nullptr;
     }

@@ -71,6 +71,7 @@ CControllerManager::CControllerManager(QObject *pParent) : QObject(pParent)
     SDL_SetHint(SDL_HINT_TV_REMOTE_AS_JOYSTICK, "0");
     KlSetPositionalButtons();
     SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, GetControllerMappingPath().toUtf8().constData());
+    SDL_SetHint(k_pszHintOwnControllerPairing, "0");
 
     m_bKeyUp = m_bKeyDown = m_bKeyLeft = m_bKeyRight = false;
     m_nPumpTimerID = startTimer(k_nPumpIntervalMS, Qt::CoarseTimer);

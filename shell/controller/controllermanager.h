@@ -37,8 +37,10 @@ public:
     // Name of the gamepad that BHasKelvoController looks for.
     static constexpr const char *k_pszKelvoControllerName = "Kelvo Controller";
 
-    // Sets SDL's joystick hints, starts the pump timer, filters the parent's key events, starts
-    // SDL's event and gamepad subsystems and pumps once. When the gamepad subsystem cannot start
+    // Sets SDL's joystick hints (every one it sets later too, so that those only change a value:
+    // made before any SDL thread starts, as SDL's hint list is not safe to grow beside one),
+    // starts the pump timer, filters the parent's key events, starts SDL's event and gamepad
+    // subsystems and pumps once. When the gamepad subsystem cannot start
     // it warns and runs on without gamepads (keys and listeners still work).
     explicit CControllerManager(QObject *pParent);
     ~CControllerManager() override;

@@ -140,20 +140,40 @@ bool CStreamPlayer::BAllowP2P() const
     return BAllowP2PForScope((int)m_pClient->GetClientConfig().p2p_scope(), m_bInvitationMode);
 }
 
-bool CStreamPlayer::Init()
+namespace {
+// SDL2's hint list is not safe to grow while SDL's own threads read it (an audio device's thread
+// reads hints as it starts): every hint the player sets is entered before SDL_InitSubSystem, so a
+// later SDL_SetHint only changes a value. Hints whose value is known only later (with the
+// renderer, the DRM display, the first NV12 frame) are entered without one, which keeps SDL's
+// default until they are set (each sound device's name and role are set as it opens). Called on
+// the main thread before SDL starts any thread.
+void SetPlayerSDLHints(int nAudioFrames)
 {
-    LogMessage("Initializing player\n");
-    m_bHardwareDecoding = m_pClient->GetClientConfig().enable_hardware_decoding();
-    ReadRecordedInput();
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "1");
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_JOYCON_HOME_LED", "0");
     SDL_SetHint("SDL_TV_REMOTE_AS_JOYSTICK", "0");
     SDL_SetHint("SDL_APP_NAME", "Kelvo");
     SDL_SetHint("SDL_SCREENSAVER_INHIBIT_ACTIVITY_NAME", "Game streaming client");
-    InitDRMDisplay();
     char szFrames[32];
-    snprintf(szFrames, sizeof(szFrames), "%d", m_Audio.GetBufferSize());
+    snprintf(szFrames, sizeof(szFrames), "%d", nAudioFrames);
     SDL_SetHint("SDL_AUDIO_DEVICE_SAMPLE_FRAMES", szFrames);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    for (const char *pszLater : {SDL_HINT_RENDER_VSYNC, SDL_HINT_VIDEO_X11_FORCE_EGL, "SDL_KMSDRM_REQUIRE_DRM_MASTER",
+                                 "SDL_RENDER_OPENGL_NV12_RG_SHADER", SDL_HINT_AUDIO_DEVICE_STREAM_NAME,
+                                 SDL_HINT_AUDIO_DEVICE_STREAM_ROLE})
+        if (!SDL_GetHint(pszLater))
+            SDL_SetHint(pszLater, nullptr);
+}
+} // namespace
+
+bool CStreamPlayer::Init()
+{
+    LogMessage("Initializing player\n");
+    m_bHardwareDecoding = m_pClient->GetClientConfig().enable_hardware_decoding();
+    ReadRecordedInput();
+    InitDRMDisplay();
+    SetPlayerSDLHints(m_Audio.GetBufferSize());
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         LogMessage("Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -178,8 +198,6 @@ bool CStreamPlayer::Init()
     // SDL2's text input is global and stays on, so composed text arrives; keys still go as keys
     // (only text beginning with a non-ASCII byte is sent as text).
     SDL_StartTextInput();
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     m_Window.ClampDisplayIndex();
 

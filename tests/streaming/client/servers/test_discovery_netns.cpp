@@ -35,6 +35,9 @@ namespace
 const char k_szInnerRunVariable[] = "KL_DISCOVERY_NETNS_OUTER";
 const uint64 k_ulHostA = 0x4b4c000000000aa1ull;
 const uint64 k_ulHostB = 0x4b4c000000000bb2ull;
+// Bound of a wait on real processes and packets: generous, as a slow (sanitized) build on a busy
+// machine may take seconds where a plain one takes milliseconds. Waits poll and end at the event.
+const int k_nSlowWaitMs = 60000;
 
 std::string NetworkNamespaceID()
 {
@@ -185,7 +188,7 @@ protected:
 			StartHost(&host);
 		}
 		// Link-local IPv6 on both links before the client sends.
-		ASSERT_TRUE(BWaitReal([] { return RunCommandOutput("ip -6 addr show scope link | grep -c 'inet6 fe80'") == "2\n"; }, 10000));
+		ASSERT_TRUE(BWaitReal([] { return RunCommandOutput("ip -6 addr show scope link | grep -c 'inet6 fe80'") == "2\n"; }, k_nSlowWaitMs));
 	}
 
 	void StartHost(Host_t *pHost)
@@ -197,7 +200,7 @@ protected:
 			"02:00:00:00:00:0a", "--discovery-mac", "02-00-00-00-00-0B", "--discovery-flags-file", pHost->m_sFlags,
 			"--discovery-log", pHost->m_sLog, "--discovery-wake" };
 		pHost->m_pProcess = std::make_unique<CChildProcess>(vecArgs, pHost->m_sLog + ".out");
-		ASSERT_TRUE(BWaitReal([&] { return pHost->m_pProcess->Output().find("answering discovery") != std::string::npos; }, 15000))
+		ASSERT_TRUE(BWaitReal([&] { return pHost->m_pProcess->Output().find("answering discovery") != std::string::npos; }, k_nSlowWaitMs))
 			<< pHost->m_pProcess->Output();
 	}
 
@@ -222,7 +225,7 @@ protected:
 	}
 
 	// Pumps the manager (test clock standing still) until the condition holds.
-	bool BPumpUntil(const std::function<bool()> &fnDone, int nMilliseconds = 10000)
+	bool BPumpUntil(const std::function<bool()> &fnDone, int nMilliseconds = k_nSlowWaitMs)
 	{
 		return BWaitReal(
 			[&] {
@@ -267,16 +270,24 @@ TEST_F(DiscoveryInNamespaces, FullDiscoveryFlagsExpiryAndOffline)
 	EXPECT_EQ(AddressString(m_pManager->GetServerAddress(k_ulHostA), true), "10.71.1.2");
 
 	// The first request was one broadcast: four copies, a directed IPv4 broadcast and ff02::1 on
-	// each link, so each host saw one of each, naming nobody.
-	for (const Host_t &host : m_rgHosts) {
-		int cDirected = 0, cAllNodes = 0;
+	// each link, so each host saw one of each, naming nobody. One copy's answer lists a host; the
+	// other copy may still be on its way to the host's log (a slow build on a busy machine).
+	auto CountFirstRequestCopies = [](const Host_t &host, int *pcDirected, int *pcAllNodes) {
+		*pcDirected = *pcAllNodes = 0;
 		for (const auto &cols : LogLines(host.m_sLog)) {
 			if (cols.size() < 4 || cols[0] != "discovery" || cols[3] != "1")
 				continue;
-			cDirected += cols[2] == host.m_sBroadcast;
-			cAllNodes += cols[2] == "ff02::1";
+			*pcDirected += cols[2] == host.m_sBroadcast;
+			*pcAllNodes += cols[2] == "ff02::1";
 			EXPECT_EQ(cols.size() > 4 ? cols[4] : "", "") << host.m_sLog;
 		}
+	};
+	for (const Host_t &host : m_rgHosts) {
+		int cDirected = 0, cAllNodes = 0;
+		BWaitReal([&] {
+			CountFirstRequestCopies(host, &cDirected, &cAllNodes);
+			return cDirected >= 1 && cAllNodes >= 1;
+		}, k_nSlowWaitMs);
 		EXPECT_EQ(cDirected, 1) << ReadText(host.m_sLog);
 		EXPECT_EQ(cAllNodes, 1) << ReadText(host.m_sLog);
 	}
@@ -292,7 +303,7 @@ TEST_F(DiscoveryInNamespaces, FullDiscoveryFlagsExpiryAndOffline)
 	EXPECT_EQ(m_delegate.Count(sUpdatedA), cUpdates + 1);
 	const size_t cLines = LogLines(m_rgHosts[0].m_sLog).size();
 	m_pManager->RefreshServers();
-	ASSERT_TRUE(BWaitReal([&] { return LogLines(m_rgHosts[0].m_sLog).size() > cLines; }, 10000));
+	ASSERT_TRUE(BWaitReal([&] { return LogLines(m_rgHosts[0].m_sLog).size() > cLines; }, k_nSlowWaitMs));
 	PumpFor(500);
 	EXPECT_EQ(m_delegate.Count(sUpdatedA), cUpdates + 1);
 
@@ -312,7 +323,7 @@ TEST_F(DiscoveryInNamespaces, FullDiscoveryFlagsExpiryAndOffline)
 
 	// Host B ends: its Offline removes it at once, the clock standing still.
 	m_rgHosts[1].m_pProcess->End();
-	ASSERT_TRUE(BPumpUntil([&] { return !BListed(k_ulHostB); }, 5000));
+	ASSERT_TRUE(BPumpUntil([&] { return !BListed(k_ulHostB); }, k_nSlowWaitMs));
 	EXPECT_EQ(m_delegate.Count("removed " + std::to_string(k_ulHostB)), 1u);
 }
 
@@ -375,7 +386,7 @@ TEST_F(DiscoveryInNamespaces, WakeServerSendsTwoPacketsPerMACToEachAddressAndThe
 				vec.push_back(cols);
 		return vec;
 	};
-	ASSERT_TRUE(BWaitReal([&] { return wakes(m_rgHosts[0]).size() >= cExpectedA && wakes(m_rgHosts[1]).size() >= 8; }, 10000))
+	ASSERT_TRUE(BWaitReal([&] { return wakes(m_rgHosts[0]).size() >= cExpectedA && wakes(m_rgHosts[1]).size() >= 8; }, k_nSlowWaitMs))
 		<< ReadText(m_rgHosts[0].m_sLog);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	std::map<std::string, int> mapTo;

@@ -199,12 +199,17 @@ TEST_F(DemoHostSessionFixture, RequestsWheelMicrophoneAndDebugDumpReachTheHostAs
     EXPECT_EQ(mic.frequency(), 48000u);
     EXPECT_EQ(mic.channels(), 1u);
     EXPECT_GE(mic.channel(), (uint32)k_EStreamChannelDataChannelStart);
-    // The three data frames on the microphone's channel, numbered from 0, 10 bytes each.
-    std::vector<std::string> vecMic;
-    for (const std::string &s : host.Lines("data"))
-        if (s.compare(0, std::to_string(mic.channel()).size() + 1, std::to_string(mic.channel()) + "\t") == 0)
-            vecMic.push_back(s);
+    // The three data frames on the microphone's channel, numbered from 0, 10 bytes each. They
+    // travel on a channel of their own, so they may reach the host's log after the quit.
     const std::string sChannel = std::to_string(mic.channel());
+    std::vector<std::string> vecMic;
+    Pump([&] {
+        vecMic.clear();
+        for (const std::string &s : host.Lines("data"))
+            if (s.compare(0, sChannel.size() + 1, sChannel + "\t") == 0)
+                vecMic.push_back(s);
+        return vecMic.size() >= 3;
+    });
     EXPECT_EQ(vecMic, (std::vector<std::string>{sChannel + "\t0\t10", sChannel + "\t1\t10", sChannel + "\t2\t10"}));
 
     CDebugDumpMsg dump;

@@ -505,6 +505,7 @@ TEST_F(StreamConnectionTest, ReliableOverLoopbackUdpBothWays)
     CLoopbackUDPTransport *pHost = new CLoopbackUDPTransport;
     uint16 nPort = pHost->GetBoundPort();
     pair.Open(new CLoopbackUDPTransport, pHost, LoopbackAddress(nPort));
+    const uint32 nBeforeSend = GetStreamTimestamp();
     std::string big = Pattern(300000, 9);
     CStreamPacket *p = MakeMessage(big);
     EXPECT_EQ(pair.m_pClient->SendReliable(p, 1), k_EStreamSendResultOK);
@@ -516,7 +517,12 @@ TEST_F(StreamConnectionTest, ReliableOverLoopbackUdpBothWays)
     EXPECT_TRUE(pair.m_Host.m_Messages[0] == big);
     EXPECT_EQ(pair.m_Client.m_Messages[0], "reply");
     EXPECT_EQ(pair.m_Client.m_nConnected, 1);
-    EXPECT_GT(pair.m_pClient->GetLinkStats().GetSmoothedRTT(), 0u);
+    // An ack of the big message (it echoes a send time after nBeforeSend) fed the client's
+    // round-trip estimator. A loopback round trip may be shorter than one stream-time unit, so
+    // the estimate itself is only bounded: far below a second.
+    const CStreamLinkStats &stats = pair.m_pClient->GetLinkStats();
+    ASSERT_TRUE(Pump([&] { return !StreamTimeBefore(stats.m_nLastEchoTime.load(), nBeforeSend); }));
+    EXPECT_LT(stats.GetSmoothedRTT(), k_nStreamTimeSecond / 4);
 }
 
 // One link end that counts the waits with a time-out it is asked for while the other end (a

@@ -231,15 +231,33 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
     const Shot_t hint = shot;
 
     // Holding Escape: the hold toast (its ring where the keyboard icon was) until the menu bar
-    // opens a second later and hides it. Screens are taken all through the hold.
+    // opens a second later and hides it. Screens are taken from the key press on and each is
+    // checked as it comes (a fast build takes hundreds a second), until one shows the ring.
+    auto BShowsRing = [&](const Shot_t &s) {
+        int a0, b0, a1, b1;
+        if (!s.BValid() || !s.BBounds(&a0, &b0, &a1, &b1) || a0 != 0 || std::abs(a1 - 449) > 2)
+            return false;
+        // The icon end of the toast differs from the hint's (ring instead of keyboard).
+        int nDiffer = 0;
+        for (int y = k_nToastTop; y < k_nToastTop + k_nToastH; ++y)
+            for (int x = 330; x < 450; ++x) {
+                const uint8 *p = s.Pixel(x, y - (k_nToastTop - 8)), *q = hint.Pixel(x, y);
+                nDiffer += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+            }
+        return nDiffer > 100;
+    };
     std::atomic<bool> bCapturing{true};
-    std::vector<Shot_t> vecHold;
+    std::atomic<int> nRingShots{0}, nHoldShots{0};
     std::thread capture([&] {
-        for (int i = 0; bCapturing.load() && i < 200; ++i)
-            vecHold.push_back(Capture("hold", "", false, 0, k_nToastTop - 8, 460, k_nToastH + 16));
+        while (bCapturing.load() && nRingShots.load() == 0) {
+            Shot_t s = Capture("hold", "", false, 0, k_nToastTop - 8, 460, k_nToastH + 16);
+            ++nHoldShots;
+            if (BShowsRing(s) && nRingShots++ == 0)
+                Save(s, "hold");
+        }
     });
     RunCommandOutput(m_sX + "xdotool keydown Escape 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    WaitFor([&] { return nRingShots.load() > 0; }, 30);
     bCapturing = false;
     capture.join();
     // The menu bar opens along the bottom, below where the toast was: the toast's place turns
@@ -257,22 +275,7 @@ TEST_F(KelvolinkToasts, StartupTipThenKeyboardHintAndHoldToastInTheWindow)
     EXPECT_EQ(x0, 0) << m_sDir << "/after_hold.png";
     EXPECT_GT(y0, k_nToastTop + k_nToastH) << m_sDir << "/after_hold.png";
     EXPECT_GE(y1, 1060) << m_sDir << "/after_hold.png";
-    int nRingShots = 0;
-    for (const Shot_t &s : vecHold) {
-        int a0, b0, a1, b1;
-        if (!s.BValid() || !s.BBounds(&a0, &b0, &a1, &b1) || a0 != 0 || std::abs(a1 - 449) > 2)
-            continue;
-        // The icon end of the toast differs from the hint's (ring instead of keyboard).
-        int nDiffer = 0;
-        for (int y = k_nToastTop; y < k_nToastTop + k_nToastH; ++y)
-            for (int x = 330; x < 450; ++x) {
-                const uint8 *p = s.Pixel(x, y - (k_nToastTop - 8)), *q = hint.Pixel(x, y);
-                nDiffer += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-            }
-        if (nDiffer > 100 && nRingShots++ == 0)
-            Save(s, "hold");
-    }
-    EXPECT_GT(nRingShots, 0) << vecHold.size() << " screens taken during the hold; none showed the ring";
+    EXPECT_GT(nRingShots.load(), 0) << nHoldShots.load() << " screens taken during the hold; none showed the ring";
 }
 
 } // namespace
