@@ -88,6 +88,8 @@ struct PathCase_t
     double m_flDelayMs, m_flJitterMs, m_flLoss;
     EStreamQualityRating m_eRating;
     const char *m_pszWord;
+    // The test stream's rate asked of the host, kbit/s; its frames are rate / 60 a second large.
+    uint32 m_nKbps;
     // Plausible ranges of what the test measures, in ms.
     float m_flMeanMin, m_flMeanMax;
     float m_flStdDevMin, m_flStdDevMax;
@@ -100,17 +102,24 @@ struct PathCase_t
 // only frames never accounted for; frames missing between others are counted as missing and show
 // in the statistics' window loss, which stays below the relay's loss where the data channel's
 // resend requests repair it in time and rises above it where jitter makes resends come too late.
+// These figures hold for frames of one datagram each, so the relay's paths ask for 240 kbit/s
+// (500-byte frames): at the client's default 30000 kbit/s a frame is some 53 datagrams, at 5% loss
+// fewer than one in ten arrive whole and a resend needs a round trip longer than the data
+// channel's hold, so nearly every frame would be missing whatever the link's delay and jitter.
+// The plain path carries the full default rate without a loss.
+constexpr uint32 k_nDatagramFrameKbps = 240;
 const PathCase_t k_rgCases[] = {
-    // Loopback: well under a millisecond, no jitter to speak of.
-    {"Plain", false, 0, 0, 0, k_EStreamQualityExcellent, "excellent", 0.0f, 5.0f, 0.0f, 3.0f, 0.0f},
+    // Loopback: no jitter to speak of; a frame's network time runs to its last datagram, and the
+    // host paces a 30000 kbit/s frame's 53 datagrams over about 13 ms.
+    {"Plain", false, 0, 0, 0, k_EStreamQualityExcellent, "excellent", 30000, 0.0f, 20.0f, 0.0f, 3.0f, 0.0f},
     // 20 ms, 2 ms jitter, 0.5 % loss: mean about 21 ms, deviation about 0.6 ms, and frames
     // missing in the middle do not count as unaccounted: excellent.
-    {"Delay20Jitter2Loss05", true, 20, 2, 0.005, k_EStreamQualityExcellent, "excellent", 19.0f, 30.0f, 0.2f, 5.0f,
+    {"Delay20Jitter2Loss05", true, 20, 2, 0.005, k_EStreamQualityExcellent, "excellent", k_nDatagramFrameKbps, 19.0f, 30.0f, 0.2f, 5.0f,
      3.0f},
     // 60 ms, 35 ms jitter, 2 % loss: deviation about 10 ms, between 8 and 16: fair.
-    {"Delay60Jitter35Loss2", true, 60, 35, 0.02, k_EStreamQualityFair, "fair", 65.0f, 95.0f, 8.0f, 14.0f, 8.0f},
+    {"Delay60Jitter35Loss2", true, 60, 35, 0.02, k_EStreamQualityFair, "fair", k_nDatagramFrameKbps, 65.0f, 95.0f, 8.0f, 14.0f, 8.0f},
     // 120 ms, 80 ms jitter, 5 % loss: deviation about 23 ms, above 16: poor.
-    {"Delay120Jitter80Loss5", true, 120, 80, 0.05, k_EStreamQualityPoor, "poor", 140.0f, 185.0f, 17.0f, 30.0f,
+    {"Delay120Jitter80Loss5", true, 120, 80, 0.05, k_EStreamQualityPoor, "poor", k_nDatagramFrameKbps, 140.0f, 185.0f, 17.0f, 30.0f,
      15.0f},
 };
 
@@ -192,6 +201,7 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     CLogCapture log;
     CNetworkTest test;
     test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
+    test.SetTargetBitrate(c.m_nKbps);
     ASSERT_TRUE(test.Start(1, k_nStreamTransportUDP, 0, LoopbackAddress(nTestPort), "", "", false));
     // 600 frames at 60 a second take 10 s; a lost last frame adds the 3 s frame time-out.
     ASSERT_TRUE(BWaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }, 25000))
@@ -206,7 +216,10 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
 
     ASSERT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete) << ::testing::PrintToString(log.Lines());
     EXPECT_NE(sHostLogText.find("\tevent\thandshake network-test"), std::string::npos) << sHostLogText;
-    EXPECT_NE(sHostLogText.find("\tevent\tnetwork test frames 600 rate 60 bytes "), std::string::npos);
+    // The host sends the test stream at the rate asked: frames of rate / 60 bytes.
+    EXPECT_NE(sHostLogText.find("\tevent\tnetwork test frames 600 rate 60 bytes " + std::to_string(c.m_nKbps * 1000 / 8 / 60) + "\n"),
+              std::string::npos)
+        << sHostLogText;
 
     CStreamQualityStats &stats = test.GetStats();
     const float flMean = stats.GetMean(), flStdDev = stats.GetStdDev(), flLoss = test.GetFrameLossPercent();
