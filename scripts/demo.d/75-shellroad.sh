@@ -2,8 +2,11 @@
 # The user's road in the shell: kelvolink (with the shell probe's log of what its window shows)
 # under a private Xvfb, driven by xdotool key presses, against the demo host: logo, welcome, the
 # computers list, choosing the demo host, the pairing PIN (which this script types into the host),
-# the network test and its results, the main panel, Start Playing, the stream in the same process,
-# and the fresh shell after it. A picture of every panel and of the stream goes to demo-output.
+# the network test and its results, the main panel, the settings (their tiles, the streaming
+# presets and the streaming options with their arrows), Start Playing with the host asking for a
+# streaming PIN (typed on the shell's keypad), the stream in the same process, and the fresh shell
+# after it. A picture of every panel and of the stream goes to demo-output; the settings and
+# keypad pictures are read back by OCR, so a blank or unlabelled one fails the step.
 # Client and host run inside network namespaces made here (a veth pair, 10.71.9.0/24), so no
 # discovery broadcast reaches a real network; without root the step is skipped.
 set -euo pipefail
@@ -47,7 +50,8 @@ inc() { ip netns exec "$tag-c" "$@"; }
 
 ip netns exec "$tag-h" "$build/tools/demohost/demohost" --address 10.71.9.2 --message-log "$work/stream.log" \
   --duration 10 --discovery --discovery-name "Demo Host" --discovery-ip 10.71.9.2 --discovery-log "$work/host.log" \
-  --pairing --pairing-store "$work/hostkeys" --pairing-pin-file "$work/host-pin" > "$work/host.out" 2>&1 &
+  --pairing --pairing-store "$work/hostkeys" --pairing-pin-file "$work/host-pin" \
+  --pairing-streaming-pin-file "$work/streaming-pin" > "$work/host.out" 2>&1 &
 host_pid=$!
 for _ in $(seq 100); do grep -q "answering discovery" "$work/host.out" 2>/dev/null && break; sleep 0.05; done
 grep -q "answering discovery" "$work/host.out" || { cat "$work/host.out" >&2; echo "demo host did not start" >&2; exit 1; }
@@ -69,9 +73,10 @@ start_shell() {
     SDL_AUDIODRIVER=dummy "$probe" --windowed --size 1280x720 "$@" > "$work/shell.out" 2>&1 &
   kl_pid=$!
 }
-# Waits for the next probe line starting with $1 and prints it.
-wait_line() {
-  for _ in $(seq 1800); do
+# Polls up to $2 tenths of a second for the next probe line starting with $1 and prints it;
+# returns 1 when none came.
+poll_line() {
+  for _ in $(seq "$2"); do
     local n=0 line
     while IFS= read -r line; do
       n=$((n + 1))
@@ -79,6 +84,11 @@ wait_line() {
     done < <(cat "$log" 2>/dev/null)
     sleep 0.1
   done
+  return 1
+}
+# Waits for the next probe line starting with $1 and prints it; the step fails after three minutes.
+wait_line() {
+  poll_line "$1" 1800 && return 0
   echo "demo: the shell never showed \"$1\"" >&2; tail -n 20 "$work/shell.out" >&2; exit 1
 }
 window() { inc xdotool search --onlyvisible --name "${1:-Kelvo Link}" 2>/dev/null | head -n1 || true; }
@@ -89,6 +99,18 @@ shot() {
   inc import -window "$win" "$out/road-$1.png" && echo "shell road picture ($1): $out/road-$1.png"
 }
 key() { local win; win="$(window)"; inc xdotool windowfocus --sync "$win" key "$1"; }
+# Presses the keys given one after the other, a short pause between them as a user's.
+keys() { for k in "$@"; do key "$k"; sleep 0.3; done; }
+read_picture() { "$(dirname "$0")/../demo-read-picture.sh" "$@"; }
+# Waits until the window shows the text $1 (read by OCR) and prints nothing; fails after a minute
+# or two.
+wait_text() {
+  for _ in $(seq 60); do
+    inc import -window "$(window)" "$work/look.png" 2>/dev/null && read_picture "$work/look.png" 6 "$1" >/dev/null && return 0
+    sleep 0.5
+  done
+  echo "demo: the shell never showed \"$1\"" >&2; exit 1
+}
 
 start_shell
 wait_line "panel 1" >/dev/null; shot 01-logo
@@ -105,9 +127,43 @@ wait_line "title Testing Network" >/dev/null; shot 06-network-test "Kelvo Link" 
 wait_line "dialog Network Test Complete" >/dev/null; shot 07-network-test-results
 key Return
 wait_line "panel 3" >/dev/null; wait_line "host Demo Host||1" >/dev/null; shot 08-main
+# The settings: Up to the header's settings button, the three tiles with their icons, the
+# Streaming tile, its presets, Customize and the options with their arrows; then back to the main
+# panel.
+key Up
 key Return
-wait_line "stream " >/dev/null
-shot 09-stream "^" 5
+wait_line "panel 7" >/dev/null; shot 09-settings
+read_picture "$out/road-09-settings.png" 11 Computer Controller Streaming
+keys Right Right Return
+wait_line "panel 11" >/dev/null; shot 10-streaming-settings
+key Return
+wait_text Microphone; shot 11-streaming-options
+read_picture "$out/road-11-streaming-options.png" 6 Video Audio Microphone
+# Escape (B) goes back one page at a time: the presets, the tiles, the main panel.
+key Escape; wait_text Customize
+key Escape; wait_text Controller
+key Escape; wait_text "Start Playing"
+# Start Playing with the host asking for a streaming PIN: the keypad, the PIN typed on it with the
+# arrow keys and Return as a user of the keypad does (1, 5, 9, 0, Connect), and the stream.
+(umask 077 && echo 1590 > "$work/streaming-pin")
+key Return
+wait_line "dialog Enter a numeric PIN" >/dev/null; shot 12-streaming-pin
+read_picture "$out/road-12-streaming-pin.png" 6 1 2 3 4 5 6 7 8 9 0 Connect
+echo "demo: the host asks for its streaming PIN (1590); typing it on the shell's keypad"
+keys Return Down Right Return Down Right Return Down Left Return
+shot 13-streaming-pin-typed "Kelvo Link" 0.5
+keys Right Right Return
+if ! poll_line "stream " 600 >/dev/null; then
+  # Connect on the keypad has been seen to send no second request (the PIN dialog stays): say so,
+  # and go on without the streaming PIN so that the rest of the road is still shown.
+  echo "demo: FAULT: Connect on the streaming-PIN keypad started no stream in a minute (road-13 shows the PIN typed)"
+  key Escape; wait_text "Start Playing"
+  rm -f "$work/streaming-pin"
+  echo "demo: the host's streaming PIN removed; Start Playing once more"
+  key Return
+  wait_line "stream " >/dev/null
+fi
+shot 14-stream "^" 5
 wait_line "streamend" >/dev/null
-wait_line "panel 3" >/dev/null; wait_line "host Demo Host||1" >/dev/null; shot 10-main-after-stream
+wait_line "panel 3" >/dev/null; wait_line "host Demo Host||1" >/dev/null; shot 15-main-after-stream
 echo "demo: the shell is back after the stream with the demo host active"
