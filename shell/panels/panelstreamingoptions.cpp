@@ -430,8 +430,11 @@ void CPanelStreaming::UpdateBitrateDisplay()
         return;
     QString sValue = QString::number(m_Config.desired_bitrate_kbps());
     m_pBitrateOption->SetValue(sValue);
-    // Automatic (-1) is a choice, not a number a user would type: the edit stays empty.
-    m_pBitrateEdit->setText(m_Config.desired_bitrate_kbps() < 0 ? QString() : sValue);
+    // Automatic (-1) and unlimited (0) are choices, not numbers a user would type: the edit stays
+    // empty and its placeholder names the choice.
+    const bool bChoice = m_Config.desired_bitrate_kbps() <= 0;
+    m_pBitrateEdit->setText(bChoice ? QString() : sValue);
+    m_pBitrateEdit->setPlaceholderText(m_Config.desired_bitrate_kbps() == 0 ? tr("Unlimited") : tr("Auto"));
     RefreshErrorStyle(m_pBitrateEdit, m_Config.desired_bitrate_kbps() > k_nMaxBitrateWithoutWarning);
 }
 
@@ -556,8 +559,16 @@ void CPanelStreaming::OnBitrateChanged(const QString &, const QString &sValue)
 
 void CPanelStreaming::OnBitrateChanged()
 {
-    if (m_pBitrateEdit)
-        OnBitrateChanged(QString(), m_pBitrateEdit->text());
+    if (!m_pBitrateEdit)
+        return;
+    // An edit left empty keeps the choice it showed (automatic or unlimited); a number cleared
+    // from it goes back to automatic. Read as a number, empty would be 0, unlimited.
+    if (m_pBitrateEdit->text().isEmpty()) {
+        if (m_Config.desired_bitrate_kbps() > 0)
+            OnBitrateChanged(QString(), QStringLiteral("-1"));
+        return;
+    }
+    OnBitrateChanged(QString(), m_pBitrateEdit->text());
 }
 
 void CPanelStreaming::OnFramerateChanged(const QString &, const QString &sValue)

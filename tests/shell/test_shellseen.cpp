@@ -335,6 +335,37 @@ TEST_F(ShellSeen, StreamingPageShowsArrowsAndNoSentinels)
     Save(Root(), "streaming-settings-typed");
 }
 
+// The bandwidth edit shows no sentinel for either choice that is not a number: leaving it empty
+// keeps automatic, and unlimited (the last choice, one Left from automatic) shows an empty edit
+// named by its placeholder, which leaving it empty keeps too.
+TEST_F(ShellSeen, BitrateEditLeftEmptyKeepsAutomaticAndUnlimited)
+{
+    auto *pPanel = qobject_cast<CPanelStreaming *>(Start(k_EShellPanelStreaming));
+    ASSERT_NE(pPanel, nullptr);
+    QTest::mouseClick(pPanel->CustomizeButton(), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pPanel->Page(), 1);
+    ASSERT_EQ(pPanel->Config().desired_bitrate_kbps(), -1);
+    QTest::mouseClick(pPanel->BitrateEdit(), Qt::LeftButton);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(pPanel->Config().desired_bitrate_kbps(), -1) << "an empty edit left alone changed the choice";
+
+    auto *pOption = pPanel->findChild<CSettingsOptionWidget *>("OptionBandwidth Limit");
+    ASSERT_NE(pOption, nullptr);
+    auto buttons = pOption->findChildren<QAbstractButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    QAbstractButton *pLeft = buttons[0]->mapToGlobal(QPoint()).x() < buttons[1]->mapToGlobal(QPoint()).x() ? buttons[0] : buttons[1];
+    QTest::mouseClick(pLeft, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pPanel->Config().desired_bitrate_kbps(), 0);
+    EXPECT_EQ(pPanel->BitrateEdit()->text(), "");
+    EXPECT_EQ(pPanel->BitrateEdit()->placeholderText(), "Unlimited");
+    QTest::mouseClick(pPanel->BitrateEdit(), Qt::LeftButton);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(pPanel->Config().desired_bitrate_kbps(), 0);
+    Save(Root(), "streaming-settings-unlimited");
+}
+
 // The main panel's rows say what they mean with no host, and show the host once one is listed.
 TEST_F(ShellSeen, MainPanelRowsWithoutAndWithAHost)
 {
