@@ -9,6 +9,7 @@
 import re
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -56,7 +57,11 @@ def main():
     knlecho = sys.argv[1]
     failures = []
     for name, args, want, limit_s in CASES:
-        err = run_case(knlecho, tempfile.mkdtemp(prefix="knl_echo_counts_"), name, args, want, limit_s)
+        work = tempfile.mkdtemp(prefix="knl_echo_counts_")
+        try:
+            err = run_case(knlecho, work, name, args, want, limit_s)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
         if err:
             failures.append(err)
     for f in failures:

@@ -6,6 +6,7 @@
 import os
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -57,6 +58,7 @@ def main():
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
 
 

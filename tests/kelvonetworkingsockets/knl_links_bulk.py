@@ -12,6 +12,7 @@ import re
 import socket
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -135,6 +136,7 @@ def main():
             stop(p)
         for f in files.values():
             f.close()
+        shutil.rmtree(work, ignore_errors=True)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0
