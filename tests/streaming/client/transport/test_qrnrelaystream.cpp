@@ -42,6 +42,7 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
     const int P = k_iRelayPlayer, H = k_iRelayHost, D = k_iRelayDef;
     double flFailoverSeconds = -1;
     int iSilenced = -1, iAbcAfter = -1;
+    bool bLoss = false;
 
     const CKelvolinkEnd end = RunKelvolinkToItsEnd(*m_pXvfb, KelvolinkArgs(), PrefsDir(), [&](CKelvolinkProcess &) {
         CStreamEnd endStream{ this };
@@ -70,6 +71,7 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
 
         // 2 % loss each way between A and the routers, forwarding jittered by up to 3 ms with one
         // datagram in twenty overtaken: the stream goes on through the same primaries.
+        bLoss = true;
         ASSERT_TRUE(BLossInA(true));
         for (const char *pszRouter : k_rgpszRelayRouters)
             ASSERT_EQ(Control(pszRouter, R"({"forward_jitter_ms":3,"forward_reorder":0.05})"), "ok");
@@ -92,8 +94,14 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
                    t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnRequests[iOther][P] > 0;
         }, k_nStepSeconds)) << Diagnostics();
         iAbcAfter = iOther;
+        // The loss ends before the stream does: each router is told of the closing by one
+        // ConnectionClosed, sent once, and one lost to the loss above would never arrive.
+        bLoss = !BLossInA(false);
+        EXPECT_FALSE(bLoss);
     });
-    EXPECT_TRUE(BLossInA(false));
+    if (bLoss) {
+        EXPECT_TRUE(BLossInA(false));
+    }
 
     // The stream ran to its end over the relayed connection, frames decoded and shown; the first
     // status line names abc then def, every one the relays.
@@ -108,10 +116,18 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
     // Closing: ConnectionClosed from the player to both routers it holds sessions on, each with the
     // routing summary; the sessions' lifetime statistics it carries count drops and packets out of
     // order.
+    // The wait is for the ConnectionClosed itself: a NoConnection alone would end it with nothing
+    // to check.
+    const auto closed = [&](int r) {
+        for (const std::string &strLine : t.m_rgvecClosing[r][P])
+            if (strLine.find("\"msg_id\": 20,") != std::string::npos)
+                return true;
+        return false;
+    };
     ASSERT_TRUE(WaitFor([&] {
         t.Update(*m_pStandIn);
-        return !t.m_rgvecClosing[iAbcAfter][P].empty() && !t.m_rgvecClosing[D][P].empty();
-    }, 30)) << Diagnostics();
+        return closed(iAbcAfter) && closed(D);
+    }, k_nStepSeconds)) << Diagnostics();
     long long nDropped = 0, nLate = 0;
     for (int r : { iAbcAfter, D }) {
         bool bClosed = false;
