@@ -153,16 +153,13 @@ echo "demo: the host asks for its streaming PIN (1590); typing it on the shell's
 keys Return Down Right Return Down Right Return Down Left Return
 shot 13-streaming-pin-typed "Kelvo Link" 0.5
 keys Right Right Return
+# Connect sends the typed PIN with a second request and the host grants the stream; the step fails
+# when no stream starts in a minute.
 if ! poll_line "stream " 600 >/dev/null; then
-  # Connect on the keypad has been seen to send no second request (the PIN dialog stays): say so,
-  # and go on without the streaming PIN so that the rest of the road is still shown.
-  echo "demo: FAULT: Connect on the streaming-PIN keypad started no stream in a minute (road-13 shows the PIN typed)"
-  key Escape; wait_text "Start Playing"
-  rm -f "$work/streaming-pin"
-  echo "demo: the host's streaming PIN removed; Start Playing once more"
-  key Return
-  wait_line "stream " >/dev/null
+  echo "demo: Connect on the streaming-PIN keypad started no stream in a minute (road-13 shows the PIN typed)" >&2
+  tail -n 20 "$work/shell.out" >&2; exit 1
 fi
+echo "demo: Connect sent the streaming PIN (1590) and the stream started"
 shot 14-stream "^" 5
 wait_line "streamend" >/dev/null
 wait_line "panel 3" >/dev/null; wait_line "host Demo Host||1" >/dev/null; shot 15-main-after-stream

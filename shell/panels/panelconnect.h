@@ -71,6 +71,8 @@ public:
     // Read by tests.
     int Mode() const { return m_eMode; }
     int State() const { return m_eState; }
+    // The streaming PIN that goes with the next request (empty until one is entered).
+    const QString &StreamingPIN() const { return m_strStreamingPIN; }
     int Page() const { return m_ePage; }
     bool BNetworkTestPending() const { return m_bNetworkTestPending; }
     QProgressBar *ProgressBar() const { return m_pProgressBar; }

@@ -2,6 +2,7 @@
 #include "shell/widgets/widgetkit.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QStyle>
 #include <QVariant>
@@ -88,6 +89,27 @@ void ClearLayout(QWidget *pWidget)
     delete pLayout;
 }
 
+namespace {
+// The controller manager has already turned an arrow key into a d-pad event, which moved the
+// selection (and the focus) of the panel, dialog or keypad; Left and Right then go on to the
+// focused widget, for line edits. A button's own arrow handling would move the focus once more,
+// along the tab chain and out of a keypad or dialog, so the next Return (button A) would reach
+// the panel behind it. Returns true (the event accepted) for an arrow key, false for any other.
+bool BConsumeArrowKey(QKeyEvent *pEvent)
+{
+    switch (pEvent->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        pEvent->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 CPushButton::CPushButton(QWidget *pParent) : QPushButton(pParent)
 {
     ConnectClickSound(this);
@@ -107,9 +129,21 @@ bool CPushButton::event(QEvent *pEvent)
     return QPushButton::event(pEvent);
 }
 
+void CPushButton::keyPressEvent(QKeyEvent *pEvent)
+{
+    if (!BConsumeArrowKey(pEvent))
+        QPushButton::keyPressEvent(pEvent);
+}
+
 CToolButton::CToolButton(QWidget *pParent) : QToolButton(pParent)
 {
     ConnectClickSound(this);
+}
+
+void CToolButton::keyPressEvent(QKeyEvent *pEvent)
+{
+    if (!BConsumeArrowKey(pEvent))
+        QToolButton::keyPressEvent(pEvent);
 }
 
 CImageLabel::CImageLabel(QWidget *pParent) : CTransparentButton(pParent)

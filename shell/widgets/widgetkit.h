@@ -42,6 +42,8 @@ public:
 protected:
     // Hover enter and leave set the "hover" property to "true"/"false" and restyle.
     bool event(QEvent *pEvent) override;
+    // Arrow keys are the controller manager's d-pad (see BConsumeArrowKey); other keys as QPushButton.
+    void keyPressEvent(QKeyEvent *pEvent) override;
 };
 
 class CToolButton : public QToolButton
@@ -49,6 +51,10 @@ class CToolButton : public QToolButton
     Q_OBJECT
 public:
     explicit CToolButton(QWidget *pParent = nullptr);
+
+protected:
+    // Arrow keys are the controller manager's d-pad (see BConsumeArrowKey); other keys as QToolButton.
+    void keyPressEvent(QKeyEvent *pEvent) override;
 };
 
 // A tool button the style sheet addresses by class (option arrows, dialog backgrounds, images).
