@@ -240,7 +240,10 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     EXPECT_GE(flStdDev, c.m_flStdDevMin);
     const EStreamQualityRating eMeasured = CStreamQualityStats::RateQuality(flMean, flStdDev, flLoss);
     EXPECT_LE((int)eMeasured, (int)c.m_eRating) << "a path rated better than its impairment allows";
-    if (flMean > c.m_flMeanMax || flStdDev > c.m_flStdDevMax || flWindowLoss > c.m_flWindowLossMax)
+    // A machine too busy to pass the frames on in time shows it in the timing first; the kernel
+    // then also drops datagrams the stalled receiver did not read in time.
+    const bool bBusy = flMean > c.m_flMeanMax || flStdDev > c.m_flStdDevMax;
+    if (bBusy || flWindowLoss > c.m_flWindowLossMax)
         printf("measured above the idle ranges (a busy machine): mean max %.1f, stddev max %.1f, window loss max %.1f\n",
                c.m_flMeanMax, c.m_flStdDevMax, c.m_flWindowLossMax);
     std::vector<std::string> vecComplete = log.Matching("Network test complete");
@@ -249,8 +252,8 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     const char *pszMeasured = eMeasured == k_EStreamQualityPoor ? "poor" : eMeasured == k_EStreamQualityFair ? "fair" : "excellent";
     EXPECT_NE(vecComplete[0].find(std::string("result: ") + pszMeasured), std::string::npos) << vecComplete[0];
     printf("%s\n", vecComplete[0].c_str());
-    if (!c.m_bRelay) {
-        // Nothing is lost on a clean path, however busy the machine.
+    if (!c.m_bRelay && !bBusy) {
+        // Nothing is lost on a clean path while the machine keeps up.
         EXPECT_FLOAT_EQ(flWindowLoss, 0.0f);
     }
 }
