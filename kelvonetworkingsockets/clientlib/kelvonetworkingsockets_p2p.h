@@ -75,6 +75,9 @@ constexpr int64 k_usecP2PReplyTimeoutMax = 1250000;
 constexpr int64 k_usecP2PReplyTimeoutBase = 250000;
 constexpr int64 k_usecP2PReplyDelayAllowance = 200000;
 constexpr int64 k_usecGrassGreenerInterval = 10000000;
+// The longest a transport carrying the stream goes without asking for an end-to-end reply: a
+// dead path then shows as reply time-outs within about a second, whatever the statistics do.
+constexpr int64 k_usecP2PCurrentPingInterval = 1000000;
 constexpr int64 k_usecTransportConfirmProbeSpacing = 200000;
 constexpr int k_nKeepTryingToPingStart = 5;
 

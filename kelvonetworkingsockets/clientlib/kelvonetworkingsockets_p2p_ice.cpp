@@ -228,6 +228,13 @@ void CConnectionTransportP2PICE::TrackSentStats(UDPSendPacketContext_t &ctx)
                                                  !(nFlags & CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_IMMEDIATE));
 }
 
+bool CConnectionTransportP2PICE::BWantsEndToEndPingRequest(int64 usecNow) const
+{
+    const CConnectionTransportP2PBase *pSelf = this;
+    return Connection().m_pCurrentTransportP2P == pSelf && m_usecEndToEndInFlightReplyTimeout == 0 &&
+           usecNow >= m_pingEndToEnd.m_usecTimeLastSentPingRequest + k_usecP2PCurrentPingInterval;
+}
+
 void CConnectionTransportP2PICE::ResetRoutePingHistory()
 {
     m_pingEndToEnd.Reset();

@@ -214,7 +214,7 @@ void UDPSendPacketContext_t::Populate(int cbHdrReserve, EStatsReplyRequest eRepl
     m_nFlags = nNotPrimary;
     if (d.m_bRequestImmediateAck)
         m_nFlags |= CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_E2E | CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_IMMEDIATE;
-    else if (d.m_bRequestAck)
+    else if (d.m_bRequestAck || transport.BWantsEndToEndPingRequest(m_usecNow))
         m_nFlags |= CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_E2E;
     const int nStaleness = d.m_nPingStaleness;
 

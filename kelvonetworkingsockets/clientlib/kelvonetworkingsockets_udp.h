@@ -128,6 +128,9 @@ public:
     // Trims the inline statistics until they fit cbAvail (dropping ready parts first).
     void SerializeStatsBlob(UDPSendPacketContext_t &ctx, int cbAvail);
     virtual void TrackSentStats(UDPSendPacketContext_t &ctx);
+    // Whether the packet being built should ask the peer for an end-to-end reply for this
+    // transport's own sake (beside what the connection's statistics ask). No state changes.
+    virtual bool BWantsEndToEndPingRequest(int64) const { return false; }
     // A data packet passed every check; pStats is its inline statistics (null when none).
     virtual void RecvValidUDPDataPacket(RecvPacketContext_t &, const CMsgKelvoSockets_UDP_Stats *) {}
 
