@@ -114,7 +114,7 @@ public:
     // ---- UDP base ----
     void TrackSentStats(UDPSendPacketContext_t &ctx) override;
     // True while this is the connection's transport, no reply is awaited on it and its last
-    // request is k_usecP2PCurrentPingInterval old: the stream's data then asks for one, so its
+    // request is k_usecP2PCurrentPingInterval old: the stream's data then asks for an immediate one, so its
     // loss counts as a reply time-out (acks alone never do).
     bool BWantsEndToEndPingRequest(int64 usecNow) const override;
     void RecvValidUDPDataPacket(RecvPacketContext_t &ctx, const CMsgKelvoSockets_UDP_Stats *pStats) override;

@@ -212,9 +212,12 @@ void UDPSendPacketContext_t::Populate(int cbHdrReserve, EStatsReplyRequest eRepl
 
     const LinkStatsAckDecision d = tracker.DecideAckRequest(m_usecNow, int(eReplyRequest));
     m_nFlags = nNotPrimary;
-    if (d.m_bRequestImmediateAck)
+    // The transport's own request asks for an immediate reply: a peer that only receives unreliable
+    // data acks it only when it next has something to send, which can be later than the reply
+    // time-out, and a healthy path would then count time-outs.
+    if (d.m_bRequestImmediateAck || transport.BWantsEndToEndPingRequest(m_usecNow))
         m_nFlags |= CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_E2E | CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_IMMEDIATE;
-    else if (d.m_bRequestAck || transport.BWantsEndToEndPingRequest(m_usecNow))
+    else if (d.m_bRequestAck)
         m_nFlags |= CMsgKelvoSockets_UDP_Stats::ACK_REQUEST_E2E;
     const int nStaleness = d.m_nPingStaleness;
 
