@@ -23,8 +23,9 @@ Router keys (all optional, and all settable on the control port):
   seconds_until_shutdown, route_exceptions [{"pop": "xyz", "flags": 1, "penalty": 5}],
   no_challenge, client_addr ("IP:PORT" the client pings when a relay such as tools/netimpair
   stands in front of this router; the request is checked against that address),
-  forward_jitter_ms (every datagram a session forwards to its client leaves up to that many
-  milliseconds later, uniformly drawn, in order), forward_reorder (the share, 0 to 1, of those
+  forward_delay_ms (every datagram a session forwards to its client leaves that many
+  milliseconds later), forward_jitter_ms (and up to that many more, uniformly drawn, in order),
+  forward_reorder (the share, 0 to 1, of those
   datagrams held on their own: later ones may overtake them).
 Control port (UDP, on control_ip, default 127.0.0.1): one JSON object per datagram:
   {"router": "IP:PORT", "set": {...}}  changes router keys;
@@ -448,11 +449,12 @@ class Session:
             return
         now = time.monotonic()
         self.last_sent = now
+        delay = float(r.spec.get("forward_delay_ms", 0)) / 1000.0
         jitter = float(r.spec.get("forward_jitter_ms", 0)) / 1000.0
-        if jitter <= 0 and r.last_forward_due <= now:
+        if delay <= 0 and jitter <= 0 and r.last_forward_due <= now:
             r.sock.sendto(data, self.client)
             return
-        due = now + random.uniform(0.0, jitter)
+        due = now + delay + random.uniform(0.0, jitter)
         if random.random() < float(r.spec.get("forward_reorder", 0)):
             schedule(due, r, data, self.client)  # held on its own: later datagrams may overtake it
             return

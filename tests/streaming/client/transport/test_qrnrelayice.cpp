@@ -4,7 +4,8 @@
 // (iptables in A) the ICE transport's end-to-end replies time out and the stream moves to the
 // relays ("Connected QRN->abc->def ", A's data at abc); with the path restored ICE scores better by
 // more than the sticky margin again and the stream goes back to it. The routers answer A's and B's
-// pings 20 ms late, so the relayed route scores well behind the direct one. Skipped without root.
+// pings 20 ms late and hold what they forward 10 ms, so the relayed route scores well behind the
+// direct one (its end-to-end pings, not only the router pings, are slower). Skipped without root.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,8 @@ const int k_nNearPingMs = 20, k_nFarPingMs = 60;
 const int k_nHostLogLevel = 5;
 // Bound of the move to the relays once the direct path is gone.
 const int k_nSwitchSeconds = 20;
+// What each router holds every datagram it forwards, each way.
+const char *const k_pszForwardDelay = R"({"forward_delay_ms":10})";
 
 // Drops (bOn) or lets through again UDP between A and B, by iptables in A.
 bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
@@ -49,6 +52,8 @@ bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
 TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartRoad(k_nNearPingMs, k_nFarPingMs, 1, k_nHostLogLevel));
+    for (const char *pszRouter : k_rgpszRelayRouters)
+        ASSERT_EQ(Control(pszRouter, k_pszForwardDelay), "ok");
     RelayTraffic &t = m_traffic;
     bool bDropped = false;
     double flRelayedAfter = -1;
