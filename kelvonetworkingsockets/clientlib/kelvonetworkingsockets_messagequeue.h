@@ -77,7 +77,11 @@ public:
         int64 m_usecNagle = 0;
         int64 m_nReliableStreamPos = 0;
         int m_nSentReliableSegRefCount = 0;
-        int m_cbReliableHeader = 0;
+        // Its sent segments not yet acknowledged (a retry is the same segment); the segment
+        // pool's 16-bit handles bound it. Kept to 16 bits with the header size beside it, so
+        // that the object keeps its size.
+        uint16 m_nSegsNotAcked = 0;
+        uint16 m_cbReliableHeader = 0;
         uint8 m_reliableHeader[16] = {};
     } m_snp;
 

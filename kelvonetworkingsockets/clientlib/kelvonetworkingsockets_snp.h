@@ -217,7 +217,12 @@ struct SSNPSenderState
 
     std::vector<Lane> m_vecLanes;
     CKelvoNetworkingMessageQueue m_messagesQueued;
+    // Wholly sent reliable messages with a segment not yet acknowledged, in stream order: the
+    // head is where the peer's buffer starts at the latest (the base of the send window).
     CKelvoNetworkingMessageQueue m_messagesUnackedReliable;
+    // Wholly acknowledged messages that nacked packets waiting to expire still name. Off the
+    // queue above, so that a retry acked at once moves the window without waiting for them.
+    CKelvoNetworkingMessageQueue m_messagesAckedHeld;
     int m_cbPendingUnreliable = 0;
     int m_cbPendingReliable = 0;
     int m_cbSentUnackedReliable = 0;

@@ -302,6 +302,16 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
     }
 }
 
+void CKelvoNetworkConnectionBase::SNP_SegmentAcked(CKelvoNetworkingMessage &msg)
+{
+    SSNPSenderState &s = m_senderState;
+    AssertMsg(msg.m_snp.m_nSegsNotAcked > 0, "m_nSegsNotAcked > 0");
+    if (--msg.m_snp.m_nSegsNotAcked > 0 || msg.m_links.m_pQueue != &s.m_messagesUnackedReliable)
+        return;
+    msg.UnlinkFromQueue(&CKelvoNetworkingMessage::m_links);
+    msg.LinkToQueueTail(&CKelvoNetworkingMessage::m_links, &s.m_messagesAckedHeld);
+}
+
 void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,
                                                        int64 nEnd, int64 usecNow)
 {
@@ -329,6 +339,8 @@ void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlight
                 s.m_cbPendingReliable -= seg.m_cbSegSize;
                 lane.m_cbPendingReliable -= seg.m_cbSegSize;
             }
+            if (seg.m_hStatusOrRetry != k_hSNPSegAcked)
+                SNP_SegmentAcked(*seg.m_pMsg);
             seg.m_hStatusOrRetry = k_hSNPSegAcked;
             s.ReleaseSegmentRef(hSeg);
         }

@@ -57,9 +57,11 @@ SSNPSenderState::SSNPSenderState()
 
 void SSNPSenderState::Shutdown()
 {
-    while (CKelvoNetworkingMessage *pMsg = m_messagesUnackedReliable.m_pFirst) {
-        pMsg->Unlink();
-        pMsg->Release();
+    for (CKelvoNetworkingMessageQueue *q : {&m_messagesUnackedReliable, &m_messagesAckedHeld}) {
+        while (CKelvoNetworkingMessage *pMsg = q->m_pFirst) {
+            pMsg->Unlink();
+            pMsg->Release();
+        }
     }
     while (CKelvoNetworkingMessage *pMsg = m_messagesQueued.m_pFirst) {
         pMsg->Unlink();
@@ -117,8 +119,9 @@ int64 CKelvoNetworkConnectionBase::SNP_SendMessage(CKelvoNetworkingMessage *pMsg
         pMsg->m_snp.m_nReliableStreamPos = lane.m_nNextReliableStreamPos;
         const int64 nGap = pMsg->m_nMessageNumber - lane.m_nLastReliableMsgNum;
         AssertMsg(nGap >= 1, "nMsgNumGap >= 1");
-        pMsg->m_snp.m_cbReliableHeader = EncodeReliableHeader(pMsg->m_snp.m_reliableHeader, nGap, pMsg->m_cbSize);
+        pMsg->m_snp.m_cbReliableHeader = uint16(EncodeReliableHeader(pMsg->m_snp.m_reliableHeader, nGap, pMsg->m_cbSize));
         pMsg->m_snp.m_nSentReliableSegRefCount = 1;
+        pMsg->m_snp.m_nSegsNotAcked = 0;
         pMsg->m_cbSize += pMsg->m_snp.m_cbReliableHeader;
         lane.m_nNextReliableStreamPos += pMsg->m_cbSize;
         ++s.m_nReliableMessagesSent;

@@ -659,6 +659,7 @@ void CKelvoNetworkConnectionBase::SNP_WriteSegment(SNPSerializeHelper &helper, S
         sent.m_nRefCount = 1;
         sent.m_hStatusOrRetry = k_hSNPSegInFlight;
         ++pMsg->m_snp.m_nSentReliableSegRefCount;
+        ++pMsg->m_snp.m_nSegsNotAcked;
     } else {
         SNPSendReliableSegment_t &sent = s.m_listSentReliableSegments[hSeg];
         s.m_listReadyRetryReliableRange.Remove(sent.m_hStatusOrRetry);
