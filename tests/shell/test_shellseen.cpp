@@ -58,7 +58,8 @@ QString ReadText(QImage image, int nPSM, const QString &sWhitelist = QString(), 
     QString sPath = QDir::tempPath() + QStringLiteral("/kl-ocr-%1.png").arg(QCoreApplication::applicationPid());
     image.save(sPath);
     // popen (a spawn, not a fork of this threaded process: ThreadSanitizer refuses those).
-    std::string sCommand = "tesseract '" + sPath.toStdString() + "' - --psm " + std::to_string(nPSM);
+    // One thread: tesseract's own thread pool crawls on a machine whose processors are all taken.
+    std::string sCommand = "OMP_THREAD_LIMIT=1 tesseract '" + sPath.toStdString() + "' - --psm " + std::to_string(nPSM);
     if (!sWhitelist.isEmpty())
         sCommand += " -c tessedit_char_whitelist=" + sWhitelist.toStdString();
     const std::string sText = RunCommandOutput(sCommand + " 2>/dev/null");

@@ -33,6 +33,11 @@ QString ArtifactDir()
 QString RunTool(const QString &sProgram, const QStringList &args)
 {
     QProcess process;
+    // One thread each: tesseract's own thread pool crawls on a machine whose processors are all
+    // taken (a CI run), and a read then outlasted its bound.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     process.start(sProgram, args);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
