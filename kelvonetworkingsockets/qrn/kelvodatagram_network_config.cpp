@@ -354,7 +354,7 @@ int KelvoDatagramNetwork::ParseJSON(const void *pData, size_t cbData, NetworkCon
         return -1;
     }
     if (uint64(nRevision) <= m_nRevision) {
-        snprintf(szErr, sizeof(szErr), "Data contains revision %lld, not newer than current revision %lld; ignoring.",
+        snprintf(szErr, sizeof(szErr), "Data contains revision %lld, not newer than current revision %llu; ignoring.",
                  (long long)nRevision, (unsigned long long)m_nRevision);
         return 0;
     }
