@@ -26,6 +26,7 @@
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_webrtc.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "fuzz/udpdata_fuzz.h"
 #include "knl_p2p_pair.h"
 #include "knl_pkifile.h"
 
@@ -197,22 +198,6 @@ Harness &Get()
     return *s_pHarness;
 }
 
-void WriteLE(std::string &str, size_t off, uint64 v, int cb)
-{
-    for (int i = 0; i < cb; ++i)
-        str[off + i] = char(v >> (8 * i));
-}
-
-// The data datagram made to pass alice's id and packet-number checks. Global lock held.
-void AimDataPacket(std::string &strPkt, CKelvoNetworkConnectionP2P &conn)
-{
-    if (strPkt.size() < size_t(k_cbUDPDataHeader) || !(uint8(strPkt[0]) & k_nUDPDataFlag_Data))
-        return;
-    ConnectionScopeLock connLock(conn.GetLock());
-    WriteLE(strPkt, 1, conn.m_unConnectionIDLocal, 4);
-    WriteLE(strPkt, 5, uint64(Tracker_MaxRecvPktNum(conn) + 1 + uint8(strPkt[5])), 2);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
@@ -230,8 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
         return 0;
     if (pData[0] & 1) {
         KelvoNetworkingGlobalLock lock("fuzz");
+        ConnectionScopeLock connLock(set.m_pAlice->GetLock());
         for (std::string &s : vecDatagrams)
-            AimDataPacket(s, *set.m_pAlice);
+            AimUDPDataPacket(s, *set.m_pAlice);
     }
     // The module's thread is this one; the lock is held elsewhere for all but the last.
     {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "fuzz/udpdata_fuzz.h"
 #include "knl_bare_qrn_transport.h"
 #include "knl_p2p_pair.h"
 #include "knl_pkifile.h"
@@ -225,12 +226,6 @@ struct Harness
         return *m_pSet;
     }
 };
-
-void WriteLE(std::string &str, size_t off, uint64 v, int cb)
-{
-    for (int i = 0; i < cb; ++i)
-        str[off + i] = char(v >> (8 * i));
-}
 
 // The data packet aimed at that connection's session.
 void AimDataPacket(std::string &strPkt, const CKelvoNetworkConnectionBase &conn, const ClientRelaySession &session)

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "fuzz/udpdata_fuzz.h"
 #include "knl_testconnection.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
 #include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
@@ -137,22 +138,6 @@ Harness &Get()
     return s_harness;
 }
 
-void WriteLE(std::string &str, size_t off, uint64 v, int cb)
-{
-    for (int i = 0; i < cb; ++i)
-        str[off + i] = char(v >> (8 * i));
-}
-
-// The data packet made to pass B's id and packet-number checks.
-void AimDataPacket(std::string &strPkt, const CKelvoNetworkConnectionBase &conn)
-{
-    if (strPkt.size() < size_t(k_cbUDPDataHeader) || !(uint8(strPkt[0]) & k_nUDPDataFlag_Data))
-        return;
-    WriteLE(strPkt, 1, conn.m_unConnectionIDLocal, 4);
-    const int64 nNext = Tracker_MaxRecvPktNum(conn) + 1 + uint8(strPkt[5]);
-    WriteLE(strPkt, 5, uint64(nNext), 2);
-}
-
 // A handshake reply that parses is addressed to the client.
 template <typename Msg, typename Set>
 void AimReply(std::string &strPkt, Set set)
@@ -204,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cbData)
             if (bClient)
                 AimHandshakeReply(strPkt, *pConn);
             else if ((nPick & 6) == 0)
-                AimDataPacket(strPkt, *pConn);
+                AimUDPDataPacket(strPkt, *pConn);
             info.m_pPkt = strPkt.data();
             info.m_cbPkt = int(strPkt.size());
             info.m_adrFrom = pConn->TransportUDP()->m_pSocket->GetRemoteHostAddr();

@@ -6,12 +6,15 @@
 # must hold, the longest the run may take.
 #
 #   knl_echo_counts.py KNLECHO
-import re
 import subprocess
 import sys
 import shutil
 import tempfile
 import time
+
+# The shared helpers are imported from the source tree: no bytecode cache is left there.
+sys.dont_write_bytecode = True
+from knl_procs import stop, wait_for_line
 
 RATE = ["--set", "SendRateMin=150000", "--set", "SendRateMax=150000"]
 CASES = [
@@ -24,14 +27,10 @@ def run_case(knlecho, work, name, args, want, limit_s):
     with open(work + "/server.txt", "w") as f:
         server = subprocess.Popen([knlecho, "--listen", "127.0.0.1:0"], stdout=f, stderr=subprocess.STDOUT)
     try:
-        deadline = time.monotonic() + 30
-        port = None
-        while port is None and time.monotonic() < deadline:
-            m = re.search(r"listening on (\d+)", open(work + "/server.txt").read())
-            port = m.group(1) if m else None
-            time.sleep(0.05)
-        if port is None:
+        m = wait_for_line(work + "/server.txt", r"listening on (\d+)", 30, server)
+        if not m:
             return "%s: server did not listen" % name
+        port = m.group(1)
         started = time.monotonic()
         try:
             out = subprocess.run([knlecho, "--connect", "127.0.0.1:" + port] + args, stdout=subprocess.PIPE,
@@ -45,12 +44,7 @@ def run_case(knlecho, work, name, args, want, limit_s):
                                                                              want, out.stdout[-3000:])
         return None
     finally:
-        server.terminate()
-        try:
-            server.wait(10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop(server)
 
 
 def main():

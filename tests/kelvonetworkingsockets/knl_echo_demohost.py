@@ -8,24 +8,13 @@ import subprocess
 import sys
 import shutil
 import tempfile
-import time
+
+# The shared helpers are imported from the source tree: no bytecode cache is left there.
+sys.dont_write_bytecode = True
+from knl_procs import read, stop, wait_for
 
 WAIT_S = 60
 KEY = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"
-
-
-def wait_for(pred, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if pred():
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def read(path):
-    with open(path, errors="replace") as f:
-        return f.read()
 
 
 def main():
@@ -51,13 +40,7 @@ def main():
             print("---- echo\n%s\n---- host\n%s" % (read(echo_log), read(host_log)[-4000:]))
     finally:
         for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+            stop(p)
         shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
 

@@ -16,6 +16,10 @@ import shutil
 import tempfile
 import time
 
+# The shared helpers are imported from the source tree: no bytecode cache is left there.
+sys.dont_write_bytecode = True
+from knl_procs import stop, wait_for_line
+
 RATE = 104857600
 # name: (messages, message size, netimpair options, seed, bound on wire bytes / payload bytes)
 # The row's loss is its --loss (0 when none).
@@ -43,30 +47,6 @@ def free_udp_port():
     port = s.getsockname()[1]
     s.close()
     return port
-
-
-def wait_for_line(path, pattern, seconds, proc):
-    """The first match of pattern in the file at path, polled until it shows or the process ends."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        with open(path, errors="replace") as f:
-            m = re.search(pattern, f.read())
-        if m:
-            return m
-        if proc.poll() is not None:
-            return None
-        time.sleep(0.05)
-    return None
-
-
-def stop(proc, sig_first=True):
-    if proc.poll() is None:
-        proc.terminate() if sig_first else proc.kill()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def main():

@@ -26,26 +26,12 @@
 #include "shell/widgets/pinentry.h"
 #include "shell/widgets/settingsoptionwidget.h"
 #include "tests/common/selfrerun.h"
-#include "tests/shell/shelltestenv.h"
+#include "tests/shell/shellseentest.h"
 #include "tests/shell/widgets/virtualgamepad.h"
 
 namespace {
 
 constexpr uint64 k_ulHost = 0x2222000000000001ull;
-
-QString ArtifactDir()
-{
-    QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
-    QDir().mkpath(sDir);
-    return sDir;
-}
-
-QImage Save(QWidget *pWidget, const QString &sName)
-{
-    QImage image = pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(image.save(ArtifactDir() + "/" + sName + ".png")) << sName.toStdString();
-    return image;
-}
 
 // What tesseract reads in an image (light text on a dark key is inverted first, as it reads dark
 // on light best). nPSM: 10 one character, 7 one line, 6 a block.
@@ -106,24 +92,12 @@ int IconPixels(const QImage &image, const QRect &rect)
     return n;
 }
 
-// Pixels of exactly the dialog box's colour: the dialog is on screen when they fill a large part
-// of the window's middle.
-int DialogBoxPixels(const QImage &image)
-{
-    int n = 0;
-    const QRgb box = qRgb(0x1b, 0x28, 0x38);
-    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
-        for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (box & 0xFFFFFF);
-    return n;
-}
-
-class ShellSeen : public ShellTest
+class ShellSeen : public ShellSeenTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ShellSeenTest::SetUp();
         SetShellPanelFactory(&CreateShellPanel);
         SetSetting("welcomeShown", true);
         SetSetting("activeHostSet", true);
@@ -141,21 +115,6 @@ protected:
         return m_pShell->GetCurrentPanel();
     }
     CServerManager &Manager() { return *m_pShell->GetServerManager(); }
-    QWidget *Root() { return m_pShell->GetRootWindow(); }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(20);
-        }
-    }
-    // A key pressed and released on the window, as the platform delivers it.
-    void Key(Qt::Key eKey)
-    {
-        QTest::keyClick(Root()->windowHandle(), eKey);
-        Settle();
-    }
     static bool BInside(QWidget *pWidget, QWidget *pAncestor)
     {
         for (; pWidget; pWidget = pWidget->parentWidget())
@@ -185,11 +144,11 @@ TEST_F(ShellSeen, PINKeypadShowsItsDigitsAndGlyphs)
     pDialog->AddWidget(pPIN);
     pPanel->ShowDialog(pDialog);
     Settle();
-    Save(Root(), "pin-keypad");
+    SaveGrab(Root(), "pin-keypad");
     QString sRead;
     for (CPINButton *pKey : pPIN->findChildren<CPINButton *>()) {
         const QString sKey = pKey->property("digit").toString();
-        QImage key = Save(pKey, "pin-key-" + QString(sKey == "<" ? "erase" : sKey));
+        QImage key = SaveGrab(pKey, "pin-key-" + QString(sKey == "<" ? "erase" : sKey));
         ASSERT_FALSE(key.isNull());
         const QRect centre(key.width() / 4, key.height() / 4, key.width() / 2, key.height() / 2);
         EXPECT_GT(IconPixels(key, centre), 40) << "key " << sKey.toStdString() << " is blank";
@@ -200,7 +159,7 @@ TEST_F(ShellSeen, PINKeypadShowsItsDigitsAndGlyphs)
         sRead += sText;
     }
     EXPECT_EQ(sRead.size(), 10);
-    EXPECT_EQ(ReadText(Save(pPIN->DoneButton(), "pin-key-done"), 7), "Done");
+    EXPECT_EQ(ReadText(SaveGrab(pPIN->DoneButton(), "pin-key-done"), 7), "Done");
 }
 
 // The failure dialog after "Other Computer" with the pairing service unreachable: it holds the
@@ -220,7 +179,7 @@ TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
         ASSERT_NE(pPanel, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
         Settle();
-        const int nBefore = DialogBoxPixels(Save(Root(), QString("failure-%1-0-list").arg(c.m_pszName)));
+        const int nBefore = DialogBoxPixels(SaveGrab(Root(), QString("failure-%1-0-list").arg(c.m_pszName)));
         auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
         ASSERT_NE(pOther, nullptr);
         // To "Other Computer" and press it, as a keyboard user does.
@@ -236,7 +195,7 @@ TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
         CPanelDialog *pDialog = pPanel->Dialog();
         ASSERT_NE(pDialog, nullptr);
         EXPECT_TRUE(BInside(QApplication::focusWidget(), pDialog)) << "the dialog holds the focus";
-        EXPECT_GT(DialogBoxPixels(Save(Root(), QString("failure-%1-1-dialog").arg(c.m_pszName))), nBefore + 10000);
+        EXPECT_GT(DialogBoxPixels(SaveGrab(Root(), QString("failure-%1-1-dialog").arg(c.m_pszName))), nBefore + 10000);
         const QString sText = ReadText(Root()->grab().toImage(), 6);
         EXPECT_TRUE(sText.contains("Can't pair with Kelvo")) << sText.toStdString();
 
@@ -261,7 +220,7 @@ TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
         }
         ASSERT_TRUE(WaitUntil([&] { return pPanel && ShownDialogs(pPanel) == 0; }, 10000));
         Settle();
-        const QImage after = Save(Root(), QString("failure-%1-2-closed").arg(c.m_pszName));
+        const QImage after = SaveGrab(Root(), QString("failure-%1-2-closed").arg(c.m_pszName));
         EXPECT_LE(DialogBoxPixels(after), nBefore + 100) << "no dialog left on the screen";
         EXPECT_EQ(pPanel->State(), CPanelComputers::k_EStateList);
         EXPECT_TRUE(BInside(QApplication::focusWidget(), pPanel)) << "the focus is back on the panel";
@@ -276,7 +235,7 @@ TEST_F(ShellSeen, SettingsTilesAndHeaderButtonsShowTheirIcons)
 {
     auto *pPanel = qobject_cast<CPanelSettings *>(Start(k_EShellPanelSettings));
     ASSERT_NE(pPanel, nullptr);
-    Save(Root(), "settings-menu");
+    SaveGrab(Root(), "settings-menu");
     const float flScale = m_pShell->GetScale();
     struct Tile_t {
         const char *m_pszName;
@@ -286,11 +245,11 @@ TEST_F(ShellSeen, SettingsTilesAndHeaderButtonsShowTheirIcons)
         auto *pTile = pPanel->findChild<QAbstractButton *>(t.m_pszName);
         ASSERT_NE(pTile, nullptr) << t.m_pszName;
         EXPECT_EQ(pTile->iconSize(), QSize(int(t.m_nWidth * flScale), int(t.m_nHeight * flScale))) << t.m_pszName;
-        QImage tile = Save(pTile, QString("settings-tile-") + t.m_pszName);
+        QImage tile = SaveGrab(pTile, QString("settings-tile-") + t.m_pszName);
         const QRect iconPart(0, 0, tile.width(), tile.height() * 2 / 3);
         EXPECT_GT(IconPixels(tile, iconPart), 500) << t.m_pszName << " shows no icon";
     }
-    QImage back = Save(pPanel->BackButton(), "header-back");
+    QImage back = SaveGrab(pPanel->BackButton(), "header-back");
     EXPECT_GT(IconPixels(back, back.rect()), 200) << "the back button shows no icon";
 }
 
@@ -305,7 +264,7 @@ TEST_F(ShellSeen, StreamingPageShowsArrowsAndNoSentinels)
     QTest::mouseClick(pPanel->CustomizeButton(), Qt::LeftButton);
     Settle();
     ASSERT_EQ(pPanel->Page(), 1);
-    Save(Root(), "streaming-settings");
+    SaveGrab(Root(), "streaming-settings");
     int nRows = 0;
     for (CSettingsOptionWidget *pOption : pPanel->findChildren<CSettingsOptionWidget *>()) {
         if (!pOption->isVisible())
@@ -318,7 +277,7 @@ TEST_F(ShellSeen, StreamingPageShowsArrowsAndNoSentinels)
             EXPECT_GT(IconPixels(arrow, arrow.rect()), 100) << pOption->objectName().toStdString() << " has a blank arrow";
         }
         if (nRows++ == 0)
-            Save(pOption, "option-row");
+            SaveGrab(pOption, "option-row");
     }
     EXPECT_GE(nRows, 5);
 
@@ -333,7 +292,7 @@ TEST_F(ShellSeen, StreamingPageShowsArrowsAndNoSentinels)
     Key(Qt::Key_Tab);
     EXPECT_EQ(pPanel->Config().desired_bitrate_kbps(), 5000);
     EXPECT_EQ(pPanel->BitrateEdit()->text(), "5000");
-    Save(Root(), "streaming-settings-typed");
+    SaveGrab(Root(), "streaming-settings-typed");
 }
 
 // The bandwidth edit shows no sentinel for either choice that is not a number: leaving it empty
@@ -364,7 +323,7 @@ TEST_F(ShellSeen, BitrateEditLeftEmptyKeepsAutomaticAndUnlimited)
     QTest::mouseClick(pPanel->BitrateEdit(), Qt::LeftButton);
     Key(Qt::Key_Tab);
     EXPECT_EQ(pPanel->Config().desired_bitrate_kbps(), 0);
-    Save(Root(), "streaming-settings-unlimited");
+    SaveGrab(Root(), "streaming-settings-unlimited");
 }
 
 // The main panel's rows say what they mean with no host, and show the host once one is listed.
@@ -372,7 +331,7 @@ TEST_F(ShellSeen, MainPanelRowsWithoutAndWithAHost)
 {
     auto *pMain = qobject_cast<CPanelMain *>(Start(k_EShellPanelMain));
     ASSERT_NE(pMain, nullptr);
-    const QString sNoHost = ReadText(Save(Root(), "main-no-host"), 6);
+    const QString sNoHost = ReadText(SaveGrab(Root(), "main-no-host"), 6);
     EXPECT_TRUE(sNoHost.contains("No computer selected")) << sNoHost.toStdString();
     EXPECT_TRUE(sNoHost.contains("Network test not run")) << sNoHost.toStdString();
 
@@ -387,7 +346,7 @@ TEST_F(ShellSeen, MainPanelRowsWithoutAndWithAHost)
     Manager().UpdateServer(k_ulHost, info);
     m_pShell->SetPanel(k_EShellPanelMain, true);
     Settle();
-    const QString sHost = ReadText(Save(Root(), "main-host-found"), 6);
+    const QString sHost = ReadText(SaveGrab(Root(), "main-host-found"), 6);
     EXPECT_TRUE(sHost.contains("living-room")) << sHost.toStdString();
     EXPECT_FALSE(sHost.contains("No computer selected"));
 }
@@ -406,7 +365,7 @@ TEST_F(ShellSeen, SupportAddressesComeFromSettings)
         ASSERT_NE(pComputers, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return pComputers->State() == CPanelComputers::k_EStateList; }));
         Settle();
-        const QString sList = ReadText(Save(Root(), QString("computers-empty-%1").arg(bSet ? "set" : "unset")), 6);
+        const QString sList = ReadText(SaveGrab(Root(), QString("computers-empty-%1").arg(bSet ? "set" : "unset")), 6);
         EXPECT_FALSE(sList.contains("invalid")) << sList.toStdString();
         EXPECT_EQ(sList.contains("help.localhost"), bSet) << sList.toStdString();
         EXPECT_TRUE(sList.contains("Other Computer")) << sList.toStdString();
@@ -415,7 +374,7 @@ TEST_F(ShellSeen, SupportAddressesComeFromSettings)
         Settle();
         auto *pFeedback = m_pShell->GetCurrentPanel()->findChild<QLabel *>("SupportFeedback");
         ASSERT_NE(pFeedback, nullptr);
-        const QString sSupport = ReadText(Save(Root(), QString("support-%1").arg(bSet ? "set" : "unset")), 6);
+        const QString sSupport = ReadText(SaveGrab(Root(), QString("support-%1").arg(bSet ? "set" : "unset")), 6);
         EXPECT_FALSE(sSupport.contains("invalid")) << sSupport.toStdString();
         EXPECT_EQ(pFeedback->isVisible(), bSet);
         EXPECT_EQ(sSupport.contains("feedback@localhost"), bSet) << sSupport.toStdString();
@@ -446,13 +405,13 @@ TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
     constexpr int A = SDL_CONTROLLER_BUTTON_A, B = SDL_CONTROLLER_BUTTON_B, Up = SDL_CONTROLLER_BUTTON_DPAD_UP,
                   Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
                   Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
-    Save(Root(), "pad-0-main");
+    SaveGrab(Root(), "pad-0-main");
     Press({Up, A});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
-    Save(Root(), "pad-1-settings");
+    SaveGrab(Root(), "pad-1-settings");
     Press({Right, A});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelControllers);
-    Save(Root(), "pad-2-controllers");
+    SaveGrab(Root(), "pad-2-controllers");
     Press({B});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
     auto *pSettings = qobject_cast<CPanelBase *>(m_pShell->GetCurrentPanel());
@@ -462,7 +421,7 @@ TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelStreaming);
     auto *pStreaming = qobject_cast<CPanelStreaming *>(m_pShell->GetCurrentPanel());
     ASSERT_NE(pStreaming, nullptr);
-    Save(Root(), "pad-3-streaming-presets");
+    SaveGrab(Root(), "pad-3-streaming-presets");
     EXPECT_EQ(pStreaming->Selection(), pStreaming->CustomizeButton());
     Press({A});
     ASSERT_EQ(pStreaming->Page(), 1);
@@ -471,17 +430,17 @@ TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
     const QString sVideo = pVideo->CurrentText();
     Press({Right});
     EXPECT_NE(pVideo->CurrentText(), sVideo);
-    Save(Root(), "pad-4-streaming-options");
+    SaveGrab(Root(), "pad-4-streaming-options");
     Press({Left});
     EXPECT_EQ(pVideo->CurrentText(), sVideo);
     Press({B, B, B});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
     Press({Up, Right, A});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
-    Save(Root(), "pad-5-support");
+    SaveGrab(Root(), "pad-5-support");
     Press({B});
     EXPECT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
-    Save(Root(), "pad-6-main-again");
+    SaveGrab(Root(), "pad-6-main-again");
 }
 
 // Stream options given without the streaming_client command are reported, and the usage names it.

@@ -13,7 +13,7 @@
 #include "shell/panels/panelfactory.h"
 #include "shell/widgets/paneldialog.h"
 #include "shell/widgets/pinentry.h"
-#include "tests/shell/shelltestenv.h"
+#include "tests/shell/shellseentest.h"
 
 namespace {
 
@@ -30,37 +30,18 @@ const PINCase_t k_rgCases[] = {
     {"ClickOnConnect", true},
 };
 
-class ShellSeenPIN : public ShellTest, public ::testing::WithParamInterface<PINCase_t>
+class ShellSeenPIN : public ShellSeenTest, public ::testing::WithParamInterface<PINCase_t>
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ShellSeenTest::SetUp();
         SetShellPanelFactory(&CreateShellPanel);
         SetSetting("welcomeShown", true);
         SetSetting("activeHostSet", true);
         SetSetting("activeHostClientID", (qulonglong)k_ulHost);
     }
-    QWidget *Root() { return m_pShell->GetRootWindow(); }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(20);
-        }
-    }
-    void Key(Qt::Key eKey)
-    {
-        QTest::keyClick(Root()->windowHandle(), eKey);
-        Settle();
-    }
-    void Save(const QString &sName)
-    {
-        const QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
-        QDir().mkpath(sDir);
-        EXPECT_TRUE(Root()->grab().toImage().save(sDir + "/" + sName + ".png")) << sName.toStdString();
-    }
+    void Save(const QString &sName) { SaveGrab(Root(), sName); }
     // Presses eKey until the keypad's selection is pTarget (at most nMax presses).
     bool BMoveTo(CPINEntry *pEntry, Qt::Key eKey, QWidget *pTarget, int nMax = 4)
     {

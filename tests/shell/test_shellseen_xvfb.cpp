@@ -20,15 +20,9 @@
 
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
+#include "tests/shell/shellseenpixels.h"
 
 namespace {
-
-QString ArtifactDir()
-{
-    QString sDir = QStringLiteral(KL_BINARY_DIR "/test-artifacts/shell-seen");
-    QDir().mkpath(sDir);
-    return sDir;
-}
 
 QString RunTool(const QString &sProgram, const QStringList &args)
 {
@@ -41,16 +35,6 @@ QString RunTool(const QString &sProgram, const QStringList &args)
     process.start(sProgram, args);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The dialog box's own colour filling the middle of the window: the dialog is on the screen.
-int DialogBoxPixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
-        for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == 0x1b2838;
-    return n;
 }
 
 // The centre of the pixels of the selected-button colour inside the middle of the window (the
@@ -139,7 +123,7 @@ protected:
     }
     QImage Shot(const QString &sName = QString())
     {
-        QString sPath = sName.isEmpty() ? m_dir.path() + "/shot.png" : ArtifactDir() + "/" + sName + ".png";
+        QString sPath = sName.isEmpty() ? m_dir.path() + "/shot.png" : ShellSeenArtifactDir() + "/" + sName + ".png";
         RunTool("import", {"-window", "root", "-crop", "1280x720+0+0", "+repage", sPath});
         return QImage(sPath).convertToFormat(QImage::Format_RGB32);
     }

@@ -14,17 +14,10 @@
 #include "streaming/client/player/hid/hidforwarding.h"
 #include "streaming/client/player/logrepeatlimit.h"
 #include "streaming/client/player/streamclientlog.h"
+#include "tests/common/realwait.h"
 #include "tests/streaming/client/session/sessionfixture.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 int64 FileSize(const std::string &sPath)
 {
@@ -160,7 +153,7 @@ TEST_F(StreamClientLogFloodRegressions, MillionBadHIDCommandsLeaveASmallLogThatC
     }
     RemoveStreamClientLogHooks();
 
-    const std::string sLog = ReadAll(folder.Path(""));
+    const std::string sLog = ReadFile(folder.Path(""));
     EXPECT_LT(FileSize(folder.Path("")), 1024 * 1024);
     EXPECT_EQ(FileSize(folder.Path(".1")), -1) << "the log never came near its limit";
     EXPECT_NE(sLog.find("SDL: Session state Negotiating -> StreamStarting"), std::string::npos) << "the stream's own lines";
@@ -189,14 +182,14 @@ TEST(StreamClientLogBoundRegressions, FullLogMovesAsideAndAtMostTwoFilesRemain)
     EXPECT_LE(cbLog, k_cbStreamClientLogFileLimit + 512);
     EXPECT_GE(cbOlder, k_cbStreamClientLogFileLimit);
     EXPECT_LE(cbOlder, k_cbStreamClientLogFileLimit + 512);
-    EXPECT_EQ(ReadAll(folder.Path(".last")), "previous run\n") << "a full log does not touch the previous run's";
+    EXPECT_EQ(ReadFile(folder.Path(".last")), "previous run\n") << "a full log does not touch the previous run's";
     // The newest line ends the log and the line before the log's first one ends ".1".
-    const std::string sLog = ReadAll(folder.Path(""));
+    const std::string sLog = ReadFile(folder.Path(""));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(sLog, m, std::regex("SDL: line ([0-9]+) ")));
     const int nFirst = std::stoi(m[1].str());
     EXPECT_NE(sLog.find("SDL: line " + std::to_string(nLines - 1) + " "), std::string::npos);
-    EXPECT_NE(ReadAll(folder.Path(".1")).find("SDL: line " + std::to_string(nFirst - 1) + " " + sPad + "\n"),
+    EXPECT_NE(ReadFile(folder.Path(".1")).find("SDL: line " + std::to_string(nFirst - 1) + " " + sPad + "\n"),
               std::string::npos);
     EXPECT_EQ(sLog.find("SDL: line 0 "), std::string::npos);
 
@@ -205,5 +198,5 @@ TEST(StreamClientLogBoundRegressions, FullLogMovesAsideAndAtMostTwoFilesRemain)
     WriteLogLine("next process", true);
     EXPECT_EQ(FileSize(folder.Path(".last")), cbLog);
     EXPECT_EQ(FileSize(folder.Path(".1")), -1);
-    EXPECT_NE(ReadAll(folder.Path("")).find("SDL: next process\n"), std::string::npos);
+    EXPECT_NE(ReadFile(folder.Path("")).find("SDL: next process\n"), std::string::npos);
 }

@@ -49,6 +49,19 @@ inline std::vector<std::string> LinesWith(const std::string &s, const std::strin
     return vec;
 }
 
+// The library connection's status lines kelvolink has logged so far.
+inline std::vector<std::string> StatusLines(const std::string &strLog)
+{
+    return LinesWith(strLog, "KelvoNetworkingSockets connection: ");
+}
+
+// Whether the last status line logged so far begins with strPrefix (false when there is none).
+inline bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
+{
+    const std::vector<std::string> v = StatusLines(strLog);
+    return !v.empty() && v.back().find("KelvoNetworkingSockets connection: " + strPrefix) != std::string::npos;
+}
+
 // A port of the socket type on 127.0.0.1 that was free a moment ago.
 inline int FreePort(int nType)
 {

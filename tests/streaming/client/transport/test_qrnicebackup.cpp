@@ -39,14 +39,6 @@ int RelayPacketsOf(const RelayTraffic &t, int iClient)
     return n;
 }
 
-std::vector<std::string> StatusLines(const std::string &strLog) { return LinesWith(strLog, "KelvoNetworkingSockets connection: "); }
-
-bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
-{
-    const std::vector<std::string> v = StatusLines(strLog);
-    return !v.empty() && v.back().find("KelvoNetworkingSockets connection: " + strPrefix) != std::string::npos;
-}
-
 } // namespace
 
 TEST_F(QRNRelayRoadTest, TheBackupRelaysStayAtTheKeepaliveRateWhileICECarriesTheStream)

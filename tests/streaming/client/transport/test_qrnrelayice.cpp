@@ -38,15 +38,6 @@ bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
            RunShell("ip netns exec " + strNetnsA + " iptables" + strOp + "OUTPUT -p udp -d " + k_szRelayHostAddress + " -j DROP") == 0;
 }
 
-// The status lines kelvolink has logged so far.
-std::vector<std::string> StatusLines(const std::string &strLog) { return LinesWith(strLog, "KelvoNetworkingSockets connection: "); }
-
-bool BLastStatusBegins(const std::string &strLog, const std::string &strPrefix)
-{
-    const std::vector<std::string> v = StatusLines(strLog);
-    return !v.empty() && v.back().find("KelvoNetworkingSockets connection: " + strPrefix) != std::string::npos;
-}
-
 } // namespace
 
 TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
