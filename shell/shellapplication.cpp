@@ -168,7 +168,7 @@ bool CShellApplication::BInit(int &argc, char **argv)
     // thread reads hints as it starts: the controller manager enters its hints (and the only
     // one a panel sets later) before the sound starts.
     m_pShellSystem->m_pControllerManager = new CControllerManager(m_pApplication);
-    SDL_SetHint("SDL_ANDROID_LOW_LATENCY_AUDIO", nullptr);
+    SDL_SetHint(k_pszHintLowLatencyAudio, nullptr);
     m_pShellSystem->CreateSoundManager();
     // Every button of the widget kit plays the click first.
     SetShellClickSound(&PlayClickSound);

@@ -15,6 +15,10 @@
 
 struct Mix_Chunk;
 
+// SDL hint of the low-latency playback choice (the streaming settings set it; the shell enters it
+// before the sound device's thread starts, so that setting it later never grows SDL's hint list).
+constexpr const char *k_pszHintLowLatencyAudio = "SDL_ANDROID_LOW_LATENCY_AUDIO";
+
 class CSoundManager : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shell/panels/panelrules.h"
+#include "shell/panels/panelsupport.h"
 #include "shell/shellapplication.h"
 #include "shell/widgets/focusgrid.h"
 #include "shell/widgets/paneldialog.h"
@@ -22,8 +23,8 @@ constexpr int k_nConnectingWidth = 600, k_nConnectingHeight = 14;
 // Margins kept around the selected entry when the list scrolls to it.
 constexpr int k_nEnsureVisibleMargin = 50;
 
-// The support site named in the empty list: a setting (the host, as the support panel's
-// "supportSiteHost"); empty when none is set, and the list then names no site.
+// The support site named in the empty list: a setting (the host, the support panel's
+// k_pszSupportSiteHostKey); empty when none is set, and the list then names no site.
 QString &SupportSiteURL()
 {
     static QString s_sURL;
@@ -45,7 +46,7 @@ QString GetSupportSiteURL()
 {
     if (!SupportSiteURL().isEmpty())
         return SupportSiteURL();
-    const QString sHost = QSettings().value(QStringLiteral("supportSiteHost")).toString();
+    const QString sHost = QSettings().value(k_pszSupportSiteHostKey).toString();
     return sHost.isEmpty() ? QString() : QStringLiteral("https://") + sHost;
 }
 

@@ -494,7 +494,7 @@ void CPanelStreaming::OnAudioBufferSizeChanged(const QString &, const QString &s
 void CPanelStreaming::OnLowLatencyAudioChanged(const QString &, const QString &sValue)
 {
     QSettings().setValue("lowLatencyAudio", sValue);
-    SDL_SetHint("SDL_ANDROID_LOW_LATENCY_AUDIO", sValue.toInt() != 0 ? "1" : "0");
+    SDL_SetHint(k_pszHintLowLatencyAudio, sValue.toInt() != 0 ? "1" : "0");
     if (CSoundManager *pSound = CSoundManager::GetInstance())
         pSound->ReopenAudioDevice();
 }

@@ -118,8 +118,6 @@ void CStreamPacketWindow::RemoveThrough(uint16 nID)
             ClearSlot(m_nWindowStart & m_nMask);
             ++m_nWindowStart;
         }
-        if (m_nWindowStart == m_nWindowEnd)
-            return;
     }
     while (m_nWindowStart != m_nWindowEnd && !m_pPackets[m_nWindowStart & m_nMask]) {
         m_pTimestamps[m_nWindowStart & m_nMask] = 0;

@@ -798,11 +798,10 @@ void CDemoHost::StartNetworkTest(CStreamFrame &frame)
     // the rates of the search.
     m_NetworkTestPlan.Start(msg.bandwidth_test(), msg.bitrate_kbps() > 0 ? uint32(msg.bitrate_kbps()) : 0, m_nTestFrameRate,
                             m_nTestFramesTotal);
-    m_cubTestFrame = uint32(std::max<uint64>(uint64(m_NetworkTestPlan.GetRate()) * 1000 / 8 / m_nTestFrameRate, 16));
     m_nTestFramesSent = 0;
     m_nStreamStart = HostStreamTime();
     LogEvent("network test frames " + std::to_string(m_nTestFramesTotal) + " rate " + std::to_string(m_nTestFrameRate) +
-             " bytes " + std::to_string(m_cubTestFrame) + (msg.bandwidth_test() ? " search" : ""));
+             " bytes " + std::to_string(m_NetworkTestPlan.GetFrameBytes()) + (msg.bandwidth_test() ? " search" : ""));
 }
 
 void CDemoHost::EndStream(const char *pszReason)

@@ -165,11 +165,10 @@ private:
     uint64 m_nAudioPacketsSent = 0;
     uint16 m_nVideoPacketSequence = 0;
 
-    // Network test: frames still to send, their rate and size.
+    // Network test: frames still to send and their rate (their size is the plan's).
     uint32 m_nTestFramesTotal = 0;
     uint32 m_nTestFramesSent = 0;
     uint32 m_nTestFrameRate = 60;
-    uint32 m_cubTestFrame = 0;
     // Frame sizes and the bandwidth search; the client's once-a-second reports feed it.
     CDemoNetworkTestPlan m_NetworkTestPlan;
     void TakeNetworkTestReport(const CStreamFrame &frame);

@@ -59,5 +59,10 @@ uint32 CDemoNetworkTestPlan::NextFrame(uint32 *pnAnnounceKbps)
         return 0;
     ++m_nFramesSent;
     ++m_nStepFrames;
+    return GetFrameBytes();
+}
+
+uint32 CDemoNetworkTestPlan::GetFrameBytes() const
+{
     return uint32(std::max<uint64>(uint64(m_nRate) * 1000 / 8 / m_nFrameRate, 16));
 }

@@ -39,6 +39,8 @@ public:
 
     bool BSearching() const { return m_bSearching; }
     uint32 GetRate() const { return m_nRate; }
+    // The payload size of a frame at the current rate, in bytes (at least 16).
+    uint32 GetFrameBytes() const;
     uint32 GetFramesSent() const { return m_nFramesSent; }
 
 private:

@@ -97,9 +97,11 @@ bool CLogRepeatLimiter::BAdmit(int nPriority, const char *pszText, uint64 nNowNa
 {
     if (!pszText)
         pszText = "";
+    // The text is read outside the lock that every thread's lines share.
+    const uint32 nKind = KindHash(nPriority, pszText);
     std::lock_guard<std::mutex> lock(m_Mutex);
     ReportPassedWindows(nNowNanoseconds, pvecReports);
-    Slot_t &slot = SlotForKind(KindHash(nPriority, pszText), nNowNanoseconds, pvecReports);
+    Slot_t &slot = SlotForKind(nKind, nNowNanoseconds, pvecReports);
     if (BWindowPassed(slot, nNowNanoseconds)) {
         Report(slot, pvecReports);
         slot.m_nWindowStart = nNowNanoseconds;
