@@ -177,8 +177,7 @@ void CPanelConnect::ShowNetworkTestResults()
             addText(tr("Streaming bandwidth test successful up to %1 Mb/s").arg(unGood / 1000));
     } else {
         CStreamQualityStats &stats = m_NetworkTest.GetStats();
-        const uint32 unExpected = m_NetworkTest.GetExpectedFrames();
-        const float flLoss = unExpected ? 100.0f - (float)stats.GetFramesCounted() * 100.0f / (float)unExpected : 100.0f;
+        const float flLoss = m_NetworkTest.GetFrameLossPercent();
         const int eRating = CStreamQualityStats::RateQuality(stats.GetMean(), stats.GetStdDev(), flLoss);
         auto *pExclamation = new QLabel(tr(GetRatingExclamation(eRating, (int)(QDateTime::currentMSecsSinceEpoch() % 3))));
         pExclamation->setObjectName(QStringLiteral("NetworkTestExclamation"));

@@ -1,6 +1,8 @@
 // CNetworkTest: the worker, the shortened set-up and the measurement of test frames.
 #include "streaming/client/session/networktest.h"
 
+#include <algorithm>
+
 #include "common/proto/streammessages.h"
 #include "kbase/dbg.h"
 #include "streaming/client/session/streamclient.h"
@@ -73,7 +75,9 @@ float CNetworkTest::GetProgressPercent() const
     return m_unExpectedFrames ? (float)m_Stats.GetFramesCounted() * 100.0f / (float)m_unExpectedFrames : 0.0f;
 }
 
-float CNetworkTest::GetFrameLossPercent() const { return 100.0f - GetProgressPercent(); }
+// A bandwidth test's host sends as many frames as its search takes, more than expected: those
+// count as nothing lost, not as a negative loss.
+float CNetworkTest::GetFrameLossPercent() const { return std::max(0.0f, 100.0f - GetProgressPercent()); }
 
 void CNetworkTest::SetSessionState(ESessionState eState)
 {

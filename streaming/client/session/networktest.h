@@ -67,7 +67,8 @@ public:
     // The last good bit rate of a search: the target before the host's last change.
     uint32 GetPreviousTargetBitrate() const { return m_unPreviousTargetBitrate.load(); }
     uint32 GetExpectedFrames() const { return m_unExpectedFrames; }
-    // The share of expected frames that were never accounted for, in percent (after the end).
+    // The share of expected frames that were never accounted for, in percent (after the end); 0
+    // when more came than expected (a bandwidth test's search). Never fails.
     float GetFrameLossPercent() const;
 
     void OnUnconnectedPacket(CStreamConnection *pConnection, CStreamPacket *pPacket) override;

@@ -119,6 +119,28 @@ TEST_F(NetworkTestRegressions, PlainLoopbackOnTheTestClockRatedExcellentWithMiss
     EXPECT_NE(vecSummary[0].find(", 0.00 percent frame loss, result: excellent"), std::string::npos) << vecSummary[0];
 }
 
+// A bandwidth test's host sends as many frames as its search takes: 900 where 600 were expected
+// used to read as -50 percent frame loss. The run ends when the frames stop (the frame time-out).
+TEST_F(NetworkTestRegressions, MoreFramesThanExpectedInABandwidthTestAreNoNegativeLoss)
+{
+    CLogCapture log;
+    CNetworkTestHost host(CNetworkTestHost::k_EAnswer);
+    CNetworkTest test;
+    test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+    ASSERT_TRUE(test.Start(2, 1, 0, LoopbackAddress(host.m_nPort), "", "", false));
+    ASSERT_TRUE(WaitFor([&] { return host.m_bStarted.load(); }));
+    EXPECT_TRUE(host.m_StartMsg.bandwidth_test());
+    host.SendFrames(900, {});
+    ASSERT_TRUE(WaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }))
+        << test.GetStats().GetFramesCounted() << " " << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
+    EXPECT_EQ(test.GetStats().GetFramesCounted(), 900u);
+    EXPECT_EQ(test.GetFrameLossPercent(), 0.0f);
+    std::vector<std::string> vecSummary = log.Matching("Network test complete, ");
+    ASSERT_EQ(vecSummary.size(), 1u);
+    EXPECT_NE(vecSummary[0].find(", 0.00 percent frame loss, "), std::string::npos) << vecSummary[0];
+}
+
 TEST(NetworkTest, RefusedSetUpsFail)
 {
     struct { CNetworkTestHost::EBehaviour e; const char *pszLine; } rgCases[] = {
