@@ -41,8 +41,11 @@ TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
 {
     const LinkCase_t rgCases[] = {
         { "plain loopback", {}, true, k_EStreamQualityExcellent, k_EStreamQualityExcellent },
-        // 10 Mbit/s with 20 ms each way: the first step already queues up, frames come ever later.
-        { "10 Mbit/s", { "--rate", "1250000", "--delay", "20" }, false, k_EStreamQualityPoor, k_EStreamQualityPoor },
+        // 8 Mbit/s with 20 ms each way: the first step already queues up, frames come ever later.
+        // The link carries about half the first step's rate, well below the share a step needs
+        // to hold (10 Mbit/s carried two thirds of it, too close to that share for a run on a busy
+        // machine).
+        { "8 Mbit/s", { "--rate", "1000000", "--delay", "20" }, false, k_EStreamQualityPoor, k_EStreamQualityPoor },
         // Lost fragments cost whole frames: the search stops at its first step.
         { "5% loss", { "--loss", "0.05", "--delay", "10" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
     };
