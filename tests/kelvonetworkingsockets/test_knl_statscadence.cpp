@@ -57,11 +57,13 @@ TEST_F(StatsCadenceTest, OneStatisticsPacketPerReportInterval)
     int64 nLast[2] = {0, 0};
     const int nSteps = int(k_usecRun / k_usecStep);
     for (int k = 0; k < nSteps; ++k) {
-        if (k % k_nStepsPerMessage == 0)
-            for (HKelvoNetConnection h : m_ah)
+        if (k % k_nStepsPerMessage == 0) {
+            for (HKelvoNetConnection h : m_ah) {
                 ASSERT_EQ(m_pSockets->SendMessageToConnection(h, sMsg.data(), uint32(sMsg.size()),
                                                               k_nKelvoNetworkingSend_Reliable, nullptr),
                           k_EResultOK);
+            }
+        }
         AdvanceTestClockAndPoll(k_usecStep);
         const size_t idxWindow = size_t(int64(k) * k_usecStep / k_usecWindow);
         for (int i = 0; i < 2; ++i) {

@@ -403,8 +403,7 @@ TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
         }
     };
     constexpr int A = SDL_CONTROLLER_BUTTON_A, B = SDL_CONTROLLER_BUTTON_B, Up = SDL_CONTROLLER_BUTTON_DPAD_UP,
-                  Down = SDL_CONTROLLER_BUTTON_DPAD_DOWN, Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-                  Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+                  Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT, Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
     SaveGrab(Root(), "pad-0-main");
     Press({Up, A});
     ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSettings);
