@@ -46,8 +46,11 @@ TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
         // to hold (10 Mbit/s carried two thirds of it, too close to that share for a run on a busy
         // machine).
         { "8 Mbit/s", { "--rate", "1000000", "--delay", "20" }, false, k_EStreamQualityPoor, k_EStreamQualityPoor },
-        // Lost fragments cost whole frames: the search stops at its first step.
-        { "5% loss", { "--loss", "0.05", "--delay", "10" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
+        // Lost fragments cost whole frames: the search stops at its first step. The loss the
+        // client counts varies with how the machine keeps up (3-4 % of a 5 % link on an idle one;
+        // a busy machine's run once reported under 2 % there and went on to 30 Mbit/s), so the
+        // link loses five times the 2 % a step may lose and still hold.
+        { "10% loss", { "--loss", "0.10", "--delay", "10" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
     };
     for (const LinkCase_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
