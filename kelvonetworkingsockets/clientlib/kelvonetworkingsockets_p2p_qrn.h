@@ -460,6 +460,9 @@ public:
     bool m_bNeedToRebuildRoutesMsg = false;
     // The active sessions when our message was last rebuilt.
     std::vector<ClientRelaySession *> m_vecActiveSessionsInRoutesMsg;
+    // The sessions our message left out at its last rebuild because their router had stopped
+    // answering (compared by address only: a session destroyed since is never dereferenced).
+    std::vector<const ClientRelaySession *> m_vecSessionsNotOffered;
     // g_nRouteSelectionDataRevisionNumber at the last recalculation.
     int m_nRouteSelectionRevision = 0;
     // Why the routes must be recalculated (a static text), or null.

@@ -375,10 +375,39 @@ void SendRoutesPlan::WriteMessage(CMsgKelvoDatagramP2PRoutes &msg) const
     }
 }
 
+// A session is offered to the peer only while its router answers: once the router has let a
+// reply time out and been silent for 3 s (a router gone quiet), a peer that forwarded into the
+// session would lose everything it sends us, and it learns of the change only from a routes
+// message that differs. Our own switch of primary does not change the message on the end that
+// did not accept the connection, so without this the peer went on forwarding through the quiet
+// router until the connection timed out.
+constexpr int k_nQuietRouterReplyTimeouts = 1;
+constexpr int64 k_usecQuietRouterSilence = 3000000;
+
+bool BSessionOfferable(const ClientRelaySession &session, int64 usecNow)
+{
+    const RelayServer *pServer = session.m_pServer;
+    return !pServer || pServer->m_nReplyTimeoutsSinceLastRecv < k_nQuietRouterReplyTimeouts ||
+           usecNow - pServer->m_usecTimeLastRecv < k_usecQuietRouterSilence;
+}
+
 } // namespace
 
 void CConnectionTransportP2PQRN::RebuildRoutesMessage(int64 usecNow)
 {
+    // A session that stopped or started answering since the last rebuild changes what we offer.
+    for (const ClientRelaySession *pSession : m_vecAllRelaySessions) {
+        const bool bLeftOut = std::find(m_vecSessionsNotOffered.begin(), m_vecSessionsNotOffered.end(), pSession) !=
+                              m_vecSessionsNotOffered.end();
+        if (BSessionOfferable(*pSession, usecNow) == bLeftOut) {
+            QRNRouteSpew(k_ESpewLevel_Verbose, "[%s] Session %s %s answering.  Rebuilding routes message.\n",
+                         m_connection.GetDescription(), pSession->m_pServer ? pSession->m_pServer->Name() : "?",
+                         bLeftOut ? "is" : "stopped");
+            m_bNeedToRebuildRoutesMsg = true;
+            break;
+        }
+    }
+
     const char *pszDirty = GetRoutesDirtyReason();
     if (pszDirty)
         AssertMsg(false, "[%s] Shouldn't be rbeuilding routing message - basic routing data is dirty for reason '%s'",
@@ -409,7 +438,12 @@ void CConnectionTransportP2PQRN::RebuildRoutesMessage(int64 usecNow)
     if (bOfferSessions) {
         // Each cluster offers its primary session, else its backup, else its best-scored one.
         std::vector<SessionSortEntry> vecEntries;
+        m_vecSessionsNotOffered.clear();
         for (ClientRelaySession *pSession : m_vecAllRelaySessions) {
+            if (!BSessionOfferable(*pSession, usecNow)) {
+                m_vecSessionsNotOffered.push_back(pSession);
+                continue;
+            }
             SessionSortEntry e{ pSession, INT_MAX, RelayMetrics() };
             if (!pSession->m_pServer || !BGetRelayMetrics(*pSession->m_pServer, e.metrics, usecNow)) {
                 AssertMsg(false, "[%s] Cannot calculate metrics to %s, but we have a session", m_connection.GetDescription(),
