@@ -54,8 +54,14 @@ build="build/test-$mode"
 jobs=$(nproc)
 # Tests run two to a processor on a small machine: most of them spend their time waiting on
 # processes, sockets and timers (a two-processor run kept the processors 43 % busy at one a
-# processor). KL_TEST_JOBS sets the number.
-test_jobs=${KL_TEST_JOBS:-$(( jobs <= 4 ? jobs * 2 : jobs ))}
+# processor). Under ThreadSanitizer, one to a processor: its programs are several times slower and
+# kept two processors 94 % busy at two a processor, and real-time tests (the demo host's network
+# tests) then missed frames. KL_TEST_JOBS sets the number.
+if [ "$mode" = tsan ]; then
+  test_jobs=${KL_TEST_JOBS:-$jobs}
+else
+  test_jobs=${KL_TEST_JOBS:-$(( jobs <= 4 ? jobs * 2 : jobs ))}
+fi
 
 if [ "$do_build" = 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE="$san" -DKL_BUILD_TESTS=ON -DKL_DEBUG_INFO=lines

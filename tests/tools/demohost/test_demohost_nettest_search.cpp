@@ -22,8 +22,9 @@ const uint32 k_nSearchStartKbps = 15000;
 // Bound of one test, in seconds: only there to end a broken run.
 const int k_nTestSeconds = 120;
 // An idle machine's plain loopback measures a deviation of 0.4-1.4 ms; above this the machine was
-// busy during the run.
-const float k_flIdleLoopbackStdDevMaxMs = 4.0f;
+// busy during the run (a two-processor run under ThreadSanitizer measured 3.2 ms and could not
+// get past the first step).
+const float k_flIdleLoopbackStdDevMaxMs = 2.0f;
 
 struct LinkCase_t
 {
