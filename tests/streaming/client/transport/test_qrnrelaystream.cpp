@@ -90,8 +90,11 @@ TEST_F(QRNRelayRoadTest, KelvolinkStreamsThroughTheRoutersThroughLossAndReorderi
         flFailoverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - silenced).count();
         const int nHostAfter = t.m_rgnData[D][H];
         ASSERT_TRUE(WaitFor([&] {
+            // The new backup is held once the player gave it its forward target: a request alone
+            // may not have been granted yet when the stream ends, and then no ConnectionClosed
+            // goes there.
             return update() && t.m_rgnData[D][P] >= nPlayerAtDef + k_nPlayerPacketsPerPhase &&
-                   t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnRequests[iOther][P] > 0;
+                   t.m_rgnData[D][H] >= nHostAfter + k_nHostPacketsPerPhase && t.m_rgnForwardTargets[iOther][P] > 0;
         }, k_nStepSeconds)) << Diagnostics();
         iAbcAfter = iOther;
         // The loss ends before the stream does: each router is told of the closing by one
