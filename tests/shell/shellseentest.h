@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "shell/panels/panelfactory.h"
 #include "tests/shell/shellseenpixels.h"
 #include "tests/shell/shelltestenv.h"
 
@@ -22,6 +23,14 @@ inline QImage SaveGrab(QWidget *pWidget, const QString &sName)
 class ShellSeenTest : public ShellTest
 {
 protected:
+    // The real panels, the welcome already seen and a host chosen before.
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetShellPanelFactory(&CreateShellPanel);
+        SetSetting("welcomeShown", true);
+        SetSetting("activeHostSet", true);
+    }
     QWidget *Root() { return m_pShell->GetRootWindow(); }
     // Events, posted deletes and a little real time, so what a key started is drawn.
     static void Settle()

@@ -24,6 +24,20 @@
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
 #include "shell/shellapplication.h"
+#include "streaming/client/servers/servermanager.h"
+
+// A host as discovery reports one that streams: client id ulClientID, name pszName, Kelvo id
+// ulKelvoID (0: none).
+inline ServerInfo_t StreamingHostInfo(uint64 ulClientID, const char *pszName, uint64 ulKelvoID = 0)
+{
+    ServerInfo_t info;
+    info.m_ulClientID = ulClientID;
+    info.m_ulKelvoID = ulKelvoID;
+    info.m_strHostname = pszName;
+    info.m_bSupportsStreaming = true;
+    info.m_bStreamingEnabled = true;
+    return info;
+}
 
 // Ids of the panels the factory made, in order.
 inline std::vector<int> &MadePanels()

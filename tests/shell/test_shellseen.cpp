@@ -95,13 +95,6 @@ int IconPixels(const QImage &image, const QRect &rect)
 class ShellSeen : public ShellSeenTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellSeenTest::SetUp();
-        SetShellPanelFactory(&CreateShellPanel);
-        SetSetting("welcomeShown", true);
-        SetSetting("activeHostSet", true);
-    }
     // The shell with the real panels, offline (no discovery, no service), showing nPanel.
     QWidget *Start(int nPanel)
     {
@@ -339,11 +332,7 @@ TEST_F(ShellSeen, MainPanelRowsWithoutAndWithAHost)
     SetSetting("activeHostClientID", (qulonglong)k_ulHost);
     SetSetting("activeHostName", "living-room");
     Start(k_EShellPanelComputersSettings);
-    ServerInfo_t info;
-    info.m_ulClientID = k_ulHost;
-    info.m_strHostname = "living-room";
-    info.m_bSupportsStreaming = info.m_bStreamingEnabled = true;
-    Manager().UpdateServer(k_ulHost, info);
+    Manager().UpdateServer(k_ulHost, StreamingHostInfo(k_ulHost, "living-room"));
     m_pShell->SetPanel(k_EShellPanelMain, true);
     Settle();
     const QString sHost = ReadText(SaveGrab(Root(), "main-host-found"), 6);

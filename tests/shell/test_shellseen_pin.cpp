@@ -36,9 +36,6 @@ protected:
     void SetUp() override
     {
         ShellSeenTest::SetUp();
-        SetShellPanelFactory(&CreateShellPanel);
-        SetSetting("welcomeShown", true);
-        SetSetting("activeHostSet", true);
         SetSetting("activeHostClientID", (qulonglong)k_ulHost);
     }
     void Save(const QString &sName) { SaveGrab(Root(), sName); }
@@ -68,13 +65,7 @@ TEST_P(ShellSeenPIN, TypedPINGoesWithTheNextRequestAndTheDialogLeaves)
     manager.SetLANDiscoveryEnabled(false);
     manager.SetRemoteClientServiceEnabled(false);
     manager.BStart();
-    ServerInfo_t info;
-    info.m_ulClientID = k_ulHost;
-    info.m_ulKelvoID = 0x0110000100000001ull;
-    info.m_strHostname = "gamer-pc";
-    info.m_bSupportsStreaming = true;
-    info.m_bStreamingEnabled = true;
-    manager.UpdateServer(k_ulHost, info);
+    manager.UpdateServer(k_ulHost, StreamingHostInfo(k_ulHost, "gamer-pc", 0x0110000100000001ull));
     m_pShell->SetPanel(k_EShellPanelMain, true);
     m_pShell->PushPanel(k_EShellPanelConnect);
     Settle();

@@ -211,13 +211,7 @@ protected:
     }
     void AddHost()
     {
-        ServerInfo_t info;
-        info.m_ulClientID = k_ulHost;
-        info.m_ulKelvoID = 0x0110000100000001ull;
-        info.m_strHostname = "gaming-pc";
-        info.m_bSupportsStreaming = true;
-        info.m_bStreamingEnabled = true;
-        m_pShell->GetServerManager()->UpdateServer(k_ulHost, info);
+        m_pShell->GetServerManager()->UpdateServer(k_ulHost, StreamingHostInfo(k_ulHost, "gaming-pc", 0x0110000100000001ull));
     }
 
     // The English source a German text still shows, or empty: a text that reads as a source text
