@@ -542,6 +542,12 @@ int RunConnect(const Options &opt)
     // Every message sent must come back (with linger nothing is waited for).
     if (!opt.bLinger && check.m_nReceived < nSent) {
         std::fprintf(stderr, "knlecho: %d of %d echoes missing\n", nSent - check.m_nReceived, nSent);
+        // Where the missing ones stand on our side: still to send, or sent and not yet acked
+        // (nothing in either: the peer acknowledged them).
+        KelvoNetConnectionRealTimeStatus_t status;
+        if (pSockets->GetConnectionRealTimeStatus(h, &status, 0, nullptr) == k_EResultOK)
+            std::fprintf(stderr, "knlecho: reliable bytes pending %d, sent and unacknowledged %d\n",
+                         status.m_cbPendingReliable, status.m_cbSentUnackedReliable);
         bOK = false;
     }
     if (!check.m_bLines) {
