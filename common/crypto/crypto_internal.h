@@ -18,6 +18,16 @@ const EVP_CIPHER *KCryptoCipher(EKCryptoCipher eCipher);
 // The CBC or ECB cipher for an AES key length (16, 24 or 32 bytes); null for other lengths.
 const EVP_CIPHER *KCryptoAESCipherForKey(uint32 cubKey, bool bECB);
 
+// Owners of OpenSSL key objects for the length of one operation.
+struct PKeyHolder {
+    EVP_PKEY *p = nullptr;
+    ~PKeyHolder() { EVP_PKEY_free(p); }
+};
+struct PKeyCtxHolder {
+    EVP_PKEY_CTX *p = nullptr;
+    ~PKeyCtxHolder() { EVP_PKEY_CTX_free(p); }
+};
+
 // Zeroes memory in a way the compiler keeps.
 void KCryptoWipe(void *p, size_t cub);
 

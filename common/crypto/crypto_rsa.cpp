@@ -176,16 +176,6 @@ bool ParseSPKIRSAPublicKey(const uint8 *pubData, size_t cubData, const uint8 **p
 
 namespace {
 
-// Owners of OpenSSL objects for the length of one operation.
-struct PKeyHolder {
-    EVP_PKEY *p = nullptr;
-    ~PKeyHolder() { EVP_PKEY_free(p); }
-};
-struct PKeyCtxHolder {
-    EVP_PKEY_CTX *p = nullptr;
-    ~PKeyCtxHolder() { EVP_PKEY_CTX_free(p); }
-};
-
 // Reports on every exit, as each operation promises.
 struct ReportOnExit {
     const char *pszName;

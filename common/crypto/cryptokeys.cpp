@@ -16,11 +16,6 @@
 
 namespace {
 
-struct PKeyHolder {
-    EVP_PKEY *p = nullptr;
-    ~PKeyHolder() { EVP_PKEY_free(p); }
-};
-
 bool PublicFromPrivate(int nType, const uint8 *pubPrivate, uint8 *pubPublicOut)
 {
     OpenSSLWrapper_Init();

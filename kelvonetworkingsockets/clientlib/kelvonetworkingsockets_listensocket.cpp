@@ -15,7 +15,7 @@ namespace {
 std::vector<CKelvoNetworkListenSocketBase *> s_vecListenSocketSlots;
 uint32 s_nListenSocketGeneration = 0;
 
-void CopyErr(char *errMsg, const char *psz)
+void CopyListenErr(char *errMsg, const char *psz)
 {
     std::snprintf(errMsg, 1024, "%s", psz);
 }
@@ -73,7 +73,7 @@ bool CKelvoNetworkListenSocketBase::BInitListenSocketCommon(int nOptions, const 
             ++idx;
         if (idx >= k_nMaxListenSocketSlots) {
             AssertMsg(false, "idx < 0x1000");
-            CopyErr(errMsg, "Too many listen sockets");
+            CopyListenErr(errMsg, "Too many listen sockets");
             return false;
         }
         if (idx == s_vecListenSocketSlots.size())
@@ -89,7 +89,7 @@ bool CKelvoNetworkListenSocketBase::BInitListenSocketCommon(int nOptions, const 
         sym.Set(sym.Get());
     sym.Lock();
     if (sym.Get() && !BSupportsSymmetricMode()) {
-        CopyErr(errMsg, "Symmetric mode not supported");
+        CopyListenErr(errMsg, "Symmetric mode not supported");
         return false;
     }
     return true;
@@ -142,12 +142,12 @@ bool CKelvoNetworkListenSocketBase::BAddChildConnection(CKelvoNetworkConnectionB
     if (pConn->m_pParentListenSocket || pConn->m_hSelfInParentListenSocketMap != -1 ||
         pConn->m_hConnectionSelf != k_HKelvoNetConnection_Invalid) {
         AssertMsg(false, "pConn->m_pParentListenSocket == nullptr");
-        CopyErr(errMsg, "Cannot add child connection - connection already has a parent or is in connection map?");
+        CopyListenErr(errMsg, "Cannot add child connection - connection already has a parent or is in connection map?");
         return false;
     }
     if (pConn->m_identityRemote.IsInvalid() || pConn->m_unConnectionIDRemote == 0) {
         AssertMsg(false, "!pConn->m_identityRemote.IsInvalid()");
-        CopyErr(errMsg, "Cannot add child connection - connection not initialized with remote identity/ConnID");
+        CopyListenErr(errMsg, "Cannot add child connection - connection not initialized with remote identity/ConnID");
         return false;
     }
     const ChildKey key = KeyOf(*pConn);

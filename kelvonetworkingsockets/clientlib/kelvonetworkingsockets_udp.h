@@ -80,6 +80,13 @@ int EffectiveIPAllowWithoutAuth(const ConnectionConfig &config, bool bLocalHostP
 void IPAndPortToKelvoAddr(const CIPAndPort &from, KelvoNetworkingIPAddr &to);
 void KelvoAddrToIPAndPort(const KelvoNetworkingIPAddr &from, CIPAndPort &to);
 bool BIsLoopbackIPAndPort(const CIPAndPort &addr);
+// An address as the UDP transport's log lines show it (IPv4 without the mapped prefix).
+inline void AddrText(const CIPAndPort &addr, char (&sz)[64])
+{
+    KelvoNetworkingIPAddr a;
+    IPAndPortToKelvoAddr(addr, a);
+    a.ToString(sz, sizeof(sz), true);
+}
 
 // The statistics a data packet carries, written from and read into the end-to-end tracker.
 void UDP_PopulateStatsMessage(LinkStatsTracker<LinkStatsTrackerEndToEnd> &tracker, int nNeedBits,

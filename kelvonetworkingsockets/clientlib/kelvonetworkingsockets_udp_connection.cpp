@@ -16,13 +16,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-static void AddrText(const CIPAndPort &addr, char (&sz)[64])
-{
-    KelvoNetworkingIPAddr a;
-    IPAndPortToKelvoAddr(addr, a);
-    a.ToString(sz, sizeof(sz), true);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The transport's socket
 // ---------------------------------------------------------------------------------------------

@@ -14,13 +14,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-static void AddrText(const CIPAndPort &addr, char (&sz)[64])
-{
-    KelvoNetworkingIPAddr a;
-    IPAndPortToKelvoAddr(addr, a);
-    a.ToString(sz, sizeof(sz), true);
-}
-
 #define REPORT_BAD(usecNow, pszFrom, pszMsg, ...)                                                                      \
     do {                                                                                                               \
         if (BAllowBadPacketReport(usecNow))                                                                            \

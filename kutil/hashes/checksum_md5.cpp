@@ -1,5 +1,6 @@
 #include "kutil/checksum_md5.h"
 
+#include <bit>
 #include <cstring>
 
 #include "kbase/dbg.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-inline uint32 RotateLeft(uint32 x, int c) { return (x << c) | (x >> (32 - c)); }
 
 inline uint32 LoadLE32(const uint8 *p)
 {
@@ -50,7 +50,7 @@ void MD5Transform(uint32 buf[4], const uint8 *pBlock)
         uint32 t = d;
         d = c;
         c = b;
-        b = b + RotateLeft(a + f + k_MD5Sines[i] + x[g], k_MD5Shifts[i / 16][i & 3]);
+        b = b + std::rotl(a + f + k_MD5Sines[i] + x[g], k_MD5Shifts[i / 16][i & 3]);
         a = t;
     }
     buf[0] += a;

@@ -1,9 +1,9 @@
 #include "kutil/checksum_sha1.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
-inline uint32 RotateLeft(uint32 x, int c) { return (x << c) | (x >> (32 - c)); }
 
 inline uint32 LoadBE32(const uint8 *p)
 {
@@ -53,7 +53,7 @@ void CSha1Hash::Transform(const uint8 *pBlock)
         if (i < 16) {
             wi = w[i];
         } else {
-            wi = RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+            wi = std::rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
             w[i & 15] = wi;
         }
         uint32 f, k;
@@ -70,10 +70,10 @@ void CSha1Hash::Transform(const uint8 *pBlock)
             f = b ^ c ^ d;
             k = 0xCA62C1D6;
         }
-        uint32 t = RotateLeft(a, 5) + f + e + k + wi;
+        uint32 t = std::rotl(a, 5) + f + e + k + wi;
         e = d;
         d = c;
-        c = RotateLeft(b, 30);
+        c = std::rotl(b, 30);
         b = a;
         a = t;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shell/panels/panelrules.h"
+#include "shell/panels/panelscroll.h"
 #include "shell/panels/panelsupport.h"
 #include "shell/shellapplication.h"
 #include "shell/widgets/focusgrid.h"
@@ -20,8 +21,6 @@ namespace {
 
 // The connecting animation's unscaled size.
 constexpr int k_nConnectingWidth = 600, k_nConnectingHeight = 14;
-// Margins kept around the selected entry when the list scrolls to it.
-constexpr int k_nEnsureVisibleMargin = 50;
 
 // The support site named in the empty list: a setting (the host, the support panel's
 // k_pszSupportSiteHostKey); empty when none is set, and the list then names no site.

@@ -26,7 +26,6 @@ constexpr const char *k_pszActiveControllerKey = "activeControllerName";
 constexpr int k_nRumbleIntervalMS = 100;
 constexpr int k_nRumbleDurationMS = 250;
 constexpr int k_nTestAxisThreshold = 15999;
-constexpr int k_nEnsureVisibleMargin = 50;
 
 bool CompareControllerNames(const CControllerWidget *pA, const CControllerWidget *pB)
 {

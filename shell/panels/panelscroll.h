@@ -2,6 +2,9 @@
 // bars, scrolled by dragging with the left mouse button. GUI thread.
 #pragma once
 
+// Margins kept around the selected entry when a panel's list scrolls to it.
+constexpr int k_nEnsureVisibleMargin = 50;
+
 class QScrollArea;
 class QWidget;
 

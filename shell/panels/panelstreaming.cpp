@@ -18,10 +18,6 @@
 CStreamingClientConfig g_StreamingSettingsSnapshot;
 bool g_bStreamingSettingsSnapshotValid = false;
 
-namespace {
-constexpr int k_nEnsureVisibleMargin = 50;
-} // namespace
-
 // ---- CPresetWidget ---------------------------------------------------------------------------
 
 CPresetWidget::CPresetWidget(int nPreset) : m_nPreset(nPreset)

@@ -11,21 +11,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-static std::string AddrText(const CIPAndPort &addr)
-{
-    char sz[64];
-    addr.ToString(sz, sizeof(sz));
-    return sz;
-}
-
-static void PutU32(uint8 *p, uint32 n)
-{
-    p[0] = uint8(n >> 24);
-    p[1] = uint8(n >> 16);
-    p[2] = uint8(n >> 8);
-    p[3] = uint8(n);
-}
-
 uint64 ICEPairPriority(uint32 nLocalPriority, uint32 nRemotePriority, bool bControlling)
 {
     const uint64 G = bControlling ? nRemotePriority : nLocalPriority;
@@ -119,9 +104,9 @@ void CKelvoNetworkingICESession::SendCheck(ICECandidatePair *pPair)
     auto *pReq = new CKelvoNetworkingSocketsSTUNRequest(pIf);
     pPair->m_pCheckRequest = pReq;
     uint8 rgubPriority[4], rgubTieBreaker[8];
-    PutU32(rgubPriority, (k_nICETypePreferencePeerReflexive << 24) + ((pIf->m_nLocalPreference & 0xFFFF) << 8) + 255);
-    PutU32(rgubTieBreaker, uint32(m_nTieBreaker));
-    PutU32(rgubTieBreaker + 4, uint32(m_nTieBreaker >> 32));
+    STUNPutU32(rgubPriority, (k_nICETypePreferencePeerReflexive << 24) + ((pIf->m_nLocalPreference & 0xFFFF) << 8) + 255);
+    STUNPutU32(rgubTieBreaker, uint32(m_nTieBreaker));
+    STUNPutU32(rgubTieBreaker + 4, uint32(m_nTieBreaker >> 32));
     STUNAttribute rgAttrs[4];
     int nAttrs = 0;
     if (!m_sOutgoingUsername.empty())

@@ -23,13 +23,6 @@ static CIPAndPort FromKelvoAddr(const KelvoNetworkingIPAddr &a)
     return CIPAndPort(ip, a.m_port);
 }
 
-static std::string AddrText(const CIPAndPort &addr)
-{
-    char sz[64];
-    addr.ToString(sz, sizeof(sz));
-    return sz;
-}
-
 static CIPAndPort EmptyIPv4()
 {
     CIPAndPort addr;

@@ -14,6 +14,14 @@
 
 namespace KelvoNetworkingSocketsLib {
 
+// An address as the ICE log lines show it.
+inline std::string AddrText(const CIPAndPort &addr)
+{
+    char sz[64];
+    addr.ToString(sz, sizeof(sz));
+    return sz;
+}
+
 enum EICECandidateKind : int
 {
     k_EICECandidateKind_Host = 1,

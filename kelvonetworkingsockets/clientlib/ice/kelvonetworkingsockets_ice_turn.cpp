@@ -13,13 +13,6 @@ static bool BAllowsRelay(uint32 nTypes)
     return (nTypes & (k_EICECandidateType_IPv4Relay | k_EICECandidateType_IPv6Relay)) != 0;
 }
 
-static std::string AddrText(const CIPAndPort &addr)
-{
-    char sz[64];
-    addr.ToString(sz, sizeof(sz));
-    return sz;
-}
-
 // The value of an attribute as text, empty when absent or over the limit.
 static bool BTakeText(const STUNAttribute *pAttr, std::string &sOut)
 {

@@ -20,20 +20,6 @@ static constexpr int k_cbSHA1Integrity = 20;
 static constexpr int k_cbSHA256Integrity = 32;
 static constexpr int k_cbFingerprint = 4;
 
-static void PutU16(uint8 *p, uint32 n)
-{
-    p[0] = uint8(n >> 8);
-    p[1] = uint8(n);
-}
-static void PutU32(uint8 *p, uint32 n)
-{
-    p[0] = uint8(n >> 24);
-    p[1] = uint8(n >> 16);
-    p[2] = uint8(n >> 8);
-    p[3] = uint8(n);
-}
-static uint32 GetU16(const uint8 *p) { return (uint32(p[0]) << 8) | p[1]; }
-static uint32 GetU32(const uint8 *p) { return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | p[3]; }
 static int Padded(int cb) { return (cb + 3) & ~3; }
 
 const STUNAttribute *STUNResult::Find(uint16 nType) const
@@ -55,10 +41,10 @@ int STUNResult::ErrorCode() const
 bool BReadSTUNHeader(const void *pMsg, int cbMsg, STUNHeader *pOut)
 {
     const uint8 *p = static_cast<const uint8 *>(pMsg);
-    if (cbMsg < k_cbSTUNHeader || (p[0] & 0xC0) != 0 || GetU32(p + 4) != k_nSTUNMagicCookie)
+    if (cbMsg < k_cbSTUNHeader || (p[0] & 0xC0) != 0 || STUNGetU32(p + 4) != k_nSTUNMagicCookie)
         return false;
-    pOut->m_nType = uint16(GetU16(p));
-    pOut->m_cbLength = uint16(GetU16(p + 2));
+    pOut->m_nType = uint16(STUNGetU16(p));
+    pOut->m_cbLength = uint16(STUNGetU16(p + 2));
     pOut->m_nCookie = k_nSTUNMagicCookie;
     memcpy(pOut->m_rgubTransactionID, p + 8, k_cbSTUNTransactionID);
     return true;
@@ -70,10 +56,10 @@ int WriteSTUNAddressValue(uint8 *pOut, const CIPAndPort &addr, const uint8 *pTra
     if (pTransactionID)
         nPort ^= uint16(k_nSTUNMagicCookie >> 16);
     pOut[0] = 0;
-    PutU16(pOut + 2, nPort);
+    STUNPutU16(pOut + 2, nPort);
     if (addr.GetType() == k_EIPTypeV4) {
         pOut[1] = 1;
-        PutU32(pOut + 4, pTransactionID ? addr.GetIPv4() ^ k_nSTUNMagicCookie : addr.GetIPv4());
+        STUNPutU32(pOut + 4, pTransactionID ? addr.GetIPv4() ^ k_nSTUNMagicCookie : addr.GetIPv4());
         return 8;
     }
     AssertMsg(addr.GetType() == k_EIPTypeV6, "localAddr.GetType() == k_EIPTypeV6");
@@ -81,7 +67,7 @@ int WriteSTUNAddressValue(uint8 *pOut, const CIPAndPort &addr, const uint8 *pTra
     addr.GetIPv6Bytes(pOut + 4);
     if (pTransactionID) {
         uint8 rgubMask[16];
-        PutU32(rgubMask, k_nSTUNMagicCookie);
+        STUNPutU32(rgubMask, k_nSTUNMagicCookie);
         memcpy(rgubMask + 4, pTransactionID, k_cbSTUNTransactionID);
         for (int i = 0; i < 16; ++i)
             pOut[4 + i] ^= rgubMask[i];
@@ -94,8 +80,8 @@ static bool AppendAttribute(uint8 *pOut, int cbOut, int &cb, uint32 nType, const
 {
     if (cbValue < 0 || cbValue > 0xFFFF || int64(cb) + k_cbSTUNAttrHeader + Padded(cbValue) > cbOut)
         return false;
-    PutU16(pOut + cb, nType);
-    PutU16(pOut + cb + 2, uint32(cbValue));
+    STUNPutU16(pOut + cb, nType);
+    STUNPutU16(pOut + cb + 2, uint32(cbValue));
     if (cbValue > 0)
         memcpy(pOut + cb + k_cbSTUNAttrHeader, pValue, size_t(cbValue));
     memset(pOut + cb + k_cbSTUNAttrHeader + cbValue, 0, size_t(Padded(cbValue) - cbValue));
@@ -111,7 +97,7 @@ static bool AppendIntegrity(uint8 *pOut, int cbOut, int &cb, uint32 nFlags, cons
     const int cbMac = bSHA1 ? k_cbSHA1Integrity : k_cbSHA256Integrity;
     if (cb + k_cbSTUNAttrHeader + cbMac > cbOut)
         return false;
-    PutU16(pOut + 2, uint32(cb + k_cbSTUNAttrHeader + cbMac - k_cbSTUNHeader));
+    STUNPutU16(pOut + 2, uint32(cb + k_cbSTUNAttrHeader + cbMac - k_cbSTUNHeader));
     uint8 rgubMac[k_cbSHA256Integrity];
     bool bOK = bSHA1 ? CCrypto::HMACSHA1(pOut, uint64(cb), pKey, uint64(cbKey), rgubMac)
                      : CCrypto::HMACSHA256(pOut, uint64(cb), pKey, uint64(cbKey), rgubMac);
@@ -124,9 +110,9 @@ int BuildSTUNMessage(uint8 *pOut, int cbOut, uint16 nType, uint32 nFlags, const 
 {
     if (cbOut < k_cbSTUNHeader)
         return 0;
-    PutU16(pOut, nType);
-    PutU16(pOut + 2, 0);
-    PutU32(pOut + 4, k_nSTUNMagicCookie);
+    STUNPutU16(pOut, nType);
+    STUNPutU16(pOut + 2, 0);
+    STUNPutU32(pOut + 4, k_nSTUNMagicCookie);
     memcpy(pOut + 8, pTransactionID, k_cbSTUNTransactionID);
     int cb = k_cbSTUNHeader;
     if (!(nFlags & k_nSTUNBuild_NoAddress)) {
@@ -145,12 +131,12 @@ int BuildSTUNMessage(uint8 *pOut, int cbOut, uint16 nType, uint32 nFlags, const 
     if (!(nFlags & k_nSTUNBuild_NoFingerprint)) {
         if (cb + k_cbSTUNAttrHeader + k_cbFingerprint > cbOut)
             return 0;
-        PutU16(pOut + 2, uint32(cb + k_cbSTUNAttrHeader + k_cbFingerprint - k_cbSTUNHeader));
+        STUNPutU16(pOut + 2, uint32(cb + k_cbSTUNAttrHeader + k_cbFingerprint - k_cbSTUNHeader));
         uint8 rgubCrc[4];
-        PutU32(rgubCrc, STUNCrc32(pOut, cb) ^ k_nSTUNFingerprintXor);
+        STUNPutU32(rgubCrc, STUNCrc32(pOut, cb) ^ k_nSTUNFingerprintXor);
         AppendAttribute(pOut, cbOut, cb, k_nSTUNAttr_Fingerprint, rgubCrc, 4);
     }
-    PutU16(pOut + 2, uint32(cb - k_cbSTUNHeader));
+    STUNPutU16(pOut + 2, uint32(cb - k_cbSTUNHeader));
     return cb;
 }
 
@@ -164,7 +150,7 @@ static bool BVerifyIntegrity(const uint8 *pMsg, int nOffset, const STUNAttribute
         return false;
     uint8 rgubCopy[k_cbSTUNMaxParse];
     memcpy(rgubCopy, pMsg, size_t(nOffset));
-    PutU16(rgubCopy + 2, uint32(nOffset + k_cbSTUNAttrHeader + int(cbMac) - k_cbSTUNHeader));
+    STUNPutU16(rgubCopy + 2, uint32(nOffset + k_cbSTUNAttrHeader + int(cbMac) - k_cbSTUNHeader));
     uint8 rgubMac[k_cbSHA256Integrity];
     bool bOK = bSHA1 ? CCrypto::HMACSHA1(rgubCopy, uint64(nOffset), pKey, uint64(cbKey), rgubMac)
                      : CCrypto::HMACSHA256(rgubCopy, uint64(nOffset), pKey, uint64(cbKey), rgubMac);
@@ -179,8 +165,8 @@ bool ParseSTUNAttributes(const void *pMsgIn, int cbMsg, const uint8 *pKey, int c
     int nOffset = k_cbSTUNHeader;
     while (nOffset + k_cbSTUNAttrHeader <= cbMsg) {
         STUNAttribute attr;
-        attr.m_nType = GetU16(pMsg + nOffset);
-        attr.m_cbLength = GetU16(pMsg + nOffset + 2);
+        attr.m_nType = STUNGetU16(pMsg + nOffset);
+        attr.m_cbLength = STUNGetU16(pMsg + nOffset + 2);
         attr.m_pValue = pMsg + nOffset + k_cbSTUNAttrHeader;
         if (int64(nOffset) + k_cbSTUNAttrHeader + Padded(int(attr.m_cbLength)) > cbMsg)
             break;
@@ -190,7 +176,7 @@ bool ParseSTUNAttributes(const void *pMsgIn, int cbMsg, const uint8 *pKey, int c
                 return false;
         } else if (attr.m_nType == k_nSTUNAttr_Fingerprint) {
             if (attr.m_cbLength != k_cbFingerprint ||
-                (STUNCrc32(pMsg, nOffset) ^ k_nSTUNFingerprintXor) != GetU32(attr.m_pValue))
+                (STUNCrc32(pMsg, nOffset) ^ k_nSTUNFingerprintXor) != STUNGetU32(attr.m_pValue))
                 return false;
         }
         nOffset += k_cbSTUNAttrHeader + Padded(int(attr.m_cbLength));
@@ -206,18 +192,18 @@ static bool DecodeAddressValue(const STUNAttribute &attr, const uint8 *pTransact
     const bool bV6 = attr.m_cbLength == 20 && p[1] == 2;
     if (!bV4 && !bV6)
         return false;
-    uint16 nPort = uint16(GetU16(p + 2));
+    uint16 nPort = uint16(STUNGetU16(p + 2));
     if (pTransactionID)
         nPort ^= uint16(k_nSTUNMagicCookie >> 16);
     CIPAddress ip;
     if (bV4) {
-        ip.SetIPv4(pTransactionID ? GetU32(p + 4) ^ k_nSTUNMagicCookie : GetU32(p + 4));
+        ip.SetIPv4(pTransactionID ? STUNGetU32(p + 4) ^ k_nSTUNMagicCookie : STUNGetU32(p + 4));
     } else {
         uint8 rgubAddr[16];
         memcpy(rgubAddr, p + 4, 16);
         if (pTransactionID) {
             uint8 rgubMask[16];
-            PutU32(rgubMask, k_nSTUNMagicCookie);
+            STUNPutU32(rgubMask, k_nSTUNMagicCookie);
             memcpy(rgubMask + 4, pTransactionID, k_cbSTUNTransactionID);
             for (int i = 0; i < 16; ++i)
                 rgubAddr[i] ^= rgubMask[i];

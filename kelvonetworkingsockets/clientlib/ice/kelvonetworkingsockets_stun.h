@@ -17,6 +17,22 @@ namespace KelvoNetworkingSocketsLib {
 class ICELocalInterface;
 struct RecvPktInfo_t;
 
+// Big-endian fields of STUN messages.
+inline void STUNPutU16(uint8 *p, uint32 n)
+{
+    p[0] = uint8(n >> 8);
+    p[1] = uint8(n);
+}
+inline void STUNPutU32(uint8 *p, uint32 n)
+{
+    p[0] = uint8(n >> 24);
+    p[1] = uint8(n >> 16);
+    p[2] = uint8(n >> 8);
+    p[3] = uint8(n);
+}
+inline uint32 STUNGetU16(const uint8 *p) { return (uint32(p[0]) << 8) | p[1]; }
+inline uint32 STUNGetU32(const uint8 *p) { return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | p[3]; }
+
 constexpr uint32 k_nSTUNMagicCookie = 0x2112A442;
 constexpr uint32 k_nSTUNFingerprintXor = 0x5354554E;
 constexpr int k_cbSTUNHeader = 20;

@@ -19,7 +19,7 @@ namespace
 {
 PFNCreateRemoteClientSession g_pfnCreateRemoteClientSession = nullptr;
 
-int RandomInt(int nLow, int nHigh)
+int RandomSeconds(int nLow, int nHigh)
 {
 	if (nHigh <= nLow)
 		return nLow;
@@ -229,14 +229,14 @@ void CServerManager::RunFrame()
 
 	int64 tNow = NowSeconds();
 	if (tNow >= m_tNextDiscoveryRound) {
-		m_tNextDiscoveryRound = tNow + 12 + RandomInt(1, 5);
+		m_tNextDiscoveryRound = tNow + 12 + RandomSeconds(1, 5);
 		++m_nDiscoverySeqNum;
 		m_nDiscoverySends = 1;
-		m_tNextDiscoverySend = tNow + RandomInt(1, 3);
+		m_tNextDiscoverySend = tNow + RandomSeconds(1, 3);
 		SendDiscovery();
 	} else if (m_nDiscoverySends < 3 && tNow >= m_tNextDiscoverySend) {
 		++m_nDiscoverySends;
-		m_tNextDiscoverySend = tNow + RandomInt(4, 7);
+		m_tNextDiscoverySend = tNow + RandomSeconds(4, 7);
 		SendDiscovery();
 	}
 

@@ -115,11 +115,6 @@ void CStreamClient::DispatchControlPackets()
     }
 }
 
-namespace
-{
-template <typename T> bool BParse(const CStreamFrame &frame, T &msg) { return frame.BParseMessage(msg); }
-}
-
 bool CStreamClient::BDispatchControlFrame(const CStreamFrame &frame)
 {
     int nType = frame.GetMessageType();

@@ -27,8 +27,8 @@ const uint32 k_unGLTextureBindingExternalOES = 0x8D67;
 const uint32 k_unGLActiveTexture = 0x84E0;
 
 std::string s_sEGLLibraryForTesting;
-bool s_bFunctionsForTesting = false;
-EGLImportFunctions_t s_FunctionsForTesting;
+bool s_bEGLFunctionsForTesting = false;
+EGLImportFunctions_t s_EGLFunctionsForTesting;
 SDL_Renderer *s_pRenderer = nullptr;
 void (*s_pfnGetIntegerv)(uint32, int32 *) = nullptr;
 void (*s_pfnActiveTexture)(uint32) = nullptr;
@@ -107,8 +107,8 @@ void SetEGLLibraryPathForTesting(const char *pszPath) { s_sEGLLibraryForTesting 
 
 void SetEGLImportFunctionsForTesting(const EGLImportFunctions_t *pFunctions)
 {
-    s_bFunctionsForTesting = pFunctions != nullptr;
-    s_FunctionsForTesting = pFunctions ? *pFunctions : EGLImportFunctions_t();
+    s_bEGLFunctionsForTesting = pFunctions != nullptr;
+    s_EGLFunctionsForTesting = pFunctions ? *pFunctions : EGLImportFunctions_t();
 }
 
 void SetEGLFramesRenderer(SDL_Renderer *pRenderer) { s_pRenderer = pRenderer; }
@@ -139,8 +139,8 @@ void CEGLFramesBase::CloseLibrary()
 bool CEGLFramesBase::BInit()
 {
     void *(*pfnGetProcAddress)(const char *) = nullptr;
-    if (s_bFunctionsForTesting) {
-        m_EGL = s_FunctionsForTesting;
+    if (s_bEGLFunctionsForTesting) {
+        m_EGL = s_EGLFunctionsForTesting;
     } else {
         const char *pszLibrary = s_sEGLLibraryForTesting.empty() ? "libEGL.so.1" : s_sEGLLibraryForTesting.c_str();
         m_hEGL = dlopen(pszLibrary, RTLD_NOW | RTLD_GLOBAL);
@@ -176,7 +176,7 @@ bool CEGLFramesBase::BInit()
         return false;
     }
     m_bModifiers = BHasExtension(pszExtensions, "EGL_EXT_image_dma_buf_import_modifiers");
-    if (s_bFunctionsForTesting)
+    if (s_bEGLFunctionsForTesting)
         return true;
 
     struct

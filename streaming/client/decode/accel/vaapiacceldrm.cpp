@@ -19,16 +19,16 @@ extern "C" {
 
 namespace
 {
-bool s_bFunctionsForTesting = false;
-VAAPIDRMFunctions_t s_FunctionsForTesting;
-void *s_hLibVA = nullptr; // never unloaded
+bool s_bDRMFunctionsForTesting = false;
+VAAPIDRMFunctions_t s_DRMFunctionsForTesting;
+void *s_hLibVADRM = nullptr; // never unloaded
 const uint32 k_unFourCCR8 = 0x20203852; // "R8  "
 }
 
 void SetVAAPIDRMFunctionsForTesting(const VAAPIDRMFunctions_t *pFunctions)
 {
-    s_bFunctionsForTesting = pFunctions != nullptr;
-    s_FunctionsForTesting = pFunctions ? *pFunctions : VAAPIDRMFunctions_t();
+    s_bDRMFunctionsForTesting = pFunctions != nullptr;
+    s_DRMFunctionsForTesting = pFunctions ? *pFunctions : VAAPIDRMFunctions_t();
 }
 
 bool BGetDRMFrameDesc(const VAFrameContext_t &context, DRMFrameDesc_t *pDesc)
@@ -85,14 +85,14 @@ void CVAAPIAccelDRM::GetDescription(CUtlString &sOut) { sOut.Set("VAAPI DRM hard
 
 bool CVAAPIAccelDRM::BLoadVAAPI()
 {
-    if (s_bFunctionsForTesting) {
-        m_VA = s_FunctionsForTesting;
+    if (s_bDRMFunctionsForTesting) {
+        m_VA = s_DRMFunctionsForTesting;
         return true;
     }
     const char *pszLibrary = "libva.so.2";
-    if (!s_hLibVA)
-        s_hLibVA = SDL_LoadObject(pszLibrary);
-    if (!s_hLibVA) {
+    if (!s_hLibVADRM)
+        s_hLibVADRM = SDL_LoadObject(pszLibrary);
+    if (!s_hLibVADRM) {
         LogMessage("CVAAPIAccelDRM: Couldn't load %s\n", pszLibrary);
         return false;
     }
@@ -104,7 +104,7 @@ bool CVAAPIAccelDRM::BLoadVAAPI()
                        {"vaExportSurfaceHandle", (void **)&m_VA.m_pfnExportSurfaceHandle},
                        {"vaSyncSurface", (void **)&m_VA.m_pfnSyncSurface}};
     for (auto &fn : rgFunctions) {
-        *fn.m_ppfn = SDL_LoadFunction(s_hLibVA, fn.m_pszName);
+        *fn.m_ppfn = SDL_LoadFunction(s_hLibVADRM, fn.m_pszName);
         if (!*fn.m_ppfn) {
             LogMessage("CVAAPIAccelDRM: Couldn't find VAAPI function %s\n", fn.m_pszName);
             return false;

@@ -27,8 +27,8 @@ uint32_t g_unRendererGeneration = 0;
 
 namespace
 {
-bool s_bFunctionsForTesting = false;
-VAAPIX11Functions_t s_FunctionsForTesting;
+bool s_bX11FunctionsForTesting = false;
+VAAPIX11Functions_t s_X11FunctionsForTesting;
 
 // Opened once and never unloaded: libva and libX11 keep global state for the process.
 void *s_hLibVA = nullptr;
@@ -69,8 +69,8 @@ bool BLookUpFunctions(const NamedFunction_t (&rgFunctions)[N], const char *pszKi
 
 void SetVAAPIX11FunctionsForTesting(const VAAPIX11Functions_t *pFunctions)
 {
-    s_bFunctionsForTesting = pFunctions != nullptr;
-    s_FunctionsForTesting = pFunctions ? *pFunctions : VAAPIX11Functions_t();
+    s_bX11FunctionsForTesting = pFunctions != nullptr;
+    s_X11FunctionsForTesting = pFunctions ? *pFunctions : VAAPIX11Functions_t();
 }
 
 CVAAPIAccelX11::CVAAPIAccelX11(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
@@ -85,8 +85,8 @@ void CVAAPIAccelX11::GetDescription(CUtlString &sOut) { sOut.Set("VAAPI X11 hard
 
 bool CVAAPIAccelX11::BLoadVAAPI()
 {
-    if (s_bFunctionsForTesting) {
-        m_VA = s_FunctionsForTesting;
+    if (s_bX11FunctionsForTesting) {
+        m_VA = s_X11FunctionsForTesting;
         return true;
     }
     if (!LoadLibraryOnce(s_hLibVA, "libva.so.2") || !LoadLibraryOnce(s_hLibVAX11, "libva-x11.so.2"))

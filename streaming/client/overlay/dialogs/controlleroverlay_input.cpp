@@ -61,11 +61,6 @@ void ClearState(HIDGamepadState *pState)
     pState->report_mode = ubMode;
 }
 
-uint32 NonZeroTime(uint32 t)
-{
-    return t ? t : 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -15,12 +15,6 @@ namespace {
 constexpr float k_flQuarterPi = 0.7853981633974483f;
 constexpr float k_flThreeQuarterPi = 2.356194490192345f;
 
-// A stream time for a timer: 0 means "no timer", so a computed 0 becomes 1.
-uint32 NonZeroTime(uint32 unTime)
-{
-    return unTime == 0 ? 1 : unTime;
-}
-
 int Sign(int n)
 {
     return n > 0 ? 1 : (n < 0 ? -1 : 0);

@@ -17,6 +17,12 @@
 #include "kbase/ktypes.h"
 #include "kutil/utlvector.h"
 
+// A stream time for a timer: 0 means "no timer", so a computed 0 becomes 1.
+inline uint32 NonZeroTime(uint32 unTime)
+{
+    return unTime == 0 ? 1 : unTime;
+}
+
 class CFarcastTogetherGroupUpdateMsg;
 class CMiniProfileManager;
 class COverlayDialog;
