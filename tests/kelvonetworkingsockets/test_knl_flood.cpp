@@ -3,6 +3,8 @@
 // however fast the datagrams come.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -33,6 +35,46 @@ constexpr int64 k_usecMaxPollCPU = 100000;
 // empty holds the lock for half a second to seconds.
 constexpr int64 k_usecMaxStallWall = 250000;
 constexpr int64 k_usecFloodRun = 3 * k_nMillion;
+// The receive buffer the test gives the library's socket (the system doubles it): room for
+// several times one poll's bound of 64-byte datagrams, so the first poll meets a socket that
+// holds more than it may read, however fast the machine runs the senders and the reader.
+constexpr int k_cbFloodReceiveBuffer = 16 << 20;
+// How long the senders may take to fill that buffer on a loaded machine.
+constexpr int64 k_usecMaxFill = 60 * k_nMillion;
+
+// The descriptor of this process's UDP socket bound to the loopback port; -1 when none.
+int FindUDPSocket(uint16 nPort)
+{
+    DIR *pDir = opendir("/proc/self/fd");
+    if (!pDir)
+        return -1;
+    int hFound = -1;
+    while (dirent *pEnt = readdir(pDir)) {
+        const int h = atoi(pEnt->d_name);
+        int nType = 0;
+        socklen_t cbType = sizeof(nType);
+        sockaddr_in addr{};
+        socklen_t cbAddr = sizeof(addr);
+        if (h > 2 && getsockopt(h, SOL_SOCKET, SO_TYPE, &nType, &cbType) == 0 && nType == SOCK_DGRAM &&
+            getsockname(h, reinterpret_cast<sockaddr *>(&addr), &cbAddr) == 0 && addr.sin_family == AF_INET &&
+            ntohs(addr.sin_port) == nPort) {
+            hFound = h;
+            break;
+        }
+    }
+    closedir(pDir);
+    return hFound;
+}
+
+// Datagrams the system dropped because the socket's buffer was full; -1 when unknown.
+int64 SocketDrops(int h)
+{
+    uint32 rgunMemInfo[SK_MEMINFO_VARS] = {};
+    socklen_t cb = sizeof(rgunMemInfo);
+    if (getsockopt(h, SOL_SOCKET, SO_MEMINFO, rgunMemInfo, &cb) != 0 || cb <= SK_MEMINFO_DROPS * sizeof(uint32))
+        return -1;
+    return rgunMemInfo[SK_MEMINFO_DROPS];
+}
 
 int64 ThreadCPUUsec()
 {
@@ -139,17 +181,32 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
         pSock = OpenRawUDPSocket(Counter::Callback, &counter, err, &bind, nullptr);
         ASSERT_NE(pSock, nullptr) << err;
     }
-    CLatenessThinker thinker;
-    {
+    const int hSock = FindUDPSocket(pSock->m_boundAddr.m_port);
+    ASSERT_GE(hSock, 0);
+    const int cbForce = k_cbFloodReceiveBuffer;
+    if (setsockopt(hSock, SOL_SOCKET, SO_RCVBUFFORCE, &cbForce, sizeof(cbForce)) != 0) {
         KelvoNetworkingGlobalLock lock("test");
-        thinker.Start();
+        SetAssertHookForTesting(nullptr);
+        pSock->Close();
+        GTEST_SKIP() << "a receive buffer larger than the system's limit needs CAP_NET_ADMIN";
     }
-    int64 usecWorstPoll = 0, usecWorstPollCPU = 0, nWorstPollDatagrams = 0, nPolls = 0, nSent = 0;
+    CLatenessThinker thinker;
+    int64 usecWorstPoll = 0, usecWorstPollCPU = 0, nWorstPollDatagrams = 0, nFirstPollDatagrams = -1, nPolls = 0,
+          nSent = 0;
     int nDueThinkerSkipped = 0;
+    bool bFilled = false;
     {
         std::vector<std::unique_ptr<CFloodSender>> vecSenders;
         for (int i = 0; i < 3; ++i)
             vecSenders.push_back(std::make_unique<CFloodSender>(pSock->m_boundAddr.m_port));
+        // Nothing reads the socket until the system drops datagrams for want of room in it.
+        for (const int64 usecGiveUp = GetLocalTimestampUsec() + k_usecMaxFill;
+             !(bFilled = SocketDrops(hSock) > 0) && GetLocalTimestampUsec() < usecGiveUp;)
+            usleep(10000);
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            thinker.Start();
+        }
         const int64 usecEnd = GetLocalTimestampUsec() + k_usecFloodRun;
         while (GetLocalTimestampUsec() < usecEnd) {
             int64 nBefore;
@@ -168,6 +225,8 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
             usecWorstPoll = std::max(usecWorstPoll, usecPoll);
             usecWorstPollCPU = std::max(usecWorstPollCPU, usecPollCPU);
             nWorstPollDatagrams = std::max(nWorstPollDatagrams, counter.m_nDatagrams - nBefore);
+            if (nFirstPollDatagrams < 0)
+                nFirstPollDatagrams = counter.m_nDatagrams - nBefore;
             // A thinker due when the poll began runs in that poll, after the bounded drain.
             if (bThinkerDue && thinker.m_nThinks == nThinksBefore)
                 ++nDueThinkerSkipped;
@@ -178,18 +237,20 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
     }
     KelvoNetworkingGlobalLock lock("test");
     SetAssertHookForTesting(nullptr);
-    // The socket was kept full: the senders outran the reader, and the system dropped the rest
-    // (on a quiet machine polls also end at the round bound: the drain reports).
-    EXPECT_GT(nSent, 2 * counter.m_nDatagrams);
+    // The socket was full before the first poll and held more than one poll may read: that poll
+    // ended at the round bound (reading the socket to empty took all of it).
+    EXPECT_TRUE(bFilled) << "the senders did not fill the socket within " << k_usecMaxFill / k_nMillion << " s";
+    EXPECT_EQ(nFirstPollDatagrams, k_nMaxDatagramsPerPoll);
     EXPECT_LE(nWorstPollDatagrams, k_nMaxDatagramsPerPoll);
     EXPECT_LE(usecWorstPollCPU, k_usecMaxPollCPU);
     EXPECT_EQ(nDueThinkerSkipped, 0);
     EXPECT_LE(usecWorstPoll, k_usecMaxStallWall);
     EXPECT_LE(thinker.m_usecWorstLate, k_usecMaxStallWall);
     EXPECT_GT(thinker.m_nThinks, 10);
-    std::printf("flood: %lld sent, %lld read in %lld polls; worst poll %lld us (%lld us CPU) with %lld datagrams; "
-                "worst thinker lateness %lld us; %d drain reports\n",
-                (long long)nSent, (long long)counter.m_nDatagrams, (long long)nPolls, (long long)usecWorstPoll,
+    std::printf("flood: %lld sent, %lld read in %lld polls, %lld dropped; first poll %lld datagrams; worst poll %lld us "
+                "(%lld us CPU) with %lld datagrams; worst thinker lateness %lld us; %d drain reports\n",
+                (long long)nSent, (long long)counter.m_nDatagrams, (long long)nPolls, (long long)SocketDrops(hSock),
+                (long long)nFirstPollDatagrams, (long long)usecWorstPoll,
                 (long long)usecWorstPollCPU, (long long)nWorstPollDatagrams, (long long)thinker.m_usecWorstLate,
                 g_nDrainReports);
     thinker.ClearNextThinkTime();
