@@ -38,13 +38,15 @@ add_link_options(-gz)
 # the loader to read it, and glibc refuses to start such a program. Sanitized programs are then
 # linked at a fixed address instead (-no-pie): they have no relative relocations at all, where a
 # position-independent one carried some 65 MB of them.
-# Such programs also go without a read-only-after-relocation segment (-z norelro): mold 1.10 can
-# start that segment at a thread-local block that has no bytes in the file, on a page no load
-# segment maps, and the loader then refuses the program ("cannot apply additional memory
-# protection after relocation"); which program it hits depends only on how its sections fall.
+# Such programs also start each load segment on a page of its own (-z separate-loadable-segments):
+# otherwise mold 1.10 can start the read-only-after-relocation range at a thread-local block that
+# has no bytes in the file, on a page no load segment maps, and the loader then refuses the program
+# ("cannot apply additional memory protection after relocation"); which program it hits depends
+# only on how its sections fall. (Dropping that range instead, -z norelro, made mold 1.10 spin
+# forever on some links.)
 if(KL_LINKER_IS_MOLD)
   if(KL_SANITIZE)
-    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie;-Wl,-z,norelro>")
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie;-Wl,-z,separate-loadable-segments>")
   endif()
 else()
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KL_LINKER_PACKS_RELATIVE_RELOCS)
