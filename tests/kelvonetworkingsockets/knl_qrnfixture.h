@@ -28,7 +28,11 @@ class CLibraryLog
 public:
     CLibraryLog()
     {
-        Lines().clear();
+        {
+            // The service thread may still record a line of the test before.
+            std::lock_guard<std::mutex> lock(Lock());
+            Lines().clear();
+        }
         InternalSetDebugOutputFunction(k_ESpewLevel_Everything, &Record);
     }
     ~CLibraryLog() { InternalSetDebugOutputFunction(0, nullptr); }

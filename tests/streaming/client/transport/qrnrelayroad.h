@@ -252,6 +252,18 @@ protected:
     {
         return m_pStandIn->Control("{\"router\":\"" + strRouter + "\",\"set\":" + strSet + "}");
     }
+    // Every router holds each datagram it forwards nMs, each way: the relayed route then measures
+    // well behind ICE's direct pair, as relays do, and which transport carries the stream does not
+    // turn on a busy machine's noise (the stand-in answers relay-ack requests at once, so without
+    // it both routes measure 0-4 ms). False when a router refused it.
+    bool BDelayRelayForwarding(int nMs)
+    {
+        for (const char *pszRouter : k_rgpszRelayRouters) {
+            if (Control(pszRouter, "{\"forward_delay_ms\":" + std::to_string(nMs) + "}") != "ok")
+                return false;
+        }
+        return true;
+    }
     // Random loss of UDP between A and the routers, each way, by iptables in A (bOn false removes it).
     bool BLossInA(bool bOn, const char *pszProbability = "0.02")
     {

@@ -29,6 +29,8 @@ const int k_nWindowSeconds = 5;
 // probe every 10 s and the peer's answer, relay pings, session keep-alives and the acks they ask
 // for come to a few a second at most. A loop of answers runs at hundreds a second.
 const int k_nBackupPacketsPerWindow = 60;
+// What each router holds every datagram it forwards, each way.
+const int k_nForwardDelayMs = 10;
 
 // Everything one end has sent to any router so far: data packets and statistics messages.
 int RelayPacketsOf(const RelayTraffic &t, int iClient)
@@ -44,6 +46,7 @@ int RelayPacketsOf(const RelayTraffic &t, int iClient)
 TEST_F(QRNRelayRoadTest, TheBackupRelaysStayAtTheKeepaliveRateWhileICECarriesTheStream)
 {
     ASSERT_NO_FATAL_FAILURE(StartRoad(k_nNearPingMs, k_nFarPingMs, 1, k_nHostLogLevel));
+    ASSERT_TRUE(BDelayRelayForwarding(k_nForwardDelayMs));
     RelayTraffic &t = m_traffic;
     const std::string strDirect = std::string("Connected UDP@") + k_szRelayHostAddress + ":";
     // Per window: packets of the player (A) and of the host (B) to the routers.

@@ -28,7 +28,7 @@ const int k_nHostLogLevel = 5;
 // Bound of the move to the relays once the direct path is gone.
 const int k_nSwitchSeconds = 20;
 // What each router holds every datagram it forwards, each way.
-const char *const k_pszForwardDelay = R"({"forward_delay_ms":10})";
+const int k_nForwardDelayMs = 10;
 
 // Drops (bOn) or lets through again UDP between A and B, by iptables in A.
 bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
@@ -43,8 +43,7 @@ bool BDropDirectUDP(const std::string &strNetnsA, bool bOn)
 TEST_F(QRNRelayRoadTest, DroppingTheICEPathMovesTheStreamToTheRelaysAndRestoringItBringsICEBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartRoad(k_nNearPingMs, k_nFarPingMs, 1, k_nHostLogLevel));
-    for (const char *pszRouter : k_rgpszRelayRouters)
-        ASSERT_EQ(Control(pszRouter, k_pszForwardDelay), "ok");
+    ASSERT_TRUE(BDelayRelayForwarding(k_nForwardDelayMs));
     RelayTraffic &t = m_traffic;
     bool bDropped = false;
     double flRelayedAfter = -1;
