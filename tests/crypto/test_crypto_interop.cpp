@@ -126,11 +126,11 @@ TEST_F(CryptoInterop, RsaWithOpenSSLCommand)
                 Path("plain"), &nStatus);
         ASSERT_EQ(0, nStatus);
         std::string strSig = ReadFile(Path("theirs.sig"));
-        auto Verify = strcmp(pszDigest, "sha256") == 0 ? CCrypto::RSAVerifySignatureSHA256 : CCrypto::RSAVerifySignature;
-        EXPECT_TRUE(Verify(reinterpret_cast<const uint8 *>(strSecret.data()), strSecret.size(),
-                           reinterpret_cast<const uint8 *>(strSig.data()), strSig.size(), pub)) << pszDigest;
-        EXPECT_FALSE(Verify(reinterpret_cast<const uint8 *>(strSecret.data()), strSecret.size() - 1,
-                            reinterpret_cast<const uint8 *>(strSig.data()), strSig.size(), pub)) << pszDigest;
+        auto fnVerify = strcmp(pszDigest, "sha256") == 0 ? CCrypto::RSAVerifySignatureSHA256 : CCrypto::RSAVerifySignature;
+        EXPECT_TRUE(fnVerify(reinterpret_cast<const uint8 *>(strSecret.data()), strSecret.size(),
+                             reinterpret_cast<const uint8 *>(strSig.data()), strSig.size(), pub)) << pszDigest;
+        EXPECT_FALSE(fnVerify(reinterpret_cast<const uint8 *>(strSecret.data()), strSecret.size() - 1,
+                              reinterpret_cast<const uint8 *>(strSig.data()), strSig.size(), pub)) << pszDigest;
     }
 
     // The PEM we write is what `openssl pkey` reads back to the same DER.

@@ -18,14 +18,16 @@ public:
     CAssertLog(const CAssertLog &) = delete;
     CAssertLog &operator=(const CAssertLog &) = delete;
 
-    // True when some collected text contains pszPart.
-    bool BSaw(const std::string &part) const
+    // True when some collected text contains part.
+    bool BSaw(const std::string &part) const { return CountWith(part) > 0; }
+    // How many collected texts contain part.
+    int CountWith(const std::string &part) const
     {
         std::lock_guard<std::mutex> lock(Lock());
+        int n = 0;
         for (const std::string &s : Texts())
-            if (s.find(part) != std::string::npos)
-                return true;
-        return false;
+            n += s.find(part) != std::string::npos;
+        return n;
     }
     size_t Count() const
     {

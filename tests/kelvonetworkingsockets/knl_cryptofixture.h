@@ -1,60 +1,21 @@
 // A test fixture for the networking library's crypto tests: a sockets object (identity ::1)
 // over a utilities object with application id 730, the test PKI's root in the CA store with
-// the CA that signs the PKI's leaves, and the library's log lines and debug assertions
-// captured for the test to read.
+// the CA that signs the PKI's leaves, and the library's log lines, debug assertions and (for
+// a test that asks) connection status changes captured for the test to read.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "knl_captured.h"
 #include "knl_testconnection.h"
 #include "knl_testpki.h"
 
 namespace knltest {
-
-// What the library logged and asserted during the current test.
-struct CCaptured
-{
-    std::mutex m_mutex;
-    std::vector<std::string> m_vecLog;
-    std::vector<std::string> m_vecAsserts;
-
-    static CCaptured &Get()
-    {
-        static CCaptured s;
-        return s;
-    }
-    static void Log(int, const char *psz)
-    {
-        std::lock_guard<std::mutex> lock(Get().m_mutex);
-        Get().m_vecLog.push_back(psz);
-    }
-    static bool OnAssert(const char *psz, const char *, int)
-    {
-        std::lock_guard<std::mutex> lock(Get().m_mutex);
-        Get().m_vecAsserts.push_back(psz ? psz : "");
-        return true;
-    }
-    static int Count(const std::vector<std::string> &vec, const std::string &part)
-    {
-        std::lock_guard<std::mutex> lock(Get().m_mutex);
-        int n = 0;
-        for (const std::string &s : vec)
-            n += s.find(part) != std::string::npos;
-        return n;
-    }
-    static int CountLog(const std::string &part) { return Count(Get().m_vecLog, part); }
-    static int CountAsserts(const std::string &part) { return Count(Get().m_vecAsserts, part); }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_vecLog.clear();
-        m_vecAsserts.clear();
-    }
-};
 
 // A peer's pieces made by a test: an unsigned certificate and a signed crypt info.
 struct PeerPieces
@@ -97,6 +58,59 @@ inline PeerPieces ForgePeerPieces(const char *pszIdentity, uint32 nVersion, cons
     p.m_crypt.set_signature(sig, sizeof(sig));
     return p;
 }
+
+// The status changes the library reported through a sockets object's callback, per connection in
+// order. The library calls the callback from that object's RunCallbacks, so after a test ran
+// the callbacks, Of and Connections hold every change reported so far.
+class CStatusChanges
+{
+public:
+    // Forgets the changes seen so far and makes OnChanged the status callback of pSockets.
+    static void Record(CKelvoNetworkingSockets *pSockets)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Changes().clear();
+        }
+        void *fn = reinterpret_cast<void *>(&OnChanged);
+        SetConfigValue(k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged, k_EKelvoNetworkingConfigScope_Interface,
+                       intptr_t(pSockets), k_EKelvoNetworkingConfigType_Ptr, &fn);
+    }
+    // The changes of connection h, oldest first; empty when it reported none.
+    static std::vector<KelvoNetConnectionStatusChangedCallback_t> Of(HKelvoNetConnection h)
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        auto it = Changes().find(h);
+        return it == Changes().end() ? std::vector<KelvoNetConnectionStatusChangedCallback_t>() : it->second;
+    }
+    // Every connection that reported a change, in handle order.
+    static std::vector<HKelvoNetConnection> Connections()
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        std::vector<HKelvoNetConnection> vec;
+        for (const auto &kv : Changes())
+            vec.push_back(kv.first);
+        return vec;
+    }
+
+private:
+    using ChangeMap_t = std::map<HKelvoNetConnection, std::vector<KelvoNetConnectionStatusChangedCallback_t>>;
+    static ChangeMap_t &Changes()
+    {
+        static ChangeMap_t s_map;
+        return s_map;
+    }
+    static std::mutex &Lock()
+    {
+        static std::mutex s_lock;
+        return s_lock;
+    }
+    static void OnChanged(KelvoNetConnectionStatusChangedCallback_t *p)
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        Changes()[p->m_hConn].push_back(*p);
+    }
+};
 
 class CryptoFixture : public ::testing::Test
 {

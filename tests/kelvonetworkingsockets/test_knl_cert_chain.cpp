@@ -15,7 +15,8 @@ using namespace KelvoNetworkingSocketsLib;
 
 namespace {
 
-constexpr int64 k_timeNow = 1500000000;
+// When the chains are checked: each certificate is valid from shortly before until well after.
+constexpr int64 k_timeChainChecked = 1500000000;
 
 // A chain of nLinks keys below a root of its own: m_vecCerts[i] (Base64) certifies
 // m_vecKeyIDs[i] and is signed by the key before it (the root for i = 0). Link i lists the
@@ -43,8 +44,8 @@ struct CertChain {
             CMsgKelvoDatagramCertificate body;
             body.set_key_type(CMsgKelvoDatagramCertificate_EKeyType_ED25519);
             keyNext.GetRawDataAsStdString(body.mutable_key_data());
-            body.set_time_created(uint32(k_timeNow - 100));
-            body.set_time_expiry(uint32(k_timeNow + 100000));
+            body.set_time_created(uint32(k_timeChainChecked - 100));
+            body.set_time_expiry(uint32(k_timeChainChecked + 100000));
             for (uint32 a : apps(i))
                 body.add_app_ids(a);
             CMsgKelvoDatagramCertificateSigned msg;
@@ -110,7 +111,7 @@ TEST_F(KnlCertChainRegressions, TwentyThousandLinksAreWalkedWithoutRecursion)
             ASSERT_TRUE(CertStore_AddCertFromBase64(chain.m_vecCerts[size_t(i)].c_str(), szErr)) << i << ": " << szErr;
         }
         char szErr[1024] = {};
-        const CertAuthScope *pScope = CertStore_CheckPublicKeyID(chain.m_vecKeyIDs.back(), k_timeNow, szErr);
+        const CertAuthScope *pScope = CertStore_CheckPublicKeyID(chain.m_vecKeyIDs.back(), k_timeChainChecked, szErr);
         CertStoreKeyEntry *pLast = CertStore_FindKey(chain.m_vecKeyIDs.back());
         ASSERT_NE(pLast, nullptr);
         if (c.nMissingLink < 0) {

@@ -11,47 +11,12 @@
 #include <set>
 #include <thread>
 
+#include "knl_captured.h"
 #include "knl_testconnection.h"
 
 using namespace knltest;
 
 namespace {
-
-std::mutex g_mutexLog;
-std::vector<std::string> g_vecLog;
-std::vector<std::string> g_vecAsserts;
-
-void CaptureLog(int, const char *pszMsg)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog);
-    g_vecLog.push_back(pszMsg);
-}
-
-bool CaptureAssert(const char *pszMessage, const char *, int)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog);
-    g_vecAsserts.push_back(pszMessage ? pszMessage : "");
-    return true;
-}
-
-int CountLog(const std::string &strPart)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog);
-    int n = 0;
-    for (const std::string &s : g_vecLog)
-        if (s.find(strPart) != std::string::npos)
-            ++n;
-    return n;
-}
-
-bool AssertSeen(const std::string &strPart)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog);
-    for (const std::string &s : g_vecAsserts)
-        if (s.find(strPart) != std::string::npos)
-            return true;
-    return false;
-}
 
 // Status changes the callback saw, per connection, in order.
 std::mutex g_mutexChanges;
@@ -93,21 +58,17 @@ protected:
     {
         InstallTestClockAtNow();
         KelvoNetworkingSockets_SetManualPollMode(m_bManual);
-        {
-            std::lock_guard<std::mutex> lock(g_mutexLog);
-            g_vecLog.clear();
-            g_vecAsserts.clear();
-        }
+        CCaptured::Get().Clear();
         {
             std::lock_guard<std::mutex> lock(g_mutexChanges);
             g_mapChanges.clear();
             g_mapLastEndReason.clear();
         }
-        SetAssertHookForTesting(CaptureAssert);
+        SetAssertHookForTesting(CCaptured::OnAssert);
         m_pSockets = new CTestSockets(&m_utils);
         char errMsg[1024] = {};
         ASSERT_TRUE(m_pSockets->BInitLowLevelAndRegister(errMsg)) << errMsg;
-        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CaptureLog);
+        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CCaptured::Log);
         void *fn = reinterpret_cast<void *>(&OnStatusChanged);
         SetConfigValue(k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged, k_EKelvoNetworkingConfigScope_Interface,
                        intptr_t(m_pSockets), k_EKelvoNetworkingConfigType_Ptr, &fn);
@@ -409,9 +370,9 @@ TEST_F(KnlConnections, UnknownHandlesGiveEachOperationsColumn)
               k_EKelvoNetworkingConfigResult_BadScopeObject);
     // Wrong kinds.
     EXPECT_FALSE(m_pSockets->CloseListenSocket(hGroup));
-    EXPECT_TRUE(AssertSeen("A poll group handle was used where a listen socket handle was expected"));
+    EXPECT_GE(CCaptured::CountAsserts("A poll group handle was used where a listen socket handle was expected"), 1);
     EXPECT_FALSE(m_pSockets->DestroyPollGroup(0x00010001u));
-    EXPECT_TRUE(AssertSeen("A listen socket handle was used where a poll group handle was expected"));
+    EXPECT_GE(CCaptured::CountAsserts("A listen socket handle was used where a poll group handle was expected"), 1);
     EXPECT_TRUE(m_pSockets->SetConnectionUserData(hLive, 9));
     EXPECT_EQ(m_pSockets->GetConnectionUserData(hLive), 9);
 }
@@ -476,7 +437,7 @@ TEST_F(KnlConnections, DetailedStatusNeedsAndKillConnections)
     m_pSockets->KillConnections();
     EXPECT_FALSE(WithConnection(h, [](CTestConnection &) {}));
     EXPECT_FALSE(WithConnection(hLinger, [](CTestConnection &) {}));
-    EXPECT_EQ(CountLog("Cleaning up open connection on system shutdown"), 2);
+    EXPECT_EQ(CCaptured::CountLog("Cleaning up open connection on system shutdown"), 2);
     auto v = Changes(h);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v.back(), std::make_pair(3, 0));
@@ -850,8 +811,8 @@ TEST_F(KnlConnections, ReceiveLimits)
             c.AllocateMessage(1, 0, now);
         EXPECT_EQ(c.GetState(), k_EKelvoNetworkingConnectionState_Connected);
     });
-    EXPECT_LE(CountLog("recv queue overflow"), 3);
-    EXPECT_GE(CountLog("recv queue overflow"), 1);
+    EXPECT_LE(CCaptured::CountLog("recv queue overflow"), 3);
+    EXPECT_GE(CCaptured::CountLog("recv queue overflow"), 1);
     SetGlobalInt(k_EKelvoNetworkingConfig_RecvBufferMessages, 1000);
     SetGlobalInt(k_EKelvoNetworkingConfig_RecvMaxMessageSize, 1000);
     HKelvoNetConnection h3 = Connected();
@@ -882,7 +843,7 @@ TEST_F(KnlConnections, OutOfOrderInsertion)
             EXPECT_EQ(Numbers(c), r.after);
         });
     }
-    EXPECT_EQ(CountLog("Received Msg 4 out of order.  3 message(s) queued with higher numbers, IDs 5 ... 7"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Received Msg 4 out of order.  3 message(s) queued with higher numbers, IDs 5 ... 7"), 1);
 }
 
 TEST_F(KnlConnections, SendEntries)

@@ -7,28 +7,13 @@
 #include <random>
 #include <thread>
 
+#include "knl_captured.h"
 #include "knl_testconnection.h"
 
 using namespace knltest;
 
 namespace {
 
-std::mutex g_mutexLog2;
-std::vector<std::string> g_vecLog2;
-void CaptureLog2(int, const char *pszMsg)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog2);
-    g_vecLog2.push_back(pszMsg);
-}
-int CountLog2(const std::string &strPart)
-{
-    std::lock_guard<std::mutex> lock(g_mutexLog2);
-    int n = 0;
-    for (const std::string &s : g_vecLog2)
-        if (s.find(strPart) != std::string::npos)
-            ++n;
-    return n;
-}
 bool QuietAssert(const char *, const char *, int)
 {
     return true;
@@ -54,14 +39,11 @@ protected:
         InstallTestClockAtNow();
         KelvoNetworkingSockets_SetManualPollMode(true);
         SetAssertHookForTesting(QuietAssert);
-        {
-            std::lock_guard<std::mutex> lock(g_mutexLog2);
-            g_vecLog2.clear();
-        }
+        CCaptured::Get().Clear();
         m_pSockets = new CTestSockets(&m_utils);
         char errMsg[1024] = {};
         ASSERT_TRUE(m_pSockets->BInitLowLevelAndRegister(errMsg)) << errMsg;
-        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CaptureLog2);
+        InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, CCaptured::Log);
     }
     void TearDown() override
     {
@@ -101,7 +83,7 @@ TEST_F(KnlConnThink, IncomingNeverAccepted)
         EXPECT_EQ(c.m_eCloseReason, 5003);
         EXPECT_STREQ(c.m_szCloseDebug, "App didn't accept or close incoming connection in time.");
     });
-    EXPECT_EQ(CountLog2("Application didn't accept or close incoming connection in a reasonable amount of time"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Application didn't accept or close incoming connection in a reasonable amount of time"), 1);
 }
 
 TEST_F(KnlConnThink, InitialTimeoutsByState)
@@ -262,11 +244,11 @@ TEST_F(KnlConnThink, KeepAliveIdleCleanupWarningAndFinWait)
 
     WithConnection(h, [](CTestConnection &c) { c.ConnectionState_ClosedByPeer(4000, "bye"); });
     StepClockAndPoll(19000000);
-    EXPECT_EQ(CountLog2("Did you forget to call CloseConnection()?"), 0);
+    EXPECT_EQ(CCaptured::CountLog("Did you forget to call CloseConnection()?"), 0);
     StepClockAndPoll(1100000);
-    EXPECT_EQ(CountLog2("Did you forget to call CloseConnection()?"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Did you forget to call CloseConnection()?"), 1);
     StepClockAndPoll(30000000);
-    EXPECT_EQ(CountLog2("Did you forget to call CloseConnection()?"), 1);
+    EXPECT_EQ(CCaptured::CountLog("Did you forget to call CloseConnection()?"), 1);
 
     m_pSockets->CloseConnection(h, 0, nullptr, false);
     StepClockAndPoll(4900000);

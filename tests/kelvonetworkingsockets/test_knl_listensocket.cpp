@@ -25,27 +25,13 @@ private:
     const bool m_bSymmetric;
 };
 
-std::mutex g_mutexChanges;
-std::map<HKelvoNetConnection, std::vector<int>> g_mapStates;
-void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
-{
-    std::lock_guard<std::mutex> lock(g_mutexChanges);
-    g_mapStates[p->m_hConn].push_back(p->m_info.m_eState);
-}
-
 class ListenSocketTest : public CryptoFixture
 {
 protected:
     void SetUp() override
     {
         CryptoFixture::SetUp();
-        {
-            std::lock_guard<std::mutex> lock(g_mutexChanges);
-            g_mapStates.clear();
-        }
-        void *fn = reinterpret_cast<void *>(&OnStatusChanged);
-        SetConfigValue(k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged, k_EKelvoNetworkingConfigScope_Interface,
-                       intptr_t(m_pSockets), k_EKelvoNetworkingConfigType_Ptr, &fn);
+        CStatusChanges::Record(m_pSockets);
     }
     // A listen socket made under the global lock; null with the reason in *pstrErr.
     CTestListenSocket *Listen(bool bSymmetric, int nOptions = 0, const KelvoNetworkingConfigOption_t *pOptions = nullptr,
@@ -82,11 +68,14 @@ protected:
         }
         return p->m_hConnectionSelf;
     }
+    // The states connection h reported, oldest first.
     std::vector<int> States(HKelvoNetConnection h)
     {
         m_pSockets->RunCallbacks();
-        std::lock_guard<std::mutex> lock(g_mutexChanges);
-        return g_mapStates[h];
+        std::vector<int> vec;
+        for (const KelvoNetConnectionStatusChangedCallback_t &change : CStatusChanges::Of(h))
+            vec.push_back(change.m_info.m_eState);
+        return vec;
     }
     int State(HKelvoNetConnection h)
     {
@@ -184,12 +173,9 @@ TEST_F(ListenSocketTest, LoopbackPairThroughTheListenSocket)
     ASSERT_EQ(pListen->ChildCount(), 1);
     m_pSockets->RunCallbacks();
     HKelvoNetConnection hServer = 0;
-    {
-        std::lock_guard<std::mutex> lock(g_mutexChanges);
-        for (auto &kv : g_mapStates)
-            if (kv.first != hClient)
-                hServer = kv.first;
-    }
+    for (HKelvoNetConnection h : CStatusChanges::Connections())
+        if (h != hClient)
+            hServer = h;
     ASSERT_NE(hServer, 0u) << "the incoming connection was announced";
     EXPECT_EQ(State(hServer), k_EKelvoNetworkingConnectionState_Connecting);
     EXPECT_EQ(m_pSockets->AcceptConnection(hServer), k_EResultOK);

@@ -16,15 +16,6 @@ using namespace knltest;
 
 namespace {
 
-std::mutex g_mutexChanges;
-std::map<HKelvoNetConnection, std::vector<KelvoNetConnectionStatusChangedCallback_t>> g_mapChanges;
-
-void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
-{
-    std::lock_guard<std::mutex> lock(g_mutexChanges);
-    g_mapChanges[p->m_hConn].push_back(*p);
-}
-
 // The payload of message i from one end: its size and bytes follow from i.
 std::string Payload(int nEnd, int i)
 {
@@ -48,19 +39,12 @@ protected:
     void SetUp() override
     {
         CryptoFixture::SetUp();
-        {
-            std::lock_guard<std::mutex> lock(g_mutexChanges);
-            g_mapChanges.clear();
-        }
-        void *fn = reinterpret_cast<void *>(&OnStatusChanged);
-        SetConfigValue(k_EKelvoNetworkingConfig_Callback_ConnectionStatusChanged, k_EKelvoNetworkingConfigScope_Interface,
-                       intptr_t(m_pSockets), k_EKelvoNetworkingConfigType_Ptr, &fn);
+        CStatusChanges::Record(m_pSockets);
     }
     std::vector<KelvoNetConnectionStatusChangedCallback_t> Changes(HKelvoNetConnection h)
     {
         m_pSockets->RunCallbacks();
-        std::lock_guard<std::mutex> lock(g_mutexChanges);
-        return g_mapChanges[h];
+        return CStatusChanges::Of(h);
     }
     void Pair(HKelvoNetConnection &h1, HKelvoNetConnection &h2)
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "knl_assertlog.h"
 #include "knl_testconnection.h"
 
 using namespace knltest;
@@ -17,41 +18,6 @@ using namespace knltest;
 namespace {
 
 using Tracker = LinkStatsTracker<LinkStatsTrackerEndToEnd>;
-
-std::mutex g_mutexAsserts;
-std::vector<std::string> g_vecAsserts;
-bool RecordAssert(const char *pszMsg, const char *, int)
-{
-    std::lock_guard<std::mutex> lock(g_mutexAsserts);
-    g_vecAsserts.push_back(pszMsg ? pszMsg : "");
-    return true;
-}
-
-// Collects failed assertions for the life of the object.
-class AssertCapture
-{
-public:
-    AssertCapture()
-    {
-        std::lock_guard<std::mutex> lock(g_mutexAsserts);
-        g_vecAsserts.clear();
-        SetAssertHookForTesting(RecordAssert);
-    }
-    ~AssertCapture() { SetAssertHookForTesting(nullptr); }
-    int Count(const std::string &strPart) const
-    {
-        std::lock_guard<std::mutex> lock(g_mutexAsserts);
-        int n = 0;
-        for (const std::string &s : g_vecAsserts)
-            n += s.find(strPart) != std::string::npos;
-        return n;
-    }
-    size_t Total() const
-    {
-        std::lock_guard<std::mutex> lock(g_mutexAsserts);
-        return g_vecAsserts.size();
-    }
-};
 
 constexpr int64 k_usecT0 = 1000000000; // an arbitrary start, far from 0 ("never")
 
@@ -172,7 +138,7 @@ TEST(KnlLinkStats, DuplicatesByPath)
 
 TEST(KnlLinkStats, LurchForwardAndBackward)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     Tracker t;
     StartActive(t);
     for (int64 n = 1; n <= 5; ++n)
@@ -195,12 +161,12 @@ TEST(KnlLinkStats, LurchForwardAndBackward)
     // The window goes on normally after the restart.
     EXPECT_EQ(Receive(t, 205, k_usecT0 + 21), 205);
     EXPECT_EQ(t.m_nRecvInOrder, 6);
-    EXPECT_EQ(asserts.Total(), 0u);
+    EXPECT_EQ(asserts.Count(), 0u);
 }
 
 TEST(KnlLinkStats, DropsCorrectedByLateArrivalsInTheSameIntervalOnly)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     Tracker t;
     StartActive(t);
     Receive(t, 1, k_usecT0 + 1);
@@ -227,12 +193,12 @@ TEST(KnlLinkStats, DropsCorrectedByLateArrivalsInTheSameIntervalOnly)
     EXPECT_EQ(life.m_nPktsRecvSequenced, 4);
     EXPECT_EQ(life.m_nPacketsRecv, 4);
     // A peer new enough for the consistency check never reached it: drops had been counted.
-    EXPECT_EQ(asserts.Count("No dropped packets"), 0);
+    EXPECT_EQ(asserts.CountWith("No dropped packets"), 0);
 }
 
 TEST(KnlLinkStats, OutOfOrderWithoutAnyDropIsReported)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     Tracker t;
     StartActive(t);
     t.m_nPeerProtocolVersion = 11;
@@ -242,8 +208,8 @@ TEST(KnlLinkStats, OutOfOrderWithoutAnyDropIsReported)
     t.m_recvPktNumberMask[1] &= ~(uint64(1) << 1);
     ASSERT_EQ(t.CheckRecvPktNum(1, 0), 1);
     t.RecordRecvPktNum(1, k_usecT0 + 2, 0xFFFFFFFFu, 0);
-    EXPECT_EQ(asserts.Count("No dropped packets, pkt num 1, dup bit not set?  recvseq=3 inorder=2"), 1);
-    EXPECT_EQ(asserts.Count("EndToEnd"), 1);
+    EXPECT_EQ(asserts.CountWith("No dropped packets, pkt num 1, dup bit not set?  recvseq=3 inorder=2"), 1);
+    EXPECT_EQ(asserts.CountWith("EndToEnd"), 1);
     EXPECT_EQ(t.m_seqPktCounters.m_nOutOfOrder, 1);
 }
 
@@ -456,7 +422,7 @@ TEST(KnlLinkStats, StateTextNewestFirst)
 
 TEST(KnlLinkStats, ResetReleasesAHeldPacket)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     int nReleased = 0;
     Tracker t;
     StartActive(t);
@@ -468,7 +434,7 @@ TEST(KnlLinkStats, ResetReleasesAHeldPacket)
     t.Reset();
     EXPECT_EQ(nReleased, 1);
     EXPECT_EQ(t.m_pPossibleOutOfOrderPacket, nullptr);
-    EXPECT_EQ(asserts.Count("false"), 1);
+    EXPECT_EQ(asserts.CountWith("false"), 1);
     EXPECT_EQ(t.m_eActivityLevel, ELinkActivityLevel::Disconnected);
     EXPECT_EQ(t.m_nMaxRecvPktNum, 0);
     EXPECT_EQ(t.m_nPktsRecvSequenced, 0);
@@ -490,14 +456,14 @@ TEST(KnlLinkStats, ResetReleasesAHeldPacket)
     EXPECT_EQ(t.m_seqPktCounters.m_nOutOfOrderCorrected, 1);
     q->DetachAndRelease();
     EXPECT_EQ(nReleased, 3);
-    EXPECT_EQ(asserts.Count("false"), 1);
+    EXPECT_EQ(asserts.CountWith("false"), 1);
 }
 
 // A million numbers with loss, reordering, duplicates, second-path copies and forward jumps,
 // checked packet by packet against a set of what was received.
 TEST(KnlLinkStats, MillionNumbersAgainstASetModel)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     Tracker t;
     StartActive(t);
 
@@ -618,7 +584,7 @@ TEST(KnlLinkStats, MillionNumbersAgainstASetModel)
     EXPECT_GT(model.nLater, 100);
     EXPECT_GT(model.nOoo, 1000);
     EXPECT_GT(model.nLurch, 100);
-    EXPECT_EQ(asserts.Total(), 0u);
+    EXPECT_EQ(asserts.Count(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -691,7 +657,7 @@ TEST(KnlLinkStatsSchedule, ReplyTimeoutArming)
 
 TEST(KnlLinkStatsSchedule, SendNeedOverTime)
 {
-    AssertCapture asserts;
+    CAssertLog asserts;
     const int64 s = 1000000;
     {
         Tracker t;
@@ -741,7 +707,7 @@ TEST(KnlLinkStatsSchedule, SendNeedOverTime)
         SendPackets(t, 500, k_usecT0 + s);
         EXPECT_EQ(t.GetStatsSendNeed(k_usecT0 + 200 * s), 0);
     }
-    EXPECT_EQ(asserts.Total(), 0u);
+    EXPECT_EQ(asserts.Count(), 0u);
 }
 
 TEST(KnlLinkStatsSchedule, StatsInFlight)
@@ -900,7 +866,7 @@ TEST(KnlLinkStatsSchedule, ConnectionSendsDueStatistics)
 {
     InstallTestClockAtNow();
     KelvoNetworkingSockets_SetManualPollMode(true);
-    AssertCapture asserts;
+    CAssertLog asserts;
     CTestNetworkingUtils utils;
     auto *pSockets = new CTestSockets(&utils);
     char errMsg[1024] = {};
@@ -935,6 +901,6 @@ TEST(KnlLinkStatsSchedule, ConnectionSendsDueStatistics)
     });
     EXPECT_EQ(nStats, 1);
     EXPECT_GT(nInFlight, 0);
-    EXPECT_EQ(asserts.Count("Stats sending didn't clear"), 0);
+    EXPECT_EQ(asserts.CountWith("Stats sending didn't clear"), 0);
     pSockets->Destroy();
 }

@@ -28,38 +28,6 @@ inline const char *Files()
 		   "kelvonetworkingsockets_messages_udp.proto kelvodatagram_messages_auth.proto kelvodatagram_messages_qrn.proto";
 }
 
-class CTempDir
-{
-public:
-	CTempDir()
-	{
-		char szDir[] = "/tmp/kproto_knl_XXXXXX";
-		if (mkdtemp(szDir))
-			m_sPath = szDir;
-	}
-	~CTempDir()
-	{
-		if (!m_sPath.empty())
-			std::system(("rm -rf '" + m_sPath + "'").c_str());
-	}
-	const std::string &Path() const { return m_sPath; }
-
-private:
-	std::string m_sPath;
-};
-
-// Runs a shell command with sInput on stdin; its stdout in *pOutput; true on exit status 0.
-inline bool RunCommand(const std::string &sCmd, const std::string &sInput, std::string *pOutput)
-{
-	CTempDir dir;
-	const std::string sIn = dir.Path() + "/in", sOut = dir.Path() + "/out";
-	std::ofstream(sIn, std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
-	const int nStatus = std::system((sCmd + " < " + sIn + " > " + sOut + " 2>/dev/null").c_str());
-	std::ifstream out(sOut, std::ios::binary);
-	pOutput->assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
-	return nStatus == 0;
-}
-
 // protoc --encode=T / --decode=T over the five files, or --decode_raw.
 inline bool Protoc(const std::string &sMode, const std::string &sInput, std::string *pOutput)
 {
@@ -70,14 +38,14 @@ inline bool Protoc(const std::string &sMode, const std::string &sInput, std::str
 // one line per request; empty when python or its protobuf package is missing.
 inline std::vector<std::string> PythonCrossCheck(const std::vector<std::string> &vecRequests)
 {
-	CTempDir dir;
+	schematest::CTempDir dir;
 	std::string sOut;
 	if (!schematest::RunProtoc("python_out=" + dir.Path(), Files(), "", &sOut))
 		return {};
 	std::string sInput;
 	for (const std::string &s : vecRequests)
 		sInput += s + "\n";
-	if (!RunCommand(std::string("/usr/bin/python3 '") + KL_SOURCE_DIR + "/tests/proto/knlschemas_crosscheck.py' '" + dir.Path() + "'",
+	if (!schematest::RunCommand(std::string("/usr/bin/python3 '") + KL_SOURCE_DIR + "/tests/proto/knlschemas_crosscheck.py' '" + dir.Path() + "'",
 			sInput, &sOut))
 		return {};
 	std::vector<std::string> vecLines;

@@ -1,7 +1,8 @@
-// Helpers shared by the schema tests: byte strings, protoc as an independent encoder and
-// decoder, messages by name from the generated pool, and a canonical text of a compiled file
-// (every message, field, default, oneof, option and enumeration value in declaration order)
-// that a test compares line by line with a table written down from the schema's description.
+// Helpers shared by the schema tests: byte strings, a scratch folder, shell commands and protoc
+// as an independent encoder and decoder, messages by name from the generated pool, and a
+// canonical text of a compiled file (every message, field, default, oneof, option and
+// enumeration value in declaration order) that a test compares line by line with a table
+// written down from the schema's description.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -9,30 +10,48 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/strutil.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/realwait.h"
+
 namespace schematest {
 
-inline std::string Hex(const std::string &s)
+// Lower-case hex of s with pszBetween between two bytes: "0a02" by default, as openssl's -K and
+// -iv take a key and python's bytes.hex() writes one.
+inline std::string HexDigits(const std::string &s, const char *pszBetween = "")
 {
 	static const char k_rgch[] = "0123456789abcdef";
 	std::string sHex;
 	for (unsigned char ch : s) {
 		if (!sHex.empty())
-			sHex += ' ';
+			sHex += pszBetween;
 		sHex += k_rgch[ch >> 4];
 		sHex += k_rgch[ch & 15];
 	}
 	return sHex;
+}
+
+inline std::string HexDigits(const uint8_t *pub, size_t cub)
+{
+	return HexDigits(std::string(reinterpret_cast<const char *>(pub), cub));
+}
+
+// "0a 02 08 05": a space between two bytes.
+inline std::string Hex(const std::string &s)
+{
+	return HexDigits(s, " ");
 }
 
 inline std::string Bytes(std::initializer_list<int> bytes)
@@ -68,30 +87,59 @@ inline std::string FromHex(const std::string &sHex)
 	return s;
 }
 
+// A fresh folder under /tmp, removed with everything in it when the object goes. Path() is
+// empty when the folder could not be made.
+class CTempDir
+{
+public:
+	CTempDir()
+	{
+		char szDir[] = "/tmp/kproto_XXXXXX";
+		if (mkdtemp(szDir))
+			m_sPath = szDir;
+	}
+	~CTempDir()
+	{
+		std::error_code ec;
+		if (!m_sPath.empty())
+			std::filesystem::remove_all(m_sPath, ec);
+	}
+	CTempDir(const CTempDir &) = delete;
+	CTempDir &operator=(const CTempDir &) = delete;
+
+	const std::string &Path() const { return m_sPath; }
+	std::string File(const char *pszName) const { return m_sPath + "/" + pszName; }
+
+private:
+	std::string m_sPath;
+};
+
+// Runs a shell command with sInput on its standard input (its errors are dropped); *pOutput gets
+// its standard output. True on exit status 0; false also when no scratch folder could be made.
+inline bool RunCommand(const std::string &sCmd, const std::string &sInput, std::string *pOutput)
+{
+	CTempDir dir;
+	pOutput->clear();
+	if (dir.Path().empty())
+		return false;
+	std::ofstream(dir.File("in"), std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
+	const int nStatus = std::system((sCmd + " < " + dir.File("in") + " > " + dir.File("out") + " 2>/dev/null").c_str());
+	*pOutput = ReadFile(dir.File("out"));
+	return nStatus == 0;
+}
+
 // Runs protoc on one schema file of the source tree (imports resolved from the same folder and
 // protobuf's own include folder), feeding sInput on stdin; returns its stdout. sMode is
 // "encode=Type", "decode=Type" or "decode_raw".
 inline bool RunProtoc(const std::string &sMode, const std::string &sFile, const std::string &sInput, std::string *pOutput)
 {
-	char szDir[] = "/tmp/kproto_schema_XXXXXX";
-	if (!mkdtemp(szDir))
-		return false;
-	const std::string sIn = std::string(szDir) + "/in", sOut = std::string(szDir) + "/out";
-	std::ofstream(sIn, std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
 	std::string sCmd = std::string("'") + KPROTO_PROTOC + "' --" + sMode + " -I '" + KPROTO_SCHEMA_DIR + "'";
 #ifdef KPROTO_PROTOBUF_INCLUDE
 	sCmd += std::string(" -I '") + KPROTO_PROTOBUF_INCLUDE + "'";
 #endif
 	if (!sFile.empty())
 		sCmd += " " + sFile;
-	sCmd += " < " + sIn + " > " + sOut + " 2>/dev/null";
-	const int nStatus = std::system(sCmd.c_str());
-	std::ifstream out(sOut, std::ios::binary);
-	pOutput->assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
-	std::remove(sIn.c_str());
-	std::remove(sOut.c_str());
-	rmdir(szDir);
-	return nStatus == 0;
+	return RunCommand(sCmd, sInput, pOutput);
 }
 
 inline std::unique_ptr<google::protobuf::Message> NewMessage(const std::string &sType)

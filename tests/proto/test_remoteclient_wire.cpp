@@ -26,37 +26,18 @@
 
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kelvomessages_remoteclient_service_messages.pb.h"
+#include "schematest.h"
 
 namespace {
 
 using google::protobuf::Message;
 
-std::string Hex(const std::string &s)
-{
-	static const char k_rgch[] = "0123456789abcdef";
-	std::string sHex;
-	for (unsigned char ch : s) {
-		sHex += k_rgch[ch >> 4];
-		sHex += k_rgch[ch & 15];
-	}
-	return sHex;
-}
-
-std::string FromHex(const std::string &sHex)
-{
-	std::string s;
-	for (size_t i = 0; i + 1 < sHex.size(); i += 2)
-		s.push_back(char(std::stoi(sHex.substr(i, 2), nullptr, 16)));
-	return s;
-}
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-	std::string s;
-	for (int b : bytes)
-		s.push_back(char(b));
-	return s;
-}
+using schematest::Bytes;
+using schematest::CTempDir;
+using schematest::FromHex;
+using schematest::HexDigits;
+using schematest::NewMessage;
+using schematest::RunCommand;
 
 // 8 little-endian bytes of a fixed64.
 std::string LE64(uint64_t u)
@@ -67,56 +48,10 @@ std::string LE64(uint64_t u)
 	return s;
 }
 
-class CTempDir
-{
-public:
-	CTempDir()
-	{
-		char szDir[] = "/tmp/kproto_rc_XXXXXX";
-		if (mkdtemp(szDir))
-			m_sPath = szDir;
-	}
-	~CTempDir()
-	{
-		if (!m_sPath.empty())
-			std::system(("rm -rf '" + m_sPath + "'").c_str());
-	}
-	const std::string &Path() const { return m_sPath; }
-
-private:
-	std::string m_sPath;
-};
-
-std::string ReadFile(const std::string &sPath)
-{
-	std::ifstream in(sPath, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a shell command with sInput on stdin; its stdout in *pOutput; true on exit status 0.
-bool RunCommand(const std::string &sCmd, const std::string &sInput, std::string *pOutput)
-{
-	CTempDir dir;
-	const std::string sIn = dir.Path() + "/in", sOut = dir.Path() + "/out";
-	std::ofstream(sIn, std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
-	const int nStatus = std::system((sCmd + " < " + sIn + " > " + sOut + " 2>/dev/null").c_str());
-	*pOutput = ReadFile(sOut);
-	return nStatus == 0;
-}
-
 std::string ProtocCommand(const std::string &sArgs)
 {
 	return std::string("'") + KPROTO_PROTOC + "' " + sArgs + " -I '" + KPROTO_SCHEMA_DIR +
 		"' kelvomessages_remoteclient_discovery.proto kelvomessages_remoteclient_service_messages.proto";
-}
-
-std::unique_ptr<Message> NewMessage(const std::string &sType)
-{
-	const google::protobuf::Descriptor *pDesc =
-		google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(sType);
-	if (!pDesc)
-		return nullptr;
-	return std::unique_ptr<Message>(google::protobuf::MessageFactory::generated_factory()->GetPrototype(pDesc)->New());
 }
 
 struct WireCase_t
@@ -188,7 +123,7 @@ public:
 		s_bPython = RunCommand(ProtocCommand("--python_out='" + s_pDir->Path() + "'"), "", &sOut);
 		std::string sInput;
 		for (const WireCase_t &c : k_rgCases)
-			sInput += std::string(c.pszType) + "\t" + Hex(c.sBytes) + "\t" + c.pszText + "\n";
+			sInput += std::string(c.pszType) + "\t" + HexDigits(c.sBytes) + "\t" + c.pszText + "\n";
 		s_bPython = s_bPython && RunCommand(std::string("/usr/bin/python3 '") + KL_SOURCE_DIR +
 				"/tests/proto/remoteclient_crosscheck.py' '" + s_pDir->Path() + "'", sInput, &sOut);
 		std::istringstream in(sOut);
@@ -216,18 +151,18 @@ TEST_P(WireVectors, OursProtocPythonAndRawDecodeAgree)
 	std::unique_ptr<Message> pFromText = NewMessage(c.pszType);
 	ASSERT_TRUE(pFromText);
 	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszText, pFromText.get()));
-	EXPECT_EQ(Hex(pFromText->SerializeAsString()), Hex(c.sBytes));
+	EXPECT_EQ(HexDigits(pFromText->SerializeAsString()), HexDigits(c.sBytes));
 
 	std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
 	ASSERT_TRUE(pParsed->ParseFromString(c.sBytes));
 	EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*pParsed, *pFromText));
-	EXPECT_EQ(Hex(pParsed->SerializeAsString()), Hex(c.sBytes));
+	EXPECT_EQ(HexDigits(pParsed->SerializeAsString()), HexDigits(c.sBytes));
 
 	// protoc, reading the schema files on its own, encodes the text to the same bytes and
 	// decodes the bytes to text that means the same message.
 	std::string sEncoded, sDecoded;
 	ASSERT_TRUE(RunCommand(ProtocCommand(std::string("--encode=") + c.pszType), c.pszText, &sEncoded));
-	EXPECT_EQ(Hex(sEncoded), Hex(c.sBytes));
+	EXPECT_EQ(HexDigits(sEncoded), HexDigits(c.sBytes));
 	ASSERT_TRUE(RunCommand(ProtocCommand(std::string("--decode=") + c.pszType), c.sBytes, &sDecoded));
 	std::unique_ptr<Message> pFromDecoded = NewMessage(c.pszType);
 	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(sDecoded, pFromDecoded.get())) << sDecoded;
@@ -255,8 +190,8 @@ TEST_P(WireVectors, OursProtocPythonAndRawDecodeAgree)
 	ASSERT_FALSE(vecCols.empty());
 	ASSERT_NE(vecCols[0], "ERROR") << s_vecPython[iCase];
 	vecCols.resize(3);
-	EXPECT_EQ(vecCols[0], Hex(c.sBytes));
-	EXPECT_EQ(vecCols[1], Hex(c.sBytes));
+	EXPECT_EQ(vecCols[0], HexDigits(c.sBytes));
+	EXPECT_EQ(vecCols[1], HexDigits(c.sBytes));
 	std::unique_ptr<Message> pFromPython = NewMessage(c.pszType);
 	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(vecCols[2], pFromPython.get())) << vecCols[2];
 	EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*pFromPython, *pFromText)) << vecCols[2];
@@ -320,11 +255,11 @@ TEST(RemoteClientSchemaRules, UnknownNumbersAreKeptAndWrittenBack)
 		pKnown->CopyFrom(*pMsg);
 		pKnown->DiscardUnknownFields();
 		EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*pKnown, *pExpected)) << pKnown->ShortDebugString();
-		EXPECT_EQ(Hex(pMsg->SerializeAsString()), Hex(c.sOutput));
+		EXPECT_EQ(HexDigits(pMsg->SerializeAsString()), HexDigits(c.sOutput));
 		// A copy keeps them too.
 		std::unique_ptr<Message> pCopy(pMsg->New());
 		pCopy->CopyFrom(*pMsg);
-		EXPECT_EQ(Hex(pCopy->SerializeAsString()), Hex(c.sOutput));
+		EXPECT_EQ(HexDigits(pCopy->SerializeAsString()), HexDigits(c.sOutput));
 	}
 
 	// The unset or unknown enumeration fields read as their defaults.
@@ -357,7 +292,7 @@ TEST(RemoteClientSchemaRules, FreshStreamingRequestReadsItsDefaultsAndIsEmpty)
 	EXPECT_EQ(request.InitializationErrorString(), "request_id");
 	request.set_request_id(1);
 	EXPECT_TRUE(request.IsInitialized());
-	EXPECT_EQ(Hex(request.SerializeAsString()), "0801");
+	EXPECT_EQ(HexDigits(request.SerializeAsString()), "0801");
 
 	EXPECT_EQ(CMsgRemoteDeviceStreamingResponse().transport(), k_EStreamTransportUDP);
 	EXPECT_EQ(CMsgRemoteClientBroadcastStatus().ostype(), 0);
@@ -399,8 +334,8 @@ TEST(RemoteClientSchemaRules, RequiredFieldsDecideTheParse)
 	for (const RequiredCase_t &c : k_rgCases) {
 		std::unique_ptr<Message> pMsg = NewMessage(c.pszType);
 		ASSERT_TRUE(pMsg);
-		EXPECT_EQ(pMsg->ParseFromString(c.sInput), c.bParses) << c.pszType << " " << Hex(c.sInput);
-		EXPECT_TRUE(pMsg->ParsePartialFromString(c.sInput)) << c.pszType << " " << Hex(c.sInput);
+		EXPECT_EQ(pMsg->ParseFromString(c.sInput), c.bParses) << c.pszType << " " << HexDigits(c.sInput);
+		EXPECT_TRUE(pMsg->ParsePartialFromString(c.sInput)) << c.pszType << " " << HexDigits(c.sInput);
 	}
 
 	// A response with only an account id is not complete: it has no result and reads 0 (success),
@@ -511,7 +446,7 @@ TEST(RemoteClientSchemaRules, MergeRules)
 	target.mutable_offline()->set_remote_client_id(9);
 	const std::string sBefore = target.SerializeAsString();
 	target.MergeFrom(CCMRemoteClient_ServerMessage());
-	EXPECT_EQ(Hex(target.SerializeAsString()), Hex(sBefore));
+	EXPECT_EQ(HexDigits(target.SerializeAsString()), HexDigits(sBefore));
 
 	// reply_packet payloads append, the target's first.
 	CCMRemoteClient_ServerMessage replies, more;
@@ -539,7 +474,7 @@ TEST(RemoteClientSchemaRules, MergeRules)
 	group.mutable_group_updated()->add_player_slots()->set_guestid(1);
 	const std::string sGroup = group.SerializeAsString();
 	group.MergeFrom(CFarcastTogether_Notification());
-	EXPECT_EQ(Hex(group.SerializeAsString()), Hex(sGroup));
+	EXPECT_EQ(HexDigits(group.SerializeAsString()), HexDigits(sGroup));
 	CFarcastTogether_Notification source;
 	source.mutable_group_updated()->set_host_clientid(7);
 	source.mutable_group_updated()->add_player_slots()->set_guestid(2);
@@ -575,7 +510,7 @@ TEST(RemoteClientSchemaRules, MergeRules)
 	self.mutable_start_pairing_response()->set_pin(1234);
 	const std::string sSelf = self.SerializeAsString();
 	self.CopyFrom(self);
-	EXPECT_EQ(Hex(self.SerializeAsString()), Hex(sSelf));
+	EXPECT_EQ(HexDigits(self.SerializeAsString()), HexDigits(sSelf));
 }
 
 // Merging a message into itself is a fatal check of the generated code, which protobuf reports by
@@ -639,7 +574,7 @@ TEST(RemoteClientSchemaRules, InvalidUTF8IsKeptAndLoggedOnce)
 		EXPECT_NE(vecLog[0].find(std::string("'") + c.pszField + "'"), std::string::npos) << vecLog[0];
 		EXPECT_NE(vecLog[0].find("parsing"), std::string::npos) << vecLog[0];
 		vecLog.clear();
-		EXPECT_EQ(Hex(pMsg->SerializeAsString()), Hex(c.sBytes));
+		EXPECT_EQ(HexDigits(pMsg->SerializeAsString()), HexDigits(c.sBytes));
 		ASSERT_EQ(vecLog.size(), 1u);
 		EXPECT_NE(vecLog[0].find(std::string("'") + c.pszField + "'"), std::string::npos) << vecLog[0];
 		EXPECT_NE(vecLog[0].find("serializing"), std::string::npos) << vecLog[0];

@@ -14,77 +14,18 @@
 #include "common/crypto/crypto.h"
 #include "common/proto/remoteclientfields.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "schematest.h"
 
 namespace {
 
-std::string Hex(const std::string &s)
-{
-	static const char k_rgch[] = "0123456789abcdef";
-	std::string sHex;
-	for (unsigned char ch : s) {
-		sHex += k_rgch[ch >> 4];
-		sHex += k_rgch[ch & 15];
-	}
-	return sHex;
-}
-
-std::string Hex(const uint8 *pub, size_t cub)
-{
-	return Hex(std::string(reinterpret_cast<const char *>(pub), cub));
-}
-
-std::string FromHex(const std::string &sHex)
-{
-	std::string s;
-	for (size_t i = 0; i + 1 < sHex.size(); i += 2)
-		s.push_back(char(std::stoi(sHex.substr(i, 2), nullptr, 16)));
-	return s;
-}
+using schematest::CTempDir;
+using schematest::FromHex;
+using schematest::HexDigits;
+using schematest::RunCommand;
 
 const uint8 *U(const std::string &s)
 {
 	return reinterpret_cast<const uint8 *>(s.data());
-}
-
-class CTempDir
-{
-public:
-	CTempDir()
-	{
-		char szDir[] = "/tmp/kproto_rcf_XXXXXX";
-		if (mkdtemp(szDir))
-			m_sPath = szDir;
-	}
-	~CTempDir()
-	{
-		if (!m_sPath.empty())
-			std::system(("rm -rf '" + m_sPath + "'").c_str());
-	}
-	std::string File(const char *pszName) const { return m_sPath + "/" + pszName; }
-
-private:
-	std::string m_sPath;
-};
-
-std::string ReadFile(const std::string &sPath)
-{
-	std::ifstream in(sPath, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string &sPath, const std::string &s)
-{
-	std::ofstream(sPath, std::ios::binary).write(s.data(), std::streamsize(s.size()));
-}
-
-// Runs a command with sInput on stdin; stdout in *pOut; true on exit status 0.
-bool RunCommand(const std::string &sCmd, const std::string &sInput, std::string *pOut)
-{
-	CTempDir dir;
-	WriteFile(dir.File("in"), sInput);
-	const int nStatus = std::system((sCmd + " < " + dir.File("in") + " > " + dir.File("out") + " 2>/dev/null").c_str());
-	*pOut = ReadFile(dir.File("out"));
-	return nStatus == 0;
 }
 
 // NIST SP 800-38A: the AES-256 key of F.2.5 (CBC) and the first plaintext block of F.1.5 (ECB),
@@ -98,15 +39,15 @@ TEST(RemoteClientFields, DeviceTokenKnownAnswer)
 	std::string sToken;
 	ASSERT_TRUE(BCreateDeviceTokenWithIV(k_ulDeviceID, U(k_sSP800Key), U(k_sSP800Block1), &sToken));
 	ASSERT_EQ(sToken.size(), k_cubRemoteClientDeviceToken);
-	EXPECT_EQ(Hex(sToken.substr(0, 16)), "f3eed1bdb5d2a03c064b5a7e3db181f8");
+	EXPECT_EQ(HexDigits(sToken.substr(0, 16)), "f3eed1bdb5d2a03c064b5a7e3db181f8");
 	std::string sPlain;
 	ASSERT_TRUE(BRemoteClientDecrypt(sToken.data(), uint32(sToken.size()), U(k_sSP800Key), 32, &sPlain));
-	EXPECT_EQ(Hex(sPlain), "0807060504030201");
+	EXPECT_EQ(HexDigits(sPlain), "0807060504030201");
 
 	// openssl's AES-256-CBC of the 8 id bytes under that IV is the rest of the token.
 	std::string sOpenSSL;
-	ASSERT_TRUE(RunCommand("openssl enc -aes-256-cbc -K " + Hex(k_sSP800Key) + " -iv " + Hex(k_sSP800Block1), sPlain, &sOpenSSL));
-	EXPECT_EQ(Hex(sOpenSSL), Hex(sToken.substr(16)));
+	ASSERT_TRUE(RunCommand("openssl enc -aes-256-cbc -K " + HexDigits(k_sSP800Key) + " -iv " + HexDigits(k_sSP800Block1), sPlain, &sOpenSSL));
+	EXPECT_EQ(HexDigits(sOpenSSL), HexDigits(sToken.substr(16)));
 
 	// With a random IV: still 32 bytes, still the id, and a new IV each time.
 	std::string sRandom1, sRandom2;
@@ -115,7 +56,7 @@ TEST(RemoteClientFields, DeviceTokenKnownAnswer)
 	EXPECT_EQ(sRandom1.size(), 32u);
 	EXPECT_NE(sRandom1, sRandom2);
 	ASSERT_TRUE(BRemoteClientDecrypt(sRandom1.data(), 32, U(k_sSP800Key), 32, &sPlain));
-	EXPECT_EQ(Hex(sPlain), "0807060504030201");
+	EXPECT_EQ(HexDigits(sPlain), "0807060504030201");
 }
 
 TEST(RemoteClientFields, StreamingPINAndSessionKey)
@@ -132,11 +73,11 @@ TEST(RemoteClientFields, StreamingPINAndSessionKey)
 	// A session key made by openssl in the field's layout (ECB of the IV, then CBC) decrypts.
 	const std::string sSessionKey = FromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 	std::string sIVBlock, sCipher, sKey;
-	ASSERT_TRUE(RunCommand("openssl enc -aes-256-ecb -nopad -K " + Hex(k_sSP800Key), k_sSP800Block1, &sIVBlock));
-	ASSERT_TRUE(RunCommand("openssl enc -aes-256-cbc -K " + Hex(k_sSP800Key) + " -iv " + Hex(k_sSP800Block1), sSessionKey, &sCipher));
+	ASSERT_TRUE(RunCommand("openssl enc -aes-256-ecb -nopad -K " + HexDigits(k_sSP800Key), k_sSP800Block1, &sIVBlock));
+	ASSERT_TRUE(RunCommand("openssl enc -aes-256-cbc -K " + HexDigits(k_sSP800Key) + " -iv " + HexDigits(k_sSP800Block1), sSessionKey, &sCipher));
 	ASSERT_EQ(sIVBlock.size() + sCipher.size(), 64u);
 	ASSERT_TRUE(BDecryptSessionKey(sIVBlock + sCipher, U(k_sSP800Key), &sKey));
-	EXPECT_EQ(Hex(sKey), Hex(sSessionKey));
+	EXPECT_EQ(HexDigits(sKey), HexDigits(sSessionKey));
 	// Not whole blocks, or too short: refused.
 	EXPECT_FALSE(BDecryptSessionKey((sIVBlock + sCipher).substr(0, 63), U(k_sSP800Key), &sKey));
 	EXPECT_TRUE(sKey.empty());
@@ -148,7 +89,7 @@ TEST(RemoteClientFields, PINMask)
 {
 	uint8 rgubMask[32];
 	ComputePINMask("1234", rgubMask);
-	EXPECT_EQ(Hex(rgubMask, 32), "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
+	EXPECT_EQ(HexDigits(rgubMask, 32), "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
 	uint8 rgubKey[32], rgubMasked[32], rgubBack[32];
 	for (int i = 0; i < 32; ++i)
 		rgubKey[i] = uint8(i * 7);
@@ -156,7 +97,7 @@ TEST(RemoteClientFields, PINMask)
 	for (int i = 0; i < 32; ++i)
 		EXPECT_EQ(rgubMasked[i], uint8(rgubKey[i] ^ rgubMask[i]));
 	MaskKeyWithPIN(rgubMasked, "1234", rgubBack);
-	EXPECT_EQ(Hex(rgubBack, 32), Hex(rgubKey, 32));
+	EXPECT_EQ(HexDigits(rgubBack, 32), HexDigits(rgubKey, 32));
 }
 
 // RFC 7748 section 6.1: Alice (a) is this client, Bob (b) the host.
@@ -198,7 +139,7 @@ TEST_F(KeyExchange, DerivedKeyIsSHA256OfTheSharedSecret)
 {
 	uint8 rgubDerived[32];
 	ASSERT_TRUE(BDeriveAuthorizationKey(m_privateKey, m_sAuthKey, "1234", Token(k_ulDeviceID, 8), k_ulDeviceID, rgubDerived));
-	EXPECT_EQ(Hex(rgubDerived, 32), Hex(m_sDerived));
+	EXPECT_EQ(HexDigits(rgubDerived, 32), HexDigits(m_sDerived));
 }
 
 TEST_F(KeyExchange, RefusedResponses)
@@ -229,7 +170,7 @@ TEST_F(KeyExchange, RefusedResponses)
 		memset(rgubDerived, 0xAA, sizeof(rgubDerived));
 		EXPECT_FALSE(BDeriveAuthorizationKey(m_privateKey, c.sAuthKey, c.pszPIN, c.sToken, k_ulDeviceID, rgubDerived))
 			<< c.pszName;
-		EXPECT_EQ(Hex(rgubDerived, 32), std::string(64, '0')) << c.pszName;
+		EXPECT_EQ(HexDigits(rgubDerived, 32), std::string(64, '0')) << c.pszName;
 	}
 }
 
@@ -242,7 +183,7 @@ TEST(RemoteClientFields, ProofUpdateAndResponse)
 	std::string sPython;
 	ASSERT_TRUE(RunCommand("/usr/bin/python3 -c 'import hashlib,sys; print(hashlib.sha256(sys.stdin.buffer.read()).hexdigest())'",
 		sOld + sChallenge, &sPython));
-	EXPECT_EQ(Hex(rgubNew, 32) + "\n", sPython);
+	EXPECT_EQ(HexDigits(rgubNew, 32) + "\n", sPython);
 
 	std::string sResponse, sPlain;
 	ASSERT_TRUE(BCreateProofResponse(sChallenge, rgubNew, &sResponse));
@@ -260,7 +201,7 @@ TEST(RemoteClientFields, TransportSignalToken)
 	const std::string sKey = "Jefe", sPayload = "what do ya want for nothing?";
 	uint8 rgubToken[32];
 	ComputeTransportSignalToken(sPayload, U(sKey), uint32(sKey.size()), rgubToken);
-	EXPECT_EQ(Hex(rgubToken, 32), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+	EXPECT_EQ(HexDigits(rgubToken, 32), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 	const std::string sToken(reinterpret_cast<const char *>(rgubToken), 32);
 	EXPECT_TRUE(BCheckTransportSignalToken(sPayload, sToken, U(sKey), uint32(sKey.size())));
 	for (int iBit = 0; iBit < 256; iBit += 37) {
@@ -329,7 +270,7 @@ TEST_F(EscrowTicket, DecryptsByBlocksWithOpenSSL)
 	ASSERT_TRUE(parsed.ParseFromString(sPlain));
 	EXPECT_EQ(parsed.password(), "0042");
 	EXPECT_EQ(parsed.identifier(), 0xFEDCBA9876543210ull);
-	EXPECT_EQ(Hex(parsed.payload()), Hex(m_rgubPairingKey, 32));
+	EXPECT_EQ(HexDigits(parsed.payload()), HexDigits(m_rgubPairingKey, 32));
 	EXPECT_TRUE(parsed.has_usage());
 	EXPECT_EQ(parsed.usage(), CMsgRemoteDeviceAuthorizationRequest::k_EKeyEscrowUsageStreamingDevice);
 	EXPECT_FALSE(parsed.has_timestamp());

@@ -14,16 +14,11 @@
 #include "common/proto/streamfiles.h"
 #include "common/proto/streampayloads.h"
 #include "kutil/checksum_crc.h"
+#include "schematest.h"
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes)
-{
-	std::string s;
-	for (int b : bytes)
-		s.push_back(char(b));
-	return s;
-}
+using schematest::Bytes;
 
 TEST(StreamSettingsFile, DefaultsEmptyFileAndBadNestedMessage)
 {

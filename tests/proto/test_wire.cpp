@@ -18,57 +18,21 @@
 #include <unistd.h>
 
 #include "kelvomessages_farcast.pb.h"
+#include "schematest.h"
 
 namespace {
 
 using google::protobuf::Message;
 
-std::string Hex(const std::string &s)
-{
-	static const char k_rgch[] = "0123456789abcdef";
-	std::string sHex;
-	for (unsigned char ch : s) {
-		sHex += k_rgch[ch >> 4];
-		sHex += k_rgch[ch & 15];
-		sHex += ' ';
-	}
-	return sHex;
-}
+using schematest::Bytes;
+using schematest::Hex;
+using schematest::NewMessage;
 
-std::string Bytes(std::initializer_list<int> bytes)
+// Runs protoc on the stream schema with sMode ("encode" or "decode") of sType, feeding sInput on
+// stdin; its stdout in *pOutput. True on exit status 0.
+bool StreamProtoc(const std::string &sMode, const std::string &sType, const std::string &sInput, std::string *pOutput)
 {
-	std::string s;
-	for (int b : bytes)
-		s.push_back(char(b));
-	return s;
-}
-
-// Runs protoc with the schema folder, feeding sInput on stdin; returns its stdout.
-bool RunProtoc(const std::string &sMode, const std::string &sType, const std::string &sInput, std::string *pOutput)
-{
-	char szDir[] = "/tmp/kproto_wire_XXXXXX";
-	if (!mkdtemp(szDir))
-		return false;
-	const std::string sIn = std::string(szDir) + "/in", sOut = std::string(szDir) + "/out";
-	std::ofstream(sIn, std::ios::binary).write(sInput.data(), std::streamsize(sInput.size()));
-	const std::string sCmd = std::string("'") + KPROTO_PROTOC + "' --" + sMode + "=" + sType + " -I '" + KPROTO_SCHEMA_DIR +
-		"' kelvomessages_farcast.proto < " + sIn + " > " + sOut + " 2>/dev/null";
-	const int nStatus = std::system(sCmd.c_str());
-	std::ifstream out(sOut, std::ios::binary);
-	pOutput->assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
-	std::remove(sIn.c_str());
-	std::remove(sOut.c_str());
-	rmdir(szDir);
-	return nStatus == 0;
-}
-
-std::unique_ptr<Message> NewMessage(const std::string &sType)
-{
-	const google::protobuf::Descriptor *pDesc =
-		google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(sType);
-	if (!pDesc)
-		return nullptr;
-	return std::unique_ptr<Message>(google::protobuf::MessageFactory::generated_factory()->GetPrototype(pDesc)->New());
+	return schematest::RunProtoc(sMode + "=" + sType, "kelvomessages_farcast.proto", sInput, pOutput);
 }
 
 struct WireCase_t
@@ -144,11 +108,11 @@ TEST_P(WireVectors, OurClassesAndProtocAgree)
 
 	// protoc, reading the schema file on its own, encodes the text to the same bytes ...
 	std::string sEncoded;
-	ASSERT_TRUE(RunProtoc("encode", c.pszType, c.pszText, &sEncoded));
+	ASSERT_TRUE(StreamProtoc("encode", c.pszType, c.pszText, &sEncoded));
 	EXPECT_EQ(Hex(sEncoded), Hex(c.sBytes));
 	// ... and decodes the bytes to text that means the same message.
 	std::string sDecoded;
-	ASSERT_TRUE(RunProtoc("decode", c.pszType, c.sBytes, &sDecoded));
+	ASSERT_TRUE(StreamProtoc("decode", c.pszType, c.sBytes, &sDecoded));
 	std::unique_ptr<Message> pFromDecoded = NewMessage(c.pszType);
 	ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(sDecoded, pFromDecoded.get())) << sDecoded;
 	EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*pFromDecoded, *pFromText)) << sDecoded;

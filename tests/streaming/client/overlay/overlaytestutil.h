@@ -12,6 +12,9 @@
 
 #include "streaming/client/overlay/ioverlayrenderer.h"
 
+// 1280 x 960 has a UI scale of exactly 1, so design units are pixels at that size.
+constexpr int k_nScale1W = 1280, k_nScale1H = 960;
+
 class CFakeOverlayImage : public IOverlayImage {
 public:
     CFakeOverlayImage(int nID, int w, int h, std::string strWhat, int *pnLive)

@@ -9,15 +9,13 @@
 
 namespace {
 
-constexpr int k_nW = 1280, k_nH = 960; // UI scale 1
-
 const char k_rgDpadImages[8][8] = {"<u/>", "<U/>", "<d/>", "<D/>", "<l/>", "<L/>", "<r/>", "<R/>"};
 
 } // namespace
 
 TEST(OverlayContainers, RowContentWidthSkipsEmptyChildren)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayContainerElement row(&renderer, nullptr);
     row.SetHorizontal();
     row.SetSpacing(10);
@@ -38,7 +36,7 @@ TEST(OverlayContainers, RowContentWidthSkipsEmptyChildren)
 
 TEST(OverlayContainers, HidingTheMiddleChildRechainsTheColumn)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     CUtlVector<COverlayElement *> vec;
     std::string strXML = "<layout><vertical id=\"col\" spacing=\"3\" padding=\"6\"><elements>"
                          "<element id=\"a\" width=\"30\" height=\"15\"/><element id=\"b\" width=\"30\" height=\"15\"/>"
@@ -67,7 +65,7 @@ TEST(OverlayContainers, HidingTheMiddleChildRechainsTheColumn)
 
 TEST(OverlayContainers, AlignmentChoosesTheChainPoints)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     struct {
         bool bHorizontal;
         int eAlign;
@@ -120,8 +118,8 @@ protected:
         m_slider.ApplyDefaultAnchors(); // (580, 470, 120, 20), content (590, 470, 100, 20)
         m_slider.Render();
     }
-    float NX(float px) { return px / k_nW; }
-    CRecordingRenderer m_renderer{k_nW, k_nH};
+    float NX(float px) { return px / k_nScale1W; }
+    CRecordingRenderer m_renderer{k_nScale1W, k_nScale1H};
     COverlaySliderElement m_slider;
 };
 
@@ -142,7 +140,7 @@ TEST_F(OverlaySlider, VerticalTopIsOneAndTheThumbSitsOnTheTopEdge)
 {
     m_slider.SetHorizontalOrientation(false);
     m_slider.SetThumbSize(10);
-    m_slider.Activate(0.5f, 470.0f / k_nH);
+    m_slider.Activate(0.5f, 470.0f / k_nScale1H);
     EXPECT_FLOAT_EQ(m_slider.GetValue(), 1.0f);
     int x, y, w, h;
     m_slider.GetThumbRect(&x, &y, &w, &h);
@@ -171,15 +169,15 @@ TEST_F(OverlaySlider, ProgressFillAndThumb)
     // still hit there: it covers 670..710 x 460..500.
     m_slider.SetValue(1.0f);
     m_slider.SetThumbSize(40);
-    EXPECT_TRUE(m_slider.HitTest(NX(705), 465.0f / k_nH, 0));
-    EXPECT_FALSE(m_slider.HitTest(NX(705), 455.0f / k_nH, 0));
-    EXPECT_TRUE(m_slider.HitTest(NX(705), 455.0f / k_nH, 6));
-    EXPECT_FALSE(m_slider.HitTest(NX(710), 465.0f / k_nH, 0));
+    EXPECT_TRUE(m_slider.HitTest(NX(705), 465.0f / k_nScale1H, 0));
+    EXPECT_FALSE(m_slider.HitTest(NX(705), 455.0f / k_nScale1H, 0));
+    EXPECT_TRUE(m_slider.HitTest(NX(705), 455.0f / k_nScale1H, 6));
+    EXPECT_FALSE(m_slider.HitTest(NX(710), 465.0f / k_nScale1H, 0));
 }
 
 TEST(OverlaySlider2D, ValuesFromPaddedRectThumbOverFullRect)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlaySlider2DElement pad(&renderer, nullptr);
     pad.SetSize(200, 100);
     pad.SetPaddingLeft(50);
@@ -189,7 +187,7 @@ TEST(OverlaySlider2D, ValuesFromPaddedRectThumbOverFullRect)
     pad.SetThumbSize(10);
     pad.ApplyDefaultAnchors(); // (540, 430, 200, 100), content (590, 455, 100, 50)
     pad.Render();
-    pad.Activate(615.0f / k_nW, 480.0f / k_nH);
+    pad.Activate(615.0f / k_nScale1W, 480.0f / k_nScale1H);
     float vx, vy;
     pad.GetValue(&vx, &vy);
     EXPECT_FLOAT_EQ(vx, 0.25f);
@@ -202,13 +200,13 @@ TEST(OverlaySlider2D, ValuesFromPaddedRectThumbOverFullRect)
 
 TEST(OverlayJoystick, ThumbStaysOnTheRim)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayJoystickElement stick(&renderer);
     stick.SetPosition(0.5f, 0.5f);
     stick.SetSize(100, 100);
     stick.SetThumbSize(20);
     stick.SetStateImageByName(6, "circle");
-    stick.Activate((640.0f + 200.0f) / k_nW, 0.5f);
+    stick.Activate((640.0f + 200.0f) / k_nScale1W, 0.5f);
     renderer.m_vecCalls.clear();
     stick.Render();
     ASSERT_EQ(renderer.m_vecCalls.size(), 1u);
@@ -223,7 +221,7 @@ TEST(OverlayJoystick, ThumbStaysOnTheRim)
 
 TEST(OverlayDPad, PressedUpLeftShowsThosePressedImages)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayDPADElement dpad(&renderer);
     dpad.SetSize(100, 100);
     dpad.ApplyDefaultAnchors();

@@ -12,9 +12,6 @@
 
 namespace {
 
-// 1280 x 960 has a UI scale of exactly 1, so design units are pixels.
-constexpr int k_nW = 1280, k_nH = 960;
-
 const char k_szFakeImage[] = "<svg/>";
 const char k_szOtherImage[] = "<svg></svg>";
 
@@ -26,7 +23,7 @@ const char k_szOtherImage[] = "<svg></svg>";
 
 TEST(OverlayElementModel, TypesAndLiveCount)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     int nBefore = COverlayElement::GetLiveElementCount();
     {
         COverlayElement root(&renderer, nullptr);
@@ -36,19 +33,19 @@ TEST(OverlayElementModel, TypesAndLiveCount)
         EXPECT_TRUE(root.BIsA(COverlayElement::Type()));
         EXPECT_EQ(root.GetChildCount(), 1);
         EXPECT_EQ(root.GetChild(0)->GetParent(), &root);
-        EXPECT_EQ(root.m_nOutputWidth, k_nW);
+        EXPECT_EQ(root.m_nOutputWidth, k_nScale1W);
     }
     EXPECT_EQ(COverlayElement::GetLiveElementCount(), nBefore);
 }
 
 TEST(OverlayElementModel, HitTests)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement e(&renderer, nullptr);
     e.SetSize(100, 40);
     e.ApplyDefaultAnchors();
     e.Render(); // centred: (590, 460, 100, 40), centre (640, 480)
-    auto N = [](float px, float py) { return std::pair<float, float>(px / k_nW, py / k_nH); };
+    auto N = [](float px, float py) { return std::pair<float, float>(px / k_nScale1W, py / k_nScale1H); };
     struct {
         int eShape;
         float px, py, flRadius;
@@ -73,7 +70,7 @@ TEST(OverlayElementModel, HitTests)
 
 TEST(OverlayElementModel, ToggleAndActivation)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement e(&renderer, nullptr);
     int nCalls = 0;
     e.SetActionCallback([&](COverlayElement *p) {
@@ -100,7 +97,7 @@ TEST(OverlayElementModel, ToggleAndActivation)
 
 TEST(OverlayElementModel, LabelsHoldTextOrImage)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement e(&renderer, nullptr);
     e.SetLabelImageData(0, k_szFakeImage, sizeof(k_szFakeImage) - 1, false);
     e.SetText("");
@@ -132,7 +129,7 @@ protected:
         m_root.SetSize(400, 200);
         m_root.ApplyDefaultAnchors(); // centred: (440, 380, 400, 200)
     }
-    CRecordingRenderer m_renderer{k_nW, k_nH};
+    CRecordingRenderer m_renderer{k_nScale1W, k_nScale1H};
     COverlayElement m_root;
 };
 
@@ -174,7 +171,7 @@ TEST_F(OverlayAnchors, DefaultAnchors)
     COverlayElement root2(&m_renderer, nullptr);
     root2.ApplyDefaultAnchors();
     root2.Render();
-    EXPECT_EQ(root2.GetRect(false), (OverlayRect_t{0, 0, k_nW, k_nH}));
+    EXPECT_EQ(root2.GetRect(false), (OverlayRect_t{0, 0, k_nScale1W, k_nScale1H}));
 }
 
 TEST_F(OverlayAnchors, SingleNorthAnchorCentresUnderTheTopEdge)
@@ -316,7 +313,7 @@ TEST_F(OverlayAnchors, SetPositionDropsAnchorsAndDependents)
 // freed memory on either side (ASan checks the accesses).
 TEST(OverlayConfinement, DestroyEitherFirst)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     for (bool bTargetFirst : {true, false}) {
         COverlayElement *pRoot = new COverlayElement(&renderer, nullptr);
         COverlayElement *pFirst = new COverlayElement(&renderer, pRoot);
@@ -344,7 +341,7 @@ TEST(OverlayConfinement, DestroyEitherFirst)
 
 TEST(OverlayConfinement, DeletingTheConfinedElementLeavesTheTargetClean)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement root(&renderer, nullptr);
     COverlayElement *pTarget = new COverlayElement(&renderer, &root);
     pTarget->SetID("t");
@@ -373,7 +370,7 @@ protected:
         m_e.Render();
         return m_renderer.CallStrings();
     }
-    CRecordingRenderer m_renderer{k_nW, k_nH};
+    CRecordingRenderer m_renderer{k_nScale1W, k_nScale1H};
     COverlayElement m_e;
 };
 
@@ -628,7 +625,7 @@ COverlaySliderElement *Slider(COverlayElement *pRoot)
 
 TEST(OverlayRecordedFrames, SettledFramesReplayTheSameCallsWithoutRebuilding)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement *pRoot = BuildRecordedTray(&renderer);
     DrawFrame(renderer, pRoot);
     std::vector<std::string> settled = DrawFrame(renderer, pRoot);
@@ -715,7 +712,7 @@ TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
              static_cast<COverlayContainerElement *>(E(r, "bar"))->ApplyDefaultAnchors(); }},
         {"slider value", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetValue(0.75f); }},
         {"slider hit", [&](CRecordingRenderer &, COverlayElement *r) {
-             Slider(r)->Activate(0.5f + 50.0f / k_nW, 0.5f); }},
+             Slider(r)->Activate(0.5f + 50.0f / k_nScale1W, 0.5f); }},
         {"slider orientation", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetHorizontalOrientation(false); }},
         {"progress colour", [&](CRecordingRenderer &, COverlayElement *r) { Slider(r)->SetProgressColor(1, 0, 0, 1); }},
         {"activated", [&](CRecordingRenderer &, COverlayElement *r) { E(r, "b0")->Activate(0.5f, 0.5f); }},
@@ -733,7 +730,7 @@ TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
     };
     for (const Row_t &row : rows) {
         SCOPED_TRACE(row.m_pszName);
-        CRecordingRenderer want(k_nW, k_nH);
+        CRecordingRenderer want(k_nScale1W, k_nScale1H);
         COverlayElement *pWant = BuildRecordedTray(&want);
         DrawFrame(want, pWant);
         row.m_fnChange(want, pWant);
@@ -741,7 +738,7 @@ TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
             DrawFrame(want, pWant);
         std::vector<std::string> wanted = DrawFrame(want, pWant);
 
-        CRecordingRenderer got(k_nW, k_nH);
+        CRecordingRenderer got(k_nScale1W, k_nScale1H);
         COverlayElement *pGot = BuildRecordedTray(&got);
         DrawFrame(got, pGot);
         std::vector<std::string> before = DrawFrame(got, pGot);
@@ -767,7 +764,7 @@ TEST(OverlayRecordedFrames, EveryKindOfChangeIsDrawn)
 // the recording in use.
 TEST(OverlayRecordedFrames, SettingTheSameValuesKeepsReplaying)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement *pRoot = BuildRecordedTray(&renderer);
     COverlayElement *pButton = pRoot->FindElementByID("b1");
     auto fnSame = [&]() {
@@ -814,7 +811,7 @@ public:
 
 TEST(OverlayRecordedFrames, TreeWithAnotherClassIsDrawnEveryFrame)
 {
-    CRecordingRenderer renderer(k_nW, k_nH);
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
     COverlayElement *pRoot = BuildRecordedTray(&renderer);
     CCountingElement *pOwn = new CCountingElement(&renderer, pRoot->FindElementByID("bar"));
     pOwn->SetSize(20, 20);

@@ -19,15 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/realwait.h"
 #include "tests/common/xvfbdisplay.h"
-
-inline std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // True, with *pReport saying how and what it wrote, once a kelvolink child of this test ended
 // with a non-zero status or a signal; each such end is reported once.
@@ -123,7 +116,7 @@ public:
         std::string sHow = m_nSignal ? "was killed by signal " + std::to_string(m_nSignal)
                                      : "ended with exit status " + std::to_string(m_nExit);
         return "kelvolink " + sHow + " while the test waited\n--- its output:\n" + Tail(Output()) +
-               "\n--- its log:\n" + Tail(ReadAll(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"));
+               "\n--- its log:\n" + Tail(ReadFile(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"));
     }
     // The live children, for BKelvolinkChildDied.
     static std::vector<CKelvolinkProcess *> &Live()
@@ -164,7 +157,7 @@ public:
         }
         m_pid = -1;
     }
-    std::string Output() const { return ReadAll(m_sOut); }
+    std::string Output() const { return ReadFile(m_sOut); }
 
 private:
     void Forget()

@@ -77,7 +77,7 @@ KelvolinkRun_t RunKelvolink(const CXvfbDisplay &xvfb, const std::vector<std::str
         run.m_nExit = kelvolink.Wait(0);
         run.m_sOutput = kelvolink.Output();
     }
-    run.m_sLog = ReadAll(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    run.m_sLog = ReadFile(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
     return run;
 }
 

@@ -42,7 +42,7 @@ protected:
         m_sPrefs = RemovedAtExit(std::string(testing::TempDir()) + "/kelvolink_hostsettings_" + std::to_string(getpid()));
         mkdir(m_sPrefs.c_str(), 0700);
     }
-    std::string Log() const { return ReadAll(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"); }
+    std::string Log() const { return ReadFile(m_sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log"); }
     std::string WindowGeometry()
     {
         std::string sIds = RunCommandOutput("DISPLAY=" + m_Xvfb.Display() +

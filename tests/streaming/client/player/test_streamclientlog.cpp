@@ -13,16 +13,9 @@
 
 #include "streaming/client/player/streamclientlog.h"
 #include "streaming/client/session/streamclient.h"
+#include "tests/common/realwait.h"
 
 namespace {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 class StreamClientLog : public testing::Test
 {
@@ -54,11 +47,11 @@ TEST_F(StreamClientLog, FirstLineRotatesLaterLinesAppend)
     { std::ofstream(m_sFolder + "streaming_client.log.last") << "older run\n"; }
     WriteLogLine("first stream", true);
     WriteLogLine("spew text\n", false);
-    EXPECT_EQ(ReadAll(m_sFolder + "streaming_client.log.last"), "previous run\n");
+    EXPECT_EQ(ReadFile(m_sFolder + "streaming_client.log.last"), "previous run\n");
 
     // A second stream in the same process appends to the same file.
     WriteLogLine("second stream", true);
-    std::string sLog = ReadAll(m_sFolder + "streaming_client.log");
+    std::string sLog = ReadFile(m_sFolder + "streaming_client.log");
     std::istringstream lines(sLog);
     std::vector<std::string> vec;
     for (std::string s; std::getline(lines, s);)
@@ -74,7 +67,7 @@ TEST_F(StreamClientLog, FirstLineRotatesLaterLinesAppend)
 TEST_F(StreamClientLog, TextIsNeverAFormat)
 {
     WriteLogLine("100%s %n %d", true);
-    EXPECT_NE(ReadAll(m_sFolder + "streaming_client.log").find("SDL: 100%s %n %d\n"), std::string::npos);
+    EXPECT_NE(ReadFile(m_sFolder + "streaming_client.log").find("SDL: 100%s %n %d\n"), std::string::npos);
 }
 
 TEST_F(StreamClientLog, UnwritableFolderDropsLinesQuietly)
@@ -93,7 +86,7 @@ TEST_F(StreamClientLog, LineLoggedWhileForwardingIsWrittenOnceAndNotForwarded)
     InstallStreamClientLogHooks(&client);
     SDL_Log("outer line");
     RemoveStreamClientLogHooks();
-    std::string sLog = ReadAll(m_sFolder + "streaming_client.log");
+    std::string sLog = ReadFile(m_sFolder + "streaming_client.log");
     size_t nFirst = sLog.find("SDL: outer line");
     ASSERT_NE(nFirst, std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("SDL: outer line", nFirst + 1), std::string::npos);
@@ -109,7 +102,7 @@ TEST_F(StreamClientLog, FourThreadsAtOnce)
         });
     for (std::thread &th : threads)
         th.join();
-    std::istringstream lines(ReadAll(m_sFolder + "streaming_client.log"));
+    std::istringstream lines(ReadFile(m_sFolder + "streaming_client.log"));
     int nLines = 0;
     for (std::string s; std::getline(lines, s); ++nLines)
         EXPECT_NE(s.find(" UTC - SDL: thread "), std::string::npos) << s;
@@ -144,6 +137,6 @@ TEST_F(StreamClientLogRegressions, LogIsPrivateAndALinkInItsPlaceIsNotFollowed)
     unlink(sLog.c_str());
     ASSERT_EQ(symlink("other.txt", sLog.c_str()), 0);
     WriteLogLine("second stream", true);
-    EXPECT_EQ(ReadAll(sOther), "other\n");
+    EXPECT_EQ(ReadFile(sOther), "other\n");
     unlink(sOther.c_str());
 }

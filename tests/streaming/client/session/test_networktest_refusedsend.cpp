@@ -10,14 +10,14 @@
 
 namespace
 {
-struct RefusalCase_t
+struct KeepAliveRefusalCase_t
 {
     const char *m_pszName;
     StreamSendRefusals_t::ELevel m_eLevel;
     int m_nKeepAlivesArriving;  // of the three sent before the request for test frames
 };
 
-const RefusalCase_t k_rgRefusalCases[] = {
+const KeepAliveRefusalCase_t k_rgRefusalCases[] = {
     {"whole messages", StreamSendRefusals_t::k_EMessage, 1},
     {"transmissions", StreamSendRefusals_t::k_EDatagram, 3},
 };
@@ -26,7 +26,7 @@ const RefusalCase_t k_rgRefusalCases[] = {
 TEST(NetworkTestRefusedSendRegressions, RefusedKeepAlivesLeaveLaterMessagesDecryptableAtTheHost)
 {
     const std::vector<EStreamSendResult> vecRefusals = {k_EStreamSendResultWouldBlock, k_EStreamSendResultNotConnected};
-    for (const RefusalCase_t &c : k_rgRefusalCases) {
+    for (const KeepAliveRefusalCase_t &c : k_rgRefusalCases) {
         SCOPED_TRACE(c.m_pszName);
         CLogCapture log;
         CNetworkTestHost host(CNetworkTestHost::k_EAnswer);

@@ -52,7 +52,7 @@ TEST(KelvolinkKNL, StreamsFromTheKNLDemoHostToTheEnd)
         nExit = kelvolink.Wait(0);
         sOutput = kelvolink.Output();
     }
-    const std::string sLog = ReadAll(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    const std::string sLog = ReadFile(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
     std::error_code ec;
     std::filesystem::remove_all(sPrefs, ec);
 

@@ -107,7 +107,7 @@ TEST(KelvolinkKNLKeyless, KeylessHandshakesHoldNoSlotAndTheClientStillStreams)
         nExit = kelvolink.Wait(0);
         sOutput = kelvolink.Output();
     }
-    const std::string sLog = ReadAll(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    const std::string sLog = ReadFile(sPrefs + "/Tarvo Corporation/KelvoLink/streaming_client.log");
     std::error_code ec;
     std::filesystem::remove_all(sPrefs, ec);
     EXPECT_EQ(nExit, 0) << sOutput << sLog;

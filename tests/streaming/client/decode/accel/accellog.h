@@ -1,4 +1,6 @@
 // The log lines an accelerator test captured from SDL's log output, and how many hold a text.
+// One log for the whole test program: a fixture clears it and installs LogHook as SDL's log
+// output function; the lines are read on the test's thread.
 #pragma once
 
 #include <string>
@@ -6,9 +8,7 @@
 
 #include <SDL.h>
 
-namespace
-{
-std::vector<std::string> g_vecLog;
+inline std::vector<std::string> g_vecLog;
 inline void LogHook(void *, int, SDL_LogPriority, const char *pszText) { g_vecLog.push_back(pszText); }
 inline int CountLines(const std::string &s)
 {
@@ -17,4 +17,3 @@ inline int CountLines(const std::string &s)
         n += line.find(s) != std::string::npos;
     return n;
 }
-} // namespace

@@ -23,21 +23,12 @@ extern "C" {
 #include "streaming/client/decode/accel/vaapiacceldrm.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/decode/avcodecvideofunctions.h"
+#include "tests/streaming/client/decode/accel/accellog.h"
 #include "tests/streaming/client/decode/fakedecodersession.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
 
 namespace
 {
-std::vector<std::string> g_vecLog;
-void LogHook(void *, int, SDL_LogPriority, const char *pszText) { g_vecLog.push_back(pszText); }
-int CountLines(const std::vector<std::string> &vec, const std::string &s)
-{
-    int n = 0;
-    for (const std::string &line : vec)
-        n += line.find(s) != std::string::npos;
-    return n;
-}
-
 // What the scripted vaExportSurfaceHandle hands out.
 struct ExportScript
 {
@@ -301,9 +292,9 @@ TEST_F(VAAPIAccelDRMTest, UnusableExportsTurnHardwareDecodingOff)
         ASSERT_TRUE(accel.BInit());
         Render(accel);
         for (const char *psz : c.m_vecMessages)
-            EXPECT_EQ(CountLines(g_vecLog, psz), 1) << psz;
-        EXPECT_EQ(CountLines(g_vecLog, "CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling "
-                                       "hardware acceleration."),
+            EXPECT_EQ(CountLines(psz), 1) << psz;
+        EXPECT_EQ(CountLines("CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling "
+                             "hardware acceleration."),
                   1);
         EXPECT_FALSE(BHardwareOn());
         ASSERT_EQ(g_Export.m_vecExported.size(), 1u);
@@ -319,7 +310,7 @@ TEST_F(VAAPIAccelDRMTest, FailedSyncSkipsOneFrameOnly)
     ASSERT_TRUE(accel.BInit());
     g_Export.m_nSyncFailures = 1;
     Render(accel);
-    EXPECT_EQ(CountLines(g_vecLog, "CVAAPIAccelDRM: vaSyncSurface() failed: scripted failure"), 1);
+    EXPECT_EQ(CountLines("CVAAPIAccelDRM: vaSyncSurface() failed: scripted failure"), 1);
     EXPECT_TRUE(g_Export.m_vecExported.empty());
     EXPECT_TRUE(BHardwareOn());
     Render(accel);
@@ -354,7 +345,7 @@ TEST_F(VAAPIAccelDRMTest, InitRefusals)
         SetEGLLibraryPathForTesting("/nonexistent/libEGL.so.1");
         CVAAPIAccelDRM accel(&m_Session, &m_Session, m_pContext, AV_PIX_FMT_VAAPI);
         EXPECT_FALSE(accel.BInit());
-        EXPECT_EQ(CountLines(g_vecLog, c.m_pszMessage), 1);
+        EXPECT_EQ(CountLines(c.m_pszMessage), 1);
         av_buffer_unref(&m_pContext->hw_device_ctx);
         unsetenv("DISPLAY");
     }
@@ -406,9 +397,9 @@ TEST_F(VAAPIAccelDRMRegressions, ATiledFrameTheRendererCannotTakeTurnsHardwareDe
         ASSERT_TRUE(accel.BInit());
         ASSERT_TRUE(BHardwareOn());
         Render(accel);
-        EXPECT_EQ(CountLines(g_vecLog, "CEGLFrames: Couldn't create SDL texture"), 1);
-        EXPECT_EQ(CountLines(g_vecLog, "CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling "
-                                       "hardware acceleration."),
+        EXPECT_EQ(CountLines("CEGLFrames: Couldn't create SDL texture"), 1);
+        EXPECT_EQ(CountLines("CVAAPIAccelDRM: Unable to render hardware accelerated frame, disabling "
+                             "hardware acceleration."),
                   1);
         EXPECT_FALSE(BHardwareOn());
         ASSERT_EQ(g_Export.m_vecExported.size(), 1u);

@@ -72,8 +72,8 @@ Run_t RunKelvolink(const CXvfbDisplay &xvfb, uint16 nPort, const std::string &sD
         run.m_nExit = kelvolink.Wait(180);
         run.m_sOutput = kelvolink.Output();
     }
-    run.m_sLog = ReadAll(sDir + "/Tarvo Corporation/KelvoLink/streaming_client.log");
-    std::string sRaw = ReadAll(sPlayed);
+    run.m_sLog = ReadFile(sDir + "/Tarvo Corporation/KelvoLink/streaming_client.log");
+    std::string sRaw = ReadFile(sPlayed);
     run.m_vecPlayed.resize(sRaw.size() / sizeof(float));
     memcpy(run.m_vecPlayed.data(), sRaw.data(), run.m_vecPlayed.size() * sizeof(float));
     return run;
@@ -255,7 +255,7 @@ TEST(KelvolinkAudio, MicrophoneReachesTheHostAtItsLevel)
     CStreamingClientConfig settings;
     settings.set_enable_microphone_streaming(true);
     auto fnEnough = [&] {
-        std::vector<float> vecSoFar = ReadMonoWav(ReadAll(sWav));
+        std::vector<float> vecSoFar = ReadMonoWav(ReadFile(sWav));
         return vecSoFar.size() >= FirstSound(vecSoFar, 1) + (size_t)48000 * 3;
     };
     Run_t run = RunKelvolink(xvfb, host.GetPort(), sDir, sIn, settings, fnEnough, &host);
@@ -263,7 +263,7 @@ TEST(KelvolinkAudio, MicrophoneReachesTheHostAtItsLevel)
     EXPECT_NE(run.m_sLog.find("Opened microphone: bits=16, channels=1, frequency=48000"), std::string::npos) << run.m_sLog;
 
     // The host's WAV: 16-bit mono 48 kHz behind a 44-byte header.
-    std::string sWavBytes = ReadAll(sWav);
+    std::string sWavBytes = ReadFile(sWav);
     ASSERT_GT(sWavBytes.size(), 44u) << run.m_sLog;
     EXPECT_EQ(sWavBytes.substr(0, 4), "RIFF");
     std::string sInfo;

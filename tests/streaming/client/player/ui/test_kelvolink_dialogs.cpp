@@ -422,7 +422,7 @@ public:
     std::string CAFile() const { return m_sDir + "/ca.pem"; }
     int Requests(const std::string &sPath) const
     {
-        std::istringstream in(ReadAll(m_sDir + "/requests.log"));
+        std::istringstream in(ReadFile(m_sDir + "/requests.log"));
         int n = 0;
         for (std::string s; std::getline(in, s);)
             n += s == sPath;
@@ -450,7 +450,7 @@ std::string ColourJPEG(const std::string &sPath)
     SDL_FillRect(pSurface, nullptr, SDL_MapRGB(pSurface->format, k_rgbAvatar[0], k_rgbAvatar[1], k_rgbAvatar[2]));
     IMG_SaveJPG(pSurface, sPath.c_str(), 95);
     SDL_FreeSurface(pSurface);
-    return ReadAll(sPath);
+    return ReadFile(sPath);
 }
 
 TEST_F(KelvolinkDialogs, GroupUpdateShowsTheHostsNameAndAvatarAndTheCacheServesASecondRun)
@@ -508,8 +508,8 @@ TEST_F(KelvolinkDialogs, GroupUpdateShowsTheHostsNameAndAvatarAndTheCacheServesA
             std::string sAvatar = RunCommandOutput("find '" + m_sDir + "' -path '*/avatars/c0/c0ffee_full.jpg'");
             ASSERT_FALSE(sProfile.empty());
             ASSERT_FALSE(sAvatar.empty());
-            EXPECT_NE(ReadAll(sProfile.substr(0, sProfile.find('\n'))).find("Alice"), std::string::npos);
-            EXPECT_EQ(ReadAll(sAvatar.substr(0, sAvatar.find('\n'))), sJPEG);
+            EXPECT_NE(ReadFile(sProfile.substr(0, sProfile.find('\n'))).find("Alice"), std::string::npos);
+            EXPECT_EQ(ReadFile(sAvatar.substr(0, sAvatar.find('\n'))), sJPEG);
         }
         player.End();
     }

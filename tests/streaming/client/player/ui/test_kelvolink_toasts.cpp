@@ -22,6 +22,9 @@
 #include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// Xlib names its result type with a macro, which would break protobuf's util::Status in the
+// sources compiled after this one in a unit; nothing here uses the name.
+#undef Status
 
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
@@ -133,7 +136,7 @@ protected:
     {
         std::string sPath = RunCommandOutput("find '" + m_sDir + "' -name recent_tips.txt 2>/dev/null");
         sPath = sPath.substr(0, sPath.find('\n'));
-        return sPath.empty() ? std::string("(none)") : ReadAll(sPath);
+        return sPath.empty() ? std::string("(none)") : ReadFile(sPath);
     }
     // The tip panel: a lit strip across the whole bottom, black above it (no artwork cached).
     static bool BShowsTipStrip(const Shot_t &shot)

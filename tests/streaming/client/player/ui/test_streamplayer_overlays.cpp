@@ -19,18 +19,11 @@
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streampacket.h"
 #include "tstdlib/langs.h"
+#include "tests/common/realwait.h"
 #include "tests/common/removedatexit.h"
 
 namespace
 {
-
-std::string ReadAll(const std::string &sPath)
-{
-    std::ifstream f(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 class COverlayTestPlayer : public CStreamPlayerHostInput, public CStreamPlayer
 {
@@ -123,7 +116,7 @@ TEST_F(PlayerOverlays, StartupScreenShowsTheTipAlongTheBottomUntilItEnds)
     // Not from a link and no controller: tip 25, recorded.
     EXPECT_EQ(m_pPlayer->GetShownTip(), 25);
     ASSERT_NE(m_pPlayer->GetTipElement(), nullptr);
-    EXPECT_EQ(ReadAll(m_sPrefs + "/recent_tips.txt"), "25\n");
+    EXPECT_EQ(ReadFile(m_sPrefs + "/recent_tips.txt"), "25\n");
 
     m_pPlayer->RenderStartupScreen();
     int w = 0, h = 0;

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint64 k_nNsPerSecond = 1000000000ull;
-
 class PlayerPresentation : public testing::Test
 {
 protected:

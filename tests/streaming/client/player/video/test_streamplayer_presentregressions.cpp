@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint64 k_nNsPerSecond = 1000000000ull;
-
 // An accelerator that presents its frames itself and counts what it was asked to show.
 class CDirectAccel : public IVideoAccel
 {

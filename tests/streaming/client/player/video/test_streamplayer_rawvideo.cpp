@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint64 k_nNsPerSecond = 1000000000ull;
 // BT.601 limited-range pure red, as every plane's uniform value.
 constexpr uint8 k_nRedY = 81, k_nRedU = 90, k_nRedV = 240;
 

@@ -82,7 +82,7 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
                          "' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + sRef + "' 2>&1",
                      &nStatus);
     ASSERT_EQ(nStatus, 0);
-    std::string sYUV = ReadAll(sRef);
+    std::string sYUV = ReadFile(sRef);
     ASSERT_EQ(sYUV.size(), (size_t)1280 * 720 * 3 / 2);
     std::vector<uint8> vecRef = YUV420ToRGB(sYUV, 1280, 720);
 
@@ -132,7 +132,7 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
         [&] {
             RunCommandOutput("rm -f '" + sRGB + "'; " + sX + "import -window " + sWindow + " '" + sShot + "' && convert '" +
                              sShot + "' -depth 8 rgb:'" + sRGB + "'");
-            std::string s = ReadAll(sRGB);
+            std::string s = ReadFile(sRGB);
             if (s.size() != (size_t)1280 * 960 * 3)
                 return false;
             const uint8 *p = (const uint8 *)s.data();
@@ -193,7 +193,7 @@ TEST(PlayerScreenshot, LetterboxedStillMatchesLibavcodecAndF8SendsTheWindow)
     // F8 (the overlay was stored on, so it starts detailed) sends the window as PNG.
     RunCommandOutput(sX + "xdotool windowfocus --sync " + sWindow + " key F8 2>&1");
     std::string sDump = sDumps + "/debugdump-1.png";
-    EXPECT_TRUE(WaitFor([&] { return ReadAll(sDump).size() > 8; }, 60)) << kelvolink.Output();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(sDump).size() > 8; }, 60)) << kelvolink.Output();
     std::string sIdentify = RunCommandOutput("identify -format '%w %h %m' '" + sDump + "' 2>&1");
     EXPECT_EQ(sIdentify, "1280 960 PNG") << sIdentify;
 

@@ -18,6 +18,9 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/common/removedatexit.h"
 
+// A second of the test clock.
+constexpr uint64 k_nNsPerSecond = 1000000000ull;
+
 // A YV12 picture of one grey level, owned by nobody but itself.
 class CTestVideoFrame : public IVideoFrame
 {
