@@ -92,6 +92,14 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$runtime_run"
 fi
 export TMPDIR="$tmp_run" TEST_TMPDIR="$tmp_run"
+# A fresh tree knows no test's time, so ctest would start the tests in the order they are declared
+# and a long one started last would run alone at the end; tests/ctest-costs.txt tells it the
+# longest ones, and ctest starts those first.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -e "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  grep -v '^#' tests/ctest-costs.txt >"$costs"
+fi
 cd "$build"
 status=0
 ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
