@@ -155,6 +155,8 @@ public:
             std::fwrite(hdr, 1, sizeof(hdr), m_pRecord);
             std::fwrite(p, 1, size_t(cb), m_pRecord);
         }
+        if (m_setLose.count({iFromSide, nPktNum}))
+            return;
         std::uniform_real_distribution<double> u(0, 1);
         if (u(m_rng) < m_imp.m_flLoss)
             return;
@@ -182,6 +184,8 @@ public:
     std::mt19937 m_rng;
     LinkImpairment m_imp;
     std::set<Packet> m_setInTransit;
+    // Packets lost on the way whatever the impairment: (sending side, packet number).
+    std::set<std::pair<int, int64>> m_setLose;
     int64 m_nNextSeq = 0;
     int64 m_cbOnLink[2] = {0, 0};
     FILE *m_pRecord = nullptr;
@@ -353,14 +357,17 @@ public:
         p->m_senderState.CheckReliableByteCounts();
         p->SNP_CheckPacketGapSentinel();
     }
-    // Runs the link until usecEnd: thinks each side when due (or every ms), delivers packets.
+    // Runs the link until usecEnd: thinks each side when due, as a connected connection's think
+    // does (refused messages delivered, then what is due sent), delivers packets.
     void RunUntil(int64 usecEnd)
     {
         while (m_usecNow < usecEnd) {
             for (int i = 0; i < 2; ++i) {
                 CTestConnection *p = Side(i);
-                if (m_usecNextThink[i] <= m_usecNow)
-                    m_usecNextThink[i] = p->SNP_ThinkSendState(m_usecNow);
+                if (m_usecNextThink[i] <= m_usecNow) {
+                    const int64 usecDeliver = p->SNP_DeliverRefusedMessages(m_usecNow);
+                    m_usecNextThink[i] = std::min(usecDeliver, p->SNP_ThinkSendState(m_usecNow));
+                }
             }
             CSnpLink::Packet pkt;
             while (m_link.PopDue(m_usecNow, pkt)) {
@@ -371,8 +378,12 @@ public:
                 m_usecNextThink[pkt.m_iToSide] =
                     std::min(m_usecNextThink[pkt.m_iToSide], p->SNP_NextThinkTime(m_usecNow));
             }
-            for (int i = 0; i < 2; ++i)
-                m_usecNextThink[i] = std::min(m_usecNextThink[i], Side(i)->SNP_NextThinkTime(m_usecNow));
+            // The think each connection asked for (its thinker is not run here) counts too.
+            for (int i = 0; i < 2; ++i) {
+                CTestConnection *p = Side(i);
+                m_usecNextThink[i] = std::min({m_usecNextThink[i], p->SNP_NextThinkTime(m_usecNow), p->GetNextThinkTime()});
+                p->ClearNextThinkTime();
+            }
             int64 usecNext = std::min({m_usecNextThink[0], m_usecNextThink[1], m_link.NextDelivery(), usecEnd});
             m_usecNow = std::max(usecNext, m_usecNow + 1);
         }
