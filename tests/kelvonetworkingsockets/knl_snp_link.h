@@ -107,6 +107,9 @@ public:
     bool m_bFailSends = false;
     // Sends after this many more succeed fail (-1: never), as m_bFailSends makes them.
     int m_nFailAfter = -1;
+    // Every packet carries the statistics when they are due, as the UDP transport puts them in
+    // (they are marked in flight under the packet's number once it has one).
+    bool m_bCarryStats = false;
     int m_nBatchTake = -1;
     int m_nBatchCapacity = 128;
     bool m_bBatchOpen = false;
@@ -217,6 +220,9 @@ inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChun
     const auto *pCtxSend = static_cast<SendPacketContext_t *>(pCtx);
     const int64 nPktNum = m_connection.SNP_StatsNextSendPktNum();
     m_connection.SNP_StatsConsumeSendPktNum(cbChunk, pCtxSend->m_usecNow);
+    auto &tracker = m_connection.m_statsEndToEnd;
+    if (m_bCarryStats && tracker.GetStatsSendNeed(pCtxSend->m_usecNow) != 0)
+        tracker.MarkStatsInFlight(true, false, pCtxSend->m_usecNow, true);
     const auto *pb = static_cast<const uint8 *>(pChunk);
     if (m_bBatchOpen) {
         m_vecBatch.push_back(BatchedChunk{nPktNum, pCtxSend->m_usecNow, std::vector<uint8>(pb, pb + cbChunk)});

@@ -2,7 +2,8 @@
 // test's clock: bulk reliable data at 100 MiB/s never overruns the receiver's buffer and costs
 // few retransmissions; a 16-bit ack number lagging more than half its range behind the next
 // packet is still applied; acknowledged statistics count as reported; ack round trips reach the
-// ping histogram; messages the receive queue refused arrive once the application reads again.
+// ping histogram; statistics in a packet the system refused are due again; messages the receive
+// queue refused arrive once the application reads again.
 #include <gtest/gtest.h>
 
 #include "knl_snp_fixture.h"
@@ -207,6 +208,28 @@ TEST_F(KnlSnpFlow, AckedStatisticsCountAsReported)
         t.m_sent.m_packets.m_nCurrentInterval += 100;
         EXPECT_EQ(t.GetStatsSendNeed(m_usecNow + 19 * 1000000LL), 0) << r.pszName;
     }
+}
+
+// Statistics put into packets that never left (the system took none of the think's datagrams)
+// are due again at once: no ack or nack comes for a number that was not sent, and waiting for
+// one would stop the reports for the rest of the connection.
+TEST_F(KnlSnpFlow, StatisticsInARefusedPacketAreDueAgain)
+{
+    auto &t = m_pB->m_statsEndToEnd;
+    t.SetActivityLevel(ELinkActivityLevel::Active, m_usecNow);
+    m_usecNow += 25 * 1000000LL;
+    t.m_sent.m_packets.m_nCurrentInterval += 100; // traffic since the last report
+    ASSERT_NE(t.GetStatsSendNeed(m_usecNow), 0);
+    CLinkTransport &tr = Transport(m_pB);
+    tr.m_bCarryStats = true;
+    tr.m_nBatchTake = 0;
+    const std::string s(100, 's');
+    ASSERT_GT(Send(m_pB, s.data(), int(s.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle), 0);
+    m_pB->SNP_ThinkSendState(m_usecNow);
+    ASSERT_GE(tr.m_nFlushes, 1);
+    EXPECT_EQ(t.m_pktNumInFlight, 0);
+    EXPECT_NE(t.GetStatsSendNeed(m_usecNow), 0);
+    EXPECT_EQ(SnpCountAsserts(), 0);
 }
 
 // An ack with a known delay, through the receive step: the sample lands in the ping histogram
