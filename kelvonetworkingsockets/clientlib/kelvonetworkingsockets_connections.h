@@ -278,6 +278,9 @@ public:
                              int nMaxBytes);
     bool LinkReceivedMessageSlow(CKelvoNetworkingMessage *pMsg, std::unique_lock<NamedPlainLock> &lock,
                                  int nMaxMessages, int nMaxBytes);
+    // True when the receive queue would take a message of cbSize bytes now: it is below its
+    // count limit and the message keeps it within its byte limit. Takes the queue lock.
+    bool BRecvQueueHasRoom(int cbSize) const;
     void SetPollGroup(CKelvoNetworkPollGroup *pPollGroup);
     void RemoveFromPollGroup();
     EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);

@@ -94,13 +94,27 @@ bool CKelvoNetworkConnectionBase::LinkReceivedMessageSlow(CKelvoNetworkingMessag
     return true;
 }
 
+// Whether q, below nMaxMessages messages, keeps within nMaxBytes with cbSize bytes more. The
+// caller holds the queue lock.
+static bool BQueueHasRoom(const CKelvoNetworkingMessageQueue &q, int cbSize, int nMaxMessages, int nMaxBytes)
+{
+    return q.m_nMessageCount < nMaxMessages && int64(q.m_nMessageSize) + cbSize <= int64(nMaxBytes);
+}
+
+bool CKelvoNetworkConnectionBase::BRecvQueueHasRoom(int cbSize) const
+{
+    std::lock_guard<NamedPlainLock> lock(g_lockAllRecvMessageQueues);
+    return BQueueHasRoom(m_queueRecvMessages, cbSize, m_connectionConfig.RecvBufferMessages.Get(),
+                         m_connectionConfig.RecvBufferSize.Get());
+}
+
 // The common case inline: room in the queue and the message newest on the queue's tail.
 inline bool CKelvoNetworkConnectionBase::LinkReceivedMessage(CKelvoNetworkingMessage *pMsg,
                                                              std::unique_lock<NamedPlainLock> &lock, int nMaxMessages,
                                                              int nMaxBytes)
 {
     CKelvoNetworkingMessageQueue &q = m_queueRecvMessages;
-    if (q.m_nMessageCount >= nMaxMessages || int64(q.m_nMessageSize) + pMsg->m_cbSize > int64(nMaxBytes) ||
+    if (!BQueueHasRoom(q, pMsg->m_cbSize, nMaxMessages, nMaxBytes) ||
         (q.m_pLast && q.m_pLast->m_nMessageNumber > pMsg->m_nMessageNumber))
         return LinkReceivedMessageSlow(pMsg, lock, nMaxMessages, nMaxBytes);
     pMsg->LinkToQueueTail(k_linksPrimary, &q);

@@ -109,6 +109,15 @@ void CKelvoNetworkConnectionBase::Think(int64 usecNow)
         }
         [[fallthrough]];
     case k_EKelvoNetworkingConnectionState_Connected:
+        if (GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+            // Messages the receive queue had no room for: nothing else delivers them once their
+            // bytes are acknowledged.
+            usecNext = std::min(usecNext, SNP_DeliverRefusedMessages(usecNow));
+            if (GetState() != k_EKelvoNetworkingConnectionState_Connected) {
+                SetNextThinkTimeASAP(); // closed while delivering: the next think sees to it
+                return;
+            }
+        }
         if (m_pTransport && m_pTransport->BCanSendEndToEndData())
             usecNext = std::min(usecNext, FutureOrSoon(SNP_ThinkSendState(usecNow), usecNow));
         else

@@ -54,6 +54,9 @@ constexpr int64 k_usecSNPExpiryNoPingExtra = 1000000;
 constexpr int64 k_usecSNPExpiryMaxSampleAge = 3000000;
 constexpr int64 k_usecSNPAckBlocksSpread = 250000;
 constexpr int64 k_usecSNPWithheldAckNoPing = 210000;
+// While the receive queue has no room for a complete reliable message, the think looks again
+// this often.
+constexpr int64 k_usecSNPRefusedDeliveryRetry = 10000;
 constexpr int k_nSNPMaxAckBlocks = 64;
 // The most bytes one ack block takes: its header byte and a varint of up to 5 bytes for each
 // count's upper 29 bits (the counts are 32-bit).
@@ -306,6 +309,11 @@ struct SSNPReceiverState
         std::vector<uint8> m_bufReliableStream;
         size_t m_cbReliableRead = 0;
         std::map<int64, int64> m_mapReliableStreamGaps;
+        // The size of the complete message at the read position that the receive queue refused
+        // (0: none refused). Its bytes and those after it were accepted, and may all be
+        // acknowledged already, so no segment may come again to deliver them: the think does
+        // once the queue has room (SNP_DeliverRefusedMessages).
+        int m_cbRefusedMessage = 0;
 
         int64 BufferedBytes() const { return int64(m_bufReliableStream.size() - m_cbReliableRead); }
         int64 BufferedEnd() const { return m_nReliableStreamPos + BufferedBytes(); }

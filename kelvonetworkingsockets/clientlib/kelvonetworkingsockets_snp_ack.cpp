@@ -117,7 +117,7 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     if (cbPlain <= 0) {
         // Segments written into a packet that will not go: send them again.
         if (!helper.m_pkt.m_vecReliableSegments.empty())
-            SNP_FailedSendReleaseRanges(helper.m_pkt);
+            SNP_FailedSendReleaseRanges(helper.m_pkt, nPktNum);
         return false;
     }
     // The NULL cipher hands the plaintext on as it stands; any other seals it first.
@@ -126,14 +126,14 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     uint8 encrypted[k_cbSNPEncryptOutputBuffer];
     if (m_eNegotiatedCipher != k_EKelvoNetworkingSocketsCipher_NULL) {
         if (!EncryptDataChunk(nPktNum, helper.m_payload, cbPlain, encrypted, cbChunk)) {
-            SNP_FailedSendReleaseRanges(helper.m_pkt);
+            SNP_FailedSendReleaseRanges(helper.m_pkt, nPktNum);
             return false;
         }
         pChunk = encrypted;
     }
     const int cbSent = pTransport->SendEncryptedDataChunk(pChunk, cbChunk, &ctx);
     if (cbSent <= 0) {
-        SNP_FailedSendReleaseRanges(helper.m_pkt);
+        SNP_FailedSendReleaseRanges(helper.m_pkt, nPktNum);
         return false;
     }
     const bool bReliable = !helper.m_pkt.m_vecReliableSegments.empty();
@@ -175,15 +175,19 @@ bool CKelvoNetworkConnectionBase::SNP_EndSendBatch(CConnectionTransport *pTransp
         if (it == s.m_itNextInFlightPacketToTimeout)
             s.m_itNextInFlightPacketToTimeout = std::next(it);
         s.m_flTokenBucket += float(s.m_vecBatchedPackets[size_t(i)].second);
-        SNP_FailedSendReleaseRanges(it->second);
+        SNP_FailedSendReleaseRanges(it->second, it->first);
         map.erase(it);
     }
     s.m_vecBatchedPackets.clear();
     return nSent >= nBatched;
 }
 
-void CKelvoNetworkConnectionBase::SNP_FailedSendReleaseRanges(SNPInFlightPacket &pkt)
+void CKelvoNetworkConnectionBase::SNP_FailedSendReleaseRanges(SNPInFlightPacket &pkt, int64 nPktNum)
 {
+    // Statistics the transport put into it never left, and no ack or nack comes for a number
+    // that was not sent: they are due again.
+    if (nPktNum == m_statsEndToEnd.m_pktNumInFlight)
+        SNP_StatsInFlightLost();
     SNP_QueueRetriesForPacket(pkt, 0, "Send fail");
     // The packet was never recorded, so its references go now (the ranges stay queued).
     for (int i = 0; i < pkt.m_vecReliableSegments.size(); ++i)

@@ -392,6 +392,7 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState:
     const int64 cbLimit =
         std::min<int64>(m_connectionConfig.RecvMaxMessageSize.Get(), m_connectionConfig.RecvBufferSize.Get());
     *pcbTaken = 0;
+    lane.m_cbRefusedMessage = 0;
     while (nValid > 0) {
         const uint8 *pStart = pStream + *pcbTaken;
         const uint8 *pEnd = pStart + nValid;
@@ -443,8 +444,15 @@ bool CKelvoNetworkConnectionBase::SNP_DeliverReliableMessages(SSNPReceiverState:
         const int64 cbHdr = p - pStart;
         if (cbHdr + cbMsg > nValid)
             return true;
-        if (!ReceivedMessageData(p, int(cbMsg), uint16(idxLane), nMsgNum, k_nKelvoNetworkingSend_Reliable, usecNow))
+        if (!ReceivedMessageData(p, int(cbMsg), uint16(idxLane), nMsgNum, k_nKelvoNetworkingSend_Reliable, usecNow)) {
+            // With the size checked above, a connection still active was refused by its
+            // receive queue: the message stays here for the think to deliver once there is room.
+            if (SNP_BStateIsActive() && m_receiverState.m_vecLanes.size() > size_t(idxLane)) {
+                lane.m_cbRefusedMessage = int(cbMsg);
+                EnsureMinThinkTime(usecNow + k_usecSNPRefusedDeliveryRetry);
+            }
             return false;
+        }
         ++m_receiverState.m_nMessagesRecvReliable;
         lane.m_nLastRecvReliableMsgNum = nMsgNum;
         *pcbTaken += cbHdr + cbMsg;
@@ -558,6 +566,12 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
         SpewDebug("[%s]   decode pkt %lld valid reliable bytes = %d [%lld,%lld)\n", m_szDescription,
                   (long long)nPktNum, int(nValidEnd - lane.m_nReliableStreamPos), (long long)lane.m_nReliableStreamPos,
                   (long long)nValidEnd);
+    return SNP_DeliverBufferedMessages(lane, idxLane, nValidEnd, usecNow);
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DeliverBufferedMessages(SSNPReceiverState::Lane &lane, int idxLane,
+                                                              int64 nValidEnd, int64 usecNow)
+{
     int64 cbTaken = 0;
     const bool bOK = SNP_DeliverReliableMessages(lane, idxLane, lane.StreamAt(lane.m_nReliableStreamPos),
                                                  nValidEnd - lane.m_nReliableStreamPos, usecNow, &cbTaken);
@@ -566,6 +580,26 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
     lane.m_cbReliableRead += size_t(cbTaken);
     CompactReliableBuffer(lane);
     return bOK;
+}
+
+int64 CKelvoNetworkConnectionBase::SNP_DeliverRefusedMessages(int64 usecNow)
+{
+    int64 usecNext = INT64_MAX;
+    for (size_t idx = 0; idx < m_receiverState.m_vecLanes.size(); ++idx) {
+        SSNPReceiverState::Lane &lane = m_receiverState.m_vecLanes[idx];
+        if (lane.m_cbRefusedMessage == 0)
+            continue;
+        if (BRecvQueueHasRoom(lane.m_cbRefusedMessage)) {
+            const auto &gaps = lane.m_mapReliableStreamGaps;
+            const int64 nValidEnd = gaps.empty() ? lane.BufferedEnd() : gaps.begin()->first;
+            if (!SNP_DeliverBufferedMessages(lane, int(idx), nValidEnd, usecNow) &&
+                m_receiverState.m_vecLanes.size() <= idx)
+                return INT64_MAX; // closed while delivering
+        }
+        if (lane.m_cbRefusedMessage != 0)
+            usecNext = std::min(usecNext, usecNow + k_usecSNPRefusedDeliveryRetry);
+    }
+    return usecNext;
 }
 
 bool CKelvoNetworkConnectionBase::SNP_DeliverReliableSegmentInPlace(SSNPReceiverState::Lane &lane, int idxLane,

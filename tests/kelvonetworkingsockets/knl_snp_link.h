@@ -1,10 +1,10 @@
 // Test pieces of the message protocol: a transport whose data packets go over an in-memory link
-// on a clock of the test's own (seeded loss, duplication, reordering and delay; NULL cipher, or
-// AES-GCM under keys from the library's handshake),
+// on a clock of the test's own (seeded loss, duplication, reordering and delay, and chosen
+// packets lost; NULL cipher, or AES-GCM under keys from the library's handshake),
 // with a record of every payload for the python codec; two connected "test" connections on it
 // with the receive step a transport performs (16-bit packet number widened, duplicates dropped,
 // then the decoder), checks of both sides' invariants after every packet and the run loop on
-// the test's clock; capture of log lines and failed assertions. Everything runs on the caller's
+// the test's clock (each side thinking as a connected connection does); capture of log lines and failed assertions. Everything runs on the caller's
 // thread with the global lock and both connection locks held from Start to Stop. Used by the
 // tests (knl_snp_fixture.h), the decoder's fuzz target and the benchmarks.
 #pragma once
@@ -107,6 +107,9 @@ public:
     bool m_bFailSends = false;
     // Sends after this many more succeed fail (-1: never), as m_bFailSends makes them.
     int m_nFailAfter = -1;
+    // Every packet carries the statistics when they are due, as the UDP transport puts them in
+    // (they are marked in flight under the packet's number once it has one).
+    bool m_bCarryStats = false;
     int m_nBatchTake = -1;
     int m_nBatchCapacity = 128;
     bool m_bBatchOpen = false;
@@ -155,6 +158,8 @@ public:
             std::fwrite(hdr, 1, sizeof(hdr), m_pRecord);
             std::fwrite(p, 1, size_t(cb), m_pRecord);
         }
+        if (m_setLose.count({iFromSide, nPktNum}))
+            return;
         std::uniform_real_distribution<double> u(0, 1);
         if (u(m_rng) < m_imp.m_flLoss)
             return;
@@ -182,6 +187,8 @@ public:
     std::mt19937 m_rng;
     LinkImpairment m_imp;
     std::set<Packet> m_setInTransit;
+    // Packets lost on the way whatever the impairment: (sending side, packet number).
+    std::set<std::pair<int, int64>> m_setLose;
     int64 m_nNextSeq = 0;
     int64 m_cbOnLink[2] = {0, 0};
     FILE *m_pRecord = nullptr;
@@ -213,6 +220,9 @@ inline int CLinkTransport::SendEncryptedDataChunk(const void *pChunk, int cbChun
     const auto *pCtxSend = static_cast<SendPacketContext_t *>(pCtx);
     const int64 nPktNum = m_connection.SNP_StatsNextSendPktNum();
     m_connection.SNP_StatsConsumeSendPktNum(cbChunk, pCtxSend->m_usecNow);
+    auto &tracker = m_connection.m_statsEndToEnd;
+    if (m_bCarryStats && tracker.GetStatsSendNeed(pCtxSend->m_usecNow) != 0)
+        tracker.MarkStatsInFlight(true, false, pCtxSend->m_usecNow, true);
     const auto *pb = static_cast<const uint8 *>(pChunk);
     if (m_bBatchOpen) {
         m_vecBatch.push_back(BatchedChunk{nPktNum, pCtxSend->m_usecNow, std::vector<uint8>(pb, pb + cbChunk)});
@@ -353,14 +363,17 @@ public:
         p->m_senderState.CheckReliableByteCounts();
         p->SNP_CheckPacketGapSentinel();
     }
-    // Runs the link until usecEnd: thinks each side when due (or every ms), delivers packets.
+    // Runs the link until usecEnd: thinks each side when due, as a connected connection's think
+    // does (refused messages delivered, then what is due sent), delivers packets.
     void RunUntil(int64 usecEnd)
     {
         while (m_usecNow < usecEnd) {
             for (int i = 0; i < 2; ++i) {
                 CTestConnection *p = Side(i);
-                if (m_usecNextThink[i] <= m_usecNow)
-                    m_usecNextThink[i] = p->SNP_ThinkSendState(m_usecNow);
+                if (m_usecNextThink[i] <= m_usecNow) {
+                    const int64 usecDeliver = p->SNP_DeliverRefusedMessages(m_usecNow);
+                    m_usecNextThink[i] = std::min(usecDeliver, p->SNP_ThinkSendState(m_usecNow));
+                }
             }
             CSnpLink::Packet pkt;
             while (m_link.PopDue(m_usecNow, pkt)) {
@@ -371,8 +384,12 @@ public:
                 m_usecNextThink[pkt.m_iToSide] =
                     std::min(m_usecNextThink[pkt.m_iToSide], p->SNP_NextThinkTime(m_usecNow));
             }
-            for (int i = 0; i < 2; ++i)
-                m_usecNextThink[i] = std::min(m_usecNextThink[i], Side(i)->SNP_NextThinkTime(m_usecNow));
+            // The think each connection asked for (its thinker is not run here) counts too.
+            for (int i = 0; i < 2; ++i) {
+                CTestConnection *p = Side(i);
+                m_usecNextThink[i] = std::min({m_usecNextThink[i], p->SNP_NextThinkTime(m_usecNow), p->GetNextThinkTime()});
+                p->ClearNextThinkTime();
+            }
             int64 usecNext = std::min({m_usecNextThink[0], m_usecNextThink[1], m_link.NextDelivery(), usecEnd});
             m_usecNow = std::max(usecNext, m_usecNow + 1);
         }

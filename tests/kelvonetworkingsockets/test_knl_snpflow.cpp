@@ -2,7 +2,8 @@
 // test's clock: bulk reliable data at 100 MiB/s never overruns the receiver's buffer and costs
 // few retransmissions; a 16-bit ack number lagging more than half its range behind the next
 // packet is still applied; acknowledged statistics count as reported; ack round trips reach the
-// ping histogram.
+// ping histogram; statistics in a packet the system refused are due again; messages the receive
+// queue refused arrive once the application reads again.
 #include <gtest/gtest.h>
 
 #include "knl_snp_fixture.h"
@@ -209,6 +210,28 @@ TEST_F(KnlSnpFlow, AckedStatisticsCountAsReported)
     }
 }
 
+// Statistics put into packets that never left (the system took none of the think's datagrams)
+// are due again at once: no ack or nack comes for a number that was not sent, and waiting for
+// one would stop the reports for the rest of the connection.
+TEST_F(KnlSnpFlow, StatisticsInARefusedPacketAreDueAgain)
+{
+    auto &t = m_pB->m_statsEndToEnd;
+    t.SetActivityLevel(ELinkActivityLevel::Active, m_usecNow);
+    m_usecNow += 25 * 1000000LL;
+    t.m_sent.m_packets.m_nCurrentInterval += 100; // traffic since the last report
+    ASSERT_NE(t.GetStatsSendNeed(m_usecNow), 0);
+    CLinkTransport &tr = Transport(m_pB);
+    tr.m_bCarryStats = true;
+    tr.m_nBatchTake = 0;
+    const std::string s(100, 's');
+    ASSERT_GT(Send(m_pB, s.data(), int(s.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle), 0);
+    m_pB->SNP_ThinkSendState(m_usecNow);
+    ASSERT_GE(tr.m_nFlushes, 1);
+    EXPECT_EQ(t.m_pktNumInFlight, 0);
+    EXPECT_NE(t.GetStatsSendNeed(m_usecNow), 0);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
 // An ack with a known delay, through the receive step: the sample lands in the ping histogram
 // and the percentiles, not only in the smoothed ping.
 TEST_F(KnlSnpFlow, AckRoundTripFillsThePingHistogram)
@@ -223,5 +246,70 @@ TEST_F(KnlSnpFlow, AckRoundTripFillsThePingHistogram)
     EXPECT_EQ(t.m_nPingHistogram[3], 1); // 76 to 100 ms
     EXPECT_EQ(t.m_percentilesPing.m_nSamples, 1);
 }
+
+// A receiver whose application stops reading. A lost packet holds the stream back, the messages
+// after it arrive whole behind the hole and are acknowledged; its retransmission fills the hole
+// and the receive queue, at its count or byte limit, refuses a message there. The packet that
+// brought the refusal is not acknowledged, but its range comes again below the read position and
+// is: the sender has nothing left to send or to have acknowledged, so no packet comes to deliver
+// the refused messages. Once the application reads, the receiver's think delivers them.
+struct RefusedRow
+{
+    const char *pszName;
+    int nRecvBufferMessages; // 0: the default
+    int cbFirst;             // delivered before the loss, never read: the queue's fill
+    int nMessages, cbMessage;
+};
+
+class KnlSnpFlowRegressions : public KnlSnpFlow, public ::testing::WithParamInterface<RefusedRow>
+{
+};
+
+TEST_P(KnlSnpFlowRegressions, MessagesTheReceiveQueueRefusedArriveOnceItHasRoom)
+{
+    const RefusedRow &row = GetParam();
+    JoinLink(LinkImpairment{0, 0, 0, 10000, 0});
+    m_pA->m_connectionConfig.SendRateMin.Set(k_nRate);
+    m_pA->m_connectionConfig.SendRateMax.Set(k_nRate);
+    m_pA->m_connectionConfig.SendBufferSize.Set(16 * 1024 * 1024);
+    if (row.nRecvBufferMessages > 0)
+        m_pB->m_connectionConfig.RecvBufferMessages.Set(row.nRecvBufferMessages);
+    std::vector<std::string> vecSent;
+    auto send = [&](int cb) {
+        std::string s(size_t(cb), char('a' + vecSent.size() % 26));
+        std::memcpy(&s[0], &cb, sizeof(cb));
+        ASSERT_GT(Send(m_pA, s.data(), cb, k_nKelvoNetworkingSend_Reliable), 0);
+        vecSent.push_back(std::move(s));
+    };
+    send(row.cbFirst);
+    RunUntil(m_usecNow + 500000);
+    ASSERT_EQ(m_pA->m_senderState.m_cbSentUnackedReliable, 0);
+    // The first packet of the messages after it is lost.
+    m_link.m_setLose.insert({0, m_pA->SNP_StatsNextSendPktNum()});
+    for (int i = 0; i < row.nMessages; ++i)
+        send(row.cbMessage);
+    RunUntil(m_usecNow + 3000000);
+    // Where the stall began: everything acknowledged, not everything in the receive queue.
+    const SSNPSenderState &s = m_pA->m_senderState;
+    EXPECT_EQ(s.m_cbPendingReliable + s.m_cbSentUnackedReliable, 0) << row.pszName;
+    EXPECT_GT(m_pB->m_receiverState.m_vecLanes[0].m_cbRefusedMessage, 0) << row.pszName;
+    int nNext = 0, nBad = TakeInOrder(vecSent, &nNext);
+    EXPECT_LT(nNext, int(vecSent.size())) << row.pszName;
+    const int64 usecEnd = m_usecNow + 2000000;
+    while (nNext < int(vecSent.size()) && m_usecNow < usecEnd) {
+        RunUntil(m_usecNow + 10000);
+        nBad += TakeInOrder(vecSent, &nNext);
+    }
+    EXPECT_EQ(nNext, int(vecSent.size())) << row.pszName;
+    EXPECT_EQ(nBad, 0) << row.pszName;
+    EXPECT_EQ(m_pB->m_receiverState.m_vecLanes[0].m_cbRefusedMessage, 0) << row.pszName;
+    EXPECT_EQ(m_pB->GetState(), k_EKelvoNetworkingConnectionState_Connected);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, KnlSnpFlowRegressions,
+    ::testing::Values(RefusedRow{"messages", 3, 1000, 4, 8000}, RefusedRow{"bytes", 0, 100000, 5, 200000}),
+    [](const auto &info) { return std::string(info.param.pszName); });
 
 } // namespace

@@ -195,9 +195,13 @@ void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
     g_mapStates[p->m_hConn] = e;
     if (e == k_EKelvoNetworkingConnectionState_None)
         return; // our own close
-    if (p->m_info.m_hListenSocket)
+    const bool bEnded =
+        e == k_EKelvoNetworkingConnectionState_ClosedByPeer || e == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally;
+    // Only an ending connection's messages are dropped: the first ones may arrive before the
+    // callback that reports the accepted connection as connected runs.
+    if (p->m_info.m_hListenSocket && bEnded)
         g_mapMessages[p->m_hConn] += DrainServerMessages(p->m_hConn);
-    if (e == k_EKelvoNetworkingConnectionState_ClosedByPeer || e == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally)
+    if (bEnded)
         std::printf("event %s %d \"%s\" [%s] messages %d\n", StateName(e), p->m_info.m_eEndReason,
                     p->m_info.m_szEndDebug, p->m_info.m_szConnectionDescription, g_mapMessages[p->m_hConn]);
     else
@@ -207,8 +211,7 @@ void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
         g_pSockets->SetConnectionPollGroup(p->m_hConn, g_hPollGroup);
         g_pSockets->AcceptConnection(p->m_hConn);
     }
-    if (p->m_info.m_hListenSocket && (e == k_EKelvoNetworkingConnectionState_ClosedByPeer ||
-                                      e == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally)) {
+    if (p->m_info.m_hListenSocket && bEnded) {
         g_pSockets->CloseConnection(p->m_hConn, 0, nullptr, false);
         g_mapStates.erase(p->m_hConn);
     }
