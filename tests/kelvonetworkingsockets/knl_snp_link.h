@@ -1,12 +1,13 @@
 // Test pieces of the message protocol: a transport whose data packets go over an in-memory link
 // on a clock of the test's own (seeded loss, duplication, reordering and delay, and chosen
-// packets lost; NULL cipher, or AES-GCM under keys from the library's handshake),
-// with a record of every payload for the python codec; two connected "test" connections on it
-// with the receive step a transport performs (16-bit packet number widened, duplicates dropped,
-// then the decoder), checks of both sides' invariants after every packet and the run loop on
-// the test's clock (each side thinking as a connected connection does); capture of log lines and failed assertions. Everything runs on the caller's
-// thread with the global lock and both connection locks held from Start to Stop. Used by the
-// tests (knl_snp_fixture.h), the decoder's fuzz target and the benchmarks.
+// packets lost; NULL cipher, or AES-GCM under keys from the library's handshake), with a record
+// of every payload for the python codec; two connected "test" connections on it with the receive
+// step a transport performs (16-bit packet number widened, duplicates dropped, then the decoder),
+// checks of both sides' invariants after every packet and the run loop on the test's clock (each
+// side thinking as a connected connection does); capture of log lines and failed assertions.
+// Everything runs on the caller's thread with the global lock and both connection locks held
+// from Start to Stop. Used by the tests (knl_snp_fixture.h), the decoder's fuzz target and the
+// benchmarks.
 #pragma once
 
 #include <algorithm>
