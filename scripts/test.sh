@@ -103,6 +103,13 @@ fi
 cd "$build"
 status=0
 ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
+# A test that passed but whose leak check never ran, because LeakSanitizer's own tracer crashed
+# (scripts/lsan-tracer-crashes.py says when), runs once more; any other failure stands.
+if [ "$status" != 0 ] && [ "$mode" = asan ] && rerun="$(../../scripts/lsan-tracer-crashes.py .)"; then
+  echo "LeakSanitizer's tracer crashed after these tests passed, before it looked for leaks; running them again: $rerun"
+  status=0
+  ctest --output-on-failure -I "0,0,0,$rerun" || status=$?
+fi
 phase_done "tests ($mode, $target)"
 if [ "$mode" = tsan ] && [ -n "$(ls -A "$tsan_reports")" ]; then
   echo "ThreadSanitizer reports:" >&2
