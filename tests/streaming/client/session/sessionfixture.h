@@ -42,11 +42,15 @@ protected:
         m_pPlayer = nullptr;
         SetStreamDecoderFactory(nullptr);
     }
+    // Runs frames until pred holds, at most nPasses; false when it never did. With
+    // m_nPumpClockStepNs set, each pass first moves the test clock on by that much.
     template <typename Pred> bool Pump(Pred pred, int nPasses = 20000)
     {
         for (int i = 0; i < nPasses; ++i) {
             if (pred())
                 return true;
+            if (m_nPumpClockStepNs)
+                KbaseAdvanceTestClockNanoseconds(m_nPumpClockStepNs);
             if (m_Client.GetConnection())
                 m_Client.RunFrame();
             else
@@ -116,5 +120,7 @@ protected:
     CLossyTransport *m_pClientTransport = nullptr, *m_pHostTransport = nullptr;
     CNegotiationSetConfigMsg m_ClientSetConfig;
     bool m_bConnected = false;
+    // Test clock step of each Pump pass in nanoseconds; 0 leaves the clock as it is.
+    uint64 m_nPumpClockStepNs = 0;
 };
 
