@@ -30,6 +30,7 @@
 #include "streaming/client/session/networktest.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/stallwatch.h"
 #include "tests/streaming/client/session/sessiontestutil.h"
 
 extern char **environ;
@@ -41,6 +42,9 @@ const char k_szInnerRunVariable[] = "KL_NETNS_TEST_OUTER_NAMESPACE";
 const char k_szKeyHex[] = "c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3";
 // The relay's client-side port; fixed, as it lives in the case's own namespace.
 const uint16 k_nRelayPort = 40000;
+// A process that woke this much late while frames came in was held up by the machine: datagrams
+// then wait in the kernel beyond what it buffers, or reach the client after their frame's hold.
+const long long k_nStalledMs = 50;
 
 std::string NetworkNamespaceID()
 {
@@ -200,12 +204,14 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     ASSERT_TRUE(CCrypto::HexDecode(k_szKeyHex, sKey.data(), &cubKey));
     CLogCapture log;
     CNetworkTest test;
+    CStallWatch stalls;
     test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
     test.SetTargetBitrate(c.m_nKbps);
     ASSERT_TRUE(test.Start(1, k_nStreamTransportUDP, 0, LoopbackAddress(nTestPort), "", "", false));
     // 600 frames at 60 a second take 10 s; a lost last frame adds the 3 s frame time-out.
     ASSERT_TRUE(BWaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }, 25000))
         << test.GetStats().GetFramesCounted() << " frames counted";
+    stalls.Stop();
     if (pRelay) {
         pRelay->End();
         printf("%s", pRelay->Output().c_str());
@@ -227,10 +233,13 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     printf("measured: %s mean %.2f ms stddev %.2f ms unaccounted %.2f%% window loss %.2f%% frames counted %u\n",
            c.m_pszName, flMean, flStdDev, flLoss, flWindowLoss, stats.GetFramesCounted());
 
-    // Every expected frame was accounted for, received or missing, or only the very last few
-    // were lost (then the frame time-out ended the run).
-    EXPECT_GE(stats.GetFramesCounted(), 597u);
-    EXPECT_LE(flLoss, 0.5f);
+    // The client did not end the test early: it counted every frame (and ended on the last), or
+    // it stayed until the host had sent them all.
+    if (stats.GetFramesCounted() < 600u) {
+        const size_t nAllSent = sHostLogText.find("\tevent\tnetwork test sent 600\n");
+        EXPECT_NE(nAllSent, std::string::npos) << sHostLogText;
+        EXPECT_LT(nAllSent, sHostLogText.find("\tevent\tdisconnected")) << sHostLogText;
+    }
     // The figures are real time: the relay's delay and jitter are a floor under them, and a busy
     // machine adds its own scheduling delays on top (three processes pass every frame on), so
     // only the floor, and the rating it forces, hold on any machine. An idle machine measures
@@ -242,10 +251,19 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     EXPECT_LE((int)eMeasured, (int)c.m_eRating) << "a path rated better than its impairment allows";
     // A machine too busy to pass the frames on in time shows it in the timing first; the kernel
     // then also drops datagrams the stalled receiver did not read in time.
-    const bool bBusy = flMean > c.m_flMeanMax || flStdDev > c.m_flStdDevMax;
-    if (bBusy || flWindowLoss > c.m_flWindowLossMax)
-        printf("measured above the idle ranges (a busy machine): mean max %.1f, stddev max %.1f, window loss max %.1f\n",
-               c.m_flMeanMax, c.m_flStdDevMax, c.m_flWindowLossMax);
+    // This process waking late says so too, where the relay's jitter hides it in the timing.
+    const bool bBusy = flMean > c.m_flMeanMax || flStdDev > c.m_flStdDevMax || stalls.LongestMs() > k_nStalledMs;
+    if (bBusy || flWindowLoss > c.m_flWindowLossMax) {
+        printf("measured above the idle ranges (a busy machine): mean max %.1f, stddev max %.1f, window loss max %.1f, "
+               "this process woke up to %lld ms late\n",
+               c.m_flMeanMax, c.m_flStdDevMax, c.m_flWindowLossMax, stalls.LongestMs());
+    } else {
+        // Every expected frame was accounted for, received or missing, or only the very last
+        // few were lost (then the frame time-out ended the run). A stalled client also loses
+        // the last frames whole, and nothing after them shows they were sent.
+        EXPECT_GE(stats.GetFramesCounted(), 597u);
+        EXPECT_LE(flLoss, 0.5f);
+    }
     std::vector<std::string> vecComplete = log.Matching("Network test complete");
     ASSERT_EQ(vecComplete.size(), 1u) << ::testing::PrintToString(log.Lines());
     // The rating logged is the one the thresholds give for the figures measured.
