@@ -18,6 +18,7 @@
 
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
+#include "tests/common/stallwatch.h"
 
 using namespace KelvoNetworkingSocketsLib;
 using namespace knltest;
@@ -32,7 +33,8 @@ constexpr int64 k_nMaxDatagramsPerPoll = 500 * 16;
 constexpr int64 k_usecMaxPollCPU = 100000;
 // Wall-clock bounds on a poll and on a thinker's lateness, generous for a loaded 2-core
 // machine where the polling thread also waits for a core; a drain that reads a full socket to
-// empty holds the lock for half a second to seconds.
+// empty holds the lock for half a second to seconds. A machine that leaves this process waiting
+// longer for a processor (a stall watch thread measures it) adds that wait to the bounds.
 constexpr int64 k_usecMaxStallWall = 250000;
 constexpr int64 k_usecFloodRun = 3 * k_nMillion;
 // The receive buffer the test gives the library's socket (the system doubles it): room for
@@ -194,6 +196,7 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
     int64 usecWorstPoll = 0, usecWorstPollCPU = 0, nWorstPollDatagrams = 0, nFirstPollDatagrams = -1, nPolls = 0,
           nSent = 0;
     int nDueThinkerSkipped = 0;
+    int64 usecMachineStall = 0;
     bool bFilled = false;
     {
         std::vector<std::unique_ptr<CFloodSender>> vecSenders;
@@ -207,6 +210,7 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
             KelvoNetworkingGlobalLock lock("test");
             thinker.Start();
         }
+        CStallWatch stalls;
         const int64 usecEnd = GetLocalTimestampUsec() + k_usecFloodRun;
         while (GetLocalTimestampUsec() < usecEnd) {
             int64 nBefore;
@@ -234,6 +238,8 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
         }
         for (const auto &p : vecSenders)
             nSent += p->Sent();
+        stalls.Stop();
+        usecMachineStall = stalls.LongestMs() * 1000;
     }
     KelvoNetworkingGlobalLock lock("test");
     SetAssertHookForTesting(nullptr);
@@ -244,15 +250,16 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
     EXPECT_LE(nWorstPollDatagrams, k_nMaxDatagramsPerPoll);
     EXPECT_LE(usecWorstPollCPU, k_usecMaxPollCPU);
     EXPECT_EQ(nDueThinkerSkipped, 0);
-    EXPECT_LE(usecWorstPoll, k_usecMaxStallWall);
-    EXPECT_LE(thinker.m_usecWorstLate, k_usecMaxStallWall);
+    EXPECT_LE(usecWorstPoll, k_usecMaxStallWall + usecMachineStall);
+    EXPECT_LE(thinker.m_usecWorstLate, k_usecMaxStallWall + usecMachineStall);
     EXPECT_GT(thinker.m_nThinks, 10);
     std::printf("flood: %lld sent, %lld read in %lld polls, %lld dropped; first poll %lld datagrams; worst poll %lld us "
-                "(%lld us CPU) with %lld datagrams; worst thinker lateness %lld us; %d drain reports\n",
+                "(%lld us CPU) with %lld datagrams; worst thinker lateness %lld us; %d drain reports; this process "
+                "waited up to %lld us for a processor\n",
                 (long long)nSent, (long long)counter.m_nDatagrams, (long long)nPolls, (long long)SocketDrops(hSock),
                 (long long)nFirstPollDatagrams, (long long)usecWorstPoll,
                 (long long)usecWorstPollCPU, (long long)nWorstPollDatagrams, (long long)thinker.m_usecWorstLate,
-                g_nDrainReports);
+                g_nDrainReports, (long long)usecMachineStall);
     thinker.ClearNextThinkTime();
     pSock->Close();
 }

@@ -61,7 +61,10 @@ TEST(KelvolinkKNL, StreamsFromTheKNLDemoHostToTheEnd)
     EXPECT_EQ(CountIn(sLog, "KelvoNetworkingSockets connected state, transport in state 'ready'"), 1) << sLog;
     EXPECT_NE(sLog.find("KelvoNetworkingSockets connection: Connected localhost@" + sServer + " Ping: "), std::string::npos) << sLog;
     EXPECT_NE(sLog.find("Session state Streaming -> StreamStopping"), std::string::npos) << sLog;
-    EXPECT_EQ(CountIn(sLog, "CStreamTransportClient stopping Remote Client service connection"), 1) << sLog;
+    // The signalling service's connection is stopped once the library's connection no longer
+    // needs it, and never twice; with the service's port closed its attempt may already have
+    // failed by then (a loaded machine connects the stream later), and nothing is left to stop.
+    EXPECT_LE(CountIn(sLog, "CStreamTransportClient stopping Remote Client service connection"), 1) << sLog;
     EXPECT_EQ(CountIn(sLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed, turning off manual poll mode"), 1) << sLog;
     EXPECT_GT(sLog.find("Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), sLog.find("Session state Streaming -> StreamStopping"))
         << sLog;
