@@ -72,7 +72,13 @@ if [ "$do_test" = 0 ]; then
   exit 0
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$PWD/tests/asan.supp"
+# intercept_tls_get_addr=0: the runtime's record of each thread's dynamic TLS blocks guesses a
+# block's bounds from the 16 bytes before it when the block starts 16 bytes into a page (a header
+# of old glibc versions); with this glibc those bytes are the allocator's own chunk header, and the
+# leak check then scanned a range from address 0x1628 and crashed in its tracer ("Tracer caught
+# signal 11: addr=0x1628", one full run in three, after a test that loads Mesa's GL driver). Without
+# the record the blocks are still found, through the thread's TLS pointers to them.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:suppressions=$PWD/tests/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # ThreadSanitizer writes its reports into files, one per reporting process, so that a report from a
@@ -103,13 +109,6 @@ fi
 cd "$build"
 status=0
 ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
-# A test that passed but whose leak check never ran, because LeakSanitizer's own tracer crashed
-# (scripts/lsan-tracer-crashes.py says when), runs once more; any other failure stands.
-if [ "$status" != 0 ] && [ "$mode" = asan ] && rerun="$(../../scripts/lsan-tracer-crashes.py .)"; then
-  echo "LeakSanitizer's tracer crashed after these tests passed, before it looked for leaks; running them again: $rerun"
-  status=0
-  ctest --output-on-failure -I "0,0,0,$rerun" || status=$?
-fi
 phase_done "tests ($mode, $target)"
 if [ "$mode" = tsan ] && [ -n "$(ls -A "$tsan_reports")" ]; then
   echo "ThreadSanitizer reports:" >&2
