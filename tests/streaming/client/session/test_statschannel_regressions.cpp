@@ -105,8 +105,8 @@ TEST_P(StatsChannelRegressions, AckFarPastTheSendWindowLeavesTheChannelDeliverin
     constexpr int k_nMessages = 5;
     // The whole session runs on the test clock, a millisecond a frame: each end's round-trip
     // estimate, which paces its acks and resends, then comes from the test's own steps. Set up
-    // on the real clock, a loaded machine left the host's estimate at 10-25 ms and the client's
-    // at 1-2 ms, so the client resent every message before the host's paced ack came.
+    // on the real clock, a loaded machine left the host's estimate at 8-26 ms and the client's
+    // under 6 ms, so the client resent every message before the host's paced ack came.
     KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
     m_nPumpClockStepNs = 1000000;
     StartStreaming();
