@@ -76,15 +76,21 @@ inline std::string ToHex(const unsigned char *p, size_t n)
     return s;
 }
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <thread>
 
 // A network namespace of the test's own (kl-st-<pid>-<n>), removed again by the destructor.
-// Needs root; BOK() is false otherwise.
+// A test process that is killed (a ctest time-out) runs no destructor, so each new one first
+// removes the namespaces of test processes that no longer exist. Needs root; BOK() is false
+// otherwise.
 class CTestNetns
 {
 public:
@@ -94,6 +100,7 @@ public:
         m_strName = "kl-st-" + std::to_string(getpid()) + "-" + std::to_string(++s_nCount);
         if (geteuid() != 0)
             return;
+        RemoveThoseOfEndedProcesses();
         m_bOK = system(("ip netns add " + m_strName + " 2>/dev/null").c_str()) == 0;
         if (m_bOK && !strSetup.empty())
             m_bOK = system(("ip netns exec " + m_strName + " sh -c '" + strSetup + "' >/dev/null 2>&1").c_str()) == 0;
@@ -123,6 +130,24 @@ public:
     }
 
 private:
+    static void RemoveThoseOfEndedProcesses()
+    {
+        DIR *pDir = opendir("/var/run/netns");
+        if (!pDir)
+            return;
+        std::vector<std::string> vecEnded;
+        while (const dirent *pEntry = readdir(pDir)) {
+            int nPid = 0, nIndex = 0;
+            char chEnd = 0;
+            if (sscanf(pEntry->d_name, "kl-st-%d-%d%c", &nPid, &nIndex, &chEnd) == 2 && nPid > 0 &&
+                kill(nPid, 0) != 0 && errno == ESRCH)
+                vecEnded.push_back(pEntry->d_name);
+        }
+        closedir(pDir);
+        for (const std::string &strName : vecEnded)
+            system(("ip netns del " + strName + " 2>/dev/null").c_str());
+    }
+
     std::string m_strName;
     bool m_bOK = false;
 };
