@@ -7,7 +7,24 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+
+// How long the calling thread has waited, runnable, for a processor since it started, in
+// microseconds (the second figure of /proc/thread-self/schedstat); -1 when the system does not
+// tell. A busy thread waits there while a sleeping one, such as the stall watch's, is woken at
+// once: the difference between two readings is the part of a wall-clock interval that belongs to
+// the machine rather than to the code the thread ran.
+inline long long ThreadRunQueueWaitUsec()
+{
+    std::FILE *pFile = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!pFile)
+        return -1;
+    unsigned long long nRunNs = 0, nWaitNs = 0;
+    const int nRead = std::fscanf(pFile, "%llu %llu", &nRunNs, &nWaitNs);
+    std::fclose(pFile);
+    return nRead == 2 ? static_cast<long long>(nWaitNs / 1000) : -1;
+}
 
 class CStallWatch
 {

@@ -32,11 +32,16 @@ constexpr int64 k_nMaxDatagramsPerPoll = 500 * 16;
 // polling thread (what the code controls, whatever else the machine runs).
 constexpr int64 k_usecMaxPollCPU = 100000;
 // Wall-clock bounds on a poll and on a thinker's lateness, generous for a loaded 2-core
-// machine where the polling thread also waits for a core; a drain that reads a full socket to
-// empty holds the lock for half a second to seconds. A machine that leaves this process waiting
-// longer for a processor (a stall watch thread measures it) adds that wait to the bounds.
+// machine; a drain that reads a full socket to empty holds the lock for half a second to
+// seconds. The time the polling thread spent waiting, runnable, for a processor is the
+// machine's and is taken off first (on a loaded machine it reached 690 ms in one poll while a
+// sleeping watch thread saw at most 20 ms); where the system does not tell it, the longest stall
+// a watch thread saw is added to the bounds instead.
 constexpr int64 k_usecMaxStallWall = 250000;
+// The flood runs 3 s and at least 20 polls (a loaded machine makes polls slow), 60 s at most.
 constexpr int64 k_usecFloodRun = 3 * k_nMillion;
+constexpr int64 k_usecMaxFloodRun = 60 * k_nMillion;
+constexpr int k_nMinPolls = 20;
 // The receive buffer the test gives the library's socket (the system doubles it): room for
 // several times one poll's bound of 64-byte datagrams, so the first poll meets a socket that
 // holds more than it may read, however fast the machine runs the senders and the reader.
@@ -130,20 +135,30 @@ private:
     std::thread m_thread;
 };
 
-// Due every 10 ms; keeps how late it ran at worst.
+// Due every 10 ms; keeps how late it ran at worst, on the wall clock and less the time the
+// thread that runs it (the polling thread) waited for a processor since it was last set.
 class CLatenessThinker : public IThinker
 {
 public:
-    void Start() { SetNextThinkTime(m_usecDue = GetLocalTimestampUsec() + 10000); }
+    void Start()
+    {
+        m_usecRunQueueAtSet = ThreadRunQueueWaitUsec();
+        SetNextThinkTime(m_usecDue = GetLocalTimestampUsec() + 10000);
+    }
     void Think(int64 usecNow) override
     {
-        m_usecWorstLate = std::max(m_usecWorstLate, usecNow - m_usecDue);
+        const int64 usecLate = usecNow - m_usecDue, usecRunQueue = ThreadRunQueueWaitUsec();
+        m_usecWorstLate = std::max(m_usecWorstLate, usecLate);
+        m_usecWorstLateOwn = std::max(m_usecWorstLateOwn, usecLate - (usecRunQueue - m_usecRunQueueAtSet));
         ++m_nThinks;
+        m_usecRunQueueAtSet = usecRunQueue;
         SetNextThinkTime(m_usecDue = usecNow + 10000);
     }
     // Read and written under the global lock.
     int64 m_usecDue = 0;
+    int64 m_usecRunQueueAtSet = 0;
     int64 m_usecWorstLate = 0;
+    int64 m_usecWorstLateOwn = 0;
     int m_nThinks = 0;
 };
 
@@ -193,8 +208,10 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
         GTEST_SKIP() << "a receive buffer larger than the system's limit needs CAP_NET_ADMIN";
     }
     CLatenessThinker thinker;
-    int64 usecWorstPoll = 0, usecWorstPollCPU = 0, nWorstPollDatagrams = 0, nFirstPollDatagrams = -1, nPolls = 0,
-          nSent = 0;
+    // The polling thread's wait for a processor is known where the system tells it.
+    const bool bRunQueueKnown = ThreadRunQueueWaitUsec() >= 0;
+    int64 usecWorstPoll = 0, usecWorstPollOwn = 0, usecWorstPollCPU = 0, nWorstPollDatagrams = 0,
+          nFirstPollDatagrams = -1, nPolls = 0, nSent = 0;
     int nDueThinkerSkipped = 0;
     int64 usecMachineStall = 0;
     bool bFilled = false;
@@ -211,8 +228,9 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
             thinker.Start();
         }
         CStallWatch stalls;
-        const int64 usecEnd = GetLocalTimestampUsec() + k_usecFloodRun;
-        while (GetLocalTimestampUsec() < usecEnd) {
+        const int64 usecStartRun = GetLocalTimestampUsec();
+        for (int64 usecRun = 0; usecRun < k_usecMaxFloodRun && (usecRun < k_usecFloodRun || nPolls < k_nMinPolls);
+             usecRun = GetLocalTimestampUsec() - usecStartRun) {
             int64 nBefore;
             int nThinksBefore;
             bool bThinkerDue;
@@ -222,11 +240,14 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
                 nThinksBefore = thinker.m_nThinks;
                 bThinkerDue = thinker.m_usecDue <= GetLocalTimestampUsec();
             }
-            const int64 usecStart = GetLocalTimestampUsec(), usecStartCPU = ThreadCPUUsec();
+            const int64 usecStart = GetLocalTimestampUsec(), usecStartCPU = ThreadCPUUsec(),
+                        usecStartRunQueue = ThreadRunQueueWaitUsec();
             KelvoNetworkingSockets_Poll(10);
-            const int64 usecPoll = GetLocalTimestampUsec() - usecStart, usecPollCPU = ThreadCPUUsec() - usecStartCPU;
+            const int64 usecPoll = GetLocalTimestampUsec() - usecStart, usecPollCPU = ThreadCPUUsec() - usecStartCPU,
+                        usecPollRunQueue = ThreadRunQueueWaitUsec() - usecStartRunQueue;
             KelvoNetworkingGlobalLock lock("test");
             usecWorstPoll = std::max(usecWorstPoll, usecPoll);
+            usecWorstPollOwn = std::max(usecWorstPollOwn, usecPoll - usecPollRunQueue);
             usecWorstPollCPU = std::max(usecWorstPollCPU, usecPollCPU);
             nWorstPollDatagrams = std::max(nWorstPollDatagrams, counter.m_nDatagrams - nBefore);
             if (nFirstPollDatagrams < 0)
@@ -250,16 +271,21 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
     EXPECT_LE(nWorstPollDatagrams, k_nMaxDatagramsPerPoll);
     EXPECT_LE(usecWorstPollCPU, k_usecMaxPollCPU);
     EXPECT_EQ(nDueThinkerSkipped, 0);
-    EXPECT_LE(usecWorstPoll, k_usecMaxStallWall + usecMachineStall);
-    EXPECT_LE(thinker.m_usecWorstLate, k_usecMaxStallWall + usecMachineStall);
+    if (bRunQueueKnown) {
+        EXPECT_LE(usecWorstPollOwn, k_usecMaxStallWall);
+        EXPECT_LE(thinker.m_usecWorstLateOwn, k_usecMaxStallWall);
+    } else {
+        EXPECT_LE(usecWorstPoll, k_usecMaxStallWall + usecMachineStall);
+        EXPECT_LE(thinker.m_usecWorstLate, k_usecMaxStallWall + usecMachineStall);
+    }
     EXPECT_GT(thinker.m_nThinks, 10);
     std::printf("flood: %lld sent, %lld read in %lld polls, %lld dropped; first poll %lld datagrams; worst poll %lld us "
-                "(%lld us CPU) with %lld datagrams; worst thinker lateness %lld us; %d drain reports; this process "
-                "waited up to %lld us for a processor\n",
+                "(%lld us without waits for a processor, %lld us CPU) with %lld datagrams; worst thinker lateness "
+                "%lld us (%lld us without waits); %d drain reports; a sleeping thread woke up to %lld us late\n",
                 (long long)nSent, (long long)counter.m_nDatagrams, (long long)nPolls, (long long)SocketDrops(hSock),
-                (long long)nFirstPollDatagrams, (long long)usecWorstPoll,
+                (long long)nFirstPollDatagrams, (long long)usecWorstPoll, (long long)usecWorstPollOwn,
                 (long long)usecWorstPollCPU, (long long)nWorstPollDatagrams, (long long)thinker.m_usecWorstLate,
-                g_nDrainReports, (long long)usecMachineStall);
+                (long long)thinker.m_usecWorstLateOwn, g_nDrainReports, (long long)usecMachineStall);
     thinker.ClearNextThinkTime();
     pSock->Close();
 }

@@ -27,9 +27,11 @@
 
 namespace {
 
+// xdotool runs in a UTF-8 locale whatever the test's environment: it reads the text it types in
+// the locale's encoding, and in the C locale "é" (two bytes here) typed nothing.
 std::string X(const CXvfbDisplay &xvfb, const std::string &sArgs)
 {
-    return RunCommandOutput("DISPLAY=" + xvfb.Display() + " xdotool " + sArgs + " 2>/dev/null");
+    return RunCommandOutput("DISPLAY=" + xvfb.Display() + " LC_ALL=C.UTF-8 xdotool " + sArgs + " 2>/dev/null");
 }
 
 // "key" records of one message name in the host's log, with their text.
