@@ -125,5 +125,10 @@ if [ -n "$left" ]; then
   echo "$left" | head -n 50
   status=1
 fi
-rm -rf "$tmp_run" ${runtime_run:+"$runtime_run"}
+# A process a test left running can still be writing there; that fails the run too, saying so.
+if ! rm -rf "$tmp_run" ${runtime_run:+"$runtime_run"}; then
+  echo "The temporary folder could not be removed ($tmp_run): a process a test started may still be running:"
+  ps -eo pid,ppid,etimes,args --sort=-etimes | cut -c 1-200 | head -n 30
+  status=1
+fi
 exit "$status"
