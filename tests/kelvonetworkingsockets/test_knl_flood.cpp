@@ -3,8 +3,6 @@
 // however fast the datagrams come.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -19,6 +17,7 @@
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
 #include "tests/common/stallwatch.h"
+#include "tests/common/udpsockets.h"
 
 using namespace KelvoNetworkingSocketsLib;
 using namespace knltest;
@@ -48,40 +47,6 @@ constexpr int k_nMinPolls = 20;
 constexpr int k_cbFloodReceiveBuffer = 16 << 20;
 // How long the senders may take to fill that buffer on a loaded machine.
 constexpr int64 k_usecMaxFill = 60 * k_nMillion;
-
-// The descriptor of this process's UDP socket bound to the loopback port; -1 when none.
-int FindUDPSocket(uint16 nPort)
-{
-    DIR *pDir = opendir("/proc/self/fd");
-    if (!pDir)
-        return -1;
-    int hFound = -1;
-    while (dirent *pEnt = readdir(pDir)) {
-        const int h = atoi(pEnt->d_name);
-        int nType = 0;
-        socklen_t cbType = sizeof(nType);
-        sockaddr_in addr{};
-        socklen_t cbAddr = sizeof(addr);
-        if (h > 2 && getsockopt(h, SOL_SOCKET, SO_TYPE, &nType, &cbType) == 0 && nType == SOCK_DGRAM &&
-            getsockname(h, reinterpret_cast<sockaddr *>(&addr), &cbAddr) == 0 && addr.sin_family == AF_INET &&
-            ntohs(addr.sin_port) == nPort) {
-            hFound = h;
-            break;
-        }
-    }
-    closedir(pDir);
-    return hFound;
-}
-
-// Datagrams the system dropped because the socket's buffer was full; -1 when unknown.
-int64 SocketDrops(int h)
-{
-    uint32 rgunMemInfo[SK_MEMINFO_VARS] = {};
-    socklen_t cb = sizeof(rgunMemInfo);
-    if (getsockopt(h, SOL_SOCKET, SO_MEMINFO, rgunMemInfo, &cb) != 0 || cb <= SK_MEMINFO_DROPS * sizeof(uint32))
-        return -1;
-    return rgunMemInfo[SK_MEMINFO_DROPS];
-}
 
 int64 ThreadCPUUsec()
 {

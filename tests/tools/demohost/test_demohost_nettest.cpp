@@ -13,6 +13,7 @@
 #include "common/crypto/crypto.h"
 #include "streaming/client/session/networktest.h"
 #include "tests/common/stallwatch.h"
+#include "tests/common/udpsockets.h"
 
 extern char **environ;
 
@@ -52,22 +53,36 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
         test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
         test.SetTargetBitrate(2000);
         ASSERT_TRUE(test.Start(1, 1, 0, CIPAndPort(adr, (uint16)nPort), "", "", false));
+        // The client's socket (the only UDP socket of this process), kept open by a duplicate
+        // until its drops are read.
+        int hClient = -1;
         // 600 frames at 60 a second; the test's own time-outs end it otherwise.
-        for (int i = 0; i < 3000 && test.GetStatus() == k_ENetworkTestStatusRunning; ++i)
+        for (int i = 0; i < 3000 && test.GetStatus() == k_ENetworkTestStatusRunning; ++i) {
+            if (hClient < 0) {
+                const std::vector<UDPSocketOfThisProcess_t> vecSockets = UDPSocketsOfThisProcess();
+                if (!vecSockets.empty())
+                    hClient = dup(vecSockets[0].m_hSocket);
+            }
             usleep(10000);
+        }
         stalls.Stop();
+        const long long nDrops = hClient >= 0 ? SocketDrops(hClient) : -1;
+        if (hClient >= 0)
+            close(hClient);
         EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
         nFramesCounted = test.GetStats().GetFramesCounted();
-        // Over loopback every frame arrives while the machine keeps up. One that left this process
-        // waiting for a processor (the stall watch saw it wake over 50 ms late) also leaves the
-        // host's frames waiting in a full socket, or the host behind its schedule, and the last
-        // ones can then be lost whole.
-        if (stalls.LongestMs() <= 50) {
-            EXPECT_EQ(nFramesCounted, 600u);
+        // Over loopback every frame arrives unless the machine leaves the client without a
+        // processor long enough for its socket to fill: the system's count of the datagrams it
+        // dropped there tells (a sleeping stall watch thread is woken at once and saw no stall
+        // in a run that lost 18 frames so). Where the count is unknown, the stall watch judges.
+        const bool bMachineDropped = nDrops > 0 || (nDrops < 0 && stalls.LongestMs() > 50);
+        if (!bMachineDropped) {
+            EXPECT_EQ(nFramesCounted, 600u) << nDrops << " datagrams dropped by the system";
             EXPECT_FLOAT_EQ(test.GetFrameLossPercent(), 0.0f);
         } else {
-            printf("a busy machine: this process woke up to %lld ms late; %u frames counted\n", stalls.LongestMs(),
-                   nFramesCounted);
+            printf("a busy machine: the system dropped %lld datagrams the client did not read in time, this process "
+                   "woke up to %lld ms late; %u frames counted\n",
+                   nDrops, stalls.LongestMs(), nFramesCounted);
         }
     }
     kill(pid, SIGTERM);
