@@ -26,6 +26,23 @@ inline long long ThreadRunQueueWaitUsec()
     return nRead == 2 ? static_cast<long long>(nWaitNs / 1000) : -1;
 }
 
+// The time, in microseconds since boot, during which at least one runnable task on this machine
+// waited for a processor (the "some" total of /proc/pressure/cpu); -1 when the system does not
+// tell. Its growth over an interval, against the interval's length, says how contended the
+// machine was then, whichever processes were kept waiting.
+inline long long CPUPressureUsec()
+{
+    std::FILE *pFile = std::fopen("/proc/pressure/cpu", "r");
+    if (!pFile)
+        return -1;
+    double flAvg10 = 0, flAvg60 = 0, flAvg300 = 0;
+    unsigned long long nTotal = 0;
+    const int nRead = std::fscanf(pFile, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &flAvg10, &flAvg60,
+                                  &flAvg300, &nTotal);
+    std::fclose(pFile);
+    return nRead == 4 ? static_cast<long long>(nTotal) : -1;
+}
+
 class CStallWatch
 {
 public:

@@ -9,14 +9,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-// The descriptors of this process's IPv4 UDP sockets, with their local addresses, lowest first.
+// This process's UDP sockets (IPv4, and IPv6 ones, which may carry IPv4 too), lowest descriptor
+// first, with their local ports.
 struct UDPSocketOfThisProcess_t {
     int m_hSocket;
-    sockaddr_in m_adrLocal;
+    uint16_t m_nLocalPort;
 };
 inline std::vector<UDPSocketOfThisProcess_t> UDPSocketsOfThisProcess()
 {
@@ -28,21 +30,27 @@ inline std::vector<UDPSocketOfThisProcess_t> UDPSocketsOfThisProcess()
         const int h = atoi(pEnt->d_name);
         int nType = 0;
         socklen_t cbType = sizeof(nType);
-        sockaddr_in adr{};
+        sockaddr_storage adr{};
         socklen_t cbAdr = sizeof(adr);
-        if (h > 2 && getsockopt(h, SOL_SOCKET, SO_TYPE, &nType, &cbType) == 0 && nType == SOCK_DGRAM &&
-            getsockname(h, reinterpret_cast<sockaddr *>(&adr), &cbAdr) == 0 && adr.sin_family == AF_INET)
-            vec.push_back(UDPSocketOfThisProcess_t{h, adr});
+        if (h <= 2 || getsockopt(h, SOL_SOCKET, SO_TYPE, &nType, &cbType) != 0 || nType != SOCK_DGRAM ||
+            getsockname(h, reinterpret_cast<sockaddr *>(&adr), &cbAdr) != 0)
+            continue;
+        if (adr.ss_family == AF_INET)
+            vec.push_back({h, ntohs(reinterpret_cast<const sockaddr_in &>(adr).sin_port)});
+        else if (adr.ss_family == AF_INET6)
+            vec.push_back({h, ntohs(reinterpret_cast<const sockaddr_in6 &>(adr).sin6_port)});
     }
     closedir(pDir);
+    std::sort(vec.begin(), vec.end(),
+              [](const UDPSocketOfThisProcess_t &a, const UDPSocketOfThisProcess_t &b) { return a.m_hSocket < b.m_hSocket; });
     return vec;
 }
 
-// The descriptor of this process's IPv4 UDP socket bound to the port; -1 when none.
+// The descriptor of this process's UDP socket bound to the port; -1 when none.
 inline int FindUDPSocket(uint16_t nPort)
 {
     for (const UDPSocketOfThisProcess_t &s : UDPSocketsOfThisProcess())
-        if (ntohs(s.m_adrLocal.sin_port) == nPort)
+        if (s.m_nLocalPort == nPort)
             return s.m_hSocket;
     return -1;
 }
