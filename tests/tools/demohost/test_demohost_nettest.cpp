@@ -94,12 +94,12 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
     EXPECT_NE(sText.find("\tevent\thandshake network-test"), std::string::npos);
     EXPECT_NE(sText.find("\tevent\tnetwork test frames 600 rate 60 bytes "), std::string::npos) << sText;
     // Over loopback every frame arrives while the machine keeps up. A contended machine loses
-    // them in ways a test cannot see one by one: a host or sender thread kept waiting sends the
-    // paced data late and what waits past the unreliable expiry never leaves; a client kept
+    // them in ways a test cannot see one by one: the sending side, kept waiting, loses frames
+    // before they leave (runs that lost 18 to 582 frames so had nothing dropped on the client's
+    // socket, and a sleeping stall watch thread, woken at once, saw no stall); a client kept
     // waiting lets its socket fill and the system drops what it did not read in time. The
-    // machine's processor pressure over the run tells the first (a sleeping stall watch thread,
-    // woken at once, saw no stall in runs that lost 18 to 582 frames), the client socket's drop
-    // count the second. Where the system tells neither, the stall watch judges.
+    // machine's processor pressure over the run tells the first, the client socket's drop count
+    // the second. Where the system tells neither, the stall watch judges.
     const double flPressure = nPressureUsec >= 0 && nRunUsec > 0 ? double(nPressureUsec) / double(nRunUsec) : -1.0;
     const bool bMachineBusy = flPressure > k_flBusyPressure || nDrops > 0 ||
                               ((flPressure < 0 || nDrops < 0) && nStallMs > 50);
