@@ -9,9 +9,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // This process's UDP sockets (IPv4, and IPv6 ones, which may carry IPv4 too), lowest descriptor
@@ -53,6 +57,46 @@ inline int FindUDPSocket(uint16_t nPort)
         if (s.m_nLocalPort == nPort)
             return s.m_hSocket;
     return -1;
+}
+
+// The UDP sockets of this process with what the system dropped on each because its receive buffer
+// was full (since it was opened), from /proc/self/fd and /proc/self/net/udp and udp6. It reads
+// only files: it never touches a descriptor that another thread owns, which ThreadSanitizer takes
+// for a race on it.
+struct UDPSocketDrops_t {
+    unsigned long m_nInode;
+    int64_t m_nDrops;
+};
+inline std::vector<UDPSocketDrops_t> UDPSocketDropsOfThisProcess()
+{
+    std::vector<unsigned long> vecInodes;
+    if (DIR *pDir = opendir("/proc/self/fd")) {
+        while (const dirent *pEnt = readdir(pDir)) {
+            char szLink[64] = {};
+            unsigned long nInode = 0;
+            const std::string sPath = std::string("/proc/self/fd/") + pEnt->d_name;
+            if (readlink(sPath.c_str(), szLink, sizeof(szLink) - 1) > 0 && sscanf(szLink, "socket:[%lu]", &nInode) == 1)
+                vecInodes.push_back(nInode);
+        }
+        closedir(pDir);
+    }
+    std::vector<UDPSocketDrops_t> vec;
+    for (const char *pszTable : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
+        std::FILE *pFile = std::fopen(pszTable, "r");
+        if (!pFile)
+            continue;
+        char szLine[512];
+        while (std::fgets(szLine, sizeof(szLine), pFile)) {
+            // sl local remote st tx:rx tr:when retrnsmt uid timeout inode ref pointer drops
+            unsigned long nInode = 0;
+            long long nDrops = 0;
+            if (sscanf(szLine, " %*s %*s %*s %*s %*s %*s %*s %*s %*s %lu %*s %*s %lld", &nInode, &nDrops) == 2 &&
+                std::find(vecInodes.begin(), vecInodes.end(), nInode) != vecInodes.end())
+                vec.push_back({nInode, nDrops});
+        }
+        std::fclose(pFile);
+    }
+    return vec;
 }
 
 // Datagrams the system dropped on the socket because its receive buffer was full (since it was

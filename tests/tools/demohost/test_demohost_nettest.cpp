@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -61,16 +62,13 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
         test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
         test.SetTargetBitrate(2000);
         ASSERT_TRUE(test.Start(1, 1, 0, CIPAndPort(adr, (uint16)nPort), "", "", false));
-        // The client's socket (the only UDP socket of this process), kept open by a duplicate
-        // until its drops are read.
-        int hClient = -1;
-        // 600 frames at 60 a second; the test's own time-outs end it otherwise.
+        // 600 frames at 60 a second; the test's own time-outs end it otherwise. Meanwhile the
+        // drops on the client's socket (the only UDP socket of this process) are read every
+        // 10 ms while it is open.
         for (int i = 0; i < 3000 && test.GetStatus() == k_ENetworkTestStatusRunning; ++i) {
-            if (hClient < 0) {
-                const std::vector<UDPSocketOfThisProcess_t> vecSockets = UDPSocketsOfThisProcess();
-                if (!vecSockets.empty())
-                    hClient = dup(vecSockets[0].m_hSocket);
-            }
+            const std::vector<UDPSocketDrops_t> vecSockets = UDPSocketDropsOfThisProcess();
+            if (!vecSockets.empty())
+                nDrops = std::max<long long>(nDrops, vecSockets[0].m_nDrops);
             usleep(10000);
         }
         stalls.Stop();
@@ -78,9 +76,6 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
         nRunUsec = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tStart).count();
         if (nPressureStart >= 0 && nPressureEnd >= 0)
             nPressureUsec = nPressureEnd - nPressureStart;
-        nDrops = hClient >= 0 ? SocketDrops(hClient) : -1;
-        if (hClient >= 0)
-            close(hClient);
         nStallMs = stalls.LongestMs();
         EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
         nFramesCounted = test.GetStats().GetFramesCounted();
