@@ -54,11 +54,12 @@ build="build/test-$mode"
 jobs=$(nproc)
 # Tests run two to a processor on a small machine: most of them spend their time waiting on
 # processes, sockets and timers (a two-processor run kept the processors 43 % busy at one a
-# processor). Under ThreadSanitizer, one to a processor: its programs are several times slower and
-# kept two processors 94 % busy at two a processor, and real-time tests (the demo host's network
-# tests) then missed frames. KL_TEST_JOBS sets the number.
+# processor). Under ThreadSanitizer, three to two processors there: its programs are several
+# times slower; one to a processor left two processors idle a third of the time, and two to a
+# processor kept them 94 % busy and real-time tests (the demo host's network tests) then missed
+# frames. KL_TEST_JOBS sets the number.
 if [ "$mode" = tsan ]; then
-  test_jobs=${KL_TEST_JOBS:-$jobs}
+  test_jobs=${KL_TEST_JOBS:-$(( jobs <= 4 ? (jobs * 3 + 1) / 2 : jobs ))}
 else
   test_jobs=${KL_TEST_JOBS:-$(( jobs <= 4 ? jobs * 2 : jobs ))}
 fi
