@@ -26,22 +26,48 @@ inline long long ThreadRunQueueWaitUsec()
     return nRead == 2 ? static_cast<long long>(nWaitNs / 1000) : -1;
 }
 
-// The time, in microseconds since boot, during which at least one runnable task on this machine
-// waited for a processor (the "some" total of /proc/pressure/cpu); -1 when the system does not
-// tell. Its growth over an interval, against the interval's length, says how contended the
-// machine was then, whichever processes were kept waiting.
-inline long long CPUPressureUsec()
+// How contended the machine's processors were over an interval: the share of it during which at
+// least one runnable task waited for a processor (the growth of the "some" total of
+// /proc/pressure/cpu against the interval's length), whichever processes were kept waiting.
+class CCPUPressureWatch
 {
-    std::FILE *pFile = std::fopen("/proc/pressure/cpu", "r");
-    if (!pFile)
-        return -1;
-    double flAvg10 = 0, flAvg60 = 0, flAvg300 = 0;
-    unsigned long long nTotal = 0;
-    const int nRead = std::fscanf(pFile, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &flAvg10, &flAvg60,
-                                  &flAvg300, &nTotal);
-    std::fclose(pFile);
-    return nRead == 4 ? static_cast<long long>(nTotal) : -1;
-}
+public:
+    CCPUPressureWatch() : m_nStartUsec(PressureUsec()), m_tStart(std::chrono::steady_clock::now()) {}
+    // Ends the interval; the share stays. Safe to call more than once (the first call counts).
+    void Stop()
+    {
+        if (m_flShare != k_flNotStopped)
+            return;
+        const long long nEndUsec = PressureUsec();
+        const long long nRunUsec =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_tStart).count();
+        m_flShare = m_nStartUsec >= 0 && nEndUsec >= 0 && nRunUsec > 0 ? double(nEndUsec - m_nStartUsec) / double(nRunUsec)
+                                                                        : -1.0;
+    }
+    // The share from the start to Stop(), 0 to 1; -1 when the system does not tell (or before Stop).
+    double Share() const { return m_flShare == k_flNotStopped ? -1.0 : m_flShare; }
+    // A run on which processors were contended more than this share of the time was on a busy
+    // machine.
+    static constexpr double k_flBusyShare = 0.02;
+
+private:
+    static constexpr double k_flNotStopped = -2.0;
+    static long long PressureUsec()
+    {
+        std::FILE *pFile = std::fopen("/proc/pressure/cpu", "r");
+        if (!pFile)
+            return -1;
+        double flAvg10 = 0, flAvg60 = 0, flAvg300 = 0;
+        unsigned long long nTotal = 0;
+        const int nRead = std::fscanf(pFile, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &flAvg10, &flAvg60,
+                                      &flAvg300, &nTotal);
+        std::fclose(pFile);
+        return nRead == 4 ? static_cast<long long>(nTotal) : -1;
+    }
+    const long long m_nStartUsec;
+    const std::chrono::steady_clock::time_point m_tStart;
+    double m_flShare = k_flNotStopped;
+};
 
 class CStallWatch
 {

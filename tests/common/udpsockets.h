@@ -18,18 +18,13 @@
 #include <string>
 #include <vector>
 
-// This process's UDP sockets (IPv4, and IPv6 ones, which may carry IPv4 too), lowest descriptor
-// first, with their local ports.
-struct UDPSocketOfThisProcess_t {
-    int m_hSocket;
-    uint16_t m_nLocalPort;
-};
-inline std::vector<UDPSocketOfThisProcess_t> UDPSocketsOfThisProcess()
+// The descriptor of this process's UDP socket (IPv4 or IPv6) bound to the port; -1 when none.
+inline int FindUDPSocket(uint16_t nPort)
 {
-    std::vector<UDPSocketOfThisProcess_t> vec;
     DIR *pDir = opendir("/proc/self/fd");
     if (!pDir)
-        return vec;
+        return -1;
+    int hFound = -1;
     while (const dirent *pEnt = readdir(pDir)) {
         const int h = atoi(pEnt->d_name);
         int nType = 0;
@@ -39,24 +34,16 @@ inline std::vector<UDPSocketOfThisProcess_t> UDPSocketsOfThisProcess()
         if (h <= 2 || getsockopt(h, SOL_SOCKET, SO_TYPE, &nType, &cbType) != 0 || nType != SOCK_DGRAM ||
             getsockname(h, reinterpret_cast<sockaddr *>(&adr), &cbAdr) != 0)
             continue;
-        if (adr.ss_family == AF_INET)
-            vec.push_back({h, ntohs(reinterpret_cast<const sockaddr_in &>(adr).sin_port)});
-        else if (adr.ss_family == AF_INET6)
-            vec.push_back({h, ntohs(reinterpret_cast<const sockaddr_in6 &>(adr).sin6_port)});
+        const uint16_t nBound = adr.ss_family == AF_INET    ? ntohs(reinterpret_cast<const sockaddr_in &>(adr).sin_port)
+                                : adr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(adr).sin6_port)
+                                                            : 0;
+        if (nBound == nPort) {
+            hFound = h;
+            break;
+        }
     }
     closedir(pDir);
-    std::sort(vec.begin(), vec.end(),
-              [](const UDPSocketOfThisProcess_t &a, const UDPSocketOfThisProcess_t &b) { return a.m_hSocket < b.m_hSocket; });
-    return vec;
-}
-
-// The descriptor of this process's UDP socket bound to the port; -1 when none.
-inline int FindUDPSocket(uint16_t nPort)
-{
-    for (const UDPSocketOfThisProcess_t &s : UDPSocketsOfThisProcess())
-        if (s.m_nLocalPort == nPort)
-            return s.m_hSocket;
-    return -1;
+    return hFound;
 }
 
 // The UDP sockets of this process with what the system dropped on each because its receive buffer

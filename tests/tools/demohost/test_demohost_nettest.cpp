@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,9 +21,6 @@ extern char **environ;
 namespace
 {
 const char k_szKeyHex[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-// A run during which some task waited for a processor more than this share of the time was
-// on a busy machine.
-constexpr double k_flBusyPressure = 0.02;
 
 } // namespace
 
@@ -53,12 +49,12 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
     adr.BSetFromString("127.0.0.1");
     uint32 nFramesCounted = 0;
     float flLossPercent = 0.0f;
-    long long nDrops = -1, nStallMs = 0, nPressureUsec = -1, nRunUsec = 0;
+    long long nDrops = -1, nStallMs = 0;
+    double flPressure = -1.0;
     {
         CNetworkTest test;
         CStallWatch stalls;
-        const long long nPressureStart = CPUPressureUsec();
-        const auto tStart = std::chrono::steady_clock::now();
+        CCPUPressureWatch pressure;
         test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
         test.SetTargetBitrate(2000);
         ASSERT_TRUE(test.Start(1, 1, 0, CIPAndPort(adr, (uint16)nPort), "", "", false));
@@ -72,10 +68,8 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
             usleep(10000);
         }
         stalls.Stop();
-        const long long nPressureEnd = CPUPressureUsec();
-        nRunUsec = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tStart).count();
-        if (nPressureStart >= 0 && nPressureEnd >= 0)
-            nPressureUsec = nPressureEnd - nPressureStart;
+        pressure.Stop();
+        flPressure = pressure.Share();
         nStallMs = stalls.LongestMs();
         EXPECT_EQ(test.GetStatus(), k_ENetworkTestStatusComplete);
         nFramesCounted = test.GetStats().GetFramesCounted();
@@ -95,8 +89,7 @@ TEST(DemoHostNetworkTest, SendsTheRequestedTestFrames)
     // waiting lets its socket fill and the system drops what it did not read in time. The
     // machine's processor pressure over the run tells the first, the client socket's drop count
     // the second. Where the system tells neither, the stall watch judges.
-    const double flPressure = nPressureUsec >= 0 && nRunUsec > 0 ? double(nPressureUsec) / double(nRunUsec) : -1.0;
-    const bool bMachineBusy = flPressure > k_flBusyPressure || nDrops > 0 ||
+    const bool bMachineBusy = flPressure > CCPUPressureWatch::k_flBusyShare || nDrops > 0 ||
                               ((flPressure < 0 || nDrops < 0) && nStallMs > 50);
     printf("processors were contended %.1f%% of the run, the system dropped %lld datagrams on the client's socket, "
            "this process woke up to %lld ms late; %u frames counted%s\n",

@@ -45,9 +45,6 @@ const uint16 k_nRelayPort = 40000;
 // A process that woke this much late while frames came in was held up by the machine: datagrams
 // then wait in the kernel beyond what it buffers, or reach the client after their frame's hold.
 const long long k_nStalledMs = 50;
-// A run during which some task on the machine waited for a processor more than this share of
-// the time was on a busy machine, whether or not this process was the one kept waiting.
-const double k_flBusyPressure = 0.02;
 
 std::string NetworkNamespaceID()
 {
@@ -208,8 +205,7 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     CLogCapture log;
     CNetworkTest test;
     CStallWatch stalls;
-    const long long nPressureStart = CPUPressureUsec();
-    const auto tStart = std::chrono::steady_clock::now();
+    CCPUPressureWatch pressure;
     test.SetSessionKey((const uint8 *)sKey.data(), cubKey);
     test.SetTargetBitrate(c.m_nKbps);
     ASSERT_TRUE(test.Start(1, k_nStreamTransportUDP, 0, LoopbackAddress(nTestPort), "", "", false));
@@ -217,13 +213,7 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     ASSERT_TRUE(BWaitFor([&] { return test.GetStatus() != k_ENetworkTestStatusRunning; }, 25000))
         << test.GetStats().GetFramesCounted() << " frames counted";
     stalls.Stop();
-    const long long nPressureEnd = CPUPressureUsec();
-    const long long nRunUsec =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tStart).count();
-    // The share of the run during which some task on the machine waited for a processor; -1 unknown.
-    const double flPressure = nPressureStart >= 0 && nPressureEnd >= 0 && nRunUsec > 0
-                                  ? double(nPressureEnd - nPressureStart) / double(nRunUsec)
-                                  : -1.0;
+    pressure.Stop();
     if (pRelay) {
         pRelay->End();
         printf("%s", pRelay->Output().c_str());
@@ -265,11 +255,11 @@ void NetworkTestInNamespace::RunInside(const PathCase_t &c)
     // then also drops datagrams the stalled receiver did not read in time.
     // This process waking late says so too, where the relay's jitter hides it in the timing.
     const bool bBusy = flMean > c.m_flMeanMax || flStdDev > c.m_flStdDevMax || stalls.LongestMs() > k_nStalledMs ||
-                       flPressure > k_flBusyPressure;
+                       pressure.Share() > CCPUPressureWatch::k_flBusyShare;
     if (bBusy || flWindowLoss > c.m_flWindowLossMax) {
         printf("measured above the idle ranges (a busy machine): mean max %.1f, stddev max %.1f, window loss max %.1f, "
                "this process woke up to %lld ms late, processors were contended %.1f%% of the run\n",
-               c.m_flMeanMax, c.m_flStdDevMax, c.m_flWindowLossMax, stalls.LongestMs(), flPressure * 100.0);
+               c.m_flMeanMax, c.m_flStdDevMax, c.m_flWindowLossMax, stalls.LongestMs(), pressure.Share() * 100.0);
     } else {
         // Every expected frame was accounted for, received or missing, or only the very last
         // few were lost (then the frame time-out ended the run). A stalled client also loses
