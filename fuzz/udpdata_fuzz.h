@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_crypto.h"
+#include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 
 namespace KelvoNetworkingSocketsLib {
 

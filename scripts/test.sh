@@ -10,6 +10,7 @@
 #                                     before (.ci/run uses them to build the ThreadSanitizer tree
 #                                     while the first tree's tests run)
 #   extra arguments after the mode go to ctest (for example -L core-runtime)
+#   KL_BUILD_JOBS and KL_TEST_JOBS set the build's and the tests' parallel jobs
 # Each phase prints how long it took ("== phase ...: N s"; scripts/ci-time.sh reads them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +52,8 @@ else
   san="address,undefined"
 fi
 build="build/test-$mode"
-jobs=$(nproc)
+# KL_BUILD_JOBS sets the build's parallel jobs (default: one a processor).
+jobs=${KL_BUILD_JOBS:-$(nproc)}
 # Tests run two to a processor on a small machine: most of them spend their time waiting on
 # processes, sockets and timers (a two-processor run kept the processors 43 % busy at one a
 # processor). Under ThreadSanitizer, three to two processors there: its programs are several

@@ -9,7 +9,7 @@
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "kutil/utlbuffer.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_webrtc.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
 #include "knl_ice_fake_session.h"
 #include "knl_testconnection.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "knl_bare_qrn_transport.h"
 #include "knl_testconnection.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 #include "knl_p2p_pair.h"
 #include "knl_pkifile.h"
 

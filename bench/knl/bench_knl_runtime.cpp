@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 

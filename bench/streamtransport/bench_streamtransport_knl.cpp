@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "streaming/client/transport/streamtransport_knl.h"
 
 namespace

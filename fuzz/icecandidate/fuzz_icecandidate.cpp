@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice_own.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice_own.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_webrtc.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_crypto.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
+#include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 #include "fuzz/udpdata_fuzz.h"
 #include "knl_p2p_pair.h"
 #include "knl_pkifile.h"

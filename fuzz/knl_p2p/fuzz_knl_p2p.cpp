@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p.h"
+#include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 #include "knl_testconnection.h"
 
 using namespace KelvoNetworkingSocketsLib;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/relaynetwork_fuzz.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "fuzz/udpdata_fuzz.h"
 #include "knl_bare_qrn_transport.h"
 #include "knl_p2p_pair.h"

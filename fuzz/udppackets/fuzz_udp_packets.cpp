@@ -23,8 +23,8 @@
 
 #include "fuzz/udpdata_fuzz.h"
 #include "knl_testconnection.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections_crypto.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_crypto.h"
+#include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 
 using namespace knltest;
 

@@ -2,7 +2,7 @@
 // tests and benchmarks that need real sessions on a real connection without the P2P transport.
 #pragma once
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 
 namespace knltest {
 

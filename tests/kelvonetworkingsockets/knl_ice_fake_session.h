@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice.h"
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "kelvonetworkingsockets/iicesession.h"
 
 namespace knltest {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 
 using namespace KelvoNetworkingSocketsLib;

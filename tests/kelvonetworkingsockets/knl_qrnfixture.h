@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "knl_testsupport.h"
 
 namespace knltest {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

@@ -3,7 +3,7 @@
 // fixture's stand-in relay-network reference put back. For tests on RelayPingsTest.
 #pragma once
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "knl_relaypings_fixture.h"
 #include "knl_testpki.h"
 

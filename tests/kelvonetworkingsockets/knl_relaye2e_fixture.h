@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "common/crypto/crypto.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "knl_pkifile.h"
 #include "knl_qrnfixture.h"
 #include "knl_relayclient.h"

@@ -20,7 +20,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kbase/randomstream.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 #include "knl_assertlog.h"

@@ -7,7 +7,7 @@
 #include "knl_p2p_fixture.h"
 #include "knl_bare_qrn_transport.h"
 #include "knl_relaypings_fixture.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvodatagram_messages_qrn.pb.h"
 
 #include <map>

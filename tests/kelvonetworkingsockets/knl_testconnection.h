@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "knl_testsupport.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 
 namespace knltest {
 

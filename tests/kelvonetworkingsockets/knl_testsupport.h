@@ -13,8 +13,8 @@
 
 #include "common/crypto/crypto.h"
 #include "kbase/testclock.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutils.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 
 namespace knltest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "knl_cryptofixture.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_udp.h"
+#include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 
 namespace knltest {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
 

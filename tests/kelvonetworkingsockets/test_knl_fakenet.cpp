@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../common/selfrerun.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_fakenet.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "knl_assertlog.h"
 #include "knl_testsupport.h"

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_listensocket.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_listensocket.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_pipes.h"
 #include "knl_cryptofixture.h"
 
 using namespace knltest;

@@ -5,8 +5,8 @@
 // transport's candidate parser and route kinds.
 #include <thread>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice_own.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_webrtc.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice_own.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
 #include "knl_ice_fake_session.h"
 #include "knl_p2p_fixture.h"
 

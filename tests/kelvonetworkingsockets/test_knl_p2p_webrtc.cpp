@@ -12,8 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_ice.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_webrtc.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
 #include "knl_p2p_fixture.h"
 
 namespace knltest {

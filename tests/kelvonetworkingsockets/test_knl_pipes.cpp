@@ -9,7 +9,7 @@
 #include <map>
 #include <thread>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_pipes.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_pipes.h"
 #include "knl_cryptofixture.h"
 
 using namespace knltest;

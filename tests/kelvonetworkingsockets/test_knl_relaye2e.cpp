@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "knl_relayclient.h"
 
 using namespace knltest;

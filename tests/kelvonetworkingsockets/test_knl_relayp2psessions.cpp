@@ -6,7 +6,7 @@
 // session that is not active, and the router's standalone statistics by connection state with
 // their relay sequence numbers.
 #include "knl_relaysessions_fixture.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 
 #include <fstream>
 #include <sstream>

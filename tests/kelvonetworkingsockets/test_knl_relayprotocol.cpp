@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 
 #include "knl_relaypings_fixture.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets_messages.pb.h"
 
 using namespace knltest;

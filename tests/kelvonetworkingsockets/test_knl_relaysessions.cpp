@@ -5,7 +5,7 @@
 // by a task queued to it), the destructor's assertion, the closing messages the stand-in
 // decodes, and the router messages for a session (ConnectionClosed, NoConnection, NoSession).
 #include "knl_relaysessions_fixture.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_taskqueue.h"
 #include "kelvodatagram_messages_qrn.pb.h"
 
 #include <atomic>

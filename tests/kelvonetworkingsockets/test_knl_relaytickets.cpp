@@ -8,7 +8,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingsocketsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsocketsqrn.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_tickets.h"
 #include "knl_assertlog.h"
 #include "knl_qrnfixture.h"

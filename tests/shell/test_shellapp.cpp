@@ -21,7 +21,7 @@
 #include <SDL_mixer.h>
 
 #include "common/web/webrequest.h"
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "shell/core/shellfiles.h"
 #include "shell/shellmain.h"
 #include "shell/shellsystem.h"

@@ -18,7 +18,7 @@
 
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/ikelvonetworkingutils.h"
 #include "kelvonetworkingsockets/kelvonetworkingmessages.h"

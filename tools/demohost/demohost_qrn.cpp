@@ -14,7 +14,7 @@
 #include "common/web/webrequestmanager.h"
 #include "kelvomessages_farcast.pb.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "tests/kelvonetworkingsockets/knl_pkifile.h"
 #include "tools/demohost/demohost_knl.h"

@@ -46,7 +46,7 @@
 #include <unistd.h>
 
 #include "knl_testconnection.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

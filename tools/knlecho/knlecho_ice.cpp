@@ -22,8 +22,8 @@
 
 #include "knlecho_ice.h"
 
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 namespace {
 

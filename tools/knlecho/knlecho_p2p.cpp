@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "knl_pkifile.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

@@ -10,7 +10,7 @@
 
 #include "kelvonetworkingsockets/clientlib/ice/kelvonetworkingsockets_stun.h"
 #include "kelvonetworkingsockets/iicesession.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 
 namespace KelvoNetworkingSocketsLib {
 

@@ -11,7 +11,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/ice/kelvonetworkingsockets_ice_session.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 
 namespace KelvoNetworkingSocketsLib {
 

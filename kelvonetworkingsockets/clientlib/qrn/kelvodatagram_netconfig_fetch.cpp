@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingutilsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 
 namespace KelvoNetworkingSocketsLib {

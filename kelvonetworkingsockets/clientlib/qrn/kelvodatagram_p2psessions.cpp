@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/ckelvonetworkingutils.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_fakenet.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutils.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_tickets.h"
 
 namespace KelvoNetworkingSocketsLib {

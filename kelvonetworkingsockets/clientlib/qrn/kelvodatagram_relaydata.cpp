@@ -5,7 +5,7 @@
 // connection lock held.
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {

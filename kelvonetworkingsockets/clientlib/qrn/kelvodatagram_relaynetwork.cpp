@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "kelvonetworkingsockets/clientlib/qrn/ckelvonetworkingsocketsqrn.h"
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsocketsqrn.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_pinglocation.h"

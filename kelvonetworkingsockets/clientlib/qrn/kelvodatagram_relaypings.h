@@ -13,8 +13,8 @@
 
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_routemetrics.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_lowlevel.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_taskqueue.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_taskqueue.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_stats.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"

@@ -8,7 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {

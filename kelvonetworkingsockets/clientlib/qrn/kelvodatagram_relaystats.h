@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_snp.h"
+#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_snp.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 
 namespace KelvoNetworkingSocketsLib {

@@ -3,8 +3,8 @@
 // optional header parts are read, the chunk is decrypted, and the router's relay sequence on the
 // session's link is checked. A packet that passes both checks is handed to the transport's
 // RecvDataPacket. Runs with the global lock and the connection's lock held.
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_fakenet.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
+#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 
 namespace KelvoNetworkingSocketsLib {
 

@@ -6,7 +6,7 @@
 
 #include "kelvodatagram_messages_qrn.pb.h"
 #include "kelvonetworkingsockets_messages.pb.h"
-#include "kelvonetworkingsockets/clientlib/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 

@@ -17,7 +17,7 @@
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
 #include "kbase/threadtools.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/decode/accel/videoaccels.h"
 #include "streaming/client/decode/drm/drmdisplay.h"

@@ -10,7 +10,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kbase/dbg.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 
 using namespace KelvoNetworkingSocketsLib;

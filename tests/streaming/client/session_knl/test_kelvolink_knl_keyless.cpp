@@ -18,7 +18,7 @@
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "tests/tools/demohost/demohostprocess.h"
 
 namespace

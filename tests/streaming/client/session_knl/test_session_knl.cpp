@@ -17,7 +17,7 @@
 
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "streaming/client/session/networktest.h"
 #include "streaming/client/transport/streamtransport_knl.h"
 #include "knl_qrnfixture.h"

@@ -32,7 +32,7 @@
 
 #include "common/crypto/crypto.h"
 #include "common/web/webrequestmanager.h"
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/transport/streamtransportqrn.h"
 #include "tests/common/childprocess.h"

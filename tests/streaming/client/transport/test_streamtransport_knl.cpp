@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 #include "knl_assertlog.h"

@@ -1,0 +1,190 @@
+// The sockets interface object: the handle tables that turn the application's 32-bit handles
+// into connections and poll groups (each lookup taking the right locks in the right order),
+// the public operations over them, the interface-level configuration block and the callback
+// queue. Relay operations and the identity reset are left to subclasses.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
+#include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
+#include "kelvonetworkingsockets/kelvonetworkingsockets_certs.h"
+
+
+
+namespace KelvoNetworkingSocketsLib {
+
+class CKelvoNetworkingUtils;
+
+class IClientNetworkingSockets : public IKelvoNetworkingSockets
+{
+public:
+    virtual ~IClientNetworkingSockets() = default;
+};
+
+// Connections by the low 16 bits of their handle.
+extern std::unordered_map<uint16, CKelvoNetworkConnectionBase *> g_mapConnections;
+// Poll groups by slot (the low 16 bits of their handle); a null slot is free.
+extern std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
+// The live interface objects (guarded by the global lock).
+extern std::vector<class CKelvoNetworkingSockets *> g_vecSocketsInterfaces;
+
+// Handle generations: each new handle adds 0x10000; a sum with bit 28 set restarts at 0x10000.
+uint32 NextHandleGeneration(uint32 &nCounter);
+
+// A connection with its lock held in scopeLock, or null (handle 0: no lock taken at all).
+// With bForAPI only states 1..5; a Dead connection never.
+CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
+                                                         const char *pszTag, bool bForAPI);
+inline CKelvoNetworkConnectionBase *GetConnectionByHandle(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock)
+{
+    return GetConnectionByHandleForAPI(hConn, scopeLock, nullptr, false);
+}
+// A poll group with its lock held in scopeLock, or null.
+CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
+                                             const char *pszTag);
+
+// Callback ids RunCallbacks delivers, and the largest record (the status-changed one).
+constexpr int k_nCallbackConnectionStatusChanged = 1221;
+constexpr int k_nCallbackAuthStatusChanged = 1222;
+constexpr int k_nCallbackRelayNetworkStatusChanged = 1281;
+constexpr int k_cbMaxCallbackData = 704;
+// Above this many pending records a debug assertion says the application is not calling
+// RunCallbacks often enough (the record is still queued).
+constexpr size_t k_nPendingCallbacksWarn = 99;
+
+struct QueuedCallback
+{
+    int m_nCallback;
+    void *m_fnCallback;
+    // The payload at the start, zero after it; aligned for every record type RunCallbacks reads.
+    alignas(8) uint8 m_data[k_cbMaxCallbackData];
+};
+
+class CKelvoNetworkingSockets : public IClientNetworkingSockets
+{
+public:
+    explicit CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNetworkingUtils);
+
+    // True when already registered. False: the low-level support failed (errMsg, 1024
+    // characters, says why); nothing is registered.
+    bool BInitLowLevelAndRegister(char *errMsg);
+    // Whether this object holds its low-level-support reference. Global lock held.
+    bool BHaveLowLevelRef() const { return m_bHaveLowLevelRef; }
+    // Closes connections, poll groups; releases the low-level reference.
+    virtual void FreeResources();
+    void KillConnections();
+    // FreeResources, unlists and deletes the object.
+    void Destroy();
+
+    // ---- public operations ----
+    HKelvoListenSocket CreateListenSocketIP(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
+    HKelvoNetConnection ConnectByIPAddress(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
+    EResult AcceptConnection(HKelvoNetConnection hConn) override;
+    bool CloseConnection(HKelvoNetConnection hPeer, int nReason, const char *pszDebug, bool bEnableLinger) override;
+    bool CloseListenSocket(HKelvoListenSocket hSocket) override;
+    bool SetConnectionUserData(HKelvoNetConnection hPeer, int64 nUserData) override;
+    int64 GetConnectionUserData(HKelvoNetConnection hPeer) override;
+    void SetConnectionName(HKelvoNetConnection hPeer, const char *pszName) override;
+    bool GetConnectionName(HKelvoNetConnection hPeer, char *pszName, int nMaxLen) override;
+    EResult SendMessageToConnection(HKelvoNetConnection hConn, const void *pData, uint32 cbData, int nSendFlags,
+                                    int64 *pOutMessageNumber) override;
+    void SendMessages(int nMessages, KelvoNetworkingMessage_t **pMessages, int64 *pOutMessageNumberOrResult,
+                      bool bTakeOwnership) override;
+    EResult FlushMessagesOnConnection(HKelvoNetConnection hConn) override;
+    int ReceiveMessagesOnConnection(HKelvoNetConnection hConn, KelvoNetworkingMessage_t **ppOutMessages,
+                                    int nMaxMessages) override;
+    bool GetConnectionInfo(HKelvoNetConnection hConn, KelvoNetConnectionInfo_t *pInfo) override;
+    EResult GetConnectionRealTimeStatus(HKelvoNetConnection hConn, KelvoNetConnectionRealTimeStatus_t *pStatus,
+                                        int nLanes, KelvoNetConnectionRealTimeLaneStatus_t *pLanes) override;
+    int GetDetailedConnectionStatus(HKelvoNetConnection hConn, char *pszBuf, int cbBuf) override;
+    bool GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *address) override;
+    bool CreateSocketPair(HKelvoNetConnection *pOutConnection1, HKelvoNetConnection *pOutConnection2,
+                          bool bUseNetworkLoopback, const KelvoNetworkingIdentity *pIdentity1,
+                          const KelvoNetworkingIdentity *pIdentity2) override;
+    EResult ConfigureConnectionLanes(HKelvoNetConnection hConn, int nNumLanes, const int *pLanePriorities,
+                                     const uint16 *pLaneWeights) override;
+    bool GetIdentity(KelvoNetworkingIdentity *pIdentity) override;
+    EKelvoNetworkingAvailability InitAuthentication() override;
+    EKelvoNetworkingAvailability GetAuthenticationStatus(KelvoNetAuthenticationStatus_t *pStatus) override;
+    HKelvoNetPollGroup CreatePollGroup() override;
+    bool DestroyPollGroup(HKelvoNetPollGroup hPollGroup) override;
+    bool SetConnectionPollGroup(HKelvoNetConnection hConn, HKelvoNetPollGroup hPollGroup) override;
+    int ReceiveMessagesOnPollGroup(HKelvoNetPollGroup hPollGroup, KelvoNetworkingMessage_t **ppOutMessages,
+                                   int nMaxMessages) override;
+    bool GetCertificateRequest(int *pcbBlob, void *pBlob, char *errMsg) override;
+    bool SetCertificate(const void *pCertificate, int cbCertificate, char *errMsg) override;
+    void ResetIdentity(const KelvoNetworkingIdentity *pIdentity) override;
+    void RunCallbacks() override;
+    bool BeginAsyncRequestFakeIP(int) override;
+    void GetFakeIP(int, void *) override;
+    HKelvoListenSocket CreateListenSocketP2PFakeIP(int, int, const KelvoNetworkingConfigOption_t *) override;
+    EResult GetRemoteFakeIPForConnection(HKelvoNetConnection hConn, KelvoNetworkingIPAddr *pOutAddr) override;
+    void *CreateFakeUDPPort(int) override;
+
+    // ---- P2P entries (kelvonetworkingsockets_p2p_api.cpp) ----
+    HKelvoListenSocket CreateListenSocketP2P(int nLocalVirtualPort, int nOptions,
+                                             const KelvoNetworkingConfigOption_t *pOptions) override;
+    HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &identityRemote, int nRemoteVirtualPort, int nOptions,
+                                   const KelvoNetworkingConfigOption_t *pOptions) override;
+    HKelvoNetConnection ConnectP2PCustomSignaling(IKelvoNetworkingConnectionSignaling *pSignaling,
+                                                  const KelvoNetworkingIdentity *pPeerIdentity, int nRemoteVirtualPort,
+                                                  int nOptions, const KelvoNetworkingConfigOption_t *pOptions) override;
+    bool ReceivedP2PCustomSignal(const void *pMsg, int cbMsg, IKelvoNetworkingSignalingRecvContext *pContext) override;
+    // Relay network access for P2P connections and listen sockets; the relay-capable subclass
+    // takes its reference here. False: errMsg (1024) says why; nothing is held. The base has
+    // no relay client.
+    virtual bool BInitRelayNetworkAccess(char *errMsg);
+
+    // ---- internal operations ----
+    // Sets the identity this object uses when no certificate gives one.
+    virtual void ResetIdentityState() = 0;
+    virtual int GetDefaultICEEnable(const KelvoNetworkingIdentity &identityRemote, int *pOutValue);
+    // Queues a callback record for RunCallbacks; any thread, any library lock held. Nothing is
+    // queued when fnCallback is null or cbData is above k_cbMaxCallbackData.
+    void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback);
+
+    // ---- identity, certificate and authentication status (global lock held) ----
+    // The certificate and private key from their texts (OpenSSH private key, certificate text
+    // block). False: the certificate status is -101 with the reason; the old certificate is gone.
+    bool SetCertAndPrivateKeyText(const char *pszCert, size_t cchCert, const char *pszKey, size_t cchKey);
+    // False: errMsg (1024) says why; only m_keyPrivateKey may have changed.
+    bool InternalSetCertificate(const void *pCert, int cbCert, char *errMsg, int nFlags);
+    virtual void ClearIdentityAndCert();
+    virtual void UpdateAuthenticationStatus();
+    void SetAuthenticationStatus(const KelvoNetAuthenticationStatus_t &status);
+    void SetCertStatus(EKelvoNetworkingAvailability eAvail, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
+    // Seconds left on our certificate; INT32_MIN without one.
+    int GetSecondsUntilCertExpiry() const;
+    bool BCertHasIdentity() const;
+    bool BIsLocalIdentity(const KelvoNetworkingIdentity &identity);
+    // The relay subclass fetches its network configuration, derives its universe from the
+    // certificate; the base does nothing.
+    virtual void RequestNetworkConfig(int64) {}
+    virtual void DeduceUniverseFromCert(int) {}
+    size_t PendingCallbackCountForTesting();
+
+    CMsgKelvoDatagramCertificateSigned m_msgSignedCert;
+    CMsgKelvoDatagramCertificate m_msgCert;
+    CECSigningPrivateKey m_keyPrivateKey;
+    KelvoNetAuthenticationStatus_t m_CertStatus;
+    KelvoNetAuthenticationStatus_t m_AuthenticationStatus;
+    bool m_bHadCert = false;
+
+    CKelvoNetworkingUtils *const m_pKelvoNetworkingUtils;
+    ConnectionConfig m_connectionConfig;
+    KelvoNetworkingIdentity m_identity;
+
+protected:
+    virtual ~CKelvoNetworkingSockets();
+
+private:
+    std::mutex m_mutexPendingCallbacks; // "pending_callbacks"
+    std::vector<QueuedCallback> m_vecPendingCallbacks;
+    bool m_bHaveLowLevelRef = false;
+};
+
+} // namespace KelvoNetworkingSocketsLib

@@ -1,0 +1,483 @@
+// The relay transport of a P2P connection: it joins the relay client's list of relay transports,
+// selects routes between the POPs near each end from the cluster data and the peer's routes,
+// requests sessions along them, exchanges routes messages with the peer in signals and router
+// stats, scores its route for the connection's transport choice, and ends its connection when the
+// relay network shuts down. It carries no data yet. Runs with the global lock and the
+// connection's lock held.
+#pragma once
+
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_taskqueue.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaystats.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+// A transport the relay client services while it exists: its relay sessions (one per router
+// it holds a session with), the active pair (primary, backup), the primary's history, the
+// migration target, and the closing messages and router messages for its sessions. Sessions,
+// their lists and every router message for them are handled with the global lock and the
+// connection's lock held; the transport owns its sessions. Defined in
+// qrn/kelvodatagram_relaysession.cpp.
+class CConnectionTransportQRNBase : public CConnectionTransport, public IRelayNetworkClient, public IRelayTransportForPings
+{
+public:
+    // Joins g_vecRelayTransportsForPings.
+    CConnectionTransportQRNBase(CKelvoNetworkConnectionBase &connection, int nClientType = k_nRelayClientKind_P2P);
+
+    // ---- CConnectionTransport ----
+    // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
+    void TransportFreeResources() override;
+    bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
+    // Relayed flag; the primary router's POP as the relay POP.
+    void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
+    // Live states schedule the session-statistics think at once; closing states send
+    // ConnectionClosed to every router that has not closed the connection itself.
+    void TransportConnectionStateChanged(int eOldState) override;
+    void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
+
+    // ---- IRelayTransportForPings ----
+    bool BIsActive() const override;
+    // Outside the live wire states, true; else a primary and a backup, or with forced addresses
+    // a primary on a forced address.
+    bool BHasRequiredSessions() const override;
+    uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
+    int ClientKind() const override { return m_nClientType; }
+    ConnectionLock &ConnectionLockForMessages() override { return m_connection.GetLock(); }
+    int MigrationTargetServer() const override { return m_idxServerMigrationTarget; }
+    int ActiveSessionRank(const ClientRelaySession *pSession) const override;
+    // The session's statistics in place of a raw ping: true only when the session is active, the
+    // connection's wire state is Connected and the statistics went out. Takes the connection's
+    // lock (waiting).
+    bool BSendSessionStatsForPing(ClientRelaySession *pSession, int64 usecNow, const char *pszReason) override;
+    void ThinkSessions(int64 usecNow) override;
+    // In migration state 1: takes the primary router's requested address as the target when it
+    // is a known address of the same POP, not failed and not shutting down (each refusal logged).
+    void StartMigration(int64 usecNow) override;
+    void WakeConnection() override { m_connection.SetNextThinkTimeASAP(); }
+    void OnNetworkRevisionChanged() override {}
+    // The router reached its replacement-seek time: logged when it carries this transport's
+    // primary or backup (the next selection then looks elsewhere).
+    void OnDowntimeWarning(RelayServer *pServer) override;
+    // Takes the connection's lock (waiting), destroys the session, releases the lock.
+    void DestroySessionLocked(ClientRelaySession *pSession, const char *pszReason) override;
+    // The router is going: no session may be left on it; a migration target on it is cleared.
+    void OnRelayServerRemoved(RelayServer *pServer, const char *pszReason) override;
+    const char *ConnectionDescription() const override { return m_connection.GetDescription(); }
+    // The data path (qrn/kelvodatagram_routerdata.cpp).
+    void RecvDataRouterToClient(ClientRelaySession *pSession, const RecvPktInfo_t &info) override;
+    // A decrypted router-to-client data packet whose relay number nRelayPktNum is new or late:
+    // this base records the relay number and drops the packet (logged); the P2P transport takes
+    // it (qrn/kelvodatagram_relaydata.cpp).
+    virtual void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                                RecvPacketContext_t &ctx);
+    void ProcessMessage_NoSession(ClientRelaySession *pSession, const CMsgKelvoDatagramNoSessionRelayToClient &msg,
+                                  int64 usecNow) override;
+    void ProcessMessage_ConnectionClosed(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionClosed &msg, int cbPkt,
+                                         int64 usecNow) override;
+    void ProcessMessage_NoConnection(ClientRelaySession *pSession, const CMsgKelvoDatagramNoConnection &msg,
+                                     int64 usecNow) override;
+
+    // ---- sessions ----
+    // A session this transport holds on the router: listed on both sides, link statistics reset
+    // Idle at the current time, sequence numbers from 2, score unknown. Never fails.
+    ClientRelaySession *CreateSession(RelayServer &server, const std::string &strRoutingToken);
+    // Takes the session out of both lists (and the active pair; losing the primary empties the
+    // pair and keeps the reason and time for the next switch report) and frees it. Connection
+    // lock held.
+    virtual void DestroySession(ClientRelaySession *pSession, const char *pszReason, int64 usecNow);
+    // Empties the active pair and destroys every session, last first.
+    void DestroyAllSessions(const char *pszReason);
+    // Sessions of this transport the router removal detached while another connection's lock
+    // was held: a task queued to this transport destroys them under its own lock.
+    void QueueDestroyDetachedSessions(const char *pszReason) override;
+    void DestroyDetachedSessions(const char *pszReason);
+    void ResetPrimaryHistory();
+    // "primary NAME", "backup NAME" or the name alone.
+    std::string DescribeRelay(const RelayServer &server) const;
+
+    // ---- closing messages ----
+    // False: nothing was sent (no socket or the send failed).
+    bool SendConnectionClosed(RelayServer &server, ClientRelaySession *pSession, bool bEndToEnd);
+    bool SendConnectionClosedToSession(ClientRelaySession *pSession, bool bEndToEnd);
+    virtual void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                         ClientRelaySession *pSession, bool bEndToEnd);
+    void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession) override;
+    // Code 5003 and its text when a relay cluster or address is forced; false otherwise.
+    bool DescribeForcedRelayTimeout(int &nReason, char *pszText) const;
+
+    // ---- selection (qrn/kelvodatagram_relayselection.cpp) ----
+    // The router's score for this connection. False: a ping-only alternate, or its cluster has
+    // no usable ping; m is then not to be used.
+    bool BGetRelayMetrics(const RelayServer &server, RelayMetrics &m, int64 usecNow) const;
+    // The route's part of the score (remote front and interior pings, route penalties). False:
+    // no route through this router. This base: the route ends at the router.
+    virtual bool ComputeRouteMetrics(const RelayServer &server, RelayMetrics &m);
+    // Scores every router, keeps or switches the primary (hysteresis, confirmation pings,
+    // switch report), follows a migration and picks a backup in another cluster.
+    virtual void SelectActiveSessions(int64 usecNow);
+    void CheckMigration();
+    // Asks routers for sessions the connection wants; nothing in this base.
+    virtual void PrepareSessionRequests(int64) {}
+    // ---- session requests (qrn/kelvodatagram_sessionrequests.cpp) ----
+    // Works through the candidates (best first) until nWanted are covered by a session, a
+    // request under way or a router that answers: a stale challenge (over 10 s) is cleared and a
+    // ping asks for a new one, a doubtful router is pinged to confirm, and a router with a fresh
+    // challenge gets one request per pass, then none for 750 ms.
+    void PrepareSessionRequestsForRoutes(std::vector<RouteMetrics> &vecCandidates, int nWanted, int64 usecNow);
+    // The session request to the router (the relay P2P sessions build it); this base logs it and
+    // counts it in m_nSessionRequestsSent.
+    virtual void SendSessionRequest(RelayServer &server, const RouteMetrics &m);
+    int m_nSessionRequestsSent = 0;
+
+    ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
+    ClientRelaySession *BackupSession() const { return m_vecActiveSessions.size() < 2 ? nullptr : m_vecActiveSessions[1]; }
+
+    // ---- the ping sample a router asks for (qrn/kelvodatagram_pingsample.cpp) ----
+    // Builds the reply for this connection (at most 1292 bytes, the connection's own POPs first)
+    // and sends it to the router as control id 15.
+    void SendPingSampleReply(RelayServer &server) override;
+    // 1: the clusters' best route to a POP; 0 (this base): the first of their top three.
+    virtual int GetRouteTableMode() const { return 0; }
+    // The transport's own routes per POP entry (configuration order); none in this base.
+    virtual void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &) {}
+
+    // ---- session statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The session-statistics think: every session's activity level follows its role, reply
+    // time-outs and expected acks expire, and each session whose link needs it sends its
+    // statistics (a backup also after 45 s of silence). Scheduled no later than the earliest next
+    // reason. Connection lock held (the lockable thinker takes it).
+    void ThinkSessionStats(int64 usecNow);
+    // Builds and sends one statistics message for the session (inline in a data packet when the
+    // end-to-end layer sends one). False: nothing went out; the pended acks stay. This base has
+    // no statistics to send.
+    virtual bool SendSessionStats(ClientRelaySession &, EStatsAckRequest, bool, int64, const char *) { return false; }
+    // Runs ThinkSessionStats under the connection's lock (tried without waiting).
+    class CSessionStatsThinker final : public IThinker
+    {
+    public:
+        explicit CSessionStatsThinker(CConnectionTransportQRNBase &owner) : m_owner(owner) {}
+        bool TryLock() const override { return m_owner.m_connection.GetLock().try_lock(); }
+        void Think(int64 usecNow) override;
+
+    private:
+        CConnectionTransportQRNBase &m_owner;
+    };
+    CSessionStatsThinker m_thinkSessionStats{ *this };
+
+    int m_nClientType;
+    // Element 0 the primary, element 1 the backup; at most two.
+    std::vector<ClientRelaySession *> m_vecActiveSessions;
+    std::vector<ClientRelaySession *> m_vecAllRelaySessions;
+    int m_eMigrationState = 0;
+    int m_idxServerMigrationTarget = -1;
+    CIPAndPort m_adrPrimary;
+    uint32 m_idPrimaryPOP = 0;
+    int64 m_usecPrimarySelected = 0;
+    int64 m_usecLostPrimary = 0;
+    int m_nPrimaryPacketsRecv = 0;
+    char m_szLostPrimaryReason[64] = {};
+    bool m_bUsedRelayOverride = false;
+    // Every router scored when the current primary was taken.
+    std::vector<std::pair<CIPAndPort, RelayMetrics>> m_vecSelectionSnapshot;
+    // When the session think last ran (0 never).
+    int64 m_usecLastSessionThink = 0;
+
+protected:
+    // Asserts that both session lists are empty.
+    ~CConnectionTransportQRNBase() override;
+    void LeaveRelayTransports();
+    void AbandonMigration();
+    // A migration target: checked while it has no session; abandoned once it has one but is not
+    // the primary.
+    void FollowMigrationTarget();
+    void SendSwitchedPrimary(ClientRelaySession &newPrimary, const RelayMetrics *pOldNow, int64 usecNow);
+    void TakePrimary(ClientRelaySession &session, const RelayMetrics *pOldNow, int64 usecNow,
+                     std::vector<std::pair<CIPAndPort, RelayMetrics>> &vecSnapshot);
+    class CDetachedSessionsTask;
+    CTaskTarget m_taskTarget;
+};
+
+// The POP id as its code ("abc").
+std::string POPCode(uint32 id);
+// "@(none)" for an empty routing token, else "@" and four hex digits of its hash.
+std::string DescribeRoutingToken(const std::string &strToken);
+// "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }".
+std::string DescribeRoutesMsg(const CMsgKelvoDatagramP2PRoutes &msg);
+// Two route values differ when they are min(a, b)/15 + 5 or more apart.
+bool BRouteValuesDiffer(int a, int b);
+// A ping, penalty or score from the peer or a router, as used in 32-bit signed sums: 0..9999
+// (larger values make the route unusable anyway).
+constexpr int k_nMaxPeerRouteValue = 9999;
+// During the connection's first 15 s (its age from creation) a better scored primary route
+// replaces the routing summary's initial fields; after that they keep the route it started on.
+constexpr int64 k_usecRoutingSummaryInitialWindow = 14999999;
+int ClampPeerRouteValue(uint32 n);
+// A measured end-to-end ping nE split over a route with front ping nL, interior nI and remote
+// front nR: the interior and remote parts in proportion to nI and nR. False (both 0): the front
+// ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
+// parts stay nI and nR.
+bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
+// F + F/10 + nRest: a route's score with front ping F (a negative F asserts).
+int RouteScoreWithFront(int nFront, int nRest);
+// A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
+int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
+// Parses a routes blob from the peer and clamps its values. False: it does not parse; msg is
+// then unspecified.
+bool BParsePeerRoutes(const std::string &strRoutes, CMsgKelvoDatagramP2PRoutes &msg);
+
+// Whether the relay client's ping data is good enough for routing decisions: by default the
+// relay client's own readiness; tests may point it elsewhere. While it is null the answer is
+// no, so a connection's first signal waits the full 2 s for it.
+extern bool (*g_pfnQRNPingDataReadyForRouting)();
+
+// The routes between the two ends: every usable cluster seen from here and from the peer, the
+// candidate routes (local cluster, remote cluster) with their scores from both sides, the best
+// route per local cluster that ends on a peer session, and the two candidate lists the session
+// requests work through. Rebuilt from the cluster data and the peer's routes message by
+// RecalculateRoutes; plain values otherwise. Scores are ms of estimated ping plus penalties;
+// k_nRouteScoreHuge (0x0FFFFFFF) or more means no usable route.
+struct RouteSelector
+{
+    struct Cluster
+    {
+        SharedClusterData *m_pData = nullptr;
+        // -1 and 0x10000000 when not usable from here.
+        int m_nPingLocal = -1;
+        int m_nPenaltyLocal = 0;
+        // -1 and 0 when the peer did not name the cluster.
+        int m_nPingRemote = -1;
+        int m_nPenaltyRemote = 0;
+        std::string m_sRemoteSessionToken;
+        bool m_bPeerRoutesToCluster = false;
+    };
+    struct Route
+    {
+        int m_idxClusterLocal = -1;
+        int m_idxClusterRemote = -1;
+        int m_nInteriorPing = 0;
+        int m_nRouteDataKind = 0;
+        int m_nRoutePenalty = 0;
+        bool m_bRemoteHasSession = false;
+        int m_nScoreLocal = k_nRelayScoreNoRoute;
+        int m_nScoreRemote = k_nRelayScoreNoRoute;
+        int CombinedScore() const { return CombinedRouteScore(m_nScoreLocal, m_nScoreRemote); }
+    };
+
+    std::vector<Cluster> m_vecClusters;
+    std::vector<Route> m_vecBestSessionRoute;
+    std::vector<RouteMetrics> m_vecCandidatesPeerSession;
+    std::vector<RouteMetrics> m_vecCandidatesAnyRoute;
+    std::vector<Route> m_vecRoutes;
+
+    // The cluster index of the POP (its index in the network configuration), -1 when unknown.
+    int FindClusterByPOPID(KelvoNetworkingPOPID id) const;
+    // The index in m_vecRoutes, -1 when absent.
+    int FindRoute(int idxLocal, int idxRemote) const;
+    // The route (local, remote), added with its local score when new. -1: the local cluster is
+    // not usable from here or has no latency to the remote POP.
+    int FindOrAddRoute(int idxLocal, int idxRemote);
+    // One entry per cluster of the configuration with the local facts; no routes.
+    void ResetClusters();
+    // The peer's clusters, pings, penalties, tokens and scored routes (its values already clamped
+    // to 0..9999; a cluster or route at the limit is not usable and is skipped).
+    void ApplyPeerRoutes(const CMsgKelvoDatagramP2PRoutes &msg);
+    // The best session route per local cluster and both candidate lists.
+    void BuildCandidateLists();
+    // P sorted (unscored local routes last, else by combined score) into metrics, cut at the
+    // first unusable route.
+    void BuildCandidateList(std::vector<const Route *> &vecRoutes, std::vector<RouteMetrics> &vecOut) const;
+    // Both indices -1, both scores 0x0FFFFFFF.
+    static Route NoRoute() { return Route(); }
+};
+
+// A line of the connection's rendezvous log at nLevel: written when its LogLevel_P2PRendezvous
+// reaches the level (inside the relay P2P transport's members).
+#define QRNRouteSpew(nLevel, ...)                                                                                      \
+    do {                                                                                                               \
+        if (RendezvousLogLevel() >= (nLevel))                                                                          \
+            KNL_SPEW((nLevel), __VA_ARGS__);                                                                           \
+    } while (0)
+
+class CConnectionTransportP2PQRN final : public CConnectionTransportQRNBase, public CConnectionTransportP2PBase
+{
+public:
+    int RendezvousLogLevel() const { return m_connection.m_connectionConfig.LogLevel_P2PRendezvous.Get(); }
+    // Joins g_vecQRNClients.
+    explicit CConnectionTransportP2PQRN(CKelvoNetworkConnectionP2P &connection);
+
+    // ---- CConnectionTransport ----
+    void TransportFreeResources() override;
+    // ---- the data path (qrn/kelvodatagram_relaydata.cpp) ----
+    // One end-to-end data packet through the primary session, with the relay statistics inline
+    // when they fit. False: no active session, or the end-to-end layer sent nothing.
+    bool SendDataPacket(int64 usecNow) override;
+    // The chunk in a client-to-router data packet (pCtx is the QRNSendPacketContext). Bytes sent,
+    // or 0 (the send failed; nothing was counted).
+    int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
+    int SerializeDataPacket(const void *pChunk, int cbChunk, QRNSendPacketContext &ctx);
+    // The statistics after the header when they fit in p..pMaxOut (quality parts dropped until
+    // they do); returns the new write position and sets lead bit 0x01 when written.
+    uint8 *SerializeInlineRelayStats(uint8 *p, const uint8 *pMaxOut, uint8 &nLead, QRNSendPacketContext &ctx);
+    // A router-to-client data packet the dispatch accepted and decrypted (ctx has the
+    // plaintext). Inline statistics that do not parse drop the whole packet (logged).
+    void RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                        RecvPacketContext_t &ctx) override;
+
+    // ---- sessions with routers (qrn/kelvodatagram_p2psessions.cpp) ----
+    // The base think (selection, session requests), then, in FindingRoute, Connected and Linger,
+    // the route check: our routes or the ack of the peer's go through the primary's statistics
+    // when Connected and as a signal otherwise (or when they may not get through), and a
+    // connectivity check when end-to-end connectivity must be confirmed.
+    void ThinkSessions(int64 usecNow) override;
+    // The signed request; the peer's identity enciphered for the POP's relay key, else the
+    // network's (in the clear only when there is no key). Nothing is sent (logged; the next
+    // pass tries again) without a valid private key or when the encryption fails.
+    void SendSessionRequest(RelayServer &server, const RouteMetrics &m) override;
+    // The grant: a new session, or the existing one's token updated; refused in closing states.
+    void ProcessMessage_P2PSessionEstablished(RelayServer &server, const CMsgKelvoDatagramP2PSessionEstablished &msg,
+                                              int cbPkt, int64 usecNow) override;
+    // The base fill, then the session's forward target (when it has one), whether this is the
+    // connection's current transport, and the connection's routing summary.
+    void FillConnectionClosedMsg(CMsgKelvoDatagramConnectionClosed &msg, const RelayServer &server,
+                                 ClientRelaySession *pSession, bool bEndToEnd) override;
+    void FillNoConnectionMsg(CMsgKelvoDatagramNoConnection &msg, ClientRelaySession *pSession) override;
+    // Standalone statistics by connection state; their relay and end-to-end numbers are tracked.
+    void ProcessMessage_ConnectionStats(ClientRelaySession *pSession,
+                                        const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                        const RecvPktInfo_t &info) override;
+
+    // ---- statistics (qrn/kelvodatagram_relaystats.cpp) ----
+    // The P2P parts of the context (forward target, routes, the end-to-end level and flags),
+    // then PopulateSessionStats.
+    void InitSessionStatsContext(QRNSendPacketContext &ctx, EStatsAckRequest eRequest, bool bForceEndToEnd);
+    bool SendSessionStats(ClientRelaySession &session, EStatsAckRequest eRequest, bool bEndToEndAllowed, int64 usecNow,
+                          const char *pszReason) override;
+    // After a statistics message went out, standalone or inline.
+    void OnSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                     const char *pszReason, int64 usecNow);
+    void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
+                        const char *pszReason, int64 usecNow);
+    bool BCanSendEndToEndConnectRequest() const override { return false; }
+    // The peer answers through a relay while we are still Connecting: a P2P ConnectRequest
+    // travels as a signal, which the connection's next think sends (QueueResendConnectRequest).
+    void SendEndToEndConnectRequest(int64 usecNow) override;
+    bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
+    // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
+    // without an active session).
+    void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) override;
+    // The base fill, then the primary's remote POP (the far end of its best route).
+    void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
+    void TransportConnectionStateChanged(int eOldState) override { CConnectionTransportQRNBase::TransportConnectionStateChanged(eOldState); }
+
+    // ---- CConnectionTransportP2PBase ----
+    void P2PTransportUpdateRouteMetrics(int64 usecNow) override;
+
+    // ---- CConnectionTransportQRNBase ----
+    void OnRelayNetworkShutdown() override;
+    void OnNetworkRevisionChanged() override { m_pszRoutesDirtyReason = "NetworkRevisionChanged"; }
+    void OnDowntimeWarning(RelayServer *pServer) override;
+    void DestroySession(ClientRelaySession *pSession, const char *pszReason, int64 usecNow) override;
+    // Routes recalculated when dirty, the base selection, then our routes message rebuilt.
+    void SelectActiveSessions(int64 usecNow) override;
+    // The route's remote part from the best session route through the router's cluster. False:
+    // no route through that cluster ends on a peer session.
+    bool ComputeRouteMetrics(const RelayServer &server, RelayMetrics &m) override;
+    // Two sessions from the any-route candidates, one from the peer-session candidates.
+    void PrepareSessionRequests(int64 usecNow) override;
+
+    // ---- route selection (kelvonetworkingsockets_p2p_qrn_selection.cpp) ----
+    // Why the routes must be recalculated, or null: nothing changed, no cluster data, or the
+    // connection is not connecting, finding a route or connected.
+    const char *GetRoutesDirtyReason() const;
+    // When dirty: the selector rebuilt, each session's best remote end updated, and active
+    // sessions without a route through their cluster deselected.
+    void RecalculateRoutes();
+    // Every POP entry (config order) gets the lowest-scored route leaving its cluster: its
+    // combined score, end-to-end ping and the peer's POP.
+    void FillPingSampleReplyRoutes(google::protobuf::RepeatedPtrField<CMsgKelvoDatagramClientPingSampleReply_POP> &vecPOPs) override;
+    // The mode of the latency lookups for ping-sample replies: 0 (P2P-only routes count).
+    int GetRouteTableMode() const { return 0; }
+    // A valid end-to-end packet (pszKind names it) came through pSession: the end-to-end reply
+    // time-out is cleared; while connectivity is unconfirmed the sessions think, and with an
+    // active session it counts as confirmed, the route's estimate seeding a missing end-to-end
+    // ping; the transport choice runs when due.
+    void OnRecvValidEndToEndPacket(int64 usecNow, const char *pszKind, ClientRelaySession *pSession);
+
+    // ---- signals ----
+    // The acknowledgement of the peer's revision; unless closing, our routes when they are due
+    // (then not again for 1 s).
+    void PopulateRendezvousMsg(CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
+    void RecvRoutes(const std::string &strRoutes);
+    // The peer acknowledged our routes revision (signal or router stats): above our latest it is
+    // logged and ignored; equal to it stops the resending.
+    void RecvRoutesAck(uint32 nRevision);
+    bool BPingDataReadyForRouting() const;
+    // Selection (and with it the rebuild) when the routes are dirty, else the rebuild alone.
+    void EnsureRoutesUpToDate(int64 usecNow);
+
+    // ---- routes with the peer (kelvonetworkingsockets_p2p_qrn_routes.cpp) ----
+    // A routes blob from the peer (signal or router stats): always owes an acknowledgement; an
+    // unparseable one asserts and changes nothing else; a newer revision replaces the peer's
+    // routes, its pings, penalties and scores clamped to 0..9999.
+    void RecvPeerRoutes(const std::string &strRoutes);
+    // Our routes are due: a revision the peer has not acknowledged, and the resend time reached.
+    bool BNeedToSendRoutes(int64 usecNow) const;
+    // The session's forward target follows its best route's remote token; true when it has one
+    // (a change counts a new revision that the router must acknowledge again).
+    bool BSessionHasForwardTarget(ClientRelaySession *pSession);
+    // A router reports a peer session token as bad: the peer cluster offering it loses it.
+    void RecvP2PBadRoute(ClientRelaySession *pSession, const CMsgKelvoDatagramP2PBadRouteRouterToClient &msg,
+                         int64 usecNow) override;
+
+    // The routing fields of router stats: peer routes, our routes' ack, the forward target's
+    // ack, the common stats processing and an end-to-end ack when asked for at once.
+    void RecvRouterStatsRouting(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                bool bInline, int64 usecNow);
+    // The statistics every relay session reads from router stats (the relay stats code,
+    // qrn/kelvodatagram_relaystats.cpp), and stats sent to a session at once carrying the acks
+    // owed (end-to-end allowed).
+    void ProcessRelayStatsCommon(ClientRelaySession *pSession, const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg,
+                                 bool bInline, int64 usecNow);
+    void SendSessionStatsNow(ClientRelaySession *pSession, int64 usecNow, const char *pszReason);
+
+    // ---- our routes message (kelvonetworkingsockets_p2p_qrn_routesmsg.cpp) ----
+    // The routing summary of a closing message: the connection's relay summary, and its ICE
+    // summary when ICE got as far as candidates or failed for another reason than an abort.
+    static void FillP2PRoutingSummary(CKelvoNetworkConnectionP2P &connection, CMsgKelvoDatagramP2PRoutingSummary &summary,
+                                      int64 usecNow);
+    // After a recalculation, or on the accepting end when its active sessions changed: a new
+    // revision unless nothing relevant changed since the message last built.
+    void RebuildRoutesMessage(int64 usecNow);
+
+    // The peer's newest routes (values clamped) and ours as last built (revision 0: none yet).
+    CMsgKelvoDatagramP2PRoutes m_msgPeerRoutes;
+    CMsgKelvoDatagramP2PRoutes m_msgCurrentRoutes;
+    // Set by every recalculation; the next selection rebuilds our message.
+    bool m_bNeedToRebuildRoutesMsg = false;
+    // The active sessions when our message was last rebuilt.
+    std::vector<ClientRelaySession *> m_vecActiveSessionsInRoutesMsg;
+    // The sessions our message left out at its last rebuild because their router had stopped
+    // answering (compared by address only: a session destroyed since is never dereferenced).
+    std::vector<const ClientRelaySession *> m_vecSessionsNotOffered;
+    // g_nRouteSelectionDataRevisionNumber at the last recalculation.
+    int m_nRouteSelectionRevision = 0;
+    // Why the routes must be recalculated (a static text), or null.
+    const char *m_pszRoutesDirtyReason = "Init";
+    // A routes blob arrived whose revision the next signal or stats message acknowledges.
+    bool m_bNeedToAckPeerRoutes = false;
+    RouteSelector m_routeSelector;
+    // Our routes go out again no earlier than this (0: at the next opportunity).
+    int64 m_usecWhenSendRoutes = 0;
+    // The revision of ours the peer acknowledged (never above m_msgCurrentRoutes' revision).
+    uint32 m_nPeerAckedRoutesRevision = 0;
+
+private:
+    ~CConnectionTransportP2PQRN() override;
+    void LeaveQRNClients();
+};
+
+} // namespace KelvoNetworkingSocketsLib

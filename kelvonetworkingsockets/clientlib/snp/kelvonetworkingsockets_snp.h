@@ -1,0 +1,439 @@
+// The message protocol's state inside every connection: the sender (lanes, queues, packets in
+// flight, sent reliable ranges and their retry list), the receiver (packet gaps, reliable
+// streams, unreliable pieces) and the per-packet contexts passed between transports and the
+// protocol. The operations are members of the connection base (kelvonetworkingsockets_snp_*.cpp);
+// all of them run with the owning connection's lock held, and nothing here has a lock of its own.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_messagequeue.h"
+
+namespace KelvoNetworkingSocketsLib {
+
+class CConnectionTransport;
+struct SNPDecodeState;
+struct SNPEncodedSegment;
+struct SNPSegmentWriter;
+
+// Handles of the index-linked lists below; this value means "none".
+constexpr uint16 k_hSNPInvalid = 0xFFFF;
+// Statuses of a sent reliable segment besides a retry-list handle.
+constexpr uint16 k_hSNPSegInFlight = 0xFFFF;
+constexpr uint16 k_hSNPSegAcked = 0xFFFE;
+// Most elements a 16-bit list can hold (0xFFFF is reserved).
+constexpr int k_nSNPMaxListElements = 65535;
+
+// Type names the lists report on overflow.
+constexpr const char *k_pszSNPSegmentListName =
+    "CUtlLinkedList<KelvoNetworkingSocketsLib::SNPSendReliableSegment_t, unsigned short>";
+constexpr const char *k_pszSNPRetryListName = "CUtlLinkedList<unsigned short, unsigned short>";
+
+// Protocol constants (microseconds unless named otherwise).
+constexpr int k_cbSNPMaxEncryptedPayloadSend = 1248;
+constexpr int k_cbSNPEncryptOutputBuffer = 1312;
+constexpr int k_cbSNPMaxUnreliableMsgSize = 16500;
+constexpr int k_cbSNPMaxUnreliableOffsetEnd = 26000;
+constexpr int k_cbSNPMaxSegmentData = 1300;
+constexpr float k_flSNPTokenBucketPacket = 1248.0f;
+constexpr int k_nSNPMinSendRate = 1024;
+constexpr int k_nSNPMaxSendRate = 104857600;
+constexpr int k_nSNPInitialSendRate = 65536;
+constexpr int k_cbSNPUDPSocketBuffer = 262144;
+constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
+constexpr int64 k_usecSNPAckDelayPrecision = 32;
+constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
+constexpr int64 k_usecSNPMaxDataAckDelay = 50000;
+constexpr int k_nSNPReliablePktsPerPromptAck = 16;
+constexpr int64 k_usecSNPNackFlush = 3000;
+constexpr int64 k_usecSNPAckTimeoutNoPing = 1000000;
+constexpr int64 k_usecSNPAckTimeoutSlack = 60000;
+constexpr int64 k_usecSNPExpiryNoPingExtra = 1000000;
+constexpr int64 k_usecSNPExpiryMaxSampleAge = 3000000;
+constexpr int64 k_usecSNPAckBlocksSpread = 250000;
+constexpr int64 k_usecSNPWithheldAckNoPing = 210000;
+// While the receive queue has no room for a complete reliable message, the think looks again
+// this often.
+constexpr int64 k_usecSNPRefusedDeliveryRetry = 10000;
+constexpr int k_nSNPMaxAckBlocks = 64;
+// The most bytes one ack block takes: its header byte and a varint of up to 5 bytes for each
+// count's upper 29 bits (the counts are 32-bit).
+constexpr int k_cbSNPMaxAckBlock = 1 + 2 * 5;
+constexpr int k_nSNPMaxPacketGaps = 62;
+constexpr int k_nSNPGapMergeSearch = 10;
+constexpr int k_nSNPMaxBufferedUnreliableSegments = 20;
+constexpr int k_nSNPMaxReliableGaps = 30;
+constexpr int k_nSNPMaxReliableGapsSplit = 20;
+constexpr int k_cbSNPMaxReliableHeader = 1 + 10 + 5;
+constexpr int64 k_nSNPMaxAckCountVarint = 100000;
+constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
+// The reliable receive buffer moves its unread bytes down only once this many have been read
+// and they are at least half of it (delivery is otherwise a read offset step).
+constexpr size_t k_cbSNPReliableCompactMin = 65536;
+
+// The decoder's runs of small messages use 256-bit moves where the CPU has them (chosen at
+// start-up); false makes them use SSE2 moves, true goes back to the start-up choice. For tests
+// of both, while no packet is decoded.
+void SNP_SetSmallMessageRunsWideForTest(bool bWide);
+
+// An index-linked list over one growable array with a free list, addressed by 16-bit handles.
+// Full at m_nMaxElements (at most 65535): Insert then returns k_hSNPInvalid and changes nothing.
+template <typename T> class CSNPList
+{
+public:
+    int m_nMaxElements = k_nSNPMaxListElements;
+
+    bool IsEmpty() const { return m_nCount == 0; }
+    int Count() const { return m_nCount; }
+    bool BFull() const { return m_nCount >= m_nMaxElements; }
+    uint16 Head() const { return m_hHead; }
+    uint16 Tail() const { return m_hTail; }
+    uint16 Next(uint16 h) const { return m_vec[h].m_hNext; }
+    bool IsValid(uint16 h) const { return h < m_vec.size() && m_vec[h].m_bUsed; }
+    T &operator[](uint16 h) { return m_vec[h].m_val; }
+    const T &operator[](uint16 h) const { return m_vec[h].m_val; }
+
+    // A new element before hBefore (at the tail for k_hSNPInvalid); k_hSNPInvalid when full
+    // (reported as "%s overflow!" with pszName).
+    uint16 Insert(uint16 hBefore, const char *pszName);
+    // Removes a used element (an invalid handle is reported as "Invalid index %u" and ignored).
+    void Remove(uint16 h);
+    void Purge()
+    {
+        std::vector<Elem>().swap(m_vec);
+        m_hHead = m_hTail = m_hFree = k_hSNPInvalid;
+        m_nCount = 0;
+    }
+
+private:
+    struct Elem
+    {
+        T m_val;
+        uint16 m_hPrev, m_hNext;
+        bool m_bUsed;
+    };
+    std::vector<Elem> m_vec;
+    uint16 m_hHead = k_hSNPInvalid, m_hTail = k_hSNPInvalid, m_hFree = k_hSNPInvalid;
+    int m_nCount = 0;
+};
+
+// Up to N elements inline, more on the heap (only appends and indexing are needed).
+template <typename T, int N> class CSNPInlineVec
+{
+public:
+    int size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    T &operator[](int i) { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    const T &operator[](int i) const { return i < N ? m_inline[i] : m_heap[size_t(i - N)]; }
+    void push_back(const T &v)
+    {
+        if (m_n < N)
+            m_inline[m_n] = v;
+        else
+            m_heap.push_back(v);
+        ++m_n;
+    }
+
+private:
+    int m_n = 0;
+    T m_inline[N] = {};
+    std::vector<T> m_heap;
+};
+
+// The reliable segments of one packet in flight: two handles without allocating.
+using CSNPHandleVec = CSNPInlineVec<uint16, 2>;
+
+// What a transport passes to SNP_SendPacket and gets back in SendEncryptedDataChunk.
+struct SendPacketContext_t
+{
+    int64 m_usecNow = 0;
+    int m_cbMaxEncryptedPayload = 0; // room the transport's own framing leaves
+    const char *m_pszReason = "";
+};
+
+// Decrypted data packets never exceed this.
+constexpr int k_cbMaxDecryptedPacket = 1300;
+
+// One received data packet: built by the transport, completed by DecryptDataChunk (number and
+// plain text) and passed to SNP_DecodePacket.
+struct RecvPacketContext_t
+{
+    int64 m_usecNow = 0;
+    CConnectionTransport *m_pTransport = nullptr;
+    int m_idxMultiPath = 0;
+    int64 m_nPktNum = 0; // 0: refused as old or repeated
+    const void *m_pPlainText = nullptr;
+    int m_cbPlainText = 0;
+    uint8 m_decrypted[k_cbMaxDecryptedPacket];
+};
+
+// One packet sent and neither acknowledged nor expired.
+struct SNPInFlightPacket
+{
+    int64 m_usecWhenSent = 0;
+    bool m_bNack = false;
+    CConnectionTransport *m_pTransport = nullptr;
+    CSNPHandleVec m_vecReliableSegments;
+};
+
+// One reliable range of a message that has been sent at least once.
+struct SNPSendReliableSegment_t
+{
+    CKelvoNetworkingMessage *m_pMsg = nullptr;
+    int m_nOffset = 0;
+    int m_cbSegSize = 0;
+    int16 m_nRefCount = 0;
+    uint16 m_hStatusOrRetry = k_hSNPSegInFlight;
+
+    int64 Begin() const { return m_pMsg->m_snp.m_nReliableStreamPos + m_nOffset; }
+    int64 End() const { return Begin() + m_cbSegSize; }
+};
+
+struct SSNPSenderState
+{
+    struct Lane
+    {
+        CKelvoNetworkingMessageQueue m_messagesQueued; // secondary links
+        int64 m_nNextReliableStreamPos = 1;
+        int64 m_nLastReliableMsgNum = 0;
+        int64 m_nLastMsgNum = 0;
+        int m_cbCurrentSendMessageSent = 0;
+        int m_cbPendingUnreliable = 0;
+        int m_cbPendingReliable = 0;
+        int m_cbSentUnackedReliable = 0;
+    };
+    typedef std::map<int64, SNPInFlightPacket> InFlightMap;
+
+    SSNPSenderState();
+    // Releases every message and frees every record (the sentinel included).
+    void Shutdown();
+    int PendingBytesTotal() const { return m_cbPendingReliable + m_cbPendingUnreliable; }
+    int NumLanes() const { return int(m_vecLanes.size()); }
+    // Drops one packet's reference to a segment; frees it (and, with its last segment, the
+    // message) once it is acknowledged and unreferenced.
+    void ReleaseSegmentRef(uint16 hSeg);
+    // The self-checks: false (after an assertion report) on any broken invariant.
+    bool CheckInFlightMap() const;
+    bool CheckReliableByteCounts() const;
+
+    std::vector<Lane> m_vecLanes;
+    CKelvoNetworkingMessageQueue m_messagesQueued;
+    // Wholly sent reliable messages with a segment not yet acknowledged, in stream order: the
+    // head is where the peer's buffer starts at the latest (the base of the send window).
+    CKelvoNetworkingMessageQueue m_messagesUnackedReliable;
+    // Wholly acknowledged messages that nacked packets waiting to expire still name. Off the
+    // queue above, so that a retry acked at once moves the window without waiting for them.
+    CKelvoNetworkingMessageQueue m_messagesAckedHeld;
+    int m_cbPendingUnreliable = 0;
+    int m_cbPendingReliable = 0;
+    int m_cbSentUnackedReliable = 0;
+    int64 m_nReliableMessagesSent = 0;
+    int64 m_nUnreliableMessagesSent = 0;
+    InFlightMap m_mapInFlightPacketsByPktNum;
+    InFlightMap::iterator m_itNextInFlightPacketToTimeout;
+    CSNPList<SNPSendReliableSegment_t> m_listSentReliableSegments;
+    CSNPList<uint16> m_listReadyRetryReliableRange;
+    int64 m_nMinPktNumWaitingOnAck = 0;
+    // While a think's send batch is open: the packets recorded as sent that the transport still
+    // holds (number and bytes, in sending order), to be undone if the system refuses them.
+    bool m_bSendBatchOpen = false;
+    std::vector<std::pair<int64, int>> m_vecBatchedPackets;
+
+    // Pacing: the send rate and the token bucket (bytes that may still go out; negative = debt).
+    int m_nSendRateBytesPerSec = k_nSNPInitialSendRate;
+    float m_flSendRateBytesPerSec = float(k_nSNPInitialSendRate);
+    float m_flTokenBucket = 0.0f;
+    int64 m_usecTokenBucketTime = 0;
+    // Since when reliable data has waited for an ack that acknowledged anything: set by the first
+    // packet with reliable data sent after the last such ack, 0 when none waits. The refill
+    // of the bucket slows while it ages (SNP_AckStallRateScale).
+    int64 m_usecReliableAckWaitStart = 0;
+};
+
+// A gap map key: the gap's first missing packet number, read as that number. Mutable so that
+// SSNPReceiverState::RekeyGap gives a gap a new first number in place: the new number lies
+// between the neighbours' (it never passes the previous gap's end or the next gap's key), so
+// the order the map keeps is unchanged.
+struct SNPGapKey
+{
+    SNPGapKey(int64 n) : m_n(n) {}
+    operator int64() const { return m_n; }
+    mutable int64 m_n;
+};
+// Orders gap map keys by their numbers (a number looks a key up as it stands).
+struct SNPGapKeyLess
+{
+    bool operator()(int64 a, int64 b) const { return a < b; }
+};
+
+struct SNPPacketGap
+{
+    int64 m_nEnd;
+    int64 m_usecWhenReceivedPktBefore;
+    int64 m_usecWhenAckPrior;
+    int64 m_usecWhenOKToNack;
+    // The gap map's next entry (null for the sentinel), kept by the receiver as entries come
+    // and go: the ack collection walks the map through it instead of the tree.
+    std::pair<const SNPGapKey, SNPPacketGap> *m_pNext = nullptr;
+};
+
+struct SNPUnreliableSegmentKey
+{
+    int64 m_nMsgNum;
+    int m_nOffset;
+    bool operator<(const SNPUnreliableSegmentKey &x) const
+    {
+        return m_nMsgNum != x.m_nMsgNum ? m_nMsgNum < x.m_nMsgNum : m_nOffset < x.m_nOffset;
+    }
+};
+struct SNPUnreliableSegmentData
+{
+    int m_cbSegSize = -1;
+    bool m_bLast = false;
+    uint8 m_buf[k_cbSNPMaxSegmentData];
+};
+
+struct SSNPReceiverState
+{
+    struct Lane
+    {
+        std::map<SNPUnreliableSegmentKey, SNPUnreliableSegmentData> m_mapUnreliableSegments;
+        int64 m_nHighestSeenMsgNum = 0;
+        int64 m_nReliableStreamPos = 1;
+        int64 m_nLastRecvReliableMsgNum = 0;
+        // Received reliable bytes; those before m_cbReliableRead were delivered and are kept
+        // only until the next compaction. Stream position m_nReliableStreamPos is at
+        // m_cbReliableRead.
+        std::vector<uint8> m_bufReliableStream;
+        size_t m_cbReliableRead = 0;
+        std::map<int64, int64> m_mapReliableStreamGaps;
+        // The size of the complete message at the read position that the receive queue refused
+        // (0: none refused). Its bytes and those after it were accepted, and may all be
+        // acknowledged already, so no segment may come again to deliver them: the think does
+        // once the queue has room (SNP_DeliverRefusedMessages).
+        int m_cbRefusedMessage = 0;
+
+        int64 BufferedBytes() const { return int64(m_bufReliableStream.size() - m_cbReliableRead); }
+        int64 BufferedEnd() const { return m_nReliableStreamPos + BufferedBytes(); }
+        uint8 *StreamAt(int64 nPos) { return m_bufReliableStream.data() + m_cbReliableRead + (nPos - m_nReliableStreamPos); }
+    };
+    typedef std::map<SNPGapKey, SNPPacketGap, SNPGapKeyLess> GapMap;
+
+    SSNPReceiverState();
+    // A map of the sentinel alone at nMaxRecvPktNum + 1, received at usecTimeLastRecv.
+    void InitPacketGapMap(int64 nMaxRecvPktNum, int64 usecTimeLastRecv);
+    void Shutdown();
+    // Makes every pending ack due no later than usecWhen (> 0).
+    void ScheduleAllAcksBy(int64 usecWhen);
+    // Makes the ack of the packets received before itGap due no later than usecWhen.
+    void QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen);
+    // The earliest ack deadline; INT64_MAX when none (or after Shutdown).
+    int64 TimeWhenFlushAcks() const;
+    // Gives a gap a new first number (between the previous gap's end and the next gap's key) in
+    // place: the entry, its links and the pending-ack and pending-nack positions stay as they
+    // are. Returns it.
+    GapMap::iterator RekeyGap(GapMap::iterator it, int64 nKey);
+    // Threads a gap just put in the map between its neighbours (SNPPacketGap::m_pNext).
+    void LinkGap(GapMap::iterator it);
+    // Takes a gap about to be erased out of the thread: the entry before it points past it.
+    void UnlinkGap(GapMap::iterator it);
+
+    std::vector<Lane> m_vecLanes;
+    GapMap m_mapPacketGaps;
+    int64 m_nStopWaitingPktNum = 0;
+    int64 m_nStopWaitingUpdatedInPktNum = 0;
+    GapMap::iterator m_itPendingAck;
+    GapMap::iterator m_itPendingNack;
+    int64 m_nMessagesRecvReliable = 0;
+    int64 m_nMessagesRecvUnreliable = 0;
+    // Packets with reliable data received since our last ack frame: from
+    // k_nSNPReliablePktsPerPromptAck on, the ack is due at once (the sender keeps no more in
+    // flight than our buffer, so a held ack would hold its data back).
+    int m_nReliablePktsSinceAck = 0;
+};
+
+// One ack block prepared for the next packet: the gap map entry after its run of received
+// packets (its key - 1 is the newest packet the block acknowledges, its
+// m_usecWhenReceivedPktBefore when that arrived; the block's nack and ack counts are the gap
+// before it and the run), and the encoded size of an ack frame carrying this block and every
+// older one. Its bytes are in SNPSerializeHelper::m_ackBlockBytes. Valid while the gap map is
+// not changed (the packet being built is written before anything else runs).
+struct SNPAckBlock
+{
+    // A plain pointer, not an iterator: the table is left unset when the helper is made.
+    const SSNPReceiverState::GapMap::value_type *m_pAfter;
+    uint16 m_cbTotalEncodedSize;
+};
+
+// The state of one packet being built: its byte limit and end, the in-flight record it will
+// become, the ack-block table and the payload itself. Lives on the stack of SNP_SendPacket.
+struct SNPSerializeHelper
+{
+    uint8 *m_pPayloadEnd = nullptr;
+    int m_nLogLevelPacketDecode = 0;
+    int m_cbMaxPlaintextPayload = 0;
+    SNPInFlightPacket m_pkt;
+    int m_nBlocksCollected = 0;
+    int m_nBlocksRequired = 0;
+    SNPAckBlock m_arAckBlocks[k_nSNPMaxAckBlocks];
+    // The collected blocks' bytes, ending at the array's end: each block is put in front of the
+    // older ones, so the oldest n blocks, newest first as the frame carries them, are always
+    // the array's last bytes (m_arAckBlocks[n - 1].m_cbTotalEncodedSize says how many).
+    uint8 m_ackBlockBytes[k_nSNPMaxAckBlocks * k_cbSNPMaxAckBlock];
+    uint8 m_payload[k_cbSNPEncryptOutputBuffer];
+};
+
+template <typename T> uint16 CSNPList<T>::Insert(uint16 hBefore, const char *pszName)
+{
+    if (m_nCount >= m_nMaxElements || m_nCount >= k_nSNPMaxListElements) {
+        AssertMsg(false, "%s overflow!", pszName);
+        return k_hSNPInvalid;
+    }
+    uint16 h = m_hFree;
+    if (h != k_hSNPInvalid) {
+        m_hFree = m_vec[h].m_hNext;
+    } else {
+        h = uint16(m_vec.size());
+        m_vec.push_back(Elem{T{}, k_hSNPInvalid, k_hSNPInvalid, false});
+    }
+    Elem &e = m_vec[h];
+    e.m_val = T{};
+    e.m_bUsed = true;
+    e.m_hNext = hBefore;
+    e.m_hPrev = hBefore == k_hSNPInvalid ? m_hTail : m_vec[hBefore].m_hPrev;
+    if (e.m_hPrev == k_hSNPInvalid)
+        m_hHead = h;
+    else
+        m_vec[e.m_hPrev].m_hNext = h;
+    if (hBefore == k_hSNPInvalid)
+        m_hTail = h;
+    else
+        m_vec[hBefore].m_hPrev = h;
+    ++m_nCount;
+    return h;
+}
+
+template <typename T> void CSNPList<T>::Remove(uint16 h)
+{
+    if (!IsValid(h)) {
+        AssertMsg(false, "Invalid index %u", unsigned(h));
+        return;
+    }
+    Elem &e = m_vec[h];
+    if (e.m_hPrev == k_hSNPInvalid)
+        m_hHead = e.m_hNext;
+    else
+        m_vec[e.m_hPrev].m_hNext = e.m_hNext;
+    if (e.m_hNext == k_hSNPInvalid)
+        m_hTail = e.m_hPrev;
+    else
+        m_vec[e.m_hNext].m_hPrev = e.m_hPrev;
+    e.m_bUsed = false;
+    e.m_hNext = m_hFree;
+    m_hFree = h;
+    --m_nCount;
+}
+
+} // namespace KelvoNetworkingSocketsLib
