@@ -206,10 +206,19 @@ EVP_PKEY *DecodePrivateKey(const CRSAPrivateKey &key)
     return ParsePKCS8RSAPrivateKey(buf.Base(), cub);
 }
 
-bool BModulusAcceptable(int k)
+// Takes a decoded key into *pKey and checks that its modulus is k_cubMinModulus to
+// k_cubMaxModulus bytes wide; every RSA entry opens with it, so none of them can drift from the
+// limits. False when pDecoded is null (the key did not decode), or, with the assertion
+// "Invalid RSA modulus: %d bytes wide", when the modulus is out of range; *pKey owns the key
+// either way and *pk is its modulus width when it decoded.
+static bool BHoldAcceptableKey(EVP_PKEY *pDecoded, PKeyHolder *pKey, int *pk)
 {
-    if (k < k_cubMinModulus || k > k_cubMaxModulus) {
-        AssertMsg(false, "Invalid RSA modulus: %d bytes wide", k);
+    pKey->p = pDecoded;
+    if (!pDecoded)
+        return false;
+    *pk = EVP_PKEY_get_size(pDecoded);
+    if (*pk < k_cubMinModulus || *pk > k_cubMaxModulus) {
+        AssertMsg(false, "Invalid RSA modulus: %d bytes wide", *pk);
         return false;
     }
     return true;
@@ -241,10 +250,9 @@ bool SignDigest(const uint8 *pubData, uint32 cubData, uint8 *pubSignature, uint3
     if (!pubData || !pubSignature || !pcubSignature)
         return false;
     PKeyHolder key;
-    key.p = DecodePrivateKey(rsaKey);
-    if (!key.p)
+    int k = 0;
+    if (!BHoldAcceptableKey(DecodePrivateKey(rsaKey), &key, &k))
         return false;
-    int k = EVP_PKEY_get_size(key.p);
     if (*pcubSignature < static_cast<uint32>(k)) {
         if (bSHA256)
             AssertMsg(false, "RSASignSHA256 wrote more to your signature buffer than you expected!");
@@ -276,8 +284,8 @@ bool VerifyDigest(const uint8 *pubData, uint32 cubData, const uint8 *pubSignatur
     if (!pubData || !pubSignature)
         return false;
     PKeyHolder key;
-    key.p = DecodePublicKey(rsaKey);
-    if (!key.p)
+    int k = 0;
+    if (!BHoldAcceptableKey(DecodePublicKey(rsaKey), &key, &k))
         return false;
     uint8 rgubDigest[32];
     uint32 cubDigest = HashForSignature(bSHA256, pubData, cubData, rgubDigest);
@@ -379,11 +387,8 @@ bool CCrypto::RSAEncrypt(const uint8 *pubPlaintextData, uint32 cubPlaintextData,
     if (cubPlaintextData == 0 || !pubPlaintextData || !pubEncryptedData || !pcubEncryptedData)
         return false;
     PKeyHolder key;
-    key.p = DecodePublicKey(rsaKey);
-    if (!key.p)
-        return false;
-    int k = EVP_PKEY_get_size(key.p);
-    if (!BModulusAcceptable(k))
+    int k = 0;
+    if (!BHoldAcceptableKey(DecodePublicKey(rsaKey), &key, &k))
         return false;
     uint32 cubBlock = static_cast<uint32>(k) - k_cubOAEPOverhead;
     uint64 cBlocks = (static_cast<uint64>(cubPlaintextData) + cubBlock - 1) / cubBlock;
@@ -422,11 +427,8 @@ bool CCrypto::RSADecrypt(const uint8 *pubEncryptedData, uint32 cubEncryptedData,
     if (!pubEncryptedData || !pubPlaintextData || !pcubPlaintextData)
         return false;
     PKeyHolder key;
-    key.p = ParsePKCS8RSAPrivateKey(pubPrivateKey, cubPrivateKey);
-    if (!key.p)
-        return false;
-    int k = EVP_PKEY_get_size(key.p);
-    if (!BModulusAcceptable(k))
+    int k = 0;
+    if (!BHoldAcceptableKey(ParsePKCS8RSAPrivateKey(pubPrivateKey, cubPrivateKey), &key, &k))
         return false;
     uint32 cubBlockOut = static_cast<uint32>(k) - k_cubOAEPOverhead;
     uint64 cBlocks = (static_cast<uint64>(cubEncryptedData) + k - 1) / k;
@@ -534,14 +536,9 @@ bool CCrypto::RSAPublicDecrypt_NoPadding_DEPRECATED(const uint8 *pubEncryptedDat
     if (cubEncryptedData == 0 || !pubEncryptedData || !pubPlaintextData || !pcubPlaintextData)
         return false;
     PKeyHolder key;
-    key.p = DecodePublicKey(rsaKey);
-    if (!key.p)
+    int k = 0;
+    if (!BHoldAcceptableKey(DecodePublicKey(rsaKey), &key, &k))
         return false;
-    int k = EVP_PKEY_get_size(key.p);
-    if (k < 1 || k > k_cubMaxModulus) {
-        AssertMsg(false, "Invalid RSA modulus: %d bytes wide", k);
-        return false;
-    }
     PKeyCtxHolder ctx;
     ctx.p = EVP_PKEY_CTX_new(key.p, nullptr);
     CKCryptoSecureBuffer scratch;

@@ -1,5 +1,6 @@
 // Faults found in the crypto layer, each pinned by a test that failed before its mend.
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +32,110 @@ TEST(CryptoRegressions, HmacSha256RefusesEmptyKeyOrData)
             EXPECT_EQ(ToHex(std::vector<uint8>(32, 0x5A).data(), 32), ToHex(rgubOut, 32));
         }
     }
+}
+
+// DER pieces for hand-written RSA keys of any modulus width (OpenSSL will not generate small ones).
+static std::vector<uint8> DerOf(uint8 ubTag, const std::vector<uint8> &content)
+{
+    std::vector<uint8> v{ ubTag };
+    if (content.size() < 128) {
+        v.push_back(static_cast<uint8>(content.size()));
+    } else {
+        v.push_back(0x82);
+        v.push_back(static_cast<uint8>(content.size() >> 8));
+        v.push_back(static_cast<uint8>(content.size()));
+    }
+    v.insert(v.end(), content.begin(), content.end());
+    return v;
+}
+
+static std::vector<uint8> Concat(std::initializer_list<std::vector<uint8>> parts)
+{
+    std::vector<uint8> v;
+    for (const std::vector<uint8> &p : parts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+// An odd modulus of cubModulus bytes with its top bit set, as a DER INTEGER.
+static std::vector<uint8> ModulusInteger(uint32 cubModulus)
+{
+    std::vector<uint8> n{ 0x00, 0xC5 };
+    for (uint32 i = 1; i < cubModulus; ++i)
+        n.push_back(static_cast<uint8>(i * 37 + 11) | (i + 1 == cubModulus ? 1 : 0));
+    return DerOf(0x02, n);
+}
+
+static const std::vector<uint8> k_vecRSAAlgorithm = Hex("300d06092a864886f70d0101010500");
+
+// Every RSA entry refuses a modulus narrower than 60 bytes with the invalid-modulus assertion,
+// the raw public decryption included (it used to accept any width from 1 byte), and a good key
+// still works through each of them.
+TEST(CryptoRegressions, EveryRSAEntryRefusesANarrowModulus)
+{
+    CAssertRecorder recorder;
+    const std::vector<uint8> plain = Bytes("a few bytes of plain text");
+    for (uint32 cubModulus : { 1u, 59u, 60u }) {
+        const std::vector<uint8> e = DerOf(0x02, { 0x01, 0x00, 0x01 }), one = DerOf(0x02, { 0x03 });
+        CRSAPublicKey pub;
+        std::vector<uint8> spki = DerOf(0x30, Concat({ k_vecRSAAlgorithm,
+            DerOf(0x03, Concat({ { 0x00 }, DerOf(0x30, Concat({ ModulusInteger(cubModulus), e })) })) }));
+        ASSERT_TRUE(pub.SetRawData(spki.data(), spki.size()));
+        ASSERT_EQ(cubModulus, pub.GetModulusBytes());
+        std::vector<uint8> rsaPrivate = DerOf(0x30, Concat({ DerOf(0x02, { 0x00 }), ModulusInteger(cubModulus), e,
+                                                             one, one, one, one, one, one }));
+        std::vector<uint8> pkcs8 = DerOf(0x30, Concat({ DerOf(0x02, { 0x00 }), k_vecRSAAlgorithm, DerOf(0x04, rsaPrivate) }));
+        CRSAPrivateKey priv;
+        ASSERT_TRUE(priv.SetRawData(pkcs8.data(), pkcs8.size()));
+        ASSERT_EQ(cubModulus, priv.GetModulusBytes());
+
+        std::vector<uint8> in(cubModulus, 0x00);
+        in.back() = 0x02;
+        uint8 rgubOut[512];
+        struct Entry { const char *pszName; std::function<bool(uint32 *)> fn; };
+        const Entry k_rgEntries[] = {
+            { "RSAEncrypt", [&](uint32 *pcub) { return CCrypto::RSAEncrypt(plain.data(), 5, rgubOut, pcub, pub); } },
+            { "RSADecrypt bytes", [&](uint32 *pcub) {
+                  return CCrypto::RSADecrypt(in.data(), cubModulus, rgubOut, pcub, pkcs8.data(), pkcs8.size(), false); } },
+            { "RSADecrypt", [&](uint32 *pcub) { return CCrypto::RSADecrypt(in.data(), cubModulus, rgubOut, pcub, priv); } },
+            { "RSADecryptPKCS1", [&](uint32 *pcub) { return CCrypto::RSADecryptPKCS1(in.data(), cubModulus, rgubOut, pcub, priv); } },
+            { "RSASign", [&](uint32 *pcub) { return CCrypto::RSASign(plain.data(), 5, rgubOut, pcub, priv); } },
+            { "RSASignSHA256", [&](uint32 *pcub) { return CCrypto::RSASignSHA256(plain.data(), 5, rgubOut, pcub, priv); } },
+            { "RSAVerifySignature", [&](uint32 *) {
+                  return CCrypto::RSAVerifySignature(plain.data(), 5, in.data(), cubModulus, pub); } },
+            { "RSAVerifySignatureSHA256", [&](uint32 *) {
+                  return CCrypto::RSAVerifySignatureSHA256(plain.data(), 5, in.data(), cubModulus, pub); } },
+            { "RSAPublicDecrypt_NoPadding_DEPRECATED", [&](uint32 *pcub) {
+                  return CCrypto::RSAPublicDecrypt_NoPadding_DEPRECATED(in.data(), cubModulus, rgubOut, pcub, pub); } },
+        };
+        const std::string strRefusal = "Invalid RSA modulus: " + std::to_string(cubModulus) + " bytes wide";
+        for (const Entry &entry : k_rgEntries) {
+            recorder.Clear();
+            uint32 cubOut = sizeof(rgubOut);
+            bool bResult = entry.fn(&cubOut);
+            if (cubModulus < 60) {
+                EXPECT_FALSE(bResult) << entry.pszName << " " << cubModulus;
+                EXPECT_TRUE(recorder.Saw(strRefusal)) << entry.pszName << " " << cubModulus;
+            } else {
+                EXPECT_FALSE(recorder.Saw(strRefusal)) << entry.pszName << " " << cubModulus;
+            }
+        }
+    }
+
+    // A good key through every entry.
+    CRSAPublicKey pub;
+    CRSAPrivateKey priv;
+    ASSERT_TRUE(CCrypto::RSAGenerateKeys(2048, pub, priv));
+    uint8 rgubCt[256], rgubBack[256], rgubSig[256], rgubRaw[256];
+    uint32 cubCt = sizeof(rgubCt), cubBack = sizeof(rgubBack), cubSig = sizeof(rgubSig), cubRaw = sizeof(rgubRaw);
+    ASSERT_TRUE(CCrypto::RSAEncrypt(plain.data(), plain.size(), rgubCt, &cubCt, pub));
+    ASSERT_TRUE(CCrypto::RSADecrypt(rgubCt, cubCt, rgubBack, &cubBack, priv));
+    EXPECT_EQ(plain, std::vector<uint8>(rgubBack, rgubBack + cubBack));
+    ASSERT_TRUE(CCrypto::RSASignSHA256(plain.data(), plain.size(), rgubSig, &cubSig, priv));
+    EXPECT_TRUE(CCrypto::RSAVerifySignatureSHA256(plain.data(), plain.size(), rgubSig, cubSig, pub));
+    cubSig = sizeof(rgubSig);
+    ASSERT_TRUE(CCrypto::RSASign(plain.data(), plain.size(), rgubSig, &cubSig, priv));
+    EXPECT_TRUE(CCrypto::RSAVerifySignature(plain.data(), plain.size(), rgubSig, cubSig, pub));
+    EXPECT_TRUE(CCrypto::RSAPublicDecrypt_NoPadding_DEPRECATED(rgubSig, cubSig, rgubRaw, &cubRaw, pub));
+    EXPECT_EQ(0, recorder.Count());
 }
