@@ -7,6 +7,7 @@
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kutil/ipaddress.h"
 #include "kutil/murmurhash3.h"
+#include "tstdlib/strtools.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -364,17 +365,6 @@ void KelvoNetworkingIdentity::ToString(char *buf, size_t cbBuf) const
     }
 }
 
-static int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Longest prefix of an identity text in an unknown form.
 constexpr size_t k_cchMaxUnknownPrefix = 16;
 
@@ -436,8 +426,8 @@ static bool BParseIdentityInto(KelvoNetworkingIdentity *pId, size_t cbSize, cons
         if (cch < 2 || cch > 64 || (cch & 1) || cch / 2 >= cbData)
             return false;
         for (size_t i = 0; i < cch / 2; ++i) {
-            int hi = HexDigitValue(pszStr[4 + 2 * i]);
-            int lo = HexDigitValue(pszStr[5 + 2 * i]);
+            int hi = V_HexCharToNibble(pszStr[4 + 2 * i]);
+            int lo = V_HexCharToNibble(pszStr[5 + 2 * i]);
             if (hi < 0 || lo < 0)
                 return false;
             pId->m_genericBytes[i] = (uint8)(hi * 16 + lo);

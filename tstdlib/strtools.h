@@ -143,6 +143,8 @@ uint64 tstdlib_wcstoui64(const wchar_t *str, wchar_t **ppEnd, int base);
 const char *V_PrettyPrintSize(int precision, bool bBase1024, bool bBitRate, float value);
 const char *V_PrettyPrintNumber(int64 value, int minWidth = 0);
 
+// The value 0-15 of a hexadecimal digit of either case; -1 for any other character.
+int V_HexCharToNibble(char c);
 void V_hextobinary(const char *pHex, int maxHexChars, uint8 *pOut, int outSize);
 void V_hextobinaryW(const wchar_t *pHex, int maxHexChars, uint8 *pOut, int outSize);
 void V_binarytohex(const uint8 *pIn, int inputBytes, char *pOut, int outSize);

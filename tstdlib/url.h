@@ -63,7 +63,6 @@ int V_URLDecodePlusAsSpace(char *pchDest, int nDecodeDestLen, const char *pchSou
 int V_URLDecodeRaw(char *pchDest, int nDecodeDestLen, const char *pchSource, int nSourceLen);
 
 char V_NibbleToHexChar(int nValue);
-int V_HexCharToNibble(char c);
 
 // Cuts the URL in place: the scheme stays at the start, components and parameters point into
 // the buffer. Both outputs must start empty.

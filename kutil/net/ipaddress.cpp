@@ -17,16 +17,6 @@ namespace {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDecDigit(char c) { return c >= '0' && c <= '9'; }
-inline int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // One "%d" field of scanf: optional white space, optional sign, at least one digit. Values that
 // do not fit an int are reported as out of range (INT64 sentinel) instead of wrapping.
@@ -157,11 +147,11 @@ bool BParseIPv6Groups(const char *&p, uint8 (&rgub)[16])
                 return false;
             iElide = cubFilled;
             p += 2;
-            if (HexValue(*p) < 0)
+            if (V_HexCharToNibble(*p) < 0)
                 break;
             continue;
         }
-        if (HexValue(*p) < 0)
+        if (V_HexCharToNibble(*p) < 0)
             return false;
 
         // A dotted IPv4 tail starts at a group that begins with a decimal digit.
@@ -186,10 +176,10 @@ bool BParseIPv6Groups(const char *&p, uint8 (&rgub)[16])
 
         uint32 unGroup = 0;
         int nDigits = 0;
-        while (HexValue(*p) >= 0) {
+        while (V_HexCharToNibble(*p) >= 0) {
             if (++nDigits > 4)
                 return false;
-            unGroup = (unGroup << 4) | (uint32)HexValue(*p);
+            unGroup = (unGroup << 4) | (uint32)V_HexCharToNibble(*p);
             ++p;
         }
         if (cubFilled >= 16)
@@ -201,7 +191,7 @@ bool BParseIPv6Groups(const char *&p, uint8 (&rgub)[16])
             continue;
         // A single colon continues the address unless all eight groups are there (then it is
         // the port separator of an unbracketed full address).
-        if (p[0] == ':' && HexValue(p[1]) >= 0 && cubFilled < 16) {
+        if (p[0] == ':' && V_HexCharToNibble(p[1]) >= 0 && cubFilled < 16) {
             ++p;
             continue;
         }

@@ -9,7 +9,7 @@
 #include "kbase/dbg.h"
 #include "tstdlib/strtools.h"
 
-static inline int HexDigitValue(int c)
+int V_HexCharToNibble(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -40,8 +40,8 @@ int V_atoi(const char *str, const char **ppEnd)
     const char *end = str;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const char *q = p + 2;
-        while (HexDigitValue(*q) >= 0)
-            value = value * 16 + (uint32)HexDigitValue(*q++);
+        while (V_HexCharToNibble(*q) >= 0)
+            value = value * 16 + (uint32)V_HexCharToNibble(*q++);
         end = (q == p + 2) ? p + 1 : q;
     } else if (*p == '\'') {
         if (p[1] != '\0') {
@@ -80,8 +80,8 @@ float V_atof(const char *str, const char **ppEnd)
     const char *end = str;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const char *q = p + 2;
-        while (HexDigitValue(*q) >= 0)
-            value = value * 16.0 + HexDigitValue(*q++);
+        while (V_HexCharToNibble(*q) >= 0)
+            value = value * 16.0 + V_HexCharToNibble(*q++);
         end = (q == p + 2) ? str : q;
     } else if (*p == '\'') {
         if (p[1] != '\0') {
@@ -133,8 +133,8 @@ static uint64 ReadUnsigned64(const char *str)
         ++str;
     uint64 value = 0;
     if (str[0] == '0' && (str[1] == 'x' || str[1] == 'X')) {
-        for (const char *q = str + 2; HexDigitValue(*q) >= 0; ++q)
-            value = value * 16 + (uint64)HexDigitValue(*q);
+        for (const char *q = str + 2; V_HexCharToNibble(*q) >= 0; ++q)
+            value = value * 16 + (uint64)V_HexCharToNibble(*q);
     } else if (*str == '\'') {
         value = (uint64)(int64)(signed char)str[1];
     } else {
@@ -323,7 +323,7 @@ static void HexToBinary(const CharT *pHex, int maxHexChars, uint8 *pOut, int out
     auto nibble = [](CharT c) -> int {
         if ((uint32)c >= 128)
             return 0;
-        int v = HexDigitValue((int)c);
+        int v = V_HexCharToNibble(c);
         return v < 0 ? 0 : v;
     };
     for (int i = 0; i < len && i / 2 < outSize; i += 2)
@@ -368,7 +368,7 @@ static bool IsHex(const CharT *psz, int len)
     if (psz == nullptr || len < 2 || (len & 1))
         return false;
     for (int i = 0; i < len; ++i) {
-        if ((uint32)psz[i] >= 128 || HexDigitValue((int)psz[i]) < 0)
+        if ((uint32)psz[i] >= 128 || V_HexCharToNibble(psz[i]) < 0)
             return false;
     }
     return true;

@@ -77,17 +77,6 @@ char V_NibbleToHexChar(int nValue)
     return "0123456789ABCDEF"[nValue & 15];
 }
 
-int V_HexCharToNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void V_URLEncode(char *pchDest, int nDestLen, const char *pchSource, int nSourceLen, bool bUsePlusForSpace)
 {
     if (nDestLen <= 0 || !pchDest)

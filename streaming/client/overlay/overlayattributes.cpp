@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kbase/dbg.h"
+#include "tstdlib/strtools.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlaylayout.h"
 #include "streaming/client/overlay/overlaystrings.h"
@@ -23,15 +24,11 @@ char LowerASCII(char c)
     return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
 }
 
+// A colour's digit: anything but a hex digit counts as 0.
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    int n = V_HexCharToNibble(c);
+    return n < 0 ? 0 : n;
 }
 
 bool QueryBool(const tinyxml2::XMLAttribute *pAttr)

@@ -14,23 +14,13 @@
 #include "common/proto/remoteclientfields.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
+#include "tstdlib/strtools.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace
 {
 // The longest challenge answered: its encryption goes back in one datagram.
 constexpr size_t k_cubMaxProofChallenge = 4096;
-
-int HexDigit(char ch)
-{
-	if (ch >= '0' && ch <= '9')
-		return ch - '0';
-	if (ch >= 'a' && ch <= 'f')
-		return ch - 'a' + 10;
-	if (ch >= 'A' && ch <= 'F')
-		return ch - 'A' + 10;
-	return -1;
-}
 
 bool BWriteAll(int fd, const char *p, size_t cub)
 {
@@ -90,7 +80,7 @@ bool BParsePairingKeyText(const char *pchText, size_t cchText, std::vector<uint8
 		return false;
 	std::vector<uint8> key(k_cubPairingKey);
 	for (uint32 i = 0; i < k_cubPairingKey; ++i) {
-		const int nHigh = HexDigit(pchText[2 * i]), nLow = HexDigit(pchText[2 * i + 1]);
+		const int nHigh = V_HexCharToNibble(pchText[2 * i]), nLow = V_HexCharToNibble(pchText[2 * i + 1]);
 		if (nHigh < 0 || nLow < 0) {
 			WipePairingSecret(key.data(), key.size());
 			return false;

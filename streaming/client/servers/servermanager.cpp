@@ -13,6 +13,7 @@
 #include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
 #include "kutil/utlbuffer.h"
+#include "tstdlib/strtools.h"
 #include "streaming/common/discoveryframe.h"
 
 namespace
@@ -42,12 +43,7 @@ std::string AddressText(const CIPAndPort &adr, bool bAddressOnly)
 
 bool BIsHex(char ch)
 {
-	return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-int HexValue(char ch)
-{
-	return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10;
+	return V_HexCharToNibble(ch) >= 0;
 }
 } // namespace
 
@@ -78,7 +74,7 @@ uint64 KnownServerIDFromHex(const char *pszHex)
 	// Pairs of hex digits, first pair first; bytes not given stay 0.
 	uint64 ulID = 0;
 	for (int i = 0; i < 8 && pszHex && BIsHex(pszHex[0]) && BIsHex(pszHex[1]); ++i, pszHex += 2)
-		ulID |= (uint64)(HexValue(pszHex[0]) * 16 + HexValue(pszHex[1])) << (8 * i);
+		ulID |= (uint64)(V_HexCharToNibble(pszHex[0]) * 16 + V_HexCharToNibble(pszHex[1])) << (8 * i);
 	return ulID;
 }
 
@@ -325,7 +321,7 @@ std::string CServerManager::BuildMagicPacket(const char *pszMACAddress)
 	std::string sMAC;
 	for (const char *p = pszMACAddress ? pszMACAddress : ""; *p;) {
 		if (BIsHex(p[0]) && BIsHex(p[1])) {
-			sMAC.push_back(char(HexValue(p[0]) * 16 + HexValue(p[1])));
+			sMAC.push_back(char(V_HexCharToNibble(p[0]) * 16 + V_HexCharToNibble(p[1])));
 			p += 2;
 		} else {
 			++p;

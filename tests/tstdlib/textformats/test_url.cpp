@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "tstdlib/strtools.h"
 #include "tstdlib/url.h"
 
 namespace {
