@@ -164,30 +164,35 @@ void COverlayContainerElement::ArrangeChildren()
     }
 }
 
-int COverlayContainerElement::GetContentWidth(bool bIncludeContent)
+// The children's extent along one axis (width or height), padding and the element's own size
+// left out: stacked, with the spacing between the children that take room, where the container
+// lines them up along that axis; the largest child where it lines them up across it; the span of
+// their rectangles in a free container. Hidden children take no room.
+int64 COverlayContainerElement::ChildrenExtent(bool bWidth)
 {
-    int nBase = COverlayElement::GetContentWidth(bIncludeContent);
-    if (nBase != 0 || !bIncludeContent)
-        return nBase;
-    int64 nPadding = (int64)ScaleXToPixels(m_nPaddingLeft) + ScaleXToPixels(m_nPaddingRight);
+    const int32 eAlong = bWidth ? k_EOverlayContainerHorizontal : k_EOverlayContainerVertical;
+    const int32 eAcross = bWidth ? k_EOverlayContainerVertical : k_EOverlayContainerHorizontal;
+    auto Extent = [bWidth](COverlayElement *pChild) {
+        return bWidth ? pChild->GetContentWidth(true) : pChild->GetContentHeight(true);
+    };
     int64 n = 0;
-    if (m_eKind == k_EOverlayContainerHorizontal) {
+    if (m_eKind == eAlong) {
         int nCounted = 0;
         for (int i = 0; i < m_vecChildren.Count(); ++i) {
             COverlayElement *pChild = m_vecChildren[i];
             if (!pChild->BIsVisible())
                 continue;
-            int w = pChild->GetContentWidth(true);
-            if (w == 0)
+            int nChild = Extent(pChild);
+            if (nChild == 0)
                 continue;
             if (nCounted++ > 0)
-                n += ScaleXToPixels(m_nSpacing);
-            n += w;
+                n += bWidth ? ScaleXToPixels(m_nSpacing) : ScaleYToPixels(m_nSpacing);
+            n += nChild;
         }
-    } else if (m_eKind == k_EOverlayContainerVertical) {
+    } else if (m_eKind == eAcross) {
         for (int i = 0; i < m_vecChildren.Count(); ++i)
             if (m_vecChildren[i]->BIsVisible())
-                n = std::max<int64>(n, m_vecChildren[i]->GetContentWidth(true));
+                n = std::max<int64>(n, Extent(m_vecChildren[i]));
     } else {
         int64 nMin = INT64_MAX, nMax = INT64_MIN;
         for (int i = 0; i < m_vecChildren.Count(); ++i) {
@@ -195,13 +200,23 @@ int COverlayContainerElement::GetContentWidth(bool bIncludeContent)
             if (!pChild->BIsVisible())
                 continue;
             OverlayRect_t rc = pChild->GetRect(false);
-            nMin = std::min<int64>(nMin, rc.x);
-            nMax = std::max<int64>(nMax, (int64)rc.x + rc.w);
+            int64 nStart = bWidth ? rc.x : rc.y;
+            nMin = std::min<int64>(nMin, nStart);
+            nMax = std::max<int64>(nMax, nStart + (bWidth ? rc.w : rc.h));
         }
         if (nMax > nMin)
             n = nMax - nMin;
     }
-    return Clamp64(nPadding + n);
+    return n;
+}
+
+int COverlayContainerElement::GetContentWidth(bool bIncludeContent)
+{
+    int nBase = COverlayElement::GetContentWidth(bIncludeContent);
+    if (nBase != 0 || !bIncludeContent)
+        return nBase;
+    int64 nPadding = (int64)ScaleXToPixels(m_nPaddingLeft) + ScaleXToPixels(m_nPaddingRight);
+    return Clamp64(nPadding + ChildrenExtent(true));
 }
 
 int COverlayContainerElement::GetContentHeight(bool bIncludeContent)
@@ -210,38 +225,7 @@ int COverlayContainerElement::GetContentHeight(bool bIncludeContent)
     if (nBase != 0 || !bIncludeContent)
         return nBase;
     int64 nPadding = (int64)ScaleYToPixels(m_nPaddingTop) + ScaleYToPixels(m_nPaddingBottom);
-    int64 n = 0;
-    if (m_eKind == k_EOverlayContainerVertical) {
-        int nCounted = 0;
-        for (int i = 0; i < m_vecChildren.Count(); ++i) {
-            COverlayElement *pChild = m_vecChildren[i];
-            if (!pChild->BIsVisible())
-                continue;
-            int h = pChild->GetContentHeight(true);
-            if (h == 0)
-                continue;
-            if (nCounted++ > 0)
-                n += ScaleYToPixels(m_nSpacing);
-            n += h;
-        }
-    } else if (m_eKind == k_EOverlayContainerHorizontal) {
-        for (int i = 0; i < m_vecChildren.Count(); ++i)
-            if (m_vecChildren[i]->BIsVisible())
-                n = std::max<int64>(n, m_vecChildren[i]->GetContentHeight(true));
-    } else {
-        int64 nMin = INT64_MAX, nMax = INT64_MIN;
-        for (int i = 0; i < m_vecChildren.Count(); ++i) {
-            COverlayElement *pChild = m_vecChildren[i];
-            if (!pChild->BIsVisible())
-                continue;
-            OverlayRect_t rc = pChild->GetRect(false);
-            nMin = std::min<int64>(nMin, rc.y);
-            nMax = std::max<int64>(nMax, (int64)rc.y + rc.h);
-        }
-        if (nMax > nMin)
-            n = nMax - nMin;
-    }
-    return Clamp64(nPadding + n);
+    return Clamp64(nPadding + ChildrenExtent(false));
 }
 
 // ---------------------------------------------------------------------------------------------

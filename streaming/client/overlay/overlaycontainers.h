@@ -35,6 +35,9 @@ public:
     int32 m_nSpacing = 0;
     bool m_bChildAnchorX = true;
     bool m_bChildAnchorY = true;
+
+private:
+    int64 ChildrenExtent(bool bWidth);
 };
 
 class COverlaySliderElement : public COverlayElement {

@@ -1,6 +1,7 @@
 // Containers, sliders, the joystick and the d-pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "overlaytestutil.h"
@@ -244,4 +245,47 @@ TEST(OverlayDPad, PressedUpLeftShowsThosePressedImages)
     EXPECT_EQ(DrawnIndices(), (std::vector<int>{6, 8, 10, 13}));
     dpad.Activate(0.5f, 0.5f + 0.05f);
     EXPECT_EQ(DrawnIndices(), (std::vector<int>{6, 9, 10, 12}));
+}
+
+// Width and height are one rule over two axes: a row's width is the column's height of the same
+// children turned on their side, and the other way round; a free container spans its children.
+TEST(OverlayContainers, ContentExtentIsOneRuleOnBothAxes)
+{
+    CRecordingRenderer renderer(k_nScale1W, k_nScale1H);
+    struct Child { int w, h; bool bVisible; };
+    const Child k_rgChildren[] = { { 20, 8, true }, { 0, 0, true }, { 30, 12, true }, { 50, 50, false }, { 5, 40, true } };
+    auto Build = [&](COverlayContainerElement &box, bool bTurned) {
+        box.SetSpacing(10);
+        for (const Child &c : k_rgChildren) {
+            COverlayElement *p = new COverlayElement(&renderer, &box);
+            p->SetSize(bTurned ? c.h : c.w, bTurned ? c.w : c.h);
+            p->SetVisible(c.bVisible);
+        }
+        box.ApplyDefaultAnchors();
+    };
+    COverlayContainerElement row(&renderer, nullptr), column(&renderer, nullptr);
+    row.SetHorizontal();
+    column.SetVertical();
+    Build(row, false);
+    Build(column, true);
+    EXPECT_EQ(row.GetContentWidth(true), 20 + 10 + 30 + 10 + 5);
+    EXPECT_EQ(row.GetContentHeight(true), 40);
+    EXPECT_EQ(column.GetContentHeight(true), row.GetContentWidth(true));
+    EXPECT_EQ(column.GetContentWidth(true), row.GetContentHeight(true));
+
+    // Two children placed apart, one wide and low, one narrow and tall: the span of their laid-out
+    // rectangles on each axis.
+    COverlayContainerElement free(&renderer, nullptr);
+    COverlayElement *rgp[2];
+    const OverlayRect_t k_rgPlaced[] = { { 100, 50, 60, 10 }, { 130, 10, 10, 90 } };
+    for (int i = 0; i < 2; ++i) {
+        rgp[i] = new COverlayElement(&renderer, &free);
+        rgp[i]->SetSize(k_rgPlaced[i].w, k_rgPlaced[i].h);
+        rgp[i]->SetAnchor(k_EOverlayAnchorNW, k_EOverlayAnchorNW, nullptr, nullptr, k_rgPlaced[i].x, k_rgPlaced[i].y, true, true);
+    }
+    free.Render();
+    const OverlayRect_t a = rgp[0]->GetRect(false), b = rgp[1]->GetRect(false);
+    EXPECT_EQ(free.GetContentWidth(true), std::max(a.x + a.w, b.x + b.w) - std::min(a.x, b.x));
+    EXPECT_EQ(free.GetContentHeight(true), std::max(a.y + a.h, b.y + b.h) - std::min(a.y, b.y));
+    EXPECT_NE(free.GetContentWidth(true), free.GetContentHeight(true));
 }
