@@ -1,34 +1,66 @@
 #!/usr/bin/env python3
-"""Counts how many bool- and enum-returning declarations in the stream headers say what failure means.
+"""Counts how many header declarations say what failure means.
 
-A declaration counts as documented when the comment right above it (or behind it on its line)
-names what a failure or a false result returns: false or "False:", "fails"/"failed"/"failure",
-"refused", an error, null, a k_E... result or a result's name (TooBig, WouldBlock...), "otherwise",
-for a predicate "Whether ..." / "true when ..." (which says when it is false), or it begins
-"As Name" and so shares the failures written at that declaration. The folders are searched with their subfolders.
+Two counts:
+- the default: bool- and enum-returning declarations in the stream headers (streaming/common and
+  the session, decode and player folders);
+- --tree: every declaration that returns something (not void), in the headers of the project's own
+  folders (public, kutil, tstdlib, common, streaming, kelvonetworkingsockets, shell, tools and
+  external/tjson). Left out as unable to fail: constructors, destructors, operators, `= default` and
+  `= delete`, and accessors whose inline body only returns a member, a constant or a literal
+  (`{ return m_n; }`).
 
-Usage: count_failure_comments.py [ROOT] [--list] [--min PERCENT]
+A declaration counts as documented when the comment right above it (or behind it on its line) names
+what a failure or a false result returns: false or "False:", "fails"/"failed"/"failure", "refused",
+an error, null, a k_E... result or a result's name (TooBig, WouldBlock...), "otherwise", for a
+predicate "Whether ..." / "true when ..." (which says when it is false), a result given for a case
+("0 when", "-1 if", "empty when", "nullptr if", "none"), that it cannot fail ("never fails", "cannot
+fail", "always succeeds"), or it begins "As Name" and so shares the failures written at that
+declaration. A comment above a run of declarations with no blank line between them speaks for the
+whole run. The folders are searched with their subfolders.
+
+Usage: count_failure_comments.py [ROOT] [--tree] [--list] [--by-folder] [--min PERCENT]
+  --tree         the whole-tree count described above
   --list         print every undocumented declaration as FILE:LINE: declaration
+  --by-folder    print the share for each folder (two levels deep)
   --min PERCENT  exit 1 when the documented share is below PERCENT
 """
 import os
 import re
 import sys
 
-FOLDERS = ["streaming/common", "streaming/client/session", "streaming/client/decode", "streaming/client/player"]
+STREAM_FOLDERS = ["streaming/common", "streaming/client/session", "streaming/client/decode", "streaming/client/player"]
+TREE_FOLDERS = ["public", "kutil", "tstdlib", "common", "streaming", "kelvonetworkingsockets", "shell", "tools",
+                "external/tjson"]
 DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|\[\[nodiscard\]\])\s+)*"
                   r"(bool|E[A-Z]\w*)\s+(?:\w+::)*(\w+)\s*\(")
+# Any function declaration: a return type (words, templates, pointers, references) and a name.
+TREE_DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|extern|\[\[nodiscard\]\])\s+)*"
+                       r"((?:const\s+|unsigned\s+|signed\s+|struct\s+|enum\s+)*[A-Za-z_][\w:]*(?:<[^;(){}]*>)?"
+                       r"(?:\s*const)?(?:\s*[\*&]+\s*|\s+))((?:\w+::)*~?\w+)\s*\(")
+NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|using|typedef|goto|throw|co_return|"
+                        r"public|private|protected|sizeof|decltype|static_assert|template|operator)\b")
+VOID = re.compile(r"^(?:const\s+)?void$")
+ACCESSOR = re.compile(r"\{\s*return\s+(?:m_\w+|k_\w+|s_\w+|true|false|nullptr|-?[\d.]+f?|'.'|\"[^\"]*\")\s*;\s*\}")
 SAYS = re.compile(r"\b(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
-                  r"otherwise|Otherwise|k_E\w+|TooBig|WouldBlock|NotConnected|NoPacket|Whether|whether|[Tt]rue (?:when|while|if|once|only|for|unless|as long))\b")
+                  r"otherwise|Otherwise|k_E\w+|TooBig|WouldBlock|NotConnected|NoPacket|Whether|whether|"
+                  r"[Tt]rue (?:when|while|if|once|only|for|unless|as long)|"
+                  r"(?:0|-1|zero|empty|none|None|nothing|an empty \w+) (?:when|if|for|on|where|while|unless|once)|"
+                  r"never fails|cannot fail|always succeeds)\b")
 # A comment that refers to the declaration whose failures it shares ("As SendReliable; ...").
 REFERS = re.compile(r"^// As [A-Z]\w*")
 NOT_A_DECLARATION = re.compile(r"\b(return|else|if|while|for|switch)\b")
 
 
-def comment_above(lines, i):
-    """The // comment block directly above line i, and a comment behind it on the same line."""
+def comment_above(lines, i, through_run):
+    """The // comment block directly above line i (with through_run, above the run of declarations
+    that line i ends), and a comment behind it on the same line."""
     text = []
     j = i - 1
+    if through_run:
+        while j >= 0 and lines[j].strip() and not lines[j].strip().startswith("//") and \
+                not lines[j].strip().endswith((":", "{", "}", "};")):
+            j -= 1
     while j >= 0 and lines[j].strip().startswith("//"):
         text.append(lines[j].strip())
         j -= 1
@@ -37,9 +69,24 @@ def comment_above(lines, i):
     return " ".join(reversed(text))
 
 
-def scan(root):
+def counted_tree_declaration(line):
+    m = TREE_DECL.match(line)
+    if not m:
+        return False
+    ret, name = m.group(1).strip(), m.group(2)
+    if NOT_A_TYPE.match(ret) or VOID.match(ret) or name.startswith("~") or name.split("::")[-1] == "operator":
+        return False
+    if name.isupper() or ret.isupper():
+        return False  # a macro
+    rest = line[m.end():]
+    if re.search(r"=\s*(default|delete)\s*;", rest) or ACCESSOR.search(rest):
+        return False
+    return True
+
+
+def scan(root, tree):
     found = []
-    for folder in FOLDERS:
+    for folder in TREE_FOLDERS if tree else STREAM_FOLDERS:
         for dirpath, _, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
                 if not name.endswith(".h"):
@@ -48,11 +95,17 @@ def scan(root):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     lines = f.read().split("\n")
                 for i, line in enumerate(lines):
-                    m = DECL.match(line)
-                    if not m or NOT_A_DECLARATION.search(line.split("(")[0]):
+                    if line.lstrip().startswith(("//", "#", "*")):
                         continue
+                    if tree:
+                        if not counted_tree_declaration(line):
+                            continue
+                    else:
+                        m = DECL.match(line)
+                        if not m or NOT_A_DECLARATION.search(line.split("(")[0]):
+                            continue
                     # A declaration continued on the next lines keeps its comment above the first.
-                    comment = comment_above(lines, i)
+                    comment = comment_above(lines, i, tree)
                     documented = bool(SAYS.search(comment) or REFERS.search(comment))
                     found.append((os.path.relpath(path, root), i + 1, line.strip(), documented))
     return found
@@ -61,24 +114,40 @@ def scan(root):
 def main(argv):
     root = "."
     want_list = False
+    by_folder = False
+    tree = False
     minimum = None
     args = list(argv)
     while args:
         a = args.pop(0)
         if a == "--list":
             want_list = True
+        elif a == "--by-folder":
+            by_folder = True
+        elif a == "--tree":
+            tree = True
         elif a == "--min":
             minimum = float(args.pop(0))
         else:
             root = a
-    found = scan(root)
+    found = scan(root, tree)
     documented = sum(1 for f in found if f[3])
     share = 100.0 * documented / len(found) if found else 100.0
     if want_list:
         for path, line, text, ok in found:
             if not ok:
                 print("%s:%d: %s" % (path, line, text))
-    print("%d of %d bool/enum-returning declarations say what failure means (%.1f%%)" % (documented, len(found), share))
+    if by_folder:
+        folders = {}
+        for path, _, _, ok in found:
+            key = "/".join(os.path.dirname(path).split("/")[:2])
+            total, good = folders.get(key, (0, 0))
+            folders[key] = (total + 1, good + (1 if ok else 0))
+        for key in sorted(folders):
+            total, good = folders[key]
+            print("%-40s %4d of %4d (%5.1f%%)" % (key, good, total, 100.0 * good / total))
+    what = "value-returning declarations" if tree else "bool/enum-returning declarations"
+    print("%d of %d %s say what failure means (%.1f%%)" % (documented, len(found), what, share))
     return 1 if minimum is not None and share < minimum else 0
 
 
