@@ -1,6 +1,8 @@
 // Logging through the SDL log and the silent assertion entry points.
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include <SDL.h>
@@ -10,11 +12,35 @@
 #include "streaming/sdl_compat.h"
 
 static std::atomic<AssertHook_t> s_pfnAssertHook{nullptr};
+static std::atomic<bool> s_bLogPrepared{false};
+
+static void LogText(EKlLogPriority ePriority, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    KlSdlLogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
+    va_end(args);
+}
 
 // ePriority is an SDL3 priority number (info 4, warn 5, error 6); the compatibility layer maps
 // it onto SDL2's enumeration.
 static void LogV(EKlLogPriority ePriority, const char *pszFormat, va_list args)
 {
+    if (!s_bLogPrepared.load()) {
+        // The first log of the process sets SDL's log up, which frees the calling thread's SDL
+        // error text: an argument that came from SDL_GetError is read into the message first.
+        char *pszMessage = nullptr;
+        va_list copy;
+        va_copy(copy, args);
+        const int nChars = vasprintf(&pszMessage, pszFormat, copy);
+        va_end(copy);
+        PrepareLogForThreads();
+        // Out of memory: the bare format, whose arguments may be gone now.
+        LogText(ePriority, "%s", nChars >= 0 ? pszMessage : pszFormat);
+        if (nChars >= 0)
+            free(pszMessage);
+        return;
+    }
     PrepareLogForThreads();
     KlSdlLogMessageV(SDL_LOG_CATEGORY_APPLICATION, ePriority, pszFormat, args);
 }
@@ -29,6 +55,7 @@ void PrepareLogForThreads()
     std::call_once(s_Once, [] {
         SDL_Init(0);
         SDL_TLSCleanup();
+        s_bLogPrepared = true;
     });
 }
 

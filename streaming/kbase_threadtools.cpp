@@ -99,6 +99,10 @@ bool ThreadInMainThread()
     return ThreadGetCurrentId() == __atomic_load_n(&s_nMainThreadId, __ATOMIC_SEQ_CST);
 }
 
+void ThreadInitPlatform()
+{
+}
+
 void ThreadSetMainThread()
 {
     __atomic_store_n(&s_nMainThreadId, ThreadGetCurrentId(), __ATOMIC_SEQ_CST);
@@ -289,12 +293,18 @@ void CThread::FinishRecord(StartRecord_t *pRecord)
         delete pRecord;
 }
 
+bool CThread::BOnOwnThread() const
+{
+    return GetCurrentThread() == this || (GetThreadHandle() && pthread_equal(GetThreadHandle(), pthread_self()));
+}
+
 CThread *GetCurrentThread()
 {
     return static_cast<CThread *>(CurrentThreadSlot().Get());
 }
 
-CThread::CThread() : m_hThread(0), m_nThreadId(0), m_nExitCode(0), m_szName(), m_pStackHint(nullptr), m_bThreadEnded(false)
+CThread::CThread() : m_hThread(0), m_nThreadId(0), m_nExitCode(0), m_szName(), m_pStackHint(nullptr), m_bThreadEnded(false),
+                     m_bTerminateRequested(false)
 {
 }
 
@@ -308,7 +318,7 @@ CThread::~CThread()
         if (__atomic_load_n(&m_nExitCode, __ATOMIC_SEQ_CST) == -1)
             AssertMsg(false, "Illegal termination of worker thread '%s'", GetName());
     }
-    if (GetCurrentThread() == this || (GetThreadHandle() && pthread_equal(GetThreadHandle(), pthread_self()))) {
+    if (BOnOwnThread()) {
         AssertMsg(false, "Deleting thread object from the thread, this is bad");
         return;
     }
@@ -365,6 +375,7 @@ bool CThread::Start(unsigned int nStackSize)
     pthread_attr_setstacksize(&attr, nStackSize > k_nMinimumStackSize ? nStackSize : k_nMinimumStackSize);
 
     __atomic_store_n(&m_bThreadEnded, false, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&m_bTerminateRequested, false, __ATOMIC_SEQ_CST);
     pthread_t hThread;
     int nError = pthread_create(&hThread, &attr, GetThreadEntry(), pRecord);
     pthread_attr_destroy(&attr);
@@ -473,7 +484,7 @@ bool CThread::Join(int nTimeoutMs)
 {
     if (!BStarted())
         return true;
-    if (GetCurrentThread() == this || pthread_equal(GetThreadHandle(), pthread_self())) {
+    if (BOnOwnThread()) {
         AssertMsg(false, "Thread cannot be joined with self");
         return false;
     }
@@ -510,6 +521,14 @@ void CThread::Stop(int nExitCode)
     OnExit();
     CurrentThreadSlot().Set(nullptr);
     throw CThreadExit{nExitCode};
+}
+
+bool CThread::Terminate(int nTimeoutMs)
+{
+    // On the thread itself Join reports the call and refuses it.
+    if (BStarted() && !BOnOwnThread())
+        __atomic_store_n(&m_bTerminateRequested, true, __ATOMIC_SEQ_CST);
+    return Join(nTimeoutMs);
 }
 
 bool CThread::SetPriority(int nPriority)

@@ -4,6 +4,7 @@
 #include "common/hid/controllerfamily.h"
 #include "common/hid/hiddevicesdlgamepad.h"
 #include "common/hid/sdlgamepadlayer.h"
+#include "common/hid/sdlgamepadfunctions.h"
 #include "kbase/dbg.h"
 #include "streaming/sdl_compat.h"
 
@@ -119,38 +120,39 @@ uint64_t GetGamepadCapsFromMapping(int nGamepadType, uint16_t unVendorID, uint16
 
 void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r, SDL_GameController *pGamepad)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     CSDLGamepadLayer &layer = GetSDLGamepadLayer();
     SDL_JoystickGUID guid = layer.GetJoystickGUIDForID(m_nJoystickID);
     uint8_t unDriver = KlGUIDDriverSignature(guid);
-    uint16_t unVendor = SDL_GameControllerGetVendor(pGamepad);
-    uint16_t unProduct = SDL_GameControllerGetProduct(pGamepad);
-    int nType = KlSdlGamepadTypeFromSdl2(SDL_GameControllerGetType(pGamepad));
+    uint16_t unVendor = sdl.GameControllerGetVendor(pGamepad);
+    uint16_t unProduct = sdl.GameControllerGetProduct(pGamepad);
+    int nType = KlSdlGamepadTypeFromSdl2(sdl.GameControllerGetType(pGamepad));
 
     int nFamily = LookupControllerType(unVendor, unProduct);
     if (nFamily == k_nControllerFamilyUnknown)
         nFamily = FamilyForGamepadType(nType);
 
     uint64_t caps = 0;
-    char *pszMapping = SDL_GameControllerMappingForGUID(guid);
+    char *pszMapping = sdl.GameControllerMappingForGUID(guid);
     if (pszMapping) {
         if (nFamily == 46 && !strstr(pszMapping, ",paddle"))
             nFamily = 32;
         else if (nFamily == 32 && strstr(pszMapping, ",paddle"))
             nFamily = 46;
     } else {
-        pszMapping = SDL_GameControllerMapping(pGamepad);
+        pszMapping = sdl.GameControllerMapping(pGamepad);
     }
     if (pszMapping) {
         LogMessage("SDL Mapping for %x/%x: %s\n", unVendor, unProduct, pszMapping);
         caps = GetGamepadCapsFromMapping(nType, unVendor, unProduct, unDriver, pszMapping);
-        SDL_free(pszMapping);
+        sdl.free(pszMapping);
     }
     // SDL2 has no capability properties: rumble and an RGB LED are asked directly; there is
     // no player-LED query.
     caps &= ~(Bit(14) | Bit(16) | Bit(17) | Bit(29));
-    if (SDL_GameControllerHasRumble(pGamepad))
+    if (sdl.GameControllerHasRumble(pGamepad))
         caps |= Bit(14);
-    if (SDL_GameControllerHasLED(pGamepad))
+    if (sdl.GameControllerHasLED(pGamepad))
         caps |= Bit(16) | Bit(17);
     if (layer.BGamepadHasSensor(pGamepad, SDL_SENSOR_GYRO) || (unProduct == 0x146B && !BIsXboxFamily(nFamily)))
         caps |= Bit(11) | Bit(18);
@@ -168,7 +170,7 @@ void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r, SDL_GameController 
     }
 
     uint32_t unStyle = k_unStyleUnknown;
-    SDL_JoystickType eJoyType = SDL_JoystickGetType(SDL_GameControllerGetJoystick(pGamepad));
+    SDL_JoystickType eJoyType = sdl.JoystickGetType(sdl.GameControllerGetJoystick(pGamepad));
     if (eJoyType == SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
         unStyle = k_unStyleGamepad;
         if (nType == k_EKlGamepadTypeGameCube) {
@@ -191,7 +193,7 @@ void CHIDDeviceSDLGamepad::BuildDeviceInfoReport(uint8_t *r, SDL_GameController 
     r[1] = 1;
     r[2] = unDriver == 'x' ? 1 : 0;
     WriteU32(r + 3, uint32_t(nFamily));
-    uint8_t b7 = unDriver == 'x' ? uint8_t(SDL_JoystickGetPlayerIndex(SDL_GameControllerGetJoystick(pGamepad)) & 7) : 7;
+    uint8_t b7 = unDriver == 'x' ? uint8_t(sdl.JoystickGetPlayerIndex(sdl.GameControllerGetJoystick(pGamepad)) & 7) : 7;
     b7 |= 0x08;
     if (nType == k_EKlGamepadTypeGameCube)
         b7 |= 0x10;
@@ -231,6 +233,7 @@ void CHIDDeviceSDLGamepad::BuildSerialReport(uint8_t *r, int nField, SDL_GameCon
 
 int CHIDDeviceSDLGamepad::GetFeatureReport(uint8_t *pBuffer, size_t nLength)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     // Every answer is 21 bytes; a smaller host-sized buffer cannot take it.
     if (!pBuffer || nLength < k_cubGamepadFeatureReport)
         return -1;
@@ -241,14 +244,14 @@ int CHIDDeviceSDLGamepad::GetFeatureReport(uint8_t *pBuffer, size_t nLength)
     }
     uint8_t r[k_cubGamepadFeatureReport] = {};
     r[0] = unReport;
-    SDL_LockJoysticks();
+    sdl.LockJoysticks();
     SDL_GameController *pGamepad;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         pGamepad = m_pGamepad;
     }
     if (!pGamepad) {
-        SDL_UnlockJoysticks();
+        sdl.UnlockJoysticks();
         return -1;
     }
     CSDLGamepadLayer &layer = GetSDLGamepadLayer();
@@ -286,7 +289,7 @@ int CHIDDeviceSDLGamepad::GetFeatureReport(uint8_t *pBuffer, size_t nLength)
     default:
         break;
     }
-    SDL_UnlockJoysticks();
+    sdl.UnlockJoysticks();
     memcpy(pBuffer, r, sizeof(r));
     return int(sizeof(r));
 }

@@ -77,5 +77,9 @@ public:
     virtual int ReservedQueryD() { return 0; }
 };
 
-// The "-nojoy" command-line option ("Disable controller support"), registered on first use.
+// The "-nojoy" command-line option: each back end registers it at process start-up (the second
+// registration gets the first one's handle).
+constexpr char k_szNoJoyOption[] = "-nojoy";
+constexpr char k_szNoJoyOptionHelp[] = "Disable controller support";
+// "-nojoy" is on the program's command line (registered on first use if start-up has not).
 bool BControllerSupportDisabledByCommandLine();

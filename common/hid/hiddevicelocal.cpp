@@ -46,10 +46,25 @@ void SetHIDAPIFunctionsForTesting(const HIDAPIFunctions_t *pFunctions)
     g_pHIDAPIFunctions = pFunctions ? pFunctions : &k_SDLHIDAPIFunctions;
 }
 
+namespace {
+
+const CCommandLineOption &LocalBackendNoJoyOption()
+{
+    static CCommandLineOption s_optNoJoy(k_szNoJoyOption, k_szNoJoyOptionHelp);
+    return s_optNoJoy;
+}
+
+} // namespace
+
+void InitHIDDeviceLocalBackend()
+{
+    GetHIDAPIFunctions();
+    LocalBackendNoJoyOption();
+}
+
 bool BControllerSupportDisabledByCommandLine()
 {
-    static CCommandLineOption s_optNoJoy("-nojoy", "Disable controller support");
-    return GetCommandLineObject()->CheckOption(s_optNoJoy) != nullptr;
+    return GetCommandLineObject()->CheckOption(LocalBackendNoJoyOption()) != nullptr;
 }
 
 std::string HIDWideToUTF8(const wchar_t *pwsz)

@@ -30,6 +30,9 @@ struct HIDAPIFunctions_t {
 
 // The table in force (SDL's own functions unless a test installed another).
 const HIDAPIFunctions_t &GetHIDAPIFunctions();
+// The back end's process start-up step: its function table ready and "-nojoy" registered.
+// Never fails; starts nothing.
+void InitHIDDeviceLocalBackend();
 // Installs a table (null restores SDL's). Not thread-safe: call before devices are in use.
 void SetHIDAPIFunctionsForTesting(const HIDAPIFunctions_t *pFunctions);
 

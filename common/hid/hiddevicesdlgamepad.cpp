@@ -7,6 +7,7 @@
 
 #include "common/hid/controllerfamily.h"
 #include "common/hid/sdlgamepadlayer.h"
+#include "common/hid/sdlgamepadfunctions.h"
 #include "kbase/dbg.h"
 #include "streaming/sdl_compat.h"
 
@@ -59,16 +60,17 @@ int16_t ScaleGamepadTouch(float flPosition)
 
 CHIDDeviceSDLGamepad::CHIDDeviceSDLGamepad(SDL_GameController *pGamepad) : m_pGamepad(pGamepad)
 {
-    SDL_Joystick *pJoystick = pGamepad ? SDL_GameControllerGetJoystick(pGamepad) : nullptr;
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
+    SDL_Joystick *pJoystick = pGamepad ? sdl.GameControllerGetJoystick(pGamepad) : nullptr;
     AssertMsg(pJoystick, "pJoystick");
     if (pJoystick)
-        m_nJoystickID = SDL_JoystickInstanceID(pJoystick);
+        m_nJoystickID = sdl.JoystickInstanceID(pJoystick);
     if (pGamepad) {
-        const char *pszName = SDL_GameControllerName(pGamepad);
+        const char *pszName = sdl.GameControllerName(pGamepad);
         m_sName = pszName ? pszName : "";
-        m_nGamepadType = KlSdlGamepadTypeFromSdl2(SDL_GameControllerGetType(pGamepad));
+        m_nGamepadType = KlSdlGamepadTypeFromSdl2(sdl.GameControllerGetType(pGamepad));
         m_bExtraButtons =
-            LookupControllerType(SDL_GameControllerGetVendor(pGamepad), SDL_GameControllerGetProduct(pGamepad)) == 49;
+            LookupControllerType(sdl.GameControllerGetVendor(pGamepad), sdl.GameControllerGetProduct(pGamepad)) == 49;
     }
     GamepadState_t *pFirst = NewBlock();
     m_ReadyQueue.PushItemTail(pFirst);
@@ -77,7 +79,7 @@ CHIDDeviceSDLGamepad::CHIDDeviceSDLGamepad(SDL_GameController *pGamepad) : m_pGa
         g_Registry.insert(this);
     }
     if (pGamepad) {
-        SDL_AddEventWatch(GamepadEventWatch, this);
+        sdl.AddEventWatch(GamepadEventWatch, this);
         m_bWatchInstalled = true;
     }
 }
@@ -95,6 +97,7 @@ CHIDDeviceSDLGamepad::~CHIDDeviceSDLGamepad()
 
 void CHIDDeviceSDLGamepad::Close()
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     SDL_GameController *pGamepad;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
@@ -105,10 +108,10 @@ void CHIDDeviceSDLGamepad::Close()
         return;
     // The watch is removed before the gamepad goes: SDL waits for a watch that is running.
     if (m_bWatchInstalled) {
-        SDL_DelEventWatch(GamepadEventWatch, this);
+        sdl.DelEventWatch(GamepadEventWatch, this);
         m_bWatchInstalled = false;
     }
-    SDL_GameControllerClose(pGamepad);
+    sdl.GameControllerClose(pGamepad);
     std::lock_guard<std::mutex> lock(m_StateMutex);
     FreeStateQueues();
 }
@@ -207,6 +210,7 @@ void CHIDDeviceSDLGamepad::OnButton(const SDL_ControllerButtonEvent &event)
 
 void CHIDDeviceSDLGamepad::OnRemapped()
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     SDL_GameController *pGamepad;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
@@ -214,9 +218,9 @@ void CHIDDeviceSDLGamepad::OnRemapped()
     }
     if (!pGamepad)
         return;
-    const char *pszName = SDL_GameControllerName(pGamepad);
+    const char *pszName = sdl.GameControllerName(pGamepad);
     std::string sName = pszName ? pszName : "";
-    int nType = KlSdlGamepadTypeFromSdl2(SDL_GameControllerGetType(pGamepad));
+    int nType = KlSdlGamepadTypeFromSdl2(sdl.GameControllerGetType(pGamepad));
     if (sName != m_sName || nType != m_nGamepadType)
         m_bGone = true;
 }
@@ -394,6 +398,7 @@ GamepadState_t *CHIDDeviceSDLGamepad::GetLatestState()
 
 int CHIDDeviceSDLGamepad::Read(uint8_t *pBuffer, size_t nLength, int /*nTimeoutMS*/)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         if (!m_ReadyQueue.IsEmpty()) {
@@ -421,13 +426,13 @@ int CHIDDeviceSDLGamepad::Read(uint8_t *pBuffer, size_t nLength, int /*nTimeoutM
     if (m_bCheckConnection) {
         m_bCheckConnection = false;
         // Under SDL's joystick lock, so that a Close on another thread waits for the query.
-        SDL_LockJoysticks();
+        sdl.LockJoysticks();
         bool bAttached;
         {
             std::lock_guard<std::mutex> lock(m_StateMutex);
-            bAttached = m_pGamepad && SDL_GameControllerGetAttached(m_pGamepad);
+            bAttached = m_pGamepad && sdl.GameControllerGetAttached(m_pGamepad);
         }
-        SDL_UnlockJoysticks();
+        sdl.UnlockJoysticks();
         if (!bAttached)
             return -1;
     }
@@ -443,11 +448,12 @@ int CHIDDeviceSDLGamepad::Read(uint8_t *pBuffer, size_t nLength, int /*nTimeoutM
 
 int CHIDDeviceSDLGamepad::Write(const uint8_t *pData, size_t nLength)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!pData)
         return -1;
     if (nLength != 69 && nLength != 21)
         return -1;
-    SDL_LockJoysticks();
+    sdl.LockJoysticks();
     int nResult = 1;
     SDL_GameController *pGamepad;
     {
@@ -462,7 +468,7 @@ int CHIDDeviceSDLGamepad::Write(const uint8_t *pData, size_t nLength)
                 nResult = -1;
             } else {
                 if (pGamepad)
-                    SDL_GameControllerSendEffect(pGamepad, pData + 5, int(cubEffect));
+                    sdl.GameControllerSendEffect(pGamepad, pData + 5, int(cubEffect));
                 nResult = 69;
             }
         }
@@ -471,23 +477,23 @@ int CHIDDeviceSDLGamepad::Write(const uint8_t *pData, size_t nLength)
         switch (pData[0]) {
         case 1:
             if (pGamepad)
-                SDL_GameControllerRumble(pGamepad, ReadU16(pData + 1), ReadU16(pData + 3), ReadU32(pData + 5));
+                sdl.GameControllerRumble(pGamepad, ReadU16(pData + 1), ReadU16(pData + 3), ReadU32(pData + 5));
             break;
         case 5:
             if (pGamepad)
-                SDL_GameControllerSetLED(pGamepad, pData[1], pData[2], pData[3]);
+                sdl.GameControllerSetLED(pGamepad, pData[1], pData[2], pData[3]);
             break;
         case 6:
             if (pGamepad)
-                SDL_GameControllerRumbleTriggers(pGamepad, ReadU16(pData + 1), ReadU16(pData + 3), ReadU32(pData + 5));
+                sdl.GameControllerRumbleTriggers(pGamepad, ReadU16(pData + 1), ReadU16(pData + 3), ReadU32(pData + 5));
             break;
         case 8: {
             SDL_bool bOn = pData[1] ? SDL_TRUE : SDL_FALSE;
             if (pGamepad) {
-                SDL_GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_GYRO, bOn);
-                SDL_GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_ACCEL, bOn);
-                SDL_GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_GYRO_L, bOn);
-                SDL_GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_ACCEL_L, bOn);
+                sdl.GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_GYRO, bOn);
+                sdl.GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_ACCEL, bOn);
+                sdl.GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_GYRO_L, bOn);
+                sdl.GameControllerSetSensorEnabled(pGamepad, SDL_SENSOR_ACCEL_L, bOn);
             }
             std::lock_guard<std::mutex> lock(m_StateMutex);
             GamepadState_t *p = GetLatestState();
@@ -506,14 +512,14 @@ int CHIDDeviceSDLGamepad::Write(const uint8_t *pData, size_t nLength)
             break;
         case 11:
             if (pGamepad)
-                SDL_GameControllerSetPlayerIndex(pGamepad, pData[1] == 255 ? -1 : pData[1]);
+                sdl.GameControllerSetPlayerIndex(pGamepad, pData[1] == 255 ? -1 : pData[1]);
             break;
         default:
             nResult = 1;
             break;
         }
     }
-    SDL_UnlockJoysticks();
+    sdl.UnlockJoysticks();
     return nResult;
 }
 
@@ -534,7 +540,7 @@ CUtlString CHIDDeviceSDLGamepad::GetProductString()
     }
     CUtlString s;
     if (pGamepad) {
-        const char *psz = SDL_GameControllerName(pGamepad);
+        const char *psz = GetSDLGamepadFunctions().GameControllerName(pGamepad);
         if (psz)
             s = psz;
     }

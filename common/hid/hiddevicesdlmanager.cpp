@@ -9,6 +9,8 @@
 #include "common/hid/hiddevicesdlgamepad.h"
 #include "common/hid/kelvodeviceids.h"
 #include "common/hid/sdlgamepadlayer.h"
+#include "common/hid/sdlgamepadfunctions.h"
+#include "kbase/commandline.h"
 #include "kbase/dbg.h"
 #include "kbase/sysinfo.h"
 #include "streaming/sdl_compat.h"
@@ -17,6 +19,12 @@ namespace {
 std::atomic<int> g_nSDLGamepadSupport{-1}; // -1 not evaluated yet
 constexpr char k_szSDLPathPrefix[] = "sdl://";
 } // namespace
+
+void InitSDLGamepadBackend()
+{
+    GetSDLGamepadFunctions();
+    static CCommandLineOption s_optNoJoy(k_szNoJoyOption, k_szNoJoyOptionHelp);
+}
 
 void InitSDLGamepadSupport()
 {
@@ -53,27 +61,30 @@ bool BIsPreferredHIDAPIInstance(SDL_JoystickID nInstanceID)
 
 void PumpAndFlushJoystickEvents()
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!BSDLGamepadSupportEnabled())
         return;
-    SDL_JoystickUpdate();
-    SDL_FlushEvents(0x600, 0x65A);
+    sdl.JoystickUpdate();
+    sdl.FlushEvents(0x600, 0x65A);
 }
 
 CHIDDeviceSDLManager::CHIDDeviceSDLManager()
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!BSDLGamepadSupportEnabled())
         return;
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-    SDL_AddEventWatch(OnJoystickListChanged, this);
+    sdl.InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    sdl.AddEventWatch(OnJoystickListChanged, this);
     m_bStarted = true;
 }
 
 CHIDDeviceSDLManager::~CHIDDeviceSDLManager()
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!m_bStarted)
         return;
-    SDL_DelEventWatch(OnJoystickListChanged, this);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    sdl.DelEventWatch(OnJoystickListChanged, this);
+    sdl.QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 int SDLCALL CHIDDeviceSDLManager::OnJoystickListChanged(void *pUserData, SDL_Event *pEvent)
@@ -87,7 +98,7 @@ void CHIDDeviceSDLManager::Update()
 {
     if (!m_bStarted)
         return;
-    SDL_JoystickUpdate();
+    GetSDLGamepadFunctions().JoystickUpdate();
     // A pump: what it changed becomes one snapshot per device (SDL2 sends no update-complete).
     CHIDDeviceSDLGamepad::CommitAllPendingStates();
 }
@@ -95,19 +106,20 @@ void CHIDDeviceSDLManager::Update()
 void CHIDDeviceSDLManager::EnumerateDevices(uint16_t unVendorID, uint16_t unProductID,
                                             std::vector<HIDDeviceInfo_t> *pDevices)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!m_bStarted || !pDevices)
         return;
-    SDL_LockJoysticks();
+    sdl.LockJoysticks();
     struct Joy_t {
         SDL_JoystickID id;
         uint16_t vendor, product;
         int index;
     };
     std::vector<Joy_t> joysticks;
-    int nCount = SDL_NumJoysticks();
+    int nCount = sdl.NumJoysticks();
     for (int i = 0; i < nCount; ++i)
-        joysticks.push_back({SDL_JoystickGetDeviceInstanceID(i), SDL_JoystickGetDeviceVendor(i),
-                             SDL_JoystickGetDeviceProduct(i), i});
+        joysticks.push_back({sdl.JoystickGetDeviceInstanceID(i), sdl.JoystickGetDeviceVendor(i),
+                             sdl.JoystickGetDeviceProduct(i), i});
     for (const Joy_t &joy : joysticks) {
         if (unVendorID && joy.vendor != unVendorID)
             continue;
@@ -124,29 +136,29 @@ void CHIDDeviceSDLManager::EnumerateDevices(uint16_t unVendorID, uint16_t unProd
             if (bOtherPreferred)
                 continue;
         }
-        bool bGamepad = SDL_IsGameController(joy.index) && SDL_JoystickGetDeviceType(joy.index) != SDL_JOYSTICK_TYPE_WHEEL;
+        bool bGamepad = sdl.IsGameController(joy.index) && sdl.JoystickGetDeviceType(joy.index) != SDL_JOYSTICK_TYPE_WHEEL;
         HIDDeviceInfo_t info;
         info.location = k_nHIDDeviceLocationLocal;
         char szPath[32];
         snprintf(szPath, sizeof(szPath), "sdl://%d", int(joy.id));
         info.path = szPath;
-        const char *pszName = bGamepad ? SDL_GameControllerNameForIndex(joy.index) : SDL_JoystickNameForIndex(joy.index);
+        const char *pszName = bGamepad ? sdl.GameControllerNameForIndex(joy.index) : sdl.JoystickNameForIndex(joy.index);
         info.product_string = pszName ? pszName : "Unknown Device";
         info.vendor_id = joy.vendor;
         info.product_id = joy.product;
-        info.release_number = SDL_JoystickGetDeviceProductVersion(joy.index);
+        info.release_number = sdl.JoystickGetDeviceProductVersion(joy.index);
         info.usage_page = 1;
         info.ostype = GetOSType();
         if (bGamepad) {
             info.usage = 5;
             info.is_generic_gamepad = true;
             uint64_t caps = 0;
-            char *pszMapping = SDL_GameControllerMappingForDeviceIndex(joy.index);
+            char *pszMapping = sdl.GameControllerMappingForDeviceIndex(joy.index);
             if (pszMapping) {
-                int nType = KlSdlGamepadTypeFromSdl2(SDL_GameControllerTypeForIndex(joy.index));
+                int nType = KlSdlGamepadTypeFromSdl2(sdl.GameControllerTypeForIndex(joy.index));
                 uint8_t unDriver = KlGUIDDriverSignature(GetSDLGamepadLayer().GetJoystickGUIDForID(joy.id));
                 caps = GetGamepadCapsFromMapping(nType, joy.vendor, joy.product, unDriver, pszMapping);
-                SDL_free(pszMapping);
+                sdl.free(pszMapping);
             }
             info.caps_bits = uint32_t(caps);
             info.caps_bits2 = uint32_t(caps >> 32);
@@ -156,28 +168,29 @@ void CHIDDeviceSDLManager::EnumerateDevices(uint16_t unVendorID, uint16_t unProd
         }
         pDevices->push_back(std::move(info));
     }
-    SDL_UnlockJoysticks();
+    sdl.UnlockJoysticks();
 }
 
 IHIDDevice *CHIDDeviceSDLManager::OpenDevice(const HIDDeviceInfo_t &info)
 {
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
     if (!m_bStarted || !info.path)
         return nullptr;
     std::optional<int> id = ParseSDLDevicePath(info.path->c_str());
     if (!id)
         return nullptr;
     IHIDDevice *pDevice = nullptr;
-    SDL_LockJoysticks();
+    sdl.LockJoysticks();
     if (info.is_generic_gamepad.value_or(false)) {
         int iIndex = KlJoystickDeviceIndexForID(*id);
-        SDL_GameController *pGamepad = iIndex >= 0 ? SDL_GameControllerOpen(iIndex) : nullptr;
+        SDL_GameController *pGamepad = iIndex >= 0 ? sdl.GameControllerOpen(iIndex) : nullptr;
         if (pGamepad)
             pDevice = new CHIDDeviceSDLGamepad(pGamepad);
         else
-            LogMessage("Couldn't open SDL controller %u: %s\n", unsigned(*id), iIndex >= 0 ? SDL_GetError() : "no such joystick");
+            LogMessage("Couldn't open SDL controller %u: %s\n", unsigned(*id), iIndex >= 0 ? sdl.GetError() : "no such joystick");
     } else if (info.is_generic_joystick.value_or(false)) {
         AssertMsg(false, "Generic joysticks aren't supported as Kelvo controllers");
     }
-    SDL_UnlockJoysticks();
+    sdl.UnlockJoysticks();
     return pDevice;
 }

@@ -12,6 +12,9 @@
 #include "common/hid/hiddevice.h"
 #include <vector>
 
+// The SDL gamepad back end's process start-up step: its function table ready and "-nojoy"
+// registered (the local back end's handle). Never fails; starts nothing, reads no option.
+void InitSDLGamepadBackend();
 // Evaluates "-nojoy" once; SDL gamepad support is off when it is given.
 void InitSDLGamepadSupport();
 bool BSDLGamepadSupportEnabled();

@@ -1,5 +1,6 @@
 // SDL's own answers to the gamepad layer's queries.
 #include "common/hid/sdlgamepadlayer.h"
+#include "common/hid/sdlgamepadfunctions.h"
 
 namespace {
 CSDLGamepadLayer g_DefaultLayer;
@@ -18,39 +19,42 @@ void SetSDLGamepadLayerForTesting(CSDLGamepadLayer *pLayer)
 
 int KlJoystickDeviceIndexForID(SDL_JoystickID nInstanceID)
 {
-    int nCount = SDL_NumJoysticks();
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
+    int nCount = sdl.NumJoysticks();
     for (int i = 0; i < nCount; ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == nInstanceID)
+        if (sdl.JoystickGetDeviceInstanceID(i) == nInstanceID)
             return i;
     return -1;
 }
 
 SDL_JoystickGUID CSDLGamepadLayer::GetJoystickGUIDForID(SDL_JoystickID nInstanceID)
 {
-    SDL_LockJoysticks();
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
+    sdl.LockJoysticks();
     int iIndex = KlJoystickDeviceIndexForID(nInstanceID);
     SDL_JoystickGUID guid = {};
     if (iIndex >= 0)
-        guid = SDL_JoystickGetDeviceGUID(iIndex);
-    SDL_UnlockJoysticks();
+        guid = sdl.JoystickGetDeviceGUID(iIndex);
+    sdl.UnlockJoysticks();
     return guid;
 }
 
 std::optional<std::string> CSDLGamepadLayer::GetJoystickPathForID(SDL_JoystickID nInstanceID)
 {
-    SDL_LockJoysticks();
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
+    sdl.LockJoysticks();
     int iIndex = KlJoystickDeviceIndexForID(nInstanceID);
-    const char *pszPath = iIndex >= 0 ? SDL_JoystickPathForIndex(iIndex) : nullptr;
+    const char *pszPath = iIndex >= 0 ? sdl.JoystickPathForIndex(iIndex) : nullptr;
     std::optional<std::string> path;
     if (pszPath)
         path = pszPath;
-    SDL_UnlockJoysticks();
+    sdl.UnlockJoysticks();
     return path;
 }
 
 std::optional<std::string> CSDLGamepadLayer::GetGamepadSerial(SDL_GameController *pGamepad)
 {
-    const char *psz = SDL_GameControllerGetSerial(pGamepad);
+    const char *psz = GetSDLGamepadFunctions().GameControllerGetSerial(pGamepad);
     if (!psz)
         return std::nullopt;
     return std::string(psz);
@@ -58,15 +62,16 @@ std::optional<std::string> CSDLGamepadLayer::GetGamepadSerial(SDL_GameController
 
 Uint16 CSDLGamepadLayer::GetGamepadFirmwareVersion(SDL_GameController *pGamepad)
 {
-    return SDL_GameControllerGetFirmwareVersion(pGamepad);
+    return GetSDLGamepadFunctions().GameControllerGetFirmwareVersion(pGamepad);
 }
 
 SDL_JoystickPowerLevel CSDLGamepadLayer::GetGamepadPowerLevel(SDL_GameController *pGamepad)
 {
-    return SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(pGamepad));
+    const SDLGamepadFunctions_t &sdl = GetSDLGamepadFunctions();
+    return sdl.JoystickCurrentPowerLevel(sdl.GameControllerGetJoystick(pGamepad));
 }
 
 bool CSDLGamepadLayer::BGamepadHasSensor(SDL_GameController *pGamepad, SDL_SensorType eType)
 {
-    return SDL_GameControllerHasSensor(pGamepad, eType) == SDL_TRUE;
+    return GetSDLGamepadFunctions().GameControllerHasSensor(pGamepad, eType) == SDL_TRUE;
 }

@@ -1,4 +1,5 @@
-// A bit string written and read in order, up to 64 bits at a time, most significant bit first.
+// A bit string written and read in order, up to 64 bits at a time, most significant bit first,
+// with a reversible scrambling step and an 8-bit checksum over its bits.
 #pragma once
 
 #include <vector>
@@ -17,7 +18,20 @@ public:
     int GetNumBitsLeft() const { return m_nBits - m_nReadPos; }
     void ResetRead() { m_nReadPos = 0; }
 
+    // Scrambles every bit held, in place: each bit is XORed with the scrambled bit before it and
+    // with a fixed pseudo-random bit stream, so runs of equal bits and small values do not show
+    // through. Unscramble undoes it exactly. The count and the read cursor stay as they are.
+    void Scramble();
+    void Unscramble();
+    // CRC-8/SAE-J1850 (polynomial 0x1D, start 0xFF, final XOR 0xFF) over exactly the bits held,
+    // first to last: any change of up to 8 neighbouring bits alters it. Of bytes appended whole
+    // it is the catalogue's CRC of those bytes ("123456789" gives 0x4B).
+    uint8 GetChecksum() const;
+
 private:
+    bool GetBit(int iBit) const { return (m_vecBytes[size_t(iBit >> 3)] >> (7 - (iBit & 7))) & 1u; }
+    void SetBit(int iBit, bool bValue);
+
     std::vector<uint8> m_vecBytes;
     int m_nBits = 0;
     int m_nReadPos = 0;

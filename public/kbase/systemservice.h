@@ -9,11 +9,14 @@ class CSystemServiceClient
 public:
     // Clears the connection and keeps the owner value; always true.
     bool BInit(uint64 nOwner);
-    void Shutdown() {}
-    void RunFrame() {}
-    // The device state the player copies into its client configuration: always 0.
-    int GetDeviceState() const { return 0; }
-    void SetStreamingActive(bool) {}
+    // Nothing to close.
+    void Shutdown();
+    // The player calls it every frame; nothing to do.
+    void RunFrame();
+    // The device state the player copies into its client capabilities: always 0.
+    int GetDeviceState() const;
+    // True while a game streams; nothing is told to anyone.
+    void SetStreamingActive(bool bActive);
 
     // Each builds its command and sends it when the builder gives a message; no command is
     // built in this system, so nothing is sent and the result is false.
@@ -34,3 +37,10 @@ private:
     void *m_pConnection = nullptr;
     uint64 m_nOwner = 0;
 };
+
+// Test seam: every operation of every client reports its name here ("BInit", "Shutdown",
+// "RunFrame", "GetDeviceState", "SetStreamingActive(true)" or "(false)", "Send Sleep" and so on
+// with the command name), on the calling thread. Null (the default) reports nothing. Set it
+// while no client is in use.
+typedef void (*SystemServiceTraceFn_t)(const char *pszOperation);
+void SetSystemServiceTraceForTesting(SystemServiceTraceFn_t pfnTrace);

@@ -75,12 +75,35 @@ public:
     // Changes the priority of the calling thread (see ThreadSetPriority).
     bool SetPriority(int nPriority);
 
+    // Ends the thread from another thread. Killing a thread from outside (pthread_cancel) would
+    // end it wherever it is, possibly holding a kbase mutex, the networking library's global lock
+    // or the allocator's lock, which then stays locked for the rest of the process; so this asks
+    // instead: it sets the terminate request that Run watches (BTerminateRequested) and waits up
+    // to nTimeoutMs (-1 forever) for the thread to end.
+    // True: the thread has ended and is joined (handle and id 0, GetResult is Run's result), or it
+    // was never started. False: it did not end in time (it keeps running and stays joinable, the
+    // request stays set for a later Join), or the call came from the thread itself (reported
+    // through the assertion hook; nothing requested).
+    bool Terminate(int nTimeoutMs = k_nTerminateTimeoutMs);
+    // Terminate was called since the last Start. Any thread may read it; Run polls it.
+    bool BTerminateRequested() const { return __atomic_load_n(&m_bTerminateRequested, __ATOMIC_SEQ_CST); }
+    // How long Terminate waits for the thread by default.
+    static constexpr int k_nTerminateTimeoutMs = 5000;
+
+    // Pausing another thread is not done on this platform: a thread paused while it holds a lock
+    // would stop every other thread that needs it. Both do nothing and return true; the thread
+    // keeps running, so a caller that needs it quiet uses a protocol of its own.
+    bool Suspend() { return true; }
+    bool Resume() { return true; }
+
     // Thread entry used by Start unless GetThreadEntry is overridden.
     static void *ThreadProc(void *pStartRecord);
 
 private:
     struct StartRecord_t;
     bool BStarted() const { return GetThreadId() != 0 || GetThreadHandle() != 0; }
+    // The caller is this object's thread.
+    bool BOnOwnThread() const;
     void SetThreadHandle(ThreadHandle_t hThread) { __atomic_store_n(&m_hThread, hThread, __ATOMIC_SEQ_CST); }
     static void FinishRecord(StartRecord_t *pRecord);
 
@@ -90,6 +113,7 @@ private:
     char m_szName[32];
     void *m_pStackHint;
     bool m_bThreadEnded; // set by the thread as the last thing it does with this object
+    bool m_bTerminateRequested; // set by Terminate, cleared by Start
 };
 
 // The thread object of the calling thread, or nullptr on threads not started by CThread.
@@ -101,6 +125,9 @@ CThread *GetCurrentThread();
 uint32 ThreadGetCurrentId();
 ThreadHandle_t ThreadGetCurrentHandle();
 bool ThreadInMainThread();
+// Prepares the thread functions before the first thread starts. Nothing needs preparing on
+// Linux (the thread slots and the main thread's id are made at process start-up): it does nothing.
+void ThreadInitPlatform();
 // Records the caller as the main thread.
 void ThreadSetMainThread();
 // Applies the first 15 characters to the calling thread's OS name; nullptr does nothing.

@@ -3,9 +3,13 @@
 // forcing settings' parsers and their effect on a rebuild, fake pings, router latency lists
 // (partial, complete, P2P-only, mirrored, route exceptions) and configuration revisions that move
 // or drop a router; golden tables of the estimates and the local-host estimate, with the clamp of
-// router values near 2^32.
+// router values near 2^32; the route queries that never wait for the global lock (the cached local
+// ping location and the two batch forms), and reading a whole file into a buffer.
+#include <sys/stat.h>
+
 #include <thread>
 
+#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "knl_relaypings_fixture.h"
 
 using namespace knltest;
@@ -510,6 +514,193 @@ TEST_F(RelayEstimatesTest, CachedRoutesCheckForCallersThatMustNotWait)
     EXPECT_EQ(scope.GetHeldLock(), &g_lockNetworkAndCachedRoutes);
     EXPECT_TRUE(lockOther.try_lock());
     lockOther.unlock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Route queries that never wait for the global lock
+// ---------------------------------------------------------------------------------------------
+
+// A relay-capable utilities object that fetches nothing.
+class CNoFetchUtils : public CKelvoNetworkingUtilsQRN
+{
+public:
+    CQRNHTTPRequest *CreateHTTPRequest(const char *) override { return nullptr; }
+    void PlatformReserved1() override {}
+    void PlatformReserved2() override {}
+};
+
+class RelayBatchQueriesTest : public RelayEstimatesTest
+{
+public:
+    void SetUp() override
+    {
+        RelayEstimatesTest::SetUp();
+        // The three relay POPs and one that is only pinged.
+        ApplyDoc(MakeDoc({ { "abc", "127.0.0.11", 27015, 27016 }, { "def", "127.0.0.12", 27015, 27016 },
+                           { "xyz", "127.0.0.13", 27015, 27016 }, { "pin", "127.0.0.14", 27015, 27016, 0, true } },
+                         8));
+        FakeMeasured(Cluster("abc"), 40, 3, 1000);
+        FakeMeasured(Cluster("def"), 50, 3, 1000);
+        FakeMeasured(Cluster("pin"), 25, 3, 1000);
+        Latency("abc", "def", 30);
+        Latency("def", "abc", 30);
+        Latency("abc", "xyz", 30);
+        s_bPingDataReady = true;
+    }
+    CNoFetchUtils m_utils;
+};
+
+TEST_F(RelayBatchQueriesTest, PingsToDataCentersAnswerAsTheSingleQuery)
+{
+    struct Expected {
+        const char *pszCode;
+        int nPing;
+        const char *pszVia; // null: 0
+    };
+    const Expected rgExpected[] = {
+        { "abc", 80, "def" }, // best route through def: 50 + 30
+        { "def", 70, "abc" },
+        { "xyz", 70, "abc" },
+        { "pin", 25, "pin" }, // ping-only: its own direct ping
+        { "zzz", -2, nullptr }, // unknown POP
+    };
+    constexpr int n = int(sizeof(rgExpected) / sizeof(rgExpected[0]));
+    KelvoNetworkingPOPID rgIDs[n];
+    for (int i = 0; i < n; ++i)
+        rgIDs[i] = ID(rgExpected[i].pszCode);
+    int rgPings[n];
+    KelvoNetworkingPOPID rgVia[n];
+    ASSERT_TRUE(m_utils.BGetPingsToDataCenters(rgIDs, n, rgPings, rgVia));
+    for (int i = 0; i < n; ++i) {
+        const Expected &e = rgExpected[i];
+        EXPECT_EQ(rgPings[i], e.nPing) << e.pszCode;
+        EXPECT_EQ(rgVia[i], e.pszVia ? ID(e.pszVia) : 0u) << e.pszCode;
+        KelvoNetworkingPOPID idVia = 1;
+        EXPECT_EQ(m_utils.GetPingToDataCenter(rgIDs[i], &idVia), rgPings[i]) << e.pszCode;
+        EXPECT_EQ(idVia, rgVia[i]) << e.pszCode;
+    }
+    // The relay POPs are optional.
+    int rgOnly[n];
+    ASSERT_TRUE(m_utils.BGetPingsToDataCenters(rgIDs, n, rgOnly, nullptr));
+    EXPECT_TRUE(std::equal(rgOnly, rgOnly + n, rgPings));
+
+    // A thread that does not hold the global lock while this one does: answered at once from the
+    // routes as computed.
+    bool bAnswered = false;
+    int nXYZ = 0;
+    std::thread other([&] {
+        const KelvoNetworkingPOPID id = ID("xyz");
+        bAnswered = m_utils.BGetPingsToDataCenters(&id, 1, &nXYZ, nullptr);
+    });
+    other.join();
+    EXPECT_TRUE(bAnswered);
+    EXPECT_EQ(nXYZ, 70);
+}
+
+TEST_F(RelayBatchQueriesTest, LocalHostEstimatesAndTheCachedLocalPingLocation)
+{
+    KelvoNetworkPingLocation_t local;
+    ASSERT_TRUE(m_utils.BGetCachedLocalPingLocation(local));
+    char sz[k_cchPingLocationString];
+    PingLocationToString(local, sz, sizeof(sz));
+    EXPECT_NE(std::string(sz).find("abc=40+4/80+5"), std::string::npos) << sz;
+    EXPECT_NE(std::string(sz).find("def=50+5/70+4"), std::string::npos) << sz;
+
+    struct Case {
+        const char *pszLocation; // null: the local location
+        int nExpected;
+    };
+    const Case rgCases[] = {
+        { nullptr, EstimatePingFromLocalHostToLocation(local) },
+        { "qqq=20+2/30+3", -2 }, // no POP known here
+        { "def=20+2/30+3", 80 }, // local direct route to def (50) plus its indirect ping (30)
+    };
+    constexpr int n = int(sizeof(rgCases) / sizeof(rgCases[0]));
+    KelvoNetworkPingLocation_t rgLocations[n];
+    for (int i = 0; i < n; ++i) {
+        if (rgCases[i].pszLocation)
+            ASSERT_TRUE(BParsePingLocationString(rgCases[i].pszLocation, rgLocations[i]));
+        else
+            rgLocations[i] = local;
+    }
+    int rgPings[n];
+    ASSERT_TRUE(m_utils.BEstimatePingsFromLocalHost(rgLocations, n, rgPings));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(rgPings[i], rgCases[i].nExpected) << i;
+    EXPECT_GE(rgPings[0], 0);
+}
+
+TEST_F(RelayBatchQueriesTest, NothingWrittenBeforeThereArePingData)
+{
+    // A measurement runs and none has completed: the routes cannot be used.
+    s_bPingDataReady = false;
+    s_bPingMeasurementInProgress = true;
+    const KelvoNetworkingPOPID rgIDs[2] = { ID("abc"), ID("xyz") };
+    int rgPings[2] = { 12345, 12345 };
+    KelvoNetworkingPOPID rgVia[2] = { 7, 7 };
+    EXPECT_FALSE(m_utils.BGetPingsToDataCenters(rgIDs, 2, rgPings, rgVia));
+    KelvoNetworkPingLocation_t locations[1];
+    ASSERT_TRUE(BParsePingLocationString("def=20+2/30+3", locations[0]));
+    EXPECT_FALSE(m_utils.BEstimatePingsFromLocalHost(locations, 1, rgPings));
+    EXPECT_EQ(rgPings[0], 12345);
+    EXPECT_EQ(rgPings[1], 12345);
+    EXPECT_EQ(rgVia[0], 7u);
+    KelvoNetworkPingLocation_t local = locations[0];
+    EXPECT_FALSE(m_utils.BGetCachedLocalPingLocation(local));
+    char sz[k_cchPingLocationString];
+    PingLocationToString(local, sz, sizeof(sz));
+    EXPECT_STREQ(sz, "") << "cleared";
+
+    // Missing arrays are refused whatever the routes; no entries at all are answered.
+    s_bPingMeasurementInProgress = false;
+    EXPECT_FALSE(m_utils.BGetPingsToDataCenters(nullptr, 1, rgPings, nullptr));
+    EXPECT_FALSE(m_utils.BGetPingsToDataCenters(rgIDs, 1, nullptr, nullptr));
+    EXPECT_FALSE(m_utils.BEstimatePingsFromLocalHost(nullptr, 1, rgPings));
+    EXPECT_TRUE(m_utils.BGetPingsToDataCenters(nullptr, 0, nullptr, nullptr));
+    EXPECT_TRUE(m_utils.BEstimatePingsFromLocalHost(nullptr, 0, nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole files into a buffer
+// ---------------------------------------------------------------------------------------------
+
+TEST(RelayLoadFileToBuffer, WholeFilesAndWhatIsRefused)
+{
+    CTempDir dir;
+    ASSERT_FALSE(dir.m_strPath.empty());
+    const std::string strBytes("cert\0\x01\xff cache", 13);
+    const std::string strFile = dir.m_strPath + "/cache.bin", strEmpty = dir.m_strPath + "/empty.bin";
+    std::ofstream(strFile, std::ios::binary) << strBytes;
+    std::ofstream(strEmpty, std::ios::binary).close();
+    struct Case {
+        const char *pszWhat;
+        std::string strPath;
+        bool bOK;
+        std::string strContents;
+    };
+    const Case rgCases[] = {
+        { "a file with NUL and high bytes", strFile, true, strBytes },
+        { "an empty file", strEmpty, true, "" },
+        { "no such file", dir.m_strPath + "/missing.bin", false, "" },
+        { "a folder", dir.m_strPath, false, "" },
+    };
+    for (const Case &c : rgCases) {
+        CUtlBuffer buf;
+        buf.Put("old", 3); // replaced, never appended to
+        EXPECT_EQ(LoadFileToBuffer(c.strPath.c_str(), buf), c.bOK) << c.pszWhat;
+        EXPECT_EQ(buf.TellGet(), 0) << c.pszWhat;
+        EXPECT_EQ(buf.TellPut(), int(c.strContents.size())) << c.pszWhat;
+        EXPECT_EQ(std::string(static_cast<const char *>(buf.Base()), size_t(buf.TellPut())), c.strContents) << c.pszWhat;
+    }
+    CUtlBuffer buf;
+    EXPECT_FALSE(LoadFileToBuffer(nullptr, buf));
+
+    // Caller memory too small for the file: refused, nothing read past it.
+    char rgSmall[4];
+    CUtlBuffer small;
+    small.SetExternalBuffer(rgSmall, sizeof(rgSmall), 0);
+    EXPECT_FALSE(LoadFileToBuffer(strFile.c_str(), small));
+    EXPECT_EQ(small.TellPut(), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -92,6 +93,29 @@ bool BOpenSharedSocket(int nConfigPort, char *errMsg)
         SpewMsg("QRN shared socket listening on local address %s\n", szAddr);
     }
     return true;
+}
+
+// The answer of a ping query to a POP (GetPingToDataCenter), from estimates already computed;
+// pfnDirectPing gives a ping-only POP's direct ping (false: no cluster has that id).
+int PingToDataCenter(KelvoNetworkingPOPID popID, KelvoNetworkingPOPID *pViaRelayPoP,
+                     bool (*pfnDirectPing)(KelvoNetworkingPOPID, int *))
+{
+    KelvoNetworkingPOPID idVia = 0;
+    int nResult = -2;
+    const int idxPOP = g_KelvoDatagramNetwork.GetPOPIndex(popID);
+    if (idxPOP >= 0) {
+        const KelvoDatagramNetwork::POP &pop = g_KelvoDatagramNetwork.m_vecPOPs[size_t(idxPOP)];
+        int nDirect;
+        if (pop.m_ePOPMode == k_EPOPMode_PingOnly && pfnDirectPing(pop.m_id, &nDirect)) {
+            idVia = pop.m_id;
+            nResult = nDirect;
+        } else {
+            nResult = GetCachedPingToPOPIndex(idxPOP, &idVia);
+        }
+    }
+    if (pViaRelayPoP)
+        *pViaRelayPoP = idVia;
+    return nResult;
 }
 
 } // namespace
@@ -271,23 +295,9 @@ bool CKelvoNetworkingUtilsQRN::CheckPingDataUpToDate(float flMaxAgeSeconds)
 int CKelvoNetworkingUtilsQRN::GetPingToDataCenter(KelvoNetworkingPOPID popID, KelvoNetworkingPOPID *pViaRelayPoP)
 {
     KelvoNetworkingGlobalLock lock("GetPingToDataCenter");
-    KelvoNetworkingPOPID idVia = 0;
-    int nResult = -2;
-    const int idxPOP = g_KelvoDatagramNetwork.GetPOPIndex(popID);
-    if (idxPOP >= 0) {
-        const KelvoDatagramNetwork::POP &pop = g_KelvoDatagramNetwork.m_vecPOPs[size_t(idxPOP)];
-        int nDirect;
-        if (pop.m_ePOPMode == k_EPOPMode_PingOnly && BGetClusterDirectPing(pop.m_id, &nDirect)) {
-            idVia = pop.m_id;
-            nResult = nDirect;
-        } else {
-            EnsureClusterPingEstimates();
-            nResult = GetCachedPingToPOPIndex(idxPOP, &idVia);
-        }
-    }
-    if (pViaRelayPoP)
-        *pViaRelayPoP = idVia;
-    return nResult;
+    EnsureClusterPingEstimates();
+    NetworkAndCachedRoutesScopeLock lockRoutes(g_lockNetworkAndCachedRoutes, "GetPingToDataCenter");
+    return PingToDataCenter(popID, pViaRelayPoP, BGetClusterDirectPing);
 }
 
 int CKelvoNetworkingUtilsQRN::GetDirectPingToPOP(KelvoNetworkingPOPID popID)
@@ -316,6 +326,41 @@ int CKelvoNetworkingUtilsQRN::GetPOPList(KelvoNetworkingPOPID *list, int nListSz
     std::copy(vec.begin(), vec.begin() + nCopy, list);
     std::fill(list + nCopy, list + nListSz, KelvoNetworkingPOPID(0));
     return nCopy;
+}
+
+bool CKelvoNetworkingUtilsQRN::BGetCachedLocalPingLocation(KelvoNetworkPingLocation_t &result)
+{
+    result = KelvoNetworkPingLocation_t{};
+    NetworkScopeLock scope;
+    if (!InternalCheckValidCachedRoutes(scope))
+        return false;
+    return BuildLocalPingLocation(result);
+}
+
+bool CKelvoNetworkingUtilsQRN::BGetPingsToDataCenters(const KelvoNetworkingPOPID *pPOPIDs, int nCount, int *pPings,
+                                                      KelvoNetworkingPOPID *pViaRelayPOPs)
+{
+    if (nCount > 0 && (!pPOPIDs || !pPings))
+        return false;
+    NetworkScopeLock scope;
+    if (!InternalCheckValidCachedRoutes(scope))
+        return false;
+    for (int i = 0; i < nCount; ++i)
+        pPings[i] = PingToDataCenter(pPOPIDs[i], pViaRelayPOPs ? &pViaRelayPOPs[i] : nullptr, BGetCachedClusterDirectPing);
+    return true;
+}
+
+bool CKelvoNetworkingUtilsQRN::BEstimatePingsFromLocalHost(const KelvoNetworkPingLocation_t *pLocations, int nCount,
+                                                           int *pPings)
+{
+    if (nCount > 0 && (!pLocations || !pPings))
+        return false;
+    NetworkScopeLock scope;
+    if (!InternalCheckValidCachedRoutes(scope))
+        return false;
+    for (int i = 0; i < nCount; ++i)
+        pPings[i] = EstimatePingFromLocalHostToLocation(pLocations[i]);
+    return true;
 }
 
 void CKelvoNetworkingUtilsQRN::SetManualPollMode(bool bFlag) { KelvoNetworkingSockets_SetManualPollMode(bFlag); }

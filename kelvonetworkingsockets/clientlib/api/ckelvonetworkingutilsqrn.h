@@ -54,6 +54,26 @@ public:
     int GetDirectPingToPOP(KelvoNetworkingPOPID popID) override;
     int GetPOPCount() override;
     int GetPOPList(KelvoNetworkingPOPID *list, int nListSz) override;
+    // ---- route queries that never wait for the global lock ----
+    // Any thread, global lock held or not; nothing in the program calls them. Each first makes
+    // the cached routes usable (InternalCheckValidCachedRoutes: recomputed when the global lock
+    // is free at once, else as last computed) and answers from them under the
+    // "NetworkAndCachedRoutes" lock. False: the routes cannot be used yet (no ping data while a
+    // measurement runs or the configuration is still being fetched), or an array is missing for
+    // a count above 0; nothing is written.
+    //
+    // The local ping location from the cached routes; true when it holds at least one POP (else
+    // it is cleared and the result is false).
+    bool BGetCachedLocalPingLocation(KelvoNetworkPingLocation_t &result);
+    // For each of nCount POP ids, what GetPingToDataCenter answers (pPings[i], and the relay POP
+    // in pViaRelayPOPs[i] when that array is given), except that a ping-only POP answers its
+    // cluster's direct ping as the routes were last computed (-2 when it had none then).
+    bool BGetPingsToDataCenters(const KelvoNetworkingPOPID *pPOPIDs, int nCount, int *pPings,
+                                KelvoNetworkingPOPID *pViaRelayPOPs);
+    // For each of nCount ping locations, the estimated ping from this host (pPings[i]; -2 when no
+    // POP of the location is usable here), as EstimatePingFromLocalHost answers.
+    bool BEstimatePingsFromLocalHost(const KelvoNetworkPingLocation_t *pLocations, int nCount, int *pPings);
+
     void SetManualPollMode(bool bFlag) override;
     void Poll(int msMaxWaitTime) override;
     void SetICESessionFactory(IKelvoNetworkingICESessionFactory *pFactory) override;

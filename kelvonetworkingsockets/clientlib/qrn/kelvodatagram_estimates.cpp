@@ -196,6 +196,16 @@ bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing)
     return true;
 }
 
+bool BGetCachedClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing)
+{
+    const SharedClusterData *pCluster = FindClusterByPOPID(idPOP);
+    if (!pCluster)
+        return false;
+    if (pnPing)
+        *pnPing = pCluster->m_nDirectPing >= 0 ? pCluster->m_nDirectPing : -2;
+    return true;
+}
+
 int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP)
 {
     if (idxPOP < 0 || idxPOP >= int(g_vecSharedClusterDataInConfigOrder.size())) {

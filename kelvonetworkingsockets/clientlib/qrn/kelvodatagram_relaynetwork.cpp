@@ -49,7 +49,7 @@ std::string UpperCased(const char *psz)
 
 std::atomic<EKelvoNetworkingAvailability> g_eAvailNetworkConfig{ k_EKelvoNetworkingAvailability_NotAttempted };
 char g_szAvailNetworkConfigText[k_cchRelayStatusText] = "No need for QRN network config";
-EKelvoNetworkingAvailability g_eAvailAnyRelay = k_EKelvoNetworkingAvailability_NotAttempted;
+std::atomic<EKelvoNetworkingAvailability> g_eAvailAnyRelay{ k_EKelvoNetworkingAvailability_NotAttempted };
 char g_szAvailAnyRelayText[k_cchRelayStatusText] = "No need for QRN client network access";
 
 void SetAvailabilityText(char (&szText)[k_cchRelayStatusText], const char *pszFmt, ...)
@@ -70,12 +70,13 @@ void ReportRelayNetworkStatus()
 {
     KelvoRelayNetworkStatus_t status = {};
     const EKelvoNetworkingAvailability eConfig = g_eAvailNetworkConfig;
+    const EKelvoNetworkingAvailability eAnyRelay = g_eAvailAnyRelay;
     const bool bConfigOK = eConfig == k_EKelvoNetworkingAvailability_OK;
-    status.m_eAvail = bConfigOK ? g_eAvailAnyRelay : eConfig;
+    status.m_eAvail = bConfigOK ? eAnyRelay : eConfig;
     snprintf(status.m_debugMsg, sizeof(status.m_debugMsg), "%s", bConfigOK ? g_szAvailAnyRelayText : g_szAvailNetworkConfigText);
     status.m_bPingMeasurementInProgress = (!bConfigOK || BPingMeasurementInProgress()) ? 1 : 0;
     status.m_eAvailNetworkConfig = eConfig;
-    status.m_eAvailAnyRelay = g_eAvailAnyRelay;
+    status.m_eAvailAnyRelay = eAnyRelay;
 
     bool bOnlyText;
     {
@@ -110,6 +111,32 @@ int NoRoutePingResult()
     default:
         return -2;
     }
+}
+
+bool LoadFileToBuffer(const char *pszPath, CUtlBuffer &buf)
+{
+    buf.Clear();
+    FILE *pFile = pszPath ? fopen(pszPath, "rb") : nullptr;
+    if (!pFile)
+        return false;
+    bool bOK = false;
+    if (fseeko(pFile, 0, SEEK_END) == 0) {
+        const int64 cubFile = int64(ftello(pFile));
+        if (cubFile >= 0 && cubFile <= k_cubMaxLoadFileToBuffer && fseeko(pFile, 0, SEEK_SET) == 0) {
+            const int cub = int(cubFile);
+            if (buf.IsGrowable())
+                buf.EnsureCapacity(cub);
+            bOK = buf.Size() >= cub && (cub == 0 || fread(buf.Base(), 1, size_t(cub), pFile) == size_t(cub));
+            if (bOK) {
+                buf.SeekPut(CUtlBuffer::SEEK_HEAD, cub);
+                buf.SeekGet(CUtlBuffer::SEEK_HEAD, 0);
+            }
+        }
+    }
+    fclose(pFile);
+    if (!bOK)
+        buf.Clear();
+    return bOK;
 }
 
 void ReleaseRelayNetworkRef()

@@ -16,6 +16,7 @@
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_pinglocation.h"
+#include "kutil/utlbuffer.h"
 
 // The relay network status an application reads and the payload of callback 1281 (272 bytes).
 struct KelvoRelayNetworkStatus_t {
@@ -82,7 +83,9 @@ extern std::vector<IRelayNetworkClient *> g_vecQRNClients;
 // that lock.
 extern std::atomic<EKelvoNetworkingAvailability> g_eAvailNetworkConfig;
 extern char g_szAvailNetworkConfigText[k_cchRelayStatusText];
-extern EKelvoNetworkingAvailability g_eAvailAnyRelay;
+// Atomic for the same reason: the batch route queries read it (NoRoutePingResult) without the
+// global lock.
+extern std::atomic<EKelvoNetworkingAvailability> g_eAvailAnyRelay;
 extern char g_szAvailAnyRelayText[k_cchRelayStatusText];
 
 // Sets an availability's text (cut to 255 characters). No status report.
@@ -111,6 +114,14 @@ void SetEnvVarOverride(const char *pszName, const char *pszValue);
 
 // ---- the utils objects ----
 extern std::vector<CKelvoNetworkingUtilsQRN *> g_vecQRNUtils;
+
+// Reads the whole file at pszPath (opened "rb", its size taken by seeking to its end) into buf:
+// put cursor at the size, get cursor at 0. False: the file cannot be opened, its size cannot be
+// told or exceeds k_cubMaxLoadFileToBuffer, the buffer cannot hold it, or fewer bytes were read
+// than its size; buf is then empty (cursors 0). Nothing in the program calls it. Any thread.
+bool LoadFileToBuffer(const char *pszPath, CUtlBuffer &buf);
+// The largest file LoadFileToBuffer takes: what a CUtlBuffer's signed 32-bit size can hold.
+constexpr int64 k_cubMaxLoadFileToBuffer = 0x7FFFFFFE;
 
 // The full library reset (nothing in the program calls it; tests do): frees every relay-capable
 // object's resources and puts every process-wide relay value back to its start.

@@ -647,6 +647,10 @@ int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
 int GetClusterDirectPing(const SharedClusterData *pCluster);
 // The direct ping of the cluster with that POP id (as GetClusterDirectPing); false when none.
 bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
+// The same as the last estimate run saw it, for callers that hold only
+// g_lockNetworkAndCachedRoutes: the smoothed ping, or -2 when the cluster had none usable then
+// (failed communication included); false when no cluster has that id (nothing written).
+bool BGetCachedClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
 // The relay transport whose connection has that local id, or null (two are reported).
 IRelayTransportForPings *FindRelayTransportByConnectionID(uint32 unConnectionID);
 // Removes every router with the reason.

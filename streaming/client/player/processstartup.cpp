@@ -4,6 +4,8 @@
 #include <malloc.h>
 
 #include "common/crypto/crypto.h"
+#include "common/hid/hiddevicelocal.h"
+#include "common/hid/hiddevicesdlmanager.h"
 #include "kbase/commandline.h"
 #include "kbase/randomstream.h"
 #include "kbase/threadtools.h"
@@ -45,4 +47,9 @@ void RunProcessStartup(int argc, char **argv)
     // Display options of the maker's devices (registered, consulted by nothing).
     static CCommandLineOption s_optMarlinDisplay("-kelvomarlindisplay", "");
     static CCommandLineOption s_optKestrelDisplay("-kelvokestreldisplay", "");
+
+    // The HID back ends: the local (hidapi) devices' function table, then the SDL gamepads', each
+    // with "-nojoy" (one option in the list).
+    InitHIDDeviceLocalBackend();
+    InitSDLGamepadBackend();
 }

@@ -92,6 +92,8 @@ CStreamPlayer::CStreamPlayer(CStreamClient *pClient, int nUniverse, int nRealm)
       m_pAppImages(new CAppImages(m_pWebRequests.get(), nUniverse, nRealm))
 {
     m_unNextEventPumpTime = GetStreamTimestamp();
+    m_SystemService.Shutdown();
+    m_SystemService.BInit(uint64(uintptr_t(this)));
     ReadConfig();
 }
 
@@ -107,6 +109,7 @@ CStreamPlayer::~CStreamPlayer()
     CloseTips();
     if (m_pClient && m_pClient->GetPlayer() == this)
         m_pClient->SetPlayer(nullptr);
+    m_SystemService.Shutdown();
 }
 
 void CStreamPlayer::SetGameID(uint64 ulGameID)
@@ -340,6 +343,7 @@ void CStreamPlayer::PumpEvents()
     UpdateTouchGesture(false, false);
     FlushMouseMotion();
     UpdateHintToasts();
+    m_SystemService.RunFrame();
 }
 
 bool CStreamPlayer::RunFrame()
@@ -551,6 +555,7 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
                 StopTextInput();
         }
     }
+    m_SystemService.SetStreamingActive((int)eActivity != 1);
     OnControllerOverlayActivity((int)eActivity, bSecureDesktopChanged);
     // A store game (nothing in bits 24 to 31 of its id): ask for its artwork.
     if ((int)eActivity == 2 && ((ulGameID >> 24) & 0xFF) == 0)
@@ -562,7 +567,7 @@ void CStreamPlayer::SetActivity(EStreamActivity eActivity, uint64 ulGameID, cons
 void CStreamPlayer::FillClientCaps()
 {
     CStreamingClientCaps &caps = m_pClient->GetClientCaps();
-    caps.set_system_can_suspend(false);
+    caps.set_system_can_suspend(m_SystemService.GetDeviceState() != 0);
     caps.set_can_toggle_fullscreen(BWindowModeChangeAvailable());
     caps.set_has_on_screen_keyboard(BIsRunningUnderPaneo() || SDL_HasScreenKeyboardSupport() == SDL_TRUE);
     caps.add_supported_colorspaces(GetNV12Colorspace());

@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include "kbase/ktypes.h"
+#include "kbase/systemservice.h"
 #include "kelvomessages_streamplayer.pb.h"
 #include "kutil/utlhashmap.h"
 #include "streaming/client/session/istreamdecoder.h"
@@ -435,7 +436,8 @@ public:
     void OnStreamStart() override;
     void OnStreamStop() override {}
     void SetActivity(EStreamActivity eActivity, uint64 ulGameID, const char *pszGameName) override;
-    void OnSystemSuspend() override {}
+    // The host goes to sleep: the device's system service is asked to sleep too.
+    void OnSystemSuspend() override { m_SystemService.BSendSleep(); }
     void OnStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost) override;
     void SetTargetFramerate(uint32 unNumerator, uint32 unDenominator, uint32 unReasons) override;
     void SetTargetBitrate(int32) override {}
@@ -558,6 +560,9 @@ protected:
     // player never writes the recent-games list: the shell owns it.
     std::unique_ptr<CWebRequestManager> m_pWebRequests;
     std::unique_ptr<CAppImages> m_pAppImages;
+    // Initialised in the constructor, run every event pump, told whether a game streams, shut
+    // down by the destructor.
+    CSystemServiceClient m_SystemService;
     // The overlay renderer, the start-up images and tip, the toasts (main thread); it asks the
     // core through IStreamPlayerOverlaysRoutes.
     CStreamPlayerOverlays m_Overlays{this};

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "common/hid/hiddevicesdlgamepad.h"
 #include "common/hid/hiddevicesdlmanager.h"
 #include "common/hid/kelvodeviceids.h"
+#include "common/hid/sdlgamepadfunctions.h"
 #include "hidtest_util.h"
 #include "scriptedlayer.h"
 #include "streaming/sdl_compat.h"
@@ -193,6 +195,94 @@ TEST_F(SDLManager, NoJoyListsAndOpensNothing)
     info.path = "sdl://" + std::to_string(pad.ID());
     info.is_generic_gamepad = true;
     EXPECT_EQ(mgr.OpenDevice(info), nullptr);
+}
+
+namespace {
+
+// SDL's own functions, with the joystick lock, the gamepads opened and closed and the event
+// watches counted, and an open that can be made to fail the way a vanished device does.
+struct CountingSDL {
+    static inline int nLocks, nUnlocks, nOpened, nClosed, nWatchesAdded, nWatchesRemoved;
+    static inline bool bFailOpen;
+    static SDLGamepadFunctions_t Table()
+    {
+        SDLGamepadFunctions_t t = GetSDLGamepadFunctionsOfSDL();
+        t.LockJoysticks = [] { ++nLocks; SDL_LockJoysticks(); };
+        t.UnlockJoysticks = [] { ++nUnlocks; SDL_UnlockJoysticks(); };
+        t.GameControllerOpen = [](int iIndex) -> SDL_GameController * {
+            if (bFailOpen) {
+                SDL_SetError("scripted open failure");
+                return nullptr;
+            }
+            ++nOpened;
+            return SDL_GameControllerOpen(iIndex);
+        };
+        t.GameControllerClose = [](SDL_GameController *p) { ++nClosed; SDL_GameControllerClose(p); };
+        t.AddEventWatch = [](SDL_EventFilter pfn, void *p) { ++nWatchesAdded; SDL_AddEventWatch(pfn, p); };
+        t.DelEventWatch = [](SDL_EventFilter pfn, void *p) { ++nWatchesRemoved; SDL_DelEventWatch(pfn, p); };
+        return t;
+    }
+    static void Reset()
+    {
+        nLocks = nUnlocks = nOpened = nClosed = nWatchesAdded = nWatchesRemoved = 0;
+        bFailOpen = false;
+    }
+};
+
+std::vector<std::string> g_vecLog;
+void CaptureLog(void *, int, SDL_LogPriority, const char *pszMessage) { g_vecLog.push_back(pszMessage); }
+
+} // namespace
+
+// Every SDL call of the back end goes through its table: with counting functions in SDL's place,
+// a device's whole life keeps the joystick lock balanced on every path (a feature report of a
+// closed device and a failed open included), closes its gamepad once and removes every watch it
+// added; a failed open reports SDL's own error text.
+TEST_F(SDLManager, BackEndCallsGoThroughItsFunctionTable)
+{
+    CountingSDL::Reset();
+    const SDLGamepadFunctions_t table = CountingSDL::Table();
+    SetSDLGamepadFunctionsForTesting(&table);
+    SDL_LogOutputFunction pfnOldLog;
+    void *pOldLogData;
+    SDL_LogGetOutputFunction(&pfnOldLog, &pOldLogData);
+    SDL_LogSetOutputFunction(CaptureLog, nullptr);
+    {
+        CVirtualPad pad(0x045E, 0x028E, "Test Pad");
+        CHIDDeviceSDLManager mgr;
+        SDL_JoystickUpdate();
+        std::vector<HIDDeviceInfo_t> list;
+        mgr.EnumerateDevices(0, 0, &list);
+        const HIDDeviceInfo_t *pInfo = FindByProduct(list, 0x028E);
+        ASSERT_NE(pInfo, nullptr);
+
+        CountingSDL::bFailOpen = true;
+        g_vecLog.clear();
+        EXPECT_EQ(mgr.OpenDevice(*pInfo), nullptr);
+        ASSERT_EQ(g_vecLog.size(), 1u);
+        EXPECT_EQ(g_vecLog[0], "Couldn't open SDL controller " + std::to_string(pad.ID()) + ": scripted open failure");
+        CountingSDL::bFailOpen = false;
+
+        std::unique_ptr<IHIDDevice> p(mgr.OpenDevice(*pInfo));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(CountingSDL::nOpened, 1);
+        uint8_t report[21] = {4};
+        EXPECT_EQ(p->GetFeatureReport(report, sizeof(report)), 21);
+        uint8_t player[21] = {11, 2};
+        EXPECT_EQ(p->Write(player, sizeof(player)), 21);
+        static_cast<CHIDDeviceSDLGamepad *>(p.get())->Close();
+        EXPECT_EQ(CountingSDL::nClosed, 1);
+        EXPECT_EQ(p->GetFeatureReport(report, sizeof(report)), -1);
+        p.reset();
+        EXPECT_EQ(CountingSDL::nClosed, 1) << "closed once";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    SDL_LogSetOutputFunction(pfnOldLog, pOldLogData);
+    SetSDLGamepadFunctionsForTesting(nullptr);
+    EXPECT_GT(CountingSDL::nLocks, 0);
+    EXPECT_EQ(CountingSDL::nLocks, CountingSDL::nUnlocks);
+    EXPECT_GE(CountingSDL::nWatchesAdded, 2); // the manager's and the device's
+    EXPECT_EQ(CountingSDL::nWatchesAdded, CountingSDL::nWatchesRemoved);
 }
 
 TEST(SDLGamepadSupport, NoJoyOnTheCommandLineTurnsItOff)

@@ -75,6 +75,31 @@ TEST(Logging, PrioritiesReachTheSdlOutputFunction)
     }
 }
 
+// Mend: the first log of a process sets SDL's log up, and that frees the calling thread's SDL
+// error text; a message whose argument is SDL_GetError read it after it was freed (the address
+// sanitizer saw it with the first failure a process logged). ctest runs each test in a process
+// of its own, so this is that first log there.
+TEST(LoggingRegressions, FirstLogOfTheProcessKeepsAnSDLErrorArgument)
+{
+    SDL_LogOutputFunction oldFn;
+    void *oldData;
+    SDL_LogGetOutputFunction(&oldFn, &oldData);
+    SDL_LogSetOutputFunction(Capture, nullptr);
+    g_lines.clear();
+    SDL_SetError("a device that went away, %d", 7);
+    LogMessage("Couldn't open: %s\n", SDL_GetError());
+    LogMessage("then %s", "more");
+    SDL_LogSetOutputFunction(oldFn, oldData);
+    std::vector<CapturedLine> ours; // SDL's own error category may log the error at high verbosity
+    for (const CapturedLine &line : g_lines)
+        if (line.category == SDL_LOG_CATEGORY_APPLICATION)
+            ours.push_back(line);
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(ours[0].text, "Couldn't open: a device that went away, 7");
+    EXPECT_EQ(ours[0].priority, 4);
+    EXPECT_EQ(ours[1].text, "then more");
+}
+
 TEST(SdlCompat, LogPriorityNumbersRoundTrip)
 {
     // SDL3 numbers against SDL2's enumeration, both ways.

@@ -216,6 +216,87 @@ TEST_F(ThreadTest, StopAndJoinFromTheWrongThread)
     EXPECT_EQ(thread.GetResult(), 3);
 }
 
+// Terminate asks the thread to end and waits for it; it never kills it, so a thread that holds a
+// kbase mutex when asked lets it go on its way out.
+TEST_F(ThreadTest, TerminateAsksTheThreadAndJoinsIt)
+{
+    CThreadMutex lock;
+    CTestThread thread;
+    CThreadEvent holding(true);
+    thread.m_fnRun = [&](CTestThread *p) {
+        AUTO_LOCK(lock);
+        holding.Set();
+        while (!p->BTerminateRequested())
+            ThreadSleep(1);
+        return 11;
+    };
+    EXPECT_TRUE(thread.Terminate()); // never started: nothing to end
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.BTerminateRequested());
+    holding.Wait();
+    EXPECT_TRUE(thread.Terminate(-1));
+    EXPECT_TRUE(thread.BTerminateRequested());
+    EXPECT_FALSE(thread.IsAlive());
+    EXPECT_EQ(thread.GetThreadHandle(), ThreadHandle_t(0));
+    EXPECT_EQ(thread.GetThreadId(), 0u);
+    EXPECT_EQ(thread.GetResult(), 11);
+    EXPECT_TRUE(lock.TryLock()); // released by the thread itself
+    lock.Unlock();
+
+    // A restart begins without the old request.
+    holding.Reset();
+    bool bRequestedAtStart = true;
+    thread.m_fnRun = [&](CTestThread *p) {
+        bRequestedAtStart = p->BTerminateRequested();
+        holding.Set();
+        while (!p->BTerminateRequested())
+            ThreadSleep(1);
+        return 12;
+    };
+    ASSERT_TRUE(thread.Start());
+    holding.Wait();
+    EXPECT_FALSE(bRequestedAtStart);
+    EXPECT_TRUE(thread.Terminate());
+    EXPECT_EQ(thread.GetResult(), 12);
+    EXPECT_TRUE(g_asserts.empty());
+}
+
+TEST_F(ThreadTest, TerminateOfAThreadThatDoesNotListen)
+{
+    // The thread waits only for its own quit event: Terminate gives up after its time-out and
+    // leaves it running and joinable.
+    CTestThread thread;
+    thread.m_fnRun = [](CTestThread *p) {
+        p->m_Quit.Wait();
+        return 4;
+    };
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.Terminate(0));
+    EXPECT_TRUE(thread.BTerminateRequested());
+    EXPECT_TRUE(thread.IsAlive());
+    EXPECT_NE(thread.GetThreadId(), 0u);
+    // Suspend and Resume do not pause it: it still answers its own protocol.
+    EXPECT_TRUE(thread.Suspend());
+    EXPECT_TRUE(thread.Resume());
+    thread.m_Quit.Set();
+    EXPECT_TRUE(thread.Join(-1));
+    EXPECT_EQ(thread.GetResult(), 4);
+
+    // From the thread itself: refused and reported, nothing requested.
+    CTestThread self;
+    bool bSelfResult = true, bRequested = true;
+    self.m_fnRun = [&](CTestThread *p) {
+        bSelfResult = p->Terminate(0);
+        bRequested = p->BTerminateRequested();
+        return 0;
+    };
+    ASSERT_TRUE(self.Start());
+    EXPECT_TRUE(self.Join());
+    EXPECT_FALSE(bSelfResult);
+    EXPECT_FALSE(bRequested);
+    EXPECT_TRUE(BAsserted("Thread cannot be joined with self"));
+}
+
 TEST_F(ThreadTest, UnnamedThreadGetsItsFallbackName)
 {
     CTestThread thread;

@@ -32,14 +32,16 @@ TEST(Startup, ProcessObjectsAreReady)
     char *rgpszOther[] = {const_cast<char *>("other"), nullptr};
     RunProcessStartup(1, rgpszOther);
     EXPECT_EQ(pCommandLine->GetParmCount(), int(g_args.size()));
-    int nMarlin = 0, nKestrel = 0;
+    int nMarlin = 0, nKestrel = 0, nNoJoy = 0;
     for (KelvoStdLib::CommandLineHandle_t h = pCommandLine->GetFirstOption(); h != -1; h = pCommandLine->GetNextOption(h)) {
         std::string name = pCommandLine->GetOptionName(h);
         nMarlin += name == "-kelvomarlindisplay";
         nKestrel += name == "-kelvokestreldisplay";
+        nNoJoy += name == "-nojoy"; // registered by both HID back ends
     }
     EXPECT_EQ(nMarlin, 1);
     EXPECT_EQ(nKestrel, 1);
+    EXPECT_EQ(nNoJoy, 1);
 }
 
 } // namespace
