@@ -78,6 +78,13 @@ EStreamSendResult CStreamSocket::SendPackets(CStreamConnection *pConnection, CSt
     AssertMsg(nPackets <= k_nMaxSendBatch, "nPackets <= k_nMaxSendBatch");
     if (nPackets > k_nMaxSendBatch)
         nPackets = k_nMaxSendBatch;
+    // A batch of one (a message sent as it comes, an ack) takes the single send: the same steps
+    // and results, without the batch's bookkeeping.
+    if (nPackets == 1) {
+        EStreamSendResult e = SendPacket(pConnection, ppPackets[0], nNow);
+        *pnSent = e == k_EStreamSendResultOK ? 1 : 0;
+        return e;
+    }
     // Each packet's pacer decision must see the ones before it as sent, so the pacer is advanced
     // as each is let through and given back for those the transport then does not take.
     uint32 rgSendTimeBefore[k_nMaxSendBatch];
