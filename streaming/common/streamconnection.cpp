@@ -478,19 +478,15 @@ CStreamChannel *CStreamConnection::GetChannel(int nChannel)
 
 EStreamSendResult CStreamConnection::SendReliable(CStreamPacket *pPacket, int nChannel)
 {
-    CStreamSocket *pSocket = m_pSocket.load();
-    if (!BIsConnected() || !pSocket)
-        return k_EStreamSendResultNotConnected;
-    CStreamChannel *pChannel = GetChannel(nChannel);
-    if (!pChannel)
-        return k_EStreamSendResultFailed;
-    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, true);
-    if (eAdmitted != k_EStreamSendResultOK)
-        return eAdmitted;
-    return pChannel->SendReliable(pPacket);
+    return SendOnChannel(pPacket, nChannel, true);
 }
 
 EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int nChannel)
+{
+    return SendOnChannel(pPacket, nChannel, false);
+}
+
+EStreamSendResult CStreamConnection::SendOnChannel(CStreamPacket *pPacket, int nChannel, bool bReliable)
 {
     CStreamSocket *pSocket = m_pSocket.load();
     if (!BIsConnected() || !pSocket)
@@ -498,9 +494,11 @@ EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int 
     CStreamChannel *pChannel = GetChannel(nChannel);
     if (!pChannel)
         return k_EStreamSendResultFailed;
-    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, false);
+    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, bReliable);
     if (eAdmitted != k_EStreamSendResultOK)
         return eAdmitted;
+    if (bReliable)
+        return pChannel->SendReliable(pPacket);
     return m_bFECEnabled ? pChannel->SendUnreliableFEC(pPacket) : pChannel->SendUnreliableMessage(pPacket);
 }
 

@@ -203,6 +203,8 @@ public:
     uint32 GetFECDroppedGroups() const { return m_nFECDroppedGroups.load(std::memory_order_relaxed); }
 
 private:
+    // The one body of SendReliable and SendUnreliable (results as theirs).
+    EStreamSendResult SendOnChannel(CStreamPacket *pPacket, int nChannel, bool bReliable);
     int RefreshChannelOrder();
     void CountPacket(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnect(CStreamPacket *pPacket, uint32 nNow);

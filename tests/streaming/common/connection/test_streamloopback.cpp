@@ -175,6 +175,17 @@ struct LoopbackPair
             std::this_thread::yield();
         }
     }
+    // A small reliable message from the host's end to the client's.
+    void HostKeepAlive()
+    {
+        if (CStreamConnection *pHost = m_Host.m_pIncoming.load()) {
+            CStreamPacket *p = new CStreamPacket;
+            p->SetDataSize(14);
+            p->GetPayload()[0] = 0;
+            pHost->SendReliable(p, 2);
+            p->Release();
+        }
+    }
     int32 m_nMTUBefore;
     bool m_bPaired = false, m_bConnected = false;
     uint16 m_nHostPort = 0;
@@ -218,6 +229,10 @@ TEST(StreamLoopbackRegressions, EveryBenchmarkShapeArrivesUnchangedWithoutABadCR
         for (uint64 i = 0; i < nMessages; ++i) {
             FillMessage(payload.data(), shape.m_cbMessage, i);
             ASSERT_EQ(pair.Send(shape.m_bReliable, payload, 3 + (int)(i % shape.m_nChannels)), k_EStreamSendResultOK) << i;
+            // Unreliable messages get no answer; the host speaks now and then, as a session's
+            // keep-alives do, so that a long run does not end in the 15 s inactivity close.
+            if (i % 4096 == 0)
+                pair.HostKeepAlive();
             // Unreliable senders wait now and then, so that not everything overruns the buffers.
             if (!shape.m_bReliable && i % 64 == 63)
                 WaitUntil([&] { return pair.m_Host.m_nMessages.load() + 64 > i; }, 50);
