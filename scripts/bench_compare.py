@@ -31,7 +31,8 @@ import sys
 #             clock would count)
 #   wall:     as time, on the wall time (work spread over threads, such as libavcodec's slices)
 # The environment, when given, is added to the program's (for example glibc's heap tunables).
-# A goal of None shows the figure without a verdict.
+# A goal of None shows the figure without a verdict; a goal (g, floor) asks the median for g and
+# the lowest process for floor as well.
 # A heap kept warm: glibc neither trims nor maps large blocks apart, so a parse reuses the
 # memory of the previous one (the row's name says warm; glibc's defaults give some back).
 WARM_HEAP = {"GLIBC_TUNABLES": "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=33554432:"
@@ -47,6 +48,9 @@ WIRE_UNITS = {"reliable_MBps": "MB/s", "rtt_p50_us": "us", "rtt_p99_us": "us", "
 # Pings per process: the delayed condition's take 20 ms each.
 WIRE_PINGS = "500"
 CONN = "streamconn/bench_streamconn"
+# The stream connection's goals against the plain loops: (median, lowest process).
+PLAIN_GOAL = (1.0, 0.9)
+BATCHED_GOAL = 0.9
 CRC = "textformats/bench_textformats_crc"
 JSON = "textformats/bench_textformats_json"
 SNP = "knl/bench_knl_snp"
@@ -54,9 +58,9 @@ ROWS = [
     ("FEC encode (8,2), 1440 B", CONN, "BM_FECEncode/8/2", "BM_IsalEncode/8/2", "time", 0.8),
     ("FEC encode (32,8), 1440 B", CONN, "BM_FECEncode/32/8", "BM_IsalEncode/32/8", "time", 0.8),
     ("FEC decode (8,2), 2 lost, same work", CONN, "BM_FECDecode/8/2", "BM_IsalDecode/8/2", "time", 0.8),
-    ("FEC decode (8,2), 2 lost, ISA-L tables cached", CONN, "BM_FECDecode/8/2", "BM_IsalDecodeCachedTables/8/2", "time", None),
+    ("FEC decode (8,2), 2 lost, ISA-L tables cached", CONN, "BM_FECDecode/8/2", "BM_IsalDecodeCachedTables/8/2", "time", 0.8),
     ("FEC decode (32,8), 8 lost, same work", CONN, "BM_FECDecode/32/8", "BM_IsalDecode/32/8", "time", 0.8),
-    ("FEC decode (32,8), 8 lost, ISA-L tables cached", CONN, "BM_FECDecode/32/8", "BM_IsalDecodeCachedTables/32/8", "time", None),
+    ("FEC decode (32,8), 8 lost, ISA-L tables cached", CONN, "BM_FECDecode/32/8", "BM_IsalDecodeCachedTables/32/8", "time", 0.8),
     ("CRC-32C 64 B vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/64", "BM_IsalCrc32cIscsi/64", "time", 0.9),
     ("CRC-32C 1200 B vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/1200", "BM_IsalCrc32cIscsi/1200", "time", 0.9),
     ("CRC-32C 64 KiB vs crc32_iscsi", CRC, "BM_Crc32cOfBuffer/65536", "BM_IsalCrc32cIscsi/65536", "time", 0.9),
@@ -66,18 +70,25 @@ ROWS = [
     ("video payload decrypt 64 KiB vs keyed-once EVP", "videodecode/bench_videodecode", "BM_VideoPayloadDecrypt/65536", "BM_EVPAESCBCKeyedOnce/65536", "time", 0.9),
     ("tjson parse, fresh heap, vs RapidJSON DOM", JSON, "BM_TjsonParseFreshHeap", "BM_RapidJsonDomParseFreshHeap", "time", 0.8),
     ("tjson parse, warm heap, vs RapidJSON DOM", JSON, "BM_TjsonParse", "BM_RapidJsonDomParse", "time", 1.0, WARM_HEAP),
-    ("reliable 64 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
-    ("reliable 1 KB msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
-    ("reliable 1183 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
-    ("reliable 1 KB msgs (2 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/1024", "BM_PlainUDP/1024/1024", "rate", 0.9),
-    ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
-    ("reliable 64 KB msgs, 16-message bursts, vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", 0.9),
-    ("reliable 64 KB msgs vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDPBatched/65536/1024", "rate", None),
-    ("unreliable 64 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", 0.9),
-    ("unreliable 1 KB msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", 0.9),
-    ("unreliable 1183 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", 0.9),
-    ("unreliable 64 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/64/1", "BM_PlainUDP/64/1200", "rate", 0.9),
-    ("unreliable 1183 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/1183/1", "BM_PlainUDP/1183/1200", "rate", 0.9),
+    # The stream connection against a plain UDP loop of the same datagrams (one system call per
+    # datagram each way): ahead of it on the median and at least 0.9x in every process. Against
+    # the plain loop that batches its datagrams in sendmmsg/recvmmsg: at least 0.9x.
+    ("reliable 64 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", PLAIN_GOAL),
+    ("reliable 1 KB msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", PLAIN_GOAL),
+    ("reliable 1183 B msgs/s vs plain UDP", CONN, "BM_ReliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", PLAIN_GOAL),
+    ("reliable 1 KB msgs (2 datagrams) vs plain UDP", CONN, "BM_ReliableMessages/1024", "BM_PlainUDP/1024/1024", "rate", PLAIN_GOAL),
+    ("reliable 64 KB msgs (66 datagrams) vs plain UDP", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDP/65536/1024", "rate", PLAIN_GOAL),
+    ("reliable 64 KB msgs, 16-message bursts, vs plain UDP", CONN, "BM_ReliableMessages/65536", "BM_PlainUDP/65536/1024", "rate", PLAIN_GOAL),
+    ("reliable 64 B msgs/s vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_ReliableOneDatagram/64", "BM_PlainUDPBatched/64/1200", "rate", BATCHED_GOAL),
+    ("reliable 1183 B msgs/s vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_ReliableOneDatagram/1183", "BM_PlainUDPBatched/1183/1200", "rate", BATCHED_GOAL),
+    ("reliable 64 KB msgs vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_ReliableMessagesReceivedEach/65536", "BM_PlainUDPBatched/65536/1024", "rate", BATCHED_GOAL),
+    ("unreliable 64 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/64", "BM_PlainUDP/64/1200", "rate", PLAIN_GOAL),
+    ("unreliable 1 KB msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1024", "BM_PlainUDP/1024/1200", "rate", PLAIN_GOAL),
+    ("unreliable 1183 B msgs/s, 8 channels, vs plain UDP", CONN, "BM_UnreliableOneDatagram/1183", "BM_PlainUDP/1183/1200", "rate", PLAIN_GOAL),
+    ("unreliable 64 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/64/1", "BM_PlainUDP/64/1200", "rate", PLAIN_GOAL),
+    ("unreliable 1183 B msgs/s, ONE channel, vs plain UDP", CONN, "BM_UnreliableDatagrams/1183/1", "BM_PlainUDP/1183/1200", "rate", PLAIN_GOAL),
+    ("unreliable 64 B msgs/s, ONE channel, vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_UnreliableDatagrams/64/1", "BM_PlainUDPBatched/64/1200", "rate", BATCHED_GOAL),
+    ("unreliable 1183 B msgs/s, ONE channel, vs plain UDP in sendmmsg/recvmmsg", CONN, "BM_UnreliableDatagrams/1183/1", "BM_PlainUDPBatched/1183/1200", "rate", BATCHED_GOAL),
     ("packets to decoded 1080p60 frame vs libavcodec alone", "videodecode/bench_videodecode", "BM_PacketsToDecodedFrame1080p60",
      "BM_LibavcodecAlone1080p60", "wall", 0.9),
     ("overlay tray frame, nothing dirty, vs its draws", "overlay/bench_overlay", "BM_OverlayFrameNothingDirty", "BM_SameDrawCallsIssuedDirectly", "overhead", 0.5),
@@ -188,25 +199,31 @@ def ratio_of(kind, a, b):
     return a["cpu_time"] / b["cpu_time"] - 1
 
 
-def figure(kind, a, key=None):
+def figure(kind, results, key=None):
+    """The median over the processes of what the row measures, as text."""
     if kind == "wire":
-        return "%.1f %s" % (a[key], WIRE_UNITS[key]) if a[key] >= 0 else "n/a"
+        values = [a[key] for a in results if a[key] >= 0]
+        return "%.1f %s" % (statistics.median(values), WIRE_UNITS[key]) if values else "n/a"
     if kind == "rate":
-        return "%.1fk/s" % (a["items_per_second"] / 1e3)
-    if kind in ("manual", "wall"):
-        return "%.0f %s" % (a["real_time"], a["time_unit"])
-    return "%.0f %s" % (a["cpu_time"], a["time_unit"])
+        return "%.1fk/s" % (statistics.median(a["items_per_second"] for a in results) / 1e3)
+    field = "real_time" if kind in ("manual", "wall") else "cpu_time"
+    return "%.0f %s" % (statistics.median(a[field] for a in results), results[-1]["time_unit"])
 
 
 def show(kind, r):
     return ("%+.0f%%" % (r * 100)) if kind == "overhead" else ("%.2fx" % r)
 
 
-def verdict(kind, goal, r):
+def verdict(kind, goal, r, lowest=None):
+    """(goal text, verdict) for the median ratio r; a goal with a floor also judges the lowest."""
     if goal is None:
         return "", "(no goal)"
     if kind == "overhead":
         return "<%.0f%%" % (goal * 100), "PASS" if r < goal else "BELOW"
+    if isinstance(goal, tuple):
+        goal, floor = goal
+        low = r if lowest is None else lowest
+        return ">=%.1fx,low>=%.1fx" % (goal, floor), "PASS" if r >= goal and low >= floor else "BELOW"
     return ">=%.1fx" % goal, "PASS" if r >= goal else "BELOW"
 
 
@@ -267,24 +284,24 @@ def print_row(width, i, runs, error):
     """One line of the table; False when the row is below its goal or failed."""
     label, program, ours, anchor, kind, goal, env = row_parts(ROWS[i])
     if not runs or error:
-        print("%-*s %12s %12s %7s %13s %7s ERROR (%s)" % (width, label, "-", "-", "-", "-", verdict(kind, goal, 0)[0],
+        print("%-*s %12s %12s %7s %13s %17s ERROR (%s)" % (width, label, "-", "-", "-", "-", verdict(kind, goal, 0)[0],
                                                          error or "no result"))
         return False
     rs = [r[2] for r in runs]
     med = statistics.median(rs)
-    want, v = verdict(kind, goal, med)
-    a, b = runs[-1][0], runs[-1][1]
+    want, v = verdict(kind, goal, med, min(rs))
+    ours, anchors = [r[0] for r in runs], [r[1] for r in runs]
     extra = ""
     for counter, text in (("allocs_per_msg", "allocs/msg"), ("allocs_per_pkt", "allocs/packet"), ("allocs_per_frame", "allocs/frame")):
-        if counter in a:
-            extra = "  %s %.3f" % (text, a[counter])
+        if counter in ours[-1]:
+            extra = "  %s %.3f" % (text, statistics.median(a[counter] for a in ours))
     cpus = [r[3] for r in runs if r[3] is not None]
     if cpus:
         extra = "  cpu %.2fx" % statistics.median(cpus) + extra
     key = ours[1] if kind == "wire" else None
     rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
-    print("%-*s %12s %12s %7s %13s %7s %s%s" % (width, label, figure(kind, a, key), figure(kind, b, key), show(kind, med), rng,
-                                              want, v, extra))
+    print("%-*s %12s %12s %7s %13s %17s %s%s" % (width, label, figure(kind, ours, key), figure(kind, anchors, key), show(kind, med),
+                                              rng, want, v, extra))
     return v != "BELOW"
 
 
@@ -315,10 +332,11 @@ def main():
     print("%d processes per row in random order, %d interleaved repetitions of ours and the anchor in each;"
           % (processes, REPETITIONS_PER_PROCESS))
     print("wire rows: one client process per kind and condition each time, the kinds in random order;")
-    print("ratio = median over the processes, range = lowest..highest; ours/anchor figures from the last process;")
-    print("verdicts on the ratio (rates by the wall clock); cpu = the rate rows' median ratio per CPU second")
+    print("ours, anchor and ratio = medians over the processes, range = lowest..highest ratio;")
+    print("verdicts on the median ratio (rates by the wall clock), and where a goal says low>=, on the lowest too;")
+    print("cpu = the rate rows' median ratio per CPU second, allocs = median per message")
     width = max(len(ROWS[i][0]) for i in chosen)
-    print("%-*s %12s %12s %7s %13s %7s %s" % (width, "path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
+    print("%-*s %12s %12s %7s %13s %17s %s" % (width, "path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = sum(not print_row(width, i, results[i], errors.get(i)) for i in chosen)
     print("%d of %d rows below their goal or failed" % (failing, len(chosen)))
     if len(chosen) < len(ROWS):

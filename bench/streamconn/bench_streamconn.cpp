@@ -260,14 +260,19 @@ void RunMessages(benchmark::State &state, bool bReliable, int cbMessage, int32 n
     SetStreamSocketManagerThreaded(false);
     int32 nMTUBefore = g_nStreamMTU.exchange(nMTU);
     Counter host, client;
-    CLoopbackUDPTransport *pHostT = new CLoopbackUDPTransport;
+    // Each end takes datagrams from the other only (see BConnectTo): a stray sender to a reused
+    // ephemeral port is no part of the measurement.
+    CLoopbackUDPTransport *pHostT = new CLoopbackUDPTransport, *pClientT = new CLoopbackUDPTransport;
+    if (!pHostT->BConnectTo(pClientT->GetBoundPort()) || !pClientT->BConnectTo(pHostT->GetBoundPort()))
+        state.SkipWithError("loopback sockets cannot be paired");
     CStreamConnection *pListener = CreateStreamConnection(pHostT);
     pListener->SetConnectionHandler(&host);
     pListener->SetAcceptingConnections(true);
-    CStreamConnection *pClient = CreateStreamConnection(new CLoopbackUDPTransport);
+    CStreamConnection *pClient = CreateStreamConnection(pClientT);
     pClient->SetConnectionHandler(&client);
     pClient->Connect(LoopbackAddress(pHostT->GetBoundPort()));
     pHostT->Release();
+    pClientT->Release();
     while (!host.m_pIncoming || !pClient->BIsConnected())
         RunStreamSocketManagerFrame();
     pClient->GetSocket()->GetPacer()->SetRate(0, 0);
@@ -344,11 +349,17 @@ void RunPlainUDP(benchmark::State &state, bool bBatched)
     int cbMessage = (int)state.range(0);
     int cbFragment = (int)state.range(1) - 17;
     CLoopbackUDPTransport *a = new CLoopbackUDPTransport, *b = new CLoopbackUDPTransport;
+    if (!a->BConnectTo(b->GetBoundPort()) || !b->BConnectTo(a->GetBoundPort()))
+        state.SkipWithError("loopback sockets cannot be paired");
     CStreamPacket *p = new CStreamPacket;
     p->SetAddress(LoopbackAddress(b->GetBoundPort()));
     int nDatagrams = (cbMessage + cbFragment - 1) / cbFragment;
     int cbDatagram = (cbMessage < cbFragment ? cbMessage : cbFragment) + 17;
+    p->EnsureCapacity(cbDatagram);
     p->SetDataSize(cbDatagram);
+    // A recycled packet keeps the header bytes of its last use; a CRC flag left there would add
+    // the 4 trailer bytes to every datagram of this loop.
+    p->WriteHeader(k_EStreamPacketTypeUnreliableMessage, 1, 2, 3);
     const int kBatch = cbMessage > 2000 ? 16 : 64;
     uint64 nMessages = 0;
     std::vector<CStreamPacket *> vecSame(nDatagrams, p);
@@ -414,6 +425,6 @@ BENCHMARK(BM_UnreliableOneDatagram)->Arg(64)->Arg(1024)->Arg(1183)->UseRealTime(
 BENCHMARK(BM_UnreliableDatagrams)->Args({64, 1})->Args({1200 - 17, 1})->Args({1200 - 17, 8})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({1024, 1024})->Args({65536, 1024})->Args({1200 - 17, 1200})->UseRealTime();
 BENCHMARK(BM_PlainUDP)->Args({64, 1200})->Args({1024, 1200})->UseRealTime();
-BENCHMARK(BM_PlainUDPBatched)->Args({65536, 1024})->UseRealTime();
+BENCHMARK(BM_PlainUDPBatched)->Args({65536, 1024})->Args({64, 1200})->Args({1200 - 17, 1200})->UseRealTime();
 
 } // namespace

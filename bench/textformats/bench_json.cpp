@@ -90,6 +90,8 @@ void FreshHeap(benchmark::State &state, bool bFresh)
         return;
     state.PauseTiming();
     malloc_trim(0);
+    // tjson's own cache of large arena blocks goes back too.
+    tjson::TrimArenaCache();
     state.ResumeTiming();
 }
 

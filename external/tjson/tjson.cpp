@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 #include <ostream>
 #include <tuple>
 
@@ -63,13 +64,79 @@ void *MapHugeAligned(size_t nBytes, size_t *pMapped)
     return pAligned;
 }
 
+// Mapped blocks that freed documents gave back, kept for the documents parsed after them: a
+// program reads one reply after another, and a fresh mapping costs the system a fault and a
+// zeroed huge page for every 2 MiB the tree fills. At most k_nCachedBlocksMax blocks and
+// k_nCachedBytesMax bytes are kept; their pages are marked free (MADV_FREE), so that under
+// memory pressure the system takes them back without asking (a block taken again is written
+// over whole, never read first). The list lives outside the blocks for that reason.
+constexpr int k_nCachedBlocksMax = 16;
+constexpr size_t k_nCachedBytesMax = 64 * 1024 * 1024;
+struct BlockCache_t {
+    std::mutex m_Mutex;
+    void *m_rgBlocks[k_nCachedBlocksMax];
+    size_t m_rgMapped[k_nCachedBlocksMax];
+    int m_nBlocks = 0;
+    size_t m_nBytes = 0;
+};
+// Never destroyed: a document may be freed while the program's statics are being destroyed.
+BlockCache_t &BlockCache()
+{
+    static BlockCache_t *s_pCache = new BlockCache_t;
+    return *s_pCache;
+}
+
+// A cached mapping of exactly the huge-page rounded size of nBytes, or null.
+void *TakeCachedMapping(size_t nBytes, size_t *pMapped)
+{
+    const size_t nSize = (nBytes + k_nHugePage - 1) & ~(k_nHugePage - 1);
+    BlockCache_t &c = BlockCache();
+    std::lock_guard<std::mutex> lock(c.m_Mutex);
+    for (int i = c.m_nBlocks; i-- > 0;) {
+        if (c.m_rgMapped[i] != nSize)
+            continue;
+        void *p = c.m_rgBlocks[i];
+        c.m_nBytes -= nSize;
+        --c.m_nBlocks;
+        c.m_rgBlocks[i] = c.m_rgBlocks[c.m_nBlocks];
+        c.m_rgMapped[i] = c.m_rgMapped[c.m_nBlocks];
+        *pMapped = nSize;
+        return p;
+    }
+    return nullptr;
+}
+
+// Keeps the mapping for a later document when there is room, else unmaps it.
+void GiveBackMapping(void *p, size_t nMapped)
+{
+    BlockCache_t &c = BlockCache();
+    {
+        std::lock_guard<std::mutex> lock(c.m_Mutex);
+        if (c.m_nBlocks < k_nCachedBlocksMax && c.m_nBytes + nMapped <= k_nCachedBytesMax) {
+#if defined(MADV_FREE)
+            madvise(p, nMapped, MADV_FREE);
+#endif
+            c.m_rgBlocks[c.m_nBlocks] = p;
+            c.m_rgMapped[c.m_nBlocks++] = nMapped;
+            c.m_nBytes += nMapped;
+            return;
+        }
+    }
+    munmap(p, nMapped);
+}
+
 NodeArena::Block *NewBlock(size_t nSize)
 {
     if (nSize > SIZE_MAX - NodeArena::Block::kHeader)
         throw std::bad_alloc();
     const size_t nTotal = NodeArena::Block::kHeader + nSize;
     size_t nMapped = 0;
-    void *p = nTotal >= k_nMappedBlockMin ? MapHugeAligned(nTotal, &nMapped) : nullptr;
+    void *p = nullptr;
+    if (nTotal >= k_nMappedBlockMin) {
+        p = TakeCachedMapping(nTotal, &nMapped);
+        if (!p)
+            p = MapHugeAligned(nTotal, &nMapped);
+    }
     if (!p)
         p = ::operator new(nTotal);
     auto *pBlock = static_cast<NodeArena::Block *>(p);
@@ -83,11 +150,21 @@ NodeArena::Block *NewBlock(size_t nSize)
 void DeleteBlock(NodeArena::Block *pBlock)
 {
     if (pBlock->m_nMapped)
-        munmap(pBlock, pBlock->m_nMapped);
+        GiveBackMapping(pBlock, pBlock->m_nMapped);
     else
         ::operator delete(pBlock);
 }
 } // namespace
+
+void TrimArenaCache()
+{
+    BlockCache_t &c = BlockCache();
+    std::lock_guard<std::mutex> lock(c.m_Mutex);
+    for (int i = 0; i < c.m_nBlocks; ++i)
+        munmap(c.m_rgBlocks[i], c.m_rgMapped[i]);
+    c.m_nBlocks = 0;
+    c.m_nBytes = 0;
+}
 
 NodeArena *NodeArena::Create() { return new NodeArena(); }
 

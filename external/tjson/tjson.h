@@ -80,6 +80,11 @@ private:
     size_t m_nNextBlock = 64 * 1024;
 };
 
+// Large arena blocks of freed documents are kept (up to 64 MiB, their pages free to the system
+// under memory pressure) for the documents parsed after them. This gives them back to the
+// system now; nothing fails, any thread.
+void TrimArenaCache();
+
 // An allocator made or copied while its arena is being filled only borrows the arena (see
 // NodeArena); one made or copied after the seal holds a reference. The low bit of the stored
 // pointer marks a borrowed arena.

@@ -161,7 +161,7 @@ EStreamSendResult CStreamChannel::SendPendingReliable(uint32 nNow, bool bOnlyNew
         }
         if (nBatch > 0) {
             int nSent = 0;
-            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent);
+            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
             for (int i = 0; i < nSent; ++i)
                 rgBatch[i]->IncrementRetransmitCount();
             if (nSent < nBatch) {
@@ -212,13 +212,12 @@ void CStreamChannel::SendAck(uint32 nNow)
     p->SetPacketID(st.m_nPendingAckID);
     StreamWriteU32(p->GetPayload(), st.m_nLatestPeerSendTime + (nNow - st.m_nLatestPeerReceiveTime));
     p->SetDataSize(17);
-    m_pSocket->SendPacket(m_pConnection, p);
+    m_pSocket->SendPacket(m_pConnection, p, nNow);
     p->Release();
 }
 
 void CStreamChannel::SendNack(CStreamClassState *pState, uint8 nType, uint16 t, uint16 nCumulative, uint32 nNow)
 {
-    (void)nNow;
     CStreamPacketWindow &in = pState->m_Incoming;
     CStreamPacket *p = CreatePacket(nType);
     p->SetPacketID(t);
@@ -234,7 +233,7 @@ void CStreamChannel::SendNack(CStreamClassState *pState, uint8 nType, uint16 t, 
         if (in.GetPacket((uint16)(t + j)))
             pBitmap[j >> 3] |= (uint8)(1u << (j & 7));
     p->SetDataSize(19 + cbBitmap);
-    m_pSocket->SendPacket(m_pConnection, p);
+    m_pSocket->SendPacket(m_pConnection, p, nNow);
     p->Release();
 }
 
@@ -395,7 +394,7 @@ void CStreamChannel::Update(uint32 nNow)
     SendPendingReliable(nNow);
     m_ReliableState.m_Mutex.Unlock();
     m_UnreliableState.m_Mutex.Lock();
-    SendPendingUnreliable(false);
-    FlushSendQueue();
+    SendPendingUnreliable(false, nNow);
+    FlushSendQueue(nNow);
     m_UnreliableState.m_Mutex.Unlock();
 }

@@ -161,10 +161,14 @@ private:
     // the rest back (WouldBlock: it stays queued); a transport failure ends the pass with that
     // result, the packet still queued.
     EStreamSendResult SendPendingReliable(uint32 nNow, bool bOnlyNew = false);
-    // Expiry, then the unsent packets, then (bResend) the nacked ones. Under the class mutex. As
-    // SendPendingReliable: WouldBlock becomes OK, a transport failure ends the pass with it.
-    EStreamSendResult SendPendingUnreliable(bool bResend);
-    void FlushSendQueue();
+    // Expiry, then the unsent packets, then (bResend) the nacked ones, handed to the socket in
+    // batches and stamped nNow. Under the class mutex. As SendPendingReliable: WouldBlock becomes
+    // OK, a transport failure ends the pass with it.
+    EStreamSendResult SendPendingUnreliable(bool bResend, uint32 nNow);
+    // The FEC send queue to the socket in batches, stamped nNow, until the pacer holds one back
+    // (it stays at the head); a packet the transport refuses otherwise is dropped. Under the
+    // unreliable class mutex.
+    void FlushSendQueue(uint32 nNow);
     void ProcessReliable(uint32 nNow);
     void ProcessUnreliable(uint32 nNow);
     void SendAck(uint32 nNow);

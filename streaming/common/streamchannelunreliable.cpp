@@ -30,10 +30,12 @@ EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
     if (cbPayload < 0 || cbPayload > 65535ll * StreamFragmentPayloadLimit())
         return k_EStreamSendResultTooBig;
     st.m_Mutex.Lock();
+    // One clock reading serves the whole send: the enqueue time, expiry and the send stamps.
+    uint32 nNow = GetStreamTimestamp();
     EStreamSendResult eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
     if (eRoom == k_EStreamSendResultWouldBlock) {
         // Expired packets may be holding the room; failing that, sent ones kept only for resends.
-        SendPendingUnreliable(false);
+        SendPendingUnreliable(false, nNow);
         eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
         if (eRoom == k_EStreamSendResultWouldBlock) {
             ReleaseOldestSentUnreliable((int32)cbPayload);
@@ -45,8 +47,8 @@ EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
         return eRoom;
     }
     PrepareHeader(pPacket, k_EStreamPacketTypeUnreliableMessage);
-    QueuePacket(&st.m_Outgoing, pPacket, GetStreamTimestamp());
-    EStreamSendResult e = SendPendingUnreliable(false);
+    QueuePacket(&st.m_Outgoing, pPacket, nNow);
+    EStreamSendResult e = SendPendingUnreliable(false, nNow);
     st.m_Mutex.Unlock();
     return e;
 }
@@ -63,11 +65,10 @@ void CStreamChannel::ReleaseOldestSentUnreliable(int32 cbPayload)
         out.DropFront();
 }
 
-EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)
+EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend, uint32 nNow)
 {
     CStreamClassState &st = m_UnreliableState;
     CStreamPacketWindow &out = st.m_Outgoing;
-    uint32 nNow = GetStreamTimestamp();
     uint32 E = 0x3333 + 2 * MsToStreamTime(m_pConnection->GetLinkStats().GetRTTMeanMs() + 2.0f);
 
     // Expiry. A slot that a nack already emptied has nothing left to keep.
@@ -80,25 +81,39 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)
     uint16 nCursor = st.m_nUnreliableSendCursor;
     if ((uint16)(out.GetWindowEnd() - out.GetWindowStart()) < (uint16)(nCursor - out.GetWindowStart()))
         nCursor = out.GetWindowStart();
-    uint16 nCursorBefore = nCursor;
+    const uint16 nCursorBefore = nCursor;
     EStreamSendResult eResult = k_EStreamSendResultOK;
     bool bZeroSent = false;
     uint16 nFirstZero = 0;
-    for (; nCursor != out.GetWindowEnd(); ++nCursor) {
-        CStreamPacket *p = out.GetPacket(nCursor);
-        if (!p)
-            continue;
-        EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
-        if (e != k_EStreamSendResultOK) {
+    // The unsent packets go to the socket in batches, in id order; the cursor ends on the first
+    // one not sent, or one past the last.
+    CStreamPacket *rgBatch[CStreamSocket::k_nMaxSendBatch];
+    uint16 rgBatchIDs[CStreamSocket::k_nMaxSendBatch];
+    while (nCursor != out.GetWindowEnd()) {
+        int nBatch = 0;
+        uint16 id = nCursor;
+        for (; id != out.GetWindowEnd() && nBatch < CStreamSocket::k_nMaxSendBatch; ++id) {
+            if (CStreamPacket *p = out.GetPacket(id)) {
+                rgBatch[nBatch] = p;
+                rgBatchIDs[nBatch++] = id;
+            }
+        }
+        int nSent = 0;
+        EStreamSendResult e = nBatch ? m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow) : k_EStreamSendResultOK;
+        for (int i = 0; i < nSent; ++i) {
+            rgBatch[i]->IncrementRetransmitCount();
+            // Sent at stream time 0 exactly: the resend pass takes it for a nacked packet.
+            if (rgBatch[i]->GetSendTime() == 0 && !bZeroSent) {
+                bZeroSent = true;
+                nFirstZero = rgBatchIDs[i];
+            }
+        }
+        if (nSent < nBatch) {
+            nCursor = rgBatchIDs[nSent];
             eResult = e;
             break;
         }
-        p->IncrementRetransmitCount();
-        // Sent at stream time 0 exactly: the resend pass takes it for a nacked packet.
-        if (p->GetSendTime() == 0 && !bZeroSent) {
-            bZeroSent = true;
-            nFirstZero = nCursor;
-        }
+        nCursor = id;
     }
     st.m_nUnreliableSendCursor = nCursor;
     if (bResend && eResult == k_EStreamSendResultOK && st.m_bResendPending) {
@@ -108,19 +123,29 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend)
         if ((uint16)(id - nStart) >= (uint16)(nCursorBefore - nStart))
             id = nStart;
         st.m_bResendPending = false;
-        for (; id != nCursorBefore; ++id) {
-            CStreamPacket *p = out.GetPacket(id);
-            if (!p || p->GetSendTime() != 0)
-                continue;
-            EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
-            if (e != k_EStreamSendResultOK) {
-                NoteResend(&st, id);
+        while (id != nCursorBefore) {
+            int nBatch = 0;
+            for (; id != nCursorBefore && nBatch < CStreamSocket::k_nMaxSendBatch; ++id) {
+                CStreamPacket *p = out.GetPacket(id);
+                if (p && p->GetSendTime() == 0) {
+                    rgBatch[nBatch] = p;
+                    rgBatchIDs[nBatch++] = id;
+                }
+            }
+            if (nBatch == 0)
+                break;
+            int nSent = 0;
+            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
+            for (int i = 0; i < nSent; ++i) {
+                rgBatch[i]->IncrementRetransmitCount();
+                if (rgBatch[i]->GetSendTime() == 0)
+                    NoteResend(&st, rgBatchIDs[i]);
+            }
+            if (nSent < nBatch) {
+                NoteResend(&st, rgBatchIDs[nSent]);
                 eResult = e;
                 break;
             }
-            p->IncrementRetransmitCount();
-            if (p->GetSendTime() == 0)
-                NoteResend(&st, id);
         }
     }
     if (bZeroSent)
@@ -137,9 +162,8 @@ void CStreamChannel::NoteResend(CStreamClassState *pState, uint16 nID)
 
 void CStreamChannel::FlushUnreliable(uint32 nNow)
 {
-    (void)nNow;
     m_UnreliableState.m_Mutex.Lock();
-    SendPendingUnreliable(true);
+    SendPendingUnreliable(true, nNow);
     m_UnreliableState.m_Mutex.Unlock();
 }
 
@@ -293,21 +317,29 @@ EStreamSendResult CStreamChannel::SendUnreliableFEC(CStreamPacket *pPacket)
     PrepareHeader(pPacket, k_EStreamPacketTypeUnreliableFEC);
     int n = EncodeFECGroup(pPacket, m_nFECPercentage.load());
     if (n >= 0)
-        FlushSendQueue();
+        FlushSendQueue(GetStreamTimestamp());
     st.m_Mutex.Unlock();
     return n < 0 ? k_EStreamSendResultTooBig : k_EStreamSendResultOK;
 }
 
-void CStreamChannel::FlushSendQueue()
+void CStreamChannel::FlushSendQueue(uint32 nNow)
 {
     auto &q = m_FECSend.m_SendQueue;
+    CStreamPacket *rgBatch[CStreamSocket::k_nMaxSendBatch];
     while (!q.empty()) {
-        CStreamPacket *p = q.front();
-        EStreamSendResult e = m_pSocket->SendPacket(m_pConnection, p);
+        int nBatch = 0;
+        for (auto it = q.begin(); it != q.end() && nBatch < CStreamSocket::k_nMaxSendBatch; ++it)
+            rgBatch[nBatch++] = *it;
+        int nSent = 0;
+        EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
+        // Sent, or refused for good (lost): the queue lets go of it.
+        int nDone = nSent < nBatch && e != k_EStreamSendResultWouldBlock ? nSent + 1 : nSent;
+        for (int i = 0; i < nDone; ++i) {
+            q.front()->Release();
+            q.pop_front();
+        }
         if (e == k_EStreamSendResultWouldBlock)
             break;
-        q.pop_front();
-        p->Release();
     }
 }
 

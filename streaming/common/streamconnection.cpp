@@ -1,8 +1,12 @@
 // Stream connection lifecycle, packet dispatch and channel scheduling.
 #include "streaming/common/streamconnection.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <unistd.h>
 
 #include "kbase/dbg.h"
@@ -110,21 +114,42 @@ void CStreamConnection::NoteFECGroupDropped(int nChannel, uint16 nGroup, int64 c
     m_nLastFECDropLogTime = nNow;
 }
 
-CIPAndPort CStreamConnection::GetRemoteAddress() const
+static_assert(std::is_trivially_copyable_v<CIPAndPort>, "the peer address is copied as words");
+
+void CStreamPeerAddress::Store(const CIPAndPort &adr)
 {
-    m_AddressMutex.Lock();
-    CIPAndPort adr = m_adrRemote;
-    m_AddressMutex.Unlock();
+    uint64 rgWords[k_nWords] = {};
+    memcpy(rgWords, &adr, sizeof(adr));
+    uint32 nSequence = m_nSequence.load(std::memory_order_relaxed);
+    m_nSequence.store(nSequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int i = 0; i < k_nWords; ++i)
+        m_rgWords[i].store(rgWords[i], std::memory_order_relaxed);
+    m_nSequence.store(nSequence + 2, std::memory_order_release);
+}
+
+CIPAndPort CStreamPeerAddress::Load() const
+{
+    uint64 rgWords[k_nWords];
+    for (;;) {
+        uint32 nSequence = m_nSequence.load(std::memory_order_acquire);
+        if ((nSequence & 1) == 0) {
+            for (int i = 0; i < k_nWords; ++i)
+                rgWords[i] = m_rgWords[i].load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (m_nSequence.load(std::memory_order_relaxed) == nSequence)
+                break;
+        }
+        _mm_pause();
+    }
+    CIPAndPort adr;
+    memcpy(&adr, rgWords, sizeof(adr));
     return adr;
 }
 
-bool CStreamConnection::BFromPeer(const CStreamPacket *pPacket) const
-{
-    m_AddressMutex.Lock();
-    bool b = pPacket->GetAddress().BEqual(m_adrRemote);
-    m_AddressMutex.Unlock();
-    return b;
-}
+CIPAndPort CStreamConnection::GetRemoteAddress() const { return m_adrRemote.Load(); }
+
+bool CStreamConnection::BFromPeer(const CStreamPacket *pPacket) const { return m_adrRemote.BEquals(pPacket->GetAddress()); }
 
 bool CStreamConnection::Connect(const CIPAndPort &adrPeer)
 {
@@ -144,7 +169,7 @@ bool CStreamConnection::Connect(const CIPAndPort &adrPeer)
         }
     }
     m_AddressMutex.Lock();
-    m_adrRemote = adrPeer;
+    m_adrRemote.Store(adrPeer);
     m_AddressMutex.Unlock();
     m_nLastConnectSendTime = 0;
     // The silence of an earlier session must not close the new attempt at once.
@@ -231,7 +256,7 @@ void CStreamConnection::AcceptIncomingConnection(CStreamSocket *pSocket, CStream
     IStreamConnectionHandler *pHandler = m_pConnectionHandler.load();
     pNew->m_pConnectionHandler = pHandler;
     pNew->m_AddressMutex.Lock();
-    pNew->m_adrRemote = pConnect->GetAddress();
+    pNew->m_adrRemote.Store(pConnect->GetAddress());
     pNew->m_AddressMutex.Unlock();
     pNew->HandlePacket(pConnect, nNow);
     AssertMsg(pHandler, "m_pConnectionHandler");
@@ -354,7 +379,7 @@ void CStreamConnection::HandleConnect(CStreamPacket *pPacket, uint32 nNow)
         m_bCRCMode = true;
     }
     m_AddressMutex.Lock();
-    m_adrRemote = pPacket->GetAddress();
+    m_adrRemote.Store(pPacket->GetAddress());
     m_AddressMutex.Unlock();
     m_eState = k_EStreamConnectionStateConnected;
     m_nRemoteID = pPacket->GetSourceID();
@@ -406,7 +431,7 @@ bool CStreamConnection::Update(uint32 nNow)
         if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())
             pHandler->OnDisconnected(this);
         m_AddressMutex.Lock();
-        m_adrRemote = CIPAndPort();
+        m_adrRemote.Store(CIPAndPort());
         m_AddressMutex.Unlock();
         m_nLocalID = GenerateStreamConnectionID();
         m_nRemoteID = 0;
@@ -453,19 +478,15 @@ CStreamChannel *CStreamConnection::GetChannel(int nChannel)
 
 EStreamSendResult CStreamConnection::SendReliable(CStreamPacket *pPacket, int nChannel)
 {
-    CStreamSocket *pSocket = m_pSocket.load();
-    if (!BIsConnected() || !pSocket)
-        return k_EStreamSendResultNotConnected;
-    CStreamChannel *pChannel = GetChannel(nChannel);
-    if (!pChannel)
-        return k_EStreamSendResultFailed;
-    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, true);
-    if (eAdmitted != k_EStreamSendResultOK)
-        return eAdmitted;
-    return pChannel->SendReliable(pPacket);
+    return SendOnChannel(pPacket, nChannel, true);
 }
 
 EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int nChannel)
+{
+    return SendOnChannel(pPacket, nChannel, false);
+}
+
+EStreamSendResult CStreamConnection::SendOnChannel(CStreamPacket *pPacket, int nChannel, bool bReliable)
 {
     CStreamSocket *pSocket = m_pSocket.load();
     if (!BIsConnected() || !pSocket)
@@ -473,9 +494,11 @@ EStreamSendResult CStreamConnection::SendUnreliable(CStreamPacket *pPacket, int 
     CStreamChannel *pChannel = GetChannel(nChannel);
     if (!pChannel)
         return k_EStreamSendResultFailed;
-    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, false);
+    EStreamSendResult eAdmitted = pSocket->GetTransport()->AdmitMessage(pPacket, nChannel, bReliable);
     if (eAdmitted != k_EStreamSendResultOK)
         return eAdmitted;
+    if (bReliable)
+        return pChannel->SendReliable(pPacket);
     return m_bFECEnabled ? pChannel->SendUnreliableFEC(pPacket) : pChannel->SendUnreliableMessage(pPacket);
 }
 

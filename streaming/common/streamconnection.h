@@ -59,6 +59,26 @@ void SetStreamTransportWrapper(PFNStreamTransportWrapper pfnWrapper, void *pCont
 // The next connection id of the process (1..255, never 0).
 uint8 GenerateStreamConnectionID();
 
+// A connection's peer address. Every send and every received datagram reads it, from any
+// thread; it changes only when a session starts or ends. So it sits behind a sequence count
+// over atomic words: a reader never waits for a lock and never sees half of a change (it reads
+// again when a change ran meanwhile). Writers are serialised by the caller.
+class CStreamPeerAddress
+{
+public:
+    CStreamPeerAddress() { Store(CIPAndPort()); }
+    void Store(const CIPAndPort &adr);
+    CIPAndPort Load() const;
+    // Whether adr is the stored address (address and port).
+    bool BEquals(const CIPAndPort &adr) const { return Load().BEqual(adr); }
+
+private:
+    static constexpr int k_nWords = (int)((sizeof(CIPAndPort) + 7) / 8);
+    // Odd while a change is being written.
+    std::atomic<uint32> m_nSequence{0};
+    std::atomic<uint64> m_rgWords[k_nWords] = {};
+};
+
 class CStreamConnection
 {
 public:
@@ -183,6 +203,8 @@ public:
     uint32 GetFECDroppedGroups() const { return m_nFECDroppedGroups.load(std::memory_order_relaxed); }
 
 private:
+    // The one body of SendReliable and SendUnreliable (results as theirs).
+    EStreamSendResult SendOnChannel(CStreamPacket *pPacket, int nChannel, bool bReliable);
     int RefreshChannelOrder();
     void CountPacket(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnect(CStreamPacket *pPacket, uint32 nNow);
@@ -199,8 +221,10 @@ private:
     std::atomic<uint8> m_nLocalID;
     std::atomic<uint8> m_nRemoteID{0};
     std::atomic<EStreamConnectionState> m_eState{k_EStreamConnectionStateDisconnected};
-    mutable CThreadMutex m_AddressMutex;
-    CIPAndPort m_adrRemote;
+    // Serialises the writers of m_adrRemote (Connect on the owner's thread, the handshake and
+    // the end of a close on the sockets thread); readers take no lock.
+    CThreadMutex m_AddressMutex;
+    CStreamPeerAddress m_adrRemote;
     uint32 m_nLastConnectSendTime = 0;
     std::atomic<uint32> m_nLastUpdateTime;
     std::atomic<uint32> m_nLastReceiveTime;

@@ -58,9 +58,9 @@ EStreamSendResult CStreamSocket::PrepareSend(CStreamConnection *pConnection, CSt
     return k_EStreamSendResultOK;
 }
 
-EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow)
 {
-    EStreamSendResult e = PrepareSend(pConnection, pPacket, GetStreamTimestamp());
+    EStreamSendResult e = PrepareSend(pConnection, pPacket, nNow);
     if (e != k_EStreamSendResultOK)
         return e;
     e = m_pTransport->SendPacket(pPacket);
@@ -73,15 +73,21 @@ EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStr
 }
 
 EStreamSendResult CStreamSocket::SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets,
-                                             int *pnSent)
+                                             int *pnSent, uint32 nNow)
 {
     AssertMsg(nPackets <= k_nMaxSendBatch, "nPackets <= k_nMaxSendBatch");
     if (nPackets > k_nMaxSendBatch)
         nPackets = k_nMaxSendBatch;
+    // A batch of one (a message sent as it comes, an ack) takes the single send: the same steps
+    // and results, without the batch's bookkeeping.
+    if (nPackets == 1) {
+        EStreamSendResult e = SendPacket(pConnection, ppPackets[0], nNow);
+        *pnSent = e == k_EStreamSendResultOK ? 1 : 0;
+        return e;
+    }
     // Each packet's pacer decision must see the ones before it as sent, so the pacer is advanced
     // as each is let through and given back for those the transport then does not take.
     uint32 rgSendTimeBefore[k_nMaxSendBatch];
-    uint32 nNow = GetStreamTimestamp();
     int nReady = 0;
     EStreamSendResult eStop = k_EStreamSendResultOK;
     for (; nReady < nPackets; ++nReady) {
@@ -166,21 +172,27 @@ uint32 CStreamSocket::ReceivePass()
     if (!m_bPacketsReady)
         return nNow;
     // A pass takes at most k_nMaxDatagramsPerPass datagrams, so a flood cannot starve the updates.
-    // They come from the transport in batches; each is stamped with the time after the one
-    // before it was handled, as if it had been read just then.
+    // They come from the transport in batches of one system call each, and the datagrams of a
+    // batch arrived together: all are stamped with the time read when the batch was taken (the
+    // first one with the pass's own reading).
     CStreamPacket *rgPackets[k_nReceiveBatch];
-    for (int nTaken = 0; nTaken < k_nMaxDatagramsPerPass;) {
+    int nTaken = 0;
+    while (nTaken < k_nMaxDatagramsPerPass) {
         int nWant = k_nMaxDatagramsPerPass - nTaken < k_nReceiveBatch ? k_nMaxDatagramsPerPass - nTaken : k_nReceiveBatch;
         int n = m_pTransport->ReceivePackets(rgPackets, nWant);
+        if (nTaken > 0 && n > 0)
+            nNow = GetStreamTimestamp();
         for (int i = 0; i < n; ++i) {
             ReceiveDatagram(rgPackets[i], nNow);
             rgPackets[i]->Release();
-            nNow = GetStreamTimestamp();
         }
         nTaken += n;
         if (n < nWant)
             break;
     }
+    // The update pass after it works at the time the receiving ended.
+    if (nTaken > 0)
+        nNow = GetStreamTimestamp();
     m_bPacketsReady = false;
     return nNow;
 }

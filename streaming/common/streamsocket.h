@@ -34,7 +34,12 @@ public:
     // Stamps the send time, asks the pacer, adds the CRC trailer for a connection in CRC mode.
     // WouldBlock when the pacer holds it back (nothing sent; the wait time-out drops to 0), TooBig
     // when the trailer does not fit, else the transport's result; the caller keeps the packet.
-    EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket);
+    EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
+    {
+        return SendPacket(pConnection, pPacket, GetStreamTimestamp());
+    }
+    // As SendPacket, stamped with nNow: a pass that sends several packets reads the clock once.
+    EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
     // Most packets SendPackets takes at once.
     static constexpr int k_nMaxSendBatch = 64;
     // Up to k_nMaxSendBatch packets of one connection, in order, as that many SendPacket calls
@@ -44,7 +49,13 @@ public:
     // holds it back), which is not sent, nor is any after it. The packets before it are sent;
     // the one it names is stamped as SendPacket leaves a held or failed packet; those after it
     // keep their send times and count nowhere. The caller keeps every packet.
-    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent);
+    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent)
+    {
+        return SendPackets(pConnection, ppPackets, nPackets, pnSent, GetStreamTimestamp());
+    }
+    // As SendPackets, the batch stamped with nNow (the caller's pass read the clock).
+    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent,
+                                  uint32 nNow);
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
     // True when the transport has datagrams for the next receive pass.
     bool WaitForPackets(int nTimeoutMs);

@@ -632,4 +632,40 @@ TEST(TjsonRoundTrip, LargeDocumentsOnMappedBlocks)
     }
 }
 
+// The mapped blocks of a freed document are kept for later ones: a document parsed into the
+// blocks another one gave back leaves every document still alive as it was, and after the
+// kept blocks are given back to the system parsing goes on as before.
+TEST(TjsonRoundTrip, LargeDocumentsReuseTheBlocksOfFreedOnes)
+{
+    std::mt19937 rng(977);
+    auto makeText = [&] {
+        std::string text = "[";
+        while (text.size() < 3 * 1024 * 1024) {
+            Value v;
+            RandomTree(rng, v, 0);
+            if (text.size() > 1)
+                text += ',';
+            text += v.WriteJSON();
+        }
+        return text + "]";
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4; ++i)
+        texts.push_back(makeText());
+    ParseContext ctx;
+    std::vector<Value> docs(4);
+    ASSERT_TRUE(ParseText(docs[0], texts[0], &ctx)) << ctx.error;
+    ASSERT_TRUE(ParseText(docs[1], texts[1], &ctx)) << ctx.error;
+    // 2 goes into what 0 gave back while 1 lives on; 3 after the cache was emptied.
+    docs[0] = Value();
+    ASSERT_TRUE(ParseText(docs[2], texts[2], &ctx)) << ctx.error;
+    EXPECT_EQ(docs[1].WriteJSON(), texts[1]);
+    EXPECT_EQ(docs[2].WriteJSON(), texts[2]);
+    docs[1] = Value();
+    tjson::TrimArenaCache();
+    ASSERT_TRUE(ParseText(docs[3], texts[3], &ctx)) << ctx.error;
+    EXPECT_EQ(docs[2].WriteJSON(), texts[2]);
+    EXPECT_EQ(docs[3].WriteJSON(), texts[3]);
+}
+
 } // namespace

@@ -183,6 +183,19 @@ public:
         getsockname(m_hSocket, (sockaddr *)&sa, &cb);
         return ntohs(sa.sin_port);
     }
+    // From now on the socket takes datagrams only from 127.0.0.1:nPort; the kernel drops the
+    // others. An ephemeral port may be one that an earlier process (or an earlier run in this
+    // one) used, and whatever still sends to it would otherwise arrive here: a stray datagram
+    // with bit 7 of its first byte set is dropped as a bad CRC, one without it is answered with
+    // Disconnected. False when the socket cannot be connected.
+    bool BConnectTo(uint16 nPort)
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(nPort);
+        return connect(m_hSocket, (sockaddr *)&sa, sizeof(sa)) == 0;
+    }
     bool WaitForPackets(int nTimeoutMs) override
     {
         pollfd fd = {m_hSocket, POLLIN, 0};
