@@ -11,9 +11,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-// Stored by SetICESessionFactory (null until set); read by the ICE set-up. Global lock held.
-extern IKelvoNetworkingICESessionFactory *g_pICESessionFactory;
-
 class CKelvoNetworkingUtilsQRN : public CKelvoNetworkingUtils, public IRelayCapableObject
 {
 public:
