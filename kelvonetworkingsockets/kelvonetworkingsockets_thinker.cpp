@@ -2,7 +2,6 @@
 // knowing its own index; and the loop that runs the due thinkers.
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 
-#include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kutil/utlvector.h"
 
 namespace KelvoNetworkingSocketsLib {

@@ -127,6 +127,13 @@ void ProcessThinkers();
 // The "thinker" lock (a leaf lock).
 extern NamedPlainLock g_lockThinkers;
 
+// A think time became the earliest one: wakes the service loop (which defines this, in
+// clientlib/core/kelvonetworkingsockets_lowlevel.cpp) so its wait ends by then, unless the
+// caller is the thread of a service iteration past its wait (that thread computes its next
+// wait from the think queue itself, so a datagram to itself would only cost a send, a receive
+// and one more pass). Any thread, any lock.
+void WakeServiceThreadForEarlierThink();
+
 // Test support: the number of queued thinkers, and whether every heap and index invariant holds.
 int ThinkerQueueCountForTest();
 bool BThinkerQueueInvariantsHoldForTest();

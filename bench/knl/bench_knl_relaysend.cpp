@@ -22,7 +22,7 @@
 
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 #include "knl_p2p_pair.h"
-#include "knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 
 using namespace knltest;
 using namespace KelvoNetworkingSocketsLib;

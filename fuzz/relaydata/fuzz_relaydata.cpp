@@ -28,7 +28,7 @@
 #include "fuzz/udpdata_fuzz.h"
 #include "knl_bare_qrn_transport.h"
 #include "knl_p2p_pair.h"
-#include "knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 
 using namespace knltest;
 using namespace KelvoNetworkingSocketsLib;

@@ -13,7 +13,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
-#include "knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 #include "knl_qrnfixture.h"
 #include "knl_relayclient.h"
 

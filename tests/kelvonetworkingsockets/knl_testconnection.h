@@ -1,7 +1,8 @@
-// Test stand-ins of the connection layer: a sockets subclass (identity ::1 port 0, relay
-// entries that do nothing), the "test" connection type whose local crypto is marked ready
-// with the NULL cipher, and a scripted transport that records what the connection asked it to
-// send and whose abilities a test switches.
+// Test stand-ins of the connection layer: the "test" connection type whose local crypto is
+// marked ready with the NULL cipher, a scripted transport that records what the connection
+// asked it to send and whose abilities a test switches, and the crypto tests' objects on the
+// sockets stand-in (tools/common/knl_sockets_standins.h: identity ::1 port 0, relay entries
+// that do nothing).
 #pragma once
 
 #include <cstdio>
@@ -14,45 +15,6 @@
 #include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 
 namespace knltest {
-
-class CTestSockets : public CKelvoNetworkingSockets
-{
-public:
-    explicit CTestSockets(CKelvoNetworkingUtils *pUtils) : CKelvoNetworkingSockets(pUtils) {}
-    void ResetIdentityState() override
-    {
-        KelvoNetworkingIPAddr addr;
-        addr.SetIPv6LocalHost(0);
-        m_identity.SetIPAddr(addr);
-    }
-    bool ReceivedRelayAuthTicket(const void *, int, void *) override { Assert(false); return false; }
-    int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) override { Assert(false); return 0; }
-    HKelvoNetConnection ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
-                                                       const KelvoNetworkingConfigOption_t *) override
-    {
-        Assert(false);
-        return 0;
-    }
-    uint16 GetHostedDedicatedServerPort() override { Assert(false); return 0; }
-    KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { Assert(false); return 0; }
-    EResult GetHostedDedicatedServerAddress(void *) override { Assert(false); return k_EResultFail; }
-    HKelvoListenSocket CreateHostedDedicatedServerListenSocket(int, int, const KelvoNetworkingConfigOption_t *) override
-    {
-        Assert(false);
-        return 0;
-    }
-    EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
-};
-
-// Relay network access as the relay client grants it to P2P connections here: only to a sockets
-// object with a certificate (the universe comes from it). False: errMsg (1024) says why.
-inline bool BTestRelayAccessWithCert(const CKelvoNetworkingSockets &sockets, char *errMsg)
-{
-    if (sockets.m_msgSignedCert.has_cert())
-        return true;
-    std::snprintf(errMsg, 1024, "We don't know the Kelvo universe.  Order of init bug?");
-    return false;
-}
 
 // The crypto tests' application id and their utilities and sockets objects (the relay client
 // hosts no dedicated server there).

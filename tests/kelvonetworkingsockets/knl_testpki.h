@@ -12,7 +12,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
-#include "knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 
 namespace knltest {
 

@@ -1,5 +1,5 @@
-// Shared pieces of the networking library's tests: a utilities object whose relay and
-// platform operations do nothing (polling goes to the library's own manual poll), a low-level
+// Shared pieces of the networking library's tests: the utilities and sockets objects without a
+// relay client (tools/common/knl_sockets_standins.h, which the tools share), a low-level
 // reference held for one test, the test clock driven in slices, descriptor counting and the
 // python3 datagram sender.
 #pragma once
@@ -13,46 +13,13 @@
 
 #include "common/crypto/crypto.h"
 #include "kbase/testclock.h"
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_internal.h"
+#include "tools/common/knl_sockets_standins.h"
 
 namespace knltest {
 
 using namespace KelvoNetworkingSocketsLib;
-
-// The relay and platform operations are the relay client's; here they do nothing.
-class CTestNetworkingUtils : public CKelvoNetworkingUtils
-{
-public:
-    EKelvoNetworkingAvailability GetRelayNetworkStatus(KelvoRelayNetworkStatus_t *) override
-    {
-        return k_EKelvoNetworkingAvailability_NotAttempted;
-    }
-    float GetLocalPingLocation(KelvoNetworkPingLocation_t &) override { return -1.0f; }
-    int EstimatePingBetweenLocations(const KelvoNetworkPingLocation_t &, const KelvoNetworkPingLocation_t &) override
-    {
-        return -1;
-    }
-    int EstimatePingFromLocalHost(const KelvoNetworkPingLocation_t &) override { return -1; }
-    void ConvertPingLocationToString(const KelvoNetworkPingLocation_t &, char *pszBuf, int cchBufSize) override
-    {
-        if (pszBuf && cchBufSize > 0)
-            pszBuf[0] = '\0';
-    }
-    bool ParsePingLocationString(const char *, KelvoNetworkPingLocation_t &) override { return false; }
-    bool CheckPingDataUpToDate(float) override { return false; }
-    int GetPingToDataCenter(KelvoNetworkingPOPID, KelvoNetworkingPOPID *) override { return -1; }
-    int GetDirectPingToPOP(KelvoNetworkingPOPID) override { return -1; }
-    int GetPOPCount() override { return 0; }
-    int GetPOPList(KelvoNetworkingPOPID *, int) override { return 0; }
-    void PlatformReserved1() override {}
-    void PlatformReserved2() override {}
-    void SetManualPollMode(bool bFlag) override { KelvoNetworkingSockets_SetManualPollMode(bFlag); }
-    void Poll(int msMaxWaitTime) override { KelvoNetworkingSockets_Poll(msMaxWaitTime); }
-    void SetICESessionFactory(IKelvoNetworkingICESessionFactory *) override {}
-    bool SetNetworkConfigText(const char *, size_t, char *) override { return false; }
-};
 
 // One low-level reference for the life of the object.
 class CLowLevelRef

@@ -202,7 +202,9 @@ TEST_F(RelayP2PSessionsTest, NoRequestWhenEncryptionFailsOrThePrivateKeyIsInvali
     {
         KelvoNetworkingGlobalLock lock("test");
         CKelvoNetworkingSockets *pSockets = nullptr;
-        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { pSockets = c.m_pKelvoNetworkingSocketsInterface; });
+        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+            pSockets = static_cast<CKelvoNetworkingSockets *>(c.m_pKelvoNetworkingSocketsInterface);
+        });
         ASSERT_TRUE(pSockets->m_keyPrivateKey.GetRawDataAsStdString(&strKey));
         pSockets->m_keyPrivateKey.Wipe();
     }
@@ -212,7 +214,9 @@ TEST_F(RelayP2PSessionsTest, NoRequestWhenEncryptionFailsOrThePrivateKeyIsInvali
     {
         KelvoNetworkingGlobalLock lock("test");
         CKelvoNetworkingSockets *pSockets = nullptr;
-        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) { pSockets = c.m_pKelvoNetworkingSocketsInterface; });
+        WithP2P(m_hAlice, [&](CKelvoNetworkConnectionP2P &c) {
+            pSockets = static_cast<CKelvoNetworkingSockets *>(c.m_pKelvoNetworkingSocketsInterface);
+        });
         ASSERT_TRUE(pSockets->m_keyPrivateKey.SetRawData(strKey.data(), strKey.size()));
     }
     Request(m_pDef);

@@ -16,7 +16,7 @@
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
-#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 #include "tools/demohost/demohost_knl.h"
 
 using namespace KelvoNetworkingSocketsLib;

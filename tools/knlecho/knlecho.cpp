@@ -45,8 +45,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "knl_testconnection.h"
+#include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
+#include "tools/common/knl_sockets_standins.h"
 
 using namespace KelvoNetworkingSocketsLib;
 
@@ -56,7 +57,7 @@ namespace {
 constexpr size_t k_cchMaxLine = 4096;
 constexpr int k_nReceiveBatch = 16;
 
-// No relay client here: the tests' sockets and utilities objects (identity ::1) serve.
+// No relay client here: the stand-in sockets and utilities objects (identity ::1) serve.
 // The stream client's application id: a stream host's listen socket (demohost --knl) accepts
 // only certificates for it, and two echo programs agree on it as well.
 class CEchoUtils final : public knltest::CTestNetworkingUtils

@@ -44,10 +44,10 @@
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
-#include "knl_pkifile.h"
-#include "knl_testconnection.h"
 #include "knlecho_ice.h"
 #include "streaming/client/transport/streamtransportqrn.h"
+#include "tools/common/knl_pkifile.h"
+#include "tools/common/knl_sockets_standins.h"
 
 using namespace KelvoNetworkingSocketsLib;
 

@@ -1,5 +1,5 @@
-// The sockets interface object: handle lookups with their lock order, the public operations,
-// poll groups, interface shutdown and the callback queue.
+// The sockets interface object: the public operations, poll groups, interface shutdown and the
+// callback queue.
 #include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 
 #include <algorithm>
@@ -16,112 +16,11 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
 std::vector<CKelvoNetworkingSockets *> g_vecSocketsInterfaces;
 static uint32 s_nPollGroupGeneration = 0;
 
 // Slot indices stay below this.
 constexpr size_t k_nMaxHandleSlots = 0x1000;
-
-uint32 NextHandleGeneration(uint32 &nCounter)
-{
-    uint32 n = nCounter + 0x10000;
-    if (n & 0x10000000)
-        n = 0x10000;
-    nCounter = n;
-    return n;
-}
-
-static bool BStateVisible(EKelvoNetworkingConnectionState e, bool bForAPI)
-{
-    if (e == k_EKelvoNetworkingConnectionState_Dead)
-        return false;
-    if (!bForAPI)
-        return true;
-    if (e > k_EKelvoNetworkingConnectionState_ProblemDetectedLocally || e < k_EKelvoNetworkingConnectionState_Dead)
-        Assert(false);
-    return e >= k_EKelvoNetworkingConnectionState_Connecting && e <= k_EKelvoNetworkingConnectionState_ProblemDetectedLocally;
-}
-
-CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
-                                                         const char *pszTag, bool bForAPI)
-{
-    if (hConn == k_HKelvoNetConnection_Invalid)
-        return nullptr;
-    for (;;) {
-        while (!g_handleTablesLock.try_lock_for_ms(1)) {
-        }
-        auto it = g_mapConnections.find(uint16(hConn));
-        if (it == g_mapConnections.end()) {
-            g_handleTablesLock.unlock();
-            return nullptr;
-        }
-        CKelvoNetworkConnectionBase *pConn = it->second;
-        if (!pConn) {
-            AssertMsg(false, "g_mapConnections corruption!");
-            g_handleTablesLock.unlock();
-            return nullptr;
-        }
-        if (uint16(pConn->m_hConnectionSelf) != uint16(hConn)) {
-            AssertMsg(false, "Connection map corruption!");
-            g_handleTablesLock.unlock();
-            return nullptr;
-        }
-        // The whole handle must match: a stale handle whose low half now belongs to another
-        // connection must not address that connection.
-        // The state is read only once the connection's lock is held (below).
-        if (pConn->m_hConnectionSelf != hConn) {
-            g_handleTablesLock.unlock();
-            return nullptr;
-        }
-        if (scopeLock.BHoldsLock()) {
-            AssertMsg(false, "Scopelock already holding %s, while trylock %s!  tag=%s",
-                      scopeLock.GetHeldLock()->m_pszName, pConn->GetLock().m_pszName, pszTag ? pszTag : "???");
-            scopeLock.Unlock();
-        }
-        if (!scopeLock.TryLock(pConn->GetLock(), 1, pszTag)) {
-            g_handleTablesLock.unlock();
-            std::this_thread::yield();
-            continue;
-        }
-        if (!BStateVisible(pConn->GetState(), bForAPI)) {
-            scopeLock.Unlock();
-            g_handleTablesLock.unlock();
-            return nullptr;
-        }
-        g_handleTablesLock.unlock();
-        return pConn;
-    }
-}
-
-CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
-                                             const char *pszTag)
-{
-    if (hPollGroup == k_HKelvoNetPollGroup_Invalid)
-        return nullptr;
-    if (int32(hPollGroup) >= 0)
-        AssertMsg(false, "A listen socket handle was used where a poll group handle was expected");
-    // Under the table lock the group's lock is only tried; the table is released between tries,
-    // so a thread holding the group's lock can always take the table lock.
-    const size_t idx = hPollGroup & 0xFFFF;
-    for (;;) {
-        std::unique_lock<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
-        if (idx >= g_vecPollGroupSlots.size() || !g_vecPollGroupSlots[idx])
-            return nullptr;
-        CKelvoNetworkPollGroup *pGroup = g_vecPollGroupSlots[idx];
-        if (pGroup->m_hPollGroupSelf != hPollGroup)
-            return nullptr;
-        if (scopeLock.BHoldsLock()) {
-            AssertMsg(false, "Scopelock already holding %s, while trylock %s!  tag=%s",
-                      scopeLock.GetHeldLock()->m_pszName, pGroup->m_lock.m_pszName, pszTag ? pszTag : "???");
-            scopeLock.Unlock();
-        }
-        if (scopeLock.TryLock(pGroup->m_lock, 1, pszTag))
-            return pGroup;
-        lockTable.unlock();
-        std::this_thread::yield();
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Configuration scopes
@@ -578,6 +477,26 @@ bool CKelvoNetworkingSockets::GetIdentity(KelvoNetworkingIdentity *pIdentity)
     if (pIdentity)
         *pIdentity = m_identity;
     return !m_identity.IsInvalid();
+}
+
+uint32 CKelvoNetworkingSockets::GetAppID() const
+{
+    return m_pKelvoNetworkingUtils->GetAppID();
+}
+
+int64 CKelvoNetworkingSockets::GetTimeSecs()
+{
+    return m_pKelvoNetworkingUtils->GetTimeSecs();
+}
+
+const char *CKelvoNetworkingSockets::GetBuildString()
+{
+    return m_pKelvoNetworkingUtils ? m_pKelvoNetworkingUtils->GetBuildString() : nullptr;
+}
+
+const char *CKelvoNetworkingSockets::GetPlatformString()
+{
+    return m_pKelvoNetworkingUtils ? m_pKelvoNetworkingUtils->GetPlatformString() : nullptr;
 }
 
 HKelvoNetPollGroup CKelvoNetworkingSockets::CreatePollGroup()

@@ -1,7 +1,7 @@
-// The sockets interface object: the handle tables that turn the application's 32-bit handles
-// into connections and poll groups (each lookup taking the right locks in the right order),
-// the public operations over them, the interface-level configuration block and the callback
-// queue. Relay operations and the identity reset are left to subclasses.
+// The sockets interface object: the public operations over the handle tables (which the
+// connection layer keeps, with their lookups), the interface-level configuration block, the
+// callback queue and the identity and certificate its connections ask for through
+// IConnectionSocketsInterface. Relay operations and the identity reset are left to subclasses.
 #pragma once
 
 #include <mutex>
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelvonetworkingsockets/clientlib/connection/iconnectionsocketsinterface.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certs.h"
@@ -25,27 +26,8 @@ public:
     virtual ~IClientNetworkingSockets() = default;
 };
 
-// Connections by the low 16 bits of their handle.
-extern std::unordered_map<uint16, CKelvoNetworkConnectionBase *> g_mapConnections;
-// Poll groups by slot (the low 16 bits of their handle); a null slot is free.
-extern std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
 // The live interface objects (guarded by the global lock).
 extern std::vector<class CKelvoNetworkingSockets *> g_vecSocketsInterfaces;
-
-// Handle generations: each new handle adds 0x10000; a sum with bit 28 set restarts at 0x10000.
-uint32 NextHandleGeneration(uint32 &nCounter);
-
-// A connection with its lock held in scopeLock, or null (handle 0: no lock taken at all).
-// With bForAPI only states 1..5; a Dead connection never.
-CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
-                                                         const char *pszTag, bool bForAPI);
-inline CKelvoNetworkConnectionBase *GetConnectionByHandle(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock)
-{
-    return GetConnectionByHandleForAPI(hConn, scopeLock, nullptr, false);
-}
-// A poll group with its lock held in scopeLock, or null.
-CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
-                                             const char *pszTag);
 
 // Callback ids RunCallbacks delivers, and the largest record (the status-changed one).
 constexpr int k_nCallbackConnectionStatusChanged = 1221;
@@ -64,7 +46,7 @@ struct QueuedCallback
     alignas(8) uint8 m_data[k_cbMaxCallbackData];
 };
 
-class CKelvoNetworkingSockets : public IClientNetworkingSockets
+class CKelvoNetworkingSockets : public IClientNetworkingSockets, public IConnectionSocketsInterface
 {
 public:
     explicit CKelvoNetworkingSockets(CKelvoNetworkingUtils *pKelvoNetworkingUtils);
@@ -137,7 +119,7 @@ public:
     // Relay network access for P2P connections and listen sockets; the relay-capable subclass
     // takes its reference here. False: errMsg (1024) says why; nothing is held. The base has
     // no relay client.
-    virtual bool BInitRelayNetworkAccess(char *errMsg);
+    bool BInitRelayNetworkAccess(char *errMsg) override;
 
     // ---- internal operations ----
     // Sets the identity this object uses when no certificate gives one.
@@ -145,7 +127,7 @@ public:
     virtual int GetDefaultICEEnable(const KelvoNetworkingIdentity &identityRemote, int *pOutValue);
     // Queues a callback record for RunCallbacks; any thread, any library lock held. Nothing is
     // queued when fnCallback is null or cbData is above k_cbMaxCallbackData.
-    void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback);
+    void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback) override;
 
     // ---- identity, certificate and authentication status (global lock held) ----
     // The certificate and private key from their texts (OpenSSH private key, certificate text
@@ -158,14 +140,26 @@ public:
     void SetAuthenticationStatus(const KelvoNetAuthenticationStatus_t &status);
     void SetCertStatus(EKelvoNetworkingAvailability eAvail, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
     // Seconds left on our certificate; INT32_MIN without one.
-    int GetSecondsUntilCertExpiry() const;
-    bool BCertHasIdentity() const;
+    int GetSecondsUntilCertExpiry() const override;
+    bool BCertHasIdentity() const override;
     bool BIsLocalIdentity(const KelvoNetworkingIdentity &identity);
     // The relay subclass fetches its network configuration, derives its universe from the
     // certificate; the base does nothing.
-    virtual void RequestNetworkConfig(int64) {}
+    void RequestNetworkConfig(int64) override {}
     virtual void DeduceUniverseFromCert(int) {}
     size_t PendingCallbackCountForTesting();
+
+    // ---- the rest of what connections ask of this object ----
+    const CMsgKelvoDatagramCertificateSigned &GetSignedCert() const override { return m_msgSignedCert; }
+    const CMsgKelvoDatagramCertificate &GetCert() const override { return m_msgCert; }
+    const CECSigningPrivateKey &GetCertPrivateKey() const override { return m_keyPrivateKey; }
+    ConnectionConfig &InheritedConnectionConfig() override { return m_connectionConfig; }
+    // The utilities object's answers (defined with the object: the utilities class is only
+    // declared here).
+    uint32 GetAppID() const override;
+    int64 GetTimeSecs() override;
+    const char *GetBuildString() override;
+    const char *GetPlatformString() override;
 
     CMsgKelvoDatagramCertificateSigned m_msgSignedCert;
     CMsgKelvoDatagramCertificate m_msgCert;

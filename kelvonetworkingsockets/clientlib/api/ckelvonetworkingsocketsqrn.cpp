@@ -12,8 +12,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-std::vector<CKelvoNetworkingSocketsQRN *> g_vecQRNSockets;
-
 namespace {
 FnCertCacheLoad s_pfnCertCacheLoad = nullptr;
 FnCertCacheSave s_pfnCertCacheSave = nullptr;

@@ -41,7 +41,7 @@ struct CachedRelayAuthTicket
     void Clear();
 };
 
-class CKelvoNetworkingSocketsQRN : public CKelvoNetworkingSockets
+class CKelvoNetworkingSocketsQRN : public CKelvoNetworkingSockets, public IRelayCapableObject
 {
 public:
     CKelvoNetworkingSocketsQRN(CKelvoNetworkingUtilsQRN *pUtils, bool bGameServer);
@@ -54,7 +54,7 @@ public:
     bool BHoldsRelayNetworkRef() const { return m_bHaveRelayNetworkRef; }
 
     // Queues callback 1281 with the record, then updates the authentication status.
-    void OnRelayNetworkStatusChanged(const KelvoRelayNetworkStatus_t &status);
+    void OnRelayNetworkStatusChanged(const KelvoRelayNetworkStatus_t &status) override;
 
     // ---- sockets interface entries ----
     // Relay auth tickets (pOutParsedTicket: a RelayAuthTicketData, may be null). Take the global
@@ -116,8 +116,5 @@ private:
 
     bool m_bHaveRelayNetworkRef = false;
 };
-
-// The live relay-capable sockets objects that receive status notifications.
-extern std::vector<CKelvoNetworkingSocketsQRN *> g_vecQRNSockets;
 
 } // namespace KelvoNetworkingSocketsLib

@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
 #include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaypings.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 
 namespace KelvoNetworkingSocketsLib {
-
-IKelvoNetworkingICESessionFactory *g_pICESessionFactory = nullptr;
 
 namespace {
 

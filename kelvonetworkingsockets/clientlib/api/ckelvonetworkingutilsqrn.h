@@ -11,10 +11,7 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-// Stored by SetICESessionFactory (null until set); read by the ICE set-up. Global lock held.
-extern IKelvoNetworkingICESessionFactory *g_pICESessionFactory;
-
-class CKelvoNetworkingUtilsQRN : public CKelvoNetworkingUtils
+class CKelvoNetworkingUtilsQRN : public CKelvoNetworkingUtils, public IRelayCapableObject
 {
 public:
     // Joins g_vecQRNUtils. The first construction in the process reads QRN_CLIENT_PORT: a value

@@ -1,6 +1,5 @@
 // The process-wide client objects (create, find, destroy), the universe, realm, application id
-// and root-key setters, the module loader of the library's optional modules, and the program's concrete
-// sockets and utils classes.
+// and root-key setters, and the program's concrete sockets and utils classes.
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 #include <atomic>
@@ -8,9 +7,7 @@
 #include <cstring>
 
 #include "common/web/webrequest.h"
-#include "kbase/modules.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
-#include "tstdlib/strtools.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -165,29 +162,6 @@ const char *KelvoDatagram_GetNetworkConfigURL()
     if (!s_szNetworkConfigURL[0])
         BuildNetworkConfigURL(CreateKelvoNetworkingUtils()->GetAppID(), s_szNetworkConfigURL, sizeof(s_szNetworkConfigURL), false);
     return s_szNetworkConfigURL;
-}
-
-void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule)
-{
-    if (phModule)
-        *phModule = nullptr;
-    if (!pszModule || !*pszModule || !pszExport)
-        return nullptr;
-    // A relative name must be a plain file name: no folder of its own, so it stays in the
-    // executable's folder.
-    if (!V_IsAbsolutePath(pszModule) && strchr(pszModule, '/'))
-        return nullptr;
-    HMODULE_KL hModule = LoadModule(pszModule, LOAD_MODULE_QUIET | LOAD_MODULE_NO_SEARCH_PATH);
-    if (!hModule)
-        return nullptr;
-    void *pfn = GetModuleProcAddress(hModule, pszExport);
-    if (!pfn) {
-        UnloadModule(hModule);
-        return nullptr;
-    }
-    if (phModule)
-        *phModule = hModule;
-    return pfn;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,20 +1,18 @@
 // The process-wide entry points of the library's client objects: create, find and destroy the
 // one client sockets object and the one utils object; the universe, realm, application id,
 // environment-override and root-key setters; and the program's concrete classes (the streaming
-// client's sockets and utils objects, whose HTTP requests travel over common/web).
+// client's sockets and utils objects, whose HTTP requests travel over common/web). The WebRTC
+// ICE module's names and the module loader come with the ICE set-up's header.
 #pragma once
 
-#include "kbase/modules.h"
 #include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsocketsqrn.h"
+#include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
 
 namespace KelvoNetworkingSocketsLib {
 
 // The streaming client's application id: the app id of its utils object, its certificate and
 // its relay network configuration requests.
 constexpr uint32 k_nStreamingClientAppID = 5000;
-// The WebRTC ICE module's file name and its factory export.
-constexpr const char *k_pszWebRTCICEModule = "didevozazuzure.so";
-constexpr const char *k_pszWebRTCICEFactoryExport = "CreateWebRTCICESession";
 
 // Creates the client sockets object once. True also when it already exists (errMsg then says
 // "KelvoDatagram_InitClient called more than once."). False: errMsg (1024) says why, no object.
@@ -54,12 +52,6 @@ void *KelvoGameServerNetworkingMessages_LibV2();
 bool KelvoDatagram_SetNetworkConfig(const void *pData, size_t cbData, char *errMsg);
 // The configuration URL of the utils object's app id, built once. Takes the global lock.
 const char *KelvoDatagram_GetNetworkConfigURL();
-
-// Loads a module only from the executable's folder (a plain name) or by its absolute path,
-// never from the current folder or the loader's search path, and looks up the export. Null
-// (and *phModule null) when the module or the export is missing; nothing is logged. The module
-// stays loaded for the process.
-void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule = nullptr);
 
 // ---- the program's concrete classes ----
 

@@ -1,4 +1,5 @@
-// The connection base: state machine, creation and ids, destruction, think and time-outs.
+// The connection base: state machine, creation and ids, destruction, think and time-outs; the
+// handle tables' lookups with their lock order.
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 
 #include <algorithm>
@@ -6,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "common/crypto/crypto.h"
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_listensocket.h"
 #include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
 
@@ -16,6 +17,7 @@ namespace KelvoNetworkingSocketsLib {
 
 NamedLock<std::recursive_timed_mutex> g_handleTablesLock("table");
 std::unordered_map<uint16, CKelvoNetworkConnectionBase *> g_mapConnections;
+std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
 
 // The low halves of the most recently destroyed connection ids, oldest first (table lock).
 static std::deque<uint16> s_dequeRecentlyReleasedIDs;
@@ -27,6 +29,110 @@ static std::atomic<bool> s_bConnectionsToDelete{false};
 static void CopyText(char *pszDest, size_t cbDest, const char *pszSrc)
 {
     std::snprintf(pszDest, cbDest, "%s", pszSrc ? pszSrc : "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handle lookups
+// ---------------------------------------------------------------------------------------------
+
+uint32 NextHandleGeneration(uint32 &nCounter)
+{
+    uint32 n = nCounter + 0x10000;
+    if (n & 0x10000000)
+        n = 0x10000;
+    nCounter = n;
+    return n;
+}
+
+static bool BStateVisible(EKelvoNetworkingConnectionState e, bool bForAPI)
+{
+    if (e == k_EKelvoNetworkingConnectionState_Dead)
+        return false;
+    if (!bForAPI)
+        return true;
+    if (e > k_EKelvoNetworkingConnectionState_ProblemDetectedLocally || e < k_EKelvoNetworkingConnectionState_Dead)
+        Assert(false);
+    return e >= k_EKelvoNetworkingConnectionState_Connecting && e <= k_EKelvoNetworkingConnectionState_ProblemDetectedLocally;
+}
+
+CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
+                                                         const char *pszTag, bool bForAPI)
+{
+    if (hConn == k_HKelvoNetConnection_Invalid)
+        return nullptr;
+    for (;;) {
+        while (!g_handleTablesLock.try_lock_for_ms(1)) {
+        }
+        auto it = g_mapConnections.find(uint16(hConn));
+        if (it == g_mapConnections.end()) {
+            g_handleTablesLock.unlock();
+            return nullptr;
+        }
+        CKelvoNetworkConnectionBase *pConn = it->second;
+        if (!pConn) {
+            AssertMsg(false, "g_mapConnections corruption!");
+            g_handleTablesLock.unlock();
+            return nullptr;
+        }
+        if (uint16(pConn->m_hConnectionSelf) != uint16(hConn)) {
+            AssertMsg(false, "Connection map corruption!");
+            g_handleTablesLock.unlock();
+            return nullptr;
+        }
+        // The whole handle must match: a stale handle whose low half now belongs to another
+        // connection must not address that connection.
+        // The state is read only once the connection's lock is held (below).
+        if (pConn->m_hConnectionSelf != hConn) {
+            g_handleTablesLock.unlock();
+            return nullptr;
+        }
+        if (scopeLock.BHoldsLock()) {
+            AssertMsg(false, "Scopelock already holding %s, while trylock %s!  tag=%s",
+                      scopeLock.GetHeldLock()->m_pszName, pConn->GetLock().m_pszName, pszTag ? pszTag : "???");
+            scopeLock.Unlock();
+        }
+        if (!scopeLock.TryLock(pConn->GetLock(), 1, pszTag)) {
+            g_handleTablesLock.unlock();
+            std::this_thread::yield();
+            continue;
+        }
+        if (!BStateVisible(pConn->GetState(), bForAPI)) {
+            scopeLock.Unlock();
+            g_handleTablesLock.unlock();
+            return nullptr;
+        }
+        g_handleTablesLock.unlock();
+        return pConn;
+    }
+}
+
+CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
+                                             const char *pszTag)
+{
+    if (hPollGroup == k_HKelvoNetPollGroup_Invalid)
+        return nullptr;
+    if (int32(hPollGroup) >= 0)
+        AssertMsg(false, "A listen socket handle was used where a poll group handle was expected");
+    // Under the table lock the group's lock is only tried; the table is released between tries,
+    // so a thread holding the group's lock can always take the table lock.
+    const size_t idx = hPollGroup & 0xFFFF;
+    for (;;) {
+        std::unique_lock<std::recursive_timed_mutex> lockTable(g_handleTablesLock.m_mutex);
+        if (idx >= g_vecPollGroupSlots.size() || !g_vecPollGroupSlots[idx])
+            return nullptr;
+        CKelvoNetworkPollGroup *pGroup = g_vecPollGroupSlots[idx];
+        if (pGroup->m_hPollGroupSelf != hPollGroup)
+            return nullptr;
+        if (scopeLock.BHoldsLock()) {
+            AssertMsg(false, "Scopelock already holding %s, while trylock %s!  tag=%s",
+                      scopeLock.GetHeldLock()->m_pszName, pGroup->m_lock.m_pszName, pszTag ? pszTag : "???");
+            scopeLock.Unlock();
+        }
+        if (scopeLock.TryLock(pGroup->m_lock, 1, pszTag))
+            return pGroup;
+        lockTable.unlock();
+        std::this_thread::yield();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,13 +222,13 @@ void ResetRateLimitedWarningsForTest()
 // Construction, ids, destruction
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkConnectionBase::CKelvoNetworkConnectionBase(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionBase::CKelvoNetworkConnectionBase(IConnectionSocketsInterface *pInterface,
                                                          ConnectionScopeLock &scopeLock)
     : ILockableThinker<ConnectionLock>(m_lockOwn), m_pKelvoNetworkingSocketsInterface(pInterface)
 {
     std::memset(&m_identityLocal, 0, sizeof(m_identityLocal));
     std::memset(&m_identityRemote, 0, sizeof(m_identityRemote));
-    InitConfigBlockInheritance(&m_connectionConfig, pInterface ? &pInterface->m_connectionConfig : nullptr);
+    InitConfigBlockInheritance(&m_connectionConfig, pInterface ? &pInterface->InheritedConnectionConfig() : nullptr);
     scopeLock.Lock(*m_pLock);
 }
 

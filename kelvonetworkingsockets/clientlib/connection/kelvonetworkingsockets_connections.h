@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "kelvonetworkingsockets/clientlib/connection/iconnectionsocketsinterface.h"
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_messagequeue.h"
 #include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_snp.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
@@ -17,7 +19,6 @@
 
 namespace KelvoNetworkingSocketsLib {
 
-class CKelvoNetworkingSockets;
 class CKelvoNetworkConnectionBase;
 class CKelvoNetworkPollGroup;
 class CKelvoNetworkListenSocketBase;
@@ -123,7 +124,7 @@ class CKelvoNetworkConnectionBase : public ILockableThinker<ConnectionLock>
 {
 public:
     // Returned locked: its lock is held in scopeLock. State None, no handle yet.
-    CKelvoNetworkConnectionBase(CKelvoNetworkingSockets *pInterface, ConnectionScopeLock &scopeLock);
+    CKelvoNetworkConnectionBase(IConnectionSocketsInterface *pInterface, ConnectionScopeLock &scopeLock);
 
     // Identity, id and handle, options, user data, description, local crypto. False: errMsg
     // (1024 characters) says why; the connection stays registered and the caller queues it
@@ -365,7 +366,7 @@ public:
     // ---- fields ----
     // The lock this connection is guarded by: its own, unless a type shares one.
     ConnectionLock &GetLock() const { return *m_pLock; }
-    CKelvoNetworkingSockets *const m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface *const m_pKelvoNetworkingSocketsInterface;
     CConnectionTransport *m_pTransport = nullptr;
     HKelvoNetConnection m_hConnectionSelf = k_HKelvoNetConnection_Invalid;
     uint32 m_unConnectionIDLocal = 0;
@@ -428,14 +429,14 @@ private:
 class CKelvoNetworkPollGroup
 {
 public:
-    explicit CKelvoNetworkPollGroup(CKelvoNetworkingSockets *pInterface);
+    explicit CKelvoNetworkPollGroup(IConnectionSocketsInterface *pInterface);
     // Every member leaves the group; the caller holds the group's lock.
     ~CKelvoNetworkPollGroup();
     CKelvoNetworkPollGroup(const CKelvoNetworkPollGroup &) = delete;
     CKelvoNetworkPollGroup &operator=(const CKelvoNetworkPollGroup &) = delete;
 
     ConnectionLock m_lock;
-    CKelvoNetworkingSockets *const m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface *const m_pKelvoNetworkingSocketsInterface;
     HKelvoNetPollGroup m_hPollGroupSelf = k_HKelvoNetPollGroup_Invalid;
     std::vector<CKelvoNetworkConnectionBase *> m_vecConnections;
     CKelvoNetworkingMessageQueue m_queueRecvMessages;
@@ -447,5 +448,25 @@ public:
 // while it is held, connection and group locks are only tried (lookups release it between
 // tries), so a thread holding any of them can always take it.
 extern NamedLock<std::recursive_timed_mutex> g_handleTablesLock;
+// Connections by the low 16 bits of their handle (a connection enters it in
+// BInitConnectionCommon and leaves it when deleted).
+extern std::unordered_map<uint16, CKelvoNetworkConnectionBase *> g_mapConnections;
+// Poll groups by slot (the low 16 bits of their handle); a null slot is free.
+extern std::vector<CKelvoNetworkPollGroup *> g_vecPollGroupSlots;
+
+// Handle generations: each new handle adds 0x10000; a sum with bit 28 set restarts at 0x10000.
+uint32 NextHandleGeneration(uint32 &nCounter);
+
+// A connection with its lock held in scopeLock, or null (handle 0: no lock taken at all).
+// With bForAPI only states 1..5; a Dead connection never.
+CKelvoNetworkConnectionBase *GetConnectionByHandleForAPI(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock,
+                                                         const char *pszTag, bool bForAPI);
+inline CKelvoNetworkConnectionBase *GetConnectionByHandle(HKelvoNetConnection hConn, ConnectionScopeLock &scopeLock)
+{
+    return GetConnectionByHandleForAPI(hConn, scopeLock, nullptr, false);
+}
+// A poll group with its lock held in scopeLock, or null.
+CKelvoNetworkPollGroup *GetPollGroupByHandle(HKelvoNetPollGroup hPollGroup, ConnectionScopeLock &scopeLock,
+                                             const char *pszTag);
 
 } // namespace KelvoNetworkingSocketsLib

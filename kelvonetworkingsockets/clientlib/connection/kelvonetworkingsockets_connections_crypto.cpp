@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -123,7 +121,7 @@ void CKelvoNetworkConnectionBase::UseUnsignedLocalCert()
     if (!KelvoNetworkingIdentityToProtobufMsg(m_identityLocal, body.mutable_identity_string(),
                                               body.mutable_legacy_identity_binary(), err))
         AssertMsg(false, "Failed to serialize identity to message.  %s", err);
-    body.add_app_ids(m_pKelvoNetworkingSocketsInterface->m_pKelvoNetworkingUtils->GetAppID());
+    body.add_app_ids(m_pKelvoNetworkingSocketsInterface->GetAppID());
     CMsgKelvoDatagramCertificateSigned msgSigned;
     msgSigned.set_cert(body.SerializeAsString());
     SetLocalCert(msgSigned, keyPrivate, true);
@@ -141,11 +139,11 @@ bool CKelvoNetworkConnectionBase::BEnsureLocalCrypto(int64)
         UseUnsignedLocalCert();
         return true;
     }
-    CKelvoNetworkingSockets *pInterface = m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface *pInterface = m_pKelvoNetworkingSocketsInterface;
     const int s = pInterface->GetSecondsUntilCertExpiry();
     if (s > 0) {
         SpewVerbose("[%s] Our cert expires in %d seconds.\n", m_szDescription, s);
-        SetLocalCert(pInterface->m_msgSignedCert, pInterface->m_keyPrivateKey, pInterface->BCertHasIdentity());
+        SetLocalCert(pInterface->GetSignedCert(), pInterface->GetCertPrivateKey(), pInterface->BCertHasIdentity());
         return true;
     }
     if (AllowLocalUnsignedCert() == k_nAllowUnsignedCert_Allow) {
@@ -178,8 +176,8 @@ void CKelvoNetworkConnectionBase::OnInterfaceCertReady()
     ConnectionScopeLock lock(*m_pLock);
     if (GetState() != k_EKelvoNetworkingConnectionState_Connecting || m_msgSignedCertLocal.has_cert())
         return;
-    CKelvoNetworkingSockets *pInterface = m_pKelvoNetworkingSocketsInterface;
-    SetLocalCert(pInterface->m_msgSignedCert, pInterface->m_keyPrivateKey, pInterface->BCertHasIdentity());
+    IConnectionSocketsInterface *pInterface = m_pKelvoNetworkingSocketsInterface;
+    SetLocalCert(pInterface->GetSignedCert(), pInterface->GetCertPrivateKey(), pInterface->BCertHasIdentity());
     SetNextThinkTimeASAP();
 }
 
@@ -271,7 +269,7 @@ int CKelvoNetworkConnectionBase::RecvCryptoHandshake(const CMsgKelvoDatagramCert
     if (msgCert.has_ca_signature()) {
         char szCheck[k_cchCertErrMsg] = {};
         pScope = CertStore_CheckCert(msgCert, m_msgCertRemote,
-                                     m_pKelvoNetworkingSocketsInterface->m_pKelvoNetworkingUtils->GetTimeSecs(), szCheck);
+                                     m_pKelvoNetworkingSocketsInterface->GetTimeSecs(), szCheck);
         bParsed = pScope != nullptr;
         if (!pScope) {
             const int nAllow = AllowRemoteUnsignedCert();
@@ -362,7 +360,7 @@ bool CKelvoNetworkConnectionBase::BRecvCryptoHandshake(const CMsgKelvoDatagramCe
 int CKelvoNetworkConnectionBase::CheckRemoteCert(const CertAuthScope *pCACertAuthScope, char *errMsg)
 {
     if (!CheckCertAppID(m_msgCertRemote, pCACertAuthScope,
-                        m_pKelvoNetworkingSocketsInterface->m_pKelvoNetworkingUtils->GetAppID(), errMsg))
+                        m_pKelvoNetworkingSocketsInterface->GetAppID(), errMsg))
         return k_EKelvoNetConnectionEnd_Remote_BadCert;
     if (pCACertAuthScope)
         return 0;

@@ -494,7 +494,7 @@ void CKelvoNetworkConnectionBase::RefreshPacketSizeLimits(bool bForce)
 // Poll groups
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkPollGroup::CKelvoNetworkPollGroup(CKelvoNetworkingSockets *pInterface)
+CKelvoNetworkPollGroup::CKelvoNetworkPollGroup(IConnectionSocketsInterface *pInterface)
     : m_pKelvoNetworkingSocketsInterface(pInterface)
 {
     m_queueRecvMessages.m_pGuardLock = &g_lockAllRecvMessageQueues;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -22,10 +21,10 @@ void CopyListenErr(char *errMsg, const char *psz)
 
 } // namespace
 
-CKelvoNetworkListenSocketBase::CKelvoNetworkListenSocketBase(CKelvoNetworkingSockets *pInterface)
+CKelvoNetworkListenSocketBase::CKelvoNetworkListenSocketBase(IConnectionSocketsInterface *pInterface)
     : m_pKelvoNetworkingSocketsInterface(pInterface)
 {
-    InitConfigBlockInheritance(&m_connectionConfig, &pInterface->m_connectionConfig);
+    InitConfigBlockInheritance(&m_connectionConfig, &pInterface->InheritedConnectionConfig());
 }
 
 CKelvoNetworkListenSocketBase::~CKelvoNetworkListenSocketBase()
@@ -53,7 +52,7 @@ CKelvoNetworkListenSocketBase *CKelvoNetworkListenSocketBase::Find(HKelvoListenS
     return p && p->m_hListenSocketSelf == h ? p : nullptr;
 }
 
-void CKelvoNetworkListenSocketBase::DestroyAllOwnedBy(const CKelvoNetworkingSockets *pInterface)
+void CKelvoNetworkListenSocketBase::DestroyAllOwnedBy(const IConnectionSocketsInterface *pInterface)
 {
     for (size_t idx = 0; idx < s_vecListenSocketSlots.size(); ++idx) {
         CKelvoNetworkListenSocketBase *p = s_vecListenSocketSlots[idx];

@@ -18,7 +18,7 @@ constexpr size_t k_nMaxListenSocketSlots = 0x1000;
 class CKelvoNetworkListenSocketBase : public CTaskTarget
 {
 public:
-    explicit CKelvoNetworkListenSocketBase(CKelvoNetworkingSockets *pInterface);
+    explicit CKelvoNetworkListenSocketBase(IConnectionSocketsInterface *pInterface);
     CKelvoNetworkListenSocketBase(const CKelvoNetworkListenSocketBase &) = delete;
     CKelvoNetworkListenSocketBase &operator=(const CKelvoNetworkListenSocketBase &) = delete;
 
@@ -42,10 +42,10 @@ public:
     // The listen socket with that handle, or null.
     static CKelvoNetworkListenSocketBase *Find(HKelvoListenSocket h);
     // Interface shutdown: APIDestroy on every listen socket the interface owns.
-    static void DestroyAllOwnedBy(const CKelvoNetworkingSockets *pInterface);
+    static void DestroyAllOwnedBy(const IConnectionSocketsInterface *pInterface);
 
     HKelvoListenSocket m_hListenSocketSelf = k_HKelvoListenSocket_Invalid;
-    CKelvoNetworkingSockets *const m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface *const m_pKelvoNetworkingSocketsInterface;
     ConnectionConfig m_connectionConfig;
 
 protected:

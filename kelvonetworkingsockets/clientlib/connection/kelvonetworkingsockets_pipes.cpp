@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_listensocket.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -52,7 +51,7 @@ template <typename T> void SetOwnValue(ConfigValue<T> &v, T x)
 
 } // namespace
 
-CKelvoNetworkConnectionPipe::CKelvoNetworkConnectionPipe(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionPipe::CKelvoNetworkConnectionPipe(IConnectionSocketsInterface *pInterface,
                                                          const KelvoNetworkingIdentity &identityLocal,
                                                          ConnectionScopeLock &scopeLock, bool bUseSharedLock)
     : CKelvoNetworkConnectionBase(pInterface, scopeLock), CConnectionTransport(static_cast<CKelvoNetworkConnectionBase &>(*this))
@@ -303,7 +302,7 @@ static bool BConnectPairEnd(CKelvoNetworkConnectionPipe *pEnd, bool bServer, int
     return true;
 }
 
-bool CKelvoNetworkConnectionPipe::APICreateSocketPair(CKelvoNetworkingSockets *pInterface,
+bool CKelvoNetworkConnectionPipe::APICreateSocketPair(IConnectionSocketsInterface *pInterface,
                                                       CKelvoNetworkConnectionPipe *pConnections[2],
                                                       const KelvoNetworkingIdentity pIdentities[2], bool bUseSharedLock)
 {
@@ -355,12 +354,12 @@ static bool BStartLoopbackServerEnd(CKelvoNetworkConnectionPipe *pServer, CKelvo
 }
 
 CKelvoNetworkConnectionPipe *CKelvoNetworkConnectionPipe::CreateLoopbackConnection(
-    CKelvoNetworkingSockets *pInterface, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,
+    IConnectionSocketsInterface *pInterface, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,
     CKelvoNetworkListenSocketBase *pListenSocket, const KelvoNetworkingIdentity &identityRemote, char *errMsg,
     ConnectionScopeLock &scopeLock)
 {
     const int64 usecNow = GetLocalTimestampUsec();
-    CKelvoNetworkingSockets *pServerInterface = pListenSocket->m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface *pServerInterface = pListenSocket->m_pKelvoNetworkingSocketsInterface;
     KelvoNetworkingIdentity identityClient, identityServer;
     pInterface->GetIdentity(&identityClient);
     pServerInterface->GetIdentity(&identityServer);

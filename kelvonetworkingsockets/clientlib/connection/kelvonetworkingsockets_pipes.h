@@ -20,19 +20,20 @@ class CKelvoNetworkConnectionPipe final : public CKelvoNetworkConnectionBase,
 {
 public:
     // Returned locked through scopeLock: the shared pipe lock with bUseSharedLock, else its own.
-    CKelvoNetworkConnectionPipe(CKelvoNetworkingSockets *pInterface, const KelvoNetworkingIdentity &identityLocal,
+    CKelvoNetworkConnectionPipe(IConnectionSocketsInterface *pInterface, const KelvoNetworkingIdentity &identityLocal,
                                 ConnectionScopeLock &scopeLock, bool bUseSharedLock);
 
     // Two connected pipes, Connected at once and without notifications. Global lock held. False:
     // both outputs null, nothing live is left (the reason is logged). Pairs share one lock;
     // bUseSharedLock false gives each end its own (messages then go through a task).
-    static bool APICreateSocketPair(CKelvoNetworkingSockets *pInterface, CKelvoNetworkConnectionPipe *pConnections[2],
+    static bool APICreateSocketPair(IConnectionSocketsInterface *pInterface,
+                                    CKelvoNetworkConnectionPipe *pConnections[2],
                                     const KelvoNetworkingIdentity pIdentities[2], bool bUseSharedLock = true);
     // A connect to our own identity: the client end (Connecting, returned locked through
     // scopeLock) and the server end as an incoming connection of pListenSocket, waiting for
     // the application to accept it. Global lock held. Null: errMsg (1024) says why; nothing
     // live is left.
-    static CKelvoNetworkConnectionPipe *CreateLoopbackConnection(CKelvoNetworkingSockets *pInterface, int nOptions,
+    static CKelvoNetworkConnectionPipe *CreateLoopbackConnection(IConnectionSocketsInterface *pInterface, int nOptions,
                                                                  const KelvoNetworkingConfigOption_t *pOptions,
                                                                  CKelvoNetworkListenSocketBase *pListenSocket,
                                                                  const KelvoNetworkingIdentity &identityRemote,

@@ -255,11 +255,6 @@ bool BInitLowLevelSupport(char (&errMsg)[1024]);
 void ReleaseLowLevelSupport();
 // One byte on the wake pair so the service loop's wait ends. Any thread, any lock.
 void WakeServiceThread();
-// A think time became the earliest one: wakes the service loop so its wait ends by then,
-// unless the caller is the thread of a service iteration past its wait (that thread computes
-// its next wait from the think queue itself, so a datagram to itself would only cost a send,
-// a receive and one more pass). Any thread, any lock.
-void WakeServiceThreadForEarlierThink();
 bool BServiceThreadRunning();
 // Manual poll mode: no service thread; the application runs iterations with
 // KelvoNetworkingSockets_Poll. Any thread; takes the global lock.

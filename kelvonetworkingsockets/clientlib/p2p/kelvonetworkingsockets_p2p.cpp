@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -60,7 +59,7 @@ CKelvoNetworkConnectionP2P *FindP2PConnectionByRemoteInfo(const KelvoNetworkingI
     return it == RemoteInfoMap().end() ? nullptr : it->second;
 }
 
-CKelvoNetworkConnectionP2P::CKelvoNetworkConnectionP2P(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionP2P::CKelvoNetworkConnectionP2P(IConnectionSocketsInterface *pInterface,
                                                        ConnectionScopeLock &scopeLock)
     : CKelvoNetworkConnectionBase(pInterface, scopeLock)
 {
@@ -388,7 +387,7 @@ void CKelvoNetworkConnectionP2P::GetConnectionTypeDescription(char (&szDescripti
 // The outgoing entries' body
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkConnectionP2P *InternalConnectP2P(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionP2P *InternalConnectP2P(IConnectionSocketsInterface *pInterface,
                                                IKelvoNetworkingConnectionSignaling *pSignaling,
                                                const KelvoNetworkingIdentity *pIdentityRemote, int nRemoteVirtualPort,
                                                int nOptions, const KelvoNetworkingConfigOption_t *pOptions,

@@ -175,7 +175,7 @@ class CKelvoNetworkConnectionP2P : public CKelvoNetworkConnectionBase
 {
 public:
     // Returned locked in scopeLock, state None.
-    CKelvoNetworkConnectionP2P(CKelvoNetworkingSockets *pInterface, ConnectionScopeLock &scopeLock);
+    CKelvoNetworkConnectionP2P(IConnectionSocketsInterface *pInterface, ConnectionScopeLock &scopeLock);
 
     // ---- creation ----
     // Outgoing side. False: errMsg (1024) says why, *ppMatching may name an existing symmetric
@@ -323,14 +323,15 @@ private:
 class CKelvoNetworkListenSocketP2P : public CKelvoNetworkListenSocketBase
 {
 public:
-    explicit CKelvoNetworkListenSocketP2P(CKelvoNetworkingSockets *pInterface) : CKelvoNetworkListenSocketBase(pInterface)
+    explicit CKelvoNetworkListenSocketP2P(IConnectionSocketsInterface *pInterface)
+        : CKelvoNetworkListenSocketBase(pInterface)
     {
     }
     bool BSupportsSymmetricMode() override { return true; }
     // False: errMsg (1024) says why; the caller destroys the listen socket with APIDestroy.
     bool BInit(int nLocalVirtualPort, int nOptions, const KelvoNetworkingConfigOption_t *pOptions, char *errMsg);
     // The listen socket of that sockets object on that port, or null.
-    static CKelvoNetworkListenSocketP2P *Find(const CKelvoNetworkingSockets *pInterface, int nLocalVirtualPort);
+    static CKelvoNetworkListenSocketP2P *Find(const IConnectionSocketsInterface *pInterface, int nLocalVirtualPort);
 
 protected:
     ~CKelvoNetworkListenSocketP2P() override;
@@ -338,7 +339,7 @@ protected:
 
 // The connection of pInterface to that peer on those ports (only symmetric ones when
 // bOnlySymmetric), skipping pIgnore; null when none.
-CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(CKelvoNetworkingSockets *pInterface, int nLocalVirtualPort,
+CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(IConnectionSocketsInterface *pInterface, int nLocalVirtualPort,
                                                       const KelvoNetworkingIdentity &identityRemote,
                                                       int nRemoteVirtualPort, bool bOnlySymmetric,
                                                       CKelvoNetworkConnectionBase *pIgnore);
@@ -353,9 +354,9 @@ CKelvoNetworkConnectionP2P *FindP2PConnectionByRemoteInfo(const KelvoNetworkingI
 
 // The received-signal path (kelvonetworkingsockets_p2p_listen.cpp for connect requests). False:
 // the signal was refused.
-bool InternalReceivedP2PSignal(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
+bool InternalReceivedP2PSignal(IConnectionSocketsInterface *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
                                IKelvoNetworkingSignalingRecvContext *pContext, int64 usecNow);
-bool ReceivedP2PConnectRequest(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
+bool ReceivedP2PConnectRequest(IConnectionSocketsInterface *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
                                const KelvoNetworkingIdentity &identityPeer, IKelvoNetworkingSignalingRecvContext *pContext,
                                ConnectionScopeLock &scopeLock, int64 usecNow);
 // Sends a rejection through the receive context (only when the message names its sender). It
@@ -366,7 +367,7 @@ void SendP2PRejection(IKelvoNetworkingSignalingRecvContext *pContext, const Kelv
                       const CMsgKelvoNetworkingP2PRendezvous &msg, int nReasonCode, const char *pszFmt, ...)
     KBASE_PRINTF_FORMAT(7, 8);
 // The outgoing entries' body: a connection locked in scopeLock, or null (errMsg says why).
-CKelvoNetworkConnectionP2P *InternalConnectP2P(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionP2P *InternalConnectP2P(IConnectionSocketsInterface *pInterface,
                                                IKelvoNetworkingConnectionSignaling *pSignaling,
                                                const KelvoNetworkingIdentity *pIdentityRemote, int nRemoteVirtualPort,
                                                int nOptions, const KelvoNetworkingConfigOption_t *pOptions,

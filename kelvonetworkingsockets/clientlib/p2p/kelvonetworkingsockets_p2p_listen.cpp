@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -17,9 +16,9 @@ namespace KelvoNetworkingSocketsLib {
 namespace {
 
 // Each sockets object's P2P listen sockets by virtual port (global lock).
-std::map<std::pair<const CKelvoNetworkingSockets *, int>, CKelvoNetworkListenSocketP2P *> &ListenMap()
+std::map<std::pair<const IConnectionSocketsInterface *, int>, CKelvoNetworkListenSocketP2P *> &ListenMap()
 {
-    static std::map<std::pair<const CKelvoNetworkingSockets *, int>, CKelvoNetworkListenSocketP2P *> s_map;
+    static std::map<std::pair<const IConnectionSocketsInterface *, int>, CKelvoNetworkListenSocketP2P *> s_map;
     return s_map;
 }
 
@@ -36,7 +35,7 @@ std::string IdentityText(const KelvoNetworkingIdentity &identity)
 // Listen sockets
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkListenSocketP2P *CKelvoNetworkListenSocketP2P::Find(const CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkListenSocketP2P *CKelvoNetworkListenSocketP2P::Find(const IConnectionSocketsInterface *pInterface,
                                                                  int nLocalVirtualPort)
 {
     auto it = ListenMap().find({pInterface, nLocalVirtualPort});
@@ -71,34 +70,11 @@ CKelvoNetworkListenSocketP2P::~CKelvoNetworkListenSocketP2P()
     ListenMap().erase(it);
 }
 
-HKelvoListenSocket CKelvoNetworkingSockets::CreateListenSocketP2P(int nLocalVirtualPort, int nOptions,
-                                                                  const KelvoNetworkingConfigOption_t *pOptions)
-{
-    if (uint32(nLocalVirtualPort) > uint32(k_nMaxVirtualPort)) {
-        SpewError("Virtual port number must be a small, positive number");
-        return k_HKelvoListenSocket_Invalid;
-    }
-    KelvoNetworkingGlobalLock lock("CreateListenSocketP2P");
-    char errMsg[1024] = {};
-    RequestNetworkConfig(GetLocalTimestampUsec());
-    if (!BInitRelayNetworkAccess(errMsg)) {
-        SpewError("Cannot create listen socket.  %s", errMsg);
-        return k_HKelvoListenSocket_Invalid;
-    }
-    auto *pListen = new CKelvoNetworkListenSocketP2P(this);
-    if (!pListen->BInit(nLocalVirtualPort, nOptions, pOptions, errMsg)) {
-        SpewError("Cannot create listen socket.  %s", errMsg);
-        pListen->APIDestroy();
-        return k_HKelvoListenSocket_Invalid;
-    }
-    return pListen->m_hListenSocketSelf;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Matching
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(CKelvoNetworkingSockets *pInterface, int nLocalVirtualPort,
+CKelvoNetworkConnectionP2P *FindMatchingP2PConnection(IConnectionSocketsInterface *pInterface, int nLocalVirtualPort,
                                                       const KelvoNetworkingIdentity &identityRemote,
                                                       int nRemoteVirtualPort, bool bOnlySymmetric,
                                                       CKelvoNetworkConnectionBase *pIgnore)
@@ -274,7 +250,7 @@ static bool AfterConnectRequest(CKelvoNetworkConnectionP2P *pConn, IKelvoNetwork
     return true;
 }
 
-bool ReceivedP2PConnectRequest(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
+bool ReceivedP2PConnectRequest(IConnectionSocketsInterface *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
                                const KelvoNetworkingIdentity &identityPeer, IKelvoNetworkingSignalingRecvContext *pContext,
                                ConnectionScopeLock &scopeLock, int64 usecNow)
 {

@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 #include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 
@@ -448,7 +447,8 @@ static bool BParseSender(const CMsgKelvoNetworkingP2PRendezvous &msg, KelvoNetwo
 }
 
 // A signal addressed by our connection id.
-static bool ReceivedSignalToConnection(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
+static bool ReceivedSignalToConnection(IConnectionSocketsInterface *pInterface,
+                                       const CMsgKelvoNetworkingP2PRendezvous &msg,
                                        const KelvoNetworkingIdentity &identityPeer, int nLogLevel, int64 usecNow)
 {
     ConnectionScopeLock scopeLock;
@@ -501,13 +501,13 @@ static bool ReceivedSignalToConnection(CKelvoNetworkingSockets *pInterface, cons
     return pConn->ProcessSignal(msg, usecNow);
 }
 
-bool InternalReceivedP2PSignal(CKelvoNetworkingSockets *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
+bool InternalReceivedP2PSignal(IConnectionSocketsInterface *pInterface, const CMsgKelvoNetworkingP2PRendezvous &msg,
                                IKelvoNetworkingSignalingRecvContext *pContext, int64 usecNow)
 {
     KelvoNetworkingIdentity identityPeer;
     if (!BParseSender(msg, identityPeer))
         return false;
-    const int nLogLevel = pInterface->m_connectionConfig.LogLevel_P2PRendezvous.Get();
+    const int nLogLevel = pInterface->InheritedConnectionConfig().LogLevel_P2PRendezvous.Get();
     if (msg.has_to_connection_id())
         return ReceivedSignalToConnection(pInterface, msg, identityPeer, nLogLevel, usecNow);
     if (!msg.has_from_connection_id()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaysession.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_popid.h"
 
 namespace KelvoNetworkingSocketsLib {

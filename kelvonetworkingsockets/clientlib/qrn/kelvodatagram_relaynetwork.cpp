@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsocketsqrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_httprequest.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 
@@ -25,7 +25,8 @@ int s_nQRNNetworkRefCount = 0;
 CSharedSocket *s_pSharedSocket = nullptr;
 int64 g_usecDowntimeWarningLifetime = k_usecDowntimeWarningLifetimePublic;
 std::vector<IRelayNetworkClient *> g_vecQRNClients;
-std::vector<CKelvoNetworkingUtilsQRN *> g_vecQRNUtils;
+std::vector<IRelayCapableObject *> g_vecQRNSockets;
+std::vector<IRelayCapableObject *> g_vecQRNUtils;
 KelvoDatagramClientThinker *s_pClientThinker = nullptr;
 
 int s_nConfigFetchAttemptsCompleted = 0;
@@ -95,8 +96,8 @@ void ReportRelayNetworkStatus()
             GetAvailabilityString(status.m_eAvailNetworkConfig), GetAvailabilityString(status.m_eAvailAnyRelay),
             status.m_debugMsg);
     // A copy: a notification may not change the list, but a copy costs nothing here.
-    std::vector<CKelvoNetworkingSocketsQRN *> vecSockets = g_vecQRNSockets;
-    for (CKelvoNetworkingSocketsQRN *pSockets : vecSockets)
+    std::vector<IRelayCapableObject *> vecSockets = g_vecQRNSockets;
+    for (IRelayCapableObject *pSockets : vecSockets)
         pSockets->OnRelayNetworkStatusChanged(status);
 }
 
@@ -200,11 +201,11 @@ void SetEnvVarOverride(const char *pszName, const char *pszValue)
 void ResetRelayClientGlobals()
 {
     KelvoNetworkingGlobalLock lock("ResetRelayClientGlobals");
-    std::vector<CKelvoNetworkingSocketsQRN *> vecSockets = g_vecQRNSockets;
-    for (CKelvoNetworkingSocketsQRN *p : vecSockets)
+    std::vector<IRelayCapableObject *> vecSockets = g_vecQRNSockets;
+    for (IRelayCapableObject *p : vecSockets)
         p->FreeResources();
-    std::vector<CKelvoNetworkingUtilsQRN *> vecUtils = g_vecQRNUtils;
-    for (CKelvoNetworkingUtilsQRN *p : vecUtils)
+    std::vector<IRelayCapableObject *> vecUtils = g_vecQRNUtils;
+    for (IRelayCapableObject *p : vecUtils)
         p->FreeResources();
     AssertMsg(s_nQRNNetworkRefCount == 0, "s_nQRNNetworkRefCount == 0");
     {

@@ -30,8 +30,6 @@ static_assert(sizeof(KelvoRelayNetworkStatus_t) == 272, "KelvoRelayNetworkStatus
 
 namespace KelvoNetworkingSocketsLib {
 
-class CKelvoNetworkingUtilsQRN;
-
 // Status texts are this long, terminator included.
 constexpr int k_cchRelayStatusText = 256;
 // The relay client thinker's period.
@@ -112,8 +110,24 @@ extern CQRNHTTPRequest *s_pConfigFetchInProgress;
 const char *GetEnvVarWithOverride(const char *pszName);
 void SetEnvVarOverride(const char *pszName, const char *pszValue);
 
-// ---- the utils objects ----
-extern std::vector<CKelvoNetworkingUtilsQRN *> g_vecQRNUtils;
+// ---- the relay-capable sockets and utilities objects ----
+// What the relay client asks of the relay-capable interface objects (api/): the sockets objects
+// hear of every status change, and the full reset frees them all. Global lock held.
+class IRelayCapableObject
+{
+public:
+    // A changed relay network status record (the sockets objects queue callback 1281 with it);
+    // nothing by default.
+    virtual void OnRelayNetworkStatusChanged(const KelvoRelayNetworkStatus_t &) {}
+    // Releases what the object holds of the library, its relay-network reference included.
+    virtual void FreeResources() = 0;
+
+protected:
+    virtual ~IRelayCapableObject() = default;
+};
+// Each object joins its list when made and leaves it when destroyed.
+extern std::vector<IRelayCapableObject *> g_vecQRNSockets;
+extern std::vector<IRelayCapableObject *> g_vecQRNUtils;
 
 // Reads the whole file at pszPath (opened "rb", its size taken by seeking to its end) into buf:
 // put cursor at the size, get cursor at 0. False: the file cannot be opened, its size cannot be

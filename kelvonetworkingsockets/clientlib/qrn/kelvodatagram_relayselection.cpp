@@ -7,11 +7,9 @@
 #include <cstdio>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaysession.h"
 
 namespace KelvoNetworkingSocketsLib {
-
-static_assert(k_nRelayScoreNoRoute == k_nRouteScoreHuge, "one score for no route");
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kelvodatagram_messages_qrn.pb.h"
-#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaysession.h"
 
 namespace KelvoNetworkingSocketsLib {
 

@@ -4,7 +4,7 @@
 // characters). Runs with the global lock and the connection's lock held.
 #include <cstdio>
 
-#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaysession.h"
 
 namespace KelvoNetworkingSocketsLib {
 

@@ -2,9 +2,10 @@
 // whether data is taken, a jump of two or three is offered to the out-of-order holder, the
 // optional header parts are read, the chunk is decrypted, and the router's relay sequence on the
 // session's link is checked. A packet that passes both checks is handed to the transport's
-// RecvDataPacket. Runs with the global lock and the connection's lock held.
+// RecvDataPacket, whose base version only records the relay number. Runs with the global lock
+// and the connection's lock held.
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
-#include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaysession.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -104,6 +105,15 @@ void CConnectionTransportQRNBase::RecvDataRouterToClient(ClientRelaySession *pSe
         return;
     }
     RecvDataPacket(*pSession, d, nRelayPkt, ctx);
+}
+
+void CConnectionTransportQRNBase::RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
+                                                 RecvPacketContext_t &ctx)
+{
+    session.m_stats.RecordRecvPktNum(nRelayPktNum, ctx.m_usecNow,
+                                     d.m_usecRouterTimeSincePrev < 0 ? UINT32_MAX : uint32(d.m_usecRouterTimeSincePrev), 0);
+    SpewVerbose("[%s] Relay data packet %lld from %s decrypted; this transport carries no relay data, dropped\n",
+                m_connection.GetDescription(), (long long)ctx.m_nPktNum, session.m_pServer ? session.m_pServer->Name() : "?");
 }
 
 } // namespace KelvoNetworkingSocketsLib

@@ -222,7 +222,7 @@ class CKelvoNetworkConnectionUDP : public CKelvoNetworkConnectionBase
 {
 public:
     // Returned locked through scopeLock.
-    CKelvoNetworkConnectionUDP(CKelvoNetworkingSockets *pInterface, ConnectionScopeLock &scopeLock);
+    CKelvoNetworkConnectionUDP(IConnectionSocketsInterface *pInterface, ConnectionScopeLock &scopeLock);
 
     // Opens a socket to the address and starts connecting. False: errMsg (1024) says why; the
     // caller queues the connection for destruction.
@@ -259,15 +259,16 @@ protected:
 class CKelvoNetworkConnectionlocalhostLoopback final : public CKelvoNetworkConnectionUDP
 {
 public:
-    CKelvoNetworkConnectionlocalhostLoopback(CKelvoNetworkingSockets *pInterface, const KelvoNetworkingIdentity &identity,
-                                             ConnectionScopeLock &scopeLock);
+    CKelvoNetworkConnectionlocalhostLoopback(IConnectionSocketsInterface *pInterface,
+                                             const KelvoNetworkingIdentity &identity, ConnectionScopeLock &scopeLock);
     int AllowRemoteUnsignedCert() override { return k_nAllowUnsignedCert_Allow; }
     int AllowLocalUnsignedCert() override { return k_nAllowUnsignedCert_Allow; }
 
     // Two connected connections (A first, built with identity 2; B with identity 1), Connected
     // on return and without callbacks. Global lock held. False (after a report): both outputs
     // null and both connections queued for destruction.
-    static bool APICreateSocketPair(CKelvoNetworkingSockets *pInterface, CKelvoNetworkConnectionlocalhostLoopback *pConns[2],
+    static bool APICreateSocketPair(IConnectionSocketsInterface *pInterface,
+                                    CKelvoNetworkConnectionlocalhostLoopback *pConns[2],
                                     const KelvoNetworkingIdentity pIdentities[2]);
 
 private:
@@ -279,7 +280,7 @@ private:
 class CKelvoNetworkListenSocketDirectUDP final : public CKelvoNetworkListenSocketBase
 {
 public:
-    explicit CKelvoNetworkListenSocketDirectUDP(CKelvoNetworkingSockets *pInterface);
+    explicit CKelvoNetworkListenSocketDirectUDP(IConnectionSocketsInterface *pInterface);
     // Binds the shared socket and draws the challenge secret. False: errMsg (1024) says why;
     // the caller destroys the listen socket.
     bool BInit(const KelvoNetworkingIPAddr &localAddr, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,

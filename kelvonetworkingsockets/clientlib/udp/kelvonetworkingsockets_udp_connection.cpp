@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp_identity.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certs.h"
@@ -481,7 +480,7 @@ void CConnectionTransportUDP::SendConnectOK(int64 usecNow)
 // The connection
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkConnectionUDP::CKelvoNetworkConnectionUDP(CKelvoNetworkingSockets *pInterface,
+CKelvoNetworkConnectionUDP::CKelvoNetworkConnectionUDP(IConnectionSocketsInterface *pInterface,
                                                        ConnectionScopeLock &scopeLock)
     : CKelvoNetworkConnectionBase(pInterface, scopeLock)
 {
@@ -491,9 +490,7 @@ bool CKelvoNetworkConnectionUDP::BEnsureLocalIdentity(bool bLocalHostPeer, char 
 {
     if (!m_identityLocal.IsInvalid())
         return true;
-    if (m_pKelvoNetworkingSocketsInterface->m_identity.IsInvalid())
-        m_pKelvoNetworkingSocketsInterface->ResetIdentityState();
-    m_identityLocal = m_pKelvoNetworkingSocketsInterface->m_identity;
+    m_pKelvoNetworkingSocketsInterface->GetIdentity(&m_identityLocal);
     if (!m_identityLocal.IsInvalid())
         return true;
     if (EffectiveIPAllowWithoutAuth(m_connectionConfig, bLocalHostPeer) == 0) {

@@ -8,7 +8,6 @@
 
 #include <openssl/crypto.h>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp_identity.h"
 
@@ -95,7 +94,7 @@ bool BEstablishPeerIdentity(const UDPPeerIdentityFields &fields, const CIPAndPor
 // Life
 // ---------------------------------------------------------------------------------------------
 
-CKelvoNetworkListenSocketDirectUDP::CKelvoNetworkListenSocketDirectUDP(CKelvoNetworkingSockets *pInterface)
+CKelvoNetworkListenSocketDirectUDP::CKelvoNetworkListenSocketDirectUDP(IConnectionSocketsInterface *pInterface)
     : CKelvoNetworkListenSocketBase(pInterface)
 {
 }

@@ -2,13 +2,12 @@
 // 127.0.0.1, connected inside one call with certificates and crypt infos handed across in
 // memory, so their traffic runs the whole UDP data path without the handshake messages. Built
 // under the global lock with both connection locks held.
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 
 namespace KelvoNetworkingSocketsLib {
 
 CKelvoNetworkConnectionlocalhostLoopback::CKelvoNetworkConnectionlocalhostLoopback(
-    CKelvoNetworkingSockets *pInterface, const KelvoNetworkingIdentity &identity, ConnectionScopeLock &scopeLock)
+    IConnectionSocketsInterface *pInterface, const KelvoNetworkingIdentity &identity, ConnectionScopeLock &scopeLock)
     : CKelvoNetworkConnectionUDP(pInterface, scopeLock)
 {
     m_identityLocal = identity;
@@ -40,7 +39,7 @@ static bool BConnectLoopbackEnd(CKelvoNetworkConnectionlocalhostLoopback *pX, CK
     return true;
 }
 
-bool CKelvoNetworkConnectionlocalhostLoopback::APICreateSocketPair(CKelvoNetworkingSockets *pInterface,
+bool CKelvoNetworkConnectionlocalhostLoopback::APICreateSocketPair(IConnectionSocketsInterface *pInterface,
                                                                    CKelvoNetworkConnectionlocalhostLoopback *pConns[2],
                                                                    const KelvoNetworkingIdentity pIdentities[2])
 {

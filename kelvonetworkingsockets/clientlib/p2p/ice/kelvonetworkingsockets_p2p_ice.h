@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kbase/modules.h"
 #include "kelvonetworkingsockets/clientlib/ice/kelvonetworkingsockets_ice_session.h"
 #include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_taskqueue.h"
@@ -154,6 +155,21 @@ inline CConnectionTransportP2PICE *ICETransportOf(CConnectionTransportP2PBase *p
 {
     return dynamic_cast<CConnectionTransportP2PICE *>(p);
 }
+
+// The WebRTC ICE module's file name and its factory export.
+constexpr const char *k_pszWebRTCICEModule = "didevozazuzure.so";
+constexpr const char *k_pszWebRTCICEFactoryExport = "CreateWebRTCICESession";
+
+// The process-wide ICE session factory: stored by the utilities object's SetICESessionFactory
+// (null until set) or by the set-up's own load of the module; read by the ICE set-up. Global
+// lock held.
+extern IKelvoNetworkingICESessionFactory *g_pICESessionFactory;
+
+// Loads a module only from the executable's folder (a plain name) or by its absolute path,
+// never from the current folder or the loader's search path, and looks up the export. Null
+// (and *phModule null) when the module or the export is missing; nothing is logged. The module
+// stays loaded for the process.
+void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule = nullptr);
 
 // The process-wide factory the WebRTC set-up uses: the utilities object's, else the module's
 // export loaded once per process. Null: *pszErr (128) says why. Global lock held.

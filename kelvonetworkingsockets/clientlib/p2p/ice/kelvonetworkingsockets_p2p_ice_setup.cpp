@@ -1,6 +1,7 @@
 // A P2P connection's ICE set-up: the enable mask, servers and credentials, the choice of the
-// own client or the loaded module, the early rendezvous messages; ICE failures, the delayed
-// destruction of a failed transport, and the guess of why ICE failed when the connection ends.
+// own client or the loaded module (the process-wide factory and the module loader), the early
+// rendezvous messages; ICE failures, the delayed destruction of a failed transport, and the
+// guess of why ICE failed when the connection ends.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -9,10 +10,11 @@
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice_own.h"
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
-#include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
+#include "tstdlib/strtools.h"
 
 namespace KelvoNetworkingSocketsLib {
+
+IKelvoNetworkingICESessionFactory *g_pICESessionFactory = nullptr;
 
 namespace {
 
@@ -30,6 +32,29 @@ int32 AskUserSettingsForICE(CMsgKelvoNetworkingICESessionSummary &summary)
 }
 
 } // namespace
+
+void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule)
+{
+    if (phModule)
+        *phModule = nullptr;
+    if (!pszModule || !*pszModule || !pszExport)
+        return nullptr;
+    // A relative name must be a plain file name: no folder of its own, so it stays in the
+    // executable's folder.
+    if (!V_IsAbsolutePath(pszModule) && strchr(pszModule, '/'))
+        return nullptr;
+    HMODULE_KL hModule = LoadModule(pszModule, LOAD_MODULE_QUIET | LOAD_MODULE_NO_SEARCH_PATH);
+    if (!hModule)
+        return nullptr;
+    void *pfn = GetModuleProcAddress(hModule, pszExport);
+    if (!pfn) {
+        UnloadModule(hModule);
+        return nullptr;
+    }
+    if (phModule)
+        *phModule = hModule;
+    return pfn;
+}
 
 void *GetOrLoadWebRTCICEFactory(char (&szErr)[128])
 {

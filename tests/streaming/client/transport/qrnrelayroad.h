@@ -28,7 +28,7 @@
 #include "tests/common/removedatexit.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
-#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 #include "tests/kelvonetworkingsockets/knl_routerstandin.h"
 #include "tests/streaming/client/transport/qrnroadnetns.h"
 #include "tests/streaming/client/transport/qrnroadprocesses.h"

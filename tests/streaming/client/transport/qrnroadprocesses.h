@@ -24,7 +24,7 @@
 #include "tests/common/realwait.h"
 #include "tests/common/remoteclientservicechild.h"
 #include "tests/common/xvfbdisplay.h"
-#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 
 namespace qrnroad {

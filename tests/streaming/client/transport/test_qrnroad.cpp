@@ -39,7 +39,7 @@
 #include "tests/common/realwait.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
-#include "tests/kelvonetworkingsockets/knl_pkifile.h"
+#include "tools/common/knl_pkifile.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
 #include "tests/streaming/client/transport/qrnroadprocesses.h"
 #include "tests/streaming/client/transport/transportclientloop.h"

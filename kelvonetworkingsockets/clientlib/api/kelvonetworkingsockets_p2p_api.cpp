@@ -1,10 +1,11 @@
-// The sockets object's P2P entries: ConnectP2P (with loopback to our own listen sockets and the
-// application's signaling factory), ConnectP2PCustomSignaling and ReceivedP2PCustomSignal.
+// The sockets object's P2P entries: CreateListenSocketP2P, ConnectP2P (with loopback to our own
+// listen sockets and the application's signaling factory), ConnectP2PCustomSignaling and
+// ReceivedP2PCustomSignal.
 #include <cstdio>
 
 #include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_pipes.h"
+#include "kelvonetworkingsockets/clientlib/p2p/kelvonetworkingsockets_p2p.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -18,6 +19,29 @@ bool CKelvoNetworkingSockets::BInitRelayNetworkAccess(char *errMsg)
 {
     std::snprintf(errMsg, 1024, "No relay network access on this sockets object");
     return false;
+}
+
+HKelvoListenSocket CKelvoNetworkingSockets::CreateListenSocketP2P(int nLocalVirtualPort, int nOptions,
+                                                                  const KelvoNetworkingConfigOption_t *pOptions)
+{
+    if (uint32(nLocalVirtualPort) > uint32(k_nMaxVirtualPort)) {
+        SpewError("Virtual port number must be a small, positive number");
+        return k_HKelvoListenSocket_Invalid;
+    }
+    KelvoNetworkingGlobalLock lock("CreateListenSocketP2P");
+    char errMsg[1024] = {};
+    RequestNetworkConfig(GetLocalTimestampUsec());
+    if (!BInitRelayNetworkAccess(errMsg)) {
+        SpewError("Cannot create listen socket.  %s", errMsg);
+        return k_HKelvoListenSocket_Invalid;
+    }
+    auto *pListen = new CKelvoNetworkListenSocketP2P(this);
+    if (!pListen->BInit(nLocalVirtualPort, nOptions, pOptions, errMsg)) {
+        SpewError("Cannot create listen socket.  %s", errMsg);
+        pListen->APIDestroy();
+        return k_HKelvoListenSocket_Invalid;
+    }
+    return pListen->m_hListenSocketSelf;
 }
 
 // A connect to one of our own identities: a pipe pair with that object's listen socket, or

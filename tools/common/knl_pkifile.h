@@ -1,6 +1,7 @@
-// The test PKI as knl_make_pki.py writes it (DIR/pki.txt, one "name value" line per item), for
-// the processes a test starts: its root trusted through the root-key setting, its signing CA in
-// the certificate store, and one leaf's certificate and key on a sockets object.
+// The test PKI as tests/kelvonetworkingsockets/knl_make_pki.py writes it (DIR/pki.txt, one "name
+// value" line per item), for the tests and the processes they start (the echo program, the demo
+// host): its root trusted through the root-key setting, its signing CA in the certificate store,
+// and one leaf's certificate and key on a sockets object.
 #pragma once
 
 #include <cstdio>

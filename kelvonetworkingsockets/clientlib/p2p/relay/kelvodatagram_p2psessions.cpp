@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingsockets.h"
-#include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutils.h"
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
 #include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_tickets.h"
@@ -66,13 +64,13 @@ bool BEncipherPeerIdentity(CMsgKelvoDatagramP2PSessionRequestBody &body, const C
 
 void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const RouteMetrics &m)
 {
-    CKelvoNetworkingSockets &sockets = *m_connection.m_pKelvoNetworkingSocketsInterface;
+    IConnectionSocketsInterface &sockets = *m_connection.m_pKelvoNetworkingSocketsInterface;
     SpewMsg("[%s] Requesting session from %s.  Ping = %d = %d+%d+%d (front+interior+remote).  %s\n",
             m_connection.GetDescription(), DescribeRelay(server).c_str(),
             m.m_nFrontPingLocal + m.m_nInteriorPing + m.m_nFrontPingRemote, m.m_nFrontPingLocal, m.m_nInteriorPing,
             m.m_nFrontPingRemote, m.Describe().c_str());
     // An invalid key would sign with zeros: no request then (the next pass tries again).
-    if (!sockets.m_keyPrivateKey.IsValid()) {
+    if (!sockets.GetCertPrivateKey().IsValid()) {
         SpewWarning("[%s] No valid private key; not requesting a session from %s\n", m_connection.GetDescription(),
                     server.Name());
         return;
@@ -86,9 +84,11 @@ void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const R
     body.set_protocol_version(k_nSessionRequestProtocolVersion);
     if (g_KelvoDatagramNetwork.m_nRevision != 0)
         body.set_network_config_version(g_KelvoDatagramNetwork.m_nRevision);
-    if (sockets.m_pKelvoNetworkingUtils) {
-        body.set_platform(sockets.m_pKelvoNetworkingUtils->GetPlatformString());
-        body.set_build(sockets.m_pKelvoNetworkingUtils->GetBuildString());
+    const char *pszPlatform = sockets.GetPlatformString();
+    const char *pszBuild = sockets.GetBuildString();
+    if (pszPlatform && pszBuild) {
+        body.set_platform(pszPlatform);
+        body.set_build(pszBuild);
     }
     char szPeer[KelvoNetworkingIdentity::k_cchMaxString];
     m_connection.m_identityRemote.ToString(szPeer, sizeof(szPeer));
@@ -98,7 +98,7 @@ void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const R
 
     if (const CECKeyExchangePublicKey *pRelayKey = RelayKeyFor(server)) {
         // A failed derivation or encryption would send the identity in the clear: no request.
-        if (!BEncipherPeerIdentity(body, *pRelayKey, sockets.m_msgCert.identity_string())) {
+        if (!BEncipherPeerIdentity(body, *pRelayKey, sockets.GetCert().identity_string())) {
             SpewWarning("[%s] Could not encrypt the session request for %s; not sending it\n", m_connection.GetDescription(),
                         server.Name());
             return;
@@ -106,10 +106,10 @@ void CConnectionTransportP2PQRN::SendSessionRequest(RelayServer &server, const R
     }
 
     CMsgKelvoDatagramP2PSessionRequest msg;
-    *msg.mutable_cert() = sockets.m_msgSignedCert;
+    *msg.mutable_cert() = sockets.GetSignedCert();
     msg.set_body(body.SerializeAsString());
     uint8 rgubSignature[k_cubEd25519Signature];
-    sockets.m_keyPrivateKey.GenerateSignature(msg.body().data(), msg.body().size(), rgubSignature);
+    sockets.GetCertPrivateKey().GenerateSignature(msg.body().data(), msg.body().size(), rgubSignature);
     msg.set_signature(rgubSignature, sizeof(rgubSignature));
     ++m_nSessionRequestsSent;
     server.SendControlMessage(k_nRelayMsgID_P2PSessionRequest, msg, nullptr);

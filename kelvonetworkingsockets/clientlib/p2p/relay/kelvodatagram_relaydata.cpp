@@ -136,15 +136,6 @@ int CConnectionTransportP2PQRN::SerializeDataPacket(const void *pChunk, int cbCh
     return cbSend;
 }
 
-void CConnectionTransportQRNBase::RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d, int64 nRelayPktNum,
-                                                 RecvPacketContext_t &ctx)
-{
-    session.m_stats.RecordRecvPktNum(nRelayPktNum, ctx.m_usecNow,
-                                     d.m_usecRouterTimeSincePrev < 0 ? UINT32_MAX : uint32(d.m_usecRouterTimeSincePrev), 0);
-    SpewVerbose("[%s] Relay data packet %lld from %s decrypted; this transport carries no relay data, dropped\n",
-                m_connection.GetDescription(), (long long)ctx.m_nPktNum, session.m_pServer ? session.m_pServer->Name() : "?");
-}
-
 void CConnectionTransportP2PQRN::RecvDataPacket(ClientRelaySession &session, const RouterToClientData &d,
                                                 int64 nRelayPktNum, RecvPacketContext_t &ctx)
 {
