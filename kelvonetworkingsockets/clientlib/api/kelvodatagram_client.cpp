@@ -9,6 +9,7 @@
 
 #include "common/web/webrequest.h"
 #include "kbase/modules.h"
+#include "kutil/utlstring.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 #include "tstdlib/strtools.h"
 
@@ -188,6 +189,16 @@ void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMOD
     if (phModule)
         *phModule = hModule;
     return pfn;
+}
+
+void *LoadProgramModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule)
+{
+    if (void *pfn = LoadLibraryModuleExport(pszModule, pszExport, phModule))
+        return pfn;
+    CUtlString sInstalled;
+    if (!pszModule || V_IsAbsolutePath(pszModule) || !BGetInstalledModulePath(pszModule, sInstalled))
+        return nullptr;
+    return LoadLibraryModuleExport(sInstalled.Get(), pszExport, phModule);
 }
 
 // ---------------------------------------------------------------------------------------------

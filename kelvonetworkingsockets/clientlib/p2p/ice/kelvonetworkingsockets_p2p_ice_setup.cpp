@@ -43,14 +43,14 @@ void *GetOrLoadWebRTCICEFactory(char (&szErr)[128])
     s_bTriedLoadWebRTCModule = true;
     const char *pszModule = s_pszWebRTCModuleForTesting ? s_pszWebRTCModuleForTesting : k_pszWebRTCICEModule;
     dlerror();
-    void *pfn = LoadLibraryModuleExport(pszModule, k_pszWebRTCICEFactoryExport);
+    void *pfn = LoadProgramModuleExport(pszModule, k_pszWebRTCICEFactoryExport);
     if (!pfn) {
         const char *pszLoader = dlerror();
         if (pszLoader && std::strstr(pszLoader, k_pszWebRTCICEFactoryExport))
             std::snprintf(szErr, sizeof(szErr), "%s not found in %s.", k_pszWebRTCICEFactoryExport, pszModule);
         else
             std::snprintf(szErr, sizeof(szErr), "Failed to dlopen %s.  %s", pszModule,
-                          pszLoader ? pszLoader : "not in the executable's folder");
+                          pszLoader ? pszLoader : "neither beside the executable nor in its installed module folder");
         return nullptr;
     }
     g_pICESessionFactory = reinterpret_cast<IKelvoNetworkingICESessionFactory *>(pfn);
