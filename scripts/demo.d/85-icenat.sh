@@ -47,8 +47,7 @@ for n in "$na" "$nb"; do
 done
 
 (umask 077 && openssl rand -hex 32 > "$work/session.key")
-roads_make_pki
-roads_make_web_ca 203.0.113.20
+roads_make_certs 203.0.113.20
 roads_spawn "$work/coturn.out" "$p" /usr/bin/turnserver -n --no-tls --no-dtls --listening-ip=203.0.113.10 \
   --relay-ip=203.0.113.10 --lt-cred-mech --user=u:p --realm=r --min-port=49152 --max-port=49200 --no-cli --simple-log
 for _ in $(seq 300); do ip netns exec "$p" ss -Hlun | grep -q 203.0.113.10:3478 && break; sleep 0.1; done
@@ -61,12 +60,10 @@ stream() {
   local host_pid="$roads_last_pid"
   roads_start_service "$p" 203.0.113.20 203.0.113.2
   local service_pid="$roads_last_pid"
-  # No relay routers on this road: the relay configuration names one nobody serves (a port
-  # of the player's own new namespace).
-  printf '{"revision":1,"relay_public_key":"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20","certs":["%s"],"pops":{"tst":{"relays":[{"ipv4":"127.0.0.1","port_range":[47999,47999]}]}}}' \
-    "$(roads_pki cert.d_root)" > "$work/qrn_config.json"
+  # No relay routers on this road: the relay configuration (scripts/road-certs.sh made it) names
+  # one nobody serves.
   roads_kelvolink_args 203.0.113.2 203.0.113.20
-  roads_args+=(--relay "$coturn" --qrn_config "$work/qrn_config.json" --key-file "$work/session.key")
+  roads_args+=(--relay "$coturn" --qrn_config "$work/ice-config.json" --key-file "$work/session.key")
   rm -rf "$work/prefs"
   roads_run_kelvolink "$pa" "$name"
   grep -m1 "ICE selected candidate" "$work/host.out" | sed 's/^/  the host: /' || echo "  the host logged no selected candidate pair"
