@@ -36,14 +36,13 @@ roads_need() {
   done
 }
 
-# Namespaces by the names given, each with its loopback up (removed by roads_cleanup).
-roads_netns_add() {
-  local ns
-  for ns in "$@"; do
-    ip netns add "$ns"
-    roads_netns="$ns $roads_netns"
-    ip -n "$ns" link set lo up
-  done
+# The namespaces of a road (scripts/road-netns.sh relay|nat TAG), removed by roads_cleanup; sets
+# roads_ns_player, roads_ns_host, roads_ns_net and, on the NAT road, roads_ns_nata, roads_ns_natb.
+roads_netns_road() {
+  roads_ns_player="kl-$2-player" roads_ns_host="kl-$2-host" roads_ns_net="kl-$2-net"
+  roads_ns_nata="kl-$2-nata" roads_ns_natb="kl-$2-natb"
+  roads_netns="$roads_ns_player $roads_ns_host $roads_ns_net $roads_ns_nata $roads_ns_natb $roads_netns"
+  "$src/scripts/road-netns.sh" "$1" "$2" > /dev/null
 }
 
 # Runs a program in the background and remembers it: roads_spawn OUTFILE NETNS PROGRAM ARGS...

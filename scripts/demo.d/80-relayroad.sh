@@ -20,21 +20,9 @@ work="$(mktemp -d /tmp/kl-demo-relay-XXXXXX)"
 chmod 700 "$work"
 trap 'roads_cleanup; rm -rf "$work"' EXIT
 
-a="kl-demo-relay-a-$$" b="kl-demo-relay-b-$$" p="kl-demo-relay-p-$$"
-roads_netns_add "$a" "$b" "$p"
-ip -n "$p" link add kl-br type bridge
-for addr in 10 20 30 31 32; do ip -n "$p" addr add "198.51.100.$addr/24" dev kl-br; done
-ip -n "$p" link set kl-br up
-n=0
-for member in "$a:2" "$b:3"; do
-  ns="${member%%:*}"
-  ip link add "kl-p$n" netns "$p" type veth peer name kl-e0 netns "$ns"
-  ip -n "$p" link set "kl-p$n" master kl-br
-  ip -n "$p" link set "kl-p$n" up
-  ip -n "$ns" addr add "198.51.100.${member##*:}/24" dev kl-e0
-  ip -n "$ns" link set kl-e0 up
-  n=$((n + 1))
-done
+# The namespaces (scripts/road-netns.sh, as the README's relay road makes them).
+roads_netns_road relay "demo-relay-$$"
+a="$roads_ns_player" b="$roads_ns_host" p="$roads_ns_net"
 
 (umask 077 && openssl rand -hex 32 > "$work/session.key")
 roads_make_certs 198.51.100.10 198.51.100.20
