@@ -3,7 +3,8 @@
 checked by Debian's validators, and the installed program run the way a user runs it, with
 nothing of the build or source tree in reach.
 
-Usage: test_install.py CMAKE BUILDDIR SOURCEDIR VERSION APPID DEMOHOST
+Usage: test_install.py CMAKE BUILDDIR SOURCEDIR VERSION APPID DEMOHOST INSTALLTOOLS
+(INSTALLTOOLS: the build's KL_INSTALL_TOOLS, ON or OFF)
 
 With root the installed kelvolink runs in a mount namespace of its own in which the source and
 build folders are empty (a tmpfs mounted over each), so it cannot read anything there even by a
@@ -23,7 +24,12 @@ import sys
 import tempfile
 import time
 
-cmake, build_dir, source_dir, version, app_id, demohost = sys.argv[1:7]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from scriptchecks import Checks  # noqa: E402
+
+checks = Checks()
+
+cmake, build_dir, source_dir, version, app_id, demohost, install_tools = sys.argv[1:8]
 build_dir = os.path.realpath(build_dir)
 source_dir = os.path.realpath(source_dir)
 
@@ -34,22 +40,6 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 PLAYER_ICON_SIDE = 64
 # How long the demo host streams, in seconds.
 STREAM_SECONDS = 5
-
-passed = 0
-failed = 0
-
-
-def check(ok, what, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print("ok:", what)
-    else:
-        failed += 1
-        print("FAILED:", what)
-        if detail:
-            print("   ", str(detail).replace("\n", "\n    ")[:6000])
-    return ok
 
 
 def wait_until(fn, seconds=WAIT_SECONDS, interval=0.1):
@@ -127,7 +117,7 @@ tsan_reports = None
 try:
     # ---- the install ----
     inst = subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], capture_output=True, text=True)
-    check(inst.returncode == 0, "cmake --install into a temporary prefix", inst.stdout + inst.stderr)
+    checks.check(inst.returncode == 0, "cmake --install into a temporary prefix", inst.stdout + inst.stderr)
     kelvolink = os.path.join(prefix, "bin", "kelvolink")
     desktop = os.path.join(prefix, "share", "applications", app_id + ".desktop")
     metainfo = os.path.join(prefix, "share", "metainfo", app_id + ".metainfo.xml")
@@ -138,39 +128,42 @@ try:
     # the same tree.
     expected += ["share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, app_id) for s in ICON_SIZES]
     missing = [p for p in expected if not os.path.isfile(os.path.join(prefix, p))]
-    check(not missing, "the program, its ICE module and the desktop files are installed", missing)
-    check(os.access(kelvolink, os.X_OK), "bin/kelvolink is executable")
-    # The tools stay out unless the build asks for them (KL_INSTALL_TOOLS).
+    checks.check(not missing, "the program, its ICE module and the desktop files are installed", missing)
+    checks.check(os.access(kelvolink, os.X_OK), "bin/kelvolink is executable")
+    # The tools join only when the build asks for them (KL_INSTALL_TOOLS).
     tools = [t for t in ("demohost", "klhosts", "knlecho", "netimpair")
              if os.path.exists(os.path.join(prefix, "bin", t))]
-    check(not tools, "no demo or test tool is installed by default", tools)
+    if install_tools.upper() in ("ON", "1", "TRUE", "YES"):
+        checks.check(len(tools) == 4, "the demo and test tools are installed (KL_INSTALL_TOOLS)", tools)
+    else:
+        checks.check(not tools, "no demo or test tool is installed without KL_INSTALL_TOOLS", tools)
     wrong_sizes = []
     for s in ICON_SIZES:
         path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, app_id))
         if os.path.isfile(path) and png_size(path) != (s, s):
             wrong_sizes.append((s, png_size(path)))
-    check(not wrong_sizes, "each PNG icon has the size of its folder", wrong_sizes)
+    checks.check(not wrong_sizes, "each PNG icon has the size of its folder", wrong_sizes)
 
     # ---- the validators ----
     v = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
-    check(v.returncode == 0 and "error:" not in v.stdout, "desktop-file-validate passes", v.stdout + v.stderr)
+    checks.check(v.returncode == 0 and "error:" not in v.stdout, "desktop-file-validate passes", v.stdout + v.stderr)
     entry = open(desktop).read() if os.path.isfile(desktop) else ""
     cats = re.search(r"^Categories=(.*)$", entry, re.M)
     cats = cats.group(1).split(";") if cats else []
-    check("Game" in cats and "Network" in cats, "the desktop entry's categories are Game and Network", cats)
-    check(re.search(r"^Icon=%s$" % re.escape(app_id), entry, re.M) and re.search(r"^Exec=kelvolink\b", entry, re.M),
+    checks.check("Game" in cats and "Network" in cats, "the desktop entry's categories are Game and Network", cats)
+    checks.check(re.search(r"^Icon=%s$" % re.escape(app_id), entry, re.M) and re.search(r"^Exec=kelvolink\b", entry, re.M),
           "the desktop entry runs kelvolink with the installed icon", entry)
     a = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], capture_output=True, text=True)
-    check(a.returncode == 0, "appstreamcli validate passes", a.stdout + a.stderr)
+    checks.check(a.returncode == 0, "appstreamcli validate passes", a.stdout + a.stderr)
     info = open(metainfo).read() if os.path.isfile(metainfo) else ""
-    check('<release version="%s"' % version in info, "the AppStream release is the build's version " + version, info)
-    check("<id>%s</id>" % app_id in info and "<launchable type=\"desktop-id\">%s.desktop</launchable>" % app_id in info,
+    checks.check('<release version="%s"' % version in info, "the AppStream release is the build's version " + version, info)
+    checks.check("<id>%s</id>" % app_id in info and "<launchable type=\"desktop-id\">%s.desktop</launchable>" % app_id in info,
           "the AppStream component names the desktop entry", info)
 
     # ---- the installed program finds nothing of the build ----
     elf = subprocess.run(["readelf", "-d", kelvolink], capture_output=True, text=True).stdout
     paths = re.findall(r"\((?:RPATH|RUNPATH)\).*\[(.*)\]", elf)
-    check(not paths, "bin/kelvolink carries no library search path of the build", paths)
+    checks.check(not paths, "bin/kelvolink carries no library search path of the build", paths)
 
     # The environment of a user's session: no library path, the tests' sanitizer options with
     # their files copied out of the hidden trees, a fresh home and data folders, a fresh folder
@@ -223,19 +216,27 @@ try:
         cleanups.append(out.close)
         return subprocess.Popen(cmd, cwd=cwd, env=dict(env, **(extra_env or {})), stdout=out, stderr=subprocess.STDOUT)
 
+    def is_kelvolink(pid):
+        try:
+            return os.path.realpath("/proc/%d/exe" % pid, strict=True) == os.path.realpath(kelvolink)
+        except OSError:
+            return False
+
+    def parent_of(pid):
+        try:
+            return int(open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            return None
+
     def kelvolink_pid(proc):
-        """The kelvolink process itself (a child of unshare's shell when hidden)."""
-        if not hide:
+        """The kelvolink process itself (a child of unshare's shell when hidden; that shell execs
+        it), or None once it ended."""
+        if is_kelvolink(proc.pid):
             return proc.pid
         for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    if os.path.realpath("/proc/%s/exe" % entry) == os.path.realpath(kelvolink) and \
-                            int(open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()[1]) == proc.pid:
-                        return int(entry)
-                except (OSError, ValueError, IndexError):
-                    pass
-        return proc.pid if os.path.realpath("/proc/%d/exe" % proc.pid) == os.path.realpath(kelvolink) else None
+            if entry.isdigit() and parent_of(int(entry)) == proc.pid and is_kelvolink(int(entry)):
+                return int(entry)
+        return None
 
     def output(name):
         try:
@@ -254,13 +255,13 @@ try:
         h.kill()
         rc = h.wait()
     help_text = output("help.out")
-    check(rc == 0 and "streaming_client" in help_text, "PREFIX/bin/kelvolink --help", help_text)
+    checks.check(rc == 0 and "streaming_client" in help_text, "PREFIX/bin/kelvolink --help", help_text)
 
     # Five seconds from the demo host over the networking library's UDP (its transport loads the
     # ICE module), in a window with the program's icon.
     xvfb = Xvfb()
     cleanups.append(xvfb.close)
-    check(xvfb.display is not None, "Xvfb started")
+    checks.check(xvfb.display is not None, "Xvfb started")
     key = os.path.join(work, "session.key")
     with open(os.open(key, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
         f.write(os.urandom(32).hex() + "\n")
@@ -273,7 +274,7 @@ try:
     cleanups.append(lambda: (host.poll() is None and host.kill(), host.wait()))
     port = wait_until(lambda: open(port_file).read().strip() if os.path.exists(port_file) and
                       open(port_file).read().strip() else None)
-    check(bool(port), "the demo host listens", output("host.out"))
+    checks.check(bool(port), "the demo host listens", output("host.out"))
     player = start(["streaming_client", "--transport", "k_EStreamTransportUDP_KNL", "--server", "127.0.0.1:%s" % port,
                     "--key-file", key, "--web-api-host", "127.0.0.1:9"], "player.out",
                    {"DISPLAY": xvfb.display or "", "SDL_AUDIODRIVER": "dummy"})
@@ -296,12 +297,12 @@ try:
     log_path = os.path.join(home, ".local/share/Tarvo Corporation/KelvoLink/streaming_client.log")
     log = open(log_path, errors="replace").read() if os.path.isfile(log_path) else ""
     detail = output("player.out")[-4000:] + "\n--- log\n" + log[-4000:] + "\n--- host\n" + output("host.out")[-2000:]
-    check(player_rc == 0, "the installed kelvolink streamed to the end (exit 0)", "exit %s\n%s" % (player_rc, detail))
-    check("Session state Streaming -> StreamStopping" in log, "its log shows the stream", detail)
+    checks.check(player_rc == 0, "the installed kelvolink streamed to the end (exit 0)", "exit %s\n%s" % (player_rc, detail))
+    checks.check("Session state Streaming -> StreamStopping" in log, "its log shows the stream", detail)
     module = os.path.join(prefix, "lib/kelvolink/didevozazuzure.so")
-    check(module in seen, "it loaded the ICE module from PREFIX/lib/kelvolink", sorted(f for f in seen if ".so" in f))
-    check(not stray(seen), "it mapped no file of the source or build tree", stray(seen))
-    check(icon_side == PLAYER_ICON_SIDE, "the player's window carries the program's icon (%d px)" % PLAYER_ICON_SIDE,
+    checks.check(module in seen, "it loaded the ICE module from PREFIX/lib/kelvolink", sorted(f for f in seen if ".so" in f))
+    checks.check(not stray(seen), "it mapped no file of the source or build tree", stray(seen))
+    checks.check(icon_side == PLAYER_ICON_SIDE, "the player's window carries the program's icon (%d px)" % PLAYER_ICON_SIDE,
           icon_side)
 
     # The shell opens with the program's icon on its window (the desktop's default otherwise).
@@ -310,8 +311,8 @@ try:
     shell_icon = wait_until(lambda: (shell.poll() is not None and -1) or
                             (kelvolink_pid(shell) and window_icon_side(xvfb.display, kelvolink_pid(shell))))
     shell_files = mapped_files(kelvolink_pid(shell) or shell.pid)
-    check(shell_icon not in (None, -1), "the shell's window carries the program's icon", output("shell.out")[-3000:])
-    check(not stray(shell_files), "the shell mapped no file of the source or build tree", stray(shell_files))
+    checks.check(shell_icon not in (None, -1), "the shell's window carries the program's icon", output("shell.out")[-3000:])
+    checks.check(not stray(shell_files), "the shell mapped no file of the source or build tree", stray(shell_files))
     if shell.poll() is None:
         (kelvolink_pid(shell) and os.kill(kelvolink_pid(shell), signal.SIGTERM))
         try:
@@ -331,5 +332,4 @@ finally:
                 shutil.copy(os.path.join(work, "san", name), tsan_reports)
     shutil.rmtree(work, ignore_errors=True)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+checks.finish()
