@@ -152,13 +152,13 @@ try:
     cats = cats.group(1).split(";") if cats else []
     checks.check("Game" in cats and "Network" in cats, "the desktop entry's categories are Game and Network", cats)
     checks.check(re.search(r"^Icon=%s$" % re.escape(app_id), entry, re.M) and re.search(r"^Exec=kelvolink\b", entry, re.M),
-          "the desktop entry runs kelvolink with the installed icon", entry)
+                 "the desktop entry runs kelvolink with the installed icon", entry)
     a = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], capture_output=True, text=True)
     checks.check(a.returncode == 0, "appstreamcli validate passes", a.stdout + a.stderr)
     info = open(metainfo).read() if os.path.isfile(metainfo) else ""
     checks.check('<release version="%s"' % version in info, "the AppStream release is the build's version " + version, info)
     checks.check("<id>%s</id>" % app_id in info and "<launchable type=\"desktop-id\">%s.desktop</launchable>" % app_id in info,
-          "the AppStream component names the desktop entry", info)
+                 "the AppStream component names the desktop entry", info)
 
     # ---- the installed program finds nothing of the build ----
     elf = subprocess.run(["readelf", "-d", kelvolink], capture_output=True, text=True).stdout
@@ -255,7 +255,7 @@ try:
         h.kill()
         rc = h.wait()
     help_text = output("help.out")
-    checks.check(rc == 0 and "streaming_client" in help_text, "PREFIX/bin/kelvolink --help", help_text)
+    checks.check(rc == 0 and "kelvolink" in help_text and "--help" in help_text, "PREFIX/bin/kelvolink --help", help_text)
 
     # Five seconds from the demo host over the networking library's UDP (its transport loads the
     # ICE module), in a window with the program's icon.
@@ -303,7 +303,7 @@ try:
     checks.check(module in seen, "it loaded the ICE module from PREFIX/lib/kelvolink", sorted(f for f in seen if ".so" in f))
     checks.check(not stray(seen), "it mapped no file of the source or build tree", stray(seen))
     checks.check(icon_side == PLAYER_ICON_SIDE, "the player's window carries the program's icon (%d px)" % PLAYER_ICON_SIDE,
-          icon_side)
+                 icon_side)
 
     # The shell opens with the program's icon on its window (the desktop's default otherwise).
     shell = start([], "shell.out", {"DISPLAY": xvfb.display or "", "SDL_AUDIODRIVER": "dummy"})

@@ -38,9 +38,9 @@ try:
     pki = os.path.join(work, "new", "pki")
     r = run(["/usr/bin/python3", make_pki, pki, schemas])
     checks.check(r.returncode == 0 and os.path.isfile(os.path.join(pki, "pki.txt")),
-          "a PKI folder that does not exist yet is made", r.stderr)
+                 "a PKI folder that does not exist yet is made", r.stderr)
     checks.check(os.stat(pki).st_mode & 0o077 == 0 and os.stat(os.path.join(pki, "pki.txt")).st_mode & 0o077 == 0,
-          "the folder and its manifest (which holds private keys) are the owner's only")
+                 "the folder and its manifest (which holds private keys) are the owner's only")
     first = manifest(pki) if r.returncode == 0 else {}
     rows = [  # arguments, exit code, what stderr says, whether the old PKI is still there
         ([pki, schemas], 2, "not empty", True),
@@ -50,17 +50,17 @@ try:
         r = run(["/usr/bin/python3", make_pki] + args)
         now = manifest(pki)
         checks.check(r.returncode == code and text in r.stderr and "Traceback" not in r.stderr and
-              (now.get("blob.client5000") == first.get("blob.client5000")) == kept,
-              "knl_make_pki.py %s: exit %d, the old PKI %s" % (" ".join(args[:-2]) or "(again)", code,
-                                                               "kept" if kept else "replaced"),
-              r.stdout + r.stderr)
+                     (now.get("blob.client5000") == first.get("blob.client5000")) == kept,
+                     "knl_make_pki.py %s: exit %d, the old PKI %s" % (" ".join(args[:-2]) or "(again)", code,
+                                                                      "kept" if kept else "replaced"),
+                     r.stdout + r.stderr)
     empty = os.path.join(work, "empty")
     os.mkdir(empty)
     r = run(["/usr/bin/python3", make_pki, empty, schemas])
     checks.check(r.returncode == 0 and os.path.isfile(os.path.join(empty, "pki.txt")), "an empty folder takes a PKI", r.stderr)
     r = run(["/usr/bin/python3", make_pki, os.path.join(work, "x"), os.path.join(work, "no-schemas")])
     checks.check(r.returncode != 0 and "Traceback" not in r.stderr and "SCHEMADIR" in r.stderr,
-          "a wrong schema folder is named, without a traceback", r.stderr)
+                 "a wrong schema folder is named, without a traceback", r.stderr)
 
     # ---- the road's certificates ----
     road = os.path.join(work, "road")
@@ -86,8 +86,8 @@ try:
     except (OSError, ValueError) as e:
         ice = {"error": str(e)}
     checks.check(ice.get("revision", 0) > 0 and len(ice.get("relay_public_key", "")) == 64 and ice.get("pops") and
-          ice.get("certs") == [values.get("cert.d_root")],
-          "the ICE road's relay configuration has a revision, the relays' key, a POP and the relays' CA", ice)
+                 ice.get("certs") == [values.get("cert.d_root")],
+                 "the ICE road's relay configuration has a revision, the relays' key, a POP and the relays' CA", ice)
     refusals = [  # arguments, exit code, what stderr says
         ([road, "198.51.100.10"], 2, "already holds"),
         ([os.path.join(work, "road2"), "not-an-address"], 1, "not an IP address"),
@@ -96,10 +96,10 @@ try:
     for args, code, text in refusals:
         r = run([os.path.join(src, "scripts/road-certs.sh")] + args)
         checks.check(r.returncode == code and text in r.stderr, "road-certs.sh %s: exit %d" % (" ".join(args[1:]) or "(no folder)", code),
-              r.stdout + r.stderr)
+                     r.stdout + r.stderr)
     r = run([os.path.join(src, "scripts/road-certs.sh"), "--force", road, "198.51.100.10"])
     checks.check(r.returncode == 0 and manifest(os.path.join(road, "pki")).get("blob.client5000") != values.get("blob.client5000"),
-          "road-certs.sh --force makes them anew", r.stderr)
+                 "road-certs.sh --force makes them anew", r.stderr)
     values = manifest(os.path.join(road, "pki"))
 
     # ---- the routers' script and the relay configuration made from their document ----
@@ -112,10 +112,10 @@ try:
         script = {"error": str(e)}
     routers = [(pop, router) for pop, p in script.get("pops", {}).items() for router in p.get("routers", [])]
     checks.check(sorted((pop, r["ip"], r["source_delays"][0]["prefix"]) for pop, r in routers) ==
-          [("abc", "198.51.100.31", "198.51.100.2"), ("def", "198.51.100.32", "198.51.100.3")] and
-          all(r["forward_delay_ms"] > 0 and r["source_delays"][0]["delay_ms"] < r["delay_ms"] for _, r in routers) and
-          script.get("control_ip") == "198.51.100.30" and script.get("doc_out") == os.path.join(road, "relay-doc.json"),
-          "each POP's router answers its near end sooner and holds what it forwards", script)
+                 [("abc", "198.51.100.31", "198.51.100.2"), ("def", "198.51.100.32", "198.51.100.3")] and
+                 all(r["forward_delay_ms"] > 0 and r["source_delays"][0]["delay_ms"] < r["delay_ms"] for _, r in routers) and
+                 script.get("control_ip") == "198.51.100.30" and script.get("doc_out") == os.path.join(road, "relay-doc.json"),
+                 "each POP's router answers its near end sooner and holds what it forwards", script)
     r = run([os.path.join(src, "scripts/road-routers.sh"), road, "198.51.100.30", "198.51.100.2"])
     checks.check(r.returncode == 1 and "usage" in r.stderr, "road-routers.sh without every address: usage, exit 1", r.stderr)
     # The stand-in's document as it writes it, without certificates.
@@ -129,10 +129,10 @@ try:
     except (OSError, ValueError) as e:
         config = {"error": str(e)}
     checks.check(r.returncode == 0 and config == dict(doc, certs=[values.get("cert.d_root")]),
-          "road-relay-config.sh adds the relays' CA to the document and keeps the rest", config)
+                 "road-relay-config.sh adds the relays' CA to the document and keeps the rest", config)
     lines = open(os.path.join(road, "qrnconfig.script")).read().split("\n") if r.returncode == 0 else []
     checks.check(lines and lines[0] == "200 " + os.path.join(road, "qrn_config.json"),
-          "the configuration stand-in's script serves it", lines[:2])
+                 "the configuration stand-in's script serves it", lines[:2])
 finally:
     shutil.rmtree(work, ignore_errors=True)
 
