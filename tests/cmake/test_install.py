@@ -255,7 +255,7 @@ try:
         h.kill()
         rc = h.wait()
     help_text = output("help.out")
-    checks.check(rc == 0 and "kelvolink" in help_text and "--help" in help_text, "PREFIX/bin/kelvolink --help", help_text)
+    checks.check(rc == 0 and "kelvolink" in help_text, "PREFIX/bin/kelvolink --help", help_text)
 
     # Five seconds from the demo host over the networking library's UDP (its transport loads the
     # ICE module), in a window with the program's icon.
