@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+# The shared helper is imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from scriptchecks import Checks  # noqa: E402
 
