@@ -36,14 +36,13 @@ roads_need() {
   done
 }
 
-# Namespaces by the names given, each with its loopback up (removed by roads_cleanup).
-roads_netns_add() {
-  local ns
-  for ns in "$@"; do
-    ip netns add "$ns"
-    roads_netns="$ns $roads_netns"
-    ip -n "$ns" link set lo up
-  done
+# The namespaces of a road (scripts/road-netns.sh relay|nat TAG), removed by roads_cleanup; sets
+# roads_ns_player, roads_ns_host, roads_ns_net and, on the NAT road, roads_ns_nata, roads_ns_natb.
+roads_netns_road() {
+  roads_ns_player="kl-$2-player" roads_ns_host="kl-$2-host" roads_ns_net="kl-$2-net"
+  roads_ns_nata="kl-$2-nata" roads_ns_natb="kl-$2-natb"
+  roads_netns="$roads_ns_player $roads_ns_host $roads_ns_net $roads_ns_nata $roads_ns_natb $roads_netns"
+  "$src/scripts/road-netns.sh" "$1" "$2" > /dev/null
 }
 
 # Runs a program in the background and remembers it: roads_spawn OUTFILE NETNS PROGRAM ARGS...
@@ -66,29 +65,14 @@ roads_wait_text() {
   return 1
 }
 
-# The test PKI in $work/pki (made by the project's own script with openssl and ssh-keygen).
-roads_make_pki() {
-  mkdir -p "$work/pki"
-  /usr/bin/python3 "$src/tests/kelvonetworkingsockets/knl_make_pki.py" "$work/pki" "$src/common/proto" > "$work/pki.out" 2>&1 ||
-    { cat "$work/pki.out" >&2; echo "demo: the test PKI could not be made" >&2; exit 1; }
+# The road's certificates in $work (scripts/road-certs.sh, as the README's roads make them): the
+# test PKI in $work/pki, a web certificate authority ($work/ca.pem) and a server certificate it
+# signs for the addresses given (server.pem, server.key) for the HTTPS stand-ins, kelvolink's
+# --cert and --root-key values, the relays' CA and the ICE road's relay configuration.
+roads_make_certs() {
+  "$src/scripts/road-certs.sh" "$work" "$@" > "$work/certs.out" 2>&1 ||
+    { cat "$work/certs.out" >&2; echo "demo: the road's certificates could not be made" >&2; exit 1; }
 }
-# A value of the PKI's manifest.
-roads_pki() { awk -v k="$1" '$1 == k { print $2 }' "$work/pki/pki.txt"; }
-# The library's trusted root as kelvolink's --root-key takes it (OpenSSH public-key text).
-roads_root_key() { roads_pki roottext | tr '|' ' '; }
-
-# A web certificate authority ($work/ca.pem) and a server certificate it signs for the
-# addresses given (server.pem, server.key), for the HTTPS stand-ins.
-roads_make_web_ca() {
-  local san="IP:127.0.0.1" a
-  for a in "$@"; do san="$san,IP:$a"; done
-  (cd "$work" && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=KelvoLinkDemoCA -keyout ca.key -out ca.pem &&
-    openssl req -newkey rsa:2048 -nodes -subj /CN=kelvolink-demo -keyout server.key -out server.csr &&
-    printf 'subjectAltName=%s\n' "$san" > ext.cnf &&
-    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf -out server.pem) \
-    > "$work/ca.out" 2>&1 || { cat "$work/ca.out" >&2; echo "demo: the web CA could not be made" >&2; exit 1; }
-}
-
 # The remote-client service stand-in in namespace $1 on address $2, carrying the transport's
 # signals to the host's discovery port on $3; sets roads_service_https (its HTTPS port).
 roads_start_service() {
@@ -118,9 +102,9 @@ roads_start_host() {
 # $2:roads_service_https with the web CA; the caller adds the relay configuration's and the
 # session key's.
 roads_kelvolink_args() {
-  roads_args=(streaming_client --transport k_EStreamTransportQRN --cert "$(roads_pki blob.client5000)"
+  roads_args=(streaming_client --transport k_EStreamTransportQRN --cert "$(cat "$work/client.cert")"
     --server "$1:$roads_host_port" --kelvoid "$roads_host_account" --web-api-host "$2:$roads_service_https"
-    --web-ca-file "$work/ca.pem" --root-key "$(roads_root_key)")
+    --web-ca-file "$work/ca.pem" --root-key "$(cat "$work/root.key")")
 }
 
 # kelvolink in namespace $1 under a private Xvfb there, with its preferences in $work/prefs and

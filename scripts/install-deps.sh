@@ -50,6 +50,9 @@ PACKAGES=(
   libnice-dev
   # ENet: the reliable-UDP library the direct-UDP connections are measured beside (bench/ only)
   libenet-dev
+  # the install: the icon's PNG sizes rendered from its SVG, the desktop entry's and the AppStream
+  # component's validators
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()

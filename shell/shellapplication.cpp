@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -135,6 +136,9 @@ bool CShellApplication::BInit(int &argc, char **argv)
 
     QCoreApplication::setOrganizationName("Tarvo Corporation");
     QCoreApplication::setApplicationName("KelvoLink");
+    // The icon and desktop entry the install puts in share/: desktops match the windows to them.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/kelvolink.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KL_APP_ID));
     ApplyShellServiceSettings();
 
     // The stream client of the last pass quit SDL, which freed SDL's log lock; SDL makes it again

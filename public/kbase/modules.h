@@ -42,6 +42,13 @@ int GetModuleRefCountForTesting(HMODULE_KL hModule);
 // Every path LoadModule tried on its last call, in order; for tests.
 const char *GetLastModulePathsTriedForTesting();
 
+// Where an installed program keeps its own modules: the folder the build's install puts them in
+// (KL_INSTALL_MODULEDIR, PREFIX/lib/kelvolink by default), named relative to the executable's
+// folder so that the installed tree can move as a whole. Sets sPath to the absolute path of the
+// plain file name there and returns true; false (sPath empty) when the name is not a plain file
+// name or the executable's path is unknown. Nothing is opened or checked.
+bool BGetInstalledModulePath(const char *pszFileName, CUtlString &sPath);
+
 void *CreateInterface(const char *pszName, int *pReturnCode);
 CreateInterfaceFn GetInternalFactory();
 CreateInterfaceFn GetModuleFactory(HMODULE_KL hModule);

@@ -20,45 +20,23 @@ work="$(mktemp -d /tmp/kl-demo-relay-XXXXXX)"
 chmod 700 "$work"
 trap 'roads_cleanup; rm -rf "$work"' EXIT
 
-a="kl-demo-relay-a-$$" b="kl-demo-relay-b-$$" p="kl-demo-relay-p-$$"
-roads_netns_add "$a" "$b" "$p"
-ip -n "$p" link add kl-br type bridge
-for addr in 10 20 30 31 32 33; do ip -n "$p" addr add "198.51.100.$addr/24" dev kl-br; done
-ip -n "$p" link set kl-br up
-n=0
-for member in "$a:2" "$b:3"; do
-  ns="${member%%:*}"
-  ip link add "kl-p$n" netns "$p" type veth peer name kl-e0 netns "$ns"
-  ip -n "$p" link set "kl-p$n" master kl-br
-  ip -n "$p" link set "kl-p$n" up
-  ip -n "$ns" addr add "198.51.100.${member##*:}/24" dev kl-e0
-  ip -n "$ns" link set kl-e0 up
-  n=$((n + 1))
-done
+# The namespaces (scripts/road-netns.sh, as the README's relay road makes them).
+roads_netns_road relay "demo-relay-$$"
+a="$roads_ns_player" b="$roads_ns_host" p="$roads_ns_net"
 
 (umask 077 && openssl rand -hex 32 > "$work/session.key")
-roads_make_pki
-roads_make_web_ca 198.51.100.10 198.51.100.20
+roads_make_certs 198.51.100.10 198.51.100.20
 
-# The routers: their ping replies come 5 ms late to the near end (A for abc, B for def) and
-# 40 ms to the far one, so A's route starts at abc and B's at def.
-router() {
-  printf '{"ip":"%s","port":27016,"delay_ms":40,"source_delays":[{"prefix":"%s","port":0,"delay_ms":5}],"latencies":%s}' "$@"
-}
-printf '{"revision":7,"log":"%s","doc_out":"%s","control_ip":"198.51.100.30","pops":{"abc":{"own_key":true,"routers":[%s,%s]},"def":{"routers":[%s]}}}' \
-  "$work/routers.jsonl" "$work/doc.json" \
-  "$(router 198.51.100.31 198.51.100.2 '{"abc":1,"def":30}')" "$(router 198.51.100.33 198.51.100.2 '{"abc":1,"def":30}')" \
-  "$(router 198.51.100.32 198.51.100.3 '{"abc":30,"def":1}')" > "$work/routers.json"
+# The routers (scripts/road-routers.sh, as the README's relay road makes them): abc answers A's
+# pings sooner, def B's, so A's route starts at abc and B's at def.
+"$src/scripts/road-routers.sh" "$work" 198.51.100.30 198.51.100.2 198.51.100.3 198.51.100.31 198.51.100.32 > /dev/null
 roads_spawn "$work/routers.out" "$p" /usr/bin/python3 "$src/tools/qrnrouter/qrnrouter.py" "$src/common/proto" "$work/routers.json"
 roads_wait_text "$work/routers.out" 60 "qrnrouter control" ||
   { cat "$work/routers.out" >&2; echo "demo: the router stand-in did not start" >&2; exit 1; }
-roads_wait_text "$work/doc.json" 10 "pops" || { echo "demo: the router stand-in wrote no relay configuration" >&2; exit 1; }
 
 # The relay configuration as the service delivers it: the router stand-in's document with the
 # signing CA of the relays' certificates.
-/usr/bin/python3 -c 'import json, sys; print(json.dumps(dict({"certs": [sys.argv[2]]}, **json.load(open(sys.argv[1])))))' \
-  "$work/doc.json" "$(roads_pki cert.d_root)" > "$work/qrn_config.json"
-for _ in $(seq 20); do echo "200 $work/qrn_config.json"; done > "$work/qrnconfig.script"
+"$src/scripts/road-relay-config.sh" "$work" > /dev/null || { echo "demo: the router stand-in wrote no relay configuration" >&2; exit 1; }
 roads_spawn "$work/qrnconfig.out" "$p" /usr/bin/python3 "$src/tools/qrnconfig/qrnconfig.py" "$work/server.pem" "$work/server.key" \
   "$work/qrnconfig.script" "$work/qrnconfig.log" 198.51.100.20
 for _ in $(seq 600); do grep -q '^[0-9]' "$work/qrnconfig.out" 2>/dev/null && break; sleep 0.1; done

@@ -23,32 +23,12 @@ chmod 700 "$work"
 trap 'roads_cleanup; rm -rf "$work"' EXIT
 coturn=203.0.113.10:3478
 
-pa="kl-demo-ice-a-$$" na="kl-demo-ice-na-$$" p="kl-demo-ice-p-$$" nb="kl-demo-ice-nb-$$" pb="kl-demo-ice-b-$$"
-roads_netns_add "$pa" "$na" "$p" "$nb" "$pb"
-ip link add kl-a0 netns "$pa" type veth peer name kl-i0 netns "$na"
-ip link add kl-o0 netns "$na" type veth peer name kl-pa netns "$p"
-ip link add kl-o0 netns "$nb" type veth peer name kl-pb netns "$p"
-ip link add kl-b0 netns "$pb" type veth peer name kl-i0 netns "$nb"
-ip -n "$p" link add kl-br type bridge
-for l in kl-pa kl-pb; do ip -n "$p" link set "$l" master kl-br; ip -n "$p" link set "$l" up; done
-ip -n "$p" addr add 203.0.113.10/24 dev kl-br
-ip -n "$p" addr add 203.0.113.20/24 dev kl-br
-ip -n "$p" link set kl-br up
-ip -n "$pa" addr add 10.0.1.2/24 dev kl-a0 && ip -n "$pa" link set kl-a0 up && ip -n "$pa" route add default via 10.0.1.1
-ip -n "$pb" addr add 10.0.2.2/24 dev kl-b0 && ip -n "$pb" link set kl-b0 up && ip -n "$pb" route add default via 10.0.2.1
-ip -n "$na" addr add 10.0.1.1/24 dev kl-i0 && ip -n "$na" addr add 203.0.113.1/24 dev kl-o0
-ip -n "$nb" addr add 10.0.2.1/24 dev kl-i0 && ip -n "$nb" addr add 203.0.113.2/24 dev kl-o0
-ip netns exec "$nb" iptables -t nat -A PREROUTING -i kl-o0 -p udp --dport "$roads_host_port" -j DNAT --to-destination 10.0.2.2
-for n in "$na" "$nb"; do
-  ip -n "$n" link set kl-i0 up && ip -n "$n" link set kl-o0 up
-  ip netns exec "$n" sysctl -qw net.ipv4.ip_forward=1
-  ip netns exec "$n" iptables -t nat -A POSTROUTING -o kl-o0 -j MASQUERADE
-  ip netns exec "$n" iptables -A INPUT -i kl-o0 -p udp -m conntrack --ctstate NEW -j DROP
-done
+# The namespaces (scripts/road-netns.sh, as the README's NAT road makes them).
+roads_netns_road nat "demo-ice-$$"
+pa="$roads_ns_player" na="$roads_ns_nata" p="$roads_ns_net" nb="$roads_ns_natb" pb="$roads_ns_host"
 
 (umask 077 && openssl rand -hex 32 > "$work/session.key")
-roads_make_pki
-roads_make_web_ca 203.0.113.20
+roads_make_certs 203.0.113.20
 roads_spawn "$work/coturn.out" "$p" /usr/bin/turnserver -n --no-tls --no-dtls --listening-ip=203.0.113.10 \
   --relay-ip=203.0.113.10 --lt-cred-mech --user=u:p --realm=r --min-port=49152 --max-port=49200 --no-cli --simple-log
 for _ in $(seq 300); do ip netns exec "$p" ss -Hlun | grep -q 203.0.113.10:3478 && break; sleep 0.1; done
@@ -61,12 +41,10 @@ stream() {
   local host_pid="$roads_last_pid"
   roads_start_service "$p" 203.0.113.20 203.0.113.2
   local service_pid="$roads_last_pid"
-  # No relay routers on this road: the relay configuration names one nobody serves (a port
-  # of the player's own new namespace).
-  printf '{"revision":1,"relay_public_key":"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20","certs":["%s"],"pops":{"tst":{"relays":[{"ipv4":"127.0.0.1","port_range":[47999,47999]}]}}}' \
-    "$(roads_pki cert.d_root)" > "$work/qrn_config.json"
+  # No relay routers on this road: the relay configuration (scripts/road-certs.sh made it) names
+  # one nobody serves.
   roads_kelvolink_args 203.0.113.2 203.0.113.20
-  roads_args+=(--relay "$coturn" --qrn_config "$work/qrn_config.json" --key-file "$work/session.key")
+  roads_args+=(--relay "$coturn" --qrn_config "$work/ice-config.json" --key-file "$work/session.key")
   rm -rf "$work/prefs"
   roads_run_kelvolink "$pa" "$name"
   grep -m1 "ICE selected candidate" "$work/host.out" | sed 's/^/  the host: /' || echo "  the host logged no selected candidate pair"

@@ -30,6 +30,10 @@ CUtlVector<LoadedModule> &LoadedModules()
     return s_modules;
 }
 
+// The install's module folder relative to the folder it puts the programs in (the build
+// computes it from its install folders: "../lib/kelvolink" by default).
+constexpr const char *k_pszInstalledModuleFolder = KL_INSTALLED_MODULE_FOLDER;
+
 InterfaceRegistration *s_pInterfaceList = nullptr;
 std::string s_lastPathsTried;
 
@@ -181,6 +185,20 @@ int GetModuleRefCountForTesting(HMODULE_KL hModule)
 const char *GetLastModulePathsTriedForTesting()
 {
     return s_lastPathsTried.c_str();
+}
+
+bool BGetInstalledModulePath(const char *pszFileName, CUtlString &sPath)
+{
+    sPath.Set("");
+    if (!pszFileName || !*pszFileName || strchr(pszFileName, '/') || strcmp(pszFileName, ".") == 0 ||
+        strcmp(pszFileName, "..") == 0)
+        return false;
+    const std::string folder = ExecutableFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/" + k_pszInstalledModuleFolder + "/" + pszFileName;
+    sPath.Set(path.c_str());
+    return true;
 }
 
 void *CreateInterface(const char *pszName, int *pReturnCode)

@@ -4,20 +4,46 @@
 # by the classes that `protoc --python_out` makes from the schema, signatures by
 # `openssl pkeyutl -sign -rawin` over the exact body bytes, key ids from hashlib.
 #
-# Usage: knl_make_pki.py OUTDIR SCHEMADIR
+# Usage: knl_make_pki.py [--force] OUTDIR SCHEMADIR
 # Writes OUTDIR/pki.txt, one "name value" line per item (values hex, Base64 or text without
 # blanks); the multi-line texts (leaf private keys, certificate blocks) go to files named
-# in the manifest, in OUTDIR.
+# in the manifest, in OUTDIR. OUTDIR is made (owner only: it holds private keys) when it does
+# not exist; an existing one must be empty, or it is refused with exit code 2 and nothing in it
+# changes, unless --force, which first removes what it holds.
+import argparse
 import base64
 import hashlib
 import os
+import shutil
 import struct
 import subprocess
 import sys
 
 from cryptography.hazmat.primitives import serialization
 
-out_dir, schema_dir = sys.argv[1], sys.argv[2]
+parser = argparse.ArgumentParser(description="Makes the networking library's test PKI.")
+parser.add_argument("--force", action="store_true", help="replace what OUTDIR already holds")
+parser.add_argument("out_dir", metavar="OUTDIR")
+parser.add_argument("schema_dir", metavar="SCHEMADIR")
+args = parser.parse_args()
+out_dir, schema_dir = args.out_dir, args.schema_dir
+if not os.path.isfile(os.path.join(schema_dir, "kelvonetworkingsockets_messages_certs.proto")):
+    sys.exit("knl_make_pki.py: %s holds no kelvonetworkingsockets_messages_certs.proto "
+             "(SCHEMADIR is the source folder's common/proto)" % schema_dir)
+if os.path.exists(out_dir) and not os.path.isdir(out_dir):
+    sys.exit("knl_make_pki.py: %s exists and is not a folder" % out_dir)
+if os.path.isdir(out_dir) and os.listdir(out_dir):
+    if not args.force:
+        print("knl_make_pki.py: %s is not empty (a PKI made before?); give another folder, or "
+              "--force to replace what it holds" % out_dir, file=sys.stderr)
+        sys.exit(2)
+    for name in os.listdir(out_dir):
+        path = os.path.join(out_dir, name)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.unlink(path)
+os.makedirs(out_dir, mode=0o700, exist_ok=True)
 # The session crypto schema too: knl_check_handshake.py reads crypt infos with it; and the relay
 # schema, whose routes messages knl_decode_routes.py reads.
 subprocess.run(["protoc", "--python_out=" + out_dir, "-I", schema_dir,
@@ -190,5 +216,6 @@ make_leaf("host5000", "kelvoid:76561197960265731", apps=(5000,), signer="d")
 
 for n in ca_keys:
     os.unlink(ca_keys[n][0])
-with open(os.path.join(out_dir, "pki.txt"), "w") as f:
+# The manifest holds the leaves' private keys (their blobs): owner only.
+with os.fdopen(os.open(os.path.join(out_dir, "pki.txt"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
     f.write("\n".join(manifest) + "\n")

@@ -223,7 +223,7 @@ bool CStreamTransportKelvoNetworkingSocketsBase::BInit()
         m_pUtils->SetConfigValue(k_EKelvoNetworkingConfig_P2P_STUN_ServerList, k_EKelvoNetworkingConfigScope_Global, 0,
                                  k_EKelvoNetworkingConfigType_String, m_sSTUNServerList.c_str());
     // Without the module P2P connections run without ICE: nothing to report here.
-    if (void *pfnFactory = LoadLibraryModuleExport(k_pszWebRTCICEModule, k_pszWebRTCICEFactoryExport))
+    if (void *pfnFactory = LoadProgramModuleExport(k_pszWebRTCICEModule, k_pszWebRTCICEFactoryExport))
         m_pUtils->SetICESessionFactory(reinterpret_cast<IKelvoNetworkingICESessionFactory *>(pfnFactory));
     if (!BApplyNetworkConfigText() || !BApplyCertificate())
         return false;

@@ -150,3 +150,25 @@ TEST(Modules, MappedFilePathOfThisExecutable)
 }
 
 } // namespace
+
+// An installed program's modules are found by a plain file name in the install's module folder,
+// named from the executable's folder; a name with a folder of its own could reach anywhere.
+TEST(Modules, InstalledModulePathIsAPlainNameInTheInstallsModuleFolder)
+{
+    struct Row {
+        const char *m_pszName;
+        bool m_bFound;
+    } rgRows[] = {
+        { "didevozazuzure.so", true }, { "libkl_absent", true }, { "", false }, { nullptr, false },
+        { "sub/didevozazuzure.so", false }, { "../didevozazuzure.so", false }, { "/abs/didevozazuzure.so", false },
+        { "..", false }, { ".", false },
+    };
+    for (const Row &row : rgRows) {
+        CUtlString sPath("stale");
+        EXPECT_EQ(BGetInstalledModulePath(row.m_pszName, sPath), row.m_bFound) << (row.m_pszName ? row.m_pszName : "(null)");
+        if (row.m_bFound)
+            EXPECT_EQ(std::string(sPath.Get()), ExeFolder() + "/" + KL_TEST_INSTALLED_MODULE_FOLDER + "/" + row.m_pszName);
+        else
+            EXPECT_STREQ(sPath.Get(), "");
+    }
+}

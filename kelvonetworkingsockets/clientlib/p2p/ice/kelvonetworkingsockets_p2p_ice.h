@@ -170,6 +170,11 @@ extern IKelvoNetworkingICESessionFactory *g_pICESessionFactory;
 // (and *phModule null) when the module or the export is missing; nothing is logged. The module
 // stays loaded for the process.
 void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule = nullptr);
+// The same for a module the program ships: a plain name is looked up in the executable's folder
+// (a build tree's program) and then in the installed program's module folder
+// (BGetInstalledModulePath); an absolute name as above. Null when neither holds the module with
+// the export; nothing is logged, and dlerror() then tells the last open's failure.
+void *LoadProgramModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule = nullptr);
 
 // The process-wide factory the WebRTC set-up uses: the utilities object's, else the module's
 // export loaded once per process. Null: *pszErr (128) says why. Global lock held.

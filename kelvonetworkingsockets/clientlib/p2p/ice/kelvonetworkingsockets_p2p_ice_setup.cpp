@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kbase/modules.h"
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice.h"
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_ice_own.h"
 #include "kelvonetworkingsockets/clientlib/p2p/ice/kelvonetworkingsockets_p2p_webrtc.h"
+#include "kutil/utlstring.h"
 #include "tstdlib/strtools.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -56,6 +58,16 @@ void *LoadLibraryModuleExport(const char *pszModule, const char *pszExport, HMOD
     return pfn;
 }
 
+void *LoadProgramModuleExport(const char *pszModule, const char *pszExport, HMODULE_KL *phModule)
+{
+    if (void *pfn = LoadLibraryModuleExport(pszModule, pszExport, phModule))
+        return pfn;
+    CUtlString sInstalled;
+    if (!pszModule || V_IsAbsolutePath(pszModule) || !BGetInstalledModulePath(pszModule, sInstalled))
+        return nullptr;
+    return LoadLibraryModuleExport(sInstalled.Get(), pszExport, phModule);
+}
+
 void *GetOrLoadWebRTCICEFactory(char (&szErr)[128])
 {
     szErr[0] = '\0';
@@ -68,14 +80,14 @@ void *GetOrLoadWebRTCICEFactory(char (&szErr)[128])
     s_bTriedLoadWebRTCModule = true;
     const char *pszModule = s_pszWebRTCModuleForTesting ? s_pszWebRTCModuleForTesting : k_pszWebRTCICEModule;
     dlerror();
-    void *pfn = LoadLibraryModuleExport(pszModule, k_pszWebRTCICEFactoryExport);
+    void *pfn = LoadProgramModuleExport(pszModule, k_pszWebRTCICEFactoryExport);
     if (!pfn) {
         const char *pszLoader = dlerror();
         if (pszLoader && std::strstr(pszLoader, k_pszWebRTCICEFactoryExport))
             std::snprintf(szErr, sizeof(szErr), "%s not found in %s.", k_pszWebRTCICEFactoryExport, pszModule);
         else
             std::snprintf(szErr, sizeof(szErr), "Failed to dlopen %s.  %s", pszModule,
-                          pszLoader ? pszLoader : "not in the executable's folder");
+                          pszLoader ? pszLoader : "neither beside the executable nor in its installed module folder");
         return nullptr;
     }
     g_pICESessionFactory = reinterpret_cast<IKelvoNetworkingICESessionFactory *>(pfn);

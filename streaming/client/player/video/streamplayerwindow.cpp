@@ -15,9 +15,30 @@
 #include "streaming/client/decode/accel/eglframes.h"
 #include "streaming/client/decode/accel/vaapiaccelx11.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
+#include "streaming/client/overlay/overlayimages.h"
+#include "streaming/client/player/ui/streamplayertoasts.h"
 #include "streaming/client/player/video/drmdisplaywrappers.h"
 
 namespace {
+
+// Side of the program's own window icon (its SVG artwork rasterised), in pixels.
+constexpr int k_nProgramIconSide = 64;
+
+// Gives a new window the program's icon, the one the desktop entry names, until the host sends
+// one of its own. Without the artwork or a rasteriser the window keeps the desktop's default.
+void SetProgramIcon(SDL_Window *pWindow)
+{
+    const void *pData = nullptr;
+    uint64 cubData = 0;
+    if (!FindPlayerUIAsset("icons/kelvolink", &pData, &cubData))
+        return;
+    CSVGRasterizer rasterizer;
+    SDL_Surface *pSurface = rasterizer.CreateSurface(pData, (uint32)cubData, k_nProgramIconSide, k_nProgramIconSide);
+    if (!pSurface)
+        return;
+    SDL_SetWindowIcon(pWindow, pSurface);
+    SDL_FreeSurface(pSurface);
+}
 
 // The overlay surface is this size whatever the mode; the plane hardware scales it.
 constexpr int k_nDRMSurfaceWidth = 1280;
@@ -156,6 +177,8 @@ SDL_Window *CStreamPlayerWindow::CreateSDLWindow(int nDisplay, int nWidth, int n
     }
     if (m_pIconSurface)
         SDL_SetWindowIcon(pWindow, m_pIconSurface);
+    else
+        SetProgramIcon(pWindow);
     SDL_ShowWindow(pWindow);
     return pWindow;
 }
