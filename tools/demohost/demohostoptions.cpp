@@ -80,19 +80,6 @@ struct IntOption_t
     int64 m_nMax;
 };
 
-bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue)
-{
-    if (!pszText || !*pszText)
-        return false;
-    errno = 0;
-    char *pszEnd = nullptr;
-    long long n = strtoll(pszText, &pszEnd, 10);
-    if (errno != 0 || *pszEnd != '\0' || n < nMin || n > nMax)
-        return false;
-    *pnValue = n;
-    return true;
-}
-
 bool BParseSeconds(const char *pszText, double flMin, double flMax, double *pflValue)
 {
     if (!pszText || !*pszText)
@@ -154,6 +141,28 @@ const char *CodecName(const CodecName_t (&rg)[N], int nCodec)
     return "unknown";
 }
 } // namespace
+
+bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue)
+{
+    if (!pszText || !*pszText)
+        return false;
+    errno = 0;
+    char *pszEnd = nullptr;
+    long long n = strtoll(pszText, &pszEnd, 10);
+    if (errno != 0 || *pszEnd != '\0' || n < nMin || n > nMax)
+        return false;
+    *pnValue = n;
+    return true;
+}
+
+bool BParseInteger(const std::string &s, int nMin, int nMax, int *pnValue)
+{
+    int64 n = 0;
+    if (!BParseInteger(s.c_str(), nMin, nMax, &n))
+        return false;
+    *pnValue = (int)n;
+    return true;
+}
 
 const char *GetDemoHostUsage() { return k_szUsage; }
 

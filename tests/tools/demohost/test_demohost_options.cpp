@@ -10,8 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/demohost/demodiscovery.h"
 #include "tools/demohost/demohost_qrn.h"
 #include "tools/demohost/demohostoptions.h"
+#include "tools/demohost/demopairing.h"
 
 namespace
 {
@@ -210,6 +212,54 @@ TEST(DemoHostOptions, QRNOptionsAndTheirICEServers)
         std::string strBad;
         EXPECT_FALSE(BTakeDemoQRNOptions(&vecBad, &oBad, &strBad)) << bad.m_vecArgs[0];
         EXPECT_EQ(strBad, bad.m_pszError);
+    }
+}
+
+// Pairing's and discovery's whole-number options go through the host's one number reader: each
+// keeps a good value within its own range, and refuses, with a reason, a value past it, one with
+// text after the number and an empty one.
+TEST(DemoHostOptions, PairingAndDiscoveryNumbersKeepTheirRanges)
+{
+    struct Case_t {
+        const char *pszOption;
+        const char *pszValue;
+        bool bOK;
+        int nExpected; // the value kept, when bOK
+    };
+    const Case_t rgCases[] = {
+        {"--pairing-busy", "7", true, 7},
+        {"--pairing-busy", "1001", false, 0},
+        {"--pairing-busy", "7x", false, 0},
+        {"--pairing-busy", "", false, 0},
+        {"--pairing-result", "1000", true, 1000},
+        {"--pairing-result", "-1", false, 0},
+        {"--discovery-ostype", "-5", true, -5},
+        {"--discovery-ostype", "1000000", true, 1000000},
+        {"--discovery-ostype", "1000001", false, 0},
+        {"--discovery-ostype", "12 ", false, 0},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(std::string(c.pszOption) + " \"" + c.pszValue + "\"");
+        const std::string sOption = c.pszOption;
+        std::string sError;
+        bool bOK = false;
+        int nValue = 0;
+        if (sOption.rfind("--pairing", 0) == 0) {
+            std::vector<std::string> vecArgs = {"--pairing-store", TempPath("store"), sOption, c.pszValue};
+            CDemoPairingOptions o;
+            bOK = BTakeDemoPairingOptions(&vecArgs, &o, &sError);
+            nValue = sOption == "--pairing-busy" ? o.m_nBusyRepeats : o.m_nStreamResult;
+        } else {
+            std::vector<std::string> vecArgs = {sOption, c.pszValue};
+            CDemoDiscoveryOptions o;
+            bOK = BTakeDemoDiscoveryOptions(&vecArgs, &o, &sError);
+            nValue = o.m_nOSType;
+        }
+        EXPECT_EQ(bOK, c.bOK);
+        if (c.bOK)
+            EXPECT_EQ(nValue, c.nExpected);
+        else
+            EXPECT_NE(sError.find(c.pszOption), std::string::npos) << sError;
     }
 }
 
