@@ -135,6 +135,61 @@ TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
     EXPECT_EQ(oDefault.m_nAdvertisedMTU, 1300);
 }
 
+// Every flag and every option whose text is kept sets its own member, and only that one.
+TEST(DemoHostOptions, EachFlagAndTextOptionSetsItsOwnMember)
+{
+    struct Flag_t {
+        const char *pszName;
+        bool CDemoHostOptions::*pb;
+    };
+    const Flag_t rgFlags[] = {
+        {"--refuse-auth", &CDemoHostOptions::m_bRefuseAuthentication},
+        {"--encrypt-video", &CDemoHostOptions::m_bEncryptVideo},
+        {"--raw-nal-video", &CDemoHostOptions::m_bRawNALVideo},
+        {"--stall-negotiation", &CDemoHostOptions::m_bStallNegotiation},
+        {"--hid", &CDemoHostOptions::m_bHID},
+        {"--knl", &CDemoHostOptions::m_bKNL},
+    };
+    for (const Flag_t &f : rgFlags) {
+        SCOPED_TRACE(f.pszName);
+        CDemoHostOptions o;
+        std::string sError;
+        ASSERT_TRUE(Parse({"--key", k_szKey, f.pszName}, &o, &sError)) << sError;
+        for (const Flag_t &g : rgFlags)
+            EXPECT_EQ(o.*g.pb, &g == &f) << g.pszName;
+    }
+
+    struct Text_t {
+        const char *pszName;
+        std::string CDemoHostOptions::*ps;
+    };
+    const Text_t rgTexts[] = {
+        {"--address", &CDemoHostOptions::m_sAddress},
+        {"--port-file", &CDemoHostOptions::m_sPortFile},
+        {"--video-file", &CDemoHostOptions::m_sVideoFile},
+        {"--message-log", &CDemoHostOptions::m_sMessageLog},
+        {"--debug-dump-dir", &CDemoHostOptions::m_sDebugDumpDir},
+        {"--microphone-wav", &CDemoHostOptions::m_sMicrophoneWav},
+        {"--microphone-file", &CDemoHostOptions::m_sMicrophoneFile},
+    };
+    std::vector<const char *> vecArgs = {"--key", k_szKey};
+    std::vector<std::string> vecValues;
+    for (const Text_t &t : rgTexts)
+        vecValues.push_back(std::string("value of ") + t.pszName);
+    for (size_t i = 0; i < std::size(rgTexts); ++i) {
+        vecArgs.push_back(rgTexts[i].pszName);
+        vecArgs.push_back(vecValues[i].c_str());
+    }
+    CDemoHostOptions o;
+    std::string sError;
+    ASSERT_TRUE(Parse(vecArgs, &o, &sError)) << sError;
+    for (size_t i = 0; i < std::size(rgTexts); ++i)
+        EXPECT_EQ(o.*rgTexts[i].ps, vecValues[i]) << rgTexts[i].pszName;
+    // A text option at the end of the line has no value.
+    EXPECT_FALSE(Parse({"--key", k_szKey, "--port-file"}, &o, &sError));
+    EXPECT_NE(sError.find("--port-file needs a value"), std::string::npos) << sError;
+}
+
 TEST(DemoHostOptions, BadCommandLinesAreRefusedWithAReason)
 {
     struct Case_t
