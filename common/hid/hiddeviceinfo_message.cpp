@@ -25,68 +25,44 @@ struct Visitor_t {
     HIDDeviceInfo_t *pInfoOut = nullptr;
     bool bOK = true;
 
-    void U32(const char *pszName, const std::optional<uint32_t> &v, std::optional<uint32_t> *pOut_)
+    // One field of either direction: the value into the message when there is one (a message
+    // without the field, or with it of another kind, makes bOK false), and the message's value,
+    // when it has the field set, into *pOut_.
+    template <class T, class TSet, class TGet>
+    void Field(const char *pszName, FieldDescriptor::CppType eType, const std::optional<T> &v, std::optional<T> *pOut_,
+               TSet pfnSet, TGet pfnGet)
     {
-        if (pOut && v) {
-            const FieldDescriptor *f = Find(*pOut, pszName, FieldDescriptor::CPPTYPE_UINT32);
-            if (f)
-                pOut->GetReflection()->SetUInt32(pOut, f, *v);
-            else
-                bOK = false;
-        }
-        if (pIn) {
-            const FieldDescriptor *f = Find(*pIn, pszName, FieldDescriptor::CPPTYPE_UINT32);
-            if (f && pIn->GetReflection()->HasField(*pIn, f))
-                *pOut_ = pIn->GetReflection()->GetUInt32(*pIn, f);
-        }
-    }
-    void I32(const char *pszName, const std::optional<int32_t> &v, std::optional<int32_t> *pOut_, bool bEnum = false)
-    {
-        auto eType = bEnum ? FieldDescriptor::CPPTYPE_ENUM : FieldDescriptor::CPPTYPE_INT32;
         if (pOut && v) {
             const FieldDescriptor *f = Find(*pOut, pszName, eType);
-            if (!f)
-                bOK = false;
-            else if (bEnum)
-                pOut->GetReflection()->SetEnumValue(pOut, f, *v);
+            if (f)
+                (pOut->GetReflection()->*pfnSet)(pOut, f, *v);
             else
-                pOut->GetReflection()->SetInt32(pOut, f, *v);
+                bOK = false;
         }
         if (pIn) {
             const FieldDescriptor *f = Find(*pIn, pszName, eType);
             if (f && pIn->GetReflection()->HasField(*pIn, f))
-                *pOut_ = bEnum ? pIn->GetReflection()->GetEnumValue(*pIn, f) : pIn->GetReflection()->GetInt32(*pIn, f);
+                *pOut_ = (pIn->GetReflection()->*pfnGet)(*pIn, f);
         }
+    }
+    void U32(const char *pszName, const std::optional<uint32_t> &v, std::optional<uint32_t> *pOut_)
+    {
+        Field(pszName, FieldDescriptor::CPPTYPE_UINT32, v, pOut_, &Reflection::SetUInt32, &Reflection::GetUInt32);
+    }
+    void I32(const char *pszName, const std::optional<int32_t> &v, std::optional<int32_t> *pOut_, bool bEnum = false)
+    {
+        if (bEnum)
+            Field(pszName, FieldDescriptor::CPPTYPE_ENUM, v, pOut_, &Reflection::SetEnumValue, &Reflection::GetEnumValue);
+        else
+            Field(pszName, FieldDescriptor::CPPTYPE_INT32, v, pOut_, &Reflection::SetInt32, &Reflection::GetInt32);
     }
     void Bool(const char *pszName, const std::optional<bool> &v, std::optional<bool> *pOut_)
     {
-        if (pOut && v) {
-            const FieldDescriptor *f = Find(*pOut, pszName, FieldDescriptor::CPPTYPE_BOOL);
-            if (f)
-                pOut->GetReflection()->SetBool(pOut, f, *v);
-            else
-                bOK = false;
-        }
-        if (pIn) {
-            const FieldDescriptor *f = Find(*pIn, pszName, FieldDescriptor::CPPTYPE_BOOL);
-            if (f && pIn->GetReflection()->HasField(*pIn, f))
-                *pOut_ = pIn->GetReflection()->GetBool(*pIn, f);
-        }
+        Field(pszName, FieldDescriptor::CPPTYPE_BOOL, v, pOut_, &Reflection::SetBool, &Reflection::GetBool);
     }
     void Str(const char *pszName, const std::optional<std::string> &v, std::optional<std::string> *pOut_)
     {
-        if (pOut && v) {
-            const FieldDescriptor *f = Find(*pOut, pszName, FieldDescriptor::CPPTYPE_STRING);
-            if (f)
-                pOut->GetReflection()->SetString(pOut, f, *v);
-            else
-                bOK = false;
-        }
-        if (pIn) {
-            const FieldDescriptor *f = Find(*pIn, pszName, FieldDescriptor::CPPTYPE_STRING);
-            if (f && pIn->GetReflection()->HasField(*pIn, f))
-                *pOut_ = pIn->GetReflection()->GetString(*pIn, f);
-        }
+        Field(pszName, FieldDescriptor::CPPTYPE_STRING, v, pOut_, &Reflection::SetString, &Reflection::GetString);
     }
 
     void Run(const HIDDeviceInfo_t &src, HIDDeviceInfo_t &dst)

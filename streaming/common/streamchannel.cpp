@@ -52,9 +52,16 @@ uint32 CStreamChannel::GetRTO() const
     return rto;
 }
 
-static uint32 MillisecondsToStreamTime(float flMs)
+uint32 CStreamChannel::RTTMarginStreamTime(float flFactor) const
 {
+    float flMs = flFactor * (m_pConnection->GetLinkStats().GetRTTMeanMs() + 2.0f);
     return StreamTimeFromMilliseconds(flMs > 0 ? (uint32)flMs : 0);
+}
+
+uint32 CStreamChannel::NextAckTime(uint32 nNow) const
+{
+    uint32 rto = GetRTO();
+    return nNow + (rto / 4 > 0x41 ? rto / 4 : 0x41);
 }
 
 EStreamSendResult CStreamChannel::CheckRoom(const CStreamPacketWindow &window, int32 cbPayload) const
@@ -109,22 +116,24 @@ EStreamSendResult CStreamChannel::QueuePacket(CStreamPacketWindow *pWindow, CStr
     return k_EStreamSendResultOK;
 }
 
-EStreamSendResult CStreamChannel::SendReliable(CStreamPacket *pPacket)
+EStreamSendResult CStreamChannel::SendReliable(CStreamPacket *pPacket) { return SendClassMessage(pPacket, true); }
+
+EStreamSendResult CStreamChannel::SendClassMessage(CStreamPacket *pPacket, bool bReliable)
 {
-    CStreamClassState &st = m_ReliableState;
+    CStreamClassState &st = bReliable ? m_ReliableState : m_UnreliableState;
     int64 cbPayload = pPacket->GetPayloadSize();
     if (cbPayload < 0 || cbPayload > 65535ll * StreamFragmentPayloadLimit())
         return k_EStreamSendResultTooBig;
     st.m_Mutex.Lock();
-    EStreamSendResult eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
-    if (eRoom != k_EStreamSendResultOK) {
-        st.m_Mutex.Unlock();
-        return eRoom;
-    }
-    PrepareHeader(pPacket, k_EStreamPacketTypeReliableMessage);
+    // One clock reading serves the whole send: the enqueue time, expiry and the send stamps.
     uint32 nNow = GetStreamTimestamp();
-    QueuePacket(&st.m_Outgoing, pPacket, nNow);
-    EStreamSendResult e = SendPendingReliable(nNow, true);
+    EStreamSendResult e =
+        bReliable ? CheckRoom(st.m_Outgoing, (int32)cbPayload) : MakeUnreliableRoom((int32)cbPayload, nNow);
+    if (e == k_EStreamSendResultOK) {
+        PrepareHeader(pPacket, bReliable ? k_EStreamPacketTypeReliableMessage : k_EStreamPacketTypeUnreliableMessage);
+        QueuePacket(&st.m_Outgoing, pPacket, nNow);
+        e = bReliable ? SendPendingReliable(nNow, true) : SendPendingUnreliable(false, nNow);
+    }
     st.m_Mutex.Unlock();
     return e;
 }
@@ -306,10 +315,8 @@ void CStreamChannel::ProcessReliable(uint32 nNow)
             st.m_bPending = true;
         }
     }
-    if (bSent) {
-        uint32 rto = GetRTO();
-        st.m_nNextAckTime = nNow + (rto / 4 > 0x41 ? rto / 4 : 0x41);
-    }
+    if (bSent)
+        st.m_nNextAckTime = NextAckTime(nNow);
 }
 
 void CStreamChannel::HandleAck(CStreamPacket *pPacket, uint32 nNow)
@@ -332,8 +339,7 @@ void CStreamChannel::HandleNack(CStreamClassState *pState, CStreamPacket *pPacke
 
     pState->m_Mutex.Lock();
     CStreamPacketWindow &out = pState->m_Outgoing;
-    float flM = 0.75f * (m_pConnection->GetLinkStats().GetRTTMeanMs() + 2.0f);
-    uint32 m = MillisecondsToStreamTime(flM);
+    uint32 m = RTTMarginStreamTime(0.75f);
     uint32 d = nNow - (m < 0xCCC ? m : 0xCCC);
     uint16 nNackID = pPacket->GetPacketID();
     int32 cbPayload = pPacket->GetPayloadSize();

@@ -142,6 +142,14 @@ public:
 
 private:
     friend class CStreamConnection;
+    // The one body of SendReliable and SendUnreliableMessage (results as theirs): the size check,
+    // then under the class mutex the room, the header, the window and the send of what is new.
+    EStreamSendResult SendClassMessage(CStreamPacket *pPacket, bool bReliable);
+    // Room for an unreliable message of cbPayload bytes, under the class mutex: CheckRoom, and
+    // where that says WouldBlock, a send pass at nNow (it lets go of expired packets) and then
+    // ReleaseOldestSentUnreliable. OK when it fits now; TooBig or WouldBlock as CheckRoom, with
+    // the window then holding only what it could not let go of.
+    EStreamSendResult MakeUnreliableRoom(int32 cbPayload, uint32 nNow);
     // Numbers the message (and its fragments) into the window; the caller checked the room first
     // (CheckRoom), so it never fails: always k_EStreamSendResultOK.
     EStreamSendResult QueuePacket(CStreamPacketWindow *pWindow, CStreamPacket *pPacket, uint32 nNow);
@@ -174,6 +182,12 @@ private:
     void SendAck(uint32 nNow);
     void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative, uint32 nNow);
     uint32 GetRTO() const;
+    // flFactor times the mean round trip plus 2 ms, as stream time (0 for a negative product):
+    // the margin of nack resends, unreliable expiry and the unreliable give-up on gaps.
+    uint32 RTTMarginStreamTime(float flFactor) const;
+    // When the class may send its next ack or nack after one at nNow: a quarter of the RTO
+    // later, and never sooner than 0x41.
+    uint32 NextAckTime(uint32 nNow) const;
     // Ends the group being collected and gives its bytes back to the connection's budget.
     void ResetFECReceive();
     // Grows the group's block store for one more block, within the connection's budget. False:

@@ -9,8 +9,6 @@
 #include "streaming/common/streamfec.h"
 #include "streaming/common/streamsocket.h"
 
-static uint32 MsToStreamTime(float flMs) { return StreamTimeFromMilliseconds(flMs > 0 ? (uint32)flMs : 0); }
-
 // The coder held in *ppCoder when it has k data and m recovery blocks; otherwise a new one for
 // that shape replaces it. Null when the shape has no coder.
 static CStreamFEC *CachedCoder(CStreamFEC **ppCoder, int32 k, int32 m)
@@ -25,32 +23,21 @@ static CStreamFEC *CachedCoder(CStreamFEC **ppCoder, int32 k, int32 m)
 
 EStreamSendResult CStreamChannel::SendUnreliableMessage(CStreamPacket *pPacket)
 {
-    CStreamClassState &st = m_UnreliableState;
-    int64 cbPayload = pPacket->GetPayloadSize();
-    if (cbPayload < 0 || cbPayload > 65535ll * StreamFragmentPayloadLimit())
-        return k_EStreamSendResultTooBig;
-    st.m_Mutex.Lock();
-    // One clock reading serves the whole send: the enqueue time, expiry and the send stamps.
-    uint32 nNow = GetStreamTimestamp();
-    EStreamSendResult eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
-    if (eRoom == k_EStreamSendResultWouldBlock) {
-        // Expired packets may be holding the room; failing that, sent ones kept only for resends.
-        SendPendingUnreliable(false, nNow);
-        eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
-        if (eRoom == k_EStreamSendResultWouldBlock) {
-            ReleaseOldestSentUnreliable((int32)cbPayload);
-            eRoom = CheckRoom(st.m_Outgoing, (int32)cbPayload);
-        }
-    }
-    if (eRoom != k_EStreamSendResultOK) {
-        st.m_Mutex.Unlock();
+    return SendClassMessage(pPacket, false);
+}
+
+EStreamSendResult CStreamChannel::MakeUnreliableRoom(int32 cbPayload, uint32 nNow)
+{
+    EStreamSendResult eRoom = CheckRoom(m_UnreliableState.m_Outgoing, cbPayload);
+    if (eRoom != k_EStreamSendResultWouldBlock)
         return eRoom;
-    }
-    PrepareHeader(pPacket, k_EStreamPacketTypeUnreliableMessage);
-    QueuePacket(&st.m_Outgoing, pPacket, nNow);
-    EStreamSendResult e = SendPendingUnreliable(false, nNow);
-    st.m_Mutex.Unlock();
-    return e;
+    // Expired packets may be holding the room; failing that, sent ones kept only for resends.
+    SendPendingUnreliable(false, nNow);
+    eRoom = CheckRoom(m_UnreliableState.m_Outgoing, cbPayload);
+    if (eRoom != k_EStreamSendResultWouldBlock)
+        return eRoom;
+    ReleaseOldestSentUnreliable(cbPayload);
+    return CheckRoom(m_UnreliableState.m_Outgoing, cbPayload);
 }
 
 void CStreamChannel::ReleaseOldestSentUnreliable(int32 cbPayload)
@@ -69,7 +56,7 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend, uint32 nNo
 {
     CStreamClassState &st = m_UnreliableState;
     CStreamPacketWindow &out = st.m_Outgoing;
-    uint32 E = 0x3333 + 2 * MsToStreamTime(m_pConnection->GetLinkStats().GetRTTMeanMs() + 2.0f);
+    uint32 E = 0x3333 + 2 * RTTMarginStreamTime(1.0f);
 
     // Expiry. A slot that a nack already emptied has nothing left to keep.
     while (out.GetWindowStart() != out.GetWindowEnd()) {
@@ -218,7 +205,7 @@ void CStreamChannel::ProcessUnreliable(uint32 nNow)
 
         // Give up on gaps older than the hold time plus half a round trip.
         uint32 e = in.GetWindowTimestampByID((uint16)(in.GetWindowEnd() - 1));
-        uint32 nLimit = m_nHoldTime.load() + MsToStreamTime(0.5f * (m_pConnection->GetLinkStats().GetRTTMeanMs() + 2.0f));
+        uint32 nLimit = m_nHoldTime.load() + RTTMarginStreamTime(0.5f);
         Assert(in.GetWindowTimestampByID(in.GetWindowStart()) != 0);
         uint32 nWalked = 0, nMissing = 0;
         for (uint16 id = in.GetWindowStart(); id != in.GetWindowEnd(); ++id) {
@@ -255,8 +242,7 @@ void CStreamChannel::ProcessUnreliable(uint32 nNow)
         return;
     }
     SendNack(&st, k_EStreamPacketTypeUnreliableNack, t, (uint16)(in.GetWindowStart() + nRun - 1), nNow);
-    uint32 rto = GetRTO();
-    st.m_nNextAckTime = nNow + (rto / 4 > 0x41 ? rto / 4 : 0x41);
+    st.m_nNextAckTime = NextAckTime(nNow);
 }
 
 // ---- FEC groups ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demopairing.h"
 
 namespace
@@ -134,16 +135,6 @@ bool BParseUint64(const std::string &s, uint64 *pu)
 	*pu = u;
 	return true;
 }
-bool BParseInt(const std::string &s, int *pn)
-{
-	char *pEnd = nullptr;
-	errno = 0;
-	long n = strtol(s.c_str(), &pEnd, 10);
-	if (errno || !pEnd || *pEnd || s.empty() || n < -1000000 || n > 1000000)
-		return false;
-	*pn = int(n);
-	return true;
-}
 } // namespace
 
 bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscoveryOptions *pOptions, std::string *pError)
@@ -173,7 +164,7 @@ bool BTakeDemoDiscoveryOptions(std::vector<std::string> *pvecArgs, CDemoDiscover
 			pOptions->m_ulClientID = u;
 		else if (s == "--discovery-kelvoid" && BParseUint64(v, &u))
 			pOptions->m_ulKelvoID = u;
-		else if (s == "--discovery-ostype" && BParseInt(v, &pOptions->m_nOSType))
+		else if (s == "--discovery-ostype" && BParseInteger(v, -1000000, 1000000, &pOptions->m_nOSType))
 			;
 		else if (s == "--discovery-name")
 			pOptions->m_sHostname = v;

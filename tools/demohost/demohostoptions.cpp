@@ -80,19 +80,6 @@ struct IntOption_t
     int64 m_nMax;
 };
 
-bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue)
-{
-    if (!pszText || !*pszText)
-        return false;
-    errno = 0;
-    char *pszEnd = nullptr;
-    long long n = strtoll(pszText, &pszEnd, 10);
-    if (errno != 0 || *pszEnd != '\0' || n < nMin || n > nMax)
-        return false;
-    *pnValue = n;
-    return true;
-}
-
 bool BParseSeconds(const char *pszText, double flMin, double flMax, double *pflValue)
 {
     if (!pszText || !*pszText)
@@ -154,6 +141,28 @@ const char *CodecName(const CodecName_t (&rg)[N], int nCodec)
     return "unknown";
 }
 } // namespace
+
+bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue)
+{
+    if (!pszText || !*pszText)
+        return false;
+    errno = 0;
+    char *pszEnd = nullptr;
+    long long n = strtoll(pszText, &pszEnd, 10);
+    if (errno != 0 || *pszEnd != '\0' || n < nMin || n > nMax)
+        return false;
+    *pnValue = n;
+    return true;
+}
+
+bool BParseInteger(const std::string &s, int nMin, int nMax, int *pnValue)
+{
+    int64 n = 0;
+    if (!BParseInteger(s.c_str(), nMin, nMax, &n))
+        return false;
+    *pnValue = (int)n;
+    return true;
+}
 
 const char *GetDemoHostUsage() { return k_szUsage; }
 
@@ -220,6 +229,32 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         {{"--auth-version", 0, 1000}, &o.m_nAuthVersion},
         {{"--video-parts", 1, 16}, &o.m_nVideoParts},
     };
+    // Options without a value, each setting its flag.
+    struct FlagTarget_t
+    {
+        const char *m_pszName;
+        bool *m_pb;
+    };
+    const FlagTarget_t rgFlagOptions[] = {
+        {"--refuse-auth", &o.m_bRefuseAuthentication}, {"--encrypt-video", &o.m_bEncryptVideo},
+        {"--raw-nal-video", &o.m_bRawNALVideo},        {"--stall-negotiation", &o.m_bStallNegotiation},
+        {"--hid", &o.m_bHID},                          {"--knl", &o.m_bKNL},
+    };
+    // Options whose value is kept as it is given (paths, an address).
+    struct TextTarget_t
+    {
+        const char *m_pszName;
+        std::string *m_ps;
+    };
+    const TextTarget_t rgTextOptions[] = {
+        {"--address", &o.m_sAddress},
+        {"--port-file", &o.m_sPortFile},
+        {"--video-file", &o.m_sVideoFile},
+        {"--message-log", &o.m_sMessageLog},
+        {"--debug-dump-dir", &o.m_sDebugDumpDir},
+        {"--microphone-wav", &o.m_sMicrophoneWav},
+        {"--microphone-file", &o.m_sMicrophoneFile},
+    };
 
     for (int i = 1; i < argc; ++i) {
         const char *pszArg = argv[i];
@@ -233,32 +268,21 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
             return true;
         };
 
-        if (strcmp(pszArg, "--refuse-auth") == 0) {
-            o.m_bRefuseAuthentication = true;
-            continue;
-        }
-        if (strcmp(pszArg, "--encrypt-video") == 0) {
-            o.m_bEncryptVideo = true;
-            continue;
-        }
-        if (strcmp(pszArg, "--raw-nal-video") == 0) {
-            o.m_bRawNALVideo = true;
-            continue;
-        }
-        if (strcmp(pszArg, "--stall-negotiation") == 0) {
-            o.m_bStallNegotiation = true;
-            continue;
-        }
-        if (strcmp(pszArg, "--hid") == 0) {
-            o.m_bHID = true;
-            continue;
-        }
-        if (strcmp(pszArg, "--knl") == 0) {
-            o.m_bKNL = true;
-            continue;
-        }
-
         bool bMatched = false;
+        for (const FlagTarget_t &t : rgFlagOptions) {
+            if (strcmp(pszArg, t.m_pszName) == 0) {
+                *t.m_pb = true;
+                bMatched = true;
+            }
+        }
+        for (const TextTarget_t &t : rgTextOptions) {
+            if (strcmp(pszArg, t.m_pszName) != 0)
+                continue;
+            if (!NeedValue())
+                return false;
+            *t.m_ps = pszValue;
+            bMatched = true;
+        }
         for (const IntTarget_t &t : rgIntOptions) {
             if (strcmp(pszArg, t.m_opt.m_pszName) != 0)
                 continue;
@@ -277,39 +301,11 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
         if (bMatched)
             continue;
 
-        if (strcmp(pszArg, "--address") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sAddress = pszValue;
-        } else if (strcmp(pszArg, "--port-file") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sPortFile = pszValue;
-        } else if (strcmp(pszArg, "--video-file") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sVideoFile = pszValue;
-        } else if (strcmp(pszArg, "--cursor-script") == 0) {
+        if (strcmp(pszArg, "--cursor-script") == 0) {
             if (!NeedValue())
                 return false;
             if (!BReadDemoCursorScript(pszValue, &o.m_vecCursorSteps, pError))
                 return false;
-        } else if (strcmp(pszArg, "--message-log") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sMessageLog = pszValue;
-        } else if (strcmp(pszArg, "--debug-dump-dir") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sDebugDumpDir = pszValue;
-        } else if (strcmp(pszArg, "--microphone-wav") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sMicrophoneWav = pszValue;
-        } else if (strcmp(pszArg, "--microphone-file") == 0) {
-            if (!NeedValue())
-                return false;
-            o.m_sMicrophoneFile = pszValue;
         } else if (strcmp(pszArg, "--key") == 0) {
             if (!NeedValue())
                 return false;

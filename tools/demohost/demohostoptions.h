@@ -74,6 +74,13 @@ bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *
 // The text --help prints.
 const char *GetDemoHostUsage();
 
+// The one reader of whole numbers on the host's command line (its own options, pairing's and
+// discovery's): decimal, from nMin to nMax. False, *pnValue untouched: no text, not a number,
+// anything after it, or out of range.
+bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue);
+// As above into an int.
+bool BParseInteger(const std::string &s, int nMin, int nMax, int *pnValue);
+
 // Reads a session key given as hex text: an even number of hex digits, 1 to 64 bytes.
 bool BParseSessionKeyHex(const char *pszHex, std::vector<uint8> *pKey, std::string *pError);
 

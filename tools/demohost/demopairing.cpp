@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "kelvomessages_remoteclient_discovery.pb.h"
+#include "tools/demohost/demohostoptions.h"
 
 namespace
 {
@@ -216,16 +217,6 @@ bool BReadSmallFile(const std::string &sPath, std::string *pOut)
 	return true;
 }
 
-bool BParseInt(const std::string &s, int nMin, int nMax, int *pn)
-{
-	char *pEnd = nullptr;
-	errno = 0;
-	const long n = strtol(s.c_str(), &pEnd, 10);
-	if (errno || s.empty() || *pEnd || n < nMin || n > nMax)
-		return false;
-	*pn = int(n);
-	return true;
-}
 } // namespace
 
 bool BTakeDemoPairingOptions(std::vector<std::string> *pvecArgs, CDemoPairingOptions *pOptions, std::string *pError)
@@ -260,9 +251,9 @@ bool BTakeDemoPairingOptions(std::vector<std::string> *pvecArgs, CDemoPairingOpt
 			pOptions->m_sGrantKeyFile = v;
 		else if (s == "--pairing-session-key-bytes" && (v == "16" || v == "32"))
 			pOptions->m_cubSessionKey = atoi(v.c_str());
-		else if (s == "--pairing-busy" && BParseInt(v, 0, 1000, &pOptions->m_nBusyRepeats))
+		else if (s == "--pairing-busy" && BParseInteger(v, 0, 1000, &pOptions->m_nBusyRepeats))
 			;
-		else if (s == "--pairing-result" && BParseInt(v, 0, 1000, &pOptions->m_nStreamResult))
+		else if (s == "--pairing-result" && BParseInteger(v, 0, 1000, &pOptions->m_nStreamResult))
 			;
 		else {
 			*pError = "bad option " + s + " " + v;

@@ -31,6 +31,35 @@ int32 Clamp64(int64 v)
     return (int32)v;
 }
 
+// The thumb rectangle of a slider or the joystick, its top left (x, y) held to the overlay's
+// pixel range and its side t, into the outputs that are not null.
+void StoreThumbRect(int64 x, int64 y, int t, int *px, int *py, int *pw, int *ph)
+{
+    if (px)
+        *px = Clamp64(x);
+    if (py)
+        *py = Clamp64(y);
+    if (pw)
+        *pw = t;
+    if (ph)
+        *ph = t;
+}
+
+// Hit test of a slider of either kind: the element itself, or its thumb, which may stand past the
+// element's edges. A hidden slider is never hit.
+template <class TSlider>
+bool BHitSliderOrThumb(TSlider *pSlider, float x, float y, float flRadius)
+{
+    if (!pSlider->BIsVisible())
+        return false;
+    if (pSlider->COverlayElement::HitTest(x, y, flRadius))
+        return true;
+    int tx, ty, tw, th;
+    pSlider->GetThumbRect(&tx, &ty, &tw, &th);
+    return PointInRect(x * (float)pSlider->m_nOutputWidth, y * (float)pSlider->m_nOutputHeight, tx, ty, tw, th,
+                       flRadius);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -311,25 +340,12 @@ void COverlaySliderElement::GetThumbRect(int *px, int *py, int *pw, int *ph) con
         x = (int64)rc.x + rc.w / 2 - t / 2;
         y = (int64)rc.y + OverlayFloatToInt(roundf((1.0f - m_flValue) * (float)rc.h)) - t / 2;
     }
-    if (px)
-        *px = Clamp64(x);
-    if (py)
-        *py = Clamp64(y);
-    if (pw)
-        *pw = t;
-    if (ph)
-        *ph = t;
+    StoreThumbRect(x, y, t, px, py, pw, ph);
 }
 
 bool COverlaySliderElement::HitTest(float x, float y, float flRadius)
 {
-    if (!BIsVisible())
-        return false;
-    if (COverlayElement::HitTest(x, y, flRadius))
-        return true;
-    int tx, ty, tw, th;
-    GetThumbRect(&tx, &ty, &tw, &th);
-    return PointInRect(x * (float)m_nOutputWidth, y * (float)m_nOutputHeight, tx, ty, tw, th, flRadius);
+    return BHitSliderOrThumb(this, x, y, flRadius);
 }
 
 void COverlaySliderElement::Activate(float x, float y)
@@ -444,25 +460,12 @@ void COverlaySlider2DElement::GetThumbRect(int *px, int *py, int *pw, int *ph) c
     int t = ScaleXToPixels(m_nThumbSize);
     int64 x = (int64)rc.x + OverlayFloatToInt(roundf((float)rc.w * m_flValueX)) - t / 2;
     int64 y = (int64)rc.y + OverlayFloatToInt(roundf((1.0f - m_flValueY) * (float)rc.h)) - t / 2;
-    if (px)
-        *px = Clamp64(x);
-    if (py)
-        *py = Clamp64(y);
-    if (pw)
-        *pw = t;
-    if (ph)
-        *ph = t;
+    StoreThumbRect(x, y, t, px, py, pw, ph);
 }
 
 bool COverlaySlider2DElement::HitTest(float x, float y, float flRadius)
 {
-    if (!BIsVisible())
-        return false;
-    if (COverlayElement::HitTest(x, y, flRadius))
-        return true;
-    int tx, ty, tw, th;
-    GetThumbRect(&tx, &ty, &tw, &th);
-    return PointInRect(x * (float)m_nOutputWidth, y * (float)m_nOutputHeight, tx, ty, tw, th, flRadius);
+    return BHitSliderOrThumb(this, x, y, flRadius);
 }
 
 void COverlaySlider2DElement::Activate(float x, float y)
@@ -523,14 +526,8 @@ void COverlayJoystickElement::GetThumbRect(int *px, int *py, int *pw, int *ph) c
         y = cy + dy / flDist * flRadius;
     }
     int t = ScaleXToPixels(m_nThumbSize);
-    if (px)
-        *px = Clamp64((int64)OverlayFloatToInt(roundf(x - (float)t * 0.5f)) + m_nShakeOffsetX);
-    if (py)
-        *py = Clamp64((int64)OverlayFloatToInt(roundf(y - (float)t * 0.5f)) + m_nShakeOffsetY);
-    if (pw)
-        *pw = t;
-    if (ph)
-        *ph = t;
+    StoreThumbRect((int64)OverlayFloatToInt(roundf(x - (float)t * 0.5f)) + m_nShakeOffsetX,
+                   (int64)OverlayFloatToInt(roundf(y - (float)t * 0.5f)) + m_nShakeOffsetY, t, px, py, pw, ph);
 }
 
 void COverlayJoystickElement::Arrange()

@@ -10,8 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/demohost/demodiscovery.h"
 #include "tools/demohost/demohost_qrn.h"
 #include "tools/demohost/demohostoptions.h"
+#include "tools/demohost/demopairing.h"
 
 namespace
 {
@@ -133,6 +135,61 @@ TEST(DemoHostOptions, ValuesLandWhereTheHostReadsThem)
     EXPECT_EQ(oDefault.m_nAdvertisedMTU, 1300);
 }
 
+// Every flag and every option whose text is kept sets its own member, and only that one.
+TEST(DemoHostOptions, EachFlagAndTextOptionSetsItsOwnMember)
+{
+    struct Flag_t {
+        const char *pszName;
+        bool CDemoHostOptions::*pb;
+    };
+    const Flag_t rgFlags[] = {
+        {"--refuse-auth", &CDemoHostOptions::m_bRefuseAuthentication},
+        {"--encrypt-video", &CDemoHostOptions::m_bEncryptVideo},
+        {"--raw-nal-video", &CDemoHostOptions::m_bRawNALVideo},
+        {"--stall-negotiation", &CDemoHostOptions::m_bStallNegotiation},
+        {"--hid", &CDemoHostOptions::m_bHID},
+        {"--knl", &CDemoHostOptions::m_bKNL},
+    };
+    for (const Flag_t &f : rgFlags) {
+        SCOPED_TRACE(f.pszName);
+        CDemoHostOptions o;
+        std::string sError;
+        ASSERT_TRUE(Parse({"--key", k_szKey, f.pszName}, &o, &sError)) << sError;
+        for (const Flag_t &g : rgFlags)
+            EXPECT_EQ(o.*g.pb, &g == &f) << g.pszName;
+    }
+
+    struct Text_t {
+        const char *pszName;
+        std::string CDemoHostOptions::*ps;
+    };
+    const Text_t rgTexts[] = {
+        {"--address", &CDemoHostOptions::m_sAddress},
+        {"--port-file", &CDemoHostOptions::m_sPortFile},
+        {"--video-file", &CDemoHostOptions::m_sVideoFile},
+        {"--message-log", &CDemoHostOptions::m_sMessageLog},
+        {"--debug-dump-dir", &CDemoHostOptions::m_sDebugDumpDir},
+        {"--microphone-wav", &CDemoHostOptions::m_sMicrophoneWav},
+        {"--microphone-file", &CDemoHostOptions::m_sMicrophoneFile},
+    };
+    std::vector<const char *> vecArgs = {"--key", k_szKey};
+    std::vector<std::string> vecValues;
+    for (const Text_t &t : rgTexts)
+        vecValues.push_back(std::string("value of ") + t.pszName);
+    for (size_t i = 0; i < std::size(rgTexts); ++i) {
+        vecArgs.push_back(rgTexts[i].pszName);
+        vecArgs.push_back(vecValues[i].c_str());
+    }
+    CDemoHostOptions o;
+    std::string sError;
+    ASSERT_TRUE(Parse(vecArgs, &o, &sError)) << sError;
+    for (size_t i = 0; i < std::size(rgTexts); ++i)
+        EXPECT_EQ(o.*rgTexts[i].ps, vecValues[i]) << rgTexts[i].pszName;
+    // A text option at the end of the line has no value.
+    EXPECT_FALSE(Parse({"--key", k_szKey, "--port-file"}, &o, &sError));
+    EXPECT_NE(sError.find("--port-file needs a value"), std::string::npos) << sError;
+}
+
 TEST(DemoHostOptions, BadCommandLinesAreRefusedWithAReason)
 {
     struct Case_t
@@ -210,6 +267,54 @@ TEST(DemoHostOptions, QRNOptionsAndTheirICEServers)
         std::string strBad;
         EXPECT_FALSE(BTakeDemoQRNOptions(&vecBad, &oBad, &strBad)) << bad.m_vecArgs[0];
         EXPECT_EQ(strBad, bad.m_pszError);
+    }
+}
+
+// Pairing's and discovery's whole-number options go through the host's one number reader: each
+// keeps a good value within its own range, and refuses, with a reason, a value past it, one with
+// text after the number and an empty one.
+TEST(DemoHostOptions, PairingAndDiscoveryNumbersKeepTheirRanges)
+{
+    struct Case_t {
+        const char *pszOption;
+        const char *pszValue;
+        bool bOK;
+        int nExpected; // the value kept, when bOK
+    };
+    const Case_t rgCases[] = {
+        {"--pairing-busy", "7", true, 7},
+        {"--pairing-busy", "1001", false, 0},
+        {"--pairing-busy", "7x", false, 0},
+        {"--pairing-busy", "", false, 0},
+        {"--pairing-result", "1000", true, 1000},
+        {"--pairing-result", "-1", false, 0},
+        {"--discovery-ostype", "-5", true, -5},
+        {"--discovery-ostype", "1000000", true, 1000000},
+        {"--discovery-ostype", "1000001", false, 0},
+        {"--discovery-ostype", "12 ", false, 0},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(std::string(c.pszOption) + " \"" + c.pszValue + "\"");
+        const std::string sOption = c.pszOption;
+        std::string sError;
+        bool bOK = false;
+        int nValue = 0;
+        if (sOption.rfind("--pairing", 0) == 0) {
+            std::vector<std::string> vecArgs = {"--pairing-store", TempPath("store"), sOption, c.pszValue};
+            CDemoPairingOptions o;
+            bOK = BTakeDemoPairingOptions(&vecArgs, &o, &sError);
+            nValue = sOption == "--pairing-busy" ? o.m_nBusyRepeats : o.m_nStreamResult;
+        } else {
+            std::vector<std::string> vecArgs = {sOption, c.pszValue};
+            CDemoDiscoveryOptions o;
+            bOK = BTakeDemoDiscoveryOptions(&vecArgs, &o, &sError);
+            nValue = o.m_nOSType;
+        }
+        EXPECT_EQ(bOK, c.bOK);
+        if (c.bOK)
+            EXPECT_EQ(nValue, c.nExpected);
+        else
+            EXPECT_NE(sError.find(c.pszOption), std::string::npos) << sError;
     }
 }
 

@@ -246,56 +246,29 @@ void CControllerOverlay::GoBack()
 
 void CControllerOverlay::ShowControllerPanel()
 {
-    if (m_bControllerPanel)
-        return;
-    m_bControllerPanel = true;
-    m_nElementsDirty = 1;
-    SetFocusIndex(m_nLastControllerButtonIndex);
+    SetPanelShown(&m_bControllerPanel, true, m_nLastControllerButtonIndex);
 }
 
 void CControllerOverlay::HideControllerPanel()
 {
-    if (!m_bControllerPanel)
-        return;
-    m_bControllerPanel = false;
-    m_nElementsDirty = 1;
-    SetFocusIndex(k_ETrayElementControllerButton);
+    SetPanelShown(&m_bControllerPanel, false, k_ETrayElementControllerButton);
 }
 
-void CControllerOverlay::ShowKeyboardPanel()
-{
-    if (m_bKeyboardPanel)
-        return;
-    m_bKeyboardPanel = true;
-    m_nElementsDirty = 1;
-    SetFocusIndex(k_ETrayElementKeyboard);
-}
+void CControllerOverlay::ShowKeyboardPanel() { SetPanelShown(&m_bKeyboardPanel, true, k_ETrayElementKeyboard); }
 
-void CControllerOverlay::HideKeyboardPanel()
-{
-    if (!m_bKeyboardPanel)
-        return;
-    m_bKeyboardPanel = false;
-    m_nElementsDirty = 1;
-    SetFocusIndex(k_ETrayElementKeyboardButton);
-}
+void CControllerOverlay::HideKeyboardPanel() { SetPanelShown(&m_bKeyboardPanel, false, k_ETrayElementKeyboardButton); }
 
-void CControllerOverlay::ShowPowerMenu()
-{
-    if (m_bPowerMenu)
-        return;
-    m_bPowerMenu = true;
-    m_nElementsDirty = 1;
-    SetFocusIndex(k_ETrayElementStopStreaming);
-}
+void CControllerOverlay::ShowPowerMenu() { SetPanelShown(&m_bPowerMenu, true, k_ETrayElementStopStreaming); }
 
-void CControllerOverlay::HidePowerMenu()
+void CControllerOverlay::HidePowerMenu() { SetPanelShown(&m_bPowerMenu, false, k_ETrayElementPowerButton); }
+
+void CControllerOverlay::SetPanelShown(bool *pbShown, bool bShown, int nFocusIndex)
 {
-    if (!m_bPowerMenu)
+    if (*pbShown == bShown)
         return;
-    m_bPowerMenu = false;
+    *pbShown = bShown;
     m_nElementsDirty = 1;
-    SetFocusIndex(k_ETrayElementPowerButton);
+    SetFocusIndex(nFocusIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

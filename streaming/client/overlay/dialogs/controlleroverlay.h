@@ -221,6 +221,9 @@ private:
     void HideKeyboardPanel();
     void ShowPowerMenu();
     void HidePowerMenu();
+    // The one body of the six above: nothing when the panel flag is already bShown; otherwise the
+    // flag takes it, the elements are marked for an update and the focus goes to nFocusIndex.
+    void SetPanelShown(bool *pbShown, bool bShown, int nFocusIndex);
     void SetFocusIndex(int nIndex);
     void ActivateTrayElement(TrayController_t *pController);
     void QueueCommand(const TrayCommand_t &cmd);

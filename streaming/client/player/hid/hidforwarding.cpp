@@ -28,7 +28,10 @@ bool BIsRefusedDevice(const HIDDeviceInfo_t &info)
     return info.vendor_id.value_or(0) == 0 && info.product_id.value_or(0) == 0x11FB;
 }
 
-class CLocalBackend : public IHIDDeviceBackend
+// The device-list back end over one of khid's managers (raw HID devices, SDL joysticks): each
+// call goes to the manager as it is.
+template <class TManager>
+class CHIDManagerBackend final : public IHIDDeviceBackend
 {
 public:
     void Update() override { m_manager.Update(); }
@@ -41,23 +44,7 @@ public:
     IHIDDevice *OpenDevice(const HIDDeviceInfo_t &info) override { return m_manager.OpenDevice(info); }
 
 private:
-    CHIDDeviceLocalManager m_manager;
-};
-
-class CSDLBackend : public IHIDDeviceBackend
-{
-public:
-    void Update() override { m_manager.Update(); }
-    bool BDevicesChanged() override { return m_manager.BDevicesChanged(); }
-    void ClearDevicesChanged() override { m_manager.ClearDevicesChanged(); }
-    void EnumerateDevices(uint16_t v, uint16_t p, std::vector<HIDDeviceInfo_t> *pDevices) override
-    {
-        m_manager.EnumerateDevices(v, p, pDevices);
-    }
-    IHIDDevice *OpenDevice(const HIDDeviceInfo_t &info) override { return m_manager.OpenDevice(info); }
-
-private:
-    CHIDDeviceSDLManager m_manager;
+    TManager m_manager;
 };
 
 // SDL gamepad button names of both naming schemes (the numbers are the same for 0 to 20).
@@ -81,8 +68,8 @@ int GamepadButtonFromString(const std::string &s)
 
 } // namespace
 
-IHIDDeviceBackend *CreateLocalHIDDeviceBackend() { return new CLocalBackend; }
-IHIDDeviceBackend *CreateSDLHIDDeviceBackend() { return new CSDLBackend; }
+IHIDDeviceBackend *CreateLocalHIDDeviceBackend() { return new CHIDManagerBackend<CHIDDeviceLocalManager>; }
+IHIDDeviceBackend *CreateSDLHIDDeviceBackend() { return new CHIDManagerBackend<CHIDDeviceSDLManager>; }
 
 CHIDForwarding::CHIDForwarding(IHIDForwardingHost *pHost, IHIDDeviceBackend *pLocal, IHIDDeviceBackend *pSDL)
     : m_pHost(pHost), m_pLocal(pLocal), m_pSDL(pSDL)

@@ -702,6 +702,50 @@ TEST_F(StreamConnectionRegressions, FullWindowRefusesWholeMessagesInsteadOfHalfQ
         ASSERT_TRUE(m == chunk);
 }
 
+// Both delivery classes go through one send body: a message of three fragments sent through
+// each goes out as that class's own packet types, is numbered into that class's window only,
+// and arrives whole with its class's type.
+TEST_F(StreamConnectionTest, EachSendKeepsToItsOwnClassTypesAndWindow)
+{
+    struct Case_t {
+        const char *pszName;
+        bool bReliable;
+        uint8 nType, nFragmentType;
+    };
+    const Case_t rgCases[] = {
+        {"reliable", true, k_EStreamPacketTypeReliableMessage, k_EStreamPacketTypeReliableMessageFragment},
+        {"unreliable", false, k_EStreamPacketTypeUnreliableMessage, k_EStreamPacketTypeUnreliableMessageFragment},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.pszName);
+        LossyPair pair;
+        std::vector<uint8> vecFirstSends; // types of first transmissions on channel 3
+        pair.m_pA->m_Impair.m_fnFilter = [&](const uint8 *p, int) {
+            if (p[4] == 3 && p[1] == 0)
+                vecFirstSends.push_back(p[0] & 0x7F);
+            return true;
+        };
+        std::string msg = Pattern(2 * StreamFragmentPayloadLimit() + 500, 7);
+        CStreamPacket *p = MakeMessage(msg);
+        EStreamSendResult e = c.bReliable ? pair.m_pClient->SendReliable(p, 3) : pair.m_pClient->SendUnreliable(p, 3);
+        p->Release();
+        ASSERT_EQ(e, k_EStreamSendResultOK);
+        CStreamChannel *pChannel = pair.m_pClient->GetChannel(3);
+        ASSERT_NE(pChannel, nullptr);
+        CStreamClassState &own = c.bReliable ? pChannel->m_ReliableState : pChannel->m_UnreliableState;
+        CStreamClassState &other = c.bReliable ? pChannel->m_UnreliableState : pChannel->m_ReliableState;
+        EXPECT_EQ(own.m_Outgoing.GetWindowSize(), 3);
+        EXPECT_EQ(other.m_Outgoing.GetWindowSize(), 0);
+
+        ASSERT_TRUE(Pump([&] { return pair.m_Host.m_Messages.size() == 1; }));
+        EXPECT_TRUE(pair.m_Host.m_Messages[0] == msg);
+        EXPECT_EQ(pair.m_Host.m_Types[0], c.nType);
+        std::vector<uint8> vecExpected = {c.nType, c.nFragmentType, c.nFragmentType};
+        EXPECT_EQ(vecFirstSends, vecExpected);
+        pair.m_pA->m_Impair.m_fnFilter = nullptr;
+    }
+}
+
 TEST_F(StreamConnectionTest, UnreliableLossIsNackedAndResentOnce)
 {
     LossyPair pair;
