@@ -20,12 +20,16 @@ void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
 }
 
 // What the jitter buffer had to do over a playback stream's life, the level it held and the
-// latency it played at, whole and by stage, for the log. Called once the playback device is
-// closed.
-void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLatencyStats *pLatency)
+// latency it played at, whole and by stage, and the device's buffer and pace (frames it took a
+// second, over unPaced of stream time), for the log. Called once the playback device is closed.
+void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLatencyStats *pLatency,
+                             int nDeviceFrames, int64 nPacedFrames, uint32 unPaced)
 {
     if (!pBuffer)
         return;
+    if (unPaced >= k_nStreamTimeSecond)
+        LogMessage("Audio device: buffer=%d frames, pace=%.1f frames/s over %.1f s\n", nDeviceFrames,
+                   (double)nPacedFrames * k_nStreamTimeSecond / unPaced, (double)unPaced / k_nStreamTimeSecond);
     LogMessage("Audio jitter buffer: overflow=%lld, underrun=%lld, start-wait=%lld, repeats=%lld, skips=%lld, "
                "fade-outs=%lld\n",
                (long long)pBuffer->GetOverflowFrames(), (long long)pBuffer->GetUnderrunFrames(),
@@ -116,6 +120,10 @@ bool CStreamPlayerAudio::OpenPlaybackDevice(EAudioFormat eFormat, int nFrequency
     // The device holds the buffer it obtained, which may differ from the one asked for. Made
     // before the device runs and before any decoder writes.
     m_pLatency = new CAudioLatencyStats(nFrequency, have.samples);
+    m_nDeviceFrames = have.samples;
+    m_nPacedFrames = 0;
+    m_nLastCallbackFrames = 0;
+    m_unFirstCallback = m_unLastCallback = 0;
     SDL_PauseAudioDevice(m_nPlaybackDevice, 0);
     return true;
 }
@@ -145,6 +153,13 @@ void CStreamPlayerAudio::OnPlaybackCallback(uint8 *pStream, int cubWanted)
     int nDelivered = 0;
     if (pBuffer && cubWanted > 0) {
         int nChannels = pBuffer->GetChannels();
+        // The frames of the callbacks before this one took the time since the first.
+        uint32 unNow = GetStreamTimestamp();
+        if (m_nLastCallbackFrames == 0)
+            m_unFirstCallback = unNow;
+        m_nPacedFrames += m_nLastCallbackFrames;
+        m_nLastCallbackFrames = cubWanted / (nChannels * 4);
+        m_unLastCallback = unNow;
         // The device was opened with float frames of the stream's channel count: the ring's
         // frames go straight into the device's buffer.
         int nFill = pBuffer->GetFill();
@@ -178,7 +193,8 @@ void CStreamPlayerAudio::Close()
 
 void CStreamPlayerAudio::ReleaseJitterBuffer()
 {
-    LogJitterBufferCounters(m_pJitterBuffer, m_pLatency);
+    LogJitterBufferCounters(m_pJitterBuffer, m_pLatency, m_nDeviceFrames, m_nPacedFrames,
+                            m_unLastCallback - m_unFirstCallback);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
     delete m_pLatency;
