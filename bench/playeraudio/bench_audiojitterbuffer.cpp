@@ -2,7 +2,11 @@
 // bytes, and a 60 s run on the test clock with 10 ms frames delayed as netimpair delays them
 // (uniform 0..20 ms from its seeded generator) and 960-frame reads every 20 ms, against the same
 // run without jitter: repeats, rebuffers and the latency from host time stamp to callback (mean,
-// median and 99th percentile).
+// median and 99th percentile); and a minute of the stream model of the level tests with a device
+// whose period is the argument (in microseconds: 20000 on the host's clock; SDL's disk driver,
+// which sleeps 20 ms after writing each 20 ms buffer, measured 20300 to 20350 on a loaded machine)
+// and 2 ms of jitter: what a device's drift costs in level and latency (host stamp to the sound
+// leaving the device's buffer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 
 #include "kbase/testclock.h"
 #include "streaming/client/player/audio/audiojitterbuffer.h"
+#include "tests/streaming/client/player/audio/jitterstreammodel.h"
 
 namespace {
 constexpr int k_nRate = 48000;
@@ -161,4 +166,24 @@ void BM_JitterBufferSixtySecondsAt20msJitter(benchmark::State &state)
     state.counters["steady_repeats"] = (double)steady.m_nRepeats;
 }
 BENCHMARK(BM_JitterBufferSixtySecondsAt20msJitter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_JitterBufferDeviceDrift(benchmark::State &state)
+{
+    JitterStreamModel::Stream_t stream;
+    stream.m_flJitterMs = 2.0;
+    stream.m_flDevicePeriodMs = (double)state.range(0) / 1000.0;
+    stream.m_flSeconds = 60;
+    JitterStreamModel::Result_t r;
+    for (auto _ : state)
+        r = JitterStreamModel::RunStream(stream);
+    state.counters["level_before_read_median_ms"] = JitterStreamModel::LevelPercentile(r.m_vecBefore, 0.5);
+    state.counters["level_after_read_median_ms"] = JitterStreamModel::LevelPercentile(r.m_vecAfter, 0.5);
+    state.counters["latency_median_ms"] = r.m_nLatencyMedian;
+    state.counters["latency_p99_ms"] = r.m_nLatencyP99;
+    state.counters["buffer_median_ms"] = r.m_nBufferMedian;
+    state.counters["skips"] = (double)r.m_nSkips;
+    state.counters["repeats"] = (double)r.m_nRepeats;
+    state.counters["gap_frames"] = (double)r.m_nGapFrames;
+}
+BENCHMARK(BM_JitterBufferDeviceDrift)->Arg(20000)->Arg(20100)->Arg(20300)->Arg(19800)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -8,10 +8,17 @@
 //   frame being due (decoded, DecodeEnd) to the player taking it (UploadBegin);
 // - both of these with SDL's opengl renderer (argument 0) and its software renderer (argument
 //   1), which takes the GL driver's threads and memory out of the figure;
-// - the audio jitter buffer's counters and the audio latency (played time minus the host's time
-//   stamp, median and 99th percentile over the playback callbacks; both from kelvolink's log)
-//   after 60 s of the host's tone through netimpair adding 0..20 ms of jitter, beside the same
-//   run without it.
+// - the audio jitter buffer's counters and the audio latency (host stamp to the sound leaving the
+//   device's buffer, median and 99th percentile over the playback callbacks, and the same for each
+//   stage on the way; all from kelvolink's log) after 60 s of the host's tone through netimpair
+//   adding 0..20 ms of jitter, beside the same run without it;
+// - the same figures for a minute of a clean stream of the host at 720p and 1080p (60 frames a
+//   second), with the jitter buffer's level, the gaps heard after the start, the device's pace and
+//   the machine's load average at the start and the end. The played sound goes to SDL's disk
+//   driver, which writes each buffer at the callback and then sleeps the buffer's time: it keeps
+//   no buffer (the device stage counts the buffer a real device would hold ahead of its output)
+//   and it runs slower than the stream by what its sleep oversleeps, which the jitter buffer's
+//   skips take back ("pace" in frames a second against the stream's 48000).
 // Figures come from the build the benchmark is in: an ASan build inflates memory several times.
 #include <benchmark/benchmark.h>
 
@@ -248,6 +255,26 @@ std::map<std::string, double> LogCounters(const std::string &sLog, const char *p
     return map;
 }
 
+// The player's audio figures from its log, empty when it logged no latency: the jitter buffer's
+// counters (with the gaps heard after the start), the latency whole (latency_ms_median, _p99) and
+// by stage (host, network, decode, buffer, device), the buffer's level and the device's pace.
+std::map<std::string, double> AudioCounters(const std::string &sLog)
+{
+    std::map<std::string, double> map = LogCounters(sLog, "Audio jitter buffer: ");
+    std::map<std::string, double> latency = LogCounters(sLog, "Audio latency: ", "latency_ms_");
+    if (map.empty() || latency.empty())
+        return {};
+    map.insert(latency.begin(), latency.end());
+    for (const auto &kv : LogCounters(sLog, "Audio latency by stage (ms): ", "stage_ms_"))
+        map.insert(kv);
+    for (const auto &kv : LogCounters(sLog, "Audio jitter buffer level (ms, after the first second): ", "level_ms_"))
+        map.insert(kv);
+    for (const auto &kv : LogCounters(sLog, "Audio device: ", "device_"))
+        map.insert(kv);
+    map["gap_frames"] = map["underrun"] - map["start-wait"];
+    return map;
+}
+
 void BM_KelvolinkPeakRSS_1080p60(benchmark::State &state)
 {
     CXvfbDisplay xvfb;
@@ -455,19 +482,59 @@ void BM_KelvolinkAudioThroughJitter(benchmark::State &state)
             kill(pidImpair, SIGTERM);
             WaitPeakRSS(pidImpair, 20);
         }
-        const std::string sLog = KelvolinkLog(sTag);
-        std::map<std::string, double> map = LogCounters(sLog, "Audio jitter buffer: ");
-        // Played time minus the host's time stamp, per playback callback, in ms.
-        std::map<std::string, double> latency = LogCounters(sLog, "Audio latency: ", "latency_ms_");
-        if (map.empty() || latency.empty()) {
+        std::map<std::string, double> map = AudioCounters(KelvolinkLog(sTag));
+        if (map.empty()) {
             state.SkipWithError("no jitter-buffer counters or latency in kelvolink's log");
             return;
         }
-        map.insert(latency.begin(), latency.end());
         for (const auto &kv : map)
             state.counters[kv.first] = kv.second;
     }
 }
 BENCHMARK(BM_KelvolinkAudioThroughJitter)->Arg(0)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The machine's load average over the last minute.
+double LoadAverage()
+{
+    double fl = -1;
+    std::ifstream("/proc/loadavg") >> fl;
+    return fl;
+}
+
+// A minute of a clean stream on loopback at the argument's height (720 or 1080, 16:9, 60 frames
+// a second) with the host's tone.
+void BM_KelvolinkAudioLatencyCleanStream(benchmark::State &state)
+{
+    CXvfbDisplay xvfb;
+    if (!xvfb.BValid()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const int nHeight = (int)state.range(0), nSeconds = 60;
+    std::string sTag = "audio_clean" + std::to_string(nHeight);
+    for (auto _ : state) {
+        double flLoadBefore = LoadAverage();
+        Host_t host;
+        if (!StartHost(&host,
+                       {"--duration", std::to_string(nSeconds), "--audio-codecs", "opus", "--width",
+                        std::to_string(nHeight * 16 / 9), "--height", std::to_string(nHeight), "--framerate", "60",
+                        "--bitrate", nHeight >= 1080 ? "12000" : "6000"},
+                       sTag)) {
+            state.SkipWithError("demo host did not start");
+            return;
+        }
+        WaitPeakRSS(StartKelvolink(xvfb, host.m_nPort, sTag), nSeconds + 180);
+        std::map<std::string, double> map = AudioCounters(KelvolinkLog(sTag));
+        if (map.empty()) {
+            state.SkipWithError("no jitter-buffer counters or latency in kelvolink's log");
+            return;
+        }
+        for (const auto &kv : map)
+            state.counters[kv.first] = kv.second;
+        state.counters["load_before"] = flLoadBefore;
+        state.counters["load_after"] = LoadAverage();
+    }
+}
+BENCHMARK(BM_KelvolinkAudioLatencyCleanStream)->Arg(720)->Arg(1080)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

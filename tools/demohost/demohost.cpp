@@ -352,6 +352,7 @@ bool CDemoHost::BStart(const CDemoHostOptions &options, std::string *pError, ISt
 
 void CDemoHost::Shutdown()
 {
+    m_AudioSender.Stop();
     if (m_pListener || m_pConnection) {
         LockStreamSocketManager();
         if (m_pConnection) {
@@ -379,8 +380,6 @@ void CDemoHost::Shutdown()
     m_pMicrophoneFile = nullptr;
     m_MicrophoneWav.Close();
     m_pVideo.reset();
-    m_pOpus.reset();
-    m_pRawTone.reset();
 }
 
 void CDemoHost::SetGrantedSessionKey(const std::vector<uint8> &key)
@@ -435,6 +434,7 @@ void CDemoHost::DropConnection()
         PaceNetworkTest(0);
     if (m_eState == k_EDemoHostStreaming || m_eState == k_EDemoHostNetworkTest || m_eState == k_EDemoHostEnding)
         ++m_nSessionsServed;
+    m_AudioSender.Stop();
     if (m_pConnection) {
         m_pConnection->Close();
         m_pConnection->Destroy();
@@ -442,8 +442,6 @@ void CDemoHost::DropConnection()
     }
     m_eState = k_EDemoHostListening;
     m_pVideo.reset();
-    m_pOpus.reset();
-    m_pRawTone.reset();
 }
 
 bool CDemoHost::SendControl(int nType, const google::protobuf::MessageLite &msg)
@@ -741,11 +739,6 @@ void CDemoHost::StartStreaming()
         if (m_nAudioCodec == k_EStreamAudioCodecRaw) {
             std::vector<uint8> codecData = BuildRawAudioCodecData(m_Options.m_nAudioChannels);
             msg.set_codec_data(codecData.data(), codecData.size());
-            m_pRawTone = std::make_unique<CDemoToneSource>(m_Options.m_nAudioChannels);
-        } else {
-            m_pOpus = std::make_unique<CDemoOpusEncoder>();
-            if (!m_pOpus->BInit(m_Options.m_nAudioChannels))
-                m_pOpus.reset();
         }
         SendControl(k_EStreamControlStartAudioData, msg);
     }
@@ -781,9 +774,31 @@ void CDemoHost::StartStreaming()
     m_nStreamStart = HostStreamTime();
     m_nNextCursorStep = 0;
     m_nNextDialogStep = 0;
-    m_nVideoFramesSent = m_nAudioPacketsSent = 0;
+    m_nVideoFramesSent = 0;
     m_nVideoPacketSequence = 0;
+    if (m_nAudioCodec)
+        StartAudioSender();
     LogEvent("streaming");
+}
+
+// One data packet on the connection's unreliable class (safe on any thread while the
+// connection lives).
+static void SendDemoDataPacket(CStreamConnection *pConnection, int nChannel, uint16 nSequence, uint32 nTimestamp,
+                               const uint8 *pubData, size_t cubData);
+
+void CDemoHost::StartAudioSender()
+{
+    // The sender keeps the connection it was started with: it is stopped before that one goes.
+    CStreamConnection *pConnection = m_pConnection;
+    bool bStarted = m_AudioSender.BStart(
+        m_nAudioCodec == k_EStreamAudioCodecRaw, m_Options.m_nAudioChannels, m_nStreamStart,
+        [this] { return HostStreamTime(); },
+        [pConnection](uint16 nSequence, uint32 unStamp, const std::vector<uint8> &payload) {
+            SendDemoDataPacket(pConnection, k_nDemoHostAudioChannel, nSequence, unStamp, payload.data(), payload.size());
+        },
+        [this](const std::string &sEvent) { LogEvent(sEvent); });
+    if (!bStarted)
+        LogEvent("no audio: the encoder did not start");
 }
 
 void CDemoHost::StartNetworkTest(CStreamFrame &frame)
@@ -808,6 +823,8 @@ void CDemoHost::EndStream(const char *pszReason)
 {
     if (!m_pConnection)
         return;
+    // No sound after its stop message.
+    m_AudioSender.Stop();
     if (m_eState == k_EDemoHostStreaming) {
         if (m_nAudioCodec) {
             CStopAudioDataMsg msg;
@@ -819,7 +836,7 @@ void CDemoHost::EndStream(const char *pszReason)
         }
     }
     LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesSent) +
-             " audio packets " + std::to_string(m_nAudioPacketsSent) + " dropped " +
+             " audio packets " + std::to_string(m_AudioSender.GetPacketsSent()) + " dropped " +
              std::to_string(m_pTransport->GetDropped()));
     if (m_eState != k_EDemoHostStreaming) {
         DropConnection();
@@ -830,8 +847,6 @@ void CDemoHost::EndStream(const char *pszReason)
     m_eState = k_EDemoHostEnding;
     m_nEndTime = HostStreamTime();
     m_pVideo.reset();
-    m_pOpus.reset();
-    m_pRawTone.reset();
 }
 
 void CDemoHost::FinishEnding(uint32 nNow)
@@ -849,7 +864,8 @@ void CDemoHost::FinishEnding(uint32 nNow)
     DropConnection();
 }
 
-void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData)
+static void SendDemoDataPacket(CStreamConnection *pConnection, int nChannel, uint16 nSequence, uint32 nTimestamp,
+                               const uint8 *pubData, size_t cubData)
 {
     CStreamFrame frame((uint8)nChannel, k_EStreamDataPacket);
     frame.SetDataHeader(nSequence, nTimestamp);
@@ -858,7 +874,12 @@ void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp
         return;
     if (cubData)
         memcpy(p, pubData, cubData);
-    frame.Send(m_pConnection, false);
+    frame.Send(pConnection, false);
+}
+
+void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData)
+{
+    SendDemoDataPacket(m_pConnection, nChannel, nSequence, nTimestamp, pubData, cubData);
 }
 
 void CDemoHost::SendNetworkTestFrames(uint32 nNow, uint64 nDue)
@@ -947,23 +968,7 @@ void CDemoHost::SendMedia(uint32 nNow)
         }
     }
 
-    if (m_pOpus || m_pRawTone) {
-        uint64 nDue = nElapsed * 100 / k_nStreamTimeSecond + 1;
-        if (nDue > m_nAudioPacketsSent + 10) {
-            // Packet ids skipped after a stall (a real gap in the sound, not a network loss).
-            LogEvent("audio skipped " + std::to_string((uint16)m_nAudioPacketsSent) + " " +
-                     std::to_string((uint16)(nDue - 2)));
-            m_nAudioPacketsSent = nDue - 1;
-        }
-        while (m_nAudioPacketsSent < nDue) {
-            std::vector<uint8> payload;
-            if (m_pOpus)
-                m_pOpus->BEncodeNextPacket(&payload);
-            else
-                m_pRawTone->NextRawPayload(&payload);
-            SendDataPacket(k_nDemoHostAudioChannel, (uint16)m_nAudioPacketsSent++, nNow, payload.data(), payload.size());
-        }
-    }
+    // The sound goes out from its own thread (m_AudioSender).
 }
 
 int CDemoHost::RunFrame()

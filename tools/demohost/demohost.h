@@ -9,7 +9,9 @@
 //   <ms since start> \t stats   \t <type> \t <name> \t <message in protobuf text form>
 //   <ms since start> \t data    \t <channel> \t <sequence> \t <bytes>
 // All protocol work runs under the stream socket manager's lock: the handler callbacks come with
-// it held and RunFrame takes it, so the host needs no lock of its own.
+// it held and RunFrame takes it, so the host needs no lock of its own. The one exception is the
+// sound, which a thread of its own sends on the connection (demohostaudio.h); it is stopped
+// before the stream's stop messages go out and before the connection is closed.
 #pragma once
 
 #include <atomic>
@@ -22,6 +24,7 @@
 #include "kbase/ktypes.h"
 #include "streaming/common/streamconnection.h"
 #include "streaming/common/streamsessioncrypto.h"
+#include "tools/demohost/demohostaudio.h"
 #include "tools/demohost/demohostmedia.h"
 #include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demomicwav.h"
@@ -121,6 +124,8 @@ private:
     size_t m_nNextDialogStep = 0;
     void WriteMicrophonePayload(const CStreamFrame &frame);
     void SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp, const uint8 *pubData, size_t cubData);
+    // Starts the sound of the negotiated codec (StartStreaming); logs when it cannot.
+    void StartAudioSender();
 
     CDemoHostOptions m_Options;
     CDemoImpairTransport *m_pTransport = nullptr;
@@ -159,10 +164,8 @@ private:
     // HID mode (--hid).
     std::unique_ptr<CDemoHostHID> m_pHID;
     void HandleRemoteHID(CStreamFrame &frame);
-    std::unique_ptr<CDemoOpusEncoder> m_pOpus;
-    std::unique_ptr<CDemoToneSource> m_pRawTone;
+    CDemoAudioSender m_AudioSender;
     uint64 m_nVideoFramesSent = 0;
-    uint64 m_nAudioPacketsSent = 0;
     uint16 m_nVideoPacketSequence = 0;
 
     // Network test: frames still to send and their rate (their size is the plan's).

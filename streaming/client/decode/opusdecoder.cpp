@@ -69,10 +69,10 @@ void CStreamDecoderOpus::Init(const std::string &sCodecData)
     m_pPlayer->SetAudioFormat(k_EAudioFormatFloat, m_nFrequency, m_nChannels);
 }
 
-void CStreamDecoderOpus::DecodeInto(uint16 nFrameID, uint32 unTimestamp, const uint8 *pubData, int32 cubData,
+void CStreamDecoderOpus::DecodeInto(uint16 nFrameID, const CStreamFrame &received, const uint8 *pubData, int32 cubData,
                                     int nMaxSamples, bool bFEC)
 {
-    CAudioFrame *pFrame = m_pPlayer->CreateAudioFrame(nFrameID, unTimestamp);
+    CAudioFrame *pFrame = m_pPlayer->CreateAudioFrame(nFrameID, received);
     float *pflSamples = (float *)pFrame->ReservePayload(m_nChannels * nMaxSamples * (int32)sizeof(float));
     int nDecoded = OPUS_ALLOC_FAIL;
     if (pflSamples)
@@ -91,7 +91,6 @@ void CStreamDecoderOpus::DecodePacket(const CStreamFrame &frame)
     if (!m_pDecoder)
         return;
     uint16 nID = frame.GetSequence();
-    uint32 unTimestamp = frame.GetTimestamp();
     const uint8 *pubData = frame.GetPayload();
     int32 cubData = frame.GetPayloadSize();
     if (m_bFirstPacket) {
@@ -104,14 +103,14 @@ void CStreamDecoderOpus::DecodePacket(const CStreamFrame &frame)
             for (; m_nNextPacketID != nID; ++m_nNextPacketID) {
                 bool bFEC = (uint16)(m_nNextPacketID + 1) == nID;
                 if (bFEC)
-                    DecodeInto(m_nNextPacketID, unTimestamp, pubData, cubData, k_nOpusPacketSamples, true);
+                    DecodeInto(m_nNextPacketID, frame, pubData, cubData, k_nOpusPacketSamples, true);
                 else
-                    DecodeInto(m_nNextPacketID, unTimestamp, nullptr, 0, k_nOpusPacketSamples, false);
+                    DecodeInto(m_nNextPacketID, frame, nullptr, 0, k_nOpusPacketSamples, false);
             }
         }
     }
     m_nNextPacketID = (uint16)(nID + 1);
-    DecodeInto(nID, unTimestamp, pubData, cubData, k_nOpusMaxPacketSamples, false);
+    DecodeInto(nID, frame, pubData, cubData, k_nOpusMaxPacketSamples, false);
 }
 
 void CStreamDecoderOpus::Shutdown()

@@ -39,9 +39,10 @@ public:
     bool BHasDecoder() const { return m_pDecoder != nullptr; }
 
 private:
-    // Decodes into a new frame and hands it to the player; nothing is delivered on an error.
-    void DecodeInto(uint16 nFrameID, uint32 unTimestamp, const uint8 *pubData, int32 cubData, int nMaxSamples,
-                    bool bFEC);
+    // Decodes into a new frame with id nFrameID and the times of the received frame, and hands it
+    // to the player; nothing is delivered on an error.
+    void DecodeInto(uint16 nFrameID, const CStreamFrame &received, const uint8 *pubData, int32 cubData,
+                    int nMaxSamples, bool bFEC);
 
     int m_nFrequency;
     int m_nChannels;

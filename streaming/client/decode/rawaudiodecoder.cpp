@@ -16,7 +16,7 @@ void CStreamDecoderRawAudio::Init(const std::string &sCodecData)
 
 void CStreamDecoderRawAudio::DecodePacket(const CStreamFrame &frame)
 {
-    CAudioFrame *pFrame = m_pPlayer->CreateAudioFrame(frame.GetSequence(), frame.GetTimestamp());
+    CAudioFrame *pFrame = m_pPlayer->CreateAudioFrame(frame.GetSequence(), frame);
     const uint8 *pubIn = frame.GetPayload();
     int32 nSamples = frame.GetPayloadSize() / 2;  // an odd last byte is ignored
     float *pflOut = (float *)pFrame->ReservePayload(nSamples * (int32)sizeof(float));

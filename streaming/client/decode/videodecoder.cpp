@@ -216,6 +216,12 @@ void CStreamDecoderVideo::DecodePacket(const CStreamFrame &frame)
     uint32 unNow = GetStreamTimestamp();
 
     if (nFlags & k_nVideoFlagSyncPoint) {
+        // Frames already whole ahead of the keyframe were only waiting for the decode step (the
+        // packets queued for this thread are all taken before it runs): they are decoded, not
+        // thrown away with the reset. Packets come in order, so every earlier packet is here or
+        // will never come, and what the reset drops is what could not be completed.
+        while (DecodeNextFrame() == k_EFrameStepDecoded) {
+        }
         // Frames between the last one assembled and this keyframe will never be decoded.
         if ((int16)(uint16)(nFrameID - m_nLastFrameID) > 0)
             for (uint16 n = (uint16)(m_nLastFrameID + 1); n != nFrameID; ++n)
@@ -315,6 +321,17 @@ void CStreamDecoderVideo::AssembleFrame(PartialFrame_t &e)
 
 int CStreamDecoderVideo::RunDecodeStep()
 {
+    EFrameStep eStep = DecodeNextFrame();
+    if (eStep == k_EFrameStepRestart)
+        return 0;
+    CheckOverflow();
+    if (eStep == k_EFrameStepIncomplete)
+        return -1;
+    return m_listPartial.empty() ? -1 : 1;
+}
+
+CStreamDecoderVideo::EFrameStep CStreamDecoderVideo::DecodeNextFrame()
+{
     bool bComplete = false;
     uint16 nFrameID = 0;
     uint32 unTimestamp = 0;
@@ -323,10 +340,8 @@ int CStreamDecoderVideo::RunDecodeStep()
     while (it != m_listPartial.end()) {
         PartialFrame_t &e = *it;
         if (e.m_nPartEnd != 0) {
-            if (e.m_nPartStart != m_nExpectedPartStart) {
-                CheckOverflow();
-                return -1;
-            }
+            if (e.m_nPartStart != m_nExpectedPartStart)
+                return k_EFrameStepIncomplete;
             if (e.m_nFlags & k_nVideoFlagPartEnd)
                 m_nExpectedPartStart = (e.m_nFlags & k_nVideoFlagFrameEnd) ? 0 : e.m_nPartEnd + 1;
         }
@@ -346,22 +361,19 @@ int CStreamDecoderVideo::RunDecodeStep()
         if (bComplete)
             break;
     }
-    if (!bComplete) {
-        CheckOverflow();
-        return -1;
-    }
+    if (!bComplete)
+        return k_EFrameStepIncomplete;
     CheckDecoderRestartBit(bFormatBit);
     if (m_nRestartRequested.load()) {
         // The client's next frame restarts the decoder, which empties everything.
         m_FrameBuffers.Clear();
-        return 0;
+        return k_EFrameStepRestart;
     }
     SetFrameEvent(nFrameID, k_EStreamFrameEventDecodeBegin);
     DecodeFrame(nFrameID, unTimestamp, &m_FrameBuffers);
     SetFrameEvent(nFrameID, k_EStreamFrameEventDecodeEnd);
     m_FrameBuffers.Clear();
-    CheckOverflow();
-    return m_listPartial.empty() ? -1 : 1;
+    return k_EFrameStepDecoded;
 }
 
 void CStreamDecoderVideo::CheckDecoderRestartBit(bool bSet)
@@ -398,8 +410,11 @@ void CStreamDecoderVideo::CheckOverflow()
         SendLostDataNotification();
         m_bResyncRequested = true;
     }
+    // A backlog is two frames or more waiting. The packets of one frame still arriving are none:
+    // told as an overflow, they had the host answer every partly arrived frame (every keyframe's
+    // first of all, right after the reset that forgets the last span) with another keyframe.
     int32 nSpan = (int32)tail.m_nFrameID - (int32)head.m_nFrameID + 1;
-    if (nSpan >= m_nLastOverflowSpan)
+    if (nSpan >= k_nVideoBacklogFrames && nSpan >= m_nLastOverflowSpan)
         SendVideoOverflow(head.m_nFrameID, tail.m_nFrameID);
     m_nLastOverflowSpan = nSpan;
 }

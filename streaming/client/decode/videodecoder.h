@@ -22,6 +22,9 @@ constexpr int64 k_cubMaxPartialFrameBytes = 32 * 1024 * 1024;
 // Stream-time thresholds (16.16).
 constexpr uint32 k_nVideoLostDataResendInterval = 6553;  // 0.1 s
 constexpr uint32 k_nVideoOverflowSpan = 9830;            // 0.15 s
+// Frames waiting in the reassembly (oldest to newest id) that make a backlog worth telling the
+// host about.
+constexpr int32 k_nVideoBacklogFrames = 2;
 
 // Bytes a contiguous frame buffer keeps before its data: non-zero, so the escaping writer's
 // look-back at the start of a frame sees no zeros and never reads outside the buffer.
@@ -141,6 +144,16 @@ protected:
 
     void CheckOverflow();
     void CheckDecoderRestartBit(bool bSet);
+    // What one turn of the assembly did.
+    enum EFrameStep
+    {
+        k_EFrameStepIncomplete,  // no whole frame at the head of the list (what was there is kept)
+        k_EFrameStepDecoded,     // the frame at the head was assembled and decoded
+        k_EFrameStepRestart,     // it was assembled, but a restart is pending: dropped undecoded
+    };
+    // Assembles the frame at the head of the list and decodes it (decode thread). Runs no
+    // backlog check.
+    EFrameStep DecodeNextFrame();
     void SendLostDataNotification();
     void DropForGap();
 

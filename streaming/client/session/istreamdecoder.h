@@ -176,6 +176,10 @@ public:
     }
     virtual uint16 GetFrameID() const = 0;
     virtual uint32 GetTimestamp() const = 0;
+    // When the host sent the packet the frame was decoded from, and when that packet was here
+    // whole (stream time on our clock, like the time stamp); 0 when not known.
+    virtual uint32 GetSendTime() const { return 0; }
+    virtual uint32 GetReceiveTime() const { return 0; }
     virtual const uint8 *GetData() const = 0;
     virtual int32 GetDataSize() const = 0;
     virtual void Release() { delete this; }

@@ -48,9 +48,10 @@ public:
         m_nVideoHeight = nHeight;
     }
     // An audio frame for decoders to fill (streamdecodedframes.h): typed for the client's current
-    // audio channel, with the data header's id and time and the announced format; its payload is
-    // empty and 4-byte aligned. The caller owns it until OnAudioFrame.
-    CAudioFrame *CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp);
+    // audio channel, with id nFrameID, the data header's time and the send and receive times of
+    // the received data frame it is decoded from, and the announced format; its payload is empty
+    // and 4-byte aligned. The caller owns it until OnAudioFrame.
+    CAudioFrame *CreateAudioFrame(uint16 nFrameID, const CStreamFrame &received);
     // Decoded frames; the player takes ownership. Video frames go into the player's frame queue
     // (decode thread; CStreamVideoFrameQueue::Push) for the render pass, which takes the newest due
     // one on the main thread.

@@ -54,10 +54,13 @@ bool CVideoFrame::BSharePayload(const CStreamFrame &frame, int32 cubSkip)
     return true;
 }
 
-CAudioFrame *IStreamPlayer::CreateAudioFrame(uint16 nFrameID, uint32 unTimestamp)
+CAudioFrame *IStreamPlayer::CreateAudioFrame(uint16 nFrameID, const CStreamFrame &received)
 {
     AssertMsg(m_eDataAudioFormat != k_EAudioFormatNone, "m_eDataAudioFormat != k_EAudioFormatNone");
-    CAudioFrame *pFrame = new CAudioFrame(m_pClient ? m_pClient->GetAudioChannel() : 0, nFrameID, unTimestamp);
+    CAudioFrame *pFrame =
+        new CAudioFrame(m_pClient ? m_pClient->GetAudioChannel() : 0, nFrameID, received.GetTimestamp());
+    pFrame->SetSendTime(received.GetSendTime());
+    pFrame->SetLastReceiveTime(received.GetLastReceiveTime());
     pFrame->SetFormat(m_eDataAudioFormat, m_nAudioFrequency, m_nAudioChannels);
     pFrame->ReservePayload(0);
     return pFrame;

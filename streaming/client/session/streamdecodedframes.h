@@ -16,6 +16,8 @@ public:
 
     uint16 GetFrameID() const override { return GetSequence(); }
     uint32 GetTimestamp() const override { return CStreamFrame::GetTimestamp(); }
+    uint32 GetSendTime() const override { return CStreamFrame::GetSendTime(); }
+    uint32 GetReceiveTime() const override { return GetLastReceiveTime(); }
     const uint8 *GetData() const override { return GetPayload(); }
     int32 GetDataSize() const override { return GetPayloadSize(); }
 

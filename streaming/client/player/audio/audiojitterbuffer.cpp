@@ -1,3 +1,5 @@
+// The audio jitter buffer between the decoder thread and the playback callback (see
+// audiojitterbuffer.h).
 #include "streaming/client/player/audio/audiojitterbuffer.h"
 
 #include <algorithm>
@@ -75,10 +77,10 @@ int32 CAudioJitterBuffer::FindZeroCrossingBackward(int32 iFrom, int32 nCount, in
     return k_nNoMarker;
 }
 
-void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
+int32 CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
 {
     if (nFrames <= 0 || !pSamples)
-        return;
+        return -1;
     std::lock_guard<std::mutex> lock(m_mutexRing);
     int32 nRead = m_nReadIndex.load();
     int32 nWrite = m_nWriteIndex.load();
@@ -86,7 +88,7 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
     if (m_bOverflowed) {
         if (nFree < nFrames) {
             m_nOverflowFrames.fetch_add(nFrames, std::memory_order_relaxed);
-            return;
+            return -1;
         }
         m_bOverflowed = false;
         int32 k = std::min(Fill(nWrite, nRead) - m_nUnderrunMarginFrames, (int32)nFrames);
@@ -113,6 +115,7 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
             // latency the overflow built up instead of piling more on.
             nFree = Wrap(m_nReadIndex.load() - nWrite - 1);
             int32 m = std::min((int32)nFrames, nFree);
+            int32 iFirst = m > 0 ? nWrite : -1;
             for (int32 i = 0; i < m; ++i) {
                 float *pDest = Frame(nWrite);
                 const float *pSrc = pSamples + (size_t)i * m_nChannels;
@@ -130,7 +133,7 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
                 m_nOverflowFrames.fetch_add(nFrames - m, std::memory_order_relaxed);
             m_nWindowReadFrames.store(0);
             m_nPendingAdjust.store(0);
-            return;
+            return iFirst;
         }
     }
     int32 m = std::min((int32)nFrames, nFree);
@@ -143,6 +146,7 @@ void CAudioJitterBuffer::Write(const float *pSamples, int nFrames)
         m_bOverflowed = true;
         m_nOverflowFrames.fetch_add(nFrames - m, std::memory_order_relaxed);
     }
+    return m > 0 ? nWrite : -1;
 }
 
 int CAudioJitterBuffer::Read(float *pOut, int nFrames)
@@ -159,8 +163,13 @@ int CAudioJitterBuffer::Read(float *pOut, int nFrames)
     m_nReaderEnd.exchange(nWrite);
     int nDelivered = ReadPublished(pOut, nFrames, nRead, nWrite);
     m_nReaderEnd.exchange(-1);
-    if (nDelivered < nFrames)
+    if (nDelivered < nFrames) {
         m_nUnderrunFrames.fetch_add(nFrames - nDelivered, std::memory_order_relaxed);
+        if (!m_bDelivered && nDelivered == 0)
+            m_nStartWaitFrames.fetch_add(nFrames - nDelivered, std::memory_order_relaxed);
+    }
+    if (nDelivered > 0)
+        m_bDelivered = true;
     return nDelivered;
 }
 

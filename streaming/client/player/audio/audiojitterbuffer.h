@@ -18,8 +18,9 @@ public:
     CAudioJitterBuffer &operator=(const CAudioJitterBuffer &) = delete;
 
     // Writer side (the decoder thread): n frames of interleaved floats; what does not fit is
-    // dropped. Holds the ring's lock while it copies.
-    void Write(const float *pSamples, int nFrames);
+    // dropped. Holds the ring's lock while it copies. Returns the ring index the first stored
+    // frame went to (the rest follow it), or -1 when nothing was stored (no frames, or no room).
+    int32 Write(const float *pSamples, int nFrames);
     // Reader side (the playback callback): at most n frames into pOut (contiguous from its
     // start); returns how many. Holds the ring's lock while it copies.
     int Read(float *pOut, int nFrames);
@@ -29,6 +30,8 @@ public:
     // Figures for tests, the statistics and the performance overlay.
     int GetFill() const;
     int GetChannels() const { return m_nChannels; }
+    // The ring index the next read starts from (exact on the reader's thread).
+    int32 GetReadIndex() const { return m_nReadIndex.load(); }
     // Whether the buffer waits for the start level: true from construction and from the read
     // that starts re-buffering before an underrun, false from the read that finds the start
     // level. While it is true and no fade-out runs, reads deliver nothing.
@@ -46,6 +49,9 @@ public:
     // for, frames asked for and not delivered, repeats and skips made, fade-outs into buffering.
     int64 GetOverflowFrames() const { return m_nOverflowFrames.load(std::memory_order_relaxed); }
     int64 GetUnderrunFrames() const { return m_nUnderrunFrames.load(std::memory_order_relaxed); }
+    // Of the underrun frames, those asked for before the first frame was ever delivered: the wait
+    // for the start level, which no one hears as a gap.
+    int64 GetStartWaitFrames() const { return m_nStartWaitFrames.load(std::memory_order_relaxed); }
     int64 GetRepeatCount() const { return m_nRepeatCount.load(std::memory_order_relaxed); }
     int64 GetSkipCount() const { return m_nSkipCount.load(std::memory_order_relaxed); }
     int64 GetFadeOutCount() const { return m_nFadeOutCount.load(std::memory_order_relaxed); }
@@ -121,6 +127,8 @@ private:
     // Each written by one side only, read by anyone.
     std::atomic<int64> m_nOverflowFrames{0};
     std::atomic<int64> m_nUnderrunFrames{0};
+    std::atomic<int64> m_nStartWaitFrames{0};
+    bool m_bDelivered = false;  // the reader's: a frame was delivered once
     std::atomic<int64> m_nRepeatCount{0};
     std::atomic<int64> m_nSkipCount{0};
     std::atomic<int64> m_nFadeOutCount{0};

@@ -2,6 +2,7 @@
 // that the audio decoder thread writes, at the playback gain.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "kbase/dbg.h"
@@ -18,19 +19,46 @@ void SDLCALL PlaybackCallback(void *pUserData, Uint8 *pStream, int cubWanted)
     ((CStreamPlayerAudio *)pUserData)->OnPlaybackCallback(pStream, cubWanted);
 }
 
-// What the jitter buffer had to do over a playback stream's life, and the latency it played
-// at, for the log. Called once the playback device is closed.
-void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLatencyStats *pLatency)
+// What the jitter buffer had to do over a playback stream's life, the level it held and the
+// latency it played at, whole and by stage, and the device's buffer and pace (frames it took a
+// second, over unPaced of stream time), for the log. Called once the playback device is closed.
+void LogJitterBufferCounters(const CAudioJitterBuffer *pBuffer, const CAudioLatencyStats *pLatency,
+                             int nDeviceFrames, int64 nPacedFrames, uint32 unPaced)
 {
     if (!pBuffer)
         return;
-    LogMessage("Audio jitter buffer: overflow=%lld, underrun=%lld, repeats=%lld, skips=%lld, fade-outs=%lld\n",
+    if (unPaced >= k_nStreamTimeSecond)
+        LogMessage("Audio device: buffer=%d frames, pace=%.1f frames/s over %.1f s\n", nDeviceFrames,
+                   (double)nPacedFrames * k_nStreamTimeSecond / unPaced, (double)unPaced / k_nStreamTimeSecond);
+    LogMessage("Audio jitter buffer: overflow=%lld, underrun=%lld, start-wait=%lld, repeats=%lld, skips=%lld, "
+               "fade-outs=%lld\n",
                (long long)pBuffer->GetOverflowFrames(), (long long)pBuffer->GetUnderrunFrames(),
-               (long long)pBuffer->GetRepeatCount(), (long long)pBuffer->GetSkipCount(),
-               (long long)pBuffer->GetFadeOutCount());
-    if (pLatency && pLatency->GetCount() > 0)
-        LogMessage("Audio latency: median=%d, p99=%d, callbacks=%lld\n", pLatency->GetPercentileMs(0.5),
-                   pLatency->GetPercentileMs(0.99), (long long)pLatency->GetCount());
+               (long long)pBuffer->GetStartWaitFrames(), (long long)pBuffer->GetRepeatCount(),
+               (long long)pBuffer->GetSkipCount(), (long long)pBuffer->GetFadeOutCount());
+    if (!pLatency || pLatency->GetCount() == 0)
+        return;
+    LogMessage("Audio latency: median=%d, p99=%d, callbacks=%lld\n", pLatency->GetPercentileMs(k_EAudioLatencyTotal, 0.5),
+               pLatency->GetPercentileMs(k_EAudioLatencyTotal, 0.99), (long long)pLatency->GetCount());
+    const struct
+    {
+        const char *m_pszName;
+        EAudioLatencyStage m_eStage;
+    } rgStages[] = {{"host", k_EAudioLatencyHost},
+                    {"network", k_EAudioLatencyNetwork},
+                    {"decode", k_EAudioLatencyDecode},
+                    {"buffer", k_EAudioLatencyBuffer},
+                    {"device", k_EAudioLatencyDevice}};
+    char szStages[256] = "";
+    size_t cch = 0;
+    for (const auto &stage : rgStages)
+        cch += (size_t)snprintf(szStages + cch, sizeof(szStages) - cch, "%s%s_median=%d, %s_p99=%d", cch ? ", " : "",
+                                stage.m_pszName, pLatency->GetPercentileMs(stage.m_eStage, 0.5), stage.m_pszName,
+                                pLatency->GetPercentileMs(stage.m_eStage, 0.99));
+    LogMessage("Audio latency by stage (ms): %s\n", szStages);
+    if (pLatency->GetLevelCount() > 0)
+        LogMessage("Audio jitter buffer level (ms, after the first second): median=%d, p1=%d, p99=%d, callbacks=%lld\n",
+                   pLatency->GetLevelPercentileMs(0.5), pLatency->GetLevelPercentileMs(0.01),
+                   pLatency->GetLevelPercentileMs(0.99), (long long)pLatency->GetLevelCount());
 }
 } // namespace
 
@@ -73,7 +101,6 @@ bool CStreamPlayerAudio::OpenPlaybackDevice(EAudioFormat eFormat, int nFrequency
     m_nOpenChannels = nChannels;
     // The jitter buffer holds floats whatever the device takes; the player opens with float.
     m_pJitterBuffer = new CAudioJitterBuffer(nFrequency, nChannels);
-    m_pLatency = new CAudioLatencyStats(nFrequency);
 
     SDL_AudioSpec want{}, have{};
     want.freq = nFrequency;
@@ -90,6 +117,13 @@ bool CStreamPlayerAudio::OpenPlaybackDevice(EAudioFormat eFormat, int nFrequency
     }
     LogMessage("Opened audio device: format=%d, channels=%u, frequency=%u\n", (int)eFormat, (unsigned)nChannels,
                (unsigned)nFrequency);
+    // The device holds the buffer it obtained, which may differ from the one asked for. Made
+    // before the device runs and before any decoder writes.
+    m_pLatency = new CAudioLatencyStats(nFrequency, have.samples);
+    m_nDeviceFrames = have.samples;
+    m_nPacedFrames = 0;
+    m_nLastCallbackFrames = 0;
+    m_unFirstCallback = m_unLastCallback = 0;
     SDL_PauseAudioDevice(m_nPlaybackDevice, 0);
     return true;
 }
@@ -101,9 +135,14 @@ void CStreamPlayerAudio::OnAudioFrame(IAudioFrame *pFrame)
     CAudioJitterBuffer *pBuffer = m_pJitterBuffer;
     if (pBuffer && pFrame->GetData() && pFrame->GetDataSize() > 0) {
         int nFrames = pFrame->GetDataSize() / (pBuffer->GetChannels() * 4);
-        pBuffer->Write((const float *)pFrame->GetData(), nFrames);
-        if (CAudioLatencyStats *pLatency = m_pLatency)
-            pLatency->NoteWritten(pFrame->GetTimestamp(), nFrames);
+        int32 iFirst = pBuffer->Write((const float *)pFrame->GetData(), nFrames);
+        if (CAudioLatencyStats *pLatency = m_pLatency) {
+            AudioFrameTimes_t times;
+            times.m_unStamp = pFrame->GetTimestamp();
+            times.m_unSent = pFrame->GetSendTime();
+            times.m_unReceived = pFrame->GetReceiveTime();
+            pLatency->NoteWritten(times, GetStreamTimestamp(), iFirst, nFrames);
+        }
     }
     pFrame->Release();
 }
@@ -114,12 +153,20 @@ void CStreamPlayerAudio::OnPlaybackCallback(uint8 *pStream, int cubWanted)
     int nDelivered = 0;
     if (pBuffer && cubWanted > 0) {
         int nChannels = pBuffer->GetChannels();
+        // The frames of the callbacks before this one took the time since the first.
+        uint32 unNow = GetStreamTimestamp();
+        if (m_nLastCallbackFrames == 0)
+            m_unFirstCallback = unNow;
+        m_nPacedFrames += m_nLastCallbackFrames;
+        m_nLastCallbackFrames = cubWanted / (nChannels * 4);
+        m_unLastCallback = unNow;
         // The device was opened with float frames of the stream's channel count: the ring's
         // frames go straight into the device's buffer.
         int nFill = pBuffer->GetFill();
+        int32 iRead = pBuffer->GetReadIndex();
         nDelivered = pBuffer->Read((float *)pStream, cubWanted / (nChannels * 4));
         if (nDelivered > 0 && m_pLatency)
-            m_pLatency->NotePlayed(GetStreamTimestamp(), nFill);
+            m_pLatency->NotePlayed(GetStreamTimestamp(), iRead, nFill);
         float g = m_rgflGain[0].load();
         if (nDelivered > 0 && (g <= 0.99f || g >= 1.01f)) {
             float *p = (float *)pStream;
@@ -146,7 +193,8 @@ void CStreamPlayerAudio::Close()
 
 void CStreamPlayerAudio::ReleaseJitterBuffer()
 {
-    LogJitterBufferCounters(m_pJitterBuffer, m_pLatency);
+    LogJitterBufferCounters(m_pJitterBuffer, m_pLatency, m_nDeviceFrames, m_nPacedFrames,
+                            m_unLastCallback - m_unFirstCallback);
     delete m_pJitterBuffer;
     m_pJitterBuffer = nullptr;
     delete m_pLatency;

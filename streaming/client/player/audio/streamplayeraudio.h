@@ -118,6 +118,14 @@ private:
     CAudioJitterBuffer *m_pJitterBuffer = nullptr;
     // Made and freed with the jitter buffer: the latency its playback callbacks played at.
     CAudioLatencyStats *m_pLatency = nullptr;
+    // The device's own pace (playback thread; read once it is closed): frames it asked for from
+    // the first callback to the start of the latest, so the log can tell a device that runs slower
+    // or faster than the stream (SDL's disk driver sleeps a buffer's time after writing each).
+    int64 m_nPacedFrames = 0;
+    int m_nLastCallbackFrames = 0;
+    uint32 m_unFirstCallback = 0;
+    uint32 m_unLastCallback = 0;
+    int m_nDeviceFrames = 0;
     EAudioFormat m_eFormat = k_EAudioFormatNone;
     int m_nOpenFrequency = 0;
     int m_nOpenChannels = 0;

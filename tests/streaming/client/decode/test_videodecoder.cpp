@@ -179,6 +179,82 @@ TEST_F(Reassembly, ABacklogOfMoreThanFifteenHundredthsOfASecondAsksForOneResync)
     EXPECT_EQ(m_Dec.m_vecOverflows[0], (std::pair<uint16, uint16>{0, 2}));
 }
 
+// A burst after a resend fills the gap: the rest of a frame, whole frames, then a keyframe reach
+// the decode thread in one batch, all decoded before it runs its step. What is whole is decoded
+// first, in order; only what can no longer complete is dropped by the keyframe's reset.
+TEST_F(Reassembly, AKeyframeDecodesTheWholeFramesAheadOfItBeforeItsReset)
+{
+    struct Case_t
+    {
+        const char *m_pszName;
+        std::vector<VideoPacket_t> m_vecBatch;  // after frame 0 (sequence 0) was decoded
+        // The frames decoded with their bytes, in order, and the ids the reset dropped.
+        std::vector<std::pair<uint16, std::vector<uint8>>> m_vecDecoded;
+        std::vector<uint16> m_vecDropped;
+    } cases[] = {
+        {"frames 1 and 2 whole in two packets each, then keyframe 3",
+         {{1, 1, 0, 0, 0, {0x11}},
+          {2, 1, kEnd, 0, 0, {0x12}},
+          {3, 2, 0, 0, 0, {0x21}},
+          {4, 2, kEnd, 0, 0, {0x22}},
+          {5, 3, kSync, 0, 0, {0x31}},
+          {6, 3, kEnd, 0, 0, {0x32}}},
+         {{0, {0x01}}, {1, {0x11, 0x12}}, {2, {0x21, 0x22}}, {3, {0x31, 0x32}}},
+         {}},
+        {"frame 2 lost its end for good (the sequence skips it): 1 decoded, 2 and 3 dropped",
+         {{1, 1, kEnd, 0, 0, {0x11}}, {2, 2, 0, 0, 0, {0x21}}, {4, 3, kEnd, 0, 0, {0x31}}, {5, 4, kSync | kEnd, 0, 0, {0x41}}},
+         {{0, {0x01}}, {1, {0x11}}, {4, {0x41}}},
+         {2, 3}},
+        {"frame 1 waits for a middle part that never came before the keyframe",
+         {{1, 1, k_nVideoFlagPartEnd, 0, 1, {0x11}}, {2, 1, kEnd, 4, 5, {0x13}}, {3, 2, kSync | kEnd, 0, 0, {0x21}}},
+         {{0, {0x01}}, {2, {0x21}}},
+         {1}},
+    };
+    for (const Case_t &c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        CRecordingVideoDecoder dec(nullptr, nullptr);
+        dec.SetThreaded(false);
+        dec.Start("");
+        dec.Feed({0, 0, kSync | kEnd, 0, 0, {0x01}});
+        dec.Drain();
+        for (const VideoPacket_t &p : c.m_vecBatch)
+            dec.Feed(p);
+        dec.Drain();
+        std::vector<std::pair<uint16, std::vector<uint8>>> vecDecoded;
+        for (auto &f : dec.m_vecFrames)
+            vecDecoded.emplace_back(f.m_nFrameID, f.m_vecData);
+        std::vector<uint16> vecDropped;
+        for (auto &[id, e] : dec.m_vecMarked) {
+            EXPECT_EQ(e, k_EStreamFrameResultDroppedReset) << id;
+            vecDropped.push_back(id);
+        }
+        EXPECT_EQ(vecDecoded, c.m_vecDecoded);
+        EXPECT_EQ(vecDropped, c.m_vecDropped);
+        dec.Stop();
+    }
+}
+
+// The backlog report (video overflow, which a host may answer with a keyframe) is for frames
+// waiting, not for the packets of the one frame still arriving.
+TEST_F(Reassembly, TheBacklogReportIsForTwoFramesOrMoreWaiting)
+{
+    m_Dec.Feed({0, 0, kSync, 0, 0, {1}});
+    m_Dec.Feed({1, 0, 0, 0, 0, {2}});
+    m_Dec.Feed({2, 0, 0, 0, 0, {3}});
+    EXPECT_EQ(m_Dec.RunDecodeStep(), -1);
+    m_Dec.Feed({3, 0, kEnd, 0, 0, {4}});
+    m_Dec.Feed({4, 1, 0, 0, 0, {5}});
+    m_Dec.Feed({5, 1, 0, 0, 0, {6}});
+    EXPECT_EQ(m_Dec.RunDecodeStep(), 1) << "frame 0 decoded, frame 1 still arriving";
+    EXPECT_TRUE(m_Dec.m_vecOverflows.empty());
+    m_Dec.Feed({6, 1, kEnd, 0, 0, {7}});
+    m_Dec.Feed({7, 2, kEnd, 0, 0, {8}});
+    m_Dec.Feed({8, 3, 0, 0, 0, {9}});
+    EXPECT_EQ(m_Dec.RunDecodeStep(), 1) << "frame 1 decoded; 2 whole and 3 begun wait";
+    EXPECT_EQ(m_Dec.m_vecOverflows, (std::vector<std::pair<uint16, uint16>>{{2, 3}}));
+    EXPECT_EQ(m_Dec.m_nKeyframeRequests, 0);
+}
+
 TEST_F(Reassembly, AChangeOfTheFormatBitAsksForARestart)
 {
     constexpr uint8 kFmt = k_nVideoFlagFormat;

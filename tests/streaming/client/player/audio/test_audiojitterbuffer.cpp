@@ -86,6 +86,32 @@ TEST(AudioJitterBuffer, OverflowDropsThenSplicesTheNextFrameThatFits)
     EXPECT_EQ(b.GetOverflowFrames(), 2);
 }
 
+TEST(AudioJitterBuffer, WriteTellsWhereItsFramesWentAndTheStartWaitIsCountedApart)
+{
+    CAudioJitterBuffer b(48000, 1);
+    std::vector<float> full(16383, 0.25f), block(100, 1.0f), out(4000);
+    EXPECT_EQ(b.Write(block.data(), 100), 0);
+    EXPECT_EQ(b.Write(block.data(), 0), -1) << "nothing to store";
+    EXPECT_EQ(b.Write(block.data(), 100), 100);
+    EXPECT_EQ(b.Read(out.data(), 480), 0) << "below the start level";
+    EXPECT_EQ(b.Write(full.data(), 16183), 200);
+    EXPECT_EQ(b.Write(block.data(), 1), -1) << "no room: dropped";
+    EXPECT_EQ(b.GetReadIndex(), 0);
+    ASSERT_EQ(b.Read(out.data(), 4000), 4000);
+    EXPECT_EQ(b.GetReadIndex(), 4000);
+    // The splice after the overflow rewinds over the newest 100 frames: they start there.
+    EXPECT_EQ(b.Write(block.data(), 100), 16383 - 100);
+    // Only the read before the first delivery counts as the start's wait.
+    EXPECT_EQ(b.GetUnderrunFrames(), 480);
+    EXPECT_EQ(b.GetStartWaitFrames(), 480);
+    ASSERT_EQ(b.Read(out.data(), 4000), 4000);
+    ASSERT_EQ(b.Read(out.data(), 4000), 4000);
+    ASSERT_GT(b.Read(out.data(), 4000), 0);
+    b.Read(out.data(), 4000);
+    EXPECT_GT(b.GetUnderrunFrames(), 480) << "running dry later is a gap";
+    EXPECT_EQ(b.GetStartWaitFrames(), 480);
+}
+
 TEST(AudioJitterBuffer, WindowDecidesSkipAndRepeat)
 {
     struct Row_t

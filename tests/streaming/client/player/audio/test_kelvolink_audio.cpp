@@ -208,10 +208,15 @@ TEST(KelvolinkAudio, PlaysTheHostsToneAtTheStoredVolumeOrNotAtAllWhenMuted)
         EXPECT_EQ(run.m_sOutput.find("runtime error:"), std::string::npos) << run.m_sOutput;
         EXPECT_NE(run.m_sLog.find("Opened audio device: format=2, channels=2, frequency=48000"), std::string::npos)
             << run.m_sLog;
-        size_t nCounters = run.m_sLog.rfind("Audio jitter buffer:");
-        EXPECT_NE(nCounters, std::string::npos) << "the counters are logged when playback closes";
-        if (nCounters != std::string::npos)
-            printf("%s\n", run.m_sLog.substr(nCounters, run.m_sLog.find('\n', nCounters) - nCounters).c_str());
+        // The counters, the latency whole and by stage and the level are logged when playback
+        // closes (their figures depend on the machine's load: printed, not judged).
+        for (const char *pszLine : {"Audio jitter buffer:", "Audio latency: median=", "Audio latency by stage (ms): host_median=",
+                                    "Audio device: buffer=960 frames, pace="}) {
+            size_t nCounters = run.m_sLog.rfind(pszLine);
+            EXPECT_NE(nCounters, std::string::npos) << pszLine;
+            if (nCounters != std::string::npos)
+                printf("%s\n", run.m_sLog.substr(nCounters, run.m_sLog.find('\n', nCounters) - nCounters).c_str());
+        }
         size_t nFrames = run.m_vecPlayed.size() / 2;
         ASSERT_GT(nFrames, (size_t)48000 * 3) << "5 s were played";
         if (row.m_flRMS == 0.0) {
