@@ -33,6 +33,12 @@ public:
         }
         return CStreamTransportUDP::SendPacket(pPacket);
     }
+    // A batch is that many single sends, so that a refusal falls on the transmission it is meant
+    // for whether the connection sends one datagram or several at once.
+    EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override
+    {
+        return IStreamTransport::SendPackets(ppPackets, nPackets, pnSent);
+    }
     // Whole messages refused before they enter a channel.
     EStreamSendResult AdmitMessage(const CStreamPacket *pMessage, int nChannel, bool bReliable) override
     {
