@@ -141,7 +141,6 @@ void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
 namespace
 {
 // Bounds of option values; a value outside them cannot be used.
-constexpr int k_nMaxWindowSide = 16384;
 constexpr float k_flMaxFramerate = 1000.0f;
 constexpr float k_flMaxMouseScale = 100.0f;
 constexpr int k_nMaxAudioBufferFrames = 48000;
@@ -762,6 +761,27 @@ bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
     explicit_bzero(opts.m_sSessionKeyHex.data(), opts.m_sSessionKeyHex.size());
     opts.m_sSessionKeyHex.clear();
     return bOK;
+}
+
+void HideSessionKeysInArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char *psz = argv[i];
+        const size_t cch = strlen(psz);
+        if ((cch == 32 || cch == 64) && V_IsHexString(psz, (int)cch)) {
+            memset(psz, 'x', cch);
+            continue;
+        }
+        if (!strstr(psz, "://"))
+            continue;
+        // Query keys compare without regard to case, as the invitation's reader does.
+        for (char *pch = strchr(psz, '?'); pch && *pch; pch = strchr(pch + 1, '&')) {
+            if (strncasecmp(pch + 1, "auth=", 5) != 0)
+                continue;
+            for (char *pchValue = pch + 6; *pchValue && *pchValue != '&' && *pchValue != '#'; ++pchValue)
+                *pchValue = 'x';
+        }
+    }
 }
 
 int RunStreamingClient(int argc, char **argv)

@@ -98,6 +98,9 @@ const StreamingClientOption_t *FindStreamingClientOption(const char *pszName);
 // The transports --transport accepts, as help and its error name them: "A, B or C".
 const char *GetStreamingClientTransportNames();
 
+// The largest window side --size takes (the shell's and the stream client's).
+constexpr int k_nMaxWindowSide = 16384;
+
 // The program's version text ("0.1.0").
 const char *GetKelvoLinkVersionText();
 
