@@ -18,6 +18,7 @@
 
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
+#include "kbase/files.h"
 #include "shell/core/stylesheetrules.h"
 #include "shell/clicksound.h"
 #include "shell/controller/controllermanager.h"
@@ -105,6 +106,22 @@ void CServerManagerNetworkWatcher::OnUpdate() { m_pServerManager->RunFrame(); }
 
 // ---- CShellApplication -------------------------------------------------------------------
 
+namespace {
+// The shell's settings file when Qt cannot read it: set aside (NAME.bad, a warning) before the
+// shell's first setting writes a fresh file over it.
+void SetAsideUnreadableSettings()
+{
+    QString sPath;
+    {
+        QSettings settings;
+        if (settings.status() != QSettings::FormatError)
+            return;
+        sPath = settings.fileName();
+    }
+    (void)BMoveAsideUnreadableFile(sPath.toUtf8().constData(), "shell settings");
+}
+} // namespace
+
 CShellApplication::CShellApplication() : QObject(nullptr) {}
 
 CShellApplication::~CShellApplication()
@@ -135,6 +152,7 @@ bool CShellApplication::BInit(int &argc, char **argv)
 
     QCoreApplication::setOrganizationName("Tarvo Corporation");
     QCoreApplication::setApplicationName("KelvoLink");
+    SetAsideUnreadableSettings();
     ApplyShellServiceSettings();
 
     // The stream client of the last pass quit SDL, which freed SDL's log lock; SDL makes it again

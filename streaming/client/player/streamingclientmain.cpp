@@ -850,6 +850,35 @@ CStreamPlayer *CreateConfiguredPlayer(CStreamClient &client, const CStreamingCli
     return pPlayer;
 }
 
+// A connection that failed: error 4 shown, and when its signals needed the remote-client service
+// and the service was never reached, a line that says so (the relay or host it names was not
+// what failed).
+void ReportConnectionFailed(CStreamClient &client, CStreamPlayer *pPlayer, const CStreamingClientOptions &opts)
+{
+    if (client.BSignallingServiceUnreached())
+        LogError("Couldn't reach the remote-client service at %s, which carries the connection's signals to the host\n",
+                 GetWebAPIBaseURL(opts.m_nUniverse, false, opts.m_nRealm).Get());
+    pPlayer->ShowError(4);
+}
+
+// While connecting, a line at least this often says what the client waits for (16.16: 2 s).
+constexpr uint32 k_unWaitLinePeriod = 0x20000;
+
+// What the connection waits for, and how long it still waits (unLeft, 16.16 stream time).
+void LogWaitingLine(CStreamClient &client, const CStreamingClientOptions &opts, uint32 unLeft)
+{
+    const double flLeft = double(unLeft) / 65536.0;
+    char szAddress[64];
+    opts.m_adrServer.ToString(szAddress, sizeof(szAddress));
+    if (opts.m_eTransport == k_nStreamTransportUDP || opts.m_eTransport == k_nStreamTransportUDP_KNL)
+        LogMessage("Waiting for the host at %s to answer (giving up in %.0f s)\n", szAddress, flLeft);
+    else if (client.BSignallingServiceUnreached())
+        LogMessage("Waiting for the remote-client service, which carries the signals to the host (giving up in %.0f s)\n",
+                   flLeft);
+    else
+        LogMessage("Waiting for the relay or peer-to-peer route to the host (giving up in %.0f s)\n", flLeft);
+}
+
 // One pass of the session and of the player; a pass that drew nothing sleeps a millisecond.
 void RunClientAndPlayerFrame(CStreamClient &client, CStreamPlayer *pPlayer)
 {
@@ -868,16 +897,23 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
     bool bAllowP2P = pPlayer->BAllowP2P();
     if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
                         opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
-        pPlayer->ShowError(4);
+        ReportConnectionFailed(client, pPlayer, opts);
         return false;
     }
-    uint32 unDeadline = GetStreamTimestamp() + k_unConnectTimeout;
-    while (client.GetSessionState() == k_ESessionStateConnecting && (int32)(GetStreamTimestamp() - unDeadline) < 0)
+    const uint32 unStart = GetStreamTimestamp();
+    const uint32 unDeadline = unStart + k_unConnectTimeout;
+    uint32 unNextWaitLine = unStart;
+    while (client.GetSessionState() == k_ESessionStateConnecting && (int32)(GetStreamTimestamp() - unDeadline) < 0) {
+        if ((int32)(GetStreamTimestamp() - unNextWaitLine) >= 0) {
+            LogWaitingLine(client, opts, unDeadline - GetStreamTimestamp());
+            unNextWaitLine += k_unWaitLinePeriod;
+        }
         RunClientAndPlayerFrame(client, pPlayer);
+    }
     // Still connecting at the limit, or back to idle straight from connecting (the session gave
     // up by itself): the connection failed.
     if (client.GetSessionState() == k_ESessionStateConnecting || client.GetSessionState() == k_ESessionStateIdle) {
-        pPlayer->ShowError(4);
+        ReportConnectionFailed(client, pPlayer, opts);
         return false;
     }
     // Only a session that got past authentication counts as a stream: one the host refused ends

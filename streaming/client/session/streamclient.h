@@ -121,6 +121,10 @@ public:
     // A copy: the video decoder replaces the text from its own thread.
     std::string GetDecoderInfo();
     const std::string &GetRelay() const { return m_sRelay; }
+    // True when this session's connection needed the remote-client service for its signals and
+    // the service has not been reached since Connect (so a connection that failed failed there).
+    // Main thread.
+    bool BSignallingServiceUnreached() const { return m_bSignallingUsed && !m_bSignallingReached; }
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
     uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
     int GetQueuedControlPacketCount();
@@ -384,6 +388,10 @@ private:
     // The transport's signalling over the remote-client service (transports through the
     // networking library only); owned, main thread.
     CStreamSessionSignalling *m_pTransportClient = nullptr;
+    // Whether the last Connect made a signalling client, and whether its service was reached;
+    // kept when the connection goes.
+    bool m_bSignallingUsed = false;
+    bool m_bSignallingReached = false;
     CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     CIPAndPort m_adrServer;

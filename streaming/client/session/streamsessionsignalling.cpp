@@ -15,10 +15,16 @@ public:
         : m_Client(pTransport, nUniverse, nRealm, unRemoteID, vecKey.data(), (uint32)vecKey.size())
     {
     }
-    void RunFrame() override { m_Client.RunFrame(); }
+    void RunFrame() override
+    {
+        m_Client.RunFrame();
+        m_bReached = m_bReached || m_Client.GetSession()->GetState() == k_ERemoteClientSessionConnected;
+    }
+    bool BServiceReached() const override { return m_bReached; }
 
 private:
     CStreamTransportClient m_Client;
+    bool m_bReached = false;
 };
 } // namespace
 
