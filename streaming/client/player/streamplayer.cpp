@@ -14,6 +14,7 @@
 #include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
+#include "streaming/client/player/audio/alsamessages.h"
 #include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
@@ -204,6 +205,7 @@ bool CStreamPlayer::Init()
         return false;
     }
     m_bSDLInitialized = true;
+    RouteALSAMessagesToLog();
     FillClientCaps();
     const char *pszAudio = SDL_GetCurrentAudioDriver();
     const char *pszVideo = SDL_GetCurrentVideoDriver();
