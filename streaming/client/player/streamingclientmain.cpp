@@ -296,7 +296,7 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
         const std::string sPath = WithoutQuotes(pszValue);
         if (BReadFileToBuffer(sPath.c_str(), buf))
             SetRelayConfigTextFromBuffer(buf);
-        else
+        else if (BPathExists(sPath.c_str()))
             LogWarning("Couldn't read the relay network configuration from %s; it is fetched instead\n", sPath.c_str());
         break;
     }

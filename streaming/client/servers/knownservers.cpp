@@ -101,7 +101,7 @@ void CServerManager::LoadPairedKelvoIDs()
 	bool bUnreadable = false;
 	for (const std::string &sLine : ReadLines("paired_kelvoid.txt")) {
 		bUnreadable = bUnreadable || !BIsKnownServerIDLine(sLine);
-		if (sLine.size() >= 2)
+		if (sLine.size() >= 2 && V_IsHexString(sLine.c_str(), (int)sLine.size()))
 			m_vecPairedKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
 	}
 	if (bUnreadable) {
@@ -135,7 +135,7 @@ void CServerManager::LoadServerFiles(uint64 ulClientID)
 	bool bAllRead = true, bUnreadable = false;
 	for (const std::string &sLine : ReadLines(sKelvoIDFile)) {
 		bUnreadable = bUnreadable || !BIsKnownServerIDLine(sLine);
-		if (sLine.size() < 2)
+		if (sLine.size() < 2 || !V_IsHexString(sLine.c_str(), (int)sLine.size()))
 			continue;
 		if (record.m_vecKelvoIDs.size() >= k_cMaxKnownServerKelvoIDs) {
 			bAllRead = false; // a longer file of an earlier version: rewritten at the next save
