@@ -18,6 +18,7 @@
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
+#include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "tstdlib/langs.h"
 
@@ -140,7 +141,13 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
             break;
         }
         if (!pOption) {
-            sUnknown += (sUnknown.empty() ? "" : " ") + std::string(pszArg);
+            // An invitation link is the shell's to hand over; a session key is never repeated.
+            if (!strstr(pszArg, "://")) {
+                std::string sShown = pszArg;
+                char *rgpsz[2] = {nullptr, sShown.data()};
+                HideSessionKeysInArguments(2, rgpsz);
+                sUnknown += (sUnknown.empty() ? "" : " ") + sShown;
+            }
             continue;
         }
         switch (pOption->m_eOption) {

@@ -63,7 +63,8 @@ public:
         for (char **pp = environ; *pp; ++pp) {
             const std::string s(*pp);
             bool bDrop = false;
-            for (const char *pszPrefix : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "QT_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME="})
+            for (const char *pszPrefix :
+                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "QT_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "LSAN_OPTIONS="})
                 bDrop = bDrop || s.rfind(pszPrefix, 0) == 0;
             if (!bDrop)
                 vecEnvironment.push_back(s);
@@ -399,6 +400,9 @@ TEST_F(Cli, InvitationKeyLeavesTheCommandLineWhileTheStreamRuns)
         EXPECT_NE(sCmdline.find("&auth=" + std::string(64, 'x')), std::string::npos) << sCmdline;
         EXPECT_EQ(run.Wait(), 0) << run.Err();
         EXPECT_NE(Log().find("Session state StreamStopping -> Idle"), std::string::npos) << Log();
+        // Nor does the key reach the terminal or the log.
+        EXPECT_EQ(run.Err().find(k_szDemoSessionKeyHex), std::string::npos) << run.Err();
+        EXPECT_EQ(Log().find(k_szDemoSessionKeyHex), std::string::npos);
     }
 }
 
