@@ -35,6 +35,15 @@ void PrintOption(const char *pszName, const char *pszValue, const char *pszHelp)
     printf("\n%s.\n", Roff(pszHelp).c_str());
 }
 
+// Every row of a table, in its order.
+template <typename TOption> void PrintOptions(const CommandLineOption_t<TOption> *(*pfnGetTable)(int *))
+{
+    int nRows = 0;
+    const CommandLineOption_t<TOption> *pRows = pfnGetTable(&nRows);
+    for (int i = 0; i < nRows; ++i)
+        PrintOption(pRows[i].m_pszName, pRows[i].m_pszValue, pRows[i].m_pszHelp);
+}
+
 } // namespace
 
 int main()
@@ -59,20 +68,14 @@ int main()
         printf(".TP\n%s\n%s.\n", Roff(pForms[i].m_pszSynopsis).c_str(), Roff(pForms[i].m_pszHelp).c_str());
 
     printf(".SH OPTIONS\n");
-    int nShell = 0;
-    const ShellOption_t *pShell = GetShellOptions(&nShell);
-    for (int i = 0; i < nShell; ++i)
-        PrintOption(pShell[i].m_pszName, pShell[i].m_pszValue, pShell[i].m_pszHelp);
+    PrintOptions(GetShellOptions);
 
     printf(".SH STREAM OPTIONS\n"
            "These follow \\fBkelvolink streaming_client\\fR and go before the session key or the invitation. "
            "The session key is 32 or 64 hex digits; a key given as an argument can be read by other local "
            "users until the program has started, so \\fB\\-\\-key\\-file\\fR is the safer way to give it. "
            "Options it does not know are named and passed over.\n");
-    int nStream = 0;
-    const StreamingClientOption_t *pStream = GetStreamingClientOptions(&nStream);
-    for (int i = 0; i < nStream; ++i)
-        PrintOption(pStream[i].m_pszName, pStream[i].m_pszValue, pStream[i].m_pszHelp);
+    PrintOptions(GetStreamingClientOptions);
 
     printf(".SH EXIT STATUS\n"
            "The shell exits 0, or 2 when there is no display to show it on. A stream exits:\n"

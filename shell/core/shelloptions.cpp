@@ -1,9 +1,6 @@
 // The shell's option table and its help text.
 #include "shell/core/shelloptions.h"
 
-#include <cstring>
-
-#include "streaming/client/player/streamingclientoptions.h"
 
 namespace {
 
@@ -37,15 +34,7 @@ const ShellOption_t *GetShellOptions(int *pnCount)
     return k_rgOptions;
 }
 
-const ShellOption_t *FindShellOption(const char *pszName)
-{
-    if (!pszName)
-        return nullptr;
-    for (const ShellOption_t &option : k_rgOptions)
-        if (strcmp(option.m_pszName, pszName) == 0)
-            return &option;
-    return nullptr;
-}
+const ShellOption_t *FindShellOption(const char *pszName) { return FindCommandLineOption(k_rgOptions, pszName); }
 
 const ShellCommandForm_t *GetShellCommandForms(int *pnCount)
 {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "streaming/client/player/streamingclientoptions.h"
+
 enum EShellOption
 {
     k_EShellOptionAutoconnect,
@@ -17,15 +19,7 @@ enum EShellOption
     k_EShellOptionHelp,
 };
 
-struct ShellOption_t
-{
-    EShellOption m_eOption;
-    const char *m_pszName;
-    // What the value is, as help shows it ("WxH"); null for an option without a value.
-    const char *m_pszValue;
-    // One line, without a trailing full stop.
-    const char *m_pszHelp;
-};
+using ShellOption_t = CommandLineOption_t<EShellOption>;
 
 // Every option, in the order help lists them; *pnCount gets their number.
 const ShellOption_t *GetShellOptions(int *pnCount);

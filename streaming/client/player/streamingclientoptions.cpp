@@ -95,12 +95,7 @@ const StreamingClientOption_t *GetStreamingClientOptions(int *pnCount)
 
 const StreamingClientOption_t *FindStreamingClientOption(const char *pszName)
 {
-    if (!pszName)
-        return nullptr;
-    for (const StreamingClientOption_t &option : k_rgOptions)
-        if (strcmp(option.m_pszName, pszName) == 0)
-            return &option;
-    return nullptr;
+    return FindCommandLineOption(k_rgOptions, pszName);
 }
 
 const char *GetStreamingClientTransportNames()

@@ -4,7 +4,9 @@
 // without being handled, nor handled without being listed.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 enum EStreamingClientOption
 {
@@ -80,15 +82,27 @@ enum EStreamingClientOption
     k_EStreamingClientOptionVersion,
 };
 
-struct StreamingClientOption_t
+// One row of an option table (this one's and the shell's).
+template <typename TOption> struct CommandLineOption_t
 {
-    EStreamingClientOption m_eOption;
+    TOption m_eOption;
     const char *m_pszName;
     // What the value is, as help shows it ("HOST[:PORT]"); null for an option without a value.
     const char *m_pszValue;
     // One line, without a trailing full stop.
     const char *m_pszHelp;
 };
+using StreamingClientOption_t = CommandLineOption_t<EStreamingClientOption>;
+
+// The row of rgRows named exactly pszName; null for a name that is in none (or a null name).
+template <typename TOption, size_t N>
+const CommandLineOption_t<TOption> *FindCommandLineOption(const CommandLineOption_t<TOption> (&rgRows)[N], const char *pszName)
+{
+    for (size_t i = 0; pszName && i < N; ++i)
+        if (std::string_view(rgRows[i].m_pszName) == pszName)
+            return &rgRows[i];
+    return nullptr;
+}
 
 // Every option, in the order help lists them; *pnCount gets their number.
 const StreamingClientOption_t *GetStreamingClientOptions(int *pnCount);
