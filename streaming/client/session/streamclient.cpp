@@ -182,8 +182,7 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
     }
     m_eTransport = eTransport;
     m_pTransportClient = CStreamSessionSignalling::Create(eTransport, pTransport, nUniverse, nRealm, unRemoteID, m_SessionCrypto.GetKey());
-    m_bSignallingUsed = m_pTransportClient != nullptr;
-    m_bSignallingReached = false;
+    m_bSignallingServiceUnreached = false;
     m_sRelay = pszRelay ? pszRelay : "";
     if (!ConnectOverTransport(pTransport, adrServer))
         return false;
@@ -314,7 +313,7 @@ void CStreamClient::RunFrame()
         RunStreamSocketManagerFrame();
     if (m_pTransportClient) {
         m_pTransportClient->RunFrame();
-        m_bSignallingReached = m_bSignallingReached || m_pTransportClient->BServiceReached();
+        m_bSignallingServiceUnreached = m_pTransportClient->BSignalsWaitedForUnreachedService();
     }
     DispatchControlPackets();
     PollDecoders();

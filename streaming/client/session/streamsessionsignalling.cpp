@@ -19,12 +19,14 @@ public:
     {
         m_Client.RunFrame();
         m_bReached = m_bReached || m_Client.GetSession()->GetState() == k_ERemoteClientSessionConnected;
+        m_bWaited = m_bWaited || m_Client.GetPendingSignalCount() > 0;
     }
-    bool BServiceReached() const override { return m_bReached; }
+    bool BSignalsWaitedForUnreachedService() const override { return m_bWaited && !m_bReached; }
 
 private:
     CStreamTransportClient m_Client;
     bool m_bReached = false;
+    bool m_bWaited = false;
 };
 } // namespace
 
