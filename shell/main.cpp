@@ -8,6 +8,7 @@
 #include "shell/shellmain.h"
 #include "streaming/client/player/processstartup.h"
 #include "streaming/client/player/streamingclientmain.h"
+#include "streaming/client/player/streamingclientoptions.h"
 
 int main(int argc, char **argv)
 {

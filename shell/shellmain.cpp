@@ -18,7 +18,6 @@
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
-#include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "tstdlib/langs.h"
 

@@ -763,27 +763,6 @@ bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
     return bOK;
 }
 
-void HideSessionKeysInArguments(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        char *psz = argv[i];
-        const size_t cch = strlen(psz);
-        if ((cch == 32 || cch == 64) && V_IsHexString(psz, (int)cch)) {
-            memset(psz, 'x', cch);
-            continue;
-        }
-        if (!strstr(psz, "://"))
-            continue;
-        // Query keys compare without regard to case, as the invitation's reader does.
-        for (char *pch = strchr(psz, '?'); pch && *pch; pch = strchr(pch + 1, '&')) {
-            if (strncasecmp(pch + 1, "auth=", 5) != 0)
-                continue;
-            for (char *pchValue = pch + 6; *pchValue && *pchValue != '&' && *pchValue != '#'; ++pchValue)
-                *pchValue = 'x';
-        }
-    }
-}
-
 int RunStreamingClient(int argc, char **argv)
 {
     return StreamingClientMain(argc, argv);

@@ -46,11 +46,6 @@ struct CStreamingClientOptions
     bool m_bPlatformOverlay = false;
 };
 
-// Blanks (with 'x') every session key in the process's own argument strings, which other local
-// users can read (/proc/PID/cmdline, ps): the value of an invitation's auth= and every argument
-// of exactly 32 or 64 hex digits. The program works from a copy of the arguments made before.
-void HideSessionKeysInArguments(int argc, char **argv);
-
 int RunStreamingClient(int argc, char **argv);
 int StreamingClientMain(int argc, char **argv);
 

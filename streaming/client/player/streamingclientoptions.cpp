@@ -1,7 +1,9 @@
 // The stream client's option table and its help text.
 #include "streaming/client/player/streamingclientoptions.h"
 
+#include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -101,6 +103,30 @@ const StreamingClientOption_t *FindStreamingClientOption(const char *pszName)
 const char *GetStreamingClientTransportNames()
 {
     return "k_EStreamTransportUDP, k_EStreamTransportQRN or k_EStreamTransportUDP_KNL";
+}
+
+void HideSessionKeysInArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char *psz = argv[i];
+        const size_t cch = strlen(psz);
+        size_t cchHex = 0;
+        while (cchHex < cch && isxdigit((unsigned char)psz[cchHex]))
+            ++cchHex;
+        if ((cch == 32 || cch == 64) && cchHex == cch) {
+            memset(psz, 'x', cch);
+            continue;
+        }
+        if (!strstr(psz, "://"))
+            continue;
+        // Query keys compare without regard to case, as the invitation's reader does.
+        for (char *pch = strchr(psz, '?'); pch && *pch; pch = strchr(pch + 1, '&')) {
+            if (strncasecmp(pch + 1, "auth=", 5) != 0)
+                continue;
+            for (char *pchValue = pch + 6; *pchValue && *pchValue != '&' && *pchValue != '#'; ++pchValue)
+                *pchValue = 'x';
+        }
+    }
 }
 
 const char *GetKelvoLinkVersionText() { return KL_VERSION_TEXT; }

@@ -115,6 +115,12 @@ const char *GetStreamingClientTransportNames();
 // The largest window side --size takes (the shell's and the stream client's).
 constexpr int k_nMaxWindowSide = 16384;
 
+// Blanks (with 'x') every session key in the argument strings argv[1] to argv[argc - 1]: the
+// value of an invitation's auth= and every argument of exactly 32 or 64 hex digits. In the
+// process's own strings, which other local users can read (/proc/PID/cmdline, ps), once the
+// program works from a copy of them; on a copy, before an argument is repeated in a message.
+void HideSessionKeysInArguments(int argc, char **argv);
+
 // The program's version text ("0.1.0").
 const char *GetKelvoLinkVersionText();
 
