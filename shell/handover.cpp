@@ -12,6 +12,7 @@
 #include "kbase/files.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kutil/utlbuffer.h"
+#include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
@@ -73,6 +74,14 @@ void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
     QStringList shellArgs = QCoreApplication::arguments();
     if (!shellArgs.isEmpty())
         shellArgs.removeFirst();
+    // A shell option that takes a value and ends the shell's command line without one (a
+    // trailing --locale) stays behind: in the stream client's list it would take the next
+    // element, the connection's --transport, as its value.
+    if (!shellArgs.isEmpty()) {
+        const ShellOption_t *pLast = FindShellOption(shellArgs.last().toUtf8().constData());
+        if (pLast && pLast->m_pszValue)
+            shellArgs.removeLast();
+    }
     AppendNonEmpty(args, shellArgs);
     AppendNonEmpty(args, extraArgs);
 

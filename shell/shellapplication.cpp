@@ -19,6 +19,7 @@
 
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
+#include "kbase/files.h"
 #include "shell/core/stylesheetrules.h"
 #include "shell/clicksound.h"
 #include "shell/controller/controllermanager.h"
@@ -106,6 +107,22 @@ void CServerManagerNetworkWatcher::OnUpdate() { m_pServerManager->RunFrame(); }
 
 // ---- CShellApplication -------------------------------------------------------------------
 
+namespace {
+// The shell's settings file when Qt cannot read it: set aside (NAME.bad, a warning) before the
+// shell's first setting writes a fresh file over it.
+void SetAsideUnreadableSettings()
+{
+    QString sPath;
+    {
+        QSettings settings;
+        if (settings.status() != QSettings::FormatError)
+            return;
+        sPath = settings.fileName();
+    }
+    (void)BMoveAsideUnreadableFile(sPath.toUtf8().constData(), "shell settings");
+}
+} // namespace
+
 CShellApplication::CShellApplication() : QObject(nullptr) {}
 
 CShellApplication::~CShellApplication()
@@ -139,6 +156,7 @@ bool CShellApplication::BInit(int &argc, char **argv)
     // The icon and desktop entry the install puts in share/: desktops match the windows to them.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/kelvolink.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral(KL_APP_ID));
+    SetAsideUnreadableSettings();
     ApplyShellServiceSettings();
 
     // The stream client of the last pass quit SDL, which freed SDL's log lock; SDL makes it again

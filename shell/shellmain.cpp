@@ -11,11 +11,14 @@
 #include <QtDebug>
 
 #include <SDL.h>
+#include <xcb/xcb.h>
 
 #include "kbase/dbg.h"
 #include "shell/core/shellfiles.h"
+#include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
+#include "streaming/client/player/streamingclientoptions.h"
 #include "tstdlib/langs.h"
 
 namespace {
@@ -41,6 +44,30 @@ void RewriteSettings(void (*pfnChange)(CStreamingClientConfig &, int, int), int 
     pfnChange(config, a, b);
     if (!SaveStreamingSettingsFile(config))
         qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
+}
+
+// Whether the shell's window system can be reached: Qt would otherwise abort with advice to
+// reinstall. A platform the user chose (QT_QPA_PLATFORM) is taken as it is; Qt's default here is
+// X11. False after one line on standard error.
+bool BShellHasADisplay()
+{
+    const char *pszPlatform = getenv("QT_QPA_PLATFORM");
+    if (pszPlatform && *pszPlatform)
+        return true;
+    const char *pszDisplay = getenv("DISPLAY");
+    if (!pszDisplay || !*pszDisplay) {
+        PrintStderr("kelvolink: no display to show the shell on (DISPLAY is not set; QT_QPA_PLATFORM chooses "
+                    "another platform)\n");
+        return false;
+    }
+    xcb_connection_t *pConnection = xcb_connect(nullptr, nullptr);
+    const bool bConnected = pConnection && xcb_connection_has_error(pConnection) == 0;
+    if (pConnection)
+        xcb_disconnect(pConnection);
+    if (!bConnected)
+        PrintStderr("kelvolink: no display to show the shell on (DISPLAY=%s names no X server that answers)\n",
+                    pszDisplay);
+    return bConnected;
 }
 
 } // namespace
@@ -104,43 +131,73 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     std::string sUnknown;
     for (int i = 1; i < argc; ++i) {
         const char *pszArg = argv[i];
-        bool bHasValue = i + 1 < argc;
-        if (!strcmp(pszArg, "--version")) {
+        const ShellOption_t *pOption = FindShellOption(pszArg);
+        // An option that takes a value and has none after it is passed over like an argument the
+        // shell does not know; a trailing "--locale" is passed over without a word.
+        if (pOption && pOption->m_pszValue && i + 1 >= argc) {
+            if (pOption->m_eOption != k_EShellOptionLocale)
+                PrintStderr("kelvolink: ignoring %s at the end: it needs a value (%s)\n", pszArg, pOption->m_pszValue);
+            break;
+        }
+        if (!pOption) {
+            // An invitation link is the shell's to hand over; a session key is never repeated.
+            if (!strstr(pszArg, "://")) {
+                std::string sShown = pszArg;
+                char *rgpsz[2] = {nullptr, sShown.data()};
+                HideSessionKeysInArguments(2, rgpsz);
+                sUnknown += (sUnknown.empty() ? "" : " ") + sShown;
+            }
+            continue;
+        }
+        switch (pOption->m_eOption) {
+        case k_EShellOptionVersion:
             ReportUnknownArguments(sUnknown);
             puts(VersionText().toUtf8().constData());
             return 0;
-        } else if (!strcmp(pszArg, "--skip-update")) {
+        case k_EShellOptionHelp:
+            ReportUnknownArguments(sUnknown);
+            fputs(FormatShellHelp(argv[0]).c_str(), stdout);
+            return 0;
+        case k_EShellOptionSkipUpdate:
             bUpdate = false;
-        } else if (!strcmp(pszArg, "--locale") && bHasValue) {
+            break;
+        case k_EShellOptionLocale: {
             const char *pszValue = argv[++i];
             if (!BSetLocale(GetCurrentLocale(), pszValue))
                 fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
-        } else if (!strcmp(pszArg, "--fullscreen") || !strcmp(pszArg, "--windowed")) {
+            break;
+        }
+        case k_EShellOptionFullscreen:
+        case k_EShellOptionWindowed:
             RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
-                            !strcmp(pszArg, "--windowed"), 0);
-        } else if ((!strcmp(pszArg, "--size") || !strcmp(pszArg, "--geometry")) && bHasValue) {
+                            pOption->m_eOption == k_EShellOptionWindowed, 0);
+            break;
+        case k_EShellOptionSize:
+        case k_EShellOptionGeometry: {
+            // A size that does not parse, or that no window can have, leaves the file alone.
             int nWidth = 0, nHeight = 0;
-            if (sscanf(argv[++i], "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0)
+            const char *pszValue = argv[++i];
+            if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
+                nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
                 RewriteSettings(
                     [](CStreamingClientConfig &config, int w, int h) {
                         config.set_window_width(w);
                         config.set_window_height(h);
                     },
                     nWidth, nHeight);
-        } else if (!strcmp(pszArg, "--autoconnect")) {
+            else
+                PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
+                            k_nMaxWindowSide);
+            break;
+        }
+        case k_EShellOptionAutoconnect:
             bAutoConnect = true;
-        } else if (!strcmp(pszArg, "--help")) {
-            ReportUnknownArguments(sUnknown);
-            qInfo().noquote() << "Usage:" << argv[0] << "[--autoconnect]" << "[--fullscreen]" << "[--windowed]"
-                              << "[--size WxH]";
-            qInfo().noquote() << "      " << argv[0] << k_pszStreamingClientCommand << "[stream client options]"
-                              << "  (runs one stream from the command line)";
-            return 0;
-        } else {
-            sUnknown += (sUnknown.empty() ? "" : " ") + std::string(pszArg);
+            break;
         }
     }
     ReportUnknownArguments(sUnknown);
+    if (!BShellHasADisplay())
+        return 2;
 
     for (;;) {
         bool bRan;

@@ -11,7 +11,8 @@ typedef int (*RunStreamingClientFn_t)(int argc, char **argv);
 
 // The whole program after the process start-up: "kelvolink streaming_client ARGS..." runs the
 // stream client with that list directly and returns its exit code; every other command line
-// runs the shell's options and the shell loop and returns 0.
+// runs the shell's options and the shell loop and returns 0, or 2 (after one line on standard
+// error) when there is no display for the shell.
 int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient);
 
 // Runs the list the last shell left, once. bNotRun is set on entry and cleared right before the

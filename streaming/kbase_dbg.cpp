@@ -56,6 +56,7 @@ void PrepareLogForThreads()
         SDL_Init(0);
         SDL_TLSCleanup();
         s_bLogPrepared = true;
+        EnableDetailLogCategory();
     });
 }
 
@@ -89,6 +90,21 @@ void LogError(const char *pszFormat, ...)
     va_start(args, pszFormat);
     LogV(k_EKlLogPriorityError, pszFormat, args);
     va_end(args);
+}
+
+void LogDetail(const char *pszFormat, ...)
+{
+    PrepareLogForThreads();
+    va_list args;
+    va_start(args, pszFormat);
+    KlSdlLogMessageV(k_nLogCategoryDetail, k_EKlLogPriorityInfo, pszFormat, args);
+    va_end(args);
+}
+
+void EnableDetailLogCategory()
+{
+    static_assert(k_nLogCategoryDetail == SDL_LOG_CATEGORY_CUSTOM, "the detail category is SDL's first custom one");
+    SDL_LogSetPriority(k_nLogCategoryDetail, SDL_LOG_PRIORITY_INFO);
 }
 
 void PrintStderr(const char *pszFormat, ...)

@@ -30,12 +30,10 @@ EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *p
 // Serializes the message and writes it as the whole file.
 bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &message);
 
-// Stream settings: a missing file leaves the defaults; the shell ignores a parse failure, the
-// stream client logs it. A fresh configuration serializes to zero bytes.
-inline EStreamFileLoad LoadStreamingClientConfig(const char *pszPath, CStreamingClientConfig *pConfig)
-{
-	return LoadStreamFile(pszPath, pConfig);
-}
+// Stream settings: a missing file leaves the defaults. A file that does not parse is moved aside
+// as PATH.bad (with a warning), so the settings written next do not destroy it; whatever parsed
+// before the failure stays in *pConfig. A fresh configuration serializes to zero bytes.
+EStreamFileLoad LoadStreamingClientConfig(const char *pszPath, CStreamingClientConfig *pConfig);
 inline bool BSaveStreamingClientConfig(const char *pszPath, const CStreamingClientConfig &config)
 {
 	return BSaveStreamFile(pszPath, config);

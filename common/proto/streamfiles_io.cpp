@@ -15,6 +15,14 @@ EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *p
 	return ParseStreamFileBytes(buf.Base(), uint64(buf.TellPut()), pMessage);
 }
 
+EStreamFileLoad LoadStreamingClientConfig(const char *pszPath, CStreamingClientConfig *pConfig)
+{
+	const EStreamFileLoad eLoad = LoadStreamFile(pszPath, pConfig);
+	if (eLoad == k_EStreamFileLoadParseFailed)
+		(void)BMoveAsideUnreadableFile(pszPath, "stream settings");
+	return eLoad;
+}
+
 bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &message)
 {
 	if (!pszPath)

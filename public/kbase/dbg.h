@@ -13,6 +13,15 @@ void LogMessage(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
 void LogMessageInternal(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
 void LogWarning(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
 void LogError(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
+// An info line of detail (a library's own messages, the steps of a probe that falls back): it
+// goes to the SDL log in the category k_nLogCategoryDetail, which the stream client's log file
+// keeps and the program's terminal output leaves out.
+void LogDetail(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
+// SDL's first custom log category (SDL_LOG_CATEGORY_CUSTOM).
+constexpr int k_nLogCategoryDetail = 19;
+// SDL passes on a custom category's lines only from critical up, and SDL_Quit puts that back:
+// this lets its info lines through. Call it before threads log (SDL's priority list has no lock).
+void EnableDetailLogCategory();
 void PrintStderr(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
 
 typedef void (*DebugOutputHook_t)(int nLevel, const char *pszText);

@@ -43,6 +43,11 @@ SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf);
 bool BPathExists(const char *pszPath);
 bool BIsDirectory(const char *pszPath);
 bool BDeleteFile(const char *pszPath);
+// Moves a file whose contents cannot be read (they do not parse) to the same path with ".bad"
+// added, replacing an older one, and logs a warning naming pszWhat and both paths, so that the
+// defaults written next do not destroy what the user had. False, with the warning that it stays,
+// when the rename fails.
+bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat);
 // Creates the folder with mode 0700; true also when it exists already (its mode is left).
 bool BCreateDirectory(const char *pszPath);
 // Creates the file at pszPath with mode 0600 if it is missing, or sets it to 0600; its contents

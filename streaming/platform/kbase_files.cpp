@@ -279,6 +279,17 @@ bool BDeleteFile(const char *pszPath)
     return unlink(path.Get()) == 0;
 }
 
+bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat)
+{
+    const std::string sBad = std::string(pszPath) + ".bad";
+    if (rename(pszPath, sBad.c_str()) != 0) {
+        LogWarning("Couldn't read the %s in %s, nor move it aside: %s\n", pszWhat, pszPath, strerror(errno));
+        return false;
+    }
+    LogWarning("Couldn't read the %s in %s: it is kept as %s, and defaults are used\n", pszWhat, pszPath, sBad.c_str());
+    return true;
+}
+
 bool BRestrictFileForWriting(const char *pszPath)
 {
     // Non-blocking, so that a pipe without a reader cannot stall the open; only a regular file

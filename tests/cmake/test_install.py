@@ -125,9 +125,7 @@ try:
     metainfo = os.path.join(prefix, "share", "metainfo", app_id + ".metainfo.xml")
     expected = ["bin/kelvolink", "lib/kelvolink/didevozazuzure.so",
                 "share/applications/%s.desktop" % app_id, "share/metainfo/%s.metainfo.xml" % app_id,
-                "share/icons/hicolor/scalable/apps/%s.svg" % app_id]
-    # The manual page (share/man/man1/kelvolink.1) joins this list once its install rule is in
-    # the same tree.
+                "share/icons/hicolor/scalable/apps/%s.svg" % app_id, "share/man/man1/kelvolink.1"]
     expected += ["share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, app_id) for s in ICON_SIZES]
     missing = [p for p in expected if not os.path.isfile(os.path.join(prefix, p))]
     checks.check(not missing, "the program, its ICE module and the desktop files are installed", missing)

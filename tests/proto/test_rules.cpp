@@ -112,6 +112,11 @@ TEST_F(StreamFilesOnDisk, SettingsSaveLoadMissingAndBad)
 	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadParseFailed);
 	EXPECT_EQ(loaded.desired_framerate_numerator(), 5994u);
 	EXPECT_EQ(loaded.decoder_limit_size(), 2);
+	// The file that did not parse is kept aside, byte for byte, before anything overwrites it.
+	m_vecFiles.push_back(sPath + ".bad");
+	EXPECT_NE(access(sPath.c_str(), F_OK), 0);
+	EXPECT_EQ(Contents(sPath + ".bad"), config.SerializePartialAsString());
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), config));
 
 	// The settings file itself is no folder: writing below it fails.
 	EXPECT_FALSE(BSaveStreamingClientConfig((sPath + "/x.bin").c_str(), config));

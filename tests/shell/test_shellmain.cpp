@@ -197,6 +197,22 @@ TEST_F(ShellProgramRegressions, URLArgumentStreamsOncePerProcessStart)
     EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
 }
 
+// A trailing "--locale" is no locale, and it stays behind at the hand-over: in the stream
+// client's list it took the connection's "--transport" as its value, and the stream then had no
+// transport.
+TEST_F(ShellProgramRegressions, TrailingLocaleIsNotHandedOverToTakeTheTransport)
+{
+    setenv("KL_RECORDER_MODE", "handover", 1);
+    setenv("KL_RECORDER_STREAMS", "1", 1);
+    std::string sOut;
+    ASSERT_EQ(Recorder({"--autoconnect", "--locale"}, &sOut), 0) << sOut;
+    std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
+    EXPECT_NE(sLog.find("|--audio-buffer-size|0|--autoconnect|--transport|k_EStreamTransportUDP|"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("--locale"), std::string::npos) << sLog;
+    EXPECT_EQ(Count(sOut, "--locale"), 0) << sOut;
+}
+
 TEST_F(ShellProgram, DirectStreamClientForm)
 {
     // The stream client itself answers: an unknown transport is its bad-argument exit.

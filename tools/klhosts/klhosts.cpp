@@ -4,11 +4,14 @@
 //   klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...
 //   klhosts pair CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH]
 //   klhosts stream CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH] [--streaming-pin-file PATH]
+//   klhosts --help | --version
 //
 // One line per change: "added", "updated" or "removed", the host's name, its client id, its
-// address (the best one that answered) and whether streaming is on. Runs until interrupted, or
-// for N seconds. --prefs keeps the client's files (device id, known-server records) in FOLDER
-// instead of the preferences folder; --known asks for a host by its client id by unicast too.
+// address (the best one that answered) and whether streaming is on. Runs for N seconds (10 by
+// default, 0: until interrupted). --prefs keeps the client's files (device id, known-server
+// records) in FOLDER instead of the preferences folder; --known asks for a host by its client id
+// (the hex form list prints) by unicast too. The options are a table (k_rgKlhostsOptions) that
+// the parser and --help read; a usage error names what is wrong and exits 2.
 //
 // pair and stream ask the host to stream. A host that does not know this device asks for
 // pairing: the PIN to type into the host is shown on the terminal, or written to --pin-file
@@ -29,10 +32,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +50,7 @@
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "streaming/client/servers/remoteclientsession.h"
+#include "streaming/client/player/streamingclientoptions.h"
 #include "tools/klhosts/klhostsstream.h"
 
 namespace
@@ -93,15 +100,95 @@ private:
 	bool m_bFoundAny = false;
 };
 
-int Usage()
+// The commands' options, one row each: the parser finds an option here, and --help lists the rows.
+enum EKlhostsOption
 {
-	fprintf(stderr, "usage: klhosts list [--seconds N] [--prefs FOLDER] [--known CLIENTID]...\n"
-	                "       klhosts pair CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH]\n"
-	                "       klhosts stream CLIENTID [--seconds N] [--prefs FOLDER] [--pin-file PATH] [--streaming-pin-file PATH]\n"
-	                "  each also takes [--service HOST:PORT [--service-ca PEMFILE]] [--no-lan]\n"
-	                "  --service: reach hosts through the remote-client service whose directory is at HOST:PORT\n"
-	                "       klhosts art [options] ID...\n");
+	k_EKlhostsOptionSeconds,
+	k_EKlhostsOptionPrefs,
+	k_EKlhostsOptionKnown,
+	k_EKlhostsOptionPINFile,
+	k_EKlhostsOptionStreamingPINFile,
+	k_EKlhostsOptionService,
+	k_EKlhostsOptionServiceCA,
+	k_EKlhostsOptionNoLAN,
+};
+// Which commands take an option.
+constexpr unsigned k_fList = 1, k_fPair = 2, k_fStream = 4;
+struct KlhostsOption_t
+{
+	EKlhostsOption m_eOption;
+	const char *m_pszName;
+	const char *m_pszValue; // null: no value
+	unsigned m_fCommands;
+	const char *m_pszHelp;
+};
+const KlhostsOption_t k_rgKlhostsOptions[] = {
+	{k_EKlhostsOptionSeconds, "--seconds", "N", k_fList | k_fPair | k_fStream,
+	 "how long to look, pair or stream (list: 10, 0 until interrupted; pair and stream: 60 to find the host, "
+	 "stream: 5 of streaming)"},
+	{k_EKlhostsOptionPrefs, "--prefs", "FOLDER", k_fList | k_fPair | k_fStream,
+	 "keep this client's files (device id, known hosts, pairing keys) in FOLDER"},
+	{k_EKlhostsOptionKnown, "--known", "CLIENTID", k_fList, "ask for this host by unicast too (the id as klhosts prints it)"},
+	{k_EKlhostsOptionPINFile, "--pin-file", "PATH", k_fPair | k_fStream, "write the pairing PIN to PATH (0600) for a script"},
+	{k_EKlhostsOptionStreamingPINFile, "--streaming-pin-file", "PATH", k_fStream, "the streaming PIN the host may ask for"},
+	{k_EKlhostsOptionService, "--service", "HOST:PORT", k_fList | k_fPair | k_fStream,
+	 "reach hosts through the remote-client service whose directory is at HOST:PORT"},
+	{k_EKlhostsOptionServiceCA, "--service-ca", "PEMFILE", k_fList | k_fPair | k_fStream,
+	 "one more authority for the service's certificate"},
+	{k_EKlhostsOptionNoLAN, "--no-lan", nullptr, k_fList | k_fPair | k_fStream, "no LAN discovery"},
+};
+// How long list looks without --seconds.
+constexpr double k_flDefaultListSeconds = 10.0;
+// How long pair and stream look for the host without --seconds.
+constexpr double k_flDefaultRequestSeconds = 60.0;
+
+void PrintHelp()
+{
+	printf("Usage: klhosts list [OPTION]...\n"
+	       "       klhosts pair CLIENTID [OPTION]...\n"
+	       "       klhosts stream CLIENTID [OPTION]...\n"
+	       "       klhosts art [--prefs FOLDER] [--out FILE.png] [--size WxH] [--universe N] [--realm N]\n"
+	       "                   [--webapi-host HOST[:PORT]] [--image-host HOST[:PORT]] [--ca-file PEM] ID...\n"
+	       "       klhosts --help | --version\n"
+	       "Lists the streaming hosts on the local network as they come, change and go (one line each:\n"
+	       "added, updated or removed, name, client id, address, streaming on or off); pairs with one by\n"
+	       "PIN; streams from it with the granted session key; art fetches games' artwork. CLIENTID is\n"
+	       "the 16 hex digits list prints.\n\nOptions (the commands that take them):\n");
+	for (const KlhostsOption_t &option : k_rgKlhostsOptions) {
+		std::string sCommands;
+		for (auto [f, psz] : {std::pair{k_fList, "list"}, std::pair{k_fPair, "pair"}, std::pair{k_fStream, "stream"}})
+			if (option.m_fCommands & f)
+				sCommands += (sCommands.empty() ? "" : ", ") + std::string(psz);
+		std::string sName = std::string(option.m_pszName) + (option.m_pszValue ? std::string(" ") + option.m_pszValue : "");
+		printf("  %-26s %s (%s)\n", sName.c_str(), option.m_pszHelp, sCommands.c_str());
+	}
+}
+
+const KlhostsOption_t *FindKlhostsOption(const char *pszName)
+{
+	for (const KlhostsOption_t &option : k_rgKlhostsOptions)
+		if (!strcmp(option.m_pszName, pszName))
+			return &option;
+	return nullptr;
+}
+
+// A usage error: the message, the pointer to --help; exit status 2.
+int UsageError(const char *pszFormat, const char *pszArg, const char *pszMore = "")
+{
+	fprintf(stderr, "klhosts: ");
+	fprintf(stderr, pszFormat, pszArg, pszMore);
+	fprintf(stderr, " (klhosts --help lists the commands and options)\n");
 	return 2;
+}
+
+// A client id as klhosts prints it: hex digits (up to 16, "0x" allowed), not 0. False otherwise.
+bool BParseClientID(const char *psz, uint64 *pul)
+{
+	char *pEnd = nullptr;
+	errno = 0;
+	const size_t cch = strlen(psz) - (strncasecmp(psz, "0x", 2) == 0 ? 2 : 0);
+	*pul = strtoull(psz, &pEnd, 16);
+	return errno == 0 && *psz && *pEnd == '\0' && cch <= 16 && *pul != 0 && psz[0] != '-';
 }
 
 class CRequestPrinter : public IServerManagerDelegate
@@ -199,7 +286,11 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 		return 1;
 	}
 	const double flStart = GetTimeSeconds();
-	const double flEnd = flStart + (flSeconds > 0 ? flSeconds : 60);
+	const double flLook = flSeconds > 0 ? flSeconds : k_flDefaultRequestSeconds;
+	const double flEnd = flStart + flLook;
+	printf("klhosts: looking for %016" PRIx64 "%s%s for up to %.0f s\n", ulHost, bLAN ? " on the local network" : "",
+	       bService ? (bLAN ? " and through the remote-client service" : " through the remote-client service") : "", flLook);
+	fflush(stdout);
 	bool bRequested = false, bPINShown = false, bPaired = false, bServiceGivenUp = false;
 	// Pairing through the service: started once the service is up and the host was not heard.
 	bool bRemotePairing = false, bRemotePaired = false, bPairedShown = false;
@@ -318,16 +409,27 @@ int RunArtCommand(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+	for (int i = 1; i < argc; ++i) {
+		if (!strcmp(argv[i], "--help")) {
+			PrintHelp();
+			return 0;
+		}
+		if (!strcmp(argv[i], "--version")) {
+			printf("klhosts %s\n", GetKelvoLinkVersionText());
+			return 0;
+		}
+	}
 	CCrypto::Init();
 	if (argc >= 2 && strcmp(argv[1], "art") == 0)
 		return RunArtCommand(argc - 2, argv + 2);
 	if (argc < 2)
-		return Usage();
+		return UsageError("%s%s", "a command is needed: list, pair, stream or art");
 	const bool bList = strcmp(argv[1], "list") == 0;
 	const bool bPair = strcmp(argv[1], "pair") == 0, bStream = strcmp(argv[1], "stream") == 0;
 	if (!bList && !bPair && !bStream)
-		return Usage();
-	double flSeconds = 0;
+		return UsageError("'%s' is no command: list, pair, stream or art%s", argv[1]);
+	const unsigned fCommand = bList ? k_fList : bPair ? k_fPair : k_fStream;
+	double flSeconds = -1;
 	std::string sPrefs, sPINFile, sStreamingPINFile;
 	std::vector<uint64> vecKnown;
 	// Remote-client service options.
@@ -336,44 +438,56 @@ int main(int argc, char **argv)
 	uint64 ulHost = 0;
 	int iFirst = 2;
 	if (!bList) {
-		char *pEnd = nullptr;
-		if (argc < 3 || !(ulHost = strtoull(argv[2], &pEnd, 16)) || *pEnd)
-			return Usage();
+		if (argc < 3 || !BParseClientID(argv[2], &ulHost))
+			return UsageError("%s needs the host's client id (16 hex digits, as klhosts list prints it)%s", argv[1]);
 		iFirst = 3;
 	}
 	for (int i = iFirst; i < argc; ++i) {
-		if (!strcmp(argv[i], "--no-lan")) {
+		const KlhostsOption_t *pOption = FindKlhostsOption(argv[i]);
+		if (!pOption || !(pOption->m_fCommands & fCommand))
+			return UsageError("%s takes no option '%s'", argv[1], argv[i]);
+		const char *pszValue = nullptr;
+		if (pOption->m_pszValue) {
+			if (i + 1 >= argc)
+				return UsageError("%s needs a value (%s)", argv[i], pOption->m_pszValue);
+			pszValue = argv[++i];
+		}
+		switch (pOption->m_eOption) {
+		case k_EKlhostsOptionNoLAN:
 			bLAN = false;
-			continue;
+			break;
+		case k_EKlhostsOptionService:
+			sService = pszValue;
+			break;
+		case k_EKlhostsOptionServiceCA:
+			sServiceCA = pszValue;
+			break;
+		case k_EKlhostsOptionSeconds: {
+			char *pEnd = nullptr;
+			flSeconds = strtod(pszValue, &pEnd);
+			if (pEnd == pszValue || *pEnd || !(flSeconds >= 0 && flSeconds <= 1e7))
+				return UsageError("--seconds takes a number of seconds, not '%s'%s", pszValue);
+			break;
 		}
-		if (i + 1 >= argc)
-			return Usage();
-		char *pEnd = nullptr;
-		if (!strcmp(argv[i], "--service") || !strcmp(argv[i], "--service-ca")) {
-			(!strcmp(argv[i], "--service") ? sService : sServiceCA) = argv[i + 1];
-			++i;
-			continue;
-		}
-		if (!strcmp(argv[i], "--seconds")) {
-			flSeconds = strtod(argv[++i], &pEnd);
-		} else if (!strcmp(argv[i], "--prefs")) {
-			sPrefs = argv[++i];
+		case k_EKlhostsOptionPrefs:
+			sPrefs = pszValue;
 			if (sPrefs.empty() || sPrefs.back() != '/')
 				sPrefs += '/';
-			pEnd = (char *)"";
-		} else if (!bList && !strcmp(argv[i], "--pin-file")) {
-			sPINFile = argv[++i];
-			pEnd = (char *)"";
-		} else if (bStream && !strcmp(argv[i], "--streaming-pin-file")) {
-			sStreamingPINFile = argv[++i];
-			pEnd = (char *)"";
-		} else if (!strcmp(argv[i], "--known")) {
-			vecKnown.push_back(strtoull(argv[++i], &pEnd, 0));
-		} else {
-			return Usage();
+			break;
+		case k_EKlhostsOptionPINFile:
+			sPINFile = pszValue;
+			break;
+		case k_EKlhostsOptionStreamingPINFile:
+			sStreamingPINFile = pszValue;
+			break;
+		case k_EKlhostsOptionKnown: {
+			uint64 ulID = 0;
+			if (!BParseClientID(pszValue, &ulID))
+				return UsageError("--known takes a client id (16 hex digits, as klhosts list prints it), not '%s'%s", pszValue);
+			vecKnown.push_back(ulID);
+			break;
 		}
-		if (!pEnd || *pEnd)
-			return Usage();
+		}
 	}
 	if (!sPrefs.empty())
 		SetPrefPathOverrideForTesting(sPrefs.c_str());
@@ -381,7 +495,7 @@ int main(int argc, char **argv)
 	signal(SIGTERM, OnSignal);
 	if (!sService.empty()) {
 		if (!BIsValidRemoteClientEndpoint(sService.c_str()))
-			return Usage();
+			return UsageError("--service takes HOST:PORT, not '%s'%s", sService.c_str());
 		SetWebAPIHost(k_EWebAPIHostPublic, sService.c_str());
 		if (!sServiceCA.empty())
 			SetWebRequestExtraCAFile(sServiceCA.c_str());
@@ -402,7 +516,12 @@ int main(int argc, char **argv)
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		return 1;
 	}
-	printf("klhosts: looking for hosts (client id %016" PRIx64 ")\n", manager.GetClientID());
+	if (flSeconds < 0)
+		flSeconds = k_flDefaultListSeconds;
+	if (flSeconds > 0)
+		printf("klhosts: looking for hosts for %.0f s (client id %016" PRIx64 ")\n", flSeconds, manager.GetClientID());
+	else
+		printf("klhosts: looking for hosts until interrupted (client id %016" PRIx64 ")\n", manager.GetClientID());
 	fflush(stdout);
 	const double flEnd = GetTimeSeconds() + flSeconds;
 	while (!g_bStop && (flSeconds <= 0 || GetTimeSeconds() < flEnd)) {

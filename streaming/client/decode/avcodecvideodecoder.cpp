@@ -43,7 +43,7 @@ void AVCodecLogCallback(void *, int nLevel, const char *pszFormat, va_list args)
     while (cch > 0 && (szMessage[cch - 1] == '\n' || szMessage[cch - 1] == '\r' || szMessage[cch - 1] == ' ' ||
                        szMessage[cch - 1] == '\t'))
         szMessage[--cch] = '\0';
-    LogMessage("ffmpeg %s: %s\n", pszLevel, szMessage);
+    LogDetail("ffmpeg %s: %s\n", pszLevel, szMessage);
 }
 
 void SetDecoderThreadCountForTesting(int n) { g_nForcedThreadCount.store(n); }
@@ -214,6 +214,7 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
     bool bHardware = BHardwareDecodingEnabled();
     CUtlString sDescription;
     AVPixelFormat eAnswer = AV_PIX_FMT_NONE;
+    bool bTriedAccelerators = false;
     if (eSoftware == AV_PIX_FMT_NONE || bHardware) {
         for (const AVPixelFormat *p = pFormats; *p != AV_PIX_FMT_NONE && !m_pAccel; ++p) {
             if (*p != AV_PIX_FMT_VAAPI)
@@ -223,6 +224,7 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
                                                                            AV_PIX_FMT_VAAPI);
                 if (!pAccel)
                     continue;
+                bTriedAccelerators = true;
                 if (pAccel->BInit()) {
                     m_pAccel = pAccel;
                     break;
@@ -244,6 +246,12 @@ AVPixelFormat CStreamDecoderH264AVCodec::ChoosePixelFormat(const AVPixelFormat *
         }
     }
     int nThreads = m_pContext ? m_pContext->thread_count : 1;
+    // Hardware decoding was asked for and no accelerator took the stream: one line says so, the
+    // accelerators' reasons are detail.
+    if (!m_pAccel && bTriedAccelerators && !m_bSoftwareFallbackTold) {
+        m_bSoftwareFallbackTold = true;
+        LogWarning("no hardware decoder: software decoding\n");
+    }
     if (!m_pAccel) {
         m_eHardwarePixelFormat = AV_PIX_FMT_NONE;
         char szDescription[128];

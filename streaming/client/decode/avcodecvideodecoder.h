@@ -97,6 +97,8 @@ private:
     AVCodecParserContext *m_pParser = nullptr;
     std::shared_ptr<CAVCodecVideoFramePool> m_pPool = std::make_shared<CAVCodecVideoFramePool>();
     CAVCodecAccel *m_pAccel = nullptr;
+    // Set once the fall-back to software decoding has been told (once per decoder).
+    bool m_bSoftwareFallbackTold = false;
     AVPixelFormat m_eHardwarePixelFormat = AV_PIX_FMT_NONE;
     bool m_bOpening = false;
     std::atomic<bool> m_bFormatRequestPending{false};

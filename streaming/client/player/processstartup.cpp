@@ -3,13 +3,30 @@
 
 #include <malloc.h>
 
+#include <SDL.h>
+
 #include "common/crypto/crypto.h"
 #include "common/hid/hiddevicelocal.h"
 #include "common/hid/hiddevicesdlmanager.h"
 #include "kbase/commandline.h"
+#include "kbase/dbg.h"
 #include "kbase/randomstream.h"
 #include "kbase/threadtools.h"
 #include "tstdlib/langs.h"
+
+namespace {
+// SDL's own output function (standard error), which the terminal output passes lines on to.
+SDL_LogOutputFunction s_pfnSDLOutput = nullptr;
+void *s_pSDLOutputUserData = nullptr;
+
+// The program's terminal: every log line but those of detail (a library's own messages, the
+// steps of a probe), which only the stream client's log file keeps.
+void OnTerminalLogOutput(void *, int nCategory, SDL_LogPriority ePriority, const char *pszMessage)
+{
+    if (nCategory != k_nLogCategoryDetail && s_pfnSDLOutput)
+        s_pfnSDLOutput(s_pSDLOutputUserData, nCategory, ePriority, pszMessage);
+}
+} // namespace
 
 void RunProcessStartup(int argc, char **argv)
 {
@@ -17,6 +34,9 @@ void RunProcessStartup(int argc, char **argv)
     if (s_bStarted)
         return;
     s_bStarted = true;
+
+    SDL_LogGetOutputFunction(&s_pfnSDLOutput, &s_pSDLOutputUserData);
+    SDL_LogSetOutputFunction(OnTerminalLogOutput, nullptr);
 
     // Large blocks (pictures, canvases, font and image buffers) always get their own mappings,
     // which go back to the system when freed. By default the allocator raises this threshold to

@@ -183,6 +183,8 @@ int OnSpewOutput(int nType, const char *pszText)
 
 void InstallStreamClientLogHooks(CStreamClient *pClient)
 {
+    // The previous stream's SDL_Quit reset the priorities: the file keeps the detail lines.
+    EnableDetailLogCategory();
     SDL_LogOutputFunction pfnCurrent = nullptr;
     void *pCurrentUserData = nullptr;
     SDL_LogGetOutputFunction(&pfnCurrent, &pCurrentUserData);

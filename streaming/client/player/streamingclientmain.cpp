@@ -1,7 +1,11 @@
 #include "streaming/client/player/streamingclientmain.h"
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +29,7 @@
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/overlay/dialogs/miniprofiles.h"
 #include "streaming/client/player/streamclientlog.h"
+#include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/transport/streamtransport_knl.h"
@@ -116,10 +121,17 @@ void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
         if (strcmp(pszArg, "--settings") == 0) {
             client.SetSettingsPath(WithoutQuotes(argv[++i]).c_str());
         } else if (strcmp(pszArg, "--settingsdata") == 0) {
-            std::vector<uint8> bytes = HexToBytes(argv[++i]);
+            const char *pszHex = argv[++i];
+            std::vector<uint8> bytes = HexToBytes(pszHex);
             CStreamingClientConfig config;
-            if (config.ParseFromArray(bytes.data(), (int)bytes.size()))
+            // Text that is not hex would decode into bytes that happen to parse (or into none,
+            // which parses as empty settings): it is refused before it replaces anything.
+            if (!V_IsHexString(pszHex, (int)strlen(pszHex)) || strlen(pszHex) % 2 != 0)
+                LogWarning("Ignoring --settingsdata: '%.32s' is not an even number of hex digits\n", pszHex);
+            else if (config.ParseFromArray(bytes.data(), (int)bytes.size()))
                 client.SetStreamingClientConfig(config, false);
+            else
+                LogWarning("Ignoring --settingsdata: its bytes are not stream settings\n");
         } else if (strcmp(pszArg, "--locale") == 0) {
             SetLocaleOrWarn(argv[++i]);
         }
@@ -128,8 +140,13 @@ void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
 
 namespace
 {
-// One option of the option pass: the option, its value (the next argument, null when there is
-// none: an option that needs one is then not matched and so ignored), and what the pass gathers.
+// Bounds of option values; a value outside them cannot be used.
+constexpr float k_flMaxFramerate = 1000.0f;
+constexpr float k_flMaxMouseScale = 100.0f;
+constexpr int k_nMaxAudioBufferFrames = 48000;
+
+// One option of the option pass: its row, its value (null for an option without one), and what
+// the pass gathers.
 struct OptionPass_t
 {
     CStreamClient &m_Client;
@@ -138,34 +155,78 @@ struct OptionPass_t
     CStreamingClientCaps &m_Caps;
     bool m_bSave = false;
     bool m_bConfigChanged = false;
-    const char *m_pszArg = nullptr;
+    const StreamingClientOption_t *m_pOption = nullptr;
     const char *m_pszValue = nullptr;
-    // Set when the option took its value (the pass then skips it).
-    bool m_bValueTaken = false;
-
-    bool Is(const char *pszName) const { return strcmp(m_pszArg, pszName) == 0; }
-    bool IsValue(const char *pszName) const { return m_pszValue && strcmp(m_pszArg, pszName) == 0; }
-    // The value of an option matched by IsValue, taken.
-    const char *Take()
-    {
-        m_bValueTaken = true;
-        return m_pszValue;
-    }
 };
 
 enum EOptionResult
 {
-    k_EOptionNotMine = 0,
     k_EOptionTaken = 1,
     // A value that cannot be used: the error line is logged, the pass ends with bad arguments.
     k_EOptionBad = 2,
 };
 
+// The value as a whole number within [nMin, nMax]; false (the error line logged) otherwise.
+bool BIntValue(const OptionPass_t &p, int64 nMin, int64 nMax, int64 *pn)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    long long n = strtoll(p.m_pszValue, &pEnd, 0);
+    if (errno == 0 && pEnd != p.m_pszValue && *pEnd == '\0' && n >= nMin && n <= nMax) {
+        *pn = n;
+        return true;
+    }
+    LogError("Couldn't use %s '%s': it takes a whole number from %lld to %lld\n", p.m_pOption->m_pszName, p.m_pszValue,
+             (long long)nMin, (long long)nMax);
+    return false;
+}
+
+// An account or game id: a whole number of 64 bits (0x for hex); false after the error line.
+bool BIDValue(const OptionPass_t &p, uint64 *pul)
+{
+    char *pEnd = nullptr;
+    errno = 0;
+    unsigned long long ul = strtoull(p.m_pszValue, &pEnd, 0);
+    if (errno == 0 && pEnd != p.m_pszValue && *pEnd == '\0' && p.m_pszValue[0] != '-') {
+        *pul = ul;
+        return true;
+    }
+    LogError("Couldn't use %s '%s': it takes a whole number (0x for hex)\n", p.m_pOption->m_pszName, p.m_pszValue);
+    return false;
+}
+
+// A number above 0 and at most flMax; false after the error line.
+bool BFloatValue(const OptionPass_t &p, float flMax, float *pfl)
+{
+    char *pEnd = nullptr;
+    float fl = strtof(p.m_pszValue, &pEnd);
+    if (pEnd != p.m_pszValue && *pEnd == '\0' && fl > 0.0f && fl <= flMax) {
+        *pfl = fl;
+        return true;
+    }
+    LogError("Couldn't use %s '%s': it takes a number above 0 and up to %g\n", p.m_pOption->m_pszName, p.m_pszValue,
+             (double)flMax);
+    return false;
+}
+
+// A size WxH with both sides from 1 to k_nMaxWindowSide. Any other value changes nothing: it is
+// named in a warning and the stored size stays.
+bool BSizeValue(const OptionPass_t &p, int *pW, int *pH)
+{
+    if (BParseSize(p.m_pszValue, pW, pH) && *pW > 0 && *pH > 0 && *pW <= k_nMaxWindowSide && *pH <= k_nMaxWindowSide)
+        return true;
+    LogWarning("Ignoring %s '%s': it takes WxH with sides from 1 to %d\n", p.m_pOption->m_pszName, p.m_pszValue,
+               k_nMaxWindowSide);
+    return false;
+}
+
 // Where to connect and what the connection and its web requests use.
 EOptionResult ParseConnectionOption(OptionPass_t &p)
 {
-    if (p.IsValue("--server")) {
-        const char *pszValue = p.Take();
+    const char *pszValue = p.m_pszValue;
+    int64 n = 0;
+    switch (p.m_pOption->m_eOption) {
+    case k_EStreamingClientOptionServer: {
         CIPAddress adr;
         uint16 nPort = 0;
         if (!adr.BSetFromString(pszValue, &nPort)) {
@@ -173,64 +234,83 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
             return k_EOptionBad;
         }
         p.m_Opts.m_adrServer = CIPAndPort(adr, nPort ? nPort : k_nDefaultStreamPort);
-    } else if (p.IsValue("--universe")) {
-        p.m_Opts.m_nUniverse = V_atoi(p.Take());
-    } else if (p.IsValue("--realm")) {
-        p.m_Opts.m_nRealm = V_atoi(p.Take());
-    } else if (p.IsValue("--kelvoid")) {
-        p.m_Opts.m_unAccountID = strtoull(p.Take(), nullptr, 0);
-    } else if (p.IsValue("--transport")) {
-        const char *pszValue = p.Take();
+        break;
+    }
+    case k_EStreamingClientOptionUniverse:
+    case k_EStreamingClientOptionRealm:
+        if (!BIntValue(p, 0, INT32_MAX, &n))
+            return k_EOptionBad;
+        (p.m_pOption->m_eOption == k_EStreamingClientOptionUniverse ? p.m_Opts.m_nUniverse : p.m_Opts.m_nRealm) = (int)n;
+        break;
+    case k_EStreamingClientOptionKelvoID:
+        if (!BIDValue(p, &p.m_Opts.m_unAccountID))
+            return k_EOptionBad;
+        break;
+    case k_EStreamingClientOptionTransport: {
         int eTransport = ParseStreamTransportName(pszValue);
-        if (eTransport < 0) {
-            LogError("Couldn't parse transport '%s'\n", pszValue);
+        if (eTransport < 0 || strstr(pszValue, "_OBSOLETE")) {
+            LogError("Couldn't parse transport '%s' (the transports are %s)\n", pszValue, GetStreamingClientTransportNames());
             return k_EOptionBad;
         }
         p.m_Opts.m_eTransport = eTransport;
-    } else if (p.IsValue("--relay")) {
-        p.m_Opts.m_sRelay = p.Take();
-    } else if (p.IsValue("--cert")) {
-        p.m_Opts.m_sCertificate = p.Take();
-    } else if (p.IsValue("--settings") || p.IsValue("--settingsdata") || p.IsValue("--locale") || p.IsValue("--appid")) {
-        // Read by the first pass.
-        p.Take();
-    } else if (p.IsValue("--web-api-host")) {
+        break;
+    }
+    case k_EStreamingClientOptionRelay:
+        p.m_Opts.m_sRelay = pszValue;
+        break;
+    case k_EStreamingClientOptionCert:
+        p.m_Opts.m_sCertificate = pszValue;
+        break;
+    case k_EStreamingClientOptionWebAPIHost:
         // Where the web requests of either realm go (host[:port]): tests point them at their
         // loopback stand-ins.
-        const char *pszHost = p.Take();
-        SetWebAPIHost(k_EWebAPIHostPublic, pszHost);
-        SetWebAPIHost(k_EWebAPIHostChina, pszHost);
-    } else if (p.IsValue("--root-key")) {
+        SetWebAPIHost(k_EWebAPIHostPublic, pszValue);
+        SetWebAPIHost(k_EWebAPIHostChina, pszValue);
+        break;
+    case k_EStreamingClientOptionRootKey:
         // The networking library's trusted root (OpenSSH public-key text): certificates of the
         // relay and P2P transport chain to it. None is built in; tests give their own.
-        KelvoNetworkingSocketsLib::KelvoDatagram_SetRootKeyText(p.Take());
-    } else if (p.IsValue("--web-ca-file")) {
+        KelvoNetworkingSocketsLib::KelvoDatagram_SetRootKeyText(pszValue);
+        break;
+    case k_EStreamingClientOptionWebCAFile:
         // One more PEM file of certificate authorities for the web requests (a test host's).
-        SetWebRequestExtraCAFile(WithoutQuotes(p.Take()).c_str());
-    } else if (p.IsValue("--qrn-config-host")) {
+        SetWebRequestExtraCAFile(WithoutQuotes(pszValue).c_str());
+        break;
+    case k_EStreamingClientOptionQRNConfigHost:
         // Where the relay client fetches its relay network configuration (host[:port]), when
         // that is not the web-API host (a stand-in of its own).
-        SetNetworkConfigHost(p.Take());
-    } else if (p.IsValue("--qrn-config-ca-file")) {
-        // The PEM file of that host's certificate authority.
-        SetWebRequestConfigCAFile(WithoutQuotes(p.Take()).c_str());
-    } else if (p.IsValue("--trusted-web-host")) {
+        SetNetworkConfigHost(pszValue);
+        break;
+    case k_EStreamingClientOptionQRNConfigCAFile:
+        SetWebRequestConfigCAFile(WithoutQuotes(pszValue).c_str());
+        break;
+    case k_EStreamingClientOptionTrustedWebHost:
         // One more host whose profile and avatar locations of a shared session are fetched.
-        AddMiniProfileTrustedHost(p.Take());
-    } else if (p.IsValue("--stats")) {
-        p.m_Client.SetStatsPath(WithoutQuotes(p.Take()).c_str());
-    } else if (p.IsValue("--qrn_config")) {
+        AddMiniProfileTrustedHost(pszValue);
+        break;
+    case k_EStreamingClientOptionStats:
+        p.m_Client.SetStatsPath(WithoutQuotes(pszValue).c_str());
+        break;
+    case k_EStreamingClientOptionQRNConfig: {
         CUtlBuffer buf;
-        if (BReadFileToBuffer(WithoutQuotes(p.Take()).c_str(), buf))
+        const std::string sPath = WithoutQuotes(pszValue);
+        if (BReadFileToBuffer(sPath.c_str(), buf))
             SetRelayConfigTextFromBuffer(buf);
-    } else if (p.IsValue("--key-file")) {
+        else if (BPathExists(sPath.c_str()))
+            LogWarning("Couldn't read the relay network configuration from %s; it is fetched instead\n", sPath.c_str());
+        break;
+    }
+    case k_EStreamingClientOptionKeyFile:
         // The key's hex text from a file or, for "-", standard input: a key on the command line
         // can be read by every local user.
-        p.m_Opts.m_sKeyFile = p.Take();
-    } else if (p.IsValue("--gameid")) {
-        p.m_Opts.m_ulGameID = strtoull(p.Take(), nullptr, 0);
-    } else {
-        return k_EOptionNotMine;
+        p.m_Opts.m_sKeyFile = pszValue;
+        break;
+    case k_EStreamingClientOptionGameID:
+        if (!BIDValue(p, &p.m_Opts.m_ulGameID))
+            return k_EOptionBad;
+        break;
+    default:
+        break;
     }
     return k_EOptionTaken;
 }
@@ -238,69 +318,98 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
 // The window, the renderer, audio output and the pointer.
 EOptionResult ParsePresentationOption(OptionPass_t &p)
 {
-    if (p.IsValue("--display") || p.IsValue("--display_index")) {
-        p.m_Opts.m_nDisplayIndex = V_atoi(p.Take());
+    const EStreamingClientOption eOption = p.m_pOption->m_eOption;
+    int64 n = 0;
+    switch (eOption) {
+    case k_EStreamingClientOptionDisplay:
+    case k_EStreamingClientOptionDisplayIndex:
+        if (!BIntValue(p, 0, INT32_MAX, &n))
+            return k_EOptionBad;
+        p.m_Opts.m_nDisplayIndex = (int)n;
         p.m_Config.clear_window_position_x();
         p.m_Config.clear_window_position_y();
         p.m_bConfigChanged = p.m_bSave = true;
-    } else if (p.Is("--fullscreen") || p.Is("--windowed")) {
-        p.m_Config.set_windowed(p.Is("--windowed"));
+        break;
+    case k_EStreamingClientOptionFullscreen:
+    case k_EStreamingClientOptionWindowed:
+        p.m_Config.set_windowed(eOption == k_EStreamingClientOptionWindowed);
         p.m_bConfigChanged = p.m_bSave = true;
-    } else if (p.IsValue("--size") || p.IsValue("--geometry")) {
+        break;
+    case k_EStreamingClientOptionSize:
+    case k_EStreamingClientOptionGeometry: {
         int w = 0, h = 0;
-        if (BParseSize(p.Take(), &w, &h) && w > 0 && h > 0) {
+        if (BSizeValue(p, &w, &h)) {
             p.m_Config.set_window_width(w);
             p.m_Config.set_window_height(h);
             p.m_bConfigChanged = p.m_bSave = true;
         }
-    } else if (p.Is("--vsync") || p.Is("--novsync")) {
-        p.m_Opts.m_bVsync = p.Is("--vsync");
-    } else if (p.IsValue("--scale")) {
-        p.m_Opts.m_flDisplayScale = (float)atof(p.Take());
-    } else if (p.IsValue("--mousescale")) {
-        p.m_Opts.m_flMouseScale = (float)atof(p.Take());
-    } else if (p.IsValue("--audio-buffer-size")) {
-        p.m_Opts.m_nAudioBufferSize = V_atoi(p.Take());
-    } else if (p.Is("--d3d9")) {
+        break;
+    }
+    case k_EStreamingClientOptionVsync:
+    case k_EStreamingClientOptionNoVsync:
+        p.m_Opts.m_bVsync = eOption == k_EStreamingClientOptionVsync;
+        break;
+    case k_EStreamingClientOptionScale:
+        if (!BFloatValue(p, 1.0f, &p.m_Opts.m_flDisplayScale))
+            return k_EOptionBad;
+        break;
+    case k_EStreamingClientOptionMouseScale:
+        if (!BFloatValue(p, k_flMaxMouseScale, &p.m_Opts.m_flMouseScale))
+            return k_EOptionBad;
+        break;
+    case k_EStreamingClientOptionAudioBufferSize:
+        if (!BIntValue(p, 0, k_nMaxAudioBufferFrames, &n))
+            return k_EOptionBad;
+        p.m_Opts.m_nAudioBufferSize = (int)n;
+        break;
+    case k_EStreamingClientOptionD3D9:
         p.m_Opts.m_sRendererName = "direct3d";
-    } else if (p.Is("--d3d11")) {
+        break;
+    case k_EStreamingClientOptionD3D11:
         p.m_Opts.m_sRendererName = "direct3d11";
-    } else if (p.Is("-gamepadui")) {
+        break;
+    case k_EStreamingClientOptionGamepadUI:
         p.m_Opts.m_bGamepadUI = true;
-    } else if (p.Is("-kelvo-overlay")) {
+        break;
+    case k_EStreamingClientOptionPlatformOverlay:
         p.m_Opts.m_bPlatformOverlay = true;
-    } else {
-        return k_EOptionNotMine;
+        break;
+    default:
+        break;
     }
     return k_EOptionTaken;
 }
 
-// A switch of the streaming settings: Enable (--enable-NAME) or its pair (--disable-NAME).
+// A switch of the stream settings: true when the option is one, its field then set.
 bool BParseStreamSwitch(OptionPass_t &p)
 {
     struct Switch_t
     {
-        const char *m_pszOn;
-        const char *m_pszOff;
+        EStreamingClientOption m_eOption;
+        bool m_bOn;
         void (CStreamingClientConfig::*m_pfnSet)(bool);
     };
     static const Switch_t k_rgSwitches[] = {
-        {"--hwaccel", "--nohwaccel", &CStreamingClientConfig::set_enable_hardware_decoding},
-        {"--performance-icons", nullptr, &CStreamingClientConfig::set_enable_performance_icons},
-        {"--performance-overlay", nullptr, &CStreamingClientConfig::set_enable_performance_overlay},
-        {"--enable-video", "--disable-video", &CStreamingClientConfig::set_enable_video_streaming},
-        {"--enable-audio", "--disable-audio", &CStreamingClientConfig::set_enable_audio_streaming},
-        {"--enable-input", "--disable-input", &CStreamingClientConfig::set_enable_input_streaming},
-        {"--enable-microphone", "--disable-microphone", &CStreamingClientConfig::set_enable_microphone_streaming},
-        {"--enable-hevc", nullptr, &CStreamingClientConfig::set_enable_video_hevc},
-        {"--enable-av1", nullptr, &CStreamingClientConfig::set_enable_video_av1},
-        {"--enable-pyrowave", nullptr, &CStreamingClientConfig::set_enable_video_pyrowave},
+        {k_EStreamingClientOptionHWAccel, true, &CStreamingClientConfig::set_enable_hardware_decoding},
+        {k_EStreamingClientOptionNoHWAccel, false, &CStreamingClientConfig::set_enable_hardware_decoding},
+        {k_EStreamingClientOptionPerformanceIcons, true, &CStreamingClientConfig::set_enable_performance_icons},
+        {k_EStreamingClientOptionPerformanceOverlay, true, &CStreamingClientConfig::set_enable_performance_overlay},
+        {k_EStreamingClientOptionEnableVideo, true, &CStreamingClientConfig::set_enable_video_streaming},
+        {k_EStreamingClientOptionDisableVideo, false, &CStreamingClientConfig::set_enable_video_streaming},
+        {k_EStreamingClientOptionEnableAudio, true, &CStreamingClientConfig::set_enable_audio_streaming},
+        {k_EStreamingClientOptionDisableAudio, false, &CStreamingClientConfig::set_enable_audio_streaming},
+        {k_EStreamingClientOptionEnableInput, true, &CStreamingClientConfig::set_enable_input_streaming},
+        {k_EStreamingClientOptionDisableInput, false, &CStreamingClientConfig::set_enable_input_streaming},
+        {k_EStreamingClientOptionEnableMicrophone, true, &CStreamingClientConfig::set_enable_microphone_streaming},
+        {k_EStreamingClientOptionDisableMicrophone, false, &CStreamingClientConfig::set_enable_microphone_streaming},
+        {k_EStreamingClientOptionEnableHEVC, true, &CStreamingClientConfig::set_enable_video_hevc},
+        {k_EStreamingClientOptionEnableAV1, true, &CStreamingClientConfig::set_enable_video_av1},
+        {k_EStreamingClientOptionEnablePyrowave, true, &CStreamingClientConfig::set_enable_video_pyrowave},
     };
     for (const Switch_t &sw : k_rgSwitches) {
-        bool bOn = p.Is(sw.m_pszOn);
-        if (!bOn && !(sw.m_pszOff && p.Is(sw.m_pszOff)))
+        if (sw.m_eOption != p.m_pOption->m_eOption)
             continue;
-        (p.m_Config.*sw.m_pfnSet)(bOn);
+        (p.m_Config.*sw.m_pfnSet)(sw.m_bOn);
         p.m_bConfigChanged = true;
         return true;
     }
@@ -312,40 +421,178 @@ EOptionResult ParseStreamOption(OptionPass_t &p)
 {
     if (BParseStreamSwitch(p))
         return k_EOptionTaken;
-    if (p.IsValue("--quality")) {
-        int nQuality = V_atoi(p.Take());
-        if (EStreamQualityPreference_IsValid(nQuality)) {
+    int64 n = 0;
+    switch (p.m_pOption->m_eOption) {
+    case k_EStreamingClientOptionQuality: {
+        // A value that is no quality preference leaves the stored one; the stream still runs.
+        char *pEnd = nullptr;
+        long nQuality = strtol(p.m_pszValue, &pEnd, 10);
+        if (pEnd != p.m_pszValue && *pEnd == '\0' && EStreamQualityPreference_IsValid((int)nQuality) &&
+            nQuality == (int)nQuality) {
             p.m_Config.set_quality((EStreamQualityPreference)nQuality);
             p.m_bConfigChanged = true;
         } else {
-            LogWarning("Ignoring quality %d\n", nQuality);
+            LogWarning("Ignoring --quality '%s': it takes -1, 1, 2 or 3\n", p.m_pszValue);
         }
-    } else if (p.IsValue("--captureres")) {
+        break;
+    }
+    case k_EStreamingClientOptionCaptureRes: {
         int w = 0, h = 0;
-        if (BParseSize(p.Take(), &w, &h)) {
+        if (BSizeValue(p, &w, &h)) {
             p.m_Config.set_desired_resolution_x(w);
             p.m_Config.set_desired_resolution_y(h);
             p.m_bConfigChanged = true;
         }
-    } else if (p.IsValue("--framerate")) {
-        float f = (float)atof(p.Take());
+        break;
+    }
+    case k_EStreamingClientOptionFramerate: {
+        float f = 0;
+        if (!BFloatValue(p, k_flMaxFramerate, &f))
+            return k_EOptionBad;
         p.m_Config.set_desired_framerate_numerator((uint32)lroundf(f * 100.0f));
         p.m_Config.set_desired_framerate_denominator(100);
         p.m_bConfigChanged = true;
-    } else if (p.IsValue("--bitrate")) {
-        p.m_Config.set_desired_bitrate_kbps(V_atoi(p.Take()));
+        break;
+    }
+    case k_EStreamingClientOptionBitrate:
+    case k_EStreamingClientOptionBurst:
+    case k_EStreamingClientOptionHardwareBitrateLimit:
+        if (!BIntValue(p, 0, INT32_MAX, &n))
+            return k_EOptionBad;
+        if (p.m_pOption->m_eOption == k_EStreamingClientOptionBitrate) {
+            p.m_Config.set_desired_bitrate_kbps((int32)n);
+            p.m_bConfigChanged = true;
+        } else if (p.m_pOption->m_eOption == k_EStreamingClientOptionBurst) {
+            p.m_Caps.set_maximum_burst_bitrate_kbps((int32)n);
+        } else {
+            p.m_Caps.set_maximum_decode_bitrate_kbps((int32)n);
+        }
+        break;
+    case k_EStreamingClientOptionControllerOverlayHotkey:
+        p.m_Config.set_controller_overlay_hotkey(p.m_pszValue);
         p.m_bConfigChanged = true;
-    } else if (p.IsValue("--burst")) {
-        p.m_Caps.set_maximum_burst_bitrate_kbps(V_atoi(p.Take()));
-    } else if (p.IsValue("--hardwarebitratelimit")) {
-        p.m_Caps.set_maximum_decode_bitrate_kbps(V_atoi(p.Take()));
-    } else if (p.IsValue("--controller-overlay-hotkey")) {
-        p.m_Config.set_controller_overlay_hotkey(p.Take());
-        p.m_bConfigChanged = true;
-    } else {
-        return k_EOptionNotMine;
+        break;
+    default:
+        break;
     }
     return k_EOptionTaken;
+}
+
+// Which of the three parts of the pass an option belongs to. Every option of the table is in one
+// case here (the compiler warns of a row missing from the switch).
+EOptionResult ApplyOption(OptionPass_t &p)
+{
+    switch (p.m_pOption->m_eOption) {
+    case k_EStreamingClientOptionServer:
+    case k_EStreamingClientOptionTransport:
+    case k_EStreamingClientOptionKeyFile:
+    case k_EStreamingClientOptionKelvoID:
+    case k_EStreamingClientOptionUniverse:
+    case k_EStreamingClientOptionRealm:
+    case k_EStreamingClientOptionRelay:
+    case k_EStreamingClientOptionCert:
+    case k_EStreamingClientOptionRootKey:
+    case k_EStreamingClientOptionWebAPIHost:
+    case k_EStreamingClientOptionWebCAFile:
+    case k_EStreamingClientOptionQRNConfig:
+    case k_EStreamingClientOptionQRNConfigHost:
+    case k_EStreamingClientOptionQRNConfigCAFile:
+    case k_EStreamingClientOptionTrustedWebHost:
+    case k_EStreamingClientOptionGameID:
+    case k_EStreamingClientOptionStats:
+        return ParseConnectionOption(p);
+    case k_EStreamingClientOptionFullscreen:
+    case k_EStreamingClientOptionWindowed:
+    case k_EStreamingClientOptionSize:
+    case k_EStreamingClientOptionGeometry:
+    case k_EStreamingClientOptionDisplay:
+    case k_EStreamingClientOptionDisplayIndex:
+    case k_EStreamingClientOptionVsync:
+    case k_EStreamingClientOptionNoVsync:
+    case k_EStreamingClientOptionScale:
+    case k_EStreamingClientOptionMouseScale:
+    case k_EStreamingClientOptionAudioBufferSize:
+    case k_EStreamingClientOptionD3D9:
+    case k_EStreamingClientOptionD3D11:
+    case k_EStreamingClientOptionGamepadUI:
+    case k_EStreamingClientOptionPlatformOverlay:
+        return ParsePresentationOption(p);
+    case k_EStreamingClientOptionHWAccel:
+    case k_EStreamingClientOptionNoHWAccel:
+    case k_EStreamingClientOptionPerformanceIcons:
+    case k_EStreamingClientOptionPerformanceOverlay:
+    case k_EStreamingClientOptionEnableVideo:
+    case k_EStreamingClientOptionDisableVideo:
+    case k_EStreamingClientOptionEnableAudio:
+    case k_EStreamingClientOptionDisableAudio:
+    case k_EStreamingClientOptionEnableInput:
+    case k_EStreamingClientOptionDisableInput:
+    case k_EStreamingClientOptionEnableMicrophone:
+    case k_EStreamingClientOptionDisableMicrophone:
+    case k_EStreamingClientOptionEnableHEVC:
+    case k_EStreamingClientOptionEnableAV1:
+    case k_EStreamingClientOptionEnablePyrowave:
+    case k_EStreamingClientOptionQuality:
+    case k_EStreamingClientOptionCaptureRes:
+    case k_EStreamingClientOptionFramerate:
+    case k_EStreamingClientOptionBitrate:
+    case k_EStreamingClientOptionBurst:
+    case k_EStreamingClientOptionHardwareBitrateLimit:
+    case k_EStreamingClientOptionControllerOverlayHotkey:
+        return ParseStreamOption(p);
+    // Read by the first pass (settings, locale), by the controller set-up (-nojoy), by the shell,
+    // or answered before the pass (help, version); --appid is consumed and not used.
+    case k_EStreamingClientOptionSettings:
+    case k_EStreamingClientOptionSettingsData:
+    case k_EStreamingClientOptionLocale:
+    case k_EStreamingClientOptionAppID:
+    case k_EStreamingClientOptionNoJoy:
+    case k_EStreamingClientOptionAutoconnect:
+    case k_EStreamingClientOptionSkipUpdate:
+    case k_EStreamingClientOptionHelp:
+    case k_EStreamingClientOptionVersion:
+        return k_EOptionTaken;
+    }
+    return k_EOptionTaken;
+}
+
+// Whether a text holds a run of at least nRun hex digits (what may be a mistyped session key,
+// which is not repeated in a message).
+bool BHasHexRun(const char *psz, size_t nRun)
+{
+    size_t n = 0;
+    for (; *psz; ++psz) {
+        n = isxdigit((unsigned char)*psz) ? n + 1 : 0;
+        if (n >= nRun)
+            return true;
+    }
+    return false;
+}
+
+// A session key can be mistyped by a digit or two; a run this long is not repeated in messages.
+constexpr size_t k_nKeyLikeHexRun = 16;
+
+// The positional argument: an invitation URL, the session key (hex digits only; their number is
+// checked with the key), or neither, which is an error naming it (unless it may be a key).
+bool BTakePositional(const char *pszPositional, const char *pszLastUnknown, CStreamingClientOptions &opts)
+{
+    if (strncmp(pszPositional, "http", 4) == 0 || strncmp(pszPositional, "kelvolink://", 12) == 0) {
+        opts.m_sInvitationURL = pszPositional;
+        return true;
+    }
+    if (*pszPositional && V_IsHexString(pszPositional, (int)strlen(pszPositional))) {
+        opts.m_sSessionKeyHex = pszPositional;
+        return true;
+    }
+    std::string sAfter = pszLastUnknown ? std::string(" (it follows '") + pszLastUnknown + "', which is no option)" : "";
+    if (BHasHexRun(pszPositional, k_nKeyLikeHexRun))
+        LogError("Couldn't use an argument that is neither an option nor a session key of 32 or 64 hex digits%s\n",
+                 sAfter.c_str());
+    else
+        LogError("Couldn't use the argument '%s': it is no option, no session key (32 or 64 hex digits) and no "
+                 "kelvolink:// invitation%s\n",
+                 pszPositional, sAfter.c_str());
+    return false;
 }
 } // namespace
 
@@ -353,37 +600,43 @@ int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CS
 {
     OptionPass_t pass{client, opts, client.GetClientConfig(), client.GetClientCaps()};
     const char *pszPositional = nullptr;
+    const char *pszLastUnknown = nullptr;
+    int iPositional = argc;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-') {
             pszPositional = argv[i];
+            iPositional = i;
             break;
         }
-        pass.m_pszArg = argv[i];
-        pass.m_pszValue = i + 1 < argc ? argv[i + 1] : nullptr;
-        pass.m_bValueTaken = false;
-        EOptionResult eResult = ParseConnectionOption(pass);
-        if (eResult == k_EOptionNotMine)
-            eResult = ParsePresentationOption(pass);
-        if (eResult == k_EOptionNotMine)
-            eResult = ParseStreamOption(pass);
-        // Anything else starting with '-' is ignored.
-        if (eResult == k_EOptionBad)
+        pass.m_pOption = FindStreamingClientOption(argv[i]);
+        pszLastUnknown = nullptr;
+        if (!pass.m_pOption) {
+            // Options this program does not know are passed over, as launchers may add their own.
+            LogWarning("Ignoring '%s': no such option (kelvolink streaming_client --help lists them)\n", argv[i]);
+            pszLastUnknown = argv[i];
+            continue;
+        }
+        pass.m_pszValue = nullptr;
+        if (pass.m_pOption->m_pszValue) {
+            if (i + 1 >= argc) {
+                LogWarning("Ignoring %s at the end: it needs a value (%s)\n", argv[i], pass.m_pOption->m_pszValue);
+                continue;
+            }
+            pass.m_pszValue = argv[++i];
+        }
+        if (ApplyOption(pass) == k_EOptionBad)
             return k_EStreamingClientExitBadArguments;
-        if (pass.m_bValueTaken)
-            ++i;
     }
+    if (pszPositional && !BTakePositional(pszPositional, pszLastUnknown, opts))
+        return k_EStreamingClientExitBadArguments;
+    if (iPositional + 1 < argc)
+        LogWarning("Ignoring the %d arguments after the %s: options go before it\n", argc - iPositional - 1,
+                   opts.m_sInvitationURL.empty() ? "session key" : "invitation");
 
     if (pass.m_bConfigChanged)
         client.SetStreamingClientConfig(pass.m_Config, false);
     if (pass.m_bSave)
         client.SaveSettings();
-
-    if (pszPositional) {
-        if (strncmp(pszPositional, "http", 4) != 0 && strncmp(pszPositional, "kelvolink://", 12) != 0)
-            opts.m_sSessionKeyHex = pszPositional;
-        else
-            opts.m_sInvitationURL = pszPositional;
-    }
     return k_EStreamingClientExitOK;
 }
 
@@ -495,6 +748,12 @@ bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
             LogError("Couldn't read the session key: %s\n", sError.c_str());
             return false;
         }
+        // An empty file is no key: sent on, it would only fail the host's authentication.
+        if (opts.m_sSessionKeyHex.empty()) {
+            LogError("Couldn't read the session key: %s holds none\n",
+                     opts.m_sKeyFile == "-" ? "standard input" : opts.m_sKeyFile.c_str());
+            return false;
+        }
     }
     bool bOK = opts.m_sSessionKeyHex.empty() || BParseStreamSessionKeyHex(opts.m_sSessionKeyHex, pKey, &sError);
     if (!bOK)
@@ -570,6 +829,35 @@ CStreamPlayer *CreateConfiguredPlayer(CStreamClient &client, const CStreamingCli
     return pPlayer;
 }
 
+// A connection that failed: error 4 shown, and when its signals needed the remote-client service
+// and the service was never reached, a line that says so (the relay or host it names was not
+// what failed).
+void ReportConnectionFailed(CStreamClient &client, CStreamPlayer *pPlayer, const CStreamingClientOptions &opts)
+{
+    if (client.BSignallingServiceUnreached())
+        LogError("Couldn't reach the remote-client service at %s, which carries the connection's signals to the host\n",
+                 GetWebAPIBaseURL(opts.m_nUniverse, false, opts.m_nRealm).Get());
+    pPlayer->ShowError(4);
+}
+
+// While connecting, a line at least this often says what the client waits for (16.16: 2 s).
+constexpr uint32 k_unWaitLinePeriod = 0x20000;
+
+// What the connection waits for, and how long it still waits (unLeft, 16.16 stream time).
+void LogWaitingLine(CStreamClient &client, const CStreamingClientOptions &opts, uint32 unLeft)
+{
+    const double flLeft = double(unLeft) / 65536.0;
+    char szAddress[64];
+    opts.m_adrServer.ToString(szAddress, sizeof(szAddress));
+    if (opts.m_eTransport == k_nStreamTransportUDP || opts.m_eTransport == k_nStreamTransportUDP_KNL)
+        LogMessage("Waiting for the host at %s to answer (giving up in %.0f s)\n", szAddress, flLeft);
+    else if (client.BSignallingServiceUnreached())
+        LogMessage("Waiting for the remote-client service, which carries the signals to the host (giving up in %.0f s)\n",
+                   flLeft);
+    else
+        LogMessage("Waiting for the relay or peer-to-peer route to the host (giving up in %.0f s)\n", flLeft);
+}
+
 // One pass of the session and of the player; a pass that drew nothing sleeps a millisecond.
 void RunClientAndPlayerFrame(CStreamClient &client, CStreamPlayer *pPlayer)
 {
@@ -588,16 +876,23 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
     bool bAllowP2P = pPlayer->BAllowP2P();
     if (!client.Connect(opts.m_eTransport, opts.m_nUniverse, opts.m_nRealm, opts.m_unAccountID, adrFirst,
                         opts.m_sRelay.c_str(), opts.m_sCertificate.c_str(), bAllowP2P)) {
-        pPlayer->ShowError(4);
+        ReportConnectionFailed(client, pPlayer, opts);
         return false;
     }
-    uint32 unDeadline = GetStreamTimestamp() + k_unConnectTimeout;
-    while (client.GetSessionState() == k_ESessionStateConnecting && (int32)(GetStreamTimestamp() - unDeadline) < 0)
+    const uint32 unStart = GetStreamTimestamp();
+    const uint32 unDeadline = unStart + k_unConnectTimeout;
+    uint32 unNextWaitLine = unStart;
+    while (client.GetSessionState() == k_ESessionStateConnecting && (int32)(GetStreamTimestamp() - unDeadline) < 0) {
+        if ((int32)(GetStreamTimestamp() - unNextWaitLine) >= 0) {
+            LogWaitingLine(client, opts, unDeadline - GetStreamTimestamp());
+            unNextWaitLine += k_unWaitLinePeriod;
+        }
         RunClientAndPlayerFrame(client, pPlayer);
+    }
     // Still connecting at the limit, or back to idle straight from connecting (the session gave
     // up by itself): the connection failed.
     if (client.GetSessionState() == k_ESessionStateConnecting || client.GetSessionState() == k_ESessionStateIdle) {
-        pPlayer->ShowError(4);
+        ReportConnectionFailed(client, pPlayer, opts);
         return false;
     }
     // Only a session that got past authentication counts as a stream: one the host refused ends
@@ -637,8 +932,55 @@ bool BStreamWithPlayer(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
 }
 } // namespace
 
+namespace {
+// --help or --version among the options (values of options are not looked at): the text is
+// printed and true returned. Nothing else runs for them, not even the log.
+bool BAnsweredHelpOrVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc && argv[i][0] == '-'; ++i) {
+        const StreamingClientOption_t *pOption = FindStreamingClientOption(argv[i]);
+        if (!pOption)
+            continue;
+        if (pOption->m_eOption == k_EStreamingClientOptionHelp) {
+            fputs(FormatStreamingClientHelp().c_str(), stdout);
+            return true;
+        }
+        if (pOption->m_eOption == k_EStreamingClientOptionVersion) {
+            puts(GetKelvoLinkVersionText());
+            return true;
+        }
+        if (pOption->m_pszValue)
+            ++i;
+    }
+    return false;
+}
+
+// What the parsed command line still lacks for its transport: a server address for the
+// transports that go to one, a session key for every transport. False after the error line.
+bool BHaveWhatTheTransportNeeds(const CStreamingClientOptions &opts, const std::vector<uint8> &vecSessionKey)
+{
+    if (opts.m_eTransport == 0)
+        return true;
+    const char *pszTransport = GetStreamTransportName(opts.m_eTransport);
+    const bool bToServer = opts.m_eTransport == k_nStreamTransportUDP || opts.m_eTransport == k_nStreamTransportUDP_KNL;
+    if (bToServer && !opts.m_adrServer.BIsValid()) {
+        LogError("--server is needed for %s\n", pszTransport);
+        return false;
+    }
+    if (vecSessionKey.empty()) {
+        LogError("A session key is needed for %s: --key-file PATH, --key-file - (standard input), or the key as the "
+                 "last argument\n",
+                 pszTransport);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 int StreamingClientMain(int argc, char **argv)
 {
+    if (BAnsweredHelpOrVersion(argc, argv))
+        return k_EStreamingClientExitOK;
     RegisterVideoDecoding();
     RegisterVideoAccelerators();
     SetStreamDecoderFactory(CreatePlayerDecoder);
@@ -661,7 +1003,9 @@ int StreamingClientMain(int argc, char **argv)
     // The session key is checked before anything is sent: a key the host cannot match would
     // only show as a failed authentication.
     std::vector<uint8> vecSessionKey;
-    if (!BTakeSessionKey(opts, &vecSessionKey)) {
+    if (!BTakeSessionKey(opts, &vecSessionKey) || !BHaveWhatTheTransportNeeds(opts, vecSessionKey)) {
+        if (!vecSessionKey.empty())
+            explicit_bzero(vecSessionKey.data(), vecSessionKey.size());
         EndStreamingClient();
         return k_EStreamingClientExitBadArguments;
     }

@@ -61,8 +61,9 @@ int ParseStreamTransportName(const char *pszName);
 bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts);
 // The session key for the run: the hex text of the command line or the invitation, or that read
 // from --key-file, checked to be 16 or 32 bytes of hex. Clears the hex text in opts. False after
-// the error line (both a key and a key file, an unreadable file, a key that is not 32 or 64 hex
-// digits); *pKey is then empty. An empty key (none given) is true with *pKey empty.
+// the error line (both a key and a key file, an unreadable or empty file, a key that is not 32 or
+// 64 hex digits); *pKey is then empty. No key given at all is true with *pKey empty (whether the
+// transport needs one is the caller's check).
 bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey);
 // Whether a peer-to-peer route may be used, by the settings' p2p_scope.
 bool BAllowP2PForScope(int nScope, bool bInvitationMode);

@@ -6,12 +6,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
 #include "streaming/client/servers/appimages.h"
 #include "kbase/platformtime.h"
 #include "kbase/sysinfo.h"
+#include "streaming/client/decode/drm/drmdisplay.h"
+#include "streaming/client/player/audio/alsamessages.h"
 #include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
@@ -170,6 +173,28 @@ void SetPlayerSDLHints(int nAudioFrames)
 }
 } // namespace
 
+namespace {
+// Whether the stream can be seen: SDL falls back to its window-less drivers when no window system
+// answers, and a stream would then play into a window nobody sees. A driver the user chose
+// (SDL_VIDEODRIVER) and the DRM display, which needs no window system, count as a display. False
+// after the error line naming DISPLAY.
+bool BHaveDisplayForStream(const char *pszVideoDriver)
+{
+    const bool bWindowless = pszVideoDriver && (strcmp(pszVideoDriver, "offscreen") == 0 || strcmp(pszVideoDriver, "dummy") == 0);
+    const char *pszChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!bWindowless || (pszChosen && *pszChosen) || CDRMDisplay::BIsAvailable(false))
+        return true;
+    const char *pszDisplay = getenv("DISPLAY"), *pszWayland = getenv("WAYLAND_DISPLAY");
+    std::string sWhy = pszDisplay && *pszDisplay ? std::string("DISPLAY=") + pszDisplay + " names no X server that answers"
+                                                 : std::string("DISPLAY is not set");
+    if (pszWayland && *pszWayland)
+        sWhy += std::string(", WAYLAND_DISPLAY=") + pszWayland + " no compositor";
+    LogError("no display to show the stream on (%s; no DRM display either; SDL_VIDEODRIVER chooses a video driver)\n",
+             sWhy.c_str());
+    return false;
+}
+} // namespace
+
 bool CStreamPlayer::Init()
 {
     LogMessage("Initializing player\n");
@@ -183,11 +208,14 @@ bool CStreamPlayer::Init()
         return false;
     }
     m_bSDLInitialized = true;
+    RouteALSAMessagesToLog();
     FillClientCaps();
     const char *pszAudio = SDL_GetCurrentAudioDriver();
     const char *pszVideo = SDL_GetCurrentVideoDriver();
     LogMessage("Audio initialized: %s\n", pszAudio ? pszAudio : "(null)");
     LogMessage("Video initialized: %s\n", pszVideo ? pszVideo : "(null)");
+    if (!BHaveDisplayForStream(pszVideo))
+        return false;
 
     SDL_AddEventWatch(OnSDLEventWatch, this);
     m_bEventWatch = true;

@@ -11,6 +11,7 @@
 #include "kbase/dbg.h"
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
+#include "tstdlib/strtools.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace
@@ -82,11 +83,31 @@ uint64 CServerManager::TranslateClientID(uint64 ulClientID) const
 	return it == m_mapClientIDs.end() ? ulClientID : it->second;
 }
 
+// An id line of the known-host lists as they are written: 16 hex digits.
+static bool BIsKnownServerIDLine(const std::string &sLine)
+{
+	return sLine.size() == 16 && V_IsHexString(sLine.c_str(), 16);
+}
+
+// A list with a line that is not what the list holds is set aside (NAME.bad, a warning) before
+// the lines that did read are written back over it.
+static void SetAsideUnreadableList(const std::string &sName)
+{
+	(void)BMoveAsideUnreadableFile((std::string(GetPrefPath()) + sName).c_str(), "known-host list");
+}
+
 void CServerManager::LoadPairedKelvoIDs()
 {
-	for (const std::string &sLine : ReadLines("paired_kelvoid.txt"))
-		if (sLine.size() >= 2)
+	bool bUnreadable = false;
+	for (const std::string &sLine : ReadLines("paired_kelvoid.txt")) {
+		bUnreadable = bUnreadable || !BIsKnownServerIDLine(sLine);
+		if (sLine.size() >= 2 && V_IsHexString(sLine.c_str(), (int)sLine.size()))
 			m_vecPairedKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
+	}
+	if (bUnreadable) {
+		SetAsideUnreadableList("paired_kelvoid.txt");
+		SavePairedKelvoIDs();
+	}
 }
 
 void CServerManager::SavePairedKelvoIDs()
@@ -111,9 +132,10 @@ void CServerManager::LoadServerFiles(uint64 ulClientID)
 		return;
 	KnownServer_t &record = m_mapKnownServers[ulClientID];
 	const std::string sKelvoIDFile = HostFile(ulClientID, "kelvoid.txt");
-	bool bAllRead = true;
+	bool bAllRead = true, bUnreadable = false;
 	for (const std::string &sLine : ReadLines(sKelvoIDFile)) {
-		if (sLine.size() < 2)
+		bUnreadable = bUnreadable || !BIsKnownServerIDLine(sLine);
+		if (sLine.size() < 2 || !V_IsHexString(sLine.c_str(), (int)sLine.size()))
 			continue;
 		if (record.m_vecKelvoIDs.size() >= k_cMaxKnownServerKelvoIDs) {
 			bAllRead = false; // a longer file of an earlier version: rewritten at the next save
@@ -121,16 +143,25 @@ void CServerManager::LoadServerFiles(uint64 ulClientID)
 		}
 		record.m_vecKelvoIDs.push_back(KnownServerIDFromHex(sLine.c_str()));
 	}
-	record.m_bKelvoIDsOnDisk = bAllRead && BPathExists((std::string(GetPrefPath()) + sKelvoIDFile).c_str());
+	if (bUnreadable)
+		SetAsideUnreadableList(sKelvoIDFile);
+	record.m_bKelvoIDsOnDisk = bAllRead && !bUnreadable && BPathExists((std::string(GetPrefPath()) + sKelvoIDFile).c_str());
 	record.m_vecKelvoIDsOnDisk = record.m_vecKelvoIDs;
-	for (const std::string &sLine : ReadLines(HostFile(ulClientID, "network_addresses.txt"))) {
+	const std::string sAddressFile = HostFile(ulClientID, "network_addresses.txt");
+	bool bAddressUnreadable = false;
+	for (const std::string &sLine : ReadLines(sAddressFile)) {
 		if (sLine.size() < 2 || record.m_vecAddresses.size() >= k_cMaxKnownServerAddresses)
 			continue;
 		KnownServerAddress_t address;
 		uint16 usPort = 0;
 		CIPAddress adr;
-		if (!adr.BSetFromString(sLine.c_str(), &usPort))
+		if (!adr.BSetFromString(sLine.c_str(), &usPort)) {
+			// Set aside once; the addresses that did read are written at the next save.
+			if (!bAddressUnreadable)
+				SetAsideUnreadableList(sAddressFile);
+			bAddressUnreadable = true;
 			continue;
+		}
 		address.m_adr = CIPAndPort(adr, usPort);
 		record.m_vecAddresses.push_back(address);
 	}

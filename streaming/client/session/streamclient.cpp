@@ -182,6 +182,7 @@ bool CStreamClient::Connect(int eTransport, int nUniverse, int nRealm, uint64 un
     }
     m_eTransport = eTransport;
     m_pTransportClient = CStreamSessionSignalling::Create(eTransport, pTransport, nUniverse, nRealm, unRemoteID, m_SessionCrypto.GetKey());
+    m_bSignallingServiceUnreached = false;
     m_sRelay = pszRelay ? pszRelay : "";
     if (!ConnectOverTransport(pTransport, adrServer))
         return false;
@@ -310,8 +311,10 @@ void CStreamClient::RunFrame()
                                     [this](int nType, const google::protobuf::Message &msg) { SendControlMessage(nType, msg); });
     if (!m_bThreadedNetwork)
         RunStreamSocketManagerFrame();
-    if (m_pTransportClient)
+    if (m_pTransportClient) {
         m_pTransportClient->RunFrame();
+        m_bSignallingServiceUnreached = m_pTransportClient->BSignalsWaitedForUnreachedService();
+    }
     DispatchControlPackets();
     PollDecoders();
     switch (m_eSessionState.load()) {

@@ -121,6 +121,10 @@ public:
     // A copy: the video decoder replaces the text from its own thread.
     std::string GetDecoderInfo();
     const std::string &GetRelay() const { return m_sRelay; }
+    // True when this session's connection had signals for the remote-client service and the
+    // service has not been reached since Connect (so a connection that failed failed there).
+    // Main thread.
+    bool BSignallingServiceUnreached() const { return m_bSignallingServiceUnreached; }
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
     uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
     int GetQueuedControlPacketCount();
@@ -384,6 +388,8 @@ private:
     // The transport's signalling over the remote-client service (transports through the
     // networking library only); owned, main thread.
     CStreamSessionSignalling *m_pTransportClient = nullptr;
+    // What the last Connect's signalling client said of its service; kept when it goes.
+    bool m_bSignallingServiceUnreached = false;
     CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     CIPAndPort m_adrServer;

@@ -15,10 +15,18 @@ public:
         : m_Client(pTransport, nUniverse, nRealm, unRemoteID, vecKey.data(), (uint32)vecKey.size())
     {
     }
-    void RunFrame() override { m_Client.RunFrame(); }
+    void RunFrame() override
+    {
+        m_Client.RunFrame();
+        m_bReached = m_bReached || m_Client.GetSession()->GetState() == k_ERemoteClientSessionConnected;
+        m_bWaited = m_bWaited || m_Client.GetPendingSignalCount() > 0;
+    }
+    bool BSignalsWaitedForUnreachedService() const override { return m_bWaited && !m_bReached; }
 
 private:
     CStreamTransportClient m_Client;
+    bool m_bReached = false;
+    bool m_bWaited = false;
 };
 } // namespace
 

@@ -22,4 +22,8 @@ public:
     // One pass: the transport's state, its outgoing signals, the service connection by demand.
     // Owner's thread, once per pass of its loop.
     virtual void RunFrame() = 0;
+    // True when the transport had signals waiting for the service and the service connection has
+    // not been up once during this signalling client's life: a connection that failed then failed
+    // at the service, not at the host or relay. Owner's thread.
+    virtual bool BSignalsWaitedForUnreachedService() const = 0;
 };

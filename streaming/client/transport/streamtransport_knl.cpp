@@ -390,9 +390,15 @@ bool CStreamTransportKelvoNetworkingSocketsBase::RefreshConnectionState()
     }
     if (m_eState.load() == k_EStreamTransportStateConnected) {
         m_sDescription = BuildStreamTransportKNLDescription(info, status, m_pUtils);
-        if (m_usecLastStatusLog + k_usecStreamTransportKNLStatusLog < usecNow) {
+        // The first line waits until data is measured coming in (the rates start at 0 while the
+        // first packets arrive), for at most two periods; later ones come once a period.
+        const bool bDue = m_bStatusLogged ? m_usecLastStatusLog + k_usecStreamTransportKNLStatusLog < usecNow
+                                          : status.m_flInPacketsPerSec > 0.0f ||
+                                                m_usecLastStatusLog + 2 * k_usecStreamTransportKNLStatusLog < usecNow;
+        if (bDue) {
             LogMessage("KelvoNetworkingSockets connection: %s\n", m_sDescription.c_str());
             m_usecLastStatusLog = usecNow;
+            m_bStatusLogged = true;
         }
         return true;
     }

@@ -111,6 +111,8 @@ protected:
     std::deque<CStreamPacket *> m_queueReceived;
     int64 m_usecLastRefresh = 0;
     int64 m_usecLastStatusLog = 0;
+    // Set once the first status line is written.
+    bool m_bStatusLogged = false;
 
 private:
     // BInit's path for objects set with SetLibraryObjects.

@@ -122,7 +122,7 @@ bool CVAAPIAccelDRM::BInit()
         return false;
     int nResult = CreateVAAPIDevice("drm");
     if (nResult < 0) {
-        LogMessage("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed: %d\n", nResult);
+        LogDetail("CVAAPIAccelDRM: av_hwdevice_ctx_create() failed: %d\n", nResult);
         return false;
     }
     if (!m_pCodecContext->hw_device_ctx)

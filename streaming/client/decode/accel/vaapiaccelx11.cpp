@@ -180,7 +180,7 @@ bool CVAAPIAccelX11::BInit()
     // libva opens its own connection to the X display of the environment.
     int nResult = CreateVAAPIDevice("x11");
     if (nResult < 0 || !m_pCodecContext->hw_device_ctx) {
-        LogMessage("CVAAPIAccelX11: av_hwdevice_ctx_create() failed\n");
+        LogDetail("CVAAPIAccelX11: av_hwdevice_ctx_create() failed\n");
         return false;
     }
     AVHWDeviceContext *pDevice = reinterpret_cast<AVHWDeviceContext *>(m_pCodecContext->hw_device_ctx->data);

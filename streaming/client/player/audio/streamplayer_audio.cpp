@@ -111,8 +111,10 @@ bool CStreamPlayerAudio::OpenPlaybackDevice(EAudioFormat eFormat, int nFrequency
     want.userdata = this;
     m_nPlaybackDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!m_nPlaybackDevice) {
-        LogMessage("Couldn't open audio device: format=%d, channels=%u, frequency=%u. Audio is disabled: %s\n",
-                   (int)eFormat, (unsigned)nChannels, (unsigned)nFrequency, SDL_GetError());
+        // One line for the terminal; what the driver said is detail for the log file.
+        LogDetail("Couldn't open audio device: format=%d, channels=%u, frequency=%u. Audio is disabled: %s\n",
+                  (int)eFormat, (unsigned)nChannels, (unsigned)nFrequency, SDL_GetError());
+        LogWarning("no audio device: sound is off\n");
         return false;
     }
     LogMessage("Opened audio device: format=%d, channels=%u, frequency=%u\n", (int)eFormat, (unsigned)nChannels,

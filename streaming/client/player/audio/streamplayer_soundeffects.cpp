@@ -87,7 +87,7 @@ void CStreamPlayerAudio::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
         want.callback = nullptr;
         m_nEffectsDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (!m_nEffectsDevice) {
-            LogMessage("Couldn't open audio device for sound effects: %s\n", SDL_GetError());
+            LogDetail("Couldn't open audio device for sound effects: %s\n", SDL_GetError());
             return;
         }
         SDL_PauseAudioDevice(m_nEffectsDevice, 0);

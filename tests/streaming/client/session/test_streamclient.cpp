@@ -86,6 +86,7 @@ TEST(SessionStateTest, SettingsFile)
     other.SetSettingsPath(sPath.c_str());
     EXPECT_EQ(other.GetClientConfig().desired_bitrate_kbps(), 12345);
     unlink(sPath.c_str());
+    unlink((sPath + ".bad").c_str());
     // An empty path writes nothing.
     CStreamClient none;
     none.SetSettingsPath("");
@@ -296,6 +297,7 @@ TEST(SessionStateRegressions, SettingsFileThatFailsToParseKeepsWhatParsed)
     EXPECT_TRUE(log.BContains("Couldn't parse settings from " + sPath));
     EXPECT_EQ(client.GetClientConfig().desired_bitrate_kbps(), 777);
     unlink(sPath.c_str());
+    unlink((sPath + ".bad").c_str());
 }
 
 // A discovery ping is answered with exactly the size it asks for, whatever packet size limit the
