@@ -237,9 +237,10 @@ struct SSNPSenderState
     CSNPList<uint16> m_listReadyRetryReliableRange;
     int64 m_nMinPktNumWaitingOnAck = 0;
     // While a think's send batch is open: the packets recorded as sent that the transport still
-    // holds (number and bytes, in sending order), to be undone if the system refuses them.
+    // holds (number and what the bucket was charged, in sending order), to be undone if the
+    // system refuses them.
     bool m_bSendBatchOpen = false;
-    std::vector<std::pair<int64, int>> m_vecBatchedPackets;
+    std::vector<std::pair<int64, float>> m_vecBatchedPackets;
 
     // Pacing: the send rate and the token bucket (bytes that may still go out; negative = debt).
     int m_nSendRateBytesPerSec = k_nSNPInitialSendRate;
@@ -375,6 +376,9 @@ struct SNPSerializeHelper
     int m_nLogLevelPacketDecode = 0;
     int m_cbMaxPlaintextPayload = 0;
     SNPInFlightPacket m_pkt;
+    // Set by the serializer when the packet carries a segment (reliable or unreliable data);
+    // a packet without is control only (stop_waiting, acks).
+    bool m_bCarriesData = false;
     int m_nBlocksCollected = 0;
     int m_nBlocksRequired = 0;
     SNPAckBlock m_arAckBlocks[k_nSNPMaxAckBlocks];

@@ -150,9 +150,9 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     }
     if (s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
-    s.m_flTokenBucket -= float(cbSent);
+    const float flCharge = SNP_ChargeBucket(cbSent, helper.m_bCarriesData);
     if (s.m_bSendBatchOpen)
-        s.m_vecBatchedPackets.emplace_back(nPktNum, cbSent);
+        s.m_vecBatchedPackets.emplace_back(nPktNum, flCharge);
     return true;
 }
 
@@ -174,7 +174,7 @@ bool CKelvoNetworkConnectionBase::SNP_EndSendBatch(CConnectionTransport *pTransp
         }
         if (it == s.m_itNextInFlightPacketToTimeout)
             s.m_itNextInFlightPacketToTimeout = std::next(it);
-        s.m_flTokenBucket += float(s.m_vecBatchedPackets[size_t(i)].second);
+        s.m_flTokenBucket += s.m_vecBatchedPackets[size_t(i)].second;
         SNP_FailedSendReleaseRanges(it->second, it->first);
         map.erase(it);
     }
@@ -205,7 +205,7 @@ void CKelvoNetworkConnectionBase::SNP_RecordSentPacketWithoutData(CConnectionTra
     AssertMsg(bInserted, "pairInsertResult.second");
     if (bInserted && s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
-    s.m_flTokenBucket -= float(cbSent);
+    SNP_ChargeBucket(cbSent, false);
 }
 
 int64 CKelvoNetworkConnectionBase::SNP_AckTimeoutUsec() const
