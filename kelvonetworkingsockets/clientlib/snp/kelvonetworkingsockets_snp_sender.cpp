@@ -72,6 +72,7 @@ void SSNPSenderState::Shutdown()
         pMsg->Release();
     }
     m_mapInFlightPacketsByPktNum.clear();
+    m_vecSpareInFlightNodes.clear();
     m_itNextInFlightPacketToTimeout = m_mapInFlightPacketsByPktNum.end();
     m_listSentReliableSegments.Purge();
     m_listReadyRetryReliableRange.Purge();
