@@ -443,20 +443,6 @@ std::string DigestOf(const void *p, size_t cb)
     return std::string(reinterpret_cast<const char *>(h), sizeof(h));
 }
 
-// Sends one message, waiting while the send buffer is full. False: refused otherwise.
-bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string &s, int nFlags)
-{
-    for (;;) {
-        const int r = int(sockets.SendMessageToConnection(h, s.data(), uint32(s.size()), nFlags, nullptr));
-        if (r == k_EResultOK)
-            return true;
-        if (r != k_nResultLimitExceeded || g_bStop)
-            return false;
-        sockets.RunCallbacks();
-        std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
-    }
-}
-
 struct EchoCheck
 {
     std::vector<std::string> m_vecSentDigests;
@@ -499,6 +485,24 @@ void DrainEchoes(CEchoSockets &sockets, HKelvoNetConnection h, EchoCheck &check)
         }
         if (n < k_nReceiveBatch)
             return;
+    }
+}
+
+// Sends one message, waiting while the send buffer is full. While it waits, the echoes that
+// arrive are taken (pCheck, when given): the server waits for room for its echoes as this end
+// waits for room for its messages, and neither end would read again. False: refused otherwise.
+bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string &s, int nFlags, EchoCheck *pCheck)
+{
+    for (;;) {
+        const int r = int(sockets.SendMessageToConnection(h, s.data(), uint32(s.size()), nFlags, nullptr));
+        if (r == k_EResultOK)
+            return true;
+        if (r != k_nResultLimitExceeded || g_bStop)
+            return false;
+        sockets.RunCallbacks();
+        if (pCheck)
+            DrainEchoes(sockets, h, *pCheck);
+        std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
     }
 }
 
@@ -567,7 +571,7 @@ int RunConnect(const Options &opt)
             size_t cch = std::strlen(line);
             if (cch > 0 && line[cch - 1] == '\n')
                 --cch;
-            bOK = SendWaiting(*pSockets, h, std::string(line, cch), nFlags);
+            bOK = SendWaiting(*pSockets, h, std::string(line, cch), nFlags, opt.bLinger ? nullptr : &check);
             nSent += bOK;
             if (!opt.bLinger)
                 DrainEchoes(*pSockets, h, check);
@@ -580,7 +584,7 @@ int RunConnect(const Options &opt)
             ++check.m_mapUnreliable[d];
         }
         for (size_t i = 0; bOK && i < vec.size(); ++i) {
-            bOK = SendWaiting(*pSockets, h, vec[i], nFlags);
+            bOK = SendWaiting(*pSockets, h, vec[i], nFlags, &check);
             nSent += bOK;
             DrainEchoes(*pSockets, h, check);
         }
