@@ -297,6 +297,32 @@ void CKelvoNetworkConnectionBase::SNP_MarkPacketNacked(int64 nPktNum, SNPInFligh
         SNP_QueueRetriesForPacket(pkt, nPktNum, pszReason);
 }
 
+uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin) const
+{
+    // In front of the lane's first range that begins later. Each lane's ranges are in stream
+    // order in the list, so that range is found from whichever end is nearer: the lane's first
+    // range (a nack frame's ranges are queued newest first, each going in front) or, walking
+    // back from the tail, its last ones (time-outs queue them oldest first, each at the end).
+    const SSNPSenderState &s = m_senderState;
+    const CSNPList<uint16> &list = s.m_listReadyRetryReliableRange;
+    auto beginOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].Begin(); };
+    auto laneOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].m_pMsg->m_idxLane; };
+    uint16 hFirst = list.Head();
+    while (hFirst != k_hSNPInvalid && laneOf(hFirst) != idxLane)
+        hFirst = list.Next(hFirst);
+    if (hFirst == k_hSNPInvalid || beginOf(hFirst) > nBegin)
+        return hFirst;
+    uint16 hBefore = k_hSNPInvalid;
+    for (uint16 h = list.Tail(); h != hFirst; h = list.Prev(h)) {
+        if (laneOf(h) != idxLane)
+            continue;
+        if (beginOf(h) <= nBegin)
+            break;
+        hBefore = h;
+    }
+    return hBefore;
+}
+
 void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &pkt, int64 nPktNum,
                                                             const char *pszReason)
 {
@@ -308,20 +334,7 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
             continue;
         const uint16 idxLane = seg.m_pMsg->m_idxLane;
         const int64 nBegin = seg.Begin();
-        // In front of the lane's first range that begins later. Each lane's ranges are in
-        // stream order in the list, so those are the end of the lane's run: the walk goes from
-        // the tail and stops at the lane's first range that begins earlier (ranges lost in
-        // order, the usual case, go to the tail at once).
-        uint16 hBefore = k_hSNPInvalid;
-        for (uint16 h = s.m_listReadyRetryReliableRange.Tail(); h != k_hSNPInvalid;
-             h = s.m_listReadyRetryReliableRange.Prev(h)) {
-            const SNPSendReliableSegment_t &other = s.m_listSentReliableSegments[s.m_listReadyRetryReliableRange[h]];
-            if (other.m_pMsg->m_idxLane != idxLane)
-                continue;
-            if (other.Begin() <= nBegin)
-                break;
-            hBefore = h;
-        }
+        const uint16 hBefore = SNP_RetryInsertPosition(idxLane, nBegin);
         const uint16 hRetry = s.m_listReadyRetryReliableRange.Insert(hBefore, k_pszSNPRetryListName);
         if (hRetry == k_hSNPInvalid)
             continue;
