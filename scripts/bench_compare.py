@@ -45,6 +45,13 @@ WIRE_KINDS = {"knl": "library (NULL cipher)", "knl-aes": "library (AES-GCM)"}
 WIRE_METRICS = (("reliable_MBps", "reliable goodput"), ("rtt_p50_us", "RTT p50"), ("rtt_p99_us", "RTT p99"),
                 ("cpu_s_per_GB", "client CPU s per GB"))
 WIRE_UNITS = {"reliable_MBps": "MB/s", "rtt_p50_us": "us", "rtt_p99_us": "us", "cpu_s_per_GB": "s/GB"}
+# Why a wire row is what it is, where the library's own rules set it: (JSON field, condition) ->
+# the note printed under the table for that row.
+WIRE_NOTES = {
+    ("rtt_p99_us", ("0.05", "0")): "a lost ping or echo is sent again only after the ack time-out, three pings plus "
+                                   "60 ms (about 61 ms on loopback); the library keeps that rule, ENet resends "
+                                   "sooner",
+}
 # Pings per process: the delayed condition's take 20 ms each.
 WIRE_PINGS = "500"
 CONN = "streamconn/bench_streamconn"
@@ -339,6 +346,10 @@ def main():
     print("%-*s %12s %12s %7s %13s %17s %s" % (width, "path", "ours", "anchor", "ratio", "range", "goal", "verdict"))
     failing = sum(not print_row(width, i, results[i], errors.get(i)) for i in chosen)
     print("%d of %d rows below their goal or failed" % (failing, len(chosen)))
+    for i in chosen:
+        label, program, ours, anchor, kind, goal, env = row_parts(ROWS[i])
+        if kind == "wire" and (ours[1], ours[2]) in WIRE_NOTES:
+            print("note: %s: %s" % (label, WIRE_NOTES[(ours[1], ours[2])]))
     if len(chosen) < len(ROWS):
         print("%d rows left out by KL_BENCH_ROWS=%s" % (len(ROWS) - len(chosen), only))
 

@@ -5,7 +5,8 @@
 // keys), beside bare EVP AES-256-GCM seal and open of 1248 bytes keyed once (a yardstick of one
 // packet's cipher work, not the same work); heap allocations per packet counted (goal: the
 // in-flight record alone); and 10,000 small reliable messages through a 1 MB send buffer over
-// the in-memory link at 1 % loss beside the same at 0 %.
+// the in-memory link at 1 % loss beside the same at 0 %; 16 MiB of 512 KiB reliable messages
+// over the link at 0 % and 5 % loss.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -252,5 +253,43 @@ void BM_SnpTenThousandReliableThroughLink(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SnpTenThousandReliableThroughLink)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// 16 MiB in 512 KiB reliable messages at 100 MiB/s over the link, 1 ms each way, B's
+// application reading every millisecond (as the wire benchmark's bulk rows move them between
+// processes); arg = loss in 0.1 %. The library's own work per byte, sender and receiver, for
+// instruction counts under callgrind (the link's copies and records are the harness's).
+void BM_SnpBulkReliableThroughLink(benchmark::State &state)
+{
+    constexpr int k_cbMessage = 512 * 1024, k_nMessages = 32;
+    std::vector<uint8> msg(k_cbMessage, 0x5a);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CSnpPair *pPair = NewQuietPair();
+        LinkImpairment imp;
+        imp.m_flLoss = double(state.range(0)) / 1000.0;
+        imp.m_usecDelay = 1000;
+        pPair->JoinLink(imp, 7);
+        for (CTestConnection *c : {pPair->m_pA, pPair->m_pB}) {
+            c->m_connectionConfig.SendBufferSize.Set(k_nMessages * k_cbMessage + 1024 * 1024);
+            c->m_connectionConfig.SendRateMin.Set(104857600);
+            c->m_connectionConfig.SendRateMax.Set(104857600);
+            c->SNP_InitializeConnection(pPair->m_usecNow);
+            pPair->Transport(c).m_bKeepLastOnly = true;
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < k_nMessages; ++i)
+            pPair->Send(pPair->m_pA, msg.data(), k_cbMessage, k_nKelvoNetworkingSend_Reliable);
+        while (!pPair->m_pA->BReliableDataAllAcked()) {
+            pPair->RunUntil(pPair->m_usecNow + 1000);
+            DrainB(*pPair);
+        }
+        state.PauseTiming();
+        pPair->Stop();
+        delete pPair;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64(state.iterations()) * k_nMessages * k_cbMessage);
+}
+BENCHMARK(BM_SnpBulkReliableThroughLink)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,11 @@
 # comes back in order and intact (knlecho checks each echo's digest), the connection survives on
 # both ends, and the bytes the relay carried stay within a bound of the payload: 1.5x at no loss,
 # 2.5x at 5% (each row's bound), and 20x more per unit of loss the client saw beyond the row's
-# (a loaded machine drops datagrams at the processes' sockets, and those come again too).
+# (a loaded machine drops datagrams at the processes' sockets, and those come again too). The
+# server echoes every message (it reports any it could not, and a drop fails the row). A failed
+# row ends with what tells its cause apart: each end's send and receive rates, rate and bytes
+# buffered from its detailed status, the client's reliable bytes pending and unacknowledged,
+# and the server's drops (the logs' tails come before it).
 #
 #   knl_links_bulk.py CASE KNLECHO NETIMPAIR   runs one row of CASES
 import os
@@ -49,6 +53,35 @@ def free_udp_port():
     return port
 
 
+# The lines of a detailed status that tell a stalled sender from a stalled receiver.
+STATUS_LINE = re.compile(r"^\s*(Sent:|Recv:|Est avail bandwidth:|Bytes buffered:).*$", re.M)
+
+
+def status_lines(text):
+    """The current-rate lines of the last detailed status in text (before its totals), joined."""
+    last = text.rfind("Sent:")
+    if last < 0:
+        return "no status"
+    start = text.rfind("\n\n", 0, last)
+    block = text[start + 1 if start >= 0 else 0:]
+    block = block.split("Totals")[0]
+    return " | ".join(m.group(0).strip() for m in STATUS_LINE.finditer(block)) or "no status"
+
+
+def diagnosis(out):
+    """One line per fact that says which end stalled: each end's rates, the client's pending
+    bytes and missing echoes, the server's drops."""
+    lines = []
+    for side in ("client", "server"):
+        lines.append("%s status: %s" % (side, status_lines(out[side])))
+    for pattern in (r"knlecho: \d+ of \d+ echoes missing", r"knlecho: reliable bytes pending.*",
+                    r"echo server: dropped \d+", r"echo dropped: .*"):
+        m = re.search(pattern, out["client"] + out["server"])
+        if m:
+            lines.append(m.group(0))
+    return lines
+
+
 def main():
     name, knlecho, netimpair = sys.argv[1], sys.argv[2], sys.argv[3]
     count, size, impair, seed, bound = CASES[name]
@@ -56,7 +89,7 @@ def main():
     work = tempfile.mkdtemp(prefix="knl_links_%s_" % name)
     logs = {k: os.path.join(work, k + ".txt") for k in ("server", "relay", "client")}
     files = {k: open(v, "w") for k, v in logs.items()}
-    server = subprocess.Popen([knlecho] + rate + ["--listen", "127.0.0.1:0"], stdout=files["server"],
+    server = subprocess.Popen([knlecho] + rate + ["--listen", "127.0.0.1:0", "--status"], stdout=files["server"],
                               stderr=subprocess.STDOUT)
     procs = [server]
     failures = []
@@ -86,6 +119,7 @@ def main():
             rc = None
         elapsed = time.monotonic() - started
         stop(relay)  # prints its counts on SIGTERM
+        stop(server)  # prints its drops, and the status of a connection still open
         for f in files.values():
             f.flush()
         out = {k: open(v, errors="replace").read() for k, v in logs.items()}
@@ -95,6 +129,9 @@ def main():
         for side in ("client", "server"):
             if re.search(r"event (problem detected locally|closed by peer) (?!1000 )", out[side]):
                 failures.append("%s saw the connection die" % side)
+        m = re.search(r"echo server: dropped (\d+)", out["server"])
+        if not m or int(m.group(1)) != 0:
+            failures.append("server dropped %s echoes" % (m.group(1) if m else "an unknown number of"))
         wire = sum(int(b) for b in re.findall(r"bytes (\d+)", out["relay"]))
         payload = 2 * count * size
         ratio = wire / payload if payload else 0
@@ -111,6 +148,9 @@ def main():
         if failures:
             for k in ("client", "server", "relay"):
                 print("---- %s\n%s" % (k, out[k][-4000:]))
+            print("---- what the ends said")
+            for line in diagnosis(out):
+                print(line)
     finally:
         for p in reversed(procs):
             stop(p)

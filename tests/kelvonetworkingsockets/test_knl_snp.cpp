@@ -223,26 +223,49 @@ TEST_F(KnlSnp, SegmentInTwoPacketsFreedLast)
     EXPECT_TRUE(m_pA->m_senderState.m_listSentReliableSegments.IsEmpty());
 }
 
+// Packets of 100 stream bytes each, nacked in the row's order (a nack frame's ranges come
+// newest first, time-outs oldest first, and mixes of both): the retry list holds their ranges
+// in stream order whatever the order.
 TEST_F(KnlSnp, RetriesTakenInStreamOrder)
 {
-    SSNPSenderState &s = m_pA->m_senderState;
-    std::vector<uint8> buf(300, 'r');
-    Send(m_pA, buf.data(), 300, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
-    // Three packets of 100 stream bytes each, timed out in the order 3rd, 1st, 2nd.
-    Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 1 + 7 + 100;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
-    auto it = std::next(s.m_mapInFlightPacketsByPktNum.begin());
-    auto &p1 = *it++, &p2 = *it++, &p3 = *it++;
-    m_pA->SNP_MarkPacketNacked(p3.first, p3.second, "NACK");
-    m_pA->SNP_MarkPacketNacked(p1.first, p1.second, "NACK");
-    m_pA->SNP_MarkPacketNacked(p2.first, p2.second, "NACK");
-    std::vector<int64> begins;
-    for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid; h = s.m_listReadyRetryReliableRange.Next(h))
-        begins.push_back(s.m_listSentReliableSegments[s.m_listReadyRetryReliableRange[h]].Begin());
-    ASSERT_EQ(begins.size(), 3u);
-    EXPECT_LT(begins[0], begins[1]);
-    EXPECT_LT(begins[1], begins[2]);
+    struct Row
+    {
+        const char *pszName;
+        std::vector<int> vecOrder; // packet indexes, in the order they are nacked
+    } rows[] = {
+        {"3rd, 1st, 2nd", {2, 0, 1}},     {"oldest first", {0, 1, 2, 3, 4, 5}}, {"newest first", {5, 4, 3, 2, 1, 0}},
+        {"from both ends", {0, 5, 1, 4, 2, 3}}, {"middle out", {3, 2, 4, 1, 5, 0}},
+    };
+    for (const Row &row : rows) {
+        SSNPSenderState &s = m_pA->m_senderState;
+        const int nPackets = int(row.vecOrder.size());
+        std::vector<uint8> buf(size_t(100 * nPackets), 'r');
+        Send(m_pA, buf.data(), int(buf.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        Transport(m_pA).m_cbMaxEncryptedPayload = 2 + 1 + 7 + 100;
+        std::vector<int64> vecPkts;
+        for (int i = 0; i < nPackets; ++i) {
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow)) << row.pszName;
+            vecPkts.push_back(m_pA->SNP_StatsNextSendPktNum() - 1);
+        }
+        for (int i : row.vecOrder) {
+            auto &pkt = s.m_mapInFlightPacketsByPktNum.at(vecPkts[size_t(i)]);
+            m_pA->SNP_MarkPacketNacked(vecPkts[size_t(i)], pkt, "NACK");
+        }
+        std::vector<int64> begins;
+        for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid;
+             h = s.m_listReadyRetryReliableRange.Next(h))
+            begins.push_back(s.m_listSentReliableSegments[s.m_listReadyRetryReliableRange[h]].Begin());
+        ASSERT_EQ(int(begins.size()), nPackets) << row.pszName;
+        EXPECT_TRUE(std::is_sorted(begins.begin(), begins.end())) << row.pszName;
+        // The retries go out (the bucket holding enough), and the next row starts with an
+        // empty list.
+        Transport(m_pA).m_cbMaxEncryptedPayload = k_cbSNPMaxEncryptedPayloadSend;
+        for (int i = 0; i < nPackets && !s.m_listReadyRetryReliableRange.IsEmpty(); ++i) {
+            s.m_flTokenBucket = k_flSNPTokenBucketPacket;
+            ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow)) << row.pszName;
+        }
+        ASSERT_TRUE(s.m_listReadyRetryReliableRange.IsEmpty()) << row.pszName;
+    }
 }
 
 // An ack frame whose gap covers packets that timed out before and packets still in flight: the

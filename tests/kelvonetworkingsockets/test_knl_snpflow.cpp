@@ -85,19 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowRow{"together", 400, 16384, LinkImpairment{0.05, 0.01, 0.05, 50000, 10000}, 2.5}),
     [](const auto &info) { return std::string(info.param.pszName); });
 
-// While nothing is acknowledged the sender's rate halves with every ack time-out; the first ack
-// gives the full rate back.
+// While nothing is acknowledged the sender's rate halves with every ack time-out, down to
+// SendRateMin (1 MiB/s here, a hundredth of the rate); the first ack gives the full rate back.
 TEST_F(KnlSnpFlow, RateBacksOffWhileAcksStop)
 {
     JoinLink(LinkImpairment{1.0, 0, 0, 1000, 0}); // everything lost
-    m_pA->m_connectionConfig.SendRateMin.Set(k_nRate);
+    m_pA->m_connectionConfig.SendRateMin.Set(k_nRate / 100);
     m_pA->m_connectionConfig.SendRateMax.Set(k_nRate);
+    m_pA->m_senderState.m_nSendRateBytesPerSec = k_nRate;
+    ASSERT_EQ(m_pA->SNP_ApplySendRateLimits(), k_nRate);
     const std::string s(16384, 'x');
     ASSERT_GT(Send(m_pA, s.data(), int(s.size()), k_nKelvoNetworkingSend_Reliable), 0);
     RunUntil(m_usecNow + 1000);
     const int64 usecTimeout = m_pA->SNP_AckTimeoutUsec();
     EXPECT_EQ(m_pA->SNP_AckStallRateScale(m_usecNow), 1.0f);
     EXPECT_EQ(m_pA->SNP_AckStallRateScale(m_pA->m_senderState.m_usecReliableAckWaitStart + 3 * usecTimeout), 0.125f);
+    EXPECT_FLOAT_EQ(m_pA->SNP_PacingRate(m_pA->m_senderState.m_usecReliableAckWaitStart + 30 * usecTimeout),
+              float(k_nRate / 100));
     // A heard ack ends the stall.
     const int64 nPkt = m_pA->m_senderState.m_mapInFlightPacketsByPktNum.rbegin()->first;
     ASSERT_TRUE(Decode(m_pA, 1, {0x98, uint8(nPkt), uint8(nPkt >> 8), 0xFF, 0xFF}));

@@ -684,6 +684,67 @@ TEST_F(KnlSockets, BatchSendReportsHowManyTheSystemTookAndOnlyThoseArrive)
     }
 }
 
+// Runs of datagrams of one size go to the system as segmented sends, which it cuts into the
+// same datagrams: every datagram arrives whole, in order, and the count says all went. Rows:
+// runs longer than one send takes (64 datagrams, 65,000 bytes), runs broken by shorter and
+// longer datagrams, sizes that never repeat.
+TEST_F(KnlSockets, BatchRunsOfOneSizeArriveAsTheSameDatagrams)
+{
+    CLowLevelRef ref;
+    ASSERT_TRUE(ref.BOK()) << ref.Error();
+    struct Row
+    {
+        const char *pszName;
+        std::vector<size_t> vecSizes;
+    };
+    std::vector<Row> rows = {
+        {"150 full", std::vector<size_t>(150, 1300)},
+        {"small ones, more than 64", std::vector<size_t>(200, 40)},
+        {"runs broken by a shorter one", {1300, 1300, 1300, 700, 1300, 1300, 5, 5}},
+        {"never the same", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"broken by a longer one", {500, 500, 1300, 500, 500, 500, 1300, 1300}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pszName);
+        Received rA, rB;
+        char err[1024];
+        IRawUDPSocket *pA = OpenRaw(&rA, "127.0.0.1", nullptr, err);
+        IRawUDPSocket *pB = OpenRaw(&rB, "127.0.0.1", nullptr, err);
+        ASSERT_TRUE(pA && pB) << err;
+        const CIPAndPort toB = Loopback(false, pB->m_boundAddr.m_port);
+        std::vector<std::string> vecPayloads;
+        std::vector<iovec_t> vecDatagrams;
+        for (size_t i = 0; i < row.vecSizes.size(); ++i) {
+            std::string s = std::to_string(i) + ":";
+            s.resize(row.vecSizes[i], char('a' + i % 26));
+            vecPayloads.push_back(s);
+        }
+        for (const std::string &s : vecPayloads)
+            vecDatagrams.push_back(iovec_t{s.data(), s.size()});
+        int nSent = -1;
+        {
+            KelvoNetworkingGlobalLock lock("test");
+            nSent = pA->SendRawPacketBatch(int(vecDatagrams.size()), vecDatagrams.data(), toB);
+            ASSERT_TRUE(pA->BSendRawPacket("end", 3, toB));
+        }
+        EXPECT_EQ(nSent, int(vecDatagrams.size()));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> l(rB.m_lock);
+                return !rB.m_vecPayloads.empty() && rB.m_vecPayloads.back() == "end";
+            },
+            30000, true));
+        {
+            std::lock_guard<std::mutex> l(rB.m_lock);
+            ASSERT_EQ(rB.m_vecPayloads.size(), vecPayloads.size() + 1);
+            for (size_t i = 0; i < vecPayloads.size(); ++i)
+                EXPECT_EQ(rB.m_vecPayloads[i], vecPayloads[i]) << i;
+        }
+        CloseRaw(pA);
+        CloseRaw(pB);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Low-level support, service thread and polling
 // ---------------------------------------------------------------------------------------------

@@ -5,7 +5,11 @@
 //                           description and connection-information flags.
 //   --listen [ADDR:]PORT    a direct-UDP listen socket (port 0: a free port is picked); prints
 //                           "listening on PORT", accepts every connection, echoes every message
-//                           with its own send flags and prints each connection event.
+//                           with its own send flags and prints each connection event. An echo
+//                           waits while the send buffer is full; one that cannot be sent (the
+//                           connection ended) is dropped and reported ("echo dropped ..."), and
+//                           each ended connection's line and the last line ("echo server:
+//                           dropped N") count the drops.
 //   --connect HOST:PORT     connects; sends every line of standard input reliably and prints
 //                           each echo ("echo <text>"); or with --bulk N SIZE [--unreliable] sends
 //                           N messages of SIZE bytes (SIZE 0: the sizes 0, 1, 31, 32, 1137, 1138,
@@ -15,7 +19,8 @@
 //                           It speaks as the stream client (its application id), so a stream
 //                           host's listen socket (demohost --knl) takes it.
 //   --set NAME=VALUE        sets a global configuration value (Unencrypted, TimeoutConnected...).
-//   --status                prints the connection's detailed status before closing (client).
+//   --status                prints the connection's detailed status before closing (client),
+//                           or each connection's when it ends and when the server stops.
 //   --close CODE TEXT       the client closes with this reason and text (default 0, none).
 //   --linger                the client closes with linger right after sending, without
 //                           waiting for the echoes, and stays while the library still holds
@@ -172,7 +177,25 @@ const char *StateName(int e)
 CEchoSockets *g_pSockets = nullptr;
 HKelvoNetPollGroup g_hPollGroup = 0;
 std::map<HKelvoNetConnection, int> g_mapStates;
-std::map<HKelvoNetConnection, int> g_mapMessages; // messages each server connection echoed
+std::map<HKelvoNetConnection, int> g_mapMessages; // messages each server connection received
+std::map<HKelvoNetConnection, int> g_mapDropped;  // of those, the ones never echoed
+int g_nDroppedTotal = 0;
+bool g_bServerStatus = false;
+
+// Prints h's detailed status (the server's --status).
+void PrintServerStatus(HKelvoNetConnection h)
+{
+    std::vector<char> buf(64 * 1024);
+    if (g_pSockets->GetDetailedConnectionStatus(h, buf.data(), int(buf.size())) >= 0)
+        std::printf("status of connection %u:\n%s\n", unsigned(h), buf.data());
+}
+
+// Counts n messages of h as dropped (never echoed).
+void CountDropped(HKelvoNetConnection h, int n)
+{
+    g_mapDropped[h] += n;
+    g_nDroppedTotal += n;
+}
 
 // Messages that arrived on h but were not echoed yet (the connection is ending): counted, dropped.
 int DrainServerMessages(HKelvoNetConnection h)
@@ -200,9 +223,18 @@ void OnStatusChanged(KelvoNetConnectionStatusChangedCallback_t *p)
         e == k_EKelvoNetworkingConnectionState_ClosedByPeer || e == k_EKelvoNetworkingConnectionState_ProblemDetectedLocally;
     // Only an ending connection's messages are dropped: the first ones may arrive before the
     // callback that reports the accepted connection as connected runs.
-    if (p->m_info.m_hListenSocket && bEnded)
-        g_mapMessages[p->m_hConn] += DrainServerMessages(p->m_hConn);
-    if (bEnded)
+    if (p->m_info.m_hListenSocket && bEnded) {
+        const int nLeft = DrainServerMessages(p->m_hConn);
+        g_mapMessages[p->m_hConn] += nLeft;
+        CountDropped(p->m_hConn, nLeft);
+        if (g_bServerStatus)
+            PrintServerStatus(p->m_hConn);
+    }
+    if (bEnded && p->m_info.m_hListenSocket)
+        std::printf("event %s %d \"%s\" [%s] messages %d dropped %d\n", StateName(e), p->m_info.m_eEndReason,
+                    p->m_info.m_szEndDebug, p->m_info.m_szConnectionDescription, g_mapMessages[p->m_hConn],
+                    g_mapDropped[p->m_hConn]);
+    else if (bEnded)
         std::printf("event %s %d \"%s\" [%s] messages %d\n", StateName(e), p->m_info.m_eEndReason,
                     p->m_info.m_szEndDebug, p->m_info.m_szConnectionDescription, g_mapMessages[p->m_hConn]);
     else
@@ -335,6 +367,7 @@ int RunListen(const Options &opt)
         pSockets->Destroy();
         return 1;
     }
+    g_bServerStatus = opt.bStatus;
     std::printf("listening on %u\n", unsigned(addr.m_port));
     std::fflush(stdout);
     std::signal(SIGTERM, OnSignal);
@@ -347,19 +380,37 @@ int RunListen(const Options &opt)
             ++g_mapMessages[msgs[i]->m_conn];
             const int nFlags = (msgs[i]->m_nFlags & k_nKelvoNetworkingSend_Reliable) ? k_nKelvoNetworkingSend_Reliable
                                                                                       : k_nKelvoNetworkingSend_Unreliable;
-            // A full send buffer waits for room; the client never has more in flight than it.
-            for (int nTry = 0; nTry < 100000 && !g_bStop; ++nTry) {
-                const int r = int(pSockets->SendMessageToConnection(msgs[i]->m_conn, msgs[i]->m_pPayload,
-                                                                    uint32(msgs[i]->m_cbSize), nFlags, nullptr));
-                if (r != k_nResultLimitExceeded)
-                    break;
+            // A full send buffer waits for room, for as long as the connection lasts (the
+            // library's own time-outs end a dead one); anything else refuses the echo for good.
+            int r;
+            while ((r = int(pSockets->SendMessageToConnection(msgs[i]->m_conn, msgs[i]->m_pPayload,
+                                                              uint32(msgs[i]->m_cbSize), nFlags, nullptr))) ==
+                       k_nResultLimitExceeded &&
+                   !g_bStop)
                 utils.Poll(k_msPollSleep);
+            if (r != k_EResultOK) {
+                CountDropped(msgs[i]->m_conn, 1);
+                std::printf("echo dropped: message %lld of connection %u, result %d\n",
+                            (long long)msgs[i]->m_nMessageNumber, unsigned(msgs[i]->m_conn), r);
+                std::fflush(stdout);
             }
             msgs[i]->Release();
         }
         if (n < k_nReceiveBatch)
             utils.Poll(n > 0 ? 0 : k_msPollSleep);
     }
+    // The connections still open (each ended one has been reported already).
+    for (const auto &[h, e] : g_mapStates) {
+        if (e != k_EKelvoNetworkingConnectionState_Connected)
+            continue;
+        const int nLeft = DrainServerMessages(h);
+        g_mapMessages[h] += nLeft;
+        CountDropped(h, nLeft);
+        if (g_bServerStatus)
+            PrintServerStatus(h);
+    }
+    std::printf("echo server: dropped %d\n", g_nDroppedTotal);
+    std::fflush(stdout);
     pSockets->CloseListenSocket(hListen);
     pSockets->Destroy();
     return 0;
@@ -391,20 +442,6 @@ std::string DigestOf(const void *p, size_t cb)
     uint8 h[32];
     CCrypto::SHA256(static_cast<const uint8 *>(p), cb, h);
     return std::string(reinterpret_cast<const char *>(h), sizeof(h));
-}
-
-// Sends one message, waiting while the send buffer is full. False: refused otherwise.
-bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string &s, int nFlags)
-{
-    for (;;) {
-        const int r = int(sockets.SendMessageToConnection(h, s.data(), uint32(s.size()), nFlags, nullptr));
-        if (r == k_EResultOK)
-            return true;
-        if (r != k_nResultLimitExceeded || g_bStop)
-            return false;
-        sockets.RunCallbacks();
-        std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
-    }
 }
 
 struct EchoCheck
@@ -449,6 +486,24 @@ void DrainEchoes(CEchoSockets &sockets, HKelvoNetConnection h, EchoCheck &check)
         }
         if (n < k_nReceiveBatch)
             return;
+    }
+}
+
+// Sends one message, waiting while the send buffer is full. While it waits, the echoes that
+// arrive are taken (pCheck, when given): the server waits for room for its echoes as this end
+// waits for room for its messages, and neither end would read again. False: refused otherwise.
+bool SendWaiting(CEchoSockets &sockets, HKelvoNetConnection h, const std::string &s, int nFlags, EchoCheck *pCheck)
+{
+    for (;;) {
+        const int r = int(sockets.SendMessageToConnection(h, s.data(), uint32(s.size()), nFlags, nullptr));
+        if (r == k_EResultOK)
+            return true;
+        if (r != k_nResultLimitExceeded || g_bStop)
+            return false;
+        sockets.RunCallbacks();
+        if (pCheck)
+            DrainEchoes(sockets, h, *pCheck);
+        std::this_thread::sleep_for(std::chrono::milliseconds(k_msPollSleep));
     }
 }
 
@@ -517,7 +572,7 @@ int RunConnect(const Options &opt)
             size_t cch = std::strlen(line);
             if (cch > 0 && line[cch - 1] == '\n')
                 --cch;
-            bOK = SendWaiting(*pSockets, h, std::string(line, cch), nFlags);
+            bOK = SendWaiting(*pSockets, h, std::string(line, cch), nFlags, opt.bLinger ? nullptr : &check);
             nSent += bOK;
             if (!opt.bLinger)
                 DrainEchoes(*pSockets, h, check);
@@ -530,7 +585,7 @@ int RunConnect(const Options &opt)
             ++check.m_mapUnreliable[d];
         }
         for (size_t i = 0; bOK && i < vec.size(); ++i) {
-            bOK = SendWaiting(*pSockets, h, vec[i], nFlags);
+            bOK = SendWaiting(*pSockets, h, vec[i], nFlags, &check);
             nSent += bOK;
             DrainEchoes(*pSockets, h, check);
         }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +128,29 @@ public:
     int m_nAddressFamilies;
     RecvPktCallback_t m_callback;
     bool m_bReceivesTOS = false;
+    // Set once the system refused a segmented send on this socket (a device without checksum
+    // offload, an old kernel): batches go datagram by datagram from then on.
+    mutable std::atomic<bool> m_bNoSegmentation{false};
 };
+
+namespace {
+// A batch's run of datagrams of one size goes to the system as one segmented send
+// (UDP_SEGMENT): the system cuts it into the very same datagrams, with one pass through its
+// stack for the run instead of one per datagram. At most this many datagrams and bytes a run
+// (one UDP send carries at most 65,507 bytes).
+constexpr int k_nMaxSegmentsPerSend = 64;
+constexpr size_t k_cbMaxSegmentedSend = 65000;
+// The datagrams from pDatagrams[0] on that have its size, as many as one send takes (1: no run).
+int SegmentRunLength(const iovec_t *pDatagrams, int nLeft)
+{
+    const size_t cbSegment = pDatagrams[0].cbData;
+    int n = 1;
+    while (n < nLeft && n < k_nMaxSegmentsPerSend && size_t(n + 1) * cbSegment <= k_cbMaxSegmentedSend &&
+           pDatagrams[n].cbData == cbSegment && cbSegment > 0)
+        ++n;
+    return n;
+}
+} // namespace
 
 // Every open raw socket, in opening order; global lock held.
 static CUtlVector<CRawUDPSocketImpl *> s_vecRawSockets;
@@ -250,27 +274,52 @@ int CRawUDPSocketImpl::SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagr
     static_assert(sizeof(iovec_t) == sizeof(iovec), "datagrams are passed to sendmmsg as they are");
     constexpr int k_nMsgsPerCall = 64;
     mmsghdr msgs[k_nMsgsPerCall];
+    int arDatagramsOfMsg[k_nMsgsPerCall];
+    alignas(cmsghdr) uint8 arControl[k_nMsgsPerCall][CMSG_SPACE(sizeof(uint16_t))];
     const FSendBatchSystemCall pfnTest = s_pfnSendBatchForTest.load();
     int nDone = 0;
     while (nDone < nDatagrams) {
-        const int n = std::min(nDatagrams - nDone, k_nMsgsPerCall);
-        for (int i = 0; i < n; ++i) {
-            const iovec_t &d = pDatagrams[nDone + i];
-            TracePacket("[Trace Send] %s -> %s | %d bytes\n", m_boundAddr, adrTo, 1, &d);
-            msghdr &msg = msgs[i].msg_hdr;
+        const bool bSegment = !m_bNoSegmentation.load(std::memory_order_relaxed);
+        int n = 0, nCovered = 0;
+        while (n < k_nMsgsPerCall && nDone + nCovered < nDatagrams) {
+            const iovec_t *pFirst = &pDatagrams[nDone + nCovered];
+            const int nRun = bSegment ? SegmentRunLength(pFirst, nDatagrams - nDone - nCovered) : 1;
+            for (int i = 0; i < nRun; ++i)
+                TracePacket("[Trace Send] %s -> %s | %d bytes\n", m_boundAddr, adrTo, 1, &pFirst[i]);
+            msghdr &msg = msgs[n].msg_hdr;
             msg = msghdr{};
             msg.msg_name = &dest;
             msg.msg_namelen = cbDest;
-            msg.msg_iov = (iovec *)&d;
-            msg.msg_iovlen = 1;
-            msgs[i].msg_len = 0;
+            msg.msg_iov = (iovec *)pFirst;
+            msg.msg_iovlen = size_t(nRun);
+            if (nRun > 1) {
+                msg.msg_control = arControl[n];
+                msg.msg_controllen = sizeof(arControl[n]);
+                cmsghdr *pCmsg = CMSG_FIRSTHDR(&msg);
+                pCmsg->cmsg_level = SOL_UDP;
+                pCmsg->cmsg_type = UDP_SEGMENT;
+                pCmsg->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+                const uint16_t cbSegment = uint16_t(pFirst[0].cbData);
+                std::memcpy(CMSG_DATA(pCmsg), &cbSegment, sizeof(cbSegment));
+            }
+            msgs[n].msg_len = 0;
+            arDatagramsOfMsg[n] = nRun;
+            nCovered += nRun;
+            ++n;
         }
         const int nSent = pfnTest ? pfnTest(m_socket, msgs, unsigned(n), 0) : sendmmsg(m_socket, msgs, unsigned(n), 0);
-        // A short count: the system refused the datagram after the last one it took (the error
-        // is the next call's); that one and the rest count as failed sends.
+        // The system does not cut sends on this socket: the same datagrams again, one by one.
+        if (nSent < 0 && arDatagramsOfMsg[0] > 1 &&
+            (errno == EIO || errno == EINVAL || errno == ENOPROTOOPT || errno == EOPNOTSUPP)) {
+            m_bNoSegmentation.store(true, std::memory_order_relaxed);
+            continue;
+        }
+        // A short count: the system refused the send after the last one it took (the error is
+        // the next call's); its datagrams and the rest count as failed sends.
         if (nSent <= 0)
             return nDone;
-        nDone += nSent;
+        for (int i = 0; i < nSent; ++i)
+            nDone += arDatagramsOfMsg[i];
         if (nSent < n)
             return nDone;
     }

@@ -91,6 +91,7 @@ public:
     uint16 Head() const { return m_hHead; }
     uint16 Tail() const { return m_hTail; }
     uint16 Next(uint16 h) const { return m_vec[h].m_hNext; }
+    uint16 Prev(uint16 h) const { return m_vec[h].m_hPrev; }
     bool IsValid(uint16 h) const { return h < m_vec.size() && m_vec[h].m_bUsed; }
     T &operator[](uint16 h) { return m_vec[h].m_val; }
     const T &operator[](uint16 h) const { return m_vec[h].m_val; }
@@ -153,6 +154,25 @@ struct SendPacketContext_t
     const char *m_pszReason = "";
 };
 
+// Bytes whose growth is left unwritten (std::vector value-initialises, that is zeroes, every byte
+// a resize adds): the reliable receive buffer grows by a segment and the segment is copied over
+// it at once.
+template <typename T> struct CSNPUninitAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = CSNPUninitAllocator<U>;
+    };
+    CSNPUninitAllocator() = default;
+    template <typename U> CSNPUninitAllocator(const CSNPUninitAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using CSNPByteBuffer = std::vector<uint8, CSNPUninitAllocator<uint8>>;
+
 // Decrypted data packets never exceed this.
 constexpr int k_cbMaxDecryptedPacket = 1300;
 
@@ -205,6 +225,9 @@ struct SSNPSenderState
         int m_cbSentUnackedReliable = 0;
     };
     typedef std::map<int64, SNPInFlightPacket> InFlightMap;
+    // Nodes of acknowledged and expired packets kept for the next packets sent, so that sending
+    // allocates nothing once the map has been as large as it gets.
+    static constexpr size_t k_nSpareInFlightNodes = 256;
 
     SSNPSenderState();
     // Releases every message and frees every record (the sentinel included).
@@ -214,6 +237,20 @@ struct SSNPSenderState
     // Drops one packet's reference to a segment; frees it (and, with its last segment, the
     // message) once it is acknowledged and unreferenced.
     void ReleaseSegmentRef(uint16 hSeg);
+    // Puts pkt in the in-flight map as packet nPktNum (a spare node when one is kept), at the
+    // map's end when its number is the highest. The entry; an existing entry with that number
+    // is left as it was and returned (pkt is then dropped).
+    InFlightMap::iterator InsertInFlight(int64 nPktNum, SNPInFlightPacket &&pkt);
+    // Erases an in-flight entry, keeping its node as a spare; the entry after it.
+    InFlightMap::iterator EraseInFlight(InFlightMap::iterator it);
+    // Moves m_itNextInFlightPacketToTimeout past nacked packets, so that it names the first
+    // packet neither nacked nor timed out (or the end). Only ever moves it forward.
+    void SkipNackedForTimeout()
+    {
+        while (m_itNextInFlightPacketToTimeout != m_mapInFlightPacketsByPktNum.end() &&
+               m_itNextInFlightPacketToTimeout->second.m_bNack)
+            ++m_itNextInFlightPacketToTimeout;
+    }
     // The self-checks: false (after an assertion report) on any broken invariant.
     bool CheckInFlightMap() const;
     bool CheckReliableByteCounts() const;
@@ -233,13 +270,15 @@ struct SSNPSenderState
     int64 m_nUnreliableMessagesSent = 0;
     InFlightMap m_mapInFlightPacketsByPktNum;
     InFlightMap::iterator m_itNextInFlightPacketToTimeout;
+    std::vector<InFlightMap::node_type> m_vecSpareInFlightNodes;
     CSNPList<SNPSendReliableSegment_t> m_listSentReliableSegments;
     CSNPList<uint16> m_listReadyRetryReliableRange;
     int64 m_nMinPktNumWaitingOnAck = 0;
     // While a think's send batch is open: the packets recorded as sent that the transport still
-    // holds (number and bytes, in sending order), to be undone if the system refuses them.
+    // holds (number and what the bucket was charged, in sending order), to be undone if the
+    // system refuses them.
     bool m_bSendBatchOpen = false;
-    std::vector<std::pair<int64, int>> m_vecBatchedPackets;
+    std::vector<std::pair<int64, float>> m_vecBatchedPackets;
 
     // Pacing: the send rate and the token bucket (bytes that may still go out; negative = debt).
     int m_nSendRateBytesPerSec = k_nSNPInitialSendRate;
@@ -306,7 +345,7 @@ struct SSNPReceiverState
         // Received reliable bytes; those before m_cbReliableRead were delivered and are kept
         // only until the next compaction. Stream position m_nReliableStreamPos is at
         // m_cbReliableRead.
-        std::vector<uint8> m_bufReliableStream;
+        CSNPByteBuffer m_bufReliableStream;
         size_t m_cbReliableRead = 0;
         std::map<int64, int64> m_mapReliableStreamGaps;
         // The size of the complete message at the read position that the receive queue refused
@@ -375,6 +414,9 @@ struct SNPSerializeHelper
     int m_nLogLevelPacketDecode = 0;
     int m_cbMaxPlaintextPayload = 0;
     SNPInFlightPacket m_pkt;
+    // Set by the serializer when the packet carries a segment (reliable or unreliable data);
+    // a packet without is control only (stop_waiting, acks).
+    bool m_bCarriesData = false;
     int m_nBlocksCollected = 0;
     int m_nBlocksRequired = 0;
     SNPAckBlock m_arAckBlocks[k_nSNPMaxAckBlocks];

@@ -32,6 +32,27 @@ void SSNPSenderState::ReleaseSegmentRef(uint16 hSeg)
     m_listSentReliableSegments.Remove(hSeg);
 }
 
+SSNPSenderState::InFlightMap::iterator SSNPSenderState::InsertInFlight(int64 nPktNum, SNPInFlightPacket &&pkt)
+{
+    InFlightMap &map = m_mapInFlightPacketsByPktNum;
+    if (m_vecSpareInFlightNodes.empty())
+        return map.emplace_hint(map.end(), nPktNum, std::move(pkt));
+    InFlightMap::node_type node = std::move(m_vecSpareInFlightNodes.back());
+    m_vecSpareInFlightNodes.pop_back();
+    node.key() = nPktNum;
+    node.mapped() = std::move(pkt);
+    return map.insert(map.end(), std::move(node));
+}
+
+SSNPSenderState::InFlightMap::iterator SSNPSenderState::EraseInFlight(InFlightMap::iterator it)
+{
+    const InFlightMap::iterator itNext = std::next(it);
+    InFlightMap::node_type node = m_mapInFlightPacketsByPktNum.extract(it);
+    if (m_vecSpareInFlightNodes.size() < k_nSpareInFlightNodes)
+        m_vecSpareInFlightNodes.push_back(std::move(node));
+    return itNext;
+}
+
 bool SSNPSenderState::CheckInFlightMap() const
 {
     bool bOK = !m_mapInFlightPacketsByPktNum.empty() && m_mapInFlightPacketsByPktNum.begin()->first == INT64_MIN;
@@ -141,7 +162,7 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     // hint puts it without a search.
     auto &map = s.m_mapInFlightPacketsByPktNum;
     const size_t nInFlightBefore = map.size();
-    const auto it = map.emplace_hint(map.end(), nPktNum, std::move(helper.m_pkt));
+    const auto it = s.InsertInFlight(nPktNum, std::move(helper.m_pkt));
     AssertMsg(map.size() != nInFlightBefore, "pairInsertResult.second");
     if (bReliable) {
         SNP_StatsSentExpectingReply(ctx.m_usecNow);
@@ -150,9 +171,9 @@ bool CKelvoNetworkConnectionBase::SNP_SendPacket(CConnectionTransport *pTranspor
     }
     if (s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
-    s.m_flTokenBucket -= float(cbSent);
+    const float flCharge = SNP_ChargeBucket(cbSent, helper.m_bCarriesData);
     if (s.m_bSendBatchOpen)
-        s.m_vecBatchedPackets.emplace_back(nPktNum, cbSent);
+        s.m_vecBatchedPackets.emplace_back(nPktNum, flCharge);
     return true;
 }
 
@@ -174,9 +195,9 @@ bool CKelvoNetworkConnectionBase::SNP_EndSendBatch(CConnectionTransport *pTransp
         }
         if (it == s.m_itNextInFlightPacketToTimeout)
             s.m_itNextInFlightPacketToTimeout = std::next(it);
-        s.m_flTokenBucket += float(s.m_vecBatchedPackets[size_t(i)].second);
+        s.m_flTokenBucket += s.m_vecBatchedPackets[size_t(i)].second;
         SNP_FailedSendReleaseRanges(it->second, it->first);
-        map.erase(it);
+        s.EraseInFlight(it);
     }
     s.m_vecBatchedPackets.clear();
     return nSent >= nBatched;
@@ -201,11 +222,13 @@ void CKelvoNetworkConnectionBase::SNP_RecordSentPacketWithoutData(CConnectionTra
     SNPInFlightPacket pkt;
     pkt.m_usecWhenSent = usecNow;
     pkt.m_pTransport = pTransport;
-    auto [it, bInserted] = s.m_mapInFlightPacketsByPktNum.emplace(SNP_StatsNextSendPktNum() - 1, std::move(pkt));
+    const size_t nInFlightBefore = s.m_mapInFlightPacketsByPktNum.size();
+    const auto it = s.InsertInFlight(SNP_StatsNextSendPktNum() - 1, std::move(pkt));
+    const bool bInserted = s.m_mapInFlightPacketsByPktNum.size() != nInFlightBefore;
     AssertMsg(bInserted, "pairInsertResult.second");
     if (bInserted && s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end())
         s.m_itNextInFlightPacketToTimeout = it;
-    s.m_flTokenBucket -= float(cbSent);
+    SNP_ChargeBucket(cbSent, false);
 }
 
 int64 CKelvoNetworkConnectionBase::SNP_AckTimeoutUsec() const
@@ -254,7 +277,7 @@ int64 CKelvoNetworkConnectionBase::SNP_CheckInFlightTimeouts(int64 usecNow)
         const CSNPHandleVec &vecSegs = itExpire->second.m_vecReliableSegments;
         for (int i = 0; i < vecSegs.size(); ++i)
             s.ReleaseSegmentRef(vecSegs[i]);
-        itExpire = map.erase(itExpire);
+        itExpire = s.EraseInFlight(itExpire);
     }
     return usecResult;
 }
@@ -264,10 +287,40 @@ void CKelvoNetworkConnectionBase::SNP_MarkPacketNacked(int64 nPktNum, SNPInFligh
     if (pkt.m_bNack)
         return;
     pkt.m_bNack = true;
+    SSNPSenderState &s = m_senderState;
+    if (s.m_itNextInFlightPacketToTimeout != s.m_mapInFlightPacketsByPktNum.end() &&
+        &s.m_itNextInFlightPacketToTimeout->second == &pkt)
+        s.SkipNackedForTimeout();
     if (nPktNum == m_statsEndToEnd.m_pktNumInFlight)
         SNP_StatsInFlightLost();
     if (!pkt.m_vecReliableSegments.empty())
         SNP_QueueRetriesForPacket(pkt, nPktNum, pszReason);
+}
+
+uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin) const
+{
+    // In front of the lane's first range that begins later. Each lane's ranges are in stream
+    // order in the list, so that range is found from whichever end is nearer: the lane's first
+    // range (a nack frame's ranges are queued newest first, each going in front) or, walking
+    // back from the tail, its last ones (time-outs queue them oldest first, each at the end).
+    const SSNPSenderState &s = m_senderState;
+    const CSNPList<uint16> &list = s.m_listReadyRetryReliableRange;
+    auto beginOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].Begin(); };
+    auto laneOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].m_pMsg->m_idxLane; };
+    uint16 hFirst = list.Head();
+    while (hFirst != k_hSNPInvalid && laneOf(hFirst) != idxLane)
+        hFirst = list.Next(hFirst);
+    if (hFirst == k_hSNPInvalid || beginOf(hFirst) > nBegin)
+        return hFirst;
+    uint16 hBefore = k_hSNPInvalid;
+    for (uint16 h = list.Tail(); h != hFirst; h = list.Prev(h)) {
+        if (laneOf(h) != idxLane)
+            continue;
+        if (beginOf(h) <= nBegin)
+            break;
+        hBefore = h;
+    }
+    return hBefore;
 }
 
 void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &pkt, int64 nPktNum,
@@ -281,15 +334,7 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
             continue;
         const uint16 idxLane = seg.m_pMsg->m_idxLane;
         const int64 nBegin = seg.Begin();
-        uint16 hBefore = k_hSNPInvalid;
-        for (uint16 h = s.m_listReadyRetryReliableRange.Head(); h != k_hSNPInvalid;
-             h = s.m_listReadyRetryReliableRange.Next(h)) {
-            const SNPSendReliableSegment_t &other = s.m_listSentReliableSegments[s.m_listReadyRetryReliableRange[h]];
-            if (other.m_pMsg->m_idxLane == idxLane && other.Begin() > nBegin) {
-                hBefore = h;
-                break;
-            }
-        }
+        const uint16 hBefore = SNP_RetryInsertPosition(idxLane, nBegin);
         const uint16 hRetry = s.m_listReadyRetryReliableRange.Insert(hBefore, k_pszSNPRetryListName);
         if (hRetry == k_hSNPInvalid)
             continue;
@@ -348,10 +393,12 @@ void CKelvoNetworkConnectionBase::SNP_AckInFlightRange(SSNPSenderState::InFlight
             seg.m_hStatusOrRetry = k_hSNPSegAcked;
             s.ReleaseSegmentRef(hSeg);
         }
-        if (it == s.m_itNextInFlightPacketToTimeout)
+        if (it == s.m_itNextInFlightPacketToTimeout) {
             ++s.m_itNextInFlightPacketToTimeout;
+            s.SkipNackedForTimeout();
+        }
         auto itPrev = std::prev(it);
-        s.m_mapInFlightPacketsByPktNum.erase(it);
+        s.EraseInFlight(it);
         it = itPrev;
     }
 }
@@ -362,10 +409,11 @@ void CKelvoNetworkConnectionBase::SNP_NackInFlightRange(SSNPSenderState::InFligh
     SSNPSenderState &s = m_senderState;
     while (it->first >= nEnd)
         --it;
-    // Every packet before the time-out position is nacked already, and nacked packets stay in
-    // the map until they expire, so each ack frame would walk them again for every gap it still
-    // reports (thousands of steps per frame under heavy loss). Only the packets from that
-    // position on can change; the rest of the range is passed with one search.
+    // Every packet before the time-out position is nacked already (the position moves past a
+    // packet as soon as it is nacked), and nacked packets stay in the map until they expire, so
+    // each ack frame would walk them again for every gap it still reports (thousands of steps
+    // per frame under heavy loss). Only the packets from that position on can change; the rest
+    // of the range is passed with one search.
     const int64 nFirstLive = s.m_itNextInFlightPacketToTimeout == s.m_mapInFlightPacketsByPktNum.end()
                                  ? INT64_MAX
                                  : s.m_itNextInFlightPacketToTimeout->first;

@@ -545,7 +545,11 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptReliableSegment(int64 nPktNum, int64
                           (long long)lane.m_nReliableStreamPos, (long long)nSegEnd);
             return SNP_DeliverReliableSegmentInPlace(lane, idxLane, nSegBegin, pSegData, cbSegSize, usecNow);
         }
+        // The new bytes are left unwritten (the segment is copied over its part), but for a
+        // hole before the segment, which is zeroed.
         lane.m_bufReliableStream.resize(lane.m_cbReliableRead + size_t(cbNewLen));
+        if (nSegBegin > nOldBufferedEnd)
+            std::memset(lane.StreamAt(nOldBufferedEnd), 0, size_t(nSegBegin - nOldBufferedEnd));
     }
     if (nSegBegin < nOldBufferedEnd) {
         if (nSegBegin < lane.m_nReliableStreamPos) {

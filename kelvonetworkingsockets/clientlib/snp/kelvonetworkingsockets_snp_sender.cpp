@@ -16,6 +16,10 @@ namespace KelvoNetworkingSocketsLib {
 namespace {
 constexpr int64 k_usecThinkAfterSendNothing = 2000;
 constexpr int64 k_usecThinkAfterPacketLimit = 1000;
+// The debt, in time at the pacing rate, that a think leaves when the transport sent nothing and
+// when it reached the packet limit.
+constexpr int64 k_usecBucketDebtSendNothing = 1000;
+constexpr int64 k_usecBucketDebtPacketLimit = 500;
 constexpr int64 k_usecBucketDebtSlack = 26;
 constexpr int k_nResultLimitExceeded = 25;
 constexpr int k_cbReliableSizeInLead = 0x1F;
@@ -23,11 +27,11 @@ constexpr int k_cbReliableSizeInLead = 0x1F;
 constexpr int k_nSendFlagThinkOnCallerThread = 16;
 
 // The bucket's debt in microseconds of the rate (0 when not in debt).
-int64 BucketDebtUsec(float flBucket, int nRate)
+int64 BucketDebtUsec(float flBucket, float flRate)
 {
     if (flBucket >= 0.0f)
         return 0;
-    return int64(-flBucket * 1000000.0f / float(nRate));
+    return int64(-flBucket * 1000000.0f / flRate);
 }
 
 // Writes a reliable message's header: lead with size bits and flags, gap and size varints.
@@ -68,6 +72,7 @@ void SSNPSenderState::Shutdown()
         pMsg->Release();
     }
     m_mapInFlightPacketsByPktNum.clear();
+    m_vecSpareInFlightNodes.clear();
     m_itNextInFlightPacketToTimeout = m_mapInFlightPacketsByPktNum.end();
     m_listSentReliableSegments.Purge();
     m_listReadyRetryReliableRange.Purge();
@@ -151,7 +156,7 @@ int64 CKelvoNetworkConnectionBase::SNP_SendMessage(CKelvoNetworkingMessage *pMsg
         if (usecNow < usecNextThink) {
             if (BSpewLevelEnabled(k_ESpewLevel_Debug)) {
                 const double msQueue = double(s.m_flTokenBucket < 0.0f
-                                                  ? BucketDebtUsec(s.m_flTokenBucket, s.m_nSendRateBytesPerSec) + 1
+                                                  ? BucketDebtUsec(s.m_flTokenBucket, s.m_flSendRateBytesPerSec) + 1
                                                   : 0) /
                                        1000.0;
                 const int64 usecNagle = s.m_messagesQueued.m_pFirst->m_snp.m_usecNagle;
@@ -217,7 +222,7 @@ void CKelvoNetworkConnectionBase::SNP_InitializeConnection(int64 usecNow)
 int CKelvoNetworkConnectionBase::SNP_ApplySendRateLimits()
 {
     SSNPSenderState &s = m_senderState;
-    const int nLo = std::clamp(int(m_connectionConfig.SendRateMin.Get()), k_nSNPMinSendRate, k_nSNPMaxSendRate);
+    const int nLo = SNP_SendRateFloor();
     int nHi = m_connectionConfig.SendRateMax.Get();
     if (nHi < nLo) {
         s.m_nSendRateBytesPerSec = nLo;
@@ -244,21 +249,50 @@ void CKelvoNetworkConnectionBase::SNP_RefillTokenBucket(int64 usecNow)
     }
     const int64 usecElapsed = usecNow - s.m_usecTokenBucketTime;
     s.m_usecTokenBucketTime = usecNow;
-    s.m_flTokenBucket += float(usecElapsed) * 1e-6f * s.m_flSendRateBytesPerSec * SNP_AckStallRateScale(usecNow);
+    s.m_flTokenBucket += float(usecElapsed) * 1e-6f * SNP_PacingRate(usecNow);
     if (s.m_flTokenBucket > k_flSNPTokenBucketPacket && usecNow < SNP_NextWantedSendTime())
         s.m_flTokenBucket = k_flSNPTokenBucketPacket;
+}
+
+int CKelvoNetworkConnectionBase::SNP_SendRateFloor() const
+{
+    return std::clamp(int(m_connectionConfig.SendRateMin.Get()), k_nSNPMinSendRate, k_nSNPMaxSendRate);
 }
 
 float CKelvoNetworkConnectionBase::SNP_AckStallRateScale(int64 usecNow) const
 {
     const SSNPSenderState &s = m_senderState;
-    if (s.m_usecReliableAckWaitStart == 0 || s.m_flSendRateBytesPerSec <= float(k_nSNPMinSendRate))
+    // The floor is the configured minimum: below it the bucket's debts (a packet, a refused
+    // send) would take longer to repay than the peer waits for our data.
+    const float flFloorRate = float(SNP_SendRateFloor());
+    if (s.m_usecReliableAckWaitStart == 0 || s.m_flSendRateBytesPerSec <= flFloorRate)
         return 1.0f;
     const int64 nTimeouts = (usecNow - s.m_usecReliableAckWaitStart) / SNP_AckTimeoutUsec();
     if (nTimeouts <= 0)
         return 1.0f;
-    const float flFloor = float(k_nSNPMinSendRate) / s.m_flSendRateBytesPerSec;
+    const float flFloor = flFloorRate / s.m_flSendRateBytesPerSec;
     return std::max(std::ldexp(1.0f, -int(std::min<int64>(nTimeouts, 30))), flFloor);
+}
+
+float CKelvoNetworkConnectionBase::SNP_PacingRate(int64 usecNow) const
+{
+    return m_senderState.m_flSendRateBytesPerSec * SNP_AckStallRateScale(usecNow);
+}
+
+void CKelvoNetworkConnectionBase::SNP_OweBucketPause(int64 usecPause, int64 usecNow)
+{
+    const float flPause = float(usecPause) * 1e-6f * SNP_PacingRate(usecNow);
+    const float flRepaidInTimeout = float(SNP_AckTimeoutUsec()) * 1e-6f * float(SNP_SendRateFloor());
+    SSNPSenderState &s = m_senderState;
+    s.m_flTokenBucket = std::min(s.m_flTokenBucket, -std::min(flPause, flRepaidInTimeout));
+}
+
+float CKelvoNetworkConnectionBase::SNP_ChargeBucket(int cbSent, bool bCarriedData)
+{
+    SSNPSenderState &s = m_senderState;
+    const float flCharge = bCarriedData ? float(cbSent) : std::clamp(s.m_flTokenBucket, 0.0f, float(cbSent));
+    s.m_flTokenBucket -= flCharge;
+    return flCharge;
 }
 
 int64 CKelvoNetworkConnectionBase::SNP_ReliableWindowRoom(int64 nBegin) const
@@ -329,8 +363,10 @@ int64 CKelvoNetworkConnectionBase::SNP_NextThinkTime(int64 usecNow)
         return usecAcks;
     const SSNPSenderState &s = m_senderState;
     int64 usecEarliest = usecNow;
+    // The debt is repaid at the rate the bucket refills with, which the ack-stall back-off may
+    // hold below the send rate.
     if (s.m_flTokenBucket < 0.0f)
-        usecEarliest = usecNow + BucketDebtUsec(s.m_flTokenBucket, s.m_nSendRateBytesPerSec) + k_usecBucketDebtSlack;
+        usecEarliest = usecNow + BucketDebtUsec(s.m_flTokenBucket, SNP_PacingRate(usecNow)) + k_usecBucketDebtSlack;
     usecSend = std::max(usecSend, usecEarliest);
     return std::min(usecAcks, usecSend);
 }
@@ -377,11 +413,11 @@ int64 CKelvoNetworkConnectionBase::SNP_ThinkSendState(int64 usecNow)
     if (s.m_bSendBatchOpen && !SNP_EndSendBatch(pBatchTransport))
         bFailed = true;
     if (bFailed) {
-        s.m_flTokenBucket = -0.001f * float(s.m_nSendRateBytesPerSec);
+        SNP_OweBucketPause(k_usecBucketDebtSendNothing, usecNow);
         return usecNow + k_usecThinkAfterSendNothing;
     }
     if (bPacketLimit) {
-        s.m_flTokenBucket = -0.0005f * float(s.m_nSendRateBytesPerSec);
+        SNP_OweBucketPause(k_usecBucketDebtPacketLimit, usecNow);
         return usecNow + k_usecThinkAfterPacketLimit;
     }
     const int64 usecNext = SNP_NextThinkTime(usecNow);

@@ -719,6 +719,7 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
     SNP_CollectSegments(helper, w, s.m_cbPendingReliable != 0);
     uint8 *pSegments = p + cbReserveForAcks;
     uint8 *pSegmentsEnd = w.Finish();
+    helper.m_bCarriesData = pSegmentsEnd != pSegments;
 
     if (cbReserveForAcks > 0) {
         uint8 ack[k_cbSNPEncryptOutputBuffer];
