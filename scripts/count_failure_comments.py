@@ -38,6 +38,9 @@ DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|\[
 TREE_DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|extern|\[\[nodiscard\]\])\s+)*"
                        r"((?:const\s+|unsigned\s+|signed\s+|struct\s+|enum\s+)*[A-Za-z_][\w:]*(?:<[^;(){}]*>)?"
                        r"(?:\s*const)?(?:\s*[\*&]+\s*|\s+))((?:\w+::)*~?\w+)\s*\(")
+# Words the declaration pattern may take as the return type when there is none, as in
+# "explicit CName(int n);" (a constructor).
+SPECIFIERS = {"virtual", "static", "inline", "constexpr", "friend", "explicit", "extern"}
 NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|using|typedef|goto|throw|co_return|"
                         r"public|private|protected|sizeof|decltype|static_assert|template|operator)\b")
 VOID = re.compile(r"^(?:const\s+)?void$")
@@ -74,6 +77,8 @@ def counted_tree_declaration(line):
     if not m:
         return False
     ret, name = m.group(1).strip(), m.group(2)
+    if ret in SPECIFIERS:
+        return False  # no return type: an explicit or constexpr constructor
     if NOT_A_TYPE.match(ret) or VOID.match(ret) or name.startswith("~") or name.split("::")[-1] == "operator":
         return False
     if name.isupper() or ret.isupper():
