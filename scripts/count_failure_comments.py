@@ -8,7 +8,8 @@ Two counts:
   folders (public, kutil, tstdlib, common, streaming, kelvonetworkingsockets, shell, tools and
   external/tjson). Left out as unable to fail: constructors, destructors, operators, `= default` and
   `= delete`, and accessors whose inline body only returns a member, a constant or a literal
-  (`{ return m_n; }`).
+  (`{ return m_n; }`); left out as no declarations: macros and local objects in inline bodies.
+  A return type in capitals (FILE *, a template's T) is a type like any other.
 
 A declaration counts as documented when the comment right above it (or behind it on its line) names
 what a failure or a false result returns: false or "False:", "fails"/"failed"/"failure", "refused",
@@ -52,6 +53,10 @@ SAYS = re.compile(r"\b(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Err
                   r"never fails|cannot fail|always succeeds)\b")
 # A comment that refers to the declaration whose failures it shares ("As SendReliable; ...").
 REFERS = re.compile(r"^// As [A-Z]\w*")
+OPERATOR_WORDS = {"sizeof", "alignof", "alignas", "decltype", "noexcept"}
+# The arguments of a local object's construction: one or more expressions, none of them a
+# parameter's type and name ("src", "szExe, (size_t)cch").
+LOCAL_OBJECT = re.compile(r"^(?![^)]*\b\w+[\s\*&]+\w+\s*[,)=])[^;{]*\S[^;{]*\)\s*;\s*$")
 NOT_A_DECLARATION = re.compile(r"\b(return|else|if|while|for|switch)\b")
 
 
@@ -81,9 +86,13 @@ def counted_tree_declaration(line):
         return False  # no return type: an explicit or constexpr constructor
     if NOT_A_TYPE.match(ret) or VOID.match(ret) or name.startswith("~") or name.split("::")[-1] == "operator":
         return False
-    if name.isupper() or ret.isupper():
+    if name.isupper():
         return False  # a macro
+    if name in OPERATOR_WORDS:
+        return False  # a continued expression or "struct alignas(8) Name", not a function
     rest = line[m.end():]
+    if LOCAL_OBJECT.match(rest) and name[0].islower():
+        return False  # a local object made in an inline body: "T tmp(src);"
     if re.search(r"=\s*(default|delete)\s*;", rest) or ACCESSOR.search(rest):
         return False
     return True
