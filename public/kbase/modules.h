@@ -72,8 +72,8 @@ bool BCanLoadModule(const char *pszPath);
 // counted); null when it does not load or exports none. Nothing is logged.
 CreateInterfaceFn GetFactoryFromPath(const char *pszPath);
 
-// The full path of a loaded object whose file name is pszFileName; empty (and not valid) when
-// none is loaded.
+// The full path of a loaded object whose file name is pszFileName; empty when none is loaded
+// (and IsValid false, unlike a path of "").
 CFilePath GetModulePath(const char *pszFileName);
 // The file mapped at a load address, from /proc/self/maps (empty when none or missing).
 void GetMappedFilePath(const void *pLoadAddress, CUtlString &sOut);

@@ -166,7 +166,7 @@ void ThreadSetDebugName(const char *pszName);
 // non-null handle is a caller error (silent assertion); the caller's priority is still changed.
 // False when SDL refuses the priority (raising it usually needs rights); nothing changed then.
 bool ThreadSetPriority(ThreadHandle_t hThread, int nPriority);
-// 0 (normal) for every thread: priorities are not read back on this platform.
+// 0 (normal) for every thread, never a failure: priorities are not read back on this platform.
 int ThreadGetPriority(ThreadHandle_t hThread);
 // Raises the caller's nice value by 10; a refusal fails a silent assertion and changes nothing.
 void ThreadLowerPriority();
