@@ -21,6 +21,9 @@ class CUtlSSOString
 public:
     static constexpr uint32 k_nMaxStringSize = 0x7FFFFFFF;
     static constexpr int k_cchInline = 23;
+    // Formatted text up to this size (terminator included) is printed on the stack first; longer
+    // text is printed into a heap block of its own before it is copied in.
+    static constexpr int k_cchFormatOnStack = 256;
 
     CUtlSSOString()
     {
