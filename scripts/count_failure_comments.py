@@ -85,6 +85,8 @@ def counted_tree_declaration(line):
     ret, name = m.group(1).strip(), m.group(2)
     if ret in SPECIFIERS:
         return False  # no return type: an explicit or constexpr constructor
+    if ret.endswith(":") and not ret.endswith("::"):
+        return False  # a statement behind a label in an inline body: "default: Assert(false);"
     if NOT_A_TYPE.match(ret) or VOID.match(ret) or name.startswith("~") or name.split("::")[-1] == "operator":
         return False
     if name.isupper():
