@@ -8,7 +8,8 @@ Two counts:
   folders (public, kutil, tstdlib, common, streaming, kelvonetworkingsockets, shell, tools and
   external/tjson). Left out as unable to fail: constructors, destructors, operators, `= default` and
   `= delete`, and accessors whose inline body only returns a member, a constant or a literal
-  (`{ return m_n; }`).
+  (`{ return m_n; }`); left out as no declarations: macros and local objects in inline bodies.
+  A return type in capitals (FILE *, a template's T) is a type like any other.
 
 A declaration counts as documented when the comment right above it (or behind it on its line) names
 what a failure or a false result returns: false or "False:", "fails"/"failed"/"failure", "refused",
@@ -38,17 +39,25 @@ DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|\[
 TREE_DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|extern|\[\[nodiscard\]\])\s+)*"
                        r"((?:const\s+|unsigned\s+|signed\s+|struct\s+|enum\s+)*[A-Za-z_][\w:]*(?:<[^;(){}]*>)?"
                        r"(?:\s*const)?(?:\s*[\*&]+\s*|\s+))((?:\w+::)*~?\w+)\s*\(")
+# Words the declaration pattern may take as the return type when there is none, as in
+# "explicit CName(int n);" (a constructor).
+SPECIFIERS = {"virtual", "static", "inline", "constexpr", "friend", "explicit", "extern"}
 NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|using|typedef|goto|throw|co_return|"
                         r"public|private|protected|sizeof|decltype|static_assert|template|operator)\b")
 VOID = re.compile(r"^(?:const\s+)?void$")
 ACCESSOR = re.compile(r"\{\s*return\s+(?:m_\w+|k_\w+|s_\w+|true|false|nullptr|-?[\d.]+f?|'.'|\"[^\"]*\")\s*;\s*\}")
-SAYS = re.compile(r"\b(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
+# "-1 when" starts at the minus sign, where no word boundary is.
+SAYS = re.compile(r"(?:\b|(?<!\w)(?=-))(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
                   r"otherwise|Otherwise|k_E\w+|TooBig|WouldBlock|NotConnected|NoPacket|Whether|whether|"
                   r"[Tt]rue (?:when|while|if|once|only|for|unless|as long)|"
                   r"(?:0|-1|zero|empty|none|None|nothing|an empty \w+) (?:when|if|for|on|where|while|unless|once)|"
                   r"never fails|cannot fail|always succeeds)\b")
 # A comment that refers to the declaration whose failures it shares ("As SendReliable; ...").
 REFERS = re.compile(r"^// As [A-Z]\w*")
+OPERATOR_WORDS = {"sizeof", "alignof", "alignas", "decltype", "noexcept"}
+# The arguments of a local object's construction: one or more expressions, none of them a
+# parameter's type and name ("src", "szExe, (size_t)cch").
+LOCAL_OBJECT = re.compile(r"^(?![^)]*\b\w+[\s\*&]+\w+\s*[,)=])[^;{]*\S[^;{]*\)\s*;\s*$")
 NOT_A_DECLARATION = re.compile(r"\b(return|else|if|while|for|switch)\b")
 
 
@@ -74,11 +83,19 @@ def counted_tree_declaration(line):
     if not m:
         return False
     ret, name = m.group(1).strip(), m.group(2)
+    if ret in SPECIFIERS:
+        return False  # no return type: an explicit or constexpr constructor
+    if ret.endswith(":") and not ret.endswith("::"):
+        return False  # a statement behind a label in an inline body: "default: Assert(false);"
     if NOT_A_TYPE.match(ret) or VOID.match(ret) or name.startswith("~") or name.split("::")[-1] == "operator":
         return False
-    if name.isupper() or ret.isupper():
+    if name.isupper():
         return False  # a macro
+    if name in OPERATOR_WORDS:
+        return False  # a continued expression or "struct alignas(8) Name", not a function
     rest = line[m.end():]
+    if LOCAL_OBJECT.match(rest) and name[0].islower():
+        return False  # a local object made in an inline body: "T tmp(src);"
     if re.search(r"=\s*(default|delete)\s*;", rest) or ACCESSOR.search(rest):
         return False
     return True

@@ -227,8 +227,12 @@ int ConvertCase(const typename Enc::Unit *pSrc, typename Enc::Unit *pDest, int d
                 n = 1;
             if (bInvalid) {
                 p += n;
-                if (flags & STRINGCONVERT_FLAG_FAIL_ON_INVALID)
+                if (flags & STRINGCONVERT_FLAG_FAIL_ON_INVALID) {
+                    // As the Unicode converters: nothing of a failed text stays behind.
+                    if (!bMeasureOnly)
+                        pDest[0] = 0;
                     return 0;
+                }
                 if (flags & STRINGCONVERT_FLAG_DROP_INVALID)
                     continue;
                 cp = '?';

@@ -23,9 +23,11 @@ struct LanguageRow_t {
     const char *m_pszCode;
 };
 constexpr int k_nSupportedLanguages = 30;
+// Row i of the table; an i outside 0 ... k_nSupportedLanguages - 1 fails an assertion and gives
+// the English row.
 const LanguageRow_t &GetSupportedLanguage(int i);
 
-// The process-wide current locale.
+// The process-wide current locale; never fails (both pointers null until a language is set).
 LocaleCatalog_t &GetCurrentLocale();
 
 // Chooses the language for a locale text (language name, code, alias, or a longer locale
@@ -35,11 +37,12 @@ bool BSetLocale(LocaleCatalog_t &catalog, const char *pszLocale);
 // With a text: the code BSetLocale would choose, or the text itself; with null: the current
 // code, or "en_US" when none is set.
 const char *GetSupportedLocaleCode(const char *pszLocale);
-// The translation of the message, or the message itself when there is none.
+// The translation of the message, or the message itself when there is none (a null or empty
+// message, a catalog without a catalogue, or a damaged catalogue: never a failure).
 const char *Localize(const LocaleCatalog_t &catalog, const char *pszMessage);
 // Marks a text that reaches Localize through a table or a variable rather than as a literal
 // argument, so that the extraction of the source strings (xgettext keyword LocalizableText) finds
-// it. Returns the text itself.
+// it. Returns the text itself; never fails.
 constexpr const char *LocalizableText(const char *pszText) { return pszText; }
 
 // The number of messages in a catalogue image (0 for a null, short or foreign image).
@@ -61,7 +64,7 @@ struct SDL_RWops;
 
 class CUIFont {
 public:
-    // The family name, "" when unset.
+    // The family name, "" when unset (never null).
     const char *GetFamilyName() const { return m_strFamily.Get(); }
     // https://<download host>/kelvolink/fonts/<file name>; null for the built-in families.
     const char *GetDownloadURL() const { return m_pDownloadable ? m_strDownloadURL.Get() : nullptr; }
@@ -76,7 +79,8 @@ public:
     void LoadFontData();
     // A read-only stream over the store's data (bold for style 1 when there is bold data, else
     // regular). The stream reads the store in place: it must be closed before the store is
-    // emptied or reloaded (see GetInternalFontGeneration).
+    // emptied or reloaded (see GetInternalFontGeneration). Null (SDL's error set) when the store
+    // holds no data for the family.
     SDL_RWops *OpenFontStream(int nStyle);
     // Empties the store, deletes the family's file (when it has one) and forgets the family.
     void DeleteFontFile();
@@ -95,13 +99,15 @@ void SetUIFontDownloadHost(bool bChina, const char *pszHost);
 // The font family for a locale text (null: the current locale).
 void GetFontForLocale(CUIFont &font, const char *pszLocale);
 
-// The process-wide internal font state: family name and the regular and bold font data.
+// The process-wide internal font state: family name and the regular and bold font data; never
+// fails (empty until loaded).
 CUtlString &GetInternalFontFamily();
 CUtlBuffer &GetInternalFontData(bool bBold);
 // Empties the family and clears both buffers, keeping their memory.
 void ResetInternalFontCache();
 // Counts every emptying or reloading of the store. Whoever keeps fonts opened from the store's
-// streams closes them when the count has moved since they were opened.
+// streams closes them when the count has moved since they were opened. Never fails; 0 until the
+// first change.
 uint32 GetInternalFontGeneration();
 void BumpInternalFontGeneration();
 

@@ -1,5 +1,5 @@
-// V_memcpyLarge (both paths) against memcpy for 1-8 MiB, and the UTF-8 to UTF-16 converter
-// against a plain reference decoder.
+// V_memcpyLarge (both paths) against memcpy for 1-8 MiB, the UTF-8 to UTF-16 converter
+// against a plain reference decoder, and the small-buffer string's formatted writes.
 #include <cstring>
 #include <random>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kutil/utlssostring.h"
 #include "tstdlib/strtools.h"
 
 static void CopyBench(benchmark::State &state, void (*copy)(void *, const void *, size_t))
@@ -96,5 +97,30 @@ static void BM_UTF8ToUTF16_Reference(benchmark::State &state)
 }
 BENCHMARK(BM_UTF8ToUTF16);
 BENCHMARK(BM_UTF8ToUTF16_Reference);
+
+// A short Format (inline result) and a run of AppendFormat calls that grow a heap string, the
+// text of each call of range(0) bytes.
+static void BM_SSOFormatShort(benchmark::State &state)
+{
+    CUtlSSOString s;
+    int i = 0;
+    for (auto _ : state) {
+        s.Format("%d:%s", ++i, "peer");
+        benchmark::DoNotOptimize(s.Get());
+    }
+}
+static void BM_SSOAppendFormat(benchmark::State &state)
+{
+    const std::string piece(size_t(state.range(0)), 'x');
+    for (auto _ : state) {
+        CUtlSSOString s;
+        for (int k = 0; k < 16; ++k)
+            s.AppendFormat("%s%d", piece.c_str(), k);
+        benchmark::DoNotOptimize(s.Get());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 16);
+}
+BENCHMARK(BM_SSOFormatShort);
+BENCHMARK(BM_SSOAppendFormat)->Arg(16)->Arg(200)->Arg(1000);
 
 BENCHMARK_MAIN();

@@ -185,11 +185,16 @@ bool CCrypto::AESCBCDecryptInternal(const uint8 *pubEncryptedData, uint32 cubEnc
 
     uint32 cubLeading = cubEncryptedData - 16;
     uint8 rgubLast[16];
-    if (!SetIV(pCtx, pIV) || !Update(pCtx, pubPlaintextData, pubIn, cubLeading) ||
-        !Update(pCtx, rgubLast, pubIn + cubLeading, 16)) {
+    // A failure after the leading blocks were decrypted wipes them: nothing of a message that
+    // did not check may be left for a caller to use by mistake (as AES-GCM does).
+    auto Fail = [&]() {
+        KCryptoWipe(pubPlaintextData, cubLeading);
         KCryptoWipe(rgubLast, sizeof(rgubLast));
         return false;
-    }
+    };
+    if (!SetIV(pCtx, pIV) || !Update(pCtx, pubPlaintextData, pubIn, cubLeading) ||
+        !Update(pCtx, rgubLast, pubIn + cubLeading, 16))
+        return Fail();
 
     uint32 p = rgubLast[15];
     uint32 cubPad;
@@ -200,20 +205,16 @@ bool CCrypto::AESCBCDecryptInternal(const uint8 *pubEncryptedData, uint32 cubEnc
             uint32 uInPad = ((15 - i) - p) >> 31; // 15 - i < p
             uBad |= (rgubLast[i] ^ p) & (0u - uInPad);
         }
-        if (uBad != 0) {
-            KCryptoWipe(rgubLast, sizeof(rgubLast));
-            return false;
-        }
+        if (uBad != 0)
+            return Fail();
         cubPad = p;
     } else {
         cubPad = ((p - 1) & 15) + 1;
     }
 
     uint32 cubPlain = cubLeading + 16 - cubPad;
-    if (cubCapacity < cubPlain) {
-        KCryptoWipe(rgubLast, sizeof(rgubLast));
-        return false;
-    }
+    if (cubCapacity < cubPlain)
+        return Fail();
     if (cubCapacity >= cubEncryptedData)
         memcpy(pubPlaintextData + cubLeading, rgubLast, 16);
     else

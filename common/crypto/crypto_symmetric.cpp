@@ -274,8 +274,11 @@ bool AES_ECB_DecryptContext::Decrypt(const void *pEncryptedData, uint32 cbEncryp
         return false;
     if (EVP_DecryptUpdate(m_ctx, pOut, &nBytesWritten, static_cast<const uint8 *>(pEncryptedData),
                           static_cast<int>(cbEncryptedData)) != 1 ||
-        EVP_DecryptFinal_ex(m_ctx, pOut + nBytesWritten, &nFinal) != 1)
+        EVP_DecryptFinal_ex(m_ctx, pOut + nBytesWritten, &nFinal) != 1) {
+        // The blocks before a bad padding were decrypted already: wipe them, as AES-GCM does.
+        KCryptoWipe(pOut, cbEncryptedData);
         return false;
+    }
     uint32 cbPlain = static_cast<uint32>(nBytesWritten + nFinal);
     memset(pOut + cbPlain, 0, cbCapacity - cbPlain);
     *pcbPlaintextData = cbPlain;

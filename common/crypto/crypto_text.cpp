@@ -82,20 +82,22 @@ bool CCrypto::HexDecode(const char *pchData, void *pDecodedData, uint32 *pcubDec
     uint32 cubWritten = 0;
     int nHigh = -1;
     for (const char *pch = pchData; *pch; ++pch) {
-        if (cubWritten == cubCapacity) {
-            AssertMsg(false, "CCrypto::HexDecode: insufficient output buffer (input length %u, output size %u)",
-                      static_cast<uint32>(strlen(pchData)), cubCapacity);
-            return false;
-        }
         int nValue = V_HexCharToNibble(*pch);
         if (nValue < 0)
             continue;
         if (nHigh < 0) {
             nHigh = nValue;
-        } else {
-            pubOut[cubWritten++] = static_cast<uint8>((nHigh << 4) | nValue);
-            nHigh = -1;
+            continue;
         }
+        // The room is checked for a byte about to be written: text after the last digits that
+        // fill the output exactly (a line end, a blank) is no overflow.
+        if (cubWritten == cubCapacity) {
+            AssertMsg(false, "CCrypto::HexDecode: insufficient output buffer (input length %u, output size %u)",
+                      static_cast<uint32>(strlen(pchData)), cubCapacity);
+            return false;
+        }
+        pubOut[cubWritten++] = static_cast<uint8>((nHigh << 4) | nValue);
+        nHigh = -1;
     }
     *pcubDecodedData = cubWritten;
     return true;

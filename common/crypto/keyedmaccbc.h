@@ -57,11 +57,12 @@ public:
     void Clear();
     bool BHasKey() const { return m_pEncrypt != nullptr; }
 
-    // Size of the ciphertext of cub bytes: the next whole block above cub.
+    // Size of the ciphertext of cub bytes: the next whole block above cub; never fails.
     static uint32 GetPaddedSize(uint32 cub) { return (cub & ~15u) + 16; }
 
     // Pads and encrypts the first cub bytes of pBuf (which holds GetPaddedSize(cub) bytes)
-    // with the 16-byte IV.
+    // with the 16-byte IV. False without a key, for null pointers or a size over 2 GiB (nothing
+    // written), or when the cipher fails (the buffer then undefined).
     bool BEncryptInPlace(const uint8 *pIV, uint8 *pBuf, uint32 cub);
     // Decrypts cub bytes (a non-zero multiple of 16) of pBuf and checks the padding in time that
     // does not depend on it; *pcubPlain gets the size without the padding. False, with the
@@ -69,6 +70,8 @@ public:
     bool BDecryptInPlace(const uint8 *pIV, uint8 *pBuf, uint32 cub, uint32 *pcubPlain);
 
 private:
+    // One pass over whole blocks in place. False when the cipher fails: the chain is then set back
+    // to zero and the buffer is undefined.
     bool BRun(EVP_CIPHER_CTX *pCtx, uint8 *pChain, uint8 *pBuf, uint32 cub);
 
     EVP_CIPHER_CTX *m_pEncrypt = nullptr;

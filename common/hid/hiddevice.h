@@ -46,6 +46,7 @@ struct HIDDeviceInfo_t {
     std::optional<uint32_t> session_id;
     std::optional<uint32_t> caps_bits2;
 
+    // The path, or the empty string when unset; never fails.
     const std::string &Path() const
     {
         static const std::string s_empty;
@@ -59,20 +60,25 @@ class IHIDDevice
 {
 public:
     virtual ~IHIDDevice() = default;
+    // Unused queries of the wire interface; fixed answers, never a failure.
     virtual int ReservedQueryA() { return 0; }
     virtual int ReservedQueryB() { return 3; }
-    // One output report; the first byte is the report number.
+    // One output report; the first byte is the report number. As the class says: -1 on failure.
     virtual int Write(const uint8_t *pData, size_t nLength) = 0;
-    // One input report.
+    // One input report; 0 when none arrived within the time, -1 on failure.
     virtual int Read(uint8_t *pBuffer, size_t nLength, int nTimeoutMS) = 0;
+    // As Write, as a feature report: -1 on failure.
     virtual int SendFeatureReport(const uint8_t *pData, size_t nLength) = 0;
-    // The first byte of the buffer holds the requested report number on entry.
+    // The first byte of the buffer holds the requested report number on entry. -1 on failure.
     virtual int GetFeatureReport(uint8_t *pBuffer, size_t nLength) = 0;
-    // Carries out a disconnect by the method kind (k_nHIDDisconnectMethod*).
+    // Carries out a disconnect by the method kind (k_nHIDDisconnectMethod*); false when the
+    // report was not sent or the kind is unknown.
     virtual bool SendReport(int nKind, const uint8_t *pData, size_t nLength) = 0;
+    // The device's texts; empty when the device gives none or the read fails.
     virtual CUtlString GetManufacturerString() = 0;
     virtual CUtlString GetProductString() = 0;
     virtual CUtlString GetSerialNumberString() = 0;
+    // Unused queries of the wire interface; fixed answers, never a failure.
     virtual int ReservedQueryC() { return 0; }
     virtual int ReservedQueryD() { return 0; }
 };
@@ -81,5 +87,6 @@ public:
 // registration gets the first one's handle).
 constexpr char k_szNoJoyOption[] = "-nojoy";
 constexpr char k_szNoJoyOptionHelp[] = "Disable controller support";
-// "-nojoy" is on the program's command line (registered on first use if start-up has not).
+// Whether "-nojoy" is on the program's command line (registered on first use if start-up has
+// not); false without it.
 bool BControllerSupportDisabledByCommandLine();

@@ -9,5 +9,6 @@
 // Sets every field that info has set (and only those). False when the message lacks a field
 // of that name or type.
 bool BFillHIDDeviceInfoMessage(const HIDDeviceInfo_t &info, google::protobuf::Message *pMessage);
-// Reads every field that the message has set.
+// Reads every field that the message has set into *pInfo, emptied first; fields the message
+// lacks stay unset. False only for a null pInfo.
 bool BReadHIDDeviceInfoMessage(const google::protobuf::Message &message, HIDDeviceInfo_t *pInfo);

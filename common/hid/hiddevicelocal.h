@@ -28,7 +28,7 @@ struct HIDAPIFunctions_t {
     int (*get_serial_number_string)(SDL_hid_device *dev, wchar_t *string, size_t maxlen);
 };
 
-// The table in force (SDL's own functions unless a test installed another).
+// The table in force (SDL's own functions unless a test installed another); never fails.
 const HIDAPIFunctions_t &GetHIDAPIFunctions();
 // The back end's process start-up step: its function table ready and "-nojoy" registered.
 // Never fails; starts nothing.
@@ -36,7 +36,8 @@ void InitHIDDeviceLocalBackend();
 // Installs a table (null restores SDL's). Not thread-safe: call before devices are in use.
 void SetHIDAPIFunctionsForTesting(const HIDAPIFunctions_t *pFunctions);
 
-// Wide text from hidapi as UTF-8; null gives the empty string.
+// Wide text from hidapi as UTF-8; null gives the empty string, and invalid characters become '?'.
+// Never fails.
 std::string HIDWideToUTF8(const wchar_t *pwsz);
 
 class CHIDDeviceLocal : public IHIDDevice
@@ -47,16 +48,23 @@ public:
     CHIDDeviceLocal(const CHIDDeviceLocal &) = delete;
     CHIDDeviceLocal &operator=(const CHIDDeviceLocal &) = delete;
 
+    // hidapi's results as they come: -1 on failure (hidapi keeps the reason), Read 0 when no
+    // report arrived in time.
     int Write(const uint8_t *pData, size_t nLength) override;
     int Read(uint8_t *pBuffer, size_t nLength, int nTimeoutMS) override;
     int SendFeatureReport(const uint8_t *pData, size_t nLength) override;
     int GetFeatureReport(uint8_t *pBuffer, size_t nLength) override;
+    // Feature or output report: false when nothing was written. A Bluetooth disconnect has no
+    // local action: true (after a failed assertion when the data is no text). False for an
+    // unknown kind.
     bool SendReport(int nKind, const uint8_t *pData, size_t nLength) override;
+    // Empty when hidapi fails; cut to 127 characters.
     CUtlString GetManufacturerString() override;
     CUtlString GetProductString() override;
     CUtlString GetSerialNumberString() override;
 
 private:
+    // As the string getters: empty when hidapi fails.
     CUtlString ReadString(int (*pfn)(SDL_hid_device *, wchar_t *, size_t));
 
     SDL_hid_device *m_pDevice;
@@ -73,14 +81,17 @@ public:
     CHIDDeviceLocalManager(const CHIDDeviceLocalManager &) = delete;
     CHIDDeviceLocalManager &operator=(const CHIDDeviceLocalManager &) = delete;
 
+    // Notes whether hidapi's device list changed since the last look; nothing when disabled.
     void Update();
     bool BDevicesChanged() const { return m_bChanged; }
     void ClearDevicesChanged() { m_bChanged = false; }
     bool BEnabled() const { return m_bEnabled; }
 
-    // Appends one entry per device found; 0 for a filter means any.
+    // Appends one entry per device found (devices without a path skipped); 0 for a filter means
+    // any. Nothing when disabled ("-nojoy") or pDevices is null.
     void EnumerateDevices(uint16_t unVendorID, uint16_t unProductID, std::vector<HIDDeviceInfo_t> *pDevices);
-    // A new device over the path, owned by the caller, or null.
+    // A new device over the path, owned by the caller; null when disabled, the info has no path,
+    // or hidapi cannot open it.
     IHIDDevice *OpenDevice(const HIDDeviceInfo_t &info);
 
 private:

@@ -52,13 +52,15 @@ constexpr size_t k_cubGamepadFeatureReport = 21;
 // sensor rates would otherwise grow without limit while nobody reads the device).
 constexpr int k_nGamepadMaxReadyStates = 256;
 
-// Scaling of sensor and touch values into int16.
+// Scaling of sensor and touch values into int16; never fails: values past the range give the
+// ends (-32768, 32767).
 int16_t ScaleGamepadGyro(float flRadiansPerSecond);
 int16_t ScaleGamepadAccel(float flMetresPerSecondSquared);
 int16_t ScaleGamepadTouch(float flPosition);
 
 // Capability bits of a gamepad from SDL's mapping text. nGamepadType is an SDL3 gamepad type
-// (KlSdlGamepadTypeFromSdl2).
+// (KlSdlGamepadTypeFromSdl2). Never fails: a null or unreadable mapping gives the bits the type
+// and ids alone imply.
 uint64_t GetGamepadCapsFromMapping(int nGamepadType, uint16_t unVendorID, uint16_t unProductID,
                                    uint8_t unDriverSignature, const char *pszMapping);
 
@@ -72,14 +74,27 @@ public:
 
     void Close();
 
+    // A 21-byte command report (rumble, LED, sensors, report mode, player index) or a 69-byte
+    // effect report, carried out on the gamepad when it is still open: the length written, 1 for
+    // a report it does not know (nothing done). -1 for null data, another length, or an effect
+    // larger than 64 bytes.
     int Write(const uint8_t *pData, size_t nLength) override;
+    // The oldest waiting snapshot as an input report (never waits): its length, 0 when none
+    // waits. -1, nothing taken, when a basic report does not fit the buffer, and -1 once the
+    // gamepad was found detached or the device is closed.
     int Read(uint8_t *pBuffer, size_t nLength, int nTimeoutMS) override;
-    int SendFeatureReport(const uint8_t *, size_t) override { return -1; }
+    int SendFeatureReport(const uint8_t *, size_t) override { return -1; } // never supported: always -1
+    // A synthesized 21-byte feature report for the number in pBuffer[0]: 21, or 1 with a zeroed
+    // buffer for a number it does not answer. -1 for a null buffer, one under 21 bytes, or a
+    // closed device.
     int GetFeatureReport(uint8_t *pBuffer, size_t nLength) override;
+    // Only the Bluetooth kind (nothing to do: true, after a failed assertion when the data is no
+    // text); false for every other kind.
     bool SendReport(int nKind, const uint8_t *pData, size_t nLength) override;
-    CUtlString GetManufacturerString() override { return CUtlString(); }
+    CUtlString GetManufacturerString() override { return CUtlString(); } // none known: always empty
+    // SDL's name of the gamepad; empty once it is closed or when SDL has none.
     CUtlString GetProductString() override;
-    CUtlString GetSerialNumberString() override { return CUtlString(); }
+    CUtlString GetSerialNumberString() override { return CUtlString(); } // none known: always empty
 
     // SDL2 has no update-complete event: the thread that pumps SDL events calls this after
     // each pump, so every change of one pump lands in one snapshot.
@@ -88,10 +103,11 @@ public:
     static void CommitAllPendingStates();
 
     SDL_JoystickID GetJoystickID() const { return m_nJoystickID; }
-    // Snapshots waiting to be read (for tests and statistics).
+    // Snapshots waiting to be read (for tests and statistics); 0 when none waits.
     int GetReadyStateCount();
 
 private:
+    // SDL's event watch; always 1 (SDL ignores the value), never a failure.
     static int SDLCALL GamepadEventWatch(void *pUserData, SDL_Event *pEvent);
     void OnEvent(const SDL_Event &event);
     void OnAxisMotion(const SDL_ControllerAxisEvent &event);
@@ -101,7 +117,8 @@ private:
     void OnSensorUpdate(const SDL_ControllerSensorEvent &event);
     void OnExtraButton(const SDL_Event &event);
 
-    // With the state lock held.
+    // With the state lock held. The snapshot getters never give null: a spare block is taken or
+    // made (an exhausted heap ends the process).
     GamepadState_t *BeginStateUpdate(uint32_t unEventTimeUS, uint32_t unSampleTime, uint32_t unLeftSampleTime);
     void CommitPendingStateLocked();
     void PushReady(GamepadState_t *pState);

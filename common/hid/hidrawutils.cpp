@@ -570,12 +570,15 @@ bool BInitializeController(int nHidraw, int fd)
     uint8_t seed[16];
     ssize_t n = Sys().Read(rnd, seed, sizeof(seed));
     Sys().Close(rnd);
+    // Every failure closes the controller, as the ones above do: the caller never has to guess.
     if (n != ssize_t(sizeof(seed))) {
         printf("Failed to read pseudorandom seed\n");
+        CloseController(fd);
         return false;
     }
     if (SendCommand(nHidraw, fd, k_ubHidrawCmdSetPRNGEntropy, seed, 16) < 0) {
         printf("SET_PRNG_ENTROPY failed for controller at /dev/hidraw%d\n", nHidraw);
+        CloseController(fd);
         return false;
     }
     uint8_t mouse[2] = {0, uint8_t(BMouseModeWanted() ? 1 : 0)};

@@ -68,7 +68,7 @@ struct SDLGamepadFunctions_t {
 // The table in force: SDL's own functions unless a test installed another. Made during process
 // start-up; never fails.
 const SDLGamepadFunctions_t &GetSDLGamepadFunctions();
-// SDL's own functions (a test copies it and replaces what it scripts).
+// SDL's own functions (a test copies it and replaces what it scripts); never fails.
 const SDLGamepadFunctions_t &GetSDLGamepadFunctionsOfSDL();
 // Installs a table (null restores SDL's). Not thread-safe: call while no gamepad device or
 // manager is in use.

@@ -234,16 +234,24 @@ bool BBuildKeyEscrowTicket(const RemoteClientEscrowTicket_t &ticket, const CRSAP
 void ComputeTransportSignalToken(const std::string &sPayload, const uint8 *pubSessionKey, uint32 cubSessionKey,
                                  uint8 *pubToken32)
 {
-	CCrypto::HMACSHA256(reinterpret_cast<const uint8 *>(sPayload.data()), sPayload.size(), pubSessionKey, cubSessionKey,
-	                    pubToken32);
+	// CCrypto writes nothing for an empty payload or key; leftover bytes must not go out as a token.
+	if (!CCrypto::HMACSHA256(reinterpret_cast<const uint8 *>(sPayload.data()), sPayload.size(), pubSessionKey,
+	                         cubSessionKey, pubToken32))
+		Wipe(pubToken32, k_cubRemoteClientSignalToken);
 }
 
 bool BCheckTransportSignalToken(const std::string &sPayload, const std::string &sToken, const uint8 *pubSessionKey,
                                 uint32 cubSessionKey)
 {
-	if (sToken.size() != k_cubRemoteClientSignalToken)
+	// Nothing can be proved about an empty payload or with no key: refused before any digest, so
+	// a token is never compared with bytes that were not computed for it.
+	if (sToken.size() != k_cubRemoteClientSignalToken || sPayload.empty() || !pubSessionKey || cubSessionKey == 0)
 		return false;
 	uint8 rgubToken[k_cubRemoteClientSignalToken];
-	ComputeTransportSignalToken(sPayload, pubSessionKey, cubSessionKey, rgubToken);
-	return BConstantTimeEqual(rgubToken, reinterpret_cast<const uint8 *>(sToken.data()), sizeof(rgubToken));
+	if (!CCrypto::HMACSHA256(reinterpret_cast<const uint8 *>(sPayload.data()), sPayload.size(), pubSessionKey,
+	                         cubSessionKey, rgubToken))
+		return false;
+	const bool bOK = BConstantTimeEqual(rgubToken, reinterpret_cast<const uint8 *>(sToken.data()), sizeof(rgubToken));
+	Wipe(rgubToken, sizeof(rgubToken));
+	return bOK;
 }

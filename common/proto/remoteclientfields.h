@@ -31,7 +31,8 @@ bool BRemoteClientDecrypt(const void *pData, uint32 cubData, const uint8 *pubKey
 
 // Device token (header field 5, authorization request field 1, streaming request field 7): the
 // client's device id as 8 bytes, least significant first, encrypted under the host's pairing key.
-// The IV form takes a given 16-byte IV instead of a random one (known-answer checks).
+// The IV form takes a given 16-byte IV instead of a random one (known-answer checks). False,
+// with the token emptied, when the key (or IV) is null or the cipher fails.
 bool BCreateDeviceToken(uint64 ulDeviceID, const uint8 *pubPairingKey32, std::string *pToken);
 bool BCreateDeviceTokenWithIV(uint64 ulDeviceID, const uint8 *pubPairingKey32, const uint8 *pubIV16, std::string *pToken);
 
@@ -58,15 +59,19 @@ enum ERemoteClientKeyExchangeFailure
 	k_ERemoteClientKeyExchangeDeriveFailed = 3,
 	k_ERemoteClientKeyExchangeTokenMismatch = 4,
 };
+// False, with the derived key zeroed and *pFailure set, on any of the failures above.
 bool BDeriveAuthorizationKey(const CECKeyExchangePrivateKey &privateKey, const std::string &sAuthKey, const char *pszPIN,
                              const std::string &sDeviceToken, uint64 ulDeviceID, uint8 *pubDerivedKey32,
                              ERemoteClientKeyExchangeFailure *pFailure = nullptr);
 
-// Session key (streaming response field 4): decrypted under the host's pairing key.
+// Session key (streaming response field 4): decrypted under the host's pairing key. False, with
+// the key emptied, as BRemoteClientDecrypt fails (a field of 4 GiB or more counts as empty).
 bool BDecryptSessionKey(const std::string &sEncrypted, const uint8 *pubPairingKey32, std::string *pSessionKey);
 
 // Proof: an update makes the new pairing key SHA-256(old key || challenge); the response field is
 // the challenge encrypted under the key in force after that step.
+// The update cannot fail; the response is false, emptied, when the key is null, the cipher
+// fails or the challenge is longer than 2 GiB less 16 bytes.
 void UpdatePairingKeyForProof(const uint8 *pubOldKey32, const std::string &sChallenge, uint8 *pubNewKey32);
 bool BCreateProofResponse(const std::string &sChallenge, const uint8 *pubPairingKey32, std::string *pResponse);
 
@@ -85,10 +90,12 @@ struct RemoteClientEscrowTicket_t
 	const char *m_pszDeviceSerial = nullptr;
 	uint32 m_unProvisioningID = 0;
 };
+// False, with *pEncrypted empty, on any refusal above or when serializing or RSA fails.
 bool BBuildKeyEscrowTicket(const RemoteClientEscrowTicket_t &ticket, const CRSAPublicKey &universeKey, std::string *pEncrypted);
 
 // Transport signal token: HMAC-SHA-256 of the payload keyed with the stream's session key; a
 // receiver accepts only a token of exactly 32 bytes equal in all of them (compared in constant time).
+// An empty payload or key proves nothing: its token is all zeros and the check is false for it.
 void ComputeTransportSignalToken(const std::string &sPayload, const uint8 *pubSessionKey, uint32 cubSessionKey,
                                  uint8 *pubToken32);
 bool BCheckTransportSignalToken(const std::string &sPayload, const std::string &sToken, const uint8 *pubSessionKey,

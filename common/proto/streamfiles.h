@@ -24,26 +24,35 @@ enum EStreamFileLoad
 };
 
 // Parses one file's bytes into a cleared message (the same rule for every file of this kind).
+// Zero bytes are an OK empty message; k_EStreamFileLoadParseFailed when the bytes do not parse
+// or are 2 GiB or more (then nothing is parsed). Nothing is logged.
 EStreamFileLoad ParseStreamFileBytes(const void *pvData, uint64 cubData, google::protobuf::Message *pMessage);
-// Reads a whole file into a cleared message.
+// Reads a whole file into a cleared message: Missing (defaults) when the path is null or the file
+// cannot be opened, is 1 GiB or larger or cannot be read whole (as BReadFileFromPath, which logs
+// a failed read), otherwise as ParseStreamFileBytes.
 EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *pMessage);
-// Serializes the message and writes it as the whole file.
+// Serializes the message (missing required fields and all) and writes it as the whole file.
+// False for a null path or a message of 2 GiB or more (nothing written, unlogged), or when
+// BWriteFileToPath fails (logged; the file may be left holding part of the bytes).
 bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &message);
 
 // Stream settings: a missing file leaves the defaults. A file that does not parse is moved aside
 // as PATH.bad (with a warning), so the settings written next do not destroy it; whatever parsed
-// before the failure stays in *pConfig. A fresh configuration serializes to zero bytes.
+// before the failure stays in *pConfig. A fresh configuration serializes to zero bytes. The
+// loaders and savers below fail exactly as LoadStreamFile and BSaveStreamFile.
 EStreamFileLoad LoadStreamingClientConfig(const char *pszPath, CStreamingClientConfig *pConfig);
+// As BSaveStreamFile.
 inline bool BSaveStreamingClientConfig(const char *pszPath, const CStreamingClientConfig &config)
 {
 	return BSaveStreamFile(pszPath, config);
 }
 
-// Session summary, and the text of its test_data field.
+// Session summary (the text of its test_data field is built below); fails as LoadStreamFile.
 inline EStreamFileLoad LoadStreamingSessionStats(const char *pszPath, CStreamingSessionStats *pStats)
 {
 	return LoadStreamFile(pszPath, pStats);
 }
+// As BSaveStreamFile.
 inline bool BSaveStreamingSessionStats(const char *pszPath, const CStreamingSessionStats &stats)
 {
 	return BSaveStreamFile(pszPath, stats);
@@ -59,18 +68,19 @@ struct NetworkTestSample_t
 
 // "%u=%s": the CRC-32 of all samples in order (each as two little-endian 32-bit numbers, group
 // 0 included), "=", then the samples of groups other than 0 as "group:ms,ms,...;group:ms;" with
-// every time in milliseconds to two decimals.
+// every time in milliseconds to two decimals. Never fails: no samples give "0=".
 std::string BuildNetworkTestData(const NetworkTestSample_t *pSamples, int nSamples);
 
-// Recorded input: an empty recording is an empty file.
+// Recorded input: an empty recording is an empty file. Loading fails as LoadStreamFile does.
 inline EStreamFileLoad LoadRecordedInputStream(const char *pszPath, CRecordedInputStream *pStream)
 {
 	return LoadStreamFile(pszPath, pStream);
 }
+// As BSaveStreamFile.
 inline bool BSaveRecordedInputStream(const char *pszPath, const CRecordedInputStream &stream)
 {
 	return BSaveStreamFile(pszPath, stream);
 }
 
-// "controller_personalization_0x%.4x_0x%.4x.bin" with the USB vendor and product id.
+// "controller_personalization_0x%.4x_0x%.4x.bin" with the USB vendor and product id; never fails.
 std::string ControllerPersonalizationFileName(uint16 unVendorID, uint16 unProductID);

@@ -44,7 +44,7 @@ enum
 	k_nStreamSessionStateStreamStopping = 7,
 	k_nStreamSessionStateCount = 8,
 };
-constexpr uint32 StreamSessionStateBit(int nState) { return 1u << nState; }
+constexpr uint32 StreamSessionStateBit(int nState) { return 1u << nState; } // only for 0..7: never fails there
 
 struct StreamControlMessageInfo_t
 {
@@ -59,8 +59,8 @@ struct StreamControlMessageInfo_t
 	bool m_bLogged;                      // "Got control packet %s" is written for it (all but ShowCursor)
 };
 
-// The table entry of one type byte; every byte 0..255 has one (undefined ones carry no class,
-// are encrypted, queued and accepted in no state).
+// The table entry of one type byte; never fails: every byte 0..255 has one (undefined ones carry
+// no class, are encrypted, queued and accepted in no state).
 const StreamControlMessageInfo_t &GetStreamControlMessageInfo(uint8 nType);
 
 // Whether the dispatcher hands a control frame of this type to a handler in this state.

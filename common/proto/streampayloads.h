@@ -21,31 +21,37 @@ struct RawVideoPicture_t
 	uint64 m_cubPicture = 0;             // bytes of the three planes (the packet may hold more)
 };
 
-// Bytes of a YV12 picture of that size, in 64 bits so that no size overflows.
+// Bytes of a YV12 picture of that size, in 64 bits so that no size overflows: never fails (0 when
+// either side is 0).
 uint64 RawVideoPictureSize(uint32 unWidth, uint32 unHeight);
 
 // True when the packet is a raw picture the decoder can show: the format parses, width and height
 // are above 0 and the rest of the packet holds the whole picture. False means the frame is
-// dropped as corrupt.
+// dropped as corrupt; m_format may then hold what was parsed, the picture fields are untouched.
 bool BParseRawVideoPacket(const void *pvPacket, uint64 cubPacket, RawVideoPicture_t *pPicture);
 
 // ---- Raw audio --------------------------------------------------------------------------------
 // codec_data of the client's microphone stream: a serialized CAudioFormat (16-bit little-endian,
-// the microphone's rate and channels) for raw audio, empty (but present) for Opus.
+// the microphone's rate and channels) for raw audio, empty (but present) for Opus and any other
+// codec. Never fails.
 std::string BuildMicrophoneCodecData(EStreamAudioCodec eCodec, uint32 unFrequency, uint32 unChannels);
 
-// Parses the host's codec_data of a raw audio stream. False when it is not a CAudioFormat.
+// Parses the host's codec_data of a raw audio stream. False when it is not a CAudioFormat (the
+// format may then hold what was parsed before the bad bytes).
 bool BParseRawAudioCodecData(const std::string &sCodecData, CAudioFormat *pFormat);
 
 // ---- Images and the gamma ramp ----------------------------------------------------------------
 // Cursor images and window icons: width x height ARGB8888 pixels, rows of 4 x width bytes. A
 // message passes when width and height are above 0 and the image holds at least
-// width x height x 4 bytes; longer images are accepted and the excess ignored.
+// width x height x 4 bytes; longer images are accepted and the excess ignored. Otherwise false:
+// the message is dropped.
 bool BRawImageSizeValid(int32 nWidth, int32 nHeight, uint64 cubImage);
+// As BRawImageSizeValid.
 inline bool BSetIconMsgValid(const CSetIconMsg &msg)
 {
 	return BRawImageSizeValid(msg.width(), msg.height(), msg.image().size());
 }
+// As BRawImageSizeValid.
 inline bool BSetCursorImageMsgValid(const CSetCursorImageMsg &msg)
 {
 	return BRawImageSizeValid(msg.width(), msg.height(), msg.image().size());
@@ -76,16 +82,18 @@ bool BBuildDiscoveryPingReply(const void *pvRequest, uint32 cubRequest, uint32 c
 // A ping is answered only when it comes from the address of the host this client is connected
 // (or connecting) to; any other sender gets nothing, so the reply cannot be reflected at a third
 // party. The port is not compared (the host may probe from another socket); an IPv4 address and
-// its IPv4-mapped IPv6 form (as a dual-stack socket reports it) are the same address.
+// its IPv4-mapped IPv6 form (as a dual-stack socket reports it) are the same address. False
+// when no host address is set.
 bool BShouldAnswerDiscoveryPing(const CIPAndPort &adrFrom, const CIPAndPort &adrHost);
 
 // ---- Recorded input ---------------------------------------------------------------------------
 // The control type that goes with each member of a CRecordedInput; 0 for no member.
 int RecordedInputTypeForMember(CRecordedInput::DataCase eCase);
 
-// The member message of an entry, to be sent under *pnType. False (the entry is skipped) when
-// the entry holds no member or when its stored type is not the one of its member, so a file can
-// never make the client send a set-up or any other type under the cover of replayed input.
+// The member message of an entry, to be sent under *pnType. Null (the entry is skipped, *pnType
+// untouched) when the entry holds no member (after a failed assertion) or when its stored type is
+// not the one of its member, so a file can never make the client send a set-up or any other type
+// under the cover of replayed input.
 const google::protobuf::Message *GetRecordedInputMessageToSend(const CRecordedInput &entry, int *pnType);
 
 // ---- Shared-session profile URL templates -----------------------------------------------------

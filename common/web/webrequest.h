@@ -39,13 +39,24 @@ class IWebRequest
 {
 public:
     virtual void Release() = 0;
-    // pszPostData non-empty makes the request a POST; a "wss://" URL opens a websocket.
+    // pszPostData non-empty makes the request a POST; a "wss://" URL opens a websocket (a null
+    // URL counts as ""). False, with a log line and the request still idle, when it was started
+    // before ("Tried to start a web request more than once"), libcurl cannot make a handle, or the
+    // worker does not take it ("Couldn't add curl handle: CODE"); the completion is not called
+    // then. A failure of the transfer itself comes later, through the completion and the state
+    // k_EWebRequestFailed.
     virtual bool Start(const char *pszURL, const char *pszPostData, WebRequestCompletion_t fnCompletion) = 0;
+    // Any thread; k_EWebRequestFailed once the transfer or the connection ended in an error.
     virtual EWebRequestState GetState() = 0;
-    // Every received header line (status lines and the blank lines that end header blocks too).
+    // Every received header line (status lines and the blank lines that end header blocks too);
+    // empty when nothing was received. Read it in the completion (the worker writes it).
     virtual const CUtlVector<char *> &GetResponseHeaders() = 0;
+    // The body received so far (a websocket: the message during its completion call); empty when
+    // nothing was received. Read it in the completion.
     virtual CUtlBuffer &GetResponseBody() = 0;
-    // Websocket only: sends one binary message; returns the bytes accepted (0 when not open).
+    // Websocket only: sends one binary message; returns the bytes accepted. 0 when the socket is
+    // not open or was released, for null data or a message over 64 MiB, and when the send fails
+    // ("Web request send failed, CURL error code N" logged; the connection ends on the worker).
     virtual uint32 Send(const void *pData, uint32 cubData) = 0;
     // Before Start: a response body longer than this ends the transfer with an error instead of
     // being held in memory whole (the default is the largest buffer, 2 GiB - 1).
@@ -55,6 +66,7 @@ protected:
     virtual ~IWebRequest() {}
 };
 
+// A new idle request; never null (an exhausted heap ends the process).
 IWebRequest *CreateWebRequest();
 
 class CWebRequest;
@@ -69,6 +81,7 @@ public:
     {
     public:
         explicit CCURLRequestThread(CCURLRequestManager *pManager) : m_pManager(pManager) {}
+        // The worker loop until the last reference goes; 0, never a failure code.
         int Run() override;
 
     private:
@@ -83,17 +96,21 @@ public:
 
     void AddRef();
     void Release();
+    // Hands the transfer to the worker. False, logged as "Couldn't add curl handle: CODE", when
+    // the worker runs no multi handle (no reference is held) or libcurl refuses it.
     bool AddHandle(CURL *pEasy);
     void RemoveHandle(CURL *pEasy);
     void QueueRelease(CWebRequest *pRequest);
-    // Never supplies a proxy in this program.
+    // Never supplies a proxy in this program: always false, pProxyOut untouched.
     bool BGetProxyForURL(const char *pszURL, CUtlString *pProxyOut);
 
     CThreadMutex &GetMutex() { return m_Mutex; }
     // Websockets whose transport is connected: the loop moves their bytes.
     void AddActiveWebSocket(CWebRequest *pRequest);
     void RemoveActiveWebSocket(CWebRequest *pRequest);
+    // Never fails; 0 while the worker is stopped.
     int GetReferenceCountForTesting() const { return __atomic_load_n(&m_nRefCount, __ATOMIC_SEQ_CST); }
+    // Whether the caller is the worker thread; false on every other thread.
     bool BIsWorkerThread();
 
     void RunLoop();
@@ -110,6 +127,7 @@ private:
     CUtlVector<CWebRequest *> m_vecActiveWebSockets;
 };
 
+// The process-wide worker; never fails.
 CCURLRequestManager &GetCURLRequestManager();
 
 // Settings of the web requests.
@@ -121,5 +139,5 @@ void SetWebRequestExtraCAFile(const char *pszPath);
 void SetWebRequestConfigCAFile(const char *pszPath);
 // The host name given to libcurl's no-proxy list (the local development server); "" for none.
 void SetWebRequestNoProxyHost(const char *pszHost);
-// Number of certificates in the built-in bundle (for diagnostics and tests).
+// Number of certificates in the built-in bundle (for diagnostics and tests); never fails.
 int GetBuiltInCACertificateCount();

@@ -1,3 +1,4 @@
+// The tjson value and its arena storage, the lenient conversions, the strict parser and the writer.
 #include "tjson/tjson.h"
 
 #include <algorithm>
@@ -662,10 +663,11 @@ int Value::ToInt(int32 &out) const
 {
     switch (_type) {
     case kString: {
-        int v;
-        if (!ScanWhole(_string, "%d%n %n", &v))
+        // Read wide and saturated as numbers are: "%d" would wrap a text past the int range.
+        long long v;
+        if (!ScanWhole(_string, "%lld%n %n", &v))
             return 1;
-        out = v;
+        out = v >= 2147483647 ? 2147483647 : v <= -2147483647 - 1 ? -2147483647 - 1 : static_cast<int32>(v);
         return 0;
     }
     case kNumber:
@@ -693,6 +695,9 @@ int Value::ToUint64(uint64 &out) const
     case kString: {
         unsigned long long v;
         if (!ScanWhole(_string, "%llu%n %n", &v))
+            return 1;
+        // "%llu" takes "-1" as 2^64 - 1; a negative text is refused as a negative number is.
+        if (v != 0 && strchr(_string.c_str(), '-'))
             return 1;
         out = v;
         return 0;

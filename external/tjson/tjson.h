@@ -43,6 +43,7 @@ class Value;
 // containers uses the heap.
 class NodeArena {
 public:
+    // Never null: running out of memory throws std::bad_alloc. The caller holds the one reference.
     static NodeArena *Create();
     void AddRef() { m_nRefs.fetch_add(1, std::memory_order_relaxed); }
     void Release()
@@ -53,7 +54,8 @@ public:
     void Seal() { m_bSealed = true; }
     bool Sealed() const { return m_bSealed; }
     // nBytes is at most PTRDIFF_MAX (checked by the caller). Storage is aligned to 8 bytes,
-    // enough for every node and text.
+    // enough for every node and text. Never null: a block that cannot be had throws
+    // std::bad_alloc, and the arena is left as it was.
     void *Allocate(size_t nBytes)
     {
         nBytes = (nBytes + 7) & ~size_t(7);
@@ -63,12 +65,16 @@ public:
         m_pCur += nBytes;
         return p;
     }
+    // Whether p lies in one of the arena's blocks (false for heap storage and null); a walk over
+    // the blocks.
     bool Owns(const void *p) const;
     // A block of storage with its header (defined with the arena's code).
     struct Block;
 
 private:
     NodeArena() = default;
+    // As Allocate, from a new block (a block of its own for a request over a quarter of the next
+    // block's size, so that the current block keeps serving small ones).
     void *AllocateSlow(size_t nBytes);
     void Free();
 
@@ -115,6 +121,8 @@ public:
     }
     ~NodeAllocator() { Detach(); }
 
+    // Never null: more than PTRDIFF_MAX bytes throws std::bad_array_new_length and running out of
+    // memory std::bad_alloc. A sealed arena's allocator takes heap storage.
     T *allocate(size_t n)
     {
         if (n > static_cast<size_t>(PTRDIFF_MAX) / sizeof(T))
@@ -131,8 +139,9 @@ public:
         if (!pArena || !pArena->Owns(p))
             ::operator delete(p);
     }
-    // Copies of a tree are independent of the arena.
+    // Copies of a tree are independent of the arena; never fails.
     NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
+    // The arena, borrowed or referenced; null for plain heap storage.
     NodeArena *Arena() const { return reinterpret_cast<NodeArena *>(m_nArena & ~uintptr_t(1)); }
     friend bool operator==(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() == b.Arena(); }
     friend bool operator!=(const NodeAllocator &a, const NodeAllocator &b) { return a.Arena() != b.Arena(); }
@@ -207,15 +216,17 @@ public:
     const char *data() const { return m_pText; }
     char *data() { return m_pText; }
     const char *c_str() const { return m_pText; }
+    // The bytes of the text, zeros included; none of these can fail.
     size_t size() const { return static_cast<size_t>(m_nSize & ~k_nHeapFlag); }
-    size_t length() const { return size(); }
-    bool empty() const { return size() == 0; }
+    size_t length() const { return size(); } // never fails
+    bool empty() const { return size() == 0; } // never fails
     const char *begin() const { return m_pText; }
-    const char *end() const { return m_pText + size(); }
+    const char *end() const { return m_pText + size(); } // never fails
     char operator[](size_t i) const { return m_pText[i]; }
-    std::string_view view() const { return std::string_view(m_pText, size()); }
+    std::string_view view() const { return std::string_view(m_pText, size()); } // never fails
     operator std::string_view() const { return view(); }
     operator std::string() const { return std::string(m_pText, size()); }
+    // A copy, which fails only as any std::string does (std::bad_alloc).
     std::string str() const { return std::string(m_pText, size()); }
 
     friend bool operator==(const String &a, std::string_view b) { return a.view() == b; }
@@ -227,7 +238,7 @@ private:
     friend class Parser;
     // The top bit of m_nSize marks a heap copy that this string frees.
     static constexpr uint64 k_nHeapFlag = 1ull << 63;
-    // Eight zero bytes: the parser compares keys a word at a time.
+    // Eight zero bytes: the parser compares keys a word at a time. Never fails.
     static char *EmptyText() { alignas(8) static char s_szEmpty[8] = {}; return s_szEmpty; }
     void Init(const char *pText, size_t nSize);
     void TakeFrom(String &other) noexcept
@@ -262,7 +273,8 @@ private:
 };
 
 // Keys compare as C strings: a key with an embedded zero byte compares as its part before it.
-// Object keys are short: an inline byte loop beats a library call.
+// Object keys are short: an inline byte loop beats a library call. Never fails: below, at or
+// above 0 as strcmp gives.
 inline int CompareKeys(const String &a, const String &b)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(a.c_str());
@@ -275,7 +287,7 @@ inline int CompareKeys(const String &a, const String &b)
 }
 
 // The same order for a key given with its length (not necessarily zero-terminated): its end
-// counts as a zero byte.
+// counts as a zero byte. Never fails.
 inline int CompareKeys(const String &a, std::string_view b)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(a.c_str());
@@ -303,6 +315,7 @@ public:
     Object &operator=(Object &&other) noexcept;
     ~Object();
 
+    // Iteration in key order and the member count; none of these fails.
     iterator begin();
     iterator end();
     const_iterator begin() const;
@@ -311,17 +324,20 @@ public:
     bool empty() const;
     void clear();
 
+    // The member whose key compares equal (see CompareKeys), otherwise end().
     const_iterator find(std::string_view key) const;
     iterator find(std::string_view key);
     // The member's value, inserted as null when the key is absent.
     Value &operator[](std::string_view key);
     // Stores the value under the key, replacing the value of a key that is present.
     void insert_or_assign(std::string_view key, Value value);
+    // False, with nothing changed, when no member has the key.
     bool erase(std::string_view key);
 
 private:
     friend class Parser;
     explicit Object(const NodeAllocator<Member> &alloc);
+    // The index of the first member whose key is not below key, otherwise (none) size().
     size_t LowerBound(std::string_view key) const;
 
     std::vector<Member, NodeAllocator<Member>> m_Members;
@@ -356,7 +372,8 @@ public:
     Value(Value &&other) noexcept : _type(kNull) { MoveConstruct(other); }
     ~Value();
 
-    // Becomes a value of that kind with empty storage (a number 0.0, a bool false).
+    // Becomes a value of that kind with empty storage (a number 0.0, a bool false); a kind outside
+    // EType makes null after a failed assertion.
     void InitType(int32 kind);
 
     Value &operator=(const Value &other);
@@ -379,16 +396,22 @@ public:
     const Value *FindMemberOfType(const std::string &key, int32 kind) const;
     const Value *FindArrayItem(uint64 index, int32 kind) const;
 
-    // Shared stand-ins for missing items; never modify them.
+    // Shared stand-ins for missing items; never modify them. Never null, never fails.
     static const Value *GetDummyNull();
     static const Value *GetDummyEmptyObject();
     static const Value *GetDummyEmptyArray();
 
-    // Kind tests and direct access.
+    // Kind tests; they never fail.
     int32 Type() const { return _type; }
-    bool IsNull() const { return _type == kNull; }
+    bool IsNull() const { return _type == kNull; } // never fails
+    // Direct access. Reaching a value as another kind than its own is a failed assertion: a const
+    // read then gives an empty stand-in (0, 0.0, false, an empty object, array or string), a
+    // writable one first turns the value into an empty value of that kind, its old contents gone.
     size_t ObjectSize() const { Assert(_type == kObject); return _type == kObject ? _object.size() : 0; }
+    // 0 when this is not an array (a failed assertion).
     size_t ArraySize() const { Assert(_type == kArray); return _type == kArray ? _array.size() : 0; }
+    // As ObjectSize for the other kinds: a const read gives an empty stand-in, a writable one
+    // turns the value into that kind. The const operator[] gives the shared null past the end too.
     const Object &Members() const;
     Object &Members();
     const Array &Elements() const;
@@ -396,14 +419,19 @@ public:
     const Value &operator[](size_t i) const;
     const tjson::String &String() const;
     tjson::String &String();
+    // 0.0 when this is not a number (a failed assertion); the writable form makes it the number 0.
     double Number() const { Assert(_type == kNumber); return _type == kNumber ? _double : 0.0; }
+    // As Number, the writable form turning a value of another kind into the number 0.
     double &Number() { Assert(_type == kNumber); if (_type != kNumber) InitType(kNumber); return _double; }
+    // False when this is not a bool (a failed assertion); the writable form makes it false.
     bool Bool() const { Assert(_type == kBool); return _type == kBool && _bool; }
+    // As Bool, the writable form turning a value of another kind into false.
     bool &Bool() { Assert(_type == kBool); if (_type != kBool) InitType(kBool); return _bool; }
 
     template <int32 kKind>
     struct TypedRange {
         const Value *m_pArray;
+        // Never fail: a value that is not an array gives an empty range.
         TypedArrayIterator<kKind> begin() const;
         TypedArrayIterator<kKind> end() const;
     };
@@ -412,19 +440,33 @@ public:
     TypedRange<kKind> ElementsOfType() const { return TypedRange<kKind>{ this }; }
 
     // Conversions: 0 when converted (output written), 1 when not (output untouched).
+    //   ToString: null gives "", numbers "%g", bools "true"/"false"; objects and arrays fail.
+    //   ToBool: null false, numbers other than 0 true (NaN fails), the texts true/false in any
+    //     case, "1" and "0"; other texts, objects and arrays fail.
+    //   ToDouble: null 0.0, numbers, texts that are one number whole (white space around it
+    //     allowed); bools, objects and arrays fail.
+    //   ToInt, ToUint64: numbers and whole number texts, saturated at the type's limits, ToInt
+    //     cutting fractions toward 0; ToUint64 fails for a negative one (a number of 2^53 or
+    //     more is a failed assertion, then converted) and NaN; null, bools, objects and arrays
+    //     fail.
     int ToString(std::string &out) const;
     int ToBool(bool &out) const;
     int ToDouble(double &out) const;
     int ToInt(int32 &out) const;
     int ToUint64(uint64 &out) const;
 
-    // Parses [begin, end). On failure the value becomes null and the context holds the error.
+    // Parses [begin, end); zero bytes at its end are ignored. On failure the value becomes null and
+    // the context holds the error: its message, its line (from 1) and its byte offset from begin.
+    // end before begin is a failed assertion and parses as empty input.
     bool Parse(const char *begin, const char *end, ParseContext *pContext = nullptr);
+    // As Parse; false too when the document's top value is not of that kind, with the error
+    // "Failed to parse JSON <pszKindName>" at line 1, offset 0, and the value keeping what parsed.
     bool ParseOfType(const char *begin, const char *end, ParseContext *pContext, int32 kind, const char *pszKindName);
     // On any failure the value becomes an empty object.
     bool ParseObject(const char *begin, const char *end, ParseContext *pContext = nullptr);
 
-    // Null or empty indent gives compact output.
+    // Null or empty indent gives compact output. Never fails; a string value is written up to its
+    // first zero byte, keys whole (a zero as \u0000).
     std::string WriteJSON(const char *pszIndent = nullptr) const;
 
 private:
@@ -434,6 +476,7 @@ private:
     void CopyConstruct(const Value &other);
     void MoveConstruct(Value &other);
     template <typename T>
+    // Never fails: the storage changes hands and src is left empty.
     Value &TakeOver(T &src, int32 kind, T Value::*pMember);
 
     void Touch() { _bParsedUntouched = false; }
@@ -461,12 +504,12 @@ inline Object::Object(Object &&other) noexcept = default;
 inline Object &Object::operator=(const Object &other) = default;
 inline Object &Object::operator=(Object &&other) noexcept = default;
 inline Object::~Object() = default;
-inline Object::iterator Object::begin() { return m_Members.begin(); }
-inline Object::iterator Object::end() { return m_Members.end(); }
-inline Object::const_iterator Object::begin() const { return m_Members.begin(); }
-inline Object::const_iterator Object::end() const { return m_Members.end(); }
-inline size_t Object::size() const { return m_Members.size(); }
-inline bool Object::empty() const { return m_Members.empty(); }
+inline Object::iterator Object::begin() { return m_Members.begin(); } // never fails
+inline Object::iterator Object::end() { return m_Members.end(); } // never fails
+inline Object::const_iterator Object::begin() const { return m_Members.begin(); } // never fails
+inline Object::const_iterator Object::end() const { return m_Members.end(); } // never fails
+inline size_t Object::size() const { return m_Members.size(); } // never fails
+inline bool Object::empty() const { return m_Members.empty(); } // never fails
 inline void Object::clear() { m_Members.clear(); }
 
 // Destruction and moves run for every node of a parsed tree; inline so scalars cost nothing.
@@ -507,7 +550,7 @@ template <int32 kKind>
 class TypedArrayIterator {
 public:
     TypedArrayIterator(const Value *cur, const Value *end) : cur_ptr(cur), end_ptr(end) { SkipOthers(); }
-    const Value *end() const { return end_ptr; }
+    const Value *end() const { return end_ptr; } // never fails
     TypedArrayIterator &operator++()
     {
         Assert(this->cur_ptr < this->end());
@@ -538,6 +581,8 @@ public:
         else
             return *cur_ptr;
     }
+    // The element it stands at: the array's end (not to be read) once done, null over a value
+    // that is not an array.
     const Value *Get() const { return cur_ptr; }
 
 private:

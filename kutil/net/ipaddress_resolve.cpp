@@ -75,6 +75,9 @@ void CIPSubnet::SetFromIP(const CIPAddress &addr)
         Clear();
 }
 
+// The digits of the longest prefix length (128).
+constexpr size_t k_cchMaxPrefixDigits = 3;
+
 bool CIPSubnet::BSetFromString(const char *pszText)
 {
     Clear();
@@ -90,7 +93,10 @@ bool CIPSubnet::BSetFromString(const char *pszText)
     if (pchSlash) {
         *pchSlash = '\0';
         const char *pszPrefix = pchSlash + 1;
-        if (*pszPrefix == '\0')
+        // Decimal digits and nothing else: any other text would read as 0, a range of every
+        // address.
+        const size_t cchPrefix = strspn(pszPrefix, "0123456789");
+        if (cchPrefix == 0 || cchPrefix > k_cchMaxPrefixDigits || pszPrefix[cchPrefix] != '\0')
             return false;
         int nPrefix = V_atoi(pszPrefix);
         if (!addr.BSetFromString(szText, &usIgnoredPort))
@@ -429,9 +435,11 @@ bool ResolveAddressesAndPorts(const char *pszText, int nLookupMode, CUtlVector<C
         *pchColon = '\0';
         usPort = (uint16)strtol(pchColon + 1, nullptr, 10);
     }
+    // The port belongs to the answers of this name only, not to what the vector held before.
+    const int nFirstAdded = vecOut.Count();
     if (!BResolveHostString(szHost, nLookupMode, &vecOut, (CIPAndPort *)nullptr))
         return false;
-    for (int i = 0; i < vecOut.Count(); ++i)
+    for (int i = nFirstAdded; i < vecOut.Count(); ++i)
         vecOut[i].m_usPort = usPort;
     return true;
 }

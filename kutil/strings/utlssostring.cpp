@@ -221,11 +221,25 @@ void CUtlSSOString::Append(const char *psz, uint32 n)
     }
     uint64 T = (uint64)L + n;
     char *p = nullptr;
-    if (T <= Capacity() && (!IsHeap() || m_data.heap.pch))
+    if (T <= Capacity() && (!IsHeap() || m_data.heap.pch)) {
         p = SetLength((uint32)T);
-    else if (!HasError())
+    } else if (!HasError()) {
+        // Growth moves the text (into a new block, or out of the inline bytes that the heap form
+        // then overwrites): a source inside it is copied first.
+        if (psz >= Get() && psz <= Get() + L) {
+            char *pCopy = (char *)malloc(n);
+            if (pCopy == nullptr) {
+                SetError(true);
+                return;
+            }
+            memcpy(pCopy, psz, n);
+            Append(pCopy, n);
+            free(pCopy);
+            return;
+        }
         p = T > k_nMaxStringSize ? EnsureCapacity(k_nMaxStringSize, true, (uint32)k_nMaxStringSize + 1)
                                  : EnsureCapacity((uint32)T, true, (uint32)T);
+    }
     if (p)
         memcpy(p + L, psz, n);
 }
@@ -239,16 +253,20 @@ int CUtlSSOString::Format(const char *pszFormat, ...)
     return r;
 }
 
-// Measures the formatted text, makes room for it at position L (keeping what is before it) and
-// prints it there. Returns the printed count, or -1 when nothing was printed; *pnMeasured gets
+// Prints the formatted text, makes room for it at position L (keeping what is before it) and
+// puts it there. Returns the printed count, or -1 when nothing was printed; *pnMeasured gets
 // the measured length.
+//
+// The text is printed into a buffer of its own before the string changes: an argument may point
+// into this string, whose text a growth moves and a Format writes over.
 int CUtlSSOString::FormatAt(uint32 L, const char *pszFormat, va_list args, int *pnMeasured)
 {
+    char szSmall[k_cchFormatOnStack];
     va_list copy;
     va_copy(copy, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = vsnprintf(nullptr, 0, pszFormat, copy);
+    int n = vsnprintf(szSmall, sizeof(szSmall), pszFormat, copy);
     va_end(copy);
     *pnMeasured = n;
     if (n <= 0)
@@ -259,14 +277,28 @@ int CUtlSSOString::FormatAt(uint32 L, const char *pszFormat, va_list args, int *
         SetError(true);
         return -1;
     }
+    const char *pText = szSmall;
+    char *pLongText = nullptr;
+    if ((size_t)n >= sizeof(szSmall)) {
+        pLongText = (char *)malloc((size_t)n + 1);
+        if (pLongText == nullptr) {
+            SetError(true);
+            return -1;
+        }
+        if (vsnprintf(pLongText, (size_t)n + 1, pszFormat, args) != n) {
+            free(pLongText);
+            return -1;
+        }
+        pText = pLongText;
+    }
+#pragma GCC diagnostic pop
     char *p = SetLength((uint32)T);
     if (!p)
         p = EnsureCapacity((uint32)T, true, (uint32)T);
-    if (!p)
-        return -1;
-    int r = vsnprintf(p + L, (size_t)n + 1, pszFormat, args);
-#pragma GCC diagnostic pop
-    return r > 0 ? r : -1;
+    if (p)
+        memcpy(p + L, pText, (size_t)n); // both ways of making room terminate at T
+    free(pLongText);
+    return p ? n : -1;
 }
 
 int CUtlSSOString::VFormat(const char *pszFormat, va_list args)
@@ -279,6 +311,9 @@ int CUtlSSOString::VFormat(const char *pszFormat, va_list args)
         return r;
     if (!HasError())
         AssertMsg(false, "len > 0 || HasError()");
+    // An empty text replaces the old one like any other.
+    if (n == 0)
+        SetLengthOrClear(0);
     return n;
 }
 

@@ -27,10 +27,15 @@ void PrintStderr(const char *pszFormat, ...) KBASE_PRINTF_FORMAT(1, 2);
 typedef void (*DebugOutputHook_t)(int nLevel, const char *pszText);
 void SetDebugOutputHook(DebugOutputHook_t pfnHook);
 
+// Report a failed check to the assertion hook and return what it returns: true (handled, go
+// on) with no hook, which is every program but a test. The formatted forms prefix "Assertion
+// Failed: " ("Fatal Assertion Failed: " for a negative line) and cut the message to 511 bytes.
+// Nothing is logged.
 bool AssertFailed(const char *pszFile, int nLine, const char *pszExpression);
 bool AssertFailedFormat(const char *pszFile, int nLine, const char *pszFormat, ...) KBASE_PRINTF_FORMAT(3, 4);
 bool AssertFailedFormat2(const char *pszFile, int nLine, const char *pszFormat, ...) KBASE_PRINTF_FORMAT(3, 4);
 bool AssertFailedV(const char *pszFile, int nLine, const char *pszFormat, va_list args);
+// Always false: no debugger is looked for, so a failed assertion never stops the process.
 bool BIsDebuggerAttached();
 
 // The one place a failed assertion is reported. Returns true (handled).

@@ -29,16 +29,24 @@ struct DMIVendorAndProduct_t {
     CUtlString m_strProduct;
 };
 
-// Fills the record from /sys/devices/virtual/dmi/id/{sys_vendor,product_name} (trimmed); true
-// only when both are non-empty.
+// Fills the record from /sys/devices/virtual/dmi/id/{sys_vendor,product_name} (trimmed). False
+// when either file is missing, unreadable or empty; the record then holds what was read (an
+// empty text for each one that failed).
 bool BReadDMIVendorAndProduct(DMIVendorAndProduct_t &record);
-// Computed once and cached.
+// An EGamingDeviceType, computed once and cached (the test override first): the maker's and
+// Lenovo's handhelds by their DMI names, otherwise the code for the operating system, and
+// k_EGamingDeviceTypeUnknown when neither tells. Never fails.
 uint32 GetGamingDeviceType();
 // Tests stand in another device type (0 returns to the computed one).
 void SetGamingDeviceTypeOverrideForTesting(uint32 nType);
+// The device type for a platform code: the flags first (handheld, then the two platform
+// classes), then PC, console or phone by nPlatform; k_EGamingDeviceTypeUnknown for a code that
+// is none of those.
 uint32 GetGamingDeviceTypeForPlatform(int nPlatform, bool bHandheld, bool bFirstPlatformClass, bool bSecondPlatformClass);
-// The vendor is "tarvo" and the product the handheld's second model (cached).
+// Whether the vendor is "tarvo" and the product the handheld's second model (cached); false
+// when the DMI names cannot be read.
 bool BIsSecondHandheldModel();
-// 546 -> 3; 544 -> 1 (first model) or 2 (second); 545 -> 4; 5001 -> 5; else 0.
+// 546 -> 3; 544 -> 1 (first model) or 2 (second); 545 -> 4; 5001 -> 5; 0 for every other type.
 int GetGamingDeviceVariantForType(uint32 nDeviceType, bool bSecondHandheldModel);
+// As GetGamingDeviceVariantForType for this machine's device type; 0 when it has no variant.
 int GetGamingDeviceVariant();

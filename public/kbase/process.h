@@ -33,12 +33,16 @@ int RunShellCommand(const char *pszCommand);
 // Ids of 0 and below name no process: these helpers then report false (ProcessRelease: true for
 // negative ids, without reaping anything).
 bool BProcessExists(pid_t pid);
-// SIGKILL was delivered.
+// True when SIGKILL was sent (the process may not have ended yet, nor been reaped); false when
+// no process has the id or it may not be signalled.
 bool ProcessTerminate(pid_t pid);
 // Reaps the process if it has ended (without blocking); true for every pid other than 0.
 bool ProcessRelease(pid_t pid);
-// Polls until the process is gone (true) or nTimeoutMs has passed (false); 0 checks once.
+// Polls until the process is gone (true) or nTimeoutMs has passed (false); 0 checks once. An
+// ended child of this process is reaped on the way.
 bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs);
+
+// The calling process's id; never fails.
 pid_t ProcessGetCurrentId();
 
 namespace KelvoThreadTools {

@@ -8,6 +8,7 @@
 class IUniformRandomStream
 {
 public:
+    // A source of draws; none of them can fail (CUniformRandomStream tells the ranges).
     virtual ~IUniformRandomStream() = default;
     virtual void SetSeed(int iSeed) = 0;
     virtual float RandomFloat(float flLow = 0.0f, float flHigh = 1.0f) = 0;
@@ -26,16 +27,20 @@ public:
 
     // Stores -|seed|; the next draw rebuilds the shuffle table starting from |seed| (1 for 0).
     void SetSeed(int iSeed) override;
-    // low + fraction * (high - low), fraction in [0, 0.9999999].
+    // low + fraction * (high - low), fraction in [0, 0.9999999]; never fails (high below low
+    // gives values between them all the same).
     float RandomFloat(float flLow = 0.0f, float flHigh = 1.0f) override;
-    // Uniform in [low, high] without modulo bias; low when high - low < 1.
+    // Uniform in [low, high] by rejecting the uneven top draws; low when high - low < 1. Never
+    // fails. Draws are 1 ... 2^31 - 2, so low is a little rarer (one draw in 2^31 / range): a
+    // range of more than 2^30 values never yields low, and one of more than 2^31 yields only
+    // low + 1 ... low + 2^31 - 2. Seeded sequences depend on this rule.
     int RandomInt(int iLow, int iHigh) override;
-    // RandomInt(32, 126).
+    // RandomInt(32, 126); never fails.
     int RandomPrintableChar() override;
     // Each byte is the low 8 bits of its own draw.
     void RandomBytes(void *pBuffer, uint64 cubBuffer) override;
 
-    // One draw in 1 ... 2,147,483,646.
+    // One draw in 1 ... 2,147,483,646; never fails, never 0.
     int GenerateRandomNumber();
 
 private:
@@ -48,10 +53,12 @@ private:
 // Makes pStream the stream of the free functions; nullptr installs the process-wide default.
 void InstallUniformRandomStream(IUniformRandomStream *pStream);
 
+// As the installed stream's functions (CUniformRandomStream's by default), under the lock;
+// none can fail.
 void RandomSeed(int iSeed);
 float RandomFloat(float flLow = 0.0f, float flHigh = 1.0f);
 int RandomInt(int iLow, int iHigh);
 int RandomPrintableChar();
 void RandomBytes(void *pBuffer, uint64 cubBuffer);
-// Four bytes of RandomBytes read as one value in machine byte order.
+// Four bytes of RandomBytes read as one value in machine byte order; never fails.
 uint32 RandomUint32();

@@ -43,12 +43,14 @@ struct CPUInformation {
     uint64 m_nReserved2;
 };
 
+// Never fails: without /proc/cpuinfo both processor counts are 1 (after a failed assertion);
+// the feature bits come from SDL. The first call logs as GetProcessorModelName does.
 const CPUInformation &GetCPUInfo();
 // Vendor text from /proc/cpuinfo "vendor_id", else processor identification leaf 0, else
-// "Generic_x86", then "Unknown".
+// "Generic_x86", then "Unknown". Never null, never empty.
 const char *GetProcessorVendor();
-// Model text from /proc/cpuinfo "model name", else the processor brand string, else "Unknown".
-// Each call logs "Hardware: %s".
+// Model text from /proc/cpuinfo "model name", else the processor brand string, else "Unknown"
+// (never null, never empty). Each call logs "Hardware: %s".
 const char *GetProcessorModelName();
 
 // ---------------------------------------------------------------------------------------------
@@ -67,16 +69,23 @@ enum {
     k_eOSTypeUnknown = -1,
 };
 
-// The code of the running kernel, from the first line of /proc/version (cached once read;
-// k_eOSTypeLinuxUnknown without caching when the file cannot be opened).
+// The code of the running kernel, from the first line of /proc/version (cached once read). Never
+// fails: k_eOSTypeLinuxUnknown for an unexpected line, and without caching when the file cannot
+// be opened.
 int GetOSType();
-// The code for the first line of a /proc/version text.
+// The code for the first line of a /proc/version text; k_eOSTypeLinuxUnknown for a null,
+// short or unexpected line.
 int OSTypeFromKernelVersionLine(const char *pszLine);
+// Whether nCurrent is nWanted or a later version of the same family (codes at or above 0, and
+// the negative families -2 ... -102, -103 ... -203, -401 ... -500, -501 ... -600); -300, -700
+// and -675 match only themselves, -1 (unknown) matches everything, and false for any other code
+// or a different family.
 bool BIsOSVersionAtLeast(int nCurrent, int nWanted);
+// As BIsOSVersionAtLeast for the running kernel's code.
 bool BIsRunningOSVersionAtLeast(int nWanted);
 // The small platform number: Linux 3 (64-bit) or 6; Windows 1 or 2; macOS 4; 0 for unknown codes.
 int OSTypeToPlatformType(int nOSType, bool b64Bit);
-// uname's machine begins with "x86_64" or "aarch64" (cached).
+// Whether uname's machine begins with "x86_64" or "aarch64" (cached); false when uname fails.
 bool BIs64BitOS();
 // "MemTotal:" of /proc/meminfo in MiB, capped at 131072; 0 when missing.
 int GetPhysicalMemoryMB();
@@ -85,13 +94,14 @@ int GetPhysicalMemoryMB();
 // Process and environment
 
 // readlink of /proc/self/exe into at most nSize - 1 bytes, NUL-terminated; false (and an empty
-// buffer) on failure.
+// buffer) on failure, and false without touching the buffer when it is null or nSize is below
+// 1. A longer path is cut to fit, and that is still true.
 bool BGetExecutablePath(char *pszBuffer, int nSize);
 bool BGetExecutablePath(char *pszBuffer, uint32 nSize);
 
-// PANEO_WAYLAND_DISPLAY is set and not empty (asked once).
+// Whether PANEO_WAYLAND_DISPLAY is set and not empty (asked once).
 bool BIsRunningUnderPaneo();
-// Devices with a fixed special display; never in this system.
+// Devices with a fixed special display; always false in this system.
 bool BIsSpecialDisplayPlatform();
 
 

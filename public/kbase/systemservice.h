@@ -7,13 +7,14 @@
 class CSystemServiceClient
 {
 public:
-    // Clears the connection and keeps the owner value; always true.
+    // Clears the connection and keeps the owner value; never fails (always true).
     bool BInit(uint64 nOwner);
     // Nothing to close.
     void Shutdown();
     // The player calls it every frame; nothing to do.
     void RunFrame();
-    // The device state the player copies into its client capabilities: always 0.
+    // The device state the player copies into its client capabilities: 0 for every device (there
+    // is no service to ask).
     int GetDeviceState() const;
     // True while a game streams; nothing is told to anyone.
     void SetStreamingActive(bool bActive);
@@ -21,17 +22,24 @@ public:
     // Each builds its command and sends it when the builder gives a message; no command is
     // built in this system, so nothing is sent and the result is false.
     bool BSendSleep() { return BSendCommand("Sleep"); }
+    // As BSendSleep: always false here.
     bool BSendWake() { return BSendCommand("Wake"); }
+    // As BSendSleep: always false here.
     bool BSendReloadTimeouts() { return BSendCommand("ReloadTimeouts"); }
+    // As BSendSleep: always false here.
     bool BSendQuitCEC() { return BSendCommand("QuitCEC"); }
+    // As BSendSleep: always false here.
     bool BSendStartCEC() { return BSendCommand("StartCEC"); }
 
     uint64 GetOwner() const { return m_nOwner; }
 
 private:
     struct Message_t;
+    // The command's message for the connection; null for every command here (nothing to build).
     static Message_t *BuildCommand(void *pConnection, const char *pszCommand);
+    // Never fails (true): there is nowhere to send to.
     static bool BSendMessage(Message_t *pMessage);
+    // Traces "Send NAME" and sends the built message; false when none was built (always here).
     bool BSendCommand(const char *pszCommand);
 
     void *m_pConnection = nullptr;

@@ -5,7 +5,9 @@
 
 #include "kbase/ktypes.h"
 
-// CLOCK_BOOTTIME in nanoseconds, or the test clock while one is installed.
+// CLOCK_BOOTTIME in nanoseconds, or the test clock while one is installed; never fails. Unlike
+// GetTimeNanoseconds the raw reading: nothing holds it from going back when a test sets the
+// clock lower.
 uint64 KbaseReadBootClockNanoseconds();
 
 // Installs a test clock that stands at nNanoseconds until moved. Process-wide.
@@ -14,4 +16,5 @@ void KbaseSetTestClockNanoseconds(uint64 nNanoseconds);
 void KbaseAdvanceTestClockNanoseconds(uint64 nDelta);
 // Returns to the real clock.
 void KbaseClearTestClock();
+// Whether a test clock is installed; false from KbaseClearTestClock on.
 bool KbaseBTestClockActive();

@@ -13,49 +13,58 @@
 // ---------------------------------------------------------------------------------------------
 // Atomic operations. All are sequentially consistent. 32-bit increment/decrement return the new
 // value; the 64-bit ones return the old value; the others return the old value or, for the B
-// forms, whether the swap happened.
+// forms, whether the swap happened. None can fail; arithmetic wraps at the type's limits.
 
-inline int32 AtomicIncrement32(volatile int32 *p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline int32 AtomicDecrement32(volatile int32 *p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
-inline int32 AtomicExchange32(volatile int32 *p, int32 nValue) { return __atomic_exchange_n(p, nValue, __ATOMIC_SEQ_CST); }
-inline int32 AtomicAdd32(volatile int32 *p, int32 n) { return __atomic_fetch_add(p, n, __ATOMIC_SEQ_CST); }
+inline int32 AtomicIncrement32(volatile int32 *p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); } // never fails; the new value
+inline int32 AtomicDecrement32(volatile int32 *p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); } // never fails; the new value
+inline int32 AtomicExchange32(volatile int32 *p, int32 nValue) { return __atomic_exchange_n(p, nValue, __ATOMIC_SEQ_CST); } // never fails; the old value
+inline int32 AtomicAdd32(volatile int32 *p, int32 n) { return __atomic_fetch_add(p, n, __ATOMIC_SEQ_CST); } // never fails; the old value
+// The value *p held: nExpected when nNew was stored, otherwise the differing value, and *p is
+// left unchanged.
 inline int32 AtomicCompareExchange32(volatile int32 *p, int32 nNew, int32 nExpected)
 {
     __atomic_compare_exchange_n(p, &nExpected, nNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return nExpected;
 }
+// False when *p did not hold nExpected; *p is then left unchanged.
 inline bool BAtomicCompareAndSwap32(volatile int32 *p, int32 nNew, int32 nExpected)
 {
     return __atomic_compare_exchange_n(p, &nExpected, nNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
-inline int64 AtomicIncrement64(volatile int64 *p) { return __atomic_fetch_add(p, 1, __ATOMIC_SEQ_CST); }
-inline int64 AtomicDecrement64(volatile int64 *p) { return __atomic_fetch_sub(p, 1, __ATOMIC_SEQ_CST); }
-inline int64 AtomicAdd64(volatile int64 *p, int64 n) { return __atomic_fetch_add(p, n, __ATOMIC_SEQ_CST); }
-inline int64 AtomicExchange64(volatile int64 *p, int64 nValue) { return __atomic_exchange_n(p, nValue, __ATOMIC_SEQ_CST); }
+// Unlike the 32-bit forms, increment and decrement return the value before the change.
+inline int64 AtomicIncrement64(volatile int64 *p) { return __atomic_fetch_add(p, 1, __ATOMIC_SEQ_CST); } // never fails; the old value
+inline int64 AtomicDecrement64(volatile int64 *p) { return __atomic_fetch_sub(p, 1, __ATOMIC_SEQ_CST); } // never fails; the old value
+inline int64 AtomicAdd64(volatile int64 *p, int64 n) { return __atomic_fetch_add(p, n, __ATOMIC_SEQ_CST); } // never fails; the old value
+inline int64 AtomicExchange64(volatile int64 *p, int64 nValue) { return __atomic_exchange_n(p, nValue, __ATOMIC_SEQ_CST); } // never fails; the old value
+// As AtomicCompareExchange32: nExpected when nNew was stored, otherwise the value that stopped it.
 inline int64 AtomicCompareExchange64(volatile int64 *p, int64 nNew, int64 nExpected)
 {
     __atomic_compare_exchange_n(p, &nExpected, nNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return nExpected;
 }
+// False when *p did not hold nExpected; *p is then left unchanged.
 inline bool BAtomicCompareAndSwap64(volatile int64 *p, int64 nNew, int64 nExpected)
 {
     return __atomic_compare_exchange_n(p, &nExpected, nNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
-inline void *AtomicExchangePointer(void *volatile *p, void *pValue) { return __atomic_exchange_n(p, pValue, __ATOMIC_SEQ_CST); }
+inline void *AtomicExchangePointer(void *volatile *p, void *pValue) { return __atomic_exchange_n(p, pValue, __ATOMIC_SEQ_CST); } // never fails; the old pointer
+// The pointer *p held: pExpected when pNew was stored, otherwise the differing pointer, *p unchanged.
 inline void *AtomicCompareExchangePointer(void *volatile *p, void *pNew, void *pExpected)
 {
     __atomic_compare_exchange_n(p, &pExpected, pNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return pExpected;
 }
+// False when *p did not hold pExpected; *p is then left unchanged.
 inline bool BAtomicCompareAndSwapPointer(void *volatile *p, void *pNew, void *pExpected)
 {
     return __atomic_compare_exchange_n(p, &pExpected, pNew, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
 // 16-byte compare-and-swap. p must be 16-byte aligned; pNew and pExpected point at two 64-bit
-// values each (low word first).
+// values each (low word first). False when *p did not hold the expected pair (*p unchanged; the
+// pair it held is not reported). A misaligned p fails an assertion and then faults the process.
 bool BAtomicCompareAndSwap128(volatile int64 *p, const int64 *pNew, const int64 *pExpected);
 
 // One pause instruction, for spin loops.
@@ -79,7 +88,10 @@ public:
 
     void Lock() { pthread_mutex_lock(&m_Mutex); }
     void Unlock() { pthread_mutex_unlock(&m_Mutex); }
+    // False, without waiting, while another thread holds the mutex; the owner always gets true
+    // (one more level to unlock).
     bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+    // The mutex itself, for a condition variable; never null, owned by this object.
     pthread_mutex_t *GetPosixMutex() { return &m_Mutex; }
 
 private:
@@ -106,6 +118,8 @@ public:
             Lock(nThreadId);
         }
     }
+    // False, without spinning, while another thread holds the lock; the owner always gets true
+    // (one more level to unlock).
     bool TryLock() { return TryLock(CurrentThreadId()); }
     void Unlock()
     {
@@ -114,9 +128,12 @@ public:
     }
     // The slow path: spin, then spin behind the fallback mutex.
     void Lock(uint32 nThreadId);
+    // Whether the calling thread holds the lock (at any depth); false while it is free.
     bool BIsOwnedByCurrentThread() { return __atomic_load_n(&m_nOwner, __ATOMIC_SEQ_CST) == CurrentThreadId(); }
 
 private:
+    // One attempt: true when the lock was free or already held by nThreadId (the depth grows),
+    // otherwise false and nothing changed.
     bool TryLock(uint32 nThreadId)
     {
         uint32 nFree = 0;
@@ -127,6 +144,7 @@ private:
         }
         return false;
     }
+    // The kernel thread id (never 0), cached per thread; never fails.
     static uint32 CurrentThreadId();
 
     uint32 m_nOwner;
@@ -163,12 +181,18 @@ public:
     CThreadSyncObject(const CThreadSyncObject &) = delete;
     CThreadSyncObject &operator=(const CThreadSyncObject &) = delete;
 
-    // Waits up to nMilliseconds (k_nWaitForever: without end); true when the object was taken.
+    // Waits up to nMilliseconds (k_nWaitForever: without end); true when the object was taken
+    // (an auto-reset event is reset again; a manual-reset event stays set, and a Set then Reset
+    // while waiting still releases the waiter). False when the time ran out, when the object is
+    // unusable (after a failed assertion) or when a named object's semaphore operation fails
+    // for another reason than an interruption.
     bool Wait(uint32 nMilliseconds = k_nWaitForever);
+    // As Wait without waiting: false at once when the object is not signalled.
     bool Check() { return Wait(0); }
     // True when the object could not be set up.
     bool BIsUnusable() const { return !m_bInitialized; }
-    // Named objects: this object created the semaphore set. Unnamed: true.
+    // Named objects: whether this object created the semaphore set (false when it opened one
+    // another object or process made, or when it could not be set up). Unnamed: true.
     bool BIsSemaphoreOwner() const { return m_pszSemName ? m_bSemOwner : true; }
     const char *GetSemaphoreName() const { return m_pszSemName; }
 
@@ -176,12 +200,27 @@ protected:
     CThreadSyncObject();
     ~CThreadSyncObject();
 
+    // Makes the mutex and the monotonic condition variable. False when one of them cannot be
+    // made (after a failed assertion with the system's error text): nothing is left allocated
+    // and the object stays unusable.
     bool BInitUnnamed(bool bInitiallySignalled, bool bManualReset);
-    // Creates or opens the named semaphore set; nInitialValue is applied when it is created.
+    // Creates or opens the named semaphore set; nInitialValue is applied when it is created. A
+    // name of 4097 characters or more is cut (after a failed assertion). When semaphore space
+    // runs out, orphaned sets of this library are removed and the creation tried again; an
+    // orphaned set of ours found under the key is removed and made afresh. False when the name
+    // has no usable key or the set can be neither created nor opened (a failed assertion with
+    // errno's text): the object stays unusable, the name kept.
     bool BInitNamed(const char *pszName, bool bAllUsers, int nInitialValue, bool bUseUndo);
+    // Signals: a manual-reset object wakes every waiter, an auto-reset one wakes one. False on
+    // an unusable object (after a failed assertion) or when the wake-up call fails (the object
+    // is signalled all the same).
     bool SetUnnamed();
+    // False, without an assertion, on an unusable object; otherwise the object is unsignalled.
     bool ResetUnnamed();
+    // Adds nCount to the semaphore. False on an unusable object (after a failed assertion) or
+    // when the semaphore operation fails (errno tells: ERANGE past the system's maximum value).
     bool ReleaseNamed(int nCount);
+    // Takes every count the semaphore holds; false, without an assertion, on an unusable object.
     bool ResetNamed();
 
     char *m_pszSemName;
@@ -199,13 +238,21 @@ protected:
 class CThreadEvent : public CThreadSyncObject
 {
 public:
+    // An unnamed, unsignalled event; BIsUnusable tells whether it could be set up.
     explicit CThreadEvent(bool bManualReset = false);
     // A named event shared between processes: semaphore name "/e" ["m" when manual reset] name.
+    // When the name already exists with the other reset kind, that one is used (after a failed
+    // assertion). A null or empty name, or a set that cannot be made, leaves the event unusable
+    // (after a failed assertion).
     CThreadEvent(const char *pszName, bool bAllUsers, bool bManualReset);
     ~CThreadEvent();
 
+    // Sets the unnamed event up again (as BInitUnnamed); false leaves it unusable.
     bool BInit(bool bInitiallySignalled, bool bManualReset);
+    // A named event's semaphore value becomes 1. False on an unusable event (after a failed
+    // assertion) or when the semaphore operation fails; unnamed as SetUnnamed.
     bool Set();
+    // False, without an assertion, on an unusable event.
     bool Reset();
 };
 
@@ -213,8 +260,13 @@ public:
 class CThreadSemaphore : public CThreadSyncObject
 {
 public:
+    // A maximum below 1, or an initial value outside 0..nMaxValue, leaves the semaphore unusable
+    // (after a failed assertion).
     CThreadSemaphore(int32 nInitialValue, int32 nMaxValue);
     ~CThreadSemaphore();
+    // Adds nReleaseCount. False on an unusable semaphore (after a failed assertion) or when the
+    // semaphore operation fails; a count past nMaxValue is not refused (only the system's
+    // maximum is).
     bool Release(int32 nReleaseCount = 1);
 };
 
@@ -222,9 +274,16 @@ public:
 class CThreadFullMutex : public CThreadSyncObject
 {
 public:
+    // A name must start with '/' (or a drive prefix such as "c:/", which is dropped); another
+    // name, bInheritable, or bAllUsers without a name fail an assertion and are otherwise
+    // ignored. Initial ownership of a named mutex is taken only when this object created it. A
+    // mutex that cannot be set up is unusable.
     explicit CThreadFullMutex(bool bEstablishInitialOwnership = false, const char *pszName = nullptr,
                               bool bAllUsers = false, bool bInheritable = false);
     ~CThreadFullMutex();
+    // Gives the mutex back (a named one held by a process that dies is given back by the
+    // system). False on an unusable mutex (after a failed assertion) or when the semaphore
+    // operation fails. Releasing a mutex not held is not refused.
     bool Release();
 };
 
@@ -250,8 +309,9 @@ private:
 };
 
 // The key of a named object: CRC-32 of the name, continued over $USER unless shared by all
-// users. 0xFFFFFFFF means no usable key.
+// users or $USER is unset or empty. 0xFFFFFFFF (no usable key) for a null name; a key of 0 is
+// not usable either (it would make a private set).
 uint32 KbaseNamedObjectKey(const char *pszName, bool bAllUsers);
 // Standard CRC-32 (reflected 0xEDB88320) continued over cubData bytes, four bits at a time.
-// Start with 0xFFFFFFFF and invert the final value.
+// Start with 0xFFFFFFFF and invert the final value. Never fails; 0 bytes give nCrc back.
 uint32 Crc32ContinueNibbles(uint32 nCrc, const void *pData, size_t cubData);

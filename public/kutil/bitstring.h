@@ -16,9 +16,12 @@ public:
 
     int Size() const { return m_numBits; }
     int GetNumInts() const { return m_numInts; }
+    // The words (the inline one for up to 32 bits); null for an empty string.
     uint32 *GetInts() { return m_numInts == 1 ? &m_iBitStringStorage : m_pInt; }
-    const uint32 *GetInts() const { return m_numInts == 1 ? &m_iBitStringStorage : m_pInt; }
+    const uint32 *GetInts() const { return m_numInts == 1 ? &m_iBitStringStorage : m_pInt; } // as the other: null when empty
 
+    // A bit number outside the string fails an assertion and reads as false (SetBit and
+    // ClearBit then change nothing).
     bool IsBitSet(int bitNum) const
     {
         Assert(bitNum >= 0 && bitNum < this->Size());
@@ -41,13 +44,19 @@ public:
         GetInts()[bitNum >> 5] &= ~(1u << (bitNum & 31));
     }
 
+    // New bits are clear; a negative size counts as 0 (after a failed assertion). Growth cannot
+    // fail: an exhausted heap ends the process with a log line.
     void Resize(int resizeNumBits);
     void AllocInts(int numInts);
     void ReallocInts(int numInts);
     void Free();
+    // A failed assertion when the sizes differ; nothing else.
     void ValidateOperandSize(const CBitString &operand) const;
 
+    // The words' bits as 0 and 1 in the log, lowest bit first.
     static void DebugPrint(const uint32 *pInts, int nInts);
+    // Each word as CUtlBuffer::PutInt and GetInt write and read it: a buffer out of room or data
+    // takes what it can (error bits set), and missing words load as 0.
     static void SaveWords(const uint32 *pInts, int nInts, CUtlBuffer &buf);
     static void LoadWords(uint32 *pInts, int nInts, CUtlBuffer &buf);
 

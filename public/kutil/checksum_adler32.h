@@ -7,7 +7,8 @@
 
 #include "kbase/ktypes.h"
 
-// Checksum of the whole range, stored in *pState and returned; a length of 0 or less gives 0.
+// Checksum of the whole range, stored in *pState and returned; never fails, and a length of 0 or
+// less gives 0.
 uint32 Adler32Compute(uint32 *pState, const void *pData, int32 nLength);
 
 // Moves the window by one byte: pOut is the byte that leaves, pIn the byte that enters (or null

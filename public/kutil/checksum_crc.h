@@ -28,13 +28,14 @@ constexpr const uint32 *k_pCrc32TableSet = &g_CrcTables[1024];
 void Crc32Init(CRC32_t *pCrc);
 void Crc32Update(CRC32_t *pCrc, const void *pData, int32 nLength);
 void Crc32Finish(CRC32_t *pCrc);
+// Never fails; 0 for an empty buffer.
 CRC32_t Crc32OfBuffer(const void *pData, int32 nLength);
 
 void Crc32cUpdate(CRC32_t *pCrc, const void *pData, int32 nLength);
 // 0 for an empty buffer.
 CRC32_t Crc32cOfBuffer(const void *pData, int32 nLength);
 
-// Entry of the CRC-32 byte table (table 0 of the IEEE set).
+// Entry of the CRC-32 byte table (table 0 of the IEEE set); never fails.
 uint32 Crc32TableEntry(uint8 nByte);
 
 // The common table-driven core of both CRCs; pTableSet is k_pCrc32cTableSet or k_pCrc32TableSet.
@@ -49,20 +50,21 @@ void Crc32cUpdateHardware(CRC32_t *pCrc, const void *pData, int32 nLength);
 // The instruction path with its three lanes sized to the buffer (up to 1 KiB each) and joined by
 // carry-less multiplies; only valid when BCrc32cHasJoinedLanesPath() is true (SSE4.2 and
 // PCLMULQDQ). Crc32cUpdate calls it on such CPUs when neither folding path is there, and below
-// the 256-bit folding's threshold. Public so that every path can be compared.
+// the 256-bit folding's threshold. Public so that every path can be compared. The question is
+// answered once from the CPU: false where an instruction is missing.
 bool BCrc32cHasJoinedLanesPath();
 void Crc32cUpdateJoinedLanes(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The folding path; only valid when BCrc32cHasWideFoldingPath() is true (SSE4.2, PCLMULQDQ,
 // AVX-512 F/BW/VL/VBMI and VPCLMULQDQ). It takes the crc32 instruction path for buffers too
 // short to gain (under 128 bytes).
-// Public so that every path can be compared.
+// Public so that every path can be compared. False where an instruction is missing.
 bool BCrc32cHasWideFoldingPath();
 void Crc32cUpdateWideFolding(CRC32_t *pCrc, const void *pData, int32 nLength);
 
 // The 256-bit folding path with crc32 lanes beside it; only valid when BCrc32cHasFolding256Path()
 // is true (SSE4.2, PCLMULQDQ, AVX2 and VPCLMULQDQ). Crc32cUpdate calls it on such CPUs when wide
 // folding is not there. It takes the joined lanes for buffers too short to gain (under 256
-// bytes). Public so that every path can be compared.
+// bytes). Public so that every path can be compared. False where an instruction is missing.
 bool BCrc32cHasFolding256Path();
 void Crc32cUpdateFolding256(CRC32_t *pCrc, const void *pData, int32 nLength);

@@ -19,8 +19,10 @@ void MD5Final(uint8 digest[MD5_DIGEST_LENGTH], MD5Context *pContext);
 void MD5Transform(uint32 buf[4], const uint8 *pBlock);
 
 // Lower-case hex of the first nHashLength bytes (at most 31 fit) in one static buffer that every
-// caller shares and the next call overwrites.
+// caller shares and the next call overwrites; never null. Longer hashes are cut to 31 bytes
+// (after a failed assertion), a null or empty one gives "".
 char *MD5ToHexText(const uint8 *pHash, int nHashLength);
 
 // The MD5 of the seed's four little-endian bytes; bytes 6-9 of the digest as a little-endian word.
+// Never fails.
 uint32 MD5RandomFromSeed(uint32 nSeed);

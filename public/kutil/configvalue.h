@@ -19,9 +19,11 @@ template <typename T> struct ConfigValue
     {
     }
 
-    bool IsLocked() const { return m_eState == kELocked; }
-    bool IsSet() const { return m_eState != kENotSet; }
+    bool IsLocked() const { return m_eState == kELocked; } // true once Lock ran
+    bool IsSet() const { return m_eState != kENotSet; } // false while the value is inherited
 
+    // Setting a locked value fails an assertion and sets it all the same, which also unlocks it
+    // (the state becomes set).
     void Set(const T &value)
     {
         Assert(!IsLocked());
@@ -30,7 +32,8 @@ template <typename T> struct ConfigValue
     }
     void Lock() { m_eState = kELocked; }
 
-    // The effective value: this one when set here, else the nearest set level above.
+    // The effective value: this one when set here, else the nearest set level above (the top
+    // level's own value when none is set); never fails.
     const T &Get() const
     {
         const ConfigValue *p = this;

@@ -14,14 +14,22 @@
 
 struct addrinfo;
 
+// Resolves the name: the first answer into *pSingleOutput and every answer appended to the vector
+// (an answer of another family as a cleared address), either output may be null. False, with
+// both outputs untouched, when the name is null or empty, does not resolve, or both outputs are
+// null (a failed assertion). A mode out of range fails an assertion and looks up any family.
+// Logs when called on the main thread, which it blocks.
 bool BResolveHostString(const char *pszHostName, int nLookupMode, CUtlVector<CIPAddress> *pvecAddressesOut,
                         CIPAddress *pSingleOutput);
 bool BResolveHostString(const char *pszHostName, int nLookupMode, CUtlVector<CIPAndPort> *pvecAddressesOut,
                         CIPAndPort *pSingleOutput);
 
-// A numeric address is taken as it is; otherwise the text up to its first ":" is resolved.
+// A numeric address is taken as it is; otherwise the text up to its first ":" is resolved. The
+// answers are appended to vecOut; false, vecOut untouched, for null text or a name that does not
+// resolve (as BResolveHostString).
 bool ResolveAddresses(const char *pszText, int nLookupMode, CUtlVector<CIPAddress> &vecOut);
-// As above; the text after the first ":" is the port given to every element of the vector.
+// As ResolveAddresses; the text after the first ":" is the port given to every element of the
+// vector (0 when it is not a number).
 bool ResolveAddressesAndPorts(const char *pszText, int nLookupMode, CUtlVector<CIPAndPort> &vecOut);
 
 // Test seams: the function that stands in for getaddrinfo (results are freed with

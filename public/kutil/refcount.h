@@ -21,8 +21,11 @@ public:
     CRefCountServiceBase(const CRefCountServiceBase &) = delete;
     CRefCountServiceBase &operator=(const CRefCountServiceBase &) = delete;
 
-    int AddRef() { return m_iRefs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    int AddRef() { return m_iRefs.fetch_add(1, std::memory_order_relaxed) + 1; } // the new count; never fails
 
+    // Drops one reference and returns the count left; at 0 the object is deleted (unless
+    // OnFinalRelease keeps it) and must not be touched again. A count outside 1 ... 0xFFFFFF (a
+    // freed or corrupt object) fails an assertion and is returned as it is, nothing released.
     int Release()
     {
         int nRefs = m_iRefs.load(std::memory_order_relaxed);
@@ -39,7 +42,7 @@ public:
         return 0;
     }
 
-    int GetRefCount() const { return m_iRefs.load(std::memory_order_relaxed); }
+    int GetRefCount() const { return m_iRefs.load(std::memory_order_relaxed); } // never fails; may be stale at once
 
 protected:
     // Asked when the count reaches zero: true deletes the object now.

@@ -9,6 +9,9 @@
 //
 // Node indices stay valid while other elements come and go; a removed index is reused by a
 // later insert. Iterate with: for (int i = 0; i < map.MaxElement(); ++i) if (map.IsValidIndex(i)).
+//
+// Growth cannot fail: an exhausted heap ends the process with a log line (see utlmemory.h).
+// Access by index is not checked.
 #pragma once
 
 #include <functional>
@@ -20,6 +23,7 @@
 // Hash of integer, enum and pointer keys: the key's own value.
 template <typename K> struct CUtlHashMapKeyItself
 {
+    // Never fails: the low 32 bits XOR the high 32 bits.
     uint32 operator()(const K &k) const
     {
         if constexpr (std::is_pointer_v<K>) {
@@ -45,15 +49,18 @@ public:
 
     static int InvalidIndex() { return -1; }
     int Count() const { return m_nElements; }
-    bool IsEmpty() const { return m_nElements == 0; }
+    bool IsEmpty() const { return m_nElements == 0; } // true when no element is held
     // One past the highest index ever used (the iteration bound).
     int MaxElement() const { return m_nMaxElement; }
-    int NumBuckets() const { return m_vecBuckets.Count(); }
-    int NumAllocatedNodes() const { return m_memNodes.NumAllocated(); }
+    int NumBuckets() const { return m_vecBuckets.Count(); } // 0 when nothing was inserted yet
+    int NumAllocatedNodes() const { return m_memNodes.NumAllocated(); } // 0 when nothing was inserted yet
+    // Whether old buckets are still being moved after a doubling; false once all are moved.
     bool IsRehashing() const { return m_nRehashCursor < m_nRehashEnd; }
 
+    // Whether i holds an element; false for negative, never used and removed indices.
     bool IsValidIndex(int i) const { return i >= 0 && i < m_nMaxElement && Node(i).m_iNext >= -1; }
-    int FirstIndex() const { return NextIndex(-1); }
+    int FirstIndex() const { return NextIndex(-1); } // as NextIndex: -1 when the map is empty
+    // The next index above i that holds an element; -1 when there is none.
     int NextIndex(int i) const
     {
         for (++i; i < m_nMaxElement; ++i)
@@ -62,12 +69,15 @@ public:
         return -1;
     }
 
+    // Unchecked: i must be a valid index (otherwise the access is out of bounds or reads a
+    // removed node).
     const K &Key(int i) const { return *Node(i).KeyPtr(); }
-    V &Element(int i) { return *Node(i).ValuePtr(); }
-    const V &Element(int i) const { return *Node(i).ValuePtr(); }
+    V &Element(int i) { return *Node(i).ValuePtr(); } // as Key: unchecked, no failure reported
+    const V &Element(int i) const { return *Node(i).ValuePtr(); } // as Key: unchecked, no failure reported
     V &operator[](int i) { return Element(i); }
     const V &operator[](int i) const { return Element(i); }
 
+    // The index of an element with the key (with duplicates: one of them); -1 when none has it.
     int Find(const K &key) const
     {
         if (m_nElements == 0)
@@ -87,10 +97,12 @@ public:
         }
         return -1;
     }
-    bool HasElement(const K &key) const { return Find(key) >= 0; }
+    bool HasElement(const K &key) const { return Find(key) >= 0; } // false when no element has the key
 
     // Adds a node with the key and an unconstructed value (the caller constructs it in place
-    // at &Element(index)). Without duplicates, an equal key gives -1 and its index in *pExisting.
+    // at &Element(index)). Without duplicates, an equal key gives -1 and its index in *pExisting
+    // (nothing added). -1 with -1 in *pExisting when caller-owned node memory is full (after a
+    // failed assertion); *pExisting is -1 on success.
     int InsertUnconstructed(const K &key, int *pExisting, bool bAllowDuplicates)
     {
         KUTIL_ASSERT_RELOCATABLE(K);
@@ -149,7 +161,8 @@ public:
         return idx;
     }
 
-    // Insert or replace: an existing key keeps its index and takes the new value.
+    // Insert or replace: an existing key keeps its index and takes the new value. The index;
+    // -1 when caller-owned node memory is full (never with the map's own heap memory).
     int Insert(const K &key, const V &value)
     {
         int iExisting;
@@ -163,6 +176,8 @@ public:
         new (Node(idx).ValuePtr()) V(value);
         return idx;
     }
+    // As Insert(key, value) with a default-made value, but an existing key keeps its value: the
+    // index, or -1 when caller-owned node memory is full.
     int Insert(const K &key)
     {
         int iExisting;
@@ -172,6 +187,8 @@ public:
         new (Node(idx).ValuePtr()) V();
         return idx;
     }
+    // Adds a further element even when the key is held already: the new index, or -1 when
+    // caller-owned node memory is full.
     int InsertWithDupes(const K &key, const V &value)
     {
         int idx = InsertUnconstructed(key, nullptr, true);
@@ -180,6 +197,8 @@ public:
         return idx;
     }
 
+    // An index that holds no element removes nothing, after a failed assertion ("CUtlHashMap::
+    // RemoveAt - Invalid index"); so does a node its bucket does not lead to.
     void RemoveAt(int i)
     {
         if (i < 0 || i >= m_nMaxElement || Node(i).m_iNext <= -2) {
@@ -213,6 +232,7 @@ public:
         if (m_nElements == 0)
             EndRehash();
     }
+    // Removes one element with the key; false when none has it.
     bool Remove(const K &key)
     {
         int i = Find(key);
@@ -304,16 +324,20 @@ private:
         alignas(K) unsigned char m_key[sizeof(K)];
         alignas(V) unsigned char m_value[sizeof(V)];
         int32 m_iNext;
+        // The storage of the key and the value, never null (made or not: the node does not know).
         K *KeyPtr() { return reinterpret_cast<K *>(m_key); }
-        const K *KeyPtr() const { return reinterpret_cast<const K *>(m_key); }
-        V *ValuePtr() { return reinterpret_cast<V *>(m_value); }
-        const V *ValuePtr() const { return reinterpret_cast<const V *>(m_value); }
+        const K *KeyPtr() const { return reinterpret_cast<const K *>(m_key); } // never null
+        V *ValuePtr() { return reinterpret_cast<V *>(m_value); } // never null
+        const V *ValuePtr() const { return reinterpret_cast<const V *>(m_value); } // never null
     };
 
+    // The most nodes one growth step adds (256 MiB of them); never fails.
     static int NodeCap() { return int(0x10000000u / sizeof(Node_t)); }
+    // Unchecked: i must lie below NumAllocatedNodes (otherwise the access is out of bounds).
     Node_t &Node(int i) { return m_memNodes.Base()[i]; }
-    const Node_t &Node(int i) const { return m_memNodes.Base()[i]; }
+    const Node_t &Node(int i) const { return m_memNodes.Base()[i]; } // as the other: no failure reported
 
+    // The first node from idx on down the chain with the key; -1 when the chain has none.
     int FindInChain(int idx, const K &key) const
     {
         while (idx >= 0) {
@@ -324,6 +348,7 @@ private:
         }
         return -1;
     }
+    // The link in the chain from *pLink that names iTarget; null when the chain does not hold it.
     int *FindLinkTo(int *pLink, int iTarget)
     {
         while (*pLink >= 0) {

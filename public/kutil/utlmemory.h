@@ -33,7 +33,10 @@ struct CUtlRelocatable<std::pair<A, B>>
                   "kutil containers move elements with memcpy: the element type must be "  \
                   "trivially relocatable (declare it with KUTIL_DECLARE_RELOCATABLE)")
 
-// The element count to allocate so that at least nNewSize elements fit.
+// The element count to allocate so that at least nNewSize elements fit: whole multiples of
+// nGrowSize when it is set, otherwise the doubling rule with its step cap. Never fails; a count
+// past the signed 32-bit range is clamped to 0x7FFFFFFF (and an element size of 0 fails an
+// assertion and counts as 256 elements), so callers compare the result with what they need.
 int32 UtlMemory_CalcNewAllocationCount(int32 nAllocationCount, int32 nGrowSize, int32 nNewSize,
                                        uint64 nBytesItem) noexcept;
 
@@ -54,7 +57,9 @@ struct CUtlMemoryBlock
 };
 
 // The growth step of CUtlMemory::Grow: the block reallocated for num more elements by the
-// growth rule, or unchanged (with a report) for num <= 0 or caller memory (nGrowSize < 0).
+// growth rule, or unchanged (after a failed assertion) for num <= 0 or caller memory
+// (nGrowSize < 0). A total past 0x7FFFFFFF elements, or an exhausted heap, ends the process
+// with a log line; it never fails otherwise.
 // It takes and returns plain values, so a container that grows keeps no pointer to itself
 // outside and the compiler may hold its fields in registers around the call.
 CUtlMemoryBlock UtlMemory_GrowBlock(void *pMemory, int32 nAllocationCount, int32 nGrowSize, int32 num,
@@ -98,16 +103,19 @@ public:
     const T *Base() const { return m_pMemory; }
     T &operator[](int i) { return m_pMemory[i]; }
     const T &operator[](int i) const { return m_pMemory[i]; }
+    // Unchecked: i must lie below NumAllocated (otherwise the access is out of bounds).
     T &Element(int i) { return m_pMemory[i]; }
-    const T &Element(int i) const { return m_pMemory[i]; }
+    const T &Element(int i) const { return m_pMemory[i]; } // as the other: unchecked, no failure reported
 
     int NumAllocated() const { return m_nAllocationCount; }
     int Count() const { return m_nAllocationCount; }
     int GetGrowSize() const { return m_nGrowSize; }
-    bool IsExternallyAllocated() const { return m_nGrowSize < 0; }
+    bool IsExternallyAllocated() const { return m_nGrowSize < 0; } // true for caller memory
     static int InvalidIndex() { return -1; }
-    bool IsIdxValid(int i) const { return i >= 0 && i < m_nAllocationCount; }
+    bool IsIdxValid(int i) const { return i >= 0 && i < m_nAllocationCount; } // false outside the block
 
+    // num more elements by the growth rule (see UtlMemory_GrowBlock for the failures): caller
+    // memory and num <= 0 are refused, after a failed assertion, with the block unchanged.
     void Grow(int num = 1)
     {
         KUTIL_ASSERT_RELOCATABLE(T);
@@ -117,7 +125,8 @@ public:
         m_nAllocationCount = block.m_nAllocationCount;
     }
 
-    // Exactly num elements (no growth rule); nothing when already large enough.
+    // Exactly num elements (no growth rule); nothing when already large enough. Caller memory is
+    // not grown (a failed assertion); an exhausted heap ends the process.
     void EnsureCapacity(int num)
     {
         KUTIL_ASSERT_RELOCATABLE(T);
@@ -147,7 +156,9 @@ public:
         std::swap(m_nGrowSize, other.m_nGrowSize);
     }
 
-    // Hands the block over (the caller frees it with UtlMemFree); the memory becomes empty.
+    // Hands the block over (the caller frees it with UtlMemFree); the memory becomes empty. Null
+    // when nothing was allocated; caller memory is handed back as it is (not the caller's to free
+    // unless it was).
     T *Detach()
     {
         T *p = m_pMemory;

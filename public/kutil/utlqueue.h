@@ -1,15 +1,19 @@
 // Double-ended queue in a power-of-two ring. Positions are 31-bit counters (wrapping modulo
 // 2^31); the element at position p lives in slot p & mask, so positions stay valid when the
 // ring grows. CUtlQueueBase hands out raw slots; CUtlQueue<T> constructs and destroys elements.
+//
+// Pushes cannot fail: an exhausted heap, or a ring that would pass 2^30 slots, ends the process
+// with a log line (see utlmemory.h). Element access checks its position only by assertion.
 #pragma once
 
 #include "kutil/utlmemory.h"
 
-// Position arithmetic modulo 2^31.
+// Position arithmetic modulo 2^31; never fails (a step past 2^31 - 1 wraps to 0).
 inline int PosStep(int pos, int delta)
 {
     return int((uint32(pos) + uint32(delta)) & 0x7FFFFFFFu);
 }
+// a - b modulo 2^31 (0 ... 2^31 - 1); never fails, and a before b reads as a long way round.
 inline int PosDiff(int a, int b)
 {
     return int((uint32(a) - uint32(b)) & 0x7FFFFFFFu);
@@ -27,10 +31,12 @@ public:
     CUtlQueueBase &operator=(const CUtlQueueBase &) = delete;
     ~CUtlQueueBase() { Purge(); }
 
-    // Room for one element before the head / after the tail; returns its slot. When the ring
-    // grows and ppOldMemory is given, the old block is handed back (free it with FreeOldMemory
-    // after building the new element), so elements of the old block stay readable meanwhile.
+    // Room for one element before the head / after the tail; returns its slot, never null (see
+    // the file's notes). When the ring grows and ppOldMemory is given, the old block is handed
+    // back (free it with FreeOldMemory after building the new element), so elements of the old
+    // block stay readable meanwhile; *ppOldMemory is null when nothing moved.
     void *PushHead(void **ppOldMemory = nullptr) { return PushSlow(ppOldMemory, true); }
+    // As PushHead, after the tail: never null.
     void *PushTail(void **ppOldMemory = nullptr)
     {
         // Inline when the ring has room and is not empty; growth and the first push go the
@@ -49,7 +55,12 @@ public:
             UtlMemFree(pOld);
     }
 
+    // Drops the slot at the position (the typed queue destroys the element first). A position
+    // that holds no element removes nothing, silently; a middle position without unstable
+    // removal allowed removes nothing after a failed assertion. Otherwise the nearer end moves
+    // one slot to close the gap.
     void RemoveAt(int iPosition);
+    // Nothing on an empty queue.
     void RemoveHead()
     {
         if (m_iHead < 0)
@@ -69,27 +80,33 @@ public:
             m_iTail = PosStep(m_iTail, -1);
     }
 
-    int Count() const { return m_iHead < 0 ? 0 : PosDiff(m_iTail, m_iHead) + 1; }
-    bool IsEmpty() const { return m_iHead < 0; }
+    int Count() const { return m_iHead < 0 ? 0 : PosDiff(m_iTail, m_iHead) + 1; } // 0 when empty
+    bool IsEmpty() const { return m_iHead < 0; } // true when no element is held
+    // Whether the position holds an element; false for every position of an empty queue.
     bool IsValidIndex(int idx) const
     {
         return m_iHead >= 0 && PosDiff(idx, m_iHead) <= PosDiff(m_iTail, m_iHead);
     }
     int HeadIndex() const { return m_iHead; }
     int TailIndex() const { return m_iTail; }
-    // Iteration: from HeadIndex() by NextIndex() up to and including TailIndex().
+    // Iteration: from HeadIndex() by NextIndex() up to and including TailIndex(). Both ends are
+    // -1 when the queue is empty.
     static int NextIndex(int idx) { return PosStep(idx, 1); }
-    int Capacity() const { return m_pElements ? m_nCapacityMask + 1 : 0; }
-    int ElementSize() const { return int(m_nElementSizeAndFlag >> 1); }
+    int Capacity() const { return m_pElements ? m_nCapacityMask + 1 : 0; } // 0 when nothing is allocated
+    int ElementSize() const { return int(m_nElementSizeAndFlag >> 1); } // as constructed; never fails
 
-    // The slot of a position, unchecked.
+    // The slot of a position, unchecked: no failure is reported, and with nothing allocated the
+    // pointer is meaningless.
     void *SlotPtr(int idx) const { return m_pElements + size_t(idx & m_nCapacityMask) * ElementSize(); }
+    // As SlotPtr, after an assertion that the position holds an element (a failed one is silent
+    // and the slot is returned all the same).
     void *ElementPtr(int idx) const
     {
         Assert(IsValidIndex(idx));
         return m_pElements + size_t(idx & m_nCapacityMask) * ElementSize();
     }
 
+    // Whether RemoveAt may take middle elements (false until SetAllowUnstableRemoval(true)).
     bool AllowsUnstableRemoval() const { return m_nElementSizeAndFlag & 1u; }
     void SetAllowUnstableRemoval(bool bAllow)
     {
@@ -100,7 +117,7 @@ public:
     void Purge();
 
     // Starts an empty queue at a given position (positions are only names; tests use this to
-    // cross the 2^31 wrap).
+    // cross the 2^31 wrap). Refused on a queue that holds elements (a failed assertion).
     void SetEmptyStartPosition(int iPosition)
     {
         Assert(IsEmpty());
@@ -110,7 +127,7 @@ public:
 
 protected:
     // Typed access for a queue whose element size is the size of T: slot arithmetic with a
-    // constant size instead of the stored one.
+    // constant size instead of the stored one. Unchecked as SlotPtr; never fails.
     template <typename T> T *TypedSlot(int idx) const
     {
         // In 64-bit unsigned arithmetic, so the slot index needs no sign extension.
@@ -140,11 +157,12 @@ protected:
     }
     // Grows a full ring (or allocates the first block, freeing a replaced block at once) and
     // returns the position the new tail follows; for an empty queue it sets the head to the
-    // start position and returns the position before it.
+    // start position and returns the position before it. Never fails (see the file's notes).
     int PrepareTailPush();
 
 private:
     void Grow(int nMinCapacity, void **ppOldMemory);
+    // As PushHead and PushTail: the new slot, never null.
     void *PushSlow(void **ppOldMemory, bool bAtHead);
 
     int m_nCapacityMask;
@@ -161,11 +179,13 @@ public:
     CUtlQueue() : CUtlQueueBase(int(sizeof(T))) {}
     ~CUtlQueue() { Purge(); }
 
+    // Checked only by assertion, as ElementPtr: a position without an element (or the head or
+    // tail of an empty queue) fails it silently and gives a reference to garbage.
     T &Element(int idx) { return *static_cast<T *>(ElementPtr(idx)); }
-    const T &Element(int idx) const { return *static_cast<const T *>(ElementPtr(idx)); }
+    const T &Element(int idx) const { return *static_cast<const T *>(ElementPtr(idx)); } // as the other: no failure reported
     T &operator[](int idx) { return Element(idx); }
-    T &Head() { return Element(HeadIndex()); }
-    T &Tail() { return Element(TailIndex()); }
+    T &Head() { return Element(HeadIndex()); } // as Element: no failure reported on an empty queue
+    T &Tail() { return Element(TailIndex()); } // as Element: no failure reported on an empty queue
 
     void PushItemHead(const T &src)
     {
@@ -196,7 +216,7 @@ public:
             FreeOldMemory(pOld);
         }
     }
-    // Removes the head into *pOut (when given); false when empty.
+    // Moves the head into *pOut (when given) and removes it; false when empty (*pOut untouched).
     bool PopItemHead(T *pOut = nullptr)
     {
         const int iHead = HeadIndex();
@@ -209,6 +229,7 @@ public:
         RemoveHead();
         return true;
     }
+    // As PopItemHead at the other end: false when empty (*pOut untouched).
     bool PopItemTail(T *pOut = nullptr)
     {
         if (IsEmpty())
@@ -220,7 +241,8 @@ public:
         RemoveTail();
         return true;
     }
-    // Removes any element; a middle element only with unstable removal allowed.
+    // Removes any element; a middle element only with unstable removal allowed (otherwise it
+    // stays, after a failed assertion). A position without an element removes nothing.
     void RemoveItemAt(int idx)
     {
         if (!IsValidIndex(idx))

@@ -21,6 +21,7 @@ enum
 
 // Links a new node and rebalances. The node array is addressed as base + index * node size,
 // with the links at the start of every node, so one copy of this code serves every payload.
+// Neither can fail; the indices are the caller's to get right (they are not checked).
 void UtlRBTree_LinkNewNode(uint8 *pBase, size_t nNodeSize, UtlRBTreeLinks_t *pSentinel, int32 *pRoot, int32 iNode,
                            int32 iParent, bool bIsLeft);
 void UtlRBTree_RebalanceAfterInsert(uint8 *pBase, size_t nNodeSize, UtlRBTreeLinks_t *pSentinel, int32 *pRoot,
@@ -49,18 +50,21 @@ public:
     int Root() const { return m_Root; }
     int FirstFree() const { return m_FirstFree; }
     int NumSlotsUsed() const { return m_TotalElements; }
-    int NumAllocated() const { return m_Elements.NumAllocated(); }
-    bool IsValidIndex(int i) const { return i >= 0 && i < m_TotalElements; }
+    int NumAllocated() const { return m_Elements.NumAllocated(); } // 0 when nothing is allocated
+    bool IsValidIndex(int i) const { return i >= 0 && i < m_TotalElements; } // false for -1 and slots never taken
 
+    // Unchecked: i must be a valid index (otherwise the access is out of bounds).
     T &Element(int i) { return m_Elements[i].m_Data; }
-    const T &Element(int i) const { return m_Elements[i].m_Data; }
+    const T &Element(int i) const { return m_Elements[i].m_Data; } // as the other: no failure reported
     T &operator[](int i) { return Element(i); }
     const T &operator[](int i) const { return Element(i); }
+    // The links of node i: -1 when there is no such neighbour. -1 (the sentinel) gives -1 and
+    // black; another index is unchecked.
     int LeftChild(int i) const { return Links(i).m_Left; }
-    int RightChild(int i) const { return Links(i).m_Right; }
-    int Parent(int i) const { return Links(i).m_Parent; }
-    bool IsRed(int i) const { return Links(i).m_Tag == UTLRBTREE_RED; }
-    bool IsBlack(int i) const { return Links(i).m_Tag == UTLRBTREE_BLACK; }
+    int RightChild(int i) const { return Links(i).m_Right; } // as LeftChild: -1 when none
+    int Parent(int i) const { return Links(i).m_Parent; } // as LeftChild: -1 for the root
+    bool IsRed(int i) const { return Links(i).m_Tag == UTLRBTREE_RED; } // false for the sentinel
+    bool IsBlack(int i) const { return Links(i).m_Tag == UTLRBTREE_BLACK; } // true for the sentinel (-1)
 
     // Index of the node whose key equals key, or -1. less(a, b) compares a key with payloads
     // in both orders: less(key, payload) and less(payload, key).
@@ -79,7 +83,8 @@ public:
         return -1;
     }
 
-    // Inserts a copy of value, or assigns it to the node with an equal key. Returns the index.
+    // Inserts a copy of value, or assigns it to the node with an equal key. Returns the index;
+    // -1 when AllocNode fails (never with the tree's own heap memory), the tree unchanged.
     template <typename Less> int InsertOrReplace(const T &value, Less less)
     {
         int iParent = -1;
@@ -108,8 +113,8 @@ public:
         return iNew;
     }
 
-    // Takes a free node or a fresh slot (growing the array by the kutil rule); -1 when the
-    // array is caller memory and full.
+    // Takes a free node or a fresh slot (growing the array by the kutil rule; an exhausted heap
+    // ends the process); -1 when the array is caller memory and full.
     int AllocNode()
     {
         KUTIL_ASSERT_RELOCATABLE(T);
@@ -134,7 +139,7 @@ public:
                               iNode, iParent, bIsLeft);
     }
 
-    // In-order walk.
+    // In-order walk: the smallest node first; -1 when the tree is empty.
     int FirstInorder() const
     {
         int i = m_Root;
@@ -144,6 +149,7 @@ public:
             i = Links(i).m_Left;
         return i;
     }
+    // The node after i in order; -1 when i is the last one. i must be a valid node (unchecked).
     int NextInorder(int i) const
     {
         if (Links(i).m_Right >= 0) {
@@ -177,6 +183,7 @@ public:
     }
 
 private:
+    // The sentinel for a negative index; another index is unchecked (no failure reported).
     const UtlRBTreeLinks_t &Links(int i) const { return i < 0 ? m_Sentinel : m_Elements[i].m_Links; }
 
     UtlRBTreeLinks_t m_Sentinel;

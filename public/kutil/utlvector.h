@@ -1,5 +1,10 @@
 // Growable array over CUtlMemory: live elements 0 .. Count() - 1 are contiguous, the slots
 // behind them are raw storage. Elements move by memmove, so T must be relocatable.
+//
+// Failure: growing heap memory cannot fail (an exhausted heap ends the process with a log line,
+// see utlmemory.h); over caller memory a full block refuses to grow, and the adding functions
+// then return -1 (after a failed assertion) with the vector unchanged. Indexed access is not
+// checked.
 #pragma once
 
 #include <algorithm>
@@ -52,26 +57,33 @@ public:
 
     int Count() const { return m_Size; }
     int Size() const { return m_Size; }
-    bool IsEmpty() const { return m_Size == 0; }
+    bool IsEmpty() const { return m_Size == 0; } // true when there is no live element
+    // The first slot; null while nothing was ever allocated (and after Purge).
     T *Base() { return m_Memory.Base(); }
-    const T *Base() const { return m_Memory.Base(); }
+    const T *Base() const { return m_Memory.Base(); } // as the other Base: null when unallocated
+    // Unchecked: i must be a valid index (otherwise the access is out of bounds).
     T &Element(int i) { return m_Memory.Base()[i]; }
-    const T &Element(int i) const { return m_Memory.Base()[i]; }
+    const T &Element(int i) const { return m_Memory.Base()[i]; } // as the other: unchecked, no failure reported
     T &operator[](int i) { return m_Memory.Base()[i]; }
     const T &operator[](int i) const { return m_Memory.Base()[i]; }
+    // The first and the last element; unchecked, so an empty vector must not be asked (otherwise
+    // the access is out of bounds).
     T &Head() { return Element(0); }
-    T &Tail() { return Element(m_Size - 1); }
-    const T &Tail() const { return Element(m_Size - 1); }
-    bool IsValidIndex(int i) const { return i >= 0 && i < m_Size; }
+    T &Tail() { return Element(m_Size - 1); } // as Head: no failure is reported for an empty vector
+    const T &Tail() const { return Element(m_Size - 1); } // as Head: no failure is reported for an empty vector
+    bool IsValidIndex(int i) const { return i >= 0 && i < m_Size; } // false outside 0 .. Count() - 1
     static int InvalidIndex() { return -1; }
+    // The slots allocated (live or not); 0 when none are.
     int NumAllocated() const { return m_Memory.NumAllocated(); }
     CUtlMemory<T> &Memory() { return m_Memory; }
 
+    // Ranges for range-for loops; both null for a vector that was never allocated, never a failure.
     iterator begin() { return Base(); }
-    iterator end() { return Base() + m_Size; }
-    const_iterator begin() const { return Base(); }
-    const_iterator end() const { return Base() + m_Size; }
+    iterator end() { return Base() + m_Size; } // as begin: never fails
+    const_iterator begin() const { return Base(); } // as the other begin: never fails
+    const_iterator end() const { return Base() + m_Size; } // as begin: never fails
 
+    // The index of the first element equal to src; -1 when none is.
     int Find(const T &src) const
     {
         for (int i = 0; i < m_Size; ++i)
@@ -79,8 +91,10 @@ public:
                 return i;
         return -1;
     }
-    bool HasElement(const T &src) const { return Find(src) >= 0; }
+    bool HasElement(const T &src) const { return Find(src) >= 0; } // false when no element equals src
 
+    // The new element's index (Count() - 1 afterwards); -1 when a full caller-owned block cannot
+    // take it (see the file's notes). A source inside the vector is copied before anything moves.
     int AddToTail()
     {
         if (!GrowFor(1))
@@ -88,6 +102,7 @@ public:
         new (Base() + m_Size) T();
         return m_Size++;
     }
+    // As AddToTail(), copying src: the new index, or -1 when a full caller-owned block refuses it.
     int AddToTail(const T &src)
     {
         if constexpr (k_bAppendByValue) {
@@ -104,6 +119,8 @@ public:
             return AddToTailGrow(src);
         }
     }
+    // As AddToTail(const T &), moving from src: -1 when a full caller-owned block refuses it (src
+    // is then left as it was).
     int AddToTail(T &&src)
     {
         if constexpr (k_bAppendByValue) {
@@ -118,9 +135,13 @@ public:
             return AddToTailGrow(std::move(src));
         }
     }
+    // As InsertBefore(0): 0, or -1 when a full caller-owned block refuses the element.
     int AddToHead() { return InsertBefore(0); }
-    int AddToHead(const T &src) { return InsertBefore(0, src); }
+    int AddToHead(const T &src) { return InsertBefore(0, src); } // as InsertBefore(0, src): -1 when refused
 
+    // Inserts at elem (0 ... Count()), moving the later elements up; returns elem. -1, with the
+    // vector unchanged, for an elem beyond Count() (after a failed assertion) or when a full
+    // caller-owned block refuses the element. A source inside the vector is copied first.
     int InsertBefore(int elem)
     {
         Assert((unsigned)elem <= (unsigned)m_Size);
@@ -133,6 +154,7 @@ public:
         ++m_Size;
         return elem;
     }
+    // As InsertBefore(elem), copying src: elem, or -1 (nothing inserted).
     int InsertBefore(int elem, const T &src)
     {
         Assert((&src < m_Memory.Base()) || (&src >= (m_Memory.Base() + m_Size)));
@@ -152,6 +174,10 @@ public:
         return elem;
     }
 
+    // Inserts num copies of pToCopy[0 ... num - 1] (default-made elements for null) at elem and
+    // returns elem. Nothing is inserted, and elem itself returned, for num <= 0 or an elem
+    // beyond Count() (the latter after a failed assertion); -1 when a full caller-owned block
+    // cannot take them. A source overlapping the vector is copied first.
     int InsertMultipleBefore(int elem, int num, const T *pToCopy = nullptr)
     {
         Assert(!pToCopy || (pToCopy + num <= Base()) || (pToCopy >= (Base() + Count())));
@@ -175,8 +201,12 @@ public:
         m_Size += num;
         return elem;
     }
+    // As InsertMultipleBefore at the tail: the first new index (Count() for num <= 0), or -1.
     int AddMultipleToTail(int num, const T *pToCopy = nullptr) { return InsertMultipleBefore(m_Size, num, pToCopy); }
 
+    // Replaces the contents with copies of pArray[0 ... size - 1] (an overlapping source is copied
+    // first). A caller-owned block too small for them leaves the vector empty (after a failed
+    // assertion).
     void CopyArray(const T *pArray, int size)
     {
         Assert(!pArray || (Base() >= (pArray + size)) || (pArray >= (Base() + Count())));
@@ -197,6 +227,9 @@ public:
         m_Size = size;
     }
 
+    // Destroys elements down to count or adds default-made ones up to it. A negative count is
+    // ignored (after a failed assertion); a caller-owned block too small leaves the count as it
+    // was.
     void SetCount(int count)
     {
         Assert(count >= 0);
@@ -216,6 +249,8 @@ public:
 
     void EnsureCapacity(int num) { m_Memory.EnsureCapacity(num); }
 
+    // Remove keeps the order, FastRemove moves the last element into the hole. An invalid index
+    // (or range) removes nothing, after a failed assertion.
     void Remove(int elem)
     {
         Assert(IsValidIndex(elem));
@@ -249,6 +284,8 @@ public:
             memcpy(static_cast<void *>(Base() + elem), static_cast<const void *>(Base() + m_Size - 1), sizeof(T));
         --m_Size;
     }
+    // Remove or FastRemove of the first element equal to src; false when none is (nothing
+    // removed).
     bool FindAndRemove(const T &src)
     {
         int i = Find(src);
@@ -257,6 +294,7 @@ public:
         Remove(i);
         return true;
     }
+    // As FindAndRemove, by FastRemove: false when no element equals src.
     bool FindAndFastRemove(const T &src)
     {
         int i = Find(src);
@@ -334,12 +372,14 @@ private:
 
     // False when the room cannot be had (a full caller-owned block): the caller then adds nothing.
     bool GrowFor(int n) { return GrowTo(m_Size + n); }
+    // As GrowFor, to a total of nNeeded slots: false when a caller-owned block is smaller.
     bool GrowTo(int nNeeded)
     {
         if (nNeeded > m_Memory.NumAllocated())
             m_Memory.Grow(nNeeded - m_Memory.NumAllocated());
         return nNeeded <= m_Memory.NumAllocated();
     }
+    // Whether p points at a live element; false for anything outside them (the spare slots too).
     bool IsInside(const T *p) const { return p >= m_Memory.Base() && p < m_Memory.Base() + m_Size; }
     void ShiftUp(int elem, int n)
     {

@@ -328,14 +328,17 @@ FILE *OpenPrivateFileForWriting(const char *pszPath, bool bAppend)
 bool BCreateDirectory(const char *pszPath)
 {
     CFilePath path(pszPath);
-    return mkdir(path.Get(), k_nPrivateFolderMode) == 0 || errno == EEXIST;
+    if (mkdir(path.Get(), k_nPrivateFolderMode) == 0)
+        return true;
+    // Something of that name exists: only a folder (or a link to one) will do.
+    return errno == EEXIST && BIsDirectory(path.Get());
 }
 
 bool BCreateDirectoryHierarchy(const char *pszPath)
 {
     CFilePath path(pszPath);
     std::string full = path.Get();
-    if (BPathExists(full.c_str()))
+    if (BIsDirectory(full.c_str()))
         return true;
     // Find the deepest existing ancestor, then create each level below it in order.
     size_t nExisting = full.size();
@@ -405,12 +408,14 @@ bool BWriteFileKbase(const CUtlBuffer &buf, const char *pszPath, uint32 nFlags)
     FILE *fp = fopen(path.Get(), "w+");
     if (!fp)
         return false;
-    if (buf.TellPut() > 0)
-        fwrite(buf.Base(), 1, size_t(buf.TellPut()), fp);
-    if (nFlags & 1)
-        fflush(fp);
-    fclose(fp);
-    return true;
+    // A full disk shows in the write, the flush or only in the close (buffered data).
+    const size_t cub = buf.TellPut() > 0 ? size_t(buf.TellPut()) : 0;
+    bool bOK = cub == 0 || fwrite(buf.Base(), 1, cub, fp) == cub;
+    if (bOK && (nFlags & 1))
+        bOK = fflush(fp) == 0;
+    if (fclose(fp) != 0)
+        bOK = false;
+    return bOK;
 }
 
 CUtlString ReadFileToString(const char *pszPath)

@@ -317,7 +317,8 @@ CFilePath GetModulePath(const char *pszFileName)
 {
     ModuleSearch search{pszFileName ? pszFileName : "", false, std::string()};
     dl_iterate_phdr(FindObject, &search);
+    // Not CFilePath(""): that is the current folder, which would pass for a found path.
     if (!search.m_bFound)
-        return CFilePath("");
+        return CFilePath();
     return CFilePath(search.m_path.c_str());
 }

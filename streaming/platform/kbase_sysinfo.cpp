@@ -267,7 +267,8 @@ int OSTypeFromKernelVersionLine(const char *pszLine)
         return k_eOSTypeLinuxUnknown;
     const char *p = pszLine + 14; // after "Linux version "
     if (p[0] == '2' && p[1] == '.') {
-        if (p[3] != '.')
+        // p[3] lies past the text when it ends after "2.".
+        if (p[2] == '\0' || p[3] != '.')
             return k_eOSTypeLinuxUnknown;
         switch (p[2]) {
         case '2': return k_eOSTypeLinux22;

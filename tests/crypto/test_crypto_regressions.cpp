@@ -139,3 +139,97 @@ TEST(CryptoRegressions, EveryRSAEntryRefusesANarrowModulus)
     EXPECT_TRUE(CCrypto::RSAPublicDecrypt_NoPadding_DEPRECATED(rgubSig, cubSig, rgubRaw, &cubRaw, pub));
     EXPECT_EQ(0, recorder.Count());
 }
+
+namespace {
+
+// Whether any 16-byte run of the secret text appears in the buffer.
+bool BHoldsPartOf(const uint8 *pub, size_t cub, const uint8 *pubSecret, size_t cubSecret)
+{
+    for (size_t iSecret = 0; iSecret + 16 <= cubSecret; iSecret += 16)
+        for (size_t i = 0; i + 16 <= cub; ++i)
+            if (memcmp(pub + i, pubSecret + iSecret, 16) == 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// AES-CBC and AES-ECB decryption that failed on the padding (a damaged or forged last block) left
+// the blocks before it decrypted in the caller's buffer. Nothing of a failed decryption stays
+// behind now, as for AES-GCM.
+TEST(CryptoRegressions, AFailedCBCOrECBDecryptionLeavesNoPlaintext)
+{
+    uint8 rgubKey[32];
+    for (int i = 0; i < 32; ++i)
+        rgubKey[i] = uint8(0x40 + i);
+    uint8 rgubPlain[48];
+    for (int i = 0; i < 48; ++i)
+        rgubPlain[i] = uint8('a' + i % 26);
+    const uint8 rgubIV[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+
+    uint8 rgubCBC[96];
+    uint32 cubCBC = sizeof(rgubCBC);
+    ASSERT_TRUE(CCrypto::AESCBCEncryptWithIV(rgubPlain, 48, rgubIV, 16, rgubCBC, &cubCBC, rgubKey, 32));
+    uint8 rgubECB[96];
+    uint32 cubECB = sizeof(rgubECB);
+    ASSERT_TRUE(CCrypto::AESECBEncryptOneShot(rgubPlain, 48, rgubECB, &cubECB, rgubKey, 32));
+
+    CAssertRecorder recorder;
+    // Damage the last block until its padding no longer checks (almost every value does).
+    int nFailures = 0;
+    for (int nByte = 1; nByte < 256 && nFailures < 8; ++nByte) {
+        uint8 rgubDamaged[96];
+        memcpy(rgubDamaged, rgubCBC, cubCBC);
+        rgubDamaged[cubCBC - 1] ^= uint8(nByte);
+        uint8 rgubOut[96];
+        memset(rgubOut, 0xCC, sizeof(rgubOut));
+        uint32 cubOut = sizeof(rgubOut);
+        if (!CCrypto::AESCBCDecrypt(rgubDamaged, cubCBC, rgubOut, &cubOut, rgubKey, 32)) {
+            ++nFailures;
+            EXPECT_FALSE(BHoldsPartOf(rgubOut, sizeof(rgubOut), rgubPlain, 48)) << "CBC, damage " << nByte;
+        }
+
+        memcpy(rgubDamaged, rgubECB, cubECB);
+        rgubDamaged[cubECB - 1] ^= uint8(nByte);
+        memset(rgubOut, 0xCC, sizeof(rgubOut));
+        cubOut = sizeof(rgubOut);
+        if (!CCrypto::AESECBDecryptOneShot(rgubDamaged, cubECB, rgubOut, &cubOut, rgubKey, 32)) {
+            EXPECT_FALSE(BHoldsPartOf(rgubOut, sizeof(rgubOut), rgubPlain, 48)) << "ECB, damage " << nByte;
+            EXPECT_EQ(cubOut, 0u);
+        }
+    }
+    EXPECT_EQ(nFailures, 8);
+
+    // In place, the buffer holds neither the plaintext nor anything else worth reading.
+    uint8 rgubInPlace[96];
+    memcpy(rgubInPlace, rgubCBC, cubCBC);
+    rgubInPlace[cubCBC - 1] ^= 0x5A;
+    uint32 cubInPlace = sizeof(rgubInPlace);
+    if (!CCrypto::AESCBCDecrypt(rgubInPlace, cubCBC, rgubInPlace, &cubInPlace, rgubKey, 32))
+        EXPECT_FALSE(BHoldsPartOf(rgubInPlace, cubCBC, rgubPlain, 48));
+
+    // An intact message still decrypts.
+    uint8 rgubOut[96];
+    uint32 cubOut = sizeof(rgubOut);
+    ASSERT_TRUE(CCrypto::AESCBCDecrypt(rgubCBC, cubCBC, rgubOut, &cubOut, rgubKey, 32));
+    EXPECT_EQ(cubOut, 48u);
+    EXPECT_EQ(0, memcmp(rgubOut, rgubPlain, 48));
+}
+
+// Hex text whose last digits filled the output exactly failed when anything else followed them
+// (a line end, a blank): the room was checked before every character, not before every byte.
+TEST(CryptoRegressions, HexDecodeOfAnExactFitWithTrailingTextSucceeds)
+{
+    for (const char *pszText : { "0FA0\n", "0F A0 ", "0f:a0::", "0FA0x" }) {
+        uint8 rgubOut[2] = {};
+        uint32 cub = sizeof(rgubOut);
+        EXPECT_TRUE(CCrypto::HexDecode(pszText, rgubOut, &cub)) << pszText;
+        EXPECT_EQ(cub, 2u) << pszText;
+        EXPECT_EQ(rgubOut[0], 0x0F) << pszText;
+        EXPECT_EQ(rgubOut[1], 0xA0) << pszText;
+    }
+    CAssertRecorder recorder;
+    uint8 rgubOut[2] = {};
+    uint32 cub = sizeof(rgubOut);
+    EXPECT_FALSE(CCrypto::HexDecode("0FA0B1", rgubOut, &cub));
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -320,6 +321,30 @@ TEST_F(EscrowTicket, OverlongTextsAreRefused)
 	ticket.m_pubPairingKey32 = m_rgubPairingKey;
 	std::string sEncrypted;
 	EXPECT_FALSE(BBuildKeyEscrowTicket(ticket, CRSAPublicKey(), &sEncrypted));
+}
+
+// With an empty payload or session key CCrypto writes no digest: the token made for it was
+// whatever the caller's buffer held, and the check compared the received token with whatever
+// its own stack held. Both are now refused outright: no token, all zeros out.
+TEST(RemoteClientFieldsRegressions, NoTokenPassesForAnEmptyPayloadOrKey)
+{
+	const std::string sKey = "Jefe", sPayload = "what do ya want for nothing?";
+	uint8 rgubToken[32];
+	ComputeTransportSignalToken(sPayload, U(sKey), uint32(sKey.size()), rgubToken);
+	const std::string sToken(reinterpret_cast<const char *>(rgubToken), 32);
+	for (int i = 0; i < 4; ++i) {
+		SCOPED_TRACE(i);
+		ASSERT_TRUE(BCheckTransportSignalToken(sPayload, sToken, U(sKey), uint32(sKey.size())));
+		EXPECT_FALSE(BCheckTransportSignalToken("", sToken, U(sKey), uint32(sKey.size())));
+		ASSERT_TRUE(BCheckTransportSignalToken(sPayload, sToken, U(sKey), uint32(sKey.size())));
+		EXPECT_FALSE(BCheckTransportSignalToken(sPayload, sToken, U(sKey), 0));
+		EXPECT_FALSE(BCheckTransportSignalToken(sPayload, sToken, nullptr, 0));
+	}
+	// Nor does a sender get stale bytes as the token of an empty payload.
+	uint8 rgubEmpty[32];
+	memset(rgubEmpty, 0xA5, sizeof(rgubEmpty));
+	ComputeTransportSignalToken("", U(sKey), uint32(sKey.size()), rgubEmpty);
+	EXPECT_EQ(HexDigits(rgubEmpty, 32), std::string(64, '0'));
 }
 
 } // namespace

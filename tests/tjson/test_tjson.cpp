@@ -668,4 +668,43 @@ TEST(TjsonRoundTrip, LargeDocumentsReuseTheBlocksOfFreedOnes)
     EXPECT_EQ(docs[3].WriteJSON(), texts[3]);
 }
 
+// Number texts were read with "%d" and "%llu": a text past the int range came out wrapped
+// ("3000000000" as -1294967296) where the same number saturates, and "-1" came out as 2^64 - 1
+// where the number -1 is refused.
+TEST(TjsonRegressions, NumberTextsConvertAsTheirNumbersDo)
+{
+    auto parsed = [](const char *text) {
+        Value v;
+        EXPECT_TRUE(v.Parse(text, text + strlen(text), nullptr)) << text;
+        return v;
+    };
+    const struct {
+        const char *number, *text;
+        int32 value;
+    } ints[] = {
+        { "3000000000", "\"3000000000\"", 2147483647 },
+        { "-2147483649", "\"-2147483649\"", -2147483647 - 1 },
+        { "1e30", "\"99999999999999999999999\"", 2147483647 },
+        { "-17", "\" -17 \"", -17 },
+    };
+    for (const auto &c : ints) {
+        SCOPED_TRACE(c.text);
+        int32 nNumber = 5, nText = 5;
+        EXPECT_EQ(parsed(c.number).ToInt(nNumber), 0);
+        EXPECT_EQ(parsed(c.text).ToInt(nText), 0);
+        EXPECT_EQ(nNumber, c.value);
+        EXPECT_EQ(nText, c.value);
+    }
+
+    uint64 u = 5;
+    EXPECT_EQ(parsed("-1").ToUint64(u), 1);
+    EXPECT_EQ(parsed("\"-1\"").ToUint64(u), 1);
+    EXPECT_EQ(parsed("\" -18446744073709551615\"").ToUint64(u), 1);
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(parsed("\"-0\"").ToUint64(u), 0);
+    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(parsed("\"18446744073709551615\"").ToUint64(u), 0);
+    EXPECT_EQ(u, ~0ull);
+}
+
 } // namespace

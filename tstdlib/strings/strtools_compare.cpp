@@ -459,10 +459,11 @@ void V_StrSlice(const char *pSrc, int32 start, int32 end, char *pDest, int32 des
         s = length - ((-s) % length);
     if (s >= length)
         return;
+    // A negative end counts from the end of the text; an end past the text stops at its end.
     if (e < 0)
         e = length - ((-e) % length);
     else if (e > length)
-        e = e % length;
+        e = length;
     if (s >= e)
         return;
     int64 n = e - s;

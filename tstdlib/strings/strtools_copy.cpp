@@ -88,13 +88,14 @@ static int FormatBounded(char *pDest, uint64 bufferLen, const char *pFormat, va_
     }
     uint64 n = bufferLen > INT_MAX ? (uint64)INT_MAX : bufferLen;
     int r = vsnprintf(pDest, (size_t)n, pFormat, params);
-    if ((uint32)r < n)
+    if (r >= 0 && (uint32)r < n)
         return r;
     if (pbTruncated)
         *pbTruncated = true;
-    r = (int)(n - 1);
-    pDest[r] = '\0';
-    return r;
+    pDest[n - 1] = '\0';
+    // An encoding error (r < 0) ends the text after what came before the failed conversion:
+    // count what is there, not the room.
+    return r < 0 ? (int)strlen(pDest) : (int)(n - 1);
 }
 
 int V_vsnprintf(char *pDest, uint64 bufferLen, const char *pFormat, va_list params)
@@ -288,10 +289,11 @@ int V_vsnwprintf(wchar_t *pDest, uint64 maxLenInChars, const wchar_t *pFormat, v
         return 0;
     uint64 n = maxLenInChars > INT_MAX ? (uint64)INT_MAX : maxLenInChars;
     int r = vswprintf(pDest, (size_t)n, pFormat, params);
-    if ((uint32)r < n)
+    if (r >= 0 && (uint32)r < n)
         return r;
+    // -1 stands for a cut text and for an encoding error alike: count what is there.
     pDest[n - 1] = L'\0';
-    return (int)(n - 1);
+    return (int)wcslen(pDest);
 }
 
 int V_strnlen(const char *psz, int32 maxLen)

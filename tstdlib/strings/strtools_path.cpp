@@ -213,10 +213,11 @@ void V_FixSlashes(char *pname, char separator)
 
 void V_FixSlashesCopy(const char *pSrc, char *pDest, size_t count, char separator)
 {
-    if (pSrc == nullptr || pDest == nullptr)
+    // count is the capacity, the terminator included.
+    if (pSrc == nullptr || pDest == nullptr || count == 0)
         return;
     size_t i = 0;
-    for (; i < count && pSrc[i]; ++i)
+    for (; i + 1 < count && pSrc[i]; ++i)
         pDest[i] = IsSlash(pSrc[i]) ? separator : pSrc[i];
     pDest[i] = '\0';
 }

@@ -110,7 +110,9 @@ void V_SplitStringToUtlStrings(const char *pText, const char **ppSeparators, int
 void V_SplitStringKeepSeparators(const char *pText, const char **ppSeparators, int nSeparators,
                                  CUtlVector<CUtlString> &outPieces, CUtlVector<CUtlString> &outSeparators)
 {
+    // Both start empty: piece i and separator run i belong together.
     ReleaseStrings(outPieces);
+    ReleaseStrings(outSeparators);
     if (pText == nullptr)
         return;
     CSeparatorScanner scanner(pText, ppSeparators, nSeparators);

@@ -1,7 +1,9 @@
+// URL text: percent-encoding and decoding, splitting, query parameters, link forms and hosts.
 #include "tstdlib/url.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kbase/dbg.h"
 #include "tstdlib/strtools.h"
@@ -273,14 +275,14 @@ void V_URLSetQueryParam(const char *pchName, const char *pchValue, char *pchURL,
     size_t nName = strlen(pchName);
     for (char *p = pchURL; *p; ++p) {
         if ((*p == '?' || *p == '&') && V_strnicmp(p + 1, pchName, nName) == 0 && p[1 + nName] == '=') {
-            char szRest[260] = "";
-            if (const char *pAmp = strchr(p + 1 + nName + 1, '&'))
-                V_strncpy(szRest, pAmp, sizeof(szRest));
+            // The parameters after this one, whole (the new value may be longer or shorter).
+            const char *pAmp = strchr(p + 1 + nName + 1, '&');
+            const std::string rest = pAmp ? pAmp : "";
             p[1] = '\0';
             V_strcat(pchURL, pchName, nURLCapacity);
             V_strcat(pchURL, "=", nURLCapacity);
             V_strcat(pchURL, pchValue, nURLCapacity);
-            V_strcat(pchURL, szRest, nURLCapacity);
+            V_strcat(pchURL, rest.c_str(), nURLCapacity);
             return;
         }
     }

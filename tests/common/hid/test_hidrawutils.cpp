@@ -679,3 +679,35 @@ TEST(Hidraw, BootloaderRefusals)
         EXPECT_TRUE(boot.pDevice->sets.empty());
     }
 }
+
+// Initialising a receiver closed the controller's descriptor on some failures (no random
+// source) but not on others (a short seed, a refused SET_PRNG_ENTROPY), so a caller could not
+// know whether to close it. Every failure closes it now.
+TEST(HidrawRegressions, AFailedInitialisationAlwaysClosesTheDescriptor)
+{
+    struct Case {
+        const char *pszWhat;
+        bool bRandom;        // /dev/urandom exists
+        size_t cubRandom;    // bytes it gives
+        int nFailSets;       // feature sets the receiver refuses
+    } rgCases[] = {
+        { "no random source", false, 0, 0 },
+        { "a short seed", true, 8, 0 },
+        { "SET_PRNG_ENTROPY refused", true, 16, 100000 },
+    };
+    for (const Case &c : rgCases) {
+        SCOPED_TRACE(c.pszWhat);
+        CFakeHidraw sys;
+        if (c.bRandom)
+            sys.m_files["/dev/urandom"] = std::string(c.cubRandom, '\x42');
+        FakeDevice_t &d = sys.Add(6, k_unKelvoProductReceiverB1);
+        int fd = -1;
+        bool bGroupB = false;
+        ASSERT_TRUE(BOpenController(6, &fd, &bGroupB));
+        ASSERT_TRUE(bGroupB);
+        d.nFailSets = c.nFailSets;
+        EXPECT_FALSE(BInitializeController(6, fd));
+        hidraw_devinfo info = {};
+        EXPECT_EQ(sys.Ioctl(fd, HIDIOCGRAWINFO, &info), -1) << "the descriptor is still open";
+    }
+}

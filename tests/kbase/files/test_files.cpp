@@ -244,3 +244,55 @@ TEST_F(FilesRegressions, PreferenceFoldersAreOwnerOnlyWhateverTheUmask)
     ASSERT_EQ(stat("/dev/null", &stAfter), 0);
     EXPECT_EQ(stAfter.st_mode, stNull.st_mode);
 }
+
+// A regular file standing where a folder should be made counted as the folder made: creating
+// the folder, or a folder hierarchy ending in it, reported success. Only a folder (or a link to
+// one) counts now; a file in the way is a failure the caller sees.
+TEST_F(FilesRegressions, AFileInTheWayOfAFolderIsAFailure)
+{
+    WriteRaw("plain", "x");
+    ASSERT_TRUE(BCreateDirectory((m_dir + "dir").c_str()));
+    ASSERT_EQ(symlink((m_dir + "dir").c_str(), (m_dir + "link").c_str()), 0);
+    ASSERT_EQ(symlink((m_dir + "plain").c_str(), (m_dir + "filelink").c_str()), 0);
+    struct Case {
+        const char *m_pszName;
+        bool m_bFolder; // BCreateDirectory and BCreateDirectoryHierarchy succeed
+    } rgCases[] = {
+        {"plain", false}, {"filelink", false}, {"plain/sub", false},
+        {"dir", true},    {"link", true},      {"new/a/b", true},
+    };
+    for (const Case &c : rgCases) {
+        const std::string sPath = m_dir + c.m_pszName;
+        EXPECT_EQ(BCreateDirectoryHierarchy(sPath.c_str()), c.m_bFolder) << c.m_pszName;
+        EXPECT_EQ(BCreateDirectory(sPath.c_str()), c.m_bFolder) << c.m_pszName;
+        EXPECT_EQ(BIsDirectory(sPath.c_str()), c.m_bFolder) << c.m_pszName;
+    }
+    // The file itself is left as it was.
+    std::ifstream in(m_dir + "plain");
+    std::string sContents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sContents, "x");
+}
+
+// The kbase writer reported success whatever became of the bytes: on a full disk the data
+// stays in the stream's buffer and fails when it is flushed or closed. Now that is a failure.
+TEST_F(FilesRegressions, KbaseWriteToAFullDiskFails)
+{
+    struct stat st;
+    if (stat("/dev/full", &st) != 0)
+        GTEST_SKIP() << "no /dev/full on this machine";
+    CUtlBuffer buf;
+    buf.Put("pairing secret", 14);
+    EXPECT_FALSE(BWriteFileKbase(buf, "/dev/full", 0));
+    EXPECT_FALSE(BWriteFileKbase(buf, "/dev/full", 1));
+    // The same bytes to a real file still succeed, and read back whole.
+    const std::string sPath = m_dir + "ok.bin";
+    ASSERT_TRUE(BWriteFileKbase(buf, sPath.c_str(), 1));
+    CUtlBuffer back;
+    ASSERT_TRUE(BReadFileKbase(sPath.c_str(), back, false));
+    EXPECT_EQ(std::string(static_cast<const char *>(back.Base()), size_t(back.TellPut())), "pairing secret");
+    // An empty buffer writes an empty file.
+    CUtlBuffer empty;
+    ASSERT_TRUE(BWriteFileKbase(empty, sPath.c_str(), 0));
+    ASSERT_EQ(stat(sPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+}

@@ -63,6 +63,27 @@ TEST(ModulesRegressions, AFailedLoadLeavesTheLoaderTextOfTheOpen)
     unlink(strNotShared.c_str());
 }
 
+// An object that is not loaded had the current folder for its path, which a caller could not
+// tell from a found one; it now gets an empty path that is not valid.
+TEST(ModulesRegressions, AModuleNotLoadedHasNoPath)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    for (const char *pszName : {"kl_testmod_never_loaded.so", ""}) {
+        CFilePath path = GetModulePath(pszName);
+        EXPECT_FALSE(path.IsValid()) << pszName;
+        EXPECT_STREQ(path.Get(), "") << pszName;
+    }
+    // A loaded object is still found by its file name alone.
+    HMODULE_KL h = LoadModule("kl_testmod_plain", LOAD_MODULE_NO_SEARCH_PATH);
+    ASSERT_NE(h, nullptr);
+    CFilePath found = GetModulePath("kl_testmod_plain.so");
+    EXPECT_TRUE(found.IsValid());
+    EXPECT_EQ(std::string(found.Get()), ExeFolder() + "/kl_testmod_plain.so");
+    EXPECT_NE(std::string(found.Get()), std::string(cwd));
+    UnloadModule(h);
+}
+
 TEST(Modules, RelativeNameUsesTheExecutableFolderNotTheCurrentFolder)
 {
     // A relative name without ".so" gets the suffix and is looked up beside the executable.

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "kbase/devicetype.h"
@@ -261,6 +263,20 @@ TEST_F(SystemFactsTest, PaneoPredicateIsAskedOnce)
     Forget();
     EXPECT_TRUE(BIsRunningUnderPaneo());
     EXPECT_FALSE(BIsSpecialDisplayPlatform());
+}
+
+// A version line cut right after "2." was read one byte past its end (the character after the
+// minor digit was looked at even when the minor digit was the terminator).
+TEST(SystemFactsRegressions, ACutKernelLineIsNotReadPastItsEnd)
+{
+    for (const char *pszLine : {"Linux version 2.", "Linux version 2.6", "Linux version 3."}) {
+        // Exactly the text and its terminator, so that the sanitizer sees any read beyond.
+        const size_t cb = strlen(pszLine) + 1;
+        std::unique_ptr<char[]> pCopy(new char[cb]);
+        memcpy(pCopy.get(), pszLine, cb);
+        EXPECT_EQ(OSTypeFromKernelVersionLine(pCopy.get()), k_eOSTypeLinuxUnknown) << pszLine;
+    }
+    EXPECT_EQ(OSTypeFromKernelVersionLine("Linux version 2.6.32"), k_eOSTypeLinux26);
 }
 
 TEST(SystemFactsReal, ExecutablePathExists)

@@ -498,4 +498,48 @@ TEST_F(NameCache, ResolveIntoVectors)
     EXPECT_EQ(g_nAsserts, 1);
 }
 
+// A prefix length that was not a number read as 0, so "10.0.0.0/x" stood for every address.
+// Only decimal digits (1 to 3 of them) make a prefix length now.
+TEST(IPSubnetRegressions, APrefixThatIsNotANumberIsRefused)
+{
+    for (const char *pszText : {"10.1.2.3/x", "10.1.2.3/8x", "10.1.2.3/ 8", "10.1.2.3/+8", "10.1.2.3/8 ",
+                                "fe80::1/abc", "10.1.2.3/0008"}) {
+        SCOPED_TRACE(pszText);
+        CIPSubnet subnet;
+        EXPECT_FALSE(subnet.BSetFromString(pszText));
+        EXPECT_EQ(subnet.GetPrefixLength(), 0);
+        EXPECT_EQ(Text(subnet.GetLastIP()), "0.0.0.0");
+    }
+    CIPSubnet subnet;
+    EXPECT_TRUE(subnet.BSetFromString("10.1.2.3/008"));
+    EXPECT_EQ(subnet.GetPrefixLength(), 8);
+    EXPECT_TRUE(subnet.BSetFromString("fe80::1/64"));
+    EXPECT_EQ(subnet.GetPrefixLength(), 64);
+}
+
+// A name resolved into a vector that already held addresses gave its port to all of them, not
+// only to the ones it added.
+class NameCacheRegressions : public NameCache
+{
+};
+
+TEST_F(NameCacheRegressions, APortGoesOnlyToTheAddressesItCameWith)
+{
+    CUtlVector<CIPAndPort> vec;
+    ASSERT_TRUE(ResolveAddressesAndPorts("name3.test:27036", 0, vec));
+    ASSERT_TRUE(ResolveAddressesAndPorts("[::1]:9", 0, vec));
+    ASSERT_TRUE(ResolveAddressesAndPorts("name4.test:5", 0, vec));
+    ASSERT_EQ(vec.Count(), 3);
+    EXPECT_EQ(vec[0].GetPort(), 27036);
+    EXPECT_EQ(vec[1].GetPort(), 9);
+    EXPECT_EQ(vec[2].GetPort(), 5);
+    char sz[64];
+    vec[2].ToString(sz, sizeof(sz));
+    EXPECT_STREQ(sz, "10.0.0.4:5");
+    // A failed lookup changes nothing.
+    EXPECT_FALSE(ResolveAddressesAndPorts("nothing.test:1", 0, vec));
+    EXPECT_EQ(vec.Count(), 3);
+    EXPECT_EQ(vec[0].GetPort(), 27036);
+}
+
 } // namespace

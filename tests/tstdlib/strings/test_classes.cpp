@@ -179,3 +179,52 @@ TEST(UtlSSOString, MovesToAndFromUtlString)
     assigned = std::move(other);
     EXPECT_STREQ(assigned.Get(), "a text longer than twenty-three characters");
 }
+
+// Appending a string's own text to it read that text after the growth had moved it: from the
+// inline characters, which the heap form's pointer and sizes had overwritten, or from the heap
+// block the reallocation had freed. The own text is now taken as it was before the growth.
+TEST(UtlSSOStringRegressions, AppendingOwnTextSurvivesTheGrowth)
+{
+    for (size_t nLength : {size_t(5), size_t(12), size_t(23), size_t(40), size_t(300)}) {
+        std::string sText;
+        for (size_t i = 0; i < nLength; ++i)
+            sText += char('a' + i % 26);
+        CUtlSSOString s;
+        s.Set(sText.c_str());
+        s.Append(s.Get(), s.Length());
+        EXPECT_EQ(std::string(s.Get()), sText + sText) << nLength;
+        // A tail of the own text, as Set already allowed.
+        s.Append(s.Get() + nLength);
+        EXPECT_EQ(std::string(s.Get()), sText + sText + sText) << nLength;
+        EXPECT_FALSE(s.HasError());
+    }
+}
+
+// The same for a formatted append whose arguments point into the string: they were read after
+// the growth had moved the text.
+TEST(UtlSSOStringRegressions, AppendFormatOfOwnTextSurvivesTheGrowth)
+{
+    for (size_t nLength : {size_t(9), size_t(40), size_t(300)}) {
+        const std::string sText(nLength, 'q');
+        CUtlSSOString s;
+        s.Set(sText.c_str());
+        const int nResult = s.AppendFormat("[%s|%s]", s.Get(), s.Get());
+        const std::string sExpected = sText + "[" + sText + "|" + sText + "]";
+        EXPECT_EQ(std::string(s.Get()), sExpected) << nLength;
+        EXPECT_EQ(nResult, int(sExpected.size())) << nLength;
+    }
+}
+
+// Formatting an empty text kept the old text (and failed an assertion): a Format replaces the
+// contents whatever the new text is.
+TEST(UtlSSOStringRegressions, FormattingAnEmptyTextEmptiesTheString)
+{
+    for (const char *pszOld : {"old", "a text longer than twenty-three characters"}) {
+        CUtlSSOString s;
+        s.Set(pszOld);
+        EXPECT_EQ(s.Format("%s", ""), 0) << pszOld;
+        EXPECT_TRUE(s.IsEmpty()) << pszOld;
+        EXPECT_STREQ(s.Get(), "") << pszOld;
+        EXPECT_FALSE(s.HasError());
+    }
+}

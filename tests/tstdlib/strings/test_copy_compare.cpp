@@ -270,3 +270,64 @@ TEST(StrCompare, WildcardsAndTrimming)
     EXPECT_STREQ(lower, "mixed\xC3\x89");
     EXPECT_TRUE(V_HasNoUpperCase(lower));
 }
+
+// A conversion that cannot be encoded (a wide character beyond Unicode, or bytes that are no
+// text in the C locale) stops the C library's formatting with an error after the text before
+// it. The bounded forms then claimed a full buffer of characters, most of them never written;
+// they give the text that was written now, and call it cut.
+static int WideFmt(wchar_t *p, uint64 cap, const wchar_t *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int r = V_vsnwprintf(p, cap, fmt, args);
+    va_end(args);
+    return r;
+}
+
+TEST(StrCopyRegressions, AnEncodingErrorGivesTheTextWritten)
+{
+    const wchar_t rgBeyondUnicode[] = {wchar_t(0x110000), 0};
+    CCanaryBuffer<> buf(32);
+    bool bTruncated = false;
+    const int r = Fmt(buf.Data(), 32, &bTruncated, "ab%lscd", rgBeyondUnicode);
+    EXPECT_EQ(r, int(strlen(buf.Data())));
+    EXPECT_LE(r, 2);
+    EXPECT_TRUE(bTruncated);
+    EXPECT_TRUE(buf.GuardsIntact());
+    CCanaryBuffer<> plain(32);
+    const int rPlain = V_snprintf(plain.Data(), 32, "ab%lscd", rgBeyondUnicode);
+    EXPECT_EQ(rPlain, int(strlen(plain.Data())));
+
+    wchar_t wsz[32];
+    const int rw = WideFmt(wsz, 32, L"ab%hscd", "\xff\xfe");
+    EXPECT_EQ(rw, int(wcslen(wsz)));
+    EXPECT_LE(rw, 2);
+    // A wide text cut by the room is still its cut length.
+    EXPECT_EQ(WideFmt(wsz, 4, L"%ls", L"abcdef"), 3);
+    EXPECT_STREQ(wsz, L"abc");
+}
+
+// A slice end past the text wrapped around it (end modulo the length), so the slice of "hello"
+// from 0 to 6 was "h" and V_StrLeft of 10 characters gave "". An end past the text now stops at
+// its end, as V_StrRight already did for a count past it.
+TEST(StrCompareRegressions, ASliceEndPastTheTextStopsAtItsEnd)
+{
+    struct S
+    {
+        int start, end;
+        const char *expect;
+    } slices[] = {{0, 6, "hello"}, {0, 100, "hello"}, {2, 9, "llo"}, {-2, 7, "lo"}, {7, 9, ""}, {0, 5, "hello"}};
+    for (const S &s : slices) {
+        CCanaryBuffer<> b(8);
+        V_StrSlice("hello", s.start, s.end, b.Data(), 8);
+        EXPECT_STREQ(b.Data(), s.expect) << s.start << "," << s.end;
+        EXPECT_TRUE(b.GuardsIntact());
+    }
+    char left[8];
+    for (int nCount : {5, 6, 10}) {
+        V_StrLeft("hello", nCount, left, sizeof(left));
+        EXPECT_STREQ(left, "hello") << nCount;
+    }
+    V_StrLeft("hello", 3, left, sizeof(left));
+    EXPECT_STREQ(left, "hel");
+}

@@ -291,3 +291,24 @@ TEST(StrPaths, NormalisingAndComposing)
     V_StripIllegalFileNameChars(illegal, true);
     EXPECT_STREQ(illegal, "xy");
 }
+
+// The slash-fixing copy wrote its terminator behind count characters, one byte past a buffer of
+// count bytes; count is the destination's capacity, terminator included, as everywhere else.
+TEST(StrPathsRegressions, TheSlashFixingCopyStaysInItsBuffer)
+{
+    struct Case
+    {
+        const char *src;
+        size_t cap;
+        const char *expect;
+    } cases[] = {{"a\\b\\c", 3, "a/"}, {"a\\b", 4, "a/b"}, {"\\\\x", 2, "/"}, {"abc", 1, ""}};
+    for (const Case &c : cases) {
+        CCanaryBuffer<> buf(c.cap);
+        V_FixSlashesCopy(c.src, buf.Data(), c.cap);
+        EXPECT_STREQ(buf.Data(), c.expect) << c.src << " " << c.cap;
+        EXPECT_TRUE(buf.GuardsIntact()) << c.src << " " << c.cap;
+    }
+    CCanaryBuffer<> none(0);
+    V_FixSlashesCopy("abc", none.Data(), 0);
+    EXPECT_TRUE(none.Untouched());
+}

@@ -244,3 +244,20 @@ TEST(StrSplit, CommandLines)
     EXPECT_FALSE(V_BackslashEscape(esc, 4, "it's", false));
     EXPECT_STREQ(esc, "it");
 }
+
+// Splitting with the separators kept emptied the vector of pieces but not the one of separators,
+// so a second split into the same vectors paired each piece with the separator of the split
+// before. Both start empty now.
+TEST(StrSplitRegressions, ASecondSplitKeepsPiecesAndSeparatorsPaired)
+{
+    typedef std::vector<std::string> VS;
+    CUtlVector<CUtlString> pieces, seps;
+    const char *two[] = {",", ";"};
+    V_SplitStringKeepSeparators("a,;b;c", two, 2, pieces, seps);
+    V_SplitStringKeepSeparators("x;y", two, 2, pieces, seps);
+    EXPECT_EQ(Strings(pieces), (VS{"x", "y"}));
+    EXPECT_EQ(Strings(seps), (VS{";"}));
+    V_SplitStringKeepSeparators(nullptr, two, 2, pieces, seps);
+    EXPECT_EQ(pieces.Count(), 0);
+    EXPECT_EQ(seps.Count(), 0);
+}

@@ -169,3 +169,22 @@ TEST(CaseMapping, InPlaceContainers)
 }
 
 } // namespace
+
+// A case change that failed on an invalid character (STRINGCONVERT_FLAG_FAIL_ON_INVALID) left
+// what it had written so far in the destination, without a terminator. It empties the
+// destination now, as the Unicode converters do.
+TEST(CaseMappingRegressions, AFailedChangeLeavesAnEmptyDestination)
+{
+    for (int nCaseFlags : {0, 1, 8, 9}) {
+        char sz[16];
+        memset(sz, 'x', sizeof(sz));
+        EXPECT_EQ(V_UTF8ChangeCase("abcdef\xff", sz, sizeof(sz), nCaseFlags, STRINGCONVERT_FLAG_FAIL_ON_INVALID), 0)
+            << nCaseFlags;
+        EXPECT_EQ(sz[0], '\0') << nCaseFlags;
+        wchar_t wsz[16];
+        const wchar_t rgBad[] = {L'a', L'b', wchar_t(0xD800), 0};
+        wmemset(wsz, L'x', 16);
+        EXPECT_EQ(V_UTF32ChangeCase(rgBad, wsz, 16, nCaseFlags, STRINGCONVERT_FLAG_FAIL_ON_INVALID), 0) << nCaseFlags;
+        EXPECT_EQ(wsz[0], L'\0') << nCaseFlags;
+    }
+}

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tstdlib/strtools.h"
 #include "tstdlib/url.h"
@@ -301,3 +303,19 @@ TEST(URLText, HostsAndDomains)
 }
 
 } // namespace
+
+// Setting a parameter that is not the last one kept only the first 259 characters of the query
+// after it: the parameters beyond were lost without a word. The whole rest is kept now, as far as
+// the URL buffer holds it.
+TEST(URLTextRegressions, SettingAParameterKeepsTheWholeRestOfTheQuery)
+{
+    std::string sTail;
+    for (int i = 0; i < 60; ++i)
+        sTail += "&p" + std::to_string(i) + "=v" + std::to_string(i);
+    ASSERT_GT(sTail.size(), 300u);
+    const std::string sURL = "scheme://h/p?a=1" + sTail;
+    std::vector<char> buf(sURL.size() + 16);
+    memcpy(buf.data(), sURL.c_str(), sURL.size() + 1);
+    V_URLSetQueryParamInt("a", 42, buf.data(), int(buf.size()));
+    EXPECT_EQ(std::string(buf.data()), "scheme://h/p?a=42" + sTail);
+}
