@@ -95,7 +95,9 @@ public:
     // fits is written and the size to ask again with is returned (the text's size with room to
     // grow). -1: the handle names no connection.
     virtual int GetDetailedConnectionStatus(HKelvoNetConnection hConn, char *pszBuf, int cbBuf) = 0;
-    // Always false here: the address a listen socket is bound to is not reported.
+    // The address and port a UDP listen socket is bound to, into *address when given. False:
+    // the handle names no listen socket of this interface, or one without an address of its
+    // own (a P2P listen socket); *address is untouched.
     virtual bool GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *address) = 0;
     // Two connections to each other, connected at once: in-process pipes, or through the
     // loopback network with bUseNetworkLoopback. The identities default to localhost. False:
