@@ -66,7 +66,7 @@ public:
     // k_EResultOK with the message number in *pOutMessageNumber; otherwise it is -1 and nothing
     // was queued: k_EResultInvalidParam for an unknown handle or a message above the size
     // limit, k_EResultIgnored (41), k_EResultNoConnection once closed, k_EResultInvalidState,
-    // k_nResultLimitExceeded when the send buffer is full, k_EResultFail when out of memory.
+    // 25 (limit exceeded) when the send buffer is full, k_EResultFail when out of memory.
     virtual EResult SendMessageToConnection(HKelvoNetConnection hConn, const void *pData, uint32 cbData,
                                             int nSendFlags, int64 *pOutMessageNumber) = 0;
     // Sends each message on its m_conn, each connection's in the order given. Each result slot

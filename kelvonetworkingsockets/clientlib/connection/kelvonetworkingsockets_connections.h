@@ -161,7 +161,7 @@ public:
     // Queues pMsg on its lane (the connection's checks already passed). The message number (> 0),
     // the queue owning the message; or a negated result with the message still the caller's:
     // -k_EResultInvalidParam for a size above k_cbMaxMessageSizeSendInternal (asserted) or a lane
-    // not configured (a bug line), -k_nResultLimitExceeded when the send buffer is full (a
+    // not configured (a bug line), -25 (limit exceeded) when the send buffer is full (a
     // rate-limited warning). *pbThinkASAP: the message may leave now.
     virtual int64 _APISendMessageToConnection(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
     virtual void FreeResources();
@@ -334,7 +334,7 @@ public:
     // *pOutMessageNumber. Otherwise *pOutMessageNumber is -1 and nothing is queued:
     // k_EResultIgnored for flag 4 while still connecting, k_EResultNoConnection once closed,
     // k_EResultInvalidState (asserted) in any other state, k_EResultInvalidParam for a message
-    // above the peer's size limit (a warning), k_nResultLimitExceeded when
+    // above the peer's size limit (a warning), 25 (limit exceeded) when
     // the send buffer is full, k_EResultFail when out of memory.
     EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);
     // As APISendMessage for a message object the caller made (its flags and lane in it; a
