@@ -49,7 +49,7 @@ public:
 
     // As IStreamTransport's reference counting. The transport's own work is the library's:
     // BInit never fails, the state is always Connected, there is no signalling (false, nothing
-    // taken), no description of its own and no port to bind (false, port 0).
+    // taken), the description is fixed and there is no port to bind (false, port 0).
     int AddRef() override;
     int Release() override;
     bool BInit() override { return true; }

@@ -42,8 +42,8 @@ public:
     void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
 
     // ---- IRelayTransportForPings ----
-    // As IRelayTransportForPings declares them (what each answers when there is nothing is
-    // written there).
+    // As the interface declares them; what each answers when it has nothing to give (false,
+    // -1) is written there.
     bool BIsActive() const override;
     bool BHasRequiredSessions() const override;
     uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
