@@ -63,8 +63,11 @@ class IICESession
 public:
     // Ends the session; no delegate call follows its return.
     virtual void Destroy() = 0;
+    // Whether a route is selected and datagrams can be sent; OnWritableStateChanged tells when
+    // it changes.
     virtual bool GetWritableState() = 0;
-    // Round-trip time of the current route in ms, negative when unknown.
+    // Round-trip time of the current route in ms; -1 (any negative value) when it is not known
+    // yet.
     virtual int GetPing() = 0;
     // False without a route; else both ends' candidate types and the peer's address with port
     // (into 64 characters).

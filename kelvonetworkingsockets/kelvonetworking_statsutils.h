@@ -225,6 +225,7 @@ template <typename T> struct LinkStatsTracker final : T
     }
 
 private:
+    // idxPath when it is 0 or 1; any other index is asserted and answers 0.
     static int CheckedPath(int idxPath)
     {
         if (unsigned(idxPath) > 1u) {

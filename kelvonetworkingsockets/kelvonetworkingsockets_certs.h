@@ -28,10 +28,11 @@ uint64 CalculatePublicKeyID_Ed25519(const void *pKey, size_t cbKey);
 // 0 for an empty key.
 uint64 CalculatePublicKeyID(const CECSigningPublicKey &key);
 
-// A valid KelvoID has a non-zero low half and account type 1, 3, 4 or 9.
+// Whether id may stand in a certificate: a non-zero low half and account type 1, 3, 4 or 9.
 bool BIsValidKelvoIDForCert(uint64 id);
 inline uint32 KelvoIDAccountType(uint64 id) { return uint32(id >> 52) & 0xF; }
-// IP-address identity of ::1 or 127.0.0.1 (IPv4-mapped), any port.
+// Whether the identity is the IP address ::1 or 127.0.0.1 (IPv4-mapped), any port; false for
+// every other address and every identity of another type.
 bool BIsLocalHostIdentity(const KelvoNetworkingIdentity &identity);
 
 // False: errMsg says why ("Failed to Base64 decode cert", a parse failure, "No cert data");
@@ -44,7 +45,8 @@ bool ParseCertFromPEM(const char *pchPEM, size_t cchPEM, CMsgKelvoDatagramCertif
 
 // False: "Invalid KelvoID %llu (in legacy field)", identity unchanged.
 bool BSetLegacyKelvoID(KelvoNetworkingIdentity &identity, uint64 id, char *errMsg);
-// 1 set; 0 no known field (nothing written); -1 invalid (errMsg set, identity unchanged).
+// 1 set; 0 when no known field is present (nothing written); -1 invalid (errMsg set, identity
+// unchanged).
 int KelvoNetworkingIdentityFromProtobufMsg(KelvoNetworkingIdentity &identity,
                                            const CMsgKelvoNetworkingIdentityLegacyBinary &msg, char *errMsg);
 // False: the identity is reset to invalid and errMsg says why.
@@ -63,7 +65,8 @@ bool BKelvoNetworkingIdentityToLegacyBinaryBytes(const KelvoNetworkingIdentity &
 // untouched); -1 error (errMsg).
 int BKelvoNetworkingIdentityFromCert(KelvoNetworkingIdentity &identity, const CMsgKelvoDatagramCertificateSigned &msg,
                                      char *errMsg);
-// The same for an already parsed body (no "No identity data" text: 0 writes nothing).
+// The same for an already parsed body: 0 when it names no identity (nothing written, no "No
+// identity data" text); -1 with errMsg when the identity does not parse (it may be cleared).
 int KelvoNetworkingIdentityFromCertBody(KelvoNetworkingIdentity &identity, const CMsgKelvoDatagramCertificate &body,
                                         char *errMsg);
 

@@ -29,6 +29,8 @@ struct CertScopeSet
     void SetAll() { m_vecItems.assign(1, kInvalidItem); }
     void SetEmpty() { m_vecItems.clear(); }
     void SetItems(const uint32 *pItems, int nItems);
+    // Whether x is in the set (true for every id in the all-ids set); asking about kInvalidItem
+    // itself is asserted.
     bool HasItem(uint32 x) const;
     void SetIntersection(const CertScopeSet &a, const CertScopeSet &b);
 };
@@ -39,6 +41,7 @@ struct CertAuthScope
     CertScopeSet m_pops;
     CertScopeSet m_apps;
     int64 m_timeExpiry = 0;
+    // Whether the scope grants nothing: no expiry time, or no POP or no application in it.
     bool IsEmpty() const { return m_timeExpiry == 0 || m_pops.IsEmpty() || m_apps.IsEmpty(); }
     void SetEmpty()
     {
@@ -123,7 +126,8 @@ bool CheckCertAppID(const CMsgKelvoDatagramCertificate &body, const CertAuthScop
 bool CheckCertPOPID(const CMsgKelvoDatagramCertificate &body, const CertAuthScope *pScope, uint32 nPOPID,
                     char *errMsg);
 
-// The text of a POP id: its characters in order up to the first zero.
+// The text of a POP id: its characters in order up to the first zero; empty when the first
+// one is zero.
 std::string POPIDToString(uint32 nPOPID);
 
 } // namespace KelvoNetworkingSocketsLib

@@ -29,9 +29,10 @@ template <typename M> struct NamedLock
 
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
+    // True when the lock was free (or, recursive, already ours) and is now held; never waits.
     bool try_lock() { return m_mutex.try_lock(); }
     // Waits at most msTimeout ms against the steady clock; 0 tries once. Plain mutexes can only
-    // try once, whatever the time-out.
+    // try once, whatever the time-out. False: the time ran out and nothing is held.
     bool try_lock_for_ms(int msTimeout);
 
     const char *const m_pszName;
@@ -88,6 +89,7 @@ public:
             m_pLock = nullptr;
         }
     }
+    // Whether a lock is held (GetHeldLock names it; null when none).
     bool BHoldsLock() const { return m_pLock != nullptr; }
     L *GetHeldLock() const { return m_pLock; }
     // Hands the held lock to the caller, who must unlock it.
@@ -144,13 +146,14 @@ int64 GetLockWaitWarningThreshold();
 // Microseconds on the library's clock: the kbase boot clock (through the test-clock seam) plus
 // an offset that starts at 3e12. Never lower than a value already returned to any thread; while
 // the low-level support is referenced a forward step above 1.1 s is cut to exactly 1.1 s.
-// Any thread, no lock, no allocation.
+// Any thread, no lock, no allocation; never fails.
 int64 GetLocalTimestampUsec();
 
 constexpr int64 k_nMillion = 1000000;
 constexpr int64 k_usecLocalClockMaxStep = 1100000;
 
-// Reference count of the low-level support (0 = not initialised).
+// Reference count of the low-level support (0 = not initialised); BLowLevelSupportInitted:
+// whether it is above 0.
 extern std::atomic<int> s_nLowLevelSupportRefCount;
 inline bool BLowLevelSupportInitted() { return s_nLowLevelSupportRefCount.load(std::memory_order_acquire) > 0; }
 
@@ -174,6 +177,7 @@ enum ESpewLevel
 // The global output level: a message at level N is produced only when N <= this. Read
 // without a lock; callers test it before formatting.
 extern std::atomic<int> g_nSpewOutputLevel;
+// Whether a message at nLevel would be produced now.
 inline bool BSpewLevelEnabled(int nLevel) { return nLevel <= g_nSpewOutputLevel.load(std::memory_order_relaxed); }
 
 // The output handler: (level, format flag, source file or null, line, message or format, args).
@@ -230,7 +234,9 @@ struct ConfigValueBase
     ConfigValueBase *m_pInherit = nullptr;
     int32 m_eState = kENotSet;
 
+    // Whether the value is set in this block (set or locked); false: it inherits.
     bool IsSet() const { return m_eState > kENotSet; }
+    // Whether the value may no longer change (Set asserts then).
     bool IsLocked() const { return m_eState == kELocked; }
     void Lock() { m_eState = kELocked; }
     void Unset() { m_eState = kENotSet; }
@@ -240,7 +246,8 @@ template <typename T> struct ConfigValue : ConfigValueBase
 {
     T m_data{};
 
-    // The effective value: follows m_pInherit while not set.
+    // The effective value: follows m_pInherit while not set. A chain in which nothing is set (a
+    // fault) is asserted and gives the last value's stored data.
     const T &Get() const
     {
         const ConfigValueBase *p = this;
@@ -401,11 +408,12 @@ bool BParseStrictInt64(const char *psz, bool bAllowSign, int64 nMin, int64 nMax,
 // Small shared functions
 // ---------------------------------------------------------------------------------------------
 
-// A tab before the first character and after every CR or LF followed by another character.
+// A tab before the first character and after every CR or LF followed by a character that is
+// no line end; empty for a null or empty text.
 std::string IndentText(const char *pszText);
 // MurmurHash3 x86 32-bit with seed 0: the hash of the library's hash maps.
 uint32 MurmurHash3_x86_32(const void *pData, size_t cbData);
-// The availability's text; "???" (after a report) for an unknown value.
+// The availability's text; "???" for an unknown value, after a failed assertion.
 const char *GetAvailabilityString(EKelvoNetworkingAvailability a);
 
 // ---------------------------------------------------------------------------------------------

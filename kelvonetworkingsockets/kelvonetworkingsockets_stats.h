@@ -38,7 +38,8 @@ struct PingTracker
 
     void Reset();
     void ReceivedPing(int nPingMS, int64 usecNow);
-    // The largest valid sample; without samples the smoothed value, else 500 after a report.
+    // The largest valid sample; without samples the smoothed value. With no ping data at all
+    // (a fault of the caller) an assertion fails and the estimate is 500.
     int PessimisticPingEstimate() const;
 };
 
@@ -64,6 +65,7 @@ template <typename T> struct PercentileGenerator
     T GetPercentile(float flPct);
 };
 
+// A weak random number in [nMin, nMax], both ends included; never fails.
 int KnlRandomInt(int nMin, int nMax);
 
 template <typename T> void PercentileGenerator<T>::AddSample(T v, int (*pfnRandomInt)(int, int))
@@ -365,6 +367,7 @@ struct LinkStatsTrackerBase
     // Every field back to its initial value (level Disconnected); a held out-of-order packet is
     // reported and released. The report bookkeeping stays (SetActivityLevel sets it).
     void Reset();
+    // Whether the link is at level Disconnected.
     bool IsDisconnected() const { return m_eActivityLevel == ELinkActivityLevel::Disconnected; }
     // Restarts the receive window at n: n and every lower number count as received.
     void InitMaxRecvPktNum(int64 nPktNum);
@@ -401,8 +404,9 @@ struct LinkStatsTrackerBase
     std::string RecvPktNumStateText() const;
     // The peer reported its receive fractions: each kept within 0..1 (garbage is clamped).
     void SetRemoteQuality(float flDroppedPct, float flWeirdPct);
-    // 1 - dropped - weird of the last interval, each fraction clamped to 0..1 and the result to
-    // at least 0; -1 while unknown.
+    // 1 - dropped - weird of the last interval (ours, and the peer's last report), each
+    // fraction clamped to 0..1 and the result to at least 0; -1 while unknown (no interval
+    // measured yet, or no report from the peer).
     float LocalQuality() const;
     float RemoteQuality() const;
 

@@ -18,6 +18,8 @@ constexpr int64 k_usecThinkerTryLockRetry = 1000;
 // A target time <= 0 is replaced by now + this.
 constexpr int64 k_usecThinkerBadTimeDelay = 2000;
 
+// Tests: true when every queued thinker knows its place, is scheduled and is not earlier than
+// its heap parent; false at the first place where one of those fails. Takes the "thinker" lock.
 bool BThinkerQueueInvariantsHoldForTest();
 
 class IThinker
@@ -44,6 +46,7 @@ public:
     void EnsureMinThinkTime(int64 usecTargetThinkTime);
     void ClearNextThinkTime() { SetNextThinkTime(k_nThinkTime_Never); }
 
+    // The think time; k_nThinkTime_Never while unscheduled. IsScheduled: whether it is not.
     int64 GetNextThinkTime() const { return __atomic_load_n(&m_usecNextThinkTime, __ATOMIC_ACQUIRE); }
     bool IsScheduled() const { return GetNextThinkTime() != k_nThinkTime_Never; }
 
@@ -64,6 +67,8 @@ template <typename L> class ILockableThinker : public IThinker
 {
 public:
     explicit ILockableThinker(L &lock) : m_pLock(&lock) {}
+    // False, without waiting, while another thread holds the lock: Think is then put off by
+    // k_usecThinkerTryLockRetry.
     bool TryLock() const override { return m_pLock->try_lock(); }
     void SetThinkerLock(L &lock) { m_pLock = &lock; }
     L *GetThinkerLock() const { return m_pLock; }
@@ -101,6 +106,8 @@ template <typename T> class ScheduledMethodThinkerLockable : public ScheduledMet
 {
 public:
     using ScheduledMethodThinker<T>::ScheduledMethodThinker;
+    // As ILockableThinker's, on the connection's lock; true without an outer object (Think then
+    // does nothing).
     bool TryLock() const override
     {
         if (!this->m_pOuter)

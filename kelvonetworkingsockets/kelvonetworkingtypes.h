@@ -14,15 +14,18 @@
 struct KelvoNetworkingIPAddr
 {
     void Clear();
+    // Whether all 16 address bytes are zero (a cleared or unparsed address); the port is not
+    // looked at.
     bool IsIPv6AllZeros() const;
     void SetIPv6(const uint8 *ipv6, uint16 nPort);
     // nIP in host order.
     void SetIPv4(uint32 nIP, uint16 nPort);
-    // Ten zero bytes, two 0xFF bytes, then the IPv4 address.
+    // Whether the address is IPv4-mapped: ten zero bytes, two 0xFF bytes, then the IPv4 address.
     bool IsIPv4() const;
     // The IPv4 address in host order, 0 when this is not IPv4.
     uint32 GetIPv4() const;
     void SetIPv6LocalHost(uint16 nPort = 0);
+    // Whether the address is a loopback one: any 127.x.y.z, or ::1.
     bool IsLocalHost() const;
 
     // "a.b.c.d" / "a.b.c.d:port", or the IPv6 text bare or as "[text]:port". Cut to cbBuf,
@@ -95,12 +98,16 @@ struct KelvoNetworkingIdentity
     };
 
     void Clear();
+    // Whether no identity is held (a cleared or unparsed one).
     bool IsInvalid() const { return m_eType == k_EKelvoNetworkingIdentityType_Invalid; }
     void SetKelvoID64(uint64 id);
+    // The KelvoID; 0 when the identity is of another kind.
     uint64 GetKelvoID64() const;
     void SetIPAddr(const KelvoNetworkingIPAddr &addr);
+    // The address; null when the identity is of another kind.
     const KelvoNetworkingIPAddr *GetIPAddr() const;
     void SetLocalHost();
+    // Whether the identity is an IP address that is a loopback one.
     bool IsLocalHost() const;
     // False (identity cleared) when the text is longer than 31 characters.
     bool SetGenericString(const char *pszString);

@@ -89,7 +89,7 @@ public:
         POP &operator=(const POP &x);
 
         // The address of the POP's 0-based port number n (0 .. m_nTotalRelayPorts - 1); an empty
-        // address (reported) when n is out of range.
+        // address when n is out of range (reported).
         CIPAndPort GetRelayAddressForShell(int n) const;
     };
 
@@ -123,13 +123,13 @@ public:
     KelvoDatagramNetwork &operator=(const KelvoDatagramNetwork &x);
 
     // Parses the document and, only when it holds a newer revision, replaces this configuration
-    // with it and installs its certificates. 1: accepted; 0: not newer, ignored; -1: rejected.
+    // with it and installs its certificates. 1: accepted; 0: not newer, ignored; -1: refused.
     // On 0 and -1 this configuration and the certificate store are unchanged. szErr receives the
     // outcome text in every case ("Loaded revision %lld OK" on success).
     int SetFromJSON(const void *pData, size_t cbData, char (&szErr)[k_cchNetworkConfigError]);
 
-    // The parser itself, into this object, compared against the revision it holds. Same results;
-    // on 0 and -1 this object may be partly filled and must be discarded.
+    // The parser itself, into this object, compared against the revision it holds. Same results
+    // (-1 refused); on 0 and -1 this object may be partly filled and must be discarded.
     int ParseJSON(const void *pData, size_t cbData, NetworkConfigCerts &certs, char (&szErr)[k_cchNetworkConfigError]);
 
     // Rebuilds the port totals, the relay lookup and the id map from m_vecPOPs. False with the
@@ -147,7 +147,11 @@ public:
     KelvoNetworkingPOPID ResolvePOPAlias(KelvoNetworkingPOPID id) const;
     int FindPOPIndexByScan(const char *pszCode) const;
     // POP index of the range holding the address and port; *pnShell gets its 1-based shell.
+    // -1 when no range holds it (*pnShell untouched); an IPv6 address is asserted and looked up
+    // as 0.0.0.0.
     int FindRelayPOPByAddress(const CIPAndPort &adr, int *pnShell = nullptr) const;
+    // POP index of the first range on the address's IP, whatever the port; -1 when none is, or
+    // for an IPv6 address.
     int FindPOPForRelayIP(const CIPAndPort &adr) const;
 };
 

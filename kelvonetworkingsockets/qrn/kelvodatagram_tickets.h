@@ -85,7 +85,7 @@ struct RelayAuthTicketData
     RelayAuthTicketData() { Clear(); }
     // All zero, virtual port -1.
     void Clear();
-    // Routing starts with "dev" and a 0 byte.
+    // Whether the routing starts with "dev" and a 0 byte.
     bool BIsDevTicket() const;
 };
 
@@ -102,7 +102,8 @@ bool SetKelvoDatagramHostedAddressCipherContext(const CECKeyExchangePrivateKey &
                                                 const CECKeyExchangePublicKey &remotePublicKey, uint64 nNonce,
                                                 const char *pszA, const char *pszB, AES_GCM_CipherContext &ctx,
                                                 uint8 (&ivOut)[k_cbKeyExchangeIV], bool bEncrypt);
-// The same derivation with one byte string in place of the two texts.
+// The same derivation with one byte string in place of the two texts (null counts as empty);
+// false as above.
 bool BInitSymmetricCryptFromKeyExchange(const CECKeyExchangePrivateKey &localPrivateKey,
                                         const CECKeyExchangePublicKey &remotePublicKey, uint64 nNonce,
                                         const void *pExtra, size_t cbExtra, AES_GCM_CipherContext &ctx,

@@ -20,10 +20,14 @@ public:
 
     // Time 0 is stored as 1 (0 means "not seen"). Send and DecodeBegin keep their first value.
     void SetEventTime(int nEvent, uint32 nTime);
+    // The event's time; 0 when it was not seen or nEvent is out of range.
     uint32 GetEventTime(int nEvent) const { return (nEvent >= 0 && nEvent < k_nStreamFrameEventCount) ? m_rgnEventTimes[nEvent] : 0; }
     void SetFrameStartDelta(uint32 nPreviousStart);
     void SetFrameDisplayDelta(uint32 nPreviousComplete);
 
+    // Signed milliseconds between two of the frame's events (capture end - begin, ..., complete -
+    // start). No failure is reported: the value means nothing when either event was not seen
+    // (time 0), so callers look at both event times first, as CFrameStats does.
     float GetCaptureDurationMS() const;
     float GetConvertDurationMS() const;
     float GetEncodeDurationMS() const;

@@ -46,7 +46,8 @@ enum EStreamConnectionState
     k_EStreamConnectionStateDisconnected = 3,
 };
 
-// A new socket over the transport (it takes a reference) and a new connection on it.
+// A new socket over the transport (it takes a reference) and a new connection on it; never
+// null (the wrapper, when one is set, may put another transport under it).
 CStreamConnection *CreateStreamConnection(IStreamTransport *pTransport);
 
 // While a wrapper is set, CreateStreamConnection gives the new socket the transport the wrapper
@@ -56,7 +57,7 @@ CStreamConnection *CreateStreamConnection(IStreamTransport *pTransport);
 using PFNStreamTransportWrapper = IStreamTransport *(*)(IStreamTransport *pTransport, void *pContext);
 void SetStreamTransportWrapper(PFNStreamTransportWrapper pfnWrapper, void *pContext);
 
-// The next connection id of the process (1..255, never 0).
+// The next connection id of the process (1..255, never 0); never fails.
 uint8 GenerateStreamConnectionID();
 
 // A connection's peer address. Every send and every received datagram reads it, from any
@@ -68,6 +69,7 @@ class CStreamPeerAddress
 public:
     CStreamPeerAddress() { Store(CIPAndPort()); }
     void Store(const CIPAndPort &adr);
+    // The stored address, never a torn one; an empty address when none was stored.
     CIPAndPort Load() const;
     // Whether adr is the stored address (address and port).
     bool BEquals(const CIPAndPort &adr) const { return Load().BEqual(adr); }
@@ -97,6 +99,8 @@ public:
     ~CStreamConnection();
 
     // Owners may set these while the sockets thread already services the connection.
+    // The handler gets the connection's events; null while none is set (events then go
+    // nowhere).
     void SetConnectionHandler(IStreamConnectionHandler *pHandler) { m_pConnectionHandler = pHandler; }
     IStreamConnectionHandler *GetConnectionHandler() const { return m_pConnectionHandler.load(); }
     // The session crypto (not owned) that decrypts received control frames before the handler
@@ -175,13 +179,15 @@ public:
     // Whether Pause is in force (the inactivity limit is then the longer one).
     bool BIsPaused() const { return m_bPaused.load(); }
     uint8 GetLocalID() const { return m_nLocalID.load(); }
+    // The peer's connection id; 0 until the handshake gave one.
     uint8 GetRemoteID() const { return m_nRemoteID.load(); }
+    // The peer's address; an empty one while there is no session.
     CIPAndPort GetRemoteAddress() const;
     CStreamSocket *GetSocket() const { return m_pSocket.load(); }
     uint32 GetLastReceiveTime() const { return m_nLastReceiveTime.load(); }
 
-    // Rebuilds the priority order when it is dirty; writes the channel numbers in order and
-    // returns their count.
+    // Rebuilds the priority order when it is dirty; writes the channel numbers in order (pOut
+    // holds 32) and returns their count, 0 when no channel exists.
     int GetChannelOrder(uint8 *pOut);
     int GetFlushRotation() const { return m_nFlushRotation; }
 
@@ -203,8 +209,10 @@ public:
     uint32 GetFECDroppedGroups() const { return m_nFECDroppedGroups.load(std::memory_order_relaxed); }
 
 private:
-    // The one body of SendReliable and SendUnreliable (results as theirs).
+    // As SendReliable and SendUnreliable: their one body (results as theirs).
     EStreamSendResult SendOnChannel(CStreamPacket *pPacket, int nChannel, bool bReliable);
+    // The channels sorted by priority into m_pSortedChannels (re-sorted only when dirty); their
+    // count, 0 when none exists.
     int RefreshChannelOrder();
     void CountPacket(CStreamPacket *pPacket, uint32 nNow);
     void HandleConnect(CStreamPacket *pPacket, uint32 nNow);

@@ -44,7 +44,8 @@ private:
     uint8 *m_pScratch;  // 5 x k x m bytes of decoder scratch
 };
 
-// Field arithmetic shared by the coder, its tests and benchmarks.
+// Field arithmetic shared by the coder, its tests and benchmarks. Neither fails; 0, which has
+// no inverse, answers 0.
 uint8 StreamFECMultiply(uint8 a, uint8 b);
 uint8 StreamFECInverse(uint8 a);
 
@@ -64,7 +65,9 @@ void StreamFECDotProductReference(uint8 *const *ppDst, int nOutputs, uint8 *cons
                                   int nSources, int nLength);
 
 // Which kernels are in use: 0 plain table, 1 SSSE3, 2 AVX2, 3 AVX-512BW, 4 AVX-512BW with GFNI.
-// The level is chosen once at start-up; tests may force a lower one (-1 restores the CPU's).
+// The level is chosen once at start-up; tests may force a lower one (-1 restores the CPU's; a
+// level above the CPU's is lowered to it). The getters answer the level in use and the CPU's;
+// they cannot fail.
 int StreamFECGetSimdLevel();
 int StreamFECGetMaxSimdLevel();
 void StreamFECSetSimdLevel(int nLevel);

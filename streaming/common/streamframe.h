@@ -53,7 +53,8 @@ public:
     void InitMessage(uint8 nChannel, uint8 nMessageType);
     void SetDataHeader(uint16 nSequence, uint32 nTimestamp);
 
-    // Payload, behind the headers.
+    // Payload, behind the headers: its offset in the packet, its size (0 without a packet or
+    // when the packet is shorter than its headers) and its bytes (null without a packet).
     int32 GetPayloadOffset() const;
     int32 GetPayloadSize() const;
     uint8 *GetPayload();

@@ -39,6 +39,7 @@ class CLinkRateWindow
 public:
     CLinkRateWindow();
     void AddBytes(uint32 nTime, int32 nBytes);
+    // The rate after the last AddBytes, any thread; 0 when nothing was added in the window.
     float GetBitsPerSecond() const { return m_flBitsPerSecond.load(std::memory_order_relaxed); }
 
 private:
@@ -54,6 +55,7 @@ class CPacketCounterWindow
 public:
     CPacketCounterWindow();
     void Add(uint32 nTime, uint32 nCount, bool bLost);
+    // Packets counted in the window, and those of them lost; any thread, 0 when none were.
     uint32 GetTotal() const { return m_nTotal.load(std::memory_order_relaxed); }
     uint32 GetLost() const { return m_nLost.load(std::memory_order_relaxed); }
     // Lost x 100 / total; 0 when nothing was counted.
@@ -75,12 +77,15 @@ public:
     // Round-trip estimator (socket thread): echo a, peer time b, now c.
     void OnRTTSample(uint32 nEcho, uint32 nPeerTime, uint32 nNow);
 
+    // The estimator's figures, any thread: round-trip mean (ms), minimum and smoothed (stream
+    // time), the peer's clock offset; each 0 when no sample was taken yet.
     float GetRTTMeanMs() const { return m_flRTTMeanMs.load(std::memory_order_relaxed); }
     uint32 GetMinRTT() const { return m_nMinRTT.load(std::memory_order_relaxed); }
     uint32 GetSmoothedRTT() const { return m_nSmoothedRTT.load(std::memory_order_relaxed); }
     int32 GetClockOffset() const { return m_nClockOffset.load(std::memory_order_relaxed); }
     size_t GetClockOffsetSampleCount() const { return (size_t)m_ClockOffsetSamples.m_Entries.Count(); }
-    // Standard deviation of the round-trip samples in ms.
+    // Standard deviation of the round-trip samples in ms; 0 when there are fewer than two.
+    // Socket thread only: it walks the samples, which that thread changes.
     float GetRTTStdDevMs() const;
 
     std::atomic<uint32> m_nLastEchoTime;

@@ -18,15 +18,17 @@
 
 // ---- Stream time: unsigned 16.16 seconds of the boot-time clock, wrapping ----------------------
 
+// Stream time now, from the boot-time clock (through the test-clock seam); never fails.
 uint32 GetStreamTimestamp();
 // The same formula for any nanosecond count: (sec << 16) + floor(nsec * 65536 / 1e9), 32 bits.
 uint32 GetStreamTimestampFromNanoseconds(uint64 nNanoseconds);
 
-// a is later than b.
 // Whether stream time a lies after b (in the half of the 32-bit circle ahead of b).
 inline bool StreamTimeAfter(uint32 a, uint32 b) { return (int32)(a - b) > 0; }
 // Whether stream time a lies before b.
 inline bool StreamTimeBefore(uint32 a, uint32 b) { return (int32)(a - b) < 0; }
+// Conversions between milliseconds and stream time; they cannot fail (a stream time above
+// 65535 s wraps, as the clock does).
 uint32 StreamTimeFromMilliseconds(uint32 nMilliseconds);
 float StreamTimeToMilliseconds(uint32 nStreamTime);
 
@@ -71,6 +73,8 @@ enum EStreamSendResult
     k_EStreamSendResultFailed = 4,
 };
 
+// The type's name for logs ("ReliableAck"); "UNKNOWN" for a type at or above
+// k_EStreamPacketTypeMax. Never null.
 const char *GetStreamPacketTypeName(uint8 nType);
 
 // A received message of another library whose bytes a packet uses in place.
@@ -118,7 +122,7 @@ public:
 
     static void *operator new(size_t cb);
     static void operator delete(void *p, size_t cb);
-    // Packets now held by the free list (for tests and benchmarks).
+    // Packets now held by the free list (for tests and benchmarks); 0 when it is empty.
     static int GetFreeListCount();
 
     CStreamPacket();
@@ -189,7 +193,7 @@ public:
     bool BAppendCRCTrailer();
     // Checks and removes the trailer of a received flagged datagram; false when it is bad.
     bool BCheckAndStripCRCTrailer();
-    // Bytes a transport puts on the wire: the size, plus the trailer when flagged.
+    // Bytes a transport puts on the wire: the size, plus the trailer when flagged; never fails.
     int32 GetWireSize() const { return m_nSize + (GetCRCFlag() ? k_cbStreamCRCTrailer : 0); }
 
     uint32 m_nFirstReceiveTime;

@@ -35,6 +35,8 @@ public:
     // Empties the start slot and advances the start (end follows when passed).
     void DropFront();
 
+    // The packet in slot nID (no reference added); null when the id lies outside the window or
+    // its slot is empty.
     CStreamPacket *GetPacket(uint16 nID) const
     {
         if (!m_nMask || (uint16)(nID - m_nWindowStart) >= GetWindowSize())
@@ -52,8 +54,9 @@ public:
     uint16 GetWindowEnd() const { return m_nWindowEnd; }
     uint16 GetWindowSize() const { return (uint16)(m_nWindowEnd - m_nWindowStart); }
     int32 GetPacketCount() const { return m_nCount; }
+    // Slots allocated; 0 before the first packet.
     int32 GetStorageSize() const { return m_nMask ? m_nMask + 1 : 0; }
-    // Packets present in a row from the start.
+    // Packets present in a row from the start; 0 when the start slot is empty.
     int32 CountPresentFromStart() const;
 
 private:

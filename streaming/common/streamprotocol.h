@@ -20,6 +20,7 @@ bool ComputeStreamAuthenticationToken(const uint8 *pubKey, uint32 cubKey, uint8 
 // remote-client schema): 1 direct UDP, 4 relay and peer-to-peer through the networking library,
 // 5 UDP through the networking library; 0, 2, 3 and 6 are names only.
 constexpr int k_nStreamTransportUDP = 1;
+// The value's name ("k_EStreamTransportQRN"); "UNKNOWN" for a value outside 0..6. Never null.
 const char *GetStreamTransportName(int eTransport);
 
 // A received data frame whose host times the receiver moves onto its own clock.

@@ -50,6 +50,9 @@ public:
     void AddFrame(const CStreamFrame &frame);
     void AddFrame(uint16 nFrameID, uint32 nSendTime, uint32 nReceiveTime);
     void CloseWindow();
+    // The open window's figures: loss in percent of the frames it expected (100 when it
+    // expected none), mean network time in ms (0 when no frame arrived), and the sample standard
+    // deviation around flMean (0 with fewer than two frames).
     float GetWindowLoss() const;
     float GetWindowMean() const;
     float GetWindowStdDev(float flMean) const;

@@ -75,14 +75,15 @@ public:
 
 private:
     // Stages 1-4: up to k_nMaxDatagramsPerPass datagrams from the transport into the channels'
-    // windows. Returns the time after the last one.
+    // windows. Returns the time after the last one; never fails (a bad datagram is dropped and
+    // counted where it is found).
     uint32 ReceivePass();
     // Stages 5 onwards: every connection's update (delivery, acks, sends). False once no
     // connection is left; connections whose update ends them are deleted.
     bool UpdatePass(uint32 nNow);
     void RoutePacket(CStreamPacket *pPacket, uint32 nNow);
-    // The send steps before the transport: stamp, pacer, trailer. OK when the packet may go; else
-    // what SendPacket returns for it (nothing sent).
+    // The send steps before the transport: stamp, pacer, trailer. OK when the packet may go;
+    // otherwise what SendPacket returns for it (nothing sent).
     EStreamSendResult PrepareSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
 
     IStreamTransport *m_pTransport;
@@ -100,6 +101,8 @@ public:
 
     void SetThreaded(bool bThreaded);
     void AddSocket(CStreamSocket *pSocket);
+    // The sockets thread: service passes until a stop is asked for or no socket is left;
+    // always 0.
     int Run() override;
     // One service pass over every socket: wait, then each socket's RunFrame; sockets left without
     // connections are deleted. False once none is left (the thread then ends, and a later
@@ -126,6 +129,7 @@ private:
     std::atomic<bool> m_bThreadRunning{false};
 };
 
+// The process's one socket manager, made on first use; never fails.
 CStreamSocketManager &GetStreamSocketManager();
 void SetStreamSocketManagerThreaded(bool bThreaded);
 // One service pass of the process's manager, for an owner pumping it without the thread. False

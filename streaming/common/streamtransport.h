@@ -30,6 +30,8 @@ enum EStreamReceiveResult
 class IStreamTransport
 {
 public:
+    // Reference counting: the count after the change; the transport deletes itself when Release
+    // takes it to 0 (the pointer must not be used after that). Neither fails.
     virtual int AddRef() = 0;
     virtual int Release() = 0;
     // Opens the channel; false means the transport is unusable and the caller releases it.
@@ -96,7 +98,7 @@ public:
     // Takes up to nMax datagrams in arrival order, as ReceivePacket calls until one finds nothing
     // would; a transport that can take several from the kernel in one call does so. Returns how
     // many: the caller owns one reference of each of ppPackets[0] to [n - 1]. Fewer than nMax
-    // only when nothing more was waiting (or the transport is not open).
+    // only when nothing more was waiting (or the transport is not open); 0 when nothing was.
     virtual int ReceivePackets(CStreamPacket **ppPackets, int nMax)
     {
         int n = 0;

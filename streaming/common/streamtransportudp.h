@@ -45,6 +45,7 @@ class CStreamTransportUDP : public IStreamTransport
 public:
     CStreamTransportUDP();
 
+    // As IStreamTransport's reference counting.
     int AddRef() override;
     int Release() override;
     // Opens the socket and its epoll set. False, with a log line, when the socket, the epoll set or
@@ -58,6 +59,7 @@ public:
     bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
     // Whether BInit has not succeeded yet.
     bool BNeedsSignaling() override { return m_eState == k_EStreamTransportStateNotStarted; }
+    // Empty: a direct UDP transport has nothing to describe.
     CUtlString GetDescription() override { return CUtlString(); }
     // As IStreamTransport: false on the time-out or before BInit.
     bool WaitForPackets(int nTimeoutMs) override;
@@ -66,9 +68,10 @@ public:
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
     // As IStreamTransport, with SendStreamDatagrams; NotConnected, nothing sent, before BInit.
     EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override;
-    // Empty, over-long and unreadable-address datagrams are dropped (counted) and reading goes
-    // on, so they cannot end a receive pass early. NoPacket, *ppPacket null, when nothing is
-    // waiting or the socket is not open.
+    // Empty and over-long datagrams are dropped (counted) and reading goes on, so they cannot
+    // end a receive pass early; one whose sender address cannot be read (no IP family, which an
+    // IP socket never gives) is handed out without an address. NoPacket, *ppPacket null, when
+    // nothing is waiting or the socket is not open.
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
     // As IStreamTransport, with ReceiveStreamDatagrams (at most k_nStreamUDPReceiveBatch per
     // call); datagrams are dropped as ReceivePacket drops them. 0 when the socket is not open.
@@ -83,6 +86,7 @@ public:
     // Whether the socket is IPv6 dual-stack (false: IPv4 only, IPv6 was unavailable).
     bool BIsIPv6() const { return m_bIPv6; }
     int GetSocket() const { return m_hSocket; }
+    // Datagrams received and dropped (empty or too long); 0 when none were.
     uint32 GetDroppedDatagrams() const { return m_nDroppedDatagrams.load(std::memory_order_relaxed); }
 
 protected:

@@ -1,9 +1,9 @@
 // The direct-UDP handshake against a crafted peer on a plain socket of the test, on the test
 // clock: the listen socket's challenge (age, wrap, source port, checked against a SipHash-2-4
-// of python's own), what strangers get, ConnectRequest rules (ping estimate, identity of a
-// client without one, the duplicate pair, the cap on connections awaiting accept), ConnectOK's
-// timestamp echo; and a real client against a crafted server (protocol version, server id,
-// timestamps, a second ConnectOK naming someone else).
+// of python's own) and the bound address it reports, what strangers get, ConnectRequest rules
+// (ping estimate, identity of a client without one, the duplicate pair, the cap on connections
+// awaiting accept), ConnectOK's timestamp echo; and a real client against a crafted server
+// (protocol version, server id, timestamps, a second ConnectOK naming someone else).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -180,6 +180,32 @@ TEST_F(UDPHandshakeTest, ListenSocketNeedsAPortAndUnauthenticatedUse)
     addr.SetIPv4(0x7f000001, 1);
     EXPECT_EQ(m_pSockets->CreateListenSocketIP(addr, 0, nullptr), 0u);
     EXPECT_GE(CCaptured::CountLog("No cert authority, must set IP_AllowWithoutAuth"), 1);
+}
+
+class UDPHandshakeRegressions : public UDPHandshakeTest
+{
+};
+
+// The public address query answered false for every listen socket, so a caller could never
+// learn what its socket is bound to.
+TEST_F(UDPHandshakeRegressions, ListenSocketAddressIsTheBoundOneUntilTheSocketCloses)
+{
+    Listen();
+    KelvoNetworkingIPAddr got;
+    got.Clear();
+    ASSERT_TRUE(m_pSockets->GetListenSocketAddress(m_hListen, &got));
+    KelvoNetworkingIPAddr want;
+    want.SetIPv4(0x7f000001, m_nListenPort);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(m_pSockets->GetListenSocketAddress(m_hListen, nullptr));
+
+    const HKelvoListenSocket hClosed = m_hListen;
+    ASSERT_TRUE(m_pSockets->CloseListenSocket(hClosed));
+    m_hListen = 0;
+    got.Clear();
+    EXPECT_FALSE(m_pSockets->GetListenSocketAddress(hClosed, &got));
+    EXPECT_TRUE(got.IsIPv6AllZeros());
+    EXPECT_FALSE(m_pSockets->GetListenSocketAddress(k_HKelvoListenSocket_Invalid, &got));
 }
 
 TEST_F(UDPHandshakeTest, ChallengeAgeAndWrap)

@@ -18,11 +18,15 @@ using namespace KelvoNetworkingSocketsLib;
 class CTestNetworkingUtils : public CKelvoNetworkingUtils
 {
 public:
+    // As IKelvoNetworkingUtils with no relay network: every answer is the one for no data
+    // (NotAttempted, -1, false, 0 POPs, an empty text, nothing written) and a configuration
+    // text is refused (false, errMsg untouched).
     EKelvoNetworkingAvailability GetRelayNetworkStatus(KelvoRelayNetworkStatus_t *) override
     {
         return k_EKelvoNetworkingAvailability_NotAttempted;
     }
     float GetLocalPingLocation(KelvoNetworkPingLocation_t &) override { return -1.0f; }
+    // -1: no estimate without ping data.
     int EstimatePingBetweenLocations(const KelvoNetworkPingLocation_t &, const KelvoNetworkPingLocation_t &) override
     {
         return -1;
@@ -57,22 +61,30 @@ public:
         addr.SetIPv6LocalHost(0);
         m_identity.SetIPAddr(addr);
     }
+    // The relay operations are the relay client's, and nothing here may call them: each fails
+    // an assertion and answers failure (false, 0, the invalid handle, k_EResultFail).
     bool ReceivedRelayAuthTicket(const void *, int, void *) override { Assert(false); return false; }
+    // 0: no ticket is ever cached here.
     int FindRelayAuthTicketForServer(const KelvoNetworkingIdentity &, int, void *) override { Assert(false); return 0; }
+    // Hosted servers are not supported: no connection (the invalid handle), port and POP 0, no
+    // address (k_EResultFail), no listen socket.
     HKelvoNetConnection ConnectToHostedDedicatedServer(const KelvoNetworkingIdentity &, int, int,
                                                        const KelvoNetworkingConfigOption_t *) override
     {
         Assert(false);
         return 0;
     }
+    // 0 for the port and the POP, k_EResultFail for the address: there is no hosted server.
     uint16 GetHostedDedicatedServerPort() override { Assert(false); return 0; }
     KelvoNetworkingPOPID GetHostedDedicatedServerPOPID() override { Assert(false); return 0; }
     EResult GetHostedDedicatedServerAddress(void *) override { Assert(false); return k_EResultFail; }
+    // The invalid handle: no hosted-server listen socket is made.
     HKelvoListenSocket CreateHostedDedicatedServerListenSocket(int, int, const KelvoNetworkingConfigOption_t *) override
     {
         Assert(false);
         return 0;
     }
+    // k_EResultFail: there is no game-coordinator login.
     EResult GetGameCoordinatorServerLogin(void *, int *, void *) override { Assert(false); return k_EResultFail; }
 };
 

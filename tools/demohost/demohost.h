@@ -73,7 +73,8 @@ public:
     uint16 GetPort() const { return m_nPort; }
 
     // One pass: pumps the socket manager when it is not threaded, sends media that is due, ends
-    // the stream when its time is up. Returns the milliseconds the caller may sleep.
+    // the stream when its time is up. Returns the milliseconds the caller may sleep; never fails
+    // (a refused send is logged where it happens and the stream goes on).
     int RunFrame();
     void Shutdown();
     // Ends the current stream now, the way --duration does (stop messages, then the close once
@@ -88,10 +89,13 @@ public:
     // must use it.
     void SetGrantedSessionKey(const std::vector<uint8> &key);
     int GetSessionsServed() const { return m_nSessionsServed; }
+    // The session crypto's sequences of the current connection; 0 before its first message.
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
     uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
 
     // ---- IStreamConnectionHandler (socket manager's lock held) ----
+    // One client at a time: false while a connection is served (the sender is answered once
+    // it ended).
     bool BAllowIncomingConnection(const CIPAndPort &adrSender) override;
     void OnIncomingConnection(CStreamConnection *pConnection) override;
     void OnConnected(CStreamConnection *pConnection) override;
@@ -102,8 +106,12 @@ public:
 private:
     void LogLine(const char *pszKind, const std::string &sText);
     void LogEvent(const std::string &sText) { LogLine("event", sText); }
+    // Stream time with the transport's skew (--clock-skew); never fails.
     uint32 HostStreamTime() const;
 
+    // One encrypted control message to the client. False: no connection, the message does not
+    // serialize or fit, or the stream connection refused it (then no sequence number is used, so
+    // the next message still decrypts at the client).
     bool SendControl(int nType, const google::protobuf::MessageLite &msg);
     bool SendControlBytes(int nType, const std::string &sBytes);
     void HandleControl(CStreamFrame &frame);
@@ -190,5 +198,5 @@ private:
 // sessions have ended. When pbEndStream is given, its becoming true (a signal handler again) ends
 // the current stream and is cleared. The program's main loop; tests may run it on a thread of
 // their own. The flags are atomics: a signal handler runs on whichever thread the signal reaches
-// (the discovery responder's as well), not only on the one running this loop.
+// (the discovery responder's as well), not only on the one running this loop. Always returns 0.
 int RunDemoHost(CDemoHost &host, const std::atomic<bool> *pbStop, int nMaxSessions, std::atomic<bool> *pbEndStream = nullptr);

@@ -47,6 +47,9 @@ public:
     // The library's sockets object outlives every connection added.
     explicit CDemoKNLConnections(IKelvoNetworkingSockets *pSockets) : m_pSockets(pSockets) {}
 
+    // As IStreamTransport's reference counting. The transport's own work is the library's:
+    // BInit never fails, the state is always Connected, there is no signalling (false, nothing
+    // taken), the description is fixed and there is no port to bind (false, port 0).
     int AddRef() override;
     int Release() override;
     bool BInit() override { return true; }
@@ -60,6 +63,8 @@ public:
     // Waits up to nTimeoutMs for a packet that another thread's BReceiveWaiting queued. True when
     // one is queued.
     bool WaitForPackets(int nTimeoutMs) override;
+    // The oldest queued packet (the caller owns its reference); NoPacket, *ppPacket null, when
+    // none is queued.
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
     // To the connection whose remote address the packet names: NotConnected when there is none
     // (it ended, or was never added), WouldBlock while its send queue is full.
@@ -71,17 +76,19 @@ public:
     // Carries hConn's messages from now on (msNow, a steady clock) without a slot, until its peer
     // proves the stream's key (MarkAuthenticated) or k_msDemoKNLAuthDeadline passes. Connections
     // that gave way to it (past k_nDemoKNLPendingPerAddress of its address or k_nDemoKNLMaxPending
-    // in all, oldest first) are forgotten and returned: the caller closes them.
+    // in all, oldest first) are forgotten and returned: the caller closes them (empty when none
+    // gave way).
     std::vector<HKelvoNetConnection> AddPendingConnection(HKelvoNetConnection hConn, const KelvoNetworkingIPAddr &addrRemote,
                                                           int64 msNow);
     // The connection of addrStream proved the stream's key: it takes a slot. With every slot held
     // it is forgotten and closed as busy instead. Called on the stream layer's thread.
     void MarkAuthenticated(const CIPAndPort &addrStream);
-    // Pending connections past their deadline at msNow, forgotten: the caller closes them.
+    // Pending connections past their deadline at msNow, forgotten: the caller closes them;
+    // empty when none expired.
     std::vector<HKelvoNetConnection> ForgetExpiredPending(int64 msNow);
     // Stops carrying hConn (the caller closes it).
     void ForgetConnection(HKelvoNetConnection hConn);
-    // Every connection carried, forgotten: the caller closes them.
+    // Every connection carried, forgotten: the caller closes them; empty when none was.
     std::vector<HKelvoNetConnection> ForgetAllConnections();
     // Moves every waiting message of every connection carried into the receive queue (past
     // k_nDemoKNLMaxQueuedPackets the rest is dropped; the stream protocol recovers what it needs)
@@ -104,6 +111,7 @@ private:
         bool m_bAuthenticated = false;
         int64 m_msAccepted = 0; // while pending
     };
+    // Connections holding a slot (their peer proved the key); 0 when none. m_Mutex held.
     int CountAuthenticatedLocked() const;
     std::map<HKelvoNetConnection, Carried> m_mapConnections;
     std::deque<CStreamPacket *> m_queueReceived;

@@ -31,5 +31,5 @@ constexpr int k_nDemoCursorImageMax = 256;
 
 // Reads a script; false with a one-line reason naming the line.
 bool BReadDemoCursorScript(const char *pszPath, std::vector<DemoCursorStep_t> *pSteps, std::string *pError);
-// Parses the text of a script (the same rules).
+// Parses the text of a script (the same rules): false with a one-line reason naming the line.
 bool BParseDemoCursorScript(const std::string &sText, std::vector<DemoCursorStep_t> *pSteps, std::string *pError);

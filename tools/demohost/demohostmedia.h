@@ -71,7 +71,8 @@ public:
     // The next picture is encoded as a keyframe.
     void RequestKeyframe() override { m_bKeyframeRequested = true; }
 
-    // Encodes the next frame of the pattern (zero-latency encoders hold none back).
+    // Encodes the next frame of the pattern (zero-latency encoders hold none back). False, the
+    // output empty, before a successful BInit or when the encoder fails.
     bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
 
     int GetFrameCount() const { return m_nFrame; }
@@ -92,6 +93,7 @@ class CDemoRawVideoSource : public IDemoVideoSource
 {
 public:
     CDemoRawVideoSource(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight) {}
+    // Never fails: every frame is a keyframe of its own.
     bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
 
 private:
@@ -117,6 +119,8 @@ public:
     int GetCodec() const { return m_nCodec; }  // EStreamVideoCodec value
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
+    // The next picture, from the start again after the last. False, the output empty, before a
+    // successful BOpen or when reading, rewinding or filtering fails.
     bool BNextFrame(std::vector<uint8> *pOut, bool *pbKeyframe) override;
 
 private:
@@ -151,7 +155,8 @@ struct DemoVideoSplitOptions_t
 void SplitVideoFrameEx(const uint8 *pubData, size_t cubData, bool bKeyframe, int cubMaxPayload,
                        uint16 *punPacketSequence, const DemoVideoSplitOptions_t &options,
                        std::vector<std::vector<uint8>> *pvecPayloads);
-// The NAL units of an Annex-B stream without their start codes, emulation prevention removed.
+// The NAL units of an Annex-B stream without their start codes, emulation prevention removed;
+// empty when the data holds no start code.
 std::vector<std::vector<uint8>> SplitAnnexBToRawNALs(const uint8 *pubData, size_t cubData);
 
 // The tone: a sine of k_nDemoToneHz at a quarter of full scale on every channel.
@@ -180,8 +185,10 @@ public:
     CDemoOpusEncoder(const CDemoOpusEncoder &) = delete;
     CDemoOpusEncoder &operator=(const CDemoOpusEncoder &) = delete;
 
+    // False for a channel count other than 1 or 2, or when libopus refuses (a warning line).
     bool BInit(int nChannels, int nBitRate = 96000);
-    // Encodes the next 10 ms of the tone into one Opus packet.
+    // Encodes the next 10 ms of the tone into one Opus packet. False, the output empty, before
+    // a successful BInit or when the encoder fails.
     bool BEncodeNextPacket(std::vector<uint8> *pOut);
 
 private:
@@ -189,5 +196,6 @@ private:
     std::unique_ptr<CDemoToneSource> m_pTone;
 };
 
-// Codec data of raw audio in the audio start message: a serialized CAudioFormat (16-bit, 48 kHz).
+// Codec data of raw audio in the audio start message: a serialized CAudioFormat (16-bit, 48 kHz);
+// never fails.
 std::vector<uint8> BuildRawAudioCodecData(int nChannels);

@@ -39,7 +39,7 @@ public:
 
     bool BSearching() const { return m_bSearching; }
     uint32 GetRate() const { return m_nRate; }
-    // The payload size of a frame at the current rate, in bytes (at least 16).
+    // The payload size of a frame at the current rate, in bytes (at least 16; never fails).
     uint32 GetFrameBytes() const;
     uint32 GetFramesSent() const { return m_nFramesSent; }
 

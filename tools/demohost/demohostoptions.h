@@ -71,7 +71,7 @@ struct CDemoHostOptions
 bool BParseDemoHostOptions(int argc, const char *const *argv, CDemoHostOptions *pOptions, bool *pbHelp,
                            std::string *pError);
 
-// The text --help prints.
+// The text --help prints; never null.
 const char *GetDemoHostUsage();
 
 // The one reader of whole numbers on the host's command line (its own options, pairing's and
@@ -81,14 +81,17 @@ bool BParseInteger(const char *pszText, int64 nMin, int64 nMax, int64 *pnValue);
 // As above into an int.
 bool BParseInteger(const std::string &s, int nMin, int nMax, int *pnValue);
 
-// Reads a session key given as hex text: an even number of hex digits, 1 to 64 bytes.
+// Reads a session key given as hex text: an even number of hex digits, 1 to 64 bytes. False,
+// *pError saying so and *pKey untouched, for anything else.
 bool BParseSessionKeyHex(const char *pszHex, std::vector<uint8> *pKey, std::string *pError);
 
 // Reads a key file holding hex text. The file must be a regular file that only its owner can
-// read or write (mode 0600 or stricter).
+// read or write (mode 0600 or stricter). False with the reason in *pError (naming the file) when
+// it cannot be read, is not private or its text is no key; the text read is wiped either way.
 bool BReadSessionKeyFile(const char *pszPath, std::vector<uint8> *pKey, std::string *pError);
 
-// Codec names of the offer lists ("opus", "raw" / "raw", "h264", "hevc", "av1").
+// Codec names of the offer lists ("opus", "raw" / "raw", "h264", "hevc", "av1"): 0 for an
+// unknown name, "unknown" for an unknown codec.
 int DemoHostAudioCodecFromName(const char *pszName);
 int DemoHostVideoCodecFromName(const char *pszName);
 const char *DemoHostAudioCodecName(int nCodec);

@@ -19,7 +19,9 @@ public:
     CDemoMicrophoneWav(const CDemoMicrophoneWav &) = delete;
     CDemoMicrophoneWav &operator=(const CDemoMicrophoneWav &) = delete;
 
-    // nCodec: EStreamAudioCodec (1 raw, 3 Opus). Opens (or keeps open) the file at sPath.
+    // nCodec: EStreamAudioCodec (1 raw, 3 Opus). Opens (or keeps open) the file at sPath. False
+    // for another codec, 1 or 2 channels not given, a rate outside 8000..48000, or when the
+    // Opus decoder or the file cannot be made; nothing is written then.
     bool BStart(const std::string &sPath, int nCodec, uint32 unFrequency, uint32 unChannels);
     void Stop();
     void Close();

@@ -57,10 +57,13 @@ public:
 	// The granted session key goes to the stream side through this.
 	typedef std::function<void(const std::vector<uint8> &key)> Grant_t;
 
+	// False with the reason in *pError when the key store folder cannot be made or the escrow
+	// key file cannot be read.
 	bool BInit(const CDemoPairingOptions &options, uint64 ulHostKelvoID, uint16 usStreamPort, Grant_t fnGrant, std::string *pError);
 	// A frame other than a discovery request; false when it is not one of pairing's.
 	bool BHandleFrame(uint64 ulDeviceID, int nType, const std::string &sBody, const Reply_t &fnReply);
-	// Polls the proof file; returns the device id the proof request goes to and its body, or 0.
+	// Polls the proof file; returns the device id the proof request goes to and its body. 0 when
+	// there is no proof file, it is empty, or no device asked (*pBody untouched).
 	uint64 PollProof(std::string *pBody);
 	void SetLog(std::function<void(const std::string &)> fnLog) { m_fnLog = std::move(fnLog); }
 
@@ -68,9 +71,13 @@ private:
 	void HandleAuthorizationRequest(uint64 ulDeviceID, const std::string &sBody, const Reply_t &fnReply);
 	void HandleStreamingRequest(uint64 ulDeviceID, const std::string &sBody, const Reply_t &fnReply);
 	void HandleProofResponse(uint64 ulDeviceID, const std::string &sBody);
+	// The device's stored key (32 bytes from 64 hex digits). False when there is none or the
+	// file holds anything else.
 	bool BLoadKey(uint64 ulDeviceID, std::string *pKey) const;
+	// As BWritePrivate to the device's key file.
 	bool BSaveKey(uint64 ulDeviceID, const std::string &sKey);
-	// sKey as hex and a newline, mode 0600, by temporary name and rename.
+	// sKey as hex and a newline, mode 0600, by temporary name and rename. False when any step
+	// fails; the temporary file is removed and the target left as it was.
 	static bool BWritePrivate(const std::string &sPath, const std::string &sKey);
 	void Log(const std::string &sEvent, const std::string &sDetail);
 

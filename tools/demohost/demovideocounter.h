@@ -57,7 +57,7 @@ public:
     uint64 GetRepeatedPackets() const { return m_nRepeated; }
     uint64 GetFramesSeen() const { return m_nFramesSeen; }
     uint64 GetFramesComplete() const { return m_nFramesComplete; }
-    // Video packets from the first to the last one seen, received or not.
+    // Video packets from the first to the last one seen, received or not; 0 before the first.
     uint64 GetSpan() const { return m_nPackets + m_nLostPackets; }
 
     static inline CDemoVideoCounter *s_pLive = nullptr;

@@ -22,7 +22,8 @@ struct KnlEchoICEOptions
     // Takes argv[i] (and its value, advancing i) when it is one of these options. False: not one
     // of them, or its value is missing.
     bool BParse(int argc, char **argv, int &i);
-    // The configuration options these give (valid while this object lives).
+    // The configuration options these give (valid while this object lives); empty when none
+    // was given.
     std::vector<KelvoNetworkingConfigOption_t> Options() const;
 };
 

@@ -264,12 +264,15 @@ bool CKelvoNetworkingSockets::CloseListenSocket(HKelvoListenSocket hSocket)
     return true;
 }
 
-bool CKelvoNetworkingSockets::GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *)
+bool CKelvoNetworkingSockets::GetListenSocketAddress(HKelvoListenSocket hSocket, KelvoNetworkingIPAddr *address)
 {
     KelvoNetworkingGlobalLock lock("GetListenSocketAddress");
     if (int32(hSocket) < 0)
         AssertMsg(false, "A poll group handle was used where a listen socket handle was expected");
-    return false;
+    CKelvoNetworkListenSocketBase *pSocket = CKelvoNetworkListenSocketBase::Find(hSocket);
+    if (!pSocket || pSocket->m_pKelvoNetworkingSocketsInterface != this)
+        return false;
+    return pSocket->APIGetAddress(address);
 }
 
 bool CKelvoNetworkingSockets::SetConnectionUserData(HKelvoNetConnection hPeer, int64 nUserData)

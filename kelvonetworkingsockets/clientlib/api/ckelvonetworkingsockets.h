@@ -63,6 +63,8 @@ public:
     void Destroy();
 
     // ---- public operations ----
+    // As IKelvoNetworkingSockets declares them: what each returns on failure and leaves behind
+    // is written there, for this object's behaviour.
     HKelvoListenSocket CreateListenSocketIP(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
     HKelvoNetConnection ConnectByIPAddress(const KelvoNetworkingIPAddr &, int, const KelvoNetworkingConfigOption_t *) override;
     EResult AcceptConnection(HKelvoNetConnection hConn) override;
@@ -108,6 +110,7 @@ public:
     void *CreateFakeUDPPort(int) override;
 
     // ---- P2P entries (kelvonetworkingsockets_p2p_api.cpp) ----
+    // As IKelvoNetworkingSockets declares them (their failures are written there).
     HKelvoListenSocket CreateListenSocketP2P(int nLocalVirtualPort, int nOptions,
                                              const KelvoNetworkingConfigOption_t *pOptions) override;
     HKelvoNetConnection ConnectP2P(const KelvoNetworkingIdentity &identityRemote, int nRemoteVirtualPort, int nOptions,
@@ -124,6 +127,9 @@ public:
     // ---- internal operations ----
     // Sets the identity this object uses when no certificate gives one.
     virtual void ResetIdentityState() = 0;
+    // The ICE enable flags for a P2P connection to identityRemote that sets none itself; the
+    // base, which no P2P connection reaches, asserts and answers 0 (ICE off) into *pOutValue
+    // and as the result.
     virtual int GetDefaultICEEnable(const KelvoNetworkingIdentity &identityRemote, int *pOutValue);
     // Queues a callback record for RunCallbacks; any thread, any library lock held. Nothing is
     // queued when fnCallback is null or cbData is above k_cbMaxCallbackData.
@@ -139,9 +145,12 @@ public:
     virtual void UpdateAuthenticationStatus();
     void SetAuthenticationStatus(const KelvoNetAuthenticationStatus_t &status);
     void SetCertStatus(EKelvoNetworkingAvailability eAvail, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
-    // Seconds left on our certificate; INT32_MIN without one.
+    // As IConnectionSocketsInterface: seconds left on our certificate, INT_MIN without one;
+    // whether the certificate names an identity.
     int GetSecondsUntilCertExpiry() const override;
     bool BCertHasIdentity() const override;
+    // Whether identity is this object's own (made first when still unset); false while there
+    // is none.
     bool BIsLocalIdentity(const KelvoNetworkingIdentity &identity);
     // The relay subclass fetches its network configuration, derives its universe from the
     // certificate; the base does nothing.
@@ -154,8 +163,8 @@ public:
     const CMsgKelvoDatagramCertificate &GetCert() const override { return m_msgCert; }
     const CECSigningPrivateKey &GetCertPrivateKey() const override { return m_keyPrivateKey; }
     ConnectionConfig &InheritedConnectionConfig() override { return m_connectionConfig; }
-    // The utilities object's answers (defined with the object: the utilities class is only
-    // declared here).
+    // As IConnectionSocketsInterface declares them: the utilities object's answers (defined
+    // with the object: the utilities class is only declared here).
     uint32 GetAppID() const override;
     int64 GetTimeSecs() override;
     const char *GetBuildString() override;

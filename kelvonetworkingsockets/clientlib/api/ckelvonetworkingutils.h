@@ -13,6 +13,7 @@ public:
     CKelvoNetworkingUtils();
     virtual ~CKelvoNetworkingUtils();
 
+    // As IKelvoNetworkingUtils declares them (each one's failure is written there).
     KelvoNetworkingMessage_t *AllocateMessage(int cbAllocateBuffer) override;
     KelvoNetworkingMicroseconds GetLocalTimestamp() override;
     void SetDebugOutputFunction(int eDetailLevel, FKelvoNetworkingSocketsDebugOutput pfnFunc) override;
@@ -33,9 +34,9 @@ public:
     bool ParseIdentity(KelvoNetworkingIdentity *pIdentity, const char *pszStr) override;
 
     virtual uint32 GetAppID() const { return m_nAppID; }
-    // Wall-clock seconds since the epoch.
+    // Wall-clock seconds since the epoch (the system's time(); never fails).
     virtual int64 GetTimeSecs();
-    // "lib Mmm DD YYYY HH:MM:SS" of this build.
+    // "lib Mmm DD YYYY HH:MM:SS" of this build, and "linux": static texts, never null.
     virtual const char *GetBuildString();
     virtual const char *GetPlatformString();
     // Application id back to 0.

@@ -39,6 +39,7 @@ public:
     virtual CQRNHTTPRequest *CreateHTTPRequest(const char *pszURL) = 0;
 
     // ---- the utilities interface's relay operations ----
+    // As IKelvoNetworkingUtils declares them (each one's failure is written there).
     EKelvoNetworkingAvailability GetRelayNetworkStatus(KelvoRelayNetworkStatus_t *pDetails) override;
     float GetLocalPingLocation(KelvoNetworkPingLocation_t &result) override;
     int EstimatePingBetweenLocations(const KelvoNetworkPingLocation_t &location1,
@@ -64,11 +65,13 @@ public:
     bool BGetCachedLocalPingLocation(KelvoNetworkPingLocation_t &result);
     // For each of nCount POP ids, what GetPingToDataCenter answers (pPings[i], and the relay POP
     // in pViaRelayPOPs[i] when that array is given), except that a ping-only POP answers its
-    // cluster's direct ping as the routes were last computed (-2 when it had none then).
+    // cluster's direct ping as the routes were last computed (-2 when it had none then). False,
+    // with nothing written, as the paragraph above says.
     bool BGetPingsToDataCenters(const KelvoNetworkingPOPID *pPOPIDs, int nCount, int *pPings,
                                 KelvoNetworkingPOPID *pViaRelayPOPs);
     // For each of nCount ping locations, the estimated ping from this host (pPings[i]; -2 when no
-    // POP of the location is usable here), as EstimatePingFromLocalHost answers.
+    // POP of the location is usable here), as EstimatePingFromLocalHost answers. False, with
+    // nothing written, as the paragraph above says.
     bool BEstimatePingsFromLocalHost(const KelvoNetworkPingLocation_t *pLocations, int nCount, int *pPings);
 
     void SetManualPollMode(bool bFlag) override;

@@ -21,14 +21,17 @@ bool KelvoDatagramClient_Init(char *errMsg);
 // Destroys the client sockets object if any; then the utils object when no initialised sockets
 // object remains. Any thread; takes the global lock.
 void KelvoDatagramClient_Kill();
-// The same for the game-server object (nothing in the program calls them).
+// As KelvoDatagramClient_Init and _Kill for the game-server object (nothing in the program
+// calls them).
 bool KelvoDatagramServer_Init(char *errMsg);
 void KelvoDatagramServer_Kill();
 
-// The utils object, created on first use. Any thread: the pointer is read without the lock
-// first (atomically) and created under it.
+// The utils object, created on first use (both names do the same). Any thread: the pointer is
+// read without the lock first (atomically) and created under it. Never null.
 CKelvoNetworkingUtilsQRN *CreateKelvoNetworkingUtils();
 CKelvoNetworkingUtilsQRN *GetKelvoNetworkingUtils();
+// The client or game-server sockets object; null before its _Init succeeded or after _Kill.
+// Take the global lock.
 CKelvoNetworkingSocketsQRN *GetKelvoNetworkingSocketsClient();
 CKelvoNetworkingSocketsQRN *GetKelvoNetworkingSocketsGameServer();
 // The client object when it holds its low-level reference, else the game-server one under the
@@ -48,9 +51,11 @@ void KelvoDatagram_SetRootKeyText(const char *pszOpenSSHText);
 // This library has no messages interface: both report and return null.
 void *KelvoNetworkingMessages_LibV2();
 void *KelvoGameServerNetworkingMessages_LibV2();
-// Applies a configuration blob under the global lock (nothing in the program calls it).
+// Applies a configuration blob under the global lock (nothing in the program calls it), as
+// SetNetworkConfig: false with errMsg (1024) and the configuration unchanged.
 bool KelvoDatagram_SetNetworkConfig(const void *pData, size_t cbData, char *errMsg);
-// The configuration URL of the utils object's app id, built once. Takes the global lock.
+// The configuration URL of the utils object's app id, built once. Takes the global lock. Never
+// null; the text is cut (reported) when it does not fit its 256-byte buffer.
 const char *KelvoDatagram_GetNetworkConfigURL();
 
 // ---- the program's concrete classes ----
@@ -62,6 +67,8 @@ public:
     CKelvoNetworkingUtilsStreamingClient();
     void PlatformReserved1() override {}
     void PlatformReserved2() override {}
+    // A new, unstarted request for the URL through the program's web-request manager; never
+    // null.
     CQRNHTTPRequest *CreateHTTPRequest(const char *pszURL) override;
 };
 
@@ -82,6 +89,7 @@ private:
     bool m_bHaveWebRef = false;
 };
 
+// A new utils object of the program's class; never null.
 CKelvoNetworkingUtilsStreamingClient *NewKelvoNetworkingUtilsStreamingClient();
 // Asserts !bGameServer and builds the client object anyway. Null: errMsg (1024) says why.
 CKelvoNetworkingSocketsQRN *CreateKelvoNetworkingSocketsStreamingClient(bool bGameServer, char *errMsg);

@@ -18,12 +18,13 @@ public:
     // Our identity into *pIdentity (when not null), set first when it is still unset. False: no
     // identity is known; *pIdentity then holds the invalid one. Takes the global lock.
     virtual bool GetIdentity(KelvoNetworkingIdentity *pIdentity) = 0;
-    // Seconds left on our certificate; INT32_MIN without one.
+    // Seconds left on our certificate, 0 or less once it has expired; INT_MIN when there is
+    // no certificate, which callers read as expired.
     virtual int GetSecondsUntilCertExpiry() const = 0;
     // Whether our certificate names an identity (only asked when there is a certificate).
     virtual bool BCertHasIdentity() const = 0;
-    // Our signed certificate, its parsed body and its private key; empty ones (and an invalid
-    // key) while there is none. Valid until the certificate changes.
+    // Our signed certificate, its parsed body and its private key; empty when there is no
+    // certificate (the key then invalid). Valid until the certificate changes.
     virtual const CMsgKelvoDatagramCertificateSigned &GetSignedCert() const = 0;
     virtual const CMsgKelvoDatagramCertificate &GetCert() const = 0;
     virtual const CECSigningPrivateKey &GetCertPrivateKey() const = 0;
@@ -36,7 +37,7 @@ public:
     virtual void QueueCallback(int nCallback, const void *pvData, int cbData, void *fnCallback) = 0;
 
     // ---- the utilities object ----
-    // The application id certificates are made and checked for.
+    // The application id certificates are made and checked for; 0 when none was set.
     virtual uint32 GetAppID() const = 0;
     // Wall-clock seconds since the epoch, the clock certificates are checked against.
     virtual int64 GetTimeSecs() = 0;

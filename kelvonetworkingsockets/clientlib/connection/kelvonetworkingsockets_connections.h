@@ -74,10 +74,21 @@ public:
     CConnectionTransport &operator=(const CConnectionTransport &) = delete;
 
     virtual void TransportFreeResources() {}
+    // Builds and sends one data packet now (what the message protocol has to send, sealed).
+    // False: nothing went (the connection is not live, there was nothing to put in the packet,
+    // the seal or the system's send failed); reliable segments written into it are queued to go
+    // again, and the caller sends no more this think.
     virtual bool SendDataPacket(int64 usecNow) = 0;
-    // Bytes sent, or -1.
+    // Sends one sealed chunk behind the transport's header; pCtx is the transport's own packet
+    // context. Returns the bytes handed to the system; 0 or less when nothing went (the chunk
+    // does not fit, asserted, or the send failed), and the caller then sends the packet's
+    // reliable segments again.
     virtual int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) = 0;
+    // Whether a connect request can go to the peer now. The base, for transports that never
+    // send one, asserts and answers false.
     virtual bool BCanSendEndToEndConnectRequest() const;
+    // Whether data packets can go to the peer now (a route is up); while false, sends wait in
+    // the connection's queues.
     virtual bool BCanSendEndToEndData() const = 0;
     virtual void SendEndToEndConnectRequest(int64 usecNow);
     virtual void SendEndToEndStatsMsg(EStatsReplyRequest eRequest, int64 usecNow, const char *pszReason) = 0;
@@ -105,8 +116,8 @@ protected:
     virtual ~CConnectionTransport() = default;
 };
 
-// True (and remembers usecNow) when more than 249,999 us passed since it last returned true.
-// Called with the global lock held.
+// True when more than k_usecStrayReplyInterval passed since it last returned true, and then
+// remembers usecNow; false otherwise, changing nothing. Called with the global lock held.
 bool BAllowStrayPacketReply(int64 usecNow);
 
 // Sets each option in the given scope of the object h. False: errMsg (1024) names the first
@@ -139,10 +150,19 @@ public:
 
     // ---- virtual operations of connection types ----
     void Think(int64 usecNow) override;
+    // The type's part of accepting an incoming connection, after the keys are agreed: k_EResultOK
+    // once the connection is in FindingRoute or Connected. Any other result and
+    // APIAcceptConnection closes it as an internal error. The base, for types that never accept,
+    // asserts and returns k_EResultFail.
     virtual EResult AcceptConnection(int64 usecNow);
     // Clears status and fills it: connection info, end-to-end statistics, the message
     // protocol's part, then the transport's. Called with the global and connection locks held.
     virtual void APIGetDetailedConnectionStatus(DetailedConnectionStatus &status, int64 usecNow);
+    // Queues pMsg on its lane (the connection's checks already passed). The message number (> 0),
+    // the queue owning the message; or a negated result with the message still the caller's:
+    // -k_EResultInvalidParam for a size above k_cbMaxMessageSizeSendInternal (asserted) or a lane
+    // not configured (a bug line), -25 (limit exceeded) when the send buffer is full (a
+    // rate-limited warning). *pbThinkASAP: the message may leave now.
     virtual int64 _APISendMessageToConnection(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
     virtual void FreeResources();
     virtual void DestroyTransport();
@@ -151,9 +171,16 @@ public:
     // The P2P connection this is, or null.
     virtual CKelvoNetworkConnectionP2P *GetP2PConnection() { return nullptr; }
     virtual int GetMaxMessageSizeToPeer() const { return k_cbMaxKelvoNetworkingSocketsMessageSizeSend; }
+    // Gives the connection a local certificate if it has none: an unsigned one for a localhost
+    // identity, the interface's while it has not expired, else an unsigned one where the type
+    // allows it. False: none can be had; the connection is in ProblemDetectedLocally ("Need a
+    // cert authority!") and an assertion fired.
     virtual bool BEnsureLocalCrypto(int64 usecNow);
     virtual void GetConnectionTypeDescription(char (&szDescription)[80]) const = 0;
     virtual void ThinkConnection(int64) {}
+    // Sends a connect request when one is due and returns when to think again: the request is
+    // repeated every k_usecConnectRequestInterval; while there is no transport or it cannot
+    // send one yet, nothing is sent and the answer is k_usecRetryInterval from now.
     virtual int64 ThinkConnecting(int64 usecNow);
     virtual int64 ThinkFindingRoute(int64) { return k_nThinkTime_Never; }
     virtual bool BOverridesThinkConnection() const { return false; }
@@ -163,12 +190,21 @@ public:
     // ---- state machine ----
     EKelvoNetworkingConnectionState GetState() const { return m_eConnectionState; }
     EKelvoNetworkingConnectionState GetWireState() const { return m_eConnectionWireState; }
+    // Moves a new connection (state None) to Connecting and asks for a think. False: errMsg
+    // (1024) says why and the state is unchanged: not in state None (asserted), symmetric mode
+    // on a type without it, or symmetric mode without a remote identity (asserted).
     bool BConnectionState_Connecting(int64 usecNow, char *errMsg);
     void ConnectionState_FindingRoute(int64 usecNow);
     void ConnectionState_Connected(int64 usecNow);
     void ConnectionState_ClosedByPeer(int nReason, const char *pszText);
     void ConnectionState_ProblemDetectedLocally(int nReason, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
     void ConnectionState_FinWait();
+    // Accepts a connection the peer began (state Connecting): agrees the keys, then the type's
+    // AcceptConnection. k_EResultInvalidParam (an error line) when we began it;
+    // k_EResultHandshakeFailed when no keys can be agreed, or the type's failure, both with the
+    // connection put in ProblemDetectedLocally; k_EResultDuplicateRequest for a symmetric
+    // connection already accepted; k_EResultInvalidState (a warning or error line) once the
+    // peer closed it or in any other state.
     EResult APIAcceptConnection();
     void APICloseConnection(int nReason, const char *pszDebug, bool bEnableLinger);
     void PopulateConnectionInfo(KelvoNetConnectionInfo_t &info) const;
@@ -216,15 +252,24 @@ public:
         }
     };
     // ---- messages ----
+    // Moves up to nMaxMessages from the head of the receive queue into ppOutMessages (out of the
+    // poll group's queue too; the caller owns them) and returns how many: 0 when the queue is
+    // empty or nMaxMessages is 0 or less.
     int APIReceiveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
     void SetUserData(int64 nUserData);
+    // A message of cbSize bytes to receive into, from the remote identity, stamped with usecNow
+    // and nFlags. Null when cbSize is above RecvMaxMessageSize (the connection is then put in
+    // ProblemDetectedLocally), when the receive queue already holds RecvBufferMessages (the
+    // packet's batch counted; a rate-limited warning), or when out of memory (a reliable
+    // message then puts the connection in ProblemDetectedLocally).
     CKelvoNetworkingMessage *AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow);
     // bCheckQueueCount false: the caller hands the message to ReceivedMessage at once, which
     // refuses it when the queue is full.
     CKelvoNetworkingMessage *AllocateMessage(uint32 cbSize, int nFlags, int64 usecNow, bool bCheckQueueCount);
     bool ReceivedMessageData(const void *pData, int cbSize, uint16 idxLane, int64 nMsgNum, int nFlags,
                              int64 usecNow);
-    // Takes ownership of pMsg whatever the result.
+    // Stamps pMsg with the remote identity and queues it as ReceivedOwnMessage does; takes
+    // ownership of pMsg whatever the result. False: the queue refused it (released).
     bool ReceivedMessage(CKelvoNetworkingMessage *pMsg);
     // The same for a message from AllocateMessage (its sender identity is already this
     // connection's). While a packet is decoded, an unreliable message joins the packet's batch
@@ -284,13 +329,30 @@ public:
     bool BRecvQueueHasRoom(int cbSize) const;
     void SetPollGroup(CKelvoNetworkPollGroup *pPollGroup);
     void RemoveFromPollGroup();
+    // Copies cbData bytes into a new message and queues it; with flag 16 a message that may
+    // leave at once goes out on the calling thread. k_EResultOK with the message number in
+    // *pOutMessageNumber. Otherwise *pOutMessageNumber is -1 and nothing is queued:
+    // k_EResultIgnored for flag 4 while still connecting, k_EResultNoConnection once closed,
+    // k_EResultInvalidState (asserted) in any other state, k_EResultInvalidParam for a message
+    // above the peer's size limit (a warning), 25 (limit exceeded) when
+    // the send buffer is full, k_EResultFail when out of memory.
     EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);
-    // Message number (> 0) or a negated EResult; on a result <= 0 the message stays the caller's.
+    // As APISendMessage for a message object the caller made (its flags and lane in it; a
+    // negative size is -k_EResultInvalidParam): the message number (> 0), or the negated
+    // result; on a result <= 0 nothing was queued and the message stays the caller's.
     int64 APISendMessageObject(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP);
+    // Sends what the Nagle delay holds back now: the message protocol's result while the
+    // connection is live; k_EResultNoConnection once closed; k_EResultInvalidState (asserted)
+    // in any other state.
     EResult APIFlushMessages();
+    // Fills *pStatus (when given) and the first nLanes lane records, and starts a new peak
+    // jitter interval. k_EResultInvalidParam (a bug line, nothing written) when nLanes is
+    // negative or above the lanes configured, or not 0 without an array; otherwise
+    // k_EResultOK.
     EResult APIGetRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,
                                  KelvoNetConnectionRealTimeLaneStatus_t *pLanes);
     void RefreshPacketSizeLimits(bool bForce);
+    // Whether every reliable byte queued has been sent and acknowledged.
     bool BReliableDataAllAcked() const
     {
         return m_senderState.m_cbPendingReliable == 0 && m_senderState.m_cbSentUnackedReliable == 0;
@@ -308,17 +370,22 @@ public:
                       bool bCertHasIdentity);
     // A fresh key pair and a certificate without CA signature for our local identity.
     void UseUnsignedLocalCert();
-    // Checks the peer's certificate and signed crypt info; the client also negotiates. 0 OK,
-    // else the end reason with errMsg (1024) saying why; nothing is changed on the state.
+    // Checks the peer's certificate and signed crypt info; the client also negotiates. 0 when
+    // the handshake is accepted (at once when the keys are already agreed); otherwise the end
+    // reason with errMsg (1024) saying why. The connection's state is left to the caller; the
+    // peer's certificate fields may be partly filled.
     int RecvCryptoHandshake(const CMsgKelvoDatagramCertificateSigned &msgCert,
                             const CMsgKelvoDatagramSessionCryptInfoSigned &msgSessionInfo, bool bServer, char *errMsg);
     // The same; a failure puts the connection into ProblemDetectedLocally and returns false.
     bool BRecvCryptoHandshake(const CMsgKelvoDatagramCertificateSigned &msgCert,
                               const CMsgKelvoDatagramSessionCryptInfoSigned &msgSessionInfo, bool bServer);
-    // 0 OK, else the end reason (errMsg says why).
+    // Checks the peer certificate's application ids and, without a CA scope, whether this type
+    // takes unsigned certificates (allowed with a log line when it only warns). 0 when accepted;
+    // otherwise k_EKelvoNetConnectionEnd_Remote_BadCert with errMsg saying why.
     virtual int CheckRemoteCert(const CertAuthScope *pCACertAuthScope, char *errMsg);
     // Picks the cipher and derives keys and IVs; every intermediate secret is wiped whatever the
-    // result. 0 OK, else the end reason (errMsg says why).
+    // result. 0 when the keys are in place; otherwise the end reason (errMsg says why: no common
+    // cipher, a bad key, the exchange or the cipher setup failed) with the keys not valid.
     int NegotiateCipherAndKeys(bool bServer, char *errMsg);
     virtual int AllowRemoteUnsignedCert() { return k_nAllowUnsignedCert_Refuse; }
     virtual int AllowLocalUnsignedCert() { return k_nAllowUnsignedCert_Allow; }

@@ -46,7 +46,7 @@ void HKDFExpandSHA256x4(const uint8 *pPRK, const std::string &info, uint8 (*pBlo
 
 // ---- the end-to-end tracker, as the handshake, the data path and pipes use it ----
 // Every call runs with the connection's lock held.
-// The highest received number; 0 before any.
+// The highest received number; 0 when none has arrived yet.
 int64 Tracker_MaxRecvPktNum(const CKelvoNetworkConnectionBase &conn);
 // Restarts the receive window at n (n and everything below count as received).
 void Tracker_InitMaxRecvPktNum(CKelvoNetworkConnectionBase &conn, int64 n);
@@ -63,12 +63,13 @@ void Tracker_RecordRecvPktNum(CKelvoNetworkConnectionBase &conn, int64 n, int64 
                               int idxPath);
 // Takes the next send number for a sequenced packet of cbPacket bytes; its low 16 bits.
 uint16 Tracker_CountSentSequencedPacket(CKelvoNetworkConnectionBase &conn, int cbPacket, int64 usecNow);
+// The number the next sequenced packet takes (1 or 2 on a fresh connection); never fails.
 int64 Tracker_NextSendPktNum(const CKelvoNetworkConnectionBase &conn);
 void Tracker_SetNextSendPktNum(CKelvoNetworkConnectionBase &conn, int64 n);
 // The peer's protocol version as a handshake recorded it; 0 while unknown.
 uint32 Tracker_PeerProtocolVersion(const CKelvoNetworkConnectionBase &conn);
 void Tracker_SetPeerProtocolVersion(CKelvoNetworkConnectionBase &conn, uint32 nVersion);
-// Packets counted in the receive totals.
+// Packets counted in the receive totals; 0 when none has arrived.
 int64 Tracker_PacketsReceived(const CKelvoNetworkConnectionBase &conn);
 // A round-trip sample (ms) received at usecNow.
 void Tracker_RecordPing(CKelvoNetworkConnectionBase &conn, int nPingMS, int64 usecNow);

@@ -31,7 +31,11 @@ public:
     virtual void AboutToDestroyChildConnection(CKelvoNetworkConnectionBase *pConn);
     // Destroys every child (each goes to Dead) and deletes the listen socket.
     virtual void APIDestroy();
+    // The bound address into the pointer when given. False here, for kinds with no address of
+    // their own; the direct-UDP kind answers its shared socket's (false, asserted, while
+    // unbound).
     virtual bool APIGetAddress(KelvoNetworkingIPAddr *) { return false; }
+    // Whether connections made under it may be symmetric; false here.
     virtual bool BSupportsSymmetricMode() { return false; }
 
     int ChildCount() const { return int(m_mapChildren.size()); }

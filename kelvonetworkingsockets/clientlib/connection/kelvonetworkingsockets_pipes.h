@@ -42,20 +42,31 @@ public:
     static void LinkPartners(CKelvoNetworkConnectionPipe *pA, CKelvoNetworkConnectionPipe *pB);
 
     // ---- connection ----
+    // Connects both ends: k_EResultOK. k_EResultFail (asserted) without a partner;
+    // k_EResultHandshakeFailed when the partner refuses our certificate (it is then in
+    // ProblemDetectedLocally).
     EResult AcceptConnection(int64 usecNow) override;
+    // Hands the message itself to the partner's receive queue (through a task when the two do
+    // not share a lock): its number on its lane. -k_EResultFail (asserted) without a partner,
+    // -k_EResultInvalidParam for a lane not configured; the message stays the caller's then.
+    // A message the partner's full queue refuses is released there, as on any link.
     int64 _APISendMessageToConnection(CKelvoNetworkingMessage *pMsg, int64 usecNow, bool *pbThinkASAP) override;
     void DestroyTransport() override;
     void ConnectionStateChanged(int eOldState) override;
+    // An unsigned local certificate, always: never fails.
     bool BEnsureLocalCrypto(int64 usecNow) override;
     bool BSupportsSymmetricMode() override { return true; }
     int AllowRemoteUnsignedCert() override { return k_nAllowUnsignedCert_Allow; }
     int AllowLocalUnsignedCert() override { return k_nAllowUnsignedCert_Allow; }
+    // The partner's RecvMaxMessageSize; k_nPipeBufferAndRateLimit once there is no partner.
     int GetMaxMessageSizeToPeer() const override;
     void GetConnectionTypeDescription(char (&szDescription)[80]) const override;
 
     // ---- transport ----
+    // A pipe sends no packets: both assert and fail (false, -1).
     bool SendDataPacket(int64 usecNow) override;
     int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
+    // Whether the pipe still has its partner (asserted when it has none).
     bool BCanSendEndToEndConnectRequest() const override;
     bool BCanSendEndToEndData() const override;
     void SendEndToEndConnectRequest(int64 usecNow) override;

@@ -116,6 +116,7 @@ struct ICELocalCandidate
 {
     ICELocalInterface *m_pInterface;
     CIPAndPort m_addrTURNServer;
+    // Whether this is the relayed candidate (a TURN server address with a port).
     bool BRelayed() const { return m_addrTURNServer.BIsValid() && m_addrTURNServer.GetPort() != 0; }
 };
 
@@ -189,9 +190,12 @@ public:
     // its type is allowed. An unusable relayed or reflexive address sets the failed flag.
     void AddLocalCandidate(int nKind, const CIPAndPort &addr);
 
+    // Whether the interface holds a TURN allocation, knows its reflexive address, has a STUN
+    // server: each an address with a port.
     bool BHasAllocation() const { return m_addrTURNServer.BIsValid() && m_addrTURNServer.GetPort() != 0; }
     bool BHasReflexive() const { return m_addrReflexive.BIsValid() && m_addrReflexive.GetPort() != 0; }
     bool BHasSTUNServer() const { return m_addrSTUNServer.BIsValid() && m_addrSTUNServer.GetPort() != 0; }
+    // The session's rendezvous log level; never fails.
     int LogLevel() const;
 
     CKelvoNetworkingICESession *m_pSession;
@@ -265,6 +269,7 @@ public:
 
     // Adds an interface over an open raw socket (ownership passes) bound to addrLocal; the
     // socket's receive callback becomes the interface's. The session then enumerates no more.
+    // Never fails: the new interface, owned by the session.
     ICELocalInterface *AddInterface(IRawUDPSocket *pSocket, const CIPAndPort &addrLocal);
     void AddTURNServer(const CIPAndPort &addr, const char *pszUser, const char *pszPassword);
     // Adds a peer address (port ignored) to the permission list of its family, once.
@@ -276,7 +281,7 @@ public:
     // A datagram on an interface; addrTURNServer is set when it came out of a Data indication.
     void ReceivedPacket(const RecvPktInfo_t &info, ICELocalInterface *pInterface, const CIPAndPort &addrTURNServer);
 
-    // The entry of a TURN server address, -1 when it is not one.
+    // The entry of a TURN server address; -1 when it is not one.
     int FindTURNServer(const CIPAndPort &addr) const;
 
     CKelvoNetworkingICESessionCallbacks *m_pCallbacks;
@@ -311,20 +316,32 @@ private:
     void SendReflexiveRequest(ICELocalInterface *pIf, const CIPAndPort &addrServer, uint32 nFlags);
     void OnSTUNReflexiveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
     void OnSTUNKeepaliveResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
+    // The STUN server after addrServer in the list, wrapping; for an address not in it the
+    // second (or only) one. Null when the list is empty.
     const CIPAndPort *NextSTUNServerAfter(const CIPAndPort &addrServer) const;
     void DestroyCandidatePair(ICECandidatePair *pPair);
     void RebuildPairs();
+    // The next pair to check: a triggered one without a check running, else the first
+    // waiting pair, else the first frozen pair of each foundation not in progress is unfrozen
+    // (the first of them returned). Null when nothing is left to check.
     ICECandidatePair *ChooseNextCheck();
     void SendCheck(ICECandidatePair *pPair);
     void OnConnectivityCheckResult(ICECandidatePair *pPair, const STUNResult &result);
     void ReceivedBindingRequest(const RecvPktInfo_t &info, ICELocalInterface *pIf, const CIPAndPort &addrTURNServer);
+    // Whether an incoming check's USERNAME is ours (true without one). Before the peer's
+    // credentials are known it teaches us the peer's ufrag; false (logged) for a short or
+    // different name, or one without a colon then.
     bool BCheckIncomingUsername(const STUNAttribute *pUser);
+    // The pair of the interface, TURN server and source address, made when missing (with a
+    // peer-reflexive candidate when the source is no known candidate). Null when the peer has
+    // already made us learn k_nICEMaxPeerReflexiveCandidates of them.
     ICECandidatePair *FindOrMakePairForCheck(const RecvPktInfo_t &info, ICELocalInterface *pIf,
                                              const CIPAndPort &addrTURNServer, const STUNResult &request);
     void TriggerCheck(ICECandidatePair *pPair, bool bSkipDuplicate);
     void OnIncomingUseCandidate(ICECandidatePair *pPair);
     void SendBindingResponse(const RecvPktInfo_t &info, ICELocalInterface *pIf, const CIPAndPort &addrTURNServer,
                              const STUNHeader &header);
+    // Whether a nominated pair is still waiting or in progress.
     bool BAnyNominatedPairPending() const;
     void StartTURNAllocate(ICELocalInterface *pIf, const CIPAndPort &addrServer);
     void SendCreatePermission(ICELocalInterface *pIf, const std::vector<CIPAddress> &vecPeers);
@@ -332,7 +349,12 @@ private:
     void OnTURNAllocateResult(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
     void OnTURNRefreshResult(ICELocalInterface *pIf, const STUNResult &result);
     void OnTURNCreatePermissionResult(ICELocalInterface *pIf, int nPeers, const STUNResult &result);
+    // A 401 from a TURN server: takes its REALM and NONCE and derives the long-term key for
+    // one retry. False: either text is missing, the server is not configured (asserted), it has
+    // no user, or the key cannot be derived; the interface is unchanged.
     bool BLearnRealmAndKey(ICELocalInterface *pIf, const CIPAndPort &addrServer, const STUNResult &result);
+    // A 438 with a NONCE, the first since the last success: the nonce is taken for one retry.
+    // False for any other answer, without a realm, or after a retry already; nothing changes.
     bool BTakeStaleNonce(ICELocalInterface *pIf, const STUNResult &result);
     void GiveUpTURN(ICELocalInterface *pIf, const CIPAndPort &addrServer);
     void ReceivedDataIndication(const RecvPktInfo_t &info, ICELocalInterface *pIf);

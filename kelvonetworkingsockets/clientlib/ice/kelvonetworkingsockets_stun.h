@@ -127,7 +127,7 @@ struct STUNResult
 
     // The first attribute of that type, or null.
     const STUNAttribute *Find(uint16 nType) const;
-    // A response of the success class.
+    // Whether this is a response of the success class; false also on a time-out (no header).
     bool BSuccess() const { return m_pHeader && (m_pHeader->m_nType & k_nSTUNClassMask) == k_nSTUNClassSuccess; }
     // The ERROR-CODE number (class x 100 + number), 0 when there is none of at least 4 bytes.
     int ErrorCode() const;
@@ -158,8 +158,9 @@ bool DecodeSTUNXorMappedAddress(const STUNAttribute &attr, const uint8 *pTransac
 bool DecodeSTUNXorAddress(const STUNAttribute &attr, const uint8 *pTransactionID, CIPAndPort *pOut);
 
 // Writes an address attribute value (8 or 20 bytes) for addr into pOut (20 bytes room), XORed
-// with the cookie and the transaction id when pTransactionID is given. Returns its length. An
-// address that is not IPv4 is reported and written in the IPv6 form.
+// with the cookie and the transaction id when pTransactionID is given. Returns its length
+// (never fails). An address that is not IPv4 is written in the IPv6 form; one of neither family
+// fails an assertion first.
 int WriteSTUNAddressValue(uint8 *pOut, const CIPAndPort &addr, const uint8 *pTransactionID);
 
 // CRC-32 of IEEE 802.3; 0 for a length of 0 or less. Any thread.

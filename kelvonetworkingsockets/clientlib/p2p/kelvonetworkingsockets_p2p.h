@@ -29,12 +29,13 @@ constexpr int k_nVirtualPort_EphemeralFakeFirst = 0x7ffffe00;
 constexpr int k_nVirtualPort_EphemeralFakeLast = 0x7ffffeff;
 constexpr int k_nVirtualPort_FakeFirst = 0x7fffff00;
 constexpr int k_nVirtualPort_FakeLast = 0x7ffffffe;
+// Whether n lies in the ephemeral fake-port range, and in the fake-port range.
 inline bool IsVirtualPortEphemeralFakePort(int n)
 {
     return n >= k_nVirtualPort_EphemeralFakeFirst && n <= k_nVirtualPort_EphemeralFakeLast;
 }
 inline bool IsVirtualPortFakePort(int n) { return n >= k_nVirtualPort_FakeFirst && n <= k_nVirtualPort_FakeLast; }
-// "vport ?", "msg vport", "eph fakeport #N", "fakeport #N" or "vport N".
+// "vport ?" (for -1), "msg vport", "eph fakeport #N", "fakeport #N" or "vport N"; never fails.
 std::string VirtualPortToString(int nVirtualPort);
 
 // End reasons and ICE failure codes of the P2P layer.
@@ -107,6 +108,7 @@ class CP2PTransportThinker final : public IThinker
 {
 public:
     explicit CP2PTransportThinker(CConnectionTransportP2PBase *pOwner) : m_pOwner(pOwner) {}
+    // False, without waiting, while another thread holds the connection's lock.
     bool TryLock() const override;
     void Think(int64 usecNow) override;
 
@@ -126,6 +128,8 @@ public:
     virtual ~CConnectionTransportP2PBase();
     virtual void P2PTransportThink(int64 usecNow);
 
+    // The P2P connection the transport belongs to, and its lock. Never fails: a P2P transport
+    // only exists on a P2P connection.
     CKelvoNetworkConnectionP2P &Connection() const;
     ConnectionLock &ConnectionMutexForThinker();
     // After sending a packet that asks the peer for an end-to-end reply.
@@ -137,11 +141,14 @@ public:
     void P2PTransportReceivedEndToEndData(int64 usecNow);
     // A ping sample into the tracker and the buckets.
     void P2PTransportRecordPing(int nPingMS, int64 usecNow);
-    // Buckets whose end lies within the last 16 s.
+    // Buckets with a ping whose end lies within the last 16 s; 0 when none has.
     int CountValidPingBuckets(int64 usecNow) const;
+    // When the transport's own thinker runs next; k_nThinkTime_Never while unscheduled.
     int64 GetP2PTransportThinkScheduleTime() const { return m_thinkP2PTransport.GetNextThinkTime(); }
+    // Whether the transport can carry data now (as its connection transport answers).
     bool BCanSendEndToEndData() const { return m_pSelfAsConnectionTransport->BCanSendEndToEndData(); }
-    // The total selected time until now (or until the connection left Connected).
+    // The total selected time until now (or until the connection left Connected); 0 when it
+    // was never selected.
     int64 CalcTotalTimeSelected(int64 usecNow) const;
 
     CConnectionTransport *const m_pSelfAsConnectionTransport;
@@ -206,9 +213,14 @@ public:
     void GuessICEFailureReason(int &nCode, char (&szText)[128], int64 usecNow);
     // When the connection ends without a recorded ICE failure: records the guess.
     void GuessICEFailureReasonIfNone(int64 usecNow);
+    // Sets up ICE and, with at least one transport, queues ConnectOK and enters FindingRoute:
+    // k_EResultOK. Without any transport k_EResultFail, with the connection put in
+    // ProblemDetectedLocally for the ICE failure (or "No P2P transport").
     virtual EResult BeginAccept(int64 usecNow);
 
     // ---- connection overrides ----
+    // As BeginAccept; k_EResultFail, with the connection put in ProblemDetectedLocally, when a
+    // symmetric connection to the same peer and ports already exists.
     EResult AcceptConnection(int64 usecNow) override;
     void FreeResources() override;
     void DestroyTransport() override;
@@ -217,6 +229,9 @@ public:
     CKelvoNetworkConnectionP2P *GetP2PConnection() override { return this; }
     void GetConnectionTypeDescription(char (&szDescription)[80]) const override;
     void ThinkConnection(int64 usecNow) override;
+    // Sends the ConnectRequest when due (at once when a resend was asked for, else after
+    // routing data is ready or 2 s) and returns when to think again; k_nThinkTime_Never
+    // (asserted) without a signaling object. A refused send shows in the connection's state.
     int64 ThinkConnecting(int64 usecNow) override;
     bool BOverridesThinkConnection() const override { return true; }
     void ProcessEndToEndPing(int nPingMS, const RecvPacketContext_t &ctx) override;
@@ -240,7 +255,8 @@ public:
     // Completes and sends one signal. False: no signaling object, or SendSignal refused it (the
     // connection is then in ProblemDetectedLocally 5002).
     bool BuildAndSendSignal(CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow, const char *pszReason);
-    // 1: send now; else the time to look again.
+    // 1: send now (routing data ready, no relay transport, or 2 s waited); otherwise the time
+    // to look again.
     int64 CheckWaitForInitialRoutingReady(int64 usecNow);
     // Applies a received signal addressed to this connection. False: refused.
     bool ProcessSignal(const CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
@@ -305,17 +321,25 @@ protected:
 private:
     // Keeps the ICE transport's own "is current" flag in step with m_pTransportICE.
     void SetICETransport(CConnectionTransportP2PICE *p);
+    // The ICE enable flags: the configured value, or the user settings' answer for a negative
+    // one (then kept in the configuration unless it is locked). Never fails; 0 means ICE off.
     int32 ResolveICEEnable();
     void CreateICEImplementation(ICESetupServers &servers);
     // ThinkSelectTransport's decision when the current transport is sticky and a better one
-    // exists. True: switch now.
+    // exists. True: switch now. False: the gain is too small, or not yet proven (then
+    // bProbed is set and both transports are probed for more ping buckets).
     bool BStickySwitchDecision(CConnectionTransportP2PBase *pBest, int nBestScore, int nCurrentScore, int64 usecNow,
                                bool &bProbed);
     void ProbeForTransportSwitch(CConnectionTransportP2PBase *pProbe, CConnectionTransportP2PBase *pBest,
                                  int64 usecNow);
     void ApplyReliableMessages(const CMsgKelvoNetworkingP2PRendezvous &msg);
     void AddReliableMessagesToSignal(CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
+    // The part of a received signal the connection's state decides: a ConnectOK while
+    // connecting, a close answer once closed, ConnectOK again to a repeated request. False
+    // only for a ConnectOK sent to the end that was asked (ignored, logged).
     bool ProcessSignalByState(const CMsgKelvoNetworkingP2PRendezvous &msg, int64 usecNow);
+    // When the next signal may go: the earliest deadline or retry, no sooner than
+    // k_usecMinSignalInterval after the last; k_nThinkTime_Never when none is due.
     int64 NextSignalDue() const;
 };
 

@@ -91,7 +91,7 @@ void SetAvailabilityText(char (&szText)[k_cchRelayStatusText], const char *pszFm
 // Recomputes the status record; when anything but the text changed, logs it and queues the
 // status callback on every relay-capable sockets object.
 void ReportRelayNetworkStatus();
-// A copy of the cached record (takes "NetworkAndCachedRoutes").
+// A copy of the cached record (takes "NetworkAndCachedRoutes"); never fails.
 KelvoRelayNetworkStatus_t GetCachedRelayNetworkStatus();
 
 // The value a ping query without a route answers: -1 while the relays' availability is
@@ -160,8 +160,9 @@ extern KelvoDatagramClientThinker *s_pClientThinker;
 
 // Starts a measurement unless one runs (bQuiet: no status report).
 void StartPingMeasurement(bool bQuiet);
+// Whether a measurement runs now.
 bool BPingMeasurementInProgress();
-// Library time the last measurement completed; 0 before the first.
+// Library time the last measurement completed; 0 when none has yet.
 int64 GetPingMeasurementCompletedTime();
 // Called by SetNetworkConfig after a newer configuration was applied ("NetworkAndCachedRoutes"
 // held too).
@@ -177,7 +178,8 @@ bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);
 // The local-host estimate to a location; -2 when no POP of it is usable here.
 int EstimatePingFromLocalHostToLocation(const KelvoNetworkPingLocation_t &location);
 // The best route's ping to a POP (by configuration index) and the POP it passes through;
-// NoRoutePingResult() without a route.
+// NoRoutePingResult() without a route (the POP then 0), and -2 after a failed assertion for
+// an index out of range.
 int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
 // A cluster's direct ping by POP id: -1 while communication failed, the smoothed ping when
 // known, else -2; false when no cluster has that id (nothing written).

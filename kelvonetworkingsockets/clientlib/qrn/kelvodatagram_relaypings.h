@@ -152,7 +152,7 @@ struct PacketAck
     void Set(uint16 nWireSeq, int64 usec);
     int64 Timestamp() const { return int64(uint64(m_usecHigh) << 32 | m_usecLow); }
     // usecNow minus the entry's time, taken on the 48-bit circle. A reference above 48 bits or
-    // an entry more than 10 s away from it is reported (the value is returned anyway).
+    // an entry more than 10 s away from it fails an assertion; the value is returned anyway.
     int64 MicrosecondsAge(int64 usecNow) const;
 };
 static_assert(sizeof(PacketAck) == 8, "PacketAck is 8 bytes");
@@ -218,8 +218,11 @@ class IRelayTransportForPings
 {
 public:
     virtual ~IRelayTransportForPings() = default;
-    // Connecting, finding a route or connected.
+    // Whether the transport's connection is connecting, finding a route or connected.
     virtual bool BIsActive() const = 0;
+    // Whether the connection has the router sessions it needs: true once it is no longer live;
+    // while live, false without a primary session on a router, else whether a backup is active
+    // too (with forced routers: whether the primary's router is a forced one).
     virtual bool BHasRequiredSessions() const = 0;
     // The local id of the transport's connection.
     virtual uint32 LocalConnectionID() const = 0;
@@ -227,7 +230,7 @@ public:
     virtual int ClientKind() const = 0;
     // The lock of the transport's connection.
     virtual ConnectionLock &ConnectionLockForMessages() = 0;
-    // The router this transport wants to migrate to, or -1.
+    // The router this transport wants to migrate to; -1 when it wants none.
     virtual int MigrationTargetServer() const = 0;
     // 0 primary, 1 backup, -1 when the session is not active.
     virtual int ActiveSessionRank(const ClientRelaySession *pSession) const = 0;
@@ -325,6 +328,7 @@ struct DowntimeWarning
     int64 m_usecSeekReplacement = 0;
 };
 extern std::vector<DowntimeWarning> g_vecDowntimeWarnings;
+// The warning recorded for that router address; null when none is.
 DowntimeWarning *FindDowntimeWarning(const CIPAndPort &adr);
 
 class RelayServer
@@ -338,7 +342,10 @@ public:
     RelayServer(const RelayServer &) = delete;
     RelayServer &operator=(const RelayServer &) = delete;
 
+    // Whether this is a primary router rather than the router of one of a primary's alternate
+    // addresses.
     bool IsPrimaryTransport() const { return m_pServerPrimaryTransport == this; }
+    // The alternate address's penalty in ms; 0 for a primary or an alternate without a record.
     int AltAddressPenalty() const;
     const char *Name() const { return m_szName; }
 
@@ -351,14 +358,17 @@ public:
     // serialization, or a failed send); nothing is sent then.
     int SendControlMessage(uint8 nMsgID, const google::protobuf::MessageLite &msg, ClientRelaySession *pSession);
 
-    // Sends a ping (or session statistics in its place). Returns 0.
+    // Sends a ping (in mode 4 a session's statistics in its place, when one sends them) and
+    // arms the ping time-out. Always returns 0: a failed send is only seen as a missing reply.
     int SendPing(int64 usecNow, const char *pszReason, int nLogLevel, IRelayTransportForPings *pTransport, int nMode);
     void OnPingSent(int64 usecNow, int64 usecTimeout);
-    // Fills the request for now into pBuf (at least 1300 bytes, zeroed here); returns its length.
+    // Fills the request for now into pBuf (at least 1300 bytes, zeroed here); returns its length
+    // (the short form while the cluster's latency lists are fresh). Never fails.
     int BuildPingRequest(int64 usecNow, uint8 *pBuf) const;
     // The reply of a router (control id 2). Spoofed, inconsistent or implausible replies change
     // nothing.
     void ProcessRouterPingReply(const CMsgKelvoDatagramRouterPingReply &msg, const RecvPktInfo_t &info);
+    // The cluster's ping override when one is set (any value but -2); otherwise nMeasuredMS.
     int GetPingResultOverride(int nMeasuredMS) const;
     void RecordPingResult(int nPingMS, int64 usecNow);
     void OnReceivedValidMessage(int64 usecNow);
@@ -384,6 +394,8 @@ public:
     // False: the send failed (nothing kept).
     bool SendNoConnection(uint32 unFromConnectionID, uint32 unToConnectionID, bool bEndToEnd, ClientRelaySession *pSession);
 
+    // The index of the alternate record with that address; -1 when none has it (two with it are
+    // asserted; the last one is answered).
     int FindAltAddress(const CIPAndPort &adr) const;
     // The router of alternate record idxAltTransport, created when missing. Null: the index is out of
     // range (reported), its creation failed less than 120 s ago, or it fails now (the time is kept).
@@ -393,7 +405,7 @@ public:
     void UpdateAltAddresses(const CMsgKelvoDatagramRouterPingReply &msg, int64 usecNow);
     void SetClusterSelectionPenalty(int nPenalty);
     void NoteGoingOffline(int nSeconds, int64 usecNow);
-    // The primary has reached its downtime replacement-seek time.
+    // Whether the primary has reached its downtime replacement-seek time.
     bool BDowntimeReached() const { return m_pServerPrimaryTransport->m_bDowntimeReached; }
 
     int m_idx;
@@ -491,7 +503,7 @@ void LogMalformedRouterData(ERouterDataParse e, const RelayServer &server, const
 // new or a late arrival inside the window, 0 when it is a duplicate or too old (counted).
 int64 RecvRelaySequence(ClientRelaySession &session, uint16 nWireSeq);
 // A router's Diagnostic text as it is logged: bytes outside printable ASCII as \xNN, at most
-// k_cchMaxRouterDiagnosticText characters.
+// k_cchMaxRouterDiagnosticText characters; never fails (empty for an empty text).
 std::string EscapeRouterDiagnosticText(const std::string &strText);
 
 // Route invalidation: clears the estimates and moves the route-selection revision.
@@ -532,8 +544,10 @@ struct FailedAddress
 struct SharedClusterData
 {
     explicit SharedClusterData(int idxInConfig);
+    // The POP's code and id; "???" and 0 for a cluster without a configuration entry.
     const char *Name() const { return m_pConfig ? m_pConfig->m_szCode : "???"; }
     KelvoNetworkingPOPID POPID() const { return m_pConfig ? m_pConfig->m_id : 0; }
+    // The index of that address among the failed ones; -1 when it has not failed.
     int FindFailedAddress(const CIPAndPort &adr) const;
     void RemoveFailedAddress(const CIPAndPort &adr);
     void AddFailedAddress(const CIPAndPort &adr, int64 usecNow);
@@ -587,6 +601,7 @@ struct SharedClusterData
 // Clusters by POP id (the handle is the map index) and by POP index.
 extern CUtlHashMap<KelvoNetworkingPOPID, SharedClusterData *> g_mapSharedClusterData;
 extern std::vector<SharedClusterData *> g_vecSharedClusterDataInConfigOrder;
+// The cluster of that POP id; null when there is none.
 SharedClusterData *FindClusterByPOPID(KelvoNetworkingPOPID id);
 
 struct ForcedRelayAddress
@@ -594,10 +609,12 @@ struct ForcedRelayAddress
     uint32 m_unIP = 0;
     uint16 m_unFirstPort = 0;
     uint16 m_unLastPort = 0;
+    // Whether the address is this IP with a port in the range.
     bool BMatches(const CIPAndPort &adr) const;
 };
 extern std::vector<ForcedRelayAddress> g_vecForcedRelayAddresses;
 extern std::vector<int> g_vecForcedClusters;
+// Whether any forced address matches adr; false while nothing is forced.
 bool BAddressIsForced(const CIPAndPort &adr);
 
 // Caller holds the global lock and g_lockNetworkAndCachedRoutes.
@@ -624,8 +641,9 @@ extern int64 s_usecPingMeasurementCompleted;
 extern int64 s_usecWhenGotFirstRelayPingReply;
 
 void StartPingMeasurement(bool bQuiet);
+// Whether a ping measurement runs now.
 bool BPingMeasurementInProgress();
-// Library time the last measurement completed; 0 before the first.
+// Library time the last measurement completed; 0 when none has yet.
 int64 GetPingMeasurementCompletedTime();
 void ThinkPingMeasurement(int64 usecNow);
 void OnPingDataReady();
@@ -644,6 +662,7 @@ int EstimatePingFromLocalHostToLocation(const KelvoNetworkPingLocation_t &locati
 // The best route's ping to a POP (configuration index) and the POP it passes through (0 without a
 // route, which answers NoRoutePingResult()); -2 after a report for an index out of range.
 int GetCachedPingToPOPIndex(int idxPOP, KelvoNetworkingPOPID *pViaRelayPOP);
+// As SharedClusterData::DirectPing: -1 while failed, the smoothed ping when known, else -2.
 int GetClusterDirectPing(const SharedClusterData *pCluster);
 // The direct ping of the cluster with that POP id (as GetClusterDirectPing); false when none.
 bool BGetClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
@@ -655,6 +674,7 @@ bool BGetCachedClusterDirectPing(KelvoNetworkingPOPID idPOP, int *pnPing);
 IRelayTransportForPings *FindRelayTransportByConnectionID(uint32 unConnectionID);
 // Removes every router with the reason.
 void RemoveAllRelayServers(const char *pszReason);
+// As in kelvodatagram_relaynetwork.h: false when the location has no marker.
 bool BuildLocalPingLocation(KelvoNetworkPingLocation_t &location);
 
 // One think of the relay client thinker (every 100 ms; the thinker reschedules itself after).

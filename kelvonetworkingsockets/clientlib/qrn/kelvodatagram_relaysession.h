@@ -32,6 +32,7 @@ public:
     // ---- CConnectionTransport ----
     // Destroys every session ("ConnectionShutdown") and leaves the relay transports' list.
     void TransportFreeResources() override;
+    // Whether a session is active (false: data waits in the connection's queues).
     bool BCanSendEndToEndData() const override { return !m_vecActiveSessions.empty(); }
     // Relayed flag; the primary router's POP as the relay POP.
     void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
@@ -41,9 +42,9 @@ public:
     void TransportGuessTimeoutReason(int &nReason, char *pszText, int64 usecNow) override;
 
     // ---- IRelayTransportForPings ----
+    // As the interface declares them; what each answers when it has nothing to give (false,
+    // -1) is written there.
     bool BIsActive() const override;
-    // Outside the live wire states, true; else a primary and a backup, or with forced addresses
-    // a primary on a forced address.
     bool BHasRequiredSessions() const override;
     uint32 LocalConnectionID() const override { return m_connection.m_unConnectionIDLocal; }
     int ClientKind() const override { return m_nClientType; }
@@ -97,7 +98,7 @@ public:
     void QueueDestroyDetachedSessions(const char *pszReason) override;
     void DestroyDetachedSessions(const char *pszReason);
     void ResetPrimaryHistory();
-    // "primary NAME", "backup NAME" or the name alone.
+    // "primary NAME", "backup NAME" or the name alone; never fails.
     std::string DescribeRelay(const RelayServer &server) const;
 
     // ---- closing messages ----
@@ -134,6 +135,7 @@ public:
     virtual void SendSessionRequest(RelayServer &server, const RouteMetrics &m);
     int m_nSessionRequestsSent = 0;
 
+    // The active sessions: the primary, then the backup; null when there is none.
     ClientRelaySession *PrimarySession() const { return m_vecActiveSessions.empty() ? nullptr : m_vecActiveSessions[0]; }
     ClientRelaySession *BackupSession() const { return m_vecActiveSessions.size() < 2 ? nullptr : m_vecActiveSessions[1]; }
 
@@ -161,6 +163,7 @@ public:
     {
     public:
         explicit CSessionStatsThinker(CConnectionTransportQRNBase &owner) : m_owner(owner) {}
+        // False, without waiting, while another thread holds the connection's lock.
         bool TryLock() const override { return m_owner.m_connection.GetLock().try_lock(); }
         void Think(int64 usecNow) override;
 

@@ -61,8 +61,8 @@ struct QRNSendPacketContext : SendPacketContext_t
     }
 };
 
-// The ack word of a pended ack at usecNow. A hold over 0x3FFFFF us is reported (pszWhat names
-// the link) and packed as 0xFFFF.
+// The ack word of a pended ack at usecNow. A hold over 0x3FFFFF us fails an assertion (pszWhat
+// names the link) and is packed as 0xFFFF.
 uint32 RelayAckWord(const PacketAck &ack, int64 usecNow, const char *pszWhat);
 
 // The flags field by the implied-bits rule (left out when the quality parts imply every flag),
@@ -99,7 +99,8 @@ void ProcessRelayStatsForSession(ClientRelaySession &session, const CMsgKelvoDat
 void ProcessRelayStatsCommon(CConnectionTransportQRNBase &transport, ClientRelaySession &session,
                              const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg, bool bInline, int64 usecNow);
 
-// " request_ack_relay relay.life ..." for each present part; the protobuf short text when none.
+// " request_ack_relay relay.life ..." for each present part; the protobuf short text when none
+// is present. Never fails.
 std::string DescribeRelayStatsMsg(const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg);
 std::string DescribeRelayStatsMsg(const CMsgKelvoDatagramConnectionStatsP2PRouterToClient &msg);
 

@@ -40,7 +40,8 @@ struct RouteMetrics
     // beyond what was read.
     bool InitFromCluster(const SharedClusterData &cluster, int64 usecNow);
     int TotalPenalty() const { return m_nRoutePenalty + m_nClusterPenaltyLocal + m_nClusterPenaltyRemote + m_nOtherPenalty; }
-    // F + F/10 + interior + penalties with F = nFrontLocal + remote front (negative F asserts).
+    // F + F/10 + interior + penalties with F = nFrontLocal + remote front; a negative F fails an
+    // assertion and is used as it is.
     int ScoreWithLocalFront(int nFrontLocal) const;
     void ComputeScore() { m_nScore = ScoreWithLocalFront(m_nFrontPingLocal); }
     // "Rank=%d Score=%d  (Penalty: local=.. route=.. remote=.. other=..)".
@@ -59,14 +60,17 @@ struct RelayMetrics : RouteMetrics
 };
 
 // The cluster's ping range: the smoothed ping widened by the minimum and maximum pings of the
-// buckets that ended within the last 16 s. Returns how many buckets counted.
+// buckets that ended within the last 16 s. Returns how many buckets counted; 0 when none did
+// (nMin and nMax are then the smoothed ping, -1 while it is unknown).
 int RecentPingRange(const SharedClusterData &cluster, int64 usecNow, int &nMin, int &nMax);
-// The extra penalty of a router that announced going offline in nSeconds (0x7FFFFFFF: none).
+// The extra penalty of a router that announced going offline in nSeconds (0x7FFFFFFF: none):
+// 0 when the time is far enough off, the whole penalty once it has come, in proportion between.
 int DowntimePenalty(int nSeconds);
-// The candidates' order: score, then migration relation, then more seconds until offline.
+// Whether a goes before b among the candidates: lower score, then lower migration relation,
+// then more seconds until offline.
 bool BRelayMetricsSortBefore(const RelayMetrics &a, const RelayMetrics &b);
-// The hysteresis: the current primary stays against a candidate when its optimistic score is
-// below 10 + p + 0.1 p (p the candidate's pessimistic score, single precision, truncated).
+// The hysteresis: true when the current primary stays against a candidate, its optimistic score
+// being below 10 + p + 0.1 p (p the candidate's pessimistic score, single precision, truncated).
 bool BHysteresisKeepsPrimary(int nCurrentOptimistic, int nCandidatePessimistic);
 
 } // namespace KelvoNetworkingSocketsLib

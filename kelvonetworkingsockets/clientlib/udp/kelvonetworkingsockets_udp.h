@@ -61,15 +61,16 @@ constexpr int k_nUDPTransportKind_LocalHost = 2;
 constexpr int k_nUDPTransportKind_UDP = 3;
 constexpr int k_nUDPTransportKind_UDPProbablyLocal = 4;
 
-// True, and remembers usecNow, when more than 1,999,999 us passed since it last returned true.
-// One clock for the process; global lock held.
+// True when more than 1,999,999 us passed since it last returned true (or it never did), and
+// then remembers usecNow; false otherwise, changing nothing. One clock for the process; global
+// lock held.
 bool BAllowBadPacketReport(int64 usecNow);
 // "[from] Ignored bad <type>.  <reason>" at detail level 5 (when enabled); the reason is
 // formatted into 2048 bytes and trailing white space is stripped. Call only after
 // BAllowBadPacketReport said yes.
 void ReportBadUDPPacket(const char *pszFrom, const char *pszMsgType, const char *pszFmt, ...) KBASE_PRINTF_FORMAT(3, 4);
 // " request_ack", " request_ack_immediate", " backup_transport", " stats.life", " stats.rate"
-// for what the message holds, in that order.
+// for what the message holds, in that order; empty when it holds none of them.
 std::string DescribeUDPStatsFlags(const CMsgKelvoSockets_UDP_Stats &msg);
 // The transport kind for a connection's info: 2 for exactly 127.0.0.1 or ::1, else 4 with the
 // fast-link flag, else 3.
@@ -79,6 +80,7 @@ int EffectiveIPAllowWithoutAuth(const ConnectionConfig &config, bool bLocalHostP
 // Address conversions (IPv4 as IPv4-mapped IPv6 in KelvoNetworkingIPAddr).
 void IPAndPortToKelvoAddr(const CIPAndPort &from, KelvoNetworkingIPAddr &to);
 void KelvoAddrToIPAndPort(const KelvoNetworkingIPAddr &from, CIPAndPort &to);
+// Whether the address is a loopback one (127.x.y.z or ::1), any port.
 bool BIsLoopbackIPAndPort(const CIPAndPort &addr);
 // An address as the UDP transport's log lines show it (IPv4 without the mapped prefix).
 inline void AddrText(const CIPAndPort &addr, char (&sz)[64])
@@ -124,6 +126,8 @@ class CConnectionTransportUDPBase : public CConnectionTransport
 public:
     explicit CConnectionTransportUDPBase(CKelvoNetworkConnectionBase &connection) : CConnectionTransport(connection) {}
 
+    // As CConnectionTransport: false when nothing went (the message protocol's packet send
+    // failed); its reliable segments go again.
     bool SendDataPacket(int64 usecNow) override;
     // Frames the chunk as one data packet. Bytes sent, or 0 (nothing sent: no room, no socket
     // or the socket refused).
@@ -179,13 +183,17 @@ public:
     static bool CreateLoopbackPair(CConnectionTransportUDP *pTransports[2], char (&errMsg)[1024]);
 
     void TransportFreeResources() override;
+    // Whether the transport still has its socket (false once it was freed).
     bool BCanSendEndToEndConnectRequest() const override { return m_pSocket != nullptr; }
     bool BCanSendEndToEndData() const override { return m_pSocket != nullptr; }
     void SendEndToEndConnectRequest(int64 usecNow) override;
     void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
     void TransportConnectionStateChanged(int eOldState) override;
+    // As SendPacketGather for one buffer.
     bool SendPacket(const void *pData, int cbData) override;
-    // Sends at once, or copies the datagram into the open send batch (true: kept).
+    // Sends at once, or copies the datagram into the open send batch (true: kept). False: no
+    // socket (asserted), the system refused it, or it does not fit the batch (asserted); it is
+    // counted as sent only when it went at once.
     bool SendPacketGather(int nChunks, const iovec_t *pChunks, int cbSendTotal) override;
     // The send batch: one per thread, held by one transport from BBeginSendBatch to
     // FlushSendBatch (false when the thread's batch is held already or there is no socket);
@@ -206,6 +214,7 @@ public:
     // The bound socket's receive callback; pContext is the transport.
     static void PacketReceived(const RecvPktInfo_t &info, void *pContext);
 
+    // The connection this transport belongs to, as its own kind; never fails.
     CKelvoNetworkConnectionUDP &ConnectionUDP() const;
 
     IBoundUDPSocket *m_pSocket = nullptr;
@@ -239,8 +248,13 @@ public:
     // False: errMsg says why.
     bool BEnsureLocalIdentity(bool bLocalHostPeer, char *errMsg);
 
+    // Sends ConnectOK and enters Connected: k_EResultOK. k_EResultFail (asserted) without a
+    // transport.
     EResult AcceptConnection(int64 usecNow) override;
     void GetConnectionTypeDescription(char (&szDescription)[80]) const override;
+    // By the effective IP_AllowWithoutAuth (the local-host value for a loopback peer):
+    // k_nAllowUnsignedCert_Refuse for 0 or less, _Warn for 1, _Allow above; our own unsigned
+    // certificate follows the same rule.
     int AllowRemoteUnsignedCert() override;
     int AllowLocalUnsignedCert() override { return AllowRemoteUnsignedCert(); }
 
@@ -285,6 +299,8 @@ public:
     // the caller destroys the listen socket.
     bool BInit(const KelvoNetworkingIPAddr &localAddr, int nOptions, const KelvoNetworkingConfigOption_t *pOptions,
                char *errMsg);
+    // The shared socket's bound address into *pAddress when given. False (asserted) while no
+    // socket is bound; *pAddress is untouched.
     bool APIGetAddress(KelvoNetworkingIPAddr *pAddress) override;
 
     uint64 GenerateChallenge(uint16 nTime, const CIPAndPort &addr) const;
@@ -293,6 +309,8 @@ public:
     void Received_ConnectRequest(const CMsgKelvoSockets_UDP_ConnectRequest &msg, const CIPAndPort &addrFrom, int cbPkt,
                                  int64 usecNow);
     void Received_ConnectionClosed(const CMsgKelvoSockets_UDP_ConnectionClosed &msg, const CIPAndPort &addrFrom);
+    // Plain / padded control messages to addrTo, through SendSerialized: false when too large
+    // (asserted) or not sent.
     bool SendMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo);
     bool SendPaddedMsg(uint8 nLeadByte, const google::protobuf::MessageLite &msg, const CIPAndPort &addrTo);
     // The serialized datagram to addrTo through the shared socket; false when not sent.

@@ -32,7 +32,7 @@ template <typename Msg> UDPPeerIdentityFields IdentityFieldsOf(const Msg &msg, b
     return f;
 }
 
-// Exactly 127.0.0.1 or ::1.
+// Whether the address is exactly 127.0.0.1 or ::1 (another 127.x.y.z is not), any port.
 bool BIsExactLocalHost(const CIPAndPort &addr);
 
 // The peer's identity from the certificate, else from the message's fields, else the local

@@ -13,12 +13,16 @@ enum EOverlayContainerKind {
 class COverlayContainerElement : public COverlayElement {
 public:
     COverlayContainerElement(IOverlayRenderer *pRenderer, COverlayElement *pParent);
+    // As COverlayElement's type numbers: this class's, and whether the element is of it or a
+    // base.
     static int Type();
     bool BIsA(int nType) const override;
     void LoadFromXML(const tinyxml2::XMLElement *pNode) override;
     void ApplyDefaultAnchors() override;
     void AddChild(COverlayElement *pChild) override;
     void OnChildChanged(COverlayElement *pChild) override;
+    // As COverlayElement's; a container without a size of its own asks for its padding and
+    // its visible children lined up (0 when it has none).
     int GetContentWidth(bool bIncludeContent) override;
     int GetContentHeight(bool bIncludeContent) override;
 
@@ -37,15 +41,21 @@ public:
     bool m_bChildAnchorY = true;
 
 private:
+    // The visible children's extent along one axis: summed with the spacing along the
+    // container's direction, the largest across it, the span of their rectangles in a free
+    // container; 0 without visible children that have a size.
     int64 ChildrenExtent(bool bWidth);
 };
 
 class COverlaySliderElement : public COverlayElement {
 public:
     COverlaySliderElement(IOverlayRenderer *pRenderer, COverlayElement *pParent);
+    // As COverlayElement's type numbers: this class's, and whether the element is of it or a
+    // base.
     static int Type();
     bool BIsA(int nType) const override;
     void LoadFromXML(const tinyxml2::XMLElement *pNode) override;
+    // As COverlayElement's, the thumb counting as part of the slider; false when hidden.
     bool HitTest(float x, float y, float flRadius) override;
     void Activate(float x, float y) override;
     void Arrange() override;
@@ -80,9 +90,12 @@ public:
 class COverlaySlider2DElement : public COverlayElement {
 public:
     COverlaySlider2DElement(IOverlayRenderer *pRenderer, COverlayElement *pParent);
+    // As COverlayElement's type numbers: this class's, and whether the element is of it or a
+    // base.
     static int Type();
     bool BIsA(int nType) const override;
     void LoadFromXML(const tinyxml2::XMLElement *pNode) override;
+    // As COverlayElement's, the thumb counting as part of the slider; false when hidden.
     bool HitTest(float x, float y, float flRadius) override;
     void Activate(float x, float y) override;
     void Arrange() override;

@@ -90,12 +90,21 @@ struct OverlayAnchor_t {
 
 // --- Units and attribute helpers ---
 
+// Whether the overlay uses its mobile layout values; always false in this desktop program.
 bool BIsMobileUI();
+// The UI scale of an output: 1 up to 256 lines, else width / 1280 below 1280 columns, else
+// height / 720, times the desktop reduction. Never fails; an output 0 wide (and over 256 lines)
+// gives 0.
 float GetOverlayUIScale(int nOutputWidth, int nOutputHeight);
 // The layout factor for lengths read from attributes: 4/3 on desktop, 1 on mobile.
 float GetOverlayDesignFactor();
-// A layout length in design units: value x the design factor, rounded, kept in range.
+// A layout length in design units: value x the design factor, rounded, kept in range; 0 for
+// NaN.
 int32 OverlayDesignUnits(float flValue);
+// Design units to pixels of an output at the UI scale (rounded, kept within
+// +-k_nOverlayMaxPixels), and back; the fractions of the output's width and height a length
+// covers. None reports a failure: a zero scale or output height makes PixelsToScale and
+// WidthToScreenFraction infinite, which the element's own conversions clamp.
 int ScaleToPixels(int nOutputWidth, int nOutputHeight, int nValue, float flScale);
 float PixelsToScale(int nOutputWidth, int nOutputHeight, int nPixels, float flScale);
 float WidthToScreenFraction(int nOutputWidth, int nOutputHeight, float flValue);
@@ -126,9 +135,18 @@ inline int32 OverlayRoundToInt(float flValue)
     return n;
 }
 
+// Whether a layout attribute's name is pszKnown (ASCII case-insensitive), bare or with the
+// suffix of this platform ("_desktop"); false for null names and other suffixes.
 bool MatchAttributeName(const char *pszAttribute, const char *pszKnown);
+// "#RRGGBBAA" into four components of 0..1; a component without two characters left is 1, a
+// character that is no hex digit counts as 0 (lenient, as layouts were written). False only
+// for null text or text not starting with "#"; rgflColor is then untouched.
 bool ParseOverlayColor(const char *pszText, float (&rgflColor)[4]);
+// "center", "left", "right", "top", "bottom" (any case); k_EOverlayTextAlignNone for anything
+// else, null included.
 int ParseTextAlignment(const char *pszText);
+// "N" ... "NW", "Center" (any case); k_EOverlayAnchorNone for null, and for anything else after
+// an "Unknown anchor position" log line.
 int ParseAnchorPoint(const char *pszText);
 // ASCII case-insensitive equality of whole strings (null counts as empty).
 bool BOverlayNameEquals(const char *a, const char *b);
@@ -140,6 +158,8 @@ public:
     COverlayElement(IOverlayRenderer *pRenderer, COverlayElement *pParent);
     virtual ~COverlayElement();
 
+    // The class's type number, drawn once per class; never fails. BIsA: whether this element is
+    // of that class or derives from it.
     static int Type();
     virtual bool BIsA(int nType) const;
 
@@ -150,8 +170,12 @@ public:
     virtual void AddChild(COverlayElement *pChild);
     virtual void OnChildChanged(COverlayElement *pChild);
     virtual void OnRendererResized();
+    // The pixel size the element asks for: its set size, else (with bIncludeContent) its first
+    // label's texture and the padding; 0 when it has neither.
     virtual int GetContentWidth(bool bIncludeContent);
     virtual int GetContentHeight(bool bIncludeContent);
+    // Whether the point (fractions of the output) lies within flRadius pixels of the element's
+    // square or circle; false for a hidden element.
     virtual bool HitTest(float x, float y, float flRadius);
     virtual void SetSelected(bool bSelected);
     virtual void Activate(float x, float y);
@@ -166,10 +190,14 @@ public:
 
     // --- identity and tree ---
     void SetID(const char *pszID) { m_sID.Set(pszID); }
+    // The id; "" when none was set, never null.
     const char *GetID() const { return m_sID.Get(); }
+    // This element or the first descendant (depth first) with that id; null for a null or empty
+    // id or when none has it.
     COverlayElement *FindElementByID(const char *pszID);
     COverlayElement *GetParent() const { return m_pParent; }
     IOverlayRenderer *GetRenderer() const { return m_pRenderer; }
+    // The children; GetChild's index must be below GetChildCount (not checked).
     int GetChildCount() const { return m_vecChildren.Count(); }
     COverlayElement *GetChild(int i) const { return m_vecChildren[i]; }
     const CUtlVector<COverlayElement *> &GetDependents() const { return m_vecDependents; }
@@ -226,6 +254,7 @@ public:
     int GetPaddingBottom() const { return m_nPaddingBottom; }
     void SetScale(float sx, float sy);
     void GetScale(float *pflX, float *pflY) const;
+    // The element's scale times every ancestor's; never fails.
     float GetEffectiveScaleX() const;
     float GetEffectiveScaleY() const;
     void SetConfine(const char *pszTarget);
@@ -233,17 +262,27 @@ public:
     void SetLayoutDirty() { m_bLayoutDirty = true; }
     void MarkSubtreeDirty();
 
+    // The laid-out rectangle (with the shake offset when asked), and the content rectangle
+    // inside the padding (never negative in size). Neither fails; an element not laid out yet
+    // has an empty rectangle.
     OverlayRect_t GetRect(bool bWithShake) const;
     OverlayRect_t GetContentRect() const;
     void GetCenter(float *pflX, float *pflY) const;
     void GetRelativePoint(float x, float y, float *pflX, float *pflY) const;
+    // The area of the square or circle in pixels; 0 for an unknown shape.
     float GetArea() const;
+    // Whether the element's shape meets the rectangle (pixels, or fractions of the output whose
+    // corners may come in any order); false when either has no area.
     bool IntersectsRect(const OverlayRect_t &rect) const;
     bool IntersectsNormalizedRect(float x0, float y0, float x1, float y1) const;
+    // Whether the two elements' shapes meet; false for a null or hidden element.
     bool Overlaps(const COverlayElement *pOther) const;
+    // Whether the circle meets the rectangle.
     static bool CircleIntersectsRect(const OverlayRect_t &rect, float cx, float cy, float flRadius);
 
     // --- units on this element's output ---
+    // As the free functions on this element's output and scale, each result kept within
+    // +-k_nOverlayMaxPixels (infinite and NaN results become the limit and 0).
     int ScaleToPixels(int nValue, float flScale) const { return OverlayRoundToInt(m_flUIScale * (float)nValue * flScale); }
     int ScaleXToPixels(int nValue) const { return ScaleToPixels(nValue, GetEffectiveScaleX()); }
     int ScaleYToPixels(int nValue) const { return ScaleToPixels(nValue, GetEffectiveScaleY()); }
@@ -273,12 +312,15 @@ public:
     void SetStateImageData(int nIndex, const void *pData, uint64 cubData, bool bNineGrid);
     void SetImageData(const void *pData, uint64 cubData, bool bNineGrid) { SetStateImageData(3, pData, cubData, bNineGrid); }
     void SetStateImageByName(int nIndex, const char *pszName);
+    // Whether state image nIndex has a source; false for an index out of range.
     bool BHasStateImage(int nIndex) const;
+    // Its texture once made; null before that and for an index out of range.
     IOverlayImage *GetStateImageTexture(int nIndex) const;
 
     // --- labels ---
     void SetText(const char *pszText) { SetLabelText(0, pszText); }
     void SetLabelText(int nSlot, const char *pszText);
+    // The slot's text; "" for an empty slot or a slot out of range, never null.
     const char *GetLabelText(int nSlot) const;
     void SetLabelImage(int nSlot, const OverlayImageSource_t *pSource);
     void SetLabelImageData(int nSlot, const void *pData, uint64 cubData, bool bNineGrid);
@@ -288,13 +330,18 @@ public:
     void SetTextColor(float r, float g, float b) { SetLabelColor(0, r, g, b); }
     void SetLabelScale(int nSlot, float flScale);
     void SetTextScale(float flScale) { SetLabelScale(0, flScale); }
+    // 1 for a slot out of range.
     float GetLabelScale(int nSlot) const;
     void SetLabelTag(int nSlot, const char *pszTag);
+    // "" for a slot without a tag or out of range, never null.
     const char *GetLabelTag(int nSlot) const;
+    // Fill fractions belong to slots 15..19 (slots 0..5 name them too: 0 and 1 slot 15, then
+    // 16..19); setting another slot does nothing and reading it gives 0.
     void SetLabelFill(int nSlot, float flFill);
     float GetLabelFill(int nSlot) const;
     void ClearLabel(int nSlot);
     void ClearLabels();
+    // The slot's texture once made; null before that, for an empty slot or one out of range.
     IOverlayImage *GetLabelTexture(int nSlot) const;
     void SetTextSize(int n);
     int GetTextSize() const { return m_nTextSize; }
@@ -320,6 +367,8 @@ public:
     void SetAction(const char *pszAction) { m_sAction.Set(pszAction); }
     const char *GetAction() const { return m_sAction.Get(); }
     void SetActionCallback(ActionFn_t fn) { m_fnAction = std::move(fn); }
+    // Whether the element is pressed (selected); the last activation point goes to the out
+    // values that are given, pressed or not.
     bool GetPressState(float *pflX, float *pflY) const;
     void ReleasePress();
 
@@ -333,11 +382,18 @@ public:
     void SetAnchor(int eHere, int eThere, const char *pszTarget, COverlayElement *pTarget, int x, int y, bool bAnchorX,
                    bool bAnchorY);
     void RemoveAnchorsTo(COverlayElement *pTarget);
+    // Deletes the last anchor to pTarget; false, nothing changed, when there is none.
     bool DropAnchorTo(COverlayElement *pTarget);
     void AddDependent(COverlayElement *pElement) { m_vecDependents.AddToTail(pElement); }
     void RemoveDependent(COverlayElement *pElement);
+    // The anchors; GetAnchor's index must be below GetAnchorCount (not checked).
     int GetAnchorCount() const { return m_vecAnchors.Count(); }
     const OverlayAnchor_t *GetAnchor(int i) const { return m_vecAnchors[i]; }
+    // The rectangle an anchor target names into *pRect: pTarget when already known, else
+    // "display" (the output), the parent ("parent", empty or null; the output for a root) or the
+    // element of that id in the nearest enclosing scope, which then becomes pTarget and takes
+    // this element as a dependent. False, after a "Couldn't resolve anchor" log line, when no
+    // element has that id; pTarget and *pRect are then untouched.
     bool ResolveAnchorTarget(const char *pszName, COverlayElement *&pTarget, OverlayRect_t *pRect);
     void GetAnchorPoint(OverlayAnchor_t *pAnchor, int *px, int *py);
     void ComputeRect(int *px, int *py, int *pw, int *ph, bool bIncludeContent);
@@ -346,6 +402,8 @@ public:
     // place, the size centred on the normalised position.
     void ApplySizeLimits(int64 *pW, int64 *pH);
     void PlaceByAnchors(int64 W, int64 H, int64 *px, int64 *py, int64 *pw, int64 *ph);
+    // The unanchored place of a size: centred on the normalised position, kept within
+    // +-k_nOverlayMaxPixels; never fails.
     int64 UnanchoredX(int64 W) const;
     int64 UnanchoredY(int64 H) const;
     void UpdateRect();
@@ -354,14 +412,18 @@ public:
     // --- textures and drawing ---
     void CreateStateImageTexture(int nIndex, int nWidth, int nHeight);
     void RebuildLabels();
+    // The largest square centred in the content rectangle; never fails.
     OverlayRect_t GetSquareContentRect() const;
+    // The size text wraps to: the laid-out size inside the padding; 0 when wrapping is off or
+    // nothing is left inside the padding.
     int GetWrapWidth();
     int GetWrapHeight();
     void DrawStateImage(int nIndex, int x, int y, int w, int h);
     // Replaces (and deletes) the texture of a label slot.
     void SetLabelTexture(int nSlot, IOverlayImage *pTexture);
 
-    // Live elements in the process (the registry is released when it returns to 0).
+    // Live elements in the process (the registry is released when it returns to 0); 0 when
+    // none is alive.
     static int GetLiveElementCount();
 
     // --- recorded frames ---
@@ -377,13 +439,19 @@ public:
         for (COverlayElement *p = this; p; p = p->m_pParent)
             ++p->m_nDrawSerial;
     }
-    // True when the last Render of this element as a frame root replayed its recorded calls.
+    // True when the last Render of this element as a frame root replayed its recorded calls;
+    // false when it drew afresh (or was never a frame root).
     bool BLastFrameReplayed() const { return m_bLastFrameReplayed; }
 
 protected:
+    // A new type number for a class (each call the next); never fails.
     static int AllocateType();
     void RenderFrameRoot();
+    // Whether the whole visible tree can be drawn from a recording on pRenderer: every class in
+    // it draws only through DrawBackground and DrawContent, and no element has another renderer.
     bool BTreeRecordable(IOverlayRenderer *pRenderer);
+    // Whether the recording still shows the tree: made on this renderer, no change counted since
+    // and no element of it with layout, texture, label or shake work pending.
     bool BRecordingCurrent() const;
     void InvalidateLayoutBase();
     void LoadAnchorFromXML(const tinyxml2::XMLElement *pNode);
@@ -398,6 +466,7 @@ protected:
     bool BApplyTextAttribute(const tinyxml2::XMLAttribute *pAttr);
     // Padding as one to four values in design units (CSS order); anything else is logged.
     void SetPaddingFromText(const char *pszValue);
+    // Whether the element draws pressed: selected, or shown pressed.
     bool BPressedLook() const { return m_bSelected || m_bShowPressed; }
 
 public:

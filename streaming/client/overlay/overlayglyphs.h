@@ -22,9 +22,10 @@ constexpr int k_nOverlayGlyphs = 105;
 
 // The glyph of that name (ASCII case-insensitive, whole name), or null.
 const OverlayImageSource_t *FindOverlayGlyph(const char *pszName);
-// The embedded image lookup that layouts and code use: FindOverlayGlyph, logging
-// "Couldn't find image <name>" when there is no such image.
+// The embedded image lookup that layouts and code use: FindOverlayGlyph, null after a
+// "Couldn't find image <name>" log line when there is no such image.
 const OverlayImageSource_t *FindOverlayImage(const char *pszName);
 
-// The table in its fixed order (for contact sheets and checks of the artwork).
+// The table in its fixed order (for contact sheets and checks of the artwork): k_nOverlayGlyphs
+// entries; never null.
 const OverlayGlyph_t *GetOverlayGlyphTable();

@@ -59,6 +59,8 @@ public:
 
     void SetLooping(bool bLooping) { m_bLooping = bLooping; }
     int32 GetCurrentFrame() const { return m_nCurrentFrame; }
+    // The frames; 0 when none is loaded. GetFrame's and GetDelay's index must be below
+    // GetFrameCount (not checked).
     int GetFrameCount() const { return m_vecFrames.Count(); }
     IOverlayImage *GetFrame(int i) const { return m_vecFrames[i]; }
     // Appends a frame (taken over) with its delay, as a load would; for tests of delays that

@@ -46,16 +46,21 @@ public:
     void InvalidateLayout() override;
 
     int GetScancode() const { return m_nScancode; }
+    // Whether the key is down (pressed on screen or held by a bound control), and whether it
+    // draws pressed (down, or a latched modifier).
     bool BActive() const { return m_bPressed || m_bHeld; }
     bool BLooksPressed() const { return m_bPressed || m_bHeld || m_bLatched; }
     bool BPressed() const { return m_bPressed; }
     bool BHeld() const { return m_bHeld; }
     bool BLatchPending() const { return m_bLatchPending; }
     bool BLatched() const { return m_bLatched; }
+    // Whether the scancode is Ctrl, Shift, Alt on either side (224-226, 229, 230) or the left
+    // GUI key (227).
     static bool BIsModifier(int nScancode);
 
     // The label of a slot, or null when the slot has none.
     COverlayElement *GetLabel(int nSlot) const { return (nSlot >= 0 && nSlot < k_nOverlayKeyLabels) ? m_rgpLabels[nSlot] : nullptr; }
+    // The slot's label, made (centred on the key) when missing; null for a slot out of range.
     COverlayElement *CreateLabel(int nSlot);
     // Sizes the labels of icon keys from the key's height.
     void UpdateIconSizes();
@@ -81,6 +86,8 @@ public:
     COverlayKeyboard(IOverlayRenderer *pRenderer, COverlayElement *pParent);
     ~COverlayKeyboard() override;
 
+    // As COverlayElement's type numbers: this class's, and whether the element is of it or a
+    // base.
     static int Type();
     bool BIsA(int nType) const override;
     void LoadFromXML(const tinyxml2::XMLElement *pNode) override;
@@ -99,6 +106,7 @@ public:
     void SetKeymap(const OverlayKeymapEntry_t *pEntries, int nEntries);
 
     void GetFocus(int *pnColumn, int *pnRow) const;
+    // The focused key; null (scancode 0) when the focus names no key (no rows loaded).
     COverlayKeyButton *GetFocusedKey() const;
     int GetFocusedScancode() const;
     void SetFocus(int nColumn, int nRow);
@@ -108,16 +116,22 @@ public:
     void MoveFocusRight();
     void UpdatePreferredX();
 
+    // The key of that scancode; null when the layout has none.
     COverlayKeyButton *FindKey(int nScancode) const;
+    // Rows, and keys of a row (0 for a row out of range).
     int GetRowCount() const { return m_vecRows.Count(); }
     int GetRowKeyCount(int nRow) const { return (nRow >= 0 && nRow < m_vecRows.Count()) ? m_vecRows[nRow]->Count() : 0; }
+    // The key at that place; null for a row or column out of range.
     COverlayKeyButton *GetKey(int nColumn, int nRow) const;
-    // The label slot drawn now: Shift + 2 x Caps Lock + 4 x AltGr.
+    // The label slot drawn now: Shift + 2 x Caps Lock + 4 x AltGr (0..7; never fails).
     int GetLabelState() const;
     float GetPreferredX() const { return m_flPreferredX; }
 
 private:
     void OnCapsLockKey(bool bDown);
+    // The column of row nRow (wrapping around the rows) under the preferred x, looking left of
+    // it; otherwise the focused column, at most the last of the focused row (-1 when it is
+    // empty).
     int FindColumnInRow(int nRow);
 
     IOverlayKeyboardListener *m_pListener = nullptr;

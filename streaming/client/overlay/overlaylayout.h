@@ -22,6 +22,8 @@ public:
     // Replaces a creator registered under the same tag (ASCII case-insensitive).
     static void RegisterElement(const char *pszTag, OverlayElementCreator_t pfnCreator);
     static void RegisterStandardElements();
+    // The creator registered for that tag (ASCII case-insensitive); null when none is. The
+    // count is 0 before the first registration.
     static OverlayElementCreator_t FindCreator(const char *pszTag);
     static int GetRegistrationCount();
 };
@@ -36,6 +38,8 @@ COverlayElement *CreateOverlayElement(IOverlayRenderer *pRenderer, COverlayEleme
                                       const tinyxml2::XMLElement *pNode);
 
 void StoreOverlayTemplate(const tinyxml2::XMLElement *pNode);
+// The stored template of that id (ASCII case-insensitive); null for a null id or when none is
+// stored. The count is 0 when none is.
 const tinyxml2::XMLElement *FindOverlayTemplate(const char *pszID);
 int GetOverlayTemplateCount();
 // Deletes every stored template and every registered creator.

@@ -51,10 +51,12 @@ public:
     COverlayRenderer();
     ~COverlayRenderer() override;
 
+    // As IOverlayRenderer declares them (what each returns when it fails is written there).
     void SetRenderer(SDL_Renderer *pRenderer) override;
     int GetWidth() override { return m_nOutputWidth; }
     int GetHeight() override { return m_nOutputHeight; }
     void UpdateOutputSize() override;
+    // As IOverlayRenderer: null when the image cannot be made (each cause is written there).
     IOverlayImage *CreateTextImage(const char *pszText, int nSize, int nWrapWidth, int nStyle, int nAlign) override;
     IOverlayImage *CreateImageFromRGBA(const uint8 *pPixels, int nWidth, int nHeight) override;
     IOverlayImage *LoadImage(const void *pData, uint64 cubData, int nWidth, int nHeight) override;
@@ -71,17 +73,23 @@ public:
     SDL_Renderer *GetSDLRenderer() const { return m_pRenderer; }
     // The live image of that id, or null (an image registers itself while it lives).
     COverlayImage *FindImage(int nID) const;
+    // Live images; 0 when none.
     int GetImageCount() const { return m_mapImages.Count(); }
+    // Tests: fonts opened, and whether the one of that key ("14", "14:BOLD") is; 0 and false
+    // when none is.
     int GetFontCountForTesting() const { return m_mapFonts.Count(); }
     bool BHasFontForTesting(const char *pszKey) const { return m_mapFonts.Find(CUtlString(pszKey)) >= 0; }
 
-    // A colour component as an 8-bit value: the integer part of c x 255, low 8 bits kept.
+    // A colour component as an 8-bit value: the integer part of c x 255, low 8 bits kept (so a
+    // component outside 0..1 wraps rather than failing).
     static uint8 ColorByte(float c) { return (uint8)((int)(c * 255.0f) & 0xFF); }
 
 private:
     friend class COverlayImage;
     void RegisterImage(COverlayImage *pImage);
     void UnregisterImage(COverlayImage *pImage);
+    // The image's texture for this SDL renderer with the colour and alpha set on it; null for
+    // a null image or when no texture can be made (the draw then does nothing).
     SDL_Texture *TintedTexture(IOverlayImage *pImage, float r, float g, float b, float a);
     void CloseFonts();
 
@@ -93,5 +101,5 @@ private:
     uint32 m_unFontGeneration = 0; // the font store's reload count when the cached fonts were opened
 };
 
-// The next image id of the process (1, 2, 3, ...; never 0).
+// The next image id of the process (1, 2, 3, ...; never 0); never fails.
 int AllocateOverlayImageID();

@@ -56,6 +56,8 @@ public:
     const CUtlVector<OverlayDrawCommand_t> &GetCommands() const { return m_vecCommands; }
     SDL_Texture *GetTargetTexture() const { return m_pTexture; }
 
+    // The colour as alpha, red, green, blue bytes (each as COverlayRenderer::ColorByte); never
+    // fails.
     static uint32 PackColor(float r, float g, float b, float a);
 
 private:

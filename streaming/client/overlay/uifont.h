@@ -13,5 +13,5 @@ void SetInternalFontFileName(const char *pszName, int nStyle);
 // completed download can be an error page), to the family's file path. True when saved.
 bool BSaveDownloadedFontFile(const CUIFont &font, const void *pData, uint64 cubData);
 
-// Number of times the built-in package has been deciphered (for tests).
+// Number of times the built-in package has been deciphered (for tests); 0 when it never was.
 int GetUIFontPackageLoadCountForTesting();

@@ -24,6 +24,7 @@
 // The relay network configuration text of the process (qrn_config.txt or --qrn_config): the
 // first BInit of a library transport applies it and clears it. Any thread.
 void SetStreamTransportNetworkConfigText(const char *pszText);
+// The text still to apply; empty when none was set or it was applied.
 std::string GetStreamTransportNetworkConfigText();
 
 // The transport value (command lines, streaming requests) of UDP through the library.
@@ -47,7 +48,8 @@ constexpr int k_nStreamTransportKNLCloseUnexpected = 2001;
 
 // The description of a connected library connection: "Connected " with the path ("localhost",
 // "LAN", "QRN-><relay POP>-><remote POP> " or "UDP"), "@address:port" when known, the ping and
-// the two directions' rates and qualities. Pure; any thread.
+// the two directions' rates and qualities ("Ping: ???" while the ping is unknown). Pure; any
+// thread; never fails.
 std::string BuildStreamTransportKNLDescription(const KelvoNetConnectionInfo_t &info,
                                                const KelvoNetConnectionRealTimeStatus_t &status,
                                                IKelvoNetworkingUtils *pUtils);
@@ -58,15 +60,23 @@ public:
     // Reference count 1, state not started, no connection. Null texts count as empty.
     CStreamTransportKelvoNetworkingSocketsBase(bool bClient, const char *pszCertificate, const char *pszSTUNServerList);
 
+    // As IStreamTransport's reference counting; the last release closes (1001 "Destroyed")
+    // and deletes.
     int AddRef() override;
-    // The last release closes (1001 "Destroyed") and deletes.
     int Release() override;
     // Starts the library client objects once per process and applies the process-wide settings,
     // configuration text and certificate. False: logged; the caller releases the transport.
     bool BInit() override;
+    // The connection's state or, once connected, its path, ping and rates; empty before the
+    // first refresh.
     CUtlString GetDescription() override;
-    // One library poll of up to nTimeoutMs, then every waiting message queued in place.
+    // One library poll of up to nTimeoutMs, then every waiting message queued in place. True
+    // when packets wait; false when none do (or there is no connection).
     bool WaitForPackets(int nTimeoutMs) override;
+    // As a stream datagram, unreliable and at once. OK when the library took it; WouldBlock
+    // while still connecting or when the library's send queue is full (or it drops it while
+    // connecting); Failed once the transport failed; NotConnected once closed, without a
+    // connection, or for any other refusal of the library.
     EStreamSendResult SendPacket(CStreamPacket *pPacket) override;
     // NotConnected without a connection (even when packets wait); NoPacket on an empty queue.
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override;
@@ -75,7 +85,7 @@ public:
     // Closes the library connection if any; the state becomes closed unless it failed.
     virtual void CloseConnection(int nReason, const char *pszText);
 
-    // Initialised transports alive in the process.
+    // Initialised transports alive in the process; 0 when none is.
     static int GetInstanceCount();
 
     // Test hook (any thread, before BInit): transports initialised from now on take these
@@ -85,6 +95,8 @@ public:
     static void SetLibraryObjects(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils);
     static void ClearLibraryObjects();
 
+    // The state as the last refresh left it, and the library connection (the invalid handle
+    // when there is none).
     EStreamTransportState GetState() const { return EStreamTransportState(m_eState.load()); }
     HKelvoNetConnection GetConnection() const { return m_hConnection.load(); }
 
@@ -95,7 +107,10 @@ protected:
     // Takes a library connection this transport made or accepted: configured, stored, state
     // connecting.
     void AttachConnection(HKelvoNetConnection hConn);
-    // Maps the library connection's state to the transport's; false when it is not usable.
+    // Maps the library connection's state to the transport's (at most once a
+    // k_usecStreamTransportKNLRefresh while connected); false when it is not usable: no
+    // connection (Closed), the peer closed it (Closed) or a problem ended it (Failed), both
+    // logged and the connection closed, or it vanished from the library (Failed, asserted).
     bool RefreshConnectionState();
 
     std::string m_sDescription;
@@ -115,8 +130,13 @@ protected:
     bool m_bStatusLogged = false;
 
 private:
-    // BInit's path for objects set with SetLibraryObjects.
+    // BInit's path for objects set with SetLibraryObjects. False (logged) without objects or
+    // when the certificate is refused.
     bool BInitWithLibraryObjects(IKelvoNetworkingSockets *pSockets, IKelvoNetworkingUtils *pUtils);
+    // The steps of BInit, each false after a log line: the process-wide library client does not
+    // start; the configuration text is refused (it is then kept for the next try); the
+    // certificate does not decode or the library refuses it. True at once when there is
+    // nothing to do.
     bool BInitLibraryClient();
     bool BApplyNetworkConfigText();
     bool BApplyCertificate();
@@ -129,10 +149,13 @@ public:
     // A client of the host's address (null: a listening transport).
     explicit CStreamTransportUDP_KNL(const CIPAndPort *pAddrRemote);
 
-    // The first call of a client opens the connection; every call refreshes the state.
+    // The first call of a client opens the connection; every call refreshes the state. Failed
+    // (logged) when the connection cannot be opened.
     EStreamTransportState UpdateConnection() override;
+    // No signalling over direct UDP: both always false, nothing written or taken.
     bool BGetOutgoingSignal(CTransportSignalMsg *) override { return false; }
     bool BHandleTransportSignal(const CTransportSignalMsg &) override { return false; }
+    // Whether the transport is not connected yet.
     bool BNeedsSignaling() override { return m_eState.load() < k_EStreamTransportStateConnected; }
     // As the base; a packet taken carries the host's address, the peer the stream connection
     // expects its packets from.

@@ -51,7 +51,9 @@ public:
     // bEnableICE: every ICE candidate kind allowed on the connection, else ICE off.
     CStreamTransportQRN(bool bClient, const char *pszCertificate, const char *pszSTUNServerList, bool bEnableICE);
 
-    // First call on a client opens the connection; then follows it. Main thread.
+    // First call on a client opens the connection; then follows it. Main thread. Failed when
+    // the connection cannot be opened; an accepting side stays NotStarted until a connect
+    // request comes.
     EStreamTransportState UpdateConnection() override;
     // Any thread. False when nothing is pending.
     bool BGetOutgoingSignal(CTransportSignalMsg *pMsg) override;
@@ -59,6 +61,8 @@ public:
     // failed, state 3, and the rest of the message was not processed), or when a connect request
     // in it was refused.
     bool BHandleTransportSignal(const CTransportSignalMsg &msg) override;
+    // Whether signals must still flow: until the transport failed or closed (false then, and
+    // for an unknown state, asserted).
     bool BNeedsSignaling() override;
     // Detaches the signaling object, then closes the library connection.
     void CloseConnection(int nReason, const char *pszText) override;
@@ -69,7 +73,8 @@ public:
 
 private:
     ~CStreamTransportQRN() override = default;
-    // A new signaling object attached to this transport (none may be attached).
+    // A new signaling object attached to this transport (none may be attached: asserted, and
+    // the new one replaces it); never null.
     CStreamTransportQRNSignaling *AttachNewSignaling();
     // Both pointers cleared under the channel's mutex.
     void DetachSignaling();

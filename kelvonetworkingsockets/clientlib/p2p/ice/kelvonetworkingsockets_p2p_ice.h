@@ -70,7 +70,7 @@ constexpr int64 k_usecICEInitialScoreWindow = 14999999;
 constexpr int64 k_usecICEMinFindingRoute = 4999999;
 
 // Five characters of the standard Base64 alphabet for bits 24-29, 18-23, 12-17, 6-11 and 0-5
-// of x; bits 30 and 31 are not used.
+// of x; bits 30 and 31 are not used. Never fails.
 std::string EncodeICECredential(uint32 x);
 
 // The servers and candidate types the set-up hands to an implementation. Owns its texts;
@@ -83,7 +83,8 @@ struct ICESetupServers
     std::string m_sLocalUfrag, m_sLocalPassword;
     int m_nRole = 0;
 
-    // A configuration over these fields (valid until this object changes or goes).
+    // A configuration over these fields (valid until this object changes or goes); never
+    // fails (an empty list gives a count of 0).
     const ICESessionConfig &Config();
 
 private:
@@ -107,6 +108,7 @@ public:
     explicit CConnectionTransportP2PICE(CKelvoNetworkConnectionP2P &connection);
 
     // ---- CConnectionTransport ----
+    // False: an ICE transport never sends an end-to-end connect request (the signal does).
     bool BCanSendEndToEndConnectRequest() const override { return false; }
     void FillConnectionInfo(KelvoNetConnectionInfo_t &info) override;
     void FillDetailedStatus(DetailedConnectionStatus &status, int64 usecNow) override;

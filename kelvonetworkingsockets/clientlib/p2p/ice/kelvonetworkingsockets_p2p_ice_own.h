@@ -31,10 +31,11 @@ public:
 
     // ---- CConnectionTransport ----
     void TransportFreeResources() override;
+    // Whether the session has a selected pair; false without a session.
     bool BCanSendEndToEndData() const override;
 
     // ---- UDP base ----
-    // False without a selected pair (nothing sent).
+    // False without a session or a selected pair, or when its socket refused (nothing sent).
     bool SendPacket(const void *pData, int cbData) override;
     bool SendPacketGather(int nChunks, const iovec_t *pChunks, int cbSendTotal) override;
 

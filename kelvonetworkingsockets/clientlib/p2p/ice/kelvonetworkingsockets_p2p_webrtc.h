@@ -20,7 +20,8 @@ constexpr size_t k_cbWebRTCPacketQueueWarn = 30000;
 // The drop log comes at most this often.
 constexpr int64 k_usecWebRTCDropLogInterval = 2000000;
 
-// Detail level of a module log priority (0-4 -> 7, 6, 5, 4, 2; other values 7 after a report).
+// Detail level of a module log priority (0-4 -> 7, 6, 5, 4, 2); any other value fails an
+// assertion and gives 7.
 int WebRTCLogLevelForPriority(int nPriority);
 
 class CConnectionTransportP2PICE_WebRTC final : public CConnectionTransportP2PICE, public IICESessionDelegate
@@ -34,9 +35,12 @@ public:
 
     // ---- CConnectionTransport ----
     void TransportFreeResources() override;
+    // Whether the module's session says it is writable; false without a session.
     bool BCanSendEndToEndData() const override;
 
     // ---- UDP base ----
+    // One datagram through the module's session, counted as sent. False: no session, or the
+    // session did not send it (nothing counted).
     bool SendPacket(const void *pData, int cbData) override;
     // Several chunks are copied into one datagram; more than 1300 bytes are refused (false).
     bool SendPacketGather(int nChunks, const iovec_t *pChunks, int cbSendTotal) override;
@@ -60,6 +64,7 @@ public:
 
     // Datagrams dropped because the queue was full (any thread).
     int64 PacketsDropped() const { return m_nPacketsDropped.load(std::memory_order_relaxed); }
+    // Tests: the bytes waiting in the queue (records with their lengths); 0 when it is empty.
     size_t QueuedBytesForTest();
 
 private:

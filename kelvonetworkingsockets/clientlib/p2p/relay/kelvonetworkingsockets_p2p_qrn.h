@@ -18,13 +18,13 @@ namespace KelvoNetworkingSocketsLib {
 // The relay client's score of no route is the P2P transport scoring's.
 static_assert(k_nRelayScoreNoRoute == k_nRouteScoreHuge, "one score for no route");
 
-// The POP id as its code ("abc").
+// The POP id as its code ("abc"); never fails.
 std::string POPCode(uint32 id);
 // "@(none)" for an empty routing token, else "@" and four hex digits of its hash.
 std::string DescribeRoutingToken(const std::string &strToken);
-// "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }".
+// "clusters:{ abc:20+5@ca25 } routes:{ abc-xyz:123 }" (the braces empty for an empty message).
 std::string DescribeRoutesMsg(const CMsgKelvoDatagramP2PRoutes &msg);
-// Two route values differ when they are min(a, b)/15 + 5 or more apart.
+// Whether two route values differ: they are min(a, b)/15 + 5 or more apart.
 bool BRouteValuesDiffer(int a, int b);
 // A ping, penalty or score from the peer or a router, as used in 32-bit signed sums: 0..9999
 // (larger values make the route unusable anyway).
@@ -32,13 +32,15 @@ constexpr int k_nMaxPeerRouteValue = 9999;
 // During the connection's first 15 s (its age from creation) a better scored primary route
 // replaces the routing summary's initial fields; after that they keep the route it started on.
 constexpr int64 k_usecRoutingSummaryInitialWindow = 14999999;
+// n, or k_nMaxPeerRouteValue for anything above it; never fails.
 int ClampPeerRouteValue(uint32 n);
 // A measured end-to-end ping nE split over a route with front ping nL, interior nI and remote
 // front nR: the interior and remote parts in proportion to nI and nR. False (both 0): the front
 // ping alone exceeds the measurement. Without a measurement (nE < 0) or with nI + nR 0 the
 // parts stay nI and nR.
 bool SplitEndToEndPing(int nE, int nL, int nI, int nR, int &nIOut, int &nROut);
-// F + F/10 + nRest: a route's score with front ping F (a negative F asserts).
+// F + F/10 + nRest: a route's score with front ping F (a negative F fails an assertion and is
+// used as it is).
 int RouteScoreWithFront(int nFront, int nRest);
 // A route's combined score: the local score alone when either side is 0x7FFFFFFF, else the mean.
 int CombinedRouteScore(int nScoreLocal, int nScoreRemote);
@@ -81,6 +83,7 @@ struct RouteSelector
         bool m_bRemoteHasSession = false;
         int m_nScoreLocal = k_nRelayScoreNoRoute;
         int m_nScoreRemote = k_nRelayScoreNoRoute;
+        // As CombinedRouteScore of both scores.
         int CombinedScore() const { return CombinedRouteScore(m_nScoreLocal, m_nScoreRemote); }
     };
 
@@ -94,8 +97,8 @@ struct RouteSelector
     int FindClusterByPOPID(KelvoNetworkingPOPID id) const;
     // The index in m_vecRoutes, -1 when absent.
     int FindRoute(int idxLocal, int idxRemote) const;
-    // The route (local, remote), added with its local score when new. -1: the local cluster is
-    // not usable from here or has no latency to the remote POP.
+    // The route (local, remote), added with its local score when new. -1 when the local cluster
+    // is not usable from here or has no latency to the remote POP (nothing added).
     int FindOrAddRoute(int idxLocal, int idxRemote);
     // One entry per cluster of the configuration with the local facts; no routes.
     void ResetClusters();
@@ -107,7 +110,7 @@ struct RouteSelector
     // P sorted (unscored local routes last, else by combined score) into metrics, cut at the
     // first unusable route.
     void BuildCandidateList(std::vector<const Route *> &vecRoutes, std::vector<RouteMetrics> &vecOut) const;
-    // Both indices -1, both scores 0x0FFFFFFF.
+    // The route that stands for none: both indices -1, both scores 0x0FFFFFFF.
     static Route NoRoute() { return Route(); }
 };
 
@@ -135,9 +138,14 @@ public:
     // The chunk in a client-to-router data packet (pCtx is the QRNSendPacketContext). Bytes sent,
     // or 0 (the send failed; nothing was counted).
     int SendEncryptedDataChunk(const void *pChunk, int cbChunk, void *pCtx) override;
+    // Builds the packet (header, inline statistics, time since the previous one) around the
+    // chunk and sends it to the session's router: the bytes sent. 0 when the session has no
+    // router, the packet cannot hold the chunk (asserted) or the send failed.
     int SerializeDataPacket(const void *pChunk, int cbChunk, QRNSendPacketContext &ctx);
     // The statistics after the header when they fit in p..pMaxOut (quality parts dropped until
-    // they do); returns the new write position and sets lead bit 0x01 when written.
+    // they do); returns the new write position and sets lead bit 0x01 when written. p itself
+    // when they cannot fit even bare (a rate-limited warning) or do not serialize to their size
+    // (asserted): the packet then goes without them.
     uint8 *SerializeInlineRelayStats(uint8 *p, const uint8 *pMaxOut, uint8 &nLead, QRNSendPacketContext &ctx);
     // A router-to-client data packet the dispatch accepted and decrypted (ctx has the
     // plaintext). Inline statistics that do not parse drop the whole packet (logged).
@@ -171,6 +179,9 @@ public:
     // The P2P parts of the context (forward target, routes, the end-to-end level and flags),
     // then PopulateSessionStats.
     void InitSessionStatsContext(QRNSendPacketContext &ctx, EStatsAckRequest eRequest, bool bForceEndToEnd);
+    // As the relay base declares it: inline in a data packet the end-to-end layer sends now
+    // while Connected, else standalone to the session's router. False: nothing went out (no
+    // router, or the send failed); the pended acks stay.
     bool SendSessionStats(ClientRelaySession &session, EStatsAckRequest eRequest, bool bEndToEndAllowed, int64 usecNow,
                           const char *pszReason) override;
     // After a statistics message went out, standalone or inline.
@@ -178,10 +189,12 @@ public:
                      const char *pszReason, int64 usecNow);
     void TrackSentStats(ClientRelaySession &session, const CMsgKelvoDatagramConnectionStatsP2PClientToRouter &msg,
                         const char *pszReason, int64 usecNow);
+    // False: no end-to-end connect request travels through the relays (it goes as a signal).
     bool BCanSendEndToEndConnectRequest() const override { return false; }
     // The peer answers through a relay while we are still Connecting: a P2P ConnectRequest
     // travels as a signal, which the connection's next think sends (QueueResendConnectRequest).
     void SendEndToEndConnectRequest(int64 usecNow) override;
+    // As the relay base answers: whether an active session can carry data.
     bool BCanSendEndToEndData() const override { return CConnectionTransportQRNBase::BCanSendEndToEndData(); }
     // The end-to-end statistics ride on the primary session's statistics (nothing, reported,
     // without an active session).
@@ -232,6 +245,8 @@ public:
     // The peer acknowledged our routes revision (signal or router stats): above our latest it is
     // logged and ignored; equal to it stops the resending.
     void RecvRoutesAck(uint32 nRevision);
+    // Whether the relay client's ping data is good enough for routing (g_pfnQRNPingDataReadyForRouting);
+    // false while that hook is null.
     bool BPingDataReadyForRouting() const;
     // Selection (and with it the rebuild) when the routes are dirty, else the rebuild alone.
     void EnsureRoutesUpToDate(int64 usecNow);
@@ -241,7 +256,8 @@ public:
     // unparseable one asserts and changes nothing else; a newer revision replaces the peer's
     // routes, its pings, penalties and scores clamped to 0..9999.
     void RecvPeerRoutes(const std::string &strRoutes);
-    // Our routes are due: a revision the peer has not acknowledged, and the resend time reached.
+    // Whether our routes are due: a revision the peer has not acknowledged, and the resend time
+    // reached.
     bool BNeedToSendRoutes(int64 usecNow) const;
     // The session's forward target follows its best route's remote token; true when it has one
     // (a change counts a new revision that the router must acknowledge again).

@@ -12,7 +12,8 @@ public:
     const char *GetName() override { return "CaptureFailed"; }
     void RunFrame() override;
 
-    // The English reason text of an ECaptureFailedReason value.
+    // The English reason text of an ECaptureFailedReason value; an unknown value gets the
+    // general "Check Kelvo logs" text. Never null.
     static const char *GetReasonText(int eReason);
 
 private:

@@ -46,7 +46,10 @@ public:
     virtual void SendMouseButtonUp(int eButton) = 0;
     virtual void SendMouseWheel(int eDirection, float flAmount) = 0;
     virtual void MoveVirtualMouse(int nDX, int nDY) = 0;
+    // The stream's capture width in pixels, which mouse-mode speed scales by; 0 before the
+    // stream's size is known.
     virtual float GetVideoWidth() = 0;
+    // Whether a recorded input sequence exists to replay.
     virtual bool BHasRecordedInput() = 0;
 
     // --- main thread ---
@@ -54,12 +57,15 @@ public:
     virtual void OnPerformanceOverlayCommand(int nCommand) = 0;
     virtual void SetOverlayHoldProgress(float flProgress) = 0;
     virtual void PasteClipboardText() = 0;
+    // Whether the local clipboard holds text (the paste button is offered only then).
     virtual bool BClipboardHasText() = 0;
     virtual void StartRecordingInput() = 0;
     virtual void StopRecordingInput() = 0;
+    // Whether input is being recorded now.
     virtual bool BIsRecordingInput() = 0;
     virtual void StartPlayingRecordedInput() = 0;
     virtual void StopPlayingRecordedInput() = 0;
+    // Whether recorded input is being replayed now.
     virtual bool BIsPlayingRecordedInput() = 0;
     virtual void MoveMouseOffScreen() = 0;
     virtual void CenterMouse() = 0;
@@ -148,6 +154,7 @@ struct TrayController_t {
     HIDGamepadState m_LastState = {};
 
     void Reset();
+    // The face button that confirms and the one that cancels (swapped on reversed layouts).
     int ConfirmButton() const { return m_bReverseDiamondLayout ? 1 : 0; }
     int CancelButton() const { return m_bReverseDiamondLayout ? 0 : 1; }
 };
@@ -176,11 +183,15 @@ public:
     void OnRendererResized() override;
 
     // --- input thread ---
-    // Returns true when the state was changed (the player then sends the changed state).
+    // Returns true when the state was changed (the player then sends the changed state); false,
+    // the state untouched, for a controller the tray does not know or a null state.
     bool ProcessControllerState(int nController, HIDGamepadState *pState);
     void QueuePerformanceOverlayCommand(int nValue);
 
     // --- for checks (take the lock themselves) ---
+    // None fails: the focus index is -1 without a focus; a controller the tray does not know
+    // answers false and speed 0; GetTrayElement answers null for an index out of range or an
+    // element the layout lacks.
     bool BTrayOpen();
     int GetTrayController();
     int GetFocusIndex();
@@ -201,6 +212,9 @@ public:
     void NavigateForTesting(int eDirection);
 
     // COverlayDialog
+    // The next visible, interactible element from pFrom in that direction along the tray's
+    // neighbour table; null for a direction out of 0..3, an element outside the tray, or when
+    // the table leads nowhere.
     COverlayElement *FindNeighbor(COverlayElement *pFrom, int eDirection) override;
     void MoveFocus() override;
     void SetFocus(COverlayElement *pElement) override;
@@ -208,7 +222,9 @@ public:
 private:
     void SetupTrayElements();
     void RunFrameLocked();
+    // The tray element index of pElement; -1 for null or an element outside the tray.
     int IndexOf(const COverlayElement *pElement) const;
+    // The record of that controller; null when it was not added.
     TrayController_t *FindController(int nController);
     void DeleteControllerLocked(int nController);
 
@@ -249,6 +265,8 @@ private:
     bool ProcessOverlayButtonHold(int nController, TrayController_t *pController, HIDGamepadState *pState,
                                   uint32 unNow);
     void QueueFaceButtonCombo(TrayController_t *pController, const HIDGamepadState *pState, uint32 unOverlayBit);
+    // The later steps: a remap in progress, the open tray's navigation and activation, mouse
+    // mode. Each is true when it changed the state the host gets (false: left as it came).
     bool FilterState(TrayController_t *pController, HIDGamepadState *pState);
     bool ProcessOpenTrayInput(TrayController_t *pController, HIDGamepadState *pState);
     bool ProcessMouseMode(TrayController_t *pController, HIDGamepadState *pState);
@@ -298,5 +316,5 @@ private:
     float m_flMouseRemainderY = 0.0f;
 };
 
-// The tray's layout document and its length.
+// The tray's layout document and its length (built in); never null.
 const char *GetControllerOverlayLayout(uint64 *pcub);

@@ -56,11 +56,14 @@ public:
                         *m_pController = nullptr;
         CUtlBuffer m_bufAvatar;
     };
+    // Takes the layout's row "player<n+1>" and its parts (any may be missing). False, nothing
+    // added, when the layout has no such row.
     bool BAddPlayerRow(int n);
     void UpdateHost();
     void UpdatePlayerRow(PlayerRow_t &row, const CFarcastTogetherGroupUpdateMsg_Player *pPlayer, bool bLocal,
                          bool bDirectInput);
     void UpdateOKButtonGlyph();
+    // The rows taken; GetRow's index must be below GetRowCount (not checked).
     int GetRowCount() const { return m_vecRows.Count(); }
     const PlayerRow_t &GetRow(int i) const { return *m_vecRows[i]; }
 

@@ -34,9 +34,14 @@ public:
 
     const char *GetName() override { return "Menubar"; }
     int GetDialogKind() override { return 2; }
+    // As COverlayDialog's slots; a press outside the bar cancels (closes) it.
     bool OnMouseButtonDown(int x, int y) override;
+    // The bar's buttons by element id (true, handled), else the base's actions (false for an
+    // unknown one).
     bool OnAction(const char *pszAction) override;
     void RunFrame() override;
+    // The bar's own neighbour rules between its button groups, else the base's search; null
+    // when nothing lies that way.
     COverlayElement *FindNeighbor(COverlayElement *pFrom, int eDirection) override;
     void MoveFocus() override;
 
@@ -46,6 +51,8 @@ public:
     void ApplyAudioVolume();
     void ApplyMicrophoneVolume();
 
+    // The bar's element e (e below k_EMenubarElementCount, not checked); null when the layout
+    // lacks it.
     COverlayElement *GetMenubarElement(int e) const { return m_arrMenubarElements[e]; }
     COverlaySliderElement *GetVolumeSlider() const { return m_pVolumeSlider; }
     COverlaySliderElement *GetMicrophoneSlider() const { return m_pMicrophoneSlider; }
@@ -53,6 +60,7 @@ public:
     static const char *const k_rgpszElementIDs[k_EMenubarElementCount];
 
 private:
+    // Whether p is the bar's element e; false for null.
     bool BIs(COverlayElement *p, int e) const { return p && p == m_arrMenubarElements[e]; }
     void SetGlyph(int e, const char *pszGlyph);
 
@@ -70,6 +78,8 @@ public:
 
     const char *GetName() override { return "MenubarKeybind"; }
     int GetDialogKind() override { return 2; }
+    // Every key is consumed (true); a released key the player accepts as the hotkey becomes it
+    // and closes the dialog, any other is ignored.
     bool OnKeyDown(int nScancode) override;
     bool OnKeyUp(int nScancode) override;
 };

@@ -37,17 +37,22 @@ void SetMiniProfileTrustedHosts(const char *const *ppszHosts, int nHosts);
 void AddMiniProfileTrustedHost(const char *pszHost);
 void ResetMiniProfileTrustedHosts();
 // True when the URL's host equals pszDomain or ends with "." + pszDomain (ASCII case ignored).
+// False for a null or empty domain and a URL without a host.
 bool BURLHasDomain(const char *pszURL, const char *pszDomain);
+// Whether a location template from the host may be used: its host is trusted and its
+// placeholder, if any, is exactly the one of its kind ("%u/json"; "%s_full.jpg" or
+// "%.2s/%s_full.jpg"). False for null, an untrusted host or any other placeholder.
 bool BIsValidLocationURL(const char *pszURL, int eKind);
 // The cache file name of an avatar URL: its last segment cut at "?" or "#"; empty (do not cache)
-// unless it is made of letters, digits, ".", "_" and "-" only and does not start with ".".
+// unless it is made of letters, digits, ".", "_" and "-" only, does not start with "." and has at
+// most 200 characters.
 CUtlString GetAvatarFileName(const char *pszURL);
 
-// The built-in default avatar: a 184x184 baseline JPEG.
+// The built-in default avatar: a 184x184 baseline JPEG, its size into *pcub; never null.
 const uint8 *GetDefaultAvatarJPEG(uint32 *pcub);
 
 // A new value of the process-wide change counter (starts at 1; each value is handed out once,
-// from any thread).
+// from any thread). Never 0, which means "never changed".
 uint32 NextMiniProfileChangeSerial();
 
 class CMiniProfile {
@@ -61,6 +66,8 @@ public:
 
     // Cache first, else a fetch.
     void LoadAvatar(const char *pszURL);
+    // The avatar's file under the preferences folder ("avatars/xx/name"); never fails (a path
+    // over 1023 characters is cut).
     CUtlString GetAvatarCachePath() const;
 
     CMiniProfileManager *m_pManager;
@@ -82,6 +89,7 @@ public:
     void LoadCachedProfile();
     // Takes the name and avatar of a profile document (as fetched, or the cached file's text).
     void ApplyProfileDocument(const char *pchText, size_t cchText);
+    // "profiles/profile_<id>.json" under the preferences folder; never fails (cut as above).
     CUtlString GetProfileCachePath() const;
 
     uint32 m_unAccountID;
@@ -110,6 +118,8 @@ public:
     // Main thread, once per frame: applies the fetches that completed since the last call.
     void RunFrame();
 
+    // A profile's change serial (0 when it was never added) and persona name ("" when unknown,
+    // never null).
     uint32 GetAccountChangeSerial(uint32 unAccountID);
     uint32 GetGuestChangeSerial(uint32 unGuestID);
     const char *GetAccountPersonaName(uint32 unAccountID);
@@ -118,6 +128,7 @@ public:
     void GetGuestAvatar(uint32 unGuestID, CUtlBuffer &out);
 
     static void GetPlayerID(const CFarcastTogetherGroupUpdateMsg_Player &player, uint32 *punID, bool *pbGuest);
+    // As the account or guest versions for the player's id: 0 and "" when unknown.
     uint32 GetPlayerChangeSerial(const CFarcastTogetherGroupUpdateMsg_Player &player);
     const char *GetPlayerPersonaName(const CFarcastTogetherGroupUpdateMsg_Player &player);
     void GetPlayerAvatar(const CFarcastTogetherGroupUpdateMsg_Player &player, CUtlBuffer &out);
@@ -127,6 +138,7 @@ public:
     void AddAccount(const char *pszLocation, uint32 unAccountID);
     void AddGuest(const char *pszAvatarURL, uint32 unGuestID);
 
+    // Profiles known; 0 when none.
     int GetAccountCount() const { return m_mapAccounts.Count(); }
     int GetGuestCount() const { return m_mapGuests.Count(); }
 
@@ -144,6 +156,7 @@ private:
         CUtlString m_sURL;
         std::string m_strBody;
     };
+    // Null when no profile of that kind and id was added.
     CMiniProfile *FindProfile(bool bGuest, uint32 unID);
 
     CWebRequestManager *m_pWebRequests;

@@ -17,7 +17,7 @@
 #include "kbase/ktypes.h"
 #include "kutil/utlvector.h"
 
-// A stream time for a timer: 0 means "no timer", so a computed 0 becomes 1.
+// A stream time for a timer: 0 means "no timer", so a computed 0 becomes 1; never fails.
 inline uint32 NonZeroTime(uint32 unTime)
 {
     return unTime == 0 ? 1 : unTime;
@@ -40,6 +40,7 @@ public:
     virtual void ShowDialog(COverlayDialog *pDialog) = 0;
     // Removes the dialog from the list and deletes it.
     virtual void CloseDialog(COverlayDialog *pDialog) = 0;
+    // The open dialog of that name; null when none is open (this default knows none).
     virtual COverlayDialog *FindDialog(const char *pszName) { (void)pszName; return nullptr; }
     virtual void PlayClickSound() {}
     virtual void StopStreaming() {}
@@ -51,6 +52,7 @@ public:
     virtual int GetFirstGamepadType() { return 0; }
     // Any game controller is attached to this computer.
     virtual bool BAnyGamepadConnected() { return false; }
+    // Whether the player offers touch controls; false in this default.
     virtual bool BSupportsTouchControls() { return false; }
 
     // --- the menu bar ---
@@ -58,23 +60,32 @@ public:
     // Ends the stream session (the stream client's disconnect).
     virtual void DisconnectClient() {}
     virtual void TogglePerformanceOverlay(bool bStore) { (void)bStore; }
+    // Whether the performance overlay is shown, the window is fullscreen, and the window mode
+    // may change now; the defaults answer no, no and yes.
     virtual bool BPerformanceOverlayShown() { return false; }
     virtual void SetOneToOneWindowSize() {}
     virtual void ToggleFullscreen() {}
     virtual bool BFullscreen() { return false; }
     virtual bool BWindowModeChangeAvailable() { return true; }
-    // bMicrophone selects the microphone's settings, else playback's.
+    // bMicrophone selects the microphone's settings, else playback's. The volume is 0..
+    // GetMaxVolume (1 in the default); whether it is muted.
     virtual float GetVolume(bool bMicrophone) { (void)bMicrophone; return 1.0f; }
     virtual void SetVolume(bool bMicrophone, float flVolume) { (void)bMicrophone; (void)flVolume; }
     virtual bool BIsMuted(bool bMicrophone) { (void)bMicrophone; return false; }
     virtual void SetMuted(bool bMicrophone, bool bMuted) { (void)bMicrophone; (void)bMuted; }
     virtual float GetMaxVolume() { return 1.5f; }
+    // Starts or stops sending the microphone; true when it streams afterwards, false when it
+    // stopped or cannot start (no microphone; the default has none).
     virtual bool ToggleMicrophone() { return false; }
+    // Whether this computer has a microphone, and whether it is being streamed now.
     virtual bool BHasMicrophone() { return false; }
     virtual bool BIsMicrophoneStreaming() { return false; }
+    // The status line; "" when there is none, never null.
     virtual const char *GetStatusText() { return ""; }
-    // The activity the host last reported (2 while a game runs).
+    // The activity the host last reported (2 while a game runs); 0 when none was reported.
     virtual int GetActivity() { return 0; }
+    // Whether the scancode may become the menu bar's hotkey; false for none (0 or less) and for
+    // the caps lock key (57).
     virtual bool BIsValidMenubarHotkey(int nScancode) { return nScancode > 0 && nScancode != 57; }
     virtual void SetMenubarHotkey(int nScancode) { (void)nScancode; }
 
@@ -85,6 +96,8 @@ public:
     virtual const CFarcastTogetherGroupUpdateMsg *GetGroupUpdate() { return nullptr; }
     // The first player's account id in the stored group update (the host), 0 when none.
     virtual uint32 GetHostAccountID();
+    // The player's mini-profile cache; null when it keeps none (the dialogs then show no names
+    // or avatars).
     virtual CMiniProfileManager *GetMiniProfiles() { return nullptr; }
 };
 
@@ -100,8 +113,14 @@ public:
     COverlayDialog(const COverlayDialog &) = delete;
     COverlayDialog &operator=(const COverlayDialog &) = delete;
 
+    // The dialog's name ("" here, never null) and its kind, by which the player orders the open
+    // dialogs (0 here).
     virtual const char *GetName() { return ""; }
     virtual int GetDialogKind() { return 0; }
+    // The input slots: each returns whether the dialog consumed the event (false: the player
+    // passes it on, to the stream). The base consumes every event, being modal; subclasses pass
+    // some on. A slot may close the dialog, which is then deleted: nothing touches it after.
+    //
     // Touch: positions are fractions (0..1) of the output.
     virtual bool OnFingerDown(float fx, float fy);
     virtual bool OnFingerUp(bool bCancelled, float fx, float fy);
@@ -118,7 +137,10 @@ public:
     // SDL gamepad button numbers 0..25.
     virtual bool OnControllerButtonDown(int nButton);
     virtual bool OnControllerButtonUp(int nButton);
+    // A named action: "okay", "cancel" and "quit" (stops streaming) here. True when it was
+    // handled; false for a null or unknown name.
     virtual bool OnAction(const char *pszAction);
+    // The base closes (deletes) the dialog and returns true.
     virtual bool OnOkay();
     virtual bool OnCancel();
     virtual void OnRendererResized();
@@ -127,6 +149,9 @@ public:
     virtual void UpdateNavigation(int dx, int dy);
     // Directions of FindNeighbor.
     enum { k_ENavigateLeft = 0, k_ENavigateRight = 1, k_ENavigateUp = 2, k_ENavigateDown = 3 };
+    // The nearest navigable element from pFrom in that direction (in line, or within a quarter
+    // turn and beyond its edge); null for a null pFrom, an unknown direction or when none lies
+    // that way.
     virtual COverlayElement *FindNeighbor(COverlayElement *pFrom, int eDirection);
     virtual void MoveFocus();
     virtual void SetFocus(COverlayElement *pElement);
@@ -136,7 +161,8 @@ public:
     // Searches the root elements from the last to the first; null when absent.
     COverlayElement *FindElement(const char *pszID);
     void ActivateFocused();
-    // The topmost visible, interactible element under a point (fractions of the output).
+    // The topmost visible, interactible element under a point (fractions of the output); null
+    // when none is there.
     COverlayElement *PickElement(float fx, float fy);
     void CollectNavigableElements(COverlayElement *pElement, CUtlVector<COverlayElement *> *pList);
     void AddKeyDirections(int *px, int *py) const;

@@ -22,6 +22,7 @@ public:
     void OnRendererResized();
     void Hide();
 
+    // Whether a banner is shown (false once it expired or was hidden); its element, null then.
     bool BShowing() const { return m_pElement != nullptr; }
     COverlayElement *GetElement() const { return m_pElement; }
 
