@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Bulk reliable transfers between two knlecho processes through netimpair on loopback, at the
-# rate the programs use (100 MiB/s both ways, the default 1 MiB receive buffer): every message
-# comes back in order and intact (knlecho checks each echo's digest), the connection survives on
-# both ends, and the bytes the relay carried stay within a bound of the payload: 1.5x at no loss,
+# rate the programs use (100 MiB/s both ways, a back-off floor of 1 MiB/s, the default 1 MiB
+# receive buffer): every message comes back in order and intact (knlecho checks each echo's
+# digest), the connection survives on both ends, and the bytes the relay carried stay within a
+# bound of the payload: 1.5x at no loss,
 # 2.5x at 5% (each row's bound), and 20x more per unit of loss the client saw beyond the row's
 # (a loaded machine drops datagrams at the processes' sockets, and those come again too). The
 # server echoes every message (it reports any it could not, and a drop fails the row). A failed
@@ -25,6 +26,12 @@ sys.dont_write_bytecode = True
 from knl_procs import stop, wait_for_line
 
 RATE = 104857600
+# The lowest rate the sender's back-off may take it to while acks stop. With the floor at the rate
+# itself the sender cannot back off at all: on a machine too busy to let the receiver read, it
+# kept flooding at 100 MiB/s until the receiver saw a packet-number jump it could not accept and
+# closed (25 of 48 runs of reorder5_16k, 8 at a time on two busy processors; 48 of 48 passed with
+# this floor).
+RATE_FLOOR = RATE // 100
 # name: (messages, message size, netimpair options, seed, bound on wire bytes / payload bytes)
 # The row's loss is its --loss (0 when none).
 CASES = {
@@ -85,7 +92,7 @@ def diagnosis(out):
 def main():
     name, knlecho, netimpair = sys.argv[1], sys.argv[2], sys.argv[3]
     count, size, impair, seed, bound = CASES[name]
-    rate = ["--set", "SendRateMin=%d" % RATE, "--set", "SendRateMax=%d" % RATE]
+    rate = ["--set", "SendRateMin=%d" % RATE_FLOOR, "--set", "SendRateMax=%d" % RATE]
     work = tempfile.mkdtemp(prefix="knl_links_%s_" % name)
     logs = {k: os.path.join(work, k + ".txt") for k in ("server", "relay", "client")}
     files = {k: open(v, "w") for k, v in logs.items()}
