@@ -158,12 +158,14 @@ protected:
         Key("Escape");
         EXPECT_GT(DialogBoxPixels(Shot(sPrefix + "-3-after-escape")), m_nListBox + 20000) << "Escape closed the dialog";
     }
-    // The dialog is gone from the screen, the list is back, and the next Return acts on the list
-    // (its selected "Rescan" starts a scan): the keys reach the panel again.
+    // The dialog is gone from the screen, the list is back with "Other Computer" still selected,
+    // and the keys act on the list (Left to "Rescan", whose Return starts a scan): the keys reach
+    // the panel again.
     void ExpectClosedAndPanelFocused(const QString &sPrefix)
     {
         ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) <= m_nListBox + 100; }, 30000)) << "the dialog stays";
         ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-4-closed"));
+        Key("Left");
         Key("Return");
         EXPECT_TRUE(WaitForText("Scanning", sPrefix + "-5-keys-reach-the-panel"));
     }
