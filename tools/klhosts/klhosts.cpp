@@ -315,12 +315,15 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 } // namespace
 
 int RunArtCommand(int argc, char **argv);
+int RunAddCommand(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
 	CCrypto::Init();
 	if (argc >= 2 && strcmp(argv[1], "art") == 0)
 		return RunArtCommand(argc - 2, argv + 2);
+	if (argc >= 2 && strcmp(argv[1], "add") == 0)
+		return RunAddCommand(argc - 2, argv + 2);
 	if (argc < 2)
 		return Usage();
 	const bool bList = strcmp(argv[1], "list") == 0;
