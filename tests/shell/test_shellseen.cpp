@@ -4,6 +4,8 @@
 // absence from the picture. Every picture is saved under build/test-artifacts/shell-seen/.
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -623,6 +625,70 @@ TEST(ShellSeenCommandLine, UnknownArgumentsAreReportedAndHelpNamesTheStreamComma
     EXPECT_FALSE(sHelp.contains("unknown")) << sHelp.toStdString();
     QDir(QDir::tempPath() + "/kl-shellseen-cfg").removeRecursively();
     QDir(QDir::tempPath() + "/kl-shellseen-data").removeRecursively();
+}
+
+// Without the machine's CJK or Thai fonts the ja, ko, zh and th shells drew every character as an
+// empty box and said nothing. Where no installed font covers the locale's script, the shell names
+// the locale, the font and its Debian package, once; where one does, it says nothing.
+TEST(ShellSeenCommandLineRegressions, MissingScriptFontIsNamedOnce)
+{
+    struct Case_t {
+        const char *m_pszLocale;
+        bool m_bSystemFonts; // the machine's own fonts, or DejaVu alone
+        const char *m_pszLine;  // expected once; null: no such line
+    } rgCases[] = {
+        {"th_TH", false, "No font on this machine draws the th_TH texts: Noto Sans Thai is missing (Debian package fonts-noto-core)"},
+        {"ja_JP", false, "No font on this machine draws the ja_JP texts: Noto Sans CJK JP is missing (Debian package fonts-noto-cjk)"},
+        {"ja_JP", true, nullptr},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(std::string(c.m_pszLocale) + (c.m_bSystemFonts ? " with the machine's fonts" : " with DejaVu alone"));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.m_bSystemFonts) {
+            QFile config(dir.path() + "/fonts.conf");
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                         "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>" +
+                         dir.path().toUtf8() + "/fontcache</cachedir>\n</fontconfig>\n");
+            config.close();
+            env.insert("FONTCONFIG_FILE", dir.path() + "/fonts.conf");
+        }
+        QDir().mkpath(dir.path() + "/config/Tarvo Corporation");
+        QFile settings(dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n"
+                       "welcomeShown=true\nactiveHostSet=true\n");
+        settings.close();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("XDG_DATA_HOME", dir.path() + "/data");
+        env.insert("LSAN_OPTIONS", "detect_leaks=0");
+        QProcess kelvolink;
+        kelvolink.setProcessEnvironment(env);
+        kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        kelvolink.start(KL_KELVOLINK, {"--windowed", "--locale", c.m_pszLocale});
+        ASSERT_TRUE(kelvolink.waitForStarted(60000));
+        // The remote-client service's directory is asked once the main panel is up (after the
+        // logo), well after the fonts were looked at; its closed port fails the request at once.
+        QString sOutput;
+        QElapsedTimer timer;
+        timer.start();
+        while (!sOutput.contains("GetCMListForConnect") && timer.elapsed() < 120000 && kelvolink.state() == QProcess::Running) {
+            kelvolink.waitForReadyRead(500);
+            sOutput += QString::fromUtf8(kelvolink.readAll());
+        }
+        kelvolink.terminate();
+        kelvolink.waitForFinished(30000);
+        sOutput += QString::fromUtf8(kelvolink.readAll());
+        ASSERT_TRUE(sOutput.contains("GetCMListForConnect")) << sOutput.toStdString();
+        if (c.m_pszLine)
+            EXPECT_EQ(sOutput.count(QString::fromLatin1(c.m_pszLine)), 1) << sOutput.toStdString();
+        else
+            EXPECT_FALSE(sOutput.contains("No font on this machine")) << sOutput.toStdString();
+    }
 }
 
 #include "test_shellseen.moc"
