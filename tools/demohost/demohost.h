@@ -161,7 +161,11 @@ private:
     void HandleRemoteHID(CStreamFrame &frame);
     std::unique_ptr<CDemoOpusEncoder> m_pOpus;
     std::unique_ptr<CDemoToneSource> m_pRawTone;
+    // Video frames of the capture schedule taken so far (sent, or skipped after a stall), and the
+    // number of frames that went out: a frame's id counts only frames sent, so a slot the host
+    // skipped (or the encoder gave nothing for) is no gap the client would count as lost.
     uint64 m_nVideoFramesSent = 0;
+    uint64 m_nVideoFramesOut = 0;
     uint64 m_nAudioPacketsSent = 0;
     uint16 m_nVideoPacketSequence = 0;
 
