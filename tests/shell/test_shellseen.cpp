@@ -141,6 +141,28 @@ protected:
         return m_pShell->GetCurrentPanel();
     }
     CServerManager &Manager() { return *m_pShell->GetServerManager(); }
+    // The computers list in settings mode, with no computer found.
+    QPointer<CPanelComputers> OpenEmptyList()
+    {
+        QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        EXPECT_NE(pPanel, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
+        Settle();
+        return pPanel;
+    }
+    // Right to "Other Computer" and Return, as a keyboard user does: with the pairing service
+    // unreachable its failure dialog comes up.
+    void PressOtherComputer(CPanelComputers *pPanel)
+    {
+        ASSERT_NE(pPanel, nullptr);
+        auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
+        ASSERT_NE(pOther, nullptr);
+        for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
+            Key(Qt::Key_Right);
+        ASSERT_EQ(pPanel->Selection(), pOther);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ShownDialogs(pPanel), 1);
+    }
     static bool BInside(QWidget *pWidget, QWidget *pAncestor)
     {
         for (; pWidget; pWidget = pWidget->parentWidget())
@@ -201,19 +223,11 @@ TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
     } rgCases[] = {{"return", 0}, {"pad", 1}, {"click", 2}};
     for (const Case_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
-        QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        QPointer<CPanelComputers> pPanel = OpenEmptyList();
         ASSERT_NE(pPanel, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
-        Settle();
         const int nBefore = DialogBoxPixels(SaveGrab(Root(), QString("failure-%1-0-list").arg(c.m_pszName)));
-        auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
-        ASSERT_NE(pOther, nullptr);
-        // To "Other Computer" and press it, as a keyboard user does.
-        for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
-            Key(Qt::Key_Right);
-        ASSERT_EQ(pPanel->Selection(), pOther);
-        Key(Qt::Key_Return);
-        ASSERT_EQ(ShownDialogs(pPanel), 1);
+        PressOtherComputer(pPanel);
+        ASSERT_FALSE(HasFatalFailure());
         // The service is still unreachable when the attempt is made again.
         Manager().StartRemotePairing();
         Settle();
@@ -569,17 +583,9 @@ TEST_F(ShellSeenRegressions, SupportLinksUseTheSupportSiteAndShowItWithoutABrows
 // colour), and Return there tries again.
 TEST_F(ShellSeenRegressions, OtherComputerStaysSelectedAfterItsFailureDialog)
 {
-    QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
-    ASSERT_NE(pPanel, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
-    Settle();
-    auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
-    ASSERT_NE(pOther, nullptr);
-    for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
-        Key(Qt::Key_Right);
-    ASSERT_EQ(pPanel->Selection(), pOther);
-    Key(Qt::Key_Return);
-    ASSERT_EQ(ShownDialogs(pPanel), 1);
+    QPointer<CPanelComputers> pPanel = OpenEmptyList();
+    PressOtherComputer(pPanel);
+    ASSERT_FALSE(HasFatalFailure());
     Key(Qt::Key_Return); // OK
     ASSERT_TRUE(WaitUntil([&] { return pPanel && ShownDialogs(pPanel) == 0; }, 10000));
     Settle();

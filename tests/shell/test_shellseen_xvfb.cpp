@@ -159,6 +159,20 @@ protected:
         Shot(sShot);
         return bSeen;
     }
+    // The PIN the connect panel shows, read off the screen (saved as sShot), typed on the host
+    // (its PIN file).
+    void TypeThePINShownIntoTheHost(const QString &sShot)
+    {
+        QString sPIN;
+        ASSERT_TRUE(WaitFor([&] {
+            const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot(sShot), 11));
+            sPIN = match.hasMatch() ? match.captured(1) : QString();
+            return !sPIN.isEmpty();
+        })) << "no PIN on the screen";
+        QFile pin(m_dir.path() + "/pin");
+        ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+        pin.write(sPIN.toUtf8() + "\n");
+    }
     // From the main panel to the failure dialog of "Other Computer", by keys.
     void OpenFailureDialog(const QString &sPrefix)
     {
@@ -285,6 +299,15 @@ protected:
             m_host.waitForFinished(30000);
         }
     }
+    // The main panel shows the demo host ready: its name, its check mark, no "Unavailable" or
+    // "Offline" (English); *psText is what was read.
+    bool BHostShownReady(QString *psText)
+    {
+        const QImage shot = Shot();
+        *psText = Read(shot);
+        return psText->contains("demohost") && !psText->contains("Unavailable") && !psText->contains("Offline") &&
+               ReadyMarkPixels(shot) > 200;
+    }
     QString HostOutput() const
     {
         QFile f(m_dir.path() + "/host.out");
@@ -308,12 +331,7 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
     }
     ASSERT_TRUE(WaitForText("Stream games from your computer", "road-loopback-0-main"));
     QString sText;
-    const bool bReady = WaitFor([&] {
-        const QImage shot = Shot();
-        sText = Read(shot);
-        return sText.contains("demohost") && !sText.contains("Unavailable") && !sText.contains("Offline") &&
-               ReadyMarkPixels(shot) > 200;
-    });
+    const bool bReady = WaitFor([&] { return BHostShownReady(&sText); });
     Shot("road-loopback-1-host-found");
     EXPECT_TRUE(bReady) << sText.toStdString();
     QFile log(m_dir.path() + "/host.log");
@@ -324,16 +342,8 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
     // On to a stream: Start Playing, the PIN read off the screen and typed on the host, the
     // network test's result answered, the stream, and the main panel again afterwards.
     Key("Return");
-    QString sPIN;
-    ASSERT_TRUE(WaitFor([&] {
-        const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot("road-loopback-2-pin"), 11));
-        sPIN = match.hasMatch() ? match.captured(1) : QString();
-        return !sPIN.isEmpty();
-    })) << "no PIN on the screen";
-    QFile pin(m_dir.path() + "/pin");
-    ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
-    pin.write(sPIN.toUtf8() + "\n");
-    pin.close();
+    TypeThePINShownIntoTheHost("road-loopback-2-pin");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitForText("Network Test Complete", "road-loopback-3-network-test"));
     Key("Return");
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted";
@@ -355,20 +365,11 @@ bool BReadmeInnerRun() { return qgetenv(k_szReadmeInnerVariable) == "1"; }
 // The README's known-host road in a network namespace with only loopback up (no broadcast
 // route; the player's font download and the web services fail inside it) and a fresh home: the
 // demo host as the README starts it, `klhosts add ADDRESS`, then kelvolink.
-class ShellSeenReadmeRegressions : public ShellSeenXvfb
+class ShellSeenReadmeRegressions : public ShellSeenLoopbackRoad
 {
 protected:
+    // The loopback road's host and kelvolink are started by the test's own steps instead.
     void SetUp() override {}
-    void TearDown() override
-    {
-        ShellSeenXvfb::TearDown();
-        if (m_host.state() != QProcess::NotRunning) {
-            m_host.terminate();
-            if (!m_host.waitForFinished(30000))
-                m_host.kill();
-            m_host.waitForFinished(30000);
-        }
-    }
     // The outer run (what ctest starts): the same test in a new network namespace.
     bool BRunInNamespace()
     {
@@ -414,11 +415,6 @@ protected:
         EXPECT_TRUE(sAdded.contains(QStringLiteral("added\tdemohost\t"))) << sAdded.toStdString();
         StartKelvolink(nullptr, vecKelvolinkOptions);
     }
-    QString HostOutput() const
-    {
-        QFile f(m_dir.path() + "/host.out");
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     // The ends of the host's and kelvolink's outputs, for a failure message.
     std::string Tails() const
     {
@@ -426,20 +422,6 @@ protected:
         const QString sShell = shell.open(QIODevice::ReadOnly) ? QString::fromUtf8(shell.readAll()) : QString();
         return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- kelvolink:\n" + sShell.right(3000).toStdString();
     }
-    // The PIN the connect panel shows, read off the screen, typed on the host.
-    void TypePINIntoTheHost(const QString &sShot)
-    {
-        QString sPIN;
-        ASSERT_TRUE(WaitFor([&] {
-            const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot(sShot), 11));
-            sPIN = match.hasMatch() ? match.captured(1) : QString();
-            return !sPIN.isEmpty();
-        })) << "no PIN on the screen";
-        QFile pin(m_dir.path() + "/pin");
-        ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
-        pin.write(sPIN.toUtf8() + "\n");
-    }
-    QProcess m_host;
 };
 
 } // namespace
@@ -457,12 +439,7 @@ TEST_F(ShellSeenReadmeRegressions, KlhostsAddMakesTheHostKnownInAFreshHome)
     ASSERT_TRUE(WaitForText("Welcome", "readme-0-welcome"));
     Key("Return"); // Get Started
     QString sText;
-    const bool bReady = WaitFor([&] {
-        const QImage shot = Shot();
-        sText = Read(shot);
-        return sText.contains("demohost") && !sText.contains("Unavailable") && !sText.contains("Offline") &&
-               ReadyMarkPixels(shot) > 200;
-    });
+    const bool bReady = WaitFor([&] { return BHostShownReady(&sText); });
     Shot("readme-1-main-host-ready");
     EXPECT_TRUE(bReady) << sText.toStdString();
     EXPECT_FALSE(sText.contains("No computers running Kelvo")) << sText.toStdString();
@@ -500,7 +477,7 @@ TEST_F(ShellSeenReadmeRegressions, JapaneseShellStaysJapaneseAfterAStream)
     ASSERT_TRUE(WaitFor([&] { return BMainPanelInJapanese(&sMain); })) << sMain.toStdString();
     Shot("ja-1-main");
     Key("Return"); // Start Playing
-    TypePINIntoTheHost("ja-2-pin");
+    TypeThePINShownIntoTheHost("ja-2-pin");
     ASSERT_FALSE(HasFatalFailure());
     // A first stream tests the network first: its result comes up in a dialog, which Return
     // answers; then the stream.
