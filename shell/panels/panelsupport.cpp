@@ -220,9 +220,16 @@ void CPanelSupport::OpenOrShowAddress(const QString &sURL)
 {
     if (!sURL.isEmpty() && QDesktopServices::openUrl(QUrl(sURL, QUrl::TolerantMode)))
         return;
-    // No browser could be started (or no address is set): the user still gets the support
-    // page's address, to type or scan on another device, as a device without links shows it.
-    qWarning() << "Couldn't open" << sURL << "in a browser; showing the support address";
+    // No browser could be started: the user still gets the support page's address, to type or
+    // scan on another device, as a device without links shows it. Without a support site set
+    // there is no address to give, and the links stay as they are.
+    if (SupportPageURL().isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Couldn't open %1 and no support site is set (setting %2)")
+                                    .arg(sURL.isEmpty() ? QStringLiteral("a support page") : sURL,
+                                         QLatin1String(k_pszSupportSiteHostKey));
+        return;
+    }
+    qWarning().noquote() << "Couldn't open" << sURL << "in a browser; showing the support address";
     BuildQRCodeLayout();
 }
 

@@ -578,6 +578,27 @@ TEST_F(ShellSeenRegressions, SupportLinksUseTheSupportSiteAndShowItWithoutABrows
     }
 }
 
+// Without any support site set there is no address to give: a link pressed where no browser
+// starts leaves the links on the screen (and a warning in the log), not an empty page.
+TEST_F(ShellSeenRegressions, SupportLinksStayWithoutASupportSite)
+{
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    for (Qt::Key eKey : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Return, Qt::Key_Return})
+        Key(eKey);
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+    QWidget *pPanel = m_pShell->GetCurrentPanel();
+    SaveGrab(Root(), "support-link-no-site");
+    EXPECT_EQ(pPanel->findChild<QAbstractButton *>("SupportQRCode"), nullptr);
+    for (const char *pszLink : {"Improving Wireless", "Troubleshooting", "Community"}) {
+        QAbstractButton *pButton = nullptr;
+        for (QAbstractButton *p : pPanel->findChildren<QAbstractButton *>())
+            if (p->isVisible() && p->text() == pszLink)
+                pButton = p;
+        ASSERT_NE(pButton, nullptr) << pszLink << " is gone";
+        EXPECT_EQ(ReadText(SaveGrab(pButton, QString("support-link-no-site-") + pszLink), 7), pszLink);
+    }
+}
+
 // After the "Other Computer" failure dialog closed, the rebuilt list selected "Rescan": a user
 // who pressed "Other Computer" lost their place. The selection stays on it (drawn in the selected
 // colour), and Return there tries again.
