@@ -32,10 +32,15 @@ PACKAGES=(
   # player keyboard: shifted keycodes from the X keyboard map
   libxkbcommon-x11-dev
   # overlay UI: layouts, SVG artwork, fonts
-  libtinyxml2-dev librsvg2-dev libcairo2-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-roboto-unhinted
+  libtinyxml2-dev librsvg2-dev libcairo2-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core fonts-roboto-unhinted
   picojson-dev
-  # in-stream dialogs end to end: reading the window's text
-  tesseract-ocr tesseract-ocr-eng
+  # the shell's and the overlay's glyphs beyond Latin, Greek and Cyrillic: Noto Sans CJK JP, KR,
+  # SC and TC for ja_JP, ko_KR, zh_CN and zh_TW (fonts-noto-cjk), Noto Sans Thai for th_TH
+  # (fonts-noto-core); without them those shells draw every character as an empty box
+  fonts-noto-cjk fonts-noto-core
+  # in-stream dialogs and the shell's screens end to end: reading the window's text, also in
+  # Japanese and Thai
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-tha
   # benchmark references
   libisal-dev rapidjson-dev
   # the Qt shell: widgets, SVG icons, image-format plugins, translations built by lrelease,

@@ -232,5 +232,8 @@ private:
 
 // The style sheet resource built for the shell's current size, scale and device.
 QString PreprocessStyleSheet(CShellApplication &app, const char *pszPath);
-// Registers the UI fonts of a locale (and the English default) with Qt.
+// Registers the UI fonts of a locale (and the English default) with Qt. A locale whose family is
+// a download (CJK, Thai) draws with the machine's fonts: when no installed font covers its
+// script, one warning names the locale, the font and the Debian package that carries it (once a
+// process; the shell's texts then draw as empty boxes). Never fails otherwise.
 void LoadApplicationFonts(const QString &sLocaleCode);

@@ -88,7 +88,12 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
     for (const QString &s : args)
         vecArgv.push_back(strdup(s.toUtf8().constData()));
     vecArgv.push_back(nullptr);
+    // The player may switch the process's language for its own overlay (to English while a font
+    // downloads, and for good when the download fails); the shells after the stream speak the
+    // user's language all the same.
+    const LocaleCatalog_t userLocale = GetCurrentLocale();
     (void)pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    GetCurrentLocale() = userLocale;
     // The stream client read the key at its start; the file is not needed any more.
     RemoveHandedOverSessionKey();
     for (char *psz : vecArgv)

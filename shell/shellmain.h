@@ -18,7 +18,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
 // Runs the list the last shell left, once. bNotRun is set on entry and cleared right before the
 // stream client runs. False when there was no list or its first element is not
 // "streaming_client" (the list is dropped either way). The hand-over's session key file is
-// removed after the run or the drop.
+// removed after the run or the drop, and the process's language is what it was before the run.
 bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStreamingClient);
 
 // A modal two-button SDL message box; true only when it showed and the accept button was chosen.

@@ -146,6 +146,44 @@ void AddApplicationFontForStyle(CUIFont &font, int nStyle)
         qWarning().noquote() << "Couldn't add application font for style " + QString::number(nStyle);
 }
 
+// The machine's font for a locale whose family the shell does not carry: the script the family
+// is for, and the Debian package that installs it.
+struct SystemFontScript_t
+{
+    const char *m_pszLocaleCode;
+    QFontDatabase::WritingSystem m_eScript;
+    const char *m_pszPackage;
+};
+const SystemFontScript_t k_rgSystemFontScripts[] = {
+    {"ja_JP", QFontDatabase::Japanese, "fonts-noto-cjk"},
+    {"ko_KR", QFontDatabase::Korean, "fonts-noto-cjk"},
+    {"zh_CN", QFontDatabase::SimplifiedChinese, "fonts-noto-cjk"},
+    {"zh_TW", QFontDatabase::TraditionalChinese, "fonts-noto-cjk"},
+    {"th_TH", QFontDatabase::Thai, "fonts-noto-core"},
+};
+
+// Said once a process: the shell loop builds a fresh shell after every stream.
+bool g_bMissingScriptFontReported = false;
+
+// The family is not registered here (it is a download); the shell draws it from the machine's
+// fonts, by name or, failing that, through any installed font that covers its script.
+void CheckSystemFontForLocale(const QString &sLocaleCode, const CUIFont &font)
+{
+    for (const SystemFontScript_t &row : k_rgSystemFontScripts) {
+        if (sLocaleCode != QLatin1String(row.m_pszLocaleCode))
+            continue;
+        const QString sFamily = QString::fromUtf8(font.GetFamilyName());
+        if (QFontDatabase::hasFamily(sFamily) || !QFontDatabase::families(row.m_eScript).isEmpty())
+            return;
+        if (g_bMissingScriptFontReported)
+            return;
+        g_bMissingScriptFontReported = true;
+        qWarning().noquote() << QStringLiteral("No font on this machine draws the %1 texts: %2 is missing (Debian package %3)")
+                                    .arg(sLocaleCode, sFamily, QLatin1String(row.m_pszPackage));
+        return;
+    }
+}
+
 } // namespace
 
 void LoadApplicationFonts(const QString &sLocaleCode)
@@ -162,5 +200,7 @@ void LoadApplicationFonts(const QString &sLocaleCode)
         for (int nStyle = 0; nStyle <= 1; ++nStyle)
             if (!fontUI.GetDownloadURL())
                 AddApplicationFontForStyle(fontUI, nStyle);
+        if (fontUI.GetDownloadURL())
+            CheckSystemFontForLocale(QString::fromUtf8(GetSupportedLocaleCode(code.constData())), fontUI);
     }
 }

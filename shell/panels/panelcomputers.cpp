@@ -178,6 +178,7 @@ QWidget *CPanelComputers::BuildBottomRow(bool bHaveEntries, QList<QWidget *> *pv
     CPushButton *pOther = BottomButton(tr("Other Computer"), "OtherComputerButton");
     connect(pOther, &QAbstractButton::clicked, this, &CPanelComputers::OnOtherComputer);
     pvecRow->append(pOther);
+    m_pOtherComputerButton = pOther;
     *ppRescan = pRescan;
     return new CWidgetPackLeft(*pvecRow);
 }
@@ -341,8 +342,17 @@ void CPanelComputers::OnRequestFailed(EServerRequestResult eResult)
     if (BDialogShown())
         return;
     auto *pDialog = new CPanelDialog(this, tr("Can't pair with Kelvo"), tr(GetPairingFailureText(eResult)), CPanelDialog::k_EButtonsOK);
-    connect(pDialog, &CPanelDialog::finished, this, &CPanelComputers::OnActionCancel);
+    connect(pDialog, &CPanelDialog::finished, this, &CPanelComputers::OnPairingFailureClosed);
     ShowDialog(pDialog);
+}
+
+void CPanelComputers::OnPairingFailureClosed()
+{
+    OnActionCancel();
+    // The list is back; the user was on "Other Computer" and stays there (to try again, or to
+    // move on from where they were), not on the list's default selection.
+    if (m_eState == k_EStateList && m_pOtherComputerButton)
+        SetSelection(m_pOtherComputerButton);
 }
 
 void CPanelComputers::OnActionCancel()

@@ -7,6 +7,8 @@
 // from construction to destruction.
 #pragma once
 
+#include <QPointer>
+
 #include <QList>
 
 #include "kbase/ktypes.h"
@@ -67,6 +69,9 @@ public slots:
     void OnRescan();
     void OnNetworkTest();
     void OnOtherComputer();
+    // The pairing failure dialog closed: the attempt ends, the list is rebuilt and "Other
+    // Computer" is selected again.
+    void OnPairingFailureClosed();
     void OnActionCancel() override;
     void OnActionHelp() override;
     void OnSelectionUpdated() override;
@@ -95,6 +100,9 @@ private:
     QScrollArea *m_pScrollArea = nullptr;
     QList<CComputerWidget *> m_listComputers;
     CComputerWidget *m_pActiveComputer = nullptr;
+    // The list page's "Other Computer" button (null before the first list page, and after its
+    // page went).
+    QPointer<QWidget> m_pOtherComputerButton;
 };
 
 // The connecting row of the scanning, pairing and connect pages: device icon, the connecting

@@ -291,8 +291,10 @@ CSettingsOptionWidget * CPanelStreaming::AddStreamRows(QGridLayout *pGrid, CFocu
     m_pMicrophoneLevel->setSingleStep(1);
     m_pMicrophoneLevel->setValue(0);
     m_pMicrophoneLevel->setFocusPolicy(Qt::NoFocus);
-    m_pMicrophoneLevel->setVisible(m_Config.enable_microphone_streaming());
+    // Shown only once it is in the page: a parentless widget made visible opens a window of its
+    // own, which took the activation and so the keyboard from the shell's window.
     pGrid->addWidget(m_pMicrophoneLevel, nMicRow, 3);
+    m_pMicrophoneLevel->setVisible(m_Config.enable_microphone_streaming());
 
     AddRow(pGrid, pFocus, tr("Input"), onOff, Bool(m_Config.enable_input_streaming()), &CPanelStreaming::OnInputStreamingChanged);
     pGrid->addWidget(StateIcons("MainPanelInputEnabled", "MainPanelInputDisabled", &m_pInputEnabledIcon, &m_pInputDisabledIcon),

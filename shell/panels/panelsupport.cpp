@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QUrl>
+#include <QtDebug>
 
 #include <qrencode.h>
 
@@ -22,6 +23,20 @@ bool g_bQRFormForTesting = false;
 QString Setting(const char *pszKey, const char *pszDefault)
 {
     return QSettings().value(pszKey, QString::fromLatin1(pszDefault)).toString();
+}
+
+// The host of one kind of support address: its own setting, else the support site's (the one
+// setting a deployment names first); empty when neither is set, so no address is made up.
+QString SupportHost(const char *pszKindKey)
+{
+    const QString sHost = Setting(pszKindKey, "").trimmed();
+    return sHost.isEmpty() ? Setting(k_pszSupportSiteHostKey, "").trimmed() : sHost;
+}
+
+// "scheme://host" and the rest, or an empty text when the host is empty.
+QString Address(const char *pszScheme, const QString &sHost, const QString &sRest)
+{
+    return sHost.isEmpty() ? QString() : QString::fromLatin1(pszScheme) + "://" + sHost + sRest;
 }
 
 QString AppID() { return QString::number(QSettings().value(k_pszSupportAppIDKey, 0u).toUInt()); }
@@ -52,22 +67,20 @@ QImage MakeQRCodeImage(const QString &sText, int nModulePixels)
 
 QString CPanelSupport::ImprovingWirelessURL()
 {
-    return "https://" + Setting(k_pszSupportKnowledgeBaseHostKey, "support.kelvo.invalid") +
-           "/kb_article.php?ref=4950-EBNM-7843";
+    return Address("https", SupportHost(k_pszSupportKnowledgeBaseHostKey), "/kb_article.php?ref=4950-EBNM-7843");
 }
 
 QString CPanelSupport::TroubleshootingURL()
 {
-    return "https://" + Setting(k_pszSupportHelpHostKey, "help.kelvo.invalid") + "/en/wizard/HelpWithGame/?appid=" + AppID();
+    return Address("https", SupportHost(k_pszSupportHelpHostKey), "/en/wizard/HelpWithGame/?appid=" + AppID());
 }
 
 QString CPanelSupport::CommunityURL()
 {
-    return "https://" + Setting(k_pszSupportCommunityHostKey, "community.kelvo.invalid") + "/app/" + AppID() +
-           "/discussions/10/";
+    return Address("https", SupportHost(k_pszSupportCommunityHostKey), "/app/" + AppID() + "/discussions/10/");
 }
 
-QString CPanelSupport::SupportPageURL() { return "http://" + Setting(k_pszSupportSiteHostKey, "s.kelvo.invalid") + "/kelvolink"; }
+QString CPanelSupport::SupportPageURL() { return Address("http", Setting(k_pszSupportSiteHostKey, "").trimmed(), "/kelvolink"); }
 
 CPanelSupport::CPanelSupport(CShellApplication *pApp) : CPanelBase(pApp), m_pShellApp(pApp) { BuildLayout(); }
 
@@ -150,23 +163,27 @@ void CPanelSupport::BuildQRCodeLayout()
     auto *pRoot = new QWidget;
     auto *pLayout = new CMarginlessVBoxLayout(pRoot);
     auto *pGrid = new CFocusGrid;
-    auto *pText = new QLabel(tr("Troubleshoot your device and connect with Kelvo Link users:\n%1\n").arg(SupportPageURL()));
-    pText->setObjectName("SupportAddress");
-    pLayout->addWidget(pText);
-    pLayout->addWidget(new QLabel(tr("Or, simply scan this QR code below with your mobile device:")));
-    // The code of the configured address, drawn here: a fixed picture could not follow the setting.
-    auto *pCode = new CImageLabel;
-    pCode->setObjectName("SupportQRCode");
-    pCode->setProperty("type", "PanelSupportQRCode");
-    pCode->setFocusPolicy(Qt::NoFocus);
-    int nSize = int(k_nQRCodeSize * (m_pShellApp ? m_pShellApp->GetScale() : 1.0f));
-    QImage image = MakeQRCodeImage(SupportPageURL(), 8);
-    if (!image.isNull()) {
-        pCode->setIcon(QIcon(QPixmap::fromImage(image.scaled(nSize, nSize, Qt::KeepAspectRatio, Qt::FastTransformation))));
-        pCode->setIconSize(QSize(nSize, nSize));
+    // Without a support site set there is no address to give: the form keeps only its footer.
+    const QString sAddress = SupportPageURL();
+    if (!sAddress.isEmpty()) {
+        auto *pText = new QLabel(tr("Troubleshoot your device and connect with Kelvo Link users:\n%1\n").arg(sAddress));
+        pText->setObjectName("SupportAddress");
+        pLayout->addWidget(pText);
+        pLayout->addWidget(new QLabel(tr("Or, simply scan this QR code below with your mobile device:")));
+        // The code of the configured address, drawn here: a fixed picture could not follow the setting.
+        auto *pCode = new CImageLabel;
+        pCode->setObjectName("SupportQRCode");
+        pCode->setProperty("type", "PanelSupportQRCode");
+        pCode->setFocusPolicy(Qt::NoFocus);
+        int nSize = int(k_nQRCodeSize * (m_pShellApp ? m_pShellApp->GetScale() : 1.0f));
+        QImage image = MakeQRCodeImage(sAddress, 8);
+        if (!image.isNull()) {
+            pCode->setIcon(QIcon(QPixmap::fromImage(image.scaled(nSize, nSize, Qt::KeepAspectRatio, Qt::FastTransformation))));
+            pCode->setIconSize(QSize(nSize, nSize));
+        }
+        pCode->setFixedSize(nSize, nSize);
+        pLayout->addWidget(pCode);
     }
-    pCode->setFixedSize(nSize, nSize);
-    pLayout->addWidget(pCode);
     QList<QWidget *> vecButtons;
     if (CPushButton *pSwitch = MakeBuildSwitch()) {
         vecButtons.append(pSwitch);
@@ -191,9 +208,30 @@ QString CPanelSupport::AppendLanguage(const QString &sURL) const
     return sURL + "&l=" + (pSystem ? pSystem->GetLanguageName() : QStringLiteral("english"));
 }
 
-void CPanelSupport::OnImprovingWireless() { QDesktopServices::openUrl(QUrl(AppendLanguage(ImprovingWirelessURL()), QUrl::TolerantMode)); }
-void CPanelSupport::OnTroubleshooting() { QDesktopServices::openUrl(QUrl(TroubleshootingURL(), QUrl::TolerantMode)); }
-void CPanelSupport::OnCommunity() { QDesktopServices::openUrl(QUrl(CommunityURL(), QUrl::TolerantMode)); }
+void CPanelSupport::OnImprovingWireless()
+{
+    const QString sURL = ImprovingWirelessURL();
+    OpenOrShowAddress(sURL.isEmpty() ? sURL : AppendLanguage(sURL));
+}
+void CPanelSupport::OnTroubleshooting() { OpenOrShowAddress(TroubleshootingURL()); }
+void CPanelSupport::OnCommunity() { OpenOrShowAddress(CommunityURL()); }
+
+void CPanelSupport::OpenOrShowAddress(const QString &sURL)
+{
+    if (!sURL.isEmpty() && QDesktopServices::openUrl(QUrl(sURL, QUrl::TolerantMode)))
+        return;
+    // No browser could be started: the user still gets the support page's address, to type or
+    // scan on another device, as a device without links shows it. Without a support site set
+    // there is no address to give, and the links stay as they are.
+    if (SupportPageURL().isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Couldn't open %1 and no support site is set (setting %2)")
+                                    .arg(sURL.isEmpty() ? QStringLiteral("a support page") : sURL,
+                                         QLatin1String(k_pszSupportSiteHostKey));
+        return;
+    }
+    qWarning().noquote() << "Couldn't open" << sURL << "in a browser; showing the support address";
+    BuildQRCodeLayout();
+}
 
 void CPanelSupport::OnToggleBetaBuild()
 {

@@ -3,7 +3,9 @@
 // QR code made here with libqrencode. Both end with the feedback address and the version.
 //
 // The support sites, the store app id and the feedback address are settings (the shell's
-// QSettings keys below); their defaults name no reachable host. GUI thread only.
+// QSettings keys below); a link whose own site is not set goes to the support site, and without
+// either there is no address. A link that no browser opens turns the panel into its address form
+// (when the support site is set). GUI thread only.
 #pragma once
 
 #include "shell/widgets/panelbase.h"
@@ -35,7 +37,7 @@ class CPanelSupport : public CPanelBase
 public:
     explicit CPanelSupport(CShellApplication *pApp);
 
-    // The addresses, from the settings.
+    // The addresses, from the settings; empty when their site is not set.
     static QString ImprovingWirelessURL();
     static QString TroubleshootingURL();
     static QString CommunityURL();
@@ -55,6 +57,10 @@ private:
     QString GetVersionText() const;
     QString AppendLanguage(const QString &sURL) const;
     CPushButton *MakeBuildSwitch();
+    // Opens the address in the system browser; when that fails (or the address is empty) the
+    // panel shows its address form instead, with a warning in the log; without a support site
+    // set it only logs the warning.
+    void OpenOrShowAddress(const QString &sURL);
     void AddFooter(QVBoxLayout *pLayout, const QList<QWidget *> &vecButtons);
 
     CShellApplication *m_pShellApp;

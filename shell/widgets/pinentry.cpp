@@ -2,6 +2,7 @@
 #include "shell/widgets/pinentry.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 
 namespace {
 // Rows of the keypad: '\0' an empty cell, 'A' "Done", 'B' "Cancel", '<' backspace.
@@ -34,4 +35,19 @@ CPINEntry::CPINEntry(QWidget *pParent)
     for (CPINButton *pKey : findChildren<CPINButton *>())
         connect(pKey, &CPINButton::keyPressed, this, &CKeypadBase::OnKeyPressed);
     SetSelection(pFirst);
+}
+
+void CPINEntry::keyPressEvent(QKeyEvent *pEvent)
+{
+    const int nKey = pEvent->key();
+    const bool bPlain = !(pEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (bPlain && nKey >= Qt::Key_0 && nKey <= Qt::Key_9) {
+        OnKeyPressed(char('0' + (nKey - Qt::Key_0)));
+        return;
+    }
+    if (bPlain && nKey == Qt::Key_Backspace) {
+        OnKeyPressed('<');
+        return;
+    }
+    CKeypadBase::keyPressEvent(pEvent);
 }

@@ -1,5 +1,6 @@
 // CPINEntry: a masked PIN field above an on-screen numeric keypad, operated with the d-pad and
-// A/B, the keyboard's arrows and Enter/Escape (as controller events), or the mouse.
+// A/B, the keyboard's arrows and Enter/Escape (as controller events), or the mouse; a keyboard
+// user also types the PIN with the digit keys (and Backspace), as the host shows it.
 //
 //   1 2 3
 //   4 5 6
@@ -35,4 +36,9 @@ class CPINEntry : public CKeypadBase
     Q_OBJECT
 public:
     explicit CPINEntry(QWidget *pParent = nullptr);
+
+protected:
+    // Digit keys (main row or keypad) type their digit and Backspace erases, as the keys of the
+    // pad do; every other key goes on as before (arrows and Enter are controller events).
+    void keyPressEvent(QKeyEvent *pEvent) override;
 };

@@ -51,7 +51,7 @@ void CStreamQualityStats::AddFrame(uint16 nFrameID, uint32 nSendTime, uint32 nRe
 void CStreamQualityStats::CloseWindow()
 {
     float flMean = GetWindowMean();
-    m_vecWindows.push_back({GetWindowLoss(), flMean, GetWindowStdDev(flMean)});
+    m_vecWindows.push_back({GetWindowLoss(), flMean, GetWindowStdDev(flMean), m_nFramesInWindow, (uint32)m_vecWindowTimes.size()});
     m_nFramesInWindow = 0;
     m_vecWindowTimes.clear();
 }
@@ -91,20 +91,24 @@ void CStreamQualityStats::Finish()
     // The last window joins the averages only when it holds frames: a run that ends on a window
     // boundary (a network test's 600 frames always does) would otherwise average in an empty
     // window of loss 100, mean 0 and deviation 0, halving the mean and deviation and rating a
-    // clean link poor. A run without any frame still closes its one empty window, so it reads
-    // loss 100 and mean 0 and rates poor.
+    // clean link poor. A run without any frame still closes its one empty window.
     if (m_nFramesInWindow > 0 || m_vecWindows.empty())
         CloseWindow();
-    float flLoss = 0.0f, flMean = 0.0f, flDev = 0.0f;
+    // Weighted by what each window holds: averaged window by window, the 43 frames after a
+    // stream's first 600 weighed as much as those 600, so one frame lost among them read as more
+    // than 1 % for the whole stream (and a one-frame window halved the deviation).
+    double flLoss = 0.0, flMean = 0.0, flDev = 0.0;
+    uint64 nFrames = 0, nSamples = 0;
     for (const WindowSummary_t &w : m_vecWindows) {
-        flLoss += w.m_flLossPercent;
-        flMean += w.m_flMeanMS;
-        flDev += w.m_flStdDevMS;
+        flLoss += (double)w.m_flLossPercent * w.m_nFrames;
+        flMean += (double)w.m_flMeanMS * w.m_nSamples;
+        flDev += (double)w.m_flStdDevMS * w.m_nSamples;
+        nFrames += w.m_nFrames;
+        nSamples += w.m_nSamples;
     }
-    float n = (float)m_vecWindows.size();
-    m_flLoss = flLoss / n;
-    m_flMean = flMean / n;
-    m_flStdDev = flDev / n;
+    m_flLoss = nFrames ? (float)(flLoss / (double)nFrames) : 100.0f;
+    m_flMean = nSamples ? (float)(flMean / (double)nSamples) : 0.0f;
+    m_flStdDev = nSamples ? (float)(flDev / (double)nSamples) : 0.0f;
 }
 
 EStreamQualityRating CStreamQualityStats::RateQuality(float flMeanMS, float flStdDevMS, float flLossPercent)

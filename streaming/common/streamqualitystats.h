@@ -28,6 +28,8 @@ public:
         float m_flLossPercent;
         float m_flMeanMS;
         float m_flStdDevMS;
+        uint32 m_nFrames;  // frames counted in the window, received or missing
+        uint32 m_nSamples; // frames received in it
     };
     struct RecordedSample_t
     {
@@ -57,7 +59,10 @@ public:
     float GetWindowMean() const;
     float GetWindowStdDev(float flMean) const;
     // Closes the current window when it holds frames (or when no window was closed yet) and sets
-    // loss, mean and deviation to the averages over the closed windows.
+    // loss, mean and deviation to the averages over the closed windows, each window weighing as
+    // many frames as it holds (its frames for the loss, its received frames for the times): a
+    // short last window counts for its few frames, not for a whole window's. Without any frame,
+    // loss 100 and mean and deviation 0 (rated poor).
     void Finish();
 
     // The rating of a measurement: Poor without a mean (nothing measured), at a deviation of 16 ms

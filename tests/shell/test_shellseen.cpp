@@ -3,6 +3,9 @@
 // virtual gamepad), text is read by tesseract, icons by their pixels, a closed dialog by its
 // absence from the picture. Every picture is saved under build/test-artifacts/shell-seen/.
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -22,6 +25,7 @@
 #include "shell/panels/panelsupport.h"
 #include "shell/shellsystem.h"
 #include "shell/controller/controllermanager.h"
+#include "shell/core/shellfiles.h"
 #include "shell/widgets/paneldialog.h"
 #include "shell/widgets/pinentry.h"
 #include "shell/widgets/settingsoptionwidget.h"
@@ -92,6 +96,35 @@ int IconPixels(const QImage &image, const QRect &rect)
     return n;
 }
 
+// The system browser as the support panel's links reach it: every address asked for.
+class CBrowserStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> m_vecURLs;
+public slots:
+    void Open(const QUrl &url) { m_vecURLs.append(url); }
+};
+
+// What a stream state mark shows: the share of its pixels that are white strokes, red (the slash
+// of a stream that is off) and green (the dot of a microphone that is on).
+struct MarkLook_t {
+    double m_flWhite = 0, m_flRed = 0, m_flGreen = 0;
+};
+MarkLook_t LookAtMark(const QImage &image)
+{
+    MarkLook_t look;
+    const double flPixels = double(image.width()) * image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            look.m_flWhite += (c.red() > 215 && c.green() > 215 && c.blue() > 215) / flPixels;
+            look.m_flRed += (c.red() > 190 && c.green() < 110 && c.blue() < 110) / flPixels;
+            look.m_flGreen += (c.green() > 130 && c.red() < 130 && c.blue() < 90) / flPixels;
+        }
+    return look;
+}
+
 class ShellSeen : public ShellSeenTest
 {
 protected:
@@ -108,6 +141,28 @@ protected:
         return m_pShell->GetCurrentPanel();
     }
     CServerManager &Manager() { return *m_pShell->GetServerManager(); }
+    // The computers list in settings mode, with no computer found.
+    QPointer<CPanelComputers> OpenEmptyList()
+    {
+        QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        EXPECT_NE(pPanel, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
+        Settle();
+        return pPanel;
+    }
+    // Right to "Other Computer" and Return, as a keyboard user does: with the pairing service
+    // unreachable its failure dialog comes up.
+    void PressOtherComputer(CPanelComputers *pPanel)
+    {
+        ASSERT_NE(pPanel, nullptr);
+        auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
+        ASSERT_NE(pOther, nullptr);
+        for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
+            Key(Qt::Key_Right);
+        ASSERT_EQ(pPanel->Selection(), pOther);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ShownDialogs(pPanel), 1);
+    }
     static bool BInside(QWidget *pWidget, QWidget *pAncestor)
     {
         for (; pWidget; pWidget = pWidget->parentWidget())
@@ -168,19 +223,11 @@ TEST_F(ShellSeen, PairingFailureDialogClosesByKeyPadAndClick)
     } rgCases[] = {{"return", 0}, {"pad", 1}, {"click", 2}};
     for (const Case_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
-        QPointer<CPanelComputers> pPanel = qobject_cast<CPanelComputers *>(Start(k_EShellPanelComputersSettings));
+        QPointer<CPanelComputers> pPanel = OpenEmptyList();
         ASSERT_NE(pPanel, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return pPanel && pPanel->State() == CPanelComputers::k_EStateList; }));
-        Settle();
         const int nBefore = DialogBoxPixels(SaveGrab(Root(), QString("failure-%1-0-list").arg(c.m_pszName)));
-        auto *pOther = pPanel->findChild<QAbstractButton *>("OtherComputerButton");
-        ASSERT_NE(pOther, nullptr);
-        // To "Other Computer" and press it, as a keyboard user does.
-        for (int i = 0; i < 3 && pPanel->Selection() != pOther; ++i)
-            Key(Qt::Key_Right);
-        ASSERT_EQ(pPanel->Selection(), pOther);
-        Key(Qt::Key_Return);
-        ASSERT_EQ(ShownDialogs(pPanel), 1);
+        PressOtherComputer(pPanel);
+        ASSERT_FALSE(HasFatalFailure());
         // The service is still unreachable when the attempt is made again.
         Manager().StartRemotePairing();
         Settle();
@@ -431,6 +478,152 @@ TEST_F(ShellSeen, GamepadAloneWalksTheSettings)
     SaveGrab(Root(), "pad-6-main-again");
 }
 
+using ShellSeenRegressions = ShellSeen;
+
+// The stream state marks were bare red squares. They are pictures: a white camera, speaker or
+// controller struck through in red for a stream that is off, a white microphone with a green dot
+// for a microphone that is on, both beside the streaming options and on Start Playing; the other
+// state of each pair draws nothing. Video is switched off by keys on the options page.
+TEST_F(ShellSeenRegressions, StreamStateMarksShowTheirPictures)
+{
+    CStreamingClientConfig config;
+    config.set_enable_audio_streaming(false);
+    config.set_enable_input_streaming(false);
+    config.set_enable_microphone_streaming(true);
+    ASSERT_TRUE(SaveStreamingSettingsFile(config));
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    auto ExpectMark = [&](QWidget *pParent, const char *pszType, const QString &sName) {
+        QAbstractButton *pMark = nullptr;
+        for (QAbstractButton *p : pParent->findChildren<QAbstractButton *>())
+            if (p->property("type").toString() == pszType && p->isVisible())
+                pMark = p;
+        ASSERT_NE(pMark, nullptr) << pszType << " is not shown";
+        const MarkLook_t look = LookAtMark(SaveGrab(pMark, sName + "-" + pszType));
+        const bool bMicrophone = QString(pszType).contains("Microphone");
+        EXPECT_GT(look.m_flWhite, 0.15) << pszType << ": no picture";
+        EXPECT_LT(look.m_flRed, 0.35) << pszType << ": a red square";
+        if (bMicrophone) {
+            EXPECT_GT(look.m_flGreen, 0.02) << pszType;
+            EXPECT_LT(look.m_flRed, 0.01) << pszType << ": the microphone is struck through";
+        } else {
+            EXPECT_GT(look.m_flRed, 0.04) << pszType << ": not struck through";
+        }
+    };
+
+    // Settings, the streaming tile, Customize.
+    for (Qt::Key eKey : {Qt::Key_Up, Qt::Key_Return, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return, Qt::Key_Return})
+        Key(eKey);
+    auto *pStreaming = qobject_cast<CPanelStreaming *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pStreaming, nullptr);
+    ASSERT_EQ(pStreaming->Page(), 1);
+    CSettingsOptionWidget *pVideo = pStreaming->Option("Video");
+    ASSERT_NE(pVideo, nullptr);
+    for (int i = 0; i < 4 && pVideo->CurrentText() != "Disabled"; ++i)
+        Key(Qt::Key_Left);
+    ASSERT_EQ(pVideo->CurrentText(), "Disabled");
+    SaveGrab(Root(), "marks-options");
+    for (const char *pszType : {"MainPanelVideoDisabled", "MainPanelAudioDisabled", "MainPanelInputDisabled", "MainPanelMicrophoneEnabled"})
+        ExpectMark(pStreaming, pszType, "marks-options");
+    for (const char *pszType : {"MainPanelVideoEnabled", "MainPanelAudioEnabled", "MainPanelInputEnabled", "MainPanelMicrophoneDisabled"}) {
+        for (QAbstractButton *p : pStreaming->findChildren<QAbstractButton *>()) {
+            if (p->property("type").toString() == pszType && p->isVisible()) {
+                EXPECT_LT(LookAtMark(p->grab().toImage()).m_flWhite, 0.01) << pszType << " draws something";
+            }
+        }
+    }
+
+    for (Qt::Key eKey : {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape})
+        Key(eKey);
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelMain);
+    SaveGrab(Root(), "marks-main");
+    for (const char *pszType : {"MainPanelVideoDisabled", "MainPanelAudioDisabled", "MainPanelInputDisabled", "MainPanelMicrophoneEnabled"})
+        ExpectMark(m_pShell->GetCurrentPanel(), pszType, "marks-main");
+}
+
+// The support links used their own host settings only (whose defaults reach no one) and did
+// nothing where no browser starts. A link whose own site is not set goes to the support site;
+// where no browser opens it, the panel shows the support page's address, as text (read back) and
+// as a QR code (decoded). Keys: the help button, then Return on the first link.
+TEST_F(ShellSeenRegressions, SupportLinksUseTheSupportSiteAndShowItWithoutABrowser)
+{
+    SetSetting(k_pszSupportSiteHostKey, "help.localhost");
+    for (bool bBrowser : {true, false}) {
+        SCOPED_TRACE(bBrowser ? "browser" : "no browser");
+        CBrowserStandIn browser;
+        if (bBrowser)
+            QDesktopServices::setUrlHandler("https", &browser, "Open");
+        ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+        for (Qt::Key eKey : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Return})
+            Key(eKey);
+        ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+        QWidget *pPanel = m_pShell->GetCurrentPanel();
+        ASSERT_EQ(pPanel->findChild<QLabel *>("SupportAddress"), nullptr) << "the link form has no address";
+        Key(Qt::Key_Return); // "Improving Wireless"
+        const QString sShot = QString("support-link-%1").arg(bBrowser ? "browser" : "no-browser");
+        const QString sText = ReadText(SaveGrab(Root(), sShot), 6);
+        if (bBrowser) {
+            ASSERT_EQ(browser.m_vecURLs.size(), 1);
+            EXPECT_EQ(browser.m_vecURLs[0].toString(), "https://help.localhost/kb_article.php?ref=4950-EBNM-7843&l=english");
+            EXPECT_FALSE(sText.contains("kelvolink")) << sText.toStdString();
+            QDesktopServices::unsetUrlHandler("https");
+        } else {
+            EXPECT_TRUE(sText.contains("help.localhost/kelvolink")) << sText.toStdString();
+            auto *pCode = pPanel->findChild<QAbstractButton *>("SupportQRCode");
+            ASSERT_NE(pCode, nullptr) << "no QR code after the link failed";
+            const QString sFile = ShellSeenArtifactDir() + "/" + sShot + "-qr.png";
+            ASSERT_TRUE(SaveGrab(pCode, sShot + "-qr").save(sFile));
+            EXPECT_EQ(RunCommandOutput("zbarimg --raw -q '" + sFile.toStdString() + "'"), "http://help.localhost/kelvolink\n");
+        }
+        m_pShell.reset();
+    }
+}
+
+// Without any support site set there is no address to give: a link pressed where no browser
+// starts leaves the links on the screen (and a warning in the log), not an empty page.
+TEST_F(ShellSeenRegressions, SupportLinksStayWithoutASupportSite)
+{
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    for (Qt::Key eKey : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Return, Qt::Key_Return})
+        Key(eKey);
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+    QWidget *pPanel = m_pShell->GetCurrentPanel();
+    SaveGrab(Root(), "support-link-no-site");
+    EXPECT_EQ(pPanel->findChild<QAbstractButton *>("SupportQRCode"), nullptr);
+    for (const char *pszLink : {"Improving Wireless", "Troubleshooting", "Community"}) {
+        QAbstractButton *pButton = nullptr;
+        for (QAbstractButton *p : pPanel->findChildren<QAbstractButton *>())
+            if (p->isVisible() && p->text() == pszLink)
+                pButton = p;
+        ASSERT_NE(pButton, nullptr) << pszLink << " is gone";
+        EXPECT_EQ(ReadText(SaveGrab(pButton, QString("support-link-no-site-") + pszLink), 7), pszLink);
+    }
+}
+
+// After the "Other Computer" failure dialog closed, the rebuilt list selected "Rescan": a user
+// who pressed "Other Computer" lost their place. The selection stays on it (drawn in the selected
+// colour), and Return there tries again.
+TEST_F(ShellSeenRegressions, OtherComputerStaysSelectedAfterItsFailureDialog)
+{
+    QPointer<CPanelComputers> pPanel = OpenEmptyList();
+    PressOtherComputer(pPanel);
+    ASSERT_FALSE(HasFatalFailure());
+    Key(Qt::Key_Return); // OK
+    ASSERT_TRUE(WaitUntil([&] { return pPanel && ShownDialogs(pPanel) == 0; }, 10000));
+    Settle();
+    SaveGrab(Root(), "other-computer-after-failure");
+    QWidget *pSelected = pPanel->Selection();
+    ASSERT_NE(pSelected, nullptr);
+    EXPECT_EQ(pSelected->objectName(), "OtherComputerButton");
+    const QImage button = SaveGrab(pSelected, "other-computer-after-failure-button");
+    int nSelectedColour = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            nSelectedColour += (button.pixel(x, y) & 0xFFFFFF) == 0x0099E6;
+    EXPECT_GT(nSelectedColour, button.width() * button.height() / 3) << "not drawn as selected";
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ShownDialogs(pPanel), 1) << "Return on the kept selection tries again";
+}
+
 // Stream options given without the streaming_client command are reported, and the usage names it.
 TEST(ShellSeenCommandLine, UnknownArgumentsAreReportedAndHelpNamesTheStreamCommand)
 {
@@ -460,3 +653,69 @@ TEST(ShellSeenCommandLine, UnknownArgumentsAreReportedAndHelpNamesTheStreamComma
     QDir(QDir::tempPath() + "/kl-shellseen-cfg").removeRecursively();
     QDir(QDir::tempPath() + "/kl-shellseen-data").removeRecursively();
 }
+
+// Without the machine's CJK or Thai fonts the ja, ko, zh and th shells drew every character as an
+// empty box and said nothing. Where no installed font covers the locale's script, the shell names
+// the locale, the font and its Debian package, once; where one does, it says nothing.
+TEST(ShellSeenCommandLineRegressions, MissingScriptFontIsNamedOnce)
+{
+    struct Case_t {
+        const char *m_pszLocale;
+        bool m_bSystemFonts; // the machine's own fonts, or DejaVu alone
+        const char *m_pszLine;  // expected once; null: no such line
+    } rgCases[] = {
+        {"th_TH", false, "No font on this machine draws the th_TH texts: Noto Sans Thai is missing (Debian package fonts-noto-core)"},
+        {"ja_JP", false, "No font on this machine draws the ja_JP texts: Noto Sans CJK JP is missing (Debian package fonts-noto-cjk)"},
+        {"ja_JP", true, nullptr},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(std::string(c.m_pszLocale) + (c.m_bSystemFonts ? " with the machine's fonts" : " with DejaVu alone"));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.m_bSystemFonts) {
+            QFile config(dir.path() + "/fonts.conf");
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                         "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>" +
+                         dir.path().toUtf8() + "/fontcache</cachedir>\n</fontconfig>\n");
+            config.close();
+            env.insert("FONTCONFIG_FILE", dir.path() + "/fonts.conf");
+        }
+        QDir().mkpath(dir.path() + "/config/Tarvo Corporation");
+        QFile settings(dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\nwebAPIHost=127.0.0.1:1\n"
+                       "welcomeShown=true\nactiveHostSet=true\n");
+        settings.close();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("XDG_DATA_HOME", dir.path() + "/data");
+        env.insert("LSAN_OPTIONS", "detect_leaks=0");
+        QProcess kelvolink;
+        kelvolink.setProcessEnvironment(env);
+        kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        kelvolink.start(KL_KELVOLINK, {"--windowed", "--locale", c.m_pszLocale});
+        ASSERT_TRUE(kelvolink.waitForStarted(60000));
+        // The remote-client service's directory is asked once the main panel is up (after the
+        // logo), well after the fonts were looked at; its closed port fails the request at once.
+        QString sOutput;
+        QElapsedTimer timer;
+        timer.start();
+        while (!sOutput.contains("GetCMListForConnect") && timer.elapsed() < 120000 && kelvolink.state() == QProcess::Running) {
+            kelvolink.waitForReadyRead(500);
+            sOutput += QString::fromUtf8(kelvolink.readAll());
+        }
+        kelvolink.terminate();
+        kelvolink.waitForFinished(30000);
+        sOutput += QString::fromUtf8(kelvolink.readAll());
+        ASSERT_TRUE(sOutput.contains("GetCMListForConnect")) << sOutput.toStdString();
+        if (c.m_pszLine)
+            EXPECT_EQ(sOutput.count(QString::fromLatin1(c.m_pszLine)), 1) << sOutput.toStdString();
+        else
+            EXPECT_FALSE(sOutput.contains("No font on this machine")) << sOutput.toStdString();
+    }
+}
+
+#include "test_shellseen.moc"

@@ -63,31 +63,33 @@ protected:
         StartKelvolink("welcomeShown=true\nactiveHostSet=true\n");
     }
     // Xvfb, then kelvolink on it with the web hosts at a closed loopback port and sExtraSettings
-    // (lines of its settings store) added.
-    void StartKelvolink(const char *pszExtraSettings)
+    // (lines of its settings store) added; with null settings, in a fresh home of its own
+    // (HOME, nothing in it) instead. vecOptions go after the window options.
+    void StartKelvolink(const char *pszExtraSettings, const QStringList &vecOptions = {})
     {
         m_pDisplay = std::make_unique<CXvfbDisplay>("1920x1080x24");
         ASSERT_TRUE(m_pDisplay->BValid());
-        QDir().mkpath(m_dir.path() + "/config/Tarvo Corporation");
-        QDir().mkpath(m_dir.path() + "/data");
-        QFile config(m_dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n"
-                     "webAPIHost=127.0.0.1:1\n");
-        config.write(pszExtraSettings);
-        config.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = FreshHomeEnvironment();
+        if (pszExtraSettings) {
+            QDir().mkpath(m_dir.path() + "/config/Tarvo Corporation");
+            QDir().mkpath(m_dir.path() + "/data");
+            QFile config(m_dir.path() + "/config/Tarvo Corporation/KelvoLink.conf");
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write("[General]\nnetworkConfigURL=https://127.0.0.1:1/IKelvoApps/GetQRNConfig/v1\n"
+                         "webAPIHost=127.0.0.1:1\n");
+            config.write(pszExtraSettings);
+            config.close();
+            env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+            env.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+        }
         env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
-        env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
-        env.insert("XDG_DATA_HOME", m_dir.path() + "/data");
         env.insert("SDL_AUDIODRIVER", "dummy");
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("LSAN_OPTIONS", "detect_leaks=0");
         env.remove("WAYLAND_DISPLAY");
         m_kelvolink.setProcessEnvironment(env);
         m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
         m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
-        m_kelvolink.start(KL_KELVOLINK, {"--windowed", "--size", "1280x720"});
+        m_kelvolink.start(KL_KELVOLINK, QStringList{"--windowed", "--size", "1280x720"} + vecOptions);
         ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
         qputenv("DISPLAY", m_pDisplay->Display().c_str());
         ASSERT_TRUE(WaitFor([&] {
@@ -103,6 +105,18 @@ protected:
                 m_kelvolink.kill();
             m_kelvolink.waitForFinished(30000);
         }
+    }
+    // A user's environment with a home of this test's own that holds nothing yet: no XDG
+    // folders named, so the programs use ~/.config and ~/.local/share.
+    QProcessEnvironment FreshHomeEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QDir().mkpath(m_dir.path() + "/home");
+        env.insert("HOME", m_dir.path() + "/home");
+        env.remove("XDG_CONFIG_HOME");
+        env.remove("XDG_DATA_HOME");
+        env.insert("LSAN_OPTIONS", "detect_leaks=0");
+        return env;
     }
     static bool WaitFor(const std::function<bool()> &fn, int nMs = 90000)
     {
@@ -128,19 +142,36 @@ protected:
         return QImage(sPath).convertToFormat(QImage::Format_RGB32);
     }
     // nPSM: tesseract's page layout; 6 a block of text, 11 sparse text (a large number alone).
-    QString Read(const QImage &image, int nPSM = 6)
+    // sLanguage: tesseract's language data (eng, jpn, tha).
+    QString Read(const QImage &image, int nPSM = 6, const QString &sLanguage = QStringLiteral("eng"))
     {
         QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
         gray.invertPixels();
         const QString sPath = m_dir.path() + "/ocr.png";
         gray.save(sPath);
-        return RunTool("tesseract", {sPath, "-", "--psm", QString::number(nPSM)}).simplified();
+        return RunTool("tesseract", {sPath, "-", "-l", sLanguage, "--psm", QString::number(nPSM)}).simplified();
     }
+    // Japanese as tesseract reads it has blanks between the characters: the text without any.
+    QString ReadJapanese(const QImage &image) { return Read(image, 6, QStringLiteral("jpn")).remove(' '); }
     bool WaitForText(const char *pszText, const QString &sShot)
     {
         bool bSeen = WaitFor([&] { return Read(Shot()).contains(pszText); });
         Shot(sShot);
         return bSeen;
+    }
+    // The PIN the connect panel shows, read off the screen (saved as sShot), typed on the host
+    // (its PIN file).
+    void TypeThePINShownIntoTheHost(const QString &sShot)
+    {
+        QString sPIN;
+        ASSERT_TRUE(WaitFor([&] {
+            const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot(sShot), 11));
+            sPIN = match.hasMatch() ? match.captured(1) : QString();
+            return !sPIN.isEmpty();
+        })) << "no PIN on the screen";
+        QFile pin(m_dir.path() + "/pin");
+        ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+        pin.write(sPIN.toUtf8() + "\n");
     }
     // From the main panel to the failure dialog of "Other Computer", by keys.
     void OpenFailureDialog(const QString &sPrefix)
@@ -158,12 +189,14 @@ protected:
         Key("Escape");
         EXPECT_GT(DialogBoxPixels(Shot(sPrefix + "-3-after-escape")), m_nListBox + 20000) << "Escape closed the dialog";
     }
-    // The dialog is gone from the screen, the list is back, and the next Return acts on the list
-    // (its selected "Rescan" starts a scan): the keys reach the panel again.
+    // The dialog is gone from the screen, the list is back with "Other Computer" still selected,
+    // and the keys act on the list (Left to "Rescan", whose Return starts a scan): the keys reach
+    // the panel again.
     void ExpectClosedAndPanelFocused(const QString &sPrefix)
     {
         ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) <= m_nListBox + 100; }, 30000)) << "the dialog stays";
         ASSERT_TRUE(WaitForText("No computers running Kelvo", sPrefix + "-4-closed"));
+        Key("Left");
         Key("Return");
         EXPECT_TRUE(WaitForText("Scanning", sPrefix + "-5-keys-reach-the-panel"));
     }
@@ -211,12 +244,13 @@ QString KnownServerFolder(uint64_t ulID)
     return s;
 }
 
-// Pixels of the green ready mark (the host row's check mark) in the main panel's status area.
+// Pixels of the green ready mark (the host row's check mark) in the main panel's status area,
+// the upper half of the window (the row is wider in some languages).
 int ReadyMarkPixels(const QImage &image)
 {
     int n = 0;
     for (int y = 0; y < image.height() / 2; ++y)
-        for (int x = 0; x < image.width() / 2; ++x) {
+        for (int x = 0; x < image.width(); ++x) {
             const QRgb rgb = image.pixel(x, y);
             n += qGreen(rgb) > 130 && qRed(rgb) < 140 && qBlue(rgb) < 90;
         }
@@ -265,6 +299,15 @@ protected:
             m_host.waitForFinished(30000);
         }
     }
+    // The main panel shows the demo host ready: its name, its check mark, no "Unavailable" or
+    // "Offline" (English); *psText is what was read.
+    bool BHostShownReady(QString *psText)
+    {
+        const QImage shot = Shot();
+        *psText = Read(shot);
+        return psText->contains("demohost") && !psText->contains("Unavailable") && !psText->contains("Offline") &&
+               ReadyMarkPixels(shot) > 200;
+    }
     QString HostOutput() const
     {
         QFile f(m_dir.path() + "/host.out");
@@ -288,12 +331,7 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
     }
     ASSERT_TRUE(WaitForText("Stream games from your computer", "road-loopback-0-main"));
     QString sText;
-    const bool bReady = WaitFor([&] {
-        const QImage shot = Shot();
-        sText = Read(shot);
-        return sText.contains("demohost") && !sText.contains("Unavailable") && !sText.contains("Offline") &&
-               ReadyMarkPixels(shot) > 200;
-    });
+    const bool bReady = WaitFor([&] { return BHostShownReady(&sText); });
     Shot("road-loopback-1-host-found");
     EXPECT_TRUE(bReady) << sText.toStdString();
     QFile log(m_dir.path() + "/host.log");
@@ -304,16 +342,8 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
     // On to a stream: Start Playing, the PIN read off the screen and typed on the host, the
     // network test's result answered, the stream, and the main panel again afterwards.
     Key("Return");
-    QString sPIN;
-    ASSERT_TRUE(WaitFor([&] {
-        const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot("road-loopback-2-pin"), 11));
-        sPIN = match.hasMatch() ? match.captured(1) : QString();
-        return !sPIN.isEmpty();
-    })) << "no PIN on the screen";
-    QFile pin(m_dir.path() + "/pin");
-    ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
-    pin.write(sPIN.toUtf8() + "\n");
-    pin.close();
+    TypeThePINShownIntoTheHost("road-loopback-2-pin");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitForText("Network Test Complete", "road-loopback-3-network-test"));
     Key("Return");
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted";
@@ -322,6 +352,147 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
         return Read(shot).contains("Stream games from your computer") && ReadyMarkPixels(shot) > 200;
     })) << "no main panel with the host ready after the stream";
     Shot("road-loopback-4-main-after-stream");
+}
+
+namespace {
+
+const char k_szReadmeInnerVariable[] = "KL_SHELLSEEN_README_INNER";
+// The README's example address of the demo host.
+const char k_szReadmeHostAddress[] = "127.73.1.1";
+
+bool BReadmeInnerRun() { return qgetenv(k_szReadmeInnerVariable) == "1"; }
+
+// The README's known-host road in a network namespace with only loopback up (no broadcast
+// route; the player's font download and the web services fail inside it) and a fresh home: the
+// demo host as the README starts it, `klhosts add ADDRESS`, then kelvolink.
+class ShellSeenReadmeRegressions : public ShellSeenLoopbackRoad
+{
+protected:
+    // The loopback road's host and kelvolink are started by the test's own steps instead.
+    void SetUp() override {}
+    // The outer run (what ctest starts): the same test in a new network namespace.
+    bool BRunInNamespace()
+    {
+        if (BReadmeInnerRun())
+            return false;
+        bool bPassed = false;
+        const std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szReadmeInnerVariable) + "=1",
+                                                          "ShellSeenReadmeRegressions." + sName, &bPassed);
+        EXPECT_TRUE(bPassed) << sOutput;
+        return true;
+    }
+    // The README's steps up to kelvolink's start (its options after the window's).
+    void FollowTheReadme(const QStringList &vecKelvolinkOptions)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(system("ip link set lo up"), 0);
+        ASSERT_EQ(RunTool("ip", {"-4", "route", "show", "table", "main"}), "") << "a route besides loopback";
+        {
+            QFile key(m_dir.path() + "/KEY");
+            ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+            key.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            key.write(RunTool("openssl", {"rand", "-hex", "32"}).toUtf8() + "\n");
+        }
+        m_host.setWorkingDirectory(m_dir.path());
+        m_host.setProcessChannelMode(QProcess::MergedChannels);
+        m_host.setStandardOutputFile(m_dir.path() + "/host.out");
+        m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
+                     {"--key-file", "KEY", "--address", k_szReadmeHostAddress, "--discovery", "--discovery-bind",
+                      k_szReadmeHostAddress, "--discovery-ip", k_szReadmeHostAddress, "--pairing", "--pairing-store",
+                      "hostkeys", "--pairing-pin-file", "pin", "--discovery-name", "demohost", "--duration", "15",
+                      "--discovery-log", m_dir.path() + "/host.log", "--pairing-grant-key-file", m_dir.path() + "/granted"});
+        ASSERT_TRUE(m_host.waitForStarted(60000));
+        ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
+
+        QProcess klhosts;
+        klhosts.setProcessEnvironment(FreshHomeEnvironment());
+        klhosts.setProcessChannelMode(QProcess::MergedChannels);
+        klhosts.start(KL_BINARY_DIR "/tools/klhosts/klhosts", {"add", k_szReadmeHostAddress});
+        ASSERT_TRUE(klhosts.waitForFinished(120000));
+        const QString sAdded = QString::fromUtf8(klhosts.readAll());
+        ASSERT_EQ(klhosts.exitCode(), 0) << sAdded.toStdString();
+        EXPECT_TRUE(sAdded.contains(QStringLiteral("added\tdemohost\t"))) << sAdded.toStdString();
+        StartKelvolink(nullptr, vecKelvolinkOptions);
+    }
+    // The ends of the host's and kelvolink's outputs, for a failure message.
+    std::string Tails() const
+    {
+        QFile shell(m_dir.path() + "/kelvolink.out");
+        const QString sShell = shell.open(QIODevice::ReadOnly) ? QString::fromUtf8(shell.readAll()) : QString();
+        return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- kelvolink:\n" + sShell.right(3000).toStdString();
+    }
+};
+
+} // namespace
+
+// The README told a user to add a known host by writing its record, and in a fresh home the
+// record alone found nothing ("No computers running Kelvo were found", no unicast request: only
+// the active host is asked directly). Its road now is `klhosts add ADDRESS`: after it, plain
+// kelvolink in a fresh home shows the host ready on the main panel, and the host heard it.
+TEST_F(ShellSeenReadmeRegressions, KlhostsAddMakesTheHostKnownInAFreshHome)
+{
+    if (BRunInNamespace())
+        return;
+    FollowTheReadme({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForText("Welcome", "readme-0-welcome"));
+    Key("Return"); // Get Started
+    QString sText;
+    const bool bReady = WaitFor([&] { return BHostShownReady(&sText); });
+    Shot("readme-1-main-host-ready");
+    EXPECT_TRUE(bReady) << sText.toStdString();
+    EXPECT_FALSE(sText.contains("No computers running Kelvo")) << sText.toStdString();
+    QFile log(m_dir.path() + "/host.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("discovery\t127.")) << "the host never heard a request";
+}
+
+// The player switches the process to English while it fetches a language's overlay font and
+// kept English when the fetch failed: every shell after the first stream was English. In
+// Japanese: the first shell, a stream of the demo host, and the shell after it read off the
+// screen, still Japanese.
+TEST_F(ShellSeenReadmeRegressions, JapaneseShellStaysJapaneseAfterAStream)
+{
+    if (BRunInNamespace())
+        return;
+    FollowTheReadme({"--locale", "ja_JP"});
+    ASSERT_FALSE(HasFatalFailure());
+    // Texts on the dark background, which tesseract reads (not those on the blue buttons): the
+    // welcome's title, and the description both panels show.
+    const QString sWelcomeTitle = QString::fromUtf8("ようこそ");
+    const QString sDescription = QString::fromUtf8("ストリーミング");
+    const QString sEnglishDescription = QStringLiteral("Stream games from your computer");
+    QString sWelcome;
+    ASSERT_TRUE(WaitFor([&] { return (sWelcome = ReadJapanese(Shot())).contains(sWelcomeTitle); })) << sWelcome.toStdString();
+    Shot("ja-0-welcome");
+    Key("Return"); // Get Started, in Japanese
+    // The main panel: the description, the host's ready mark, no welcome.
+    auto BMainPanelInJapanese = [&](QString *psText) {
+        const QImage shot = Shot();
+        *psText = ReadJapanese(shot);
+        return psText->contains(sDescription) && !psText->contains(sWelcomeTitle) && ReadyMarkPixels(shot) > 200;
+    };
+    QString sMain;
+    ASSERT_TRUE(WaitFor([&] { return BMainPanelInJapanese(&sMain); })) << sMain.toStdString();
+    Shot("ja-1-main");
+    Key("Return"); // Start Playing
+    TypeThePINShownIntoTheHost("ja-2-pin");
+    ASSERT_FALSE(HasFatalFailure());
+    // A first stream tests the network first: its result comes up in a dialog, which Return
+    // answers; then the stream.
+    const int nNoDialog = DialogBoxPixels(Shot());
+    ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) > nNoDialog + 20000; })) << "no network test result\n" << Tails();
+    Shot("ja-3-network-test");
+    Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted\n" << Tails();
+    QString sAfter;
+    const bool bJapanese = WaitFor([&] { return BMainPanelInJapanese(&sAfter); }, 180000);
+    const QImage after = Shot("ja-4-main-after-stream");
+    EXPECT_TRUE(bJapanese) << "the shell after the stream: " << sAfter.toStdString();
+    const QString sEnglish = Read(after);
+    EXPECT_FALSE(sEnglish.contains(sEnglishDescription)) << sEnglish.toStdString();
+    EXPECT_FALSE(sEnglish.contains("Start Playing")) << sEnglish.toStdString();
 }
 
 int main(int argc, char **argv)

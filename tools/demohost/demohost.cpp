@@ -774,7 +774,7 @@ void CDemoHost::StartStreaming()
     m_nStreamStart = HostStreamTime();
     m_nNextCursorStep = 0;
     m_nNextDialogStep = 0;
-    m_nVideoFramesSent = 0;
+    m_nVideoFramesSent = m_nVideoFramesOut = 0;
     m_nVideoPacketSequence = 0;
     if (m_nAudioCodec)
         StartAudioSender();
@@ -835,7 +835,7 @@ void CDemoHost::EndStream(const char *pszReason)
             SendControl(k_EStreamControlStopVideoData, msg);
         }
     }
-    LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesSent) +
+    LogEvent(std::string("stream ended ") + pszReason + " video frames " + std::to_string(m_nVideoFramesOut) +
              " audio packets " + std::to_string(m_AudioSender.GetPacketsSent()) + " dropped " +
              std::to_string(m_pTransport->GetDropped()));
     if (m_eState != k_EDemoHostStreaming) {
@@ -922,9 +922,10 @@ void CDemoHost::SendMedia(uint32 nNow)
     bool bLinkBusy = m_Options.m_nLinkRateKbps > 0 && BFECBlocksQueued(m_pConnection, k_nDemoHostVideoChannel);
     if (m_pVideo && !bLinkBusy) {
         uint64 nDue = nElapsed * (uint64)m_Options.m_nFrameRate / k_nStreamTimeSecond + 1;
-        // After a stall, catch up by skipping frames rather than sending a burst. The skipped
-        // ids never go out, so the client counts them as lost frames: logged, so that a loss the
-        // host made is told apart from one on the way.
+        // After a stall, catch up by skipping frames of the schedule rather than sending a burst
+        // (logged by schedule slot). The frames that go out keep consecutive ids: a frame the host
+        // never sent is no loss on the way, and the client's frame loss, which the main panel
+        // rates the connection by, counts only those.
         if (nDue > m_nVideoFramesSent + 2) {
             LogEvent("video skipped " + std::to_string((uint16)m_nVideoFramesSent) + " " + std::to_string((uint16)(nDue - 2)));
             m_nVideoFramesSent = nDue - 1;
@@ -941,8 +942,8 @@ void CDemoHost::SendMedia(uint32 nNow)
             if (m_nVideoCodec == k_EStreamVideoCodecRaw) {
                 // One uncompressed picture per data packet, the pattern of its frame id (also
                 // after frames were skipped); the connection layer fragments it.
-                uint32 nCapture = CaptureTime(m_nVideoFramesSent);
-                uint16 nFrameID = (uint16)m_nVideoFramesSent++;
+                uint32 nCapture = CaptureTime(m_nVideoFramesSent++);
+                uint16 nFrameID = (uint16)m_nVideoFramesOut++;
                 BuildRawVideoPayload(nFrameID, m_Options.m_nWidth, m_Options.m_nHeight, &bitstream);
                 SendDataPacket(k_nDemoHostVideoChannel, nFrameID, nCapture, bitstream.data(), bitstream.size());
                 continue;
@@ -952,10 +953,10 @@ void CDemoHost::SendMedia(uint32 nNow)
                 m_pVideo.reset();
                 break;
             }
-            uint32 nCapture = CaptureTime(m_nVideoFramesSent);
-            uint16 nFrameID = (uint16)m_nVideoFramesSent++;
+            uint32 nCapture = CaptureTime(m_nVideoFramesSent++);
             if (bitstream.empty())
                 continue;
+            uint16 nFrameID = (uint16)m_nVideoFramesOut++;
             std::vector<std::vector<uint8>> vecPayloads;
             DemoVideoSplitOptions_t split;
             split.m_bRawNAL = m_Options.m_bRawNALVideo;

@@ -173,7 +173,11 @@ private:
     std::unique_ptr<CDemoHostHID> m_pHID;
     void HandleRemoteHID(CStreamFrame &frame);
     CDemoAudioSender m_AudioSender;
+    // Video frames of the capture schedule taken so far (sent, or skipped after a stall), and the
+    // number of frames that went out: a frame's id counts only frames sent, so a slot the host
+    // skipped (or the encoder gave nothing for) is no gap the client would count as lost.
     uint64 m_nVideoFramesSent = 0;
+    uint64 m_nVideoFramesOut = 0;
     uint16 m_nVideoPacketSequence = 0;
 
     // Network test: frames still to send and their rate (their size is the plan's).

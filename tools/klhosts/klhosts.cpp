@@ -27,6 +27,11 @@
 //
 // Adds games to the recent-games list, fetches their artwork and writes the collage (see
 // klhosts_art.cpp).
+//
+//   klhosts add ADDRESS [--seconds N] [--prefs FOLDER]
+//
+// Asks the host at ADDRESS by unicast and makes it a known host of kelvolink (see
+// klhosts_add.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -149,11 +154,13 @@ void PrintHelp()
 	       "       klhosts stream CLIENTID [OPTION]...\n"
 	       "       klhosts art [--prefs FOLDER] [--out FILE.png] [--size WxH] [--universe N] [--realm N]\n"
 	       "                   [--webapi-host HOST[:PORT]] [--image-host HOST[:PORT]] [--ca-file PEM] ID...\n"
+	       "       klhosts add ADDRESS [--seconds N] [--prefs FOLDER]\n"
 	       "       klhosts --help | --version\n"
 	       "Lists the streaming hosts on the local network as they come, change and go (one line each:\n"
 	       "added, updated or removed, name, client id, address, streaming on or off); pairs with one by\n"
-	       "PIN; streams from it with the granted session key; art fetches games' artwork. CLIENTID is\n"
-	       "the 16 hex digits list prints.\n\nOptions (the commands that take them):\n");
+	       "PIN; streams from it with the granted session key; art fetches games' artwork; add asks a host\n"
+	       "at ADDRESS by unicast and makes it a known host of kelvolink. CLIENTID is the 16 hex digits\n"
+	       "list prints.\n\nOptions (the commands that take them):\n");
 	for (const KlhostsOption_t &option : k_rgKlhostsOptions) {
 		std::string sCommands;
 		for (auto [f, psz] : {std::pair{k_fList, "list"}, std::pair{k_fPair, "pair"}, std::pair{k_fStream, "stream"}})
@@ -406,6 +413,7 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 } // namespace
 
 int RunArtCommand(int argc, char **argv);
+int RunAddCommand(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -422,12 +430,14 @@ int main(int argc, char **argv)
 	CCrypto::Init();
 	if (argc >= 2 && strcmp(argv[1], "art") == 0)
 		return RunArtCommand(argc - 2, argv + 2);
+	if (argc >= 2 && strcmp(argv[1], "add") == 0)
+		return RunAddCommand(argc - 2, argv + 2);
 	if (argc < 2)
-		return UsageError("%s%s", "a command is needed: list, pair, stream or art");
+		return UsageError("%s%s", "a command is needed: list, pair, stream, art or add");
 	const bool bList = strcmp(argv[1], "list") == 0;
 	const bool bPair = strcmp(argv[1], "pair") == 0, bStream = strcmp(argv[1], "stream") == 0;
 	if (!bList && !bPair && !bStream)
-		return UsageError("'%s' is no command: list, pair, stream or art%s", argv[1]);
+		return UsageError("'%s' is no command: list, pair, stream, art or add%s", argv[1]);
 	const unsigned fCommand = bList ? k_fList : bPair ? k_fPair : k_fStream;
 	double flSeconds = -1;
 	std::string sPrefs, sPINFile, sStreamingPINFile;

@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "tests/streaming/client/session_demohost/sessiondemohostfixture.h"
@@ -378,3 +380,40 @@ INSTANTIATE_TEST_SUITE_P(Threads, SessionLifecycleTest, ::testing::Values(false,
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("Threaded") : std::string("Pumped");
                          });
+
+using HostSkipRegressions = SessionLifecycleTest;
+
+// A host that stalls (frozen here for 300 ms; a loaded machine's scheduler in the road tests)
+// skips the frames of its schedule that fell due meanwhile. It numbered them all, so the client
+// counted every skipped frame as lost on the way and rated a clean link poor. The frames that go
+// out keep consecutive ids: the client counts none missing.
+TEST_P(HostSkipRegressions, FramesAStalledHostSkippedAreNoLoss)
+{
+    MakeClient(GetParam());
+    SeenFrames_t seen;
+    m_pClient->GetQualityStats().SetSampleCallback(&SeenFrames_t::Callback, &seen);
+    CDemoHostProcess host({"--video-codecs", "h264"});
+    ASSERT_TRUE(Connect(host));
+    auto Counted = [&] {
+        std::lock_guard<std::mutex> lock(seen.m_Mutex);
+        return seen.m_nCounted;
+    };
+    ASSERT_TRUE(Pump([&] { return Counted() >= 20; }));
+    host.Signal(SIGSTOP);
+    const auto stall = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    Pump([&] { return std::chrono::steady_clock::now() >= stall; });
+    host.Signal(SIGCONT);
+    const uint32 nBefore = Counted();
+    ASSERT_TRUE(Pump([&] { return Counted() >= nBefore + 30; }));
+    host.EndStream();
+    ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }))
+        << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
+    EXPECT_NE(host.Event("video skipped "), "") << "the host skipped no frame: nothing shown";
+    std::lock_guard<std::mutex> lock(seen.m_Mutex);
+    ASSERT_GE(seen.m_nCounted, 50u);
+    EXPECT_EQ(seen.m_nLost, 0u) << "of " << seen.m_nCounted << " frames";
+    EXPECT_EQ(m_pClient->GetQualityStats().GetLoss(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, HostSkipRegressions, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "Threaded" : "Pumped"); });

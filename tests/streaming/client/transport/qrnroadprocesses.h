@@ -240,12 +240,10 @@ inline void ExpectKelvolinkStreamedOverTheConnection(const CKelvolinkEnd &end, c
                           "average network time: %fms, stddev: %fms, %f percent frame loss", &flMs, &flStddev, &flLoss),
               3)
         << vecSummary[0];
-    // The figure counts frame ids the player never got, averaged over windows of 600 frames, and
-    // the frames behind it are lost before the network: the host skips the ids due while it
-    // stalls on a loaded machine ("video skipped" in its message log), and a road that silences a
-    // router loses the frames due until both ends have moved to their backups. A short last window
-    // holding such a gap weighs as much as a full one, so the figure varies widely from run to
-    // run: the session's counters only have to show decoded frames.
+    // The figure counts frame ids the player never got, over all the frames of the stream (frames
+    // a stalled host skipped, "video skipped" in its message log, take no id), and a road that
+    // silences a router loses the frames due until both ends have moved to their backups, so the
+    // figure varies from run to run: the session's counters only have to show decoded frames.
     EXPECT_LT(flLoss, 100.0f) << vecSummary[0];
     EXPECT_EQ(CountText(strLog, "Last CStreamTransportKelvoNetworkingSocketsBase destroyed"), 1) << strLog;
     EXPECT_EQ(end.m_strOutput.find("ERROR: AddressSanitizer"), std::string::npos) << end.m_strOutput;
