@@ -359,8 +359,8 @@ public:
 
 	// ---- Pairing key store and proof (pairingkeystore.cpp) ----
 	// Writes the key file, keeps the host's record however many unpaired ones come, and adds the
-	// account to the paired list. A failed write logs "Couldn't write" with the path; the key
-	// then lasts only for this run.
+	// account to the paired list; logs "Saved persistent client key ..." once written. A failed
+	// write logs "Couldn't write" with the path instead, and the key then lasts only for this run.
 	void SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const std::vector<uint8> &key);
 	// The key of the host and account, else the legacy key of the host; with neither (or a file
 	// that holds no key) a new random key, saved as SavePairingKey does. Never leaves key empty.
