@@ -38,8 +38,11 @@ DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|\[
 TREE_DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explicit|extern|\[\[nodiscard\]\])\s+)*"
                        r"((?:const\s+|unsigned\s+|signed\s+|struct\s+|enum\s+)*[A-Za-z_][\w:]*(?:<[^;(){}]*>)?"
                        r"(?:\s*const)?(?:\s*[\*&]+\s*|\s+))((?:\w+::)*~?\w+)\s*\(")
+# The prefix words too: "explicit CFoo(" (a constructor) and "extern bool (*g_pfn)()" (a pointer)
+# otherwise read as a declaration of CFoo or bool returning the word.
 NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|using|typedef|goto|throw|co_return|"
-                        r"public|private|protected|sizeof|decltype|static_assert|template|operator)\b")
+                        r"public|private|protected|sizeof|decltype|static_assert|template|operator|"
+                        r"explicit|constexpr|inline|static|virtual|friend|extern)\b")
 VOID = re.compile(r"^(?:const\s+)?void$")
 ACCESSOR = re.compile(r"\{\s*return\s+(?:m_\w+|k_\w+|s_\w+|true|false|nullptr|-?[\d.]+f?|'.'|\"[^\"]*\")\s*;\s*\}")
 SAYS = re.compile(r"\b(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
