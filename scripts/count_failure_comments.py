@@ -55,6 +55,16 @@ REFERS = re.compile(r"^// As [A-Z]\w*")
 NOT_A_DECLARATION = re.compile(r"\b(return|else|if|while|for|switch)\b")
 
 
+def ends_block(line):
+    """Whether a line opens or closes a block or a label (the run stops there). A declaration with
+    its whole body on its line ("int GetN() const { return m_n; }") is one of the run."""
+    if line.endswith((":", "{")):
+        return True
+    if line.endswith(("}", "};")):
+        return line.count("{") == 0 or line.count("{") != line.count("}")
+    return False
+
+
 def comment_above(lines, i, through_run):
     """The // comment block directly above line i (with through_run, above the run of declarations
     that line i ends), and a comment behind it on the same line."""
@@ -62,7 +72,7 @@ def comment_above(lines, i, through_run):
     j = i - 1
     if through_run:
         while j >= 0 and lines[j].strip() and not lines[j].strip().startswith("//") and \
-                not lines[j].strip().endswith((":", "{", "}", "};")):
+                not ends_block(lines[j].strip()):
             j -= 1
     while j >= 0 and lines[j].strip().startswith("//"):
         text.append(lines[j].strip())
