@@ -45,7 +45,8 @@ NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|usin
                         r"explicit|constexpr|inline|static|virtual|friend|extern)\b")
 VOID = re.compile(r"^(?:const\s+)?void$")
 ACCESSOR = re.compile(r"\{\s*return\s+(?:m_\w+|k_\w+|s_\w+|true|false|nullptr|-?[\d.]+f?|'.'|\"[^\"]*\")\s*;\s*\}")
-SAYS = re.compile(r"\b(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
+# "-1 if" starts with a sign, which \b before it would never let match after a space.
+SAYS = re.compile(r"(?:\b|(?=-1 ))(false|False|fail\w*|Fail\w*|refus\w*|Refus\w*|errors?|Errors?|null|Null|nullptr|"
                   r"otherwise|Otherwise|k_E\w+|TooBig|WouldBlock|NotConnected|NoPacket|Whether|whether|"
                   r"[Tt]rue (?:when|while|if|once|only|for|unless|as long)|"
                   r"(?:0|-1|zero|empty|none|None|nothing|an empty \w+) (?:when|if|for|on|where|while|unless|once)|"
