@@ -47,8 +47,8 @@ public:
     ~CNetworkTest() override;
 
     void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
-    // Starts a run on the test's own thread (joining an earlier one first). False when the thread
-    // cannot be started: the status then says Running although nothing runs.
+    // Starts a run on the test's own thread (joining an earlier one first). False, after "Couldn't
+    // start the network test thread", when the thread cannot be started: the status is Failed.
     bool Start(int nTestKind, int eTransport, uint64 unRemoteID, const CIPAndPort &adrServer, const char *pszRelay,
                const char *pszCertificate, bool bAllowP2P);
     float GetProgressPercent() const;
