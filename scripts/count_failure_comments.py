@@ -93,6 +93,8 @@ def counted_tree_declaration(line):
     if name.isupper() or ret.isupper():
         return False  # a macro
     rest = line[m.end():]
+    if rest.lstrip().startswith("*"):
+        return False  # a function pointer ("unsigned long (*m_pfn)(...)" reads as "unsigned" and "long")
     if re.search(r"=\s*(default|delete)\s*;", rest) or ACCESSOR.search(rest):
         return False
     return True

@@ -39,6 +39,11 @@ public:
 };
 
 extern bool (*g_pfnHook)();
+
+struct Table_t
+{
+    unsigned long (*m_pfnCreate)(int nSize) = nullptr;
+};
 """
 
 
@@ -57,7 +62,8 @@ try:
     lines = out.splitlines()
     checks.check(lines and lines[-1].startswith("4 of 5 "), "five declarations, four of them documented", out)
     checks.check(not any("CThing(" in line for line in lines), "explicit and constexpr constructors are not counted", out)
-    checks.check(not any("g_pfnHook" in line for line in lines), "an extern function pointer is not counted", out)
+    checks.check(not any("g_pfnHook" in line or "m_pfnCreate" in line for line in lines),
+                 "function pointers are not counted", out)
     checks.check(not any("GetB" in line or "GetC" in line for line in lines),
                  "a one-line body does not end the run the comment above speaks for", out)
     checks.check(not any("FindSlot" in line for line in lines), "\"-1 if\" says what failure returns", out)
