@@ -65,6 +65,7 @@ protected:
     struct ReportBuffer_t {
         std::vector<uint8_t> bytes; // size() is the report size; capacity is kept for reuse
     };
+    // A free buffer of the generator, or a new one it keeps; never null.
     ReportBuffer_t *AllocReportBuffer();
     void FreeReportBuffer(ReportBuffer_t *pBuffer);
     void AddReport(ReportBuffer_t *pReport);
@@ -143,5 +144,6 @@ bool BIsKelvoBLEController(uint16_t unVendorID, uint16_t unProductID);
 
 // Empties the input-reports message for a new report turn and returns its reports. The device
 // entries, their reports and the reports' byte buffers stay allocated for the turn's reuse:
-// clearing the outer message would free the whole one-of member every 8 ms.
+// clearing the outer message would free the whole one-of member every 8 ms. Never null (a message
+// holding something else is cleared first).
 CHIDMessageFromRemote_DeviceInputReports *ResetInputReportsMessage(CHIDMessageFromRemote *pMsg);

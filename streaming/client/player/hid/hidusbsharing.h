@@ -53,6 +53,7 @@ public:
         const char *pszHint;
         const char *pszLog;
     };
+    // Null when the controller kind has no driver to turn off.
     static const DriverHint_t *GetDriverHint(uint16_t unVendorID, uint16_t unProductID);
 
 private:
