@@ -140,6 +140,7 @@ public:
     // Whether the host's overlay is active (UpdateOverlayActive).
     bool BIsOverlayActive() const { return m_Overlays.BIsOverlayActive(); }
     void ShowTips() { m_Overlays.ShowTips(); }
+    // The tip's panel, the caller's; null for a number that is no tip.
     COverlayElement *CreateTipElement(int nTip) { return m_Overlays.CreateTipElement(nTip); }
     // Whether the tip may be shown now (its input is present, it was not shown recently where that
     // matters); false leaves *pnPriority at 0.
@@ -150,6 +151,8 @@ public:
     void SaveRecentTips() { m_Overlays.SaveRecentTips(); }
     void AddRecentTip(int nTip) { m_Overlays.AddRecentTip(nTip); }
     void MarkSettingsTipShown() { m_Overlays.MarkSettingsTipShown(); }
+    // The recently shown tips (empty when none), the tip panel shown and its number: null and 0
+    // while no tip shows.
     const std::vector<int32> &GetRecentTips() const { return m_Overlays.GetRecentTips(); }
     COverlayElement *GetTipElement() const { return m_Overlays.GetTipElement(); }
     int GetShownTip() const { return m_Overlays.GetShownTip(); }
@@ -181,6 +184,8 @@ public:
     const CStreamPlayerConfig &GetPlayerConfig() const { return m_Config; }
     // Whether a scancode may be the menu bar hotkey (false: 0 or Caps Lock, the default is used).
     static bool BIsValidMenubarHotkey(int nScancode);
+    // The stored hotkey's scancode, or Escape when the stored one is not valid; its key name (empty
+    // when SDL has none for it).
     int GetMenubarHotkey() const;
     std::string GetMenubarHotkeyName() const override;
     void SetMenubarHotkey(int nScancode) override;
@@ -197,6 +202,8 @@ public:
     // Whether the output (or the microphone) is muted, by the setting or by the automatic mute.
     bool BIsMuted(bool bMicrophone) override;
     void SetMuted(bool bMicrophone, bool bMuted) override;
+    // Sets the audio part's gain from the settings and returns it: 0 when muted (or the volume is
+    // below 0), else the volume (at most the largest) to the power 1.75. Never fails.
     float UpdateAudioGain(bool bMicrophone);
     float GetAudioGain(bool bMicrophone) const { return m_Audio.GetGain(bMicrophone); }
     static float GetMaxVolume() { return k_flStreamPlayerMaxVolume; }
@@ -361,7 +368,8 @@ public:
     void MoveMouseOffScreen() override { m_Input.MoveMouseOffScreen(); }
     // Text input ("screen keyboard") and the clipboard.
     void StopTextInput() { m_Input.StopTextInput(); }
-    // Whether the on-screen keyboard is shown.
+    // Whether the screen keyboard is up: as our own layer set it, or as SDL reports it for the
+    // window (our layer alone while there is no window).
     virtual bool BIsScreenKeyboardShown() { return m_Input.BIsScreenKeyboardShown(); }
     void ToggleOnScreenKeyboard() override { m_Input.ToggleOnScreenKeyboard(); }
     void PasteClipboardText() override { m_Input.PasteClipboardText(); }
@@ -675,7 +683,7 @@ public:
     // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_Window.GetVideoFormat(); }
     // The video's size (0 before a format), its texture and the overlay texture (null while
-    // there is none).
+    // there is none), and the display's refresh rate as a fraction (0 over 100 when not known).
     int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
     int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
     SDL_Texture *GetVideoTexture() const { return m_Window.GetVideoTexture(); }
@@ -722,7 +730,8 @@ public:
     void SendSnapshotToHost() { m_PerfOverlay.SendSnapshot(); }
     // The window's picture as PNG (empty when it cannot be read).
     std::string CaptureWindowPNG() { return m_PerfOverlay.CaptureWindowPNG(); }
-    // Whether the performance overlay is shown.
+    // Whether the performance overlay is switched on (the start-up screen may still keep it from
+    // being drawn).
     bool BPerformanceOverlayShown() const override { return m_PerfOverlay.BShown(); }
     // Whether the performance overlay shows its detailed page.
     bool BPerformanceOverlayDetailed() const { return m_PerfOverlay.BDetailed(); }
@@ -786,10 +795,11 @@ protected:
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:
     void SetMagnification(bool bOn);
-    // Whether the magnifier is on.
+    // Whether the magnifier is on (the host's toggle, kept per game for this run).
     bool BMagnifierOn() const override { return m_Transform.BMagnifierOn(); }
     void UpdateMagnifierRects();
     void DrawMagnifier(IVideoFrame *pFrame);
+    // As the transform part left them (empty before the magnifier's first update; never fail).
     SDL_FRect GetMagnifierSourceRect() const { return m_Transform.GetMagnifierSourceRect(); }
     SDL_FRect GetMagnifierInsetRect() const { return m_Transform.GetMagnifierInsetRect(); }
     // Whether a high-resolution capture was requested.
@@ -912,6 +922,8 @@ public:
     bool BDialogTakesControllerButtons() const override;
     void QueueDialogControllerButtons(uint32 unButtons) override;
     void OnGroupUpdateForDialogs(const CFarcastTogetherGroupUpdateMsg &msg);
+    // The shared session's first player (the host); 0 when no group update came. The dialogs' mini
+    // profiles (never null) and hint banner (null while there is no renderer).
     uint32 GetHostAccountID();
     CMiniProfileManager *GetMiniProfiles();
     COverlayHintBanner *GetHintBanner();

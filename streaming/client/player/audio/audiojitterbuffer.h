@@ -45,6 +45,7 @@ public:
     // meanwhile a write that does not fit is dropped whole, and the next that fits clears it and
     // is spliced into the newest buffered audio (appended when too little is buffered).
     bool BOverflowed() const { return m_bOverflowed; }
+    // The skip (above 0) or repeat (below 0) planned in frames; 0 when none is.
     int32 GetPendingAdjust() const { return m_nPendingAdjust.load(); }
     int32 GetRepeats() const { return m_nRepeats; }
     float GetGain() const { return m_flGain; }

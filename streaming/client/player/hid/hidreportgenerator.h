@@ -71,8 +71,10 @@ protected:
     void AddReport(ReportBuffer_t *pReport);
     // Writes the report's delta against the last sent one into the scratch buffer: a bit mask of
     // the changed bytes, then those bytes; *pcubDelta gets its length. False, nothing written and
-    // *pcubDelta unchanged, when the two lengths differ or the report is longer than the generator's report length.
+    // *pcubDelta unchanged, when the two lengths differ or the report is longer than the
+    // generator's report length.
     bool BuildDeltaReport(const ReportBuffer_t &report, size_t *pcubDelta);
+    // This device's entry in the turn's message, added on first use; never null.
     CHIDMessageFromRemote_DeviceInputReports_DeviceInputReport *GetDeviceEntry();
     // Whether the report's bytes (and length) equal the last sent report's.
     bool BSameAsLastSent(const ReportBuffer_t &report) const;

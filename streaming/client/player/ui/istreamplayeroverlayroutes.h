@@ -32,7 +32,8 @@ public:
     virtual CHIDForwarding *GetHIDForwarding() const = 0;
     // The performance overlay (bStore: the choice is kept in the settings).
     virtual void TogglePerformanceOverlay(bool bStore) = 0;
-    // Whether the performance overlay is shown.
+    // Whether the performance overlay is switched on (the start-up screen may still keep it from
+    // being drawn).
     virtual bool BPerformanceOverlayShown() const = 0;
     // Volume and mute (bMicrophone selects the microphone's) and the microphone. The volume is
     // the setting's (1 unless changed; never fails).

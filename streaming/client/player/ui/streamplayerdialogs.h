@@ -60,15 +60,16 @@ public:
     bool ToggleMicrophone() override;
     bool BHasMicrophone() override;
     bool BIsMicrophoneStreaming() override;
-    // Never null: empty when there is no status.
-    const char *GetStatusText() override;
     int GetActivity() override;
     bool BIsValidMenubarHotkey(int nScancode) override;
     void SetMenubarHotkey(int nScancode) override;
+    // Never null: empty when there is no status.
+    const char *GetStatusText() override;
     // Whether the stream is a guest's in a shared session.
     bool BSharedSessionGuest() override;
     // The copy of the last group update; null before the first.
     const CFarcastTogetherGroupUpdateMsg *GetGroupUpdate() override;
+    // Never null (made with the dialogs).
     CMiniProfileManager *GetMiniProfiles() override { return m_pMiniProfiles.get(); }
 
     // The dialog drawn and given input; null when none is open.

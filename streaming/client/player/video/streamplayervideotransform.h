@@ -60,7 +60,7 @@ public:
     // The magnifier: its flag, and its source and inset rectangles for a cursor at (flCursorU,
     // flCursorV) (video-normalised); an empty texture rectangle or zoom leaves them as they were.
     void SetMagnifierOn(bool bOn) { m_bMagnifierOn = bOn; }
-    // Whether the magnifier is on.
+    // Whether the magnifier is on (its zoom limits and rectangles apply then).
     bool BMagnifierOn() const { return m_bMagnifierOn; }
     void UpdateMagnifierRects(float flCursorU, float flCursorV);
     SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
