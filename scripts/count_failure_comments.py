@@ -43,7 +43,8 @@ TREE_DECL = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|friend|explic
 # "explicit CName(int n);" (a constructor).
 SPECIFIERS = {"virtual", "static", "inline", "constexpr", "friend", "explicit", "extern"}
 NOT_A_TYPE = re.compile(r"^(return|else|if|while|for|switch|case|new|delete|using|typedef|goto|throw|co_return|"
-                        r"public|private|protected|sizeof|decltype|static_assert|template|operator)\b")
+                        r"public|private|protected|sizeof|decltype|static_assert|template|operator|"
+                        r"explicit|constexpr|inline|static|virtual|friend|extern)\b")
 VOID = re.compile(r"^(?:const\s+)?void$")
 ACCESSOR = re.compile(r"\{\s*return\s+(?:m_\w+|k_\w+|s_\w+|true|false|nullptr|-?[\d.]+f?|'.'|\"[^\"]*\")\s*;\s*\}")
 # "-1 when" starts at the minus sign, where no word boundary is.
@@ -61,6 +62,16 @@ LOCAL_OBJECT = re.compile(r"^(?![^)]*\b\w+[\s\*&]+\w+\s*[,)=])[^;{]*\S[^;{]*\)\s
 NOT_A_DECLARATION = re.compile(r"\b(return|else|if|while|for|switch)\b")
 
 
+def ends_block(line):
+    """Whether a line opens or closes a block or a label (the run stops there). A declaration with
+    its whole body on its line ("int GetN() const { return m_n; }") is one of the run."""
+    if line.endswith((":", "{")):
+        return True
+    if line.endswith(("}", "};")):
+        return line.count("{") == 0 or line.count("{") != line.count("}")
+    return False
+
+
 def comment_above(lines, i, through_run):
     """The // comment block directly above line i (with through_run, above the run of declarations
     that line i ends), and a comment behind it on the same line."""
@@ -68,7 +79,7 @@ def comment_above(lines, i, through_run):
     j = i - 1
     if through_run:
         while j >= 0 and lines[j].strip() and not lines[j].strip().startswith("//") and \
-                not lines[j].strip().endswith((":", "{", "}", "};")):
+                not ends_block(lines[j].strip()):
             j -= 1
     while j >= 0 and lines[j].strip().startswith("//"):
         text.append(lines[j].strip())
@@ -96,6 +107,8 @@ def counted_tree_declaration(line):
     rest = line[m.end():]
     if LOCAL_OBJECT.match(rest) and name[0].islower():
         return False  # a local object made in an inline body: "T tmp(src);"
+    if rest.lstrip().startswith("*"):
+        return False  # a function pointer ("unsigned long (*m_pfn)(...)" reads as "unsigned" and "long")
     if re.search(r"=\s*(default|delete)\s*;", rest) or ACCESSOR.search(rest):
         return False
     return True

@@ -35,6 +35,8 @@ class CAVCodecVideoFrame : public IVideoFrame
 public:
     explicit CAVCodecVideoFrame(std::shared_ptr<CAVCodecVideoFramePool> pPool);
     ~CAVCodecVideoFrame() override;
+    // Read from the AVFrame: planes and pitches are libavcodec's (null and 0 once the picture
+    // was released); the size is the three planes' rows times their pitches (0 then).
     uint16 GetFrameID() const override { return (uint16)m_nFrameID; }
     uint32 GetTimestamp() const override { return m_unTimestamp; }
     int32 GetDataSize() const override;
@@ -56,7 +58,7 @@ public:
 
 // libavcodec's log lines go to our log: "ffmpeg <level>: <message>".
 void AVCodecLogCallback(void *pContext, int nLevel, const char *pszFormat, va_list args);
-// Processor cores for slice threads, at most 4 (tests may force it).
+// Processor cores for slice threads, at most 4 (tests may force it); never fails, 1 or more.
 int GetDecoderThreadCount();
 void SetDecoderThreadCountForTesting(int n);
 
@@ -75,9 +77,17 @@ public:
     void Shutdown() override;
     void DecodeFrame(uint16 nFrameID, uint32 unTimestamp, IStreamDataBuffers *pBuffers) override;
 
-    // libavcodec's pixel-format request (decode thread when threaded, else the caller's).
+    // libavcodec's pixel-format request (decode thread when threaded, else the caller's). A
+    // threaded decoder waits for the main thread's answer (RunFrame). AV_PIX_FMT_NONE, which
+    // fails the frame in libavcodec, when the decoder stops meanwhile; else as ChoosePixelFormat.
     AVPixelFormat GetFormat(const AVPixelFormat *pFormats);
-    // The choice itself (main thread).
+    // The choice itself (main thread): VA-API through the first accelerator that initialises
+    // (hardware decoding on, or HEVC and AV1, which have no software path), else the software
+    // YUV 4:2:0 format. AV_PIX_FMT_NONE (libavcodec then fails the frame), after "No suitable
+    // pixel format found", when neither is offered or no accelerator took an HEVC or AV1 stream;
+    // a hardware request that fell back to
+    // software logs a warning once per decoder. The old accelerator is deleted first, after the
+    // player let go of its frames.
     AVPixelFormat ChoosePixelFormat(const AVPixelFormat *pFormats);
 
     AVCodecContext *GetCodecContext() const { return m_pContext; }
@@ -86,6 +96,7 @@ public:
     bool BFormatRequestPending() const { return m_bFormatRequestPending.load(std::memory_order_acquire); }
 
 private:
+    // A free frame of the pool, or a new one; never null.
     CAVCodecVideoFrame *PopPooledFrame();
     // The session's setting (false without one).
     bool BHardwareDecodingEnabled() const { return m_pSettings && m_pSettings->BHardwareDecodingEnabled(); }

@@ -46,16 +46,19 @@ struct CAVCodecFunctions
 
     // Binds the table on first use; never fails: always true (both libraries are linked).
     bool BLoad();
-    // Drops one use; returns the new count.
+    // Drops one use; returns the new count, 0 when there was none (it never goes below 0).
     int Release();
 };
 
 // Zero until the first BLoad. Tests may replace entries after loading to fake a library.
 extern CAVCodecFunctions g_AVCodecFunctions;
 
+// The library's id for H264, HEVC and AV1; none for any other codec (AV_CODEC_ID_NONE).
 AVCodecID GetAVCodecID(EStreamVideoCodec eCodec);
 // The decoder to use for a codec id: non-experimental decoders only; HEVC and AV1 only from a
-// decoder with a usable hardware configuration, and only when a VA-API device opens.
+// decoder with a usable hardware configuration, and only when a VA-API device opens. Null, with
+// *pbIsHardware false, when there is none; with a software and a hardware decoder bPreferHardware
+// picks. *pbIsHardware (when given) says whether the one returned decodes in hardware.
 const AVCodec *FindAVCodecDecoder(AVCodecID eID, bool bPreferHardware, bool *pbIsHardware);
 // Whether the codec can be decoded here: false for a codec without a library id, or when
 // FindAVCodecDecoder finds no decoder for it.

@@ -40,7 +40,7 @@ public:
 
     // Whether Open succeeded and Close has not run.
     bool BOpen() const { return m_bOpen; }
-    // Input bytes waiting for a whole packet.
+    // Input bytes waiting for a whole packet; 0 when none (always 0 for raw samples).
     int GetPendingBytes() const { return m_PendingInput.TellPut(); }
 
 private:

@@ -21,6 +21,5 @@ public:
 };
 
 // Bytes of a YV12 picture of that size (chroma rounded up), computed in 64 bits; -1 when width
-// or height is not
-// positive or the size does not fit the int that carries it.
+// or height is 0 or does not fit the int the player carries it in (above INT_MAX).
 int64 RawVideoPictureBytes(uint32 unWidth, uint32 unHeight);

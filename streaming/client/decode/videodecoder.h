@@ -35,12 +35,18 @@ constexpr int k_cubContiguousPadding = 64;
 class IStreamDataBuffers
 {
 public:
+    // The pieces the frame is in (1 for a frame in one buffer, also an empty one) and its bytes;
+    // they cannot fail.
     virtual int GetBufferCount() = 0;
     virtual int GetTotalSize() = 0;
+    // Piece iIndex and its size in *pnSize; null, *pnSize 0, for an index outside the pieces.
     virtual const uint8 *GetBuffer(int iIndex, int *pnSize) = 0;
-    // The frame as one buffer, followed by 64 zero bytes.
+    // The frame as one buffer, followed by 64 zero bytes; never null (the pieces are moved into
+    // it, so later GetBuffer calls see one buffer).
     virtual const uint8 *MakeContiguous() = 0;
     virtual void ResetRead() = 0;
+    // Copies up to nLength bytes from the read position on and returns how many; 0 when nothing
+    // is left or nLength is below 1.
     virtual int Read(void *pDest, int nLength) = 0;
     // Whether Read has consumed the whole frame (false: bytes remain).
     virtual bool BReadComplete() = 0;
@@ -54,6 +60,7 @@ public:
     CStreamDataBuffersVideoFrame();
     ~CStreamDataBuffersVideoFrame() override;
 
+    // As IStreamDataBuffers; the total is what FinishFrame counted (0 before it).
     int GetBufferCount() override;
     int GetTotalSize() override { return m_nTotalBytes; }
     const uint8 *GetBuffer(int iIndex, int *pnSize) override;
@@ -63,17 +70,21 @@ public:
         m_iReadBuffer = 0;
         m_iReadBufferPos = 0;
     }
+    // As IStreamDataBuffers.
     int Read(void *pDest, int nLength) override;
     // As IStreamDataBuffers.
     bool BReadComplete() override { return m_iReadBuffer >= (int)m_vecPackets.size(); }
 
     // Assembly.
     void AddPiece(CStreamPacket *pPacket, int32 nDataOffset);  // takes over the reference
+    // The pieces listed (0 when the frame is in the contiguous buffer).
     int PieceCount() const { return (int)m_vecPackets.size(); }
-    // Room for n more bytes at the write position of the contiguous buffer; returns it.
+    // Room for n more bytes at the write position of the contiguous buffer; returns it (never
+    // null: the buffer grows; the assembly's byte bound keeps it within 32 MiB).
     uint8 *ReserveContiguous(int n);
     void CommitContiguous(uint8 *pEnd) { m_nPut = (int32)(pEnd - ContiguousBase()); }
     int32 ContiguousBytes() const { return m_nPut; }
+    // The contiguous data behind the guard bytes; never null (empty when ContiguousBytes is 0).
     const uint8 *ContiguousData() const { return m_vecContiguous.data() + k_cubContiguousGuard; }
     // Moves listed pieces into the contiguous buffer.
     void MovePiecesToContiguous();
@@ -81,6 +92,7 @@ public:
     void Clear();
 
 private:
+    // As ContiguousData, writable.
     uint8 *ContiguousBase() { return m_vecContiguous.data() + k_cubContiguousGuard; }
     void GrowContiguous(int64 nBytes);
 
@@ -111,6 +123,9 @@ public:
     CStreamDecoderVideo(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer);
     ~CStreamDecoderVideo() override;
 
+    // Decodes the frame at the head of the reassembly and checks the backlog. 0 (no wait) when a
+    // restart is pending; -1 when no whole frame was there or none is left (wait for a packet);
+    // 1 ms when more frames wait.
     int RunDecodeStep() override;
     void SetVideoSize(int nWidth, int nHeight) override;
     void Init(const std::string &) override {}
@@ -123,6 +138,7 @@ public:
     virtual void DecodeFrame(uint16 nFrameID, uint32 unTimestamp, IStreamDataBuffers *pBuffers) = 0;
     virtual void ResetDecoder();
 
+    // The size SetVideoSize gave (0 before it) and the packets waiting for assembly (0 when none).
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     int GetPartialFrameCount() const { return (int)m_listPartial.size(); }
@@ -152,7 +168,9 @@ protected:
         k_EFrameStepRestart,     // it was assembled, but a restart is pending: dropped undecoded
     };
     // Assembles the frame at the head of the list and decodes it (decode thread). Runs no
-    // backlog check.
+    // backlog check. Incomplete when a part is missing or the frame's end has not come, a failure
+    // of this turn only: what was assembled so far stays in m_FrameBuffers for the next turn.
+    // Restart empties it undecoded.
     EFrameStep DecodeNextFrame();
     void SendLostDataNotification();
     void DropForGap();

@@ -9,8 +9,9 @@
 // The least frame data a packet that starts a NAL unit must carry.
 constexpr int k_VideoNALHeaderSize = 1;
 
-// Copies nLength bytes, inserting 0x03 where needed, and returns the end of the output. Both look
-// at the two bytes just before pDest; the destination must have room for 3 * nLength / 2 + 1.
+// Copies nLength bytes, inserting 0x03 where needed, and returns the end of the output (pDest
+// itself for nLength 0 or below; they cannot fail). Both look at the two bytes just before pDest;
+// the destination must have room for 3 * nLength / 2 + 1.
 uint8 *CopyWithEmulationPrevention(uint8 *pDest, const uint8 *pSrc, int nLength);
 uint8 *CopyWithEmulationPreventionSSE2(uint8 *pDest, const uint8 *pSrc, int nLength);
 typedef uint8 *(*EmulationPreventionWriter_t)(uint8 *pDest, const uint8 *pSrc, int nLength);

@@ -24,6 +24,7 @@ public:
     void ResetDecoder() override;
     void Shutdown() override;
 
+    // The codec's name in log lines for H.264, HEVC, AV1 and Pyrowave; otherwise "UNKNOWN".
     static const char *GetCodecName(EStreamVideoCodec eCodec);
 
 private:

@@ -55,10 +55,14 @@ private:
         int m_nPriority = 0;
         std::string m_sFirstLeftOut;
     };
+    // The kind of a line: FNV-1a of its priority and text, a run of digits counting as one '#'
+    // (never fails).
     static uint32 KindHash(int nPriority, const char *pszText);
+    // Whether the slot's window is over at nNow.
     static bool BWindowPassed(const Slot_t &slot, uint64 nNow);
     // The kind's slot: its own, else a free one or one whose window has passed (its count
-    // reported, then claimed with a new window), else the first one it may use (shared).
+    // reported, then claimed with a new window), else the first one it may use (shared); never
+    // fails.
     Slot_t &SlotForKind(uint32 nKind, uint64 nNow, std::vector<LogRepeatReport_t> *pvecReports);
     static void Report(Slot_t &slot, std::vector<LogRepeatReport_t> *pvecReports);
     // Reports every slot with lines left out whose window has passed, once the first such window

@@ -23,7 +23,8 @@ void WriteLogLine(const char *pszText, bool bFromSDL);
 // The SDL log output function; userdata is the running stream's CStreamClient (may be null). A
 // line the repeat limit leaves out goes nowhere (file, client, previous output function).
 void OnSDLLogOutput(void *pUserData, int nCategory, SDL_LogPriority ePriority, const char *pszMessage);
-// The kbase spew hook, under the same repeat limit.
+// The kbase spew hook, under the same repeat limit: 0 for spew type 2, otherwise 1 (also for a
+// line the limit leaves out). The kbase layer keeps no hook, so nothing calls it there.
 int OnSpewOutput(int nType, const char *pszText);
 // Hands a line to the client unless this thread is already inside a forward (a line logged by
 // the client while it takes a line is written to the file but not forwarded again).

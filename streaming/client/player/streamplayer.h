@@ -63,7 +63,8 @@ class CStreamPlayerDialogs;
 // message box. Tests install a recorder.
 typedef void (*StreamPlayerMessageBox_t)(const char *pszTitle, const char *pszText, SDL_Window *pParent);
 void SetStreamPlayerMessageBoxHook(StreamPlayerMessageBox_t pfnHook);
-// The message ShowError shows for a code ("" for none). The address and relay name code 4.
+// The message ShowError shows for a code; empty for a code that has none (0, 1, above 8). The
+// address and relay name code 4.
 std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const char *pszRelay);
 
 // Player user events (SDL_RegisterEvents is not used: the numbers are fixed).
@@ -102,11 +103,13 @@ public:
     void SetAudioBufferSize(int nSampleFrames) { m_Audio.SetBufferSize(nSampleFrames); }
     void SetDisplayScale(float flScale) { m_flDisplayScale = flScale; }
 
+    // The recent games and their artwork; never null (made with the player).
     CAppImages *GetAppImages() { return m_pAppImages.get(); }
 
     // In-stream toasts (one slot, kinds and states of streamplayertoasts.h) and the start-up tip:
     // the overlays part (ui/streamplayeroverlays.h) holds them; these are its face on the player.
     void SetOverlayRendererTarget(IOverlayRenderer *pRenderer) { m_Overlays.SetOverlayRendererTarget(pRenderer); }
+    // As IStreamPlayerOverlayRoutes::GetOverlayRendererTarget: null before it exists.
     IOverlayRenderer *GetOverlayRendererTarget() const override { return m_Overlays.GetOverlayRendererTarget(); }
     // Whether the stream is a guest's in a shared session.
     bool BInvitationMode() const override { return m_bInvitationMode; }
@@ -128,6 +131,8 @@ public:
     bool BHasToast() const { return m_Overlays.Toasts().BHasToast(); }
     void RunToasts() { m_Overlays.Toasts().Run(); }
     void RenderToast() { m_Overlays.Toasts().Render(); }
+    // The toast slot's kind (the one queued last; 0 once a toast slid out), its state and toast
+    // (0 and null when the slot is empty).
     int GetToastType() const { return m_Overlays.Toasts().GetType(); }
     int GetToastState() const { return m_Overlays.Toasts().GetState(); }
     CStreamPlayerToast *GetToast() const { return m_Overlays.Toasts().GetToast(); }
@@ -135,6 +140,7 @@ public:
     // Whether the host's overlay is active (UpdateOverlayActive).
     bool BIsOverlayActive() const { return m_Overlays.BIsOverlayActive(); }
     void ShowTips() { m_Overlays.ShowTips(); }
+    // The tip's panel, the caller's; null for a number that is no tip.
     COverlayElement *CreateTipElement(int nTip) { return m_Overlays.CreateTipElement(nTip); }
     // Whether the tip may be shown now (its input is present, it was not shown recently where that
     // matters); false leaves *pnPriority at 0.
@@ -145,6 +151,8 @@ public:
     void SaveRecentTips() { m_Overlays.SaveRecentTips(); }
     void AddRecentTip(int nTip) { m_Overlays.AddRecentTip(nTip); }
     void MarkSettingsTipShown() { m_Overlays.MarkSettingsTipShown(); }
+    // The recently shown tips (empty when none), the tip panel shown and its number: null and 0
+    // while no tip shows.
     const std::vector<int32> &GetRecentTips() const { return m_Overlays.GetRecentTips(); }
     COverlayElement *GetTipElement() const { return m_Overlays.GetTipElement(); }
     int GetShownTip() const { return m_Overlays.GetShownTip(); }
@@ -176,6 +184,8 @@ public:
     const CStreamPlayerConfig &GetPlayerConfig() const { return m_Config; }
     // Whether a scancode may be the menu bar hotkey (false: 0 or Caps Lock, the default is used).
     static bool BIsValidMenubarHotkey(int nScancode);
+    // The stored hotkey's scancode, or Escape when the stored one is not valid; its key name (empty
+    // when SDL has none for it).
     int GetMenubarHotkey() const;
     std::string GetMenubarHotkeyName() const override;
     void SetMenubarHotkey(int nScancode) override;
@@ -184,13 +194,16 @@ public:
     void SetMenubarHoldProgress(float flFraction);
     void SetOverlayHoldProgress(float flFraction) override;
     void UpdateMenubarHotkey();
-    // Volume and mute; bMicrophone selects the microphone's settings, else playback's.
+    // Volume and mute; bMicrophone selects the microphone's settings, else playback's. The
+    // settings' audio part (never null) and its volume (1 unless changed; never fails).
     CStreamPlayerConfig_CAudioConfig *GetAudioConfig(bool bMicrophone);
     float GetVolume(bool bMicrophone) override;
     void SetVolume(bool bMicrophone, float flVolume) override;
     // Whether the output (or the microphone) is muted, by the setting or by the automatic mute.
     bool BIsMuted(bool bMicrophone) override;
     void SetMuted(bool bMicrophone, bool bMuted) override;
+    // Sets the audio part's gain from the settings and returns it: 0 when muted (or the volume is
+    // below 0), else the volume (at most the largest) to the power 1.75. Never fails.
     float UpdateAudioGain(bool bMicrophone);
     float GetAudioGain(bool bMicrophone) const { return m_Audio.GetGain(bMicrophone); }
     static float GetMaxVolume() { return k_flStreamPlayerMaxVolume; }
@@ -213,6 +226,7 @@ public:
     // Main thread, with the playback device closed: logs the jitter buffer's counters and the
     // latency, then frees both and forgets the playback format.
     void ReleaseJitterBuffer() { m_Audio.ReleaseJitterBuffer(); }
+    // Null before a playback device was opened and after ReleaseJitterBuffer.
     CAudioJitterBuffer *GetJitterBuffer() const { return m_Audio.GetJitterBuffer(); }
     // Decodes a WAV into a chunk in the device's format into *pSlot. False, *pSlot unchanged, for
     // an empty or undecodable WAV or when the conversion fails (logged).
@@ -222,6 +236,8 @@ public:
     }
     void PlaySoundEffect(CAudioChunk *pChunk, float flGain) { m_Audio.PlaySoundEffect(pChunk, flGain); }
     void PlayClickSound() override { m_Audio.PlayClickSound(); }
+    // The click sound (an empty reference when it did not load) and the sound-effects device (0
+    // when none is open).
     const CAudioChunkRef &GetClickSound() const { return m_Audio.GetClickSound(); }
     CAudioChunkRef &ClickSoundSlot() { return m_Audio.ClickSoundSlot(); }
     SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_Audio.GetSoundEffectsDevice(); }
@@ -240,6 +256,7 @@ public:
     bool BIsMicrophoneStreaming() const override { return m_Audio.BIsMicrophoneStreaming(); }
     // Whether the recording device is open.
     bool BMicrophoneOpen() const { return m_Audio.BMicrophoneOpen(); }
+    // 0 when the recording device is not open.
     SDL_AudioDeviceID GetMicrophoneDevice() const { return m_Audio.GetMicrophoneDevice(); }
     void OnMicrophoneCallback(uint8 *pStream, int cubAvailable) { m_Audio.OnMicrophoneCallback(pStream, cubAvailable); }
     void ProcessMicrophoneSamples(int16 *pSamples, int cubSamples) { m_Audio.ProcessMicrophoneSamples(pSamples, cubSamples); }
@@ -286,15 +303,19 @@ public:
     void BeginPinchZoom(float flStartMidX, float flStartMidY) override;
     void UpdatePinchZoom(float flRatio, float flMidX, float flMidY) override;
     void CommitPinchZoom() override;
+    // As CStreamPlayerVideoTransform's of the same names (they never fail).
     float GetZoom() const { return m_Transform.GetZoom(); }
     float GetMinZoom() { return m_Transform.GetMinZoom(); }
     float GetMaxZoom() { return m_Transform.GetMaxZoom(); }
     void FollowCursor() override;
     void UpdateHighResCapture();
+    // As CStreamPlayerVideoTransform's GetVideoToWindow, GetTextureRect and GetLetterboxBars: what
+    // the last fit left (never fails; the identity and empty rectangles before a fit).
     const float *GetVideoToWindowTransform() const { return m_Transform.GetVideoToWindow(); }
     SDL_Rect GetTextureRect() const { return m_Transform.GetTextureRect(); }
     const SDL_FRect *GetLetterboxBars() const { return m_Transform.GetLetterboxBars(); }
-    // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080).
+    // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080);
+    // never fails.
     static int RoundAndSnap(float flValue) { return CStreamPlayerVideoTransform::RoundAndSnap(flValue); }
 
     // Window points to normalised video coordinates and back (IStreamPlayerVideoTransform), the
@@ -322,7 +343,9 @@ public:
     void SendMouseButtonDown(int eButton) override { m_Input.SendMouseButtonDown(eButton); }
     void SendMouseButtonUp(int eButton) override { m_Input.SendMouseButtonUp(eButton); }
     void SendMouseWheel(int eDirection, float flAmount) override { m_Input.SendMouseWheel(eDirection, flAmount); }
+    // As CStreamPlayerInput::MouseButtonFromSDL.
     static int MouseButtonFromSDL(int nButton) { return CStreamPlayerInput::MouseButtonFromSDL(nButton); }
+    // The capture's width; 0 when not known yet.
     float GetVideoWidth() const override { return (float)m_nCaptureWidth; }
 
     // ---- Input: host cursors, text and clipboard, recorded input, touch and pen ----
@@ -336,6 +359,7 @@ public:
     bool BHostCursorShown() const { return m_Input.BHostCursorShown(); }
     // Whether the host locked its cursor (relative mouse mode).
     bool BHostCursorLocked() const { return m_Input.BHostCursorLocked(); }
+    // Cursor images held; 0 when none.
     int GetCursorCacheCount() const { return m_Input.GetCursorCacheCount(); }
     void GetTrackedCursor(int *pnX, int *pnY) const { m_Input.GetTrackedCursor(pnX, pnY); }
     // The controller overlay's mouse.
@@ -344,7 +368,8 @@ public:
     void MoveMouseOffScreen() override { m_Input.MoveMouseOffScreen(); }
     // Text input ("screen keyboard") and the clipboard.
     void StopTextInput() { m_Input.StopTextInput(); }
-    // Whether the on-screen keyboard is shown.
+    // Whether the screen keyboard is up: as our own layer set it, or as SDL reports it for the
+    // window (our layer alone while there is no window).
     virtual bool BIsScreenKeyboardShown() { return m_Input.BIsScreenKeyboardShown(); }
     void ToggleOnScreenKeyboard() override { m_Input.ToggleOnScreenKeyboard(); }
     void PasteClipboardText() override { m_Input.PasteClipboardText(); }
@@ -370,6 +395,7 @@ public:
     void OnPlayRecordedInputButton() { m_Input.OnPlayRecordedInputButton(); }
     virtual void SendLatencyTestColor(const uint8 *pColor) { m_Input.SendLatencyTestColor(pColor); }
     virtual void SendLatencyTestEnd() { m_Input.SendLatencyTestEnd(); }
+    // The mark of the latency test waiting for its frame; 0 when none waits.
     uint16 GetPendingLatencyMark() const { return m_Input.GetPendingLatencyMark(); }
     // A presented frame carrying this input mark (or a later one) ends the pending test.
     void OnFramePresentedWithInputMark(uint16 nMark) { m_Input.OnFramePresentedWithInputMark(nMark); }
@@ -378,6 +404,8 @@ public:
     void OnFingerMotion(uint64 ulID, float flX, float flY) { m_Input.OnFingerMotion(ulID, flX, flY); }
     void OnFingerUp(uint64 ulID, bool bCanceled, float flX, float flY) { m_Input.OnFingerUp(ulID, bCanceled, flX, flY); }
     void UpdateTouchGesture(bool bFingerUp, bool bCanceled) { m_Input.UpdateTouchGesture(bFingerUp, bCanceled); }
+    // As CStreamPlayerInput::GetTouchMouseMode; it and the gesture state and live zoom factor
+    // below never fail.
     int GetTouchMouseMode() const { return m_Input.GetTouchMouseMode(); }
     void SetTouchMouseMode(int eMode) { m_Input.SetTouchMouseMode(eMode); }
     void SetPinchZoomEnabled(bool bEnabled) { m_Input.SetPinchZoomEnabled(bEnabled); }
@@ -399,6 +427,7 @@ public:
     void RequestQuit();
 
     // State for the overlay UI and tests.
+    // The window and its renderer; null before they are made and after they went.
     SDL_Window *GetWindow() const { return m_Window.GetWindow(); }
     SDL_Renderer *GetRenderer() const { return m_Window.GetRenderer(); }
     const std::string &GetStatusText() const override { return m_sStatusText; }
@@ -412,10 +441,11 @@ public:
     bool BSpectatorMode() const { return m_bSpectatorMode; }
     // Whether the host shows its secure desktop.
     bool BSecureDesktop() const { return m_bSecureDesktop; }
-    // The letterboxed rectangle the video fills in the output, in output pixels.
+    // The letterboxed rectangle the video fills in the output, in output pixels (empty before a
+    // fit; never fails).
     SDL_Rect GetVideoRect() const { return m_Transform.GetVideoRect(); }
+    // Frames presented, and passes that drew the overlays and presented through SDL; 0 when none.
     uint32 GetPresentedFrameCount() const { return m_Presentation.GetPresentedFrameCount(); }
-    // Passes that drew the overlays and presented through SDL.
     uint32 GetOverlayPassCount() const { return m_Presentation.GetOverlayPassCount(); }
     // True while anything is to be drawn over the video: the performance overlay or a status
     // icon, the start-up screen, a dialog, the open controller tray, a toast, the hint banner,
@@ -483,7 +513,7 @@ protected:
     virtual void SendStopRequestToHost();
     // The menu bar opened by holding the hotkey (the overlay dialog comes with the overlay UI).
     virtual void OpenMenubar();
-    // The toast kind the hold progress is shown in (0: none), and its fraction.
+    // The toast kind the hold progress is shown in (0 when none), and its fraction.
     int GetHoldToastKind() const { return m_Overlays.GetHoldToastKind(); }
     float GetHoldToastProgress() const { return m_Overlays.GetHoldToastProgress(); }
 
@@ -551,7 +581,7 @@ protected:
     // The keyboard, text and recorded-input part; it reaches the window and the pointer through
     // this player's routes.
     CStreamPlayerInput m_Input;
-    // IStreamPlayerInputRoutes (main thread).
+    // IStreamPlayerInputRoutes (main thread). The window; null while there is none.
     SDL_Window *GetInputWindow() const override { return m_Window.GetWindow(); }
     // Whether the window has both the keyboard and the mouse focus.
     bool BWindowHasInputFocus() const override { return m_Window.BKeyboardFocus() && m_Window.BMouseFocus(); }
@@ -648,9 +678,12 @@ public:
     void OnDecoderConfigurationFailed();
     void RenderStartupScreen();
     void EndStartupScreen();
+    // The presented and dropped frames of the last ten seconds (never fails).
     const CFrameTimeWindow &GetFrameWindow() const { return m_Presentation.GetFrameWindow(); }
     // k_EVideoFormatNone until a video format is announced.
     EVideoFormat GetVideoFormat() const { return m_Window.GetVideoFormat(); }
+    // The video's size (0 before a format), its texture and the overlay texture (null while
+    // there is none), and the display's refresh rate as a fraction (0 over 100 when not known).
     int GetVideoWidthPixels() const { return m_Transform.GetVideoWidth(); }
     int GetVideoHeightPixels() const { return m_Transform.GetVideoHeight(); }
     SDL_Texture *GetVideoTexture() const { return m_Window.GetVideoTexture(); }
@@ -697,12 +730,13 @@ public:
     void SendSnapshotToHost() { m_PerfOverlay.SendSnapshot(); }
     // The window's picture as PNG (empty when it cannot be read).
     std::string CaptureWindowPNG() { return m_PerfOverlay.CaptureWindowPNG(); }
-    // Whether the performance overlay is shown.
+    // Whether the performance overlay is switched on (the start-up screen may still keep it from
+    // being drawn).
     bool BPerformanceOverlayShown() const override { return m_PerfOverlay.BShown(); }
     // Whether the performance overlay shows its detailed page.
     bool BPerformanceOverlayDetailed() const { return m_PerfOverlay.BDetailed(); }
     // The overlay's own 8x8 font: 8 rows of one glyph (top bit leftmost); code points 32..255,
-    // anything else draws as '?'.
+    // anything else draws as '?' (never null).
     static const uint8 *GetOverlayGlyph(uint32 unCodePoint) { return CStreamPlayerPerfOverlay::GetGlyph(unCodePoint); }
     void UpdatePerformanceStats() { m_PerfOverlay.UpdateStats(); }
     void UpdatePerformanceText() { m_PerfOverlay.UpdateText(); }
@@ -710,29 +744,36 @@ public:
     void ResetPerformanceOverlay() { m_PerfOverlay.Reset(); }
     void DrawOverlayText(const char *pszText, int x, int y) { m_PerfOverlay.DrawText(pszText, x, y); }
     void SetOverlayTextColor(uint8 r, uint8 g, uint8 b) { m_PerfOverlay.SetTextColor(r, g, b); }
+    // As CStreamPlayerPerfOverlay::Localize.
     std::string LocalizeOverlayText(const char *pszText) { return CStreamPlayerPerfOverlay::Localize(pszText); }
-    // The slow line for a reason set ("" for none).
+    // The slow line for a reason set; empty when none is set.
     std::string GetSlowReasonText() const { return m_PerfOverlay.GetSlowReasonText(); }
-    // Status icon row for the current state (0 none, 1 network limited, 2 severe).
+    // Status icon row for the current state: 1 network limited, 2 severe; 0 when all is well or
+    // the icons are off in the settings.
     int ComputeStatusIconIndex() const { return m_PerfOverlay.ComputeStatusIconIndex(); }
     void DrawStatusIcon() { m_PerfOverlay.DrawStatusIcon(); }
-    // ARGB8888 pixels of the 1280x256 overlay texture (empty without one).
+    // ARGB8888 pixels of the 1280x256 overlay texture; empty when there is none or it cannot be
+    // read.
     std::vector<uint32> ReadOverlayTexture() { return m_PerfOverlay.ReadTexture(); }
     void SetPingTimeForTesting(float flMs) { m_PerfOverlay.SetPingTimeForTesting(flMs); }
+    // The host's reasons for a lowered frame rate; 0 when there are none.
     uint32 GetSlowReasons() const { return m_PerfOverlay.GetSlowReasons(); }
     void AddFrameToPerformanceGraph(const CFrameEventTimes &times) { m_PerfOverlay.AddFrameToGraph(times); }
     void DrawPerformanceGraph() { m_PerfOverlay.DrawGraph(); }
+    // Where the graph draws next and the overlay's place (never fail; 0 and empty at the start).
     float GetPerformanceGraphCursor() const { return m_PerfOverlay.GetGraphCursor(); }
     SDL_Rect GetPerformanceOverlayRect() const { return m_PerfOverlay.GetRect(); }
 
 protected:
-    // The controller button that opens the controller overlay (an SDL gamepad button), -1 none.
+    // The controller button that opens the controller overlay (an SDL gamepad button); -1 when
+    // there is none.
     virtual int GetOverlayButton() { return -1; }
 
     // The performance overlay part; it reads and asks the rest through
     // IStreamPlayerPerfOverlayRoutes (video/streamplayer_perfroutes.cpp).
     CStreamPlayerPerfOverlay m_PerfOverlay{this};
-    // IStreamPlayerPerfOverlayRoutes (main thread).
+    // As IStreamPlayerPerfOverlayRoutes, which says what each gives when its object is missing
+    // (main thread).
     SDL_Renderer *GetPerfRenderer() const override { return m_Window.GetRenderer(); }
     SDL_Texture *GetPerfOverlayTexture() const override { return m_Window.GetOverlayTexture(); }
     SDL_Surface *GetPerfDRMSurface() const override { return m_Window.GetDRMSurface(); }
@@ -740,7 +781,7 @@ protected:
     COverlayRendererTarget *GetPerfDRMSurfaceUI() const override;
     bool BPerfSuppressed() const override { return m_Presentation.BStartupScreenActive(); }
     const CFrameTimeWindow &GetPerfFrameWindow() const override { return m_Presentation.GetFrameWindow(); }
-    // False while no frame was taken (*punTimestamp unchanged).
+    // False while no frame was taken (*punTimestamp unchanged); the rest as the routes say.
     bool BGetPerfLastFrameTime(uint32 *punTimestamp) const override;
     void GetPerfVideoSize(int *pnWidth, int *pnHeight) const override;
     const CStreamingClientConfig &GetPerfSettings() const override;
@@ -754,10 +795,11 @@ protected:
     // ---- Video: magnifier and high-resolution capture (video/) ----
 public:
     void SetMagnification(bool bOn);
-    // Whether the magnifier is on.
+    // Whether the magnifier is on (the host's toggle, kept per game for this run).
     bool BMagnifierOn() const override { return m_Transform.BMagnifierOn(); }
     void UpdateMagnifierRects();
     void DrawMagnifier(IVideoFrame *pFrame);
+    // As the transform part left them (empty before the magnifier's first update; never fail).
     SDL_FRect GetMagnifierSourceRect() const { return m_Transform.GetMagnifierSourceRect(); }
     SDL_FRect GetMagnifierInsetRect() const { return m_Transform.GetMagnifierInsetRect(); }
     // Whether a high-resolution capture was requested.
@@ -817,6 +859,7 @@ public:
     void StartHIDForwarding() { m_HID.Start(m_bPlatformOverlay, m_Window.BKeyboardFocus()); }
     void StopHIDForwarding() { m_HID.Stop(); }
     void QueueRemoteHIDMessage(const CStreamFrame &frame) override { m_HID.QueueRemoteHIDMessage(frame); }
+    // Null while forwarding is stopped.
     CHIDForwarding *GetHIDForwarding() const override { return m_HID.GetForwarding(); }
 
 protected:
@@ -841,12 +884,14 @@ public:
     {
         m_Tray.OnActivity(eActivity, bSecureDesktopChanged);
     }
+    // The tray; null while it is not made (or after DestroyControllerOverlay).
     CControllerOverlay *GetControllerOverlay() const { return m_Tray.GetOverlay(); }
 
 protected:
     // The controller tray; it asks the core through IStreamPlayerTrayRoutes.
     CStreamPlayerControllerTray m_Tray{this};
-    // IStreamPlayerTrayRoutes: the main overlay renderer while the window has an SDL renderer.
+    // IStreamPlayerTrayRoutes: the main overlay renderer while the window has an SDL renderer;
+    // null otherwise.
     IOverlayRenderer *GetTrayRenderer() const override
     {
         return m_Window.GetRenderer() ? GetMainOverlayRenderer() : nullptr;
@@ -854,7 +899,10 @@ protected:
 
     // ---- Overlay dialogs, the hint banner and the mini profiles (ui/streamplayerdialogs.cpp) ----
 public:
-    // The open-dialog list, ordered by dialog kind; the last one is on top.
+    // The open-dialog list, ordered by dialog kind; the last one is on top. As
+    // CStreamPlayerDialogs' calls of the same names: FindDialog and GetTopDialog are null when no
+    // such dialog is open (also before the list is made). GetDialogs makes the list on first use
+    // and is never null.
     void ShowDialog(COverlayDialog *pDialog);
     void CloseDialog(COverlayDialog *pDialog);
     COverlayDialog *FindDialog(const char *pszName);
@@ -874,6 +922,8 @@ public:
     bool BDialogTakesControllerButtons() const override;
     void QueueDialogControllerButtons(uint32 unButtons) override;
     void OnGroupUpdateForDialogs(const CFarcastTogetherGroupUpdateMsg &msg);
+    // The shared session's first player (the host); 0 when no group update came. The dialogs' mini
+    // profiles (never null) and hint banner (null while there is no renderer).
     uint32 GetHostAccountID();
     CMiniProfileManager *GetMiniProfiles();
     COverlayHintBanner *GetHintBanner();

@@ -29,15 +29,25 @@ public:
     CAppImages(const CAppImages &) = delete;
     CAppImages &operator=(const CAppImages &) = delete;
 
+    // Whether an id can be a game in the list: false for 0, above 0xFFFFFF, and for this
+    // program's own store entries and tools.
     static bool BIsValidAppID(uint32 unAppID);
+    // The cache files of one game in the preferences folder, the image and the URL it came
+    // from (never fail; any id gives a path).
     static std::string GetImagePath(uint32 unAppID);
     static std::string GetImageURLPath(uint32 unAppID);
 
+    // Reads recent_apps.txt when it is there (a missing file keeps the list as it was), drops
+    // the lines that are not valid ids and asks the store about every game left.
     void LoadRecentApps();
+    // Puts a valid id first (an invalid one is ignored), keeps at most 10 and saves the list
+    // when m_bSaveRecentApps; a failed save is not reported and the list in memory stays.
     void AddRecentApp(uint32 unAppID);
     const std::vector<uint32> &GetRecentApps() const { return m_vecRecentApps; }
 
     // Starts the store query for one game; its reply reaches OnStoreItem on the web worker.
+    // Nothing without a web-request manager or a web-API base; a failed query, a reply that
+    // names no image and a failed download leave the cache as it was, without a log line.
     void GetStoreItem(uint32 unAppID);
     void OnStoreItem(const CStoreBrowse_GetItems_Response &response, uint32 unAppID);
 
@@ -49,9 +59,11 @@ public:
     // The cached image as a texture of pRenderer, or null when missing or undecodable.
     SDL_Texture *CreateTexture(SDL_Renderer *pRenderer, uint32 unAppID);
     // The tilted collage of the cached images (opaque black without any), width x height, made
-    // through pRenderer's CreateImageFromRGBA.
+    // through pRenderer's CreateImageFromRGBA. Null without a renderer, when the pixels cannot
+    // be made (see RenderBackgroundPixels) or the renderer refuses the image.
     IOverlayImage *CreateBackgroundSurface(IOverlayRenderer *pRenderer, int nWidth, int nHeight);
-    // The collage's pixels, R G B A per pixel, rows of width * 4 bytes; empty on failure.
+    // The collage's pixels, R G B A per pixel, rows of width * 4 bytes. Empty on failure: a side
+    // of 0 or below or over 16384, or no canvas or software renderer to draw the images on.
     std::vector<uint8> RenderBackgroundPixels(int nWidth, int nHeight);
 
     bool m_bSaveRecentApps = true;
@@ -66,10 +78,11 @@ private:
 };
 
 // Percent-encoding of a URL query value: letters, digits, "-", ".", "_" and "~" stay, every
-// other byte becomes "%" and two upper-case hex digits.
+// other byte becomes "%" and two upper-case hex digits (never fails; empty gives empty).
 std::string PercentEncodeURLValue(const std::string &sValue);
 
 // The store's shared image host and its regional variant (realm 2): "host" or "host:port",
-// reached over https. They are settings; the defaults name no reachable host.
+// reached over https. They are settings; the defaults name no reachable host. Any thread; a
+// null host is stored as empty, and an empty host is returned as it is.
 void SetAppImageHost(bool bRegional, const char *pszHost);
 std::string GetAppImageHost(bool bRegional);

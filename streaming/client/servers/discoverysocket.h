@@ -30,13 +30,18 @@ public:
 	CDiscoverySocket(const CDiscoverySocket &) = delete;
 	CDiscoverySocket &operator=(const CDiscoverySocket &) = delete;
 
+	// Closes any socket it had and opens a new one. False only when no socket at all can be made
+	// ("Couldn't create discovery network socket"); an option or the bind that fails is a
+	// warning line and the socket is kept.
 	bool BCreate();
-	// One waiting datagram as the buffer's whole content; false when none waits.
+	// One waiting datagram as the buffer's whole content; false, the buffer emptied, when none
+	// waits, on a receive error or without a socket.
 	bool BReceive(CIPAndPort &adrFrom, CUtlBuffer &buf);
-	// True when at least one copy went out; false (socket kept) when there is nowhere to send or
-	// every copy failed because its network cannot be reached from here (no broadcast route): the
-	// socket, its port and the answers waiting on it stay. Only a broadcast that the socket
-	// itself failed makes it recreate the socket (at most twice) and try again.
+	// True when at least one copy went out, and also when the copies that did not were refused
+	// with EHOSTUNREACH. False (socket kept) when there is nowhere to send or every copy failed
+	// because its network cannot be reached from here (no broadcast route): the socket, its port
+	// and the answers waiting on it stay. Only a broadcast that the socket itself failed makes it
+	// recreate the socket (at most twice) and try again.
 	bool BSend(const CUtlBuffer &buf, const CIPAndPort &adrTo);
 	void Close();
 

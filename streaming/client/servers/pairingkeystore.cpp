@@ -173,7 +173,8 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 {
 	std::string sText = PairingKeyText(key);
 	const std::string sName = PairingKeyFileName(ulClientID, ulKelvoID);
-	if (!BWritePrivateFileAtomic(GetPrefPath(), sName, sText))
+	const bool bWritten = BWritePrivateFileAtomic(GetPrefPath(), sName, sText);
+	if (!bWritten)
 		LogMessage("Couldn't write %s%s\n", GetPrefPath(), sName.c_str());
 	WipeString(&sText);
 	// A host we hold a key for keeps its record however many others come and go.
@@ -181,8 +182,10 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 	if (itRecord != m_mapKnownServers.end())
 		itRecord->second.m_bFromOutside = false;
 	AddPairedKelvoID(ulKelvoID);
-	LogMessage("Saved persistent client key for Client ID %llu, Kelvo ID %llu\n", (unsigned long long)ulClientID,
-	           (unsigned long long)ulKelvoID);
+	// A key that is only in memory is not saved: the log says so once, above.
+	if (bWritten)
+		LogMessage("Saved persistent client key for Client ID %llu, Kelvo ID %llu\n", (unsigned long long)ulClientID,
+		           (unsigned long long)ulKelvoID);
 }
 
 void CServerManager::LoadPairingKey(uint64 ulClientID, uint64 ulKelvoID, std::vector<uint8> &key)

@@ -15,11 +15,12 @@ constexpr uint32 k_cubPairingKey = 32;
 // Zeroes key material in a way the compiler keeps.
 void WipePairingSecret(void *p, size_t cub);
 
-// Names relative to the preferences folder.
+// Names relative to the preferences folder (never fail: any ids give a name).
 std::string PairingKeyFileName(uint64 ulClientID, uint64 ulKelvoID);
 std::string LegacyPairingKeyFileName(uint64 ulClientID);
 
-// The file's text for a key: 64 lower-case hex digits and "\n".
+// The file's text for a key: two lower-case hex digits a byte and "\n" (never fails; an empty
+// key gives "\n" alone).
 std::string PairingKeyText(const std::vector<uint8> &key);
 // Decodes the first 64 characters (either case; what follows is ignored). False when there are
 // fewer, one is not a hex digit, or the first byte is 0 (such a key counts as missing).

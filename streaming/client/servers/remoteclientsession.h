@@ -50,15 +50,23 @@ public:
 	CRemoteClientSession(const CRemoteClientSession &) = delete;
 	CRemoteClientSession &operator=(const CRemoteClientSession &) = delete;
 
+	// Starts fetching the directory's list; asserts outside the idle and connection-failed
+	// states and starts anyway. Always true: what fails later is retried 10-30 s on.
 	bool BConnect() override;
+	// Drops the list request, the endpoints and the websocket with what it received; idle.
 	void Disconnect() override;
+	// Nothing when called from inside itself (a delegate's call).
 	void RunFrame() override;
 
 	ESessionState GetSessionState() const { return m_eState; }
+	// As GetSessionState; the two state numberings agree.
 	int GetState() const override { return (int)m_eState; }
 	uint64 GetSessionID() const override { return m_ulSessionID; }
 	int GetUniverse() const override { return m_eUniverse; }
 
+	// The calls to the service are dropped without a word while not connected (state 5), and a
+	// status registration also for an account of another universe. A refusal by the service
+	// comes back as OnPairingFailed (pairing calls) or a log line (relayed packets).
 	void StartPairing() override;
 	void SetPairingInfo(uint64 ulDeviceID, const CMsgRemoteDeviceAuthorizationRequest &request);
 	// The same with the authorization request already serialised.
@@ -71,6 +79,7 @@ public:
 	// Where web requests come from (CreateWebRequest unless a test gives its own).
 	void SetWebRequestFactoryForTesting(std::function<IWebRequest *()> fnCreate) { m_fnCreateWebRequest = std::move(fnCreate); }
 	float GetRetryTimeForTesting() const { return m_flRetryTime; }
+	// What waits: endpoints not tried yet, received messages not handled yet (0 when none).
 	size_t GetQueuedEndpointCountForTesting();
 	size_t GetQueuedMessageCountForTesting();
 
@@ -86,6 +95,8 @@ private:
 	void HandleMessage(const std::string &strMessage);
 	void SendMessage(const CCMRemoteClient_ClientMessage &msg);
 	void OnWebSocketData(IWebRequest *pRequest);
+	// Null when the factory makes none; the step that asked then fails over to the next
+	// endpoint or the retry.
 	IWebRequest *NewWebRequest();
 
 	IRemoteClientSessionDelegate *m_pDelegate;
@@ -109,10 +120,11 @@ private:
 bool BIsValidRemoteClientEndpoint(const char *pszEndpoint);
 
 // Endpoints of a connection-manager list body in text order: every "endpoint":" up to the next
-// double quote, verbatim; an entry without its closing quote is skipped.
+// double quote, verbatim; an entry without its closing quote is skipped. None for a null body or
+// one without the key.
 std::vector<std::string> ParseRemoteClientCMListBody(const char *pszBody);
 
-// The factory the server manager is given (SetRemoteClientSessionFactory).
+// The factory the server manager is given (SetRemoteClientSessionFactory); never null.
 IRemoteClientSession *CreateRemoteClientSession(IRemoteClientSessionDelegate *pDelegate, int nUniverse, int nRealm);
 
 // The stream client's transport signalling runs over its own session of the service.

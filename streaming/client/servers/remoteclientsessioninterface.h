@@ -36,11 +36,16 @@ class IRemoteClientSession
 {
 public:
 	virtual ~IRemoteClientSession() = default;
+	// Starts connecting (in the idle or retrying state). The session keeps trying by itself, so
+	// false only says that it could not start; the manager does not look at the result.
 	virtual bool BConnect() = 0;
 	virtual void Disconnect() = 0;
 	// Handles what arrived since the last frame; delegate calls happen from inside it.
 	virtual void RunFrame() = 0;
+	// An ERemoteClientServiceSessionState: 5 when connected, otherwise the service cannot be
+	// used yet.
 	virtual int GetState() const = 0;
+	// The service session's id; 0 while not connected.
 	virtual uint64 GetSessionID() const = 0;
 	// Sent only for an account whose universe (bits 56-63) is the session's.
 	virtual void RegisterStatusUpdate(uint64 ulKelvoID, uint64 ulDeviceID) = 0;
@@ -62,7 +67,8 @@ public:
 	virtual int GetUniverse() const { return 1; }
 };
 
-// Makes the session of a server manager (universe, realm); null means no service.
+// Makes the session of a server manager (universe, realm); null means no service. The factory
+// is process-wide and read when a manager starts; the getter returns null when none is set.
 typedef IRemoteClientSession *(*PFNCreateRemoteClientSession)(IRemoteClientSessionDelegate *pDelegate, int nUniverse,
                                                               int nRealm);
 void SetRemoteClientSessionFactory(PFNCreateRemoteClientSession pfnCreate);

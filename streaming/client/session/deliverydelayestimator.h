@@ -22,10 +22,11 @@ public:
     bool BIsFrameDueAt(uint32 unTimestamp, uint32 unNow) const;
     // Milliseconds until the frame is due; 0 when no delay is known.
     int GetMsUntilDue(uint32 unTimestamp) const;
-    // 0: no estimate yet.
+    // The delay in milliseconds; 0 when there is no estimate yet (every frame is then due).
     int32 GetDelay() const { return m_nDelay.load(std::memory_order_relaxed); }
 
-    // Age of a timestamp at a stream time in milliseconds (negative for a future timestamp).
+    // Age of a timestamp at a stream time in milliseconds (negative for a future timestamp; the
+    // stream clock's wrap is taken as the shorter way round). Never fails.
     static float AgeMilliseconds(uint32 unTimestamp, uint32 unNow);
 
 private:

@@ -54,6 +54,7 @@ public:
         m_nQueuedBytes += nSize;
         m_Items.emplace_back(pItem, nSize);
     }
+    // The head item, taken out; null when the queue is empty (PopLocked with the mutex held).
     T *Pop()
     {
         m_Mutex.Lock();
@@ -72,10 +73,12 @@ public:
     }
     // Frees the ring storage (the queue must be empty).
     void FreeStorageLocked() { std::deque<std::pair<T *, int32>>().swap(m_Items); }
+    // With the mutex held: the items and the bytes queued, 0 when empty.
     int CountLocked() const { return (int)m_Items.size(); }
     int32 QueuedBytesLocked() const { return m_nQueuedBytes; }
     // The item i places behind the head (0 <= i < CountLocked()).
     T *ItemLocked(int i) const { return m_Items[(size_t)i].first; }
+    // As CountLocked, taking the mutex.
     int Count()
     {
         m_Mutex.Lock();
@@ -113,6 +116,8 @@ public:
         m_nWidth = nWidth;
         m_nHeight = nHeight;
     }
+    // The data frame's sequence number and stream time, and the bytes of the picture (0 for a
+    // frame without pixels, as the plane pointers are null and the pitches 0 then).
     virtual uint16 GetFrameID() const = 0;
     virtual uint32 GetTimestamp() const = 0;
     virtual int32 GetDataSize() const = 0;
@@ -174,12 +179,14 @@ public:
         m_nFrequency = nFrequency;
         m_nChannels = nChannels;
     }
+    // The data frame's sequence number and stream time.
     virtual uint16 GetFrameID() const = 0;
     virtual uint32 GetTimestamp() const = 0;
     // When the host sent the packet the frame was decoded from, and when that packet was here
     // whole (stream time on our clock, like the time stamp); 0 when not known.
     virtual uint32 GetSendTime() const { return 0; }
     virtual uint32 GetReceiveTime() const { return 0; }
+    // The interleaved samples in m_eFormat; null and 0 when the frame holds none.
     virtual const uint8 *GetData() const = 0;
     virtual int32 GetDataSize() const = 0;
     virtual void Release() { delete this; }
@@ -196,6 +203,8 @@ class StreamDecoderThread : public KelvoThreadTools::CThread
 {
 public:
     explicit StreamDecoderThread(IStreamDecoder *pDecoder) : m_pDecoder(pDecoder) {}
+    // Names the thread after the decoder and runs its decode loop; 0 once the loop ends (never
+    // fails).
     int Run() override;
 
 private:
@@ -215,6 +224,7 @@ public:
     IStreamDecoder(IStreamDecoderReports *pReports, IStreamPlayer *pPlayer);
     virtual ~IStreamDecoder();
 
+    // The decoder's name in log lines and as its thread's name; never null.
     virtual const char *GetName() const = 0;
     // Main thread, once per pass of the client's frame.
     virtual void RunFrame() {}
@@ -243,9 +253,12 @@ public:
     void AddPacket(const CStreamFrame &frame);
     // Ends decoding: joins the decode thread, releases what is still queued, then Shutdown.
     void Stop();
+    // Stop, then Start with the kept codec data; a thread that does not start is as in Start
+    // (the result is not reported).
     void Restart();
     // Whether the decoder is started and not stopped (false: AddPacket drops what it is given).
     bool BDecoding() const { return m_bDecoding.load(); }
+    // Packets waiting for the decode thread; 0 when none wait, and always 0 when not threaded.
     int GetQueuedPacketCount() { return m_PacketQueue.Count(); }
 
     // The decode loop (body of the decode thread).

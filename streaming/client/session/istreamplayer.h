@@ -50,7 +50,8 @@ public:
     // An audio frame for decoders to fill (streamdecodedframes.h): typed for the client's current
     // audio channel, with id nFrameID, the data header's time and the send and receive times of
     // the received data frame it is decoded from, and the announced format; its payload is empty
-    // and 4-byte aligned. The caller owns it until OnAudioFrame.
+    // and 4-byte aligned. The caller owns it until OnAudioFrame. Never null; before the format was
+    // announced it asserts and the frame has no format.
     CAudioFrame *CreateAudioFrame(uint16 nFrameID, const CStreamFrame &received);
     // Decoded frames; the player takes ownership. Video frames go into the player's frame queue
     // (decode thread; CStreamVideoFrameQueue::Push) for the render pass, which takes the newest due
@@ -108,7 +109,8 @@ public:
 
     // ---- decoded video frames (main thread unless said otherwise) ----
     // A raw picture in the current video format on the client's video channel; the caller owns
-    // it until OnVideoFrame.
+    // it until OnVideoFrame. Never null; before the format was announced it asserts and the frame
+    // has no format.
     CVideoFrame *CreateVideoFrame(uint16 nFrameID, uint32 unTimestamp);
     // Takes the newest frame the delivery delay allows into m_pCurrentVideo; older due frames are
     // finished as DroppedLate. False, m_pCurrentVideo null, when no queued frame is due yet.

@@ -67,7 +67,12 @@ bool CNetworkTest::Start(int nTestKind, int eTransport, uint64 unRemoteID, const
     m_Stats.SetRecordSamples(true);
     m_Stats.Reset();
     m_eStatus.store(k_ENetworkTestStatusRunning);
-    return m_Thread.Start(0);
+    if (m_Thread.Start(0))
+        return true;
+    // Nothing runs that could end the run: it has failed, for whoever waits on the status.
+    LogWarning("Couldn't start the network test thread\n");
+    m_eStatus.store(k_ENetworkTestStatusFailed);
+    return false;
 }
 
 float CNetworkTest::GetProgressPercent() const

@@ -41,16 +41,19 @@ public:
         k_ESessionStateNetworkTestDone = 5,
         k_ENumSessionStates = 6,
     };
+    // The state's name for log lines; "UNKNOWN" (after a failed assertion) for a value out of range.
     static const char *GetSessionStateName(ESessionState eState);
 
     CNetworkTest();
     ~CNetworkTest() override;
 
     void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
-    // Starts a run on the test's own thread (joining an earlier one first). False when the thread
-    // cannot be started: the status then says Running although nothing runs.
+    // Starts a run on the test's own thread (joining an earlier one first). False, after "Couldn't
+    // start the network test thread", when the thread cannot be started: the status is Failed.
     bool Start(int nTestKind, int eTransport, uint64 unRemoteID, const CIPAndPort &adrServer, const char *pszRelay,
                const char *pszCertificate, bool bAllowP2P);
+    // The share of expected frames accounted for so far, in percent (above 100 when more came);
+    // 0 when no frames are expected.
     float GetProgressPercent() const;
     // Any thread; k_ENetworkTestStatusRunning from Start until the run ends with its result.
     ENetworkTestStatus GetStatus() const { return m_eStatus.load(); }
@@ -61,10 +64,11 @@ public:
     // hand-over point), or before Start.
     CStreamQualityStats &GetStats() { return m_Stats; }
     // The bit rates are atomics: the host changes them on the worker during a search while the
-    // GUI shows them.
+    // GUI shows them. Kbit/s; 30000 until set or changed by the host.
     void SetTargetBitrate(uint32 unKbps) { m_unTargetBitrate.store(unKbps); }
     uint32 GetTargetBitrate() const { return m_unTargetBitrate.load(); }
-    // The last good bit rate of a search: the target before the host's last change.
+    // The last good bit rate of a search: the target before the host's last change (at its first
+    // change the new rate itself); 0 until the host first changed it (a later run keeps it).
     uint32 GetPreviousTargetBitrate() const { return m_unPreviousTargetBitrate.load(); }
     uint32 GetExpectedFrames() const { return m_unExpectedFrames; }
     // The share of expected frames that were never accounted for, in percent (after the end); 0
@@ -81,12 +85,16 @@ private:
     {
     public:
         explicit CNetworkThread(CNetworkTest *pTest) : m_pTest(pTest) {}
+        // As RunThread.
         int Run() override { return m_pTest->RunThread(); }
 
     private:
         CNetworkTest *m_pTest;
     };
 
+    // The whole run on the worker: connect, pump until the state is Idle, close. Always 0; a run
+    // that ends before it completes (no connection, refused, timed out) leaves the status Failed,
+    // one ended by the destructor Stopped.
     int RunThread();
     // Makes the transport and connection and starts the handshake. False, nothing kept, when a
     // connection exists, the transport is not in this build (logged) or does not initialise.

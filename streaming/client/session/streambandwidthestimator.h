@@ -17,11 +17,12 @@ public:
 
     // Sockets thread, one call per received data packet of a video frame.
     void AddFramePacket(uint32 unSendTime, uint32 unFirstRecvTime, uint32 unLastRecvTime, uint16 nFrameID, int32 cubBytes);
-    // Bits per second; 0 until ten frame samples were collected.
+    // Bits per second; 0 while fewer than ten frame samples were collected (both figures).
     float GetReceiveBitrate() const { return m_flReceiveBitrate.load(std::memory_order_relaxed); }
     float GetLinkBandwidth() const { return m_flLinkBandwidth.load(std::memory_order_relaxed); }
     // Whether a sample has aged out of the window yet (false: the figures cover the whole stream so far).
     bool BSamplesExpired() const { return m_bExpired.load(std::memory_order_relaxed); }
+    // The frame samples in the window; 0 when none (takes the estimator's lock).
     size_t GetSampleCount();
 
 private:

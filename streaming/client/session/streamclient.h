@@ -68,10 +68,15 @@ public:
     CStreamClient();
     ~CStreamClient() override;
 
+    // The state's name for log lines; "UNKNOWN" (after a failed assertion) for a value out of range.
     static const char *GetSessionStateName(ESessionState eState);
 
     // ---- configuration ----
+    // Keeps the path and loads the settings from it over the ones held (cleared first). A file
+    // that does not parse is set aside as PATH.bad and logs "Couldn't parse settings from %s",
+    // what parsed before the fault staying; a missing file leaves the defaults.
     void SetSettingsPath(const char *pszPath);
+    // Nothing without a settings path; a failed write logs "Couldn't write to settings file %s".
     void SaveSettings();
     void SetStatsPath(const char *pszPath);
     // Threads for the network and both decoders, or none (the owner pumps them). Before the first
@@ -81,10 +86,13 @@ public:
     IStreamPlayer *GetPlayer() const { return m_pPlayer; }
     void SetSessionKey(const uint8 *pubKey, uint32 cubKey);
     void SetKelvoID(uint64 unAccountID) { m_unAccountID = unAccountID; }
+    // An address already listed is not added again (nor logged).
     void AddServerAddress(const CIPAndPort &adr);
+    // Any thread; 0 when none was added.
     int GetServerAddressCount();
     // Copies the address at iIndex; false, *pAdr untouched, for an index outside the list.
     bool BGetServerAddress(int iIndex, CIPAndPort *pAdr);
+    // The connection's transport as text; empty when there is no connection.
     std::string GetTransportDescription();
 
     // ---- session ----
@@ -111,25 +119,31 @@ public:
     // Main thread: the settings edited in place (options parsing, tests); the decoders turn
     // hardware decoding off through IStreamDecoderSettings.
     CStreamingClientConfig &GetMutableClientConfig() { return m_ClientConfig; }
-    // The session key's bytes (set before Connect; empty without one).
+    // The session key's bytes (set before Connect; empty when none was set).
     const std::vector<uint8> &GetSessionKey() const { return m_SessionCrypto.GetKey(); }
     // The stream's one key object: the receive path's decryption stage (control messages and video
     // payloads) and the sender's encryption. The client attaches it to its connection.
     CStreamSessionCrypto &GetSessionCrypto() { return m_SessionCrypto; }
     int32 GetHostGamingDeviceType() const { return m_nHostGamingDeviceType; }
     const std::string &GetEncoderInfo() const { return m_sEncoderInfo; }
-    // A copy: the video decoder replaces the text from its own thread.
+    // A copy: the video decoder replaces the text from its own thread. "UNKNOWN" until a decoder
+    // has reported; never fails.
     std::string GetDecoderInfo();
     const std::string &GetRelay() const { return m_sRelay; }
     // True when this session's connection had signals for the remote-client service and the
     // service has not been reached since Connect (so a connection that failed failed there).
     // Main thread.
     bool BSignallingServiceUnreached() const { return m_bSignallingServiceUnreached; }
+    // The encrypted control messages sent and expected so far in this connection; 0 when none
+    // (both go back to 0 at every connection).
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
     uint64 GetReceiveSequence() const { return m_SessionCrypto.GetReceiveSequence(); }
+    // Any thread; what waits, each at most its k_nMax... bound: control packets for the main
+    // thread, log lines for the host, data packets for a medium without a channel (0 when none).
     int GetQueuedControlPacketCount();
     int GetQueuedLogMessageCount();
     int GetPendingDataPacketCount();
+    // Any thread; the data channel of each medium, 0 when it is not streaming.
     uint8 GetAudioChannel() const { return m_nAudioChannel.load(); }
     uint8 GetVideoChannel() const { return m_nVideoChannel.load(); }
     uint8 GetMicrophoneChannel() const { AUTO_LOCK(m_MicrophoneSendMutex); return m_nMicrophoneChannel; }
@@ -166,8 +180,14 @@ public:
     bool SendStatsMessage(int nType, const google::protobuf::MessageLite &msg);
 
     // ---- input ----
+    // The next input mark, stamped with the send time now; never fails and never returns 0 (as
+    // CStreamInputMarks::NewMark).
     uint16 NewInputMark(uint32 unEventTime);
+    // The mark handed out last; 0 when none was yet.
     uint16 GetLatestInputMark() const { return m_InputMarks.GetLatest(); }
+    // Each sends one input message with a new mark and records it (when recording). Nothing is
+    // sent, recorded or marked unless streaming with input enabled, nor for an unknown mouse
+    // button, scancode 0 or an empty text. A send the connection refuses is not reported.
     void SendInputMouseMotion(uint32 unEventTime, int nDX, int nDY, float flX, float flY);
     void SendInputMouseMotionRelative(uint32 unEventTime, int nDX, int nDY);
     void SendInputMouseWheel(uint32 unEventTime, EStreamMouseWheelDirection eDirection, float flAmount);
@@ -179,6 +199,8 @@ public:
     void SendInputTouchFingerDown(uint32 unEventTime, uint64 ulFingerID, float flX, float flY);
     void SendInputTouchFingerMotion(uint32 unEventTime, uint64 ulFingerID, float flX, float flY);
     void SendInputTouchFingerUp(uint32 unEventTime, uint64 ulFingerID, float flX, float flY, bool bCanceled);
+    // The mark of the latency test sent (input need not be enabled); 0, nothing sent, when not
+    // streaming. A send the connection refuses still returns the mark.
     uint16 SendInputLatencyTest(uint32 unEventTime, uint8 r, uint8 g, uint8 b, uint8 a);
 
     // ---- requests ----
@@ -219,7 +241,8 @@ public:
     void SendKeepAlive();
 
     // ---- microphone (IStreamMicrophoneSender; threads as stated there) ----
-    // The next data channel number of the stream (they wrap around within the data range).
+    // The next data channel number of the stream (they wrap around within the data range); never
+    // fails and never returns 0 or a channel outside the data range.
     uint8 AllocateDataChannel();
     void SendStartMicrophoneData(EStreamAudioCodec eCodec, uint32 unFrequency, uint32 unChannels,
                                  const std::string *psCodecData) override;
@@ -247,6 +270,7 @@ public:
     void StopInputPlayback() { m_InputRecorder.StopPlayback(); }
     // Whether recorded input is being played back.
     bool BPlayingInput() const { return m_InputRecorder.BPlaying(); }
+    // A copy of the recording (empty when nothing was recorded); the replacement stops nothing.
     CRecordedInputStream GetRecordedInput();
     void SetRecordedInput(const CRecordedInputStream &stream);
 
@@ -300,6 +324,7 @@ private:
     // The host's control messages (streamclient_hostcontrol.cpp): one handler per type, found
     // through a table of (type, handler).
     typedef void (CStreamClient::*HostControlHandler_t)(const CStreamFrame &frame);
+    // Null for a type the client has no handler for.
     static HostControlHandler_t GetHostControlHandler(uint8 nType);
     void OnHostServerHandshake(const CStreamFrame &frame);
     void OnHostAuthenticationResponse(const CStreamFrame &frame);

@@ -14,6 +14,8 @@ class CAudioFrame : public IAudioFrame, public CStreamFrame
 public:
     CAudioFrame(uint8 nChannel, uint16 nFrameID, uint32 unTimestamp);
 
+    // What IAudioFrame asks, read from the data frame: the times are 0 when not known, the data
+    // null and 0 when no payload was reserved.
     uint16 GetFrameID() const override { return GetSequence(); }
     uint32 GetTimestamp() const override { return CStreamFrame::GetTimestamp(); }
     uint32 GetSendTime() const override { return CStreamFrame::GetSendTime(); }
@@ -31,6 +33,8 @@ class CVideoFrame : public IVideoFrame, public CStreamFrame
 public:
     CVideoFrame(uint8 nChannel, uint16 nFrameID, uint32 unTimestamp);
 
+    // What IVideoFrame asks, read from the data frame and the format: the planes are null and
+    // the size 0 while the frame shares no payload.
     uint16 GetFrameID() const override { return GetSequence(); }
     uint32 GetTimestamp() const override { return CStreamFrame::GetTimestamp(); }
     int32 GetDataSize() const override { return GetPayloadSize(); }
@@ -40,6 +44,7 @@ public:
         const uint8 *pY = GetYPlane();
         return pY ? pY + (size_t)m_nHeight * (size_t)GetYPitch() : nullptr;
     }
+    // Null, as the other planes, while the frame shares no payload.
     const uint8 *GetUPlane() const override
     {
         const uint8 *pV = GetVPlane();

@@ -17,8 +17,10 @@ public:
         uint32 m_unSendTime = 0;
     };
 
-    // The next mark (never 0), recorded with the input's event time and its send time.
+    // The next mark, recorded with the input's event time and its send time; never fails and
+    // never returns 0 (the count skips it when it wraps).
     uint16 NewMark(uint32 unEventTime, uint32 unSendTime);
+    // The mark handed out last; 0 when none was yet.
     uint16 GetLatest() const { return m_nLatest; }
     // The times of nMark, which is then forgotten; false when it is 0, newer than the latest,
     // already taken or overwritten.

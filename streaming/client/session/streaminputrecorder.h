@@ -36,6 +36,8 @@ public:
     // playback ends after the last. Unknown types are skipped.
     void RunPlayback(uint32 unNow, const std::function<void(int nType, const google::protobuf::Message &msg)> &fnSend);
 
+    // A copy of the recording under the lock (empty when nothing was recorded); Set replaces it
+    // and leaves recording and playback as they are.
     CRecordedInputStream Get();
     void Set(const CRecordedInputStream &stream);
     // Stops both and empties the recording.

@@ -22,6 +22,7 @@ public:
     // Hands every queued line to fnSend in order, outside the lock, and empties the queue.
     void Drain(const std::function<void(const CLogMsg &)> &fnSend);
     void Clear();
+    // The lines waiting; 0 when none (takes the lock).
     int GetCount();
 
 private:

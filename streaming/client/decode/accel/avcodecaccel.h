@@ -74,6 +74,7 @@ struct VideoAccelFactory_t
 };
 // The accelerators tried for an offered VA-API format, in order. Empty until the accelerators are
 // registered (the player does, tests fill it with fakes); an empty table means software decoding.
+// The count is 0 when none are registered; i must be below it (unchecked).
 void SetVideoAccelFactories(const VideoAccelFactory_t *pFactories, int nCount);
 int GetVideoAccelFactoryCount();
 const VideoAccelFactory_t &GetVideoAccelFactory(int i);

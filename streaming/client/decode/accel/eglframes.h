@@ -50,7 +50,8 @@ bool GetRendererTextureNames(SDL_Texture *pTexture, uint32 *pNames, int nPlanes)
 // loading. SetEGLLibraryPathForTesting replaces only the library name.
 void SetEGLImportFunctionsForTesting(const EGLImportFunctions_t *pFunctions);
 void SetEGLLibraryPathForTesting(const char *pszPath);
-// The renderer whose textures receive the frames (the player's, set when it makes it).
+// The renderer whose textures receive the frames (the player's, set when it makes it); null
+// until it is set, and then nothing can be imported.
 void SetEGLFramesRenderer(SDL_Renderer *pRenderer);
 SDL_Renderer *GetEGLFramesRenderer();
 
@@ -94,6 +95,9 @@ template <class TContext> class CEGLFrames : public CEGLFramesBase
 public:
     ~CEGLFrames() { Clear(); }
 
+    // The imported frame of a context, from the cache or imported now (and kept), its CPU copy
+    // refreshed when it has one. Null when the frame cannot be described or imported (nothing
+    // kept) or its CPU copy fails (the import stays cached for the next try).
     EGLSurface_t *GetSurface(const TContext &context)
     {
         EGLSurface_t *pSurface = nullptr;

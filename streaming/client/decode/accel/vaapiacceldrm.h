@@ -35,6 +35,9 @@ class CDRMFrames
 {
 public:
     ~CDRMFrames() { Clear(); }
+    // The frame's framebuffer surface, from the cache or made now (and kept). Null, nothing kept
+    // and the exported descriptors closed, when the frame cannot be exported or the DRM display
+    // makes no framebuffer over it.
     DRMSurface_t *GetSurface(const VAFrameContext_t &context);
     void Clear();
 
@@ -61,6 +64,7 @@ public:
                    AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIAccelDRM() override;
 
+    // The accelerator table's constructor; never null (BInit says whether it works here).
     static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
                                  AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {

@@ -46,6 +46,7 @@ public:
                    AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIAccelX11() override;
 
+    // The accelerator table's constructor; never null (BInit says whether it works here).
     static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
                                  AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {

@@ -24,6 +24,7 @@ public:
                      AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat);
     ~CVAAPIPaneoAccel() override;
 
+    // The accelerator table's constructor; never null (BInit says whether it works here).
     static CAVCodecAccel *Create(IStreamDecoderSettings *pSettings, IStreamDecoderRestarts *pRestarts,
                                  AVCodecContext *pCodecContext, AVPixelFormat ePixelFormat)
     {

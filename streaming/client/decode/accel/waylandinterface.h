@@ -70,7 +70,7 @@ extern WaylandClientFunctions_t g_WaylandClient;
 bool LoadWaylandClient();
 // Drops one use; the last one clears the table and closes the library.
 void UnloadWaylandClient();
-// The current use count; for tests.
+// The current use count for tests; 0 when the library is not loaded.
 int GetWaylandClientUseCountForTesting();
 // Tests open another library in its place (nullptr restores libwayland-client.so.0); only while
 // the library is not loaded.

@@ -26,6 +26,7 @@ enum EDRMPlaneUsage {
     k_EDRMPlaneUsageCursor = 3,
     k_EDRMPlaneUsageCount = 4,
 };
+// The role's name in log lines; otherwise (a value out of range) "Unknown".
 const char *DRMPlaneUsageName(EDRMPlaneUsage eUsage);
 
 // The plane state each commit sets, in the order it is added to the request.
@@ -88,11 +89,14 @@ public:
     static void SetLibraryPathForTesting(const char *pszPath);
 
     // Sets the mode closest to W x H at flRefresh Hz (0: any) and commits the planes; true only
-    // when a new mode was set.
+    // when a new mode was set. False without a device or as no master (nothing done), when the
+    // current mode already fits, and when no mode is at least that large or the kernel refuses
+    // it (logged; the planes are committed as they are).
     bool SetMode(int32 nWidth, int32 nHeight, float flRefresh);
     // One atomic commit of all four planes.
     void CommitPlanes();
 
+    // The display's size, 0 without a connector; a role's plane, null without the four planes.
     uint32 GetWidth() const { return m_unWidth; }
     uint32 GetHeight() const { return m_unHeight; }
     const DRMPlane_t *GetPlane(EDRMPlaneUsage eUsage) const
@@ -101,31 +105,48 @@ public:
     }
     const DRMCursor_t *GetCurrentCursor() const { return m_pCursor; }
 
-    // Buffers and framebuffers.
+    // Buffers and framebuffers. Each logs what the kernel refused.
+    // A 32-bit dumb buffer with its framebuffer, not mapped; null without a device or when the
+    // buffer or its framebuffer cannot be made (whatever was made is freed).
     DRMBuffer_t *CreateBuffer(uint32 unWidth, uint32 unHeight, uint32 unFourCC);
     void FreeBuffer(DRMBuffer_t *pBuffer);
     // Maps a dumb buffer into memory (pBuffer->m_pMapped). False, the buffer left unmapped (logged
     // when the driver refused): no device, a null buffer or one mapped already, or the map failed.
     bool BMapBuffer(DRMBuffer_t *pBuffer);
     void UnmapBuffer(DRMBuffer_t *pBuffer);
+    // A framebuffer over an exported frame (its objects imported for the call and let go after).
+    // 0 without a device or descriptor, for more than four objects or planes or a plane naming
+    // no object, or when an object does not import or the kernel refuses the framebuffer.
     uint32 CreateFramebufferFromDesc(const DRMFrameDesc_t *pDesc, int32 nWidth, int32 nHeight);
     // Removes the framebuffer and switches off every plane that shows it.
     void DestroyFramebuffer(uint32 unFramebuffer);
+    // A dumb buffer's handle (pitch and size through the pointers given); 0, the pointers left
+    // alone, without a device or when the kernel refuses it.
     uint32 CreateBufferObject(uint32 unWidth, uint32 unHeight, uint32 unBitsPerPixel, uint32 *pPitch = nullptr,
                               uint64 *pSize = nullptr);
     void DestroyBufferObject(uint32 unHandle);
-    // unPitch 0 registers the 32-bit formats with a pitch of width x 4.
+    // unPitch 0 registers the 32-bit formats with a pitch of width x 4. 0 without a device, for a
+    // format other than YUV420 or a 32-bit RGB one, or when the kernel refuses it.
     uint32 CreateFramebuffer(uint32 unHandle, uint32 unWidth, uint32 unHeight, uint32 unFourCC, uint32 unPitch = 0);
+    // A dma-buf's buffer handle and a buffer's dma-buf (close-on-exec); -1 without a device or
+    // when the kernel refuses.
     int64 FDToBufferObject(int nFD);
     int BufferObjectToFD(uint32 unHandle);
 
     // The overlay surface, video plane and cursor.
+    // Replaces the overlay surface with one of that size over a mapped buffer on the Overlay
+    // plane. Null, with no overlay left, without the planes, for a side of 0 or below, or when the
+    // buffer, its mapping or the SDL surface cannot be made.
     SDL_Surface *CreateSurface(int32 nWidth, int32 nHeight);
     void DestroySurface();
     void Present() { CommitPlanes(); }
     void SetVideoRect(int32 nSrcX, int32 nSrcY, int32 nSrcW, int32 nSrcH, int32 nDstX, int32 nDstY, int32 nDstW,
                       int32 nDstH);
     void SetVideoFramebuffer(uint32 unFramebuffer);
+    // A cursor with the surface's image premultiplied in a buffer of the Cursor plane's format;
+    // the caller frees it. Null without the planes, for a null or empty surface, or when the
+    // buffer cannot be made or mapped. An image that does not convert is logged and the cursor
+    // stays transparent (a new dumb buffer is zeroed).
     DRMCursor_t *CreateCursor(SDL_Surface *pSurface, int32 nHotX, int32 nHotY);
     void FreeCursor(DRMCursor_t *pCursor);
     void SetCursor(DRMCursor_t *pCursor);
@@ -137,6 +158,7 @@ public:
     // Where the picture is when it is not on the Video plane (software-decoded frames, drawn by
     // the player itself): x, y, width, height in display pixels.
     void SetCursorArea(int32 nX, int32 nY, int32 nWidth, int32 nHeight);
+    // Where SetCursorPosition last put the cursor's hot spot, in display pixels (0 before it).
     int32 GetCursorX() const { return m_nCursorX; }
     int32 GetCursorY() const { return m_nCursorY; }
 
@@ -148,6 +170,9 @@ private:
     CDRMDisplay(const CDRMDisplay &) = delete;
     CDRMDisplay &operator=(const CDRMDisplay &) = delete;
 
+    // Opens the first device with a usable connector (as master: DRM master with atomic commits
+    // and the four planes) and returns its descriptor. -1 when none does: then not master and no
+    // planes kept; what was tried is logged at the debug level.
     int OpenDevice();
     // Takes the first connected connector with a mode whose CRTC works (as master: whose CRTC has
     // the four planes) and keeps its connector, CRTC and size. False, none of them kept: no such
@@ -156,6 +181,8 @@ private:
     // Fills the four planes (primary, overlays, cursor) the CRTC can use, each with a format it
     // accepts. False, no planes kept: the plane list cannot be read or fewer than four fit.
     bool BFindPlanes(int nFD, int32 nCrtcIndex);
+    // The object's properties with their descriptions; null when the list or one description
+    // cannot be read (nothing left allocated).
     DRMObjectProperties_t *GetObjectProperties(int nFD, uint32 unObject, uint32 unType);
     void FreeObjectProperties(DRMObjectProperties_t *pProps);
     void FillPlaneProperties(DRMPlane_t &plane, const DRMObjectProperties_t *pProps);

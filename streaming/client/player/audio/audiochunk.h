@@ -9,7 +9,8 @@ class CAudioChunk : public CRefCounted<CRefCountServiceBase<true, CRefMT>>, publ
 {
 public:
     CAudioChunk() = default;
-    // Samples held (the buffer's put position over 4 bytes a sample).
+    // Samples held (the buffer's put position over 4 bytes a sample) and their first; 0 when the
+    // chunk holds none (the pointer may then be null).
     int GetSampleCount() const { return TellPut() / 4; }
     const float *GetSamples() const { return (const float *)Base(); }
 };

@@ -22,12 +22,17 @@ public:
     // frame went to (the rest follow it), or -1 when nothing was stored (no frames, or no room).
     int32 Write(const float *pSamples, int nFrames);
     // Reader side (the playback callback): at most n frames into pOut (contiguous from its
-    // start); returns how many. Holds the ring's lock while it copies.
+    // start); returns how many. Holds the ring's lock while it copies. 0 while buffering (the
+    // start wait or a re-buffer) and for n below 1; fewer than n on an underrun, the shortfall
+    // counted in GetUnderrunFrames. The rest of pOut is not written.
     int Read(float *pOut, int nFrames);
 
+    // The fade curve (sine squared) at x from 0 to 1: 0 at or below 1/1024 and for a NaN, 1 from
+    // 1023/1024 on (never fails).
     float FadeWeight(float x) const;
 
     // Figures for tests, the statistics and the performance overlay.
+    // Frames buffered, 0 when empty.
     int GetFill() const;
     int GetChannels() const { return m_nChannels; }
     // The ring index the next read starts from (exact on the reader's thread).
@@ -40,21 +45,23 @@ public:
     // meanwhile a write that does not fit is dropped whole, and the next that fits clears it and
     // is spliced into the newest buffered audio (appended when too little is buffered).
     bool BOverflowed() const { return m_bOverflowed; }
+    // The skip (above 0) or repeat (below 0) planned in frames; 0 when none is.
     int32 GetPendingAdjust() const { return m_nPendingAdjust.load(); }
     int32 GetRepeats() const { return m_nRepeats; }
     float GetGain() const { return m_flGain; }
     float GetGainStep() const { return m_flGainStep; }
     int32 GetWindowMinFill() const { return m_nWindowMinFill; }
-    // Totals since construction, for the statistics and the log: frames the writer had no room
-    // for, frames asked for and not delivered, repeats and skips made, fade-outs into buffering.
+    // Totals since construction, for the statistics and the log, each 0 when it never happened:
+    // frames the writer had no room for, frames asked for and not delivered, repeats and skips
+    // made, fade-outs into buffering.
     int64 GetOverflowFrames() const { return m_nOverflowFrames.load(std::memory_order_relaxed); }
     int64 GetUnderrunFrames() const { return m_nUnderrunFrames.load(std::memory_order_relaxed); }
-    // Of the underrun frames, those asked for before the first frame was ever delivered: the wait
-    // for the start level, which no one hears as a gap.
-    int64 GetStartWaitFrames() const { return m_nStartWaitFrames.load(std::memory_order_relaxed); }
     int64 GetRepeatCount() const { return m_nRepeatCount.load(std::memory_order_relaxed); }
     int64 GetSkipCount() const { return m_nSkipCount.load(std::memory_order_relaxed); }
     int64 GetFadeOutCount() const { return m_nFadeOutCount.load(std::memory_order_relaxed); }
+    // Of the underrun frames, those asked for before the first frame was ever delivered: the wait
+    // for the start level, which no one hears as a gap (0 when none).
+    int64 GetStartWaitFrames() const { return m_nStartWaitFrames.load(std::memory_order_relaxed); }
 
     const int32 m_nStartFrames;
     const int32 m_nHighFrames;
@@ -70,6 +77,8 @@ public:
     static constexpr int32 k_nNoMarker = 16384;
 
 private:
+    // Ring arithmetic (never fails): an index of any sign wrapped into the ring, the frames from
+    // nRead up to nWrite, and frame i's samples.
     int32 Wrap(int32 i) const { return (i % k_nCapacity + k_nCapacity) % k_nCapacity; }
     int32 Fill(int32 nWrite, int32 nRead) const { return Wrap(nWrite - nRead); }
     float *Frame(int32 i) { return &m_vecSamples[(size_t)i * m_nChannels]; }
@@ -77,9 +86,11 @@ private:
     // Whether frame i's channels sum above zero (zero counts as not positive): the sign the
     // zero-crossing searches compare.
     bool BPositive(int32 i) const;
-    // The first frame among nCount frames after (or before) iFrom whose sign differs from iRef's.
+    // The first frame among nCount frames after (or before) iFrom whose sign differs from iRef's;
+    // none when no frame does (k_nNoMarker), and for nCount below 1.
     int32 FindZeroCrossingForward(int32 iFrom, int32 nCount, int32 iRef) const;
     int32 FindZeroCrossingBackward(int32 iFrom, int32 nCount, int32 iRef) const;
+    // As Read, between the indices the read published (the lock held).
     int ReadPublished(float *pOut, int nFrames, int32 nRead, int32 nWrite);
     // The steps of ReadPublished (the device's thread):
     // Ends the start-up or re-buffering wait once nFill frames reach the start level (the gain
@@ -87,13 +98,15 @@ private:
     bool BLeaveBuffering(int32 nFill);
     // Decides this read's adjustment: a pending skip or repeat gets its marker (a zero crossing
     // near the read index), an imminent underrun either plans a repeat or starts re-buffering with
-    // a fade-out. Returns the marker, k_nNoMarker when nothing is to happen in this read.
+    // a fade-out. Returns the marker; none when nothing is to happen in this read (k_nNoMarker).
     int32 PlanAdjustment(int nFrames, int32 nRead, int32 nWrite, int32 nFill);
     // Copies up to nChunk frames from *pnRead into pOut with the running crossfade and gain, one
-    // frame at a time, until both fades are done; advances *pnRead. Returns the frames copied.
+    // frame at a time, until both fades are done; advances *pnRead. Returns the frames copied:
+    // 0 when no fade runs.
     int ReadFadedFrames(float *pOut, int32 nChunk, int32 *pnRead);
     // At the marker: starts the planned skip (a crossfade ahead within the buffered frames) or the
-    // planned repeat (the read index goes back to a zero crossing). Returns the read index after.
+    // planned repeat (the read index goes back to a zero crossing). Returns the read index after;
+    // never fails (without a zero crossing the skip or repeat lands on its target frame).
     int32 ApplyAdjustmentAtMarker(int32 nRead, int32 nFill, int32 nWrite);
     // The fill level's window: its lowest fill; at the window's end a fill outside the band plans
     // the adjustment back to the target.

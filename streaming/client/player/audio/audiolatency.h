@@ -96,6 +96,8 @@ private:
         int64 m_rgnBins[k_nMaxLatencyMs + 1] = {};
         // nTime: stream time (16.16), counted to the nearest ms; negative times count as 0 ms.
         void Add(int64 nTime);
+        // The times counted (0 when none), and the smallest ms whose running count reaches that
+        // fraction of them: 0 when none were counted, k_nMaxLatencyMs at most.
         int64 Count() const;
         int Percentile(double flFraction) const;
     };

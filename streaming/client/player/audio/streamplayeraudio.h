@@ -33,7 +33,7 @@ public:
     // ---- Playback (main thread unless said) ----
     // The playback device's buffer in sample frames; 0 or less asks for the default.
     void SetBufferSize(int nSampleFrames) { m_nBufferSize = nSampleFrames; }
-    // The buffer size the device opens with: the one set, else k_nDefaultBufferFrames.
+    // The buffer size the device opens with: the one set, otherwise k_nDefaultBufferFrames.
     int GetBufferSize() const { return m_nBufferSize > 0 ? m_nBufferSize : k_nDefaultBufferFrames; }
     // Closes a playback device already open and frees its jitter buffer, then opens the device in
     // the format (float or 16-bit) with a new jitter buffer. False, with a log line and audio
@@ -54,6 +54,7 @@ public:
     CAudioJitterBuffer *GetJitterBuffer() const { return m_pJitterBuffer; }
 
     // ---- Gains: written on the main thread, read by the audio threads ----
+    // The gain as last set (never fails; 1 until set).
     void SetGain(bool bMicrophone, float flGain) { m_rgflGain[bMicrophone ? 1 : 0].store(flGain); }
     float GetGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0].load(); }
     // The automatic mute (the host's audio is muted until the user unmutes).
@@ -140,8 +141,9 @@ private:
     std::unique_ptr<CMicrophoneAudioEncoder> m_pMicrophoneEncoder;
 };
 
-// The click sound built into the program (a WAV file) and its size.
+// The click sound built into the program (a WAV file) and its size; never fails.
 const unsigned char *GetClickSoundWav(int *pcub);
-// Recording devices present as SDL counts them; a test may answer for SDL (-1: ask SDL).
+// Recording devices present as SDL counts them; a test may answer for SDL (-1: ask SDL). 0 when
+// none is present, -1 when SDL cannot tell (audio not set up).
 int GetRecordingDeviceCount();
 void SetRecordingDeviceCountForTesting(int nCount);

@@ -44,6 +44,7 @@ public:
     virtual bool BDevicesChanged() = 0;
     virtual void ClearDevicesChanged() = 0;
     virtual void EnumerateDevices(uint16_t unVendorID, uint16_t unProductID, std::vector<HIDDeviceInfo_t> *pDevices) = 0;
+    // The opened device, the caller's to delete; null when it cannot be opened.
     virtual IHIDDevice *OpenDevice(const HIDDeviceInfo_t &info) = 0;
 };
 
@@ -79,7 +80,7 @@ public:
     // Whether the guide button stays with this machine ("-kelvo-overlay" given, or started from a
     // link): a forwarded state that holds it is then blanked.
     virtual bool BHIDReservesGuideButton() = 0;
-    // The --controller-overlay-hotkey text ("" when unset).
+    // The --controller-overlay-hotkey text; empty when it is unset.
     virtual std::string GetControllerOverlayHotkey() = 0;
     // The tray, or null while there is none. Only its controller-state slot runs on the HID thread.
     virtual IHIDControllerOverlay *GetHIDControllerOverlay() = 0;
@@ -89,7 +90,7 @@ public:
     virtual bool BHIDTopDialogTakesController() = 0;
     // Hands the buttons of a forwarded state to the main thread, where the top dialog gets them.
     virtual void QueueHIDDialogButtons(uint32_t unDevice, uint32_t unButtons) = 0;
-    // Where personalization files go.
+    // Where personalization files go (the preferences folder; never fails).
     virtual std::string GetHIDPrefPath() = 0;
 };
 
@@ -119,13 +120,19 @@ public:
     void ProcessQueuedMessages();
     void OnRemoteHIDMessage(const CHIDMessageToRemote &msg);
 
-    // Opens a device the player itself provides (the touch controls' virtual controller).
+    // Opens a device the player itself provides (the touch controls' virtual controller): its new
+    // device number (never fails; the device stays the caller's).
     uint32_t AddOpenDevice(IHIDDevice *pDevice, const HIDDeviceInfo_t &info);
     void SetVirtualController(IHIDDevice *pDevice) { m_pVirtualController = pDevice; }
 
     // Controller filter and overlay button.
+    // The SDL gamepad button that opens the controller overlay on this device: the hotkey setting
+    // when it names a button, else Back, Start or Guide when the device has two of them, else
+    // North. -1 (no button) when the setting is "none", for a refused device, and for one without
+    // capability bits when the setting names no button.
     int GetOverlayButtonForDevice(const HIDDeviceInfo_t &info);
     void SetActiveOverlayButton(int nButton);
+    // The button set last (any thread); -1 when none is.
     int GetActiveOverlayButton() const { return m_nActiveOverlayButton.load(); }
     int GetHintOverlayButton() const { return m_nHintOverlayButton.load(); }
     // The filter every forwarded state goes through (the HID report thread). True when the state
@@ -147,6 +154,7 @@ public:
     // the host's preference folder. False when the folder cannot be made or the file cannot be
     // opened or written whole (logged): a file that was opened may be left empty or cut short.
     bool WriteControllerPersonalization(const HIDDeviceInfo_t &info, const CControllerPersonalizationUpdateMsg &msg);
+    // "controller_personalization_0x%.4x_0x%.4x.bin" with the two ids (never fails).
     static std::string GetPersonalizationFileName(uint32_t unVendorID, uint32_t unProductID);
 
     // As FilterForwardedControllerState, which it calls (IHIDControllerStateHandler).
@@ -165,8 +173,11 @@ public:
         std::vector<uint32_t> vecGenerators; // device ids, in list order
         uint32_t unLastHandle = 0;
     };
+    // Never fails (an empty table gives empty lists).
     TableSnapshot_t GetTableSnapshot();
+    // The report generator of a device; null when it has none.
     CHIDDeviceReportGenerator *FindGeneratorForTesting(uint32_t unDevice);
+    // Host commands waiting for the message thread; 0 when none.
     size_t GetQueuedMessageCount();
 
 private:
@@ -174,6 +185,7 @@ private:
     void MessageLoop();
     void CloseHIDDevice(IHIDDevice *pDevice);
     void SendResponse(uint32_t unRequestID, int32_t nResult, const uint8_t *pData = nullptr, size_t cubData = 0);
+    // The open device of that number; null when it is not open.
     IHIDDevice *FindOpenDevice(uint32_t unDevice);
     // The host's HID commands, one step each (the caller's thread, as OnRemoteHIDMessage).
     // Opens the listed device at the path with its back end: its device number, or -1 when it is
@@ -222,7 +234,7 @@ private:
     CHIDMessageFromRemote m_msgReports;
 };
 
-// Back ends over khid's managers.
+// Back ends over khid's managers; never null (a manager without devices lists none).
 IHIDDeviceBackend *CreateLocalHIDDeviceBackend();
 IHIDDeviceBackend *CreateSDLHIDDeviceBackend();
 
@@ -238,6 +250,7 @@ public:
     int GetFeatureReport(uint8_t *, size_t) override { return -1; }
     // Never fails (true); the report goes nowhere.
     bool SendReport(int, const uint8_t *, size_t) override { return true; }
+    // Empty: the virtual controller has no strings (never fails).
     CUtlString GetManufacturerString() override { return CUtlString(); }
     CUtlString GetProductString() override { return CUtlString(); }
     CUtlString GetSerialNumberString() override { return CUtlString(); }

@@ -109,7 +109,7 @@ enum : int {
 // Pad turn between report and state (15 degrees, single precision), with the in-use bias.
 void TurnPadForState(bool bLeft, bool bInUse, int16_t sX, int16_t sY, int16_t *pX, int16_t *pY);
 void TurnPadForReport(bool bLeft, bool bInUse, int16_t sX, int16_t sY, int16_t *pX, int16_t *pY);
-// 8-bit trigger to 0..32767 and back.
+// 8-bit trigger to 0..32767 and back, clamped at the top (never fail).
 uint16_t ScaleTriggerFromByte(uint8_t ubTrigger);
 uint8_t ScaleTriggerToByte(uint16_t unTrigger);
 

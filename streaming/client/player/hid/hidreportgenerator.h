@@ -65,13 +65,16 @@ protected:
     struct ReportBuffer_t {
         std::vector<uint8_t> bytes; // size() is the report size; capacity is kept for reuse
     };
+    // A free buffer of the generator, or a new one it keeps; never null.
     ReportBuffer_t *AllocReportBuffer();
     void FreeReportBuffer(ReportBuffer_t *pBuffer);
     void AddReport(ReportBuffer_t *pReport);
     // Writes the report's delta against the last sent one into the scratch buffer: a bit mask of
     // the changed bytes, then those bytes; *pcubDelta gets its length. False, nothing written and
-    // *pcubDelta unchanged, when the two lengths differ or the report is longer than the generator's report length.
+    // *pcubDelta unchanged, when the two lengths differ or the report is longer than the
+    // generator's report length.
     bool BuildDeltaReport(const ReportBuffer_t &report, size_t *pcubDelta);
+    // This device's entry in the turn's message, added on first use; never null.
     CHIDMessageFromRemote_DeviceInputReports_DeviceInputReport *GetDeviceEntry();
     // Whether the report's bytes (and length) equal the last sent report's.
     bool BSameAsLastSent(const ReportBuffer_t &report) const;
@@ -143,5 +146,6 @@ bool BIsKelvoBLEController(uint16_t unVendorID, uint16_t unProductID);
 
 // Empties the input-reports message for a new report turn and returns its reports. The device
 // entries, their reports and the reports' byte buffers stay allocated for the turn's reuse:
-// clearing the outer message would free the whole one-of member every 8 ms.
+// clearing the outer message would free the whole one-of member every 8 ms. Never null (a message
+// holding something else is cleared first).
 CHIDMessageFromRemote_DeviceInputReports *ResetInputReportsMessage(CHIDMessageFromRemote *pMsg);

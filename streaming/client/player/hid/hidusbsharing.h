@@ -16,6 +16,7 @@ public:
     // is left alone, nothing is sent for it).
     virtual bool BIsUSBDeviceShared(uint16_t unVendorID, uint16_t unProductID) = 0;
     virtual void SetVirtualHereHostReady() = 0;
+    // The devices the VirtualHere client reports (never fails; empty in this build).
     virtual const std::vector<VirtualHereDevice_t> &GetVirtualHereDevices() = 0;
     virtual void SendVirtualHereRequest() = 0;
     virtual void SendVirtualHereShareDevice(const char *pszAddress) = 0;
@@ -53,6 +54,7 @@ public:
         const char *pszHint;
         const char *pszLog;
     };
+    // Null when the controller kind has no driver to turn off.
     static const DriverHint_t *GetDriverHint(uint16_t unVendorID, uint16_t unProductID);
 
 private:

@@ -32,7 +32,8 @@ public:
     virtual void SendGetCursorImageToHost(uint64 ulCursorID) = 0;
     // nKind is EKlTouchMessage; flU, flV video-normalised.
     virtual void SendTouchToHost(int nKind, uint32 unTime, uint64 ulFingerID, float flU, float flV, bool bCanceled) = 0;
-    // Returns the input mark the message carries (frames presented with it end the test).
+    // Returns the input mark the message carries (frames presented with it end the test):
+    // 0 when the session is not streaming (nothing sent).
     virtual uint16 SendLatencyTestToHost(uint32 unTime, uint8 r, uint8 g, uint8 b, uint8 a) = 0;
 
     // SDL's pointer.
@@ -48,7 +49,7 @@ public:
     // Confines the pointer to the rectangle of the window (null frees it). False when there is no
     // window or SDL refused: the pointer stays as it was.
     virtual bool SetPointerRect(SDL_Window *pWindow, const SDL_Rect *pRect) = 0;
-    // SDL_BUTTON() bits of the buttons held now.
+    // SDL_BUTTON() bits of the buttons held now; 0 when none is.
     virtual uint32 GetHeldMouseButtons() = 0;
 
 protected:

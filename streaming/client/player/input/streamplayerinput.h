@@ -154,6 +154,7 @@ public:
     // Frees every image; one in use gives way to SDL's default cursor. Called before the host
     // input goes (the player's window teardown); the part does not free them on its own.
     void FreeAllCursors();
+    // Images held; 0 when none.
     int GetCursorCacheCount() const { return m_mapCursors.Count(); }
     // Whether the cursor in use is an image on the DRM cursor plane.
     bool BCursorOnDRMPlane() const { return m_CurrentCursor.m_pDRMCursor != nullptr; }
@@ -172,7 +173,8 @@ public:
     void SendMouseButtonDown(int eButton);
     void SendMouseButtonUp(int eButton);
     void SendMouseWheel(int eDirection, float flAmount);
-    // SDL's button number as the host's button (6 and up alternate X1 and X2).
+    // SDL's button number as the host's button (6 and up alternate X1 and X2); never fails, also
+    // 0 and below give X1 or X2.
     static int MouseButtonFromSDL(int nButton);
     // The controller overlay's mouse: relative moves of the tracked cursor, its centre, its corner.
     void MoveVirtualMouse(int nDX, int nDY);
@@ -220,7 +222,7 @@ public:
     // the player does not map (nothing sent).
     bool HandlePenEvent(const KlPenEvent_t &event);
     // The mode touches drive the host in: relative cursor under the magnifier or where relative
-    // meets a shown host cursor, else the mode set.
+    // meets a shown host cursor, otherwise the mode set.
     int GetTouchMouseMode() const;
     void SetTouchMouseMode(int eMode) { m_eTouchMouseMode = eMode; }
     void SetPinchZoomEnabled(bool bEnabled) { m_bPinchZoomEnabled = bEnabled; }

@@ -24,6 +24,7 @@ public:
     virtual void StopStreaming() = 0;
     virtual void StopGame() = 0;
     virtual void DisconnectClient() = 0;
+    // The status line; empty when there is none (never fails).
     virtual const std::string &GetStatusText() const = 0;
     // The host's activity (k_EStreamActivityIdle until the host says).
     virtual EStreamActivity GetActivity() const = 0;
@@ -31,9 +32,11 @@ public:
     virtual CHIDForwarding *GetHIDForwarding() const = 0;
     // The performance overlay (bStore: the choice is kept in the settings).
     virtual void TogglePerformanceOverlay(bool bStore) = 0;
-    // Whether the performance overlay is shown.
+    // Whether the performance overlay is switched on (the start-up screen may still keep it from
+    // being drawn).
     virtual bool BPerformanceOverlayShown() const = 0;
-    // Volume and mute (bMicrophone selects the microphone's) and the microphone.
+    // Volume and mute (bMicrophone selects the microphone's) and the microphone. The volume is
+    // the setting's (1 unless changed; never fails).
     virtual float GetVolume(bool bMicrophone) = 0;
     virtual void SetVolume(bool bMicrophone, float flVolume) = 0;
     // Whether the output (or the microphone) is muted.

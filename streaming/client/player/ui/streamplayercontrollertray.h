@@ -45,7 +45,7 @@ public:
     virtual void MoveVirtualMouse(int nDX, int nDY) = 0;
     virtual void MoveMouseOffScreen() = 0;
     virtual void CenterMouse() = 0;
-    // The capture's width in pixels (0 until known); the tray's pointer speed follows it.
+    // The capture's width in pixels (0 when not known yet); the tray's pointer speed follows it.
     virtual float GetVideoWidth() const = 0;
     virtual void PasteClipboardText() = 0;
     // Recorded input.

@@ -26,16 +26,26 @@ public:
     ~CStreamPlayerDialogs() override;
 
     // --- IOverlayDialogHost ---
+    // Puts the dialog above those of its kind and below and releases the mouse for it; null is
+    // ignored. Closing deletes it; a dialog that is not open is left alone (not deleted).
     void ShowDialog(COverlayDialog *pDialog) override;
     void CloseDialog(COverlayDialog *pDialog) override;
+    // The topmost open dialog of that name (letter case aside); null when none is open.
     COverlayDialog *FindDialog(const char *pszName) override;
     void PlayClickSound() override;
     void StopStreaming() override;
+    // False while controller forwarding is stopped.
     bool BHasConnectedController() override;
+    // The SDL game-controller type of the first game controller; 0 when none is attached or SDL's
+    // joysticks are not set up.
     int GetFirstGamepadType() override;
+    // Whether a joystick is attached (false too when SDL's joysticks are not set up).
     bool BAnyGamepadConnected() override;
     void StopGame() override;
     void DisconnectClient() override;
+    // As IStreamPlayerOverlayControls and IStreamPlayerOverlayRoutes (the route of the same
+    // name) and the player's own rules (window mode change, largest volume, menu bar hotkey),
+    // which say what each answers without a window, a microphone or a session.
     void TogglePerformanceOverlay(bool bStore) override;
     bool BPerformanceOverlayShown() override;
     void SetOneToOneWindowSize() override;
@@ -50,18 +60,24 @@ public:
     bool ToggleMicrophone() override;
     bool BHasMicrophone() override;
     bool BIsMicrophoneStreaming() override;
-    const char *GetStatusText() override;
     int GetActivity() override;
     bool BIsValidMenubarHotkey(int nScancode) override;
     void SetMenubarHotkey(int nScancode) override;
+    // Never null: empty when there is no status.
+    const char *GetStatusText() override;
+    // Whether the stream is a guest's in a shared session.
     bool BSharedSessionGuest() override;
+    // The copy of the last group update; null before the first.
     const CFarcastTogetherGroupUpdateMsg *GetGroupUpdate() override;
+    // Never null (made with the dialogs).
     CMiniProfileManager *GetMiniProfiles() override { return m_pMiniProfiles.get(); }
 
+    // The dialog drawn and given input; null when none is open.
     COverlayDialog *GetTopDialog() const { return m_vecDialogs.empty() ? nullptr : m_vecDialogs.back(); }
     int GetDialogCount() const { return (int)m_vecDialogs.size(); }
-    // The hint banner exists and shows its text.
+    // Whether the hint banner exists and shows its text.
     bool BHintBannerShowing() const;
+    // Whether the dialog is in the open list (false for one closed, and so deleted, meanwhile).
     bool BIsOpen(const COverlayDialog *pDialog) const;
     void CloseAll();
 
@@ -77,8 +93,11 @@ public:
     // Main thread: the queued states, each as down for held buttons and up for the others.
     void DeliverQueuedControllerButtons();
 
+    // Keeps the update and opens the shared-session dialog once (not before there is a renderer).
     void OnGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg);
+    // The banner, made on first use; null while there is no renderer.
     COverlayHintBanner *GetHintBanner();
+    // The window's overlay renderer; null before the window has a renderer.
     IOverlayRenderer *GetRenderer();
 
     static constexpr size_t k_nMaxQueuedControllerStates = 64;

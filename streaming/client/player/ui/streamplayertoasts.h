@@ -49,6 +49,7 @@ public:
     void SetElement(COverlayElement *pElement) { m_pElement = pElement; }
     // Fractions at or below 0 and at or above 1 keep the last image.
     void SetProgress(float flFraction);
+    // The last image's SVG; empty when no fraction between 0 and 1 was set yet.
     const CUtlBuffer &GetSVG() const { return m_bufSVG; }
     std::string GetSVGText() const { return std::string((const char *)m_bufSVG.Base(), (size_t)m_bufSVG.TellPut()); }
 
@@ -119,7 +120,8 @@ public:
     CStreamPlayerMenubarToast(IOverlayRenderer *pRenderer, const char *pszMessage, bool bPersistent);
 };
 
-// The auto-mute toast: a plain overlay toast with its own layout and icon.
+// The auto-mute toast: a plain overlay toast with its own layout and icon. Never null (the caller
+// owns it); without its embedded icon it shows none.
 CStreamPlayerOverlayToast *CreateAutoMuteToast(IOverlayRenderer *pRenderer, const char *pszMessage);
 
 // The toast of a kind (EStreamPlayerToast) on the renderer: the controller toasts for the overlay

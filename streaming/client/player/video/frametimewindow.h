@@ -26,7 +26,7 @@ public:
     public:
         virtual ~IListener() {}
         // Returns the listener's figure for the new state (the average frame duration for the
-        // window's own statistics).
+        // window's own statistics; never fails, 0 before a presented frame).
         virtual float OnFrameAdded(const FrameTimeEntry_t &entry, int nEntries) = 0;
         virtual void OnFrameRemoved(const FrameTimeEntry_t &entry, uint32 unAge) = 0;
     };
@@ -37,9 +37,9 @@ public:
     CFrameTimeWindow &operator=(const CFrameTimeWindow &) = delete;
 
     // Drops entries older than the window (an entry exactly the window length old stays), then
-    // appends this one at unNow. Returns the listener's figure, 0 without a listener.
+    // appends this one at unNow. Returns the listener's figure; 0 when there is no listener.
     float AddSample(const CFrameEventTimes &times, bool bDropped, uint32 unNow);
-    // At the current stream time.
+    // As AddSample, at the current stream time.
     float AddFrame(const CFrameEventTimes &times);
     float AddDroppedFrame();
 
@@ -47,13 +47,15 @@ public:
     void SetListener(IListener *pListener) { m_pListener = pListener; }
     IListener *GetListener() const { return m_pListener; }
 
+    // Entries in the window, 0 when empty; Entry(i) oldest first, i below Count (unchecked).
     int Count() const { return (int)m_Entries.size(); }
-    // Oldest first.
     const FrameTimeEntry_t &Entry(int i) const { return m_Entries[(size_t)i]; }
     bool BExpired() const { return m_bExpired; }
     uint32 GetWindowLength() const { return m_unWindow; }
 
-    // The running statistics over the entries in the window.
+    // The running statistics over the entries in the window: counts, and averages in ms, 0 when
+    // no frame (or latency) was averaged yet. The averages are recomputed when a frame comes in,
+    // not when one leaves: a window whose frames with latency all left keeps their last average.
     int GetPresentedCount() const { return m_Stats.m_nPresented; }
     int GetDroppedCount() const { return m_Stats.m_nDropped; }
     int GetLatencyCount() const { return m_Stats.m_nWithLatency; }
@@ -62,13 +64,14 @@ public:
     float GetAverageGameLatencyMS() const { return m_Stats.m_flAvgGameLatency; }
     float GetAverageRoundTripLatencyMS() const { return m_Stats.m_flAvgRoundTripLatency; }
 
-    // 16.16 stream-time units to milliseconds.
+    // 16.16 stream-time units to milliseconds (never fails).
     static float StreamTimeToMS(uint64 v);
 
 private:
     class CStats : public IListener
     {
     public:
+        // As IListener::OnFrameAdded.
         float OnFrameAdded(const FrameTimeEntry_t &entry, int nEntries) override;
         void OnFrameRemoved(const FrameTimeEntry_t &entry, uint32 unAge) override;
 

@@ -38,27 +38,30 @@ public:
     virtual COverlayRendererTarget *GetPerfDRMSurfaceUI() const = 0;
     // Whether the start-up screen shows (the overlay is suppressed then).
     virtual bool BPerfSuppressed() const = 0;
-    // The presented and dropped frames of the last seconds.
+    // The presented and dropped frames of the last seconds (never fails; empty before a frame).
     virtual const CFrameTimeWindow &GetPerfFrameWindow() const = 0;
     // The stream time of the last frame taken from the queue. False: none was taken yet
     // (*punTimestamp unchanged).
     virtual bool BGetPerfLastFrameTime(uint32 *punTimestamp) const = 0;
     // The video's size in pixels.
     virtual void GetPerfVideoSize(int *pnWidth, int *pnHeight) const = 0;
-    // The session client's settings.
+    // The session client's settings (never fails; the defaults before any were loaded).
     virtual const CStreamingClientConfig &GetPerfSettings() const = 0;
     // The connection's link statistics; null without a connection.
     virtual CStreamLinkStats *GetPerfLinkStats() const = 0;
-    // The session's transport ("" when it has no description of its own), whether a direct UDP
-    // transport is in use, and the decoder's and encoder's descriptions.
+    // The session's transport (empty when it has no description of its own or there is no
+    // connection), whether a direct UDP transport is in use, and the decoder's and encoder's
+    // descriptions ("UNKNOWN" until they report).
     struct SessionText_t
     {
         std::string m_sTransport;
         bool m_bDirectUDP = false;
         std::string m_sDecoder, m_sEncoder;
     };
+    // The session's texts as they are now (never fails).
     virtual SessionText_t GetPerfSessionText() const = 0;
-    // The controller button that opens the controller overlay (an SDL gamepad button), -1 none.
+    // The controller button that opens the controller overlay (an SDL gamepad button); -1 when
+    // there is none.
     virtual int GetPerfOverlayButton() = 0;
     // Keeps the shown switch in the session's settings.
     virtual void StorePerfOverlaySetting(bool bShown) = 0;
@@ -95,9 +98,11 @@ public:
     bool BShown() const { return m_bShown; }
     bool BDetailed() const { return m_bDetailed; }
 
-    // Snapshot (main thread, before the present). The window's picture as PNG: empty, nothing
-    // sent, when there is no window or renderer or the pixels cannot be read or written.
+    // Snapshot (main thread, before the present). The window's picture as PNG: empty when there
+    // is no window or renderer or the pixels cannot be read or written.
     std::string CaptureWindowPNG();
+    // Sends the picture as the host's debug dump, also when it is empty (the dump then carries
+    // the frame statistics alone).
     void SendSnapshot() { m_pRoutes->SendPerfSnapshot(CaptureWindowPNG()); }
     // A snapshot asked for (F8 or the command) is taken once, in the next pass before the present.
     void SendPendingSnapshot();
@@ -123,21 +128,22 @@ public:
     // The overlay texture (or the DRM surface) as the render target. False: neither exists or
     // SDL refused; the target is then unchanged or none.
     bool BSetTarget();
-    // ARGB8888 pixels of the 1280x256 overlay (texture or DRM surface); empty without one or
-    // when they cannot be read.
+    // ARGB8888 pixels of the 1280x256 overlay (texture or DRM surface); empty when there is
+    // neither or they cannot be read. Leaves the render target at the window.
     std::vector<uint32> ReadTexture();
 
     // The 8x8 text: only cells that changed since the last text at (x, y) are drawn.
+    // The 8 rows of a Latin-1 character; never null ("?" for one outside 32 to 255).
     static const uint8 *GetGlyph(uint32 unCodePoint);
     void DrawText(const char *pszText, int x, int y);
     void SetTextColor(uint8 r, uint8 g, uint8 b) { m_rgubTextColor[0] = r, m_rgubTextColor[1] = g, m_rgubTextColor[2] = b; }
-    // The translation when the font can show it, else the English text.
+    // The translation when the font can show it (Latin-1 only), otherwise the English text.
     static std::string Localize(const char *pszText);
 
     // The host's reasons for a lowered frame rate (the game's own is not shown).
     void SetSlowReasons(uint32 unReasons);
     uint32 GetSlowReasons() const { return m_unSlowReasons; }
-    // The slow line for the reasons set ("" for none).
+    // The slow line for the reasons set; empty when none are set.
     std::string GetSlowReasonText() const;
     void SetPingTimeForTesting(float flMs) { m_flPingTime = flMs; }
 
@@ -169,6 +175,8 @@ private:
             m_flClientMS += flClientMS;
             ++m_cFrames;
         }
+        // Only read of a column with frames: DrawGraph draws none of an empty one, which would
+        // divide by 0 (never fails otherwise).
         float GetAverageServerMS() const { return m_flServerMS / (float)m_cFrames; }
         float GetAverageNetworkMS() const { return m_flNetworkMS / (float)m_cFrames; }
         float GetAverageClientMS() const { return m_flClientMS / (float)m_cFrames; }

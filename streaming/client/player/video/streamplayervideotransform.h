@@ -34,10 +34,12 @@ public:
     void SetZoom(float flZoom, float flCenterX, float flCenterY);
     float GetZoom() const { return m_flZoom; }
     float GetZoomFactor() const { return m_flZoomFactor; }
-    // The zoom the picture is shown at now: the committed zoom times the live factor.
+    // The zoom the picture is shown at now: the committed zoom times the live factor (never
+    // fails; 1 unzoomed).
     float GetEffectiveZoom() const { return m_flZoom * m_flZoomFactor; }
-    // The zoom's limits now (the magnifier's, or with a hysteresis around 1); they update the
-    // hysteresis, so they are not const.
+    // The zoom's limits now (the magnifier's 1.5 to 5, or with a hysteresis around 1: 0.6 or 1 up
+    // to 1 or 10000 / output width); they update the hysteresis, so they are not const. Never
+    // fail; without an output width the top is 1.
     float GetMinZoom();
     float GetMaxZoom();
     // A pinch: the anchor under the fingers' starting midpoint (window-normalised), the live zoom
@@ -58,7 +60,7 @@ public:
     // The magnifier: its flag, and its source and inset rectangles for a cursor at (flCursorU,
     // flCursorV) (video-normalised); an empty texture rectangle or zoom leaves them as they were.
     void SetMagnifierOn(bool bOn) { m_bMagnifierOn = bOn; }
-    // Whether the magnifier is on.
+    // Whether the magnifier is on (its zoom limits and rectangles apply then).
     bool BMagnifierOn() const { return m_bMagnifierOn; }
     void UpdateMagnifierRects(float flCursorU, float flCursorV);
     SDL_FRect GetMagnifierSourceRect() const { return m_rectMagnifierSource; }
@@ -71,7 +73,8 @@ public:
     SDL_Rect GetVideoRect() const { return m_rectVideo; }
     // Four bars (left, right, top, bottom); an empty one is all zero.
     const SDL_FRect *GetLetterboxBars() const { return m_rgLetterbox; }
-    // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080).
+    // Rounds to the nearest integer and snaps a last digit of 1 down and of 9 up (1079 -> 1080);
+    // never fails.
     static int RoundAndSnap(float flValue);
 
     // Tests: what a live pinch leaves (its factor and the translation it added), and the pan.

@@ -21,7 +21,7 @@ class CStreamingClientConfig;
 class IStreamPlayerWindowRoutes
 {
 public:
-    // The streaming settings as the session holds them now.
+    // The streaming settings as the session holds them now (never fails).
     virtual const CStreamingClientConfig &GetWindowSettings() const = 0;
     // Changed settings: the session saves them and tells the host.
     virtual void SaveWindowSettings(const CStreamingClientConfig &config) = 0;
@@ -147,6 +147,10 @@ public:
     void SetInputFocusForTesting(bool bKeyboard, bool bMouse) { m_bKeyboardFocus = bKeyboard, m_bMouseFocus = bMouse; }
 
 private:
+    // Makes and shows the window, centred on the display unless the settings hold a position on
+    // a display (one off every display is dropped from the settings); a second try goes without
+    // forced EGL and with an OpenGL 2.1 context. Null, after "Couldn't create window: %s", when
+    // SDL makes none.
     SDL_Window *CreateSDLWindow(int nDisplay, int nWidth, int nHeight, const std::string &sTitle);
     // Leaves the renderer null on failure (logged).
     void CreateRenderer(const char *pszName);

@@ -302,6 +302,33 @@ TEST_F(PairingRegressions, AStoredKeyStartingWithZeroIsUsedNotReplaced)
 	EXPECT_EQ(key[1], 0xccu);
 }
 
+// A key file that could not be written was still logged as saved, right after the line saying
+// the write failed, so the log told whoever read it that the host would know this device next
+// time.
+TEST_F(PairingRegressions, AKeyThatCannotBeWrittenIsNotLoggedAsSaved)
+{
+	ListHost();
+	// A file where the account's key folder must go: the key cannot be written.
+	m_prefs.Write(KnownServerIDToHex(k_ulHost) + "/" + KnownServerIDToHex(k_ulKelvo), "not a folder");
+	{
+		CPairingLogCapture log;
+		m_pManager->StartStreaming(k_ulHost, "");
+		EXPECT_TRUE(log.BAnyContains("Couldn't write " + m_prefs.Path() + PairingKeyFileName(k_ulHost, k_ulKelvo)));
+		EXPECT_FALSE(log.BAnyContains("Saved persistent client key"));
+	}
+	// The key still serves this run's request.
+	EXPECT_EQ(CurrentKey().size(), 32u);
+	EXPECT_EQ(m_pManager->GetState(), k_EStateStartingStreaming);
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+
+	// Once the way is clear the key is written and logged as saved.
+	std::system(("rm -f '" + m_prefs.Path() + KnownServerIDToHex(k_ulHost) + "/" + KnownServerIDToHex(k_ulKelvo) + "'").c_str());
+	CPairingLogCapture log;
+	m_pManager->StartStreaming(k_ulHost, "");
+	EXPECT_TRUE(log.BAnyContains("Saved persistent client key"));
+	EXPECT_EQ(FiledKey(), CurrentKey());
+}
+
 TEST_F(Pairing, ALegacyKeyIsUsedAndNotCopied)
 {
 	ListHost();

@@ -1,6 +1,13 @@
 // The network test against an in-process host over UDP on 127.0.0.1.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <openssl/crypto.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -139,6 +146,43 @@ TEST_F(NetworkTestRegressions, MoreFramesThanExpectedInABandwidthTestAreNoNegati
     std::vector<std::string> vecSummary = log.Matching("Network test complete, ");
     ASSERT_EQ(vecSummary.size(), 1u);
     EXPECT_NE(vecSummary[0].find(", 0.00 percent frame loss, "), std::string::npos) << vecSummary[0];
+}
+
+// A run whose worker thread could not be started said Running for ever: nothing would ever end
+// it, and the connect panel, which waits for the status to leave Running, kept its test page up.
+// In a child process whose thread creation the kernel refuses (clone and clone3 fail with
+// EAGAIN), the run now fails at once.
+TEST_F(NetworkTestRegressions, AWorkerThatCannotStartFailsTheRun)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog prog = {(unsigned short)(sizeof(filter) / sizeof(filter[0])), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+            _exit(10);
+        int nCode = 0;
+        {
+            CNetworkTest test;
+            test.SetSessionKey((const uint8 *)k_sTestKey.data(), (uint32)k_sTestKey.size());
+            if (test.Start(1, 1, 0, LoopbackAddress(1), "", "", false))
+                nCode = 11;
+            else if (test.GetStatus() != k_ENetworkTestStatusFailed)
+                nCode = 12;
+        }
+        _exit(nCode);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus)) << nStatus;
+    // 11: the thread started after all; 12: the run did not fail.
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
 }
 
 TEST(NetworkTest, RefusedSetUpsFail)
