@@ -40,8 +40,11 @@ constexpr int k_nPrivateFileMode = 0600;
 // folders on the way are made first (0700). They write buf's bytes up to TellPut. False, with a
 // log line, when a folder cannot be made ("Couldn't create directories in path PATH"), the file
 // cannot be opened ("Couldn't open PATH for writing") or not every byte reached it ("Couldn't
-// write data to PATH"; the file may then hold part of them). An empty buffer writes an empty
-// file, except for BWriteBufferToFile, which then fails. A null path gives false, unlogged.
+// write data to PATH"). A regular file is replaced whole: the bytes go to a new file beside it,
+// which is renamed over it once all of them are there, so a failed write (a full disk) leaves
+// the old contents as they were; only a device, a pipe or a link's target is written in place
+// and may then hold part of them. An empty buffer writes an empty file, except for
+// BWriteBufferToFile, which then fails. A null path gives false, unlogged.
 bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf);
 bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf);
 bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf);
@@ -91,8 +94,9 @@ bool BCreateDirectoriesForFile(const char *pszPath);
 // read short (buf then holds what was read). Nothing is logged.
 bool BReadFileKbase(const char *pszPath, CUtlBuffer &buf, bool bText);
 // Writes buf's bytes up to TellPut, the folders on the way made first and the file made or set
-// 0600; nFlags bit 0 flushes before the close. False when the file cannot be opened or not every
-// byte reached it (the file may then hold part of them). Nothing is logged.
+// 0600; nFlags bit 0 also syncs it to the disk. A regular file is replaced whole as BWriteFile
+// replaces it. False when the file cannot be opened or not every byte reached it (the old
+// contents then stay; a device or a pipe may hold part of them). Nothing is logged.
 bool BWriteFileKbase(const CUtlBuffer &buf, const char *pszPath, uint32 nFlags);
 // The file's text with white space trimmed from both ends; empty when it cannot be read (as
 // BReadFileKbase) or is empty.

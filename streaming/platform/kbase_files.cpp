@@ -74,6 +74,76 @@ bool ReadWholeFile(const std::string &path, CUtlBuffer &buf, bool bAlwaysRead)
     return true;
 }
 
+// Writes the bytes to a new file (0600) beside pszPath and renames it over pszPath once every byte
+// reached it, so that a write that fails part-way (a full disk, a file size limit) leaves the old
+// contents as they were. Only for a path that names a regular file, not through a link, or
+// nothing: a device, a pipe or a link is written in place (BWriteInPlace). False when the new
+// file cannot be made, not every byte reaches it (with bSync: or it cannot be synced) or the
+// rename fails; the new file is then removed again and pszPath is untouched.
+bool BWriteReplacing(const char *pszPath, const void *pData, size_t cub, bool bSync)
+{
+    std::string sTemp = std::string(pszPath) + ".XXXXXX";
+    int fd = mkostemp(sTemp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const uint8 *p = static_cast<const uint8 *>(pData);
+    bool bOK = true;
+    while (bOK && cub > 0) {
+        ssize_t n = write(fd, p, cub);
+        if (n < 0 && errno == EINTR)
+            continue;
+        bOK = n > 0;
+        if (bOK) {
+            p += n;
+            cub -= size_t(n);
+        }
+    }
+    if (bOK && bSync)
+        bOK = fsync(fd) == 0;
+    if (close(fd) != 0)
+        bOK = false;
+    if (bOK)
+        bOK = rename(sTemp.c_str(), pszPath) == 0;
+    if (!bOK)
+        unlink(sTemp.c_str());
+    return bOK;
+}
+
+// Whether pszPath is written by replacing the file whole: it names a regular file itself (not a
+// link to one) or nothing yet.
+bool BReplaceWhole(const char *pszPath)
+{
+    struct stat st;
+    if (lstat(pszPath, &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+// Writes the bytes into the file where it stands (a device, a pipe, a link's target). False when
+// it cannot be opened or not every byte reached it (flushed and, with bSync, synced; the file may
+// then hold part of them).
+bool BWriteInPlace(const char *pszPath, const void *pData, size_t cub, bool bSync)
+{
+    FILE *fp = fopen(pszPath, "wb");
+    if (!fp)
+        return false;
+    bool bOK = cub == 0 || fwrite(pData, 1, cub, fp) == cub;
+    if (bOK)
+        bOK = fflush(fp) == 0;
+    if (bOK && bSync)
+        bOK = fsync(fileno(fp)) == 0 || errno == EINVAL || errno == EROFS;
+    if (fclose(fp) != 0)
+        bOK = false;
+    return bOK;
+}
+
+// The one writer under every file-writing call: the folders on the way, the file's mode, then its
+// bytes, whole or not at all where the file can be replaced.
+bool BWriteFileBytes(const char *pszPath, const void *pData, size_t cub, bool bSync)
+{
+    return BReplaceWhole(pszPath) ? BWriteReplacing(pszPath, pData, cub, bSync) : BWriteInPlace(pszPath, pData, cub, bSync);
+}
+
 bool WriteWholeFile(const std::string &path, const CUtlBuffer &buf, bool bAlwaysWrite)
 {
     if (!BCreateDirectoriesForFile(path.c_str())) {
@@ -84,19 +154,8 @@ bool WriteWholeFile(const std::string &path, const CUtlBuffer &buf, bool bAlways
         LogMessage("Couldn't open %s for writing\n", path.c_str());
         return false;
     }
-    SDL_RWops *pIO = SDL_RWFromFile(path.c_str(), "wb");
-    if (!pIO) {
-        LogMessage("Couldn't open %s for writing\n", path.c_str());
-        return false;
-    }
     int cub = buf.TellPut();
-    bool bOK = true;
-    if (cub > 0)
-        bOK = SDL_RWwrite(pIO, buf.Base(), 1, size_t(cub)) == size_t(cub);
-    else if (bAlwaysWrite)
-        bOK = false;
-    if (SDL_RWclose(pIO) != 0)
-        bOK = false;
+    bool bOK = !(cub <= 0 && bAlwaysWrite) && BWriteFileBytes(path.c_str(), buf.Base(), cub > 0 ? size_t(cub) : 0, false);
     if (!bOK) {
         LogMessage("Couldn't write data to %s\n", path.c_str());
         return false;
@@ -405,17 +464,9 @@ bool BWriteFileKbase(const CUtlBuffer &buf, const char *pszPath, uint32 nFlags)
     BCreateDirectoriesForFile(path.Get());
     if (!BRestrictFileForWriting(path.Get()))
         return false;
-    FILE *fp = fopen(path.Get(), "w+");
-    if (!fp)
-        return false;
     // A full disk shows in the write, the flush or only in the close (buffered data).
     const size_t cub = buf.TellPut() > 0 ? size_t(buf.TellPut()) : 0;
-    bool bOK = cub == 0 || fwrite(buf.Base(), 1, cub, fp) == cub;
-    if (bOK && (nFlags & 1))
-        bOK = fflush(fp) == 0;
-    if (fclose(fp) != 0)
-        bOK = false;
-    return bOK;
+    return BWriteFileBytes(path.Get(), buf.Base(), cub, (nFlags & 1) != 0);
 }
 
 CUtlString ReadFileToString(const char *pszPath)

@@ -1,8 +1,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -295,4 +298,57 @@ TEST_F(FilesRegressions, KbaseWriteToAFullDiskFails)
     ASSERT_TRUE(BWriteFileKbase(empty, sPath.c_str(), 0));
     ASSERT_EQ(stat(sPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
+}
+
+// A write that failed part-way (a full disk) used to leave the file cut short: settings, pairing
+// keys and recorded input written again over a good file lost it. Each writer now replaces the
+// file whole or not at all. The failure comes from a file size limit in a child process (the
+// writer gets EFBIG past it); the old file must read as it was, with nothing left beside it.
+TEST_F(FilesRegressions, AFailedWriteLeavesTheOldFileWhole)
+{
+    struct Writer {
+        const char *m_pszName;
+        bool (*m_pfnWrite)(const std::string &sFolder, const CUtlBuffer &buf);
+    } rgWriters[] = {
+        {"BWriteFile", [](const std::string &d, const CUtlBuffer &b) { return BWriteFile(d.c_str(), "f.bin", b); }},
+        {"BWriteFileToPath", [](const std::string &d, const CUtlBuffer &b) { return BWriteFileToPath((d + "f.bin").c_str(), b); }},
+        {"BWriteBufferToFile", [](const std::string &d, const CUtlBuffer &b) { return BWriteBufferToFile((d + "f.bin").c_str(), b); }},
+        {"BWriteFilePrivate", [](const std::string &d, const CUtlBuffer &b) { return BWriteFilePrivate(d.c_str(), "f.bin", b); }},
+        {"BWriteFileKbase", [](const std::string &d, const CUtlBuffer &b) { return BWriteFileKbase(b, (d + "f.bin").c_str(), 1); }},
+    };
+    const std::string sOld = "the settings the user had";
+    CUtlBuffer big;
+    for (int i = 0; i < 4096; ++i)
+        big.PutChar('n');
+    for (const Writer &w : rgWriters) {
+        WriteRaw("f.bin", sOld);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            _exit(w.m_pfnWrite(m_dir, big) ? 1 : 0);
+        }
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << w.m_pszName << " reported success";
+        std::ifstream in(m_dir + "f.bin");
+        std::string sNow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(sNow, sOld) << w.m_pszName;
+        int nEntries = 0;
+        for (const auto &e : std::filesystem::directory_iterator(m_dir)) {
+            (void)e;
+            ++nEntries;
+        }
+        EXPECT_EQ(nEntries, 1) << w.m_pszName << " left a file beside the old one";
+        struct stat st;
+        ASSERT_EQ(stat((m_dir + "f.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << w.m_pszName;
+        // Without the limit the same write replaces the file, still 0600.
+        ASSERT_TRUE(w.m_pfnWrite(m_dir, big)) << w.m_pszName;
+        ASSERT_EQ(stat((m_dir + "f.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 4096) << w.m_pszName;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << w.m_pszName;
+    }
 }
