@@ -210,6 +210,16 @@ std::string Hex(const std::string &s)
 // The renderer of each benchmark argument: 0 SDL's opengl renderer, 1 its software renderer.
 const char *RendererOf(int nArg) { return nArg == 1 ? "software" : "opengl"; }
 
+// The audio driver the player plays to: SDL's disk driver (into /dev/null), or the one
+// KL_BENCH_AUDIO_DRIVER names (e.g. "pulseaudio" with a null sink, whose clock paces playback as
+// a sound card's does; the disk driver sleeps a whole buffer after each write and so runs 1-2 %
+// slow, which keeps the jitter buffer at the top of its band).
+std::string BenchAudioDriver()
+{
+    const char *psz = getenv("KL_BENCH_AUDIO_DRIVER");
+    return psz && *psz ? psz : "disk";
+}
+
 pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTag,
                      const CStreamingClientConfig &settings = CStreamingClientConfig(), const char *pszRenderer = "opengl")
 {
@@ -221,7 +231,7 @@ pid_t StartKelvolink(const CXvfbDisplay &xvfb, int nPort, const std::string &sTa
                   Hex(settings.SerializeAsString()),
                   "--windowed", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
                   k_szKeyHex},
-                 {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=disk",
+                 {"DISPLAY=" + xvfb.Display(), "XDG_DATA_HOME=" + sPrefs, "SDL_AUDIODRIVER=" + BenchAudioDriver(),
                   "SDL_DISKAUDIOFILE=/dev/null", "LSAN_OPTIONS=detect_leaks=0",
                   std::string("SDL_RENDER_DRIVER=") + pszRenderer},
                  WorkDir() + "/" + sTag + ".out");
