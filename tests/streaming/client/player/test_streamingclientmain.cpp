@@ -438,6 +438,47 @@ TEST_F(StreamingClientRunRegressions, SessionKeyFromAFileOrStandardInput)
     }
 }
 
+// The session key's hex text is wiped from the options on every way out of BTakeSessionKey, as
+// its declaration says: the refusal of a key given beside a key file used to return with the key
+// still in them (found by the fuzz target of the command line).
+TEST(StreamingClientKeyRegressions, KeyTextIsWipedWhenRefusedBesideAKeyFile)
+{
+    char szFolder[] = "/tmp/kl-keytext-XXXXXX";
+    ASSERT_NE(mkdtemp(szFolder), nullptr);
+    const std::string sKeyFile = std::string(szFolder) + "/key.txt";
+    const std::string sKey(32, 'c');
+    struct Row_t
+    {
+        const char *m_pszName;
+        const char *m_pszFileText; // null: no key file
+        bool m_bTaken;
+    } rows[] = {
+        {"key beside a key file", "dddddddddddddddddddddddddddddddd\n", false},
+        {"key beside a missing key file", nullptr, false},
+        {"key alone", nullptr, true},
+    };
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        unlink(sKeyFile.c_str());
+        CStreamingClientOptions opts;
+        opts.m_sSessionKeyHex = sKey;
+        if (row.m_pszFileText || !row.m_bTaken)
+            opts.m_sKeyFile = sKeyFile;
+        if (row.m_pszFileText) {
+            int fd = open(sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, row.m_pszFileText, strlen(row.m_pszFileText)), (ssize_t)strlen(row.m_pszFileText));
+            close(fd);
+        }
+        std::vector<uint8> key;
+        EXPECT_EQ(BTakeSessionKey(opts, &key), row.m_bTaken);
+        EXPECT_TRUE(opts.m_sSessionKeyHex.empty());
+        EXPECT_EQ(key.size(), row.m_bTaken ? 16u : 0u);
+    }
+    unlink(sKeyFile.c_str());
+    rmdir(szFolder);
+}
+
 namespace {
 // The UI font's load count when the client logged that it connects (on the main thread, just
 // before the first packet leaves); -1 until then.
