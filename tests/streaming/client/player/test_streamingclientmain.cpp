@@ -22,6 +22,7 @@
 #include "kbase/testclock.h"
 #include "streaming/client/overlay/uifont.h"
 #include "streaming/client/player/streamingclientmain.h"
+#include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "tests/tools/demohost/demohostprocess.h"
@@ -477,6 +478,39 @@ TEST(StreamingClientKeyRegressions, KeyTextIsWipedWhenRefusedBesideAKeyFile)
     }
     unlink(sKeyFile.c_str());
     rmdir(szFolder);
+}
+
+// Every auth= value the invitation's reader takes is blanked in the arguments: the blanking used
+// to look for pairs after "&" only, and from the first "?" of the argument, while the reader
+// also splits pairs at ";" and starts the query after "://", so those keys stayed readable in
+// /proc/PID/cmdline (found by the fuzz target of the command line).
+TEST(StreamingClientKeyRegressions, InvitationKeysAreBlankedWhereverTheReaderFindsThem)
+{
+    const std::string sKey = "00112233445566778899aabbccddeeff";
+    const std::string rgsURLs[] = {
+        "kelvolink://connect/5?appid=5&auth=" + sKey,
+        "kelvolink://connect/5?appid=5;auth=" + sKey,
+        "why?kelvolink://connect/5?auth=" + sKey,
+        "kelvolink://connect/5?AUTH=" + sKey + ";transport=k_EStreamTransportUDP",
+        "kelvolink://connect/5?auth=" + sKey + "#and" + sKey,
+    };
+    for (const std::string &sURL : rgsURLs) {
+        SCOPED_TRACE(sURL);
+        CStreamingClientOptions before;
+        ASSERT_TRUE(BApplyInvitationURL(sURL, before));
+        EXPECT_EQ(before.m_sSessionKeyHex.substr(0, sKey.size()), sKey);
+        std::string sHidden = sURL;
+        char *rgpsz[2] = {nullptr, sHidden.data()};
+        HideSessionKeysInArguments(2, rgpsz);
+        EXPECT_EQ(sHidden.size(), sURL.size());
+        EXPECT_EQ(sHidden.find(sKey), std::string::npos) << sHidden;
+        CStreamingClientOptions after;
+        ASSERT_TRUE(BApplyInvitationURL(sHidden, after));
+        EXPECT_EQ(after.m_sSessionKeyHex, std::string(before.m_sSessionKeyHex.size(), 'x'));
+        // What is not a key stays as it was.
+        EXPECT_EQ(after.m_ulGameID, before.m_ulGameID);
+        EXPECT_EQ(after.m_eTransport, before.m_eTransport);
+    }
 }
 
 namespace {
