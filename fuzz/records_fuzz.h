@@ -1,9 +1,13 @@
-// The record format several fuzz targets split their input into: [length u16 little-endian]
-// [bytes], with the length's top bit a switch of the record's own.
+// The record format several fuzz targets split their input into ([length u16 little-endian]
+// [bytes], with the length's top bit a switch of the record's own), and an argument list made of
+// one record.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Reads records [length u16 little-endian][bytes] from the input, one at a time: false when the
 // input is used up. The top bit of the length is handed out as *pbFlag (the record's own switch,
@@ -31,3 +35,16 @@ struct FuzzRecordReader_t
 		return true;
 	}
 };
+
+// An argument list: pszProgram, then sList split at NUL bytes (no argument for an empty list), at
+// most cMax arguments in all.
+inline std::vector<std::string> SplitFuzzArguments(const char *pszProgram, const std::string &sList, size_t cMax)
+{
+	std::vector<std::string> vecArgs = { pszProgram };
+	for (size_t ib = 0; !sList.empty() && ib <= sList.size() && vecArgs.size() < cMax;) {
+		const size_t ibEnd = std::min(sList.find('\0', ib), sList.size());
+		vecArgs.push_back(sList.substr(ib, ibEnd - ib));
+		ib = ibEnd + 1;
+	}
+	return vecArgs;
+}

@@ -3,7 +3,8 @@
 // the blanking of keys in the process's arguments. Then:
 // - the option pass ends in OK or bad arguments, and a key taken is 16 or 32 bytes;
 // - a key file is used only when it is a regular file of mode 0600 holding 32 or 64 hex digits
-//   between white space, and the key is those digits;
+//   between white space, and the key is those digits (unless another option names the same
+//   file, which may then have been saved over or set aside);
 // - after the blanking no argument is a key any more: none is 32 or 64 hex digits, and the
 //   invitation reader finds no auth= value in any argument but x's.
 //
@@ -118,19 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
 	BWriteFuzzFile(sFolder, rgsFileNames[2], rgsRecords[3].data(), rgsRecords[3].size(), false, 0644);
 
 	std::vector<std::string> vecArgs = { "streaming_client" };
+	// Files another option names too (the settings may be saved over the key file, for one).
+	bool rgbOtherUse[3] = {};
 	if (ubSwitches & 4) {
 		vecArgs.push_back("--key-file");
 		vecArgs.push_back(sFolder + rgsFileNames[0]);
 	} else {
-		const std::string &sList = rgsRecords[0];
-		for (size_t ib = 0; !sList.empty() && ib <= sList.size() && vecArgs.size() < k_cMaxArguments;) {
-			const size_t ibEnd = std::min(sList.find('\0', ib), sList.size());
-			vecArgs.push_back(sList.substr(ib, ibEnd - ib));
-			ib = ibEnd + 1;
+		vecArgs = SplitFuzzArguments("streaming_client", rgsRecords[0], k_cMaxArguments);
+		for (size_t i = 1; i + 1 < vecArgs.size(); ++i) {
+			if (!BNamesAFile(vecArgs[i]))
+				continue;
+			const int iFile = vecArgs[i + 1].empty() ? 0 : (unsigned char)vecArgs[i + 1][0] % 3;
+			vecArgs[i + 1] = sFolder + rgsFileNames[iFile];
+			if (vecArgs[i] != "--key-file")
+				rgbOtherUse[iFile] = true;
 		}
-		for (size_t i = 1; i + 1 < vecArgs.size(); ++i)
-			if (BNamesAFile(vecArgs[i]))
-				vecArgs[i + 1] = sFolder + rgsFileNames[vecArgs[i + 1].empty() ? 0 : (unsigned char)vecArgs[i + 1][0] % 3];
 	}
 	std::vector<char *> vecArgv;
 	for (std::string &s : vecArgs)
@@ -152,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
 			Check(opts.m_sSessionKeyHex.empty());
 			Check(!bTaken || key.empty() || key.size() == 16 || key.size() == 32);
 			Check(bTaken || key.empty());
-			if (!sKeyFile.empty() && !bKeyGiven) {
+			const int iFile = sKeyFile == sFolder + rgsFileNames[0] ? 0 : sKeyFile == sFolder + rgsFileNames[1] ? 1 : 2;
+			if (!sKeyFile.empty() && !bKeyGiven && !rgbOtherUse[iFile]) {
 				// The key file alone: used exactly when it is a private file holding a key.
-				const int iFile = sKeyFile == sFolder + rgsFileNames[0] ? 0 : sKeyFile == sFolder + rgsFileNames[1] ? 1 : 2;
 				const bool bUsable = iFile == 0 ? bFileZeroUsable : iFile == 1;
 				const std::vector<uint8> expected = bUsable ? KeyInFile(rgsRecords[1 + iFile]) : std::vector<uint8>();
 				Check(bTaken == !expected.empty());

@@ -19,6 +19,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "fuzz/prefsfolder_fuzz.h"
+#include "fuzz/servermanager_fuzz.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/servermanager.h"
@@ -26,15 +27,6 @@
 
 namespace
 {
-class CFuzzServerManager : public CServerManager
-{
-protected:
-	bool BCreateDiscoverySocket() override { return true; }
-	void DestroyDiscoverySocket() override {}
-	bool BReceiveDatagram(CIPAndPort &, CUtlBuffer &) override { return false; }
-	bool BSendDatagram(const CUtlBuffer &, const CIPAndPort &) override { return true; }
-};
-
 const uint64 k_ulHost = 0x4b4c000000000aa1ull;
 const uint64 k_ulAccount = 0x0110000100000011ull;
 

@@ -57,12 +57,7 @@ bool g_bSaveFailed = false;
 
 void OptionScan(const std::string &sFolder, const std::string &sFile, const std::string &sList)
 {
-	std::vector<std::string> vecArgs = { "kelvolink" };
-	for (size_t ib = 0; !sList.empty() && ib <= sList.size() && vecArgs.size() < k_cMaxArguments;) {
-		const size_t ibEnd = std::min(sList.find('\0', ib), sList.size());
-		vecArgs.push_back(sList.substr(ib, ibEnd - ib));
-		ib = ibEnd + 1;
-	}
+	std::vector<std::string> vecArgs = SplitFuzzArguments("kelvolink", sList, k_cMaxArguments);
 	std::vector<char *> vecArgv;
 	for (std::string &s : vecArgs)
 		vecArgv.push_back(s.data());
