@@ -56,7 +56,7 @@ struct ShellOptionScan_t
 
 // Scans the options in order, doing what each says as it comes: --fullscreen, --windowed and a
 // usable --size rewrite streaming_settings.bin in the preferences folder (pfnSaveFailed, when
-// given, is called for a rewrite that could not be saved; the file is then as before), --locale
+// given, is called for a rewrite that could not be saved; see SaveStreamingSettingsFile), --locale
 // sets the shell's language (an unknown one: a warning on standard error). A size that is not
 // WxH with sides from 1 to k_nMaxWindowSide, and an option missing its value at the end (except
 // --locale), get one line on standard error; the missing value also ends the scan. The strings
