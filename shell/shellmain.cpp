@@ -14,11 +14,9 @@
 #include <xcb/xcb.h>
 
 #include "kbase/dbg.h"
-#include "shell/core/shellfiles.h"
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
-#include "streaming/client/player/streamingclientoptions.h"
 #include "tstdlib/langs.h"
 
 namespace {
@@ -35,15 +33,6 @@ QString VersionText()
     if (file.open(QIODevice::ReadOnly))
         sText = QString::fromUtf8(file.readAll()).trimmed();
     return sText;
-}
-
-void RewriteSettings(void (*pfnChange)(CStreamingClientConfig &, int, int), int a, int b)
-{
-    CStreamingClientConfig config;
-    (void)LoadStreamingSettingsFile(config);
-    pfnChange(config, a, b);
-    if (!SaveStreamingSettingsFile(config))
-        qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
 }
 
 // Whether the shell's window system can be reached: Qt would otherwise abort with advice to
@@ -131,76 +120,19 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
         SDL_free(pLocales);
     }
 
-    bool bUpdate = true;
-    bool bAutoConnect = false;
-    std::string sUnknown;
-    for (int i = 1; i < argc; ++i) {
-        const char *pszArg = argv[i];
-        const ShellOption_t *pOption = FindShellOption(pszArg);
-        // An option that takes a value and has none after it is passed over like an argument the
-        // shell does not know; a trailing "--locale" is passed over without a word.
-        if (pOption && pOption->m_pszValue && i + 1 >= argc) {
-            if (pOption->m_eOption != k_EShellOptionLocale)
-                PrintStderr("kelvolink: ignoring %s at the end: it needs a value (%s)\n", pszArg, pOption->m_pszValue);
-            break;
-        }
-        if (!pOption) {
-            // An invitation link is the shell's to hand over; a session key is never repeated.
-            if (!strstr(pszArg, "://")) {
-                std::string sShown = pszArg;
-                char *rgpsz[2] = {nullptr, sShown.data()};
-                HideSessionKeysInArguments(2, rgpsz);
-                sUnknown += (sUnknown.empty() ? "" : " ") + sShown;
-            }
-            continue;
-        }
-        switch (pOption->m_eOption) {
-        case k_EShellOptionVersion:
-            ReportUnknownArguments(sUnknown);
-            puts(VersionText().toUtf8().constData());
-            return 0;
-        case k_EShellOptionHelp:
-            ReportUnknownArguments(sUnknown);
-            fputs(FormatShellHelp(argv[0]).c_str(), stdout);
-            return 0;
-        case k_EShellOptionSkipUpdate:
-            bUpdate = false;
-            break;
-        case k_EShellOptionLocale: {
-            const char *pszValue = argv[++i];
-            if (!BSetLocale(GetCurrentLocale(), pszValue))
-                fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
-            break;
-        }
-        case k_EShellOptionFullscreen:
-        case k_EShellOptionWindowed:
-            RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
-                            pOption->m_eOption == k_EShellOptionWindowed, 0);
-            break;
-        case k_EShellOptionSize:
-        case k_EShellOptionGeometry: {
-            // A size that does not parse, or that no window can have, leaves the file alone.
-            int nWidth = 0, nHeight = 0;
-            const char *pszValue = argv[++i];
-            if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
-                nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
-                RewriteSettings(
-                    [](CStreamingClientConfig &config, int w, int h) {
-                        config.set_window_width(w);
-                        config.set_window_height(h);
-                    },
-                    nWidth, nHeight);
-            else
-                PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
-                            k_nMaxWindowSide);
-            break;
-        }
-        case k_EShellOptionAutoconnect:
-            bAutoConnect = true;
-            break;
-        }
+    const ShellOptionScan_t scan = ScanShellOptions(argc, argv, [] {
+        qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
+    });
+    ReportUnknownArguments(scan.m_sUnknown);
+    if (scan.m_pAnswer && scan.m_pAnswer->m_eOption == k_EShellOptionVersion) {
+        puts(VersionText().toUtf8().constData());
+        return 0;
     }
-    ReportUnknownArguments(sUnknown);
+    if (scan.m_pAnswer) {
+        fputs(FormatShellHelp(argv[0]).c_str(), stdout);
+        return 0;
+    }
+    const bool bAutoConnect = scan.m_bAutoConnect;
     if (!BShellHasADisplay())
         return 2;
 
@@ -220,7 +152,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
         if (!bRan || bAutoConnect)
             break;
     }
-    if (bUpdate)
+    if (scan.m_bUpdate)
         CheckForUpdate(argc, argv);
     return 0;
 }

@@ -7,27 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <google/protobuf/stubs/logging.h>
 
 #include "common/crypto/crypto.h"
+#include "fuzz/prefsfolder_fuzz.h"
+#include "fuzz/servermanager_fuzz.h"
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace
 {
-class CFuzzServerManager : public CServerManager
-{
-protected:
-	bool BCreateDiscoverySocket() override { return true; }
-	void DestroyDiscoverySocket() override {}
-	bool BReceiveDatagram(CIPAndPort &, CUtlBuffer &) override { return false; }
-	bool BSendDatagram(const CUtlBuffer &, const CIPAndPort &) override { return true; }
-};
-
 // A remote-client session that is always connected and does nothing.
 class CFuzzSession : public IRemoteClientSession
 {
@@ -126,14 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
 	google::protobuf::SetLogHandler(nullptr);
 	// Records go to a private folder of the temporary folder, removed when the process ends.
-	static std::string s_sDir = (std::filesystem::temp_directory_path() / "kl_fuzz_discovery_XXXXXX").string();
-	if (mkdtemp(s_sDir.data())) {
-		SetPrefPathOverrideForTesting(s_sDir.c_str());
-		atexit([] {
-			std::error_code ec;
-			std::filesystem::remove_all(s_sDir, ec);
-		});
-	}
+	(void)FuzzPrefsFolder("discovery");
 	SetRemoteClientSessionFactory(&CreateFuzzSession);
 	g_pManager = new CFuzzServerManager;
 	g_pManager->SetClientID(0x0102030405060708ull);

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/prefsfolder_fuzz.h"
 #include "kbase/files.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/overlay/dialogs/farcasttogetherdialog.h"
@@ -62,17 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
     static bool s_bInit = false;
     if (!s_bInit) {
         s_bInit = true;
-        SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
         // An empty folder of our own: no cached file is ever found or left elsewhere, and the
         // folder goes when the process ends.
-        static std::string s_sFolder = (std::filesystem::temp_directory_path() / "kl-fuzz-profiles-XXXXXX").string();
-        if (mkdtemp(s_sFolder.data())) {
-            SetPrefPathOverrideForTesting((s_sFolder + "/").c_str());
-            atexit([] {
-                std::error_code ec;
-                std::filesystem::remove_all(s_sFolder, ec);
-            });
-        }
+        (void)FuzzPrefsFolder("profiles");
         COverlayElementFactory::RegisterStandardElements();
         AddMiniProfileTrustedHost("127.0.0.1");
     }

@@ -1,6 +1,12 @@
-// The shell's option table and its help text.
+// The shell's option table, its help text and main's scan of the options.
 #include "shell/core/shelloptions.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "kbase/dbg.h"
+#include "shell/core/shellfiles.h"
+#include "tstdlib/langs.h"
 
 namespace {
 
@@ -25,6 +31,16 @@ const ShellCommandForm_t k_rgForms[] = {
     {"kelvolink streaming_client [STREAM OPTION]... [SESSIONKEY | kelvolink://INVITATION]",
      "run one stream without the shell (kelvolink streaming_client --help lists its options)"},
 };
+
+// Loads streaming_settings.bin, changes it and saves it whole.
+void RewriteSettings(void (*pfnChange)(CStreamingClientConfig &, int, int), int a, int b, void (*pfnSaveFailed)())
+{
+    CStreamingClientConfig config;
+    (void)LoadStreamingSettingsFile(config);
+    pfnChange(config, a, b);
+    if (!SaveStreamingSettingsFile(config) && pfnSaveFailed)
+        pfnSaveFailed();
+}
 
 } // namespace
 
@@ -53,4 +69,72 @@ std::string FormatShellHelp(const char *pszProgram)
     for (const ShellOption_t &option : k_rgOptions)
         s += FormatOptionHelpLine(option.m_pszName, option.m_pszValue, option.m_pszHelp, k_nHelpColumn);
     return s;
+}
+
+ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)())
+{
+    ShellOptionScan_t scan;
+    for (int i = 1; i < argc; ++i) {
+        const char *pszArg = argv[i];
+        const ShellOption_t *pOption = FindShellOption(pszArg);
+        // An option that takes a value and has none after it is passed over like an argument the
+        // shell does not know; a trailing "--locale" is passed over without a word.
+        if (pOption && pOption->m_pszValue && i + 1 >= argc) {
+            if (pOption->m_eOption != k_EShellOptionLocale)
+                PrintStderr("kelvolink: ignoring %s at the end: it needs a value (%s)\n", pszArg, pOption->m_pszValue);
+            break;
+        }
+        if (!pOption) {
+            // An invitation link is the shell's to hand over; a session key is never repeated.
+            if (!strstr(pszArg, "://")) {
+                std::string sShown = pszArg;
+                char *rgpsz[2] = {nullptr, sShown.data()};
+                HideSessionKeysInArguments(2, rgpsz);
+                scan.m_sUnknown += (scan.m_sUnknown.empty() ? "" : " ") + sShown;
+            }
+            continue;
+        }
+        switch (pOption->m_eOption) {
+        case k_EShellOptionVersion:
+        case k_EShellOptionHelp:
+            scan.m_pAnswer = pOption;
+            return scan;
+        case k_EShellOptionSkipUpdate:
+            scan.m_bUpdate = false;
+            break;
+        case k_EShellOptionLocale: {
+            const char *pszValue = argv[++i];
+            if (!BSetLocale(GetCurrentLocale(), pszValue))
+                fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
+            break;
+        }
+        case k_EShellOptionFullscreen:
+        case k_EShellOptionWindowed:
+            RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
+                            pOption->m_eOption == k_EShellOptionWindowed, 0, pfnSaveFailed);
+            break;
+        case k_EShellOptionSize:
+        case k_EShellOptionGeometry: {
+            // A size that does not parse, or that no window can have, leaves the file alone.
+            int nWidth = 0, nHeight = 0;
+            const char *pszValue = argv[++i];
+            if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
+                nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
+                RewriteSettings(
+                    [](CStreamingClientConfig &config, int w, int h) {
+                        config.set_window_width(w);
+                        config.set_window_height(h);
+                    },
+                    nWidth, nHeight, pfnSaveFailed);
+            else
+                PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
+                            k_nMaxWindowSide);
+            break;
+        }
+        case k_EShellOptionAutoconnect:
+            scan.m_bAutoConnect = true;
+            break;
+        }
+    }
+    return scan;
 }

@@ -1,5 +1,6 @@
 // The shell's command-line options, one row each: main's option scan finds an option here, and
-// --help and the manual page are made from the rows (the manual page at build time).
+// --help and the manual page are made from the rows (the manual page at build time). The scan
+// itself is here too, without Qt, so that it runs without a shell around it.
 #pragma once
 
 #include <string>
@@ -38,3 +39,26 @@ const ShellCommandForm_t *GetShellCommandForms(int *pnCount);
 // The whole text of "kelvolink --help". pszProgram is the program's path as it was started: the
 // first line is "Usage: PROGRAM [--autoconnect] [--fullscreen] [--windowed] [--size WxH]".
 std::string FormatShellHelp(const char *pszProgram);
+
+// What main's option scan found in argv[1] to argv[argc - 1].
+struct ShellOptionScan_t
+{
+    // --version or --help, which end the scan: main answers it and nothing else runs. Null
+    // when neither came before the scan's end.
+    const ShellOption_t *m_pAnswer = nullptr;
+    bool m_bAutoConnect = false;
+    // False after --skip-update.
+    bool m_bUpdate = true;
+    // The arguments that are no shell option, space-separated and in order, session keys
+    // blanked; invitation links (anything with "://") are not among them, they are the shell's.
+    std::string m_sUnknown;
+};
+
+// Scans the options in order, doing what each says as it comes: --fullscreen, --windowed and a
+// usable --size rewrite streaming_settings.bin in the preferences folder (pfnSaveFailed, when
+// given, is called for a rewrite that could not be saved; see SaveStreamingSettingsFile), --locale
+// sets the shell's language (an unknown one: a warning on standard error). A size that is not
+// WxH with sides from 1 to k_nMaxWindowSide, and an option missing its value at the end (except
+// --locale), get one line on standard error; the missing value also ends the scan. The strings
+// of argv are not changed.
+ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)());

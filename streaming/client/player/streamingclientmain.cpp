@@ -733,6 +733,13 @@ IStreamDecoder *CreatePlayerDecoder(IStreamDecoderSession *pClient, IStreamPlaye
         return pDecoder;
     return CreateAudioOrRawVideoDecoder(pClient, pPlayer, bVideo, nCodec, nA, nB);
 }
+
+// The key's hex text leaves the options wiped, on every way out of BTakeSessionKey.
+void WipeSessionKeyText(CStreamingClientOptions &opts)
+{
+    explicit_bzero(opts.m_sSessionKeyHex.data(), opts.m_sSessionKeyHex.size());
+    opts.m_sSessionKeyHex.clear();
+}
 } // namespace
 
 bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
@@ -742,6 +749,7 @@ bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
     if (!opts.m_sKeyFile.empty()) {
         if (!opts.m_sSessionKeyHex.empty()) {
             LogError("Couldn't use --key-file: a session key was given as well\n");
+            WipeSessionKeyText(opts);
             return false;
         }
         if (!BReadSessionKeyText(opts.m_sKeyFile.c_str(), &opts.m_sSessionKeyHex, &sError)) {
@@ -758,8 +766,7 @@ bool BTakeSessionKey(CStreamingClientOptions &opts, std::vector<uint8> *pKey)
     bool bOK = opts.m_sSessionKeyHex.empty() || BParseStreamSessionKeyHex(opts.m_sSessionKeyHex, pKey, &sError);
     if (!bOK)
         LogError("Couldn't use the session key: %s\n", sError.c_str());
-    explicit_bzero(opts.m_sSessionKeyHex.data(), opts.m_sSessionKeyHex.size());
-    opts.m_sSessionKeyHex.clear();
+    WipeSessionKeyText(opts);
     return bOK;
 }
 

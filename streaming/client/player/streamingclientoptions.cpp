@@ -117,14 +117,18 @@ void HideSessionKeysInArguments(int argc, char **argv)
             memset(psz, 'x', cch);
             continue;
         }
-        if (!strstr(psz, "://"))
+        // The auth= values as the invitation's reader (V_ParseURL) finds them: the query starts at
+        // the first "?" after the scheme's "://", its pairs end at "&" or ";", a value runs to the
+        // end of its pair, and keys compare without regard to case.
+        char *pszScheme = strstr(psz, "://");
+        if (!pszScheme)
             continue;
-        // Query keys compare without regard to case, as the invitation's reader does.
-        for (char *pch = strchr(psz, '?'); pch && *pch; pch = strchr(pch + 1, '&')) {
-            if (strncasecmp(pch + 1, "auth=", 5) != 0)
-                continue;
-            for (char *pchValue = pch + 6; *pchValue && *pchValue != '&' && *pchValue != '#'; ++pchValue)
-                *pchValue = 'x';
+        for (char *pch = strchr(pszScheme + 3, '?'); pch;) {
+            char *pchPair = pch + 1;
+            char *pchEnd = pchPair + strcspn(pchPair, "&;");
+            if (strncasecmp(pchPair, "auth=", 5) == 0)
+                memset(pchPair + 5, 'x', size_t(pchEnd - pchPair - 5));
+            pch = *pchEnd ? pchEnd : nullptr;
         }
     }
 }

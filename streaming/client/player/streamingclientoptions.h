@@ -115,8 +115,9 @@ const char *GetStreamingClientTransportNames();
 // The largest window side --size takes (the shell's and the stream client's).
 constexpr int k_nMaxWindowSide = 16384;
 
-// Blanks (with 'x') every session key in the argument strings argv[1] to argv[argc - 1]: the
-// value of an invitation's auth= and every argument of exactly 32 or 64 hex digits. In the
+// Blanks (with 'x') every session key in the argument strings argv[1] to argv[argc - 1]: every
+// auth= value the invitation's reader would find in an argument (BApplyInvitationURL) and every
+// argument of exactly 32 or 64 hex digits. In the
 // process's own strings, which other local users can read (/proc/PID/cmdline, ps), once the
 // program works from a copy of them; on a copy, before an argument is repeated in a message.
 void HideSessionKeysInArguments(int argc, char **argv);

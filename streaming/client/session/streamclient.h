@@ -456,3 +456,8 @@ private:
     uint32 m_unLastKeepAliveTime = 0;
     uint16 m_unMicrophoneSequence = 0;
 };
+
+// The host's answer to the VirtualHere request (control message 103): false, after the parse
+// error line, when the payload is no CVirtualHereReadyMsg (the answer is then dropped); else
+// *pcLicensedDevices holds how many devices the host's VirtualHere server may take.
+bool BReadVirtualHereReadyReply(const CStreamFrame &frame, uint32 *pcLicensedDevices);

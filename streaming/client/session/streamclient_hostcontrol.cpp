@@ -276,12 +276,21 @@ void CStreamClient::OnHostSystemSuspend(const CStreamFrame &frame)
         pPlayer->OnSystemSuspend();
 }
 
+bool BReadVirtualHereReadyReply(const CStreamFrame &frame, uint32 *pcLicensedDevices)
+{
+    CVirtualHereReadyMsg msg;
+    if (!BParse(frame, msg))
+        return false;
+    *pcLicensedDevices = msg.licensed_device_count();
+    return true;
+}
+
 void CStreamClient::OnHostVirtualHereReady(const CStreamFrame &frame)
 {
     IStreamPlayer *pPlayer = m_pPlayer;
-    CVirtualHereReadyMsg msg;
-    if (BParse(frame, msg) && pPlayer)
-        pPlayer->OnVirtualHereReady(msg.licensed_device_count());
+    uint32 cLicensedDevices = 0;
+    if (BReadVirtualHereReadyReply(frame, &cLicensedDevices) && pPlayer)
+        pPlayer->OnVirtualHereReady(cLicensedDevices);
 }
 
 void CStreamClient::OnHostSetSpectatorMode(const CStreamFrame &frame)

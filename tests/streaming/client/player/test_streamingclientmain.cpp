@@ -22,6 +22,7 @@
 #include "kbase/testclock.h"
 #include "streaming/client/overlay/uifont.h"
 #include "streaming/client/player/streamingclientmain.h"
+#include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
 #include "tests/tools/demohost/demohostprocess.h"
@@ -435,6 +436,80 @@ TEST_F(StreamingClientRunRegressions, SessionKeyFromAFileOrStandardInput)
         vecArgs.insert(vecArgs.end(), c.m_vecExtra.begin(), c.m_vecExtra.end());
         EXPECT_EQ(RunAgainstSilentServer(vecArgs), k_EStreamingClientExitBadArguments);
         EXPECT_EQ(Received(), 0);
+    }
+}
+
+// The session key's hex text is wiped from the options on every way out of BTakeSessionKey, as
+// its declaration says: the refusal of a key given beside a key file used to return with the key
+// still in them (found by the fuzz target of the command line).
+TEST(StreamingClientKeyRegressions, KeyTextIsWipedWhenRefusedBesideAKeyFile)
+{
+    char szFolder[] = "/tmp/kl-keytext-XXXXXX";
+    ASSERT_NE(mkdtemp(szFolder), nullptr);
+    const std::string sKeyFile = std::string(szFolder) + "/key.txt";
+    const std::string sKey(32, 'c');
+    struct Row_t
+    {
+        const char *m_pszName;
+        const char *m_pszFileText; // null: no key file
+        bool m_bTaken;
+    } rows[] = {
+        {"key beside a key file", "dddddddddddddddddddddddddddddddd\n", false},
+        {"key beside a missing key file", nullptr, false},
+        {"key alone", nullptr, true},
+    };
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        unlink(sKeyFile.c_str());
+        CStreamingClientOptions opts;
+        opts.m_sSessionKeyHex = sKey;
+        if (row.m_pszFileText || !row.m_bTaken)
+            opts.m_sKeyFile = sKeyFile;
+        if (row.m_pszFileText) {
+            int fd = open(sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, row.m_pszFileText, strlen(row.m_pszFileText)), (ssize_t)strlen(row.m_pszFileText));
+            close(fd);
+        }
+        std::vector<uint8> key;
+        EXPECT_EQ(BTakeSessionKey(opts, &key), row.m_bTaken);
+        EXPECT_TRUE(opts.m_sSessionKeyHex.empty());
+        EXPECT_EQ(key.size(), row.m_bTaken ? 16u : 0u);
+    }
+    unlink(sKeyFile.c_str());
+    rmdir(szFolder);
+}
+
+// Every auth= value the invitation's reader takes is blanked in the arguments: the blanking used
+// to look for pairs after "&" only, and from the first "?" of the argument, while the reader
+// also splits pairs at ";" and starts the query after "://", so those keys stayed readable in
+// /proc/PID/cmdline (found by the fuzz target of the command line).
+TEST(StreamingClientKeyRegressions, InvitationKeysAreBlankedWhereverTheReaderFindsThem)
+{
+    const std::string sKey = "00112233445566778899aabbccddeeff";
+    const std::string rgsURLs[] = {
+        "kelvolink://connect/5?appid=5&auth=" + sKey,
+        "kelvolink://connect/5?appid=5;auth=" + sKey,
+        "why?kelvolink://connect/5?auth=" + sKey,
+        "kelvolink://connect/5?AUTH=" + sKey + ";transport=k_EStreamTransportUDP",
+        "kelvolink://connect/5?auth=" + sKey + "#and" + sKey,
+    };
+    for (const std::string &sURL : rgsURLs) {
+        SCOPED_TRACE(sURL);
+        CStreamingClientOptions before;
+        ASSERT_TRUE(BApplyInvitationURL(sURL, before));
+        EXPECT_EQ(before.m_sSessionKeyHex.substr(0, sKey.size()), sKey);
+        std::string sHidden = sURL;
+        char *rgpsz[2] = {nullptr, sHidden.data()};
+        HideSessionKeysInArguments(2, rgpsz);
+        EXPECT_EQ(sHidden.size(), sURL.size());
+        EXPECT_EQ(sHidden.find(sKey), std::string::npos) << sHidden;
+        CStreamingClientOptions after;
+        ASSERT_TRUE(BApplyInvitationURL(sHidden, after));
+        EXPECT_EQ(after.m_sSessionKeyHex, std::string(before.m_sSessionKeyHex.size(), 'x'));
+        // What is not a key stays as it was.
+        EXPECT_EQ(after.m_ulGameID, before.m_ulGameID);
+        EXPECT_EQ(after.m_eTransport, before.m_eTransport);
     }
 }
 
