@@ -139,9 +139,12 @@ std::string ZeroGUIDCRC(const std::string &sGUID);
 
 // Writes the line into the mapping file at sPath: lines beginning with the line's GUID and
 // comma are replaced in place, the others kept in order, and the line appended when none
-// matched. The new content goes to sPath + ".new" and is renamed over the file in one step, so
-// the mapping file is never missing. False with *psError set: nothing was renamed (a temporary
-// file that could be written but not renamed is left holding the content).
+// matched; a file that is not there gets the line alone. The new content goes to sPath + ".new"
+// and is renamed over the file in one step, so the mapping file is never missing. False with
+// *psError set ("Couldn't write to", "Couldn't read" or "Couldn't rename" and the path; nothing
+// logged here) and the mapping file untouched: the temporary file cannot be written, the mapping
+// file is there but cannot be read whole, or the rename fails (the temporary file is then left
+// holding the content; otherwise it is removed).
 bool BSaveMappingLine(const std::string &sPath, const std::string &sLine, std::string *psError);
 
 // Where the diagram draws an element's highlight, in logical pixels at UI scale flScale.
