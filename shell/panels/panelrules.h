@@ -114,10 +114,12 @@ public:
         m_items.pop_front();
         return oldest;
     }
+    // The items kept, at most k_cMaxItems.
     size_t Size() const { return m_items.size(); }
     // The oldest item; needs Size() > 0 (no check is made).
     T Front() const { return m_items.front(); }
-    // Moves the oldest item to the newest end and returns it (the caller reuses it); needs Size() > 0.
+    // Moves the oldest item to the newest end and returns it (the caller reuses it); needs
+    // Size() > 0: no check is made.
     T Rotate()
     {
         T oldest = m_items.front();
