@@ -50,8 +50,8 @@ void ResetNetworkConfigForTesting();
 void SetNetworkConfigURL(const QString &sURL);
 void SetShellApplicationID(uint32 unAppID);
 void SetShellOrganizationDomain(const QString &sDomain);
-// The URL set, or else the networking library's (cut at 255 bytes, with an assertion, when the
-// web-API host set is longer); never fails.
+// The URL set, or else the one the networking library builds from its web-API host and the
+// application id (cut, unreported, at 255 bytes); never fails.
 QString GetNetworkConfigURL();
 
 // The clock of the geometry settle time and activation time (ms since the epoch); null for the
@@ -93,7 +93,7 @@ public:
 
 protected:
     // Never consumes an event: false for a FileOpen (its URL, when not empty, handed over, which
-    // quits the event loop), Qt's default answer for every other event.
+    // quits the event loop), Qt's default answer (false) for every other event.
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 private:

@@ -35,8 +35,7 @@ public:
         eReason = 0;
         return true;
     }
-    // False, with both sizes set to 0: a desktop has no fixed native size for any codec, and
-    // callers fall back on the screen's size.
+    // False, with both sizes set to 0: a desktop has no fixed native size for any codec.
     bool BGetNativeResolution(int &nWidth, int &nHeight, EStreamVideoCodec eCodec) const;
     bool BIsDisplayHDR() const { return false; }
     bool BHasTouchController() const { return false; }

@@ -103,8 +103,8 @@ public:
 
     // ---- diagram ----
     // The front and back pictures with one highlight per element, as a child of pParent; the
-    // highlights are hidden. Never null; a picture that cannot be found (GetPixmap warns) is
-    // left empty, and without a shell application every picture is.
+    // highlights are hidden. Never null; a picture that does not load is left empty, and
+    // without a shell application every picture is.
     QWidget *CreateControllerDiagram(QWidget *pParent);
     void ShowFrontView(bool bFront);
     void UpdateDiagramView();
