@@ -70,8 +70,8 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent *pEvent) override;
-    // Follows the parent's resizes to keep covering it; never consumes an event (the base
-    // class's answer, false for the parent's).
+    // Follows the parent's resizes to keep covering it; never consumes an event (false, the base
+    // class's answer).
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 private:
