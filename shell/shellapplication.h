@@ -37,7 +37,10 @@ extern bool g_bStreamingRequested;
 
 // The relay network configuration text: filled from qrn_config.txt or the download, read by the
 // stream transports. The download completes on the web worker thread, so every access locks.
+// The text; empty when neither the cache file nor a download gave one.
 QString GetNetworkConfigText();
+// Whether a download completed in this process (a cache file read does not count); while it is
+// false, each shell pass starts the download again.
 bool BNetworkConfigFetched();
 // Forgets the text and the fetched flag (tests).
 void ResetNetworkConfigForTesting();
@@ -47,12 +50,14 @@ void ResetNetworkConfigForTesting();
 void SetNetworkConfigURL(const QString &sURL);
 void SetShellApplicationID(uint32 unAppID);
 void SetShellOrganizationDomain(const QString &sDomain);
+// The URL set, or else the one the networking library builds from its web-API host and the
+// application id (cut, unreported, at 255 bytes); never fails.
 QString GetNetworkConfigURL();
 
 // The clock of the geometry settle time and activation time (ms since the epoch); null for the
 // real one. GUI thread.
 void SetShellClockForTesting(qint64 (*pfnNowMs)());
-// That clock's now; the panels measure the time since activation with it.
+// That clock's now; the panels measure the time since activation with it. Cannot fail.
 qint64 GetShellNowMs();
 
 class CRootWindow : public QFrame
@@ -87,6 +92,8 @@ public:
     CShellURLHandler(CShellApplication *pShellApp, QObject *pParent) : QObject(pParent), m_pShellApp(pShellApp) {}
 
 protected:
+    // Never consumes an event: false for a FileOpen (its URL, when not empty, handed over, which
+    // quits the event loop), Qt's default answer (false) for every other event.
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 private:
@@ -118,7 +125,8 @@ public:
     // event): no window was made and the caller skips the event loop. True: the root window
     // shows the first panel. Needs no QApplication to exist; makes one.
     bool BInit(int &argc, char **argv);
-    // Runs the event loop until the shell quits it.
+    // Runs the event loop until the shell quits it: 0 when it quit normally, otherwise the code
+    // passed to exit().
     int Exec();
     // Tears the pass down (window, sound, download, application, server manager, facts); safe
     // to call twice.
@@ -130,6 +138,8 @@ public:
     void AdvancePanel();
     void PopToPanel(int nPanel);
     void Back() override;
+    // Whether AdvancePanel stops at the panel: false only for the welcome panel once the setting
+    // "welcomeShown" is set; true for every other id, unknown ones included.
     bool BIsPanelNeeded(int nPanel);
     int GetCurrentPanelID() const { return m_nCurrentPanel; }
     QWidget *GetCurrentPanel() const { return m_pCurrentPanel; }
@@ -141,14 +151,23 @@ public:
     void SetWindowed(bool bWindowed);
     void OnRootWindowMoved();
     void OnRootWindowResized();
+    // Null before BInit made the window, when BInit handed a stream over instead, and after
+    // Shutdown.
     QWidget *GetRootWindow() const;
 
     // ---- Style sheet and pixmaps ----
     void UpdateScale();
+    // As BEvaluateStyleSheetCondition of stylesheetrules.h, for this window, scale and device
+    // (its warnings go to the Qt log).
     bool BEvaluateStyleSheetCondition(const QString &sLine, int nLine);
+    // As ScaleStyleSheetUnits of stylesheetrules.h, at this window's scale.
     QString ScaleStyleSheetUnits(const QString &sText);
+    // n percent of the window's width or height, rounded down; 0 when the window has no size yet.
     int GetWindowWidthPercent(int n) const;
     int GetWindowHeightPercent(int n) const;
+    // One of the shell's built-in pictures at the current scale, cached for the pass. An unknown
+    // name logs "Couldn't find asset named" and gives QPixmap(sName), which is null unless a
+    // picture file has that path; a resource that does not render gives a null pixmap.
     QPixmap GetPixmap(const QString &sName);
     // Rebuilds the style sheet at the current size and scale and gives it to the application.
     void ReloadStyleSheet();
@@ -169,14 +188,20 @@ public:
     // ---- Settings and files ----
     void LoadStreamingSettings(CStreamingClientConfig &config);
     void SaveStreamingSettings(const CStreamingClientConfig &config);
+    // As BLoadNetworkTestStatsFile: false when streaming_stats.bin could not be read.
     bool BLoadNetworkTestStats(NetworkTestResult_t *pResult);
     void SaveNetworkTestStats(const NetworkTestResult_t &result);
     void ClearNetworkTestStats();
     void ApplyNativeDecoderLimits(CStreamingClientConfig &config);
+    // As the BApplyNativeDecoderLimit of shellfiles.h, with the device's native size (0x0 on a
+    // desktop, so an existing entry of another size is set to 0x0 and a missing one is not
+    // added); true when config changed, nothing saved.
     bool BApplyNativeDecoderLimit(CStreamingClientConfig &config, EStreamVideoCodec eCodec);
     void AddCustomHost(const QString &sAddress);
     const QStringList &GetCustomHosts() const { return m_customHosts; }
     void ResetStreamingSettings(CStreamingClientConfig &config);
+    // Whether this pass's relay-configuration download is still running; false when none was
+    // started (the text was fetched before) or it ended, done or failed.
     bool BIsNetworkConfigRequestPending();
 
     // ---- Accessors for panels ----
@@ -230,7 +255,8 @@ private:
     int m_nStyleSheetLoads = 0;
 };
 
-// The style sheet resource built for the shell's current size, scale and device.
+// The style sheet resource built for the shell's current size, scale and device; empty when the
+// resource cannot be opened (after the Qt warning "Couldn't open style sheet" and the path).
 QString PreprocessStyleSheet(CShellApplication &app, const char *pszPath);
 // Registers the UI fonts of a locale (and the English default) with Qt. A locale whose family is
 // a download (CJK, Thai) draws with the machine's fonts: when no installed font covers its

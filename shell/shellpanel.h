@@ -40,4 +40,5 @@ bool BShouldShowWelcomePanel();
 
 // The placeholder panels: a frame of type "Panel" with the logo (id 1, advances 3 s after it is first drawn) or
 // the panel's number and a button that advances (id 2 also sets "welcomeShown") or goes back.
+// Never null, for any id.
 QWidget *CreatePlaceholderPanel(CShellApplication &app, int nPanel);

@@ -25,6 +25,7 @@ class CSoundManager : public QObject
 public:
     explicit CSoundManager(QObject *pParent);
     ~CSoundManager() override;
+    // Null when none was made or the last one was destroyed.
     static CSoundManager *GetInstance();
     static void DestroyInstance();
 
@@ -40,6 +41,8 @@ public:
     bool BOpenMicrophone();
     void CloseMicrophone();
     bool BIsMicrophoneOpen() const { return m_nMicrophoneDevice != 0; }
+    // The meter's last level, 0 to 100: 0 when no block was measured yet; closing the microphone
+    // keeps the last level.
     int GetInputPower() const { return m_nPower.load(); }
 
     // Called on SDL's audio thread with captured float samples: the meter of 480-sample blocks.
@@ -58,8 +61,12 @@ signals:
 private:
     void InitAudio();
     void ShutdownAudio();
+    // The mixer on the default playback device, the click loaded. False, after a Qt warning, when
+    // the mixer cannot start or the click cannot be loaded; the mixer is then closed again.
     bool BOpenMixer();
     void CloseMixer();
+    // False, after a Qt warning naming the path, when the click's file cannot be opened or holds
+    // no sound the mixer decodes; no click is kept then.
     bool BLoadClickSound();
     static void OnMicrophoneData(void *pUserData, Uint8 *pStream, int cubStream);
 

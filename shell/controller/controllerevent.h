@@ -45,6 +45,7 @@ public:
     };
 
     // The registered QEvent type of every controller event (registered on first use, any thread).
+    // Cannot fail while Qt has user event types left (with none left it would be -1).
     static QEvent::Type StaticType();
 
     QControllerEvent();
@@ -64,7 +65,8 @@ public:
     double magnitude() const { return m_dMagnitude; }
     double value() const { return m_dValue; }
     Direction direction() const { return m_eDirection; }
-    // A button kind (A to right shoulder).
+    // Whether the kind is a button (A to right shoulder); false for None, the d-pad, sticks and
+    // triggers.
     bool isButton() const { return m_eEventType >= ButtonA && m_eEventType <= ButtonRightShoulder; }
     // A button kind with pressed false: delivery hands these to every widget up the chain.
     bool isButtonRelease() const { return isButton() && !m_bPressed; }
@@ -96,6 +98,8 @@ public:
     virtual void controllerEvent(QControllerEvent *pEvent) { pEvent->ignore(); }
 
 protected:
+    // True for every controller event (handed to controllerEvent, whatever it decides); the
+    // base class's answer for any other event.
     bool event(QEvent *pEvent) override
     {
         if (pEvent->type() == QControllerEvent::StaticType()) {

@@ -29,8 +29,8 @@ public:
     static constexpr int k_nDirectionRepeatFloorMS = 50;
     static constexpr int k_nDirectionRepeatRampMS = 1000;
 
-    // Next interval after holding for h ramp units (held time / ramp time); h < 0 (a clock that
-    // went backwards) gives the start interval.
+    // Next interval after holding for h ramp units (held time / ramp time), never below the floor
+    // (h past 1 gives the floor); h < 0 (a clock that went backwards) gives the start interval.
     static int ButtonRepeatIntervalMS(float flHeld);
     static int DirectionRepeatIntervalMS(float flHeld);
 
@@ -49,7 +49,8 @@ public:
     // The running repeat timers, for tests that fire them by hand (0 when idle).
     int ButtonTimerId(int nButton) const;
     int DirectionTimerId() const { return m_DirectionTimer.timerId(); }
-    // The interval the timer of a button (1-4) or of the d-pad (0) was last started with.
+    // The interval the timer of a button (1-4) was last started with; 0 when the button was never
+    // pressed and for any other number (the d-pad's is LastDirectionIntervalMS).
     int LastButtonIntervalMS(int nButton) const;
     int LastDirectionIntervalMS() const { return m_nDirectionInterval; }
 
@@ -73,6 +74,7 @@ private:
     void HandleDPadEvent(QControllerEvent *pEvent);
     void EmitButton(int nButton);
     void EmitDirection(int eDirection);
+    // The test's clock, otherwise the wall clock in ms since the epoch; cannot fail.
     qint64 Now() const;
 
     ClockFn m_fnClock;

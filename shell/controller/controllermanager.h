@@ -48,26 +48,38 @@ public:
     // Tests drive the ignore window through this (milliseconds); null restores SDL_GetTicks.
     void SetTickSource(std::function<Uint64()> fnTicks);
 
-    // Queries. Those taking an id answer false for an id no open controller has and for the
-    // controller being configured.
+    // Queries. The open gamepads only (0 when there are none; unmapped joysticks are not counted).
     int GetControllerCount() const;
     bool BHasControllers() const { return GetControllerCount() != 0; }
+    // Whether the gamepad's type labels its south button with a cross (a PlayStation pad), has
+    // the Nintendo layout, or has its diamond's buttons the other way round. False for an id no
+    // open controller has and for the controller being configured; an unmapped joystick has no
+    // label, so the first is false for it.
     bool BUsesPlayStationLabels(SDL_JoystickID nID) const;
     bool BHasNintendoLayout(SDL_JoystickID nID) const;
     bool BReverseDiamondButtonLayout(SDL_JoystickID nID) const;
+    // SDL's name of the first open gamepad; empty when none is open (or SDL gives no name).
     QString GetFirstControllerName() const;
+    // Whether an open gamepad carries exactly that name (unmapped joysticks are not looked at).
     bool BHasControllerNamed(const QString &sName) const;
-    bool BHasKelvoController() const { return BHasControllerNamed(k_pszKelvoControllerName); }
+    bool BHasKelvoController() const { return BHasControllerNamed(k_pszKelvoControllerName); } // As BHasControllerNamed
+    // Whether SDL knows a joystick that it cannot map as a gamepad and that is not ignored.
     bool BHasUnconfiguredController() const;
+    // Whether the shell leaves a joystick alone: true for wheels, flight sticks, guitars, drum
+    // kits and throttles, and for one whose GUID starts a line of the ignore list. Works on any
+    // joystick SDL knows, open or not; false for an id SDL does not know or an unreadable list.
     bool BIsJoystickIgnored(SDL_JoystickID nID) const;
+    // The file named by SDL's game-controller-config-file hint when set, otherwise
+    // controller_map.txt in the preferences folder; never fails (the file may not exist).
     QString GetControllerMappingPath() const;
-    // Path of controller_ignore.txt.
+    // Path of controller_ignore.txt in the preferences folder; never fails.
     QString GetIgnoreListPath() const;
 
     // While configuring, that controller's input reaches only the raw-event listeners; its
     // remembered state is cleared without events when the mark is set.
     void SetConfiguringController(SDL_JoystickID nID, bool bConfiguring);
-    // Allows or forbids wireless pairing of the maker's own controllers; always true.
+    // Allows or forbids wireless pairing of the maker's own controllers (an SDL hint). Cannot
+    // fail: always true, the hint set even where no such controller can pair.
     bool SetControllerPairingEnabled(bool bEnabled);
     // Adds a line "GUID name" to the ignore list unless the GUID is listed. Control characters
     // are left out of what is written. Failure (list cannot be opened): a warning, the list is
@@ -101,6 +113,9 @@ public slots:
     void OnApplicationStateChanged(Qt::ApplicationState eState);
 
 protected:
+    // The confirm, back and arrow keys become controller events. True (the key event stops here)
+    // for confirm, back, up and down; false for left and right, which also reach their receiver
+    // (a focused line edit moves its cursor), and Qt's default answer for every other event.
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void timerEvent(QTimerEvent *pEvent) override;
 
@@ -125,10 +140,13 @@ private:
     // manager runs on without gamepads.
     bool BInitGamepadSubsystem();
     void CloseAllControllers();
+    // Null for an id no open controller has and for the controller being configured.
     ControllerState_t *FindController(SDL_JoystickID nID) const;
     void AddGamepad(SDL_JoystickID nID);
     void AddJoystick(SDL_JoystickID nID);
     void RemoveController(SDL_JoystickID nID);
+    // Whether the input must be dropped: true for a null controller and within
+    // k_unIgnoreInputWindowMS of its opening (the window is closed for good once it passed).
     bool BIgnoreEarlyInput(ControllerState_t *pController);
     void OnKeyboardKey(SDL_Scancode eScancode, bool bDown);
     void OnJoystickAxis(ControllerState_t *pController, int nAxis, int nValue);
@@ -140,7 +158,9 @@ private:
     void UpdateTrigger(ControllerState_t *pController, int nTrigger);
     void SendDPadEvent(bool bUp, bool bDown, bool bLeft, bool bRight);
     void SendButtonEvent(QControllerEvent::EventType eType, bool bPressed);
+    // Whether a line of the ignore list starts with the GUID; false when the list cannot be read.
     bool BIsGUIDListed(const QByteArray &guid) const;
+    // The test's tick source, otherwise SDL_GetTicks64; cannot fail.
     Uint64 Ticks() const;
 
     std::function<Uint64()> m_fnTicks;
@@ -158,5 +178,6 @@ private:
     QList<QPointer<QObject>> m_vecListeners;
 };
 
-// The direction of four held d-pad flags: up with down, or left with right, count as neither.
+// The direction of four held d-pad flags: up with down, or left with right, count as neither
+// (Centered when nothing is left). Never fails.
 QControllerEvent::Direction DPadDirectionFromFlags(bool bUp, bool bDown, bool bLeft, bool bRight);

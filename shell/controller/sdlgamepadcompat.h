@@ -49,7 +49,8 @@ enum EKlGamepadButtonLabel {
 };
 
 // The label printed on a face button (south, east, west, north) of a gamepad of an SDL3 gamepad
-// type (EKlGamepadType); unknown for any other button.
+// type (EKlGamepadType); k_EKlGamepadButtonLabelUnknown for any other button. A type with no
+// labels of its own (every one but PlayStation and Nintendo pads) gets A, B, X, Y.
 EKlGamepadButtonLabel KlGamepadButtonLabelForType(int nKlGamepadType, int nButton);
 
 // Asks SDL2 to report face buttons by position (call before the gamepad subsystem starts).
@@ -60,14 +61,18 @@ void KlSetPositionalButtons();
 // left as they are.
 void KlNormalizeSDLEvent(SDL_Event &event);
 
-// Joystick ids of every joystick SDL knows now.
+// Joystick ids of every joystick SDL knows now; empty when there are none or the joystick
+// subsystem is not running.
 std::vector<SDL_JoystickID> KlGetJoysticks();
+// Whether SDL can map the joystick as a gamepad; false for an id SDL does not know.
 bool KlIsGamepad(SDL_JoystickID nID);
 // SDL_JOYSTICK_TYPE_UNKNOWN for an id SDL does not know.
 SDL_JoystickType KlGetJoystickTypeForID(SDL_JoystickID nID);
-// SDL3 gamepad type of a joystick that is not open (unknown for an id SDL does not know).
+// SDL3 gamepad type of a joystick that is not open: k_EKlGamepadTypeUnknown for an id SDL does
+// not know, and standard for a type SDL3 does not have.
 int KlGetGamepadTypeForID(SDL_JoystickID nID);
-// SDL3 gamepad type of an open gamepad.
+// SDL3 gamepad type of an open gamepad; standard for a type SDL3 does not have, and for a null
+// gamepad (SDL reports an unknown type for it).
 int KlGetGamepadType(SDL_GameController *pGamepad);
 // The joystick's GUID as 32 lower-case hexadecimal characters; empty for an unknown id.
 std::string KlGetJoystickGUIDStringForID(SDL_JoystickID nID);

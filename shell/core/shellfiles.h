@@ -47,7 +47,8 @@ bool BClearNetworkTestStatsFile();
 void RefreshRateToFraction(float flRate, int *pnNumerator, int *pnDenominator);
 
 // The channel count in speaker_configuration.txt's text: a decimal int with white space around
-// it; 2 when it is not a number, does not fit an int, or is 0.
+// it, negative ones as they are. A text that is not a number, does not fit an int, or is 0 gives
+// 2 (no error is reported).
 int ParseSpeakerChannelCount(const std::string &sText);
 
 // The relaunch request for an outside launcher: one line of double-quoted arguments (a double
@@ -57,5 +58,6 @@ int ParseSpeakerChannelCount(const std::string &sText);
 // says why) when the name holds something other than a regular file, or creating, writing or
 // renaming fails.
 bool BWriteLaunchCommandFile(const std::string &sFolder, const std::vector<std::string> &vecArgs, std::string *psError);
-// The line BWriteLaunchCommandFile writes (with its newline).
+// The line BWriteLaunchCommandFile writes (with its newline; an empty list gives the newline
+// alone). Never fails.
 std::string FormatLaunchCommandLine(const std::vector<std::string> &vecArgs);

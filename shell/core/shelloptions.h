@@ -22,7 +22,8 @@ enum EShellOption
 
 using ShellOption_t = CommandLineOption_t<EShellOption>;
 
-// Every option, in the order help lists them; *pnCount gets their number.
+// Every option, in the order help lists them; *pnCount gets their number. A fixed table: never
+// fails.
 const ShellOption_t *GetShellOptions(int *pnCount);
 // The row of an option by its exact name; null for a name that is no shell option.
 const ShellOption_t *FindShellOption(const char *pszName);
@@ -34,10 +35,12 @@ struct ShellCommandForm_t
     const char *m_pszSynopsis;
     const char *m_pszHelp;
 };
+// The forms in the order help lists them; *pnCount gets their number. A fixed table: never fails.
 const ShellCommandForm_t *GetShellCommandForms(int *pnCount);
 
 // The whole text of "kelvolink --help". pszProgram is the program's path as it was started: the
 // first line is "Usage: PROGRAM [--autoconnect] [--fullscreen] [--windowed] [--size WxH]".
+// Never fails; pszProgram must not be null.
 std::string FormatShellHelp(const char *pszProgram);
 
 // What main's option scan found in argv[1] to argv[argc - 1].

@@ -11,8 +11,8 @@
 // The first element of every list the shell hands over; the shell loop runs no other list.
 constexpr const char *k_pszStreamingClientCommand = "streaming_client";
 
-// White space as the shell's text tokenizer sees it: tab, line feed, vertical tab, form feed,
-// carriage return, U+0085 and every Unicode space separator (U+0020, U+00A0, U+1680,
+// Whether ch is white space as the shell's text tokenizer sees it: tab, line feed, vertical tab,
+// form feed, carriage return, U+0085 and every Unicode space separator (U+0020, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool BIsArgumentSpace(char32_t ch);
 
@@ -27,6 +27,7 @@ void AppendNonEmptyArguments(std::vector<std::string> &to, const std::vector<std
 
 // The nine-element head: "streaming_client", --settings, --stats and --qrn_config with their
 // files in sPrefFolder (which ends in a separator), and --audio-buffer-size sAudioBufferSize.
+// Never fails: always nine elements, an empty folder or size kept as given.
 std::vector<std::string> BuildStreamingClientBaseArgs(const std::string &sPrefFolder, const std::string &sAudioBufferSize);
 
 // The file in the preferences folder (mode 0700) through which the shell hands the session key's

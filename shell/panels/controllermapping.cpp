@@ -5,6 +5,7 @@
 #include "shell/core/translatable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -399,10 +400,22 @@ bool BSaveMappingLine(const std::string &sPath, const std::string &sLine, std::s
         *psError = "Couldn't write to " + sTemp;
         return false;
     }
+    // A failure after the temporary file was made removes it; the mapping file is untouched.
+    auto Abandon = [&](const std::string &sWhy) {
+        *psError = sWhy;
+        out.close();
+        std::remove(sTemp.c_str());
+        return false;
+    };
     std::string sPrefix = sLine.substr(0, sLine.find(',') + 1);
     std::string sNewLine = sLine.size() && sLine.back() == '\n' ? sLine : sLine + "\n";
     bool bReplaced = false;
+    // Only a file that is not there gets the new line alone: one that is there but cannot be
+    // read (or fails while being read) must not be replaced, or every other mapping is lost.
+    errno = 0;
     std::ifstream in(sPath, std::ios::binary);
+    if (!in.is_open() && errno != ENOENT)
+        return Abandon("Couldn't read " + sPath);
     std::string sExisting;
     // Lines of any length are copied whole.
     while (in && std::getline(in, sExisting)) {
@@ -413,14 +426,13 @@ bool BSaveMappingLine(const std::string &sPath, const std::string &sLine, std::s
             out << sExisting << "\n";
         }
     }
+    if (in.bad())
+        return Abandon("Couldn't read " + sPath);
     if (!bReplaced)
         out << sNewLine;
     out.close();
-    if (!out) {
-        *psError = "Couldn't write to " + sTemp;
-        std::remove(sTemp.c_str());
-        return false;
-    }
+    if (!out)
+        return Abandon("Couldn't write to " + sTemp);
     // rename replaces the mapping file in one step: readers see the old file or the new one.
     if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) {
         *psError = "Couldn't rename " + sTemp + " to " + sPath;

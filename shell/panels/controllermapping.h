@@ -55,13 +55,18 @@ struct AxisMotion_t {
     int m_nPeakValue = 0;
 };
 
-// The prompt of an element ("UNKNOWN" for those never asked), untranslated.
+// The prompt of an element, untranslated ("Cross" and the like for PlayStation labels where the
+// element has one); "UNKNOWN" for those never asked and for a number outside 0-35. Never null.
 const char *GetElementPrompt(int nElement, bool bPlayStationLabels);
 // The highlight that stands for an element in the wizard: on the Nintendo layout the face
-// buttons swap (0 with 1, 2 with 3), since the button named A sits on the east side.
+// buttons swap (0 with 1, 2 with 3), since the button named A sits on the east side. Every other
+// number, out-of-range ones included, is returned as it is; never fails.
 int GetWizardHighlightElement(int nElement, bool bNintendoLayout);
 
+// An axis value snapped to -32768 (below -16384), 32767 (above 16383) or 0; never fails.
 int QuantizeAxisValue(int nValue);
+// A committed binding of that button, or of that hat at that SDL hat mask; no number is checked
+// (the caller passes SDL's own), so these cannot fail.
 ControllerBinding_t MakeButtonBinding(int nButton);
 ControllerBinding_t MakeHatBinding(int nHat, int nValue);
 // Whether input b is the same as the stored binding (for axes: within the stored range).
@@ -89,17 +94,24 @@ class CMappingWizard
 public:
     void Start(int nAxes, bool bNintendoLayout, bool bReverseDiamondLayout);
     int CurrentStep() const { return m_iStep; }
+    // The element the current step asks for; always valid (GoToStep keeps the step in range).
     int CurrentElement() const { return k_rgBindingOrder[m_iStep]; }
+    // nElement must be 0-35: no check is made. An element not bound yet has type None.
     const ControllerBinding_t &Binding(int nElement) const { return m_rgBindings[nElement]; }
     const ControllerBinding_t *Bindings() const { return m_rgBindings; }
     bool BCommitted() const { return m_bCommitted; }
     // Moves to step i (0 <= i < k_nBindingSteps): clears that element's binding, resets every
-    // axis peak to its rest value and the pending advance.
+    // axis peak to its rest value and the pending advance. A step outside that range changes
+    // nothing.
     void GoToStep(int iStep);
     void ClearBindings();
-    // Offers input for the current step (see EWizardOffer).
+    // Offers input for the current step (see EWizardOffer). Input already bound to an element
+    // steers instead (next, back or restart for three of the face buttons, ignored for the
+    // rest); k_EWizardOfferIgnored, nothing stored, when the step's binding is a hat on a d-pad
+    // element or of the kind that suits the element and b is no axis of a lower or equal number.
     EWizardOffer OfferBinding(const ControllerBinding_t &b);
-    // An axis event; forwards to OfferBinding when it binds. Axes outside the tracker are ignored.
+    // An axis event; as OfferBinding when it binds. k_EWizardOfferIgnored for an axis outside
+    // the tracker, for jitter and for motion still too small to bind.
     EWizardOffer OnAxisMotion(int nAxis, int nValue, bool bHasInitial, int nInitial);
     // Whether the axis has its rest value (so SDL's initial state need not be read).
     bool BAxisHasRest(int nAxis) const;
@@ -126,22 +138,29 @@ struct MappingLineInput_t {
     const ControllerBinding_t *m_pBindings = nullptr; // k_nControllerElements entries
 };
 
-// The name as it goes into a line: commas and control characters removed, white space trimmed.
+// The name as it goes into a line: commas and control characters removed, white space trimmed;
+// empty when nothing else is left. Never fails.
 std::string SanitizeMappingName(const std::string &sName);
 // The binding text of one binding ("b3", "h0.4", "-a1", "+a5", "a2", "a0~"); empty for none.
 std::string GetBindingText(const ControllerBinding_t &b);
 // The SDL gamepad mapping line, ending in ",\n". At most k_cchMappingLineBuffer - 1 characters:
 // entries that do not fit are left out whole (never cut inside), and an over-long name is cut
-// at a character boundary.
+// at a character boundary. Elements SDL2 has no name for (misc 2-6) are left out, and a null
+// m_pBindings gives a line without entries; never fails.
 std::string ComposeMappingLine(const MappingLineInput_t &input);
-// The GUID text with its two CRC bytes (bytes 2 and 3, hex digits 4-7) set to zero.
+// The GUID text with its two CRC bytes (bytes 2 and 3, hex digits 4-7) set to zero; a text
+// shorter than 8 characters has only the digits it holds from the fifth on zeroed (none when
+// it has 4 or fewer). Never fails.
 std::string ZeroGUIDCRC(const std::string &sGUID);
 
 // Writes the line into the mapping file at sPath: lines beginning with the line's GUID and
 // comma are replaced in place, the others kept in order, and the line appended when none
-// matched. The new content goes to sPath + ".new" and is renamed over the file in one step, so
-// the mapping file is never missing. False with *psError set: nothing was renamed (a temporary
-// file that could be written but not renamed is left holding the content).
+// matched; a file that is not there gets the line alone. The new content goes to sPath + ".new"
+// and is renamed over the file in one step, so the mapping file is never missing. False with
+// *psError set ("Couldn't write to", "Couldn't read" or "Couldn't rename" and the path; nothing
+// logged here) and the mapping file untouched: the temporary file cannot be written, the mapping
+// file is there but cannot be read whole, or the rename fails (the temporary file is then left
+// holding the content; otherwise it is removed).
 bool BSaveMappingLine(const std::string &sPath, const std::string &sLine, std::string *psError);
 
 // Where the diagram draws an element's highlight, in logical pixels at UI scale flScale.
@@ -151,6 +170,9 @@ struct DiagramHighlight_t {
     int m_nWidth;           // 0 keeps the image's own size
     bool m_bBackPicture;    // placed on the back picture (the paddles)
 };
+// An element without a highlight (20-25: the touchpad and misc 2-6) has a null image; a number
+// outside 0-35 gives that too, with every field 0 or false.
 DiagramHighlight_t GetDiagramHighlight(int nElement, float flScale);
-// The front picture's name for the controller's labels.
+// The front picture's name for the controller's labels (PlayStation first, then the Nintendo
+// layout, else the A-south picture); never null.
 const char *GetDiagramFrontPicture(bool bPlayStationLabels, bool bNintendoLayout);

@@ -23,12 +23,15 @@ public:
     QGraphicsScene *Scene() const { return m_pScene; }
     // Draws the samples in order after those drawn before.
     void Draw(const QList<float> &vecSamples);
+    // Every sample given to Draw, those that drew nothing included.
     uint32_t SamplesDrawn() const { return m_Builder.SamplesDrawn(); }
     size_t ItemCount() const { return m_cItems; }
 
 private:
     void AddItem(QGraphicsItem *pItem);
-    // The oldest item, moved to the newest end, when the bound is reached and it is of nType.
+    // The oldest item, moved to the newest end, when the bound is reached and it is of nType;
+    // null otherwise (no bound, bound not reached, or the oldest is of the other kind), and the
+    // caller then makes a new item.
     QGraphicsItem *TakeOldest(int nType);
 
     QGraphicsScene *m_pScene;

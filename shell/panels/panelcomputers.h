@@ -27,6 +27,7 @@ class CComputerWidget : public CToolButton
 public:
     CComputerWidget(CShellApplication *pApp, uint64 ulClientID);
     void SetActive(bool bActive);
+    // Whether the entry shows the active mark (SetActive's last word; false until then).
     bool BIsActive() const;
     uint64 ClientID() const { return m_ulClientID; }
     const QString &Name() const { return m_strName; }
@@ -43,7 +44,8 @@ private:
     CImageLabel *m_pActiveIcon = nullptr;
 };
 
-// Entry a comes before b when a's lower-cased name compares below b's.
+// Entry a comes before b when a's lower-cased name compares below b's; false for equal names
+// (a strict order, as std::sort needs). Neither may be null.
 bool CompareComputerNames(const CComputerWidget *a, const CComputerWidget *b);
 
 class CPanelComputers : public CPanelBase, public IServerManagerDelegate
@@ -88,6 +90,9 @@ private:
     void ShowComputers();
     void ShowPairingPIN();
     void StartOtherComputerPairing();
+    // The list page's bottom buttons packed left: "Skip" in set-up mode, else "Network Test"
+    // when there are entries (disabled while no host is active), then "Rescan" and "Other
+    // Computer"; each is appended to *pvecRow and *ppRescan gets "Rescan". Never null.
     QWidget *BuildBottomRow(bool bHaveEntries, QList<QWidget *> *pvecRow, QWidget **ppRescan);
     // Leaves for the next panel once a host is chosen or paired.
     void LeaveWithHost();
@@ -106,11 +111,15 @@ private:
 };
 
 // The connecting row of the scanning, pairing and connect pages: device icon, the connecting
-// animation scaled by flScale, computer icon, between stretches.
+// animation scaled by flScale, computer icon, between stretches. Never null; an animation that
+// cannot be loaded leaves its label empty.
 QWidget *CreateConnectingRow(float flScale);
-// That row alone between two stretches: the content of the scanning and connecting pages.
+// That row alone between two stretches: the content of the scanning and connecting pages; as
+// CreateConnectingRow, never null.
 QWidget *CreateConnectingContent(float flScale);
 // The support page address shown in the empty-list text (a setting; the default names no
 // reachable host).
 void SetSupportSiteURL(const QString &sURL);
+// The URL set, otherwise "https://" and the settings' support host; empty when neither is set
+// (the empty-list text then names no site).
 QString GetSupportSiteURL();

@@ -76,11 +76,13 @@ public:
     int Page() const { return m_ePage; }
     bool BNetworkTestPending() const { return m_bNetworkTestPending; }
     QProgressBar *ProgressBar() const { return m_pProgressBar; }
+    // The network test page's graph scene; null before that page was first shown.
     QGraphicsScene *GraphScene() const;
     QGraphicsView *GraphView() const { return m_pGraphView; }
     int NetworkTestKind() const { return m_eNetworkTestKind; }
     int Offer() const { return m_eOffer; }
     CNetworkTest &NetworkTest() { return m_NetworkTest; }
+    // The items in the graph's scene; 0 when the network test page was never shown.
     size_t GraphItemCount() const;
 
     // The network test (panelconnectnetworktest.cpp).
@@ -119,6 +121,8 @@ private:
     void ShowProgressPage();
     void ShowPairingPage();
     void SaveTestStats();
+    // Whether the server manager's table still has the host this panel connects to; false once
+    // the host went from the table (or for a client id of 0).
     bool BHostKnown() const;
 
     CShellApplication *m_pShellApp;

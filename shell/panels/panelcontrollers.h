@@ -26,6 +26,8 @@ class CControllerWidget : public CToolButton
 public:
     CControllerWidget(CShellApplication *pApp, SDL_JoystickID nJoystickID, bool bIsGamepad);
 
+    // Whether SDL's name for the device, as read when the entry was made, is exactly the maker's
+    // controller name; false for a device SDL gave no name.
     bool BIsKelvoController() const;
     bool BIsGamepad() const { return m_bIsGamepad; }
     SDL_JoystickID JoystickID() const { return m_nJoystickID; }
@@ -72,13 +74,16 @@ public:
     CPushButton *SetupButton() const { return m_pSetupButton; }
     const CMappingWizard &Wizard() const { return m_wizard; }
     QLabel *BindingLabel() const { return m_pBindingLabel; }
+    // Null for a number outside 0-35 and while the page shown has no diagram (the wizard and the
+    // test pages have one).
     QLabel *Highlight(int nElement) const { return nElement >= 0 && nElement < k_nControllerElements ? m_rgHighlights[nElement] : nullptr; }
     QLabel *FrontImage() const { return m_pFrontImage; }
     QLabel *BackImage() const { return m_pBackImage; }
     bool BFrontView() const { return m_bFrontView; }
     const QString &ControllerGUID() const { return m_strControllerGUID; }
     SDL_JoystickID ControllerID() const { return m_nControllerID; }
-    // The mapping line the wizard would save now.
+    // The mapping line the wizard would save now; never fails (with no joystick open the GUID is
+    // empty, so the line starts with its comma).
     std::string ComposeMapping() const;
 
     // ---- pages ----
@@ -86,6 +91,9 @@ public:
     void ShowPairChoice();
     void ShowKelvoControllerPairingHelp();
     void ShowOtherControllerPairingHelp();
+    // Starts the wizard on the first joystick SDL cannot map that is not ignored; false when
+    // there is none (nothing changes). True once StartConfigure ran, also when the joystick then
+    // failed to open (StartConfigure only warns and leaves the page as it was).
     bool BConfigureUnmappedJoystick();
     void ResetControllers();
     void StartConfigure(SDL_JoystickID nID);
@@ -94,6 +102,9 @@ public:
     void StopTest();
 
     // ---- diagram ----
+    // The front and back pictures with one highlight per element, as a child of pParent; the
+    // highlights are hidden. Never null; a picture that does not load is left empty, and
+    // without a shell application every picture is.
     QWidget *CreateControllerDiagram(QWidget *pParent);
     void ShowFrontView(bool bFront);
     void UpdateDiagramView();

@@ -5,7 +5,8 @@
 class CShellApplication;
 class QWidget;
 
-// Makes the panel for an id (the ShellPanelFactory_t of the panel stack). GUI thread.
+// Makes the panel for an id (the ShellPanelFactory_t of the panel stack). GUI thread. Never
+// null: an id no panel class serves, unknown ones included, gets a placeholder panel.
 QWidget *CreateShellPanel(CShellApplication &app, int nPanel);
 // Installs CreateShellPanel as the shell's panel factory (before the first shell is built).
 void InstallShellPanels();

@@ -91,15 +91,25 @@ public:
 
 private:
     void BuildLayout();
+    // The parts of the layout; none can fail or be null. The play button carries the icons of
+    // streams that are off (video, audio, input) or on (microphone) as the settings file says
+    // (its defaults when the file cannot be read).
     QWidget *BuildPlayButton();
     QWidget *BuildStatusGrid();
+    // Of the first k_cMaxQuickLaunchApps recent games, those whose picture exists (a missing
+    // picture drops its game; no later one takes its place), as one focus row added to pGrid;
+    // no row is added, and the widget holds only a stretch, when none is left.
     QWidget *BuildQuickLaunch(CFocusGrid *pGrid);
     void UpdateHostStatus();
     void UpdateControllerStatus(bool bRescan);
     void UpdateNetworkStatus();
     void UpdateAllStatus();
+    // Whether the one-time unsupported-device dialog was shown now (its end resumes the start-up
+    // steps); false when it was shown before, the device is supported or there are no device
+    // facts.
     bool BShowUnsupportedHardwareWarning();
-    // Milliseconds since start-up or the last activation (a 32-bit difference).
+    // Milliseconds since start-up or the last activation (a 32-bit difference, so negative when
+    // the shell's clock went back); never fails.
     int ElapsedSinceActivation() const;
 
     CShellApplication *m_pShellApp;

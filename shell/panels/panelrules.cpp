@@ -108,7 +108,9 @@ NetworkTestPlan_t PlanNetworkTest(int nDesiredBitrateKbps, int eQuality)
     // Search start rates of an automatic bit rate by quality, and of an unlimited one.
     constexpr uint32_t k_unFastSearchKbps = 10000, k_unBeautifulSearchKbps = 30000, k_unBalancedSearchKbps = 15000;
     constexpr uint32_t k_unUnlimitedSearchKbps = 250000;
-    if (nDesiredBitrateKbps == -1) {
+    // -1 is what the settings store for automatic; any other negative number (a damaged file)
+    // is shown as automatic by the settings panel and is planned as automatic too.
+    if (nDesiredBitrateKbps < 0) {
         uint32_t unKbps = eQuality == k_EStreamQualityFast        ? k_unFastSearchKbps
                           : eQuality == k_EStreamQualityBeautiful ? k_unBeautifulSearchKbps
                                                                   : k_unBalancedSearchKbps;

@@ -22,11 +22,17 @@ struct HostStatus_t
     const char *m_pszText; // empty: no status line
     bool m_bReady;
 };
+// The first that holds of: streaming unsupported, disabled, screen locked (these three not
+// ready), VR mode, Farcast active, a game running (ready); otherwise no status line and ready.
+// Never fails.
 HostStatus_t GetListedHostStatus(const ServerInfo_t &info);
-// A host that is not in the table: "Checking..." while a scan runs, else by the service's state.
+// A host that is not in the table: "Checking..." while a scan runs, otherwise by the service's
+// state ("Unavailable" when it is off, "Offline" when it is connected, "Kelvo Unavailable" when
+// it is not). Never null.
 const char *GetUnlistedHostStatus(bool bScanning, bool bServiceEnabled, bool bServiceConnected);
 
 // The network row's text for a rating (0 poor, 1 fair, 2 excellent); the mark shows only for 2.
+// Any other number gets the excellent text; never null.
 const char *GetNetworkRatingText(int eRating);
 
 // The network test a connect panel runs for the stored bit rate and quality.
@@ -41,6 +47,9 @@ struct NetworkTestPlan_t
     int m_eKind;
     uint32_t m_unTargetKbps;
 };
+// -1 (automatic, and any other negative number) searches from a start rate by quality, 0
+// (unlimited) searches from 250000; a positive number is a fixed test at that rate. Never
+// fails, never kind None.
 NetworkTestPlan_t PlanNetworkTest(int nDesiredBitrateKbps, int eQuality);
 
 enum ENetworkTestOffer
@@ -49,9 +58,12 @@ enum ENetworkTestOffer
     k_ENetworkTestOfferLowBandwidth = 1,
     k_ENetworkTestOfferHighQuality = 2,
 };
-// The offer after a bit-rate search whose last good rate was unLastGoodKbps.
+// The offer after a bit-rate search whose last good rate was unLastGoodKbps: below 100000 the
+// low-bandwidth preset, from there the high-quality one; none when the quality set already is
+// that preset's (fast or beautiful).
 ENetworkTestOffer GetSearchOffer(uint32_t unLastGoodKbps, int eQuality);
 // The exclamation of a fixed test's result for its rating and the clock's remainder (ms % 3).
+// Never fails: a rating outside 0-2 is clamped into it and any remainder is taken modulo 3.
 const char *GetRatingExclamation(int eRating, int nRemainder);
 
 // Graph items of the network test, in scene coordinates: x = sample number, y = 100 - ms / 2.
@@ -72,7 +84,8 @@ public:
         m_nSamplesDrawn = 0;
         m_flLastSample = k_flLostSample;
     }
-    // False when the sample draws nothing; else *pItem is the item to add.
+    // False when the sample draws nothing (the first after a start or a loss; *pItem untouched);
+    // else *pItem is the item to add. Either way the sample is counted.
     bool BAddSample(float flSample, NetworkGraphItem_t *pItem);
     uint32_t SamplesDrawn() const { return m_nSamplesDrawn; }
 
@@ -91,7 +104,7 @@ public:
     static constexpr unsigned k_nVisibleFrames = 600;
     // Four views' width of items: the oldest kept one is three views left of the newest view.
     static constexpr size_t k_cMaxItems = 4 * k_nVisibleFrames;
-    // Adds an item; returns the one that fell out (T{} when none).
+    // Adds an item; returns the one that fell out (T{}, e.g. null, while the bound is not reached).
     T Push(T item)
     {
         m_items.push_back(item);
@@ -101,9 +114,12 @@ public:
         m_items.pop_front();
         return oldest;
     }
+    // The items kept, at most k_cMaxItems.
     size_t Size() const { return m_items.size(); }
+    // The oldest item; needs Size() > 0 (no check is made).
     T Front() const { return m_items.front(); }
-    // Moves the oldest item to the newest end and returns it (the caller reuses it); needs Size() > 0.
+    // Moves the oldest item to the newest end and returns it (the caller reuses it); needs
+    // Size() > 0: no check is made.
     T Rotate()
     {
         T oldest = m_items.front();

@@ -8,5 +8,5 @@ constexpr int k_nEnsureVisibleMargin = 50;
 class QScrollArea;
 class QWidget;
 
-// A new scroll area holding pInner (owned by the area from then on).
+// A new scroll area holding pInner (owned by the area from then on); never null, and cannot fail.
 QScrollArea *MakeDragScrollArea(QWidget *pInner);

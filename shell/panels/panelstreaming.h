@@ -47,6 +47,7 @@ public:
     explicit CPresetWidget(int nPreset);
     int Preset() const { return m_nPreset; }
     void SetCurrent(bool bCurrent);
+    // Whether the tile shows the current mark (SetCurrent's last word; false until then).
     bool BIsCurrent() const;
 
 signals:
@@ -148,7 +149,8 @@ public slots:
 private:
     void SetupPresetPage();
     void SetupSettingsPage();
-    // SetupSettingsPage's groups of rows, added to pGrid and pFocus in order; GUI thread.
+    // SetupSettingsPage's groups of rows, added to pGrid and pFocus in order; GUI thread. None
+    // can fail; AddStreamRows returns the Video row (never null), which the page selects.
     CSettingsOptionWidget *AddStreamRows(QGridLayout *pGrid, CFocusGrid *pFocus);
     void AddShellRows(QGridLayout *pGrid, CFocusGrid *pFocus);
     void AddLimitRows(QGridLayout *pGrid, CFocusGrid *pFocus);
@@ -162,9 +164,12 @@ private:
     void UpdateStreamIcons();
     void Save();
     void ForgetPageWidgets();
+    // A label and an option widget (showing sValue; an empty label when no option has it) in a
+    // new grid row, the option widget also a focus row; never null, cannot fail.
     CSettingsOptionWidget *AddRow(QGridLayout *pGrid, CFocusGrid *pFocus, const QString &sLabel,
                                   const QList<std::pair<QString, QString>> &vecOptions, const QString &sValue,
                                   void (CPanelStreaming::*pfnHandler)(const QString &, const QString &));
+    // A centred "numeric" edit named pszName, "Auto" shown while it is empty; never null.
     QLineEdit *MakeNumericEdit(const char *pszName);
     void RefreshErrorStyle(QLineEdit *pEdit, bool bError);
 

@@ -25,9 +25,11 @@ public:
     explicit CPanelVirtualHere(CShellApplication *pApp);
     ~CPanelVirtualHere() override;
 
-    // The key of a device: its vendor id << 16 | its product id.
+    // The key of a device: its vendor id << 16 | its product id, one per pair (negative for
+    // vendor ids from 0x8000); never fails.
     static int DeviceKey(uint16 unVendorID, uint16 unProductID) { return int((uint32(unVendorID) << 16) | unProductID); }
     const QList<int> &DeviceKeys() const { return m_listDeviceKeys; }
+    // As MakeVirtualHereDevices gave it when the panel was made: never null for the real manager.
     IVirtualHereDevices *Manager() const { return m_pVirtualHereManager.get(); }
 
     void OnVirtualHereDeviceAdded(const VirtualHereDevice_t &device) override;

@@ -17,9 +17,9 @@ public:
     static constexpr int k_nNormalLayoutSpacing = 25;
 
     explicit CPanelWelcome(CShellApplication *pApp);
-    // True until "welcomeShown" is set.
+    // Whether the welcome panel should show: true until the setting "welcomeShown" is set.
     static bool BShouldShow();
-    // The gap in pixels for a scale and layout (rounded down).
+    // The gap in pixels for a scale and layout (rounded down); never fails.
     static int GetSpacing(float flScale, bool bSmallLayout);
     QWidget *GetStartedButton() const { return m_pButton; }
 
@@ -34,7 +34,8 @@ private:
 };
 
 // Item-view utilities kept beside the welcome panel. The row of the first selected index in
-// column 0, or -1.
+// column 0; -1 when the view is null, has no selection model, or nothing in column 0 is
+// selected.
 int GetSelectedItemRow(QAbstractItemView *pView);
 // Selects (row, 0) as whole rows, makes it current and scrolls to it.
 void SelectItemRow(QAbstractItemView *pView, int nRow);

@@ -63,7 +63,8 @@ protected:
     CKeypadBase(QWidget *pParent, const QString &sValidatorPattern, QLineEdit::EchoMode eEcho);
     // One key per character of each row ('\0' an empty cell, 'A' "Done", 'B' "Cancel", other
     // characters a key made by pfnMakeKey); every row becomes a focus-grid row. Texts are
-    // translated in the subclass's context. Returns the first key created; *ppGrid the layout.
+    // translated in the subclass's context. Returns the first key created, null when the rows
+    // hold no key; *ppGrid (when ppGrid is given) the layout. Cannot fail otherwise.
     QWidget *AddKeyRows(const QList<QByteArray> &vecRows, CToolButton *(*pfnMakeKey)(char cKey), QGridLayout **ppGrid);
 
     CControllerHandler *m_pControllerHandler = nullptr;

@@ -110,5 +110,7 @@ protected:
     QPointer<CPanelDialog> m_pDialog;
 
 private:
+    // A header button of that style-sheet type, clicks connected to pfnSlot, added to pLayout (the
+    // layout owns it then). Never null; cannot fail.
     CPushButton *AddHeaderButton(QLayout *pLayout, const char *pszType, void (CPanelBase::*pfnSlot)());
 };

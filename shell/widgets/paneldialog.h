@@ -45,6 +45,7 @@ public:
     // Index 0 the accept button, 1 the reject button; null when absent.
     CPushButton *Button(int nIndex) const { return nIndex == 0 || nIndex == 1 ? m_pButtons[nIndex] : nullptr; }
     int SelectedButton() const { return m_nSelectedButton; }
+    // The framed content box (made by the constructor); never null while the dialog lives.
     QWidget *Content() const;
 
     void controllerEvent(QControllerEvent *pEvent) override;
@@ -69,6 +70,8 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent *pEvent) override;
+    // Follows the parent's resizes to keep covering it; never consumes an event (false, the base
+    // class's answer).
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 private:

@@ -26,7 +26,10 @@ public:
     void SetOptionText(const QString &sValue, const QString &sText);
 
     const QString &Name() const { return m_sName; }
+    // The option shown (0 with none yet); a SetValue no option has keeps the old index, from
+    // which the next arrow moves.
     int CurrentIndex() const { return m_nCurrent; }
+    // The label's text: empty when there is no option or the value set matches none.
     QString CurrentText() const;
     CTransparentButton *LeftButton() const { return m_pLeftButton; }
     CTransparentButton *RightButton() const { return m_pRightButton; }

@@ -74,6 +74,7 @@ public:
     explicit CImageLabel(QWidget *pParent = nullptr);
 
 protected:
+    // False for pointer events (so they go on to the parent); the button's answer for others.
     bool event(QEvent *pEvent) override;
 };
 
@@ -86,6 +87,7 @@ public:
     using QFrame::QFrame;
 
 protected:
+    // True for pointer events (handled: they stop here); the frame's answer for others.
     bool event(QEvent *pEvent) override;
 };
 

@@ -595,6 +595,19 @@ TEST(ShellPanelRules, NetworkTestPlansAndOffers)
     EXPECT_STREQ(GetRatingExclamation(0, 2), "Darn...");
 }
 
+// The settings panel shows any negative bit rate as "Auto"; the network test must plan the same
+// automatic search for it, not a fixed test at the negative number read as unsigned (over four
+// billion kbps).
+TEST(ShellPanelRulesRegressions, NegativeBitrateOtherThanAutoPlansTheAutomaticSearch)
+{
+    for (int nDesired : {-2, -250000, INT32_MIN}) {
+        NetworkTestPlan_t plan = PlanNetworkTest(nDesired, 2);
+        EXPECT_EQ(plan.m_eKind, k_ENetworkTestKindSearch) << nDesired;
+        EXPECT_EQ(plan.m_unTargetKbps, 15000u) << nDesired;
+    }
+    EXPECT_EQ(PlanNetworkTest(-7, 3).m_unTargetKbps, 30000u);
+}
+
 TEST(ShellPanelRules, GraphDrawingTable)
 {
     struct Case {

@@ -72,6 +72,8 @@ private:
 	bool m_bVideo;
 };
 
+// The stream decoder factory of these clients: a counting decoder whatever the codec and size;
+// never null (the session owns it).
 inline IStreamDecoder *CountingDecoderFactory(IStreamDecoderSession *pSession, IStreamPlayer *pPlayer, bool bVideo, int, int, int)
 {
 	return new CCountingDecoder(pSession, pPlayer, bVideo);

@@ -76,6 +76,7 @@ public:
     // held (the service loop's thinker pass).
     void Think(int64 usecNow) override;
 
+    // The packets queued now (0 when none); takes the queue lock. Cannot fail.
     int CountForTest();
 
 protected:
@@ -117,7 +118,8 @@ protected:
     void ProcessPacket(CLaggedPacket *pPkt) override;
 };
 
-// The two process-wide laggers (they live for the whole process).
+// The two process-wide laggers (made on first use and never destroyed, so that none outlives
+// the thinker queue at exit); never fail.
 CPacketLagger &FakeSendLagger();
 CPacketLagger &FakeRecvLagger();
 
@@ -132,7 +134,9 @@ constexpr int k_nOutOfOrder_FilledGap = 2;     // process it now; the held one f
 // the receive lagger; the missing one passes at once and the held one follows; a held one that
 // nothing overtakes is delivered at the window's end marked m_bQueuedForOutOfOrder, and is
 // never held again. A datagram above k_cbMaxLaggedPacket bytes is never held: it is processed
-// at once. Global lock held (the receive path).
+// at once. Global lock held (the receive path). Never fails: k_nOutOfOrder_ProcessNow also
+// when the correction is off (a window of 0), and after an assertion report when the tracker
+// holds something that is no lagged packet.
 int ProcessPossiblyOutOfOrderPacket(int nWireSeqNum, LinkStatsTrackerBase &tracker, const RecvPktInfo_t &info);
 
 // Test support: datagrams the send side let through to the system (at once or from the send
@@ -142,6 +146,7 @@ struct FakeNetCounters_t
     int64 m_nSendToSystem;
     int64 m_nRecvRead;
 };
+// Both counts since the process started (never reset); cannot fail.
 FakeNetCounters_t GetFakeNetCountersForTest();
 
 } // namespace KelvoNetworkingSocketsLib

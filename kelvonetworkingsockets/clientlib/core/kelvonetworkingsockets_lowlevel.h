@@ -109,9 +109,11 @@ IRawUDPSocket *OpenRawUDPSocket(FRecvPktCallback fnCallback, void *pContext, cha
 
 // Destroys closed raw sockets. Global lock held.
 void ReapClosedRawSockets();
-// The system descriptor of a raw socket (diagnostics and benchmarks; the socket owns it).
+// The system descriptor of a raw socket (diagnostics and benchmarks; the socket owns it and
+// closes it when it is destroyed). Cannot fail; pSock must be a socket OpenRawUDPSocket made.
 int RawSocketDescriptor(const IRawUDPSocket *pSock);
-// Datagrams dropped because they were longer than k_cbMaxRecvDatagram.
+// Datagrams dropped because they were longer than k_cbMaxRecvDatagram, since the process
+// started (never reset); cannot fail.
 int64 GetDroppedOversizeDatagramCount();
 // Test seam: whether new raw sockets ask for the TOS of received datagrams (default true).
 void SetRequestTOSForTest(bool bRequest);
@@ -163,10 +165,12 @@ public:
     {
         return m_pRawSock->BSendRawPacket(pPkt, cbPkt, m_boundAddr);
     }
+    // As IRawUDPSocket::BSendRawPacketGather, to the bound host.
     bool BSendRawPacketGather(int nChunks, const iovec_t *pChunks) const
     {
         return m_pRawSock->BSendRawPacketGather(nChunks, pChunks, m_boundAddr);
     }
+    // As IRawUDPSocket::SendRawPacketBatch, to the bound host.
     int SendRawPacketBatch(int nDatagrams, const iovec_t *pDatagrams) const
     {
         return m_pRawSock->SendRawPacketBatch(nDatagrams, pDatagrams, m_boundAddr);
@@ -233,6 +237,7 @@ public:
     // Null (after a report) when that address and port already has a host. Global lock held.
     IBoundUDPSocket *AddRemoteHost(const CIPAndPort &addr, FRecvPktCallback fnCallback, void *pContext);
     IRawUDPSocket *GetRawSock() const { return m_pRawSock; }
+    // 0 when no host was added, every one was closed, or after Kill.
     int RemoteHostCount() const { return m_mapRemoteHosts.Count(); }
 
 private:
@@ -255,10 +260,13 @@ bool BInitLowLevelSupport(char (&errMsg)[1024]);
 void ReleaseLowLevelSupport();
 // One byte on the wake pair so the service loop's wait ends. Any thread, any lock.
 void WakeServiceThread();
+// Whether the service thread exists (from its start until it was joined); false in manual poll
+// mode and while the low-level support is down. Any thread.
 bool BServiceThreadRunning();
 // Manual poll mode: no service thread; the application runs iterations with
 // KelvoNetworkingSockets_Poll. Any thread; takes the global lock.
 void KelvoNetworkingSockets_SetManualPollMode(bool bFlag);
+// Whether manual poll mode is set (false until it is); any thread, no lock.
 bool KelvoNetworkingSockets_BManualPollMode();
 // One service iteration of at most msMaxWaitTime ms of waiting. Manual mode only. Returns at
 // once when another thread is polling, or when the global lock stays busy for the whole time.
@@ -266,7 +274,10 @@ void KelvoNetworkingSockets_Poll(int msMaxWaitTime);
 // Called once on the service thread when it starts ("Too late!" when it already runs).
 void SetServiceThreadInitCallback(void (*pfnCallback)());
 
-// The wait a service iteration would use now (milliseconds), given its budget.
+// The wait a service iteration would use now (milliseconds), given its budget: at most
+// msMaxWait and 1000, 0 when a thinker is due already, otherwise no longer than until the next
+// think (at least 1). Never fails; a negative budget is returned as it is unless a thinker is
+// due now (the wait then has no bound but the next datagram or wake).
 int ServiceThreadWaitTimeMs(int msMaxWait);
 // Test support: drains the wake pair without a service loop and returns how many wake
 // datagrams were waiting; iterations completed so far; whether a manual poll is under way.
@@ -278,8 +289,12 @@ bool BPollInProgressForTest();
 // Address utilities
 // ---------------------------------------------------------------------------------------------
 
-// k_nAddrClass_* flags; 0 (after a report) for an address of another kind.
+// k_nAddrClass_* flags: the family and one of loopback, private (10/8, 172.16/12, 192.168/16,
+// 169.254/16; fc00::/7, fe80::/10) or public. 0 when the address is neither IPv4 nor IPv6
+// (after an assertion report).
 int ClassifyIPAddress(const CIPAddress &addr);
+// Whether the address is loopback or private as ClassifyIPAddress sees it (false for a public
+// one); an address of neither family gets CIPAddress's own private test, with no report.
 bool BIsLocalOrPrivateAddress(const CIPAndPort &addr);
 // Appends the addresses of "host", "host:port" or address text. False: the name did not
 // resolve, the host part is over 255 characters or the port is not 0-65535.
@@ -290,7 +305,9 @@ struct LocalInterfaceAddress_t
     KelvoNetworkingIPAddr m_addr;
     int m_nPrefixLength;
 };
-// Appends the machine's interface addresses (not loopback, link-local or multicast).
+// Appends the machine's interface addresses (not loopback, link-local or multicast), each with
+// its prefix length (0 when the mask is missing or not contiguous). False, after an error line
+// ("getifaddrs failed"), when the system cannot list them: nothing is appended.
 bool GetLocalInterfaceAddresses(std::vector<LocalInterfaceAddress_t> &vecOut);
 // The prefix length of a netmask, 0 when it is not contiguous ones then zeros (or no mask).
 int GetNetmaskPrefixLength(const sockaddr *pMask);

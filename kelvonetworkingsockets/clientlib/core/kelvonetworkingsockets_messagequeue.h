@@ -86,7 +86,8 @@ public:
     } m_snp;
 
     // Makes the message object at the front of a block from the message block cache, as New
-    // does (pSender copied), for a payload of cbSize bytes that fits in the block.
+    // does (pSender copied), for a payload of cbSize bytes that fits in the block. Cannot fail:
+    // the block is the caller's, and its size is not checked.
     static CKelvoNetworkingMessage *InitInBlock(void *pBlock, uint32 cbSize, const KelvoNetworkingIdentity &sender);
     // What every message received from one packet carries alike.
     struct ReceivedStamp
@@ -106,7 +107,8 @@ public:
     // Makes the message object at the front of a block from the message block cache as a copy
     // of pImage (MakeReceivedImage's), with a payload of 1 to k_cbSmallMessagePayload bytes in
     // the block (not copied) and number nMsgNum; its neighbours are the caller's to link. The
-    // copy is a run of wide moves, as wide as the code it is compiled into allows.
+    // copy is a run of wide moves, as wide as the code it is compiled into allows. Cannot fail:
+    // the block and the image are the caller's, their sizes not checked.
     static CKelvoNetworkingMessage *InitReceivedFromImage(void *pBlock, const void *pImage, uint32 cbSize,
                                                           int64 nMsgNum);
 
@@ -214,6 +216,8 @@ public:
         *pppTop = m_arBlocks + m_nBlocks;
         return m_nBlocks;
     }
+    // The block on top (never null: the run takes no more than OpenAtHand counted); in
+    // AddressSanitizer builds a new block of the exact size, null when out of memory.
     static void *TakeAtHand(void *const *&ppTop, uint32 cbSize)
     {
         if (!k_bReuseMessageBlocks)
@@ -254,7 +258,8 @@ struct CKelvoNetworkingMessageQueue
     // Unlinks (both link sets) and releases every message.
     void PurgeMessages();
     // Takes up to nMaxMessages from the head into ppOutMessages (both link sets unlinked); the
-    // caller owns them. Returns how many.
+    // caller owns them. Returns how many: 0 when the queue is empty or nMaxMessages is not
+    // positive (ppOutMessages untouched then).
     int RemoveMessages(KelvoNetworkingMessage_t **ppOutMessages, int nMaxMessages);
     // Appends n messages, in that order, through link set pLinks (in no queue there); the caller
     // holds the guard lock.
@@ -333,6 +338,7 @@ inline void CKelvoNetworkingMessage::UnlinkFromQueue(LinkSet pLinks)
     l.m_pNext = nullptr;
 }
 
+// As InitInBlock's declaration: never null, nothing checked.
 inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitInBlock(void *pBlock, uint32 cbSize,
                                                                      const KelvoNetworkingIdentity &sender)
 {
@@ -386,6 +392,7 @@ static_assert(offsetof(KelvoNetworkingMessage_t, m_identitySender) == k_cbReceiv
                   k_cbReceivedImageCopy % 32 == 0,
               "the image is copied from the sender identity on, in whole 32-byte moves");
 
+// As InitReceivedFromImage's declaration: never null, nothing checked.
 inline CKelvoNetworkingMessage *CKelvoNetworkingMessage::InitReceivedFromImage(void *pBlock, const void *pImage,
                                                                                uint32 cbSize, int64 nMsgNum)
 {

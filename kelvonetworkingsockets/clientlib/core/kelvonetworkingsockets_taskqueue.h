@@ -84,7 +84,7 @@ public:
         Assert(m_pTarget == nullptr);
         m_pTarget = pTarget;
     }
-    // Valid only inside Run.
+    // Valid only inside Run; null when no target was set.
     T *Target() const { return static_cast<T *>(m_pTarget); }
 };
 
@@ -98,8 +98,11 @@ public:
     void RunTasks();
     // Deletes every task without running it.
     void DeleteAllTasks();
+    // Whether no task waits; any thread, without the queue's lock (a task queued meanwhile may
+    // not be seen yet).
     bool IsEmpty() const { return __atomic_load_n(&m_pFirstTask, __ATOMIC_ACQUIRE) == nullptr; }
     // How many tasks of that name wait in the queue, cancelled ones included (tests). Any thread.
+    // 0 when none does, and for a null name (unnamed tasks are never counted).
     int CountQueuedForTesting(const char *pszName);
 
 private:

@@ -87,17 +87,25 @@ public:
 
     bool IsEmpty() const { return m_nCount == 0; }
     int Count() const { return m_nCount; }
+    // Whether Insert would fail now: the count reached m_nMaxElements.
     bool BFull() const { return m_nCount >= m_nMaxElements; }
+    // k_hSNPInvalid when the list is empty.
     uint16 Head() const { return m_hHead; }
     uint16 Tail() const { return m_hTail; }
+    // The neighbours of a used element; k_hSNPInvalid past the tail or before the head. h must
+    // be a handle the array holds: it is not checked, and a bad one reads past the array (no
+    // error is reported).
     uint16 Next(uint16 h) const { return m_vec[h].m_hNext; }
-    uint16 Prev(uint16 h) const { return m_vec[h].m_hPrev; }
+    uint16 Prev(uint16 h) const { return m_vec[h].m_hPrev; } // As Next
+    // Whether h names a used element; false for k_hSNPInvalid, a freed handle or one beyond the
+    // array.
     bool IsValid(uint16 h) const { return h < m_vec.size() && m_vec[h].m_bUsed; }
     T &operator[](uint16 h) { return m_vec[h].m_val; }
     const T &operator[](uint16 h) const { return m_vec[h].m_val; }
 
-    // A new element before hBefore (at the tail for k_hSNPInvalid); k_hSNPInvalid when full
-    // (reported as "%s overflow!" with pszName).
+    // A new, value-initialised element before hBefore (at the tail for k_hSNPInvalid); hBefore
+    // must otherwise be a used handle (not checked). Fails when the list is full: k_hSNPInvalid,
+    // after the assertion report "%s overflow!" with pszName, and the list unchanged.
     uint16 Insert(uint16 hBefore, const char *pszName);
     // Removes a used element (an invalid handle is reported as "Invalid index %u" and ignored).
     void Remove(uint16 h);
@@ -207,8 +215,10 @@ struct SNPSendReliableSegment_t
     int16 m_nRefCount = 0;
     uint16 m_hStatusOrRetry = k_hSNPSegInFlight;
 
+    // The range's stream positions (End one past its last byte); m_pMsg must be set (not
+    // checked), so these cannot fail.
     int64 Begin() const { return m_pMsg->m_snp.m_nReliableStreamPos + m_nOffset; }
-    int64 End() const { return Begin() + m_cbSegSize; }
+    int64 End() const { return Begin() + m_cbSegSize; } // As Begin
 };
 
 struct SSNPSenderState
@@ -232,16 +242,21 @@ struct SSNPSenderState
     SSNPSenderState();
     // Releases every message and frees every record (the sentinel included).
     void Shutdown();
+    // Bytes queued and not yet sent, reliable and unreliable, of every lane (0 when nothing
+    // waits); never fails.
     int PendingBytesTotal() const { return m_cbPendingReliable + m_cbPendingUnreliable; }
     int NumLanes() const { return int(m_vecLanes.size()); }
     // Drops one packet's reference to a segment; frees it (and, with its last segment, the
     // message) once it is acknowledged and unreferenced.
     void ReleaseSegmentRef(uint16 hSeg);
     // Puts pkt in the in-flight map as packet nPktNum (a spare node when one is kept), at the
-    // map's end when its number is the highest. The entry; an existing entry with that number
-    // is left as it was and returned (pkt is then dropped).
+    // map's end when its number is the highest. The entry; never fails otherwise: an existing
+    // entry with that number is left as it was and returned (pkt, and the spare node it took,
+    // are then dropped).
     InFlightMap::iterator InsertInFlight(int64 nPktNum, SNPInFlightPacket &&pkt);
-    // Erases an in-flight entry, keeping its node as a spare; the entry after it.
+    // Erases an in-flight entry, keeping its node as a spare (freed once k_nSpareInFlightNodes are
+    // kept); the entry after it, the map's end for the last. Never fails for an entry of the
+    // map; it must not be the end (not checked).
     InFlightMap::iterator EraseInFlight(InFlightMap::iterator it);
     // Moves m_itNextInFlightPacketToTimeout past nacked packets, so that it names the first
     // packet neither nacked nor timed out (or the end). Only ever moves it forward.
@@ -354,8 +369,13 @@ struct SSNPReceiverState
         // once the queue has room (SNP_DeliverRefusedMessages).
         int m_cbRefusedMessage = 0;
 
+        // Received reliable bytes not yet delivered (gaps among them included); 0 when every
+        // received byte was delivered.
         int64 BufferedBytes() const { return int64(m_bufReliableStream.size() - m_cbReliableRead); }
+        // The stream position one past the last buffered byte; m_nReliableStreamPos when none.
         int64 BufferedEnd() const { return m_nReliableStreamPos + BufferedBytes(); }
+        // Where stream position nPos lies in the buffer; nPos must be from m_nReliableStreamPos
+        // to BufferedEnd() (not checked: any other gives a pointer outside the buffer).
         uint8 *StreamAt(int64 nPos) { return m_bufReliableStream.data() + m_cbReliableRead + (nPos - m_nReliableStreamPos); }
     };
     typedef std::map<SNPGapKey, SNPPacketGap, SNPGapKeyLess> GapMap;
@@ -368,11 +388,14 @@ struct SSNPReceiverState
     void ScheduleAllAcksBy(int64 usecWhen);
     // Makes the ack of the packets received before itGap due no later than usecWhen.
     void QueueFlushAllAcks(GapMap::iterator itGap, int64 usecWhen);
-    // The earliest ack deadline; INT64_MAX when none (or after Shutdown).
+    // The earliest ack deadline. Never fails: INT64_MAX when no ack is pending, and after
+    // Shutdown (an assertion report then, as nothing may ask).
     int64 TimeWhenFlushAcks() const;
     // Gives a gap a new first number (between the previous gap's end and the next gap's key) in
     // place: the entry, its links and the pending-ack and pending-nack positions stay as they
-    // are. Returns it.
+    // are. Returns it; cannot fail. A key at or past the gap's end or the next gap's key is an
+    // assertion report, and the key is set all the same (the callers' arithmetic keeps it in
+    // range).
     GapMap::iterator RekeyGap(GapMap::iterator it, int64 nKey);
     // Threads a gap just put in the map between its neighbours (SNPPacketGap::m_pNext).
     void LinkGap(GapMap::iterator it);

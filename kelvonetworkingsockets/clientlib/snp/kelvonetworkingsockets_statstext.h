@@ -65,7 +65,8 @@ void LinkStatsLifetimeToText(const char *pszLeader, const LinkStatsLifetime &s, 
 // flFraction (0..1) as percent: "???" when negative, "%.2f" below 9.5, "%.1f" below 99.5,
 // else "%.0f".
 void LinkStatsPercentText(char (&szBuf)[k_cchLinkStatsPercentText], float flFraction);
-// n with a comma between groups of three digits, "-" in front when negative.
+// n with a comma between groups of three digits, "-" in front when negative; returns szBuf.
+// Never fails: every int64 fits (INT64_MIN takes 27 of the 32 bytes).
 const char *CommaGrouped(char (&szBuf)[k_cchCommaGrouped], int64 n);
 // The code's bits 23-16, 15-8, 7-0 and 31-24 as characters, NUL-terminated (a zero top byte
 // ends the text after three).

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 ControllerBinding_t Axis(int nIndex, int nRest, int nEnd, bool bCommitted = true)
@@ -300,6 +304,44 @@ TEST_F(MappingFileTest, MissingFileGetsTheLineAloneAndUnwritableFolderFails)
     EXPECT_FALSE(BSaveMappingLine(m_sDir + "/missing/controller_map.txt", "x,\n", &sError));
     EXPECT_NE(sError.find("Couldn't write to"), std::string::npos);
     EXPECT_EQ(Slurp(m_sPath), "03000000aaaa,A,a:b0,\n");
+}
+
+class MappingFileRegressions : public MappingFileTest
+{
+};
+
+// A mapping file that is there but cannot be read must be left as it is: replacing it with a
+// file that holds only the new line drops every other controller's mapping.
+TEST_F(MappingFileRegressions, UnreadableFileIsKeptAndTheSaveFails)
+{
+    const std::string sOld = "03000000aaaa,A,a:b0,\n03000000bbbb,B,a:b1,\n";
+    std::ofstream(m_sPath) << sOld;
+    // Root reads every file whatever its mode, so as root the save runs in a child that gave
+    // root up for an unprivileged id owning the folder.
+    const bool bRoot = geteuid() == 0;
+    constexpr uid_t k_uidNobody = 65534;
+    if (bRoot) {
+        ASSERT_EQ(chown(m_sDir.c_str(), k_uidNobody, k_uidNobody), 0);
+        ASSERT_EQ(chown(m_sPath.c_str(), k_uidNobody, k_uidNobody), 0);
+    }
+    ASSERT_EQ(chmod(m_sPath.c_str(), 0), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (bRoot && (setgid(k_uidNobody) != 0 || setuid(k_uidNobody) != 0))
+            _exit(3);
+        std::string sError;
+        if (BSaveMappingLine(m_sPath, "03000000cccc,C,a:b2,\n", &sError))
+            _exit(1);
+        _exit(sError.find("Couldn't read " + m_sPath) != std::string::npos ? 0 : 2);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "1: the save succeeded; 2: another error; 3: no unprivileged id";
+    ASSERT_EQ(chmod(m_sPath.c_str(), 0600), 0);
+    EXPECT_EQ(Slurp(m_sPath), sOld);
+    EXPECT_FALSE(std::filesystem::exists(m_sPath + ".new"));
 }
 
 TEST(ControllerDiagram, GeometryAtScaleOneAndAHalf)
