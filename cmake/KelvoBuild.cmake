@@ -128,11 +128,14 @@ if(NOT TARGET kl_threaded_tests)
   add_custom_target(kl_threaded_tests)
 endif()
 
-# Adds TARGET to kl_threaded_tests when LABEL is one of the threaded labels.
-function(kl_note_threaded_test target label)
-  if(label IN_LIST KL_THREADED_LABELS)
-    add_dependencies(kl_threaded_tests ${target})
-  endif()
+# Adds TARGET to kl_threaded_tests when one of LABELS (a list) is a threaded label.
+function(kl_note_threaded_test target labels)
+  foreach(label IN LISTS labels)
+    if(label IN_LIST KL_THREADED_LABELS)
+      add_dependencies(kl_threaded_tests ${target})
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # Precompiled headers of the test programs: GoogleTest, GoogleMock and the standard headers the
@@ -260,7 +263,7 @@ function(kl_add_gtest name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()
 
-# kl_add_fuzzer(NAME SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
+# kl_add_fuzzer(NAME SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label or "label;label">)
 # The source defines LLVMFuzzerTestOneInput. With KL_FUZZ (clang) a real libFuzzer binary
 # NAME is built; always a replay binary NAME_replay is built and its seed corpus runs as a test.
 function(kl_add_fuzzer name)
