@@ -113,99 +113,128 @@ static void ReportUnknownArguments(const std::string &sUnknown)
     LogWarning("Command-line arguments the shell does not know: %s\n", sUnknown.c_str());
 }
 
-int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
+namespace {
+
+// What the shell's own options ask for.
+struct ShellArguments_t
 {
-    putenv(g_szGameIdEnvironment);
-    SDL_SetMainReady();
+    bool m_bUpdate = true;
+    bool m_bAutoConnect = false;
+    // The arguments the shell does not know, as the user is told of them.
+    std::string m_sUnknown;
+};
 
-    // The direct form: the stream client with the rest of the command line, as a stored list runs.
-    if (argc >= 2 && strcmp(argv[1], k_pszStreamingClientCommand) == 0)
-        return pfnRunStreamingClient(argc - 1, argv + 1);
-
-    if (SDL_Locale *pLocales = SDL_GetPreferredLocales()) {
-        if (pLocales[0].language && pLocales[0].country) {
-            char szLocale[256];
-            snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
-            BSetLocale(GetCurrentLocale(), szLocale);
-        }
-        SDL_free(pLocales);
+// The system's preferred language, when SDL knows one; nothing changes otherwise.
+void SetLocaleFromSystem()
+{
+    SDL_Locale *pLocales = SDL_GetPreferredLocales();
+    if (!pLocales)
+        return;
+    if (pLocales[0].language && pLocales[0].country) {
+        char szLocale[256];
+        snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
+        BSetLocale(GetCurrentLocale(), szLocale);
     }
+    SDL_free(pLocales);
+}
 
-    bool bUpdate = true;
-    bool bAutoConnect = false;
-    std::string sUnknown;
+// An argument the shell does not know joins the list the user is told of. An invitation link is
+// the shell's to hand over, so it is not listed; a session key is never repeated.
+void NoteUnknownArgument(const char *pszArg, std::string &sUnknown)
+{
+    if (strstr(pszArg, "://"))
+        return;
+    std::string sShown = pszArg;
+    char *rgpsz[2] = {nullptr, sShown.data()};
+    HideSessionKeysInArguments(2, rgpsz);
+    sUnknown += (sUnknown.empty() ? "" : " ") + sShown;
+}
+
+// --size / --geometry WxH: the stream window's size in the settings file. A size that does not
+// parse, or that no window can have, leaves the file alone (after a line on standard error).
+void ApplyWindowSize(const char *pszArg, const char *pszValue)
+{
+    int nWidth = 0, nHeight = 0;
+    if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
+        nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
+        RewriteSettings(
+            [](CStreamingClientConfig &config, int w, int h) {
+                config.set_window_width(w);
+                config.set_window_height(h);
+            },
+            nWidth, nHeight);
+    else
+        PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
+                    k_nMaxWindowSide);
+}
+
+// One shell option; pszValue is its value (null for an option that takes none). True when the
+// program ends now (--version, --help print what they ask for, after the unknown arguments).
+bool BApplyShellOption(const ShellOption_t &option, const char *pszArg, const char *pszValue, const char *pszProgram,
+                       ShellArguments_t &args)
+{
+    switch (option.m_eOption) {
+    case k_EShellOptionVersion:
+        ReportUnknownArguments(args.m_sUnknown);
+        puts(VersionText().toUtf8().constData());
+        return true;
+    case k_EShellOptionHelp:
+        ReportUnknownArguments(args.m_sUnknown);
+        fputs(FormatShellHelp(pszProgram).c_str(), stdout);
+        return true;
+    case k_EShellOptionSkipUpdate:
+        args.m_bUpdate = false;
+        break;
+    case k_EShellOptionLocale:
+        if (!BSetLocale(GetCurrentLocale(), pszValue))
+            fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
+        break;
+    case k_EShellOptionFullscreen:
+    case k_EShellOptionWindowed:
+        RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
+                        option.m_eOption == k_EShellOptionWindowed, 0);
+        break;
+    case k_EShellOptionSize:
+    case k_EShellOptionGeometry:
+        ApplyWindowSize(pszArg, pszValue);
+        break;
+    case k_EShellOptionAutoconnect:
+        args.m_bAutoConnect = true;
+        break;
+    }
+    return false;
+}
+
+// The shell's options, in order, into args. True when the program ends now (--version,
+// --help). An option that takes a value and has none after it ends the reading; it is passed
+// over like an argument the shell does not know, with a line on standard error (a trailing
+// "--locale" without a word).
+bool BReadShellArguments(int argc, char **argv, ShellArguments_t &args)
+{
     for (int i = 1; i < argc; ++i) {
         const char *pszArg = argv[i];
         const ShellOption_t *pOption = FindShellOption(pszArg);
-        // An option that takes a value and has none after it is passed over like an argument the
-        // shell does not know; a trailing "--locale" is passed over without a word.
-        if (pOption && pOption->m_pszValue && i + 1 >= argc) {
+        if (!pOption) {
+            NoteUnknownArgument(pszArg, args.m_sUnknown);
+            continue;
+        }
+        if (pOption->m_pszValue && i + 1 >= argc) {
             if (pOption->m_eOption != k_EShellOptionLocale)
                 PrintStderr("kelvolink: ignoring %s at the end: it needs a value (%s)\n", pszArg, pOption->m_pszValue);
             break;
         }
-        if (!pOption) {
-            // An invitation link is the shell's to hand over; a session key is never repeated.
-            if (!strstr(pszArg, "://")) {
-                std::string sShown = pszArg;
-                char *rgpsz[2] = {nullptr, sShown.data()};
-                HideSessionKeysInArguments(2, rgpsz);
-                sUnknown += (sUnknown.empty() ? "" : " ") + sShown;
-            }
-            continue;
-        }
-        switch (pOption->m_eOption) {
-        case k_EShellOptionVersion:
-            ReportUnknownArguments(sUnknown);
-            puts(VersionText().toUtf8().constData());
-            return 0;
-        case k_EShellOptionHelp:
-            ReportUnknownArguments(sUnknown);
-            fputs(FormatShellHelp(argv[0]).c_str(), stdout);
-            return 0;
-        case k_EShellOptionSkipUpdate:
-            bUpdate = false;
-            break;
-        case k_EShellOptionLocale: {
-            const char *pszValue = argv[++i];
-            if (!BSetLocale(GetCurrentLocale(), pszValue))
-                fprintf(stderr, "Warning: Unsupported locale %s\n", pszValue);
-            break;
-        }
-        case k_EShellOptionFullscreen:
-        case k_EShellOptionWindowed:
-            RewriteSettings([](CStreamingClientConfig &config, int bWindowed, int) { config.set_windowed(bWindowed != 0); },
-                            pOption->m_eOption == k_EShellOptionWindowed, 0);
-            break;
-        case k_EShellOptionSize:
-        case k_EShellOptionGeometry: {
-            // A size that does not parse, or that no window can have, leaves the file alone.
-            int nWidth = 0, nHeight = 0;
-            const char *pszValue = argv[++i];
-            if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
-                nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
-                RewriteSettings(
-                    [](CStreamingClientConfig &config, int w, int h) {
-                        config.set_window_width(w);
-                        config.set_window_height(h);
-                    },
-                    nWidth, nHeight);
-            else
-                PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
-                            k_nMaxWindowSide);
-            break;
-        }
-        case k_EShellOptionAutoconnect:
-            bAutoConnect = true;
-            break;
-        }
+        const char *pszValue = pOption->m_pszValue ? argv[++i] : nullptr;
+        if (BApplyShellOption(*pOption, pszArg, pszValue, argv[0], args))
+            return true;
     }
-    ReportUnknownArguments(sUnknown);
-    if (!BShellHasADisplay())
-        return 2;
+    return false;
+}
 
+// Shells and streams in turn: each shell may leave a stream to run, after which a new shell
+// opens; the loop ends when a shell leaves none, or after the one stream of an autoconnect.
+void RunShellLoop(int argc, char **argv, bool bAutoConnect, RunStreamingClientFn_t pfnRunStreamingClient)
+{
     for (;;) {
-        bool bRan;
         {
             CShellApplication shell;
             shell.m_bAutoConnect = bAutoConnect;
@@ -216,11 +245,32 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
             }
         }
         bool bNotRun = true;
-        bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
+        const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
         if (!bRan || bAutoConnect)
             break;
     }
-    if (bUpdate)
+}
+
+} // namespace
+
+int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
+{
+    putenv(g_szGameIdEnvironment);
+    SDL_SetMainReady();
+
+    // The direct form: the stream client with the rest of the command line, as a stored list runs.
+    if (argc >= 2 && strcmp(argv[1], k_pszStreamingClientCommand) == 0)
+        return pfnRunStreamingClient(argc - 1, argv + 1);
+
+    SetLocaleFromSystem();
+    ShellArguments_t args;
+    if (BReadShellArguments(argc, argv, args))
+        return 0;
+    ReportUnknownArguments(args.m_sUnknown);
+    if (!BShellHasADisplay())
+        return 2;
+    RunShellLoop(argc, argv, args.m_bAutoConnect, pfnRunStreamingClient);
+    if (args.m_bUpdate)
         CheckForUpdate(argc, argv);
     return 0;
 }
