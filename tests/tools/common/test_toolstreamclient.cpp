@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kutil/ipaddress.h"
+#include "tests/common/childprocess.h"
 #include "tests/tools/demohost/demohostprocess.h"
 #include "tools/klhosts/klhostsstream.h"
 
@@ -36,37 +37,31 @@ std::string ReadText(const std::string &sPath)
     return ss.str();
 }
 
-// demostreamclient with the key (hex) in a private file; its exit status, its output (both
-// streams) in *psOutput.
+// Generous: a sanitized client on a busy machine starts slowly; the run itself is bounded by
+// its --seconds.
+constexpr int k_nProcessBoundMs = 120000;
+
+// demostreamclient with the key (hex) in a private file; its exit status (-1 when it did not
+// end within the bound), its output (both streams) in *psOutput.
 int RunDemoStreamClient(const std::string &sKeyHex, uint16 nPort, double flSeconds, const std::string &sBase,
                         std::string *psOutput)
 {
-    const std::string sKeyFile = sBase + ".key", sOutput = sBase + ".out";
+    const std::string sKeyFile = sBase + ".key";
     const int fdKey = open(sKeyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fdKey < 0 || write(fdKey, sKeyHex.data(), sKeyHex.size()) != ssize_t(sKeyHex.size()))
         return -1;
     close(fdKey);
-    std::vector<std::string> vecArgs = {std::string(KL_BINARY_DIR) + "/tools/demohost/demostreamclient",
-                                        "--address", "127.0.0.1", "--port", std::to_string(nPort),
-                                        "--key-file", sKeyFile, "--seconds", std::to_string(flSeconds)};
-    std::vector<char *> vecArgv;
-    for (std::string &s : vecArgs)
-        vecArgv.push_back(s.data());
-    vecArgv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const bool bSpawned = posix_spawn(&pid, vecArgv[0], &actions, nullptr, vecArgv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int nStatus = 0;
-    if (!bSpawned || waitpid(pid, &nStatus, 0) != pid)
-        return -1;
-    *psOutput = ReadText(sOutput);
+    CChildProcess client({std::string(KL_BINARY_DIR) + "/tools/demohost/demostreamclient", "--address", "127.0.0.1",
+                          "--port", std::to_string(nPort), "--key-file", sKeyFile, "--seconds",
+                          std::to_string(flSeconds)},
+                         sBase + ".out");
+    int nExit = -1;
+    for (int i = 0; i < k_nProcessBoundMs / 10 && !client.BExited(&nExit); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    *psOutput = client.Output();
     unlink(sKeyFile.c_str());
-    unlink(sOutput.c_str());
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    unlink(client.OutputPath().c_str());
+    return nExit;
 }
 
 // klhosts' stream in this process, standard output and error caught in a file meanwhile.
