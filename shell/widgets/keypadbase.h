@@ -18,9 +18,9 @@ class QGridLayout;
 
 // One character key of a keypad: it holds its character and emits keyPressed with it when
 // clicked (audibly, as every CToolButton). The one-character string of the key goes into the
-// dynamic property the keypad's style sheet selects on (pszStyleProperty, a string that lives as
-// long as the program); with bShowsCharacter the key also shows its character as text, except
-// '<' (backspace), which the style sheet draws as an icon. CPINButton and CKeyButton are its two
+// dynamic property the keypad's style sheet selects on (named by pszStyleProperty); with
+// bShowsCharacter the key also shows its character as text, except '<' (backspace), which the
+// style sheet draws as an icon. CPINButton and CKeyButton are its two
 // faces: the style sheet also picks them out by class name.
 class CKeypadKey : public CToolButton
 {
