@@ -102,6 +102,41 @@ static void ReportUnknownArguments(const std::string &sUnknown)
     LogWarning("Command-line arguments the shell does not know: %s\n", sUnknown.c_str());
 }
 
+// The system's preferred language, when SDL knows one; nothing changes otherwise.
+static void SetLocaleFromSystem()
+{
+    SDL_Locale *pLocales = SDL_GetPreferredLocales();
+    if (!pLocales)
+        return;
+    if (pLocales[0].language && pLocales[0].country) {
+        char szLocale[256];
+        snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
+        BSetLocale(GetCurrentLocale(), szLocale);
+    }
+    SDL_free(pLocales);
+}
+
+// Shell passes, each followed by the stream it asked for, until a pass asks for none (or, with
+// --autoconnect, after the first stream). A shell that cannot start ends its pass.
+static void RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStreamingClientFn_t pfnRunStreamingClient)
+{
+    for (;;) {
+        {
+            CShellApplication shell;
+            shell.m_bAutoConnect = bAutoConnect;
+            int nArgc = argc;
+            if (shell.BInit(nArgc, argv)) {
+                shell.Exec();
+                shell.Shutdown();
+            }
+        }
+        bool bNotRun = true;
+        const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
+        if (!bRan || bAutoConnect)
+            return;
+    }
+}
+
 int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
 {
     putenv(g_szGameIdEnvironment);
@@ -111,14 +146,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     if (argc >= 2 && strcmp(argv[1], k_pszStreamingClientCommand) == 0)
         return pfnRunStreamingClient(argc - 1, argv + 1);
 
-    if (SDL_Locale *pLocales = SDL_GetPreferredLocales()) {
-        if (pLocales[0].language && pLocales[0].country) {
-            char szLocale[256];
-            snprintf(szLocale, sizeof(szLocale), "%s_%s", pLocales[0].language, pLocales[0].country);
-            BSetLocale(GetCurrentLocale(), szLocale);
-        }
-        SDL_free(pLocales);
-    }
+    SetLocaleFromSystem();
 
     const ShellOptionScan_t scan = ScanShellOptions(argc, argv, [] {
         qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
@@ -136,22 +164,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     if (!BShellHasADisplay())
         return 2;
 
-    for (;;) {
-        bool bRan;
-        {
-            CShellApplication shell;
-            shell.m_bAutoConnect = bAutoConnect;
-            int nArgc = argc;
-            if (shell.BInit(nArgc, argv)) {
-                shell.Exec();
-                shell.Shutdown();
-            }
-        }
-        bool bNotRun = true;
-        bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
-        if (!bRan || bAutoConnect)
-            break;
-    }
+    RunShellsAndStreams(argc, argv, bAutoConnect, pfnRunStreamingClient);
     if (scan.m_bUpdate)
         CheckForUpdate(argc, argv);
     return 0;

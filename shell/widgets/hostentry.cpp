@@ -14,31 +14,15 @@ const QList<QByteArray> k_vecHostRows = {
 };
 } // namespace
 
-CKeyButton::CKeyButton(char cKey, QWidget *pParent) : CToolButton(pParent), m_cKey(cKey)
-{
-    QString sKey(QChar::fromLatin1(cKey));
-    setProperty("key", sKey);
-    if (cKey != '<')
-        setText(sKey);
-    connect(this, &QAbstractButton::clicked, this, &CKeyButton::OnClick);
-}
-
-void CKeyButton::OnClick()
-{
-    emit keyPressed(m_cKey);
-}
-
 CHostEntry::CHostEntry(QWidget *pParent)
     : CKeypadBase(pParent, QStringLiteral("^[0-9a-zA-Z\\.-]*$"), QLineEdit::Normal)
 {
     QGridLayout *pGrid = nullptr;
     QWidget *pFirst = AddKeyRows(
         k_vecHostRows,
-        [](char cKey) -> CToolButton * { return new CKeyButton(cKey); },
+        [](char cKey) -> CKeypadKey * { return new CKeyButton(cKey); },
         &pGrid);
     pGrid->setColumnMinimumWidth(3, k_nGapColumnWidth);
-    for (CKeyButton *pKey : findChildren<CKeyButton *>())
-        connect(pKey, &CKeyButton::keyPressed, this, &CKeypadBase::OnKeyPressed);
     SetSelection(pFirst);
 }
 

@@ -5,23 +5,13 @@
 
 #include "shell/widgets/keypadbase.h"
 
-// One character key; '<' is backspace (no text, the style sheet gives it its icon). The "key"
-// property holds the character for the style sheet.
-class CKeyButton : public CToolButton
+// One character key, showing its character; '<' is backspace (no text, the style sheet gives it
+// its icon). The "key" property holds the character for the style sheet.
+class CKeyButton : public CKeypadKey
 {
     Q_OBJECT
 public:
-    explicit CKeyButton(char cKey, QWidget *pParent = nullptr);
-    char Key() const { return m_cKey; }
-
-signals:
-    void keyPressed(char cKey);
-
-public slots:
-    void OnClick();
-
-private:
-    char m_cKey;
+    explicit CKeyButton(char cKey, QWidget *pParent = nullptr) : CKeypadKey(cKey, "key", true, pParent) {}
 };
 
 class CHostEntry : public CKeypadBase

@@ -20,6 +20,21 @@ namespace {
 };
 } // namespace
 
+CKeypadKey::CKeypadKey(char cKey, const char *pszStyleProperty, bool bShowsCharacter, QWidget *pParent)
+    : CToolButton(pParent), m_cKey(cKey)
+{
+    const QString sKey(QChar::fromLatin1(cKey));
+    setProperty(pszStyleProperty, sKey);
+    if (bShowsCharacter && cKey != '<')
+        setText(sKey);
+    connect(this, &QAbstractButton::clicked, this, &CKeypadKey::OnClick);
+}
+
+void CKeypadKey::OnClick()
+{
+    emit keyPressed(m_cKey);
+}
+
 CKeypadBase::CKeypadBase(QWidget *pParent, const QString &sValidatorPattern, QLineEdit::EchoMode eEcho)
     : TControllerEventWidget<QWidget>(pParent)
 {
@@ -48,7 +63,7 @@ CKeypadBase::~CKeypadBase()
     delete m_pFocusGrid;
 }
 
-QWidget *CKeypadBase::AddKeyRows(const QList<QByteArray> &vecRows, CToolButton *(*pfnMakeKey)(char cKey),
+QWidget *CKeypadBase::AddKeyRows(const QList<QByteArray> &vecRows, CKeypadKey *(*pfnMakeKey)(char cKey),
                                  QGridLayout **ppGrid)
 {
     auto *pKeys = new QWidget;
@@ -72,7 +87,8 @@ QWidget *CKeypadBase::AddKeyRows(const QList<QByteArray> &vecRows, CToolButton *
                 connect(m_pCancelButton, &QAbstractButton::released, this, &CKeypadBase::OnButtonCancelClicked);
                 pKey = m_pCancelButton;
             } else {
-                CToolButton *pButton = pfnMakeKey(cKey);
+                CKeypadKey *pButton = pfnMakeKey(cKey);
+                connect(pButton, &CKeypadKey::keyPressed, this, &CKeypadBase::OnKeyPressed);
                 pKey = pButton;
             }
             pGrid->addWidget(pKey, nRow, nColumn);

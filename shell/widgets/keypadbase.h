@@ -1,6 +1,7 @@
 // CKeypadBase: what the PIN keypad and the host-address keyboard share: a line edit above a grid
 // of keys with "Done" and "Cancel", moved through with the d-pad (or arrow keys) and pressed with
 // A; B presses "Cancel". It emits done or cancel; the owner reads the text from the line edit.
+// CKeypadKey is the one character key class of both.
 //
 // GUI thread only. Keys, field, validator and handler are children of the keypad.
 #pragma once
@@ -14,6 +15,29 @@
 class CControllerHandler;
 class CFocusGrid;
 class QGridLayout;
+
+// One character key of a keypad: it holds its character and emits keyPressed with it when
+// clicked (audibly, as every CToolButton). The one-character string of the key goes into the
+// dynamic property the keypad's style sheet selects on (named by pszStyleProperty); with
+// bShowsCharacter the key also shows its character as text, except '<' (backspace), which the
+// style sheet draws as an icon. CPINButton and CKeyButton are its two
+// faces: the style sheet also picks them out by class name.
+class CKeypadKey : public CToolButton
+{
+    Q_OBJECT
+public:
+    CKeypadKey(char cKey, const char *pszStyleProperty, bool bShowsCharacter, QWidget *pParent);
+    char Key() const { return m_cKey; }
+
+signals:
+    void keyPressed(char cKey);
+
+public slots:
+    void OnClick();
+
+private:
+    char m_cKey;
+};
 
 // The entry field of the keypads (a plain line edit the style sheet addresses by class).
 class CLineEdit : public QLineEdit
@@ -62,10 +86,11 @@ protected:
     // AddKeyRows and selects its first key.
     CKeypadBase(QWidget *pParent, const QString &sValidatorPattern, QLineEdit::EchoMode eEcho);
     // One key per character of each row ('\0' an empty cell, 'A' "Done", 'B' "Cancel", other
-    // characters a key made by pfnMakeKey); every row becomes a focus-grid row. Texts are
-    // translated in the subclass's context. Returns the first key created, null when the rows
-    // hold no key; *ppGrid (when ppGrid is given) the layout. Cannot fail otherwise.
-    QWidget *AddKeyRows(const QList<QByteArray> &vecRows, CToolButton *(*pfnMakeKey)(char cKey), QGridLayout **ppGrid);
+    // characters a key made by pfnMakeKey, its keyPressed connected to OnKeyPressed); every row
+    // becomes a focus-grid row. Texts are translated in the subclass's context. Returns the first
+    // key created, null when the rows hold no key; *ppGrid (when ppGrid is given) the layout.
+    // Cannot fail otherwise.
+    QWidget *AddKeyRows(const QList<QByteArray> &vecRows, CKeypadKey *(*pfnMakeKey)(char cKey), QGridLayout **ppGrid);
 
     CControllerHandler *m_pControllerHandler = nullptr;
     CFocusGrid *m_pFocusGrid = nullptr;

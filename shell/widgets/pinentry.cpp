@@ -14,26 +14,13 @@ const QList<QByteArray> k_vecPINRows = {
 };
 } // namespace
 
-CPINButton::CPINButton(char cKey, QWidget *pParent) : CToolButton(pParent), m_cKey(cKey)
-{
-    setProperty("digit", QString(QChar::fromLatin1(cKey)));
-    connect(this, &QAbstractButton::clicked, this, &CPINButton::OnClick);
-}
-
-void CPINButton::OnClick()
-{
-    emit keyPressed(m_cKey);
-}
-
 CPINEntry::CPINEntry(QWidget *pParent)
     : CKeypadBase(pParent, QStringLiteral("^[0-9]*$"), QLineEdit::Password)
 {
     QWidget *pFirst = AddKeyRows(
         k_vecPINRows,
-        [](char cKey) -> CToolButton * { return new CPINButton(cKey); },
+        [](char cKey) -> CKeypadKey * { return new CPINButton(cKey); },
         nullptr);
-    for (CPINButton *pKey : findChildren<CPINButton *>())
-        connect(pKey, &CPINButton::keyPressed, this, &CKeypadBase::OnKeyPressed);
     SetSelection(pFirst);
 }
 

@@ -13,22 +13,12 @@
 
 #include "shell/widgets/keypadbase.h"
 
-// One key of the PIN keypad; the style sheet picks its icon by the "digit" property.
-class CPINButton : public CToolButton
+// One key of the PIN keypad, with no text: the style sheet picks its icon by the "digit" property.
+class CPINButton : public CKeypadKey
 {
     Q_OBJECT
 public:
-    explicit CPINButton(char cKey, QWidget *pParent = nullptr);
-    char Key() const { return m_cKey; }
-
-signals:
-    void keyPressed(char cKey);
-
-public slots:
-    void OnClick();
-
-private:
-    char m_cKey;
+    explicit CPINButton(char cKey, QWidget *pParent = nullptr) : CKeypadKey(cKey, "digit", false, pParent) {}
 };
 
 class CPINEntry : public CKeypadBase

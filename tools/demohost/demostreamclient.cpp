@@ -7,16 +7,12 @@
 #include <string>
 
 #include "common/crypto/crypto.h"
-#include "kbase/platformtime.h"
-#include "kbase/testclock.h"
 #include "streaming/client/session/istreamdecoder.h"
-#include "streaming/client/session/istreamplayer.h"
 #include "streaming/client/session/streamclient.h"
-#include "streaming/common/streamsocket.h"
-#include "streaming/common/streamtransportudp.h"
+#include "streaming/common/streamconnection.h"
+#include "tools/common/toolstreamclient.h"
 #include "tools/demohost/demohostoptions.h"
 #include "tools/demohost/demovideocounter.h"
-#include "tools/klhosts/klhostsplayer.h"
 
 namespace
 {
@@ -34,6 +30,22 @@ IStreamDecoder *DemoDecoderFactory(IStreamDecoderSession *pSession, IStreamPlaye
     if (bVideo)
         return new CDemoVideoCounter(pSession, pPlayer);
     return new CDroppingDecoder(pSession, pPlayer);
+}
+
+// What the performance overlay would show, from the live video counter and the connection.
+void PrintDemoFigures(double flElapsedSeconds, const CStreamClient &client)
+{
+    const CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
+    const CStreamConnection *pConnection = client.GetConnection();
+    const float flRTT = pConnection ? pConnection->GetLinkStats().GetRTTMeanMs() : 0.0f;
+    const float flKbps = pConnection ? pConnection->GetLinkStats().m_ReceiveRate.GetBitsPerSecond() / 1000.0f : 0.0f;
+    const uint32 nFEC = pConnection ? pConnection->GetFECRecoveredGroups() : 0;
+    printf("%4.1fs  state %-14s  frames received %5llu complete %5llu  lost packets %4llu  FEC recoveries %4u  "
+           "round trip %6.2f ms  bit rate %8.1f kbit/s\n",
+           flElapsedSeconds, CStreamClient::GetSessionStateName(client.GetSessionState()),
+           (unsigned long long)(pVideo ? pVideo->GetFramesSeen() : 0),
+           (unsigned long long)(pVideo ? pVideo->GetFramesComplete() : 0),
+           (unsigned long long)(pVideo ? pVideo->GetLostPackets() : 0), nFEC, flRTT, flKbps);
 }
 
 void Usage()
@@ -79,54 +91,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    SetStreamSocketManagerThreaded(false);
-    SetStreamDecoderFactory(&DemoDecoderFactory);
-    int nResult = 0;
-    {
-        CStreamClient client;
-        CSilentPlayer player(&client);
-        client.SetSessionKey(vecKey.data(), (uint32)vecKey.size());
-        CStreamTransportUDP *pTransport = new CStreamTransportUDP;
-        if (!pTransport->BInit() || !client.ConnectOverTransport(pTransport, CIPAndPort(adr, (uint16)nPort))) {
-            fprintf(stderr, "demostreamclient: could not connect to %s port %d\n", sAddress.c_str(), nPort);
-            return 1;
-        }
-
-        uint64 nStart = KbaseReadBootClockNanoseconds(), nNextPrint = nStart + 1000000000ull;
-        uint64 nEnd = nStart + (uint64)(flSeconds * 1e9);
-        bool bStreamed = false;
-        while (KbaseReadBootClockNanoseconds() < nEnd && !(bStreamed && client.GetSessionState() == k_ESessionStateIdle)) {
-            client.RunFrame();
-            if (client.GetSessionState() == k_ESessionStateStreaming)
-                bStreamed = true;
-            uint64 nNow = KbaseReadBootClockNanoseconds();
-            if (nNow < nNextPrint)
-                continue;
-            nNextPrint += 1000000000ull;
-            CDemoVideoCounter *pVideo = CDemoVideoCounter::s_pLive;
-            CStreamConnection *pConnection = client.GetConnection();
-            float flRTT = pConnection ? pConnection->GetLinkStats().GetRTTMeanMs() : 0.0f;
-            float flKbps = pConnection ? pConnection->GetLinkStats().m_ReceiveRate.GetBitsPerSecond() / 1000.0f : 0.0f;
-            uint32 nFEC = pConnection ? pConnection->GetFECRecoveredGroups() : 0;
-            printf("%4.1fs  state %-14s  frames received %5llu complete %5llu  lost packets %4llu  FEC recoveries %4u  "
-                   "round trip %6.2f ms  bit rate %8.1f kbit/s\n",
-                   (nNow - nStart) / 1e9,
-                   CStreamClient::GetSessionStateName(client.GetSessionState()),
-                   (unsigned long long)(pVideo ? pVideo->GetFramesSeen() : 0),
-                   (unsigned long long)(pVideo ? pVideo->GetFramesComplete() : 0),
-                   (unsigned long long)(pVideo ? pVideo->GetLostPackets() : 0), nFEC, flRTT, flKbps);
-            fflush(stdout);
-        }
-        if (!bStreamed) {
-            fprintf(stderr, "demostreamclient: the stream did not start (error %d)\n", player.m_nError);
-            nResult = 1;
-        }
-        client.Disconnect();
-        client.Shutdown();
-        for (int i = 0; i < 20; ++i)
-            RunStreamSocketManagerFrame();
-    }
-    SetStreamDecoderFactory(nullptr);
-    ShutdownStreamSocketManager();
-    return nResult;
+    ToolStream_t stream;
+    stream.m_pszProgram = "demostreamclient";
+    stream.m_vecSessionKey = vecKey;
+    stream.m_adrHost = CIPAndPort(adr, (uint16)nPort);
+    stream.m_flSeconds = flSeconds;
+    stream.m_pfnDecoders = &DemoDecoderFactory;
+    stream.m_pfnPrintFigures = &PrintDemoFigures;
+    return RunToolStream(stream);
 }

@@ -1,5 +1,6 @@
 // The stream of klhosts stream: runs the session client against adr with the session key for
-// flSeconds (or until *pbStop); 0 when the stream reached the streaming state.
+// flSeconds (or until *pbStop, which may be null); 0 when the stream reached the streaming
+// state, 1 after a line on standard error otherwise.
 #pragma once
 
 #include <csignal>

@@ -485,7 +485,18 @@ protected:
 
 private:
     friend class CKelvoNetworkingSockets;
-    // One step of Think by state; true when Think must return at once (lock released).
+    // The steps of Think. Each may lower usecNextThink (the next think time Think sets at its
+    // end) and returns true when Think must return at once: the step set the think time itself,
+    // or the connection changed state (timed out, FinWait, closed while delivering) or is being
+    // destroyed. Called with the connection's lock held; Think releases it on its return.
+    // ThinkStateStep: the step of the current state, through the two below for the states
+    // before and after the connection is made; closed and FinWait states only wait (and warn).
+    bool ThinkStateStep(int64 usecNow, int64 &usecNextThink);
+    // Connecting or FindingRoute: the initial time-out, then route finding or connect requests.
+    bool ThinkBeforeConnected(int64 usecNow, int64 &usecNextThink);
+    // Connected or Linger: the end of lingering, refused messages delivered, the send state.
+    bool ThinkConnectedOrLinger(int64 usecNow, int64 &usecNextThink);
+    // While the wire state is connected: the connected time-out, keep-alives and urgent pings.
     bool ThinkKeepAliveAndTimeout(int64 usecNow, int64 &usecNextThink);
     int64 ComputeStatsDue(int64 usecNow, bool bSend);
 

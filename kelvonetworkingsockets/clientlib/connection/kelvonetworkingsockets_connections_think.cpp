@@ -70,80 +70,8 @@ void CKelvoNetworkConnectionBase::Think(int64 usecNow)
         m_nSupressStateChangeCallbacks = 0;
     }
     int64 usecNext = usecNow + k_usecMaxThinkInterval;
-
-    switch (GetState()) {
-    case k_EKelvoNetworkingConnectionState_Connecting:
-    case k_EKelvoNetworkingConnectionState_FindingRoute: {
-        int64 usecDeadline = m_usecWhenEnteredState + int64(m_connectionConfig.TimeoutInitial.Get()) * 1000;
-        if (usecNow >= usecDeadline) {
-            if (GetState() == k_EKelvoNetworkingConnectionState_Connecting && m_bConnectionInitiatedRemotely) {
-                SpewBug("[%s] Application didn't accept or close incoming connection in a reasonable amount of time.  "
-                        "This is probably a bug in application code!\n",
-                        m_szDescription);
-                ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_Timeout, "%s",
-                                                       "App didn't accept or close incoming connection in time.");
-            } else {
-                ConnectionTimedOut(usecNow);
-            }
-            if (GetState() != k_EKelvoNetworkingConnectionState_ProblemDetectedLocally)
-                AssertMsg(false, "[%s] ConnectionTimedOut didn't do what it is supposed to, state=%d!", m_szDescription,
-                          int(GetState()));
-            return;
-        }
-        usecNext = std::min(usecNext, usecDeadline);
-        if (GetState() == k_EKelvoNetworkingConnectionState_FindingRoute) {
-            if (BOverridesThinkFindingRoute())
-                usecNext = std::min(usecNext, FutureOrSoon(ThinkFindingRoute(usecNow), usecNow));
-        } else if (!m_bConnectionInitiatedRemotely) {
-            if (!CKelvoNetworkConnectionBase::BEnsureLocalCrypto(usecNow))
-                usecNext = std::min(usecNext, usecNow + k_usecRetryInterval);
-            else
-                usecNext = std::min(usecNext, FutureOrSoon(ThinkConnecting(usecNow), usecNow));
-        }
-        break;
-    }
-    case k_EKelvoNetworkingConnectionState_Linger:
-        if (BReliableDataAllAcked()) {
-            ConnectionState_FinWait();
-            return;
-        }
-        [[fallthrough]];
-    case k_EKelvoNetworkingConnectionState_Connected:
-        if (GetState() == k_EKelvoNetworkingConnectionState_Connected) {
-            // Messages the receive queue had no room for: nothing else delivers them once their
-            // bytes are acknowledged.
-            usecNext = std::min(usecNext, SNP_DeliverRefusedMessages(usecNow));
-            if (GetState() != k_EKelvoNetworkingConnectionState_Connected) {
-                SetNextThinkTimeASAP(); // closed while delivering: the next think sees to it
-                return;
-            }
-        }
-        if (m_pTransport && m_pTransport->BCanSendEndToEndData())
-            usecNext = std::min(usecNext, FutureOrSoon(SNP_ThinkSendState(usecNow), usecNow));
-        else
-            usecNext = usecNow + k_usecCannotSendPoll;
-        break;
-    case k_EKelvoNetworkingConnectionState_ClosedByPeer:
-    case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
-        if (usecNow < m_usecWhenEnteredState + k_usecCleanupWarning) {
-            SetNextThinkTime(m_usecWhenEnteredState + k_usecCleanupWarning);
-            return;
-        }
-        SpewBug("[%s] We are in state %d and have been waiting %.1fs to be cleaned up.  Did you forget to call "
-                "CloseConnection()?",
-                m_szDescription, int(GetState()), double(usecNow - m_usecWhenEnteredState) * 1e-6);
+    if (ThinkStateStep(usecNow, usecNext))
         return;
-    case k_EKelvoNetworkingConnectionState_FinWait:
-        if (usecNow < m_usecWhenEnteredState + k_usecFinWaitTimeout) {
-            SetNextThinkTime(m_usecWhenEnteredState + k_usecFinWaitTimeout);
-            return;
-        }
-        QueueDestroy();
-        return;
-    default:
-        Assert(false);
-        return;
-    }
 
     // End-to-end statistics upkeep.
     auto &s = m_statsEndToEnd;
@@ -162,6 +90,93 @@ void CKelvoNetworkConnectionBase::Think(int64 usecNow)
     if (BOverridesThinkConnection())
         ThinkConnection(usecNow);
     EnsureMinThinkTime(usecNext);
+}
+
+bool CKelvoNetworkConnectionBase::ThinkStateStep(int64 usecNow, int64 &usecNext)
+{
+    switch (GetState()) {
+    case k_EKelvoNetworkingConnectionState_Connecting:
+    case k_EKelvoNetworkingConnectionState_FindingRoute:
+        return ThinkBeforeConnected(usecNow, usecNext);
+    case k_EKelvoNetworkingConnectionState_Linger:
+    case k_EKelvoNetworkingConnectionState_Connected:
+        return ThinkConnectedOrLinger(usecNow, usecNext);
+    case k_EKelvoNetworkingConnectionState_ClosedByPeer:
+    case k_EKelvoNetworkingConnectionState_ProblemDetectedLocally:
+        // Closed: only a warning remains, for an application that never cleans the connection up.
+        if (usecNow < m_usecWhenEnteredState + k_usecCleanupWarning) {
+            SetNextThinkTime(m_usecWhenEnteredState + k_usecCleanupWarning);
+            return true;
+        }
+        SpewBug("[%s] We are in state %d and have been waiting %.1fs to be cleaned up.  Did you forget to call "
+                "CloseConnection()?",
+                m_szDescription, int(GetState()), double(usecNow - m_usecWhenEnteredState) * 1e-6);
+        return true;
+    case k_EKelvoNetworkingConnectionState_FinWait:
+        if (usecNow < m_usecWhenEnteredState + k_usecFinWaitTimeout) {
+            SetNextThinkTime(m_usecWhenEnteredState + k_usecFinWaitTimeout);
+            return true;
+        }
+        QueueDestroy();
+        return true;
+    default:
+        Assert(false);
+        return true;
+    }
+}
+
+bool CKelvoNetworkConnectionBase::ThinkBeforeConnected(int64 usecNow, int64 &usecNext)
+{
+    int64 usecDeadline = m_usecWhenEnteredState + int64(m_connectionConfig.TimeoutInitial.Get()) * 1000;
+    if (usecNow >= usecDeadline) {
+        if (GetState() == k_EKelvoNetworkingConnectionState_Connecting && m_bConnectionInitiatedRemotely) {
+            SpewBug("[%s] Application didn't accept or close incoming connection in a reasonable amount of time.  "
+                    "This is probably a bug in application code!\n",
+                    m_szDescription);
+            ConnectionState_ProblemDetectedLocally(k_EKelvoNetConnectionEnd_Misc_Timeout, "%s",
+                                                   "App didn't accept or close incoming connection in time.");
+        } else {
+            ConnectionTimedOut(usecNow);
+        }
+        if (GetState() != k_EKelvoNetworkingConnectionState_ProblemDetectedLocally)
+            AssertMsg(false, "[%s] ConnectionTimedOut didn't do what it is supposed to, state=%d!", m_szDescription,
+                      int(GetState()));
+        return true;
+    }
+    usecNext = std::min(usecNext, usecDeadline);
+    if (GetState() == k_EKelvoNetworkingConnectionState_FindingRoute) {
+        if (BOverridesThinkFindingRoute())
+            usecNext = std::min(usecNext, FutureOrSoon(ThinkFindingRoute(usecNow), usecNow));
+    } else if (!m_bConnectionInitiatedRemotely) {
+        if (!CKelvoNetworkConnectionBase::BEnsureLocalCrypto(usecNow))
+            usecNext = std::min(usecNext, usecNow + k_usecRetryInterval);
+        else
+            usecNext = std::min(usecNext, FutureOrSoon(ThinkConnecting(usecNow), usecNow));
+    }
+    return false;
+}
+
+bool CKelvoNetworkConnectionBase::ThinkConnectedOrLinger(int64 usecNow, int64 &usecNext)
+{
+    // Lingering ends once the peer has every reliable byte.
+    if (GetState() == k_EKelvoNetworkingConnectionState_Linger && BReliableDataAllAcked()) {
+        ConnectionState_FinWait();
+        return true;
+    }
+    if (GetState() == k_EKelvoNetworkingConnectionState_Connected) {
+        // Messages the receive queue had no room for: nothing else delivers them once their
+        // bytes are acknowledged.
+        usecNext = std::min(usecNext, SNP_DeliverRefusedMessages(usecNow));
+        if (GetState() != k_EKelvoNetworkingConnectionState_Connected) {
+            SetNextThinkTimeASAP(); // closed while delivering: the next think sees to it
+            return true;
+        }
+    }
+    if (m_pTransport && m_pTransport->BCanSendEndToEndData())
+        usecNext = std::min(usecNext, FutureOrSoon(SNP_ThinkSendState(usecNow), usecNow));
+    else
+        usecNext = usecNow + k_usecCannotSendPoll;
+    return false;
 }
 
 // The earliest moment something end-to-end falls due; with bSend, sends what is due now.

@@ -600,16 +600,32 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 l
 
 bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, const RecvPacketContext_t &ctx)
 {
-    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
     SNP_BRunSenderSelfChecks(d.nPktNum);
     int64 nLatest;
     if (!SNP_DecodeAckLatest(d, lead, &nLatest))
         return false;
     // Data held back by a closed window or a stalled rate goes as soon as this ack frees it.
     const bool bSendHeld = SNP_BReliableWindowClosed() || SNP_AckStallRateScale(d.usecNow) < 1.0f;
-    auto &map = m_senderState.m_mapInFlightPacketsByPktNum;
-    auto it = std::prev(map.upper_bound(nLatest));
-    if (nLogLevel > k_ESpewLevel_Verbose)
+    auto it = std::prev(m_senderState.m_mapInFlightPacketsByPktNum.upper_bound(nLatest));
+    int nBlocks;
+    if (!SNP_DecodeAckDelayAndBlockCount(d, lead, ctx, nLatest, it, &nBlocks))
+        return false;
+    int64 nEnd = nLatest + 1;
+    if (!SNP_DecodeAckBlocks(d, nBlocks, it, &nEnd))
+        return false;
+    SNP_AckBelowBlocks(d, it, nLatest, nEnd);
+    if (bSendHeld && !SNP_BReliableWindowClosed() && GetState() == k_EKelvoNetworkingConnectionState_Connected &&
+        !m_senderState.m_messagesQueued.IsEmpty())
+        SetNextThinkTimeASAP();
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeAckDelayAndBlockCount(SNPDecodeState &d, uint8 lead,
+                                                                  const RecvPacketContext_t &ctx, int64 nLatest,
+                                                                  SSNPSenderState::InFlightMap::iterator it,
+                                                                  int *pnBlocks)
+{
+    if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose)
         SpewDebug("[%s]   decode pkt %lld latest recv %lld, inflight=%lld\n", m_szDescription, (long long)d.nPktNum,
                   (long long)nLatest, (long long)it->first);
     if (d.Left() < 2) {
@@ -632,12 +648,65 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
         m_receiverState.ScheduleAllAcksBy(d.usecNow + k_usecSNPAckBlocksSpread / nBlocks);
         SNP_UpdateThinkTimeForAcks();
     }
+    *pnBlocks = nBlocks;
+    return true;
+}
+
+// Inlined into the walk over the blocks (its one caller), which keeps p and nEnd in registers.
+__attribute__((always_inline)) inline bool
+CKelvoNetworkConnectionBase::SNP_DecodeAckBlock(SNPDecodeState &d, const uint8 *&p, bool bLog,
+                                                SSNPSenderState::InFlightMap::iterator &it, int64 &nEnd)
+{
+    if (p >= d.pEnd) {
+        SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, "ack block header");
+        return false;
+    }
+    const uint8 hdr = *p++;
+    uint64 nAck = (hdr >> 4) & 7, nNack = hdr & 7;
+    // Most blocks hold both counts in their header byte; only the others read varints.
+    if (hdr & 0x88) {
+        d.p = p;
+        if (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack))
+            return false;
+        p = d.p;
+    }
+    const int64 nAckBegin = nEnd - int64(nAck);
+    const int64 nNackBegin = nAckBegin - int64(nNack);
+    // Both counts are at most 8 * k_nSNPMaxAckCountVarint + 7: no sum wraps, and one test
+    // finds either underflow.
+    if (nNackBegin < 0) {
+        if (nAckBegin < 0)
+            SNP_DecodeProblem("Ack range underflow, end=%lld, num=%lld", (long long)nEnd, (long long)nAck);
+        else
+            SNP_DecodeProblem("Nack range underflow, end=%lld, num=%lld", (long long)nAckBegin, (long long)nNack);
+        return false;
+    }
+    if (bLog)
+        SpewDebug("[%s]   decode pkt %lld nack [%lld,%lld) ack [%lld,%lld)\n", m_szDescription, (long long)d.nPktNum,
+                  (long long)nNackBegin, (long long)nAckBegin, (long long)nAckBegin, (long long)nEnd);
+    // Most blocks of a long table name packets that are no longer in flight: below the
+    // block's end, the next in-flight packet (or the sentinel) tells at once.
+    while (it->first >= nEnd)
+        --it;
+    if (it->first >= nNackBegin) {
+        SNP_AckRangeAndStats(it, nAckBegin, nEnd, d.usecNow);
+        SNP_NackInFlightRange(it, nNackBegin, nAckBegin);
+    } else {
+        SNP_AckStatsInRange(nAckBegin, nEnd, d.usecNow);
+    }
+    nEnd = nNackBegin;
+    return true;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_DecodeAckBlocks(SNPDecodeState &d, int nBlocks,
+                                                      SSNPSenderState::InFlightMap::iterator &it, int64 *pnEnd)
+{
     // The walk over the blocks keeps its position and the log choice in locals (d is written
     // back after the last block; nothing the blocks call reads it).
-    const bool bLog = nLogLevel > k_ESpewLevel_Verbose;
+    const bool bLog = m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Verbose;
     const uint8 *p = d.p;
     const uint8 *const pEnd = d.pEnd;
-    int64 nEnd = nLatest + 1;
+    int64 nEnd = *pnEnd;
     for (int i = 0; i < nBlocks; ++i) {
         if (!bLog) {
             const int64 nFloor = AckBlockSkipFloor(it->first, m_statsEndToEnd.m_pktNumInFlight, nEnd);
@@ -645,47 +714,19 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
             if (i == nBlocks)
                 break;
         }
-        if (p >= pEnd) {
-            SNP_DecodeProblem("SNP decode overrun, %d bytes for %s", 1, "ack block header");
+        if (!SNP_DecodeAckBlock(d, p, bLog, it, nEnd))
             return false;
-        }
-        const uint8 hdr = *p++;
-        uint64 nAck = (hdr >> 4) & 7, nNack = hdr & 7;
-        // Most blocks hold both counts in their header byte; only the others read varints.
-        if (hdr & 0x88) {
-            d.p = p;
-            if (!DecodeAckCount(*this, d, hdr, true, &nAck) || !DecodeAckCount(*this, d, hdr, false, &nNack))
-                return false;
-            p = d.p;
-        }
-        const int64 nAckBegin = nEnd - int64(nAck);
-        const int64 nNackBegin = nAckBegin - int64(nNack);
-        // Both counts are at most 8 * k_nSNPMaxAckCountVarint + 7: no sum wraps, and one test
-        // finds either underflow.
-        if (nNackBegin < 0) {
-            if (nAckBegin < 0)
-                SNP_DecodeProblem("Ack range underflow, end=%lld, num=%lld", (long long)nEnd, (long long)nAck);
-            else
-                SNP_DecodeProblem("Nack range underflow, end=%lld, num=%lld", (long long)nAckBegin, (long long)nNack);
-            return false;
-        }
-        if (bLog)
-            SpewDebug("[%s]   decode pkt %lld nack [%lld,%lld) ack [%lld,%lld)\n", m_szDescription,
-                      (long long)d.nPktNum, (long long)nNackBegin, (long long)nAckBegin, (long long)nAckBegin,
-                      (long long)nEnd);
-        // Most blocks of a long table name packets that are no longer in flight: below the
-        // block's end, the next in-flight packet (or the sentinel) tells at once.
-        while (it->first >= nEnd)
-            --it;
-        if (it->first >= nNackBegin) {
-            SNP_AckRangeAndStats(it, nAckBegin, nEnd, d.usecNow);
-            SNP_NackInFlightRange(it, nNackBegin, nAckBegin);
-        } else {
-            SNP_AckStatsInRange(nAckBegin, nEnd, d.usecNow);
-        }
-        nEnd = nNackBegin;
     }
     d.p = p;
+    *pnEnd = nEnd;
+    return true;
+}
+
+void CKelvoNetworkConnectionBase::SNP_AckBelowBlocks(const SNPDecodeState &d,
+                                                     SSNPSenderState::InFlightMap::iterator &it, int64 nLatest,
+                                                     int64 nEnd)
+{
+    const int nLogLevel = m_connectionConfig.LogLevel_PacketDecode.Get();
     int64 &nMinWaiting = m_senderState.m_nMinPktNumWaitingOnAck;
     if (nMinWaiting < nEnd) {
         if (nLogLevel > k_ESpewLevel_Verbose)
@@ -699,10 +740,6 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, c
                         (long long)nLatest);
         nMinWaiting = nLatest;
     }
-    if (bSendHeld && !SNP_BReliableWindowClosed() && GetState() == k_EKelvoNetworkingConnectionState_Connected &&
-        !m_senderState.m_messagesQueued.IsEmpty())
-        SetNextThinkTimeASAP();
-    return true;
 }
 
 void CKelvoNetworkConnectionBase::SNP_AckRangeAndStats(SSNPSenderState::InFlightMap::iterator &it, int64 nBegin,

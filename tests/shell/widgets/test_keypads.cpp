@@ -5,7 +5,10 @@
 #include "shell/widgets/pinentry.h"
 #include "tests/shell/widgets/shelltest.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 // A key by its label: a character, or "Done"/"Cancel".
@@ -182,4 +185,51 @@ TEST(HostEntry, ValidatorAndKeys)
     EXPECT_EQ(rig.nDone, 1);
     PressButton(QControllerEvent::ButtonB);
     EXPECT_EQ(rig.nCancel, 1);
+}
+
+// The PIN keys and the host keys are one key class with two style properties: each face carries
+// its own property and text rule (the style sheet picks them out by both), and every key of each
+// keypad is of its keypad's face.
+TEST(KeypadKeys, EachFaceCarriesItsOwnStylePropertyAndText)
+{
+    struct Case_t {
+        const char *pszClass;
+        std::function<CKeypadKey *(char)> fnMake;
+        char cKey;
+        const char *pszProperty, *pszOtherProperty, *pszText;
+    } cases[] = {
+        {"CPINButton", [](char c) -> CKeypadKey * { return new CPINButton(c); }, '5', "digit", "key", ""},
+        {"CPINButton", [](char c) -> CKeypadKey * { return new CPINButton(c); }, '<', "digit", "key", ""},
+        {"CKeyButton", [](char c) -> CKeypadKey * { return new CKeyButton(c); }, 'q', "key", "digit", "q"},
+        {"CKeyButton", [](char c) -> CKeypadKey * { return new CKeyButton(c); }, '7', "key", "digit", "7"},
+        {"CKeyButton", [](char c) -> CKeypadKey * { return new CKeyButton(c); }, '<', "key", "digit", ""},
+    };
+    for (const Case_t &c : cases) {
+        std::unique_ptr<CKeypadKey> pKey(c.fnMake(c.cKey));
+        const std::string sCase = std::string(c.pszClass) + " '" + c.cKey + "'";
+        EXPECT_STREQ(pKey->metaObject()->className(), c.pszClass) << sCase;
+        EXPECT_EQ(pKey->Key(), c.cKey) << sCase;
+        EXPECT_EQ(pKey->property(c.pszProperty).toString(), QString(QChar::fromLatin1(c.cKey))) << sCase;
+        EXPECT_FALSE(pKey->property(c.pszOtherProperty).isValid()) << sCase;
+        EXPECT_EQ(pKey->text(), QString::fromLatin1(c.pszText)) << sCase;
+        std::vector<char> vecPressed;
+        QObject::connect(pKey.get(), &CKeypadKey::keyPressed, [&](char cPressed) { vecPressed.push_back(cPressed); });
+        pKey->click();
+        EXPECT_EQ(vecPressed, std::vector<char>{c.cKey}) << sCase;
+    }
+
+    CPINEntry pin;
+    CHostEntry host;
+    const QList<CKeypadKey *> vecPINKeys = pin.findChildren<CKeypadKey *>();
+    const QList<CKeypadKey *> vecHostKeys = host.findChildren<CKeypadKey *>();
+    EXPECT_EQ(vecPINKeys.size(), 11);
+    EXPECT_EQ(vecHostKeys.size(), 40);
+    for (CKeypadKey *pKey : vecPINKeys)
+        EXPECT_TRUE(qobject_cast<CPINButton *>(pKey) && pKey->property("digit").isValid() &&
+                    !pKey->property("key").isValid())
+            << pKey->Key();
+    for (CKeypadKey *pKey : vecHostKeys)
+        EXPECT_TRUE(qobject_cast<CKeyButton *>(pKey) && pKey->property("key").isValid() &&
+                    !pKey->property("digit").isValid())
+            << pKey->Key();
 }
