@@ -22,7 +22,11 @@ find_program(KL_MOLD_PROGRAM mold)
 if(KL_MOLD_PROGRAM)
   check_linker_flag(CXX "-fuse-ld=mold" KL_LINKER_IS_MOLD)
   if(KL_LINKER_IS_MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Each segment starts on its own page: mold 1.10 can start the read-only-after-relocation
+    # range at a thread-local section that lies in no loaded segment, and the loader's mprotect
+    # of that range then fails ("cannot apply additional memory protection after relocation")
+    # and the program does not start.
+    add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
     set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=mold)
   endif()
 endif()
