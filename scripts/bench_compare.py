@@ -290,6 +290,8 @@ def run_unit(build, unit, chosen, results):
 def print_row(width, i, runs, error):
     """One line of the table; False when the row is below its goal or failed."""
     label, program, ours, anchor, kind, goal, env = row_parts(ROWS[i])
+    # A wire row names the figure it compares (its second field), the same in every process.
+    key = ours[1] if kind == "wire" else None
     if not runs or error:
         print("%-*s %12s %12s %7s %13s %17s ERROR (%s)" % (width, label, "-", "-", "-", "-", verdict(kind, goal, 0)[0],
                                                          error or "no result"))
@@ -305,7 +307,6 @@ def print_row(width, i, runs, error):
     cpus = [r[3] for r in runs if r[3] is not None]
     if cpus:
         extra = "  cpu %.2fx" % statistics.median(cpus) + extra
-    key = ours[1] if kind == "wire" else None
     rng = "%s..%s" % (show(kind, min(rs)), show(kind, max(rs)))
     print("%-*s %12s %12s %7s %13s %17s %s%s" % (width, label, figure(kind, ours, key), figure(kind, anchors, key), show(kind, med),
                                               rng, want, v, extra))
