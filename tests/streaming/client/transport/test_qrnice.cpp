@@ -125,6 +125,7 @@ protected:
     {
         if (geteuid() != 0 || access("/usr/bin/turnserver", X_OK) != 0)
             return;
+        RemoveNamespacesOfEndedProcesses("kl-qi");
         char szDir[] = "/tmp/kl_qrnice_XXXXXX";
         ASSERT_NE(mkdtemp(szDir), nullptr);
         s_strDir = szDir;

@@ -87,6 +87,32 @@ inline std::string ToHex(const unsigned char *p, size_t n)
 #include <functional>
 #include <thread>
 
+// Removes the network namespaces named PREFIX-<pid>-... whose test process no longer exists: a
+// process that is killed (a ctest time-out) runs no destructor or suite tear-down, so each new
+// fixture sweeps what such a run left. Namespaces of live processes stay. Needs root; without a
+// namespace folder it does nothing.
+inline void RemoveNamespacesOfEndedProcesses(const std::string &strPrefix)
+{
+    DIR *pDir = opendir("/var/run/netns");
+    if (!pDir)
+        return;
+    const std::string strStart = strPrefix + "-";
+    std::vector<std::string> vecEnded;
+    while (const dirent *pEntry = readdir(pDir)) {
+        const std::string strName = pEntry->d_name;
+        if (strName.compare(0, strStart.size(), strStart) != 0)
+            continue;
+        int nPid = 0;
+        char chAfter = 0;
+        if (sscanf(strName.c_str() + strStart.size(), "%d%c", &nPid, &chAfter) == 2 && chAfter == '-' && nPid > 0 &&
+            kill(nPid, 0) != 0 && errno == ESRCH)
+            vecEnded.push_back(strName);
+    }
+    closedir(pDir);
+    for (const std::string &strName : vecEnded)
+        system(("ip netns del " + strName + " 2>/dev/null").c_str());
+}
+
 // A network namespace of the test's own (kl-st-<pid>-<n>), removed again by the destructor.
 // A test process that is killed (a ctest time-out) runs no destructor, so each new one first
 // removes the namespaces of test processes that no longer exist. Needs root; BOK() is false
@@ -100,7 +126,7 @@ public:
         m_strName = "kl-st-" + std::to_string(getpid()) + "-" + std::to_string(++s_nCount);
         if (geteuid() != 0)
             return;
-        RemoveThoseOfEndedProcesses();
+        RemoveNamespacesOfEndedProcesses("kl-st");
         m_bOK = system(("ip netns add " + m_strName + " 2>/dev/null").c_str()) == 0;
         if (m_bOK && !strSetup.empty())
             m_bOK = system(("ip netns exec " + m_strName + " sh -c '" + strSetup + "' >/dev/null 2>&1").c_str()) == 0;
@@ -130,24 +156,6 @@ public:
     }
 
 private:
-    static void RemoveThoseOfEndedProcesses()
-    {
-        DIR *pDir = opendir("/var/run/netns");
-        if (!pDir)
-            return;
-        std::vector<std::string> vecEnded;
-        while (const dirent *pEntry = readdir(pDir)) {
-            int nPid = 0, nIndex = 0;
-            char chEnd = 0;
-            if (sscanf(pEntry->d_name, "kl-st-%d-%d%c", &nPid, &nIndex, &chEnd) == 2 && nPid > 0 &&
-                kill(nPid, 0) != 0 && errno == ESRCH)
-                vecEnded.push_back(pEntry->d_name);
-        }
-        closedir(pDir);
-        for (const std::string &strName : vecEnded)
-            system(("ip netns del " + strName + " 2>/dev/null").c_str());
-    }
-
     std::string m_strName;
     bool m_bOK = false;
 };
