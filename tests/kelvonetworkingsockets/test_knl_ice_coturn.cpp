@@ -14,6 +14,7 @@
 #include <string>
 
 #include "knl_ice_fixture.h"
+#include "tests/common/netnssweep.h"
 
 using namespace KelvoNetworkingSocketsLib;
 using namespace knlicetest;
@@ -34,6 +35,7 @@ protected:
         if (access("/usr/bin/turnserver", X_OK) != 0)
             GTEST_SKIP() << "coturn is not installed";
         m_sPrefix = "kl-ice-" + std::to_string(getpid());
+        RemoveNamespacesOfEndedProcesses("kl-ice");
         MakeNetwork();
         if (HasFatalFailure())
             return;

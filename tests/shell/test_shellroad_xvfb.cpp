@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/common/childprocess.h"
+#include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
 
@@ -141,6 +142,7 @@ protected:
         MakeWorkFolders("shellroad-shots");
         m_sHostAddress = "10.73.1.2";
         m_sNamespace = "kl-road-" + std::to_string(getpid());
+        RemoveNamespacesOfEndedProcesses("kl-road");
         ASSERT_EQ(System("ip link set lo up"), 0);
         ASSERT_EQ(System("ip netns add " + m_sNamespace), 0);
         const std::string sIn = "ip netns exec " + m_sNamespace + " ";

@@ -11,9 +11,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -135,11 +137,16 @@ protected:
         RunTool("xdotool", {"key", pszKey});
         QThread::msleep(300);
     }
+    // The screen as the test reads it is always its own file: the named copy in the shared
+    // artifact folder is only written, so two runs of one test never read each other's shot.
     QImage Shot(const QString &sName = QString())
     {
-        QString sPath = sName.isEmpty() ? m_dir.path() + "/shot.png" : ShellSeenArtifactDir() + "/" + sName + ".png";
+        const QString sPath = m_dir.path() + "/shot.png";
         RunTool("import", {"-window", "root", "-crop", "1280x720+0+0", "+repage", sPath});
-        return QImage(sPath).convertToFormat(QImage::Format_RGB32);
+        const QImage shot = QImage(sPath).convertToFormat(QImage::Format_RGB32);
+        if (!sName.isEmpty())
+            shot.save(ShellSeenArtifactDir() + "/" + sName + ".png");
+        return shot;
     }
     // nPSM: tesseract's page layout; 6 a block of text, 11 sparse text (a large number alone).
     // sLanguage: tesseract's language data (eng, jpn, tha).
@@ -159,19 +166,62 @@ protected:
         Shot(sShot);
         return bSeen;
     }
-    // The PIN the connect panel shows, read off the screen (saved as sShot), typed on the host
-    // (its PIN file).
+    // The host's verdicts on the PINs typed into it so far, in order ("0" right, "1" wrong), as
+    // the client confirms each key exchange.
+    QStringList HostPINVerdicts() const
+    {
+        QFile log(m_dir.path() + "/host.log");
+        QStringList vecVerdicts;
+        if (!log.open(QIODevice::ReadOnly))
+            return vecVerdicts;
+        const QByteArray prefix("pairing\tconfirmed\t");
+        for (const QByteArray &line : log.readAll().split('\n'))
+            if (line.startsWith(prefix))
+                vecVerdicts << QString::fromUtf8(line.mid(prefix.size()));
+        return vecVerdicts;
+    }
+    // The PIN the connect panel shows, read off the screen (saved as sShot) and typed on the
+    // host (its PIN file), as a user does: when the host finds it wrong, it is read again and
+    // typed again. Tesseract reads these 120-pixel digits wrong now and then (a 7 as a 1, a 5
+    // as a 9) and reads them right at a third of their size, which is the first reading; the
+    // Japanese reader and the full size are the further ones. Each PIN is typed once.
     void TypeThePINShownIntoTheHost(const QString &sShot)
     {
-        QString sPIN;
-        ASSERT_TRUE(WaitFor([&] {
-            const QRegularExpressionMatch match = QRegularExpression("\\b(\\d{4})\\b").match(Read(Shot(sShot), 11));
-            sPIN = match.hasMatch() ? match.captured(1) : QString();
-            return !sPIN.isEmpty();
-        })) << "no PIN on the screen";
-        QFile pin(m_dir.path() + "/pin");
-        ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
-        pin.write(sPIN.toUtf8() + "\n");
+        const auto Third = [](const QImage &shot) {
+            return shot.scaled(shot.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        const std::function<QString(const QImage &)> rgfnRead[] = {
+            [&](const QImage &shot) { return Read(Third(shot), 11); },
+            [&](const QImage &shot) { return Read(Third(shot), 11, QStringLiteral("jpn")).remove(' '); },
+            [&](const QImage &shot) { return Read(shot, 11); },
+        };
+        const QRegularExpression rePIN(QStringLiteral("(?<!\\d)(\\d{4})(?!\\d)"));
+        QStringList vecTyped;
+        for (;;) {
+            QString sPIN;
+            const bool bRead = WaitFor([&] {
+                const QImage shot = Shot(sShot);
+                for (const auto &fnRead : rgfnRead) {
+                    const QRegularExpressionMatch match = rePIN.match(fnRead(shot));
+                    if (match.hasMatch() && !vecTyped.contains(match.captured(1))) {
+                        sPIN = match.captured(1);
+                        return true;
+                    }
+                }
+                return false;
+            });
+            ASSERT_TRUE(bRead) << "no further PIN on the screen; typed: " << vecTyped.join(' ').toStdString();
+            const int nVerdicts = HostPINVerdicts().size();
+            QSaveFile pin(m_dir.path() + "/pin");
+            ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+            pin.write(sPIN.toUtf8() + "\n");
+            ASSERT_TRUE(pin.commit());
+            vecTyped << sPIN;
+            QStringList vecVerdicts;
+            // No verdict: the caller's next step says what happened instead.
+            if (!WaitFor([&] { return (vecVerdicts = HostPINVerdicts()).size() > nVerdicts; }) || vecVerdicts.last() == "0")
+                return;
+        }
     }
     // From the main panel to the failure dialog of "Other Computer", by keys.
     void OpenFailureDialog(const QString &sPrefix)
@@ -420,7 +470,10 @@ protected:
     {
         QFile shell(m_dir.path() + "/kelvolink.out");
         const QString sShell = shell.open(QIODevice::ReadOnly) ? QString::fromUtf8(shell.readAll()) : QString();
-        return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- kelvolink:\n" + sShell.right(3000).toStdString();
+        QFile log(m_dir.path() + "/host.log");
+        const QString sLog = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- host's datagrams and pairing:\n" +
+               sLog.right(3000).toStdString() + "\n--- kelvolink:\n" + sShell.right(3000).toStdString();
     }
 };
 

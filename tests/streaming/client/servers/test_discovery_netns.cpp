@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 
@@ -158,6 +159,7 @@ protected:
 	{
 		ASSERT_NE(NetworkNamespaceID(), std::string(getenv(k_szInnerRunVariable))) << "not in a namespace of its own";
 		m_sTag = "kl-disc-" + std::to_string(getpid());
+		RemoveNamespacesOfEndedProcesses("kl-disc");
 		m_sWork = m_prefs.Path() + "work/";
 		ASSERT_EQ(System("mkdir -p " + m_sWork), 0);
 		ASSERT_EQ(System("sysctl -qw net.ipv6.conf.all.accept_dad=0 net.ipv6.conf.default.accept_dad=0"), 0);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "streaming/client/servers/pairingkeystore.h"
+#include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
 #include "tests/streaming/client/servers/pairingtestutil.h"
 
@@ -146,6 +147,7 @@ protected:
 	{
 		ASSERT_NE(NetworkNamespaceID(), std::string(getenv(k_szInnerRunVariable))) << "not in a namespace of its own";
 		m_sNamespace = "kl-pair-" + std::to_string(getpid());
+		RemoveNamespacesOfEndedProcesses("kl-pair");
 		m_sWork = m_prefs.Path() + "work/";
 		ASSERT_EQ(System("mkdir -p " + m_sWork), 0);
 		ASSERT_EQ(System("ip link set lo up"), 0);

@@ -14,6 +14,7 @@
 #include "kutil/ipaddress.h"
 
 #include "kbase/dbg.h"
+#include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
 
 // Collects every log line while it lives.
@@ -76,7 +77,6 @@ inline std::string ToHex(const unsigned char *p, size_t n)
     return s;
 }
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -86,32 +86,6 @@ inline std::string ToHex(const unsigned char *p, size_t n)
 
 #include <functional>
 #include <thread>
-
-// Removes the network namespaces named PREFIX-<pid>-... whose test process no longer exists: a
-// process that is killed (a ctest time-out) runs no destructor or suite tear-down, so each new
-// fixture sweeps what such a run left. Namespaces of live processes stay. Needs root; without a
-// namespace folder it does nothing.
-inline void RemoveNamespacesOfEndedProcesses(const std::string &strPrefix)
-{
-    DIR *pDir = opendir("/var/run/netns");
-    if (!pDir)
-        return;
-    const std::string strStart = strPrefix + "-";
-    std::vector<std::string> vecEnded;
-    while (const dirent *pEntry = readdir(pDir)) {
-        const std::string strName = pEntry->d_name;
-        if (strName.compare(0, strStart.size(), strStart) != 0)
-            continue;
-        int nPid = 0;
-        char chAfter = 0;
-        if (sscanf(strName.c_str() + strStart.size(), "%d%c", &nPid, &chAfter) == 2 && chAfter == '-' && nPid > 0 &&
-            kill(nPid, 0) != 0 && errno == ESRCH)
-            vecEnded.push_back(strName);
-    }
-    closedir(pDir);
-    for (const std::string &strName : vecEnded)
-        system(("ip netns del " + strName + " 2>/dev/null").c_str());
-}
 
 // A network namespace of the test's own (kl-st-<pid>-<n>), removed again by the destructor.
 // A test process that is killed (a ctest time-out) runs no destructor, so each new one first
