@@ -355,6 +355,7 @@ bool CDemoPairingHost::BHandleFrame(uint64 ulDeviceID, int nType, const std::str
 		if (!msg.ParseFromString(sBody) || ulDeviceID != m_ulPairingDevice)
 			return true;
 		Log("confirmed", std::to_string(msg.result()));
+		m_bAnswerConfirmed = true;
 		if (msg.result() == k_ERemoteDeviceAuthorizationSuccess && !m_sPendingKey.empty()) {
 			Log("paired", BSaveKey(ulDeviceID, m_sPendingKey) ? "saved" : "not saved");
 			Wipe(&m_sPendingKey);
@@ -403,9 +404,15 @@ void CDemoPairingHost::HandleAuthorizationRequest(uint64 ulDeviceID, const std::
 		fnReply(k_ERemoteDeviceAuthorizationResponse, response.SerializeAsString());
 		return;
 	}
-	// The client repeats the request every 3 s: the same key with the same PIN is answered once.
+	// The client repeats the request every 3 s until it has an answer. The same key with the same
+	// PIN makes no second key exchange: until the device confirms the answer it may have lost,
+	// the same answer goes again; after that the repeat is the device waiting for another PIN.
 	if (ulDeviceID == m_ulPairingDevice && request.auth_key() == m_sLastAuthKey && sPIN == m_sLastPIN) {
 		Wipe(&sPIN);
+		if (!m_bAnswerConfirmed && !m_sLastAnswer.empty()) {
+			Log("authorization", "answered again");
+			fnReply(k_ERemoteDeviceAuthorizationResponse, m_sLastAnswer);
+		}
 		return;
 	}
 	if (ulDeviceID != m_ulPairingDevice)
@@ -453,7 +460,9 @@ void CDemoPairingHost::HandleAuthorizationRequest(uint64 ulDeviceID, const std::
 		Wipe(&sShared);
 	}
 	Wipe(&sPIN);
-	fnReply(k_ERemoteDeviceAuthorizationResponse, response.SerializeAsString());
+	m_sLastAnswer = response.SerializeAsString();
+	m_bAnswerConfirmed = false;
+	fnReply(k_ERemoteDeviceAuthorizationResponse, m_sLastAnswer);
 }
 
 void CDemoPairingHost::HandleStreamingRequest(uint64 ulDeviceID, const std::string &sBody, const Reply_t &fnReply)

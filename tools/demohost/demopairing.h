@@ -6,7 +6,8 @@
 // host makes an X25519 key pair and answers with its masked public key and a device token under
 // the shared key; escrow mode instead decrypts the RSA-OAEP ticket with its private key, checks
 // the PIN in it and takes its payload. The key is filed (mode 0600, temporary name then rename,
-// folder 0700) when the device confirms it.
+// folder 0700) when the device confirms it. A repeated request (the device lost the answer)
+// gets the same answer again until the device confirms it.
 //
 // Streaming requests: Unauthorized without a filed key or with a device token that is not this
 // device's id under it; optionally PIN required unless the request's PIN decrypts to the
@@ -91,6 +92,9 @@ private:
 	// Pairing in progress with one device.
 	uint64 m_ulPairingDevice = 0;
 	std::string m_sLastAuthKey, m_sLastPIN, m_sPendingKey;
+	// The last answer to the device's request, sent again while the device has not confirmed it.
+	std::string m_sLastAnswer;
+	bool m_bAnswerConfirmed = false;
 	int m_nDenied = 0;
 
 	// The outstanding streaming request.
