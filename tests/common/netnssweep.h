@@ -25,6 +25,10 @@ inline void RemoveNamespacesOfEndedProcesses(const std::string &strPrefix)
         const std::string strName = pEntry->d_name;
         if (strName.compare(0, strStart.size(), strStart) != 0)
             continue;
+        // The name goes to a shell below: only letters, digits and '-' are taken.
+        if (strName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-") !=
+            std::string::npos)
+            continue;
         int nPid = 0;
         char chAfter = 0;
         const int nFields = sscanf(strName.c_str() + strStart.size(), "%d%c", &nPid, &chAfter);

@@ -113,9 +113,9 @@ private:
     // choosing for themselves start at, spread by pid. -1 when none of 2000 numbers is free.
     static int ClaimDisplayNumber()
     {
-        const int nFirst = 100 + int(getpid() % 1000);
+        const int nSpread = int(getpid() % 1000);
         for (int i = 0; i < 2000; ++i) {
-            const int nDisplay = 100 + (nFirst - 100 + i) % 2000;
+            const int nDisplay = 100 + (nSpread + i) % 2000;
             const std::string sLock = LockPath(nDisplay);
             if (BWriteLock(sLock, O_WRONLY | O_CREAT | O_EXCL, getpid()))
                 return nDisplay;

@@ -170,15 +170,18 @@ protected:
     // the client confirms each key exchange.
     QStringList HostPINVerdicts() const
     {
-        QFile log(m_dir.path() + "/host.log");
         QStringList vecVerdicts;
-        if (!log.open(QIODevice::ReadOnly))
-            return vecVerdicts;
-        const QByteArray prefix("pairing\tconfirmed\t");
-        for (const QByteArray &line : log.readAll().split('\n'))
-            if (line.startsWith(prefix))
-                vecVerdicts << QString::fromUtf8(line.mid(prefix.size()));
+        const QString sPrefix = QStringLiteral("pairing\tconfirmed\t");
+        for (const QString &sLine : WorkFile("host.log").split('\n'))
+            if (sLine.startsWith(sPrefix))
+                vecVerdicts << sLine.mid(sPrefix.size());
         return vecVerdicts;
+    }
+    // A file of the test's folder as text; empty when it is not there (yet).
+    QString WorkFile(const char *pszName) const
+    {
+        QFile file(m_dir.path() + "/" + pszName);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     // The PIN the connect panel shows, read off the screen (saved as sShot) and typed on the
     // host (its PIN file), as a user does: when the host finds it wrong, it is read again and
@@ -358,11 +361,7 @@ protected:
         return psText->contains("demohost") && !psText->contains("Unavailable") && !psText->contains("Offline") &&
                ReadyMarkPixels(shot) > 200;
     }
-    QString HostOutput() const
-    {
-        QFile f(m_dir.path() + "/host.out");
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString HostOutput() const { return WorkFile("host.out"); }
     QProcess m_host;
 };
 
@@ -468,12 +467,9 @@ protected:
     // The ends of the host's and kelvolink's outputs, for a failure message.
     std::string Tails() const
     {
-        QFile shell(m_dir.path() + "/kelvolink.out");
-        const QString sShell = shell.open(QIODevice::ReadOnly) ? QString::fromUtf8(shell.readAll()) : QString();
-        QFile log(m_dir.path() + "/host.log");
-        const QString sLog = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- host's datagrams and pairing:\n" +
-               sLog.right(3000).toStdString() + "\n--- kelvolink:\n" + sShell.right(3000).toStdString();
+               WorkFile("host.log").right(3000).toStdString() + "\n--- kelvolink:\n" +
+               WorkFile("kelvolink.out").right(3000).toStdString();
     }
 };
 

@@ -355,7 +355,7 @@ bool CDemoPairingHost::BHandleFrame(uint64 ulDeviceID, int nType, const std::str
 		if (!msg.ParseFromString(sBody) || ulDeviceID != m_ulPairingDevice)
 			return true;
 		Log("confirmed", std::to_string(msg.result()));
-		m_bAnswerConfirmed = true;
+		Wipe(&m_sLastAnswer);
 		if (msg.result() == k_ERemoteDeviceAuthorizationSuccess && !m_sPendingKey.empty()) {
 			Log("paired", BSaveKey(ulDeviceID, m_sPendingKey) ? "saved" : "not saved");
 			Wipe(&m_sPendingKey);
@@ -409,7 +409,7 @@ void CDemoPairingHost::HandleAuthorizationRequest(uint64 ulDeviceID, const std::
 	// the same answer goes again; after that the repeat is the device waiting for another PIN.
 	if (ulDeviceID == m_ulPairingDevice && request.auth_key() == m_sLastAuthKey && sPIN == m_sLastPIN) {
 		Wipe(&sPIN);
-		if (!m_bAnswerConfirmed && !m_sLastAnswer.empty()) {
+		if (!m_sLastAnswer.empty()) {
 			Log("authorization", "answered again");
 			fnReply(k_ERemoteDeviceAuthorizationResponse, m_sLastAnswer);
 		}
@@ -460,8 +460,8 @@ void CDemoPairingHost::HandleAuthorizationRequest(uint64 ulDeviceID, const std::
 		Wipe(&sShared);
 	}
 	Wipe(&sPIN);
+	Wipe(&m_sLastAnswer);
 	m_sLastAnswer = response.SerializeAsString();
-	m_bAnswerConfirmed = false;
 	fnReply(k_ERemoteDeviceAuthorizationResponse, m_sLastAnswer);
 }
 

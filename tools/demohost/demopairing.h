@@ -92,9 +92,9 @@ private:
 	// Pairing in progress with one device.
 	uint64 m_ulPairingDevice = 0;
 	std::string m_sLastAuthKey, m_sLastPIN, m_sPendingKey;
-	// The last answer to the device's request, sent again while the device has not confirmed it.
+	// The last answer to the device's request, sent again for a repeat; emptied when the device
+	// confirms it.
 	std::string m_sLastAnswer;
-	bool m_bAnswerConfirmed = false;
 	int m_nDenied = 0;
 
 	// The outstanding streaming request.

@@ -5,16 +5,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "tests/common/keepgldriver.h"
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +18,7 @@
 #include "sdltestrenderer.h"
 #include "streaming/client/overlay/overlaycontainers.h"
 #include "streaming/client/overlay/overlaylayout.h"
+#include "tests/common/xvfbdisplay.h"
 
 // SDL's X11 start-up opens a session bus connection that libdbus keeps for the process.
 extern "C" const char *__lsan_default_suppressions()
@@ -48,28 +44,9 @@ class OverlayDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        KeepSoftwareGLDriverLoaded();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        s_pidXvfb = fork();
-        ASSERT_GE(s_pidXvfb, 0);
-        if (s_pidXvfb == 0) {
-            close(fds[0]);
-            std::string strFD = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", strFD.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes its display number once it accepts clients; allow a slow, busy machine.
-        std::string strDisplay;
-        struct pollfd pfd = {fds[0], POLLIN, 0};
-        char ch;
-        while (poll(&pfd, 1, 60000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n')
-            strDisplay += ch;
-        close(fds[0]);
-        ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
+        s_pXvfb = std::make_unique<CXvfbDisplay>();
+        ASSERT_TRUE(s_pXvfb->BValid()) << "Xvfb did not start";
+        setenv("DISPLAY", s_pXvfb->Display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         s_strOutDir = std::string(KL_BINARY_DIR) + "/overlay_screens";
@@ -78,10 +55,7 @@ protected:
     static void TearDownTestSuite()
     {
         SDL_Quit();
-        if (s_pidXvfb > 0) {
-            kill(s_pidXvfb, SIGTERM);
-            waitpid(s_pidXvfb, nullptr, 0);
-        }
+        s_pXvfb.reset();
     }
 
     // Lays the demo out on the recording renderer at this size and returns the elements' rects.
@@ -206,11 +180,11 @@ protected:
         EXPECT_GT(nLight, 40);
     }
 
-    static pid_t s_pidXvfb;
+    static std::unique_ptr<CXvfbDisplay> s_pXvfb;
     static std::string s_strOutDir;
 };
 
-pid_t OverlayDemo::s_pidXvfb = -1;
+std::unique_ptr<CXvfbDisplay> OverlayDemo::s_pXvfb;
 std::string OverlayDemo::s_strOutDir;
 
 } // namespace
