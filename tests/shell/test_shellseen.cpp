@@ -723,19 +723,10 @@ TEST_F(ShellSeenRegressions, SettingsTilesShareOneLabelLineAndOneHeight)
 TEST_F(ShellSeenRegressions, MainPanelStatusBoxKeepsItsWidthAsRowsChange)
 {
     setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
-    static qint64 s_nNowMs = 1000000;
-    SetShellClockForTesting([] { return s_nNowMs; });
     SetSetting("activeHostClientID", (qulonglong)k_ulHost);
     SetSetting("activeHostName", "den");
-    ASSERT_TRUE(Init());
-    Manager().SetLANDiscoveryEnabled(false);
-    Manager().SetRemoteClientServiceEnabled(false);
-    Manager().BStart();
-    // Shown 7.9 s after the start: the controller scan ends in 0.1 s, the computer scan in 2.1 s.
-    s_nNowMs += 7900;
-    m_pShell->SetPanel(k_EShellPanelMain, true);
-    Settle();
-    QPointer<CPanelMain> pMain = qobject_cast<CPanelMain *>(m_pShell->GetCurrentPanel());
+    // Shown at the start: the controller scan ends after 8 s, the computer scan after 10 s.
+    QPointer<CPanelMain> pMain = qobject_cast<CPanelMain *>(Start(k_EShellPanelMain));
     ASSERT_NE(pMain, nullptr);
     QWidget *pBox = nullptr;
     for (QWidget *p : pMain->findChildren<QWidget *>())
@@ -790,7 +781,6 @@ TEST_F(ShellSeenRegressions, MainPanelStatusBoxKeepsItsWidthAsRowsChange)
         EXPECT_EQ(nEdgeNow, nEdge);
     }
     pPad.reset();
-    SetShellClockForTesting(nullptr);
 }
 
 // The controller test view was left only by pressing B twice, and nothing on the screen said

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -244,13 +245,23 @@ TEST_F(ControllersPanelTest, WizardEndToEndSavesAMappingSDLUsesAndTheTestViewSho
 // binding line; a binding that the step already has enough of says so.
 TEST_F(ControllersPanelTest, WizardLogsEachOfferInItsOwnWords)
 {
+    // Any thread may log; the lines are read on this one.
+    static std::mutex s_mutex;
     static QStringList s_vecLines;
-    s_vecLines.clear();
-    QtMessageHandler pfnPrevious = qInstallMessageHandler([](QtMsgType eType, const QMessageLogContext &, const QString &sLine) {
+    auto Lines = [] {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_vecLines;
+    };
+    struct CHandlerGuard {
+        QtMessageHandler m_pfnPrevious;
+        ~CHandlerGuard() { qInstallMessageHandler(m_pfnPrevious); }
+    } guard{qInstallMessageHandler([](QtMsgType eType, const QMessageLogContext &, const QString &sLine) {
         for (const char *pszStart : {"AXIS", "HAT", "BUTTON", "Configuring", "Ignoring"})
-            if (eType == QtDebugMsg && sLine.startsWith(pszStart))
+            if (eType == QtDebugMsg && sLine.startsWith(pszStart)) {
+                std::lock_guard<std::mutex> lock(s_mutex);
                 s_vecLines.append(sLine);
-    });
+            }
+    })};
     OpenControllers();
     AttachScripted();
     ASSERT_TRUE(WaitForStep(0));
@@ -293,15 +304,17 @@ TEST_F(ControllersPanelTest, WizardLogsEachOfferInItsOwnWords)
     };
     for (const Case_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszWhat);
-        s_vecLines.clear();
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_vecLines.clear();
+        }
         c.m_fnInput();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitForStep(c.m_iStepAfter));
-        WaitUntil([&] { return s_vecLines.size() >= c.m_vecLines.size(); }, 5000);
+        WaitUntil([&] { return Lines().size() >= c.m_vecLines.size(); }, 5000);
         Spin(100); // nothing more comes
-        EXPECT_EQ(s_vecLines.join(" | ").toStdString(), c.m_vecLines.join(" | ").toStdString());
+        EXPECT_EQ(Lines().join(" | ").toStdString(), c.m_vecLines.join(" | ").toStdString());
     }
-    qInstallMessageHandler(pfnPrevious);
 }
 
 TEST_F(ControllersPanelTest, OpenedStraightIntoTheWizardReturnsToThePreviousPanelAndCancelIgnores)
