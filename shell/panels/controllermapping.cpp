@@ -138,6 +138,16 @@ const char *GetElementPrompt(int nElement, bool bPlayStationLabels)
     return bPlayStationLabels && row.m_pszPlayStation ? row.m_pszPlayStation : row.m_pszPrompt;
 }
 
+const char *GetFaceButtonLabelPrompt(int eLabel)
+{
+    // The labels run A, B, X, Y, then Cross, Circle, Square, Triangle: the prompts of the four
+    // face elements, without and with PlayStation labels.
+    if (eLabel < k_EKlGamepadButtonLabelA || eLabel > k_EKlGamepadButtonLabelTriangle)
+        return nullptr;
+    const int nFace = (eLabel - k_EKlGamepadButtonLabelA) % 4;
+    return GetElementPrompt(nFace, eLabel >= k_EKlGamepadButtonLabelCross);
+}
+
 int GetWizardHighlightElement(int nElement, bool bNintendoLayout)
 {
     if (bNintendoLayout && nElement >= 0 && nElement <= 3)
@@ -187,10 +197,12 @@ bool BBindingMatches(const ControllerBinding_t &stored, const ControllerBinding_
     return nStoredMin <= nMin && nStoredMax >= nMax;
 }
 
+bool BIsAxisJitter(const AxisMotion_t &t, int nValue) { return t.m_bHasRest && std::abs(nValue - t.m_nPrevValue) < k_nAxisJitter; }
+
 bool BTrackAxisMotion(AxisMotion_t &t, int nAxis, int nValue, bool bHasInitial, int nInitial, ControllerBinding_t *pBinding)
 {
     if (t.m_bHasRest) {
-        if (std::abs(nValue - t.m_nPrevValue) < k_nAxisJitter)
+        if (BIsAxisJitter(t, nValue))
             return false;
         t.m_nPrevValue = nValue;
     } else {
@@ -246,14 +258,17 @@ bool CMappingWizard::BAxisHasRest(int nAxis) const
     return nAxis >= 0 && nAxis < AxisCount() && m_vecAxes[size_t(nAxis)].m_bHasRest;
 }
 
-EWizardOffer CMappingWizard::OnAxisMotion(int nAxis, int nValue, bool bHasInitial, int nInitial)
+EWizardOffer CMappingWizard::OnAxisMotion(int nAxis, int nValue, bool bHasInitial, int nInitial, AxisEventSeen_t *pSeen)
 {
     if (nAxis < 0 || nAxis >= AxisCount())
         return k_EWizardOfferIgnored;
-    ControllerBinding_t b;
-    if (!BTrackAxisMotion(m_vecAxes[size_t(nAxis)], nAxis, nValue, bHasInitial, nInitial, &b))
-        return k_EWizardOfferIgnored;
-    return OfferBinding(b);
+    AxisMotion_t &t = m_vecAxes[size_t(nAxis)];
+    AxisEventSeen_t seen;
+    seen.m_bPassed = !BIsAxisJitter(t, nValue);
+    const bool bBinds = BTrackAxisMotion(t, nAxis, nValue, bHasInitial, nInitial, &seen.m_offered);
+    if (pSeen)
+        *pSeen = seen;
+    return bBinds ? OfferBinding(seen.m_offered) : k_EWizardOfferIgnored;
 }
 
 EWizardOffer CMappingWizard::OfferBinding(const ControllerBinding_t &b)
@@ -285,10 +300,10 @@ EWizardOffer CMappingWizard::OfferBinding(const ControllerBinding_t &b)
     if (s.m_eType != k_EControllerBindingNone) {
         bool bDPad = e >= k_nFirstDPadElement && e <= k_nLastDPadElement;
         if (bDPad && s.m_eType == k_EControllerBindingHat)
-            return k_EWizardOfferIgnored;
+            return k_EWizardOfferKept;
         bool bSuits = BIsAxisElement(e) ? s.m_eType == k_EControllerBindingAxis : s.m_eType != k_EControllerBindingAxis;
         if (bSuits && !(b.m_eType == k_EControllerBindingAxis && b.m_nIndex <= s.m_nIndex))
-            return k_EWizardOfferIgnored;
+            return k_EWizardOfferKept;
     }
     m_rgBindings[e] = b;
     if (!b.m_bCommitted) {

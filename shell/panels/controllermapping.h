@@ -58,6 +58,9 @@ struct AxisMotion_t {
 // The prompt of an element, untranslated ("Cross" and the like for PlayStation labels where the
 // element has one); "UNKNOWN" for those never asked and for a number outside 0-35. Never null.
 const char *GetElementPrompt(int nElement, bool bPlayStationLabels);
+// The prompt text of a face-button label (EKlGamepadButtonLabel: "A" to "Y", "Cross" to
+// "Triangle", untranslated, the words of the prompts above); null for an unknown label.
+const char *GetFaceButtonLabelPrompt(int eLabel);
 // The highlight that stands for an element in the wizard: on the Nintendo layout the face
 // buttons swap (0 with 1, 2 with 3), since the button named A sits on the east side. Every other
 // number, out-of-range ones included, is returned as it is; never fails.
@@ -72,6 +75,9 @@ ControllerBinding_t MakeHatBinding(int nHat, int nValue);
 // Whether input b is the same as the stored binding (for axes: within the stored range).
 bool BBindingMatches(const ControllerBinding_t &stored, const ControllerBinding_t &b);
 
+// Whether an axis value is too close to the tracker's last one to count (the axis has its rest
+// value and moved less than k_nAxisJitter); such events change nothing. Never fails.
+bool BIsAxisJitter(const AxisMotion_t &motion, int nValue);
 // One axis event through the tracker. bHasInitial/nInitial are SDL's initial state of the axis
 // (read only while the tracker has no rest value). True with *pBinding filled when the axis is
 // far enough from rest to bind; false when the event is jitter or too small.
@@ -86,6 +92,14 @@ enum EWizardOffer {
     k_EWizardOfferNext,             // navigation: skip the step
     k_EWizardOfferPrev,             // navigation: back one step
     k_EWizardOfferRestart,          // navigation: start again
+    k_EWizardOfferKept,             // the step's binding is kept (it suffices); nothing stored
+};
+
+// What one axis event did besides its offer, for the panel's log: whether it passed the jitter
+// filter, and the binding it offered (type None when the axis was not far enough to bind).
+struct AxisEventSeen_t {
+    bool m_bPassed = false;
+    ControllerBinding_t m_offered;
 };
 
 // The state of one wizard run: bindings, axis trackers and the step.
@@ -107,12 +121,13 @@ public:
     void ClearBindings();
     // Offers input for the current step (see EWizardOffer). Input already bound to an element
     // steers instead (next, back or restart for three of the face buttons, ignored for the
-    // rest); k_EWizardOfferIgnored, nothing stored, when the step's binding is a hat on a d-pad
+    // rest); k_EWizardOfferKept, nothing stored, when the step's binding is a hat on a d-pad
     // element or of the kind that suits the element and b is no axis of a lower or equal number.
     EWizardOffer OfferBinding(const ControllerBinding_t &b);
     // An axis event; as OfferBinding when it binds. k_EWizardOfferIgnored for an axis outside
-    // the tracker, for jitter and for motion still too small to bind.
-    EWizardOffer OnAxisMotion(int nAxis, int nValue, bool bHasInitial, int nInitial);
+    // the tracker, for jitter and for motion still too small to bind. *pSeen (when given) says
+    // what the event did; for an axis outside the tracker it is left as constructed.
+    EWizardOffer OnAxisMotion(int nAxis, int nValue, bool bHasInitial, int nInitial, AxisEventSeen_t *pSeen = nullptr);
     // Whether the axis has its rest value (so SDL's initial state need not be read).
     bool BAxisHasRest(int nAxis) const;
     int AxisCount() const { return int(m_vecAxes.size()); }

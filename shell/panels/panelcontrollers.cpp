@@ -515,11 +515,21 @@ void CPanelControllers::StartTest(SDL_JoystickID nID)
     pRow->addWidget(CreateControllerDiagram(pPage));
     pRow->addStretch();
     pColumn->addLayout(pRow);
+    // The tested gamepad no longer moves through the shell, so the page names its way out: the
+    // cancel button (east, or south on the reversed layout) by the label printed on it.
+    const int nCancel = TestCancelButton();
+    const char *pszLabel = GetFaceButtonLabelPrompt(KlGamepadButtonLabelForType(KlGetGamepadType(m_pTestGamepad), nCancel));
+    auto *pHint = new QLabel(tr("Press %1 twice to end the test").arg(tr(pszLabel ? pszLabel : GetElementPrompt(nCancel, m_bPlayStationLabels))));
+    pHint->setObjectName("TestExitHint");
+    pHint->setProperty("type", "ControllerBindingPrompt");
+    pColumn->addWidget(pHint);
     pColumn->addStretch();
     SetContent(pPage, nullptr);
     m_timerRumble.start(k_nRumbleIntervalMS);
     SetState(k_EControllersPanelStateTest);
 }
+
+int CPanelControllers::TestCancelButton() const { return m_bReverseDiamondLayout ? k_EKlGamepadButtonSouth : k_EKlGamepadButtonEast; }
 
 void CPanelControllers::HandleTestEvent(SDL_Event *pEvent)
 {
@@ -551,8 +561,7 @@ void CPanelControllers::HandleTestEvent(SDL_Event *pEvent)
                 return;
             m_unTestButtonsDown = bPressed ? (m_unTestButtonsDown | unBit) : (m_unTestButtonsDown & ~unBit);
         }
-        int nCancel = m_bReverseDiamondLayout ? k_EKlGamepadButtonSouth : k_EKlGamepadButtonEast;
-        if (nButton == nCancel) {
+        if (nButton == TestCancelButton()) {
             if (bPressed) {
                 if (m_bCancelPressed)
                     QTimer::singleShot(0, this, &CPanelControllers::OnButtonB);

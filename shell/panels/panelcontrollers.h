@@ -136,8 +136,14 @@ private:
     void SetState(EControllersPanelState eState) { m_eState = eState; }
     void UpdateControllerButtons(CControllerWidget *pController);
     void HandleTestEvent(SDL_Event *pEvent);
+    // The test view's cancel button: east, or south on the reversed layout.
+    int TestCancelButton() const;
     void HandleMappingEvent(SDL_Event *pEvent);
     void HandleWizardOffer(EWizardOffer eOffer);
+    // A button or hat binding offered to the wizard for the current step: logged, then acted on.
+    void OfferToWizard(const ControllerBinding_t &b);
+    // The debug lines of an offer that reached the step (not one that steered the wizard).
+    void LogWizardOffer(const ControllerBinding_t &b, EWizardOffer eOffer);
     void GoToBinding(int iStep);
     void UpdateBindingPrompt();
     void SetHighlightVisible(int nElement, bool bVisible);

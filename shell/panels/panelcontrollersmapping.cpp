@@ -185,6 +185,36 @@ void CPanelControllers::HandleWizardOffer(EWizardOffer eOffer)
     }
 }
 
+void CPanelControllers::OfferToWizard(const ControllerBinding_t &b)
+{
+    EWizardOffer eOffer = m_wizard.OfferBinding(b);
+    LogWizardOffer(b, eOffer);
+    HandleWizardOffer(eOffer);
+}
+
+void CPanelControllers::LogWizardOffer(const ControllerBinding_t &b, EWizardOffer eOffer)
+{
+    // Input that steered the wizard (or matched another element) was never a binding.
+    if (eOffer != k_EWizardOfferStored && eOffer != k_EWizardOfferStoredAdvance && eOffer != k_EWizardOfferKept)
+        return;
+    switch (b.m_eType) {
+    case k_EControllerBindingButton:
+        qDebug() << "Configuring button binding for button" << b.m_nIndex;
+        break;
+    case k_EControllerBindingHat:
+        qDebug() << "Configuring hat binding for hat" << b.m_nIndex << b.m_nValue;
+        break;
+    case k_EControllerBindingAxis:
+        qDebug() << "Configuring axis binding for axis" << b.m_nIndex << b.m_nValue << "/" << b.m_nValueEnd << "committed ="
+                 << (b.m_bCommitted ? "true" : "false");
+        break;
+    default:
+        break;
+    }
+    if (eOffer == k_EWizardOfferKept)
+        qDebug() << "Ignoring binding, existing binding is sufficient";
+}
+
 void CPanelControllers::HandleMappingEvent(SDL_Event *pEvent)
 {
     if (!m_pConfigureJoystick)
@@ -198,13 +228,17 @@ void CPanelControllers::HandleMappingEvent(SDL_Event *pEvent)
         bool bHasInitial = false;
         if (!m_wizard.BAxisHasRest(nAxis))
             bHasInitial = SDL_JoystickGetAxisInitialState(m_pConfigureJoystick, nAxis, &nInitial) == SDL_TRUE;
-        EWizardOffer eOffer = m_wizard.OnAxisMotion(nAxis, pEvent->jaxis.value, bHasInitial, nInitial);
-        if (const AxisMotion_t *pMotion = m_wizard.Axis(nAxis)) {
+        AxisEventSeen_t seen;
+        EWizardOffer eOffer = m_wizard.OnAxisMotion(nAxis, pEvent->jaxis.value, bHasInitial, nInitial, &seen);
+        const AxisMotion_t *pMotion = m_wizard.Axis(nAxis);
+        if (pMotion && seen.m_bPassed) {
             int nValue = pEvent->jaxis.value;
             qDebug() << "AXIS" << nAxis << "start" << pMotion->m_nRestValue << "nValue" << nValue << "nCurrentDistance"
                      << std::abs(nValue - pMotion->m_nRestValue) << "nFarthestDistance"
                      << std::abs(pMotion->m_nPeakValue - pMotion->m_nRestValue);
         }
+        if (seen.m_offered.m_eType != k_EControllerBindingNone)
+            LogWizardOffer(seen.m_offered, eOffer);
         HandleWizardOffer(eOffer);
         return;
     }
@@ -212,13 +246,13 @@ void CPanelControllers::HandleMappingEvent(SDL_Event *pEvent)
         if (pEvent->jhat.which != m_nControllerID || pEvent->jhat.value == SDL_HAT_CENTERED)
             return;
         qDebug() << "HAT" << pEvent->jhat.hat << pEvent->jhat.value;
-        HandleWizardOffer(m_wizard.OfferBinding(MakeHatBinding(pEvent->jhat.hat, pEvent->jhat.value)));
+        OfferToWizard(MakeHatBinding(pEvent->jhat.hat, pEvent->jhat.value));
         return;
     case SDL_JOYBUTTONUP:
         if (pEvent->jbutton.which != m_nControllerID || NowMs() - m_nConfigureStartTime < k_nButtonGraceMs)
             return;
         qDebug() << "BUTTON" << pEvent->jbutton.button;
-        HandleWizardOffer(m_wizard.OfferBinding(MakeButtonBinding(pEvent->jbutton.button)));
+        OfferToWizard(MakeButtonBinding(pEvent->jbutton.button));
         return;
     case SDL_JOYDEVICEREMOVED:
         if (pEvent->jdevice.which == m_nControllerID)

@@ -6,11 +6,18 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
+#include "common/hid/controllerfamily.h"
+#include "common/hid/sdlgamepadlayer.h"
 #include "kbase/files.h"
 #include "shell/controller/controllermanager.h"
+#include "shell/controller/sdlgamepadcompat.h"
 #include "shell/panels/panelrules.h"
 #include "shell/shellapplication.h"
 #include "shell/shellsystem.h"
@@ -38,7 +45,47 @@ QLabel *TypedLabel(const char *pszType, const QString &sText = QString())
 // The setting "IGNORED" in "activeControllerName" means the user chose no controller.
 constexpr const char *k_pszIgnoredController = "IGNORED";
 
+// The rows' own texts (the host and network statuses come from panelrules.h).
+constexpr const char *k_pszNoHost = QT_TRANSLATE_NOOP("CPanelMain", "No computer selected");
+constexpr const char *k_pszNetworkNotRun = QT_TRANSLATE_NOOP("CPanelMain", "Network test not run");
+constexpr const char *k_pszNetworkReady = QT_TRANSLATE_NOOP("CPanelMain", "Network Test Ready");
+constexpr const char *k_pszControllerChecking = QT_TRANSLATE_NOOP("CPanelMain", "Checking...");
+constexpr const char *k_pszNoController = QT_TRANSLATE_NOOP("CPanelMain", "No Controller Detected");
+
+// The widest that pLabel (styled by the application's style sheet) is with any of the texts;
+// its own text is put back. Never fails.
+int WidestWith(QLabel *pLabel, const std::vector<const char *> &vecTexts)
+{
+    pLabel->ensurePolished();
+    const QString sOwn = pLabel->text();
+    int nWidest = 0;
+    for (const char *pszText : vecTexts) {
+        pLabel->setText(QCoreApplication::translate("CPanelMain", pszText));
+        nWidest = std::max(nWidest, pLabel->sizeHint().width());
+    }
+    pLabel->setText(sOwn);
+    return nWidest;
+}
+
+// Keeps a widget's room in its layout while it is hidden.
+void KeepRoomWhenHidden(QWidget *pWidget)
+{
+    QSizePolicy policy = pWidget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    pWidget->setSizePolicy(policy);
+}
+
 } // namespace
+
+bool BHasBluetoothControllerOfType(int nControllerType)
+{
+    for (SDL_JoystickID nID : KlGetJoysticks()) {
+        if (LookupControllerType(KlGetJoystickVendorForID(nID), KlGetJoystickProductForID(nID)) == nControllerType &&
+            GetSDLGamepadLayer().GetJoystickGUIDForID(nID).data[0] == k_unSDLHardwareBusBluetooth)
+            return true;
+    }
+    return false;
+}
 
 CAppButton::CAppButton(uint32 unGameID, const QString &sImagePath) : m_unGameID(unGameID)
 {
@@ -194,6 +241,17 @@ QWidget *CPanelMain::BuildStatusGrid()
     pLayout->addWidget(m_pNetworkIcon, 2, 0);
     pLayout->addWidget(new CWidgetPackCenterVertically(m_pNetworkStatusLabel), 2, 1);
     pLayout->addWidget(m_pNetworkReadyIcon, 2, 2);
+
+    // The box keeps its width while the rows change state (a scan ends, a host or a controller
+    // comes, a test is run): the texts column has room for the widest status it can show, and
+    // a hidden ready mark keeps its place. Only a name wider than all of them widens it.
+    std::vector<const char *> vecStatuses = GetHostStatusTexts();
+    vecStatuses.insert(vecStatuses.end(), {k_pszControllerChecking, k_pszNoController});
+    std::vector<const char *> vecLines = GetNetworkRatingTexts();
+    vecLines.insert(vecLines.end(), {k_pszNoHost, k_pszNetworkNotRun, k_pszNetworkReady});
+    pLayout->setColumnMinimumWidth(1, std::max(WidestWith(m_pHostStatusLabel, vecStatuses), WidestWith(m_pNetworkStatusLabel, vecLines)));
+    for (CImageLabel *pMark : {m_pHostReadyIcon, m_pControllerReadyIcon, m_pNetworkReadyIcon})
+        KeepRoomWhenHidden(pMark);
     return pArea;
 }
 
@@ -356,7 +414,7 @@ void CPanelMain::UpdateAllStatus()
 void CPanelMain::UpdateHostStatus()
 {
     if (m_ulActiveHostClientID == 0) {
-        m_pHostNameLabel->setText(tr("No computer selected"));
+        m_pHostNameLabel->setText(tr(k_pszNoHost));
         m_pHostStatusLabel->setText(QString());
         m_pHostStatusLabel->hide();
         m_pHostReadyIcon->hide();
@@ -419,7 +477,7 @@ void CPanelMain::UpdateControllerStatus(bool bRescan)
     m_pControllerNameLabel->setText(sName);
     m_pControllerNameLabel->setVisible(!sName.isEmpty());
     if (!m_bControllerReady)
-        m_pControllerStatusLabel->setText(m_nControllerScans > 0 ? tr("Checking...") : tr("No Controller Detected"));
+        m_pControllerStatusLabel->setText(tr(m_nControllerScans > 0 ? k_pszControllerChecking : k_pszNoController));
     m_pControllerStatusLabel->setVisible(!m_bControllerReady);
     m_pControllerReadyIcon->setVisible(m_bControllerReady);
 }
@@ -427,13 +485,13 @@ void CPanelMain::UpdateControllerStatus(bool bRescan)
 void CPanelMain::UpdateNetworkStatus()
 {
     if (m_ulActiveHostClientID == 0) {
-        m_pNetworkStatusLabel->setText(tr("Network test not run"));
+        m_pNetworkStatusLabel->setText(tr(k_pszNetworkNotRun));
         m_pNetworkReadyIcon->hide();
         return;
     }
     NetworkTestResult_t result;
     if (!m_pShellApp->BLoadNetworkTestStats(&result)) {
-        m_pNetworkStatusLabel->setText(tr("Network Test Ready"));
+        m_pNetworkStatusLabel->setText(tr(k_pszNetworkReady));
         m_pNetworkReadyIcon->hide();
         return;
     }

@@ -34,6 +34,12 @@ private:
     uint32 m_unGameID;
 };
 
+// Whether a connected joystick whose USB vendor and product ids are of that controller type
+// (LookupControllerType) sits on the Bluetooth bus (byte 0 of its SDL GUID). False when none
+// does, also when SDL's joystick subsystem is not running. GUI thread; nothing in the shell
+// calls it.
+bool BHasBluetoothControllerOfType(int nControllerType);
+
 class CPanelMain : public CPanelBase, public IServerManagerDelegate
 {
     Q_OBJECT

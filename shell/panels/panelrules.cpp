@@ -63,45 +63,73 @@ const char *GetPairingFailureText(int eResult)
     return FindText(k_rgPairingTexts, eResult, KL_TR_NOOP("CPanelComputers", "Unknown error"));
 }
 
+namespace {
+
+// The main panel's row texts, in one place so that the panel can keep room for the widest.
+const char *const k_pszHostUnsupported = KL_TR_NOOP("CPanelMain", "Unsupported");
+const char *const k_pszHostDisabled = KL_TR_NOOP("CPanelMain", "Disabled");
+const char *const k_pszHostLocked = KL_TR_NOOP("CPanelMain", "Locked");
+const char *const k_pszHostVRMode = KL_TR_NOOP("CPanelMain", "VR Mode");
+const char *const k_pszHostFarcast = KL_TR_NOOP("CPanelMain", "Farcast active");
+const char *const k_pszHostGameRunning = KL_TR_NOOP("CPanelMain", "Game in progress");
+const char *const k_pszHostChecking = KL_TR_NOOP("CPanelMain", "Checking...");
+const char *const k_pszHostUnavailable = KL_TR_NOOP("CPanelMain", "Unavailable");
+const char *const k_pszHostOffline = KL_TR_NOOP("CPanelMain", "Offline");
+const char *const k_pszHostServiceUnavailable = KL_TR_NOOP("CPanelMain", "Kelvo Unavailable");
+const char *const k_pszNetworkSlow = KL_TR_NOOP("CPanelMain", "Slow Connection");
+const char *const k_pszNetworkFair = KL_TR_NOOP("CPanelMain", "Fair Connection");
+const char *const k_pszNetworkGood = KL_TR_NOOP("CPanelMain", "Good Connection");
+
+} // namespace
+
 HostStatus_t GetListedHostStatus(const ServerInfo_t &info)
 {
     if (!info.m_bSupportsStreaming)
-        return {KL_TR_NOOP("CPanelMain", "Unsupported"), false};
+        return {k_pszHostUnsupported, false};
     if (!info.m_bStreamingEnabled)
-        return {KL_TR_NOOP("CPanelMain", "Disabled"), false};
+        return {k_pszHostDisabled, false};
     if (info.m_bScreenLocked)
-        return {KL_TR_NOOP("CPanelMain", "Locked"), false};
+        return {k_pszHostLocked, false};
     if (info.m_bVRActive)
-        return {KL_TR_NOOP("CPanelMain", "VR Mode"), true};
+        return {k_pszHostVRMode, true};
     if (info.m_bFarcastActive)
-        return {KL_TR_NOOP("CPanelMain", "Farcast active"), true};
+        return {k_pszHostFarcast, true};
     if (info.m_bGamesRunning)
-        return {KL_TR_NOOP("CPanelMain", "Game in progress"), true};
+        return {k_pszHostGameRunning, true};
     return {"", true};
 }
 
 const char *GetUnlistedHostStatus(bool bScanning, bool bServiceEnabled, bool bServiceConnected)
 {
     if (bScanning)
-        return KL_TR_NOOP("CPanelMain", "Checking...");
+        return k_pszHostChecking;
     if (!bServiceEnabled)
-        return KL_TR_NOOP("CPanelMain", "Unavailable");
+        return k_pszHostUnavailable;
     if (bServiceConnected)
-        return KL_TR_NOOP("CPanelMain", "Offline");
-    return KL_TR_NOOP("CPanelMain", "Kelvo Unavailable");
+        return k_pszHostOffline;
+    return k_pszHostServiceUnavailable;
 }
 
 const char *GetNetworkRatingText(int eRating)
 {
     switch (eRating) {
     case 0:
-        return KL_TR_NOOP("CPanelMain", "Slow Connection");
+        return k_pszNetworkSlow;
     case 1:
-        return KL_TR_NOOP("CPanelMain", "Fair Connection");
+        return k_pszNetworkFair;
     default:
-        return KL_TR_NOOP("CPanelMain", "Good Connection");
+        return k_pszNetworkGood;
     }
 }
+
+std::vector<const char *> GetHostStatusTexts()
+{
+    return {k_pszHostUnsupported, k_pszHostDisabled,    k_pszHostLocked,  k_pszHostVRMode,
+            k_pszHostFarcast,     k_pszHostGameRunning, k_pszHostChecking, k_pszHostUnavailable,
+            k_pszHostOffline,     k_pszHostServiceUnavailable};
+}
+
+std::vector<const char *> GetNetworkRatingTexts() { return {k_pszNetworkSlow, k_pszNetworkFair, k_pszNetworkGood}; }
 
 NetworkTestPlan_t PlanNetworkTest(int nDesiredBitrateKbps, int eQuality)
 {

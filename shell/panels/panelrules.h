@@ -34,6 +34,10 @@ const char *GetUnlistedHostStatus(bool bScanning, bool bServiceEnabled, bool bSe
 // The network row's text for a rating (0 poor, 1 fair, 2 excellent); the mark shows only for 2.
 // Any other number gets the excellent text; never null.
 const char *GetNetworkRatingText(int eRating);
+// Every text the two functions above (with GetListedHostStatus) can give but the empty one, so
+// that the main panel can keep room for the widest; never fails.
+std::vector<const char *> GetHostStatusTexts();
+std::vector<const char *> GetNetworkRatingTexts();
 
 // The network test a connect panel runs for the stored bit rate and quality.
 enum ENetworkTestKind

@@ -49,8 +49,11 @@ void CPanelSettings::SetupUI()
         pTile->setProperty("type", "PanelSettingsButton");
         pTile->setProperty("setting", tile.m_pszSetting);
         pTile->setText(tr(tile.m_pszText));
-        // The style sheet gives each tile its icon; the name goes under it.
+        // The style sheet gives each tile its icon; the name goes under it. Every tile takes the
+        // row's height: their paddings differ (so that the names share one line), and a tile is
+        // as tall as its padding makes it.
         pTile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        pTile->setSizePolicy(pTile->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         connect(pTile, &QAbstractButton::clicked, this, tile.m_pfnSlot);
         vecTiles.append(pTile);
     }

@@ -222,11 +222,17 @@ void CPanelSupport::OpenOrShowAddress(const QString &sURL)
         return;
     // No browser could be started: the user still gets the support page's address, to type or
     // scan on another device, as a device without links shows it. Without a support site set
-    // there is no address to give, and the links stay as they are.
+    // there is no address to give, and the links stay as they are; a link that has no address
+    // at all says so on the screen, with the setting that gives it one.
     if (SupportPageURL().isEmpty()) {
         qWarning().noquote() << QStringLiteral("Couldn't open %1 and no support site is set (setting %2)")
                                     .arg(sURL.isEmpty() ? QStringLiteral("a support page") : sURL,
                                          QLatin1String(k_pszSupportSiteHostKey));
+        if (sURL.isEmpty())
+            ShowDialog(new CPanelDialog(this, tr("No support site set"),
+                                        tr("This link has no address yet. Name the support site as %1 in %2.")
+                                            .arg(QLatin1String(k_pszSupportSiteHostKey), QSettings().fileName()),
+                                        CPanelDialog::k_EButtonsOK));
         return;
     }
     qWarning().noquote() << "Couldn't open" << sURL << "in a browser; showing the support address";

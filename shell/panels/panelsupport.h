@@ -4,8 +4,8 @@
 //
 // The support sites, the store app id and the feedback address are settings (the shell's
 // QSettings keys below); a link whose own site is not set goes to the support site, and without
-// either there is no address. A link that no browser opens turns the panel into its address form
-// (when the support site is set). GUI thread only.
+// either there is no address (a link without one says so in a dialog). A link that no browser
+// opens turns the panel into its address form (when the support site is set). GUI thread only.
 #pragma once
 
 #include "shell/widgets/panelbase.h"
@@ -59,7 +59,8 @@ private:
     CPushButton *MakeBuildSwitch();
     // Opens the address in the system browser; when that fails (or the address is empty) the
     // panel shows its address form instead, with a warning in the log; without a support site
-    // set it only logs the warning.
+    // set it logs the warning, and for an empty address also shows a dialog that names the
+    // setting.
     void OpenOrShowAddress(const QString &sURL);
     void AddFooter(QVBoxLayout *pLayout, const QList<QWidget *> &vecButtons);
 

@@ -3,6 +3,8 @@
 // welcome, the main panel's rows, the computers list and its actions, the connect panel's
 // request states, and the network test's graph and pure tables.
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -12,6 +14,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "common/hid/sdlgamepadlayer.h"
 #include "shell/panels/panelcomputers.h"
 #include "shell/panels/panelconnect.h"
 #include "shell/panels/panelfactory.h"
@@ -173,6 +176,51 @@ TEST(ShellPanelRules, HostStatusTable)
     EXPECT_STREQ(GetUnlistedHostStatus(false, false, true), "Unavailable");
     EXPECT_STREQ(GetUnlistedHostStatus(false, true, true), "Offline");
     EXPECT_STREQ(GetUnlistedHostStatus(false, true, false), "Kelvo Unavailable");
+}
+
+// A connected joystick of the type on the Bluetooth bus: both the type of its ids and the bus of
+// its own GUID count (two joysticks, each on its own bus); SDL's GUID of a virtual joystick
+// names no Bluetooth bus.
+TEST(ShellMainPanel, BluetoothControllerOfTypeByItsIdsAndItsBus)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    EXPECT_FALSE(BHasBluetoothControllerOfType(31)) << "no joystick";
+    auto pXbox = std::make_unique<CShellVirtualPad>(0x045E, 0x028E); // type 31
+    auto pOther = std::make_unique<CShellVirtualPad>(0x054C, 0x05C4); // type 34
+    ASSERT_TRUE(pXbox->BValid() && pOther->BValid()) << SDL_GetError();
+    EXPECT_FALSE(BHasBluetoothControllerOfType(31)) << "SDL's own GUIDs of virtual joysticks";
+
+    // The GUIDs as SDL gives them, with the bus byte of each joystick set here.
+    struct CBusLayer : CSDLGamepadLayer {
+        std::map<SDL_JoystickID, Uint8> m_mapBus;
+        SDL_JoystickGUID GetJoystickGUIDForID(SDL_JoystickID nID) override
+        {
+            SDL_JoystickGUID guid = CSDLGamepadLayer::GetJoystickGUIDForID(nID);
+            guid.data[0] = m_mapBus[nID];
+            return guid;
+        }
+    } layer;
+    SetSDLGamepadLayerForTesting(&layer);
+    constexpr Uint8 k_unUSB = 0x03, k_unBluetooth = 0x05;
+    struct Case_t {
+        Uint8 m_unXboxBus, m_unOtherBus;
+        int m_nType;
+        bool m_bExpected;
+    } rgCases[] = {
+        {k_unBluetooth, k_unUSB, 31, true},  {k_unUSB, k_unBluetooth, 31, false},
+        {k_unUSB, k_unBluetooth, 34, true},  {k_unBluetooth, k_unUSB, 34, false},
+        {k_unBluetooth, k_unBluetooth, 30, false},
+    };
+    for (const Case_t &c : rgCases) {
+        layer.m_mapBus = {{pXbox->ID(), c.m_unXboxBus}, {pOther->ID(), c.m_unOtherBus}};
+        EXPECT_EQ(BHasBluetoothControllerOfType(c.m_nType), c.m_bExpected)
+            << "type " << c.m_nType << ", buses " << int(c.m_unXboxBus) << "/" << int(c.m_unOtherBus);
+    }
+    SetSDLGamepadLayerForTesting(nullptr);
+    pXbox.reset();
+    pOther.reset();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST_F(ShellPanels, MainFirstRunOpensComputersAndListedHostIsReady)

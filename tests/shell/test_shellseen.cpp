@@ -17,12 +17,20 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
 #include "shell/panels/panelcomputers.h"
+#include "shell/panels/panelcontrollers.h"
 #include "shell/panels/panelfactory.h"
 #include "shell/panels/panelmain.h"
 #include "shell/panels/panelsettings.h"
 #include "shell/panels/panelstreaming.h"
 #include "shell/panels/panelsupport.h"
+#include "shell/panels/virtualheredevices.h"
 #include "shell/shellsystem.h"
 #include "shell/controller/controllermanager.h"
 #include "shell/core/shellfiles.h"
@@ -124,6 +132,54 @@ MarkLook_t LookAtMark(const QImage &image)
         }
     return look;
 }
+
+// Where a line of text sits in a picture: the lowest block of white rows (a tile's label under
+// its icon), its top and its baseline (the lowest row holding at least a fifth of the block's
+// fullest row: the tails of g, p and y hold less). -1 when the picture has no white.
+struct TextRows_t {
+    int m_nTop = -1, m_nBaseline = -1;
+};
+TextRows_t LowestTextRows(const QImage &image)
+{
+    std::vector<int> vecWhite(size_t(image.height()), 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            vecWhite[size_t(y)] += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    TextRows_t rows;
+    int y = image.height() - 1;
+    while (y >= 0 && vecWhite[size_t(y)] == 0)
+        --y;
+    const int nBottom = y;
+    // Up to the gap above the text (three rows without white).
+    for (int nEmpty = 0; y >= 0 && nEmpty < 3; --y)
+        nEmpty = vecWhite[size_t(y)] == 0 ? nEmpty + 1 : 0;
+    if (nBottom < 0)
+        return rows;
+    rows.m_nTop = y + 4;
+    const int nFullest = *std::max_element(vecWhite.begin() + rows.m_nTop, vecWhite.begin() + nBottom + 1);
+    rows.m_nBaseline = nBottom;
+    while (rows.m_nBaseline > rows.m_nTop && vecWhite[size_t(rows.m_nBaseline)] * 5 < nFullest)
+        --rows.m_nBaseline;
+    return rows;
+}
+
+// A VirtualHere client that runs and reports nothing: the settings menu gets its fourth tile.
+class CAvailableVirtualHere : public IVirtualHereDevices
+{
+public:
+    bool BIsAvailable() const override { return true; }
+    void RefreshDevices() override {}
+    void AddDeviceDelegate(IVirtualHereDeviceDelegate *) override {}
+    const std::vector<VirtualHereDevice_t> &Devices() const override { return m_vecNone; }
+    bool BIsDeviceShared(uint16, uint16) const override { return false; }
+    void SetDeviceShared(uint16, uint16, bool) override {}
+
+private:
+    std::vector<VirtualHereDevice_t> m_vecNone;
+};
+std::unique_ptr<IVirtualHereDevices> MakeAvailableVirtualHere() { return std::make_unique<CAvailableVirtualHere>(); }
 
 class ShellSeen : public ShellSeenTest
 {
@@ -596,6 +652,248 @@ TEST_F(ShellSeenRegressions, SupportLinksStayWithoutASupportSite)
                 pButton = p;
         ASSERT_NE(pButton, nullptr) << pszLink << " is gone";
         EXPECT_EQ(ReadText(SaveGrab(pButton, QString("support-link-no-site-") + pszLink), 7), pszLink);
+    }
+}
+
+// The settings tiles' labels sat up to 9 px apart and the Streaming tile was 2 px taller (each
+// icon has its own height, and the streaming one its own padding). With three tiles and with
+// the fourth (VirtualHere), on a large and a small window, every label is read back on one
+// baseline (within the pixel that each length's own rounding to whole pixels may give) and
+// every tile is as tall as the others; the selection moved by a key changes neither.
+TEST_F(ShellSeenRegressions, SettingsTilesShareOneLabelLineAndOneHeight)
+{
+    struct Case_t {
+        const char *m_pszName;
+        bool m_bVirtualHere;
+        int m_nWidth, m_nHeight;
+        QStringList m_vecLabels;
+    } rgCases[] = {
+        {"three", false, 1920, 1080, {"Computer", "Controller", "Streaming"}},
+        {"three-small", false, 1280, 720, {"Computer", "Controller", "Streaming"}},
+        {"four", true, 1920, 1080, {"Computer", "Controller", "VirtualHere", "Streaming"}},
+        {"four-small", true, 1280, 720, {"Computer", "Controller", "VirtualHere", "Streaming"}},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszName);
+        SetScreen(c.m_nWidth, c.m_nHeight);
+        SetVirtualHereDevicesFactoryForTesting(c.m_bVirtualHere ? &MakeAvailableVirtualHere : nullptr);
+        auto *pPanel = qobject_cast<CPanelSettings *>(Start(k_EShellPanelSettings));
+        ASSERT_NE(pPanel, nullptr);
+        for (int nMoved = 0; nMoved < 2; ++nMoved) {
+            const QString sShot = QString("settings-tiles-%1-%2").arg(c.m_pszName).arg(nMoved);
+            const QImage shot = SaveGrab(Root(), sShot);
+            QStringList vecLabels;
+            QList<int> vecBaselines, vecHeights;
+            for (QAbstractButton *pTile : pPanel->findChildren<QAbstractButton *>()) {
+                if (pTile->property("type").toString() != "PanelSettingsButton")
+                    continue;
+                const QRect rect(pTile->mapTo(Root(), QPoint()), pTile->size());
+                const QImage tile = shot.copy(rect);
+                const TextRows_t rows = LowestTextRows(tile);
+                ASSERT_GE(rows.m_nTop, 0) << pTile->text().toStdString() << " shows no label";
+                // The label with room around it, inside the tile's own colour (its right margin is the panel's).
+                const QImage label = tile.copy(10, rows.m_nTop - 16, tile.width() * 3 / 4, rows.m_nBaseline - rows.m_nTop + 36);
+                label.save(ShellSeenArtifactDir() + "/" + sShot + "-" + pTile->objectName() + "-label.png");
+                vecLabels.append(ReadText(label, 7));
+                vecBaselines.append(rect.top() + rows.m_nBaseline);
+                vecHeights.append(rect.height());
+            }
+            const auto Spread = [](const QList<int> &vec) { return *std::max_element(vec.begin(), vec.end()) - *std::min_element(vec.begin(), vec.end()); };
+            const auto Text = [](const QList<int> &vec) {
+                QStringList vecText;
+                for (int n : vec)
+                    vecText.append(QString::number(n));
+                return vecText.join(' ').toStdString();
+            };
+            ASSERT_EQ(vecLabels, c.m_vecLabels) << vecLabels.join(", ").toStdString();
+            EXPECT_LE(Spread(vecBaselines), 1) << "label baselines " << Text(vecBaselines);
+            EXPECT_EQ(Spread(vecHeights), 0) << "tile heights " << Text(vecHeights);
+            printf("%s: baselines %s, heights %s\n", qPrintable(sShot), Text(vecBaselines).c_str(), Text(vecHeights).c_str());
+            Key(Qt::Key_Right); // the next pass looks at the tiles with another one selected
+        }
+        m_pShell.reset();
+    }
+    SetVirtualHereDevicesFactoryForTesting(nullptr);
+}
+
+// The main panel's status box changed width while a row said "Checking..." and again when a
+// ready mark came. Through the scans' end, a host coming and a controller coming, the box keeps
+// one width, in its widget and on the screen (its darker background's right edge, read where
+// its padding is).
+TEST_F(ShellSeenRegressions, MainPanelStatusBoxKeepsItsWidthAsRowsChange)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    SetSetting("activeHostClientID", (qulonglong)k_ulHost);
+    SetSetting("activeHostName", "den");
+    // Shown at the start: the controller scan ends after 8 s, the computer scan after 10 s.
+    QPointer<CPanelMain> pMain = qobject_cast<CPanelMain *>(Start(k_EShellPanelMain));
+    ASSERT_NE(pMain, nullptr);
+    QWidget *pBox = nullptr;
+    for (QWidget *p : pMain->findChildren<QWidget *>())
+        if (p->property("type").toString() == "MainPanelStatusArea")
+            pBox = p;
+    ASSERT_NE(pBox, nullptr);
+    // The right edge of the box on the screen: along a row of its top padding, the last pixel
+    // darker than the panel's background at the window's right end of that row.
+    auto ScreenRightEdge = [&](const QImage &shot) {
+        const QPoint topLeft = pBox->mapTo(Root(), QPoint());
+        const int y = topLeft.y() + 4;
+        const QColor background = shot.pixelColor(shot.width() - 4, y);
+        for (int x = shot.width() - 4; x > topLeft.x(); --x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() + 24 < background.red() + background.green() + background.blue())
+                return x;
+        }
+        return -1;
+    };
+    std::unique_ptr<CShellVirtualPad> pPad;
+    struct State_t {
+        const char *m_pszName;
+        std::function<void()> m_fnDo; // what brings the state, or null: time alone
+        std::function<bool()> m_fnReached;
+    } rgStates[] = {
+        {"checking", nullptr,
+         [&] { return pMain->HostStatusLabel()->text() == "Checking..." && pMain->ControllerStatusLabel()->text() == "Checking..."; }},
+        {"no-controller", nullptr, [&] { return pMain->ControllerStatusLabel()->text() == "No Controller Detected"; }},
+        {"host-unavailable", nullptr, [&] { return pMain->HostStatusLabel()->text() == "Unavailable"; }},
+        {"host-ready", [&] { Manager().UpdateServer(k_ulHost, StreamingHostInfo(k_ulHost, "den")); },
+         [&] { return pMain->BHostReady() && pMain->HostReadyIcon()->isVisible(); }},
+        {"controller-ready",
+         [&] { pPad = std::make_unique<CShellVirtualPad>(0x045E, 0x028E, SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad"); },
+         [&] { return pMain->BControllerReady(); }},
+    };
+    int nWidth = -1, nEdge = -1;
+    for (const State_t &state : rgStates) {
+        SCOPED_TRACE(state.m_pszName);
+        if (state.m_fnDo)
+            state.m_fnDo();
+        ASSERT_TRUE(WaitUntil([&] { return pMain && state.m_fnReached(); }, 30000));
+        Settle();
+        const QImage shot = SaveGrab(Root(), QString("main-status-%1").arg(state.m_pszName));
+        const int nEdgeNow = ScreenRightEdge(shot);
+        printf("%s: box width %d, right edge on screen %d\n", state.m_pszName, pBox->width(), nEdgeNow);
+        if (nWidth < 0) {
+            nWidth = pBox->width();
+            nEdge = nEdgeNow;
+            EXPECT_GT(nEdge, 0) << "no box on the screen";
+        }
+        EXPECT_EQ(pBox->width(), nWidth);
+        EXPECT_EQ(nEdgeNow, nEdge);
+    }
+    pPad.reset();
+}
+
+// The controller test view was left only by pressing B twice, and nothing on the screen said
+// so. It names the way out by the label of the tested pad's own cancel button (B, Circle on a
+// PlayStation pad, A where the layout is reversed); one press of that button keeps the view,
+// the second leaves it for the list. The view is opened by keys.
+TEST_F(ShellSeenRegressions, ControllerTestViewNamesItsWayOutAndLeavesByIt)
+{
+    setenv("SDL_JOYSTICK_HIDAPI", "0", 1);
+    struct Case_t {
+        const char *m_pszName;
+        Uint16 m_unVendor, m_unProduct;
+        bool m_bReversed; // the pad's personalization file reverses its face buttons
+        const char *m_pszHint;
+        int m_nButton;
+    } rgCases[] = {
+        {"xbox", 0x045E, 0x028E, false, "Press B twice to end the test", SDL_CONTROLLER_BUTTON_B},
+        {"playstation", 0x054C, 0x05C4, false, "Press Circle twice to end the test", SDL_CONTROLLER_BUTTON_B},
+        {"reversed", 0x045E, 0x028E, true, "Press A twice to end the test", SDL_CONTROLLER_BUTTON_A},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszName);
+        const std::string sPersonalization =
+            m_sPrefs + QString::asprintf("controller_personalization_0x%.4x_0x%.4x.bin", c.m_unVendor, c.m_unProduct).toStdString();
+        std::filesystem::remove(sPersonalization);
+        if (c.m_bReversed)
+            std::ofstream(sPersonalization, std::ios::binary) << std::string("\x18\x01", 2);
+        ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+        auto pPad = std::make_unique<CShellVirtualPad>(c.m_unVendor, c.m_unProduct);
+        ASSERT_TRUE(pPad->BValid()) << SDL_GetError();
+        ASSERT_TRUE(WaitUntil([&] { return m_pShell->GetShellSystem()->m_pControllerManager->GetControllerCount() == 1; }));
+        QTest::qWait(int(CControllerManager::k_unIgnoreInputWindowMS) + 100);
+        // Settings, along to Controller (the menu keeps the tile used last), then down to the
+        // buttons and along to "Test Controller".
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Return);
+        auto *pSettings = qobject_cast<CPanelBase *>(m_pShell->GetCurrentPanel());
+        ASSERT_NE(pSettings, nullptr);
+        for (int i = 0; i < 3 && pSettings->Selection()->objectName() != "ControllerSettings"; ++i)
+            Key(Qt::Key_Right);
+        Key(Qt::Key_Return);
+        auto *pPanel = qobject_cast<CPanelControllers *>(m_pShell->GetCurrentPanel());
+        ASSERT_NE(pPanel, nullptr);
+        ASSERT_EQ(pPanel->ControllerList().size(), 1);
+        Key(Qt::Key_Down);
+        for (int i = 0; i < 3 && pPanel->Selection() != pPanel->TestButton(); ++i)
+            Key(Qt::Key_Right);
+        ASSERT_EQ(pPanel->Selection(), pPanel->TestButton());
+        Key(Qt::Key_Return);
+        ASSERT_EQ(pPanel->State(), k_EControllersPanelStateTest);
+
+        auto *pHint = pPanel->findChild<QLabel *>("TestExitHint");
+        ASSERT_NE(pHint, nullptr);
+        const QString sShot = QString("controller-test-%1").arg(c.m_pszName);
+        const QImage shot = SaveGrab(Root(), sShot);
+        const QImage hint = shot.copy(QRect(pHint->mapTo(Root(), QPoint()), pHint->size()).adjusted(-10, -10, 10, 10));
+        hint.save(ShellSeenArtifactDir() + "/" + sShot + "-hint.png");
+        EXPECT_EQ(ReadText(hint, 7).toStdString(), c.m_pszHint);
+
+        auto Press = [&] {
+            pPad->SetButton(c.m_nButton, true);
+            SDL_PumpEvents();
+            QTest::qWait(40);
+            Settle();
+            pPad->SetButton(c.m_nButton, false);
+            SDL_PumpEvents();
+            QTest::qWait(40);
+            Settle();
+        };
+        Press();
+        EXPECT_EQ(pPanel->State(), k_EControllersPanelStateTest) << "one press keeps the view";
+        Press();
+        ASSERT_TRUE(WaitUntil([&] { return pPanel->State() == k_EControllersPanelStateList; }, 10000)) << "the named press twice leaves it";
+        Settle();
+        const QString sList = ReadText(SaveGrab(Root(), sShot + "-left"), 6);
+        EXPECT_FALSE(sList.contains("twice")) << sList.toStdString();
+        EXPECT_TRUE(sList.contains("Test Controller")) << sList.toStdString();
+        pPad.reset();
+        m_pShell.reset();
+        std::filesystem::remove(sPersonalization);
+    }
+}
+
+// On a fresh home (no support site set) the three support links did nothing but write a line to
+// the terminal. Each one, pressed by keys, now says on the screen why it has no page and which
+// setting gives it one; Return closes the dialog and leaves the selection on the link.
+TEST_F(ShellSeenRegressions, SupportLinksWithoutAnAddressSayWhyOnTheScreen)
+{
+    ASSERT_NE(Start(k_EShellPanelMain), nullptr);
+    for (Qt::Key eKey : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Return})
+        Key(eKey);
+    ASSERT_EQ(m_pShell->GetCurrentPanelID(), k_EShellPanelSupport);
+    auto *pPanel = qobject_cast<CPanelBase *>(m_pShell->GetCurrentPanel());
+    ASSERT_NE(pPanel, nullptr);
+    const int nBefore = DialogBoxPixels(SaveGrab(Root(), "support-no-site-links"));
+    for (const char *pszLink : {"ImprovingWireless", "Troubleshooting", "Community"}) {
+        SCOPED_TRACE(pszLink);
+        for (int i = 0; i < 3 && pPanel->Selection()->objectName() != pszLink; ++i)
+            Key(Qt::Key_Down);
+        ASSERT_EQ(pPanel->Selection()->objectName(), pszLink);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(ShownDialogs(pPanel), 1) << "the link says nothing on the screen";
+        const QImage shot = SaveGrab(Root(), QString("support-no-site-%1").arg(pszLink));
+        EXPECT_GT(DialogBoxPixels(shot), nBefore + 10000);
+        const QString sText = ReadText(shot, 6);
+        EXPECT_TRUE(sText.contains("No support site set")) << sText.toStdString();
+        EXPECT_TRUE(sText.contains("supportSiteHost")) << sText.toStdString();
+        Key(Qt::Key_Return); // OK
+        ASSERT_TRUE(WaitUntil([&] { return ShownDialogs(pPanel) == 0; }, 10000));
+        Settle();
+        EXPECT_LE(DialogBoxPixels(SaveGrab(Root(), QString("support-no-site-%1-closed").arg(pszLink))), nBefore + 100);
+        EXPECT_EQ(pPanel->Selection()->objectName(), pszLink);
+        EXPECT_TRUE(BInside(QApplication::focusWidget(), pPanel->Selection())) << "the focus is back on the link";
     }
 }
 

@@ -587,6 +587,10 @@ Spusťte streamování obvyklým způsobem a poté spusťte hru z Kelvo.</transl
         <source>Currently binding: %1</source>
         <translation>Přiřazuje se: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Test ukončíte dvojím stisknutím %1</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Tato nastavení můžete během streamování změnit v nastavení Farcast v Kel
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link verze %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Web podpory není nastaven</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Tento odkaz zatím nemá adresu. Zadejte web podpory jako %1 v %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Start streaming på normal vis, og start derefter spillet fra Kelvo.</translatio
         <source>Currently binding: %1</source>
         <translation>Tildeler nu: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Tryk to gange på %1 for at afslutte testen</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Du kan ændre disse indstillinger under streaming i Kelvos Farcast-indstillinger
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link version %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Intet supportwebsted angivet</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Dette link har endnu ingen adresse. Angiv supportwebstedet som %1 i %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Starte das Streaming normal und starte das Spiel dann aus Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Aktuelle Zuweisung: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Drücke zweimal %1, um den Test zu beenden</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Du kannst diese Einstellungen während des Streamings in den Farcast-Einstellung
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link Version %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Keine Support-Website festgelegt</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Dieser Link hat noch keine Adresse. Gib die Support-Website als %1 in %2 an.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>Αντιστοίχιση: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Πατήστε %1 δύο φορές για να τερματίσετε τη δοκιμή</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link έκδοση %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Δεν έχει οριστεί ιστότοπος υποστήριξης</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Αυτός ο σύνδεσμος δεν έχει ακόμη διεύθυνση. Ορίστε τον ιστότοπο υποστήριξης ως %1 στο %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Currently binding: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Press %1 twice to end the test</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link version %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>No support site set</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>This link has no address yet. Name the support site as %1 in %2.</translation>
     </message>
 </context>
 <context>

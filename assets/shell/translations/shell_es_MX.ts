@@ -587,6 +587,10 @@ Inicia la transmisión de forma normal y después abre el juego desde Kelvo.</tr
         <source>Currently binding: %1</source>
         <translation>Asignando: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Presiona %1 dos veces para terminar la prueba</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Puedes cambiar estos ajustes durante la transmisión en los ajustes de Farcast d
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versión %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>No hay ningún sitio de soporte configurado</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Este enlace aún no tiene dirección. Indica el sitio de soporte como %1 en %2.</translation>
     </message>
 </context>
 <context>

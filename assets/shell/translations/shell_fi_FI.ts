@@ -587,6 +587,10 @@ Aloita suoratoisto tavalliseen tapaan ja käynnistä peli sitten Kelvosta.</tran
         <source>Currently binding: %1</source>
         <translation>Määritetään: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Lopeta testi painamalla %1 kahdesti</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Voit muuttaa näitä asetuksia suoratoiston aikana Kelvon Farcast-asetuksissa ta
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link, versio %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Tukisivustoa ei ole asetettu</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Tällä linkillä ei ole vielä osoitetta. Anna tukisivusto asetuksena %1 tiedostossa %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Lancez le streaming normalement, puis lancez le jeu depuis Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Attribution en cours : %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Appuyez deux fois sur %1 pour terminer le test</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Vous pouvez modifier ces paramètres pendant le streaming dans les paramètres F
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link version %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Aucun site d&apos;assistance défini</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Ce lien n&apos;a pas encore d&apos;adresse. Indiquez le site d&apos;assistance avec %1 dans %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Indítsa el a streamelést a szokásos módon, majd indítsa a játékot a Kelv�
         <source>Currently binding: %1</source>
         <translation>Hozzárendelés folyamatban: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>A teszt befejezéséhez nyomja meg kétszer a(z) %1 gombot</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ A beállításokat streamelés közben is módosíthatja a Kelvo Farcast-beáll�
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link %1 verzió</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Nincs megadva támogatási webhely</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Ennek a hivatkozásnak még nincs címe. Adja meg a támogatási webhelyet %1 néven itt: %2.</translation>
     </message>
 </context>
 <context>

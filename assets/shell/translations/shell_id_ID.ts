@@ -587,6 +587,10 @@ Mulai streaming seperti biasa, lalu luncurkan game dari Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Sedang memetakan: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Tekan %1 dua kali untuk mengakhiri pengujian</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Anda dapat mengubah pengaturan ini saat streaming melalui pengaturan Farcast di 
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versi %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Situs dukungan belum diatur</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Tautan ini belum memiliki alamat. Tentukan situs dukungan sebagai %1 di %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Avvia lo streaming normalmente e poi avvia il gioco da Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Assegnazione in corso: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Premi due volte %1 per terminare il test</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Puoi modificare queste impostazioni durante lo streaming nelle impostazioni Farc
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versione %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Nessun sito di assistenza impostato</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Questo link non ha ancora un indirizzo. Indica il sito di assistenza come %1 in %2.</translation>
     </message>
 </context>
 <context>

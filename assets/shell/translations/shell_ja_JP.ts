@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>現在の割り当て：%1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>%1 を2回押すとテストを終了します</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link バージョン %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>サポートサイトが設定されていません</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>このリンクにはまだアドレスがありません。%2 の %1 にサポートサイトを指定してください。</translation>
     </message>
 </context>
 <context>

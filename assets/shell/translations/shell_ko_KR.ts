@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>현재 지정 중: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>%1 버튼을 두 번 누르면 테스트가 끝납니다</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link 버전 %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>지원 사이트가 설정되지 않았습니다</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>이 링크에는 아직 주소가 없습니다. %2에서 %1(으)로 지원 사이트를 지정하세요.</translation>
     </message>
 </context>
 <context>

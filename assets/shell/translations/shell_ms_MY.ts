@@ -587,6 +587,10 @@ Mulakan penstriman seperti biasa, kemudian lancarkan permainan dari Kelvo.</tran
         <source>Currently binding: %1</source>
         <translation>Sedang memetakan: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Tekan %1 dua kali untuk menamatkan ujian</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Anda boleh melaraskan tetapan ini semasa penstriman melalui tetapan Farcast dala
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versi %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Tiada laman sokongan ditetapkan</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Pautan ini belum mempunyai alamat. Nyatakan laman sokongan sebagai %1 dalam %2.</translation>
     </message>
 </context>
 <context>

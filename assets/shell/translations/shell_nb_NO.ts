@@ -587,6 +587,10 @@ Start strømmingen på vanlig måte, og start deretter spillet fra Kelvo.</trans
         <source>Currently binding: %1</source>
         <translation>Tilordner nå: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Trykk %1 to ganger for å avslutte testen</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Du kan endre disse innstillingene under strømming i Farcast-innstillingene i Ke
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versjon %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Ingen kundestøtteside er angitt</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Denne lenken har ingen adresse ennå. Angi kundestøttesiden som %1 i %2.</translation>
     </message>
 </context>
 <context>

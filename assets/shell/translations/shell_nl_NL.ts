@@ -587,6 +587,10 @@ Start het streamen op de normale manier en start de game daarna vanuit Kelvo.</t
         <source>Currently binding: %1</source>
         <translation>Nu toewijzen: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Druk twee keer op %1 om de test te beëindigen</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Je kunt deze instellingen tijdens het streamen aanpassen via de Farcast-instelli
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versie %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Geen ondersteuningssite ingesteld</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Deze link heeft nog geen adres. Geef de ondersteuningssite op als %1 in %2.</translation>
     </message>
 </context>
 <context>

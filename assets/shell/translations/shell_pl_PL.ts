@@ -587,6 +587,10 @@ Rozpocznij strumieniowanie w zwykły sposób, a potem uruchom grę z Kelvo.</tra
         <source>Currently binding: %1</source>
         <translation>Przypisywanie: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Naciśnij dwukrotnie %1, aby zakończyć test</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Te ustawienia możesz zmienić podczas strumieniowania w ustawieniach Farcast w 
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link, wersja %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Nie ustawiono witryny pomocy</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Ten link nie ma jeszcze adresu. Podaj witrynę pomocy jako %1 w %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>Atribuindo: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Pressione %1 duas vezes para encerrar o teste</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Você pode ajustar essas configurações durante o streaming nas configurações
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versão %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Nenhum site de suporte definido</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Este link ainda não tem endereço. Informe o site de suporte como %1 em %2.</translation>
     </message>
 </context>
 <context>

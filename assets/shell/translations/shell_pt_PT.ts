@@ -587,6 +587,10 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Currently binding: %1</source>
         <translation>A atribuir: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Prima %1 duas vezes para terminar o teste</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Pode ajustar essas definições durante o streaming nas definições do Farcast 
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versão %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Nenhum site de apoio definido</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Esta ligação ainda não tem endereço. Indique o site de apoio como %1 em %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Porniți streamingul în mod obișnuit, apoi lansați jocul din Kelvo.</translat
         <source>Currently binding: %1</source>
         <translation>Se atribuie: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Apăsați de două ori %1 pentru a încheia testul</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Puteți ajusta aceste setări în timpul streamingului din setările Farcast ale
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link versiunea %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Niciun site de asistență setat</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Acest link nu are încă o adresă. Indicați site-ul de asistență ca %1 în %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>Назначается: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Нажмите %1 дважды, чтобы завершить тест</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link, версия %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Сайт поддержки не задан</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>У этой ссылки пока нет адреса. Укажите сайт поддержки как %1 в %2.</translation>
     </message>
 </context>
 <context>

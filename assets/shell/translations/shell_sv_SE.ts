@@ -587,6 +587,10 @@ Starta streamingen som vanligt och starta sedan spelet från Kelvo.</translation
         <source>Currently binding: %1</source>
         <translation>Tilldelar nu: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Tryck på %1 två gånger för att avsluta testet</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Du kan ändra de här inställningarna under streamingen i Kelvos Farcast-instä
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link version %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Ingen supportwebbplats angiven</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Den här länken har ingen adress än. Ange supportwebbplatsen som %1 i %2.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>กำลังกำหนด: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>กด %1 สองครั้งเพื่อสิ้นสุดการทดสอบ</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link เวอร์ชัน %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>ยังไม่ได้ตั้งค่าเว็บไซต์ช่วยเหลือ</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>ลิงก์นี้ยังไม่มีที่อยู่ โปรดระบุเว็บไซต์ช่วยเหลือเป็น %1 ใน %2</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Yayını normal şekilde başlatın, ardından oyunu Kelvo&apos;dan açın.</tra
         <source>Currently binding: %1</source>
         <translation>Atanıyor: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Testi bitirmek için %1 düğmesine iki kez basın</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Bu ayarları yayın sırasında Kelvo&apos;nun Farcast ayarlarından veya Kelvo 
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link sürüm %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Destek sitesi ayarlanmadı</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Bu bağlantının henüz bir adresi yok. Destek sitesini %2 içinde %1 olarak belirtin.</translation>
     </message>
 </context>
 <context>

@@ -587,6 +587,10 @@ Hãy bắt đầu truyền phát như bình thường rồi khởi chạy trò c
         <source>Currently binding: %1</source>
         <translation>Đang gán: %1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>Nhấn %1 hai lần để kết thúc kiểm tra</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ Bạn có thể điều chỉnh các cài đặt này khi đang truyền phát t
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link phiên bản %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>Chưa đặt trang hỗ trợ</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>Liên kết này chưa có địa chỉ. Hãy đặt trang hỗ trợ là %1 trong %2.</translation>
     </message>
 </context>
 <context>

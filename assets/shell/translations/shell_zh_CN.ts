@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>正在绑定：%1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>按两次 %1 结束测试</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link 版本 %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>未设置支持网站</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>此链接尚无地址。请在 %2 中将支持网站设为 %1。</translation>
     </message>
 </context>
 <context>

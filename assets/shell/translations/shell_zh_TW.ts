@@ -587,6 +587,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Currently binding: %1</source>
         <translation>正在指定：%1</translation>
     </message>
+    <message>
+        <source>Press %1 twice to end the test</source>
+        <translation>按兩次 %1 結束測試</translation>
+    </message>
 </context>
 <context>
     <name>CPanelDialog</name>
@@ -1144,6 +1148,14 @@ You can adjust these settings while streaming by going to the Kelvo Farcast sett
     <message>
         <source>Kelvo Link version %1</source>
         <translation>Kelvo Link 版本 %1</translation>
+    </message>
+    <message>
+        <source>No support site set</source>
+        <translation>未設定支援網站</translation>
+    </message>
+    <message>
+        <source>This link has no address yet. Name the support site as %1 in %2.</source>
+        <translation>此連結尚無位址。請在 %2 中將支援網站設為 %1。</translation>
     </message>
 </context>
 <context>

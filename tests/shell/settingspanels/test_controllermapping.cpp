@@ -236,7 +236,7 @@ TEST(ControllerMappingWizard, ReplacementRulesByKind)
     w.OfferBinding(Axis(4, -32768, 32767));
     EXPECT_EQ(w.Binding(34).m_eType, k_EControllerBindingAxis);
     // A later axis replaces it only with an axis number not greater.
-    EXPECT_EQ(w.OfferBinding(Axis(5, -32768, 32767)), k_EWizardOfferIgnored);
+    EXPECT_EQ(w.OfferBinding(Axis(5, -32768, 32767)), k_EWizardOfferKept);
     EXPECT_EQ(w.Binding(34).m_nIndex, 4);
     w.OfferBinding(Axis(2, -32768, 32767, false));
     EXPECT_EQ(w.Binding(34).m_nIndex, 2);
@@ -245,11 +245,11 @@ TEST(ControllerMappingWizard, ReplacementRulesByKind)
     w.OfferBinding(Axis(3, 0, 32767, false));
     w.OfferBinding(MakeButtonBinding(4));
     EXPECT_EQ(GetBindingText(w.Binding(9)), "b4");
-    EXPECT_EQ(w.OfferBinding(MakeButtonBinding(5)), k_EWizardOfferIgnored);
+    EXPECT_EQ(w.OfferBinding(MakeButtonBinding(5)), k_EWizardOfferKept);
     // D-pad step with a hat binding ignores buttons.
     w.GoToStep(18); // element 11
     w.OfferBinding(MakeHatBinding(0, 1));
-    EXPECT_EQ(w.OfferBinding(MakeButtonBinding(9)), k_EWizardOfferIgnored);
+    EXPECT_EQ(w.OfferBinding(MakeButtonBinding(9)), k_EWizardOfferKept);
     EXPECT_EQ(GetBindingText(w.Binding(11)), "h0.1");
     // A stored hat position is never bound twice: on the next step it matches element 11.
     w.GoToStep(19); // element 14

@@ -9,7 +9,9 @@
 
 #include <QSettings>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -236,6 +238,83 @@ TEST_F(ControllersPanelTest, WizardEndToEndSavesAMappingSDLUsesAndTheTestViewSho
     EXPECT_EQ(p->State(), k_EControllersPanelStateTest) << "one press only lights the button";
     Press(1);
     ASSERT_TRUE(WaitUntil([&] { return p->State() == k_EControllersPanelStateList; }));
+}
+
+// The wizard's debug lines, as a person reading the log sees them: the raw input, then what the
+// wizard made of it. Input that steers the wizard (a bound face button) and axis jitter write no
+// binding line; a binding that the step already has enough of says so.
+TEST_F(ControllersPanelTest, WizardLogsEachOfferInItsOwnWords)
+{
+    // Any thread may log; the lines are read on this one.
+    static std::mutex s_mutex;
+    static QStringList s_vecLines;
+    auto Lines = [] {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_vecLines;
+    };
+    struct CHandlerGuard {
+        QtMessageHandler m_pfnPrevious;
+        ~CHandlerGuard() { qInstallMessageHandler(m_pfnPrevious); }
+    } guard{qInstallMessageHandler([](QtMsgType eType, const QMessageLogContext &, const QString &sLine) {
+        for (const char *pszStart : {"AXIS", "HAT", "BUTTON", "Configuring", "Ignoring"})
+            if (eType == QtDebugMsg && sLine.startsWith(pszStart)) {
+                std::lock_guard<std::mutex> lock(s_mutex);
+                s_vecLines.append(sLine);
+            }
+    })};
+    OpenControllers();
+    AttachScripted();
+    ASSERT_TRUE(WaitForStep(0));
+    g_nFakeNow += 1000; // past the start-up grace for button releases
+    struct Case_t {
+        const char *m_pszWhat;
+        std::function<void()> m_fnInput;
+        int m_iStepAfter;
+        QStringList m_vecLines;
+    } rgCases[] = {
+        {"A is bound", [&] { Press(0); }, 1, {"BUTTON 0", "Configuring button binding for button 0"}},
+        {"A again skips", [&] { Press(0); }, 2, {"BUTTON 0"}},
+        {"and skips", [&] { Press(0); }, 3, {"BUTTON 0"}},
+        {"and skips to the left stick", [&] { Press(0); }, 4, {"BUTTON 0"}},
+        {"a stick held left",
+         [&] {
+             m_pJoystick->SetAxis(0, -32768);
+             ASSERT_TRUE(WaitUntil([&] { return m_pJoystick->BAxisSeen(0, -32768); }));
+         },
+         4,
+         {"AXIS 0 start 0 nValue -32768 nCurrentDistance 32768 nFarthestDistance 32768",
+          "Configuring axis binding for axis 0 0 / -32768 committed = false"}},
+        {"jitter",
+         [&] {
+             m_pJoystick->SetAxis(0, -32468);
+             ASSERT_TRUE(WaitUntil([&] { return m_pJoystick->BAxisSeen(0, -32468); }));
+         },
+         4,
+         {}},
+        {"a higher axis",
+         [&] {
+             m_pJoystick->SetAxis(1, -32768);
+             ASSERT_TRUE(WaitUntil([&] { return m_pJoystick->BAxisSeen(1, -32768); }));
+         },
+         4,
+         {"AXIS 1 start 0 nValue -32768 nCurrentDistance 32768 nFarthestDistance 32768",
+          "Configuring axis binding for axis 1 0 / -32768 committed = false", "Ignoring binding, existing binding is sufficient"}},
+        {"a hat", [&] { Hat(SDL_HAT_UP); }, 4,
+         {"HAT 0 1", "Configuring hat binding for hat 0 1", "Ignoring binding, existing binding is sufficient"}},
+    };
+    for (const Case_t &c : rgCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_vecLines.clear();
+        }
+        c.m_fnInput();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitForStep(c.m_iStepAfter));
+        WaitUntil([&] { return Lines().size() >= c.m_vecLines.size(); }, 5000);
+        Spin(100); // nothing more comes
+        EXPECT_EQ(Lines().join(" | ").toStdString(), c.m_vecLines.join(" | ").toStdString());
+    }
 }
 
 TEST_F(ControllersPanelTest, OpenedStraightIntoTheWizardReturnsToThePreviousPanelAndCancelIgnores)
