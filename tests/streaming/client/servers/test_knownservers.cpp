@@ -127,6 +127,40 @@ TEST_F(KnownServers, AddressOrder)
 	EXPECT_FALSE(next.GetKnownServer(1)->m_vecAddresses[0].m_bResponded);
 }
 
+// The known-host files are read whatever their line ends: LF, CR LF (a file edited on another
+// system), and a last line without an end. Each of them yields every id and address, and none is
+// set aside as unreadable.
+TEST_F(KnownServers, ListsReadWithEveryLineEnd)
+{
+	struct Row
+	{
+		const char *pszName;
+		const char *pszEnd;
+		bool bLastEnded;
+	} rows[] = {
+		{ "LF", "\n", true },
+		{ "CR LF", "\r\n", true },
+		{ "LF, last line without an end", "\n", false },
+		{ "CR LF, last line without an end", "\r\n", false },
+	};
+	const uint64 ulHost = 0x5a;
+	const std::string sHost = KnownServerIDToHex(ulHost) + "/";
+	for (const Row &r : rows) {
+		SCOPED_TRACE(r.pszName);
+		const auto Lines = [&r](const std::string &a, const std::string &b) { return a + r.pszEnd + b + (r.bLastEnded ? r.pszEnd : ""); };
+		m_prefs.Write("paired_kelvoid.txt", Lines(KnownServerIDToHex(0xA1), KnownServerIDToHex(0xA2)));
+		m_prefs.Write(sHost + "kelvoid.txt", Lines(KnownServerIDToHex(0xB1), KnownServerIDToHex(0xB2)));
+		m_prefs.Write(sHost + "network_addresses.txt", Lines("10.0.0.5", "fe80::1"));
+		CTestServerManager manager;
+		EXPECT_EQ(manager.GetPairedKelvoIDs(), (std::vector<uint64>{ 0xA1, 0xA2 }));
+		ASSERT_NE(manager.GetKnownServer(ulHost), nullptr);
+		EXPECT_EQ(manager.GetKnownServer(ulHost)->m_vecKelvoIDs, (std::vector<uint64>{ 0xB1, 0xB2 }));
+		EXPECT_EQ(AddressTexts(manager.GetKnownServer(ulHost)), (std::vector<std::string>{ "10.0.0.5", "fe80::1" }));
+		for (const char *pszBad : { "paired_kelvoid.txt.bad", "kelvoid.txt.bad", "network_addresses.txt.bad" })
+			EXPECT_FALSE(m_prefs.Exists(std::string(pszBad).find("paired") == 0 ? pszBad : sHost + pszBad)) << pszBad;
+	}
+}
+
 // Rule 4 ("within 3 s neither decides") makes the order intransitive. Many addresses seen within
 // a few seconds of each other sort without leaving the list (ASan), keep every address once, and
 // keep the first three rules in force along the whole list.

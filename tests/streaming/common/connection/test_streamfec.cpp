@@ -119,7 +119,9 @@ TEST(StreamFEC, RebuildsAnyMErasuresAndRefusesMorePlusOne)
                 missing[order[i]] = 1;
                 ++n;
             }
-        for (int i = 0; i < k; ++i)
+        // Every lost block is destroyed, recovery blocks too: a decode that read a lost
+        // recovery block would rebuild garbage.
+        for (int i = 0; i < k + m; ++i)
             if (missing[i])
                 std::fill(b.data[i].begin(), b.data[i].end(), 0xCD);
         ASSERT_EQ(p->Decode(b.ptrs.data(), missing.data(), k + m, len), 0) << k << "," << m;
@@ -283,10 +285,14 @@ TEST(StreamFEC, EveryLossPatternOfSmallShapesOnEveryLevel)
             for (unsigned lost = 1; lost < (1u << n); ++lost) {
                 if (__builtin_popcount(lost) > s.m)
                     continue;
+                // Each pattern starts from the whole set and destroys every block it loses,
+                // data and recovery alike (a decode never rebuilds recovery blocks).
+                for (int i = 0; i < n; ++i)
+                    std::copy(original[i].begin(), original[i].end(), b.data[i].begin());
                 std::vector<uint8> missing(n);
                 for (int i = 0; i < n; ++i) {
                     missing[i] = (lost >> i) & 1;
-                    if (missing[i] && i < s.k)
+                    if (missing[i])
                         std::fill(b.data[i].begin(), b.data[i].end(), 0xA5);
                 }
                 ASSERT_EQ(p->Decode(b.ptrs.data(), missing.data(), n, s.len), 0);

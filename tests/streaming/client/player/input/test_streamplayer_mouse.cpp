@@ -31,6 +31,35 @@ TEST_F(PlayerInput, WheelSendsVerticalThenHorizontalAfterTheMotion)
     EXPECT_EQ(player.Take(), (std::vector<std::string>{"motion 1 1 1.000 0.000", "wheel 120 2.00", "wheel 3 0.50"}));
 }
 
+// Each way of the wheel is its own direction on the wire, with a positive amount; a wheel event
+// of no movement sends nothing.
+TEST_F(PlayerInput, EachWheelDirectionIsSentAsItself)
+{
+    struct Row
+    {
+        float flX, flY;
+        std::vector<std::string> vecSent;
+    } rows[] = {
+        {0.0f, 1.5f, {"wheel 120 1.50"}},
+        {0.0f, -1.5f, {"wheel -120 1.50"}},
+        {0.25f, 0.0f, {"wheel 4 0.25"}},
+        {-0.25f, 0.0f, {"wheel 3 0.25"}},
+        {1.0f, -2.0f, {"wheel -120 2.00", "wheel 4 1.00"}},
+        {0.0f, 0.0f, {}},
+    };
+    for (const Row &r : rows) {
+        CStreamClient client;
+        CInputPlayer player(&client);
+        ASSERT_TRUE(player.MakeWindow(640, 360, 640, 360));
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseX = r.flX;
+        e.wheel.preciseY = r.flY;
+        player.HandleEvent(&e);
+        EXPECT_EQ(player.Take(), r.vecSent) << r.flX << " " << r.flY;
+    }
+}
+
 TEST_F(PlayerInput, ButtonsOneToSeven)
 {
     CStreamClient client;
