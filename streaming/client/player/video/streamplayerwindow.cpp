@@ -18,6 +18,7 @@
 #include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/player/ui/streamplayertoasts.h"
 #include "streaming/client/player/video/drmdisplaywrappers.h"
+#include "streaming/sdl_compat.h"
 
 namespace {
 
@@ -449,6 +450,19 @@ void CStreamPlayerWindow::OnWindowResized()
     m_pRoutes->SaveWindowSettings(config);
 }
 
+void CStreamPlayerWindow::OnWindowDisplayScaleChanged()
+{
+    if (!m_pWindow)
+        return;
+    const float flDensity = KlSdlGetWindowPixelDensity(m_pWindow);
+    const CStreamingClientConfig &current = m_pRoutes->GetWindowSettings();
+    if (current.window_pixel_density() == flDensity)
+        return;
+    CStreamingClientConfig config = current;
+    config.set_window_pixel_density(flDensity);
+    m_pRoutes->SaveWindowSettings(config);
+}
+
 void CStreamPlayerWindow::OnWindowStateEvent(const SDL_WindowEvent &event)
 {
     switch (event.event) {
@@ -495,10 +509,7 @@ void CStreamPlayerWindow::SetOneToOneWindowSize(int nCaptureWidth, int nCaptureH
 {
     if (!m_pWindow)
         return;
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(m_pWindow, &w, &h);
-    SDL_GL_GetDrawableSize(m_pWindow, &pw, &ph);
-    float d = (w > 0 && pw > 0) ? (float)pw / (float)w : 1.0f;
+    float d = KlSdlGetWindowPixelDensity(m_pWindow);
     int nWidth = (int)roundf((float)nCaptureWidth / d), nHeight = (int)roundf((float)nCaptureHeight / d);
     SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
     CStreamingClientConfig config = m_pRoutes->GetWindowSettings();

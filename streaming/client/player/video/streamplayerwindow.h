@@ -101,6 +101,10 @@ public:
     // A window event, for the window's own state: moved and resized (kept in the settings while
     // windowed), minimised and restored, keyboard and mouse focus. Any other event changes nothing.
     void OnWindowStateEvent(const SDL_WindowEvent &event);
+    // The window may show at another pixel density (it moved to another display or changed size):
+    // when its density now differs from window_pixel_density of the settings, the density is
+    // stored there and the settings are sent. Nothing without a window.
+    void OnWindowDisplayScaleChanged();
     // Full screen on or off (kept in the settings); nothing when the mode cannot change here or
     // there is no window.
     void ToggleFullscreen();

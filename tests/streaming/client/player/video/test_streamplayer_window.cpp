@@ -1,6 +1,7 @@
 // The player's window and renderer on real X screens of several sizes: the first window's size,
 // a video larger than the desktop, a change of aspect, a stored position off every display, the
-// renderer order and the refresh rate reported to the host.
+// pixel density kept in the settings, the renderer order and the refresh rate reported to the
+// host.
 #include <dlfcn.h>
 
 #include "streaming/client/decode/accel/eglframes.h"
@@ -137,6 +138,87 @@ TEST(PlayerWindow, StoredPositionOffEveryDisplayOpensCentred)
     EXPECT_EQ(y, (1080 - 720) / 2);
     EXPECT_FALSE(client.GetClientConfig().has_window_position_x());
     EXPECT_FALSE(client.GetClientConfig().has_window_position_y());
+    player.Shutdown();
+}
+
+namespace {
+
+// Counts the settings the player sends (each change reaches the player back through the client).
+class CSettingsCountingPlayer : public CVideoTestPlayer
+{
+public:
+    using CVideoTestPlayer::CVideoTestPlayer;
+    void OnStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost) override
+    {
+        ++m_nSettingsSent;
+        CVideoTestPlayer::OnStreamingClientConfig(config, bFromHost);
+    }
+    int m_nSettingsSent = 0;
+};
+
+int Occurrences(const std::string &sText, const std::string &s)
+{
+    int n = 0;
+    for (size_t i = sText.find(s); i != std::string::npos; i = sText.find(s, i + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// SDL2 has no pixel-density event: the window's move to another display and its size changes
+// stand for it. The density (1 on an X server, whose drawable is the window's size) is stored and
+// sent only when it differs from the stored one; a display change is logged as that display's
+// scale change; other window events touch neither.
+TEST(PlayerWindow, PixelDensityFollowsTheWindowsDisplayAndSize)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "density");
+    CStreamClient client;
+    CStreamingClientConfig config;
+    config.set_window_pixel_density(2.0f); // as a screen of double density left it
+    client.SetStreamingClientConfig(config, false);
+    CSettingsCountingPlayer player(&client, 1, 0);
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    ASSERT_EQ(client.GetClientConfig().window_pixel_density(), 2.0f) << "Init leaves the density alone";
+
+    struct Row_t
+    {
+        const char *m_pszName;
+        Uint8 m_eEvent;
+        int m_nData1;
+        float m_flStoredBefore; // 0: as the row before left it
+        bool m_bSent;
+        bool m_bScaleLogged;
+    } rgRows[] = {
+        {"moved to display 0", SDL_WINDOWEVENT_DISPLAY_CHANGED, 0, 0.0f, true, true},
+        {"the same display again", SDL_WINDOWEVENT_DISPLAY_CHANGED, 0, 0.0f, false, true},
+        {"a size change at the same density", SDL_WINDOWEVENT_SIZE_CHANGED, 0, 0.0f, false, false},
+        {"a size change with another density stored", SDL_WINDOWEVENT_SIZE_CHANGED, 0, 1.5f, true, false},
+        {"exposed", SDL_WINDOWEVENT_EXPOSED, 0, 1.25f, false, false},
+        {"focus", SDL_WINDOWEVENT_FOCUS_GAINED, 0, 1.25f, false, false},
+    };
+    for (const Row_t &row : rgRows) {
+        if (row.m_flStoredBefore != 0.0f) {
+            CStreamingClientConfig stored = client.GetClientConfig();
+            stored.set_window_pixel_density(row.m_flStoredBefore);
+            client.SetStreamingClientConfig(stored, false);
+        }
+        const float flBefore = client.GetClientConfig().window_pixel_density();
+        const int nSentBefore = player.m_nSettingsSent;
+        CLogCapture log;
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(player.GetWindow());
+        event.window.event = row.m_eEvent;
+        event.window.data1 = row.m_nData1;
+        player.HandleEvent(&event);
+        EXPECT_EQ(player.m_nSettingsSent - nSentBefore, row.m_bSent ? 1 : 0) << row.m_pszName;
+        EXPECT_EQ(client.GetClientConfig().window_pixel_density(), row.m_bSent ? 1.0f : flBefore) << row.m_pszName;
+        EXPECT_EQ(Occurrences(log.Text(), "Display 0 scale changed\n"), row.m_bScaleLogged ? 1 : 0)
+            << row.m_pszName << ": " << log.Text();
+    }
     player.Shutdown();
 }
 
