@@ -98,8 +98,9 @@ void KlSdlSetHint(const char *pszName, const char *pszValue);
 // SDL_GetWindowPixelDensity: the drawable's width over the window's; 1 when either is 0 (or
 // there is no window).
 float KlSdlGetWindowPixelDensity(SDL_Window *pWindow);
-// Whether an SDL2 window event stands for SDL3's window-density event: a move to another display
-// or a change of size.
+// Whether an SDL2 window event may come with a change of the window's density, so that SDL3's
+// window-density event is due when the density is no longer the one the window had: a move to
+// another display or a change of size.
 bool KlSdlWindowEventMayChangePixelDensity(const SDL_WindowEvent &event);
 // The display (SDL2's index) whose content-scale event an SDL2 window event stands for: the one a
 // window moved to; -1 for every other event.

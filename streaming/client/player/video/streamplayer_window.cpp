@@ -137,7 +137,7 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
     if (nScaleDisplay >= 0)
         LogMessage("Display %u scale changed\n", (unsigned)nScaleDisplay);
     if (KlSdlWindowEventMayChangePixelDensity(pEvent->window))
-        m_Window.OnWindowDisplayScaleChanged();
+        m_Window.OnWindowDensityMayHaveChanged();
     switch (pEvent->window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL2's closest match to a change of the output's pixel size.

@@ -166,10 +166,11 @@ int Occurrences(const std::string &sText, const std::string &s)
 
 } // namespace
 
-// SDL2 has no pixel-density event: the window's move to another display and its size changes
-// stand for it. The density (1 on an X server, whose drawable is the window's size) is stored and
-// sent only when it differs from the stored one; a display change is logged as that display's
-// scale change; other window events touch neither.
+// SDL2 has no pixel-density event: after the window's move to another display or a change of its
+// size the player looks whether the window's density changed (an X server never scales, so a test
+// stands in a scaling window system's density). When it changed and differs from the stored one,
+// it is stored and sent; a display change is logged as that display's scale change; other window
+// events touch neither.
 TEST(PlayerWindow, PixelDensityFollowsTheWindowsDisplayAndSize)
 {
     CXvfbDisplay xvfb;
@@ -186,39 +187,37 @@ TEST(PlayerWindow, PixelDensityFollowsTheWindowsDisplayAndSize)
     struct Row_t
     {
         const char *m_pszName;
+        float m_flWindowDensity; // what the window system reports from now on; 0: the X server's
         Uint8 m_eEvent;
-        int m_nData1;
-        float m_flStoredBefore; // 0: as the row before left it
         bool m_bSent;
+        float m_flStored;
         bool m_bScaleLogged;
     } rgRows[] = {
-        {"moved to display 0", SDL_WINDOWEVENT_DISPLAY_CHANGED, 0, 0.0f, true, true},
-        {"the same display again", SDL_WINDOWEVENT_DISPLAY_CHANGED, 0, 0.0f, false, true},
-        {"a size change at the same density", SDL_WINDOWEVENT_SIZE_CHANGED, 0, 0.0f, false, false},
-        {"a size change with another density stored", SDL_WINDOWEVENT_SIZE_CHANGED, 0, 1.5f, true, false},
-        {"exposed", SDL_WINDOWEVENT_EXPOSED, 0, 1.25f, false, false},
-        {"focus", SDL_WINDOWEVENT_FOCUS_GAINED, 0, 1.25f, false, false},
+        {"moved to display 0, density unchanged", 0.0f, SDL_WINDOWEVENT_DISPLAY_CHANGED, false, 2.0f, true},
+        {"resized, density unchanged", 0.0f, SDL_WINDOWEVENT_SIZE_CHANGED, false, 2.0f, false},
+        {"resized to the stored density", 2.0f, SDL_WINDOWEVENT_SIZE_CHANGED, false, 2.0f, false},
+        {"moved to a display of another density", 1.5f, SDL_WINDOWEVENT_DISPLAY_CHANGED, true, 1.5f, true},
+        {"the same display again", 1.5f, SDL_WINDOWEVENT_DISPLAY_CHANGED, false, 1.5f, true},
+        {"exposed at another density", 1.25f, SDL_WINDOWEVENT_EXPOSED, false, 1.5f, false},
+        {"focus at another density", 1.25f, SDL_WINDOWEVENT_FOCUS_GAINED, false, 1.5f, false},
+        {"then resized", 1.25f, SDL_WINDOWEVENT_SIZE_CHANGED, true, 1.25f, false},
+        {"back on the X server's own", 0.0f, SDL_WINDOWEVENT_SIZE_CHANGED, true, 1.0f, false},
     };
     for (const Row_t &row : rgRows) {
-        if (row.m_flStoredBefore != 0.0f) {
-            CStreamingClientConfig stored = client.GetClientConfig();
-            stored.set_window_pixel_density(row.m_flStoredBefore);
-            client.SetStreamingClientConfig(stored, false);
-        }
-        const float flBefore = client.GetClientConfig().window_pixel_density();
+        CStreamPlayerWindow::SetWindowPixelDensityForTesting(row.m_flWindowDensity);
         const int nSentBefore = player.m_nSettingsSent;
         CLogCapture log;
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.windowID = SDL_GetWindowID(player.GetWindow());
         event.window.event = row.m_eEvent;
-        event.window.data1 = row.m_nData1;
         player.HandleEvent(&event);
         EXPECT_EQ(player.m_nSettingsSent - nSentBefore, row.m_bSent ? 1 : 0) << row.m_pszName;
-        EXPECT_EQ(client.GetClientConfig().window_pixel_density(), row.m_bSent ? 1.0f : flBefore) << row.m_pszName;
+        EXPECT_EQ(client.GetClientConfig().window_pixel_density(), row.m_flStored) << row.m_pszName;
         EXPECT_EQ(Occurrences(log.Text(), "Display 0 scale changed\n"), row.m_bScaleLogged ? 1 : 0)
             << row.m_pszName << ": " << log.Text();
     }
+    CStreamPlayerWindow::SetWindowPixelDensityForTesting(0.0f);
     player.Shutdown();
 }
 
