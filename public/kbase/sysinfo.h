@@ -102,8 +102,7 @@ bool BGetExecutablePath(char *pszBuffer, uint32 nSize);
 // Whether PANEO_WAYLAND_DISPLAY is set and not empty (asked once).
 bool BIsRunningUnderPaneo();
 // Platform predicates of device classes this system never runs on; each is always false (never
-// fails). A device with a fixed special display (true here would make the player default its
-// capture size to 2560x1440 and the frame importer finish GL work as well).
+// fails). A device with a fixed special display:
 bool BIsSpecialDisplayPlatform();
 // The two device classes the gaming device type is taken from before the operating system
 // (EGamingDeviceType 541 and 320 when true).
