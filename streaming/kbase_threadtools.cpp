@@ -89,6 +89,16 @@ uint32 ThreadGetCurrentId()
     return uint32(syscall(SYS_gettid));
 }
 
+uint32 ThreadGetCurrentKernelId()
+{
+    return ThreadGetCurrentId();
+}
+
+uint32 GetCurrentThreadId()
+{
+    return ThreadGetCurrentId();
+}
+
 ThreadHandle_t ThreadGetCurrentHandle()
 {
     return pthread_self();

@@ -1,6 +1,9 @@
 // SDL3-to-SDL2 mappings (see sdl_compat.h).
 #include "streaming/sdl_compat.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 struct LogPriorityMap_t {
@@ -178,4 +181,93 @@ void KlSdlSetHint(const char *pszName, const char *pszValue)
     SDL_LockJoysticks();
     SDL_SetHint(pszName, pszValue);
     SDL_UnlockJoysticks();
+}
+
+float KlSdlGetWindowPixelDensity(SDL_Window *pWindow)
+{
+    if (!pWindow)
+        return 1.0f;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(pWindow, &w, &h);
+    SDL_GL_GetDrawableSize(pWindow, &pw, &ph);
+    return (w > 0 && pw > 0) ? (float)pw / (float)w : 1.0f;
+}
+
+bool KlSdlWindowEventMayChangePixelDensity(const SDL_WindowEvent &event)
+{
+    return event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+}
+
+int KlSdlWindowEventScaleChangedDisplay(const SDL_WindowEvent &event)
+{
+    return event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ? (int)event.data1 : -1;
+}
+
+bool CKlSdlPlaybackStream::BOpen(const SDL_AudioSpec &want)
+{
+    Close();
+    SDL_AudioSpec spec = want;
+    spec.callback = OnDeviceCallback;
+    spec.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: the samples put are in exactly this format.
+    m_nDevice = SDL_OpenAudioDevice(nullptr, 0, &spec, &have, 0);
+    if (!m_nDevice)
+        return false;
+    m_ubSilence = have.silence;
+    SDL_PauseAudioDevice(m_nDevice, 0);
+    return true;
+}
+
+void CKlSdlPlaybackStream::Close()
+{
+    if (m_nDevice)
+        SDL_CloseAudioDevice(m_nDevice);
+    m_nDevice = 0;
+    Clear();
+}
+
+void CKlSdlPlaybackStream::Put(const void *pData, int cubData)
+{
+    if (!pData || cubData <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // What was played or taken already is dropped before the buffer grows.
+    m_vecQueued.erase(m_vecQueued.begin(), m_vecQueued.begin() + (std::ptrdiff_t)m_nReadOffset);
+    m_nReadOffset = 0;
+    const Uint8 *pubData = static_cast<const Uint8 *>(pData);
+    m_vecQueued.insert(m_vecQueued.end(), pubData, pubData + cubData);
+}
+
+void CKlSdlPlaybackStream::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_vecQueued.clear();
+    m_nReadOffset = 0;
+}
+
+int CKlSdlPlaybackStream::GetQueuedBytes()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return (int)(m_vecQueued.size() - m_nReadOffset);
+}
+
+int CKlSdlPlaybackStream::Get(void *pOut, int cubWanted)
+{
+    if (!pOut || cubWanted <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t cubTaken = std::min((size_t)cubWanted, m_vecQueued.size() - m_nReadOffset);
+    if (cubTaken > 0)
+        memcpy(pOut, m_vecQueued.data() + m_nReadOffset, cubTaken);
+    m_nReadOffset += cubTaken;
+    return (int)cubTaken;
+}
+
+void SDLCALL CKlSdlPlaybackStream::OnDeviceCallback(void *pUserData, Uint8 *pStream, int cubWanted)
+{
+    CKlSdlPlaybackStream *pSelf = static_cast<CKlSdlPlaybackStream *>(pUserData);
+    const int cubGot = pSelf->Get(pStream, cubWanted);
+    if (cubGot < cubWanted)
+        memset(pStream + cubGot, pSelf->m_ubSilence, (size_t)(cubWanted - cubGot));
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <mutex>
+#include <vector>
 
 #include <SDL.h>
 
@@ -86,3 +88,64 @@ int KlScancodeToSdl2(int nSdl3Scancode);
 // a lock of its own; the threads of ours that call SDL outside the main thread (the HID threads)
 // do so under SDL's joystick lock, so the hint is changed under that lock too. Any thread.
 void KlSdlSetHint(const char *pszName, const char *pszValue);
+
+// ---------------------------------------------------------------------------------------------
+// Windows. SDL3 tells a change of a window's pixel density (SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED)
+// and of a display's content scale (SDL_EVENT_DISPLAY_CONTENT_SCALE_CHANGED) by events of their
+// own; SDL2 has neither, and a window's density can change only when it moves to another display
+// (SDL_WINDOWEVENT_DISPLAY_CHANGED) or its size changes (SDL_WINDOWEVENT_SIZE_CHANGED).
+
+// SDL_GetWindowPixelDensity: the drawable's width over the window's; 1 when either is 0 (or
+// there is no window).
+float KlSdlGetWindowPixelDensity(SDL_Window *pWindow);
+// Whether an SDL2 window event may come with a change of the window's density, so that SDL3's
+// window-density event is due when the density is no longer the one the window had: a move to
+// another display or a change of size.
+bool KlSdlWindowEventMayChangePixelDensity(const SDL_WindowEvent &event);
+// The display (SDL2's index) whose content-scale event an SDL2 window event stands for: the one a
+// window moved to; -1 for every other event.
+int KlSdlWindowEventScaleChangedDisplay(const SDL_WindowEvent &event);
+
+// ---------------------------------------------------------------------------------------------
+// Audio. SDL3's audio stream bound to a playback device, on SDL2: what is put into it plays in
+// order through the device's callback (silence once it is empty), and a caller that mixes by
+// itself can take it out instead (SDL_GetAudioStreamData). Samples go in and out in the device's
+// format: nothing is converted. Put, Clear, GetQueuedBytes and Get may be called from any thread
+// while the device's callback runs on SDL's audio thread.
+class CKlSdlPlaybackStream
+{
+public:
+    CKlSdlPlaybackStream() = default;
+    ~CKlSdlPlaybackStream() { Close(); }
+    CKlSdlPlaybackStream(const CKlSdlPlaybackStream &) = delete;
+    CKlSdlPlaybackStream &operator=(const CKlSdlPlaybackStream &) = delete;
+
+    // Opens the default playback device in the format of want (its callback is the stream's
+    // own) and starts it. False, nothing open (SDL_GetError tells why), when SDL cannot open it.
+    // Main thread.
+    bool BOpen(const SDL_AudioSpec &want);
+    // Closes the device (its callback has returned once this returns) and empties the stream.
+    void Close();
+    // 0 while no device is open.
+    SDL_AudioDeviceID GetDevice() const { return m_nDevice; }
+    // Appends the bytes (nothing for a null pointer or a size of 0 or less).
+    void Put(const void *pData, int cubData);
+    // Drops everything not yet played or taken.
+    void Clear();
+    // Bytes waiting (0 when empty).
+    int GetQueuedBytes();
+    // Takes up to cubWanted of the waiting bytes into pOut (they will not play): the count taken,
+    // 0 when none wait or for a size of 0 or less.
+    int Get(void *pOut, int cubWanted);
+
+private:
+    static void SDLCALL OnDeviceCallback(void *pUserData, Uint8 *pStream, int cubWanted);
+
+    SDL_AudioDeviceID m_nDevice = 0;
+    Uint8 m_ubSilence = 0;
+    std::mutex m_Mutex;
+    // The waiting bytes are m_vecQueued from m_nReadOffset on. Only Put grows the buffer (the
+    // callback never allocates).
+    std::vector<Uint8> m_vecQueued;
+    size_t m_nReadOffset = 0;
+};

@@ -50,3 +50,6 @@ bool BIsSecondHandheldModel();
 int GetGamingDeviceVariantForType(uint32 nDeviceType, bool bSecondHandheldModel);
 // As GetGamingDeviceVariantForType for this machine's device type; 0 when it has no variant.
 int GetGamingDeviceVariant();
+// Whether the device queries above can answer here: always (true). It asks nothing and changes
+// nothing; the answers are computed when first asked.
+bool BGamingDeviceQueriesAvailable();

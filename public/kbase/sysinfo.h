@@ -101,8 +101,15 @@ bool BGetExecutablePath(char *pszBuffer, uint32 nSize);
 
 // Whether PANEO_WAYLAND_DISPLAY is set and not empty (asked once).
 bool BIsRunningUnderPaneo();
-// Devices with a fixed special display; always false in this system.
+// Platform predicates of device classes this system never runs on; each is always false (never
+// fails). A device with a fixed special display:
 bool BIsSpecialDisplayPlatform();
+// The two device classes the gaming device type is taken from before the operating system
+// (EGamingDeviceType 541 and 320 when true).
+bool BIsFirstPlatformClassDevice();
+bool BIsSecondPlatformClassDevice();
+// A third such class, which nothing here asks about.
+bool BIsThirdPlatformClassDevice();
 
 
 // ---------------------------------------------------------------------------------------------

@@ -150,6 +150,10 @@ CThread *GetCurrentThread();
 
 // Kernel thread id of the caller (gettid); never fails.
 uint32 ThreadGetCurrentId();
+// The same id under the two further names code ported to this library asks by: the kernel's own
+// name for it, and the one of the Windows thread functions. Both never fail.
+uint32 ThreadGetCurrentKernelId();
+uint32 GetCurrentThreadId();
 // The caller's pthread handle; never fails.
 ThreadHandle_t ThreadGetCurrentHandle();
 // Whether the caller is the thread recorded by ThreadSetMainThread; false on every thread

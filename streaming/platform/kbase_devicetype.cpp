@@ -104,8 +104,8 @@ uint32 GetGamingDeviceType()
         nType = DeviceTypeFromDMI(dmi);
     if (nType == k_EGamingDeviceTypeUnknown) {
         int nPlatform = OSTypeToPlatformType(GetOSType(), BIs64BitOS());
-        // Neither platform-class predicate holds on this system.
-        nType = GetGamingDeviceTypeForPlatform(nPlatform, false, false, false);
+        nType = GetGamingDeviceTypeForPlatform(nPlatform, false, BIsFirstPlatformClassDevice(),
+                                               BIsSecondPlatformClassDevice());
     }
     AUTO_LOCK(s_DeviceTypeLock);
     if (!s_bDeviceTypeKnown) {
@@ -146,4 +146,9 @@ int GetGamingDeviceVariant()
 {
     uint32 nType = GetGamingDeviceType();
     return GetGamingDeviceVariantForType(nType, nType == k_EGamingDeviceTypeKelvoMarlin && BIsSecondHandheldModel());
+}
+
+bool BGamingDeviceQueriesAvailable()
+{
+    return true;
 }

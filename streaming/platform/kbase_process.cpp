@@ -137,6 +137,11 @@ bool BProcessExists(pid_t pid)
     return errno != ESRCH;
 }
 
+bool BProcessExists(ProcessHandle_t hProcess)
+{
+    return BProcessExists(ProcessIdFromHandle(hProcess));
+}
+
 bool ProcessTerminate(pid_t pid)
 {
     return pid > 0 && kill(pid, SIGKILL) == 0;
@@ -176,6 +181,16 @@ bool BWaitForProcessExit(pid_t pid, uint32 nTimeoutMs)
 pid_t ProcessGetCurrentId()
 {
     return getpid();
+}
+
+ProcessHandle_t ProcessGetCurrentHandle()
+{
+    return ProcessHandleFromId(ProcessGetCurrentId());
+}
+
+uint32 ProcessGetCurrentSessionId()
+{
+    return 0;
 }
 
 namespace KelvoThreadTools {
@@ -298,4 +313,10 @@ pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char
         RememberLaunchedChild(pid);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return pid > 0 ? pid : 0;
+}
+
+pid_t ProcessLaunch(const char *pszProgram, const char *pszArguments, const char *pszWorkingFolder,
+                    const char *pszPrefix, bool)
+{
+    return ProcessLaunch(pszProgram, pszArguments, pszWorkingFolder, pszPrefix);
 }

@@ -413,3 +413,18 @@ bool BIsSpecialDisplayPlatform()
 {
     return false;
 }
+
+bool BIsFirstPlatformClassDevice()
+{
+    return false;
+}
+
+bool BIsSecondPlatformClassDevice()
+{
+    return false;
+}
+
+bool BIsThirdPlatformClassDevice()
+{
+    return false;
+}

@@ -1032,3 +1032,27 @@ int StreamingClientMain(int argc, char **argv)
     EndStreamingClient();
     return bStreamed ? k_EStreamingClientExitOK : k_EStreamingClientExitFailed;
 }
+
+void FormatBuildTimestamp(const char *pszDate, const char *pszTime, char *pszOut, size_t cubOut)
+{
+    if (!pszOut || cubOut == 0)
+        return;
+    static const char *const s_rgpszMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char *pszSafeDate = pszDate ? pszDate : "";
+    const size_t cchDate = strlen(pszSafeDate);
+    int nMonth = 13;
+    for (int i = 0; i < 12; ++i) {
+        if (cchDate >= 3 && strncasecmp(pszSafeDate, s_rgpszMonths[i], 3) == 0) {
+            nMonth = i + 1;
+            break;
+        }
+    }
+    // The fields are read only where the text reaches them.
+    const int nDay = cchDate > 4 ? atoi(pszSafeDate + 4) : 0;
+    const int nYear = cchDate > 7 ? atoi(pszSafeDate + 7) : 0;
+    int nHours = 0, nMinutes = 0, nSeconds = 0;
+    if (pszTime)
+        sscanf(pszTime, "%02d:%02d:%02d", &nHours, &nMinutes, &nSeconds);
+    snprintf(pszOut, cubOut, "%04d%02d%02d%02d%02d%02d", nYear, nMonth, nDay, nHours, nMinutes, nSeconds);
+}

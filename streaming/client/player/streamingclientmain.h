@@ -76,3 +76,11 @@ std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs);
 // when it starts with "kelvolink://", trailing spaces and line ends cut off; else empty.
 std::string InvitationURLFromLookupBody(const void *pBody, size_t cbBody);
 constexpr int k_nInvitationLookupTimeoutMs = 30000;
+
+// Turns a build date of the compiler's form "Mmm dd yyyy" (the three-letter English month name in
+// any case: month 13 for a name it is not; the day read from offset 4, the year from offset 7)
+// and a time "hh:mm:ss" into "yyyymmddhhmmss". A null or shorter text reads its missing fields as
+// 0, and a time that does not parse as 0 from the first field that does not. Writes at most
+// cubOut - 1 characters and the terminator; nothing when pszOut is null or cubOut is 0. Nothing
+// in this system calls it.
+void FormatBuildTimestamp(const char *pszDate, const char *pszTime, char *pszOut, size_t cubOut);

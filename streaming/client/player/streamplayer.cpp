@@ -236,6 +236,7 @@ bool CStreamPlayer::Init()
     if (!InitVideo())
         return false;
     InitStartup();
+    LogMessage("Initialized player\n");
     return true;
 }
 
@@ -672,6 +673,16 @@ void CStreamPlayer::SetTouchConfigActive(uint32 unAppID, uint64, uint32)
 {
     m_pClient->SendGetTouchConfigData(unAppID);
     m_pAppImages->AddRecentApp(unAppID);
+}
+
+void CStreamPlayer::RequestTouchIconData(uint32 unAppID, const char *pszIcon)
+{
+    m_pClient->SendGetTouchIconData(unAppID, pszIcon);
+}
+
+void CStreamPlayer::SaveTouchConfigLayout(uint32 unAppID, const std::string &sLayout)
+{
+    m_pClient->SendSaveTouchConfigLayout(unAppID, sLayout);
 }
 
 void CStreamPlayer::OnFarcastTogetherGroupUpdate(const CFarcastTogetherGroupUpdateMsg &msg)

@@ -191,6 +191,15 @@ public:
     void SetMenubarHotkey(int nScancode) override;
     void SetMenubarOverlayOpened();
     void SetControllerOverlayOpened() override;
+    // Stores the user's wish for touch input (true sets wants_touch_input, false clears it: the
+    // field is then absent), writes the settings file and evaluates the touch hint again. Main
+    // thread; nothing in this system calls it. A failed write is logged and the wish kept in
+    // memory, as WriteConfig does.
+    void SetWantsTouchInput(bool bWants);
+    // Shows the four-finger hint banner when it applies: not while the settings say
+    // wants_touch_input, only where touch controls are supported (never on this platform) and
+    // not while the start-up screen shows. Main thread.
+    void UpdateTouchHint();
     void SetMenubarHoldProgress(float flFraction);
     void SetOverlayHoldProgress(float flFraction) override;
     void UpdateMenubarHotkey();
@@ -241,6 +250,11 @@ public:
     const CAudioChunkRef &GetClickSound() const { return m_Audio.GetClickSound(); }
     CAudioChunkRef &ClickSoundSlot() { return m_Audio.ClickSoundSlot(); }
     SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_Audio.GetSoundEffectsDevice(); }
+    // Pull mode (IStreamPlayer): the playback gain and the queued sound effects mixed into a
+    // caller's buffer, as CStreamPlayerAudio's of the same names say. Nothing in this system
+    // calls them.
+    bool BHasQueuedAudio(bool *pbSilent) override { return m_Audio.BHasQueuedAudio(pbSilent); }
+    void PullAudio(void *pBuffer, int cubBuffer) override { m_Audio.PullAudio(pBuffer, cubBuffer); }
     // Opens the encoder and the recording device (main thread). False, nothing open: microphone
     // streaming is off, no microphone, no audio codec negotiated, the encoder does not open, or SDL
     // cannot open the device (logged).
@@ -489,6 +503,11 @@ public:
     void OnVirtualHereReady(uint32) override { m_HID.OnVirtualHereReady(); }
     void SetSpectatorMode(bool bEnabled) override { m_bSpectatorMode = bEnabled; }
     void SetTouchConfigActive(uint32 unAppID, uint64 ulCreator, uint32 unRevision) override;
+    // Ask the host for a touch-control icon of the game, and store the game's touch-control layout
+    // with the host (CStreamClient's SendGetTouchIconData and SendSaveTouchConfigLayout: nothing
+    // is sent while the session does not stream). Main thread; nothing in this system calls them.
+    void RequestTouchIconData(uint32 unAppID, const char *pszIcon);
+    void SaveTouchConfigLayout(uint32 unAppID, const std::string &sLayout);
     void SetTouchConfigData(uint32, uint64, uint32, const std::string &, const std::string &) override {}
     void SetTouchIconData(uint32, const char *, const std::string &) override {}
     void ToggleMagnification() override { SetMagnification(!m_Transform.BMagnifierOn()); }

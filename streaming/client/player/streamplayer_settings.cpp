@@ -102,6 +102,16 @@ void CStreamPlayer::SetControllerOverlayOpened()
         HideToast();
 }
 
+void CStreamPlayer::SetWantsTouchInput(bool bWants)
+{
+    if (bWants)
+        m_Config.set_wants_touch_input(true);
+    else
+        m_Config.clear_wants_touch_input();
+    WriteConfig();
+    UpdateTouchHint();
+}
+
 void CStreamPlayer::SetMenubarHoldProgress(float flFraction)
 {
     SetHoldToastProgress(k_nToastMenubarHold, flFraction);

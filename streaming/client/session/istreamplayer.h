@@ -57,6 +57,13 @@ public:
     // (decode thread; CStreamVideoFrameQueue::Push) for the render pass, which takes the newest due
     // one on the main thread.
     virtual void OnAudioFrame(IAudioFrame *pFrame) = 0;
+    // Pull mode, for a caller that mixes the player's sound into a buffer of its own instead of
+    // the player's devices playing it: whether the player has something to add to a buffer
+    // (*pbSilent: whether the buffer holds only silence, and may be set to true), and the adding
+    // itself, in place, on a buffer of cubBuffer bytes of samples in the playback device's format.
+    // The base has nothing to add (false) and leaves the buffer alone.
+    virtual bool BHasQueuedAudio(bool *pbSilent) { (void)pbSilent; return false; }
+    virtual void PullAudio(void *pBuffer, int cubBuffer) { (void)pBuffer; (void)cubBuffer; }
     virtual void OnVideoFrame(IVideoFrame *pFrame);
     // A received remote HID control frame, on the stream sockets thread. The frame belongs to the
     // caller; copy it (the copy shares the packet) to keep it.

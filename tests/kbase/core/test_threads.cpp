@@ -356,6 +356,33 @@ TEST_F(ThreadTest, ThreadLocalSlotIsPerThread)
     EXPECT_EQ(slot.Get(), &a);
 }
 
+// Every name of the current thread's id gives the kernel's id of the asking thread: on the main
+// thread the process id, on a worker the id its object recorded (and that the kernel lists).
+TEST_F(ThreadTest, EveryNameOfTheCurrentIdGivesTheCallersKernelId)
+{
+    using IdFunction_t = uint32 (*)();
+    const struct {
+        const char *m_pszName;
+        IdFunction_t m_pfn;
+    } rgNames[] = {{"ThreadGetCurrentId", ThreadGetCurrentId},
+                   {"ThreadGetCurrentKernelId", ThreadGetCurrentKernelId},
+                   {"GetCurrentThreadId", GetCurrentThreadId}};
+    for (const auto &name : rgNames) {
+        EXPECT_EQ(name.m_pfn(), uint32(getpid())) << name.m_pszName;
+        CTestThread thread;
+        std::atomic<uint32> nSeen{0};
+        thread.m_fnRun = [&](CTestThread *) {
+            nSeen = name.m_pfn();
+            return 0;
+        };
+        ASSERT_TRUE(thread.Start(0));
+        const uint32 nRecorded = thread.GetThreadId();
+        ASSERT_TRUE(thread.Join(-1));
+        EXPECT_EQ(nSeen.load(), nRecorded) << name.m_pszName;
+        EXPECT_NE(nSeen.load(), uint32(getpid())) << name.m_pszName;
+    }
+}
+
 TEST_F(ThreadTest, FreeFunctions)
 {
     EXPECT_EQ(ThreadGetCurrentId(), uint32(getpid())); // the test runs on the main thread

@@ -68,6 +68,30 @@ TEST(Process, ExistenceTerminationAndWaiting)
     EXPECT_TRUE(ProcessRelease(pid));
 }
 
+// The handle entries name the same processes as the ids: the current process, a running child, a
+// reaped child and the ids that name no process answer alike through both.
+TEST(Process, HandleEntriesAnswerAsTheIds)
+{
+    EXPECT_EQ(ProcessIdFromHandle(ProcessGetCurrentHandle()), getpid());
+    EXPECT_EQ(ProcessGetCurrentSessionId(), 0u);
+
+    pid_t running = ProcessSpawnShell("exec sleep 1000 </dev/null >/dev/null 2>&1", k_nProcessSpawnNewSession);
+    ASSERT_GT(running, 0);
+    pid_t ended = ProcessSpawnShell("exit 0", 0);
+    ASSERT_GT(ended, 0);
+    EXPECT_EQ(ExitCodeOf(ended), 0); // reaped: no such process any more
+    for (pid_t pid : {getpid(), running, ended, pid_t(0), pid_t(-1), -getpgrp()}) {
+        EXPECT_EQ(ProcessIdFromHandle(ProcessHandleFromId(pid)), pid);
+        EXPECT_EQ(BProcessExists(ProcessHandleFromId(pid)), BProcessExists(pid)) << pid;
+    }
+    EXPECT_TRUE(BProcessExists(ProcessHandleFromId(running)));
+    EXPECT_FALSE(BProcessExists(ProcessHandleFromId(ended)));
+    EXPECT_TRUE(ProcessTerminate(running));
+    EXPECT_TRUE(BWaitForProcessExit(running, 600000));
+    kill(-running, SIGKILL);
+    EXPECT_FALSE(BProcessExists(ProcessHandleFromId(running)));
+}
+
 TEST(Process, GroupIdsAreNotProcesses)
 {
     // 0 and negative ids would reach the whole process group (or every process) through kill.
@@ -117,6 +141,21 @@ TEST_F(LaunchTest, RefusedLaunches)
     EXPECT_EQ(ProcessLaunch("/usr/bin/true", longText.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ProcessLaunch("/usr/bin/true", almost.c_str(), nullptr, almost.c_str()), 0);   // whole too long
     EXPECT_EQ(ProcessLaunch(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// The entry with the extra flag launches and refuses exactly as the one without, whatever the flag.
+TEST_F(LaunchTest, TheFlagOfTheSecondEntryChangesNothing)
+{
+    for (bool bFlag : {false, true}) {
+        const std::string name = bFlag ? "with flag" : "without flag";
+        pid_t pid = ProcessLaunch("/usr/bin/touch", ("'" + name + "' x;y").c_str(), m_dir.c_str(), nullptr, bFlag);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(BWaitForProcessExit(pid, 600000));
+        EXPECT_TRUE(Exists(name)) << bFlag;
+        EXPECT_TRUE(Exists("x;y")) << bFlag;
+        EXPECT_EQ(ProcessLaunch("/usr/bin/true", nullptr, (m_dir + "/none").c_str(), nullptr, bFlag), 0);
+        EXPECT_EQ(ProcessLaunch("/usr/bin/true", std::string(2048, 'x').c_str(), nullptr, nullptr, bFlag), 0);
+    }
 }
 
 TEST_F(LaunchTest, LaunchedChildrenLeaveOtherExitCodesAlone)

@@ -254,6 +254,32 @@ TEST_F(SystemFactsTest, GamingDeviceTypeFromDMI)
     EXPECT_EQ(GetGamingDeviceVariantForType(5001, false), 5);
 }
 
+// The platform predicates are false on every machine, so the device type of a machine without a
+// DMI match is its operating system's; the availability query says yes and neither computes nor
+// forgets a device type.
+TEST_F(SystemFactsTest, PlatformPredicatesAreFalseAndTheDeviceQueryChangesNothing)
+{
+    for (bool (*pfn)() : {BIsSpecialDisplayPlatform, BIsFirstPlatformClassDevice, BIsSecondPlatformClassDevice,
+                          BIsThirdPlatformClassDevice})
+        EXPECT_FALSE(pfn());
+    const std::string kVendor = "/sys/devices/virtual/dmi/id/sys_vendor";
+    const std::string kProduct = "/sys/devices/virtual/dmi/id/product_name";
+    Fixture("/proc/version", "Linux version 6.8.0 (x)\n");
+    Fixture(kVendor, "tarvo");
+    Fixture(kProduct, "Heron");
+    Forget();
+    EXPECT_TRUE(BGamingDeviceQueriesAvailable());
+    // Not computed by the query: the files as they are now decide.
+    Fixture(kProduct, "Kestrel");
+    EXPECT_EQ(GetGamingDeviceType(), 546u);
+    // Not forgotten by it either.
+    Fixture(kProduct, "Heron");
+    EXPECT_TRUE(BGamingDeviceQueriesAvailable());
+    EXPECT_EQ(GetGamingDeviceType(), 546u);
+    Forget();
+    EXPECT_EQ(GetGamingDeviceType(), uint32(k_EGamingDeviceTypePC));
+}
+
 TEST_F(SystemFactsTest, PaneoPredicateIsAskedOnce)
 {
     setenv("PANEO_WAYLAND_DISPLAY", "", 1);

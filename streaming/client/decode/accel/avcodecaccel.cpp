@@ -47,6 +47,13 @@ void CAVCodecAccel::DisableHardwareAcceleration()
         m_pRestarts->RequestVideoDecoderRestart(false);
 }
 
+void CAVCodecAccel::RequestDecoderRestart()
+{
+    m_bRestartRequested = true;
+    if (m_pRestarts)
+        m_pRestarts->RequestVideoDecoderRestart(false);
+}
+
 int CAVCodecAccel::CreateVAAPIDevice(const char *pszConnectionType)
 {
     CAVCodecFunctions &f = g_AVCodecFunctions;

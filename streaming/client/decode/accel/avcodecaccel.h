@@ -49,6 +49,15 @@ public:
     // Turns hardware decoding off for the session and asks for a decoder restart (main thread,
     // from RenderFrame).
     void DisableHardwareAcceleration();
+    // Asks for a restart of the video decoder this accelerator serves, with hardware decoding left
+    // as it is: sets m_bRestartRequested and asks the session for the restart without stopping the
+    // decoder first (RequestVideoDecoderRestart(false)). The restart itself is the session's: on
+    // its next pass the main thread stops the decoder, which deletes this accelerator, and starts
+    // a new one that negotiates its pixel format (and so its accelerator) afresh and asks the host
+    // for a keyframe. On the thread that uses the accelerator (the flag is a plain one); never
+    // waits. Without a session (null) only the flag is set.
+    // Nothing in this system calls it.
+    void RequestDecoderRestart();
 
     AVPixelFormat GetPixelFormat() const { return m_ePixelFormat; }
 
@@ -62,6 +71,10 @@ protected:
     IStreamDecoderRestarts *m_pRestarts;
     AVCodecContext *m_pCodecContext;
     AVPixelFormat m_ePixelFormat;
+    // Whether this accelerator asked for its decoder's restart: false at construction, set only by
+    // RequestDecoderRestart. Nothing reads or clears it: the restart deletes the accelerator with
+    // its decoder, and the restarted decoder's accelerator starts with the flag clear.
+    bool m_bRestartRequested = false;
 };
 
 // One entry of the accelerator table: a name for the log and a constructor.

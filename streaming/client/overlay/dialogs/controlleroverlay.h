@@ -187,6 +187,12 @@ public:
     // the state untouched, for a controller the tray does not know or a null state.
     bool ProcessControllerState(int nController, HIDGamepadState *pState);
     void QueuePerformanceOverlayCommand(int nValue);
+    // What a held button or trigger is remapped to while a virtual-controller element of the tray
+    // (k_ETrayElementControllerGuideButton to k_ETrayElementControllerRightTriggerButton) is
+    // focused: a gamepad button in *pnButton or an axis in *pnAxis, -1 in the other. False for
+    // any other element, after the log line "Unhandled selected controller element %d\n"; both
+    // are -1 then. Any thread (reads nothing but its arguments).
+    static bool BGetRemapTarget(int nElement, int *pnButton, int *pnAxis);
 
     // --- for checks (take the lock themselves) ---
     // None fails: the focus index is -1 without a focus; a controller the tray does not know

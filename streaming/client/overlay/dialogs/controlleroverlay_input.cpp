@@ -292,6 +292,26 @@ bool CControllerOverlay::FilterState(TrayController_t *pController, HIDGamepadSt
     return bChanged;
 }
 
+bool CControllerOverlay::BGetRemapTarget(int nElement, int *pnButton, int *pnAxis)
+{
+    *pnButton = -1;
+    *pnAxis = -1;
+    switch (nElement) {
+    case k_ETrayElementControllerGuideButton: *pnButton = 5; return true;
+    case k_ETrayElementControllerBackButton: *pnButton = 4; return true;
+    case k_ETrayElementControllerStartButton: *pnButton = 6; return true;
+    case k_ETrayElementControllerLeftStickButton: *pnButton = 7; return true;
+    case k_ETrayElementControllerRightStickButton: *pnButton = 8; return true;
+    case k_ETrayElementControllerLeftShoulderButton: *pnButton = kButtonLeftShoulder; return true;
+    case k_ETrayElementControllerRightShoulderButton: *pnButton = kButtonRightShoulder; return true;
+    case k_ETrayElementControllerLeftTriggerButton: *pnAxis = kAxisLeftTrigger; return true;
+    case k_ETrayElementControllerRightTriggerButton: *pnAxis = kAxisRightTrigger; return true;
+    default:
+        LogMessage("Unhandled selected controller element %d\n", nElement);
+        return false;
+    }
+}
+
 bool CControllerOverlay::ProcessOpenTrayInput(TrayController_t *pController, HIDGamepadState *pState)
 {
     int dx = 0, dy = 0;
@@ -328,10 +348,6 @@ bool CControllerOverlay::ProcessOpenTrayInput(TrayController_t *pController, HID
         GoBack();
     } else if (m_nFocusIndex >= k_ETrayElementControllerGuideButton &&
                m_nFocusIndex <= k_ETrayElementControllerRightTriggerButton) {
-        static const int s_rgTargetButton[9] = {5, 4, 6, 7, 8, 9, 10, -1, -1};
-        static const int s_rgTargetAxis[9] = {-1, -1, -1, -1, -1, -1, -1, kAxisLeftTrigger, kAxisRightTrigger};
-        const int nSlot = m_nFocusIndex - k_ETrayElementControllerGuideButton;
-        const int nToButton = s_rgTargetButton[nSlot], nToAxis = s_rgTargetAxis[nSlot];
         int nFromButton = -1, nFromAxis = -1;
         for (int b = 0; b < kButtonCount; ++b)
             if (BHeld(pState, b) && (b == nConfirm || b == kButtonLeftShoulder || b == kButtonRightShoulder)) {
@@ -346,7 +362,10 @@ bool CControllerOverlay::ProcessOpenTrayInput(TrayController_t *pController, HID
         }
         if (nFromButton >= 0 || nFromAxis >= 0) {
             CloseTray(); // resets the record: whatever is held stays hidden until released
-            if (nFromButton >= 0 && nToButton >= 0) {
+            int nToButton = -1, nToAxis = -1;
+            if (!BGetRemapTarget(m_nFocusIndex, &nToButton, &nToAxis)) {
+                // No target: nothing is remapped.
+            } else if (nFromButton >= 0 && nToButton >= 0) {
                 if (nFromButton != nToButton) {
                     pController->m_nRemapFromButton = nFromButton;
                     pController->m_nRemapToButton = nToButton;

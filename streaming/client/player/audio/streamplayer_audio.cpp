@@ -170,7 +170,7 @@ void CStreamPlayerAudio::OnPlaybackCallback(uint8 *pStream, int cubWanted)
         if (nDelivered > 0 && m_pLatency)
             m_pLatency->NotePlayed(GetStreamTimestamp(), iRead, nFill);
         float g = m_rgflGain[0].load();
-        if (nDelivered > 0 && (g <= 0.99f || g >= 1.01f)) {
+        if (nDelivered > 0 && !BIsUnityGain(g)) {
             float *p = (float *)pStream;
             for (int i = 0, n = nDelivered * nChannels; i < n; ++i)
                 p[i] *= g;
@@ -187,9 +187,7 @@ void CStreamPlayerAudio::Close()
     if (m_nPlaybackDevice)
         SDL_CloseAudioDevice(m_nPlaybackDevice);
     m_nPlaybackDevice = 0;
-    if (m_nEffectsDevice)
-        SDL_CloseAudioDevice(m_nEffectsDevice);
-    m_nEffectsDevice = 0;
+    m_EffectsStream.Close();
     ReleaseJitterBuffer();
 }
 

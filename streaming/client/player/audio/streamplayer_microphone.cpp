@@ -122,7 +122,7 @@ void CStreamPlayerAudio::ProcessMicrophoneSamples(int16 *pSamples, int cubSample
     // Muted (or nearly silent): nothing is encoded or sent.
     if (g <= 0.01f)
         return;
-    if (g <= 0.99f || g >= 1.01f) {
+    if (!BIsUnityGain(g)) {
         for (int i = 0, n = cubSamples / 2; i < n; ++i) {
             float x = (float)pSamples[i] * (1.0f / 32768.0f) * g;
             pSamples[i] = x >= 1.0f ? (int16)32767 : x <= -1.0f ? (int16)-32768 : (int16)(x * 32767.0f);

@@ -1,6 +1,7 @@
 // The audio part's sound effects: the UI click, stored in the program as a WAV file, converted once
-// into a mono float chunk at 48 kHz and played on a second playback device of its own (queued,
-// no callback) at a fixed level scaled by the playback gain.
+// into a mono float chunk at 48 kHz and played on a stream of its own, bound to a second playback
+// device, at a fixed level scaled by the playback gain. In pull mode a caller mixes what is queued
+// on that stream into a buffer of its own instead.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -77,20 +78,17 @@ void CStreamPlayerAudio::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
     float p = GetGain(false);
     if (p <= 0.01f || !pChunk)
         return;
-    if (!m_nEffectsDevice) {
+    if (!m_EffectsStream.GetDevice()) {
         KlSdlSetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
         SDL_AudioSpec want{};
         want.freq = k_nEffectRate;
         want.format = AUDIO_F32LSB;
         want.channels = 1;
         want.samples = 1024;
-        want.callback = nullptr;
-        m_nEffectsDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (!m_nEffectsDevice) {
+        if (!m_EffectsStream.BOpen(want)) {
             LogDetail("Couldn't open audio device for sound effects: %s\n", SDL_GetError());
             return;
         }
-        SDL_PauseAudioDevice(m_nEffectsDevice, 0);
     }
     int n = pChunk->TellPut() >= 4 ? pChunk->TellPut() / 4 : 0;
     std::vector<float> vecSamples((size_t)n);
@@ -98,9 +96,8 @@ void CStreamPlayerAudio::PlaySoundEffect(CAudioChunk *pChunk, float flGain)
     for (int i = 0; i < n; ++i)
         vecSamples[(size_t)i] = pSource[i] * flGain * p;
     // An effect still playing is cut off: the new one starts from its beginning.
-    SDL_ClearQueuedAudio(m_nEffectsDevice);
-    if (n > 0)
-        SDL_QueueAudio(m_nEffectsDevice, vecSamples.data(), (Uint32)(n * 4));
+    m_EffectsStream.Clear();
+    m_EffectsStream.Put(vecSamples.data(), n * 4);
 }
 
 void CStreamPlayerAudio::PlayClickSound()
@@ -114,4 +111,70 @@ bool CStreamPlayerAudio::BLoadClickSound()
     int cubClick = 0;
     const unsigned char *pubClick = GetClickSoundWav(&cubClick);
     return LoadSoundEffect(pubClick, cubClick, &m_ClickSound);
+}
+
+bool CStreamPlayerAudio::BHasQueuedAudio(bool *pbSilent)
+{
+    const float g = GetGain(false);
+    if (g <= 0.0f) {
+        if (pbSilent)
+            *pbSilent = true;
+        return false;
+    }
+    if (!(pbSilent && *pbSilent) && !BIsUnityGain(g))
+        return true;
+    return m_EffectsStream.GetQueuedBytes() > 0;
+}
+
+namespace {
+
+// 16-bit device samples as the mix sees them, and back with clamping.
+float SampleToFloat(int16 nSample)
+{
+    return (float)nSample * (1.0f / 32768.0f);
+}
+
+int16 SampleFromFloat(float flSample)
+{
+    if (flSample >= 1.0f)
+        return 32767;
+    if (flSample <= -1.0f)
+        return -32768;
+    return (int16)(flSample * 32767.0f);
+}
+
+} // namespace
+
+void CStreamPlayerAudio::PullAudio(void *pBuffer, int cubBuffer)
+{
+    const bool b16Bit = m_eFormat == k_EAudioFormat16BitLittleEndian;
+    if (!pBuffer || cubBuffer <= 0 || m_nOpenChannels <= 0 || (!b16Bit && m_eFormat != k_EAudioFormatFloat))
+        return;
+    const float g = GetGain(false);
+    const bool bScale = !BIsUnityGain(g);
+    if (!bScale && m_EffectsStream.GetQueuedBytes() <= 0)
+        return;
+    const int nChannels = m_nOpenChannels;
+    const int nFrames = cubBuffer / (nChannels * (b16Bit ? 2 : 4));
+    int16 *pn16 = static_cast<int16 *>(pBuffer);
+    float *pflFloat = static_cast<float *>(pBuffer);
+    float rgflEffect[k_nPullEffectChunkFrames];
+    for (int iChunk = 0; iChunk < nFrames; iChunk += k_nPullEffectChunkFrames) {
+        const int nChunkFrames = std::min(k_nPullEffectChunkFrames, nFrames - iChunk);
+        const int nEffect = m_EffectsStream.Get(rgflEffect, nChunkFrames * (int)sizeof(float)) / (int)sizeof(float);
+        for (int iFrame = 0; iFrame < nChunkFrames; ++iFrame) {
+            for (int iChannel = 0; iChannel < nChannels; ++iChannel) {
+                const size_t i = (size_t)(iChunk + iFrame) * (size_t)nChannels + (size_t)iChannel;
+                float x = b16Bit ? SampleToFloat(pn16[i]) : pflFloat[i];
+                if (bScale)
+                    x *= g;
+                if (iFrame < nEffect)
+                    x += rgflEffect[iFrame];
+                if (b16Bit)
+                    pn16[i] = SampleFromFloat(x);
+                else
+                    pflFloat[i] = x;
+            }
+        }
+    }
 }

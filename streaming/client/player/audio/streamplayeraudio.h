@@ -13,6 +13,7 @@
 #include "kbase/ktypes.h"
 #include "streaming/client/player/audio/audiochunk.h"
 #include "streaming/client/session/istreamdecoder.h"
+#include "streaming/sdl_compat.h"
 
 class CAudioJitterBuffer;
 class CAudioLatencyStats;
@@ -57,6 +58,9 @@ public:
     // The gain as last set (never fails; 1 until set).
     void SetGain(bool bMicrophone, float flGain) { m_rgflGain[bMicrophone ? 1 : 0].store(flGain); }
     float GetGain(bool bMicrophone) const { return m_rgflGain[bMicrophone ? 1 : 0].load(); }
+    // Whether a gain is close enough to 1 (0.99 to 1.01, both left out) that samples are left
+    // as they are rather than multiplied.
+    static bool BIsUnityGain(float flGain) { return flGain > 0.99f && flGain < 1.01f; }
     // The automatic mute (the host's audio is muted until the user unmutes).
     void SetAutoMuted(bool bAutoMuted) { m_bAutoMuted = bAutoMuted; }
     // Whether the automatic mute is on.
@@ -75,7 +79,25 @@ public:
     bool BLoadClickSound();
     const CAudioChunkRef &GetClickSound() const { return m_ClickSound; }
     CAudioChunkRef &ClickSoundSlot() { return m_ClickSound; }
-    SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_nEffectsDevice; }
+    // 0 while the effects device is not open.
+    SDL_AudioDeviceID GetSoundEffectsDevice() const { return m_EffectsStream.GetDevice(); }
+
+    // ---- Pull mode (the thread that mixes; nothing in this system calls them) ----
+    // A caller mixes the sound effects (and the playback gain) into a buffer of its own. Whether
+    // there is something to do: with a playback gain of 0, nothing (*pbSilent becomes true and the
+    // answer is false); otherwise true when the buffer is not silent (*pbSilent false; a null
+    // pbSilent counts so) and the gain is not unity, else whether effect samples are queued.
+    bool BHasQueuedAudio(bool *pbSilent);
+    // Processes cubBuffer bytes of samples in the playback device's format (16-bit or float, of
+    // its channel count) in place, when the gain is not unity or effect samples are queued: each
+    // sample times the gain (unless unity), plus the next queued effect sample of its frame (the
+    // effect is mono: one sample a frame, taken from the queue, as many as the buffer has frames);
+    // 16-bit samples are taken as x / 32768 and stored back as x * 32767, clamped to -32768 and
+    // 32767. Nothing is done without an open playback format, for a null buffer or a size of 0 or
+    // less; a partial frame at the end is left alone.
+    void PullAudio(void *pBuffer, int cubBuffer);
+    // Effect samples a pull takes at a time (a buffer on the stack: no allocation while mixing).
+    static constexpr int k_nPullEffectChunkFrames = 512;
 
     // ---- Microphone (main thread unless said) ----
     // Opens the encoder and the recording device. False, nothing open: microphone streaming is
@@ -134,7 +156,8 @@ private:
     std::atomic<float> m_rgflGain[2] = {1.0f, 1.0f};
     bool m_bAutoMuted = false;
     CAudioChunkRef m_ClickSound;
-    SDL_AudioDeviceID m_nEffectsDevice = 0;
+    // The sound effects' stream and its device (mono float at 48 kHz), opened at the first effect.
+    CKlSdlPlaybackStream m_EffectsStream;
     SDL_AudioDeviceID m_nMicrophoneDevice = 0;
     bool m_bMicrophoneEnabled = false;
     bool m_bMicrophonePresent = false;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "common/hid/hiddeviceinfo_message.h"
@@ -12,6 +11,7 @@
 #include "common/hid/kelvodeviceids.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
+#include "kbase/platformtime.h"
 #include "kelvomessages_farcast.pb.h"
 #include "kutil/utlbuffer.h"
 
@@ -78,20 +78,25 @@ CHIDForwarding::CHIDForwarding(IHIDForwardingHost *pHost, IHIDDeviceBackend *pLo
 
 CHIDForwarding::~CHIDForwarding() { Shutdown(); }
 
-void CHIDForwarding::StartMessageThread()
+bool CHIDForwarding::BStartThread(KelvoThreadTools::CThread *pThread, std::atomic<bool> *pbRunning)
 {
-    if (m_MessageThread.joinable())
-        return;
-    m_bMessageThreadRunning = true;
-    m_MessageThread = std::thread([this] { MessageLoop(); });
+    if (pThread->IsAlive())
+        return true;
+    *pbRunning = true;
+    if (pThread->Start(0))
+        return true;
+    *pbRunning = false;
+    return false;
 }
 
-void CHIDForwarding::StartReportThread()
+bool CHIDForwarding::StartMessageThread()
 {
-    if (m_ReportThread.joinable())
-        return;
-    m_bReportThreadRunning = true;
-    m_ReportThread = std::thread([this] { ReportLoop(); });
+    return BStartThread(&m_MessageThread, &m_bMessageThreadRunning);
+}
+
+bool CHIDForwarding::StartReportThread()
+{
+    return BStartThread(&m_ReportThread, &m_bReportThreadRunning);
 }
 
 void CHIDForwarding::Shutdown()
@@ -103,10 +108,8 @@ void CHIDForwarding::Shutdown()
         m_bQueueSignalled = true;
     }
     m_QueueEvent.notify_all();
-    if (m_ReportThread.joinable())
-        m_ReportThread.join();
-    if (m_MessageThread.joinable())
-        m_MessageThread.join();
+    m_ReportThread.Join(-1);
+    m_MessageThread.Join(-1);
     std::vector<IHIDDevice *> vecClose;
     {
         std::lock_guard<std::recursive_mutex> lock(m_HIDDeviceMutex);
@@ -132,7 +135,7 @@ void CHIDForwarding::ReportLoop()
     uint64_t nTurn = 0;
     while (m_bReportThreadRunning.load()) {
         RunReportTurn(nTurn++);
-        std::this_thread::sleep_for(std::chrono::milliseconds(k_nHIDReportTurnMS));
+        ThreadSleep(k_nHIDReportTurnMS);
     }
 }
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/hid/hiddevice.h"
+#include "kbase/threadtools.h"
 #include "kelvomessages_hiddevices.pb.h"
 #include "streaming/client/player/hid/hidreportgenerator.h"
 
@@ -103,11 +103,19 @@ public:
     CHIDForwarding(const CHIDForwarding &) = delete;
     CHIDForwarding &operator=(const CHIDForwarding &) = delete;
 
-    // Threads. The report thread runs only when the stream enables remote HID.
-    void StartMessageThread();
-    void StartReportThread();
-    // Stops both threads, destroys every generator and closes every open device.
+    // Threads (main thread). The report thread runs only when the stream enables remote HID. Each
+    // start returns once the thread is running under its name; a thread already running is left
+    // as it is. False when the thread could not be started (logged by the thread object; the
+    // forwarding then goes on without it, and a later start may try again).
+    bool StartMessageThread();
+    bool StartReportThread();
+    // Stops both threads (clears their run flags, wakes the message thread, joins both without a
+    // time limit), destroys every generator and closes every open device. The threads may be
+    // started again afterwards.
     void Shutdown();
+    // Names the threads run under (the system shows them whole: at most 15 characters).
+    static constexpr const char *k_pszReportThreadName = "HIDReports";
+    static constexpr const char *k_pszMessageThreadName = "HIDMessages";
 
     // One turn of the report loop (device list on every 62nd turn, from turn 0), for tests.
     void RunReportTurn(uint64_t nTurn);
@@ -181,6 +189,48 @@ public:
     size_t GetQueuedMessageCount();
 
 private:
+    // The two worker threads: named thread objects whose bodies run a loop of the forwarding
+    // until its run flag is cleared, and return 0. Owned by the forwarding, which starts and joins
+    // them.
+    class CHIDDeviceThread : public KelvoThreadTools::CThread
+    {
+    public:
+        using Loop_t = void (CHIDForwarding::*)();
+        CHIDDeviceThread(CHIDForwarding *pOwner, Loop_t pfnLoop, const char *pszName)
+            : m_pOwner(pOwner), m_pfnLoop(pfnLoop)
+        {
+            SetName(pszName);
+        }
+        int Run() override
+        {
+            (m_pOwner->*m_pfnLoop)();
+            return 0;
+        }
+
+    private:
+        CHIDForwarding *m_pOwner;
+        Loop_t m_pfnLoop;
+    };
+    class CHIDDeviceReportThread : public CHIDDeviceThread
+    {
+    public:
+        explicit CHIDDeviceReportThread(CHIDForwarding *pOwner)
+            : CHIDDeviceThread(pOwner, &CHIDForwarding::ReportLoop, k_pszReportThreadName)
+        {
+        }
+    };
+    class CHIDDeviceMessageThread : public CHIDDeviceThread
+    {
+    public:
+        explicit CHIDDeviceMessageThread(CHIDForwarding *pOwner)
+            : CHIDDeviceThread(pOwner, &CHIDForwarding::MessageLoop, k_pszMessageThreadName)
+        {
+        }
+    };
+
+    // Starts the thread unless it is running (Start joins an ended one first); false as Start.
+    static bool BStartThread(KelvoThreadTools::CThread *pThread, std::atomic<bool> *pbRunning);
+    // The thread bodies: they return once their run flag is cleared.
     void ReportLoop();
     void MessageLoop();
     void CloseHIDDevice(IHIDDevice *pDevice);
@@ -227,8 +277,8 @@ private:
 
     std::atomic<bool> m_bReportThreadRunning{false};
     std::atomic<bool> m_bMessageThreadRunning{false};
-    std::thread m_ReportThread;
-    std::thread m_MessageThread;
+    CHIDDeviceReportThread m_ReportThread{this};
+    CHIDDeviceMessageThread m_MessageThread{this};
 
     // Reused between turns so that the steady state allocates nothing.
     CHIDMessageFromRemote m_msgReports;

@@ -13,6 +13,7 @@
 #include "common/web/webrequestmanager.h"
 #include "kbase/dbg.h"
 #include "kbase/files.h"
+#include "streaming/client/overlay/dialogs/overlayhintbanner.h"
 #include "streaming/client/overlay/overlayelement.h"
 #include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/overlay/overlayrenderer.h"
@@ -156,6 +157,14 @@ bool CStreamPlayer::BIsMenubarToast(int eKind)
 bool CStreamPlayer::BTouchInputInSettings() const
 {
     return m_Config.has_touch_input();
+}
+
+void CStreamPlayer::UpdateTouchHint()
+{
+    if (m_Config.wants_touch_input() || !BSupportsTouchControls() || BStartupScreenActive())
+        return;
+    if (COverlayHintBanner *pBanner = GetHintBanner())
+        pBanner->Show(Localize(GetCurrentLocale(), "Tap 4 fingers to bring up streaming menu"));
 }
 
 bool CStreamPlayer::BClientIsVRHeadset() const

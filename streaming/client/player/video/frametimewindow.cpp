@@ -1,5 +1,7 @@
 #include "streaming/client/player/video/frametimewindow.h"
 
+#include "streaming/client/player/video/timewindow.h"
+
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/common/streampacket.h"
 
@@ -12,16 +14,11 @@ float CFrameTimeWindow::StreamTimeToMS(uint64 v)
 
 float CFrameTimeWindow::AddSample(const CFrameEventTimes &times, bool bDropped, uint32 unNow)
 {
-    while (!m_Entries.empty()) {
-        // Modulo 2^32, so a clock that wraps does not age entries early.
-        uint32 unAge = unNow - m_Entries.front().m_unTime;
-        if (unAge <= m_unWindow)
-            break;
+    if (DropEntriesOlderThanWindow(&m_Entries, unNow, m_unWindow, [this](const FrameTimeEntry_t &entry, uint32 unAge) {
+            if (m_pListener)
+                m_pListener->OnFrameRemoved(entry, unAge);
+        }))
         m_bExpired = true;
-        if (m_pListener)
-            m_pListener->OnFrameRemoved(m_Entries.front(), unAge);
-        m_Entries.pop_front();
-    }
     FrameTimeEntry_t &entry = m_Entries.emplace_back();
     entry.m_unTime = unNow;
     entry.m_Times = times;

@@ -9,6 +9,7 @@
 #include "kbase/dbg.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
+#include "streaming/sdl_compat.h"
 
 const CStreamingClientConfig &CStreamPlayer::GetWindowSettings() const
 {
@@ -130,6 +131,13 @@ bool CStreamPlayer::HandleWindowEvent(SDL_Event *pEvent)
             return true;
         }
     }
+    // SDL2 has no event for a change of a window's pixel density or of a display's scale: a move
+    // to another display and a change of size stand for them (sdl_compat.h).
+    const int nScaleDisplay = KlSdlWindowEventScaleChangedDisplay(pEvent->window);
+    if (nScaleDisplay >= 0)
+        LogMessage("Display %u scale changed\n", (unsigned)nScaleDisplay);
+    if (KlSdlWindowEventMayChangePixelDensity(pEvent->window))
+        m_Window.OnWindowDensityMayHaveChanged();
     switch (pEvent->window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL2's closest match to a change of the output's pixel size.

@@ -11,6 +11,7 @@
 
 #include "kbase/ktypes.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/valuetimewindow.h"
 
 class CFrameEventTimes;
 
@@ -84,6 +85,9 @@ public:
     uint32 GetPresentedFrameCount() const { return m_unPresentedFrames; }
     const CFrameTimeWindow &GetFrameWindow() const { return m_FrameWindow; }
     CFrameTimeWindow &FrameWindowForTesting() { return m_FrameWindow; }
+    // The one-second value window the player holds beside the frame window; nothing in this
+    // system adds values to it or reads them.
+    const CValueTimeWindow &GetValueWindow() const { return m_ValueWindow; }
 
 private:
     bool m_bStartupScreenActive = false;
@@ -101,4 +105,5 @@ private:
     uint16 m_nExpectedFrameID = 0;
     bool m_bExpectedFrameIDSet = false;
     CFrameTimeWindow m_FrameWindow;
+    CValueTimeWindow m_ValueWindow;
 };

@@ -18,6 +18,7 @@
 #include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/player/ui/streamplayertoasts.h"
 #include "streaming/client/player/video/drmdisplaywrappers.h"
+#include "streaming/sdl_compat.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ bool CStreamPlayerWindow::BOpenWindow(int nDisplay, int nWidth, int nHeight, con
     if (!m_pWindow)
         return false;
     g_pWindow = m_pWindow; // the X11 accelerator draws into it
+    m_flSeenWindowDensity = GetWindowPixelDensity();
     uint32 unFlags = SDL_GetWindowFlags(m_pWindow);
     m_bMinimized = (unFlags & SDL_WINDOW_MINIMIZED) != 0;
     m_bKeyboardFocus = (unFlags & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -449,6 +451,48 @@ void CStreamPlayerWindow::OnWindowResized()
     m_pRoutes->SaveWindowSettings(config);
 }
 
+namespace {
+// What tests stand in for SDL's answer (0: SDL's own).
+float s_flWindowPixelDensityForTesting = 0.0f;
+} // namespace
+
+void CStreamPlayerWindow::SetWindowPixelDensityForTesting(float flDensity)
+{
+    s_flWindowPixelDensityForTesting = flDensity;
+}
+
+float CStreamPlayerWindow::GetWindowPixelDensity() const
+{
+    if (!m_pWindow)
+        return 1.0f;
+    return s_flWindowPixelDensityForTesting > 0.0f ? s_flWindowPixelDensityForTesting
+                                                   : KlSdlGetWindowPixelDensity(m_pWindow);
+}
+
+void CStreamPlayerWindow::OnWindowDensityMayHaveChanged()
+{
+    if (!m_pWindow)
+        return;
+    const float flDensity = GetWindowPixelDensity();
+    if (flDensity == m_flSeenWindowDensity)
+        return;
+    m_flSeenWindowDensity = flDensity;
+    OnWindowDisplayScaleChanged();
+}
+
+void CStreamPlayerWindow::OnWindowDisplayScaleChanged()
+{
+    if (!m_pWindow)
+        return;
+    const float flDensity = GetWindowPixelDensity();
+    const CStreamingClientConfig &current = m_pRoutes->GetWindowSettings();
+    if (current.window_pixel_density() == flDensity)
+        return;
+    CStreamingClientConfig config = current;
+    config.set_window_pixel_density(flDensity);
+    m_pRoutes->SaveWindowSettings(config);
+}
+
 void CStreamPlayerWindow::OnWindowStateEvent(const SDL_WindowEvent &event)
 {
     switch (event.event) {
@@ -495,10 +539,7 @@ void CStreamPlayerWindow::SetOneToOneWindowSize(int nCaptureWidth, int nCaptureH
 {
     if (!m_pWindow)
         return;
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(m_pWindow, &w, &h);
-    SDL_GL_GetDrawableSize(m_pWindow, &pw, &ph);
-    float d = (w > 0 && pw > 0) ? (float)pw / (float)w : 1.0f;
+    float d = GetWindowPixelDensity();
     int nWidth = (int)roundf((float)nCaptureWidth / d), nHeight = (int)roundf((float)nCaptureHeight / d);
     SDL_SetWindowSize(m_pWindow, nWidth, nHeight);
     CStreamingClientConfig config = m_pRoutes->GetWindowSettings();

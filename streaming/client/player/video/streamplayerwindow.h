@@ -101,6 +101,19 @@ public:
     // A window event, for the window's own state: moved and resized (kept in the settings while
     // windowed), minimised and restored, keyboard and mouse focus. Any other event changes nothing.
     void OnWindowStateEvent(const SDL_WindowEvent &event);
+    // SDL2's stand-in for SDL3's event of a change of the window's pixel density (sdl_compat.h):
+    // called after the window moved to another display or changed size, it runs
+    // OnWindowDisplayScaleChanged when the window's density is no longer the one it had when it
+    // was made or last changed. Nothing without a window.
+    void OnWindowDensityMayHaveChanged();
+    // The window's pixel density changed: when it differs from window_pixel_density of the
+    // settings, it is stored there and the settings are sent. Nothing without a window.
+    void OnWindowDisplayScaleChanged();
+    // The window's pixel density: SDL's (its drawable over its size, sdl_compat.h) unless a test
+    // stands in another; 1 without a window. Never fails.
+    float GetWindowPixelDensity() const;
+    // Tests stand in the density a window has (a window system that scales), 0 returns to SDL's.
+    static void SetWindowPixelDensityForTesting(float flDensity);
     // Full screen on or off (kept in the settings); nothing when the mode cannot change here or
     // there is no window.
     void ToggleFullscreen();
@@ -166,6 +179,8 @@ private:
     bool m_bVSync = true;
     std::string m_sRendererName;
     SDL_Window *m_pWindow = nullptr;
+    // The window's density when it was made or when it last changed.
+    float m_flSeenWindowDensity = 1.0f;
     SDL_Renderer *m_pRenderer = nullptr;
     SDL_Surface *m_pIconSurface = nullptr;
     SDL_Texture *m_pVideoTexture = nullptr;

@@ -101,6 +101,10 @@ TEST(Kelvolink, StreamsTheDemoHostInAWindowToTheEnd)
     EXPECT_EQ(run.m_nExit, 0) << run.m_sOutput;
     EXPECT_EQ(run.m_sWindowGeometry, "1280x720") << run.m_sOutput;
     EXPECT_NE(run.m_sLog.find("SDL: Initializing player"), std::string::npos) << run.m_sLog;
+    // A successful start ends with its own line, before the stream starts.
+    const size_t nInitialized = run.m_sLog.find("SDL: Initialized player");
+    EXPECT_NE(nInitialized, std::string::npos) << run.m_sLog;
+    EXPECT_LT(nInitialized, run.m_sLog.find("SDL: Session state Streaming -> StreamStopping")) << run.m_sLog;
     EXPECT_NE(run.m_sLog.find("SDL: Session state Streaming -> StreamStopping"), std::string::npos) << run.m_sLog;
     EXPECT_NE(run.m_sLog.find("SDL: Session state StreamStopping -> Idle"), std::string::npos) << run.m_sLog;
     // Under a window system the DRM display never becomes master, and without a VA-API device

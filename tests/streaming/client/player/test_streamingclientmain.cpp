@@ -61,6 +61,35 @@ int Parse(CStreamClient &client, CStreamingClientOptions &opts, std::vector<std:
 
 } // namespace
 
+TEST(StreamingClientBuildTimestamp, DateAndTimeBecomeOneNumber)
+{
+    struct Case {
+        const char *m_pszDate, *m_pszTime, *m_pszExpected;
+    } rgCases[] = {
+        {"Jan  1 2024", "00:00:00", "20240101000000"}, // the compiler pads one-digit days with a space
+        {"Dec 31 1999", "23:59:59", "19991231235959"},
+        {"sep 09 2025", "07:08:09", "20250909070809"},  // month names in any case
+        {"SEP 9 2025", "7:8:9", "00250909070809"},      // the year is read at offset 7 whatever stands there
+        {"Foo 10 2020", "12:34:56", "20201310123456"},  // no month name: 13
+        {"Jun 15 2021", "12:xx:56", "20210615120000"},  // the time up to what does not parse
+        {"Jun", "01:02:03", "00000600010203"},          // a short date: no day, no year
+        {nullptr, nullptr, "00001300000000"},
+    };
+    for (const Case &c : rgCases) {
+        char szOut[32];
+        memset(szOut, 'X', sizeof(szOut));
+        FormatBuildTimestamp(c.m_pszDate, c.m_pszTime, szOut, sizeof(szOut));
+        EXPECT_STREQ(szOut, c.m_pszExpected) << (c.m_pszDate ? c.m_pszDate : "(null)");
+    }
+    // A short buffer gets what fits and the terminator; a buffer of none gets nothing.
+    char szShort[9];
+    FormatBuildTimestamp("Feb 28 2023", "10:11:12", szShort, sizeof(szShort));
+    EXPECT_STREQ(szShort, "20230228");
+    char szNone[2] = {'Q', 0};
+    FormatBuildTimestamp("Feb 28 2023", "10:11:12", szNone, 0);
+    EXPECT_EQ(szNone[0], 'Q');
+}
+
 TEST(StreamingClientCommandLine, ServerAddressGetsTheDefaultPort)
 {
     struct Row_t

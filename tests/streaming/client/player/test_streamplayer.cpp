@@ -164,6 +164,26 @@ TEST_F(StreamPlayer, OpeningTheMenubarTwiceWritesOnce)
     EXPECT_NE(stat(ConfigPath().c_str(), &st2), 0) << "second open wrote the file again";
 }
 
+// The touch-input wish: true is stored as present and true, false as absent (not as a stored
+// false); each change is written at once and the other settings stay.
+TEST_F(StreamPlayer, TouchInputWishIsStoredPresentOrAbsent)
+{
+    CStreamPlayerConfig config;
+    config.set_menubar_overlay_hotkey(58);
+    WriteConfigFile(config);
+    CStreamClient client;
+    CRecordingStreamPlayer player(&client, 1, 0);
+    for (bool bWants : {true, true, false, true, false}) {
+        unlink(ConfigPath().c_str());
+        player.SetWantsTouchInput(bWants);
+        CStreamPlayerConfig stored = ReadConfigFile();
+        EXPECT_EQ(stored.has_wants_touch_input(), bWants) << bWants;
+        EXPECT_EQ(stored.wants_touch_input(), bWants) << bWants;
+        EXPECT_EQ(stored.menubar_overlay_hotkey(), 58u);
+        EXPECT_EQ(player.GetPlayerConfig().has_wants_touch_input(), bWants);
+    }
+}
+
 TEST_F(StreamPlayer, HotkeyHoldShowsProgressThenOpensTheMenubarAndSwallowsTheRelease)
 {
     CStreamClient client;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "traytestfixture.h"
 
@@ -12,7 +14,53 @@ namespace {
 
 class ControllerOverlayInput : public ControllerOverlayFixture {};
 
+std::vector<std::string> g_vecTrayLog;
+void SDLCALL RecordTrayLog(void *, int, SDL_LogPriority, const char *pszText)
+{
+    g_vecTrayLog.push_back(pszText);
+}
+
 } // namespace
+
+// Each virtual-controller element of the tray has its target; any other element has none and
+// says so in the log.
+TEST(ControllerOverlayRemapTargets, EachVirtualControllerElementHasItsTarget)
+{
+    struct Case_t
+    {
+        int m_nElement;
+        int m_nButton, m_nAxis;
+    } rgCases[] = {
+        {k_ETrayElementControllerGuideButton, 5, -1},       {k_ETrayElementControllerBackButton, 4, -1},
+        {k_ETrayElementControllerStartButton, 6, -1},       {k_ETrayElementControllerLeftStickButton, 7, -1},
+        {k_ETrayElementControllerRightStickButton, 8, -1},  {k_ETrayElementControllerLeftShoulderButton, 9, -1},
+        {k_ETrayElementControllerRightShoulderButton, 10, -1}, {k_ETrayElementControllerLeftTriggerButton, -1, 4},
+        {k_ETrayElementControllerRightTriggerButton, -1, 5},
+    };
+    SDL_LogOutputFunction pfnOld = nullptr;
+    void *pOld = nullptr;
+    SDL_LogGetOutputFunction(&pfnOld, &pOld);
+    SDL_LogSetOutputFunction(RecordTrayLog, nullptr);
+    g_vecTrayLog.clear();
+    for (const Case_t &c : rgCases) {
+        int nButton = 99, nAxis = 99;
+        EXPECT_TRUE(CControllerOverlay::BGetRemapTarget(c.m_nElement, &nButton, &nAxis)) << c.m_nElement;
+        EXPECT_EQ(nButton, c.m_nButton) << c.m_nElement;
+        EXPECT_EQ(nAxis, c.m_nAxis) << c.m_nElement;
+    }
+    EXPECT_TRUE(g_vecTrayLog.empty());
+    for (int nElement : {int(k_ETrayElementController), int(k_ETrayElementKeyboard), -1}) {
+        g_vecTrayLog.clear();
+        int nButton = 99, nAxis = 99;
+        EXPECT_FALSE(CControllerOverlay::BGetRemapTarget(nElement, &nButton, &nAxis)) << nElement;
+        EXPECT_EQ(nButton, -1);
+        EXPECT_EQ(nAxis, -1);
+        ASSERT_EQ(g_vecTrayLog.size(), 1u) << nElement;
+        // SDL's log output drops the line end.
+        EXPECT_EQ(g_vecTrayLog[0], "Unhandled selected controller element " + std::to_string(nElement));
+    }
+    SDL_LogSetOutputFunction(pfnOld, pOld);
+}
 
 TEST_F(ControllerOverlayInput, ShortHoldIsReplayedToTheHostForAsLong)
 {

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
@@ -655,6 +659,69 @@ TEST_F(Forwarding, PersonalizationFiles)
     EXPECT_FALSE(std::ifstream(std::string(szDir) + "/controller_personalization_0x045e_0x028e.bin").good());
     unlink(sFile.c_str());
     rmdir(szDir);
+}
+
+// How many of this process's threads run under the name (the kernel's comm of each task).
+int ThreadsNamed(const char *pszName)
+{
+    int nCount = 0;
+    if (DIR *pDir = opendir("/proc/self/task")) {
+        while (struct dirent *pEntry = readdir(pDir)) {
+            if (pEntry->d_name[0] == '.')
+                continue;
+            std::string sComm;
+            std::getline(std::ifstream(std::string("/proc/self/task/") + pEntry->d_name + "/comm"), sComm);
+            nCount += sComm == pszName;
+        }
+        closedir(pDir);
+    }
+    return nCount;
+}
+
+// Each worker is a named thread object: once its start returns it already runs under its name
+// (the start waits for the thread to come up); a second start leaves the running thread alone;
+// Shutdown joins both, and they start again for the next stream and carry out commands.
+TEST_F(Forwarding, WorkerThreadsRunUnderTheirNamesAndStartAgain)
+{
+    const char *rgpszNames[] = {CHIDForwarding::k_pszReportThreadName, CHIDForwarding::k_pszMessageThreadName};
+    for (const char *pszName : rgpszNames)
+        ASSERT_LE(strlen(pszName), 15u) << pszName;
+    m_host.m_bStreaming = false; // the report thread then reads and sends nothing
+    for (int nStream = 0; nStream < 2; ++nStream) {
+        ASSERT_TRUE(m_pFwd->StartReportThread());
+        ASSERT_TRUE(m_pFwd->StartMessageThread());
+        for (const char *pszName : rgpszNames)
+            EXPECT_EQ(ThreadsNamed(pszName), 1) << pszName << " in stream " << nStream;
+        EXPECT_TRUE(m_pFwd->StartReportThread());
+        EXPECT_TRUE(m_pFwd->StartMessageThread());
+        for (const char *pszName : rgpszNames)
+            EXPECT_EQ(ThreadsNamed(pszName), 1) << pszName << " started twice";
+
+        // The message thread carries out a queued command.
+        CHIDMessageToRemote cmd;
+        cmd.set_request_id(7);
+        cmd.mutable_device_open()->mutable_info()->set_path("sdl://0");
+        CRemoteHIDMsg msg;
+        cmd.SerializeToString(msg.mutable_data());
+        std::string sFrame = msg.SerializeAsString();
+        m_pFwd->QueueRemoteHIDMessage(reinterpret_cast<const uint8_t *>(sFrame.data()), sFrame.size());
+        std::vector<CHIDMessageFromRemote> vecSent;
+        for (int i = 0; i < 12000 && vecSent.empty(); ++i) {
+            vecSent = m_host.Take();
+            if (vecSent.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(vecSent.size(), 1u) << "stream " << nStream;
+        EXPECT_EQ(vecSent[0].response().request_id(), 7u);
+
+        m_pFwd->Shutdown();
+        // A joined thread leaves the kernel's task list a moment after the join returns.
+        for (const char *pszName : rgpszNames) {
+            for (int i = 0; i < 12000 && ThreadsNamed(pszName) > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(ThreadsNamed(pszName), 0) << pszName << " after Shutdown";
+        }
+    }
 }
 
 // Report and message threads running against the table while the main thread asks for

@@ -1,11 +1,15 @@
-// The ten-second frame window: entries leave only once older than the window, ages are taken
-// modulo 2^32, and the running statistics follow what enters and leaves.
+// The ten-second frame window and the one-second value window: entries leave only once older
+// than the window, ages are taken modulo 2^32, and the running statistics follow what enters and
+// leaves.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/player/video/frametimewindow.h"
+#include "streaming/client/player/video/valuetimewindow.h"
 
 namespace {
 
@@ -112,4 +116,72 @@ TEST(FrameTimeWindow, LatencyCountsOnlyDisplayedFramesWithInput)
     window.AddSample(Displayed(0x10000, 0x11000), false, 0x20000);
     EXPECT_EQ(window.GetLatencyCount(), 1);
     EXPECT_NEAR(window.GetAverageInputLatencyMS(), 62.5f, 0.01f);
+}
+
+namespace {
+
+std::vector<std::string> g_vecValueWindowAsserts;
+bool RecordValueWindowAssert(const char *pszMessage, const char *, int)
+{
+    g_vecValueWindowAsserts.push_back(pszMessage);
+    return true;
+}
+
+} // namespace
+
+// The one-second value window: values stay while at most the window old (ages modulo 2^32),
+// the total follows what enters and leaves, and average and standard deviation are over the
+// values in the window.
+TEST(ValueTimeWindow, StatisticsFollowTheValuesInTheWindow)
+{
+    struct Sample_t
+    {
+        uint32 m_unTime;
+        int32 m_nValue;
+    };
+    struct Case_t
+    {
+        const char *m_pszName;
+        std::vector<Sample_t> m_vecSamples; // times relative to the start
+        int m_nCount;
+        int64 m_nTotal;
+        double m_flAverage, m_flDeviation;
+    } rgCases[] = {
+        {"one value", {{0, 7}}, 1, 7, 7.0, 0.0},
+        {"2 4 4 4 5 5 7 9", {{0, 2}, {1, 4}, {2, 4}, {3, 4}, {4, 5}, {5, 5}, {6, 7}, {7, 9}}, 8, 40, 5.0, 2.0},
+        {"exactly one second old stays", {{0, 10}, {0x10000, 20}}, 2, 30, 15.0, 5.0},
+        {"one unit older leaves", {{0, 10}, {0x8000, 4}, {0x10001, 20}}, 2, 24, 12.0, 8.0},
+        {"all old values leave", {{0, 100}, {1, 100}, {0x30000, 3}}, 1, 3, 3.0, 0.0},
+    };
+    for (uint32 unStart : {0x200000u, 0xFFFFC000u}) { // the second crosses the wrap of the clock
+        for (const Case_t &c : rgCases) {
+            CValueTimeWindow window;
+            EXPECT_EQ(window.GetWindowLength(), 0x10000u);
+            EXPECT_EQ(window.GetAverage(), 0.0);
+            EXPECT_EQ(window.GetStandardDeviation(), 0.0);
+            for (const Sample_t &sample : c.m_vecSamples)
+                window.AddSample(sample.m_nValue, unStart + sample.m_unTime);
+            EXPECT_EQ(window.Count(), c.m_nCount) << c.m_pszName << std::hex << " at " << unStart;
+            EXPECT_EQ(window.GetTotal(), c.m_nTotal) << c.m_pszName;
+            EXPECT_DOUBLE_EQ(window.GetAverage(), c.m_flAverage) << c.m_pszName;
+            EXPECT_DOUBLE_EQ(window.GetStandardDeviation(), c.m_flDeviation) << c.m_pszName;
+        }
+    }
+}
+
+TEST(ValueTimeWindow, AValueThatLowersTheTotalFailsTheAssertionAndIsKept)
+{
+    g_vecValueWindowAsserts.clear();
+    SetAssertHookForTesting(RecordValueWindowAssert);
+    CValueTimeWindow window;
+    window.AddSample(5, 1000);
+    window.AddSample(0, 1001);
+    EXPECT_TRUE(g_vecValueWindowAsserts.empty());
+    window.AddSample(-3, 1002);
+    SetAssertHookForTesting(nullptr);
+    ASSERT_EQ(g_vecValueWindowAsserts.size(), 1u);
+    EXPECT_NE(g_vecValueWindowAsserts[0].find("( m_nTotalSamples + *pSample ) >= m_nTotalSamples"), std::string::npos)
+        << g_vecValueWindowAsserts[0];
+    EXPECT_EQ(window.Count(), 3);
+    EXPECT_EQ(window.GetTotal(), 2);
 }

@@ -1,6 +1,7 @@
 // The player's window and renderer on real X screens of several sizes: the first window's size,
 // a video larger than the desktop, a change of aspect, a stored position off every display, the
-// renderer order and the refresh rate reported to the host.
+// pixel density kept in the settings, the renderer order and the refresh rate reported to the
+// host.
 #include <dlfcn.h>
 
 #include "streaming/client/decode/accel/eglframes.h"
@@ -137,6 +138,86 @@ TEST(PlayerWindow, StoredPositionOffEveryDisplayOpensCentred)
     EXPECT_EQ(y, (1080 - 720) / 2);
     EXPECT_FALSE(client.GetClientConfig().has_window_position_x());
     EXPECT_FALSE(client.GetClientConfig().has_window_position_y());
+    player.Shutdown();
+}
+
+namespace {
+
+// Counts the settings the player sends (each change reaches the player back through the client).
+class CSettingsCountingPlayer : public CVideoTestPlayer
+{
+public:
+    using CVideoTestPlayer::CVideoTestPlayer;
+    void OnStreamingClientConfig(const CStreamingClientConfig &config, bool bFromHost) override
+    {
+        ++m_nSettingsSent;
+        CVideoTestPlayer::OnStreamingClientConfig(config, bFromHost);
+    }
+    int m_nSettingsSent = 0;
+};
+
+int Occurrences(const std::string &sText, const std::string &s)
+{
+    int n = 0;
+    for (size_t i = sText.find(s); i != std::string::npos; i = sText.find(s, i + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// SDL2 has no pixel-density event: after the window's move to another display or a change of its
+// size the player looks whether the window's density changed (an X server never scales, so a test
+// stands in a scaling window system's density). When it changed and differs from the stored one,
+// it is stored and sent; a display change is logged as that display's scale change; other window
+// events touch neither.
+TEST(PlayerWindow, PixelDensityFollowsTheWindowsDisplayAndSize)
+{
+    CXvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.BValid());
+    UseDisplayForPlayer(xvfb, "density");
+    CStreamClient client;
+    CStreamingClientConfig config;
+    config.set_window_pixel_density(2.0f); // as a screen of double density left it
+    client.SetStreamingClientConfig(config, false);
+    CSettingsCountingPlayer player(&client, 1, 0);
+    ASSERT_TRUE(player.Init()) << SDL_GetError();
+    ASSERT_EQ(client.GetClientConfig().window_pixel_density(), 2.0f) << "Init leaves the density alone";
+
+    struct Row_t
+    {
+        const char *m_pszName;
+        float m_flWindowDensity; // what the window system reports from now on; 0: the X server's
+        Uint8 m_eEvent;
+        bool m_bSent;
+        float m_flStored;
+        bool m_bScaleLogged;
+    } rgRows[] = {
+        {"moved to display 0, density unchanged", 0.0f, SDL_WINDOWEVENT_DISPLAY_CHANGED, false, 2.0f, true},
+        {"resized, density unchanged", 0.0f, SDL_WINDOWEVENT_SIZE_CHANGED, false, 2.0f, false},
+        {"resized to the stored density", 2.0f, SDL_WINDOWEVENT_SIZE_CHANGED, false, 2.0f, false},
+        {"moved to a display of another density", 1.5f, SDL_WINDOWEVENT_DISPLAY_CHANGED, true, 1.5f, true},
+        {"the same display again", 1.5f, SDL_WINDOWEVENT_DISPLAY_CHANGED, false, 1.5f, true},
+        {"exposed at another density", 1.25f, SDL_WINDOWEVENT_EXPOSED, false, 1.5f, false},
+        {"focus at another density", 1.25f, SDL_WINDOWEVENT_FOCUS_GAINED, false, 1.5f, false},
+        {"then resized", 1.25f, SDL_WINDOWEVENT_SIZE_CHANGED, true, 1.25f, false},
+        {"back on the X server's own", 0.0f, SDL_WINDOWEVENT_SIZE_CHANGED, true, 1.0f, false},
+    };
+    for (const Row_t &row : rgRows) {
+        CStreamPlayerWindow::SetWindowPixelDensityForTesting(row.m_flWindowDensity);
+        const int nSentBefore = player.m_nSettingsSent;
+        CLogCapture log;
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(player.GetWindow());
+        event.window.event = row.m_eEvent;
+        player.HandleEvent(&event);
+        EXPECT_EQ(player.m_nSettingsSent - nSentBefore, row.m_bSent ? 1 : 0) << row.m_pszName;
+        EXPECT_EQ(client.GetClientConfig().window_pixel_density(), row.m_flStored) << row.m_pszName;
+        EXPECT_EQ(Occurrences(log.Text(), "Display 0 scale changed\n"), row.m_bScaleLogged ? 1 : 0)
+            << row.m_pszName << ": " << log.Text();
+    }
+    CStreamPlayerWindow::SetWindowPixelDensityForTesting(0.0f);
     player.Shutdown();
 }
 
