@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileOpenEvent>
-#include <QSettings>
 #include <QUrl>
 #include <QtDebug>
 
@@ -15,6 +14,7 @@
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "streaming/client/servers/servermanager.h"
 
@@ -46,7 +46,7 @@ std::string StreamTransportName(int eTransport)
 
 void CShellApplication::BuildStreamingClientBaseArgs(QStringList &args)
 {
-    QString sBufferSize = QSettings().value("audioBufferSize", "0").toString();
+    QString sBufferSize = GetShellSetting(k_EShellSettingAudioBufferSize).toString();
     args.append(ToQStringList(::BuildStreamingClientBaseArgs(GetPrefPath(), sBufferSize.toStdString())));
 }
 

@@ -6,8 +6,6 @@
 // from construction to destruction.
 #pragma once
 
-#include <QSettings>
-
 #include "kbase/ktypes.h"
 #include "shell/widgets/panelbase.h"
 #include "shell/widgets/paneldialog.h"
@@ -116,7 +114,6 @@ private:
     CServerManager *m_pServerManager = nullptr;
     CControllerManager *m_pControllerManager = nullptr;
     uint64 m_ulActiveHostClientID = 0;
-    QSettings m_settings;
     int m_nStartupStep = 0;
     int m_nComputerScans = 0;
     CImageLabel *m_pComputerIcon = nullptr;
