@@ -66,8 +66,8 @@ void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
     if (m_pShellSystem)
         (void)m_pShellSystem->BPrepareNetworkForStreaming();
 
-    QFile file(QString::fromUtf8(GetPrefPath()) + "streaming_args.txt");
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file(QString::fromStdString(PrefFilePath("streaming_args.txt")));
+    if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
         std::string sText = file.readAll().toStdString();
         AppendNonEmpty(args, ToQStringList(TokenizeStreamingArgs(sText)));
     }
@@ -102,7 +102,7 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
     }
     std::string sKeyFile;
     if (!sSessionKey.isEmpty()) {
-        sKeyFile = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+        sKeyFile = PrefFilePath(k_pszSessionKeyFileName);
         QByteArray hex = sSessionKey.toLatin1() + '\n';
         CUtlBuffer buf;
         buf.Put(hex.constData(), (int)hex.size());
@@ -124,7 +124,7 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
 
 void RemoveHandedOverSessionKey()
 {
-    const std::string sPath = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+    const std::string sPath = PrefFilePath(k_pszSessionKeyFileName);
     if (BPathExists(sPath.c_str()))
         (void)BDeleteFile(sPath.c_str());
 }

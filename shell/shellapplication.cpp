@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -110,17 +111,25 @@ void CServerManagerNetworkWatcher::OnUpdate() { m_pServerManager->RunFrame(); }
 // ---- CShellApplication -------------------------------------------------------------------
 
 namespace {
-// The shell's settings file when Qt cannot read it: set aside (NAME.bad, a warning) before the
-// shell's first setting writes a fresh file over it.
+// The shell's settings file when it does not read as the settings store's text (random bytes,
+// NUL bytes, lines the store would drop) or Qt cannot read it: set aside (NAME.bad, a warning)
+// before the shell's first setting writes a fresh file over it. A missing file is left alone.
 void SetAsideUnreadableSettings()
 {
     QString sPath;
+    bool bFormatError = false;
     {
         QSettings settings;
-        if (settings.status() != QSettings::FormatError)
-            return;
+        bFormatError = settings.status() == QSettings::FormatError;
         sPath = settings.fileName();
     }
+    QFile file(sPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!bFormatError && BReadsAsShellSettingsText(bytes.toStdString()))
+        return;
     (void)BMoveAsideUnreadableFile(sPath.toUtf8().constData(), "shell settings");
 }
 } // namespace

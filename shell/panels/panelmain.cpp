@@ -235,6 +235,8 @@ void CPanelMain::OnAdvancePanelState()
         ++m_nStartupStep;
         if (m_nStartupStep == 1 && BShowUnsupportedHardwareWarning())
             return; // the dialog's end resumes the steps
+        if (m_nStartupStep == 2 && BShowDeviceIDRenewal())
+            return;
         if (m_nStartupStep == k_nLastStartupStep) {
             OnCheckSystemState();
             return;
@@ -263,6 +265,22 @@ bool CPanelMain::BShowUnsupportedHardwareWarning()
     connect(pDialog, &CPanelDialog::finished, this, &CPanelMain::OnAdvancePanelState);
     pDialog->Show();
     (void)BSetShellSetting(k_EShellSettingUnsupportedHardwareShown, true);
+    return true;
+}
+
+bool CPanelMain::BShowDeviceIDRenewal()
+{
+    std::string sKeptAs;
+    m_pServerManager->GetClientID();
+    if (!m_pServerManager->TakeDeviceIDRenewal(&sKeptAs))
+        return false;
+    QString sText = tr("This device's id could not be read, so it has a new one. Every computer it was paired with must be "
+                       "paired again.");
+    if (!sKeptAs.empty())
+        sText += QStringLiteral("\n\n") + tr("The old file is kept as %1.").arg(QString::fromStdString(sKeptAs));
+    auto *pDialog = new CPanelDialog(this, tr("Pairing Needed Again"), sText, CPanelDialog::k_EButtonsOK);
+    connect(pDialog, &CPanelDialog::finished, this, &CPanelMain::OnAdvancePanelState);
+    pDialog->Show();
     return true;
 }
 

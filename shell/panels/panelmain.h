@@ -106,6 +106,10 @@ private:
     // steps); false when it was shown before, the device is supported or there are no device
     // facts.
     bool BShowUnsupportedHardwareWarning();
+    // Whether the dialog that this device got a new id (its id file did not read), and so must
+    // be paired again, was shown now (its end resumes the start-up steps); false when the id
+    // read, or the dialog was shown before in this pass.
+    bool BShowDeviceIDRenewal();
     // Milliseconds since start-up or the last activation (a 32-bit difference, so negative when
     // the shell's clock went back); never fails.
     int ElapsedSinceActivation() const;

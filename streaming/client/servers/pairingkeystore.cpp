@@ -190,12 +190,19 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 
 void CServerManager::LoadPairingKey(uint64 ulClientID, uint64 ulKelvoID, std::vector<uint8> &key)
 {
-	const std::string sFolder = GetPrefPath();
-	if (BReadPairingKeyFile(sFolder + PairingKeyFileName(ulClientID, ulKelvoID), &key))
+	// Both empty without a preferences folder: no key is read, and the new one stays in memory.
+	const std::string sPath = PrefFilePath(PairingKeyFileName(ulClientID, ulKelvoID));
+	if (BReadPairingKeyFile(sPath, &key))
 		return;
 	// A key at the legacy place is used where it is, not copied.
-	if (BReadPairingKeyFile(sFolder + LegacyPairingKeyFileName(ulClientID), &key))
+	if (BReadPairingKeyFile(PrefFilePath(LegacyPairingKeyFileName(ulClientID)), &key))
 		return;
+	if (BPathExists(sPath.c_str())) {
+		// The host holds the key this file held: a new key does not prove this device to it.
+		(void)BMoveAsideUnreadableFile(sPath.c_str(), "pairing key");
+		LogWarning("The pairing key for computer %llu could not be read: the computer must be paired again\n",
+		           (unsigned long long)ulClientID);
+	}
 	key.assign(k_cubPairingKey, 0);
 	do
 		CCrypto::FillRandomBytes(key.data(), key.size());
