@@ -174,8 +174,10 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 	std::string sText = PairingKeyText(key);
 	const std::string sName = PairingKeyFileName(ulClientID, ulKelvoID);
 	const bool bWritten = BWritePrivateFileAtomic(GetPrefPath(), sName, sText);
-	if (!bWritten)
-		LogMessage("Couldn't write %s%s\n", GetPrefPath(), sName.c_str());
+	if (!bWritten) {
+		const std::string sPath = PrefFilePath(sName);
+		LogMessage("Couldn't write %s\n", sPath.empty() ? "the pairing key: there is no preferences folder" : sPath.c_str());
+	}
 	WipeString(&sText);
 	// A host we hold a key for keeps its record however many others come and go.
 	auto itRecord = m_mapKnownServers.find(ulClientID);
