@@ -24,6 +24,9 @@ const char *GetPrefPath();
 // is no preferences folder. Never fails otherwise.
 std::string PrefFilePath(const char *pszName);
 std::string PrefFilePath(const std::string &sName);
+// As PrefFilePath, but a failure to make the folder is not logged: for the log's own writer,
+// which must not log while it writes.
+std::string PrefFilePathUnlogged(const char *pszName);
 // Tests point the preferences folder elsewhere (nullptr returns to SDL's folder).
 void SetPrefPathOverrideForTesting(const char *pszFolder);
 

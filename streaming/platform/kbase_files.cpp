@@ -226,32 +226,47 @@ int BufferStreamClose(SDL_RWops *ctx)
 
 } // namespace
 
-const char *GetPrefPath()
+namespace {
+// The preferences folder; bLogFailure: the first failure is logged (never from the log's own
+// writer, which asks for the folder while it holds its lock).
+const char *PrefPath(bool bLogFailure)
 {
-    std::lock_guard<std::mutex> lock(s_prefMutex);
-    if (s_pPrefOverride)
-        return s_pPrefOverride->Get();
-    if (!s_pPrefPath)
-        s_pPrefPath = new CUtlString();
-    if (s_pPrefPath->Length() == 0) {
-        char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
-        static bool s_bFailureLogged = false;
-        if (!pszSDL && !s_bFailureLogged) {
-            s_bFailureLogged = true;
-            LogWarning("Couldn't make the preferences folder %s (%s): settings, pairings and known computers are "
-                       "neither read nor saved\n",
-                       IntendedPrefFolder().c_str(), SDL_GetError());
+    std::string sFailure; // logged once the lock is released: a log hook may ask for the folder
+    const char *pszPath;
+    {
+        std::lock_guard<std::mutex> lock(s_prefMutex);
+        if (s_pPrefOverride)
+            return s_pPrefOverride->Get();
+        if (!s_pPrefPath)
+            s_pPrefPath = new CUtlString();
+        if (s_pPrefPath->Length() == 0) {
+            char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
+            static bool s_bFailureLogged = false;
+            if (!pszSDL && bLogFailure && !s_bFailureLogged) {
+                s_bFailureLogged = true;
+                sFailure = IntendedPrefFolder() + " (" + SDL_GetError() + ")";
+            }
+            if (pszSDL) {
+                // SDL makes a new folder 0700; one an older version left readable by others is
+                // closed again, since it holds the client's identity and its hosts.
+                chmod(pszSDL, k_nPrivateFolderMode);
+                s_pPrefPath->Set(pszSDL);
+                SDL_free(pszSDL);
+            }
         }
-        if (pszSDL) {
-            // SDL makes a new folder 0700; one an older version left readable by others is
-            // closed again, since it holds the client's identity and its hosts.
-            chmod(pszSDL, k_nPrivateFolderMode);
-            s_pPrefPath->Set(pszSDL);
-            SDL_free(pszSDL);
-        }
+        pszPath = s_pPrefPath->Get();
     }
-    return s_pPrefPath->Get();
+    if (!sFailure.empty())
+        LogWarning("Couldn't make the preferences folder %s: settings, pairings and known computers are neither read "
+                   "nor saved\n",
+                   sFailure.c_str());
+    return pszPath;
 }
+} // namespace
+
+const char *GetPrefPath() { return PrefPath(true); }
+
+std::string PrefFilePathUnlogged(const char *pszName) { return PrefFileJoin(PrefPath(false), pszName); }
 
 std::string PrefFilePath(const char *pszName) { return PrefFileJoin(GetPrefPath(), pszName); }
 

@@ -306,6 +306,23 @@ TEST_F(ShellProgramRegressions, WithoutAPreferencesFolderNothingIsWrittenInTheCu
     EXPECT_EQ(ReadFileText(m_sDir + "/recorder.log"), "shell\n");
 }
 
+// The stream client's log asks for the preferences folder while it holds its lock: the line
+// saying the folder cannot be made must not come from there (it waited on that lock for ever).
+// The direct form without a preferences folder says so once and ends.
+TEST_F(ShellProgramRegressions, TheStreamClientWithoutAPreferencesFolderSaysSoAndEnds)
+{
+    const std::string sBlocker = m_sDir + "/not-a-folder";
+    std::ofstream(sBlocker) << "a file where the data folder should be\n";
+    setenv("XDG_DATA_HOME", (sBlocker + "/data").c_str(), 1);
+    std::string sOut;
+    // No session key: the client ends before it connects.
+    EXPECT_EQ(Kelvolink({"streaming_client", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:1"}, &sOut), 1)
+        << sOut;
+    EXPECT_EQ(Count(sOut, "Couldn't make the preferences folder " + sBlocker + "/data/Tarvo Corporation/KelvoLink/ ("), 1)
+        << sOut;
+    EXPECT_NE(sOut.find("A session key is needed"), std::string::npos) << sOut;
+}
+
 TEST_F(ShellProgram, DirectStreamClientForm)
 {
     // The stream client itself answers: an unknown transport is its bad-argument exit.

@@ -992,6 +992,9 @@ int StreamingClientMain(int argc, char **argv)
     SetStreamDecoderFactory(CreatePlayerDecoder);
     CStreamClient client;
     tzset();
+    // Asked before the log writes its first line: a folder that cannot be made is said here,
+    // since the log's own writer asks for it without saying so.
+    (void)GetPrefPath();
     InstallStreamClientLogHooks(&client);
     ApplyPreferredLocale();
 
