@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileOpenEvent>
-#include <QSettings>
 #include <QUrl>
 #include <QtDebug>
 
@@ -15,6 +14,7 @@
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "streaming/client/servers/servermanager.h"
 
@@ -46,7 +46,7 @@ std::string StreamTransportName(int eTransport)
 
 void CShellApplication::BuildStreamingClientBaseArgs(QStringList &args)
 {
-    QString sBufferSize = QSettings().value("audioBufferSize", "0").toString();
+    QString sBufferSize = GetShellSetting(k_EShellSettingAudioBufferSize).toString();
     args.append(ToQStringList(::BuildStreamingClientBaseArgs(GetPrefPath(), sBufferSize.toStdString())));
 }
 
@@ -66,8 +66,8 @@ void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
     if (m_pShellSystem)
         (void)m_pShellSystem->BPrepareNetworkForStreaming();
 
-    QFile file(QString::fromUtf8(GetPrefPath()) + "streaming_args.txt");
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file(QString::fromStdString(PrefFilePath("streaming_args.txt")));
+    if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
         std::string sText = file.readAll().toStdString();
         AppendNonEmpty(args, ToQStringList(TokenizeStreamingArgs(sText)));
     }
@@ -102,7 +102,7 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
     }
     std::string sKeyFile;
     if (!sSessionKey.isEmpty()) {
-        sKeyFile = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+        sKeyFile = PrefFilePath(k_pszSessionKeyFileName);
         QByteArray hex = sSessionKey.toLatin1() + '\n';
         CUtlBuffer buf;
         buf.Put(hex.constData(), (int)hex.size());
@@ -124,7 +124,7 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
 
 void RemoveHandedOverSessionKey()
 {
-    const std::string sPath = std::string(GetPrefPath()) + k_pszSessionKeyFileName;
+    const std::string sPath = PrefFilePath(k_pszSessionKeyFileName);
     if (BPathExists(sPath.c_str()))
         (void)BDeleteFile(sPath.c_str());
 }

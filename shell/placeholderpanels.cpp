@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/clicksound.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ public:
         connect(pButton, &QPushButton::clicked, this, [] { PlayClickSound(); });
         connect(pButton, &QPushButton::clicked, this, [this, bAdvance] {
             if (bAdvance) {
-                QSettings().setValue("welcomeShown", true);
+                (void)BSetShellSetting(k_EShellSettingWelcomeShown, true);
                 m_app.AdvancePanel();
             } else {
                 m_app.Back();

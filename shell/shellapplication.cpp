@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -24,6 +25,7 @@
 #include "shell/clicksound.h"
 #include "shell/controller/controllermanager.h"
 #include "shell/localizedapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
 #include "shell/widgets/widgetkit.h"
@@ -63,19 +65,20 @@ void SetShellOrganizationDomain(const QString &sDomain) { OrganizationDomain() =
 // (tests and the demo point them at loopback stand-ins).
 static void ApplyShellServiceSettings()
 {
-    QSettings settings;
-    QCoreApplication::setOrganizationDomain(settings.value("organizationDomain", OrganizationDomain()).toString());
-    if (settings.contains("networkConfigURL"))
-        SetNetworkConfigURL(settings.value("networkConfigURL").toString());
-    if (settings.contains("appID"))
-        SetShellApplicationID(settings.value("appID").toUInt());
-    if (settings.contains("webAPIHost"))
-        SetWebAPIHost(k_EWebAPIHostPublic, settings.value("webAPIHost").toString().toUtf8().constData());
-    if (settings.contains("webCAFile"))
-        SetWebRequestExtraCAFile(settings.value("webCAFile").toString().toUtf8().constData());
+    QCoreApplication::setOrganizationDomain(BHasShellSetting(k_EShellSettingOrganizationDomain)
+                                                ? GetShellSetting(k_EShellSettingOrganizationDomain).toString()
+                                                : OrganizationDomain());
+    if (BHasShellSetting(k_EShellSettingNetworkConfigURL))
+        SetNetworkConfigURL(GetShellSetting(k_EShellSettingNetworkConfigURL).toString());
+    if (BHasShellSetting(k_EShellSettingAppID))
+        SetShellApplicationID(GetShellSetting(k_EShellSettingAppID).toUInt());
+    if (BHasShellSetting(k_EShellSettingWebAPIHost))
+        SetWebAPIHost(k_EWebAPIHostPublic, GetShellSetting(k_EShellSettingWebAPIHost).toString().toUtf8().constData());
+    if (BHasShellSetting(k_EShellSettingWebCAFile))
+        SetWebRequestExtraCAFile(GetShellSetting(k_EShellSettingWebCAFile).toString().toUtf8().constData());
 }
 
-bool BShouldShowWelcomePanel() { return !QSettings().value("welcomeShown", false).toBool(); }
+bool BShouldShowWelcomePanel() { return !GetShellSetting(k_EShellSettingWelcomeShown).toBool(); }
 
 // ---- companions --------------------------------------------------------------------------
 
@@ -108,17 +111,25 @@ void CServerManagerNetworkWatcher::OnUpdate() { m_pServerManager->RunFrame(); }
 // ---- CShellApplication -------------------------------------------------------------------
 
 namespace {
-// The shell's settings file when Qt cannot read it: set aside (NAME.bad, a warning) before the
-// shell's first setting writes a fresh file over it.
+// The shell's settings file when it does not read as the settings store's text (random bytes,
+// NUL bytes, lines the store would drop) or Qt cannot read it: set aside (NAME.bad, a warning)
+// before the shell's first setting writes a fresh file over it. A missing file is left alone.
 void SetAsideUnreadableSettings()
 {
     QString sPath;
+    bool bFormatError = false;
     {
         QSettings settings;
-        if (settings.status() != QSettings::FormatError)
-            return;
+        bFormatError = settings.status() == QSettings::FormatError;
         sPath = settings.fileName();
     }
+    QFile file(sPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!bFormatError && BReadsAsShellSettingsText(bytes.toStdString()))
+        return;
     (void)BMoveAsideUnreadableFile(sPath.toUtf8().constData(), "shell settings");
 }
 } // namespace
@@ -145,6 +156,7 @@ bool CShellApplication::BInit(int &argc, char **argv)
 
     m_pApplication = new CLocalizedApplication(argc, argv);
     m_pShellSystem = new CShellSystem();
+    SetShellSettingsMobileDevice(m_pShellSystem->BIsMobileDevice());
     m_nCurrentPanel = 0;
 
     auto *pWatcher = new CApplicationStateWatcher(this, m_pApplication);
@@ -212,14 +224,11 @@ void CShellApplication::CreateServerManager()
     m_pServerManager->SetDeviceSerial(m_pShellSystem->GetDeviceSerial().toUtf8().constData());
     m_pServerManager->SetDeviceProvisioningID(m_pShellSystem->GetDeviceProvisioningID());
 
-    {
-        QSettings settings;
-        quint64 ulActive = settings.value("activeHostClientID", 0).toULongLong();
-        if (ulActive != 0) {
-            quint64 ulMapped = m_pServerManager->TranslateClientID(ulActive);
-            if (ulMapped != ulActive)
-                settings.setValue("activeHostClientID", ulMapped);
-        }
+    const quint64 ulActive = GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong();
+    if (ulActive != 0) {
+        const quint64 ulMapped = m_pServerManager->TranslateClientID(ulActive);
+        if (ulMapped != ulActive)
+            (void)BSetShellSetting(k_EShellSettingActiveHostClientID, ulMapped);
     }
 
     if (m_pShellSystem->BIsHMD())

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include <QGuiApplication>
-#include <QSettings>
 #include <QtDebug>
 
 #include "common/web/webrequest.h"
@@ -12,6 +11,7 @@
 #include "kelvonetworkingsockets/clientlib/api/ckelvonetworkingutilsqrn.h"
 #include "kutil/utlbuffer.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "streaming/client/servers/servermanager.h"
 #include "streaming/client/transport/streamtransport_knl.h"
@@ -158,13 +158,7 @@ void CShellApplication::AddCustomHost(const QString &sAddress)
     if (m_customHosts.contains(sAddress))
         return;
     m_customHosts.append(sAddress);
-    QSettings settings;
-    settings.beginWriteArray("customHosts");
-    for (int i = 0; i < m_customHosts.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue("address", m_customHosts[i]);
-    }
-    settings.endArray();
+    (void)BSetShellSettingList(k_EShellSettingCustomHosts, "address", m_customHosts);
 }
 
 void CShellApplication::ResetStreamingSettings(CStreamingClientConfig &config)

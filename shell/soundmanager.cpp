@@ -1,10 +1,10 @@
 // The click sound and the microphone meter (see soundmanager.h).
+#include "shell/shellsettingsstore.h"
 #include "shell/soundmanager.h"
 
 #include <cmath>
 
 #include <QFile>
-#include <QSettings>
 #include <QtDebug>
 
 #include <SDL_mixer.h>
@@ -64,7 +64,7 @@ void CSoundManager::SetClickSoundPathForTesting(const QString &sPath)
 
 void CSoundManager::InitAudio()
 {
-    m_sBufferHint = QSettings().value("audioBufferSize", "0").toString();
+    m_sBufferHint = GetShellSetting(k_EShellSettingAudioBufferSize).toString();
     if (m_sBufferHint == QLatin1String("0"))
         m_sBufferHint = QStringLiteral("960");
     if (!m_bSubsystemUp) {

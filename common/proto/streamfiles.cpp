@@ -4,8 +4,42 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "kutil/checksum_crc.h"
+
+void KeepWholeStreamFileParts(google::protobuf::Message *pMessage)
+{
+	pMessage->DiscardUnknownFields();
+	const google::protobuf::Reflection *pReflection = pMessage->GetReflection();
+	std::vector<const google::protobuf::FieldDescriptor *> vecFields;
+	pReflection->ListFields(*pMessage, &vecFields);
+	for (const google::protobuf::FieldDescriptor *pField : vecFields) {
+		if (pField->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
+			continue;
+		if (!pField->is_repeated()) {
+			google::protobuf::Message *pPart = pReflection->MutableMessage(pMessage, pField);
+			KeepWholeStreamFileParts(pPart);
+			if (!pPart->IsInitialized())
+				pReflection->ClearField(pMessage, pField);
+			continue;
+		}
+		// The whole entries move to the front in their order; the rest are dropped.
+		const int cEntries = pReflection->FieldSize(*pMessage, pField);
+		int cKept = 0;
+		for (int i = 0; i < cEntries; ++i) {
+			google::protobuf::Message *pPart = pReflection->MutableRepeatedMessage(pMessage, pField, i);
+			KeepWholeStreamFileParts(pPart);
+			if (!pPart->IsInitialized())
+				continue;
+			if (cKept != i)
+				pReflection->SwapElements(pMessage, pField, cKept, i);
+			++cKept;
+		}
+		while (pReflection->FieldSize(*pMessage, pField) > cKept)
+			pReflection->RemoveLast(pMessage, pField);
+	}
+}
 
 EStreamFileLoad ParseStreamFileBytes(const void *pvData, uint64 cubData, google::protobuf::Message *pMessage)
 {
@@ -15,8 +49,13 @@ EStreamFileLoad ParseStreamFileBytes(const void *pvData, uint64 cubData, google:
 	if (cubData == 0)
 		return k_EStreamFileLoadOK;
 	// ParseFromArray clears, merges what it can read and then checks required fields; on
-	// failure the fields read so far stay in the message.
-	return pMessage->ParseFromArray(pvData, int(cubData)) ? k_EStreamFileLoadOK : k_EStreamFileLoadParseFailed;
+	// failure the fields read so far stay in the message, of which only the whole parts are
+	// kept: saved again, the rest (unknown fields of the damaged part, nested messages that
+	// lack a required field) would make a file that does not read.
+	if (pMessage->ParseFromArray(pvData, int(cubData)))
+		return k_EStreamFileLoadOK;
+	KeepWholeStreamFileParts(pMessage);
+	return k_EStreamFileLoadParseFailed;
 }
 
 std::string BuildNetworkTestData(const NetworkTestSample_t *pSamples, int nSamples)

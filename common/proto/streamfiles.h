@@ -25,15 +25,26 @@ enum EStreamFileLoad
 
 // Parses one file's bytes into a cleared message (the same rule for every file of this kind).
 // Zero bytes are an OK empty message; k_EStreamFileLoadParseFailed when the bytes do not parse
-// or are 2 GiB or more (then nothing is parsed). Nothing is logged.
+// or are 2 GiB or more (then nothing is parsed). After a failed parse the message keeps the
+// whole parts of what was read (see KeepWholeStreamFileParts), so that saved again it reads.
+// Nothing is logged.
 EStreamFileLoad ParseStreamFileBytes(const void *pvData, uint64 cubData, google::protobuf::Message *pMessage);
+// Drops from the message what a file could not read back: unknown fields at every depth, and
+// every nested message (a repeated entry, or a singular field) that lacks a required field
+// after its own parts were treated the same way. The message's own required fields are left
+// as they are. Never fails.
+void KeepWholeStreamFileParts(google::protobuf::Message *pMessage);
 // Reads a whole file into a cleared message: Missing (defaults) when the path is null or the file
 // cannot be opened, is 1 GiB or larger or cannot be read whole (as BReadFileFromPath, which logs
 // a failed read), otherwise as ParseStreamFileBytes.
 EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *pMessage);
-// Serializes the message (missing required fields and all) and writes it as the whole file.
-// False for a null path or a message of 2 GiB or more (nothing written, unlogged), or when
-// BWriteFileToPath fails (logged; the file may be left holding part of the bytes).
+// Serializes the message and writes it as the whole file, only once the bytes read back as a
+// message of the same kind (ParseStreamFileBytes): a message whose bytes would not (a nested
+// part without a required field, unknown fields nested too deep) is written as its whole parts
+// (KeepWholeStreamFileParts), and when even those do not read back nothing is written ("Couldn't
+// save PATH: its bytes would not read back" logged, false). False too for a null path or a
+// message of 2 GiB or more (nothing written, unlogged), or when BWriteFileToPath fails (logged;
+// the old file stays).
 bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &message);
 
 // Stream settings: a missing file leaves the defaults. A file that does not parse is moved aside

@@ -2,9 +2,21 @@
 #include "common/proto/streamfiles.h"
 
 #include <limits>
+#include <memory>
 
+#include "kbase/dbg.h"
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
+
+namespace
+{
+// Whether the bytes parse whole as a message of the kind of message (the loaders' rule).
+bool BBytesReadBack(const std::string &sBytes, const google::protobuf::Message &message)
+{
+	std::unique_ptr<google::protobuf::Message> pCheck(message.New());
+	return ParseStreamFileBytes(sBytes.data(), sBytes.size(), pCheck.get()) == k_EStreamFileLoadOK;
+}
+} // namespace
 
 EStreamFileLoad LoadStreamFile(const char *pszPath, google::protobuf::Message *pMessage)
 {
@@ -30,8 +42,17 @@ bool BSaveStreamFile(const char *pszPath, const google::protobuf::Message &messa
 	const size_t cub = message.ByteSizeLong();
 	if (cub > size_t(std::numeric_limits<int>::max()))
 		return false;
-	// Written as held, required fields or not: a file that loaded partly is saved again unchanged.
-	const std::string sBytes = message.SerializePartialAsString();
+	std::string sBytes = message.SerializePartialAsString();
+	if (!BBytesReadBack(sBytes, message)) {
+		std::unique_ptr<google::protobuf::Message> pWhole(message.New());
+		pWhole->CopyFrom(message);
+		KeepWholeStreamFileParts(pWhole.get());
+		sBytes = pWhole->SerializePartialAsString();
+		if (!BBytesReadBack(sBytes, message)) {
+			LogWarning("Couldn't save %s: its bytes would not read back\n", pszPath);
+			return false;
+		}
+	}
 	CUtlBuffer buf;
 	if (!sBytes.empty())
 		buf.Put(sBytes.data(), int(sBytes.size()));

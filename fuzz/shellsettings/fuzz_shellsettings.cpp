@@ -80,10 +80,14 @@ void SettingsFile(const std::string &sFolder, const uint8_t *pubArgs)
 {
 	CStreamingClientConfig shell;
 	(void)LoadStreamingSettingsFile(shell);
-	// A file that did not parse was moved aside as it was read; the next reader finds it there.
+	// A file that did not parse was moved aside as it was read (as .bad, or .bad.N when this
+	// process kept one for an earlier input); the next reader finds it there.
 	const std::string sPath = sFolder + k_szStreamingSettingsFile;
-	if (!BPathExists(sPath.c_str()) && BPathExists((sPath + ".bad").c_str()))
-		(void)rename((sPath + ".bad").c_str(), sPath.c_str());
+	for (int nCopy = 1; nCopy <= 9 && !BPathExists(sPath.c_str()); ++nCopy) {
+		const std::string sKept = sPath + ".bad" + (nCopy == 1 ? std::string() : "." + std::to_string(nCopy));
+		if (BPathExists(sKept.c_str()))
+			(void)rename(sKept.c_str(), sPath.c_str());
+	}
 	{
 		CStreamClient client;
 		client.SetSettingsPath(sPath.c_str());

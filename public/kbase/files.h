@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "kbase/ktypes.h"
 
@@ -14,8 +15,18 @@ class CUtlString;
 struct SDL_RWops;
 
 // The preferences folder, ending in "/" (the test override when one is set); never null, and
-// empty when SDL cannot give one (it is asked again on the next call).
+// empty when SDL cannot make it (it is asked again on the next call; the first failure logs
+// "Couldn't make the preferences folder (SDL's error, naming it): ..."). Nothing is then read
+// from or written to any other folder: the folder helpers below fail on an empty folder, the
+// path helpers on an empty path, and PrefFilePath gives an empty path.
 const char *GetPrefPath();
+// The path of a file (or a relative path below it) in the preferences folder; empty when there
+// is no preferences folder. Never fails otherwise.
+std::string PrefFilePath(const char *pszName);
+std::string PrefFilePath(const std::string &sName);
+// As PrefFilePath, but a failure to make the folder is not logged: for the log's own writer,
+// which must not log while it writes.
+std::string PrefFilePathUnlogged(const char *pszName);
 // Tests point the preferences folder elsewhere (nullptr returns to SDL's folder).
 void SetPrefPathOverrideForTesting(const char *pszFolder);
 
@@ -25,7 +36,7 @@ void SetPrefPathOverrideForTesting(const char *pszFolder);
 // TellPut). False when the file cannot be opened (nothing logged, buf untouched), is 1 GiB or
 // larger, or cannot be read whole ("Couldn't read data from PATH" logged; buf emptied). An empty
 // file is read as empty data, except by BReadFileToBuffer, for which it is a failed read.
-// A null path gives false.
+// A null or empty path, or an empty folder, gives false (nothing read, unlogged).
 bool BReadFile(const char *pszFolder, const char *pszFileName, CUtlBuffer &buf);
 bool BReadFileFromPath(const char *pszPath, CUtlBuffer &buf);
 bool BReadFileToBuffer(const char *pszPath, CUtlBuffer &buf);
@@ -44,7 +55,8 @@ constexpr int k_nPrivateFileMode = 0600;
 // which is renamed over it once all of them are there, so a failed write (a full disk) leaves
 // the old contents as they were; only a device, a pipe or a link's target is written in place
 // and may then hold part of them. An empty buffer writes an empty file, except for
-// BWriteBufferToFile, which then fails. A null path gives false, unlogged.
+// BWriteBufferToFile, which then fails. A null or empty path, or an empty folder (no preferences
+// folder), gives false, unlogged, and nothing is written.
 bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf);
 bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf);
 bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf);
@@ -57,7 +69,8 @@ bool BWriteFilePrivate(const char *pszFolder, const char *pszFileName, const CUt
 // take it. Null when SDL cannot allocate the stream.
 SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf);
 
-// kbase file-system helpers. A relative path is taken from the current folder (see CFilePath).
+// kbase file-system helpers. A relative path is taken from the current folder (see CFilePath);
+// BPathExists, BIsDirectory and BDeleteFile give false for an empty path.
 // Whether anything has that name (a dangling symbolic link included).
 bool BPathExists(const char *pszPath);
 // Whether the path names a folder (through symbolic links); false when it is missing.
@@ -65,10 +78,13 @@ bool BIsDirectory(const char *pszPath);
 // False when the file is missing or cannot be removed (errno tells); a folder is never removed.
 bool BDeleteFile(const char *pszPath);
 // Moves a file whose contents cannot be read (they do not parse) to the same path with ".bad"
-// added, replacing an older one, and logs a warning naming pszWhat and both paths, so that the
-// defaults written next do not destroy what the user had. False, with the warning that it stays,
-// when the rename fails.
-bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat);
+// added, replacing one an earlier run left, and logs a warning naming pszWhat and both paths, so
+// that the defaults written next do not destroy what the user had. A copy this process set aside
+// is never replaced: a later one of the same path goes to PATH.bad.2, PATH.bad.3 and on, up to
+// nine copies (then it stays, and the warning says so). Thread-safe. False, with the
+// warning that it stays, when the rename fails or the path is null or empty. *psKeptAs, when
+// given, receives the copy's path on success.
+bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat, std::string *psKeptAs = nullptr);
 // Creates the folder with mode 0700; true also when a folder (or a link to one) of that name
 // exists already (its mode is left). False when it cannot be made, or a file that is no folder
 // has the name.

@@ -233,12 +233,13 @@ QString CControllerManager::GetControllerMappingPath() const
     const char *pszHint = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
     if (pszHint && *pszHint)
         return QString::fromUtf8(pszHint);
-    return QString::fromUtf8(GetPrefPath()) + k_pszMappingFileName;
+    // Empty without a preferences folder: no file opens.
+    return QString::fromStdString(PrefFilePath(k_pszMappingFileName));
 }
 
 QString CControllerManager::GetIgnoreListPath() const
 {
-    return QString::fromUtf8(GetPrefPath()) + k_pszIgnoreListName;
+    return QString::fromStdString(PrefFilePath(k_pszIgnoreListName));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string PrefFile(const char *pszName) { return std::string(GetPrefPath()) + pszName; }
+std::string PrefFile(const char *pszName) { return PrefFilePath(pszName); }
 
 } // namespace
 
@@ -29,6 +29,91 @@ bool LoadStreamingSettingsFile(CStreamingClientConfig &config)
 bool SaveStreamingSettingsFile(const CStreamingClientConfig &config)
 {
     return BSaveStreamingClientConfig(PrefFile(k_szStreamingSettingsFile).c_str(), config);
+}
+
+namespace {
+
+// Length of the UTF-8 sequence that starts at p (at most pEnd), 0 when it is not one: overlong
+// forms, surrogates and values above U+10FFFF are not.
+size_t UTF8SequenceLength(const unsigned char *p, const unsigned char *pEnd)
+{
+    if (*p < 0x80)
+        return 1;
+    size_t cb;
+    unsigned cp;
+    if ((*p & 0xE0) == 0xC0) {
+        cb = 2;
+        cp = *p & 0x1F;
+    } else if ((*p & 0xF0) == 0xE0) {
+        cb = 3;
+        cp = *p & 0x0F;
+    } else if ((*p & 0xF8) == 0xF0) {
+        cb = 4;
+        cp = *p & 0x07;
+    } else {
+        return 0;
+    }
+    if (size_t(pEnd - p) < cb)
+        return 0;
+    for (size_t i = 1; i < cb; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    static const unsigned k_rgMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < k_rgMinimum[cb] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return cb;
+}
+
+// One line of the settings text (without its line feed) as the store reads it.
+bool BIsSettingsLine(const std::string &sLine)
+{
+    size_t nBegin = 0, nEnd = sLine.size();
+    auto bBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (nBegin < nEnd && bBlank(sLine[nBegin]))
+        ++nBegin;
+    while (nEnd > nBegin && bBlank(sLine[nEnd - 1]))
+        --nEnd;
+    if (nBegin == nEnd || sLine[nBegin] == ';' || sLine[nBegin] == '#')
+        return true;
+    if (sLine[nBegin] == '[')
+        return sLine[nEnd - 1] == ']';
+    const size_t nEquals = sLine.find('=', nBegin);
+    return nEquals != std::string::npos && nEquals < nEnd && nEquals > nBegin;
+}
+
+} // namespace
+
+bool BReadsAsShellSettingsText(const std::string &sBytes)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(sBytes.data());
+    const unsigned char *pEnd = p + sBytes.size();
+    if (sBytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        p += 3;
+    for (const unsigned char *q = p; q < pEnd;) {
+        if (*q < 0x20 && *q != '\t' && *q != '\n' && *q != '\r')
+            return false;
+        const size_t cb = UTF8SequenceLength(q, pEnd);
+        if (cb == 0)
+            return false;
+        q += cb;
+    }
+    bool bContinued = false;
+    size_t nStart = size_t(p - reinterpret_cast<const unsigned char *>(sBytes.data()));
+    while (nStart < sBytes.size()) {
+        size_t nEnd = sBytes.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = sBytes.size();
+        std::string sLine = sBytes.substr(nStart, nEnd - nStart);
+        while (!sLine.empty() && (sLine.back() == '\r' || sLine.back() == ' ' || sLine.back() == '\t'))
+            sLine.pop_back();
+        if (!bContinued && !BIsSettingsLine(sLine))
+            return false;
+        bContinued = !sLine.empty() && sLine.back() == '\\';
+        nStart = nEnd + 1;
+    }
+    return true;
 }
 
 bool BApplyWindowDefaults(CStreamingClientConfig &config, int nScreenWidth, int nScreenHeight, double flPixelRatio)

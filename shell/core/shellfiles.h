@@ -16,6 +16,14 @@ bool LoadStreamingSettingsFile(CStreamingClientConfig &config);
 // the whole-file write); the caller reports it.
 bool SaveStreamingSettingsFile(const CStreamingClientConfig &config);
 
+// Whether the bytes of the shell's settings file (KelvoLink.conf) read as the settings store's
+// text, so that the store rewrites them without loss: empty, or UTF-8 (a byte-order mark
+// allowed) without NUL or other control characters but tab, CR and LF, every line blank, a
+// comment (";" or "#"), a "[group]" or a "key=value" with a key before the "="; a line ending in
+// a backslash continues on the next. Unknown keys and groups read: an older or newer version's
+// file is never set aside. Never fails.
+bool BReadsAsShellSettingsText(const std::string &sBytes);
+
 // Start-up defaults: windowed false, window 1280x720 (or the screen when smaller), the pixel
 // density of the screen. Only absent fields are set (the density whenever it differs). True
 // when something changed (the caller then saves).

@@ -108,13 +108,14 @@ void AppendNonEmptyArguments(std::vector<std::string> &to, const std::vector<std
 
 std::vector<std::string> BuildStreamingClientBaseArgs(const std::string &sPrefFolder, const std::string &sAudioBufferSize)
 {
+    const auto InFolder = [&](const char *pszName) { return sPrefFolder.empty() ? std::string() : sPrefFolder + pszName; };
     return {k_pszStreamingClientCommand,
             "--settings",
-            sPrefFolder + "streaming_settings.bin",
+            InFolder("streaming_settings.bin"),
             "--stats",
-            sPrefFolder + "streaming_stats.bin",
+            InFolder("streaming_stats.bin"),
             "--qrn_config",
-            sPrefFolder + "qrn_config.txt",
+            InFolder("qrn_config.txt"),
             "--audio-buffer-size",
             sAudioBufferSize};
 }

@@ -27,7 +27,9 @@ void AppendNonEmptyArguments(std::vector<std::string> &to, const std::vector<std
 
 // The nine-element head: "streaming_client", --settings, --stats and --qrn_config with their
 // files in sPrefFolder (which ends in a separator), and --audio-buffer-size sAudioBufferSize.
-// Never fails: always nine elements, an empty folder or size kept as given.
+// Never fails: always nine elements. An empty folder (no preferences folder) gives empty paths,
+// which the stream client reads and writes as no file (never a file in the current folder);
+// an empty size is kept as given.
 std::vector<std::string> BuildStreamingClientBaseArgs(const std::string &sPrefFolder, const std::string &sAudioBufferSize);
 
 // The file in the preferences folder (mode 0700) through which the shell hands the session key's

@@ -14,6 +14,7 @@
 #include "shell/panels/panelscroll.h"
 #include "shell/panels/panelsupport.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/widgets/focusgrid.h"
 #include "shell/widgets/paneldialog.h"
 
@@ -169,7 +170,7 @@ QWidget *CPanelComputers::BuildBottomRow(bool bHaveEntries, QList<QWidget *> *pv
     } else if (bHaveEntries) {
         CPushButton *pTest = BottomButton(tr("Network Test"), "NetworkTestButton");
         connect(pTest, &QAbstractButton::clicked, this, &CPanelComputers::OnNetworkTest);
-        pTest->setEnabled(QSettings().value("activeHostClientID", 0).toULongLong() != 0);
+        pTest->setEnabled(GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong() != 0);
         pvecRow->append(pTest);
     }
     CPushButton *pRescan = BottomButton(tr("Rescan"), "RescanButton");
@@ -191,7 +192,7 @@ void CPanelComputers::ShowComputers()
     ReleaseScrollArea();
     m_listComputers.clear();
     m_pActiveComputer = nullptr;
-    const uint64 ulActive = QSettings().value("activeHostClientID", 0).toULongLong();
+    const uint64 ulActive = GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong();
 
     for (const auto &entry : m_pServerManager->GetServers()) {
         const ServerInfo_t &info = m_pServerManager->GetServerInfo(entry.first);
@@ -275,10 +276,8 @@ void CPanelComputers::OnComputerClicked(CComputerWidget *pComputer)
             m_pActiveComputer->SetActive(false);
         pComputer->SetActive(true);
         m_pActiveComputer = pComputer;
-        QSettings settings;
-        settings.setValue("activeHostName", pComputer->Name());
-        settings.setValue("activeHostClientID", (qulonglong)pComputer->ClientID());
-        settings.sync();
+        (void)BSetShellSetting(k_EShellSettingActiveHostName, pComputer->Name());
+        (void)BSetShellSetting(k_EShellSettingActiveHostClientID, (qulonglong)pComputer->ClientID());
         m_pShellApp->ClearNetworkTestStats();
     }
     LeaveWithHost();
@@ -329,10 +328,8 @@ void CPanelComputers::ShowPairingPIN()
 
 void CPanelComputers::OnAuthorizationSucceeded(uint64 ulClientID)
 {
-    QSettings settings;
-    settings.setValue("activeHostName", QStringLiteral("Kelvo"));
-    settings.setValue("activeHostClientID", (qulonglong)ulClientID);
-    settings.sync();
+    (void)BSetShellSetting(k_EShellSettingActiveHostName, QStringLiteral("Kelvo"));
+    (void)BSetShellSetting(k_EShellSettingActiveHostClientID, (qulonglong)ulClientID);
     LeaveWithHost();
 }
 
@@ -367,7 +364,7 @@ void CPanelComputers::OnActionCancel()
             m_pShellApp->Back();
             break;
         }
-        QSettings().setValue("activeHostSet", true);
+        (void)BSetShellSetting(k_EShellSettingActiveHostSet, true);
         m_pShellApp->PopToPanel(k_EShellPanelMain);
         break;
     case k_EStateConnecting:

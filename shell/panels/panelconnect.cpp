@@ -6,7 +6,6 @@
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QSettings>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "shell/panels/networktestgraph.h"
 #include "shell/panels/panelcomputers.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/widgets/paneldialog.h"
 #include "shell/widgets/pinentry.h"
@@ -49,9 +49,8 @@ void CPanelConnect::SetClockForTesting(qint64 (*pfnNowMs)()) { g_pfnConnectNowMs
 CPanelConnect::CPanelConnect(CShellApplication *pApp, int eMode)
     : CPanelBase(pApp), m_pShellApp(pApp), m_pServerManager(pApp->GetServerManager()), m_eMode(eMode)
 {
-    QSettings settings;
-    m_ulHostClientID = settings.value("activeHostClientID", 0).toULongLong();
-    m_strHostName = settings.value("activeHostName", QString()).toString();
+    m_ulHostClientID = GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong();
+    m_strHostName = GetShellSetting(k_EShellSettingActiveHostName).toString();
     if (m_eMode == k_EConnectModeConnect && !pApp->BLoadNetworkTestStats(nullptr)) {
         CStreamingClientConfig config;
         pApp->LoadStreamingSettings(config);
@@ -155,7 +154,7 @@ void CPanelConnect::FillRequestParameters()
     manager.m_bDisplayHDR = pSystem && pSystem->BIsDisplayHDR();
     manager.m_nAudioChannels = pSystem ? pSystem->GetSpeakerChannelCount() : 2;
     manager.m_nGamepadCount = pSystem && pSystem->m_pControllerManager ? pSystem->m_pControllerManager->GetControllerCount() : 0;
-    manager.m_eStreamInterface = EStreamInterface(QSettings().value("streamInterface", 0u).toUInt());
+    manager.m_eStreamInterface = EStreamInterface(GetShellSetting(k_EShellSettingStreamInterface).toUInt());
     manager.m_bNetworkTest = m_bNetworkTestPending;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/controller/controllermanager.h"
 #include "shell/controller/sdlgamepadcompat.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/widgets/focusgrid.h"
 #include "shell/widgets/paneldialog.h"
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStyle>
 #include <QtDebug>
 
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char *k_pszActiveControllerKey = "activeControllerName";
 constexpr int k_nRumbleIntervalMS = 100;
 constexpr int k_nRumbleDurationMS = 250;
 constexpr int k_nTestAxisThreshold = 15999;
@@ -97,7 +96,7 @@ void CPanelControllers::ShowControllerList()
     SetTitle(tr("Controller Settings"));
     SetDescription(tr("Select a controller"));
     ForgetPageWidgets();
-    QString sActive = QSettings().value(k_pszActiveControllerKey).toString();
+    QString sActive = GetShellSetting(k_EShellSettingActiveControllerName).toString();
 
     for (SDL_JoystickID nID : KlGetJoysticks()) {
         auto *pEntry = new CControllerWidget(m_pShellApp, nID, KlIsGamepad(nID));
@@ -200,7 +199,7 @@ void CPanelControllers::OnControllerClicked(CControllerWidget *pController)
         StartConfigure(pController->JoystickID());
         return;
     }
-    QSettings().setValue(k_pszActiveControllerKey, pController->Name());
+    (void)BSetShellSetting(k_EShellSettingActiveControllerName, pController->Name());
 }
 
 void CPanelControllers::OnTestController() { StartTest(m_nSelectedJoystickID); }

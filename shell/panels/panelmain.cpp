@@ -20,6 +20,7 @@
 #include "shell/controller/sdlgamepadcompat.h"
 #include "shell/panels/panelrules.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/widgets/focusgrid.h"
 #include "shell/widgets/paneldialog.h"
@@ -100,12 +101,12 @@ CPanelMain::CPanelMain(CShellApplication *pApp) : CPanelBase(pApp), m_pShellApp(
 {
     m_pServerManager = pApp->GetServerManager();
     m_pControllerManager = pApp->GetShellSystem() ? pApp->GetShellSystem()->m_pControllerManager : nullptr;
-    m_ulActiveHostClientID = m_settings.value("activeHostClientID", 0).toULongLong();
+    m_ulActiveHostClientID = GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong();
     if (m_ulActiveHostClientID != 0) {
-        if (!m_settings.value("activeHostSet", false).toBool())
-            m_settings.setValue("activeHostSet", true);
+        if (!GetShellSetting(k_EShellSettingActiveHostSet).toBool())
+            (void)BSetShellSetting(k_EShellSettingActiveHostSet, true);
         m_pServerManager->AddKnownServer(m_ulActiveHostClientID);
-    } else if (!m_settings.value("activeHostSet", false).toBool()) {
+    } else if (!GetShellSetting(k_EShellSettingActiveHostSet).toBool()) {
         // No host was ever chosen: set-up starts with the computers panel.
         pApp->PushPanel(k_EShellPanelComputersSetup);
         return;
@@ -167,8 +168,7 @@ void CPanelMain::BuildLayout()
     pGrid->AddRow(m_pPlayButton);
     pRootLayout->addStretch(1);
 
-    const bool bQuickLaunchDefault = m_pShellApp->GetShellSystem() && m_pShellApp->GetShellSystem()->BIsMobileDevice();
-    if (m_settings.value("showQuickLaunch", bQuickLaunchDefault).toBool())
+    if (GetShellSetting(k_EShellSettingShowQuickLaunch).toBool())
         pRootLayout->addWidget(BuildQuickLaunch(pGrid));
 
     SetContent(pRoot, pGrid);
@@ -293,6 +293,8 @@ void CPanelMain::OnAdvancePanelState()
         ++m_nStartupStep;
         if (m_nStartupStep == 1 && BShowUnsupportedHardwareWarning())
             return; // the dialog's end resumes the steps
+        if (m_nStartupStep == 2 && BShowDeviceIDRenewal())
+            return;
         if (m_nStartupStep == k_nLastStartupStep) {
             OnCheckSystemState();
             return;
@@ -302,7 +304,7 @@ void CPanelMain::OnAdvancePanelState()
 
 bool CPanelMain::BShowUnsupportedHardwareWarning()
 {
-    if (m_settings.value("unsupportedHardwareShown", false).toBool())
+    if (GetShellSetting(k_EShellSettingUnsupportedHardwareShown).toBool())
         return false;
     CShellSystem *pSystem = m_pShellApp->GetShellSystem();
     int eReason = 1;
@@ -320,7 +322,23 @@ bool CPanelMain::BShowUnsupportedHardwareWarning()
                                CPanelDialog::k_EButtonsOK);
     connect(pDialog, &CPanelDialog::finished, this, &CPanelMain::OnAdvancePanelState);
     pDialog->Show();
-    m_settings.setValue("unsupportedHardwareShown", true);
+    (void)BSetShellSetting(k_EShellSettingUnsupportedHardwareShown, true);
+    return true;
+}
+
+bool CPanelMain::BShowDeviceIDRenewal()
+{
+    std::string sKeptAs;
+    m_pServerManager->GetClientID();
+    if (!m_pServerManager->TakeDeviceIDRenewal(&sKeptAs))
+        return false;
+    QString sText = tr("This device's id could not be read, so it has a new one. Every computer it was paired with must be "
+                       "paired again.");
+    if (!sKeptAs.empty())
+        sText += QStringLiteral("\n\n") + tr("The old file is kept as %1.").arg(QString::fromStdString(sKeptAs));
+    auto *pDialog = new CPanelDialog(this, tr("Pairing Needed Again"), sText, CPanelDialog::k_EButtonsOK);
+    connect(pDialog, &CPanelDialog::finished, this, &CPanelMain::OnAdvancePanelState);
+    pDialog->Show();
     return true;
 }
 
@@ -421,14 +439,14 @@ void CPanelMain::UpdateHostStatus()
         return;
     }
     m_bHostReady = false;
-    QString sName = m_settings.value("activeHostName", QString()).toString();
+    QString sName = GetShellSetting(k_EShellSettingActiveHostName).toString();
     const ServerInfo_t &info = m_pServerManager->GetServerInfo(m_ulActiveHostClientID);
     QString sStatus;
     if (info.m_ulClientID != 0) {
         const QString sListed = QString::fromStdString(info.m_strHostname);
         if (sListed != sName) {
             sName = sListed;
-            m_settings.setValue("activeHostName", sName);
+            (void)BSetShellSetting(k_EShellSettingActiveHostName, sName);
         }
         HostStatus_t status = GetListedHostStatus(info);
         sStatus = tr(status.m_pszText);
@@ -449,7 +467,7 @@ void CPanelMain::UpdateControllerStatus(bool bRescan)
 {
     CShellSystem *pSystem = m_pShellApp->GetShellSystem();
     const QString sTouch = pSystem ? pSystem->GetTouchControllerName() : QString();
-    QString sName = m_settings.value("activeControllerName", QString()).toString();
+    QString sName = GetShellSetting(k_EShellSettingActiveControllerName).toString();
     if (sName == QLatin1String(k_pszIgnoredController))
         sName.clear();
     auto bHasNamed = [this](const QString &s) { return m_pControllerManager && m_pControllerManager->BHasControllerNamed(s); };
@@ -458,12 +476,12 @@ void CPanelMain::UpdateControllerStatus(bool bRescan)
             const QString sFirst = m_pControllerManager ? m_pControllerManager->GetFirstControllerName() : QString();
             if (!sFirst.isEmpty()) {
                 sName = sFirst;
-                m_settings.setValue("activeControllerName", sName);
+                (void)BSetShellSetting(k_EShellSettingActiveControllerName, sName);
             } else if (pSystem && pSystem->BHasTouchController()) {
                 sName = sTouch;
-                m_settings.setValue("activeControllerName", sName);
+                (void)BSetShellSetting(k_EShellSettingActiveControllerName, sName);
             } else {
-                m_settings.setValue("activeControllerName", QString());
+                (void)BSetShellSetting(k_EShellSettingActiveControllerName, QString());
             }
         }
     }
@@ -528,11 +546,10 @@ void CPanelMain::OnActionCancel()
 
 void CPanelMain::OnReset()
 {
-    m_settings.setValue("welcomeShown", false);
-    m_settings.setValue("activeControllerName", QString());
-    m_settings.setValue("activeHostName", QString());
-    m_settings.setValue("activeHostClientID", 0);
-    m_settings.sync();
+    (void)BSetShellSetting(k_EShellSettingWelcomeShown, false);
+    (void)BSetShellSetting(k_EShellSettingActiveControllerName, QString());
+    (void)BSetShellSetting(k_EShellSettingActiveHostName, QString());
+    (void)BSetShellSetting(k_EShellSettingActiveHostClientID, 0);
     m_pShellApp->ClearNetworkTestStats();
     QCoreApplication::quit();
 }

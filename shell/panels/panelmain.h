@@ -6,8 +6,6 @@
 // from construction to destruction.
 #pragma once
 
-#include <QSettings>
-
 #include "kbase/ktypes.h"
 #include "shell/widgets/panelbase.h"
 #include "shell/widgets/paneldialog.h"
@@ -114,6 +112,10 @@ private:
     // steps); false when it was shown before, the device is supported or there are no device
     // facts.
     bool BShowUnsupportedHardwareWarning();
+    // Whether the dialog that this device got a new id (its id file did not read), and so must
+    // be paired again, was shown now (its end resumes the start-up steps); false when the id
+    // read, or the dialog was shown before in this pass.
+    bool BShowDeviceIDRenewal();
     // Milliseconds since start-up or the last activation (a 32-bit difference, so negative when
     // the shell's clock went back); never fails.
     int ElapsedSinceActivation() const;
@@ -122,7 +124,6 @@ private:
     CServerManager *m_pServerManager = nullptr;
     CControllerManager *m_pControllerManager = nullptr;
     uint64 m_ulActiveHostClientID = 0;
-    QSettings m_settings;
     int m_nStartupStep = 0;
     int m_nComputerScans = 0;
     CImageLabel *m_pComputerIcon = nullptr;

@@ -5,13 +5,13 @@
 #include "shell/panels/panelscroll.h"
 
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
 #include "shell/widgets/focusgrid.h"
 #include "shell/widgets/settingsoptionwidget.h"
 
 #include <QScrollArea>
-#include <QSettings>
 #include <QSlider>
 #include <QTimer>
 
@@ -161,7 +161,7 @@ void CPanelStreaming::SetupPresetPage()
     connect(m_pNetworkTestButton, &QAbstractButton::clicked, this, &CPanelStreaming::OnNetworkTest);
     connect(m_pUndoButton, &QAbstractButton::clicked, this, &CPanelStreaming::OnUndo);
     pLayout->addWidget(new CWidgetPackLeft(pButtons));
-    m_pNetworkTestButton->setEnabled(QSettings().value("activeHostClientID", 0).toULongLong() != 0);
+    m_pNetworkTestButton->setEnabled(GetShellSetting(k_EShellSettingActiveHostClientID).toULongLong() != 0);
 
     auto *pGrid = new CFocusGrid;
     QList<QWidget *> vecTiles;

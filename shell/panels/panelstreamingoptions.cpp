@@ -5,6 +5,7 @@
 #include "shell/panels/panelscroll.h"
 
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/soundmanager.h"
 #include "shell/widgets/focusgrid.h"
@@ -17,7 +18,6 @@
 #include <QValidator>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSlider>
 
 #include <SDL.h>
@@ -306,16 +306,14 @@ CSettingsOptionWidget * CPanelStreaming::AddStreamRows(QGridLayout *pGrid, CFocu
 void CPanelStreaming::AddShellRows(QGridLayout *pGrid, CFocusGrid *pFocus)
 {
     CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
-    QSettings settings;
     const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
     if (pSystem && pSystem->BSupportsWindowedMode())
         AddRow(pGrid, pFocus, tr("Window Mode"), {{"0", tr("Fullscreen")}, {"1", tr("Windowed")}}, Bool(m_Config.windowed()),
                &CPanelStreaming::OnWindowedChanged);
 
-    bool bMobile = pSystem && pSystem->BIsMobileDevice();
-    AddRow(pGrid, pFocus, tr("Game Shortcuts"), onOff, settings.value("showQuickLaunch", bMobile ? "1" : "0").toString(),
+    AddRow(pGrid, pFocus, tr("Game Shortcuts"), onOff, GetShellSetting(k_EShellSettingShowQuickLaunch).toString(),
            &CPanelStreaming::OnShowQuickLaunchChanged);
-    unsigned unInterface = settings.value("streamInterface", 0u).toUInt();
+    unsigned unInterface = GetShellSetting(k_EShellSettingStreamInterface).toUInt();
     AddRow(pGrid, pFocus, tr("Launch Mode"), {{"2", tr("Lounge View")}, {"3", tr("Desktop")}},
            QString::number(unInterface < 2 ? 2u : unInterface), &CPanelStreaming::OnStreamInterfaceChanged);
 }
@@ -378,7 +376,6 @@ void CPanelStreaming::AddLimitRows(QGridLayout *pGrid, CFocusGrid *pFocus)
 void CPanelStreaming::AddAdvancedRows(QGridLayout *pGrid, CFocusGrid *pFocus)
 {
     CShellSystem *pSystem = m_pShellApp ? m_pShellApp->GetShellSystem() : nullptr;
-    QSettings settings;
     const OptionList_t onOff = {{"0", tr("Disabled")}, {"1", tr("Enabled")}};
     AddRow(pGrid, pFocus, tr("Performance Overlay"), {{"0", tr("Disabled")}, {"1", tr("Show Icons")}, {"3", tr("Show Details")}},
            QString::number(2 * int(m_Config.enable_performance_overlay()) + int(m_Config.enable_performance_icons())),
@@ -403,7 +400,7 @@ void CPanelStreaming::AddAdvancedRows(QGridLayout *pGrid, CFocusGrid *pFocus)
     AddRow(pGrid, pFocus, tr("Audio Buffer Size"),
            {{"-1", tr("Unspecified")}, {"0", tr("Automatic (20 ms)")}, {"480", tr("10 ms")}, {"960", tr("20 ms")},
             {"1440", tr("30 ms")}, {"1920", tr("40 ms")}},
-           settings.value("audioBufferSize", "0").toString(), &CPanelStreaming::OnAudioBufferSizeChanged);
+           GetShellSetting(k_EShellSettingAudioBufferSize).toString(), &CPanelStreaming::OnAudioBufferSizeChanged);
     AddRow(pGrid, pFocus, tr("Uncompressed Audio"), onOff, Bool(m_Config.enable_audio_uncompressed()),
            &CPanelStreaming::OnUncompressedAudioChanged);
     OptionList_t vecScopes = {{"k_EStreamP2PScopeAutomatic", tr("Automatic (enabled)")},
@@ -488,14 +485,14 @@ void CPanelStreaming::OnAudioStreamingChanged(const QString &, const QString &sV
 
 void CPanelStreaming::OnAudioBufferSizeChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("audioBufferSize", sValue);
+    (void)BSetShellSetting(k_EShellSettingAudioBufferSize, sValue);
     if (CSoundManager *pSound = CSoundManager::GetInstance())
         pSound->ReopenAudioDevice();
 }
 
 void CPanelStreaming::OnLowLatencyAudioChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("lowLatencyAudio", sValue);
+    (void)BSetShellSetting(k_EShellSettingLowLatencyAudio, sValue);
     SDL_SetHint(k_pszHintLowLatencyAudio, sValue.toInt() != 0 ? "1" : "0");
     if (CSoundManager *pSound = CSoundManager::GetInstance())
         pSound->ReopenAudioDevice();
@@ -503,12 +500,12 @@ void CPanelStreaming::OnLowLatencyAudioChanged(const QString &, const QString &s
 
 void CPanelStreaming::OnLowLatencyVideoChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("forceLowLatencyVideo", sValue);
+    (void)BSetShellSetting(k_EShellSettingForceLowLatencyVideo, sValue);
 }
 
 void CPanelStreaming::OnDirect3DVersionChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("direct3DVersion", sValue);
+    (void)BSetShellSetting(k_EShellSettingDirect3DVersion, sValue);
 }
 
 void CPanelStreaming::OnMicrophoneStreamingChanged(const QString &, const QString &sValue)
@@ -544,12 +541,12 @@ void CPanelStreaming::OnWindowedChanged(const QString &, const QString &sValue)
 
 void CPanelStreaming::OnShowQuickLaunchChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("showQuickLaunch", sValue);
+    (void)BSetShellSetting(k_EShellSettingShowQuickLaunch, sValue);
 }
 
 void CPanelStreaming::OnStreamInterfaceChanged(const QString &, const QString &sValue)
 {
-    QSettings().setValue("streamInterface", sValue.toUInt());
+    (void)BSetShellSetting(k_EShellSettingStreamInterface, sValue.toUInt());
 }
 
 void CPanelStreaming::OnBitrateChanged(const QString &, const QString &sValue)

@@ -4,10 +4,10 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
-#include <QSettings>
 #include <cmath>
 
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
 #include "shell/widgets/focusgrid.h"
 
@@ -45,7 +45,7 @@ CPanelWelcome::CPanelWelcome(CShellApplication *pApp) : CPanelBase(pApp), m_pShe
     SetSelection(m_pButton);
 }
 
-bool CPanelWelcome::BShouldShow() { return !QSettings().value("welcomeShown", false).toBool(); }
+bool CPanelWelcome::BShouldShow() { return BShouldShowWelcomePanel(); }
 
 int CPanelWelcome::GetSpacing(float flScale, bool bSmallLayout)
 {
@@ -61,11 +61,7 @@ void CPanelWelcome::OnActionCancel()
 
 void CPanelWelcome::OnGetStartedClicked()
 {
-    {
-        QSettings settings;
-        settings.setValue("welcomeShown", true);
-        settings.sync();
-    }
+    (void)BSetShellSetting(k_EShellSettingWelcomeShown, true);
     m_pShellApp->AdvancePanel();
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "kbase/dbg.h"
 #include "kutil/utlbuffer.h"
@@ -31,20 +33,34 @@ std::mutex s_prefMutex;
 CUtlString *s_pPrefPath = nullptr;
 CUtlString *s_pPrefOverride = nullptr;
 
+// How many copies of one unreadable file a process keeps: NAME.bad, then NAME.bad.2 and on.
+constexpr int k_cMaxSetAsideCopies = 9;
+// The copies this process set aside (full paths), which it never overwrites.
+std::mutex s_setAsideMutex;
+std::vector<std::string> *s_pSetAside = nullptr;
+
+// The path of a file in the preferences folder; empty when there is none.
+std::string PrefFileJoin(const char *pszFolder, const char *pszName)
+{
+    return *pszFolder ? std::string(pszFolder) + (pszName ? pszName : "") : std::string();
+}
+
+// The folder SDL makes the preferences folder at (its rule: $XDG_DATA_HOME, else
+// $HOME/.local/share, then organisation and application), for the line that says it failed.
+std::string IntendedPrefFolder()
+{
+    const char *pszData = getenv("XDG_DATA_HOME");
+    const char *pszHome = getenv("HOME");
+    std::string sBase = pszData && *pszData ? pszData : pszHome && *pszHome ? std::string(pszHome) + "/.local/share" : "~/.local/share";
+    return sBase + "/" + k_pszPrefOrganisation + "/" + k_pszPrefApplication + "/";
+}
+
 std::string JoinPath(const char *pszFolder, const char *pszFileName)
 {
     std::string path = pszFolder ? pszFolder : "";
     if (pszFileName && *pszFileName)
         path += pszFileName;
     return path;
-}
-
-// Splits a path at its last "/" into the folder (keeping the "/") and the file name.
-void SplitPath(const char *pszPath, std::string &folder, std::string &file)
-{
-    const char *pszFile = V_UnqualifiedFileName(pszPath);
-    folder.assign(pszPath, size_t(pszFile - pszPath));
-    file = pszFile;
 }
 
 // Reads a whole file through an SDL stream. bAlwaysRead: an empty file is a failed read.
@@ -210,25 +226,51 @@ int BufferStreamClose(SDL_RWops *ctx)
 
 } // namespace
 
-const char *GetPrefPath()
+namespace {
+// The preferences folder; bLogFailure: the first failure is logged (never from the log's own
+// writer, which asks for the folder while it holds its lock).
+const char *PrefPath(bool bLogFailure)
 {
-    std::lock_guard<std::mutex> lock(s_prefMutex);
-    if (s_pPrefOverride)
-        return s_pPrefOverride->Get();
-    if (!s_pPrefPath)
-        s_pPrefPath = new CUtlString();
-    if (s_pPrefPath->Length() == 0) {
-        char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
-        if (pszSDL) {
-            // SDL makes a new folder 0700; one an older version left readable by others is
-            // closed again, since it holds the client's identity and its hosts.
-            chmod(pszSDL, k_nPrivateFolderMode);
-            s_pPrefPath->Set(pszSDL);
-            SDL_free(pszSDL);
+    std::string sFailure; // logged once the lock is released: a log hook may ask for the folder
+    const char *pszPath;
+    {
+        std::lock_guard<std::mutex> lock(s_prefMutex);
+        if (s_pPrefOverride)
+            return s_pPrefOverride->Get();
+        if (!s_pPrefPath)
+            s_pPrefPath = new CUtlString();
+        if (s_pPrefPath->Length() == 0) {
+            char *pszSDL = SDL_GetPrefPath(k_pszPrefOrganisation, k_pszPrefApplication);
+            static bool s_bFailureLogged = false;
+            if (!pszSDL && bLogFailure && !s_bFailureLogged) {
+                s_bFailureLogged = true;
+                sFailure = IntendedPrefFolder() + " (" + SDL_GetError() + ")";
+            }
+            if (pszSDL) {
+                // SDL makes a new folder 0700; one an older version left readable by others is
+                // closed again, since it holds the client's identity and its hosts.
+                chmod(pszSDL, k_nPrivateFolderMode);
+                s_pPrefPath->Set(pszSDL);
+                SDL_free(pszSDL);
+            }
         }
+        pszPath = s_pPrefPath->Get();
     }
-    return s_pPrefPath->Get();
+    if (!sFailure.empty())
+        LogWarning("Couldn't make the preferences folder %s: settings, pairings and known computers are neither read "
+                   "nor saved\n",
+                   sFailure.c_str());
+    return pszPath;
 }
+} // namespace
+
+const char *GetPrefPath() { return PrefPath(true); }
+
+std::string PrefFilePathUnlogged(const char *pszName) { return PrefFileJoin(PrefPath(false), pszName); }
+
+std::string PrefFilePath(const char *pszName) { return PrefFileJoin(GetPrefPath(), pszName); }
+
+std::string PrefFilePath(const std::string &sName) { return PrefFilePath(sName.c_str()); }
 
 void SetPrefPathOverrideForTesting(const char *pszFolder)
 {
@@ -246,21 +288,21 @@ void SetPrefPathOverrideForTesting(const char *pszFolder)
 
 bool BReadFile(const char *pszFolder, const char *pszFileName, CUtlBuffer &buf)
 {
+    if (!pszFolder || !*pszFolder)
+        return false;
     return ReadWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
 }
 
 bool BReadFileFromPath(const char *pszPath, CUtlBuffer &buf)
 {
-    if (!pszPath)
+    if (!pszPath || !*pszPath)
         return false;
-    std::string folder, file;
-    SplitPath(pszPath, folder, file);
-    return BReadFile(folder.c_str(), file.c_str(), buf);
+    return ReadWholeFile(pszPath, buf, false);
 }
 
 bool BReadFileToBuffer(const char *pszPath, CUtlBuffer &buf)
 {
-    if (!pszPath)
+    if (!pszPath || !*pszPath)
         return false;
     return ReadWholeFile(pszPath, buf, true);
 }
@@ -279,26 +321,26 @@ bool BFileExistsNonEmpty(const char *pszPath)
 
 bool BWriteFile(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
 {
+    if (!pszFolder || !*pszFolder)
+        return false;
     return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
 }
 
 bool BWriteFilePrivate(const char *pszFolder, const char *pszFileName, const CUtlBuffer &buf)
 {
-    return WriteWholeFile(JoinPath(pszFolder, pszFileName), buf, false);
+    return BWriteFile(pszFolder, pszFileName, buf);
 }
 
 bool BWriteFileToPath(const char *pszPath, const CUtlBuffer &buf)
 {
-    if (!pszPath)
+    if (!pszPath || !*pszPath)
         return false;
-    std::string folder, file;
-    SplitPath(pszPath, folder, file);
-    return BWriteFile(folder.c_str(), file.c_str(), buf);
+    return WriteWholeFile(pszPath, buf, false);
 }
 
 bool BWriteBufferToFile(const char *pszPath, const CUtlBuffer &buf)
 {
-    if (!pszPath)
+    if (!pszPath || !*pszPath)
         return false;
     return WriteWholeFile(pszPath, buf, true);
 }
@@ -320,6 +362,8 @@ SDL_RWops *OpenIOStreamOnBuffer(CUtlBuffer &buf)
 
 bool BPathExists(const char *pszPath)
 {
+    if (!pszPath || !*pszPath)
+        return false;
     CFilePath path(pszPath);
     struct stat st;
     return lstat(path.Get(), &st) == 0;
@@ -327,6 +371,8 @@ bool BPathExists(const char *pszPath)
 
 bool BIsDirectory(const char *pszPath)
 {
+    if (!pszPath || !*pszPath)
+        return false;
     CFilePath path(pszPath);
     struct stat st;
     return stat(path.Get(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -334,18 +380,38 @@ bool BIsDirectory(const char *pszPath)
 
 bool BDeleteFile(const char *pszPath)
 {
+    if (!pszPath || !*pszPath)
+        return false;
     CFilePath path(pszPath);
     return unlink(path.Get()) == 0;
 }
 
-bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat)
+bool BMoveAsideUnreadableFile(const char *pszPath, const char *pszWhat, std::string *psKeptAs)
 {
-    const std::string sBad = std::string(pszPath) + ".bad";
+    if (!pszPath || !*pszPath)
+        return false;
+    std::lock_guard<std::mutex> lock(s_setAsideMutex);
+    if (!s_pSetAside)
+        s_pSetAside = new std::vector<std::string>();
+    const auto bKeptByThisProcess = [](const std::string &s) {
+        return std::find(s_pSetAside->begin(), s_pSetAside->end(), s) != s_pSetAside->end();
+    };
+    std::string sBad = std::string(pszPath) + ".bad";
+    for (int nCopy = 2; bKeptByThisProcess(sBad) && nCopy <= k_cMaxSetAsideCopies; ++nCopy)
+        sBad = std::string(pszPath) + ".bad." + std::to_string(nCopy);
+    if (bKeptByThisProcess(sBad)) {
+        LogWarning("Couldn't read the %s in %s, nor keep it: %d copies were set aside already\n", pszWhat, pszPath,
+                   k_cMaxSetAsideCopies);
+        return false;
+    }
     if (rename(pszPath, sBad.c_str()) != 0) {
         LogWarning("Couldn't read the %s in %s, nor move it aside: %s\n", pszWhat, pszPath, strerror(errno));
         return false;
     }
     LogWarning("Couldn't read the %s in %s: it is kept as %s, and defaults are used\n", pszWhat, pszPath, sBad.c_str());
+    s_pSetAside->push_back(sBad);
+    if (psKeptAs)
+        *psKeptAs = sBad;
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <google/protobuf/unknown_field_set.h>
+
 #include "common/proto/streamfiles.h"
 #include "common/proto/streampayloads.h"
 #include "kutil/checksum_crc.h"
@@ -40,7 +42,9 @@ TEST(StreamSettingsFile, DefaultsEmptyFileAndBadNestedMessage)
 	EXPECT_EQ(ParseStreamFileBytes(sBad.data(), sBad.size(), &config), k_EStreamFileLoadParseFailed);
 	EXPECT_TRUE(config.windowed());
 	EXPECT_EQ(config.audio_channels(), 6);
-	EXPECT_EQ(config.quality_limit().mode().width(), 1920u);
+	// The mode that is not whole is not kept: saved again, it would not read.
+	EXPECT_FALSE(config.quality_limit().has_mode());
+	EXPECT_TRUE(config.IsInitialized());
 
 	// Garbage: fails, whatever it is.
 	const std::string sGarbage = Bytes({ 0xFF, 0xFF, 0xFF });
@@ -106,9 +110,13 @@ TEST_F(StreamFilesOnDisk, SettingsSaveLoadMissingAndBad)
 	ASSERT_EQ(loaded.decoder_limit_size(), 2);
 	EXPECT_EQ(loaded.decoder_limit(1).codec(), k_EStreamVideoCodecHEVC);
 
-	// A limit without height: the file loads every other field and reports the failure.
+	// A file with a limit without height (written by another program: this one writes only what
+	// reads back) loads every other field and reports the failure.
 	config.mutable_quality_limit()->mutable_mode()->set_width(1920);
-	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), config)); // writing does not check
+	{
+		std::ofstream out(sPath, std::ios::binary);
+		out << config.SerializePartialAsString();
+	}
 	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadParseFailed);
 	EXPECT_EQ(loaded.desired_framerate_numerator(), 5994u);
 	EXPECT_EQ(loaded.decoder_limit_size(), 2);
@@ -120,6 +128,100 @@ TEST_F(StreamFilesOnDisk, SettingsSaveLoadMissingAndBad)
 
 	// The settings file itself is no folder: writing below it fails.
 	EXPECT_FALSE(BSaveStreamingClientConfig((sPath + "/x.bin").c_str(), config));
+}
+
+class StreamFilesOnDiskRegressions : public StreamFilesOnDisk
+{
+};
+
+// A damaged settings file of many unterminated groups (101 bytes of 0x6b, field 13 as a group)
+// was read in part and then saved in a form the program itself could not read, and the next
+// load moved that over the .bad copy it had announced: from then on every start warned and no
+// setting survived. What is saved reads back; the .bad copy keeps the damaged bytes.
+TEST_F(StreamFilesOnDiskRegressions, ADamagedFileIsSavedInAFormThatReadsBackAndItsBadCopyStays)
+{
+	const std::string sPath = Path(k_szStreamingSettingsFile);
+	m_vecFiles.push_back(sPath + ".bad");
+	const std::string sDamaged = Bytes({ 0xD8, 0x01, 0x01 }) + std::string(101, '\x6b'); // windowed: true, then the groups
+	{
+		std::ofstream out(sPath, std::ios::binary);
+		out << sDamaged;
+	}
+	CStreamingClientConfig config;
+	EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &config), k_EStreamFileLoadParseFailed);
+	EXPECT_EQ(Contents(sPath + ".bad"), sDamaged);
+	EXPECT_TRUE(config.windowed()) << "what read before the damage stays";
+	config.set_window_width(1280);
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), config));
+	for (int nStart = 0; nStart < 2; ++nStart) {
+		CStreamingClientConfig again;
+		EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &again), k_EStreamFileLoadOK) << nStart;
+		EXPECT_TRUE(again.windowed());
+		EXPECT_EQ(again.window_width(), 1280);
+		ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), again));
+	}
+	EXPECT_EQ(Contents(sPath + ".bad"), sDamaged);
+}
+
+// A message whose bytes would not read back is saved as its whole parts (a nested message
+// without its required field and unknown fields nested deeper than a reader goes are left out);
+// one that reads back is saved as it is, unknown fields and all.
+TEST_F(StreamFilesOnDiskRegressions, WhatIsSavedReadsBack)
+{
+	const std::string sPath = Path(k_szStreamingSettingsFile);
+	CStreamingClientConfig incomplete;
+	incomplete.set_audio_channels(6);
+	incomplete.mutable_quality_limit()->mutable_mode()->set_width(1920); // height is required
+	CStreamVideoLimit *pWhole = incomplete.add_decoder_limit();
+	pWhole->set_codec(k_EStreamVideoCodecH264);
+	pWhole->mutable_mode()->set_width(3840);
+	pWhole->mutable_mode()->set_height(2160);
+	incomplete.add_decoder_limit()->mutable_mode()->set_width(640);
+
+	CStreamingClientConfig deep;
+	deep.set_audio_channels(4);
+	google::protobuf::UnknownFieldSet *pGroup = deep.mutable_unknown_fields();
+	for (int i = 0; i < 101; ++i)
+		pGroup = pGroup->AddGroup(13);
+	CStreamingClientConfig check;
+	ASSERT_FALSE(check.ParseFromString(deep.SerializePartialAsString())) << "nested deeper than a reader goes";
+
+	CStreamingClientConfig newer;
+	newer.set_audio_channels(2);
+	newer.mutable_unknown_fields()->AddLengthDelimited(200, "from a newer version");
+
+	for (const CStreamingClientConfig *pConfig : { &incomplete, &deep, &newer }) {
+		ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), *pConfig));
+		CStreamingClientConfig loaded;
+		ASSERT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadOK) << pConfig->ShortDebugString();
+		EXPECT_EQ(loaded.audio_channels(), pConfig->audio_channels());
+	}
+	CStreamingClientConfig loaded;
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), incomplete));
+	ASSERT_EQ(LoadStreamingClientConfig(sPath.c_str(), &loaded), k_EStreamFileLoadOK);
+	EXPECT_FALSE(loaded.quality_limit().has_mode());
+	ASSERT_EQ(loaded.decoder_limit_size(), 2);
+	EXPECT_EQ(loaded.decoder_limit(0).mode().width(), 3840u);
+	EXPECT_FALSE(loaded.decoder_limit(1).has_mode());
+	ASSERT_TRUE(BSaveStreamingClientConfig(sPath.c_str(), newer));
+	EXPECT_EQ(Contents(sPath), newer.SerializePartialAsString());
+}
+
+// One start never overwrites a copy it set aside: a second unreadable file at the same path is
+// kept under the next number, and the first copy stays as it was.
+TEST_F(StreamFilesOnDiskRegressions, TheSameStartNeverOverwritesItsBadCopy)
+{
+	const std::string sPath = Path("settings_aside.bin");
+	m_vecFiles.push_back(sPath + ".bad");
+	m_vecFiles.push_back(sPath + ".bad.2");
+	const std::string rgsDamaged[] = { Bytes({ 0xFF, 0xFF, 0xFF }), Bytes({ 0x6B, 0x6B }) };
+	for (const std::string &sDamaged : rgsDamaged) {
+		std::ofstream(sPath, std::ios::binary) << sDamaged;
+		CStreamingClientConfig config;
+		EXPECT_EQ(LoadStreamingClientConfig(sPath.c_str(), &config), k_EStreamFileLoadParseFailed);
+	}
+	EXPECT_EQ(Contents(sPath + ".bad"), rgsDamaged[0]);
+	EXPECT_EQ(Contents(sPath + ".bad.2"), rgsDamaged[1]);
 }
 
 TEST_F(StreamFilesOnDisk, StatsAndRecordedInput)
@@ -144,10 +246,13 @@ TEST_F(StreamFilesOnDisk, StatsAndRecordedInput)
 	pEntry->set_type(k_EStreamControlInputMouseWheel);
 	pEntry->mutable_mouse_wheel()->set_amount(2.5f); // direction missing
 	stream.add_entries()->set_type(k_EStreamControlInputMouseMotion);
+	// Saved as its whole parts, which read back: the wheel without its direction is left out.
 	ASSERT_TRUE(BSaveRecordedInputStream(sInput.c_str(), stream));
 	CRecordedInputStream read;
-	EXPECT_EQ(LoadRecordedInputStream(sInput.c_str(), &read), k_EStreamFileLoadParseFailed);
-	EXPECT_EQ(read.entries_size(), 2);
+	EXPECT_EQ(LoadRecordedInputStream(sInput.c_str(), &read), k_EStreamFileLoadOK);
+	ASSERT_EQ(read.entries_size(), 2);
+	EXPECT_FALSE(read.entries(0).has_mouse_wheel());
+	EXPECT_EQ(read.entries(1).type(), k_EStreamControlInputMouseMotion);
 }
 
 TEST(StreamRecordedInputFile, EmptyAndRequiredMember)

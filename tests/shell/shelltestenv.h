@@ -24,6 +24,7 @@
 #include "common/web/webrequestmanager.h"
 #include "kbase/files.h"
 #include "shell/shellapplication.h"
+#include "shell/shellsettingsstore.h"
 #include "streaming/client/servers/servermanager.h"
 
 // A host as discovery reports one that streams: client id ulClientID, name pszName, Kelvo id
@@ -65,6 +66,7 @@ protected:
         std::filesystem::create_directories(m_sPrefs);
         SetPrefPathOverrideForTesting(m_sPrefs.c_str());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_sDir + "/config"));
+        ResetShellSettingsForTesting();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SetScreen(1920, 1080);
         MadePanels().clear();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -77,6 +78,49 @@ TEST(ShellStreamingArgs, BaseListHasNineElements)
     EXPECT_EQ(vec, (std::vector<std::string>{"streaming_client", "--settings", "/p/streaming_settings.bin", "--stats",
                                              "/p/streaming_stats.bin", "--qrn_config", "/p/qrn_config.txt",
                                              "--audio-buffer-size", "0"}));
+}
+
+// Without a preferences folder the list names no file (an empty path is no file to the stream
+// client), never one in the current folder.
+TEST(ShellStreamingArgsRegressions, NoPreferencesFolderNamesNoFile)
+{
+    const std::vector<std::string> vec = BuildStreamingClientBaseArgs("", "0");
+    ASSERT_EQ(vec.size(), 9u);
+    EXPECT_EQ(vec[2], "");
+    EXPECT_EQ(vec[4], "");
+    EXPECT_EQ(vec[6], "");
+}
+
+// What reads as the shell's settings text, line by line (the program's own test runs kelvolink
+// on such files).
+TEST(ShellSettingsTextRegressions, LinesTheStoreReadsAndThoseItWouldDrop)
+{
+    const struct
+    {
+        const char *m_pszText;
+        size_t m_cb; // 0: up to the NUL
+        bool m_bReads;
+    } rows[] = {
+        {"", 0, true},
+        {"[General]\nactiveHostName=den\n", 0, true},
+        {"[General]\r\nactiveHostName=den\r\n", 0, true},
+        {"customHosts\\1\\address=127.0.0.1\ncustomHosts\\size=1\n", 0, true},
+        {"  ; comment\n# another\n\n\t\n", 0, true},
+        {"key=\"a value \\\ncontinued\"\n", 0, true},
+        {"activeHostName=caf\xC3\xA9\n", 0, true},
+        {"=value without key\n", 0, false},
+        {"[unterminated group\n", 0, false},
+        {"key=value\nno setting here\n", 0, false},
+        {"key=va\x01lue\n", 0, false},
+        {"key=v\0alue\n", 11, false},
+        {"key=\xC0\xAF\n", 0, false},       // an overlong "/"
+        {"key=\xED\xA0\x80\n", 0, false},  // a surrogate
+        {"key=\xE2\x82\n", 0, false},       // cut short
+    };
+    for (const auto &row : rows) {
+        const std::string s(row.m_pszText, row.m_cb ? row.m_cb : strlen(row.m_pszText));
+        EXPECT_EQ(BReadsAsShellSettingsText(s), row.m_bReads) << s;
+    }
 }
 
 TEST(ShellStreamingArgs, ConnectionListsGolden)

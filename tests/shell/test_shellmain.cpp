@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -211,6 +212,115 @@ TEST_F(ShellProgramRegressions, TrailingLocaleIsNotHandedOverToTakeTheTransport)
     EXPECT_NE(sLog.find("|--audio-buffer-size|0|--autoconnect|--transport|k_EStreamTransportUDP|"), std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("--locale"), std::string::npos) << sLog;
     EXPECT_EQ(Count(sOut, "--locale"), 0) << sOut;
+}
+
+// The recorder as kelvolink runs it (Back on the main panel), in a network namespace of its own
+// (its web services are defaults no one answers, and nothing may leave the machine) and with
+// sFolder as its current folder; its output. Skipped (empty, *pbRan false) without root.
+static std::string RunRecorderAlone(const std::string &sDir, const std::string &sFolder, bool *pbRan)
+{
+    *pbRan = geteuid() == 0 && system("unshare --net true >/dev/null 2>&1") == 0;
+    if (!*pbRan)
+        return std::string();
+    setenv("KL_RECORDER_MODE", "back", 1);
+    CChildProcess child({"/usr/bin/unshare", "--net", "--wd=" + sFolder, std::string(KL_BINARY_DIR) + "/tests/shell/kelvolink_recorder"},
+                        sDir + "/alone.txt");
+    int nExit = -2;
+    for (int i = 0; i < 1200 && !child.BExited(&nExit); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nExit, 0) << child.Output();
+    return child.Output();
+}
+
+// A KelvoLink.conf of random or NUL bytes was silently replaced (the active host forgotten, no
+// .bad, no line): only a file Qt itself refused was set aside. Any file that does not read as the
+// shell's settings is kept as NAME.bad with the line the README promises; a file that reads (an
+// empty one, an older version's with keys this one does not know) is kept where it is.
+TEST_F(ShellProgramRegressions, ShellSettingsThatDoNotReadAreKeptAsBadAndThoseThatReadStay)
+{
+    std::mt19937 random(93);
+    std::string sRandom;
+    for (int i = 0; i < 600; ++i)
+        sRandom.push_back(char(random() & 0xFF));
+    const std::string sConf = m_sDir + "/config/Tarvo Corporation/KelvoLink.conf";
+    const std::string sOlder = "[General]\nactiveHostClientID=4321\nactiveHostName=den\nsomeRetiredKey=1\n"
+                               "; a comment\n[OtherGroup]\nname=\"a = b\"\n";
+    struct Row_t
+    {
+        const char *m_pszName;
+        std::string m_sBytes;
+        bool m_bSetAside;
+    } rows[] = {
+        {"random bytes", sRandom, true},
+        {"NUL bytes", std::string(64, '\0'), true},
+        {"text the store would drop", "activeHostClientID=4321\nthis line is no setting\n", true},
+        {"invalid UTF-8", "[General]\nactiveHostName=\xC3\x28\n", true},
+        {"empty", "", false},
+        {"an older version's", sOlder, false},
+        {"with a byte-order mark", "\xEF\xBB\xBF[General]\nactiveHostName=den\n", false},
+    };
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        std::filesystem::remove(sConf + ".bad");
+        std::ofstream(sConf, std::ios::binary) << row.m_sBytes;
+        bool bRan = false;
+        const std::string sOut = RunRecorderAlone(m_sDir, m_sDir, &bRan);
+        if (!bRan)
+            GTEST_SKIP() << "needs root for a network namespace of its own";
+        const std::string sLine = "Couldn't read the shell settings in " + sConf + ": it is kept as " + sConf + ".bad";
+        EXPECT_EQ(Count(sOut, sLine), row.m_bSetAside ? 1 : 0) << sOut;
+        EXPECT_EQ(std::filesystem::exists(sConf + ".bad"), row.m_bSetAside);
+        if (row.m_bSetAside) {
+            EXPECT_EQ(ReadFileText(sConf + ".bad"), row.m_sBytes);
+        } else if (!row.m_sBytes.empty()) {
+            // Still the same settings, whatever the shell wrote since.
+            const std::string sNow = ReadFileText(sConf);
+            EXPECT_NE(sNow.find("activeHostName=den"), std::string::npos) << sNow;
+            if (row.m_sBytes == sOlder)
+                EXPECT_NE(sNow.find("someRetiredKey=1"), std::string::npos) << "an older version's keys stay\n" << sNow;
+        }
+    }
+}
+
+// When the preferences folder cannot be made, the device id, the settings and the known-host
+// files were written into the folder the shell was started from. Nothing is written outside the
+// preferences folder: one line says it cannot be made, naming it, and the current folder stays
+// empty.
+TEST_F(ShellProgramRegressions, WithoutAPreferencesFolderNothingIsWrittenInTheCurrentFolder)
+{
+    const std::string sBlocker = m_sDir + "/not-a-folder";
+    std::ofstream(sBlocker) << "a file where the data folder should be\n";
+    setenv("XDG_DATA_HOME", (sBlocker + "/data").c_str(), 1);
+    const std::string sStartedIn = m_sDir + "/started-here";
+    std::filesystem::create_directories(sStartedIn);
+    bool bRan = false;
+    const std::string sOut = RunRecorderAlone(m_sDir, sStartedIn, &bRan);
+    if (!bRan)
+        GTEST_SKIP() << "needs root for a network namespace of its own";
+    EXPECT_EQ(Count(sOut, "Couldn't make the preferences folder " + sBlocker + "/data/Tarvo Corporation/KelvoLink/ ("), 1)
+        << sOut;
+    std::string sLeft;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(sStartedIn))
+        sLeft += entry.path().string() + "\n";
+    EXPECT_EQ(sLeft, "") << sOut;
+    EXPECT_EQ(ReadFileText(m_sDir + "/recorder.log"), "shell\n");
+}
+
+// The stream client's log asks for the preferences folder while it holds its lock: the line
+// saying the folder cannot be made must not come from there (it waited on that lock for ever).
+// The direct form without a preferences folder says so once and ends.
+TEST_F(ShellProgramRegressions, TheStreamClientWithoutAPreferencesFolderSaysSoAndEnds)
+{
+    const std::string sBlocker = m_sDir + "/not-a-folder";
+    std::ofstream(sBlocker) << "a file where the data folder should be\n";
+    setenv("XDG_DATA_HOME", (sBlocker + "/data").c_str(), 1);
+    std::string sOut;
+    // No session key: the client ends before it connects.
+    EXPECT_EQ(Kelvolink({"streaming_client", "--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:1"}, &sOut), 1)
+        << sOut;
+    EXPECT_EQ(Count(sOut, "Couldn't make the preferences folder " + sBlocker + "/data/Tarvo Corporation/KelvoLink/ ("), 1)
+        << sOut;
+    EXPECT_NE(sOut.find("A session key is needed"), std::string::npos) << sOut;
 }
 
 TEST_F(ShellProgram, DirectStreamClientForm)

@@ -4,6 +4,7 @@
 // alone, and afterwards the keys act on the panel again. Screenshots go to
 // build/test-artifacts/shell-seen/.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/shell/shellseenpixels.h"
@@ -91,7 +93,11 @@ protected:
         m_kelvolink.setProcessEnvironment(env);
         m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
         m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
-        m_kelvolink.start(KL_KELVOLINK, QStringList{"--windowed", "--size", "1280x720"} + vecOptions);
+        const QStringList vecArgs = QStringList{"--windowed", "--size", "1280x720"} + vecOptions;
+        if (m_vecWrapper.isEmpty())
+            m_kelvolink.start(KL_KELVOLINK, vecArgs);
+        else
+            m_kelvolink.start(m_vecWrapper.first(), m_vecWrapper.mid(1) + QStringList{KL_KELVOLINK} + vecArgs);
         ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
         qputenv("DISPLAY", m_pDisplay->Display().c_str());
         ASSERT_TRUE(WaitFor([&] {
@@ -256,6 +262,8 @@ protected:
 
     std::unique_ptr<CXvfbDisplay> m_pDisplay;
     QTemporaryDir m_dir;
+    // A program kelvolink is started through (it execs kelvolink, so the pid stays); none: none.
+    QStringList m_vecWrapper;
     QProcess m_kelvolink;
     QString m_sWindow;
     int m_nListBox = 0;
@@ -542,6 +550,153 @@ TEST_F(ShellSeenReadmeRegressions, JapaneseShellStaysJapaneseAfterAStream)
     const QString sEnglish = Read(after);
     EXPECT_FALSE(sEnglish.contains(sEnglishDescription)) << sEnglish.toStdString();
     EXPECT_FALSE(sEnglish.contains("Start Playing")) << sEnglish.toStdString();
+}
+
+namespace {
+
+// The demo host in a network namespace of its own joined to this one by a veth pair (this
+// namespace is the test's own, made by its outer run): the client finds it by broadcast, as on a
+// LAN. Returns the namespace's name; empty (a failure added) when it cannot be made.
+QString StartHostOnAPrivateLAN(QProcess &host, const QString &sDir)
+{
+    const QString sNamespace = QStringLiteral("kl-rocfg-%1").arg(QCoreApplication::applicationPid());
+    RemoveNamespacesOfEndedProcesses("kl-rocfg");
+    const std::string sIn = "ip netns exec " + sNamespace.toStdString() + " ";
+    for (const std::string &sCommand :
+         {std::string("ip link set lo up"), "ip netns add " + sNamespace.toStdString(), sIn + "ip link set lo up",
+          std::string("ip link add krc type veth peer name krh"), "ip link set krh netns " + sNamespace.toStdString(),
+          std::string("ip addr add 10.74.1.1/24 broadcast 10.74.1.255 dev krc"),
+          sIn + "ip addr add 10.74.1.2/24 broadcast 10.74.1.255 dev krh", std::string("ip link set krc up"),
+          sIn + "ip link set krh up"}) {
+        if (system((sCommand + " >/dev/null 2>&1").c_str()) != 0) {
+            ADD_FAILURE() << sCommand;
+            return QString();
+        }
+    }
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.setStandardOutputFile(sDir + "/host.out");
+    host.start("/usr/sbin/ip", {"netns", "exec", sNamespace, KL_BINARY_DIR "/tools/demohost/demohost", "--address", "10.74.1.2",
+                                "--duration", "15", "--discovery", "--discovery-ip", "10.74.1.2", "--discovery-name", "demohost",
+                                "--discovery-log", sDir + "/host.log", "--pairing", "--pairing-store", sDir + "/hostkeys",
+                                "--pairing-pin-file", sDir + "/pin", "--pairing-grant-key-file", sDir + "/granted"});
+    EXPECT_TRUE(host.waitForStarted(60000));
+    return sNamespace;
+}
+
+} // namespace
+
+// With a configuration folder that cannot be written, the computer chosen was never saved, and
+// the connect panel read an empty name back: "Connecting to " with no name, for ever. In a fresh
+// home whose ~/.config is read-only (kelvolink without the right to override it, even as root):
+// the welcome's Get Started, the computers list with the demo host on a LAN, Return on it; the
+// pairing panel names the host, the PIN typed on the host pairs, the stream goes ahead, and the
+// terminal said once that the settings cannot be saved, naming the folder.
+TEST_F(ShellSeenReadmeRegressions, AChosenComputerIsKeptWhenTheConfigurationFolderIsReadOnly)
+{
+    if (BRunInNamespace())
+        return;
+    ASSERT_TRUE(m_dir.isValid());
+    const QString sNamespace = StartHostOnAPrivateLAN(m_host, m_dir.path());
+    ASSERT_FALSE(sNamespace.isEmpty());
+    struct RemoveNamespace_t
+    {
+        QString m_s;
+        ~RemoveNamespace_t() { (void)system(("ip netns del " + m_s.toStdString() + " >/dev/null 2>&1").c_str()); }
+    } removeNamespace{sNamespace};
+    ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
+    const QString sConfig = m_dir.path() + "/home/.config";
+    QDir().mkpath(sConfig);
+    ASSERT_TRUE(QFile::setPermissions(sConfig, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    if (geteuid() == 0)
+        m_vecWrapper = {"/usr/bin/setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                        "--bounding-set=-dac_override,-dac_read_search"};
+    StartKelvolink(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForText("Welcome", "readonly-0-welcome"));
+    Key("Return"); // Get Started
+    // The list with the host's tile (its name in white on the selected blue, which tesseract does
+    // not read): the title of a list that found something.
+    QString sList;
+    const bool bListed = WaitFor([&] {
+        sList = Read(Shot());
+        return sList.contains("Connect to Computer") && !sList.contains("No computers running");
+    });
+    Shot("readonly-1-computers");
+    ASSERT_TRUE(bListed) << sList.toStdString() << Tails();
+    Key("Return"); // the demo host, the only computer, is selected
+    ASSERT_TRUE(WaitForText("running on demohost", "readonly-2-pairing-names-the-host")) << Tails();
+    TypeThePINShownIntoTheHost("readonly-3-pin");
+    ASSERT_FALSE(HasFatalFailure());
+    const int nNoDialog = DialogBoxPixels(Shot());
+    ASSERT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) > nNoDialog + 20000; })) << "no network test result\n" << Tails();
+    Shot("readonly-4-network-test");
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted\n" << Tails();
+    const QString sOut = WorkFile("kelvolink.out");
+    EXPECT_EQ(sOut.count(QStringLiteral("Couldn't save the shell's settings in ") + sConfig + "/Tarvo Corporation:"), 1)
+        << sOut.toStdString();
+    EXPECT_FALSE(QFile::exists(sConfig + "/Tarvo Corporation/KelvoLink.conf"));
+}
+
+// A KelvoLink.conf of random bytes was silently replaced. It is kept as KelvoLink.conf.bad with
+// the line saying so, and the shell starts on its defaults (the welcome).
+TEST_F(ShellSeenReadmeRegressions, RandomBytesInTheShellSettingsAreKeptAsBad)
+{
+    if (BRunInNamespace())
+        return;
+    ASSERT_TRUE(m_dir.isValid());
+    const QString sConf = m_dir.path() + "/home/.config/Tarvo Corporation/KelvoLink.conf";
+    QDir().mkpath(m_dir.path() + "/home/.config/Tarvo Corporation");
+    QByteArray random;
+    quint32 un = 94;
+    for (int i = 0; i < 700; ++i) {
+        un = un * 1664525u + 1013904223u;
+        random.append(char(un >> 24));
+    }
+    {
+        QFile conf(sConf);
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(random);
+    }
+    StartKelvolink(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(WaitForText("Welcome", "random-conf-0-welcome"));
+    QFile bad(sConf + ".bad");
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), random);
+    const QString sOut = WorkFile("kelvolink.out");
+    EXPECT_EQ(sOut.count("Couldn't read the shell settings in " + sConf + ": it is kept as " + sConf + ".bad"), 1)
+        << sOut.toStdString();
+}
+
+// An unreadable device_id.txt gave the device a new id without a word, and every pairing was
+// lost. The main panel says so in a dialog, and why; OK closes it.
+TEST_F(ShellSeenReadmeRegressions, ANewDeviceIDIsShownAsPairingNeededAgain)
+{
+    if (BRunInNamespace())
+        return;
+    ASSERT_TRUE(m_dir.isValid());
+    const QString sPrefs = m_dir.path() + "/home/.local/share/Tarvo Corporation/KelvoLink";
+    QDir().mkpath(sPrefs);
+    QDir().mkpath(m_dir.path() + "/home/.config/Tarvo Corporation");
+    {
+        QFile id(sPrefs + "/device_id.txt");
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write("\x01\x02 damaged\n");
+        QFile conf(m_dir.path() + "/home/.config/Tarvo Corporation/KelvoLink.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nwelcomeShown=true\nactiveHostSet=true\n");
+    }
+    StartKelvolink(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForText("Pairing Needed Again", "device-id-0-dialog"));
+    const QString sText = Read(Shot());
+    EXPECT_TRUE(sText.contains("must be paired again")) << sText.toStdString();
+    EXPECT_TRUE(QFile::exists(sPrefs + "/device_id.txt.bad"));
+    const int nDialog = DialogBoxPixels(Shot());
+    Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) + 20000 < nDialog; }, 30000)) << "the dialog stays";
+    EXPECT_TRUE(WaitForText("Stream games from your computer", "device-id-1-closed"));
 }
 
 int main(int argc, char **argv)

@@ -43,8 +43,8 @@ void GetFontForLocale(CUIFont &font, const char *pszLocale)
         if (strcmp(pszCode, row.m_pszLocaleCode) == 0) {
             font.m_strFamily.Set(row.m_pszFamily);
             font.m_pDownloadable = &row;
-            font.m_strLocalPath.Set(GetPrefPath());
-            font.m_strLocalPath.Append(row.m_pszFileName);
+            // Empty without a preferences folder: the font is then neither cached nor read.
+            font.m_strLocalPath.Set(PrefFilePath(row.m_pszFileName).c_str());
             const CUtlString &strHost = DownloadHost(strncmp(row.m_pszLocaleCode, "zh_", 3) == 0);
             if (strHost.IsEmpty())
                 font.m_strDownloadURL.Set(row.m_pszDownloadURL);

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>Тестът на мрежата не е изпълнен</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Идентификаторът на това устройство не можа да бъде прочетен, затова то получи нов. Всеки компютър, с който е било сдвоено, трябва да бъде сдвоен отново.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Старият файл е запазен като %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Нужно е ново сдвояване</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Spusťte streamování obvyklým způsobem a poté spusťte hru z Kelvo.</transl
         <source>Network test not run</source>
         <translation>Test sítě nebyl spuštěn</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>ID tohoto zařízení nebylo možné přečíst, proto dostalo nové. Každý počítač, se kterým bylo spárováno, je nutné spárovat znovu.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Původní soubor je uložen jako %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Je nutné znovu spárovat</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

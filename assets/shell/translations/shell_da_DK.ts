@@ -701,6 +701,18 @@ Start streaming på normal vis, og start derefter spillet fra Kelvo.</translatio
         <source>Network test not run</source>
         <translation>Netværkstest ikke kørt</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Denne enheds id kunne ikke læses, så den har fået et nyt. Alle computere, den var parret med, skal parres igen.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Den gamle fil er gemt som %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Parring kræves igen</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Starte das Streaming normal und starte das Spiel dann aus Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Netzwerktest nicht durchgeführt</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Die ID dieses Geräts konnte nicht gelesen werden, daher hat es eine neue. Jeder Computer, mit dem es gekoppelt war, muss erneut gekoppelt werden.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Die alte Datei ist als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Erneute Kopplung nötig</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>Ο έλεγχος δικτύου δεν έχει γίνει</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Δεν ήταν δυνατή η ανάγνωση του αναγνωριστικού αυτής της συσκευής, οπότε έχει νέο. Κάθε υπολογιστής με τον οποίο είχε γίνει σύζευξη πρέπει να συζευχθεί ξανά.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Το παλιό αρχείο φυλάσσεται ως %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Απαιτείται ξανά σύζευξη</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Network test not run</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>The old file is kept as %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Pairing Needed Again</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

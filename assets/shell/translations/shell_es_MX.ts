@@ -701,6 +701,18 @@ Inicia la transmisión de forma normal y después abre el juego desde Kelvo.</tr
         <source>Network test not run</source>
         <translation>Prueba de red no realizada</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>No se pudo leer el identificador de este dispositivo, así que tiene uno nuevo. Hay que volver a emparejar todas las computadoras con las que estaba emparejado.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>El archivo anterior se conserva como %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Hay que volver a emparejar</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

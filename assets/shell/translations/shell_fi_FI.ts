@@ -701,6 +701,18 @@ Aloita suoratoisto tavalliseen tapaan ja käynnistä peli sitten Kelvosta.</tran
         <source>Network test not run</source>
         <translation>Verkkotestiä ei ole tehty</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Tämän laitteen tunnusta ei voitu lukea, joten se sai uuden. Jokainen tietokone, johon sillä oli pariliitos, on liitettävä pariksi uudelleen.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Vanha tiedosto on tallessa nimellä %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Pariliitos tarvitaan uudelleen</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

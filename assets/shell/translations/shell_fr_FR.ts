@@ -701,6 +701,18 @@ Lancez le streaming normalement, puis lancez le jeu depuis Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Test réseau non effectué</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>L&apos;identifiant de cet appareil n&apos;a pas pu être lu : il en a reçu un nouveau. Chaque ordinateur auquel il était associé doit être associé à nouveau.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>L&apos;ancien fichier est conservé sous %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Nouvelle association requise</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Indítsa el a streamelést a szokásos módon, majd indítsa a játékot a Kelv�
         <source>Network test not run</source>
         <translation>A hálózati teszt nem futott</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Az eszköz azonosítója nem olvasható, ezért újat kapott. Minden számítógépet, amellyel párosítva volt, újra párosítani kell.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>A régi fájl megmaradt itt: %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Újra párosítás szükséges</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Mulai streaming seperti biasa, lalu luncurkan game dari Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Tes jaringan belum dijalankan</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>ID perangkat ini tidak dapat dibaca, jadi perangkat mendapat ID baru. Setiap komputer yang pernah dipasangkan dengannya harus dipasangkan lagi.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>File lama disimpan sebagai %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Perlu Memasangkan Lagi</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

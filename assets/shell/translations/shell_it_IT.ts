@@ -701,6 +701,18 @@ Avvia lo streaming normalmente e poi avvia il gioco da Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Test di rete non eseguito</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Non è stato possibile leggere l&apos;ID di questo dispositivo, quindi ne ha uno nuovo. Ogni computer a cui era associato deve essere associato di nuovo.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Il vecchio file è conservato come %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Nuova associazione necessaria</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>ネットワークテスト未実行</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>このデバイスの ID を読み取れなかったため、新しい ID になりました。ペアリングしていたすべてのコンピューターと再度ペアリングしてください。</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>古いファイルは %1 として保存されています。</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>再ペアリングが必要です</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>네트워크 테스트 미실행</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>이 장치의 ID를 읽을 수 없어 새 ID가 만들어졌습니다. 페어링되어 있던 모든 컴퓨터와 다시 페어링해야 합니다.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>이전 파일은 %1(으)로 보관되어 있습니다.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>다시 페어링 필요</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

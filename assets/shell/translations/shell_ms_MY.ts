@@ -701,6 +701,18 @@ Mulakan penstriman seperti biasa, kemudian lancarkan permainan dari Kelvo.</tran
         <source>Network test not run</source>
         <translation>Ujian rangkaian belum dijalankan</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>ID peranti ini tidak dapat dibaca, jadi ia mendapat ID baharu. Setiap komputer yang pernah berpasangan dengannya mesti dipasangkan semula.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Fail lama disimpan sebagai %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Perlu Berpasangan Semula</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start strømmingen på vanlig måte, og start deretter spillet fra Kelvo.</trans
         <source>Network test not run</source>
         <translation>Nettverkstest ikke kjørt</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Denne enhetens ID kunne ikke leses, så den har fått en ny. Alle datamaskiner den var paret med, må pares på nytt.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Den gamle filen er tatt vare på som %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Ny paring kreves</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

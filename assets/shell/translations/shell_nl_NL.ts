@@ -701,6 +701,18 @@ Start het streamen op de normale manier en start de game daarna vanuit Kelvo.</t
         <source>Network test not run</source>
         <translation>Netwerktest niet uitgevoerd</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>De id van dit apparaat kon niet worden gelezen, dus het heeft een nieuwe. Elke computer waarmee het gekoppeld was, moet opnieuw worden gekoppeld.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Het oude bestand is bewaard als %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Opnieuw koppelen nodig</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Rozpocznij strumieniowanie w zwykły sposób, a potem uruchom grę z Kelvo.</tra
         <source>Network test not run</source>
         <translation>Test sieci nie został wykonany</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Nie można odczytać identyfikatora tego urządzenia, więc otrzymało nowy. Każdy komputer, z którym było sparowane, trzeba sparować ponownie.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Stary plik zachowano jako %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Wymagane ponowne parowanie</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

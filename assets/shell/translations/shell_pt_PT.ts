@@ -701,6 +701,18 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Network test not run</source>
         <translation>Teste de rede não efetuado</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Não foi possível ler o ID deste dispositivo, por isso recebeu um novo. Todos os computadores com que estava emparelhado têm de ser emparelhados novamente.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>O ficheiro antigo foi guardado como %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>É necessário emparelhar novamente</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

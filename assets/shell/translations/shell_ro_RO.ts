@@ -701,6 +701,18 @@ Porniți streamingul în mod obișnuit, apoi lansați jocul din Kelvo.</translat
         <source>Network test not run</source>
         <translation>Testul de rețea nu a fost rulat</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>ID-ul acestui dispozitiv nu a putut fi citit, așa că a primit unul nou. Fiecare computer cu care era asociat trebuie asociat din nou.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Fișierul vechi este păstrat ca %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Este necesară o nouă asociere</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>Проверка сети не проводилась</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Не удалось прочитать идентификатор этого устройства, поэтому ему назначен новый. Со всеми компьютерами, с которыми оно было сопряжено, нужно выполнить сопряжение заново.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Старый файл сохранён как %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Требуется повторное сопряжение</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

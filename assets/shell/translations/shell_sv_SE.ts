@@ -701,6 +701,18 @@ Starta streamingen som vanligt och starta sedan spelet från Kelvo.</translation
         <source>Network test not run</source>
         <translation>Nätverkstest inte kört</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Enhetens id kunde inte läsas, så den har fått ett nytt. Alla datorer som den var parkopplad med måste parkopplas igen.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Den gamla filen sparas som %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Ny parkoppling krävs</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>ยังไม่ได้ทดสอบเครือข่าย</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>ไม่สามารถอ่าน ID ของอุปกรณ์นี้ได้ จึงได้รับ ID ใหม่ คอมพิวเตอร์ทุกเครื่องที่เคยจับคู่ไว้ต้องจับคู่ใหม่</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>ไฟล์เดิมถูกเก็บไว้เป็น %1</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>ต้องจับคู่ใหม่</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

@@ -701,6 +701,18 @@ Yayını normal şekilde başlatın, ardından oyunu Kelvo&apos;dan açın.</tra
         <source>Network test not run</source>
         <translation>Ağ testi yapılmadı</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Bu cihazın kimliği okunamadığı için yeni bir kimlik aldı. Eşleştirildiği her bilgisayarla yeniden eşleştirilmesi gerekiyor.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Eski dosya %1 olarak saklandı.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Yeniden eşleştirme gerekli</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

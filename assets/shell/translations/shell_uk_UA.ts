@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>Перевірку мережі не виконано</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Не вдалося прочитати ідентифікатор цього пристрою, тому він отримав новий. З кожним комп&apos;ютером, з яким він мав пару, потрібно створити пару знову.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Старий файл збережено як %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Потрібно знову створити пару</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

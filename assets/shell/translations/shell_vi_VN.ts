@@ -701,6 +701,18 @@ Hãy bắt đầu truyền phát như bình thường rồi khởi chạy trò c
         <source>Network test not run</source>
         <translation>Chưa kiểm tra mạng</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>Không thể đọc ID của thiết bị này nên thiết bị đã nhận ID mới. Mọi máy tính từng ghép nối với thiết bị đều phải ghép nối lại.</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Tệp cũ được giữ lại dưới tên %1.</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>Cần ghép nối lại</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

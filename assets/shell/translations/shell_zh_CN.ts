@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>未进行网络测试</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>无法读取此设备的 ID，因此已为其分配新 ID。所有曾与其配对的电脑都必须重新配对。</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>旧文件已保留为 %1。</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>需要重新配对</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

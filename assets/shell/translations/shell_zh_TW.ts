@@ -701,6 +701,18 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Network test not run</source>
         <translation>未進行網路測試</translation>
     </message>
+    <message>
+        <source>This device&apos;s id could not be read, so it has a new one. Every computer it was paired with must be paired again.</source>
+        <translation>無法讀取此裝置的 ID，因此已為其指派新 ID。所有曾與其配對的電腦都必須重新配對。</translation>
+    </message>
+    <message>
+        <source>The old file is kept as %1.</source>
+        <translation>舊檔案已保留為 %1。</translation>
+    </message>
+    <message>
+        <source>Pairing Needed Again</source>
+        <translation>需要重新配對</translation>
+    </message>
 </context>
 <context>
     <name>CPanelPlaceholder</name>

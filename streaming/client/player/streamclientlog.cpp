@@ -39,8 +39,9 @@ KelvoThreadTools::CThreadLocal &ForwardDepth()
 
 std::string LogPath()
 {
-    std::string sFolder = s_sFolderOverride.empty() ? std::string(GetPrefPath()) : s_sFolderOverride;
-    return sFolder + "streaming_client.log";
+    // Empty without a preferences folder: no log file is opened. Asked while the log's lock is
+    // held, so the folder's failure is not logged from here.
+    return s_sFolderOverride.empty() ? PrefFilePathUnlogged("streaming_client.log") : s_sFolderOverride + "streaming_client.log";
 }
 
 // The log, mode 0600 whatever the umask and never written through a link: it names hosts,

@@ -802,11 +802,10 @@ void EndStreamingClient()
 // when the invitation cannot be found or applied.
 bool BResolveInvitation(CStreamClient &client, CStreamingClientOptions &opts)
 {
-    std::string sFolder = GetPrefPath();
-    client.SetSettingsPath((sFolder + "streaming_settings.bin").c_str());
-    client.SetStatsPath((sFolder + "streaming_stats.bin").c_str());
+    client.SetSettingsPath(PrefFilePath("streaming_settings.bin").c_str());
+    client.SetStatsPath(PrefFilePath("streaming_stats.bin").c_str());
     CUtlBuffer buf;
-    if (BReadFileToBuffer((sFolder + "qrn_config.txt").c_str(), buf))
+    if (BReadFileToBuffer(PrefFilePath("qrn_config.txt").c_str(), buf))
         SetRelayConfigTextFromBuffer(buf);
     std::string sURL = opts.m_sInvitationURL;
     if (sURL.find("appid=") == std::string::npos)
@@ -993,6 +992,9 @@ int StreamingClientMain(int argc, char **argv)
     SetStreamDecoderFactory(CreatePlayerDecoder);
     CStreamClient client;
     tzset();
+    // Asked before the log writes its first line: a folder that cannot be made is said here,
+    // since the log's own writer asks for it without saying so.
+    (void)GetPrefPath();
     InstallStreamClientLogHooks(&client);
     ApplyPreferredLocale();
 

@@ -59,7 +59,7 @@ std::string g_rgsImageHosts[2] = {"shared.images.kelvo.invalid", "shared.images.
 
 std::string PrefFile(const char *pszName)
 {
-    return std::string(GetPrefPath()) + pszName;
+    return PrefFilePath(pszName);
 }
 
 bool BReadSmallFile(const std::string &sPath, std::string *psOut)
@@ -88,6 +88,8 @@ bool BReadSmallFile(const std::string &sPath, std::string *psOut)
 // a reader on another thread sees either the old file or the new one, never a torn one.
 bool BWriteFileAtomically(const std::string &sPath, const void *pData, size_t cubData)
 {
+    if (sPath.empty()) // no preferences folder
+        return false;
     std::string sTemp = sPath + ".tmp" + std::to_string((unsigned long)gettid());
     int fd = open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_nPrivateFileMode);
     if (fd < 0)

@@ -12,10 +12,13 @@
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
 #include "tstdlib/strtools.h"
+#include "streaming/client/servers/pairingkeystore.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace
 {
+constexpr const char k_szDeviceIDFile[] = "device_id.txt";
+
 std::vector<std::string> ReadLines(const std::string &sName)
 {
 	std::vector<std::string> vec;
@@ -61,7 +64,7 @@ uint64 CServerManager::GetClientID()
 	if (m_ulClientID != 0)
 		return m_ulClientID;
 	CUtlBuffer buf;
-	if (BReadFile(GetPrefPath(), "device_id.txt", buf) && buf.TellPut() >= 16) {
+	if (BReadFile(GetPrefPath(), k_szDeviceIDFile, buf) && buf.TellPut() >= 16) {
 		std::string sText(static_cast<const char *>(buf.Base()), 16);
 		bool bHex = true;
 		for (char ch : sText)
@@ -69,12 +72,31 @@ uint64 CServerManager::GetClientID()
 		if (bHex)
 			m_ulClientID = KnownServerIDFromHex(sText.c_str());
 	}
-	if (m_ulClientID == 0) {
-		while (m_ulClientID == 0)
-			CCrypto::FillRandomBytes(&m_ulClientID, sizeof(m_ulClientID));
-		BWriteText("device_id.txt", KnownServerIDToHex(m_ulClientID) + "\n");
+	if (m_ulClientID != 0)
+		return m_ulClientID;
+	const std::string sPath = PrefFilePath(k_szDeviceIDFile);
+	if (BPathExists(sPath.c_str())) {
+		// The hosts know this device by its id: a new one pairs with none of them.
+		m_bDeviceIDRenewed = true;
+		m_sDeviceIDKeptAs.clear();
+		(void)BMoveAsideUnreadableFile(sPath.c_str(), "device id", &m_sDeviceIDKeptAs);
+		LogWarning("This device gets a new id, since %s held none: every computer it was paired with must be "
+		           "paired again\n",
+		           sPath.c_str());
 	}
+	while (m_ulClientID == 0)
+		CCrypto::FillRandomBytes(&m_ulClientID, sizeof(m_ulClientID));
+	BWriteText(k_szDeviceIDFile, KnownServerIDToHex(m_ulClientID) + "\n");
 	return m_ulClientID;
+}
+
+bool CServerManager::TakeDeviceIDRenewal(std::string *psKeptAs)
+{
+	if (!m_bDeviceIDRenewed)
+		return false;
+	m_bDeviceIDRenewed = false;
+	*psKeptAs = m_sDeviceIDKeptAs;
+	return true;
 }
 
 uint64 CServerManager::TranslateClientID(uint64 ulClientID) const
@@ -93,7 +115,7 @@ static bool BIsKnownServerIDLine(const std::string &sLine)
 // the lines that did read are written back over it.
 static void SetAsideUnreadableList(const std::string &sName)
 {
-	(void)BMoveAsideUnreadableFile((std::string(GetPrefPath()) + sName).c_str(), "known-host list");
+	(void)BMoveAsideUnreadableFile(PrefFilePath(sName).c_str(), "known-host list");
 }
 
 void CServerManager::LoadPairedKelvoIDs()
@@ -145,7 +167,7 @@ void CServerManager::LoadServerFiles(uint64 ulClientID)
 	}
 	if (bUnreadable)
 		SetAsideUnreadableList(sKelvoIDFile);
-	record.m_bKelvoIDsOnDisk = bAllRead && !bUnreadable && BPathExists((std::string(GetPrefPath()) + sKelvoIDFile).c_str());
+	record.m_bKelvoIDsOnDisk = bAllRead && !bUnreadable && BPathExists(PrefFilePath(sKelvoIDFile).c_str());
 	record.m_vecKelvoIDsOnDisk = record.m_vecKelvoIDs;
 	const std::string sAddressFile = HostFile(ulClientID, "network_addresses.txt");
 	bool bAddressUnreadable = false;
@@ -190,8 +212,7 @@ const KnownServer_t *CServerManager::FindKnownServer(uint64 ulClientID) const
 bool CServerManager::BHasPairingKeyFiles(uint64 ulClientID, const KnownServer_t &record) const
 {
 	for (uint64 ulKelvoID : record.m_vecKelvoIDs) {
-		const std::string sPath =
-			std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID) + "/" + KnownServerIDToHex(ulKelvoID) + "/secret_key.txt";
+		const std::string sPath = PrefFilePath(PairingKeyFileName(ulClientID, ulKelvoID));
 		if (BPathExists(sPath.c_str()))
 			return true;
 	}
@@ -232,7 +253,9 @@ bool CServerManager::BEvictSilentUnpairedRecord()
 	const uint64 ulClientID = itOut->first;
 	m_mapKnownServers.erase(itOut);
 	// Its files hold nothing but what its statuses said (an unpaired record has no key).
-	const std::string sFolder = std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID);
+	const std::string sFolder = PrefFilePath(KnownServerIDToHex(ulClientID));
+	if (sFolder.empty()) // no preferences folder: nothing was saved for it
+		return true;
 	for (const char *pszName : { "kelvoid.txt", "network_addresses.txt", "hardware_addresses.txt" })
 		if (BPathExists((sFolder + "/" + pszName).c_str()))
 			BDeleteFile((sFolder + "/" + pszName).c_str());
@@ -245,8 +268,7 @@ void CServerManager::TrimKnownServerKelvoIDs(uint64 ulClientID, std::vector<uint
 	while (pvec->size() > k_cMaxKnownServerKelvoIDs) {
 		size_t iOut = pvec->size() - 1;
 		for (size_t i = pvec->size() - 1; i >= 1; --i) {
-			const std::string sKey = std::string(GetPrefPath()) + KnownServerIDToHex(ulClientID) + "/" +
-			                         KnownServerIDToHex((*pvec)[i]) + "/secret_key.txt";
+			const std::string sKey = PrefFilePath(PairingKeyFileName(ulClientID, (*pvec)[i]));
 			if (!BPathExists(sKey.c_str())) {
 				iOut = i;
 				break;
@@ -380,5 +402,5 @@ void CServerManager::LoadClientIDMap()
 			if (std::find(m_vecPairedKelvoIDs.begin(), m_vecPairedKelvoIDs.end(), ulKelvoID) == m_vecPairedKelvoIDs.end())
 				m_vecPairedKelvoIDs.push_back(ulKelvoID);
 	SavePairedKelvoIDs();
-	BDeleteFile((std::string(GetPrefPath()) + "client_id_map.txt").c_str());
+	BDeleteFile(PrefFilePath("client_id_map.txt").c_str());
 }

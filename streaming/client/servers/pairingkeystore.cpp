@@ -174,8 +174,10 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 	std::string sText = PairingKeyText(key);
 	const std::string sName = PairingKeyFileName(ulClientID, ulKelvoID);
 	const bool bWritten = BWritePrivateFileAtomic(GetPrefPath(), sName, sText);
-	if (!bWritten)
-		LogMessage("Couldn't write %s%s\n", GetPrefPath(), sName.c_str());
+	if (!bWritten) {
+		const std::string sPath = PrefFilePath(sName);
+		LogMessage("Couldn't write %s\n", sPath.empty() ? "the pairing key: there is no preferences folder" : sPath.c_str());
+	}
 	WipeString(&sText);
 	// A host we hold a key for keeps its record however many others come and go.
 	auto itRecord = m_mapKnownServers.find(ulClientID);
@@ -190,12 +192,19 @@ void CServerManager::SavePairingKey(uint64 ulClientID, uint64 ulKelvoID, const s
 
 void CServerManager::LoadPairingKey(uint64 ulClientID, uint64 ulKelvoID, std::vector<uint8> &key)
 {
-	const std::string sFolder = GetPrefPath();
-	if (BReadPairingKeyFile(sFolder + PairingKeyFileName(ulClientID, ulKelvoID), &key))
+	// Both empty without a preferences folder: no key is read, and the new one stays in memory.
+	const std::string sPath = PrefFilePath(PairingKeyFileName(ulClientID, ulKelvoID));
+	if (BReadPairingKeyFile(sPath, &key))
 		return;
 	// A key at the legacy place is used where it is, not copied.
-	if (BReadPairingKeyFile(sFolder + LegacyPairingKeyFileName(ulClientID), &key))
+	if (BReadPairingKeyFile(PrefFilePath(LegacyPairingKeyFileName(ulClientID)), &key))
 		return;
+	if (BPathExists(sPath.c_str())) {
+		// The host holds the key this file held: a new key does not prove this device to it.
+		(void)BMoveAsideUnreadableFile(sPath.c_str(), "pairing key");
+		LogWarning("The pairing key for computer %llu could not be read: the computer must be paired again\n",
+		           (unsigned long long)ulClientID);
+	}
 	key.assign(k_cubPairingKey, 0);
 	do
 		CCrypto::FillRandomBytes(key.data(), key.size());

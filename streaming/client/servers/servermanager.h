@@ -214,8 +214,13 @@ public:
 	// ---- Identity and known-server records ----
 	// This device's id, never 0: the one held, else the 16 hex digits of device_id.txt, else a
 	// new random id written there. A failed write is logged by the file layer and not retried;
-	// the id holds for this run and the next run makes another.
+	// the id holds for this run and the next run makes another. A device_id.txt that holds no
+	// id is first kept as device_id.txt.bad, and a warning says that every host must be paired
+	// again and why (the hosts know the device by its id); TakeDeviceIDRenewal tells the shell.
 	uint64 GetClientID();
+	// Once after GetClientID replaced an unreadable device_id.txt: true, with the path the old
+	// file is kept at (empty when it could not be moved); false every other time.
+	bool TakeDeviceIDRenewal(std::string *psKeptAs);
 	void SetClientID(uint64 ulClientID) { m_ulClientID = ulClientID; }
 	// The id a host was renumbered to by the one-time client id map, otherwise ulClientID
 	// itself.
@@ -445,6 +450,8 @@ private:
 	bool m_bLANDiscoveryEnabled = true;
 	bool m_bRemoteClientServiceEnabled = true;
 	uint64 m_ulClientID = 0;
+	bool m_bDeviceIDRenewed = false; // until TakeDeviceIDRenewal
+	std::string m_sDeviceIDKeptAs;
 	std::unique_ptr<IRemoteClientSession> m_pRemoteClientSession;
 	std::unique_ptr<CDiscoverySocket> m_pSocket;
 	bool m_bHaveSocket = false;

@@ -352,3 +352,45 @@ TEST_F(FilesRegressions, AFailedWriteLeavesTheOldFileWhole)
         EXPECT_EQ(st.st_mode & 07777, 0600u) << w.m_pszName;
     }
 }
+
+// When the preferences folder could not be made, GetPrefPath gave "" and every caller wrote its
+// files into the current folder. Now the folder helpers fail on an empty folder, the path
+// helpers on an empty path, PrefFilePath names nothing, and one line names the folder that
+// could not be made. Run in a child process, whose preferences folder is its own to fail.
+TEST_F(FilesRegressions, WithoutAPreferencesFolderNothingIsWrittenInTheCurrentFolder)
+{
+    WriteRaw("blocker", "a file where the data folder should be");
+    const std::string sStartedIn = m_dir + "cwd";
+    ASSERT_EQ(mkdir(sStartedIn.c_str(), 0700), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(sStartedIn.c_str()) != 0)
+            _exit(10);
+        setenv("XDG_DATA_HOME", (m_dir + "blocker/data").c_str(), 1);
+        SetPrefPathOverrideForTesting(nullptr);
+        CUtlBuffer buf;
+        buf.PutString("bytes");
+        int nFailures = 0;
+        nFailures += *GetPrefPath() != '\0';
+        nFailures += !PrefFilePath("device_id.txt").empty();
+        nFailures += BWriteFile(GetPrefPath(), "device_id.txt", buf);
+        nFailures += BWriteFilePrivate(GetPrefPath(), "secret_key.txt", buf);
+        nFailures += BWriteFileToPath(PrefFilePath("streaming_settings.bin").c_str(), buf);
+        nFailures += BWriteBufferToFile(PrefFilePath("streaming_stats.bin").c_str(), buf);
+        std::ofstream("here.txt") << "x";
+        nFailures += BReadFile(GetPrefPath(), "here.txt", buf);
+        nFailures += BReadFileFromPath(PrefFilePath("here.txt").c_str(), buf);
+        nFailures += BPathExists(PrefFilePath("").c_str());
+        nFailures += BMoveAsideUnreadableFile(PrefFilePath("here.txt").c_str(), "test file");
+        _exit(nFailures);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "helpers that acted without a preferences folder";
+    std::string sLeft;
+    for (const auto &entry : std::filesystem::directory_iterator(sStartedIn))
+        sLeft += entry.path().filename().string() + " ";
+    EXPECT_EQ(sLeft, "here.txt ") << "only the test's own file";
+}

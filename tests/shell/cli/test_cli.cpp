@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/proto/streamfiles.h"
 #include "shell/core/shelloptions.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "tests/common/xvfbdisplay.h"
@@ -449,6 +450,33 @@ TEST_F(Cli, UnreadableSettingsAreKeptAsBadBeforeTheyAreWrittenAgain)
 // klhosts' own usage errors name what is wrong (exit 2); list ends by itself after its default
 // time, and pair says where it looks and for how long. LAN discovery stays off: nothing leaves the
 // machine.
+using CliRegressions = Cli;
+
+// A stream settings file of many unterminated groups (101 bytes of 0x6b) was read in part and
+// saved in a form the program could not read, over the .bad copy it had announced: every later
+// start warned again and no setting survived. Two starts: the first keeps the damaged bytes as
+// .bad with its line and saves what reads back; the second reads the settings without a word.
+TEST_F(CliRegressions, ADamagedStreamSettingsFileWarnsOnceAndItsSettingsSurvive)
+{
+    const std::string sSettings = m_sPrefs + "streaming_settings.bin";
+    const std::string sDamaged(101, '\x6b');
+    WritePrivate(sSettings, sDamaged);
+    std::filesystem::remove(sSettings + ".bad");
+    CRun first(m_sDir, {k_sKelvolink, "--windowed", "--help"}, Env());
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    const std::string sLine = "Couldn't read the stream settings in " + sSettings;
+    EXPECT_NE(first.Err().find(sLine + ": it is kept as " + sSettings + ".bad"), std::string::npos) << first.Err();
+    EXPECT_EQ(ReadText(sSettings + ".bad"), sDamaged);
+    CRun second(m_sDir, {k_sKelvolink, "--size", "800x600", "--help"}, Env());
+    EXPECT_EQ(second.Wait(), 0) << second.Err();
+    EXPECT_EQ(second.Err().find(sLine), std::string::npos) << second.Err();
+    EXPECT_EQ(ReadText(sSettings + ".bad"), sDamaged);
+    CStreamingClientConfig config;
+    EXPECT_EQ(LoadStreamingClientConfig(sSettings.c_str(), &config), k_EStreamFileLoadOK);
+    EXPECT_TRUE(config.windowed()) << "the first start's setting survives";
+    EXPECT_EQ(config.window_width(), 800);
+}
+
 TEST_F(Cli, KlhostsOptionsAndItsWaits)
 {
     struct Row_t

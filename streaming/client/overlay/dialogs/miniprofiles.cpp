@@ -185,9 +185,12 @@ uint32 NextMiniProfileChangeSerial()
 
 CUtlString CMiniProfile::GetAvatarCachePath() const
 {
+    CUtlString strPath;
+    // No preferences folder: no cache path (never one below "/").
+    if (PrefFolder().empty())
+        return strPath;
     char szPath[1024];
     snprintf(szPath, sizeof(szPath), "%s/avatars/%.2s/%s", PrefFolder().c_str(), m_sAvatarFile.Get(), m_sAvatarFile.Get());
-    CUtlString strPath;
     strPath.Set(szPath);
     return strPath;
 }
@@ -214,9 +217,11 @@ void CMiniProfileAccount::OnChanged()
 
 CUtlString CMiniProfileAccount::GetProfileCachePath() const
 {
+    CUtlString strPath;
+    if (PrefFolder().empty())
+        return strPath;
     char szPath[1024];
     snprintf(szPath, sizeof(szPath), "%s/profiles/profile_%u.json", PrefFolder().c_str(), m_unAccountID);
-    CUtlString strPath;
     strPath.Set(szPath);
     return strPath;
 }

@@ -183,8 +183,10 @@ TEST_F(Pairing, AMissingShortOrZeroKeyIsReplacedByANewSavedKeyInPrivateFilesAndF
 		m_pManager->StopStreaming(k_EServerRequestResultOK);
 	}
 	// No temporary file left beside it; the account is in the paired list.
+	// (the short and the zero key that were replaced are kept beside it, the second under the
+	// next number: a copy this process kept is never overwritten)
 	EXPECT_EQ(RunCommandOutput("ls -A '" + m_prefs.Path() + KnownServerIDToHex(k_ulHost) + "/" + KnownServerIDToHex(k_ulKelvo) + "'"),
-	          "secret_key.txt\n");
+	          "secret_key.txt\nsecret_key.txt.bad\nsecret_key.txt.bad.2\n");
 	EXPECT_EQ(m_prefs.Read("paired_kelvoid.txt"), KnownServerIDToHex(k_ulKelvo) + "\n");
 
 	// A good key is used as it is.
@@ -327,6 +329,77 @@ TEST_F(PairingRegressions, AKeyThatCannotBeWrittenIsNotLoggedAsSaved)
 	m_pManager->StartStreaming(k_ulHost, "");
 	EXPECT_TRUE(log.BAnyContains("Saved persistent client key"));
 	EXPECT_EQ(FiledKey(), CurrentKey());
+}
+
+// A pairing key file that held no key was silently replaced by a new random key: the host no
+// longer knew the device, and nothing said why it asked to pair again. The file is kept as .bad
+// and a warning names the computer that must be paired again; the new key is filed.
+TEST_F(PairingRegressions, AnUnreadableKeyIsKeptAsBadAndThePairingIsSaidToBeLost)
+{
+	ListHost();
+	const std::string sName = PairingKeyFileName(k_ulHost, k_ulKelvo);
+	const std::string sDamaged = "not a key at all\n";
+	m_prefs.Write(sName, sDamaged);
+	{
+		CPairingLogCapture log;
+		m_pManager->StartStreaming(k_ulHost, "");
+		EXPECT_TRUE(log.BAnyContains("Couldn't read the pairing key in " + m_prefs.Path() + sName + ": it is kept as " +
+		                             m_prefs.Path() + sName + ".bad"));
+		EXPECT_TRUE(log.BAnyContains("The pairing key for computer " + std::to_string(k_ulHost) +
+		                             " could not be read: the computer must be paired again"));
+	}
+	EXPECT_EQ(m_prefs.Read(sName + ".bad"), sDamaged);
+	EXPECT_EQ(FiledKey(), CurrentKey());
+	m_pManager->StopStreaming(k_EServerRequestResultOK);
+
+	// A missing key is no loss: nothing is said and nothing is kept.
+	std::system(("rm -rf '" + m_prefs.Path() + KnownServerIDToHex(k_ulHost) + "'").c_str());
+	CPairingLogCapture log;
+	m_pManager->StartStreaming(k_ulHost, "");
+	EXPECT_FALSE(log.BAnyContains("must be paired again"));
+	EXPECT_FALSE(m_prefs.Exists(sName + ".bad"));
+}
+
+// A device_id.txt that held no id silently gave the device a new one, and every host it was
+// paired with no longer knew it, without a word. The old file is kept as .bad, a warning says
+// why every computer must be paired again, and the shell is told once; a missing file (a first
+// start) or a good one loses nothing.
+TEST(DeviceIDRegressions, AnUnreadableDeviceIDIsKeptAsBadAndTheRenewalIsToldOnce)
+{
+	CTempPrefs prefs;
+	struct Row_t
+	{
+		const char *m_pszName;
+		const char *m_pszText; // null: no file
+		bool m_bRenewed;
+	} rows[] = {
+		{"zeros", "0000000000000000\n", true},
+		{"short", "0123456789abcde", true},
+		{"empty", "", true},
+		{"bytes", "\x6b\xff\x01 not hex at all", true},
+		{"missing", nullptr, false},
+		{"good", "efcdab8967452301\n", false},
+	};
+	for (const Row_t &row : rows) {
+		SCOPED_TRACE(row.m_pszName);
+		std::system(("rm -f '" + prefs.Path() + "device_id.txt'").c_str());
+		if (row.m_pszText)
+			prefs.Write("device_id.txt", row.m_pszText);
+		CTestServerManager manager;
+		CPairingLogCapture log;
+		EXPECT_NE(manager.GetClientID(), 0u);
+		std::string sKeptAs;
+		EXPECT_EQ(manager.TakeDeviceIDRenewal(&sKeptAs), row.m_bRenewed);
+		EXPECT_EQ(log.BAnyContains("every computer it was paired with must be paired again"), row.m_bRenewed);
+		if (row.m_bRenewed) {
+			ASSERT_EQ(sKeptAs.rfind(prefs.Path() + "device_id.txt.bad", 0), 0u) << sKeptAs;
+			std::ifstream in(sKeptAs, std::ios::binary);
+			EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), row.m_pszText);
+			EXPECT_FALSE(manager.TakeDeviceIDRenewal(&sKeptAs)) << "told once";
+		}
+		if (row.m_pszText && !row.m_bRenewed)
+			EXPECT_EQ(prefs.Read("device_id.txt"), row.m_pszText);
+	}
 }
 
 TEST_F(Pairing, ALegacyKeyIsUsedAndNotCopied)
