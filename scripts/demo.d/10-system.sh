@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: the system facts, the preferences folder and an @file of options
 # System facts, the preferences folder (under a temporary data folder) and an @file of options.
 set -euo pipefail
 work="$(mktemp -d /tmp/kl-demo-system-XXXXXX)"

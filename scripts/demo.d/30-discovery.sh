@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: LAN discovery finds the demo host (klhosts list, inside network namespaces)
 # LAN discovery: klhosts lists the demo host, found by broadcast. Both run inside network
 # namespaces made here (a veth pair, 10.71.9.0/24 and link-local IPv6), so no discovery
 # broadcast or wake-up packet reaches a real network. Needs root for the namespaces.

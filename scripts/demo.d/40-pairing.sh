@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: pairing by PIN and a granted stream (klhosts stream, inside network namespaces)
 # Pairing and a granted stream: klhosts asks the demo host to stream; the host does not know this
 # device, so klhosts shows a PIN, which this script types into the host (its PIN file); both then
 # hold the pairing key, the host grants a fresh session key and klhosts streams with it in its

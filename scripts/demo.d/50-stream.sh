@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: a five-second stream from the demo host, its figures once a second
 # A stream on loopback: the demo host serves a moving test pattern and a tone on 127.0.0.1, and
 # the session client streams from it for a few seconds, printing the performance figures once a
 # second. The session key is a fresh random one, kept in a private file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: kelvolink streams over the networking library's UDP
 # kelvolink streams the demo host over UDP through the networking library (transport 5): the
 # host listens with a library listen socket (demohost --knl), the player connects with one
 # library connection. Without a display it runs under a private Xvfb. The web requests both

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: a stream through the relay routers
 # kelvolink streams the demo host through the relay routers (transport 4 over relays): three
 # network namespaces made here joined by a bridge in P (198.51.100.0/24, no NAT) hold kelvolink in
 # A (.2), demohost --qrn in B (.3, without ICE, so the connection is relayed), and in P the relay

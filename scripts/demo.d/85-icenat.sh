@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: a stream across two NATs by ICE, directly and through TURN
 # kelvolink streams the demo host across two NATs by ICE (transport 4, P2P): namespaces made here
 # hold kelvolink in peerA (10.0.1.2 behind natA, which masquerades as 203.0.113.1) and demohost
 # --qrn in peerB (10.0.2.2 behind natB, 203.0.113.2, its discovery port forwarded), each NAT

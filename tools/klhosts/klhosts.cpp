@@ -56,6 +56,7 @@
 #include "common/crypto/crypto.h"
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
+#include "streaming/client/servers/discoverysocket.h"
 #include "streaming/client/servers/servermanager.h"
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
@@ -156,7 +157,8 @@ const KlhostsOption_t k_rgKlhostsOptions[] = {
 	 "reach hosts through the remote-client service whose directory is at HOST:PORT"},
 	{k_EKlhostsOptionServiceCA, "--service-ca", "PEMFILE", k_fList | k_fPair | k_fStream,
 	 "one more authority for the service's certificate"},
-	{k_EKlhostsOptionNoLAN, "--no-lan", nullptr, k_fList | k_fPair | k_fStream, "no LAN discovery"},
+	{k_EKlhostsOptionNoLAN, "--no-lan", nullptr, k_fList | k_fPair | k_fStream,
+	 "no LAN discovery (list still asks the known hosts at their addresses, without broadcasts)"},
 };
 // How long list looks without --seconds.
 constexpr double k_flDefaultListSeconds = 10.0;
@@ -660,7 +662,11 @@ int main(int argc, char **argv)
 	for (uint64 ulID : vecKnown)
 		manager.AddKnownServer(ulID);
 	manager.EnableFullDiscovery();
-	manager.SetLANDiscoveryEnabled(bLAN);
+	// Without the LAN no broadcast goes out, but the known hosts are still asked at their
+	// addresses, as kelvolink asks them.
+	if (!bLAN)
+		SetDiscoveryBroadcastsEnabled(false);
+	manager.SetLANDiscoveryEnabled(bLAN || !vecKnown.empty());
 	manager.SetRemoteClientServiceEnabled(!sService.empty());
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");

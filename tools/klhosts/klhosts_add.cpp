@@ -152,6 +152,8 @@ int RunAddCommand(int argc, char **argv)
 	CAnswerWatch watch(&manager, adr);
 	manager.AddDelegate(&watch);
 	manager.SetRemoteClientServiceEnabled(false);
+	// Only ADDRESS is asked: no discovery broadcast goes out.
+	SetDiscoveryBroadcastsEnabled(false);
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		manager.RemoveDelegate(&watch);

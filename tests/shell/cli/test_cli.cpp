@@ -387,8 +387,9 @@ TEST_F(CliRegressions, EveryBadValueOfAKnownOptionExitsOneAndSendsNothing)
     }
     int n = 0;
     for (const StreamingClientOption_t *p = GetStreamingClientOptions(&n); n-- > 0; ++p)
-        if (p->m_pszValue)
+        if (p->m_pszValue) {
             EXPECT_TRUE(setCovered.count(p->m_pszName)) << p->m_pszName << " has no row";
+        }
 }
 
 // No display: the stream client ends before it sends anything (exit 2) and the shell, each with
@@ -505,7 +506,7 @@ TEST_F(CliRegressions, KlhostsListShowsTheKnownHostsBesideThoseThatAnswered)
             << sAdded;
         CRun list(m_sDir, {k_sKlhosts, "list", "--no-lan", "--seconds", "3", "--prefs", sPrefs}, Env());
         EXPECT_EQ(list.Wait(), 0) << list.Err();
-        EXPECT_NE(list.Out().find("\t" + sID + "\t" + sAddress + ":"), std::string::npos) << list.Out();
+        EXPECT_NE(list.Out().find("added\tdemohost\t" + sID + "\t" + sAddress + "\t"), std::string::npos) << list.Out();
         EXPECT_EQ(list.Out().find("no host"), std::string::npos) << list.Out();
     }
     CRun list(m_sDir, {k_sKlhosts, "list", "--no-lan", "--seconds", "1", "--prefs", sPrefs}, Env());
@@ -633,7 +634,7 @@ TEST_F(CliRegressions, ASignalledStreamEndsAsAQuitAndExitsAsHelpSays)
 TEST_F(CliRegressions, InvitationsRefuseTextsThatAreNoNumbersAndSayWhyALookupFailed)
 {
     CSilentPort port;
-    // An https server on loopback that answers every request with 404.
+    // An https server on loopback that answers every request with 501 (no method is served).
     ASSERT_TRUE(BMakeTestWebCA(m_sDir));
     const std::string sPortFile = m_sDir + "/https.port";
     CRun server(m_sDir,
@@ -658,7 +659,7 @@ TEST_F(CliRegressions, InvitationsRefuseTextsThatAreNoNumbersAndSayWhyALookupFai
         std::string m_sSaid;
     } rows[] = {
         {"https://127.0.0.1:" + sHTTPSPort + "/connect/abc", 2,
-         "Couldn't look up the invitation at 127.0.0.1:" + sHTTPSPort + ": HTTP status 404\n"},
+         "Couldn't look up the invitation at 127.0.0.1:" + sHTTPSPort + ": HTTP status 501\n"},
         {"kelvolink://127.0.0.1/76561197960265729?appid=portal&transport=k_EStreamTransportUDP&auth=" +
              std::string(k_szDemoSessionKeyHex),
          1, "Couldn't use the invitation: its appid 'portal' is no number"},
