@@ -2,7 +2,9 @@
 // few shown is counted, and the count is shown when it leaves them or at the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "streaming/client/player/terminalrepeats.h"
@@ -58,4 +60,34 @@ TEST(TerminalRepeatsRegressions, TheSameTextAtAnotherPriorityIsAnotherLine)
     EXPECT_EQ(vecShow[1].m_nPriority, 5);
     EXPECT_EQ(vecShow[2].m_nPriority, 5);
     EXPECT_EQ(vecShow[2].m_sText, "(1 more time, only in the log: x)");
+}
+
+// Log lines come from the session's, the audio's and the library's threads at once: every line
+// is either shown or counted, once.
+TEST(TerminalRepeatsRegressions, LinesFromManyThreadsAreEachShownOrCountedOnce)
+{
+    constexpr int k_cThreads = 4, k_cLines = 2000;
+    CTerminalRepeats repeats;
+    std::vector<std::vector<TerminalLine_t>> vecShownBy(k_cThreads);
+    std::vector<std::thread> vecThreads;
+    for (int t = 0; t < k_cThreads; ++t)
+        vecThreads.emplace_back([&, t] {
+            // Two lines all threads share and one of the thread's own, so that lines leave the
+            // recent ones and are counted while others come.
+            const std::string sOwn = "own " + std::to_string(t) + "\n";
+            for (int i = 0; i < k_cLines; ++i)
+                repeats.Line(4, i % 3 == 0 ? sOwn.c_str() : i % 3 == 1 ? "shared a\n" : "shared b\n", &vecShownBy[t]);
+        });
+    for (std::thread &thread : vecThreads)
+        thread.join();
+    std::vector<TerminalLine_t> vecShown;
+    for (const std::vector<TerminalLine_t> &vec : vecShownBy)
+        vecShown.insert(vecShown.end(), vec.begin(), vec.end());
+    repeats.Flush(&vecShown);
+    uint64_t cLines = 0;
+    for (const TerminalLine_t &line : vecShown) {
+        const std::string &s = line.m_sText;
+        cLines += s.rfind("(", 0) == 0 ? strtoull(s.c_str() + 1, nullptr, 10) : 1;
+    }
+    EXPECT_EQ(cLines, (uint64_t)k_cThreads * k_cLines);
 }
