@@ -1,6 +1,8 @@
 // The terminal's fold of repeated log lines.
 #include "streaming/client/player/terminalrepeats.h"
 
+#include <utility>
+
 void CTerminalRepeats::ShowCount(const Recent_t &recent, std::vector<TerminalLine_t> *pvecShow)
 {
     if (recent.m_cRepeats == 0)
@@ -17,9 +19,14 @@ void CTerminalRepeats::Line(int nPriority, const char *pszText, std::vector<Term
 {
     const std::string sText = pszText ? pszText : "";
     std::lock_guard<std::mutex> lock(m_Mutex);
-    for (Recent_t &recent : m_vecRecent) {
-        if (recent.m_nPriority == nPriority && recent.m_sText == sText) {
+    for (auto it = m_vecRecent.begin(); it != m_vecRecent.end(); ++it) {
+        if (it->m_nPriority == nPriority && it->m_sText == sText) {
+            // The line came last now: a line that keeps coming stays among the recent ones
+            // however many different lines come between its comings.
+            Recent_t recent = std::move(*it);
             ++recent.m_cRepeats;
+            m_vecRecent.erase(it);
+            m_vecRecent.push_back(std::move(recent));
             return;
         }
     }

@@ -2,8 +2,9 @@
 // cannot reach a service restarts it on every frame while its signals wait and logs each start:
 // the log file keeps every line, and the terminal shows such a line once, then how many more
 // times it came. A line counts as a repeat while it is one of the k_nTerminalRecentLines
-// different lines shown last, so the lines that come between (a progress line every 2 s) do not
-// end its run; its count is shown when it leaves them or at Flush.
+// different lines that came last, so the lines that come between (a progress line every 2 s,
+// another failing request) do not end its run; its count is shown when k_nTerminalRecentLines
+// other lines came after it, or at Flush.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-constexpr int k_nTerminalRecentLines = 4;
+constexpr int k_nTerminalRecentLines = 8;
 
 // A line for the terminal, at the priority of the line it stands for.
 struct TerminalLine_t
@@ -41,6 +42,6 @@ private:
     static void ShowCount(const Recent_t &recent, std::vector<TerminalLine_t> *pvecShow);
 
     std::mutex m_Mutex;
-    // The newest last; at most k_nTerminalRecentLines.
+    // The line that came last at the end; at most k_nTerminalRecentLines.
     std::vector<Recent_t> m_vecRecent;
 };

@@ -541,6 +541,33 @@ TEST_F(Cli, WaitingForAHostThatNeverAnswersIsSaidAsItGoes)
     EXPECT_GT(port.Received(), 0);
 }
 
+// A transport that signals through the remote-client service, which nobody answers: the session
+// starts the service again on every pass while its signals wait and logs each start. The log
+// keeps every start; the terminal shows the line once and then, in one line, how many more
+// times it came.
+TEST_F(CliRegressions, AServiceStartedOnEveryPassIsOneLineWithItsCountOnTheTerminal)
+{
+    CSilentPort port;
+    CRun run(m_sDir,
+             {k_sKelvolink, "streaming_client", "--transport", "k_EStreamTransportUDP_KNL", "--server", port.Address(),
+              "--web-api-host", "127.0.0.1:1", k_szDemoSessionKeyHex},
+             Env({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}));
+    EXPECT_EQ(run.Wait(), 2) << run.Err();
+    const std::string sErr = run.Err();
+    const std::string sStart = "CStreamTransportClient starting Remote Client service connection";
+    const int cLogged = Count(Log(), sStart + "\n");
+    // A pass every few milliseconds for 10 s: many starts, however slow the machine.
+    EXPECT_GE(cLogged, 5) << Log();
+    EXPECT_EQ(Count(sErr, "INFO: " + sStart + "\n"), 1) << sErr;
+    const std::string sCount = " more times, only in the log: " + sStart + ")\n";
+    ASSERT_EQ(Count(sErr, sCount), 1) << sErr;
+    const size_t iCount = sErr.find(sCount);
+    const size_t iOpen = sErr.rfind('(', iCount);
+    ASSERT_NE(iOpen, std::string::npos) << sErr;
+    EXPECT_EQ(1 + atoi(sErr.c_str() + iOpen + 1), cLogged) << sErr;
+    EXPECT_NE(sErr.find("Couldn't connect to " + port.Address()), std::string::npos) << sErr;
+}
+
 // The session key of an invitation is readable in /proc/PID/cmdline by every local user: the
 // program blanks it in its own argument memory at once, through the shell and in the stream
 // client's own form, and the stream still authenticates with it.

@@ -40,12 +40,34 @@ TEST(TerminalRepeatsRegressions, ARunOfOneLineIsShownOnceWithItsCount)
          {sStart, "Waiting 8 s\n", "Waiting 6 s\n", "(4 more times, only in the log: " + sStart.substr(0, sStart.size() - 1) + ")"}},
         // Different lines are all shown, none counted.
         {{"a\n", "b\n", "c\n"}, {"a\n", "b\n", "c\n"}},
-        // A line that left the recent ones is shown again; its count came when it left.
-        {{"a\n", "a\n", "b\n", "c\n", "d\n", "e\n", "a\n"},
-         {"a\n", "b\n", "c\n", "d\n", "(1 more time, only in the log: a)", "e\n", "a\n"}},
     };
     for (const Row_t &row : rows)
         EXPECT_EQ(Shown(row.m_vecLines), row.m_vecShown);
+
+    // The service restarted while other lines come, more of them than the terminal keeps (each
+    // progress line is new): the line stays one of the recent ones while it keeps coming.
+    std::vector<std::string> vecRestarts = {sStart}, vecRestartsShown = {sStart};
+    for (int i = 0; i < k_nTerminalRecentLines + 2; ++i) {
+        vecRestarts.push_back("Waiting " + std::to_string(2 * i) + " s\n");
+        vecRestartsShown.push_back(vecRestarts.back());
+        vecRestarts.push_back(sStart);
+    }
+    vecRestartsShown.push_back("(" + std::to_string(k_nTerminalRecentLines + 2) +
+                               " more times, only in the log: " + sStart.substr(0, sStart.size() - 1) + ")");
+    EXPECT_EQ(Shown(vecRestarts), vecRestartsShown);
+
+    // A line that left the recent ones, after as many other lines as the terminal keeps, is
+    // shown again; its count came when it left.
+    std::vector<std::string> vecLines = {"a\n", "a\n"}, vecShown = {"a\n"};
+    for (int i = 0; i < k_nTerminalRecentLines; ++i) {
+        vecLines.push_back("other " + std::to_string(i) + "\n");
+        if (i == k_nTerminalRecentLines - 1)
+            vecShown.push_back("(1 more time, only in the log: a)");
+        vecShown.push_back(vecLines.back());
+    }
+    vecLines.push_back("a\n");
+    vecShown.push_back("a\n");
+    EXPECT_EQ(Shown(vecLines), vecShown);
 }
 
 TEST(TerminalRepeatsRegressions, TheSameTextAtAnotherPriorityIsAnotherLine)
