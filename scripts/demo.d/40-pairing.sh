@@ -62,4 +62,7 @@ wait "$typist" || true
 echo "demo: the client's pairing key: $(find "$work/prefs" -name secret_key.txt | sed "s|$work/prefs/||") (mode $(stat -c %a "$(find "$work/prefs" -name secret_key.txt)"))"
 echo "=== again, already paired"
 ip netns exec "$tag-c" "$build/tools/klhosts/klhosts" stream "$host_id" --seconds 3 --prefs "$work/prefs"
-echo "host: $(grep -c $'^pairing\tstreaming\tgranted' "$work/host.log") grants, $(grep -c $'^pairing\tauthorization\tkey exchange' "$work/host.log") pairing"
+grants="$(grep -c $'^pairing\tstreaming\tgranted' "$work/host.log" || true)"
+pairings="$(grep -c $'^pairing\tauthorization\tkey exchange' "$work/host.log" || true)"
+echo "host: $grants grants, $pairings pairing"
+echo "result: paired by PIN once, then the host granted $grants streams (the second without a PIN)"

@@ -41,4 +41,5 @@ status=0
 grep -E "KelvoDatagram client|transport in state|KelvoNetworkingSockets connection:|Remote Client service|Session state|Last CStreamTransport" \
   "$work/kelvolink.out" | sed 's/^INFO: /  /' || true
 echo "kelvolink over the networking library, exit code: $status"
+[ "$status" != 0 ] || echo "result: kelvolink streamed to the end over the networking library's UDP (exit 0)"
 exit "$status"

@@ -50,5 +50,8 @@ roads_args+=(--qrn-config-host "$config_host" --qrn-config-ca-file "$work/ca.pem
 echo "demo: kelvolink in 198.51.100.2 streams from demohost --qrn in 198.51.100.3 through the relay routers"
 roads_run_kelvolink "$a" relay-road
 echo "relay configuration requests served: $(grep -c '^REQUEST GET /IKelvoApps/GetQRNConfig' "$work/qrnconfig.log" 2>/dev/null || echo 0)"
-echo "relayed data packets logged by the router stand-in: $(grep -c '"client_data"' "$work/routers.jsonl" 2>/dev/null || echo 0)"
-roads_verdict
+relayed="$(grep -c '"client_data"' "$work/routers.jsonl" 2>/dev/null || true)"
+echo "relayed data packets logged by the router stand-in: ${relayed:-0}"
+roads_verdict || exit $?
+[ "${relayed:-0}" -gt 0 ] || { echo "demo: no data packet went through the relay routers" >&2; exit 1; }
+echo "result: the stream went through the relay routers (${relayed} data packets) and the window showed it (relay-road.png)"

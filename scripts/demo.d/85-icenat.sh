@@ -61,4 +61,6 @@ echo "demo: the same with UDP between the NATs dropped: through coturn's TURN re
 ip netns exec "$na" iptables -I FORWARD -o kl-o0 -p udp -d 203.0.113.2 -j DROP
 ip netns exec "$nb" iptables -I FORWARD -o kl-o0 -p udp -d 203.0.113.1 -j DROP
 stream ice-turn --qrn-turn "$coturn" --qrn-turn-user u --qrn-turn-pass p || status=$?
+[ "$status" != 0 ] ||
+  echo "result: both streams showed in the window: by ICE directly (ice-direct.png), then through TURN (ice-turn.png)"
 exit "$status"
