@@ -74,15 +74,19 @@ int main()
            "These follow \\fBkelvolink streaming_client\\fR and go before the session key or the invitation. "
            "The session key is 32 or 64 hex digits; a key given as an argument can be read by other local "
            "users until the program has started, so \\fB\\-\\-key\\-file\\fR is the safer way to give it. "
-           "Options it does not know are named and passed over.\n");
+           "Options it does not know are named and passed over; a value it cannot use ends the run before "
+           "anything is sent.\n");
     PrintOptions(GetStreamingClientOptions);
 
     printf(".SH EXIT STATUS\n"
-           "The shell exits 0, or 2 when there is no display to show it on. A stream exits:\n"
-           ".TP\n.B 0\na stream that ran to its end.\n"
-           ".TP\n.B 1\nan argument or a session key that cannot be used (nothing was sent).\n"
-           ".TP\n.B 2\na run that could not stream: no display or window, no connection, the host refused the key, "
-           "no invitation found.\n");
+           "Every form of the program, and its tools (klhosts, knlecho, netimpair), keeps one rule:\n"
+           ".TP\n.B 0\nthe run did its job: the shell was closed, a stream ran to its end.\n"
+           ".TP\n.B 1\nan argument, a value or a session key that cannot be used (a stream then sent nothing).\n"
+           ".TP\n.B 2\na run that could not do its job: no display or window, no connection, the host refused the key, "
+           "no invitation found.\n"
+           ".TP\n.B 130\\fR, \\fB143\n"
+           "a stream that SIGINT or SIGTERM ended (128 and the signal's number); it ends as quitting it does: the "
+           "host is told and the settings are saved.\n");
     printf(".SH ENVIRONMENT\n"
            ".TP\n.B DISPLAY\\fR, \\fBWAYLAND_DISPLAY\nthe window system to show the shell and the stream on.\n"
            ".TP\n.B QT_QPA_PLATFORM\nthe shell's Qt platform, in place of X11.\n"

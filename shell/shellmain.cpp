@@ -90,16 +90,22 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
     return true;
 }
 
-// Arguments the shell does not know open the shell all the same (they go on to the stream client
-// with the next hand-over); the user is told, on standard error and in the log, so that stream
-// options given without the streaming_client command do not vanish without a word.
-static void ReportUnknownArguments(const std::string &sUnknown)
+// Arguments that are not the shell's open the shell all the same and go on to the stream client
+// with the next hand-over. The user is told what goes on, on standard error and in the log: the
+// stream client's options as such, and arguments that are options of neither, which it will
+// name and pass over.
+static void ReportArgumentsForTheStream(const ShellOptionScan_t &scan)
 {
-    if (sUnknown.empty())
-        return;
-    PrintStderr("kelvolink: not shell options: %s (to run a stream from the command line: kelvolink %s OPTIONS...)\n",
-                sUnknown.c_str(), k_pszStreamingClientCommand);
-    LogWarning("Command-line arguments the shell does not know: %s\n", sUnknown.c_str());
+    if (!scan.m_sForStream.empty()) {
+        PrintStderr("kelvolink: for the stream client, with the next stream: %s\n", scan.m_sForStream.c_str());
+        LogMessage("Command-line arguments for the stream client: %s\n", scan.m_sForStream.c_str());
+    }
+    if (!scan.m_sUnknown.empty()) {
+        PrintStderr("kelvolink: no option of kelvolink or of its stream client: %s (kelvolink --help and kelvolink %s "
+                    "--help list them)\n",
+                    scan.m_sUnknown.c_str(), k_pszStreamingClientCommand);
+        LogWarning("Command-line arguments neither the shell nor the stream client knows: %s\n", scan.m_sUnknown.c_str());
+    }
 }
 
 // The system's preferred language, when SDL knows one; nothing changes otherwise.
@@ -151,7 +157,9 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     const ShellOptionScan_t scan = ScanShellOptions(argc, argv, [] {
         qWarning() << "Couldn't save settings to" << "streaming_settings.bin";
     });
-    ReportUnknownArguments(scan.m_sUnknown);
+    if (scan.m_bBadValue)
+        return 1;
+    ReportArgumentsForTheStream(scan);
     if (scan.m_pAnswer && scan.m_pAnswer->m_eOption == k_EShellOptionVersion) {
         puts(VersionText().toUtf8().constData());
         return 0;

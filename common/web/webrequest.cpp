@@ -509,8 +509,13 @@ void CWebRequest::OnComplete(CURLcode eResult, long nHTTPCode)
     DetachHandle();
     SetState(k_EWebRequestDone);
     if (eResult != CURLE_OK && !(m_bWebSocket && eResult == CURLE_RECV_ERROR)) {
-        LogMessage("Web request %s failed, CURL error %s (%d), HTTP error code %ld\n", URLForLog(m_strURL.Get()).Get(),
-                   curl_easy_strerror(eResult), (int)eResult, nHTTPCode);
+        m_sFailureReason = eResult == CURLE_HTTP_RETURNED_ERROR && nHTTPCode > 0
+                               ? "HTTP status " + std::to_string(nHTTPCode)
+                               : std::string(curl_easy_strerror(eResult));
+        (m_bFailureReportedByCaller ? LogDetail : LogMessage)("Web request %s failed, CURL error %s (%d), HTTP error code "
+                                                              "%ld\n",
+                                                              URLForLog(m_strURL.Get()).Get(), curl_easy_strerror(eResult),
+                                                              (int)eResult, nHTTPCode);
         SetState(k_EWebRequestFailed);
     }
     CallCompletion();

@@ -10,6 +10,8 @@
 // own.
 #pragma once
 
+#include <string>
+
 #include <functional>
 
 #include <curl/curl.h>
@@ -61,6 +63,13 @@ public:
     // Before Start: a response body longer than this ends the transfer with an error instead of
     // being held in memory whole (the default is the largest buffer, 2 GiB - 1).
     virtual void SetMaxResponseBodySize(uint32 cubMax) { (void)cubMax; }
+    // Before Start: a failed transfer's line goes only to the detail log (the log file, not the
+    // terminal), for a caller that says in a line of its own why it failed (GetFailureReason).
+    virtual void SetFailureReportedByCaller() {}
+    // Once the request failed: "HTTP status N" for an answer with an error status, else
+    // libcurl's text for the error ("Couldn't connect to server"); empty while it has not failed.
+    // Read it in the completion or after it ran.
+    virtual std::string GetFailureReason() { return std::string(); }
 
 protected:
     virtual ~IWebRequest() {}

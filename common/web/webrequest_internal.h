@@ -21,6 +21,9 @@ public:
     const CUtlVector<char *> &GetResponseHeaders() override { return m_vecResponseHeaders; }
     CUtlBuffer &GetResponseBody() override { return m_bufResponseBody; } // as IWebRequest's: empty when nothing came
     void SetMaxResponseBodySize(uint32 cubMax) override { m_cubMaxResponseBody = cubMax < 0x7FFFFFFF ? cubMax : 0x7FFFFFFF; }
+    void SetFailureReportedByCaller() override { m_bFailureReportedByCaller = true; }
+    // As IWebRequest's: empty until the request failed.
+    std::string GetFailureReason() override { return m_sFailureReason; }
     // As IWebRequest::Send: 0 when the message is not taken.
     uint32 Send(const void *pData, uint32 cubData) override;
 
@@ -89,6 +92,8 @@ private:
     CUtlVector<char *> m_vecResponseHeaders;
     CUtlBuffer m_bufResponseBody;
     uint32 m_cubMaxResponseBody = 0x7FFFFFFF;
+    bool m_bFailureReportedByCaller = false;
+    std::string m_sFailureReason;
     WebRequestCompletion_t m_fnCompletion;
 
     // Websocket state.

@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t cubData)
 	{
 		CStreamClient client;
 		CStreamingClientOptions opts;
-		ParseStreamingClientFirstPass(client, argc, vecArgv.data());
+		(void)BParseStreamingClientFirstPass(client, argc, vecArgv.data());
 		const int nExit = ParseStreamingClientOptions(client, argc, vecArgv.data(), opts);
 		Check(nExit == k_EStreamingClientExitOK || nExit == k_EStreamingClientExitBadArguments);
 		if (nExit == k_EStreamingClientExitOK) {

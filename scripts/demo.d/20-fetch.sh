@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: an HTTPS fetch from a local server, its body kept in the preferences folder
 # Web requests: fetch a page over HTTPS from a local server (throwaway certificate, 127.0.0.1)
 # and keep its body as a file in the preferences folder.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: LAN discovery finds the demo host (klhosts list, inside network namespaces)
 # LAN discovery: klhosts lists the demo host, found by broadcast. Both run inside network
 # namespaces made here (a veth pair, 10.71.9.0/24 and link-local IPv6), so no discovery
 # broadcast or wake-up packet reaches a real network. Needs root for the namespaces.
@@ -41,6 +42,9 @@ for _ in $(seq 100); do grep -q "answering discovery" "$work/host.out" 2>/dev/nu
 grep -q "answering discovery" "$work/host.out" || { cat "$work/host.out" >&2; echo "demo host did not start" >&2; exit 1; }
 
 mkdir -p "$work/prefs"
-ip netns exec "$tag-c" "$build/tools/klhosts/klhosts" list --seconds 4 --prefs "$work/prefs"
+ip netns exec "$tag-c" "$build/tools/klhosts/klhosts" list --seconds 4 --prefs "$work/prefs" | tee "$work/list.txt"
 kill "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
-echo "host: $(grep -c '^discovery' "$work/discovery.log") discovery requests received"
+requests="$(grep -c '^discovery' "$work/discovery.log" || true)"
+echo "host: $requests discovery requests received"
+grep -q $'^added\tDemo Host\t.*\t10.71.9.2\t' "$work/list.txt" || { echo "demo: klhosts did not list the demo host" >&2; exit 1; }
+echo "result: klhosts listed Demo Host at 10.71.9.2 (the host answered $requests discovery requests)"

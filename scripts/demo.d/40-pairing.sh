@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: pairing by PIN and a granted stream (klhosts stream, inside network namespaces)
 # Pairing and a granted stream: klhosts asks the demo host to stream; the host does not know this
 # device, so klhosts shows a PIN, which this script types into the host (its PIN file); both then
 # hold the pairing key, the host grants a fresh session key and klhosts streams with it in its
@@ -61,4 +62,7 @@ wait "$typist" || true
 echo "demo: the client's pairing key: $(find "$work/prefs" -name secret_key.txt | sed "s|$work/prefs/||") (mode $(stat -c %a "$(find "$work/prefs" -name secret_key.txt)"))"
 echo "=== again, already paired"
 ip netns exec "$tag-c" "$build/tools/klhosts/klhosts" stream "$host_id" --seconds 3 --prefs "$work/prefs"
-echo "host: $(grep -c $'^pairing\tstreaming\tgranted' "$work/host.log") grants, $(grep -c $'^pairing\tauthorization\tkey exchange' "$work/host.log") pairing"
+grants="$(grep -c $'^pairing\tstreaming\tgranted' "$work/host.log" || true)"
+pairings="$(grep -c $'^pairing\tauthorization\tkey exchange' "$work/host.log" || true)"
+echo "host: $grants grants, $pairings pairing"
+echo "result: paired by PIN once, then the host granted $grants streams (the second without a PIN)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: kelvolink streams the demo host into a window: a picture of it and the played sound
 # kelvolink streams the demo host into a window. With a display the window shows there; without
 # one the step starts a private Xvfb, waits for the player's first presented frame (its log line
 # that the start-up screen closed), saves a picture of the window, checks that it shows the demo
@@ -91,5 +92,10 @@ cp "$XDG_DATA_HOME/Tarvo Corporation/KelvoLink/streaming_client.log" "$out/strea
 if [ "$headless" = 1 ] && [ "$picture" != 1 ]; then
   echo "demo: the window did not show the stream's colour bars" >&2
   [ "$status" != 0 ] || status=1
+fi
+if [ "$status" = 0 ] && [ "$headless" = 1 ]; then
+  echo "result: the window showed the demo host's colour bars (kelvolink-window.png), the sound played (kelvolink-audio.wav)"
+elif [ "$status" = 0 ]; then
+  echo "result: the stream ran to its end in a window on this display"
 fi
 exit "$status"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: kelvolink streams over the networking library's UDP
 # kelvolink streams the demo host over UDP through the networking library (transport 5): the
 # host listens with a library listen socket (demohost --knl), the player connects with one
 # library connection. Without a display it runs under a private Xvfb. The web requests both
@@ -40,4 +41,5 @@ status=0
 grep -E "KelvoDatagram client|transport in state|KelvoNetworkingSockets connection:|Remote Client service|Session state|Last CStreamTransport" \
   "$work/kelvolink.out" | sed 's/^INFO: /  /' || true
 echo "kelvolink over the networking library, exit code: $status"
+[ "$status" != 0 ] || echo "result: kelvolink streamed to the end over the networking library's UDP (exit 0)"
 exit "$status"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: the shell's first panels, in English and in German
 # The shell: kelvolink without a stream-client command opens its Qt front end (the logo, then the
 # welcome panel), here in a 1280x720 window. The step runs it under a private Xvfb, saves a picture
 # of each panel next to the stream's and closes it; then opens it once more in German

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: the user's road in the shell against the demo host, a picture of every panel
 # The user's road in the shell: kelvolink (with the shell probe's log of what its window shows)
 # under a private Xvfb, driven by xdotool key presses, against the demo host: logo, welcome, the
 # computers list, choosing the demo host, the pairing PIN (which this script types into the host),

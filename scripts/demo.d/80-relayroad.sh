@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: a stream through the relay routers
 # kelvolink streams the demo host through the relay routers (transport 4 over relays): three
 # network namespaces made here joined by a bridge in P (198.51.100.0/24, no NAT) hold kelvolink in
 # A (.2), demohost --qrn in B (.3, without ICE, so the connection is relayed), and in P the relay
@@ -49,5 +50,8 @@ roads_args+=(--qrn-config-host "$config_host" --qrn-config-ca-file "$work/ca.pem
 echo "demo: kelvolink in 198.51.100.2 streams from demohost --qrn in 198.51.100.3 through the relay routers"
 roads_run_kelvolink "$a" relay-road
 echo "relay configuration requests served: $(grep -c '^REQUEST GET /IKelvoApps/GetQRNConfig' "$work/qrnconfig.log" 2>/dev/null || echo 0)"
-echo "relayed data packets logged by the router stand-in: $(grep -c '"client_data"' "$work/routers.jsonl" 2>/dev/null || echo 0)"
-roads_verdict
+relayed="$(grep -c '"client_data"' "$work/routers.jsonl" 2>/dev/null || true)"
+echo "relayed data packets logged by the router stand-in: ${relayed:-0}"
+roads_verdict || exit $?
+[ "${relayed:-0}" -gt 0 ] || { echo "demo: no data packet went through the relay routers" >&2; exit 1; }
+echo "result: the stream went through the relay routers (${relayed} data packets) and the window showed it (relay-road.png)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shows: a stream across two NATs by ICE, directly and through TURN
 # kelvolink streams the demo host across two NATs by ICE (transport 4, P2P): namespaces made here
 # hold kelvolink in peerA (10.0.1.2 behind natA, which masquerades as 203.0.113.1) and demohost
 # --qrn in peerB (10.0.2.2 behind natB, 203.0.113.2, its discovery port forwarded), each NAT
@@ -60,4 +61,6 @@ echo "demo: the same with UDP between the NATs dropped: through coturn's TURN re
 ip netns exec "$na" iptables -I FORWARD -o kl-o0 -p udp -d 203.0.113.2 -j DROP
 ip netns exec "$nb" iptables -I FORWARD -o kl-o0 -p udp -d 203.0.113.1 -j DROP
 stream ice-turn --qrn-turn "$coturn" --qrn-turn-user u --qrn-turn-pass p || status=$?
+[ "$status" != 0 ] ||
+  echo "result: both streams showed in the window: by ICE directly (ice-direct.png), then through TURN (ice-turn.png)"
 exit "$status"

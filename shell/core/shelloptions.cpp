@@ -32,6 +32,15 @@ const ShellCommandForm_t k_rgForms[] = {
      "run one stream without the shell (kelvolink streaming_client --help lists its options)"},
 };
 
+// Appends an argument to a space-separated list for a message, a session key in it blanked.
+void AppendShownArgument(std::string &sList, const char *pszArg)
+{
+    std::string sShown = pszArg;
+    char *rgpsz[2] = {nullptr, sShown.data()};
+    HideSessionKeysInArguments(2, rgpsz);
+    sList += (sList.empty() ? "" : " ") + sShown;
+}
+
 // Loads streaming_settings.bin, changes it and saves it whole.
 void RewriteSettings(void (*pfnChange)(CStreamingClientConfig &, int, int), int a, int b, void (*pfnSaveFailed)())
 {
@@ -65,6 +74,8 @@ std::string FormatShellHelp(const char *pszProgram)
         s += std::string("  or:  ") + form.m_pszSynopsis + "\n         " + form.m_pszHelp + "\n";
     s += "Without arguments Kelvo Link opens its shell, which a controller, a remote or the keyboard\n"
          "drives. Arguments the shell does not know go on to the stream client with the next stream.\n"
+         "Exit status: 0 after the shell closed; 1 an argument or a value that cannot be used; 2 a run that\n"
+         "could not show the shell (no display). kelvolink streaming_client --help gives a stream's.\n"
          "\nOptions:\n";
     for (const ShellOption_t &option : k_rgOptions)
         s += FormatOptionHelpLine(option.m_pszName, option.m_pszValue, option.m_pszHelp, k_nHelpColumn);
@@ -85,13 +96,15 @@ ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)(
             break;
         }
         if (!pOption) {
-            // An invitation link is the shell's to hand over; a session key is never repeated.
-            if (!strstr(pszArg, "://")) {
-                std::string sShown = pszArg;
-                char *rgpsz[2] = {nullptr, sShown.data()};
-                HideSessionKeysInArguments(2, rgpsz);
-                scan.m_sUnknown += (scan.m_sUnknown.empty() ? "" : " ") + sShown;
-            }
+            // An invitation link is the shell's to hand over. A stream option goes on with its
+            // value; the rest is no option of either. A session key is never repeated.
+            if (strstr(pszArg, "://"))
+                continue;
+            const StreamingClientOption_t *pStreamOption = FindStreamingClientOption(pszArg);
+            std::string &sList = pStreamOption ? scan.m_sForStream : scan.m_sUnknown;
+            AppendShownArgument(sList, pszArg);
+            if (pStreamOption && pStreamOption->m_pszValue && i + 1 < argc)
+                AppendShownArgument(sList, argv[++i]);
             continue;
         }
         switch (pOption->m_eOption) {
@@ -118,7 +131,8 @@ ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)(
             // A size that does not parse, or that no window can have, leaves the file alone.
             int nWidth = 0, nHeight = 0;
             const char *pszValue = argv[++i];
-            if (sscanf(pszValue, "%dx%d", &nWidth, &nHeight) == 2 && nWidth > 0 && nHeight > 0 &&
+            char chAfter = 0;
+            if (sscanf(pszValue, "%dx%d%c", &nWidth, &nHeight, &chAfter) == 2 && nWidth > 0 && nHeight > 0 &&
                 nWidth <= k_nMaxWindowSide && nHeight <= k_nMaxWindowSide)
                 RewriteSettings(
                     [](CStreamingClientConfig &config, int w, int h) {
@@ -126,9 +140,12 @@ ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)(
                         config.set_window_height(h);
                     },
                     nWidth, nHeight, pfnSaveFailed);
-            else
-                PrintStderr("kelvolink: ignoring %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
+            else {
+                PrintStderr("kelvolink: couldn't use %s '%s': it takes WxH with sides from 1 to %d\n", pszArg, pszValue,
                             k_nMaxWindowSide);
+                scan.m_bBadValue = true;
+                return scan;
+            }
             break;
         }
         case k_EShellOptionAutoconnect:

@@ -52,16 +52,22 @@ struct ShellOptionScan_t
     bool m_bAutoConnect = false;
     // False after --skip-update.
     bool m_bUpdate = true;
-    // The arguments that are no shell option, space-separated and in order, session keys
-    // blanked; invitation links (anything with "://") are not among them, they are the shell's.
+    // The arguments that are options of the stream client, with their values, space-separated
+    // and in order, session keys blanked: they go on to it with the next stream.
+    std::string m_sForStream;
+    // The arguments that are options of neither, in the same form; invitation links (anything
+    // with "://") are in neither list, they are the shell's.
     std::string m_sUnknown;
+    // A value the shell cannot use (a --size that is no size): the scan ended there, after its
+    // line on standard error, and the program exits 1.
+    bool m_bBadValue = false;
 };
 
 // Scans the options in order, doing what each says as it comes: --fullscreen, --windowed and a
 // usable --size rewrite streaming_settings.bin in the preferences folder (pfnSaveFailed, when
 // given, is called for a rewrite that could not be saved; see SaveStreamingSettingsFile), --locale
 // sets the shell's language (an unknown one: a warning on standard error). A size that is not
-// WxH with sides from 1 to k_nMaxWindowSide, and an option missing its value at the end (except
-// --locale), get one line on standard error; the missing value also ends the scan. The strings
-// of argv are not changed.
+// WxH with sides from 1 to k_nMaxWindowSide gets one line on standard error and ends the scan
+// with m_bBadValue; an option missing its value at the end (except --locale) gets one line and
+// ends the scan too. The strings of argv are not changed.
 ShellOptionScan_t ScanShellOptions(int argc, char **argv, void (*pfnSaveFailed)());

@@ -220,7 +220,7 @@ const char *GetProcessorModelName()
         FillModelLocked();
         pszModel = s_szModel;
     }
-    LogMessage("Hardware: %s", pszModel);
+    LogDetail("Hardware: %s", pszModel);
     return pszModel;
 }
 

@@ -146,11 +146,15 @@ try:
 
     # ---- the validators ----
     v = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
-    checks.check(v.returncode == 0 and "error:" not in v.stdout, "desktop-file-validate passes", v.stdout + v.stderr)
+    checks.check(v.returncode == 0 and "error:" not in v.stdout and "hint:" not in v.stdout,
+                 "desktop-file-validate passes without a hint", v.stdout + v.stderr)
     entry = open(desktop).read() if os.path.isfile(desktop) else ""
     cats = re.search(r"^Categories=(.*)$", entry, re.M)
-    cats = cats.group(1).split(";") if cats else []
-    checks.check("Game" in cats and "Network" in cats, "the desktop entry's categories are Game and Network", cats)
+    cats = [c for c in cats.group(1).split(";") if c] if cats else []
+    checks.check(cats == ["Game"], "the desktop entry's one main category is Game", cats)
+    checks.check(re.search(r"^MimeType=x-scheme-handler/kelvolink;$", entry, re.M) and
+                 re.search(r"^Exec=kelvolink %u$", entry, re.M),
+                 "the desktop entry takes kelvolink:// links (x-scheme-handler/kelvolink, Exec with %u)", entry)
     checks.check(re.search(r"^Icon=%s$" % re.escape(app_id), entry, re.M) and re.search(r"^Exec=kelvolink\b", entry, re.M),
                  "the desktop entry runs kelvolink with the installed icon", entry)
     a = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], capture_output=True, text=True)
@@ -307,6 +311,43 @@ try:
     checks.check(not stray(seen), "it mapped no file of the source or build tree", stray(seen))
     checks.check(icon_side == PLAYER_ICON_SIDE, "the player's window carries the program's icon (%d px)" % PLAYER_ICON_SIDE,
                  icon_side)
+
+    # An invitation link opened as a desktop opens one: the entry's Exec line with %u replaced by
+    # the link. The shell takes the link and streams it; the address, which a link does not
+    # carry, is in the user's streaming_args.txt, which the shell adds to every stream.
+    exec_line = re.search(r"^Exec=(.*)$", entry, re.M)
+    exec_args = exec_line.group(1).split() if exec_line else ["kelvolink"]
+    port_file2 = os.path.join(work, "host2.port")
+    host2_out = open(os.path.join(work, "host2.out"), "w")
+    cleanups.append(host2_out.close)
+    host2 = subprocess.Popen([demohost, "--knl", "--address", "127.0.0.1", "--key-file", key, "--port-file", port_file2,
+                              "--duration", str(STREAM_SECONDS), "--message-log", os.path.join(work, "host2.log")],
+                             stdout=host2_out, stderr=subprocess.STDOUT, cwd=work)
+    cleanups.append(lambda: (host2.poll() is None and host2.kill(), host2.wait()))
+    port2 = wait_until(lambda: open(port_file2).read().strip() if os.path.exists(port_file2) and
+                       open(port_file2).read().strip() else None)
+    prefs = os.path.join(home, ".local/share/Tarvo Corporation/KelvoLink")
+    with open(os.path.join(prefs, "streaming_args.txt"), "w") as f:
+        f.write("--server 127.0.0.1:%s --web-api-host 127.0.0.1:9\n" % port2)
+    link = ("kelvolink://127.0.0.1/76561197960265729?appid=0&transport=k_EStreamTransportUDP_KNL&auth=" +
+            open(key).read().strip())
+    if os.path.exists(log_path):
+        os.unlink(log_path)
+    opened = start([link if a == "%u" else a for a in exec_args[1:]], "opened.out",
+                   {"DISPLAY": xvfb.display or "", "SDL_AUDIODRIVER": "dummy"})
+    cleanups.append(lambda: (opened.poll() is None and opened.kill(), opened.wait()))
+    read_log = lambda: open(log_path, errors="replace").read() if os.path.isfile(log_path) else ""
+    streamed = wait_until(lambda: "Session state StreamStopping -> Idle" in read_log() or opened.poll() is not None)
+    checks.check(exec_args[0] == "kelvolink" and streamed and "Session state Streaming -> StreamStopping" in read_log(),
+                 "a kelvolink:// link opened through the desktop entry's Exec line streams from the host",
+                 output("opened.out")[-3000:] + "\n--- log\n" + read_log()[-3000:] + "\n--- host\n" + output("host2.out"))
+    if opened.poll() is None:
+        (kelvolink_pid(opened) and os.kill(kelvolink_pid(opened), signal.SIGTERM))
+        try:
+            opened.wait(WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            opened.kill()
+    os.unlink(os.path.join(prefs, "streaming_args.txt"))
 
     # The shell opens with the program's icon on its window (the desktop's default otherwise).
     shell = start([], "shell.out", {"DISPLAY": xvfb.display or "", "SDL_AUDIODRIVER": "dummy"})

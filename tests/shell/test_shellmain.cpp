@@ -113,16 +113,19 @@ TEST_F(ShellProgram, SizeAndWindowOptions)
     EXPECT_NE(sDecoded.find("window_width: 800\nwindow_height: 600"), std::string::npos) << sDecoded;
     const std::string sBefore = Settings();
 
-    // Unusable sizes leave the file alone, and the value is consumed even then: the
-    // "--fullscreen" after a bare "--size" is its value, not an option.
+    // An unusable size leaves the file alone and ends the run with exit 1 before the help, and
+    // the value is consumed even then: the "--fullscreen" after a bare "--size" is its value,
+    // not an option.
     const std::vector<std::vector<std::string>> rgUntouched = {
         {"--size", "0x720", "--help"}, {"--size", "abc", "--help"}, {"--size", "--fullscreen", "--help"},
-        {"--geometry", "-5x100", "--help"}};
+        {"--geometry", "-5x100", "--help"}, {"--size", "800x600x2", "--help"}};
     for (const auto &vecArgs : rgUntouched) {
         std::string sOut;
-        EXPECT_EQ(Kelvolink(vecArgs, &sOut), 0);
+        EXPECT_EQ(Kelvolink(vecArgs, &sOut), 1);
         EXPECT_EQ(Settings(), sBefore) << vecArgs[1];
-        EXPECT_NE(sOut.find("Usage:"), std::string::npos) << vecArgs[1];
+        EXPECT_NE(sOut.find("kelvolink: couldn't use " + vecArgs[0] + " '" + vecArgs[1] + "'"), std::string::npos)
+            << sOut;
+        EXPECT_EQ(sOut.find("Usage:"), std::string::npos) << vecArgs[1];
     }
 
     // Options apply as they are met: --fullscreen rewrites the file, then --help prints usage.

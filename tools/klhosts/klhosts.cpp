@@ -11,7 +11,9 @@
 // default, 0: until interrupted). --prefs keeps the client's files (device id, known-server
 // records) in FOLDER instead of the preferences folder; --known asks for a host by its client id
 // (the hex form list prints) by unicast too. The options are a table (k_rgKlhostsOptions) that
-// the parser and --help read; a usage error names what is wrong and exits 2.
+// the parser and --help read ("klhosts CMD --help" lists the command's own). Exit status: 0 done;
+// 1 arguments that cannot be used (the error names what is wrong); 2 a run that could not do its
+// job (no host found or answering, pairing or the stream failed).
 //
 // pair and stream ask the host to stream. A host that does not know this device asks for
 // pairing: the PIN to type into the host is shown on the terminal, or written to --pin-file
@@ -37,12 +39,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <set>
 #include <string>
@@ -51,12 +56,14 @@
 #include "common/crypto/crypto.h"
 #include "kbase/files.h"
 #include "kbase/platformtime.h"
+#include "streaming/client/servers/discoverysocket.h"
 #include "streaming/client/servers/servermanager.h"
 #include "common/web/webrequest.h"
 #include "common/web/webrequestmanager.h"
 #include "streaming/client/servers/remoteclientsession.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "tools/klhosts/klhostsstream.h"
+#include "tstdlib/strtools.h"
 
 namespace
 {
@@ -73,9 +80,11 @@ public:
 	void OnServerUpdated(uint64 ulClientID) override
 	{
 		m_bFoundAny = true;
+		m_answered.insert(ulClientID);
 		Print(m_seen.insert(ulClientID).second ? "added" : "updated", ulClientID);
 	}
 	bool BFoundAny() const { return m_bFoundAny; }
+	bool BAnswered(uint64 ulClientID) const { return m_answered.count(ulClientID) != 0; }
 	void OnServerRemoved(uint64 ulClientID) override
 	{
 		m_seen.erase(ulClientID);
@@ -102,6 +111,8 @@ private:
 
 	CServerManager *m_pManager;
 	std::set<uint64> m_seen;
+	// Every host heard in this run, also those removed since.
+	std::set<uint64> m_answered;
 	bool m_bFoundAny = false;
 };
 
@@ -117,8 +128,14 @@ enum EKlhostsOption
 	k_EKlhostsOptionServiceCA,
 	k_EKlhostsOptionNoLAN,
 };
-// Which commands take an option.
-constexpr unsigned k_fList = 1, k_fPair = 2, k_fStream = 4;
+// Exit status of every command: arguments that cannot be used, and a run that could not do its
+// job.
+constexpr int k_nExitBadArguments = 1;
+constexpr int k_nExitFailed = 2;
+
+// Which commands take an option (add's --seconds and --prefs are read by its own parser, in
+// klhosts_add.cpp; the table gives their help).
+constexpr unsigned k_fList = 1, k_fPair = 2, k_fStream = 4, k_fAdd = 8;
 struct KlhostsOption_t
 {
 	EKlhostsOption m_eOption;
@@ -128,10 +145,10 @@ struct KlhostsOption_t
 	const char *m_pszHelp;
 };
 const KlhostsOption_t k_rgKlhostsOptions[] = {
-	{k_EKlhostsOptionSeconds, "--seconds", "N", k_fList | k_fPair | k_fStream,
+	{k_EKlhostsOptionSeconds, "--seconds", "N", k_fList | k_fPair | k_fStream | k_fAdd,
 	 "how long to look, pair or stream (list: 10, 0 until interrupted; pair and stream: 60 to find the host, "
-	 "stream: 5 of streaming)"},
-	{k_EKlhostsOptionPrefs, "--prefs", "FOLDER", k_fList | k_fPair | k_fStream,
+	 "stream: 5 of streaming; add: 10 for an answer)"},
+	{k_EKlhostsOptionPrefs, "--prefs", "FOLDER", k_fList | k_fPair | k_fStream | k_fAdd,
 	 "keep this client's files (device id, known hosts, pairing keys) in FOLDER"},
 	{k_EKlhostsOptionKnown, "--known", "CLIENTID", k_fList, "ask for this host by unicast too (the id as klhosts prints it)"},
 	{k_EKlhostsOptionPINFile, "--pin-file", "PATH", k_fPair | k_fStream, "write the pairing PIN to PATH (0600) for a script"},
@@ -140,34 +157,82 @@ const KlhostsOption_t k_rgKlhostsOptions[] = {
 	 "reach hosts through the remote-client service whose directory is at HOST:PORT"},
 	{k_EKlhostsOptionServiceCA, "--service-ca", "PEMFILE", k_fList | k_fPair | k_fStream,
 	 "one more authority for the service's certificate"},
-	{k_EKlhostsOptionNoLAN, "--no-lan", nullptr, k_fList | k_fPair | k_fStream, "no LAN discovery"},
+	{k_EKlhostsOptionNoLAN, "--no-lan", nullptr, k_fList | k_fPair | k_fStream,
+	 "no LAN discovery (list still asks the known hosts at their addresses, without broadcasts)"},
 };
 // How long list looks without --seconds.
 constexpr double k_flDefaultListSeconds = 10.0;
 // How long pair and stream look for the host without --seconds.
 constexpr double k_flDefaultRequestSeconds = 60.0;
 
+// The usage line of each command, and the name that selects it.
+struct KlhostsCommand_t
+{
+	const char *m_pszName;
+	unsigned m_fCommand;
+	const char *m_pszUsage;
+	const char *m_pszWhat;
+};
+const KlhostsCommand_t k_rgKlhostsCommands[] = {
+	{"list", k_fList, "klhosts list [OPTION]...",
+	 "lists the streaming hosts as they come, change and go (one line each: added, updated or removed, name,\n"
+	 "client id, address, streaming on or off), and at the end the known hosts that did not answer"},
+	{"pair", k_fPair, "klhosts pair CLIENTID [OPTION]...", "pairs with a host by PIN"},
+	{"stream", k_fStream, "klhosts stream CLIENTID [OPTION]...",
+	 "pairs where needed and streams from the host with the granted session key"},
+	{"art", 0,
+	 "klhosts art [--prefs FOLDER] [--out FILE.png] [--size WxH] [--universe N] [--realm N]\n"
+	 "                   [--webapi-host HOST[:PORT]] [--image-host HOST[:PORT]] [--ca-file PEM] ID...",
+	 "fetches games' artwork and writes the start-up screen's collage"},
+	{"add", k_fAdd, "klhosts add ADDRESS [OPTION]...",
+	 "asks the host at ADDRESS by unicast and makes it a known host of kelvolink"},
+};
+
+const char k_szKlhostsExitStatus[] =
+	"Exit status: 0 done; 1 arguments that cannot be used; 2 a run that could not do its job (no host\n"
+	"found or answering, pairing or the stream failed, a file that could not be written).\n";
+
+// The options of the commands in fCommands, one line each, with the commands that take them when
+// more than one command is shown.
+void PrintOptionRows(unsigned fCommands, bool bNameCommands)
+{
+	for (const KlhostsOption_t &option : k_rgKlhostsOptions) {
+		if (!(option.m_fCommands & fCommands))
+			continue;
+		std::string sCommands;
+		for (const KlhostsCommand_t &command : k_rgKlhostsCommands)
+			if (option.m_fCommands & command.m_fCommand)
+				sCommands += (sCommands.empty() ? "" : ", ") + std::string(command.m_pszName);
+		std::string sName = std::string(option.m_pszName) + (option.m_pszValue ? std::string(" ") + option.m_pszValue : "");
+		printf("  %-26s %s%s\n", sName.c_str(), option.m_pszHelp, bNameCommands ? (" (" + sCommands + ")").c_str() : "");
+	}
+}
+
 void PrintHelp()
 {
-	printf("Usage: klhosts list [OPTION]...\n"
-	       "       klhosts pair CLIENTID [OPTION]...\n"
-	       "       klhosts stream CLIENTID [OPTION]...\n"
-	       "       klhosts art [--prefs FOLDER] [--out FILE.png] [--size WxH] [--universe N] [--realm N]\n"
-	       "                   [--webapi-host HOST[:PORT]] [--image-host HOST[:PORT]] [--ca-file PEM] ID...\n"
-	       "       klhosts add ADDRESS [--seconds N] [--prefs FOLDER]\n"
-	       "       klhosts --help | --version\n"
+	const char *pszLead = "Usage: ";
+	for (const KlhostsCommand_t &command : k_rgKlhostsCommands) {
+		printf("%s%s\n", pszLead, command.m_pszUsage);
+		pszLead = "       ";
+	}
+	printf("       klhosts --help | --version | COMMAND --help\n"
 	       "Lists the streaming hosts on the local network as they come, change and go (one line each:\n"
 	       "added, updated or removed, name, client id, address, streaming on or off); pairs with one by\n"
 	       "PIN; streams from it with the granted session key; art fetches games' artwork; add asks a host\n"
 	       "at ADDRESS by unicast and makes it a known host of kelvolink. CLIENTID is the 16 hex digits\n"
-	       "list prints.\n\nOptions (the commands that take them):\n");
-	for (const KlhostsOption_t &option : k_rgKlhostsOptions) {
-		std::string sCommands;
-		for (auto [f, psz] : {std::pair{k_fList, "list"}, std::pair{k_fPair, "pair"}, std::pair{k_fStream, "stream"}})
-			if (option.m_fCommands & f)
-				sCommands += (sCommands.empty() ? "" : ", ") + std::string(psz);
-		std::string sName = std::string(option.m_pszName) + (option.m_pszValue ? std::string(" ") + option.m_pszValue : "");
-		printf("  %-26s %s (%s)\n", sName.c_str(), option.m_pszHelp, sCommands.c_str());
+	       "list prints.\n%s\nOptions (the commands that take them):\n",
+	       k_szKlhostsExitStatus);
+	PrintOptionRows(k_fList | k_fPair | k_fStream | k_fAdd, true);
+}
+
+// "klhosts CMD --help": the command's usage, what it does and its own options.
+void PrintCommandHelp(const KlhostsCommand_t &command)
+{
+	printf("Usage: %s\n%c%s.\n%s", command.m_pszUsage, toupper((unsigned char)command.m_pszWhat[0]), command.m_pszWhat + 1,
+	       k_szKlhostsExitStatus);
+	if (command.m_fCommand) {
+		printf("\nOptions:\n");
+		PrintOptionRows(command.m_fCommand, false);
 	}
 }
 
@@ -179,13 +244,13 @@ const KlhostsOption_t *FindKlhostsOption(const char *pszName)
 	return nullptr;
 }
 
-// A usage error: the message, the pointer to --help; exit status 2.
+// A usage error: the message, the pointer to --help; exit status k_nExitBadArguments.
 int UsageError(const char *pszFormat, const char *pszArg, const char *pszMore = "")
 {
 	fprintf(stderr, "klhosts: ");
 	fprintf(stderr, pszFormat, pszArg, pszMore);
 	fprintf(stderr, " (klhosts --help lists the commands and options)\n");
-	return 2;
+	return k_nExitBadArguments;
 }
 
 // A client id as klhosts prints it: hex digits (up to 16, "0x" allowed), not 0. False otherwise.
@@ -272,6 +337,28 @@ bool BShowPIN(CServerManager &manager, const std::string &sPINFile, const char *
 // How long a host the service should relay has to show up before pairing through the service
 // starts: the statuses of paired accounts follow the connection within a second or two.
 constexpr double k_flServiceHostWait = 3.0;
+// While pair and stream wait, a line at least this often says what for.
+constexpr double k_flWaitLinePeriod = 2.0;
+
+// What a pair or stream request waits for at this moment, for its progress line.
+std::string DescribeRequestWait(CServerManager &manager, uint64 ulHost, bool bRequested, bool bRemotePairing)
+{
+	char szHost[32];
+	snprintf(szHost, sizeof(szHost), "%016" PRIx64, ulHost);
+	if (bRemotePairing)
+		return "the PIN to be typed into the host, through the remote-client service";
+	if (!bRequested)
+		return std::string("host ") + szHost + " to answer";
+	switch (manager.GetState()) {
+	case k_EStateAuthorizing:
+		return "the PIN to be typed into the host";
+	case k_EStateStartingStreaming:
+		return "the host to start the stream";
+	default:
+		return std::string("host ") + szHost + " to answer the request";
+	}
+}
+
 // How long the remote-client service may take to connect when it is the only road to the host:
 // the directory answers at once and the websocket opens within a second or two when the service
 // is there; a closed port or a wrong address would otherwise only end with --seconds.
@@ -290,7 +377,7 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 	manager.SetRemoteClientServiceEnabled(bService);
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
-		return 1;
+		return k_nExitFailed;
 	}
 	const double flStart = GetTimeSeconds();
 	const double flLook = flSeconds > 0 ? flSeconds : k_flDefaultRequestSeconds;
@@ -303,8 +390,15 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 	bool bRemotePairing = false, bRemotePaired = false, bPairedShown = false;
 	double flServiceConnected = 0;
 	std::string sStreamingPIN = sStreamingPINFile.empty() ? std::string() : ReadSmallText(sStreamingPINFile);
-	int nResult = 1;
+	int nResult = k_nExitFailed;
+	double flNextWaitLine = flStart + k_flWaitLinePeriod;
 	while (!g_bStop && GetTimeSeconds() < flEnd) {
+		if (GetTimeSeconds() >= flNextWaitLine) {
+			flNextWaitLine += k_flWaitLinePeriod;
+			printf("klhosts: waiting for %s (giving up in %.0f s)\n",
+			       DescribeRequestWait(manager, ulHost, bRequested, bRemotePairing).c_str(), flEnd - GetTimeSeconds());
+			fflush(stdout);
+		}
 		manager.RunFrame();
 		if (printer.m_bServiceConnected && flServiceConnected == 0)
 			flServiceConnected = GetTimeSeconds();
@@ -393,7 +487,9 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 				manager.GetStreamingServerAddress().ToString(szAddress, sizeof(szAddress), false);
 				printf("klhosts: granted, streaming from %s with a %u-byte session key\n", szAddress, unsigned(key.size()));
 				fflush(stdout);
-				nResult = RunKlhostsStream(key, manager.GetStreamingServerAddress(), flSeconds > 0 ? flSeconds : 5, &g_bStop);
+				nResult = RunKlhostsStream(key, manager.GetStreamingServerAddress(), flSeconds > 0 ? flSeconds : 5, &g_bStop) == 0
+				              ? 0
+				              : k_nExitFailed;
 				manager.StopStreaming(k_EServerRequestResultOK);
 			}
 			break;
@@ -412,6 +508,43 @@ int RequestMain(bool bStream, uint64 ulHost, double flSeconds, const std::string
 }
 } // namespace
 
+namespace
+{
+// The hosts whose known-server records are in the preferences folder (one folder each, named by
+// KnownServerIDToHex, holding network_addresses.txt): klhosts add files them, and kelvolink asks
+// them directly. An unreadable folder gives none.
+std::vector<uint64> ReadKnownHostIDs()
+{
+	std::vector<uint64> vecIDs;
+	std::error_code ec;
+	for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(GetPrefPath(), ec)) {
+		const std::string sName = entry.path().filename().string();
+		if (sName.size() != 16 || !V_IsHexString(sName.c_str(), (int)sName.size()) ||
+		    !std::filesystem::exists(entry.path() / "network_addresses.txt", ec))
+			continue;
+		const uint64 ulID = KnownServerIDFromHex(sName.c_str());
+		if (ulID != 0 && KnownServerIDToHex(ulID) == sName)
+			vecIDs.push_back(ulID);
+	}
+	std::sort(vecIDs.begin(), vecIDs.end());
+	return vecIDs;
+}
+
+// After list: one line for each known host that did not answer, with the address it was asked at.
+void PrintSilentKnownHosts(CServerManager &manager, const CHostPrinter &printer, const std::vector<uint64> &vecKnown)
+{
+	for (uint64 ulID : vecKnown) {
+		if (printer.BAnswered(ulID))
+			continue;
+		const KnownServer_t *pRecord = manager.FindKnownServer(ulID);
+		char szAddress[128] = "-";
+		if (pRecord && !pRecord->m_vecAddresses.empty())
+			pRecord->m_vecAddresses[0].m_adr.GetAddress().ToString(szAddress, sizeof(szAddress));
+		printf("known\t-\t%016" PRIx64 "\t%s\tdid not answer\n", ulID, szAddress);
+	}
+}
+} // namespace
+
 int RunArtCommand(int argc, char **argv);
 int RunAddCommand(int argc, char **argv);
 
@@ -419,6 +552,12 @@ int main(int argc, char **argv)
 {
 	for (int i = 1; i < argc; ++i) {
 		if (!strcmp(argv[i], "--help")) {
+			for (const KlhostsCommand_t &command : k_rgKlhostsCommands) {
+				if (i > 1 && !strcmp(argv[1], command.m_pszName)) {
+					PrintCommandHelp(command);
+					return 0;
+				}
+			}
 			PrintHelp();
 			return 0;
 		}
@@ -517,14 +656,21 @@ int main(int argc, char **argv)
 	CServerManager manager;
 	CHostPrinter printer(&manager);
 	manager.AddDelegate(&printer);
+	for (uint64 ulID : ReadKnownHostIDs())
+		if (std::find(vecKnown.begin(), vecKnown.end(), ulID) == vecKnown.end())
+			vecKnown.push_back(ulID);
 	for (uint64 ulID : vecKnown)
 		manager.AddKnownServer(ulID);
 	manager.EnableFullDiscovery();
-	manager.SetLANDiscoveryEnabled(bLAN);
+	// Without the LAN no broadcast goes out, but the known hosts are still asked at their
+	// addresses, as kelvolink asks them.
+	if (!bLAN)
+		SetDiscoveryBroadcastsEnabled(false);
+	manager.SetLANDiscoveryEnabled(bLAN || !vecKnown.empty());
 	manager.SetRemoteClientServiceEnabled(!sService.empty());
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
-		return 1;
+		return k_nExitFailed;
 	}
 	if (flSeconds < 0)
 		flSeconds = k_flDefaultListSeconds;
@@ -538,9 +684,11 @@ int main(int argc, char **argv)
 		manager.RunFrame();
 		usleep(100 * 1000);
 	}
+	PrintSilentKnownHosts(manager, printer, vecKnown);
 	if (!printer.BFoundAny())
-		printf("klhosts: no hosts found%s\n", !sService.empty() && !manager.BIsRemoteClientServiceConnected()
-		                                        ? " (the remote-client service did not connect either)" : "");
+		printf("klhosts: %s%s\n", vecKnown.empty() ? "no hosts found" : "no host answered",
+		       !sService.empty() && !manager.BIsRemoteClientServiceConnected()
+		           ? " (the remote-client service did not connect either)" : "");
 	manager.RemoveDelegate(&printer);
 	manager.Stop();
 	return 0;

@@ -62,10 +62,17 @@ private:
 	CIPAddress m_adr;
 };
 
+// Exit status: arguments that cannot be used, and a run that could not do its job (as every
+// klhosts command).
+constexpr int k_nAddExitBadArguments = 1;
+constexpr int k_nAddExitFailed = 2;
+// While it waits, a line at least this often says what for.
+constexpr double k_flAddWaitLinePeriod = 2.0;
+
 int AddUsage()
 {
-	fprintf(stderr, "usage: klhosts add ADDRESS [--seconds N] [--prefs FOLDER]\n");
-	return 2;
+	fprintf(stderr, "usage: klhosts add ADDRESS [--seconds N] [--prefs FOLDER] (klhosts add --help says more)\n");
+	return k_nAddExitBadArguments;
 }
 
 // The host's name as a settings value and a terminal line: control characters replaced.
@@ -102,7 +109,7 @@ bool BSetShellActiveHost(uint64 ulClientID, const std::string &sName)
 }
 } // namespace
 
-// argv[0] is the address. Returns the exit code: 0 added, 1 no answer or nothing written, 2 usage.
+// argv[0] is the address. Returns the exit code: 0 added, 1 usage, 2 no answer or nothing written.
 int RunAddCommand(int argc, char **argv)
 {
 	if (argc < 1)
@@ -145,16 +152,25 @@ int RunAddCommand(int argc, char **argv)
 	CAnswerWatch watch(&manager, adr);
 	manager.AddDelegate(&watch);
 	manager.SetRemoteClientServiceEnabled(false);
+	// Only ADDRESS is asked: no discovery broadcast goes out.
+	SetDiscoveryBroadcastsEnabled(false);
 	if (!manager.BStart()) {
 		fprintf(stderr, "klhosts: cannot open the discovery socket\n");
 		manager.RemoveDelegate(&watch);
-		return 1;
+		return k_nAddExitFailed;
 	}
 	printf("klhosts: asking %s\n", szAddress);
 	fflush(stdout);
 	const double flEnd = GetTimeSeconds() + flSeconds;
 	double flNextRequest = 0;
+	double flNextWaitLine = GetTimeSeconds() + k_flAddWaitLinePeriod;
 	while (!watch.m_ulClientID && GetTimeSeconds() < flEnd) {
+		if (GetTimeSeconds() >= flNextWaitLine) {
+			flNextWaitLine += k_flAddWaitLinePeriod;
+			printf("klhosts: waiting for a host to answer at %s (giving up in %.0f s)\n", szAddress,
+			       flEnd - GetTimeSeconds());
+			fflush(stdout);
+		}
 		if (GetTimeSeconds() >= flNextRequest) {
 			CMsgRemoteClientBroadcastDiscovery request;
 			manager.SendDiscoveryMessage(k_ERemoteClientBroadcastMsgDiscovery, request, 0, CIPAndPort(adr, k_nDiscoveryPort));
@@ -169,10 +185,14 @@ int RunAddCommand(int argc, char **argv)
 	manager.Stop();
 	if (!ulClientID) {
 		fprintf(stderr, "klhosts: no Kelvo host answered at %s within %.0f s\n", szAddress, flSeconds);
-		return 1;
+		return k_nAddExitFailed;
 	}
 	if (!BSetShellActiveHost(ulClientID, sName))
-		return 1;
+		return k_nAddExitFailed;
 	printf("added\t%s\t%016" PRIx64 "\t%s\tkelvolink asks it directly from now on\n", sName.c_str(), ulClientID, szAddress);
+	// The one id in its three written forms, each where it is used.
+	printf("klhosts: its record is %s%s/ (the folder is named by the id's bytes, least significant first); "
+	       "kelvolink's settings hold it as activeHostClientID=%" PRIu64 "\n",
+	       GetPrefPath(), KnownServerIDToHex(ulClientID).c_str(), ulClientID);
 	return 0;
 }

@@ -31,8 +31,10 @@
 //                           and prints both ends' routes messages (knlecho_p2p.cpp).
 // Both network modes set IP_AllowWithoutAuth 1 (no certificate authority here).
 //
+//   --help, --version       this list (exit 0), the version.
+//
 // Exit status: 0 when every check held (every message sent came back, in order and intact when
-// reliable), 1 on a library failure or a failed check, 2 on bad arguments.
+// reliable), 1 on bad arguments, 2 on a library failure or a failed check.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tools/knlecho/knlechoexit.h"
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 #include "tools/common/knl_sockets_standins.h"
@@ -104,13 +107,13 @@ int RunPair()
     char errMsg[1024] = {};
     if (!pSockets->BInitLowLevelAndRegister(errMsg)) {
         std::fprintf(stderr, "knlecho: %s\n", errMsg);
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     HKelvoNetConnection hSend = 0, hRecv = 0;
     if (!pSockets->CreateSocketPair(&hSend, &hRecv, false, nullptr, nullptr)) {
         std::fprintf(stderr, "knlecho: cannot create the socket pair\n");
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     PrintEnd(*pSockets, 1, hSend);
     PrintEnd(*pSockets, 2, hRecv);
@@ -133,7 +136,7 @@ int RunPair()
     pSockets->CloseConnection(hRecv, 0, nullptr, false);
     pSockets->Destroy();
     std::fflush(stdout);
-    return nReceived == nSent ? 0 : 1;
+    return nReceived == nSent ? 0 : k_nKnlechoExitFailed;
 }
 
 // ---- the network modes ----
@@ -349,7 +352,7 @@ int RunListen(const Options &opt)
         strAddr = "[::]:" + strAddr;
     if (!addr.ParseString(strAddr.c_str())) {
         std::fprintf(stderr, "knlecho: bad listen address %s\n", opt.strListen.c_str());
-        return 2;
+        return k_nKnlechoExitBadArguments;
     }
     if (addr.m_port == 0)
         addr.m_port = PickFreePort(addr);
@@ -359,13 +362,13 @@ int RunListen(const Options &opt)
     utils.SetManualPollMode(true);
     CEchoSockets *pSockets = StartSockets(utils, opt);
     if (!pSockets)
-        return 1;
+        return k_nKnlechoExitFailed;
     g_hPollGroup = pSockets->CreatePollGroup();
     const HKelvoListenSocket hListen = pSockets->CreateListenSocketIP(addr, 0, nullptr);
     if (!hListen) {
         std::fprintf(stderr, "knlecho: cannot listen on %s\n", opt.strListen.c_str());
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     g_bServerStatus = opt.bStatus;
     std::printf("listening on %u\n", unsigned(addr.m_port));
@@ -547,16 +550,16 @@ int RunConnect(const Options &opt)
     KelvoNetworkingIPAddr addr;
     if (!addr.ParseString(opt.strConnect.c_str()) || addr.m_port == 0) {
         std::fprintf(stderr, "knlecho: bad address %s\n", opt.strConnect.c_str());
-        return 2;
+        return k_nKnlechoExitBadArguments;
     }
     CEchoSockets *pSockets = StartSockets(utils, opt);
     if (!pSockets)
-        return 1;
+        return k_nKnlechoExitFailed;
     std::signal(SIGTERM, OnSignal);
     const HKelvoNetConnection h = pSockets->ConnectByIPAddress(addr, 0, nullptr);
     if (!h) {
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     g_mapStates[h] = k_EKelvoNetworkingConnectionState_Connecting;
     bool bOK = PumpUntil(*pSockets, h, nullptr, k_msConnectWait,
@@ -633,7 +636,7 @@ int RunConnect(const Options &opt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pSockets->Destroy();
     std::fflush(stdout);
-    return bOK ? 0 : 1;
+    return bOK ? 0 : k_nKnlechoExitFailed;
 }
 
 } // namespace
@@ -643,8 +646,38 @@ int RunP2P(int argc, char **argv);
 // The ping-location mode (knlecho_pinglocation.cpp).
 int RunPingLocation(int argc, char **argv);
 
+namespace {
+const char k_szKnlechoHelp[] =
+    "Usage: knlecho --pair\n"
+    "       knlecho --listen [ADDR:]PORT [--status] [--set NAME=VALUE]...\n"
+    "       knlecho --connect HOST:PORT [--bulk N SIZE [--unreliable]] [--linger] [--close CODE TEXT] [--status]\n"
+    "               [--set NAME=VALUE]...\n"
+    "       knlecho --p2p-connect IDENTITY VPORT | --p2p-listen VPORT | --qrn-transport connect|accept\n"
+    "               --signals PATH --pki DIR --leaf NAME (the first two also take the ICE and echo options)\n"
+    "       knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT [--echo N]\n"
+    "       knlecho --ping-location [--config FILE]\n"
+    "       knlecho --help | --version\n"
+    "The networking library's echo program: --pair joins two in-process connections; --listen and\n"
+    "--connect run direct UDP between two processes, every line of standard input (or --bulk N\n"
+    "messages of SIZE bytes) sent and its echo checked; the P2P modes run connections over signals on\n"
+    "a socket; --ping-location prints the measured relay ping location; --routes accepts one relayed\n"
+    "P2P connection and prints both ends' routes.\n"
+    "Exit status: 0 every check held; 1 arguments that cannot be used; 2 a library failure or a failed\n"
+    "check.\n";
+} // namespace
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(k_szKnlechoHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("knlecho %s\n", KL_VERSION_TEXT);
+            return 0;
+        }
+    }
     if (argc >= 2 && (std::strncmp(argv[1], "--p2p-", 6) == 0 || std::strcmp(argv[1], "--qrn-transport") == 0 ||
                       std::strcmp(argv[1], "--routes") == 0))
         return RunP2P(argc, argv);
@@ -683,8 +716,9 @@ int main(int argc, char **argv)
     if (opt.strListen.empty() == opt.strConnect.empty() || opt.nBulk < -1 || opt.cbBulk < 0 ||
         (opt.bUnreliable && opt.cbBulk > 16500)) {
         std::fprintf(stderr, "usage: knlecho --pair | --listen [ADDR:]PORT | --connect HOST:PORT [--bulk N SIZE "
-                             "[--unreliable]] [--linger] [--close CODE TEXT] [--status]; --set NAME=VALUE with either\n");
-        return 2;
+                             "[--unreliable]] [--linger] [--close CODE TEXT] [--status]; --set NAME=VALUE with either "
+                             "(knlecho --help lists every mode)\n");
+        return k_nKnlechoExitBadArguments;
     }
     return opt.strListen.empty() ? RunConnect(opt) : RunListen(opt);
 }

@@ -22,8 +22,8 @@
 // The certificate is the test PKI's leaf NAME (DIR/pki.txt, as knl_make_pki.py writes it); the
 // PKI's root is trusted through the root-key setting and its signing CA is added to the store.
 // Every state change of the connection is printed as "state N <description>". The program
-// ends when the fixture closes the signal socket. Exit status: 0, 1 on a library or socket
-// failure, 2 on bad arguments.
+// ends when the fixture closes the signal socket. Exit status: 0, 1 on bad arguments, 2 on a
+// library or socket failure.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/knlecho/knlechoexit.h"
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/p2p/relay/kelvonetworkingsockets_p2p_qrn.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
@@ -288,10 +289,10 @@ int RunSignalLoop(IKelvoNetworkingSockets &sockets, int fd, SignalOut &out, IKel
         if (!bOpen)
             return nResult;
         if (!WriteSignals(fd, out))
-            return 1;
+            return k_nKnlechoExitFailed;
         PrintStateChange(sockets, hConn, eLastState);
         if (!onPass())
-            nResult = 1;
+            nResult = k_nKnlechoExitFailed;
     }
 }
 
@@ -303,7 +304,7 @@ int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClie
     int nResult = 0;
     if (!pQRN->BInit()) {
         pQRN->Release();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     std::string strPartial;
     int eLastTransport = -1, eLastConnection = -1;
@@ -331,7 +332,7 @@ int RunQRNTransport(CEchoSockets &sockets, CEchoUtils &utils, int fd, bool bClie
         SignalOut out;
         out.m_strLines = strLines;
         if (!WriteSignals(fd, out)) {
-            nResult = 1;
+            nResult = k_nKnlechoExitFailed;
             break;
         }
         KelvoNetConnectionInfo_t info{};
@@ -413,7 +414,7 @@ int RunRoutes(const P2POptions &opt)
 {
     if (opt.strConfig.empty() || opt.nRelayPort <= 0) {
         std::fprintf(stderr, "usage: knlecho --routes --signals PATH --pki DIR --leaf NAME --config FILE --relay-port PORT\n");
-        return 2;
+        return k_nKnlechoExitBadArguments;
     }
     KelvoNetworkingSockets_SetManualPollMode(true);
     InternalSetDebugOutputFunction(k_ESpewLevel_Verbose, PrintLibraryLine);
@@ -425,7 +426,7 @@ int RunRoutes(const P2POptions &opt)
         GlobalConfig::QRNClient_SingleSocket.Set(opt.nRelayPort);
         GlobalConfig::LogLevel_QRNRelayPings.Set(k_ESpewLevel_Verbose);
     }
-    int nResult = 1;
+    int nResult = k_nKnlechoExitFailed;
     const int fd = BStartMeasuredClient(opt) ? ConnectSignalSocket(opt.strSignals) : -1;
     CKelvoNetworkingSocketsQRN *pSockets = GetKelvoNetworkingSocketsClient();
     if (fd < 0 || !pSockets || pSockets->CreateListenSocketP2P(k_nRoutesVirtualPort, 0, nullptr) == k_HKelvoListenSocket_Invalid) {
@@ -458,7 +459,7 @@ int RunP2P(int argc, char **argv)
     if (!ParseOptions(argc, argv, opt)) {
         std::fprintf(stderr, "usage: knlecho --p2p-connect IDENTITY VPORT | --p2p-listen VPORT | --qrn-transport "
                              "connect|accept, with --signals PATH --pki DIR --leaf NAME\n");
-        return 2;
+        return k_nKnlechoExitBadArguments;
     }
     if (opt.bRoutes)
         return RunRoutes(opt);
@@ -471,13 +472,13 @@ int RunP2P(int argc, char **argv)
     if (errMsg[0] || !pSockets->BInitLowLevelAndRegister(errMsg) || !InstallPKI(*pSockets, opt)) {
         std::fprintf(stderr, "knlecho: %s\n", errMsg);
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     const int fd = ConnectSignalSocket(opt.strSignals);
     if (fd < 0) {
         std::fprintf(stderr, "knlecho: cannot reach the signal socket %s\n", opt.strSignals.c_str());
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     if (opt.bQRNTransport) {
         const int nResult = RunQRNTransport(*pSockets, utils, fd, opt.bConnect);
@@ -496,7 +497,7 @@ int RunP2P(int argc, char **argv)
             std::fprintf(stderr, "knlecho: bad identity %s\n", opt.strIdentity.c_str());
             close(fd);
             pSockets->Destroy();
-            return 2;
+            return k_nKnlechoExitBadArguments;
         }
         hConn = pSockets->ConnectP2PCustomSignaling(new CEchoSignaling(&out), &identity, opt.nVirtualPort,
                                                     int(vecOptions.size()), vecOptions.data());
@@ -504,14 +505,14 @@ int RunP2P(int argc, char **argv)
             std::fprintf(stderr, "knlecho: the P2P connect failed\n");
             close(fd);
             pSockets->Destroy();
-            return 1;
+            return k_nKnlechoExitFailed;
         }
     } else if (pSockets->CreateListenSocketP2P(opt.nVirtualPort, int(vecOptions.size()), vecOptions.data()) ==
                k_HKelvoListenSocket_Invalid) {
         std::fprintf(stderr, "knlecho: cannot listen on virtual port %d\n", opt.nVirtualPort);
         close(fd);
         pSockets->Destroy();
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     const int nResult = RunSignalLoop(*pSockets, fd, out, context, hConn,
                                       [&] { return opt.ice.m_nEcho <= 0 || echo.Step(*pSockets, hConn, opt.bConnect); });

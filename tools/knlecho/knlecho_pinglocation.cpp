@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/knlecho/knlechoexit.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -67,14 +68,14 @@ int MeasureAndPrint(CKelvoNetworkingUtilsQRN &utils)
             KelvoRelayNetworkStatus_t status;
             utils.GetRelayNetworkStatus(&status);
             std::fprintf(stderr, "no ping measurement within %d s (%s)\n", k_msMeasurementWait / 1000, status.m_debugMsg);
-            return 1;
+            return k_nKnlechoExitFailed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(k_msCheckInterval));
     }
     KelvoNetworkPingLocation_t location;
     if (utils.GetLocalPingLocation(location) < 0.0f) {
         std::fprintf(stderr, "no ping location\n");
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     char sz[k_cchPingLocationString];
     utils.ConvertPingLocationToString(location, sz, sizeof(sz));
@@ -93,17 +94,17 @@ int RunPingLocation(int argc, char **argv)
             pszConfig = argv[++i];
         } else {
             std::fprintf(stderr, "usage: knlecho --ping-location [--config FILE]\n");
-            return 2;
+            return k_nKnlechoExitBadArguments;
         }
     }
     std::string strDoc;
     if (pszConfig && !BReadConfigFile(pszConfig, strDoc))
-        return 1;
+        return k_nKnlechoExitFailed;
     char szErr[1024] = {};
     SetUniverseAndRealm(false, 1);
     if (!KelvoDatagramClient_Init(szErr)) {
         std::fprintf(stderr, "client: %s\n", szErr);
-        return 1;
+        return k_nKnlechoExitFailed;
     }
     int nStatus = 1;
     CKelvoNetworkingUtilsQRN *pUtils = GetKelvoNetworkingUtils();

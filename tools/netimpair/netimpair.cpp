@@ -12,6 +12,9 @@
 //
 // Only loopback targets are accepted, unless the relay runs inside a network namespace other
 // than the one of process 1 (a test's own namespace).
+//
+// Exit status: 0 after a run, 1 for arguments that cannot be used, 2 when the relay cannot run
+// (its port cannot be bound). --help prints the options, --version the version.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -91,9 +94,14 @@ bool ParseTarget(const char *psz, sockaddr_in *pOut)
     return inet_pton(AF_INET, s.substr(0, colon).c_str(), &pOut->sin_addr) == 1 && pOut->sin_port != 0;
 }
 
-void Usage()
+// Exit status for arguments that cannot be used, and for a relay that cannot run.
+constexpr int k_nExitBadArguments = 1;
+constexpr int k_nExitFailed = 2;
+
+// The usage text, to standard error after a usage error or to standard output for --help.
+void Usage(FILE *pOut = stderr)
 {
-    fprintf(stderr,
+    fprintf(pOut,
             "usage: netimpair --listen PORT --target A.B.C.D:PORT [options]\n"
             "  --listen-address A  the loopback address to listen on (default 127.0.0.1)\n"
             "  --seed N            random seed (default 1)\n"
@@ -106,7 +114,8 @@ void Usage()
             "  --corrupt P         probability of flipping one byte\n"
             "  --rate BYTES/S      rate limit\n"
             "  --outage START:LEN  drop everything from START ms after start for LEN ms (repeatable)\n"
-            "Append -up or -down to an impairment option for one direction only.\n");
+            "Append -up or -down to an impairment option for one direction only.\n"
+            "Exit status: 0 after a run; 1 arguments that cannot be used; 2 a relay that cannot run.\n");
 }
 
 } // namespace
@@ -124,10 +133,20 @@ int main(int argc, char **argv)
     std::vector<Outage> outages;
 
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0) {
+            Usage(stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("netimpair %s\n", KL_VERSION_TEXT);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
         if (i + 1 >= argc) {
             Usage();
-            return 2;
+            return k_nExitBadArguments;
         }
         const char *val = argv[++i];
         int dirs[2] = {1, 1};
@@ -159,7 +178,7 @@ int main(int argc, char **argv)
         else if (opt == "--listen-address") {
             if (inet_pton(AF_INET, val, &listenAddress) != 1 || (ntohl(listenAddress.s_addr) >> 24) != 127) {
                 fprintf(stderr, "netimpair: --listen-address must be a loopback address\n");
-                return 2;
+                return k_nExitBadArguments;
             }
             bListenAddress = true;
         }
@@ -170,22 +189,22 @@ int main(int argc, char **argv)
             Outage o{};
             if (sscanf(val, "%lf:%lf", &o.startMs, &o.lenMs) != 2) {
                 Usage();
-                return 2;
+                return k_nExitBadArguments;
             }
             outages.push_back(o);
         } else {
             fprintf(stderr, "netimpair: unknown option %s\n", opt.c_str());
             Usage();
-            return 2;
+            return k_nExitBadArguments;
         }
     }
     if (!nListen || !bTarget) {
         Usage();
-        return 2;
+        return k_nExitBadArguments;
     }
     if ((ntohl(target.sin_addr.s_addr) >> 24) != 127 && !InOwnNamespace()) {
         fprintf(stderr, "netimpair: target must be a loopback address outside a test namespace\n");
-        return 2;
+        return k_nExitBadArguments;
     }
 
     int hClient = socket(AF_INET, SOCK_DGRAM, 0);
@@ -198,7 +217,7 @@ int main(int argc, char **argv)
         bindAddr.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(hClient, (sockaddr *)&bindAddr, sizeof(bindAddr)) != 0) {
         perror("netimpair: bind");
-        return 1;
+        return k_nExitFailed;
     }
     int nBuf = 1 << 21;
     setsockopt(hClient, SOL_SOCKET, SO_RCVBUF, &nBuf, sizeof(nBuf));

@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <vector>
+
 #include <SDL.h>
 
 #include "common/crypto/crypto.h"
@@ -12,6 +14,7 @@
 #include "kbase/dbg.h"
 #include "kbase/randomstream.h"
 #include "kbase/threadtools.h"
+#include "streaming/client/player/terminalrepeats.h"
 #include "tstdlib/langs.h"
 
 namespace {
@@ -19,14 +22,39 @@ namespace {
 SDL_LogOutputFunction s_pfnSDLOutput = nullptr;
 void *s_pSDLOutputUserData = nullptr;
 
+CTerminalRepeats &TerminalRepeats()
+{
+    static CTerminalRepeats s_Repeats;
+    return s_Repeats;
+}
+
+void ShowTerminalLines(int nCategory, const std::vector<TerminalLine_t> &vecShow)
+{
+    for (const TerminalLine_t &line : vecShow)
+        s_pfnSDLOutput(s_pSDLOutputUserData, nCategory, (SDL_LogPriority)line.m_nPriority, line.m_sText.c_str());
+}
+
 // The program's terminal: every log line but those of detail (a library's own messages, the
-// steps of a probe), which only the stream client's log file keeps.
+// steps of a probe), which only the stream client's log file keeps; a line that comes again
+// while it is among the last few shown is counted instead (CTerminalRepeats).
 void OnTerminalLogOutput(void *, int nCategory, SDL_LogPriority ePriority, const char *pszMessage)
 {
-    if (nCategory != k_nLogCategoryDetail && s_pfnSDLOutput)
-        s_pfnSDLOutput(s_pSDLOutputUserData, nCategory, ePriority, pszMessage);
+    if (nCategory == k_nLogCategoryDetail || !s_pfnSDLOutput)
+        return;
+    std::vector<TerminalLine_t> vecShow;
+    TerminalRepeats().Line(ePriority, pszMessage, &vecShow);
+    ShowTerminalLines(nCategory, vecShow);
 }
 } // namespace
+
+void FlushTerminalRepeats()
+{
+    if (!s_pfnSDLOutput)
+        return;
+    std::vector<TerminalLine_t> vecShow;
+    TerminalRepeats().Flush(&vecShow);
+    ShowTerminalLines(SDL_LOG_CATEGORY_APPLICATION, vecShow);
+}
 
 void RunProcessStartup(int argc, char **argv)
 {

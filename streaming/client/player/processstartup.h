@@ -6,3 +6,7 @@
 
 // Runs once; later calls do nothing.
 void RunProcessStartup(int argc, char **argv);
+
+// Shows on the terminal how many more times each line it held back came (the stream client calls
+// it as a stream ends). Any thread; nothing before RunProcessStartup.
+void FlushTerminalRepeats();

@@ -1,6 +1,7 @@
 #include "streaming/client/player/streamingclientmain.h"
 
 #include <atomic>
+#include <csignal>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ctime>
 #include <vector>
 
@@ -28,7 +31,11 @@
 #include "streaming/client/decode/audiodecoderfactory.h"
 #include "streaming/client/decode/avcodecvideodecoder.h"
 #include "streaming/client/overlay/dialogs/miniprofiles.h"
+#include "common/crypto/cryptokeys.h"
+#include "streaming/client/player/hid/hidforwarding.h"
+#include "streaming/client/player/processstartup.h"
 #include "streaming/client/player/streamclientlog.h"
+#include "streaming/client/servers/endpointtext.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -41,6 +48,13 @@
 #include "tstdlib/url.h"
 
 namespace {
+
+// SIGINT and SIGTERM while the stream client runs: the handler only counts them (any thread may
+// take the signal); the main thread's next pass ends the stream as the user's quit does.
+std::atomic<int> g_nQuitSignal{0};
+std::atomic<int> g_cQuitSignals{0};
+int g_cQuitSignalsHandled = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes these");
 
 constexpr uint16 k_nDefaultStreamPort = 27031;
 // Device form factors the host is told (a TV would be 4; SDL2 cannot tell one).
@@ -63,11 +77,6 @@ std::vector<uint8> HexToBytes(const std::string &sHex)
     if (!bytes.empty())
         V_hextobinary(sHex.c_str(), (int)sHex.size(), bytes.data(), (int)bytes.size());
     return bytes;
-}
-
-bool BParseSize(const char *psz, int *pW, int *pH)
-{
-    return sscanf(psz, "%dx%d", pW, pH) == 2;
 }
 
 // The relay-configuration file's text, handed to the library transports (the first one to start
@@ -112,8 +121,9 @@ bool BAllowP2PForScope(int nScope, bool bInvitationMode)
     }
 }
 
-void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
+bool BParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
 {
+    bool bOK = true;
     for (int i = 1; i < argc; ++i) {
         const char *pszArg = argv[i];
         if (i + 1 >= argc)
@@ -126,16 +136,20 @@ void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv)
             CStreamingClientConfig config;
             // Text that is not hex would decode into bytes that happen to parse (or into none,
             // which parses as empty settings): it is refused before it replaces anything.
-            if (!V_IsHexString(pszHex, (int)strlen(pszHex)) || strlen(pszHex) % 2 != 0)
-                LogWarning("Ignoring --settingsdata: '%.32s' is not an even number of hex digits\n", pszHex);
-            else if (config.ParseFromArray(bytes.data(), (int)bytes.size()))
+            if (!V_IsHexString(pszHex, (int)strlen(pszHex)) || strlen(pszHex) % 2 != 0) {
+                LogError("Couldn't use --settingsdata '%.32s': it takes an even number of hex digits\n", pszHex);
+                bOK = false;
+            } else if (config.ParseFromArray(bytes.data(), (int)bytes.size())) {
                 client.SetStreamingClientConfig(config, false);
-            else
-                LogWarning("Ignoring --settingsdata: its bytes are not stream settings\n");
+            } else {
+                LogError("Couldn't use --settingsdata: its bytes are not stream settings\n");
+                bOK = false;
+            }
         } else if (strcmp(pszArg, "--locale") == 0) {
             SetLocaleOrWarn(argv[++i]);
         }
     }
+    return bOK;
 }
 
 namespace
@@ -209,14 +223,46 @@ bool BFloatValue(const OptionPass_t &p, float flMax, float *pfl)
     return false;
 }
 
-// A size WxH with both sides from 1 to k_nMaxWindowSide. Any other value changes nothing: it is
-// named in a warning and the stored size stays.
+// A size WxH with both sides from 1 to k_nMaxWindowSide, nothing after it; false after the
+// error line.
 bool BSizeValue(const OptionPass_t &p, int *pW, int *pH)
 {
-    if (BParseSize(p.m_pszValue, pW, pH) && *pW > 0 && *pH > 0 && *pW <= k_nMaxWindowSide && *pH <= k_nMaxWindowSide)
+    char chAfter = 0;
+    if (sscanf(p.m_pszValue, "%dx%d%c", pW, pH, &chAfter) == 2 && *pW > 0 && *pH > 0 && *pW <= k_nMaxWindowSide &&
+        *pH <= k_nMaxWindowSide)
         return true;
-    LogWarning("Ignoring %s '%s': it takes WxH with sides from 1 to %d\n", p.m_pOption->m_pszName, p.m_pszValue,
-               k_nMaxWindowSide);
+    LogError("Couldn't use %s '%s': it takes WxH with sides from 1 to %d\n", p.m_pOption->m_pszName, p.m_pszValue,
+             k_nMaxWindowSide);
+    return false;
+}
+
+// A host name or address with an optional port (HOST[:PORT]); false after the error line.
+bool BHostValue(const OptionPass_t &p)
+{
+    if (BIsValidRemoteClientEndpoint(p.m_pszValue))
+        return true;
+    LogError("Couldn't use %s '%s': it takes a host name or address, and a port from 1 to 65535 after ':' where "
+             "one is given\n",
+             p.m_pOption->m_pszName, p.m_pszValue);
+    return false;
+}
+
+// A file this program can read; false after the error line, which says why it cannot.
+bool BReadableFileValue(const OptionPass_t &p)
+{
+    const std::string sPath = WithoutQuotes(p.m_pszValue);
+    struct stat st;
+    const char *pszWhy = nullptr;
+    if (stat(sPath.c_str(), &st) != 0)
+        pszWhy = strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        pszWhy = "not a file";
+    else if (access(sPath.c_str(), R_OK) != 0)
+        pszWhy = strerror(errno);
+    if (!pszWhy)
+        return true;
+    LogError("Couldn't use %s '%s': it takes a file that can be read (%s)\n", p.m_pOption->m_pszName, p.m_pszValue,
+             pszWhy);
     return false;
 }
 
@@ -262,29 +308,47 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
         p.m_Opts.m_sCertificate = pszValue;
         break;
     case k_EStreamingClientOptionWebAPIHost:
+        if (!BHostValue(p))
+            return k_EOptionBad;
         // Where the web requests of either realm go (host[:port]): tests point them at their
         // loopback stand-ins.
         SetWebAPIHost(k_EWebAPIHostPublic, pszValue);
         SetWebAPIHost(k_EWebAPIHostChina, pszValue);
         break;
-    case k_EStreamingClientOptionRootKey:
+    case k_EStreamingClientOptionRootKey: {
+        CECSigningPublicKey key;
+        if (!key.ParseSSHPublicKeyText(pszValue, strlen(pszValue))) {
+            LogError("Couldn't use --root-key '%.40s': it takes an OpenSSH ed25519 public key (ssh-ed25519 BASE64 "
+                     "ID...)\n",
+                     pszValue);
+            return k_EOptionBad;
+        }
         // The networking library's trusted root (OpenSSH public-key text): certificates of the
         // relay and P2P transport chain to it. None is built in; tests give their own.
         KelvoNetworkingSocketsLib::KelvoDatagram_SetRootKeyText(pszValue);
         break;
+    }
     case k_EStreamingClientOptionWebCAFile:
+        if (!BReadableFileValue(p))
+            return k_EOptionBad;
         // One more PEM file of certificate authorities for the web requests (a test host's).
         SetWebRequestExtraCAFile(WithoutQuotes(pszValue).c_str());
         break;
     case k_EStreamingClientOptionQRNConfigHost:
+        if (!BHostValue(p))
+            return k_EOptionBad;
         // Where the relay client fetches its relay network configuration (host[:port]), when
         // that is not the web-API host (a stand-in of its own).
         SetNetworkConfigHost(pszValue);
         break;
     case k_EStreamingClientOptionQRNConfigCAFile:
+        if (!BReadableFileValue(p))
+            return k_EOptionBad;
         SetWebRequestConfigCAFile(WithoutQuotes(pszValue).c_str());
         break;
     case k_EStreamingClientOptionTrustedWebHost:
+        if (!BHostValue(p))
+            return k_EOptionBad;
         // One more host whose profile and avatar locations of a shared session are fetched.
         AddMiniProfileTrustedHost(pszValue);
         break;
@@ -309,6 +373,13 @@ EOptionResult ParseConnectionOption(OptionPass_t &p)
         if (!BIDValue(p, &p.m_Opts.m_ulGameID))
             return k_EOptionBad;
         break;
+    case k_EStreamingClientOptionAppID: {
+        // Not used, but a value that is no id is a mistake all the same.
+        uint64 ulUnused = 0;
+        if (!BIDValue(p, &ulUnused))
+            return k_EOptionBad;
+        break;
+    }
     default:
         break;
     }
@@ -338,11 +409,11 @@ EOptionResult ParsePresentationOption(OptionPass_t &p)
     case k_EStreamingClientOptionSize:
     case k_EStreamingClientOptionGeometry: {
         int w = 0, h = 0;
-        if (BSizeValue(p, &w, &h)) {
-            p.m_Config.set_window_width(w);
-            p.m_Config.set_window_height(h);
-            p.m_bConfigChanged = p.m_bSave = true;
-        }
+        if (!BSizeValue(p, &w, &h))
+            return k_EOptionBad;
+        p.m_Config.set_window_width(w);
+        p.m_Config.set_window_height(h);
+        p.m_bConfigChanged = p.m_bSave = true;
         break;
     }
     case k_EStreamingClientOptionVsync:
@@ -424,25 +495,24 @@ EOptionResult ParseStreamOption(OptionPass_t &p)
     int64 n = 0;
     switch (p.m_pOption->m_eOption) {
     case k_EStreamingClientOptionQuality: {
-        // A value that is no quality preference leaves the stored one; the stream still runs.
         char *pEnd = nullptr;
         long nQuality = strtol(p.m_pszValue, &pEnd, 10);
-        if (pEnd != p.m_pszValue && *pEnd == '\0' && EStreamQualityPreference_IsValid((int)nQuality) &&
-            nQuality == (int)nQuality) {
-            p.m_Config.set_quality((EStreamQualityPreference)nQuality);
-            p.m_bConfigChanged = true;
-        } else {
-            LogWarning("Ignoring --quality '%s': it takes -1, 1, 2 or 3\n", p.m_pszValue);
+        if (pEnd == p.m_pszValue || *pEnd != '\0' || nQuality != (int)nQuality ||
+            !EStreamQualityPreference_IsValid((int)nQuality)) {
+            LogError("Couldn't use --quality '%s': it takes -1, 1, 2 or 3\n", p.m_pszValue);
+            return k_EOptionBad;
         }
+        p.m_Config.set_quality((EStreamQualityPreference)nQuality);
+        p.m_bConfigChanged = true;
         break;
     }
     case k_EStreamingClientOptionCaptureRes: {
         int w = 0, h = 0;
-        if (BSizeValue(p, &w, &h)) {
-            p.m_Config.set_desired_resolution_x(w);
-            p.m_Config.set_desired_resolution_y(h);
-            p.m_bConfigChanged = true;
-        }
+        if (!BSizeValue(p, &w, &h))
+            return k_EOptionBad;
+        p.m_Config.set_desired_resolution_x(w);
+        p.m_Config.set_desired_resolution_y(h);
+        p.m_bConfigChanged = true;
         break;
     }
     case k_EStreamingClientOptionFramerate: {
@@ -469,6 +539,12 @@ EOptionResult ParseStreamOption(OptionPass_t &p)
         }
         break;
     case k_EStreamingClientOptionControllerOverlayHotkey:
+        if (strcmp(p.m_pszValue, "none") != 0 && GamepadButtonFromString(p.m_pszValue) < 0) {
+            LogError("Couldn't use --controller-overlay-hotkey '%s': it takes none or a button name (south, east, "
+                     "west, north, back, guide, start, leftshoulder, dpup, ...)\n",
+                     p.m_pszValue);
+            return k_EOptionBad;
+        }
         p.m_Config.set_controller_overlay_hotkey(p.m_pszValue);
         p.m_bConfigChanged = true;
         break;
@@ -482,6 +558,11 @@ EOptionResult ParseStreamOption(OptionPass_t &p)
 // case here (the compiler warns of a row missing from the switch).
 EOptionResult ApplyOption(OptionPass_t &p)
 {
+    // No option takes an empty value: it is a value left out (an empty variable in a script).
+    if (p.m_pszValue && !*p.m_pszValue) {
+        LogError("Couldn't use %s '': it takes %s\n", p.m_pOption->m_pszName, p.m_pOption->m_pszValue);
+        return k_EOptionBad;
+    }
     switch (p.m_pOption->m_eOption) {
     case k_EStreamingClientOptionServer:
     case k_EStreamingClientOptionTransport:
@@ -499,6 +580,7 @@ EOptionResult ApplyOption(OptionPass_t &p)
     case k_EStreamingClientOptionQRNConfigCAFile:
     case k_EStreamingClientOptionTrustedWebHost:
     case k_EStreamingClientOptionGameID:
+    case k_EStreamingClientOptionAppID:
     case k_EStreamingClientOptionStats:
         return ParseConnectionOption(p);
     case k_EStreamingClientOptionFullscreen:
@@ -545,7 +627,6 @@ EOptionResult ApplyOption(OptionPass_t &p)
     case k_EStreamingClientOptionSettings:
     case k_EStreamingClientOptionSettingsData:
     case k_EStreamingClientOptionLocale:
-    case k_EStreamingClientOptionAppID:
     case k_EStreamingClientOptionNoJoy:
     case k_EStreamingClientOptionAutoconnect:
     case k_EStreamingClientOptionSkipUpdate:
@@ -640,23 +721,46 @@ int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CS
     return k_EStreamingClientExitOK;
 }
 
-bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts)
+bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts, bool *pbBadValue)
 {
+    if (pbBadValue)
+        *pbBadValue = false;
     std::vector<char> buf(sURL.begin(), sURL.end());
     buf.push_back('\0');
     CUtlVector<const char *> components;
     CURLParameters params;
     if (!V_ParseURL(buf.data(), components, params))
         return false;
-    // The account id is the last path component (the host is the first).
-    if (components.Count() > 1)
-        opts.m_unAccountID = strtoull(components[components.Count() - 1], nullptr, 0);
+    // The account id is the last path component (the host is the first); it and the game id are
+    // numbers, and a link whose one or other is not is refused rather than read as 0.
+    if (components.Count() > 1) {
+        const char *pszAccount = components[components.Count() - 1];
+        char *pEnd = nullptr;
+        errno = 0;
+        opts.m_unAccountID = strtoull(pszAccount, &pEnd, 0);
+        if (!*pszAccount || *pEnd || errno != 0 || pszAccount[0] == '-') {
+            LogError("Couldn't use the invitation: its account '%.40s' is no number\n", pszAccount);
+            if (pbBadValue)
+                *pbBadValue = true;
+            return false;
+        }
+    }
 
     auto Value = [&](const char *pszKey, const char *pszDefault) {
         const char *psz = params.Find(pszKey);
         return std::string(psz ? psz : pszDefault);
     };
-    opts.m_ulGameID = (uint64)(int64)V_atoi(Value("appid", "0").c_str());
+    const std::string sAppID = Value("appid", "0");
+    char *pEnd = nullptr;
+    errno = 0;
+    const long long nAppID = strtoll(sAppID.c_str(), &pEnd, 10);
+    if (sAppID.empty() || *pEnd || errno != 0 || nAppID < INT32_MIN || nAppID > UINT32_MAX) {
+        LogError("Couldn't use the invitation: its appid '%.40s' is no number\n", sAppID.c_str());
+        if (pbBadValue)
+            *pbBadValue = true;
+        return false;
+    }
+    opts.m_ulGameID = (uint64)(int64)(int32)(uint32)nAppID;
     std::string sCert = Value("cert", "");
     if (sCert.find('%') != std::string::npos) {
         std::vector<char> decoded(sCert.size() + 1);
@@ -698,29 +802,45 @@ std::string LookupInvitationURL(const std::string &sURL, int nTimeoutMs)
         LogWarning("Not looking up an invitation that is not https\n");
         return std::string();
     }
+    // The host the lookup asks, as the error line names it (the path may hold the key's lookup id).
+    const std::string sHost = sLookup.substr(8, sLookup.find_first_of("/?#", 8) - 8);
 
     struct Lookup_t
     {
         std::atomic<bool> m_bDone{false};
         std::string m_sURL;
+        // Why it found nothing; written before m_bDone.
+        std::string m_sWhy;
     };
     auto pLookup = std::make_shared<Lookup_t>();
     CCURLRequestManager::GlobalAddRef();
     IWebRequest *pRequest = CreateWebRequest();
+    if (pRequest)
+        pRequest->SetFailureReportedByCaller();
     bool bStarted = pRequest && pRequest->Start(sLookup.c_str(), nullptr, [pLookup](IWebRequest *pReq) {
         if (pReq->GetState() == k_EWebRequestDone) {
             CUtlBuffer &body = pReq->GetResponseBody();
             pLookup->m_sURL = InvitationURLFromLookupBody(body.Base(), (size_t)body.TellPut());
+            if (pLookup->m_sURL.empty())
+                pLookup->m_sWhy = "its answer is no kelvolink:// link";
+        } else {
+            pLookup->m_sWhy = pReq->GetFailureReason();
         }
         pLookup->m_bDone.exchange(true);
     });
-    for (int nWaited = 0; bStarted && !pLookup->m_bDone.load() && nWaited < nTimeoutMs; nWaited += 100)
+    for (int nWaited = 0; bStarted && !pLookup->m_bDone.load() && nWaited < nTimeoutMs && g_cQuitSignals.load() == 0;
+         nWaited += 100)
         ThreadSleep(100);
     if (pRequest)
         pRequest->Release();
     CCURLRequestManager::GlobalRelease();
-    if (!pLookup->m_bDone.load())
+    std::string sWhy = !bStarted ? std::string("the request could not start")
+                       : !pLookup->m_bDone.load() ? "no answer within " + std::to_string(nTimeoutMs / 1000) + " s"
+                                                  : pLookup->m_sWhy;
+    if (!pLookup->m_bDone.load() || pLookup->m_sURL.empty()) {
+        LogError("Couldn't look up the invitation at %s: %s\n", sHost.c_str(), sWhy.empty() ? "it failed" : sWhy.c_str());
         return std::string();
+    }
     return pLookup->m_sURL;
 }
 
@@ -793,14 +913,17 @@ void ApplyPreferredLocale()
 // Before exit: the log hooks go and SDL shuts down.
 void EndStreamingClient()
 {
+    FlushTerminalRepeats();
     RemoveStreamClientLogHooks();
     SDL_Quit();
 }
 
 // An invitation link: the settings and relay configuration come from the preferences folder
-// and the link (looked up when it is short) fills the options. False, with a message box shown,
-// when the invitation cannot be found or applied.
-bool BResolveInvitation(CStreamClient &client, CStreamingClientOptions &opts)
+// and the link (looked up when it is short) fills the options. Returns k_EStreamingClientExitOK;
+// k_EStreamingClientExitBadArguments after the error line when the link's account or appid is no
+// number; k_EStreamingClientExitFailed, with a message box shown, when the invitation cannot be
+// found or read.
+int ResolveInvitation(CStreamClient &client, CStreamingClientOptions &opts)
 {
     client.SetSettingsPath(PrefFilePath("streaming_settings.bin").c_str());
     client.SetStatsPath(PrefFilePath("streaming_stats.bin").c_str());
@@ -810,12 +933,15 @@ bool BResolveInvitation(CStreamClient &client, CStreamingClientOptions &opts)
     std::string sURL = opts.m_sInvitationURL;
     if (sURL.find("appid=") == std::string::npos)
         sURL = LookupInvitationURL(sURL, k_nInvitationLookupTimeoutMs);
-    if (!sURL.empty() && BApplyInvitationURL(sURL, opts))
-        return true;
+    bool bBadValue = false;
+    if (!sURL.empty() && BApplyInvitationURL(sURL, opts, &bBadValue))
+        return k_EStreamingClientExitOK;
+    if (bBadValue)
+        return k_EStreamingClientExitBadArguments;
     const LocaleCatalog_t &loc = GetCurrentLocale();
     CStreamPlayer::ShowMessageBox(Localize(loc, "Streaming Error"),
                                   Localize(loc, "Couldn't locate Farcast invitation, please request a new one"), nullptr);
-    return false;
+    return k_EStreamingClientExitFailed;
 }
 
 // The player, made and set from the options before its Init; the caller owns it.
@@ -864,9 +990,64 @@ void LogWaitingLine(CStreamClient &client, const CStreamingClientOptions &opts, 
         LogMessage("Waiting for the relay or peer-to-peer route to the host (giving up in %.0f s)\n", flLeft);
 }
 
+void OnQuitSignal(int nSignal)
+{
+    g_nQuitSignal.store(nSignal);
+    g_cQuitSignals.fetch_add(1);
+}
+
+// Installs the quit-signal handlers for one run (SDL is told to leave the signals alone, which
+// it would otherwise turn into a quit event of its own only once its video starts) and puts back
+// what was there before. Main thread.
+class CQuitSignals
+{
+public:
+    CQuitSignals()
+    {
+        g_nQuitSignal.store(0);
+        g_cQuitSignals.store(0);
+        g_cQuitSignalsHandled = 0;
+        const char *pszHint = SDL_GetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+        m_bHadHint = pszHint != nullptr;
+        m_sHint = pszHint ? pszHint : "";
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        struct sigaction action = {};
+        action.sa_handler = OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_OldInt);
+        sigaction(SIGTERM, &action, &m_OldTerm);
+    }
+    ~CQuitSignals()
+    {
+        sigaction(SIGINT, &m_OldInt, nullptr);
+        sigaction(SIGTERM, &m_OldTerm, nullptr);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, m_bHadHint ? m_sHint.c_str() : nullptr);
+    }
+    CQuitSignals(const CQuitSignals &) = delete;
+    CQuitSignals &operator=(const CQuitSignals &) = delete;
+
+private:
+    struct sigaction m_OldInt = {}, m_OldTerm = {};
+    bool m_bHadHint = false;
+    std::string m_sHint;
+};
+
+// Each quit signal not yet acted on asks the player to quit, as closing its window does (a
+// second one ends a stream whose host was asked to stop its game and did not).
+void ActOnQuitSignals(CStreamPlayer *pPlayer)
+{
+    const int cSignals = g_cQuitSignals.load();
+    if (cSignals == g_cQuitSignalsHandled)
+        return;
+    g_cQuitSignalsHandled = cSignals;
+    LogMessage("Ending the stream: %s received\n", g_nQuitSignal.load() == SIGINT ? "SIGINT" : "SIGTERM");
+    pPlayer->RequestQuit();
+}
+
 // One pass of the session and of the player; a pass that drew nothing sleeps a millisecond.
 void RunClientAndPlayerFrame(CStreamClient &client, CStreamPlayer *pPlayer)
 {
+    ActOnQuitSignals(pPlayer);
     client.RunFrame();
     if (!pPlayer->RunFrame())
         ThreadSleep(1);
@@ -896,7 +1077,9 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
         RunClientAndPlayerFrame(client, pPlayer);
     }
     // Still connecting at the limit, or back to idle straight from connecting (the session gave
-    // up by itself): the connection failed.
+    // up by itself): the connection failed, unless a quit signal ended it.
+    if (g_cQuitSignals.load() != 0 && client.GetSessionState() == k_ESessionStateIdle)
+        return false;
     if (client.GetSessionState() == k_ESessionStateConnecting || client.GetSessionState() == k_ESessionStateIdle) {
         ReportConnectionFailed(client, pPlayer, opts);
         return false;
@@ -987,6 +1170,7 @@ int StreamingClientMain(int argc, char **argv)
 {
     if (BAnsweredHelpOrVersion(argc, argv))
         return k_EStreamingClientExitOK;
+    CQuitSignals quitSignals;
     RegisterVideoDecoding();
     RegisterVideoAccelerators();
     SetStreamDecoderFactory(CreatePlayerDecoder);
@@ -999,15 +1183,15 @@ int StreamingClientMain(int argc, char **argv)
     ApplyPreferredLocale();
 
     CStreamingClientOptions opts;
-    ParseStreamingClientFirstPass(client, argc, argv);
-    int nExit = ParseStreamingClientOptions(client, argc, argv, opts);
+    int nExit = BParseStreamingClientFirstPass(client, argc, argv) ? ParseStreamingClientOptions(client, argc, argv, opts)
+                                                                    : k_EStreamingClientExitBadArguments;
     if (nExit != k_EStreamingClientExitOK) {
         EndStreamingClient();
         return nExit;
     }
-    if (!opts.m_sInvitationURL.empty() && !BResolveInvitation(client, opts)) {
+    if (!opts.m_sInvitationURL.empty() && (nExit = ResolveInvitation(client, opts)) != k_EStreamingClientExitOK) {
         EndStreamingClient();
-        return k_EStreamingClientExitFailed;
+        return nExit;
     }
     // The session key is checked before anything is sent: a key the host cannot match would
     // only show as a failed authentication.
@@ -1032,6 +1216,8 @@ int StreamingClientMain(int argc, char **argv)
     // The stream is over and no transport is left: the library's client objects go.
     KelvoNetworkingSocketsLib::KelvoDatagramClient_Kill();
     EndStreamingClient();
+    if (g_cQuitSignals.load() != 0)
+        return k_EStreamingClientExitSignalBase + g_nQuitSignal.load();
     return bStreamed ? k_EStreamingClientExitOK : k_EStreamingClientExitFailed;
 }
 

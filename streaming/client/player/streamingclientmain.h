@@ -10,14 +10,16 @@
 
 class CStreamClient;
 
-// Exit codes: 0 a stream that ran to its end; 1 an argument that cannot be parsed or a session key
-// that cannot be used (nothing was sent); 2 a run that could not stream (no player, no
-// connection, authentication refused, no invitation found).
+// Exit codes: 0 a stream that ran to its end; 1 an argument or a value that cannot be used or a
+// session key that cannot be used (nothing was sent); 2 a run that could not stream (no player,
+// no connection, authentication refused, no invitation found); 128 and the signal's number for a
+// run that SIGINT or SIGTERM ended (as a quit: the host told, the settings saved).
 enum EStreamingClientExit
 {
     k_EStreamingClientExitOK = 0,
     k_EStreamingClientExitBadArguments = 1,
     k_EStreamingClientExitFailed = 2,
+    k_EStreamingClientExitSignalBase = 128,
 };
 
 // What the command line and the invitation give that is not stored in the client's messages.
@@ -49,16 +51,20 @@ struct CStreamingClientOptions
 int RunStreamingClient(int argc, char **argv);
 int StreamingClientMain(int argc, char **argv);
 
-// The settings-file pass: --settings, --settingsdata and --locale, in command-line order.
-void ParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv);
+// The settings-file pass: --settings, --settingsdata and --locale, in command-line order. False
+// after the error line when a --settingsdata value is no stream settings (the client's settings
+// then hold what an earlier one gave); an unknown locale is only a warning.
+bool BParseStreamingClientFirstPass(CStreamClient &client, int argc, char **argv);
 // The option pass and the positional argument. Returns k_EStreamingClientExitOK or
 // k_EStreamingClientExitBadArguments (after the error line).
 int ParseStreamingClientOptions(CStreamClient &client, int argc, char **argv, CStreamingClientOptions &opts);
 // The transport value for an enumeration value name ("k_EStreamTransportUDP"), or -1.
 int ParseStreamTransportName(const char *pszName);
 // Reads account id, game id, certificate, session key, transport, relay and locale from an
-// invitation URL and sets invitation mode. False when the text is not a URL.
-bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts);
+// invitation URL and sets invitation mode. False when the text is not a URL, and false with
+// *pbBadValue set (when given) after the error line when its account (the last path component) or
+// its appid is no number; opts may then hold some of the link's values.
+bool BApplyInvitationURL(const std::string &sURL, CStreamingClientOptions &opts, bool *pbBadValue = nullptr);
 // The session key for the run: the hex text of the command line or the invitation, or that read
 // from --key-file, checked to be 16 or 32 bytes of hex. Clears the hex text in opts. False after
 // the error line (both a key and a key file, an unreadable or empty file, a key that is not 32 or

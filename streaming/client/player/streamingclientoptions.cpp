@@ -11,8 +11,8 @@ namespace {
 constexpr size_t k_nHelpColumn = 36;
 
 const StreamingClientOption_t k_rgOptions[] = {
-    {k_EStreamingClientOptionServer, "--server", "HOST[:PORT]",
-     "the host to connect to (IPv4 or IPv6; port 27031 when none is given)"},
+    {k_EStreamingClientOptionServer, "--server", "ADDRESS[:PORT]",
+     "the host's IPv4 or IPv6 address, not its name (port 27031 when none is given)"},
     {k_EStreamingClientOptionTransport, "--transport", "NAME",
      "k_EStreamTransportUDP (direct), k_EStreamTransportQRN (relays, P2P) or k_EStreamTransportUDP_KNL"},
     {k_EStreamingClientOptionKeyFile, "--key-file", "PATH",
@@ -149,9 +149,13 @@ std::string FormatStreamingClientHelp()
     std::string s = "Usage: kelvolink streaming_client [OPTION]... [SESSIONKEY | kelvolink://INVITATION]\n"
                     "Runs one stream from a host and ends with it. The session key is 32 or 64 hex digits; a key given\n"
                     "as an argument can be read by other local users while the stream runs: --key-file keeps it off\n"
-                    "the command line. Options go before the key or invitation. Exit status: 0 a stream that ran to\n"
-                    "its end; 1 an argument or a session key that cannot be used (nothing was sent); 2 a run that\n"
-                    "could not stream.\n\nOptions:\n";
+                    "the command line. Options go before the key or invitation; an option it does not know is named\n"
+                    "and passed over, a value it cannot use ends the run.\n"
+                    "Exit status: 0 a stream that ran to its end; 1 an argument, a value or a session key that cannot\n"
+                    "be used (nothing was sent); 2 a run that could not stream (no display, no connection, the host\n"
+                    "refused the key, no invitation found). SIGINT or SIGTERM ends a stream as quitting it does (the\n"
+                    "host is told, the settings are saved); the exit status is then 128 and the signal's number\n"
+                    "(130, 143).\n\nOptions:\n";
     for (const StreamingClientOption_t &option : k_rgOptions)
         s += FormatOptionHelpLine(option.m_pszName, option.m_pszValue, option.m_pszHelp, k_nHelpColumn);
     return s;

@@ -15,6 +15,7 @@
 #include "kbase/sysinfo.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
 #include "streaming/client/player/audio/alsamessages.h"
+#include "streaming/client/player/video/waylandmessages.h"
 #include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
@@ -197,11 +198,12 @@ bool BHaveDisplayForStream(const char *pszVideoDriver)
 
 bool CStreamPlayer::Init()
 {
-    LogMessage("Initializing player\n");
+    LogDetail("Initializing player\n");
     m_bHardwareDecoding = m_pClient->GetClientConfig().enable_hardware_decoding();
     ReadRecordedInput();
     InitDRMDisplay();
     SetPlayerSDLHints(m_Audio.GetBufferSize());
+    RouteWaylandMessagesToLog();
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         LogMessage("Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -212,8 +214,8 @@ bool CStreamPlayer::Init()
     FillClientCaps();
     const char *pszAudio = SDL_GetCurrentAudioDriver();
     const char *pszVideo = SDL_GetCurrentVideoDriver();
-    LogMessage("Audio initialized: %s\n", pszAudio ? pszAudio : "(null)");
-    LogMessage("Video initialized: %s\n", pszVideo ? pszVideo : "(null)");
+    LogDetail("Audio initialized: %s\n", pszAudio ? pszAudio : "(null)");
+    LogDetail("Video initialized: %s\n", pszVideo ? pszVideo : "(null)");
     if (!BHaveDisplayForStream(pszVideo))
         return false;
 

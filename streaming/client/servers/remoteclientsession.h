@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "streaming/client/servers/endpointtext.h"
 #include "common/web/webrequest.h"
 #include "kbase/threadsync.h"
 #include "kbase/ktypes.h"
@@ -114,10 +115,6 @@ private:
 	uint64 m_cubQueuedReceived = 0;
 	std::function<IWebRequest *()> m_fnCreateWebRequest;
 };
-
-// True when pszEndpoint is host[:port] and nothing else: a name of letters, digits, '-' and '.',
-// an IPv4 address or a bracketed IPv6 address, and an optional port 1-65535.
-bool BIsValidRemoteClientEndpoint(const char *pszEndpoint);
 
 // Endpoints of a connection-manager list body in text order: every "endpoint":" up to the next
 // double quote, verbatim; an entry without its closing quote is skipped. None for a null body or

@@ -249,7 +249,7 @@ int CDRMDisplay::OpenDevice()
     if (BEnvSet("DISPLAY") || BEnvSet("WAYLAND_DISPLAY")) {
         m_bMaster = false;
     } else {
-        LogMessage("CDRMDisplay is master\n");
+        LogDetail("CDRMDisplay is master\n");
         m_bMaster = true;
     }
 

@@ -47,7 +47,9 @@ private:
     TManager m_manager;
 };
 
-// SDL gamepad button names of both naming schemes (the numbers are the same for 0 to 20).
+
+} // namespace
+
 int GamepadButtonFromString(const std::string &s)
 {
     static const char *const s_rgNames[][2] = {
@@ -65,8 +67,6 @@ int GamepadButtonFromString(const std::string &s)
     }
     return -1;
 }
-
-} // namespace
 
 IHIDDeviceBackend *CreateLocalHIDDeviceBackend() { return new CHIDManagerBackend<CHIDDeviceLocalManager>; }
 IHIDDeviceBackend *CreateSDLHIDDeviceBackend() { return new CHIDManagerBackend<CHIDDeviceSDLManager>; }

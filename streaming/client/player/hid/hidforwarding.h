@@ -33,6 +33,10 @@ constexpr size_t k_nHIDMaxQueuedMessages = 256;
 // device_read may block the message thread at most this long.
 constexpr int k_nHIDMaxReadTimeoutMS = 1000;
 
+// The SDL gamepad button numbered by a name of either naming scheme ("south" or "a", "back",
+// "dpup", ...; case does not matter; the numbers are the same for 0 to 20); -1 for any other text.
+int GamepadButtonFromString(const std::string &s);
+
 // One back end of the device list (raw HID devices, SDL joysticks).
 class IHIDDeviceBackend
 {

@@ -55,7 +55,8 @@ std::string AddressText(const CIPAndPort &adr)
 int Parse(CStreamClient &client, CStreamingClientOptions &opts, std::vector<std::string> v)
 {
     Args a(std::move(v));
-    ParseStreamingClientFirstPass(client, a.argc(), a.argv());
+    if (!BParseStreamingClientFirstPass(client, a.argc(), a.argv()))
+        return k_EStreamingClientExitBadArguments;
     return ParseStreamingClientOptions(client, a.argc(), a.argv(), opts);
 }
 
@@ -114,7 +115,11 @@ TEST(StreamingClientCommandLine, ParseErrorsExitWithOne)
     for (std::vector<std::string> v : {std::vector<std::string>{"--server", "300.1.1.1"},
                                        std::vector<std::string>{"--server", "not an address"},
                                        std::vector<std::string>{"--transport", "k_EStreamTransportBogus"},
-                                       std::vector<std::string>{"--transport", "1"}}) {
+                                       std::vector<std::string>{"--transport", "1"},
+                                       std::vector<std::string>{"--size", "1280x0"},
+                                       std::vector<std::string>{"--captureres", "12x"},
+                                       std::vector<std::string>{"--quality", "7"},
+                                       std::vector<std::string>{"--settingsdata", "zz"}}) {
         CStreamClient client;
         CStreamingClientOptions opts;
         EXPECT_EQ(Parse(client, opts, v), k_EStreamingClientExitBadArguments) << v[0] << " " << v[1];
@@ -126,15 +131,16 @@ TEST(StreamingClientCommandLine, OptionsAndValues)
     CStreamClient client;
     CStreamingClientOptions opts;
     ASSERT_EQ(Parse(client, opts,
-                    {"--transport", "k_EStreamTransportUDP", "--kelvoid", "0x10", "--size", "1280x0", "--framerate",
+                    {"--transport", "k_EStreamTransportUDP", "--kelvoid", "0x10", "--size", "1280x720", "--framerate",
                      "59.94", "--captureres", "1920x1080", "--gameid", "730", "--novsync", "--mousescale", "1.5",
-                     "--disable-audio", "--enable-hevc", "--unknown-switch", "--quality", "7", "--audio-buffer-size",
+                     "--disable-audio", "--enable-hevc", "--unknown-switch", "--quality", "3", "--audio-buffer-size",
                      "480", "--burst", "9000", "-kelvo-overlay", "--server"}),
               k_EStreamingClientExitOK);
     const CStreamingClientConfig &config = client.GetClientConfig();
     EXPECT_EQ(opts.m_eTransport, 1);
     EXPECT_EQ(opts.m_unAccountID, 0x10u);
-    EXPECT_FALSE(config.has_window_width()) << "1280x0 changes nothing";
+    EXPECT_EQ(config.window_width(), 1280);
+    EXPECT_EQ(config.window_height(), 720);
     EXPECT_EQ(config.desired_framerate_numerator(), 5994u);
     EXPECT_EQ(config.desired_framerate_denominator(), 100u);
     EXPECT_EQ(config.desired_resolution_x(), 1920);
@@ -144,7 +150,7 @@ TEST(StreamingClientCommandLine, OptionsAndValues)
     EXPECT_FLOAT_EQ(opts.m_flMouseScale, 1.5f);
     EXPECT_FALSE(config.enable_audio_streaming());
     EXPECT_TRUE(config.enable_video_hevc());
-    EXPECT_FALSE(config.has_quality()) << "7 is no quality preference";
+    EXPECT_EQ(config.quality(), 3);
     EXPECT_EQ(opts.m_nAudioBufferSize, 480);
     EXPECT_EQ(client.GetClientCaps().maximum_burst_bitrate_kbps(), 9000);
     EXPECT_TRUE(opts.m_bPlatformOverlay);

@@ -661,7 +661,8 @@ TEST(KlhostsRegressions, AClosedServicePortEndsPairingWithAClearErrorAndAnEmptyL
 		int nExit = -2;
 		// The tool gives up after its own bound of seconds; this only keeps a hang from lasting.
 		ASSERT_TRUE(BWaitReal([&] { return pair.BExited(&nExit); }, k_nProcessStartBound)) << pair.Output();
-		EXPECT_EQ(nExit, 1) << pair.Output();
+		// A run that could not do its job (1 is for arguments it cannot use).
+		EXPECT_EQ(nExit, 2) << pair.Output();
 		EXPECT_NE(pair.Output().find("klhosts: the remote-client service at " + strService + " did not answer within"),
 		          std::string::npos)
 		    << pair.Output();

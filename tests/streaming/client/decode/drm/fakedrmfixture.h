@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "fakedrm.h"
+#include "kbase/dbg.h"
 #include "streaming/client/decode/drm/drmdisplay.h"
 
 namespace
@@ -57,6 +58,8 @@ protected:
         FakeDRMClearState(*m_pState);
         CDRMDisplay::SetLibraryPathForTesting(KL_FAKEDRM_PATH);
         g_vecLogLines.clear();
+        // Some of the display's lines are detail lines (the log file's, not the terminal's).
+        EnableDetailLogCategory();
         SDL_LogGetOutputFunction(&m_pfnOldLog, &m_pOldLogData);
         SDL_LogSetOutputFunction(&LogHook, nullptr);
     }
