@@ -73,6 +73,15 @@ constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
 // and they are at least half of it (delivery is otherwise a read offset step).
 constexpr size_t k_cbSNPReliableCompactMin = 65536;
 
+// Whether the sender's self-checks run (SNP_BRunSenderSelfChecks, for one received packet
+// number in 256): they walk the whole in-flight map and every queued message, so debug and
+// sanitizer builds run them and release builds leave them out.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool k_bSNPSenderSelfChecks = true;
+#else
+constexpr bool k_bSNPSenderSelfChecks = false;
+#endif
+
 // The decoder's runs of small messages use 256-bit moves where the CPU has them (chosen at
 // start-up); false makes them use SSE2 moves, true goes back to the start-up choice. For tests
 // of both, while no packet is decoded.
@@ -333,27 +342,111 @@ struct SNPPacketGap
     std::pair<const SNPGapKey, SNPPacketGap> *m_pNext = nullptr;
 };
 
-struct SNPUnreliableSegmentKey
+// Slots of the receiver's store of unreliable message pieces (CSNPUnreliablePieces): it drops
+// the oldest message's pieces while more than k_nSNPMaxBufferedUnreliableSegments are kept, so at
+// most one more is ever held.
+constexpr int k_nSNPUnreliablePieceSlots = k_nSNPMaxBufferedUnreliableSegments + 1;
+
+// One kept piece of an unreliable message: its place in the message and its bytes.
+struct SNPUnreliablePiece
 {
-    int64 m_nMsgNum;
-    int m_nOffset;
-    bool operator<(const SNPUnreliableSegmentKey &x) const
-    {
-        return m_nMsgNum != x.m_nMsgNum ? m_nMsgNum < x.m_nMsgNum : m_nOffset < x.m_nOffset;
-    }
-};
-struct SNPUnreliableSegmentData
-{
-    int m_cbSegSize = -1;
-    bool m_bLast = false;
+    int64 m_nMsgNum = 0;
+    int m_nOffset = 0;
+    int m_cbSegSize = -1; // -1: the slot is free
+    bool m_bLast = false; // the message's last piece
     uint8 m_buf[k_cbSNPMaxSegmentData];
+};
+
+// The pieces of unreliable messages that arrived before the rest of their message, for one
+// receive lane: a fixed number of slots, made the first time a piece is kept and reused after, so
+// that keeping, finding and dropping pieces allocates nothing (a map node per piece did).
+class CSNPUnreliablePieces
+{
+public:
+    int Count() const { return m_nUsed; }
+    bool IsEmpty() const { return m_nUsed == 0; }
+
+    // The lowest message number among the kept pieces; 0 when none is kept. Never fails.
+    int64 OldestMsgNum() const
+    {
+        int64 nOldest = 0;
+        for (const SNPUnreliablePiece &p : m_vecSlots)
+            if (p.m_cbSegSize >= 0 && (nOldest == 0 || p.m_nMsgNum < nOldest))
+                nOldest = p.m_nMsgNum;
+        return nOldest;
+    }
+
+    // The kept piece of message nMsgNum at nOffset; null when there is none. Never fails.
+    const SNPUnreliablePiece *Find(int64 nMsgNum, int nOffset) const
+    {
+        for (const SNPUnreliablePiece &p : m_vecSlots)
+            if (p.m_cbSegSize >= 0 && p.m_nMsgNum == nMsgNum && p.m_nOffset == nOffset)
+                return &p;
+        return nullptr;
+    }
+
+    // Keeps a copy of a piece (cbSegSize from 0 to k_cbSNPMaxSegmentData bytes at pData) not kept
+    // yet. False, with nothing kept, when every slot is taken (the receiver drops the oldest
+    // message before it keeps more) or the size is outside that range.
+    bool Keep(int64 nMsgNum, int nOffset, const uint8 *pData, int cbSegSize, bool bLast)
+    {
+        if (m_nUsed >= k_nSNPUnreliablePieceSlots || cbSegSize < 0 || cbSegSize > k_cbSNPMaxSegmentData)
+            return false;
+        if (m_vecSlots.empty())
+            m_vecSlots.resize(k_nSNPUnreliablePieceSlots);
+        for (SNPUnreliablePiece &p : m_vecSlots) {
+            if (p.m_cbSegSize >= 0)
+                continue;
+            p.m_nMsgNum = nMsgNum;
+            p.m_nOffset = nOffset;
+            p.m_cbSegSize = cbSegSize;
+            p.m_bLast = bLast;
+            if (cbSegSize > 0)
+                std::memcpy(p.m_buf, pData, size_t(cbSegSize));
+            ++m_nUsed;
+            return true;
+        }
+        return false; // not reached: fewer used than slots
+    }
+
+    // Drops every kept piece of message nMsgNum (none kept: nothing happens).
+    void DropMessage(int64 nMsgNum)
+    {
+        for (SNPUnreliablePiece &p : m_vecSlots) {
+            if (p.m_cbSegSize >= 0 && p.m_nMsgNum == nMsgNum) {
+                p.m_cbSegSize = -1;
+                --m_nUsed;
+            }
+        }
+    }
+
+    // The kept pieces of message nMsgNum, by rising offset, into ppOut (room for
+    // k_nSNPUnreliablePieceSlots); how many. Valid until the store changes.
+    int PiecesOf(int64 nMsgNum, const SNPUnreliablePiece **ppOut) const
+    {
+        int n = 0;
+        for (const SNPUnreliablePiece &p : m_vecSlots) {
+            if (p.m_cbSegSize < 0 || p.m_nMsgNum != nMsgNum)
+                continue;
+            int i = n++;
+            for (; i > 0 && ppOut[i - 1]->m_nOffset > p.m_nOffset; --i)
+                ppOut[i] = ppOut[i - 1];
+            ppOut[i] = &p;
+        }
+        return n;
+    }
+
+private:
+    // Empty until the first piece is kept, then k_nSNPUnreliablePieceSlots slots.
+    std::vector<SNPUnreliablePiece> m_vecSlots;
+    int m_nUsed = 0;
 };
 
 struct SSNPReceiverState
 {
     struct Lane
     {
-        std::map<SNPUnreliableSegmentKey, SNPUnreliableSegmentData> m_mapUnreliableSegments;
+        CSNPUnreliablePieces m_unreliablePieces;
         int64 m_nHighestSeenMsgNum = 0;
         int64 m_nReliableStreamPos = 1;
         int64 m_nLastRecvReliableMsgNum = 0;
