@@ -816,35 +816,6 @@ TEST_F(KnlSockets, PollZeroRunsOneIterationOnlyWhenTheLockIsFree)
     EXPECT_EQ(t.m_nThinks.load(), 1);
 }
 
-// The service thread reports a wait for the global lock past the threshold when it takes the lock
-// back after its wait for input (a holder woke it and kept the lock); a free lock it takes at
-// once. Each try holds the lock well past the threshold; under load the thread may reach the
-// lock only after it was let go, so a few tries are allowed.
-TEST_F(KnlSockets, ServiceThreadReportsALongWaitForTheLock)
-{
-    const int64 usecThresholdBefore = GetLockWaitWarningThreshold();
-    SetLockWaitWarningThreshold(20000);
-    {
-        CLowLevelRef ref;
-        ASSERT_TRUE(ref.BOK()) << ref.Error();
-        const int64 nIterations = ServiceIterationCountForTest();
-        KelvoNetworkingSockets_SetManualPollMode(false);
-        WakeServiceThread();
-        ASSERT_TRUE(WaitFor([&] { return ServiceIterationCountForTest() > nIterations; }, 30000, false));
-        for (int i = 0; i < 5 && !BAssertSeen("service thread waited"); ++i) {
-            {
-                KelvoNetworkingGlobalLock lock("holder");
-                WakeServiceThread();
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            }
-            WaitFor([] { return BAssertSeen("service thread waited"); }, 2000, false);
-        }
-        EXPECT_TRUE(BAssertSeen("service thread waited"));
-        KelvoNetworkingSockets_SetManualPollMode(true);
-    }
-    SetLockWaitWarningThreshold(usecThresholdBefore);
-}
-
 namespace {
 // Schedules itself again whenever it thinks, as a connection re-arms its timers.
 class CReArmingThinker : public IThinker

@@ -870,26 +870,20 @@ static bool PollRawSockets(int msTimeout, bool bManual)
     int nEvents = epoll_wait(s_epollFd.load(), events, k_nMaxEpollEvents, msTimeout);
     t_bIterationPastWait = true;
 
-    if (BMustStop(bManual))
-        return false;
-    // The lock is usually free: taken at once, there was no wait to time, and the clock is read
-    // only when the first try failed.
-    if (!KelvoNetworkingGlobalLock::TryLock("ServiceThread", 0)) {
-        const int64 usecStartLock = GetLocalTimestampUsec();
-        for (;;) {
-            if (BMustStop(bManual))
-                return false;
-            if (KelvoNetworkingGlobalLock::TryLock("ServiceThread", 20))
-                break;
-        }
-        const int64 usecWaited = GetLocalTimestampUsec() - usecStartLock;
-        if (usecWaited >= GetLockWaitWarningThreshold() && !BIsDebuggerAttached())
-            AssertMsg(false,
-                      "KelvonetworkingSockets service thread waited %dms for lock!  This directly adds to network "
-                      "latency!  It could be a bug, but it's usually caused by general performance problem such as "
-                      "thread starvation or a debug output handler taking too long.",
-                      (int)(usecWaited / 1000));
+    int64 usecStartLock = GetLocalTimestampUsec();
+    for (;;) {
+        if (BMustStop(bManual))
+            return false;
+        if (KelvoNetworkingGlobalLock::TryLock("ServiceThread", 20))
+            break;
     }
+    int64 usecWaited = GetLocalTimestampUsec() - usecStartLock;
+    if (usecWaited >= GetLockWaitWarningThreshold() && !BIsDebuggerAttached())
+        AssertMsg(false,
+                  "KelvonetworkingSockets service thread waited %dms for lock!  This directly adds to network latency!  "
+                  "It could be a bug, but it's usually caused by general performance problem such as thread "
+                  "starvation or a debug output handler taking too long.",
+                  (int)(usecWaited / 1000));
 
     for (int nRound = 1;; ++nRound) {
         // The wait after the round can only find something new when the round left input
