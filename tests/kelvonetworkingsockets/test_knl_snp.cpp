@@ -1318,11 +1318,14 @@ TEST_F(KnlSnp, UnreliablePiecesMakeMessages)
         m_pB->m_receiverState.m_vecLanes[0].m_nHighestSeenMsgNum = 0;
         ResetRateLimitedWarningsForTest();
         const int nLogBefore = c.pszLog ? SnpCountLog(c.pszLog) : 0;
-        for (const Piece &piece : c.pieces)
-            ASSERT_TRUE(Decode(m_pB, nPkt++, UnreliablePiece(piece.nMsgNum, piece.nOffset, piece.fill, piece.cb, piece.bLast)));
+        for (const Piece &piece : c.pieces) {
+            const auto bytes = UnreliablePiece(piece.nMsgNum, piece.nOffset, piece.fill, piece.cb, piece.bLast);
+            ASSERT_TRUE(Decode(m_pB, nPkt++, bytes));
+        }
         std::vector<std::pair<int64, std::string>> got;
         for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
-            got.emplace_back(p->m_nMessageNumber, std::string(static_cast<const char *>(p->m_pPayload), size_t(p->m_cbSize)));
+            const std::string strPayload(static_cast<const char *>(p->m_pPayload), size_t(p->m_cbSize));
+            got.emplace_back(p->m_nMessageNumber, strPayload);
             p->Release();
         }
         EXPECT_EQ(got, c.delivered);

@@ -346,20 +346,22 @@ struct SNPPacketGap
 // the oldest message's pieces while more than k_nSNPMaxBufferedUnreliableSegments are kept, so at
 // most one more is ever held.
 constexpr int k_nSNPUnreliablePieceSlots = k_nSNPMaxBufferedUnreliableSegments + 1;
+static_assert(k_nSNPUnreliablePieceSlots <= 256, "a piece names its buffer in one byte");
 
-// One kept piece of an unreliable message: its place in the message and its bytes.
+// One kept piece of an unreliable message: its place in the message and where its bytes are.
 struct SNPUnreliablePiece
 {
-    int64 m_nMsgNum = 0;
-    int m_nOffset = 0;
-    int m_cbSegSize = -1; // -1: the slot is free
-    bool m_bLast = false; // the message's last piece
-    uint8 m_buf[k_cbSNPMaxSegmentData];
+    int64 m_nMsgNum;
+    int m_nOffset;
+    int m_cbSegSize;
+    bool m_bLast;     // the message's last piece
+    uint8 m_iBuffer;  // its bytes: CSNPUnreliablePieces::Data
 };
 
 // The pieces of unreliable messages that arrived before the rest of their message, for one
-// receive lane: a fixed number of slots, made the first time a piece is kept and reused after, so
-// that keeping, finding and dropping pieces allocates nothing (a map node per piece did).
+// receive lane: their places in a small array (the walks over them touch nothing else) and their
+// bytes in fixed buffers, made the first time a piece is kept and reused after, so that keeping,
+// finding and dropping pieces allocates nothing (a map node per piece did).
 class CSNPUnreliablePieces
 {
 public:
@@ -370,19 +372,26 @@ public:
     int64 OldestMsgNum() const
     {
         int64 nOldest = 0;
-        for (const SNPUnreliablePiece &p : m_vecSlots)
-            if (p.m_cbSegSize >= 0 && (nOldest == 0 || p.m_nMsgNum < nOldest))
-                nOldest = p.m_nMsgNum;
+        for (int i = 0; i < m_nUsed; ++i)
+            if (nOldest == 0 || m_arPieces[i].m_nMsgNum < nOldest)
+                nOldest = m_arPieces[i].m_nMsgNum;
         return nOldest;
     }
 
-    // The kept piece of message nMsgNum at nOffset; null when there is none. Never fails.
+    // The kept piece of message nMsgNum at nOffset; null when there is none. Valid until the
+    // store changes; never fails.
     const SNPUnreliablePiece *Find(int64 nMsgNum, int nOffset) const
     {
-        for (const SNPUnreliablePiece &p : m_vecSlots)
-            if (p.m_cbSegSize >= 0 && p.m_nMsgNum == nMsgNum && p.m_nOffset == nOffset)
-                return &p;
+        for (int i = 0; i < m_nUsed; ++i)
+            if (m_arPieces[i].m_nMsgNum == nMsgNum && m_arPieces[i].m_nOffset == nOffset)
+                return &m_arPieces[i];
         return nullptr;
+    }
+
+    // The bytes of a kept piece (m_cbSegSize of them). Valid until the piece is dropped.
+    const uint8 *Data(const SNPUnreliablePiece &piece) const
+    {
+        return m_vecBuffers.data() + size_t(piece.m_iBuffer) * k_cbSNPMaxSegmentData;
     }
 
     // Keeps a copy of a piece (cbSegSize from 0 to k_cbSNPMaxSegmentData bytes at pData) not kept
@@ -392,31 +401,31 @@ public:
     {
         if (m_nUsed >= k_nSNPUnreliablePieceSlots || cbSegSize < 0 || cbSegSize > k_cbSNPMaxSegmentData)
             return false;
-        if (m_vecSlots.empty())
-            m_vecSlots.resize(k_nSNPUnreliablePieceSlots);
-        for (SNPUnreliablePiece &p : m_vecSlots) {
-            if (p.m_cbSegSize >= 0)
-                continue;
-            p.m_nMsgNum = nMsgNum;
-            p.m_nOffset = nOffset;
-            p.m_cbSegSize = cbSegSize;
-            p.m_bLast = bLast;
-            if (cbSegSize > 0)
-                std::memcpy(p.m_buf, pData, size_t(cbSegSize));
-            ++m_nUsed;
-            return true;
+        if (m_vecBuffers.empty()) {
+            m_vecBuffers.resize(size_t(k_nSNPUnreliablePieceSlots) * k_cbSNPMaxSegmentData);
+            for (int i = 0; i < k_nSNPUnreliablePieceSlots; ++i)
+                m_arFreeBuffers[i] = uint8(i);
+            m_nFreeBuffers = k_nSNPUnreliablePieceSlots;
         }
-        return false; // not reached: fewer used than slots
+        SNPUnreliablePiece &piece = m_arPieces[m_nUsed++];
+        piece = SNPUnreliablePiece{nMsgNum, nOffset, cbSegSize, bLast, m_arFreeBuffers[--m_nFreeBuffers]};
+        if (cbSegSize > 0)
+            std::memcpy(m_vecBuffers.data() + size_t(piece.m_iBuffer) * k_cbSNPMaxSegmentData, pData,
+                        size_t(cbSegSize));
+        return true;
     }
 
-    // Drops every kept piece of message nMsgNum (none kept: nothing happens).
+    // Drops every kept piece of message nMsgNum (none kept: nothing happens); the others stay,
+    // their order in the store not kept.
     void DropMessage(int64 nMsgNum)
     {
-        for (SNPUnreliablePiece &p : m_vecSlots) {
-            if (p.m_cbSegSize >= 0 && p.m_nMsgNum == nMsgNum) {
-                p.m_cbSegSize = -1;
-                --m_nUsed;
+        for (int i = 0; i < m_nUsed;) {
+            if (m_arPieces[i].m_nMsgNum != nMsgNum) {
+                ++i;
+                continue;
             }
+            m_arFreeBuffers[m_nFreeBuffers++] = m_arPieces[i].m_iBuffer;
+            m_arPieces[i] = m_arPieces[--m_nUsed];
         }
     }
 
@@ -425,8 +434,9 @@ public:
     int PiecesOf(int64 nMsgNum, const SNPUnreliablePiece **ppOut) const
     {
         int n = 0;
-        for (const SNPUnreliablePiece &p : m_vecSlots) {
-            if (p.m_cbSegSize < 0 || p.m_nMsgNum != nMsgNum)
+        for (int j = 0; j < m_nUsed; ++j) {
+            const SNPUnreliablePiece &p = m_arPieces[j];
+            if (p.m_nMsgNum != nMsgNum)
                 continue;
             int i = n++;
             for (; i > 0 && ppOut[i - 1]->m_nOffset > p.m_nOffset; --i)
@@ -437,9 +447,13 @@ public:
     }
 
 private:
-    // Empty until the first piece is kept, then k_nSNPUnreliablePieceSlots slots.
-    std::vector<SNPUnreliablePiece> m_vecSlots;
+    SNPUnreliablePiece m_arPieces[k_nSNPUnreliablePieceSlots] = {};
     int m_nUsed = 0;
+    // The buffers not holding a kept piece's bytes, and the buffers themselves (empty until the
+    // first piece is kept, then k_nSNPUnreliablePieceSlots of k_cbSNPMaxSegmentData bytes).
+    uint8 m_arFreeBuffers[k_nSNPUnreliablePieceSlots] = {};
+    int m_nFreeBuffers = 0;
+    std::vector<uint8> m_vecBuffers;
 };
 
 struct SSNPReceiverState

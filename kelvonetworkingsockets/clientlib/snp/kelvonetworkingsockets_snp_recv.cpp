@@ -689,8 +689,10 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptUnreliableSegment(int64 nMsgNum, int
             if (nPieces == i) // this piece's place: before the first kept one past its offset
                 arPieces[nPieces++] = PieceView{nOffset, cbSegSize, bLastSeg, pSegData};
         }
-        if (i < nKept)
-            arPieces[nPieces++] = PieceView{arKept[i]->m_nOffset, arKept[i]->m_cbSegSize, arKept[i]->m_bLast, arKept[i]->m_buf};
+        if (i < nKept) {
+            const SNPUnreliablePiece &kept = *arKept[i];
+            arPieces[nPieces++] = PieceView{kept.m_nOffset, kept.m_cbSegSize, kept.m_bLast, pieces.Data(kept)};
+        }
     }
 
     int cbCovered = 0;

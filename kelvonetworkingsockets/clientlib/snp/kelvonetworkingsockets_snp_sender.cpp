@@ -178,7 +178,8 @@ int64 CKelvoNetworkConnectionBase::SNP_SendMessage(CKelvoNetworkingMessage *pMsg
 bool CKelvoNetworkConnectionBase::SNP_BSendBufferFull(int cbMsg) const
 {
     const SSNPSenderState &s = m_senderState;
-    return int64(s.m_cbPendingUnreliable) + s.m_cbPendingReliable + cbMsg > int64(m_connectionConfig.SendBufferSize.Get());
+    const int64 cbPending = int64(s.m_cbPendingUnreliable) + s.m_cbPendingReliable;
+    return cbPending + cbMsg > int64(m_connectionConfig.SendBufferSize.Get());
 }
 
 int64 CKelvoNetworkConnectionBase::SNP_RefuseForFullSendBuffer(int64 usecNow)
