@@ -43,11 +43,16 @@ WIRE_CONDITIONS = {("0", "0"): "0 % loss", ("0.05", "0"): "5 % loss", ("0", "10"
 WIRE_KINDS = {"knl": "library (NULL cipher)", "knl-aes": "library (AES-GCM)"}
 # (JSON field, what it is); goodput is better higher, the rest lower
 WIRE_METRICS = (("reliable_MBps", "reliable goodput"), ("rtt_p50_us", "RTT p50"), ("rtt_p99_us", "RTT p99"),
-                ("cpu_s_per_GB", "client CPU s per GB"))
-WIRE_UNITS = {"reliable_MBps": "MB/s", "rtt_p50_us": "us", "rtt_p99_us": "us", "cpu_s_per_GB": "s/GB"}
+                ("cpu_s_per_GB", "client CPU s per GB"), ("reliable_cpu_s_per_GB", "client CPU s per GB, reliable"))
+WIRE_UNITS = {"reliable_MBps": "MB/s", "rtt_p50_us": "us", "rtt_p99_us": "us", "cpu_s_per_GB": "s/GB",
+              "reliable_cpu_s_per_GB": "s/GB"}
 # Why a wire row is what it is, where the library's own rules set it: (JSON field, condition) ->
 # the note printed under the table for that row.
 WIRE_NOTES = {
+    ("cpu_s_per_GB", ("0", "0")): "the whole run, mostly its 2 s unreliable round, in which both clients send as fast "
+                                 "as their loops go: ENet sends every message at once, the library paces at "
+                                 "SendRateMax and refuses messages while its send buffer is full, so both spend the "
+                                 "round's CPU and ENet counts the more bytes; the reliable row is the transfer alone",
     ("rtt_p99_us", ("0.05", "0")): "a lost ping or echo is sent again only after the ack time-out, three pings plus "
                                    "60 ms (about 61 ms on loopback); the library keeps that rule, ENet resends "
                                    "sooner",

@@ -8,7 +8,11 @@
 //     be moved on it; every client queues a message only while its unsent data and the message
 //     fit in the library's send buffer (512 KiB), the most the library takes;
 //   - 1200-byte unreliable messages: echoes received per second while the client sends for 2 s;
-//   - CPU seconds the client spent per GB it sent and received (getrusage).
+//   - CPU seconds the client spent per GB it sent and received (getrusage), over the whole run and
+//     over the reliable round alone (its messages sent and echoed). In the unreliable round
+//     every client sends as fast as its loop goes: ENet queues every message and sends it at
+//     once, the library paces at its send rate and refuses messages while its send buffer is
+//     full, so there the figure mostly says how many bytes a client pushed while its loop spun.
 // The library runs with the program's settings (SendRateMin = SendRateMax = 100 MiB/s, manual
 // poll mode: each end waits for input in the library's poll), under the NULL cipher and under
 // AES-GCM; the row knl-thread runs it (NULL) with its service thread instead, each end checking
@@ -95,7 +99,17 @@ struct Result
     double flReliableMBps = -1;    // echoed goodput
     double flUnreliablePerSec = -1; // echoes per second
     double flCPUPerGB = -1;
+    double flReliableCPUPerGB = -1; // the reliable round alone
 };
+
+// The figures of a reliable round that got every message back: goodput, and CPU per GB of the
+// messages sent and echoed. tStart and cpuStart: when the round began.
+void ReliableRoundDone(Result &r, Clock::time_point tStart, double cpuStart)
+{
+    constexpr double cbRound = double(k_nReliableMessages) * k_cbReliable;
+    r.flReliableMBps = cbRound / 1e6 / Seconds(Clock::now() - tStart);
+    r.flReliableCPUPerGB = (CPUSeconds() - cpuStart) / (2.0 * cbRound / 1e9);
+}
 
 void Percentiles(std::vector<double> &vec, Result &r)
 {
@@ -307,6 +321,7 @@ Result ClientENet(uint16 nPort, int nPings)
     // the data not yet sent and the new message fit in the library's send buffer (the library
     // refuses the message otherwise); goodput of the echoes.
     const auto tRel = Clock::now();
+    const double cpuRel = CPUSeconds();
     const auto tRelEnd = tRel + std::chrono::seconds(120);
     int nBack = 0, nSent = 0;
     while (nBack < k_nReliableMessages && Clock::now() < tRelEnd) {
@@ -322,7 +337,7 @@ Result ClientENet(uint16 nPort, int nPings)
             break;
     }
     if (nBack == k_nReliableMessages)
-        r.flReliableMBps = double(k_nReliableMessages) * k_cbReliable / 1e6 / Seconds(Clock::now() - tRel);
+        ReliableRoundDone(r, tRel, cpuRel);
     cbMoved += 2.0 * nBack * k_cbReliable;
     // Unreliable 1200-byte messages on the unsequenced channel for 2 s.
     int nEchoes = 0;
@@ -529,6 +544,7 @@ Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
         return r;
     }
     const auto tRel = Clock::now();
+    const double cpuRel = CPUSeconds();
     const auto tRelEnd = tRel + std::chrono::seconds(120);
     int nBack = 0, nSent = 0;
     while (nBack < k_nReliableMessages && Clock::now() < tRelEnd) {
@@ -542,7 +558,7 @@ Result ClientLibrary(uint16 nPort, const LibraryKind &kind, int nPings)
             break;
     }
     if (nBack == k_nReliableMessages)
-        r.flReliableMBps = double(k_nReliableMessages) * k_cbReliable / 1e6 / Seconds(Clock::now() - tRel);
+        ReliableRoundDone(r, tRel, cpuRel);
     cbMoved += 2.0 * nBack * k_cbReliable;
     if (g_bPrintStatus) {
         std::vector<char> status(16384);
@@ -640,8 +656,8 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const
         if (strOnly.empty() || strOnly == psz)
             kinds.push_back(psz);
     if (!g_bJSON)
-        std::printf("%-5s %-8s %10s %10s %6s %12s %14s %10s\n", "loss", "kind", "rtt p50 us", "rtt p99 us", "lost",
-                    "reliable MB/s", "unreliable /s", "cpu s/GB");
+        std::printf("%-5s %-8s %10s %10s %6s %12s %14s %10s %12s\n", "loss", "kind", "rtt p50 us", "rtt p99 us", "lost",
+                    "reliable MB/s", "unreliable /s", "cpu s/GB", "rel cpu s/GB");
     std::fflush(stdout);
     for (const char *pszLoss : {"0", "0.05"}) {
         if (g_bRTTOnly && std::strcmp(pszLoss, "0") != 0)
@@ -666,13 +682,15 @@ int RunTable(const char *pszSelf, bool bQuick, const std::string &strOnly, const
             End(pidServer);
             if (g_bJSON)
                 std::printf("{\"kind\": \"%s\", \"loss\": %s, \"delay_ms\": %s, \"rtt_p50_us\": %.1f, \"rtt_p99_us\": %.1f, "
-                            "\"pings_lost\": %d, \"reliable_MBps\": %.3f, \"unreliable_per_s\": %.1f, \"cpu_s_per_GB\": %.4f}\n",
+                            "\"pings_lost\": %d, \"reliable_MBps\": %.3f, \"unreliable_per_s\": %.1f, "
+                            "\"cpu_s_per_GB\": %.4f, \"reliable_cpu_s_per_GB\": %.4f}\n",
                             pszKind, pszLoss, g_strDelayMs.c_str(), r.usP50, r.usP99, r.nPingLost, r.flReliableMBps,
-                            r.flUnreliablePerSec, r.flCPUPerGB);
+                            r.flUnreliablePerSec, r.flCPUPerGB, r.flReliableCPUPerGB);
             else
-                std::printf("%-5s %-8s %10s %10s %6d %12s %14s %10s\n", pszLoss, pszKind, Cell(r.usP50, "%.0f").c_str(),
-                            Cell(r.usP99, "%.0f").c_str(), r.nPingLost, Cell(r.flReliableMBps, "%.1f").c_str(),
-                            Cell(r.flUnreliablePerSec, "%.0f").c_str(), Cell(r.flCPUPerGB, "%.2f").c_str());
+                std::printf("%-5s %-8s %10s %10s %6d %12s %14s %10s %12s\n", pszLoss, pszKind,
+                            Cell(r.usP50, "%.0f").c_str(), Cell(r.usP99, "%.0f").c_str(), r.nPingLost,
+                            Cell(r.flReliableMBps, "%.1f").c_str(), Cell(r.flUnreliablePerSec, "%.0f").c_str(),
+                            Cell(r.flCPUPerGB, "%.2f").c_str(), Cell(r.flReliableCPUPerGB, "%.2f").c_str());
             std::fflush(stdout);
         }
     }

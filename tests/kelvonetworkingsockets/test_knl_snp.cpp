@@ -1190,9 +1190,174 @@ TEST_F(KnlSnp, TwentyFirstBufferedPieceDropsTheOldest)
     // Pieces of 21 different messages, none complete; the 22nd message's piece drops message 1.
     for (int64 n = 1; n <= 22; ++n)
         ASSERT_TRUE(Decode(m_pB, n, {0x1F, uint8(n), 0, 0, 0, 5, 'p'}));
-    const auto &segs = m_pB->m_receiverState.m_vecLanes[0].m_mapUnreliableSegments;
-    EXPECT_EQ(segs.size(), 21u);
-    EXPECT_EQ(segs.begin()->first.m_nMsgNum, 2);
+    const CSNPUnreliablePieces &pieces = m_pB->m_receiverState.m_vecLanes[0].m_unreliablePieces;
+    EXPECT_EQ(pieces.Count(), 21);
+    EXPECT_EQ(pieces.OldestMsgNum(), 2);
+}
+
+// A message the full send buffer would refuse is refused by the API's send with 25 and the
+// rate-limited warning, before anything is queued; once the buffer has room, sends go again.
+TEST_F(KnlSnp, SendIntoFullBufferRefused)
+{
+    m_pA->m_connectionConfig.SendBufferSize.Set(1000);
+    const std::vector<uint8> data(600, 7);
+    int64 nMsgNum = 0;
+    ASSERT_EQ(m_pA->APISendMessage(data.data(), uint32(data.size()), k_nKelvoNetworkingSend_Unreliable, &nMsgNum),
+              k_EResultOK);
+    EXPECT_EQ(nMsgNum, 1);
+    ResetRateLimitedWarningsForTest();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_pA->APISendMessage(data.data(), uint32(data.size()), k_nKelvoNetworkingSend_Reliable, &nMsgNum),
+                  EResult(25));
+        EXPECT_EQ(nMsgNum, -1);
+    }
+    // A warning each time (two are within the rate limit's budget).
+    EXPECT_EQ(SnpCountLog("Connection already has 600 bytes pending, cannot queue any more messages"), 2);
+    const SSNPSenderState &s = m_pA->m_senderState;
+    EXPECT_EQ(s.PendingBytesTotal(), 600);
+    EXPECT_EQ(s.m_messagesQueued.m_nMessageCount, 1);
+    EXPECT_EQ(s.m_vecLanes[0].m_nLastMsgNum, 1);
+    // 400 bytes still fit.
+    EXPECT_EQ(m_pA->APISendMessage(data.data(), 400, k_nKelvoNetworkingSend_Unreliable, &nMsgNum), k_EResultOK);
+    EXPECT_EQ(nMsgNum, 2);
+    EXPECT_EQ(s.PendingBytesTotal(), 1000);
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+// Debug and sanitizer builds check the sender's bookkeeping (the in-flight map's order, the
+// reliable byte counts) on the ack frame of every packet whose number is a multiple of 256.
+TEST_F(KnlSnp, SenderSelfChecksRunOnEvery256thPacket)
+{
+    if (!k_bSNPSenderSelfChecks)
+        GTEST_SKIP() << "release build: the sender's self-checks are left out";
+    m_pB->m_senderState.m_cbPendingReliable += 7; // a count that disagrees with the queues
+    const std::vector<uint8> ack = {0x98, 0, 0, 0xFF, 0xFF}; // latest 0, no blocks
+    for (int64 n = 1; n <= 255; ++n)
+        ASSERT_TRUE(Decode(m_pB, n, ack));
+    EXPECT_EQ(SnpCountAsserts("reliable byte counts"), 0);
+    ASSERT_TRUE(Decode(m_pB, 256, ack));
+    EXPECT_EQ(SnpCountAsserts("reliable byte counts: pending 7 (counted 0)"), 1);
+    m_pB->m_senderState.m_cbPendingReliable -= 7;
+}
+
+namespace {
+// One piece of unreliable message nMsgNum at nOffset, cb bytes of fill, as the only segment of a
+// packet (its number in 4 bytes, its size the rest of the payload).
+std::vector<uint8> UnreliablePiece(int64 nMsgNum, int nOffset, char fill, int cb, bool bLast)
+{
+    std::vector<uint8> v = {uint8((bLast ? 0x20 : 0) | 0x10 | (nOffset ? 0x08 : 0) | 7)};
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8(uint64(nMsgNum) >> (8 * i)));
+    uint8 varint[5];
+    if (nOffset)
+        v.insert(v.end(), varint, WriteVarint(varint, varint + sizeof(varint), uint64(nOffset)));
+    v.insert(v.end(), size_t(cb), uint8(fill));
+    return v;
+}
+} // namespace
+
+// Unreliable messages made from pieces, each piece in a packet of its own: a message is delivered
+// once its pieces cover it without a hole up to its last piece, later pieces over earlier ones
+// where they overlap, and with it every piece of that message goes (those past the last too);
+// a repeated piece is ignored with a warning, a hole keeps the pieces, other messages' pieces
+// stay; a 22nd piece drops the oldest message's pieces, with a warning when the new piece
+// belongs to an older message.
+TEST_F(KnlSnp, UnreliablePiecesMakeMessages)
+{
+    struct Piece
+    {
+        int64 nMsgNum;
+        int nOffset;
+        char fill;
+        int cb;
+        bool bLast;
+    };
+    struct Case
+    {
+        const char *pszName;
+        std::vector<Piece> pieces;
+        std::vector<std::pair<int64, std::string>> delivered;
+        int nLeft;
+        const char *pszLog; // a line expected once (null: none)
+    };
+    std::vector<Piece> vecExpiry;
+    for (int64 n = 2; n <= 22; ++n)
+        vecExpiry.push_back({n, 0, 'p', 1, false});
+    vecExpiry.push_back({1, 0, 'q', 1, false});
+    const Case cases[] = {
+        {"in_order", {{1, 0, 'a', 10, false}, {1, 10, 'b', 5, true}}, {{1, "aaaaaaaaaabbbbb"}}, 0, nullptr},
+        {"last_first", {{1, 10, 'b', 5, true}, {1, 0, 'a', 10, false}}, {{1, "aaaaaaaaaabbbbb"}}, 0, nullptr},
+        {"hole_waits", {{1, 0, 'a', 10, false}, {1, 12, 'b', 5, true}}, {}, 2, nullptr},
+        {"repeat_ignored",
+         {{1, 0, 'a', 10, false}, {1, 0, 'x', 10, false}, {1, 10, 'b', 5, true}},
+         {{1, "aaaaaaaaaabbbbb"}},
+         0,
+         "Received unreliable msg 1 segment offset 0 twice.  Sizes 10,10, last=0,0"},
+        {"overlap_later_wins", {{1, 0, 'a', 10, false}, {1, 5, 'b', 10, true}}, {{1, "aaaaabbbbbbbbbb"}}, 0, nullptr},
+        {"earlier_reaches_past_last",
+         {{1, 0, 'a', 20, false}, {1, 5, 'b', 5, true}},
+         {{1, "aaaaabbbbbaaaaaaaaaa"}},
+         0,
+         nullptr},
+        {"past_last_dropped",
+         {{1, 20, 'c', 5, false}, {1, 0, 'a', 10, false}, {1, 10, 'b', 5, true}},
+         {{1, "aaaaaaaaaabbbbb"}},
+         0,
+         nullptr},
+        {"other_message_stays",
+         {{1, 0, 'a', 10, false}, {2, 0, 'x', 3, false}, {1, 10, 'b', 5, true}},
+         {{1, "aaaaaaaaaabbbbb"}},
+         1,
+         nullptr},
+        {"empty_last_piece", {{1, 0, 'a', 3, false}, {1, 3, 'e', 0, true}}, {{1, "aaa"}}, 0, nullptr},
+        {"expiry_of_newer_warns", vecExpiry, {}, 21,
+         "SNP expiring unreliable segments for msg 2, while receiving unreliable segments for msg 1"},
+    };
+    int64 nPkt = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_pB->m_receiverState.m_vecLanes[0].m_unreliablePieces = CSNPUnreliablePieces{};
+        m_pB->m_receiverState.m_vecLanes[0].m_nHighestSeenMsgNum = 0;
+        ResetRateLimitedWarningsForTest();
+        const int nLogBefore = c.pszLog ? SnpCountLog(c.pszLog) : 0;
+        for (const Piece &piece : c.pieces) {
+            const auto bytes = UnreliablePiece(piece.nMsgNum, piece.nOffset, piece.fill, piece.cb, piece.bLast);
+            ASSERT_TRUE(Decode(m_pB, nPkt++, bytes));
+        }
+        std::vector<std::pair<int64, std::string>> got;
+        for (CKelvoNetworkingMessage *p : TakeReceived(m_pB)) {
+            const std::string strPayload(static_cast<const char *>(p->m_pPayload), size_t(p->m_cbSize));
+            got.emplace_back(p->m_nMessageNumber, strPayload);
+            p->Release();
+        }
+        EXPECT_EQ(got, c.delivered);
+        EXPECT_EQ(m_pB->m_receiverState.m_vecLanes[0].m_unreliablePieces.Count(), c.nLeft);
+        if (c.pszLog)
+            EXPECT_EQ(SnpCountLog(c.pszLog) - nLogBefore, 1);
+    }
+    EXPECT_EQ(SnpCountAsserts(), 0);
+}
+
+// The piece that would complete a message the full receive queue refuses is kept with the others
+// (the message stays incomplete) and the packet's ack is withheld; a later piece of the message
+// then completes it once the queue has room.
+TEST_F(KnlSnp, RefusedUnreliablePieceIsKept)
+{
+    CSNPUnreliablePieces &pieces = m_pB->m_receiverState.m_vecLanes[0].m_unreliablePieces;
+    ASSERT_TRUE(Decode(m_pB, 1, UnreliablePiece(1, 0, 'a', 10, false)));
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(0);
+    ASSERT_TRUE(Decode(m_pB, 2, UnreliablePiece(1, 10, 'b', 5, true)));
+    EXPECT_TRUE(TakeReceived(m_pB).empty());
+    EXPECT_EQ(pieces.Count(), 2);
+    // Packet 2 was not acknowledged: the receiver still waits for it.
+    EXPECT_EQ(m_pB->m_receiverState.m_mapPacketGaps.rbegin()->first, 2);
+    m_pB->m_connectionConfig.RecvBufferMessages.Set(100);
+    ASSERT_TRUE(Decode(m_pB, 3, UnreliablePiece(1, 20, 'c', 1, false)));
+    const auto got = TakeReceived(m_pB);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::string(static_cast<const char *>(got[0]->m_pPayload), size_t(got[0]->m_cbSize)), "aaaaaaaaaabbbbb");
+    got[0]->Release();
+    EXPECT_TRUE(pieces.IsEmpty());
 }
 
 TEST_F(KnlSnp, RandomQueuesRoundTrip)

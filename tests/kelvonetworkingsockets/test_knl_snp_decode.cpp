@@ -197,11 +197,11 @@ TEST_F(KnlSnpDecode, UnreliableOffsetLimit)
     skip.resize(skip.size() + 1001, 'a');
     EXPECT_TRUE(Decode(m_pB, 1, skip));
     EXPECT_EQ(SnpCountLog("Ignoring unreliable segment with invalid offset 25000 size 1001"), 1);
-    EXPECT_TRUE(LaneB().m_mapUnreliableSegments.empty());
+    EXPECT_TRUE(LaneB().m_unreliablePieces.IsEmpty());
     std::vector<uint8> keep = {0x1B, 1, 0, 0, 0, 0xA8, 0xC3, 0x01, 0xE8};
     keep.resize(keep.size() + 1000, 'a');
     EXPECT_TRUE(Decode(m_pB, 2, keep));
-    EXPECT_EQ(LaneB().m_mapUnreliableSegments.size(), 1u);
+    EXPECT_EQ(LaneB().m_unreliablePieces.Count(), 1);
 }
 
 TEST_F(KnlSnpDecode, AckOfUnsentPacketRefusedConnectionKept)

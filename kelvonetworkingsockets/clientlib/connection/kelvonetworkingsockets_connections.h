@@ -334,8 +334,9 @@ public:
     // *pOutMessageNumber. Otherwise *pOutMessageNumber is -1 and nothing is queued:
     // k_EResultIgnored for flag 4 while still connecting, k_EResultNoConnection once closed,
     // k_EResultInvalidState (asserted) in any other state, k_EResultInvalidParam for a message
-    // above the peer's size limit (a warning), 25 (limit exceeded) when
-    // the send buffer is full, k_EResultFail when out of memory.
+    // above the peer's size limit (a warning), 25 (limit exceeded, a rate-limited warning) when
+    // the send buffer is full (found before the message is made), k_EResultFail when out of
+    // memory.
     EResult APISendMessage(const void *pData, uint32 cbData, int nSendFlags, int64 *pOutMessageNumber);
     // As APISendMessage for a message object the caller made (its flags and lane in it; a
     // negative size is -k_EResultInvalidParam): the message number (> 0), or the negated

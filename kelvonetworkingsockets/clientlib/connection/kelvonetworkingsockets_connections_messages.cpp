@@ -382,6 +382,12 @@ EResult CKelvoNetworkConnectionBase::APISendMessage(const void *pData, uint32 cb
         *pOutMessageNumber = -1;
     if (EResult r = CheckSendable(*this, cbData, nSendFlags))
         return r;
+    // A message the full send buffer would refuse is refused before it is made: an application
+    // that sends until it is told no (and sends again at once) would otherwise allocate and copy
+    // every refused message. The new message would go to lane 0; with no lane the send below
+    // reports that instead.
+    if (m_senderState.NumLanes() > 0 && SNP_BSendBufferFull(int(cbData)))
+        return EResult(-SNP_RefuseForFullSendBuffer(GetLocalTimestampUsec()));
     CKelvoNetworkingMessage *pMsg = CKelvoNetworkingMessage::New(cbData);
     if (!pMsg)
         return k_EResultFail;

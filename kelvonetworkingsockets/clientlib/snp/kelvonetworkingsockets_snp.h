@@ -73,6 +73,15 @@ constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
 // and they are at least half of it (delivery is otherwise a read offset step).
 constexpr size_t k_cbSNPReliableCompactMin = 65536;
 
+// Whether the sender's self-checks run (SNP_BRunSenderSelfChecks, for one received packet
+// number in 256): they walk the whole in-flight map and every queued message, so debug and
+// sanitizer builds run them and release builds leave them out.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool k_bSNPSenderSelfChecks = true;
+#else
+constexpr bool k_bSNPSenderSelfChecks = false;
+#endif
+
 // The decoder's runs of small messages use 256-bit moves where the CPU has them (chosen at
 // start-up); false makes them use SSE2 moves, true goes back to the start-up choice. For tests
 // of both, while no packet is decoded.
@@ -333,27 +342,125 @@ struct SNPPacketGap
     std::pair<const SNPGapKey, SNPPacketGap> *m_pNext = nullptr;
 };
 
-struct SNPUnreliableSegmentKey
+// Slots of the receiver's store of unreliable message pieces (CSNPUnreliablePieces): it drops
+// the oldest message's pieces while more than k_nSNPMaxBufferedUnreliableSegments are kept, so at
+// most one more is ever held.
+constexpr int k_nSNPUnreliablePieceSlots = k_nSNPMaxBufferedUnreliableSegments + 1;
+static_assert(k_nSNPUnreliablePieceSlots <= 256, "a piece names its buffer in one byte");
+
+// One kept piece of an unreliable message: its place in the message and where its bytes are.
+struct SNPUnreliablePiece
 {
     int64 m_nMsgNum;
     int m_nOffset;
-    bool operator<(const SNPUnreliableSegmentKey &x) const
-    {
-        return m_nMsgNum != x.m_nMsgNum ? m_nMsgNum < x.m_nMsgNum : m_nOffset < x.m_nOffset;
-    }
+    int m_cbSegSize;
+    bool m_bLast;     // the message's last piece
+    uint8 m_iBuffer;  // its bytes: CSNPUnreliablePieces::Data
 };
-struct SNPUnreliableSegmentData
+
+// The pieces of unreliable messages that arrived before the rest of their message, for one
+// receive lane: their places in a small array (the walks over them touch nothing else) and their
+// bytes in fixed buffers, made the first time a piece is kept and reused after, so that keeping,
+// finding and dropping pieces allocates nothing (a map node per piece did).
+class CSNPUnreliablePieces
 {
-    int m_cbSegSize = -1;
-    bool m_bLast = false;
-    uint8 m_buf[k_cbSNPMaxSegmentData];
+public:
+    int Count() const { return m_nUsed; }
+    bool IsEmpty() const { return m_nUsed == 0; }
+
+    // The lowest message number among the kept pieces; 0 when none is kept. Never fails.
+    int64 OldestMsgNum() const
+    {
+        int64 nOldest = 0;
+        for (int i = 0; i < m_nUsed; ++i)
+            if (nOldest == 0 || m_arPieces[i].m_nMsgNum < nOldest)
+                nOldest = m_arPieces[i].m_nMsgNum;
+        return nOldest;
+    }
+
+    // The kept piece of message nMsgNum at nOffset; null when there is none. Valid until the
+    // store changes; never fails.
+    const SNPUnreliablePiece *Find(int64 nMsgNum, int nOffset) const
+    {
+        for (int i = 0; i < m_nUsed; ++i)
+            if (m_arPieces[i].m_nMsgNum == nMsgNum && m_arPieces[i].m_nOffset == nOffset)
+                return &m_arPieces[i];
+        return nullptr;
+    }
+
+    // The bytes of a kept piece (m_cbSegSize of them). Valid until the piece is dropped.
+    const uint8 *Data(const SNPUnreliablePiece &piece) const
+    {
+        return m_vecBuffers.data() + size_t(piece.m_iBuffer) * k_cbSNPMaxSegmentData;
+    }
+
+    // Keeps a copy of a piece (cbSegSize from 0 to k_cbSNPMaxSegmentData bytes at pData) not kept
+    // yet. False, with nothing kept, when every slot is taken (the receiver drops the oldest
+    // message before it keeps more) or the size is outside that range.
+    bool Keep(int64 nMsgNum, int nOffset, const uint8 *pData, int cbSegSize, bool bLast)
+    {
+        if (m_nUsed >= k_nSNPUnreliablePieceSlots || cbSegSize < 0 || cbSegSize > k_cbSNPMaxSegmentData)
+            return false;
+        if (m_vecBuffers.empty()) {
+            m_vecBuffers.resize(size_t(k_nSNPUnreliablePieceSlots) * k_cbSNPMaxSegmentData);
+            for (int i = 0; i < k_nSNPUnreliablePieceSlots; ++i)
+                m_arFreeBuffers[i] = uint8(i);
+            m_nFreeBuffers = k_nSNPUnreliablePieceSlots;
+        }
+        SNPUnreliablePiece &piece = m_arPieces[m_nUsed++];
+        piece = SNPUnreliablePiece{nMsgNum, nOffset, cbSegSize, bLast, m_arFreeBuffers[--m_nFreeBuffers]};
+        if (cbSegSize > 0)
+            std::memcpy(m_vecBuffers.data() + size_t(piece.m_iBuffer) * k_cbSNPMaxSegmentData, pData,
+                        size_t(cbSegSize));
+        return true;
+    }
+
+    // Drops every kept piece of message nMsgNum (none kept: nothing happens); the others stay,
+    // their order in the store not kept.
+    void DropMessage(int64 nMsgNum)
+    {
+        for (int i = 0; i < m_nUsed;) {
+            if (m_arPieces[i].m_nMsgNum != nMsgNum) {
+                ++i;
+                continue;
+            }
+            m_arFreeBuffers[m_nFreeBuffers++] = m_arPieces[i].m_iBuffer;
+            m_arPieces[i] = m_arPieces[--m_nUsed];
+        }
+    }
+
+    // The kept pieces of message nMsgNum, by rising offset, into ppOut (room for
+    // k_nSNPUnreliablePieceSlots); how many. Valid until the store changes.
+    int PiecesOf(int64 nMsgNum, const SNPUnreliablePiece **ppOut) const
+    {
+        int n = 0;
+        for (int j = 0; j < m_nUsed; ++j) {
+            const SNPUnreliablePiece &p = m_arPieces[j];
+            if (p.m_nMsgNum != nMsgNum)
+                continue;
+            int i = n++;
+            for (; i > 0 && ppOut[i - 1]->m_nOffset > p.m_nOffset; --i)
+                ppOut[i] = ppOut[i - 1];
+            ppOut[i] = &p;
+        }
+        return n;
+    }
+
+private:
+    SNPUnreliablePiece m_arPieces[k_nSNPUnreliablePieceSlots] = {};
+    int m_nUsed = 0;
+    // The buffers not holding a kept piece's bytes, and the buffers themselves (empty until the
+    // first piece is kept, then k_nSNPUnreliablePieceSlots of k_cbSNPMaxSegmentData bytes).
+    uint8 m_arFreeBuffers[k_nSNPUnreliablePieceSlots] = {};
+    int m_nFreeBuffers = 0;
+    std::vector<uint8> m_vecBuffers;
 };
 
 struct SSNPReceiverState
 {
     struct Lane
     {
-        std::map<SNPUnreliableSegmentKey, SNPUnreliableSegmentData> m_mapUnreliableSegments;
+        CSNPUnreliablePieces m_unreliablePieces;
         int64 m_nHighestSeenMsgNum = 0;
         int64 m_nReliableStreamPos = 1;
         int64 m_nLastRecvReliableMsgNum = 0;

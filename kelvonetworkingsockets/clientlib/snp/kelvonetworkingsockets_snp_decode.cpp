@@ -600,7 +600,8 @@ bool CKelvoNetworkConnectionBase::SNP_DecodeAckLatest(SNPDecodeState &d, uint8 l
 
 bool CKelvoNetworkConnectionBase::SNP_DecodeAck(SNPDecodeState &d, uint8 lead, const RecvPacketContext_t &ctx)
 {
-    SNP_BRunSenderSelfChecks(d.nPktNum);
+    if constexpr (k_bSNPSenderSelfChecks)
+        SNP_BRunSenderSelfChecks(d.nPktNum);
     int64 nLatest;
     if (!SNP_DecodeAckLatest(d, lead, &nLatest))
         return false;

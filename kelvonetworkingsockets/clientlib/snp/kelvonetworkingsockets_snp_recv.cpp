@@ -653,53 +653,76 @@ bool CKelvoNetworkConnectionBase::SNP_AcceptUnreliableSegment(int64 nMsgNum, int
         AssertMsg(false, "unreliable segment size %d", cbSegSize);
         return false;
     }
-    auto &segs = m_receiverState.m_vecLanes[size_t(idxLane)].m_mapUnreliableSegments;
-    if (int(segs.size()) > k_nSNPMaxBufferedUnreliableSegments) {
-        const int64 nOldest = segs.begin()->first.m_nMsgNum;
+    CSNPUnreliablePieces &pieces = m_receiverState.m_vecLanes[size_t(idxLane)].m_unreliablePieces;
+    if (pieces.Count() > k_nSNPMaxBufferedUnreliableSegments) {
+        const int64 nOldest = pieces.OldestMsgNum();
         if (nOldest >= nMsgNum && BRateLimitedWarningAllowed(usecNow))
             SpewWarning("[%s] SNP expiring unreliable segments for msg %lld, while receiving unreliable segments for "
                         "msg %lld\n",
                         m_szDescription, (long long)nOldest, (long long)nMsgNum);
-        segs.erase(segs.begin(), segs.lower_bound(SNPUnreliableSegmentKey{nOldest + 1, INT32_MIN}));
+        pieces.DropMessage(nOldest);
     }
-    auto [itSeg, bNew] = segs.try_emplace(SNPUnreliableSegmentKey{nMsgNum, nOffset});
-    if (!bNew && itSeg->second.m_cbSegSize >= 0) {
+    if (const SNPUnreliablePiece *pKept = pieces.Find(nMsgNum, nOffset)) {
         if (BRateLimitedWarningAllowed(usecNow))
             SpewWarning("[%s] Received unreliable msg %lld segment offset %d twice.  Sizes %d,%d, last=%d,%d\n",
-                        m_szDescription, (long long)nMsgNum, nOffset, itSeg->second.m_cbSegSize, cbSegSize,
-                        int(itSeg->second.m_bLast), int(bLastSeg));
+                        m_szDescription, (long long)nMsgNum, nOffset, pKept->m_cbSegSize, cbSegSize,
+                        int(pKept->m_bLast), int(bLastSeg));
         return true;
     }
-    itSeg->second.m_cbSegSize = cbSegSize;
-    itSeg->second.m_bLast = bLastSeg;
-    if (cbSegSize > 0)
-        std::memcpy(itSeg->second.m_buf, pSegData, size_t(cbSegSize));
 
-    const auto itFirst = segs.lower_bound(SNPUnreliableSegmentKey{nMsgNum, INT32_MIN});
-    const auto itEndMsg = segs.lower_bound(SNPUnreliableSegmentKey{nMsgNum + 1, INT32_MIN});
+    // The message's pieces by offset, this one among them (its bytes still in the packet): the
+    // message is complete when they cover it without a hole up to a last piece. Only a piece
+    // that leaves the message incomplete is kept, so the piece that completes it is copied once,
+    // from the packet into the message.
+    struct PieceView
+    {
+        int m_nOffset, m_cbSize;
+        bool m_bLast;
+        const uint8 *m_pData;
+    };
+    const SNPUnreliablePiece *arKept[k_nSNPUnreliablePieceSlots];
+    const int nKept = pieces.PiecesOf(nMsgNum, arKept);
+    PieceView arPieces[k_nSNPUnreliablePieceSlots + 1];
+    int nPieces = 0;
+    for (int i = 0; i <= nKept; ++i) {
+        if (i == nKept || arKept[i]->m_nOffset > nOffset) {
+            if (nPieces == i) // this piece's place: before the first kept one past its offset
+                arPieces[nPieces++] = PieceView{nOffset, cbSegSize, bLastSeg, pSegData};
+        }
+        if (i < nKept) {
+            const SNPUnreliablePiece &kept = *arKept[i];
+            arPieces[nPieces++] = PieceView{kept.m_nOffset, kept.m_cbSegSize, kept.m_bLast, pieces.Data(kept)};
+        }
+    }
+
     int cbCovered = 0;
-    for (auto it = itFirst; it != itEndMsg; ++it) {
-        if (it->first.m_nOffset > cbCovered)
-            return true;
-        cbCovered = std::max(cbCovered, it->first.m_nOffset + it->second.m_cbSegSize);
-        if (!it->second.m_bLast)
+    for (int iLast = 0; iLast < nPieces; ++iLast) {
+        const PieceView &piece = arPieces[iLast];
+        if (piece.m_nOffset > cbCovered)
+            break;
+        cbCovered = std::max(cbCovered, piece.m_nOffset + piece.m_cbSize);
+        if (!piece.m_bLast)
             continue;
         CKelvoNetworkingMessage *pMsg = AllocateMessage(uint32(cbCovered), 0, usecNow);
-        if (!pMsg)
+        if (!pMsg) {
+            // Kept with the others: the message stays incomplete, as when the piece had come
+            // alone. Not when the failure closed the connection: its lanes are gone.
+            if (m_receiverState.m_vecLanes.size() > size_t(idxLane))
+                pieces.Keep(nMsgNum, nOffset, pSegData, cbSegSize, bLastSeg);
             return false;
+        }
         pMsg->m_nMessageNumber = nMsgNum;
         pMsg->m_idxLane = uint16(idxLane);
-        for (auto itCopy = itFirst;; ++itCopy) {
-            if (itCopy->second.m_cbSegSize > 0)
-                std::memcpy(static_cast<uint8 *>(pMsg->m_pPayload) + itCopy->first.m_nOffset, itCopy->second.m_buf,
-                            size_t(itCopy->second.m_cbSegSize));
-            if (itCopy == it)
-                break;
-        }
-        segs.erase(itFirst, itEndMsg);
+        // In offset order, a later piece over an earlier one where they overlap.
+        for (int i = 0; i <= iLast; ++i)
+            if (arPieces[i].m_cbSize > 0)
+                std::memcpy(static_cast<uint8 *>(pMsg->m_pPayload) + arPieces[i].m_nOffset, arPieces[i].m_pData,
+                            size_t(arPieces[i].m_cbSize));
+        pieces.DropMessage(nMsgNum);
         ++m_receiverState.m_nMessagesRecvUnreliable;
         return ReceivedOwnMessage(pMsg);
     }
+    pieces.Keep(nMsgNum, nOffset, pSegData, cbSegSize, bLastSeg);
     return true;
 }
 

@@ -102,13 +102,8 @@ int64 CKelvoNetworkConnectionBase::SNP_SendMessage(CKelvoNetworkingMessage *pMsg
         SpewBug("Invalid lane %d.  Only %d lanes configured\n", int(pMsg->m_idxLane), s.NumLanes());
         return -k_EResultInvalidParam;
     }
-    const int64 cbPending = int64(s.m_cbPendingUnreliable) + s.m_cbPendingReliable;
-    if (cbPending + pMsg->m_cbSize > int64(m_connectionConfig.SendBufferSize.Get())) {
-        if (BRateLimitedWarningAllowed(usecNow))
-            SpewWarning("Connection already has %u bytes pending, cannot queue any more messages\n",
-                        unsigned(cbPending));
-        return -k_nResultLimitExceeded;
-    }
+    if (SNP_BSendBufferFull(pMsg->m_cbSize))
+        return SNP_RefuseForFullSendBuffer(usecNow);
     if (pMsg->m_cbSize > k_cbSNPMaxUnreliableMsgSize && !(pMsg->m_nFlags & k_nKelvoNetworkingSend_Reliable)) {
         if (BRateLimitedWarningAllowed(usecNow))
             SpewWarning("Trying to send a very large (%d bytes) unreliable message.  Sending as reliable instead.\n",
@@ -178,6 +173,21 @@ int64 CKelvoNetworkConnectionBase::SNP_SendMessage(CKelvoNetworkingMessage *pMsg
         }
     }
     return pMsg->m_nMessageNumber;
+}
+
+bool CKelvoNetworkConnectionBase::SNP_BSendBufferFull(int cbMsg) const
+{
+    const SSNPSenderState &s = m_senderState;
+    const int64 cbPending = int64(s.m_cbPendingUnreliable) + s.m_cbPendingReliable;
+    return cbPending + cbMsg > int64(m_connectionConfig.SendBufferSize.Get());
+}
+
+int64 CKelvoNetworkConnectionBase::SNP_RefuseForFullSendBuffer(int64 usecNow)
+{
+    if (BRateLimitedWarningAllowed(usecNow))
+        SpewWarning("Connection already has %u bytes pending, cannot queue any more messages\n",
+                    unsigned(m_senderState.PendingBytesTotal()));
+    return -k_nResultLimitExceeded;
 }
 
 EResult CKelvoNetworkConnectionBase::SNP_FlushMessages(int64 usecNow)
