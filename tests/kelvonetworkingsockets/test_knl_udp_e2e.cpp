@@ -243,7 +243,7 @@ TEST_P(UDPEndToEnd, ServerGoneDropsTheConnectionAfterTimeoutConnected)
     ASSERT_TRUE(WaitForOutput(*pClient, "event connected"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pair.m_pServer->End(0); // SIGTERM then at once SIGKILL
-    EXPECT_EQ(WaitExit(*pClient), 1);
+    EXPECT_EQ(WaitExit(*pClient), 2); // a run that could not do its job
     EXPECT_NE(pClient->Output().find("event problem detected locally 5003 \"Connection dropped\""), std::string::npos)
         << pClient->Output();
 }
@@ -304,7 +304,7 @@ TEST_P(UDPEndToEnd, InjectedNoConnectionClosesTheClient)
     EchoPair pair(GetParam(), {}, 20);
     ASSERT_TRUE(pair.BReady()) << pair.SetupOutput();
     auto pClient = pair.Client({"--bulk", "20000", "1000"});
-    EXPECT_EQ(WaitExit(*pClient), 1);
+    EXPECT_EQ(WaitExit(*pClient), 2);
     EXPECT_NE(pClient->Output().find("event closed by peer 5010 \"Received unexpected 'no connection' from peer\""),
               std::string::npos)
         << pClient->Output();
@@ -381,7 +381,7 @@ TEST(UDPThroughLoss, ReliableArriveAllUnreliableSomeLost)
                               "--unreliable", "--set", "SendRateMin=150000", "--set", "SendRateMax=150000"},
                              strDir + "/unreliable.txt");
     // Lost echoes are missing echoes: the program says so in its exit status.
-    EXPECT_EQ(WaitExit(unreliable), 1) << unreliable.Output();
+    EXPECT_EQ(WaitExit(unreliable), 2) << unreliable.Output();
     const int nGot = NumberAfter(unreliable.Output(), " received ");
     EXPECT_GE(nGot, 2000 * 80 / 100) << unreliable.Output();
     EXPECT_LE(nGot, 2000 * 97 / 100) << unreliable.Output();

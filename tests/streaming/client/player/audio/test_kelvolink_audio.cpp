@@ -58,11 +58,13 @@ Run_t RunKelvolink(const CXvfbDisplay &xvfb, uint16 nPort, const std::string &sD
     Run_t run;
     std::string sPlayed = sDir + "/played.f32";
     {
-        CKelvolinkProcess kelvolink(xvfb,
-                                    {"--settingsdata", Hex(settings.SerializeAsString()), "--windowed", "--transport",
-                                     "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(nPort),
-                                     k_szDemoSessionKeyHex},
-                                    sDir,
+        // Settings of no field are no --settingsdata at all: the option refuses a value of no digits.
+        std::vector<std::string> vecArgs{"--windowed", "--transport", "k_EStreamTransportUDP", "--server",
+                                         "127.0.0.1:" + std::to_string(nPort), k_szDemoSessionKeyHex};
+        const std::string sSettings = settings.SerializeAsString();
+        if (!sSettings.empty())
+            vecArgs.insert(vecArgs.begin(), {"--settingsdata", Hex(sSettings)});
+        CKelvolinkProcess kelvolink(xvfb, vecArgs, sDir,
                                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sPlayed,
                                      "SDL_DISKAUDIOFILEIN=" + sMicrophoneIn});
         if (fnEnough && pHost) {
