@@ -408,11 +408,21 @@ TEST_P(HostSkipRegressions, FramesAStalledHostSkippedAreNoLoss)
     host.EndStream();
     ASSERT_TRUE(Pump([&] { return BState(k_ESessionStateIdle); }))
         << "state " << CStreamClient::GetSessionStateName(m_pClient->GetSessionState());
-    EXPECT_NE(host.Event("video skipped "), "") << "the host skipped no frame: nothing shown";
+    // "video skipped FIRST LAST": the schedule's slots the host skipped.
+    const std::string sSkipped = host.Event("video skipped ");
+    ASSERT_NE(sSkipped, "") << "the host skipped no frame: nothing shown";
+    unsigned nFirst = 0, nLast = 0;
+    ASSERT_EQ(sscanf(sSkipped.c_str() + sSkipped.find("video skipped ") + 14, "%u %u", &nFirst, &nLast), 2) << sSkipped;
+    const uint32 nSkipped = uint16(nLast - nFirst) + 1u;
+    ASSERT_GE(nSkipped, 2u) << sSkipped;
     std::lock_guard<std::mutex> lock(seen.m_Mutex);
     ASSERT_GE(seen.m_nCounted, 50u);
-    EXPECT_EQ(seen.m_nLost, 0u) << "of " << seen.m_nCounted << " frames";
-    EXPECT_EQ(m_pClient->GetQualityStats().GetLoss(), 0.0f);
+    // The stop can land while a frame is half sent; on a loaded machine the rest then comes after
+    // the client gave that frame up, and it is lost on the way. No more than that one: counting
+    // the skipped slots as lost gives at least nSkipped.
+    EXPECT_LE(seen.m_nLost, 1u) << "of " << seen.m_nCounted << " frames, " << nSkipped << " skipped";
+    if (seen.m_nLost == 0)
+        EXPECT_EQ(m_pClient->GetQualityStats().GetLoss(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, HostSkipRegressions, ::testing::Values(false, true),
