@@ -221,9 +221,10 @@ TEST(StreamingClientErrors, MessagesByCode)
 
 namespace {
 std::vector<std::pair<std::string, std::string>> g_vecBoxes;
-void RecordBox(const char *pszTitle, const char *pszText, SDL_Window *)
+bool RecordBox(const char *pszTitle, const char *pszText, SDL_Window *)
 {
     g_vecBoxes.emplace_back(pszTitle, pszText);
+    return true;
 }
 
 class StreamingClientRun : public testing::Test
