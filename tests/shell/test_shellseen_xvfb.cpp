@@ -782,42 +782,68 @@ protected:
 // Japanese, Korean, Chinese and Thai tips were English: the player insisted on its own copy of
 // the language's font from a host that never resolves, and fell back to English, although the
 // machine has the fonts the shell draws those languages with. The download is still tried; when
-// it fails the machine's font draws the tip in the user's language.
-TEST_F(ShellSeenTipRegressions, JapaneseTipIsJapaneseWhenTheFontDownloadFails)
+// it fails the machine's font draws the tip in the user's language, and only a machine without
+// one (fontconfig given no fonts) falls back to English.
+TEST_F(ShellSeenTipRegressions, TipIsInTheUsersLanguageWhenTheFontDownloadFails)
 {
     if (BRunInNamespace(k_szTipInnerVariable))
         return;
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_EQ(system("ip link set lo up"), 0);
+    QFile noFonts(m_dir.path() + "/nofonts.conf");
+    ASSERT_TRUE(noFonts.open(QIODevice::WriteOnly));
+    noFonts.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    noFonts.close();
     m_host.setProcessChannelMode(QProcess::MergedChannels);
     m_host.setStandardOutputFile(m_dir.path() + "/host.out");
     m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
                  {"--key", "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a", "--address", k_szHostAddress,
-                  "--port", "27031", "--duration", "120", "--video-codecs", "hevc", "--width", "320", "--height", "240"});
+                  "--port", "27031", "--duration", "600", "--video-codecs", "hevc", "--width", "320", "--height", "240"});
     ASSERT_TRUE(m_host.waitForStarted(60000));
     m_pDisplay = std::make_unique<CXvfbDisplay>("1920x1080x24");
     ASSERT_TRUE(m_pDisplay->BValid());
-    QProcessEnvironment env = FreshHomeEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    env.remove("WAYLAND_DISPLAY");
-    m_kelvolink.setProcessEnvironment(env);
-    m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
-    m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
-    m_kelvolink.start(KL_KELVOLINK, {"streaming_client", "--locale", "ja_JP", "--windowed", "--size", "1280x720", "--transport",
-                                     "k_EStreamTransportUDP", "--server", QString(k_szHostAddress) + ":27031",
-                                     "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"});
-    ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
     qputenv("DISPLAY", m_pDisplay->Display().c_str());
-    const QImage strip = TipStrip("tip-ja");
-    ASSERT_FALSE(strip.isNull()) << "no tip strip\n" << WorkFile("kelvolink.out").right(5000).toStdString();
-    EXPECT_TRUE(WorkFile("kelvolink.out").contains("Couldn't download font")) << "the download did not fail";
-    const QImage large = strip.scaled(strip.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString sJapanese = ReadJapanese(large);
-    EXPECT_TRUE(sJapanese.contains(QString::fromUtf8("ヒント"))) << sJapanese.toStdString();
-    const QString sEnglish = Read(large);
-    EXPECT_FALSE(sEnglish.contains("TIP")) << sEnglish.toStdString();
-    EXPECT_FALSE(sEnglish.contains("You can")) << sEnglish.toStdString();
+    struct Row_t
+    {
+        const char *m_pszLocale;
+        bool m_bMachineFonts;
+        const char *m_pszOCR; // tesseract's language
+        QString m_sTip;       // the tip's heading as it must read
+        QString m_sNot;       // what must not be read
+    } rows[] = {
+        {"ja_JP", true, "jpn", QString::fromUtf8("ヒント"), QStringLiteral("TIP")},
+        {"th_TH", true, "tha", QString::fromUtf8("เคล็ดลับ"), QStringLiteral("TIP")},
+        {"ja_JP", false, "eng", QStringLiteral("TIP"), QString::fromUtf8("ヒント")},
+    };
+    for (const Row_t &row : rows) {
+        const QString sName = QString("tip-%1%2").arg(row.m_pszLocale, row.m_bMachineFonts ? "" : "-nofonts");
+        SCOPED_TRACE(sName.toStdString());
+        QProcessEnvironment env = FreshHomeEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.remove("WAYLAND_DISPLAY");
+        if (!row.m_bMachineFonts)
+            env.insert("FONTCONFIG_FILE", noFonts.fileName());
+        m_kelvolink.setProcessEnvironment(env);
+        m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
+        m_kelvolink.start(KL_KELVOLINK, {"streaming_client", "--locale", row.m_pszLocale, "--windowed", "--size", "1280x720",
+                                         "--transport", "k_EStreamTransportUDP", "--server", QString(k_szHostAddress) + ":27031",
+                                         "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"});
+        ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
+        const QImage strip = TipStrip(sName);
+        ASSERT_FALSE(strip.isNull()) << "no tip strip\n" << WorkFile("kelvolink.out").right(5000).toStdString();
+        EXPECT_TRUE(WorkFile("kelvolink.out").contains("Couldn't download font")) << "the download did not fail";
+        // The heading alone, at twice its size: the panel's top line, right of the icon.
+        const QImage heading = strip.copy(100, 18, 400, 36).scaled(800, 72, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString sRead = Read(heading, 7, QString::fromLatin1(row.m_pszOCR)).remove(' ');
+        EXPECT_TRUE(sRead.contains(row.m_sTip)) << sRead.toStdString();
+        EXPECT_FALSE(sRead.contains(row.m_sNot)) << sRead.toStdString();
+        m_kelvolink.terminate();
+        if (!m_kelvolink.waitForFinished(30000))
+            m_kelvolink.kill();
+        m_kelvolink.waitForFinished(30000);
+    }
 }
 
 int main(int argc, char **argv)
