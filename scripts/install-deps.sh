@@ -31,8 +31,9 @@ PACKAGES=(
   libgl-dev
   # player keyboard: shifted keycodes from the X keyboard map
   libxkbcommon-x11-dev
-  # overlay UI: layouts, SVG artwork, fonts
-  libtinyxml2-dev librsvg2-dev libcairo2-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core fonts-roboto-unhinted
+  # overlay UI: layouts, SVG artwork, fonts (fontconfig finds the machine's font for a language
+  # whose font download failed)
+  libtinyxml2-dev librsvg2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libfontconfig-dev fonts-dejavu-core fonts-roboto-unhinted
   picojson-dev
   # the shell's and the overlay's glyphs beyond Latin, Greek and Cyrillic: Noto Sans CJK JP, KR,
   # SC and TC for ja_JP, ko_KR, zh_CN and zh_TW (fonts-noto-cjk), Noto Sans Thai for th_TH

@@ -16,6 +16,8 @@
 #include "shell/shellapplication.h"
 #include "shell/shellsettingsstore.h"
 #include "shell/shellsystem.h"
+#include "shell/widgets/panelbase.h"
+#include "shell/widgets/paneldialog.h"
 #include "streaming/client/servers/servermanager.h"
 
 namespace {
@@ -93,11 +95,15 @@ void CShellApplication::LaunchStreamingClient(const QStringList &extraArgs)
 }
 
 bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
-                                       const QString &sCert, const QString &sSessionKey)
+                                       const QString &sCert, const QString &sSessionKey, EStreamHandOverFailure *peFailure)
 {
+    EStreamHandOverFailure eIgnored;
+    EStreamHandOverFailure &eFailure = peFailure ? *peFailure : eIgnored;
+    eFailure = k_EStreamHandOverNoFailure;
     const std::string sTransport = StreamTransportName(eTransport);
     if (sTransport.empty()) {
         qWarning() << "Couldn't start streaming: the stream client has no name for transport" << eTransport;
+        eFailure = k_EStreamHandOverTransportUnnamed;
         return false;
     }
     std::string sKeyFile;
@@ -112,6 +118,7 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
         if (!bWritten) {
             qWarning() << "Couldn't start streaming: the session key file could not be written";
             RemoveHandedOverSessionKey();
+            eFailure = k_EStreamHandOverKeyFileUnwritten;
             return false;
         }
     }
@@ -120,6 +127,19 @@ bool CShellApplication::StartStreaming(int eTransport, uint64 unKelvoID, const Q
                                sKeyFile, &vecArgs);
     LaunchStreamingClient(ToQStringList(vecArgs));
     return true;
+}
+
+void CShellApplication::ShowPendingStreamEndMessages(QWidget *pPanel)
+{
+    auto *pBase = qobject_cast<CPanelBase *>(pPanel);
+    if (!pBase || g_PendingStreamEndMessages.empty())
+        return;
+    QStringList vecTexts;
+    for (const UnshownStreamMessage_t &message : g_PendingStreamEndMessages)
+        vecTexts << QString::fromStdString(message.m_sText);
+    const QString sTitle = QString::fromStdString(g_PendingStreamEndMessages.front().m_sTitle);
+    g_PendingStreamEndMessages.clear();
+    pBase->ShowDialog(new CPanelDialog(pBase, sTitle, vecTexts.join('\n'), CPanelDialog::k_EButtonsOK));
 }
 
 void RemoveHandedOverSessionKey()

@@ -36,6 +36,7 @@
 
 QStringList g_PendingStreamingArgs;
 bool g_bStreamingRequested = false;
+std::vector<UnshownStreamMessage_t> g_PendingStreamEndMessages;
 
 namespace {
 
@@ -343,6 +344,11 @@ void CShellApplication::SetPanel(int nPanel, bool bForce)
     m_pCurrentPanel = pPanel;
     if (m_pPanelLayout)
         m_pPanelLayout->addWidget(pPanel, 0);
+    // The logo goes by on its own: what the last stream could not say waits for the next panel.
+    // The layout shows the panel on the event loop's next pass; the dialog comes after that, so
+    // that it has the keyboard focus (a panel that is gone by then takes the call with it).
+    if (nPanel != k_EShellPanelLogo)
+        QTimer::singleShot(0, pPanel, [this, pPanel] { ShowPendingStreamEndMessages(pPanel); });
 }
 
 void CShellApplication::PushPanel(int nPanel)

@@ -17,6 +17,7 @@
 #include "shell/core/shellfiles.h"
 #include "shell/shellpanel.h"
 #include "shell/widgets/panelhost.h"
+#include "streaming/client/player/streamendreport.h"
 
 class CLocalizedApplication;
 class CServerManager;
@@ -34,6 +35,9 @@ extern QStringList g_PendingStreamingArgs;
 void RemoveHandedOverSessionKey();
 // Set whenever a list is stored; BInit clears it.
 extern bool g_bStreamingRequested;
+// What the last stream could not show in its own message boxes (streamendreport.h): shown by the
+// next shell in a dialog on its first panel after the logo, then emptied. Main thread only.
+extern std::vector<UnshownStreamMessage_t> g_PendingStreamEndMessages;
 
 // The relay network configuration text: filled from qrn_config.txt or the download, read by the
 // stream transports. The download completes on the web worker thread, so every access locks.
@@ -177,12 +181,23 @@ public:
     // ---- Hand-over ----
     void BuildStreamingClientBaseArgs(QStringList &args);
     void LaunchStreamingClient(const QStringList &extraArgs);
+    // Why StartStreaming handed nothing over.
+    enum EStreamHandOverFailure
+    {
+        k_EStreamHandOverNoFailure = 0,
+        k_EStreamHandOverTransportUnnamed = 1, // a transport the stream client has no name for
+        k_EStreamHandOverKeyFileUnwritten = 2, // the session key file could not be written
+    };
     // Called by the connect panel when the host granted a stream. The session key's hex text goes
     // into the preferences folder's key file (0600), named by --key-file, never onto the list. A
     // transport the stream client cannot name, or a key file that cannot be written, is not
-    // handed over: it is logged and false is returned (the caller shows the connect failure).
+    // handed over: it is logged, *peFailure (when given) says which, and false is returned (the
+    // caller shows the connect failure).
     bool StartStreaming(int eTransport, uint64 unKelvoID, const QString &sServer, const QString &sRelay,
-                        const QString &sCert, const QString &sSessionKey);
+                        const QString &sCert, const QString &sSessionKey, EStreamHandOverFailure *peFailure = nullptr);
+    // Shows the messages the last stream could not show (g_PendingStreamEndMessages) in a dialog
+    // over pPanel, once; nothing when there are none or pPanel is not a panel.
+    void ShowPendingStreamEndMessages(QWidget *pPanel);
     void LaunchStreamingClientWithArgument(const char *pszArg);
 
     // ---- Settings and files ----

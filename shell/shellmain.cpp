@@ -82,12 +82,23 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
     // user's language all the same.
     const LocaleCatalog_t userLocale = GetCurrentLocale();
     (void)pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    // What the stream could not show in its own boxes: the next shell shows it.
+    g_PendingStreamEndMessages = TakeUnshownStreamMessages();
     GetCurrentLocale() = userLocale;
     // The stream client read the key at its start; the file is not needed any more.
     RemoveHandedOverSessionKey();
     for (char *psz : vecArgv)
         free(psz);
     return true;
+}
+
+// The stream client without a shell: what its message boxes could not show goes to standard
+// error once it returns (the user has only the terminal then). Its exit code is returned.
+static int RunStreamingClientAlone(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient)
+{
+    const int nExit = pfnRunStreamingClient(argc, argv);
+    PrintStderr("%s", FormatUnshownStreamMessagesForTerminal(TakeUnshownStreamMessages()).c_str());
+    return nExit;
 }
 
 // Arguments that are not the shell's open the shell all the same and go on to the stream client
@@ -138,8 +149,12 @@ static void RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStr
         }
         bool bNotRun = true;
         const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
-        if (!bRan || bAutoConnect)
+        if (!bRan || bAutoConnect) {
+            // No shell comes after this stream to show what it could not say.
+            PrintStderr("%s", FormatUnshownStreamMessagesForTerminal(g_PendingStreamEndMessages).c_str());
+            g_PendingStreamEndMessages.clear();
             return;
+        }
     }
 }
 
@@ -150,7 +165,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
 
     // The direct form: the stream client with the rest of the command line, as a stored list runs.
     if (argc >= 2 && strcmp(argv[1], k_pszStreamingClientCommand) == 0)
-        return pfnRunStreamingClient(argc - 1, argv + 1);
+        return RunStreamingClientAlone(argc - 1, argv + 1, pfnRunStreamingClient);
 
     SetLocaleFromSystem();
 

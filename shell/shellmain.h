@@ -10,7 +10,8 @@
 typedef int (*RunStreamingClientFn_t)(int argc, char **argv);
 
 // The whole program after the process start-up: "kelvolink streaming_client ARGS..." runs the
-// stream client with that list directly and returns its exit code; every other command line
+// stream client with that list directly, writes to standard error what its message boxes could
+// not show (streamendreport.h) and returns its exit code; every other command line
 // runs the shell's options and the shell loop and returns 0, or 2 (after one line on standard
 // error) when there is no display for the shell.
 int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClient);
@@ -19,6 +20,8 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
 // stream client runs. False when there was no list or its first element is not
 // "streaming_client" (the list is dropped either way). The hand-over's session key file is
 // removed after the run or the drop, and the process's language is what it was before the run.
+// What the run's message boxes could not show is left in g_PendingStreamEndMessages for the next
+// shell (with --autoconnect, where none comes, the shell loop writes it to standard error).
 bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStreamingClient);
 
 // A modal two-button SDL message box; true only when it showed and the accept button was chosen.

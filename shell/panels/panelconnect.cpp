@@ -3,6 +3,7 @@
 #include "shell/panels/panelconnect.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "kbase/files.h"
 #include "shell/controller/controllermanager.h"
 #include "shell/panels/networktestgraph.h"
 #include "shell/panels/panelcomputers.h"
@@ -218,8 +220,12 @@ void CPanelConnect::OnRequestFailed(EServerRequestResult eResult)
         ShowPINEntry();
         return;
     }
-    auto *pDialog = new CPanelDialog(this, tr("Can't connect to %1").arg(m_strHostName), tr(GetConnectFailureText(eResult)),
-                                     CPanelDialog::k_EButtonsOK);
+    ShowFailureDialog(tr(GetConnectFailureText(eResult)));
+}
+
+void CPanelConnect::ShowFailureDialog(const QString &sText)
+{
+    auto *pDialog = new CPanelDialog(this, tr("Can't connect to %1").arg(m_strHostName), sText, CPanelDialog::k_EButtonsOK);
     connect(pDialog, &CPanelDialog::finished, this, &CPanelConnect::OnActionCancel);
     ShowDialog(pDialog);
     m_eState = k_EConnectStateIdle;
@@ -238,11 +244,16 @@ void CPanelConnect::LaunchStreaming()
     const QString sRelay = QString::fromStdString(m_pServerManager->GetStreamingRelayServer());
     const QString sCert = QString::fromStdString(m_pServerManager->GetStreamingCert());
     const QString sKey = HexText(m_pServerManager->GetSessionKey());
+    CShellApplication::EStreamHandOverFailure eFailure = CShellApplication::k_EStreamHandOverNoFailure;
     if (!m_pShellApp->StartStreaming((int)m_pServerManager->GetStreamTransport(), m_pServerManager->GetStreamingKelvoID(),
-                                     QString::fromUtf8(szServer), sRelay, sCert, sKey)) {
-        // A transport the stream client cannot name: the request ends as a failure.
+                                     QString::fromUtf8(szServer), sRelay, sCert, sKey, &eFailure)) {
+        // The request ends as a failure; the dialog names what failed when it is ours to name.
         m_pServerManager->StopStreaming(k_EServerRequestResultOK);
-        OnRequestFailed(k_EServerRequestResultFailed);
+        if (eFailure == CShellApplication::k_EStreamHandOverKeyFileUnwritten)
+            ShowFailureDialog(tr("The session key file could not be written to %1.")
+                                  .arg(QDir::toNativeSeparators(QDir::cleanPath(QString::fromUtf8(GetPrefPath())))));
+        else
+            OnRequestFailed(k_EServerRequestResultFailed);
         return;
     }
     // The shell hides its window and quits its loop; nothing more happens on this panel.

@@ -117,6 +117,8 @@ private:
     void BeginPairing();
     void ShowPINEntry();
     void LaunchStreaming();
+    // The "Can't connect to %1" dialog with sText; closing it stops the request and goes back.
+    void ShowFailureDialog(const QString &sText);
     void ShowConnectingPage();
     void ShowProgressPage();
     void ShowPairingPage();

@@ -172,6 +172,7 @@ bool CStreamConnection::Connect(const CIPAndPort &adrPeer)
     m_adrRemote.Store(adrPeer);
     m_AddressMutex.Unlock();
     m_nLastConnectSendTime = 0;
+    m_bClosedByInactivity = false;
     // The silence of an earlier session must not close the new attempt at once.
     m_nLastReceiveTime = GetStreamTimestamp();
     m_eState = k_EStreamConnectionStateConnecting;
@@ -448,6 +449,7 @@ bool CStreamConnection::Update(uint32 nNow)
     if (nSilence >= nLimit && (eState == k_EStreamConnectionStateConnecting || eState == k_EStreamConnectionStateConnected)) {
         LogMessage("Disconnecting due to inactivity (%d seconds), has the network failed or the remote side crashed?\n",
                    (int)((nSilence + 0x8000) >> 16));
+        m_bClosedByInactivity = true;
         Close();
     }
     if (IStreamConnectionHandler *pHandler = m_pConnectionHandler.load())

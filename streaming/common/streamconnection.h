@@ -178,6 +178,10 @@ public:
     bool BCRCMode() const { return m_bCRCMode.load(); }
     // Whether Pause is in force (the inactivity limit is then the longer one).
     bool BIsPaused() const { return m_bPaused.load(); }
+    // Whether the last session ended because the peer fell silent for the inactivity limit (the
+    // peer vanished: killed, unplugged), rather than by a close of either side. Cleared by Connect.
+    // Any thread.
+    bool BClosedByInactivity() const { return m_bClosedByInactivity.load(); }
     uint8 GetLocalID() const { return m_nLocalID.load(); }
     // The peer's connection id; 0 until the handshake gave one.
     uint8 GetRemoteID() const { return m_nRemoteID.load(); }
@@ -223,6 +227,7 @@ private:
 
     std::atomic<CStreamSocket *> m_pSocket;
     std::atomic<bool> m_bPaused{false};
+    std::atomic<bool> m_bClosedByInactivity{false};
     std::atomic<bool> m_bAcceptingConnections{false};
     std::atomic<bool> m_bCRCMode{false};
     std::atomic<bool> m_bFECEnabled{false};

@@ -327,17 +327,26 @@ protected:
     {
         if (!BInnerRun())
             return;
+        StartHostAndKelvolink({});
+    }
+    // The demo host on its loopback address (vecHostOptions after the road's own, so they may
+    // override --duration), its known-server record, fnPrepareHome (when given) on the fresh
+    // folders, then kelvolink with the host active.
+    void StartHostAndKelvolink(const QStringList &vecHostOptions, const std::function<void()> &fnPrepareHome = {})
+    {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_EQ(system("ip link set lo up"), 0);
         ASSERT_EQ(RunTool("ip", {"-4", "route", "show", "table", "main"}), "") << "a route besides loopback";
         m_host.setProcessChannelMode(QProcess::MergedChannels);
         m_host.setStandardOutputFile(m_dir.path() + "/host.out");
         m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
-                     {"--address", k_szHostAddress, "--duration", "15", "--discovery", "--discovery-id", QString::number(k_ulHost),
-                      "--discovery-name", "demohost", "--discovery-ip", k_szHostAddress, "--discovery-bind", k_szHostAddress,
-                      "--discovery-log", m_dir.path() + "/host.log", "--message-log", m_dir.path() + "/stream.log",
-                      "--pairing", "--pairing-store", m_dir.path() + "/hostkeys", "--pairing-pin-file", m_dir.path() + "/pin",
-                      "--pairing-grant-key-file", m_dir.path() + "/granted"});
+                     QStringList{"--address", k_szHostAddress, "--duration", "15", "--discovery", "--discovery-id",
+                                 QString::number(k_ulHost), "--discovery-name", "demohost", "--discovery-ip", k_szHostAddress,
+                                 "--discovery-bind", k_szHostAddress, "--discovery-log", m_dir.path() + "/host.log",
+                                 "--message-log", m_dir.path() + "/stream.log", "--pairing", "--pairing-store",
+                                 m_dir.path() + "/hostkeys", "--pairing-pin-file", m_dir.path() + "/pin",
+                                 "--pairing-grant-key-file", m_dir.path() + "/granted"} +
+                         vecHostOptions);
         ASSERT_TRUE(m_host.waitForStarted(60000));
         ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
         const QString sRecord = m_dir.path() + "/data/Tarvo Corporation/KelvoLink/" + KnownServerFolder(k_ulHost);
@@ -348,7 +357,23 @@ protected:
         addresses.close();
         const std::string sSettings = "welcomeShown=true\nactiveHostSet=true\nactiveHostName=demohost\nactiveHostClientID=" +
                                       std::to_string(k_ulHost) + "\n";
+        if (fnPrepareHome)
+            fnPrepareHome();
         StartKelvolink(sSettings.c_str());
+    }
+    // The outer run (what ctest starts): this test again in a new network namespace, where
+    // pszInnerVariable=1 marks the inner run. True for the outer run, whose verdict is the inner
+    // run's.
+    bool BRunInNamespace(const char *pszInnerVariable)
+    {
+        if (qgetenv(pszInnerVariable) == "1")
+            return false;
+        bool bPassed = false;
+        const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(pszInnerVariable) + "=1",
+                                                          std::string(pInfo->test_suite_name()) + "." + pInfo->name(), &bPassed);
+        EXPECT_TRUE(bPassed) << sOutput;
+        return true;
     }
     void TearDown() override
     {
@@ -370,6 +395,30 @@ protected:
                ReadyMarkPixels(shot) > 200;
     }
     QString HostOutput() const { return WorkFile("host.out"); }
+    // The stream player's window as it is on the screen (saved as sShot when it is given); a null
+    // picture while there is none. Called while no shell window is up: the player's is then the
+    // program's only window (xdotool finds it by its class; by name it does not in every
+    // environment).
+    QImage PlayerWindowShot(const QString &sShot = QString())
+    {
+        const QString sWindow = RunTool("xdotool", {"search", "--onlyvisible", "--class", "kelvolink"}).split('\n').first();
+        if (sWindow.isEmpty())
+            return QImage();
+        const QString sPath = m_dir.path() + "/player.png";
+        QFile::remove(sPath);
+        RunTool("import", {"-window", sWindow, sPath});
+        const QImage window = QImage(sPath).convertToFormat(QImage::Format_RGB32);
+        if (!window.isNull() && !sShot.isEmpty())
+            window.save(ShellSeenArtifactDir() + "/" + sShot + ".png");
+        return window;
+    }
+    // The ends of the host's and kelvolink's outputs, for a failure message.
+    std::string Tails() const
+    {
+        return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- host's datagrams and pairing:\n" +
+               WorkFile("host.log").right(3000).toStdString() + "\n--- kelvolink:\n" +
+               WorkFile("kelvolink.out").right(3000).toStdString();
+    }
     QProcess m_host;
 };
 
@@ -417,8 +466,6 @@ const char k_szReadmeInnerVariable[] = "KL_SHELLSEEN_README_INNER";
 // The README's example address of the demo host.
 const char k_szReadmeHostAddress[] = "127.73.1.1";
 
-bool BReadmeInnerRun() { return qgetenv(k_szReadmeInnerVariable) == "1"; }
-
 // The README's known-host road in a network namespace with only loopback up (no broadcast
 // route; the player's font download and the web services fail inside it) and a fresh home: the
 // demo host as the README starts it, `klhosts add ADDRESS`, then kelvolink.
@@ -428,17 +475,7 @@ protected:
     // The loopback road's host and kelvolink are started by the test's own steps instead.
     void SetUp() override {}
     // The outer run (what ctest starts): the same test in a new network namespace.
-    bool BRunInNamespace()
-    {
-        if (BReadmeInnerRun())
-            return false;
-        bool bPassed = false;
-        const std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szReadmeInnerVariable) + "=1",
-                                                          "ShellSeenReadmeRegressions." + sName, &bPassed);
-        EXPECT_TRUE(bPassed) << sOutput;
-        return true;
-    }
+    bool BRunInNamespace() { return ShellSeenLoopbackRoad::BRunInNamespace(k_szReadmeInnerVariable); }
     // The README's steps up to kelvolink's start (its options after the window's).
     void FollowTheReadme(const QStringList &vecKelvolinkOptions)
     {
@@ -471,13 +508,6 @@ protected:
         ASSERT_EQ(klhosts.exitCode(), 0) << sAdded.toStdString();
         EXPECT_TRUE(sAdded.contains(QStringLiteral("added\tdemohost\t"))) << sAdded.toStdString();
         StartKelvolink(nullptr, vecKelvolinkOptions);
-    }
-    // The ends of the host's and kelvolink's outputs, for a failure message.
-    std::string Tails() const
-    {
-        return "--- host:\n" + HostOutput().right(3000).toStdString() + "\n--- host's datagrams and pairing:\n" +
-               WorkFile("host.log").right(3000).toStdString() + "\n--- kelvolink:\n" +
-               WorkFile("kelvolink.out").right(3000).toStdString();
     }
 };
 
@@ -697,6 +727,278 @@ TEST_F(ShellSeenReadmeRegressions, ANewDeviceIDIsShownAsPairingNeededAgain)
     Key("Return");
     EXPECT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) + 20000 < nDialog; }, 30000)) << "the dialog stays";
     EXPECT_TRUE(WaitForText("Stream games from your computer", "device-id-1-closed"));
+}
+
+namespace {
+
+const char k_szStreamEndInnerVariable[] = "KL_SHELLSEEN_STREAMEND_INNER";
+
+// streaming_stats.bin as a finished stream writes it: frame loss, then the mean and deviation of
+// the network time, each a little-endian float after its field's tag.
+QByteArray StreamStatsFile(float flLoss, float flMeanMs, float flStdDevMs)
+{
+    QByteArray bytes;
+    for (const std::pair<char, float> &field : {std::pair<char, float>{0x0D, flLoss}, {0x15, flMeanMs}, {0x1D, flStdDevMs}}) {
+        quint32 u;
+        memcpy(&u, &field.second, sizeof(u));
+        bytes.append(field.first);
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(u >> (8 * i)));
+    }
+    return bytes;
+}
+
+// Streams that end badly, on the loopback road in a network namespace of their own: the user is
+// to learn why each ended, on the screen, although SDL cannot show its message boxes here (no
+// helper program, no window manager). The home's last network test was good, so Start Playing
+// streams without testing first, and the main panel reads "Good Connection" before.
+class ShellSeenStreamEndRegressions : public ShellSeenLoopbackRoad
+{
+protected:
+    void SetUp() override {}
+    // The road's demo host with vecHostOptions, the good network test, fnPrepareHome (when
+    // given), kelvolink, and the main panel with the host ready and its good connection.
+    void StartRoad(const QStringList &vecHostOptions, const std::function<void()> &fnPrepareHome = {})
+    {
+        StartHostAndKelvolink(vecHostOptions, [&] {
+            QDir().mkpath(PrefsFolder());
+            QFile stats(PrefsFolder() + "streaming_stats.bin");
+            ASSERT_TRUE(stats.open(QIODevice::WriteOnly));
+            stats.write(StreamStatsFile(0.0f, 5.0f, 1.0f));
+            stats.close();
+            if (fnPrepareHome)
+                fnPrepareHome();
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        QString sText;
+        ASSERT_TRUE(WaitFor([&] { return BHostShownReady(&sText) && sText.contains("Good Connection"); }))
+            << sText.toStdString();
+    }
+    // Start Playing by its key, the PIN read off the screen and typed on the host, and the host's
+    // grant of the stream.
+    void StartPlaying(const QString &sPrefix)
+    {
+        Shot(sPrefix + "-0-main");
+        Key("Return");
+        TypeThePINShownIntoTheHost(sPrefix + "-1-pin");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(m_dir.path() + "/granted"); })) << "no stream granted\n" << Tails();
+    }
+    // The text of the dialog box on the screen: the box alone is read (over the dimmed panel
+    // tesseract takes the whole box for a picture); empty when no box is there.
+    QString DialogText(const QImage &shot)
+    {
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) == 0x1b2838)
+                    box |= QRect(x, y, 1, 1);
+        return box.width() > 200 && box.height() > 100 ? Read(shot.copy(box)) : QString();
+    }
+    // The dialog on the screen with the text (saved as sShot), within nMs; what was read goes to
+    // *psText.
+    bool BDialogSays(const char *pszText, const QString &sShot, QString *psText, int nMs = 180000)
+    {
+        const bool bSeen = WaitFor(
+            [&] {
+                const QImage shot = Shot();
+                *psText = DialogText(shot);
+                return DialogBoxPixels(shot) > 20000 && psText->contains(pszText);
+            },
+            nMs);
+        Shot(sShot);
+        return bSeen;
+    }
+    // Return on the dialog's OK: the dialog leaves the screen. The keys go to the window of the
+    // shell after the stream (each stream's end builds a new one).
+    void CloseDialogByKey(const QString &sShot)
+    {
+        m_sWindow = RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(m_kelvolink.processId())})
+                        .split('\n')
+                        .last();
+        Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return DialogBoxPixels(Shot()) < 5000; }, 30000)) << "the dialog stays";
+        Shot(sShot);
+    }
+    QString PrefsFolder() const { return m_dir.path() + "/data/Tarvo Corporation/KelvoLink/"; }
+};
+
+} // namespace
+
+// A host that refuses the session key: the stream client's "Authentication failed." box could
+// not be shown, and the user was back on the main panel without a word, the host's check mark
+// green. The shell now shows the player's message in its own dialog, which Return closes.
+TEST_F(ShellSeenStreamEndRegressions, RefusedKeyIsToldInTheShellsDialog)
+{
+    if (BRunInNamespace(k_szStreamEndInnerVariable))
+        return;
+    StartRoad({"--refuse-auth"});
+    ASSERT_FALSE(HasFatalFailure());
+    StartPlaying("refused");
+    ASSERT_FALSE(HasFatalFailure());
+    QString sText;
+    ASSERT_TRUE(BDialogSays("Authentication failed.", "refused-2-dialog", &sText)) << sText.toStdString() << "\n" << Tails();
+    EXPECT_TRUE(sText.contains("Streaming Error")) << sText.toStdString();
+    EXPECT_TRUE(WorkFile("kelvolink.out").contains("Couldn't show the message box")) << "SDL showed its box after all";
+    CloseDialogByKey("refused-3-closed");
+    EXPECT_TRUE(WaitForText("Stream games from your computer", "refused-4-main"));
+}
+
+// The host killed mid-stream: 15 s of frozen picture, then the main panel without a word and
+// "Good Connection". After the connection's inactivity limit the user is told the connection
+// was lost, and the network row no longer calls the link good.
+TEST_F(ShellSeenStreamEndRegressions, HostKilledMidStreamIsToldAndNotRatedGood)
+{
+    if (BRunInNamespace(k_szStreamEndInnerVariable))
+        return;
+    StartRoad({"--duration", "600"});
+    ASSERT_FALSE(HasFatalFailure());
+    StartPlaying("killed");
+    ASSERT_FALSE(HasFatalFailure());
+    // The picture is up (the start-up screen has closed) when the host goes.
+    ASSERT_TRUE(WaitFor([&] { return WorkFile("kelvolink.out").contains("Start-up screen closed"); }, 180000))
+        << "the stream did not start\n" << Tails();
+    EXPECT_TRUE(WaitFor([&] { return !PlayerWindowShot("killed-2-streaming").isNull(); }))
+        << "no player window among: "
+        << RunTool("xwininfo", {"-root", "-tree"}).toStdString() << Tails();
+    m_host.kill();
+    ASSERT_TRUE(m_host.waitForFinished(30000));
+    QString sText;
+    ASSERT_TRUE(BDialogSays("The connection to the host was lost.", "killed-3-dialog", &sText))
+        << sText.toStdString() << "\n" << Tails();
+    EXPECT_TRUE(WorkFile("kelvolink.out").contains("Disconnecting due to inactivity (15 seconds)")) << Tails();
+    CloseDialogByKey("killed-4-closed");
+    ASSERT_TRUE(WaitFor([&] { return (sText = Read(Shot())).contains("Stream games from your computer"); }))
+        << sText.toStdString();
+    const QImage main = Shot("killed-5-main");
+    sText = Read(main);
+    EXPECT_FALSE(sText.contains("Good Connection")) << sText.toStdString();
+    EXPECT_TRUE(sText.contains("Slow Connection")) << sText.toStdString();
+}
+
+// The session key file cannot be written (here a folder stands where it goes): Start Playing
+// said "Can't connect to demohost / Unknown error" although the host had granted the stream;
+// the cause was only on the terminal. The dialog names it.
+TEST_F(ShellSeenStreamEndRegressions, KeyFileThatCannotBeWrittenIsNamedInTheDialog)
+{
+    if (BRunInNamespace(k_szStreamEndInnerVariable))
+        return;
+    StartRoad({}, [&] { ASSERT_TRUE(QDir().mkpath(PrefsFolder() + "session_key.txt")); });
+    ASSERT_FALSE(HasFatalFailure());
+    StartPlaying("keyfile");
+    ASSERT_FALSE(HasFatalFailure());
+    QString sText;
+    ASSERT_TRUE(BDialogSays("session key file could not be written", "keyfile-2-dialog", &sText))
+        << sText.toStdString() << "\n" << Tails();
+    EXPECT_TRUE(sText.contains("Can't connect to demohost")) << sText.toStdString();
+    EXPECT_FALSE(sText.contains("Unknown error")) << sText.toStdString();
+    CloseDialogByKey("keyfile-3-closed");
+}
+
+namespace {
+
+const char k_szTipInnerVariable[] = "KL_SHELLSEEN_TIP_INNER";
+
+// The stream's start-up tip in a language whose font is a download, in a network namespace
+// where the download cannot succeed (nothing leaves the machine): the stream client alone
+// against the demo host offering only a codec the player does not take, so that the start-up
+// screen and its tip stay.
+class ShellSeenTipRegressions : public ShellSeenLoopbackRoad
+{
+protected:
+    void SetUp() override {}
+    // The tip strip along the bottom of the player's window, once it is drawn (saved as
+    // sShot); a null picture when it is not drawn within the bound.
+    QImage TipStrip(const QString &sShot)
+    {
+        QImage strip;
+        WaitFor([&] {
+            const QImage window = PlayerWindowShot();
+            if (window.height() < 240)
+                return false;
+            strip = window.copy(0, window.height() - 120, window.width(), 120);
+            // The strip's panel is lit across the whole width; the screen above it is black.
+            int nLit = 0;
+            for (int x = 0; x < strip.width(); ++x)
+                nLit += qGray(strip.pixel(x, 110)) > 12;
+            if (nLit < strip.width() * 9 / 10) {
+                strip = QImage();
+                return false;
+            }
+            window.save(ShellSeenArtifactDir() + "/" + sShot + ".png");
+            return true;
+        });
+        return strip;
+    }
+};
+
+} // namespace
+
+// Japanese, Korean, Chinese and Thai tips were English: the player insisted on its own copy of
+// the language's font from a host that never resolves, and fell back to English, although the
+// machine has the fonts the shell draws those languages with. The download is still tried; when
+// it fails the machine's font draws the tip in the user's language, and only a machine without
+// one (fontconfig given no fonts) falls back to English.
+TEST_F(ShellSeenTipRegressions, TipIsInTheUsersLanguageWhenTheFontDownloadFails)
+{
+    if (BRunInNamespace(k_szTipInnerVariable))
+        return;
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_EQ(system("ip link set lo up"), 0);
+    QFile noFonts(m_dir.path() + "/nofonts.conf");
+    ASSERT_TRUE(noFonts.open(QIODevice::WriteOnly));
+    noFonts.write("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    noFonts.close();
+    m_host.setProcessChannelMode(QProcess::MergedChannels);
+    m_host.setStandardOutputFile(m_dir.path() + "/host.out");
+    m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
+                 {"--key", "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a", "--address", k_szHostAddress,
+                  "--port", "27031", "--duration", "600", "--video-codecs", "hevc", "--width", "320", "--height", "240"});
+    ASSERT_TRUE(m_host.waitForStarted(60000));
+    m_pDisplay = std::make_unique<CXvfbDisplay>("1920x1080x24");
+    ASSERT_TRUE(m_pDisplay->BValid());
+    qputenv("DISPLAY", m_pDisplay->Display().c_str());
+    struct Row_t
+    {
+        const char *m_pszLocale;
+        bool m_bMachineFonts;
+        const char *m_pszOCR; // tesseract's language
+        QString m_sTip;       // the tip's heading as it must read
+        QString m_sNot;       // what must not be read
+    } rows[] = {
+        {"ja_JP", true, "jpn", QString::fromUtf8("ヒント"), QStringLiteral("TIP")},
+        {"th_TH", true, "tha", QString::fromUtf8("เคล็ดลับ"), QStringLiteral("TIP")},
+        {"ja_JP", false, "eng", QStringLiteral("TIP"), QString::fromUtf8("ヒント")},
+    };
+    for (const Row_t &row : rows) {
+        const QString sName = QString("tip-%1%2").arg(row.m_pszLocale, row.m_bMachineFonts ? "" : "-nofonts");
+        SCOPED_TRACE(sName.toStdString());
+        QProcessEnvironment env = FreshHomeEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(m_pDisplay->Display()));
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.remove("WAYLAND_DISPLAY");
+        if (!row.m_bMachineFonts)
+            env.insert("FONTCONFIG_FILE", noFonts.fileName());
+        m_kelvolink.setProcessEnvironment(env);
+        m_kelvolink.setProcessChannelMode(QProcess::MergedChannels);
+        m_kelvolink.setStandardOutputFile(m_dir.path() + "/kelvolink.out");
+        m_kelvolink.start(KL_KELVOLINK, {"streaming_client", "--locale", row.m_pszLocale, "--windowed", "--size", "1280x720",
+                                         "--transport", "k_EStreamTransportUDP", "--server", QString(k_szHostAddress) + ":27031",
+                                         "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"});
+        ASSERT_TRUE(m_kelvolink.waitForStarted(60000));
+        const QImage strip = TipStrip(sName);
+        ASSERT_FALSE(strip.isNull()) << "no tip strip\n" << WorkFile("kelvolink.out").right(5000).toStdString();
+        EXPECT_TRUE(WorkFile("kelvolink.out").contains("Couldn't download font")) << "the download did not fail";
+        // The heading alone, at twice its size: the panel's top line, right of the icon.
+        const QImage heading = strip.copy(100, 18, 400, 36).scaled(800, 72, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString sRead = Read(heading, 7, QString::fromLatin1(row.m_pszOCR)).remove(' ');
+        EXPECT_TRUE(sRead.contains(row.m_sTip)) << sRead.toStdString();
+        EXPECT_FALSE(sRead.contains(row.m_sNot)) << sRead.toStdString();
+        m_kelvolink.terminate();
+        if (!m_kelvolink.waitForFinished(30000))
+            m_kelvolink.kill();
+        m_kelvolink.waitForFinished(30000);
+    }
 }
 
 int main(int argc, char **argv)

@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>Чудесно!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Файлът с ключа на сесията не можа да бъде записан в %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Spusťte streamování obvyklým způsobem a poté spusťte hru z Kelvo.</transl
         <source>Great!</source>
         <translation>Skvělé!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Soubor s klíčem relace se nepodařilo zapsat do %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Start streaming på normal vis, og start derefter spillet fra Kelvo.</translatio
         <source>Great!</source>
         <translation>Super!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Filen med sessionsnøglen kunne ikke skrives i %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Starte das Streaming normal und starte das Spiel dann aus Kelvo.</translation>
         <source>Great!</source>
         <translation>Super!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Die Datei mit dem Sitzungsschlüssel konnte nicht in %1 geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

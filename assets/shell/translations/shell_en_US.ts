@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</translation>
         <source>Great!</source>
         <translation>Great!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>The session key file could not be written to %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

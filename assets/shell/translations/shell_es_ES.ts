@@ -348,6 +348,10 @@ Inicia la retransmisión de forma normal y después abre el juego desde Kelvo.</
         <source>Great!</source>
         <translation>¡Estupendo!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>No se ha podido escribir el archivo de la clave de sesión en %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

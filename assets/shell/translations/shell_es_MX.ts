@@ -348,6 +348,10 @@ Inicia la transmisión de forma normal y después abre el juego desde Kelvo.</tr
         <source>Great!</source>
         <translation>¡Excelente!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>No se pudo escribir el archivo de la clave de sesión en %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

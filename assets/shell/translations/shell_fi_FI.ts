@@ -348,6 +348,10 @@ Aloita suoratoisto tavalliseen tapaan ja käynnistä peli sitten Kelvosta.</tran
         <source>Great!</source>
         <translation>Hienoa!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Istuntoavaimen tiedostoa ei voitu kirjoittaa kansioon %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

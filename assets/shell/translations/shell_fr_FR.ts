@@ -348,6 +348,10 @@ Lancez le streaming normalement, puis lancez le jeu depuis Kelvo.</translation>
         <source>Great!</source>
         <translation>Super !</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Impossible d'écrire le fichier de la clé de session dans %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

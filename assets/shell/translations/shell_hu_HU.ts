@@ -348,6 +348,10 @@ Indítsa el a streamelést a szokásos módon, majd indítsa a játékot a Kelv�
         <source>Great!</source>
         <translation>Nagyszerű!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>A munkamenetkulcs fájlját nem sikerült ide írni: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Mulai streaming seperti biasa, lalu luncurkan game dari Kelvo.</translation>
         <source>Great!</source>
         <translation>Bagus!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Berkas kunci sesi tidak dapat ditulis ke %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Avvia lo streaming normalmente e poi avvia il gioco da Kelvo.</translation>
         <source>Great!</source>
         <translation>Ottimo!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Impossibile scrivere il file della chiave di sessione in %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

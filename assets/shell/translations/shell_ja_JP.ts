@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>いいね！</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>セッションキーのファイルを %1 に書き込めませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

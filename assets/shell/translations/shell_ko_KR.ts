@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>좋아요!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>세션 키 파일을 %1에 쓸 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

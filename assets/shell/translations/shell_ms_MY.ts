@@ -348,6 +348,10 @@ Mulakan penstriman seperti biasa, kemudian lancarkan permainan dari Kelvo.</tran
         <source>Great!</source>
         <translation>Bagus!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Fail kunci sesi tidak dapat ditulis ke %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Start strømmingen på vanlig måte, og start deretter spillet fra Kelvo.</trans
         <source>Great!</source>
         <translation>Supert!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Filen med øktnøkkelen kunne ikke skrives til %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

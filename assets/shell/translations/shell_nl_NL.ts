@@ -348,6 +348,10 @@ Start het streamen op de normale manier en start de game daarna vanuit Kelvo.</t
         <source>Great!</source>
         <translation>Super!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Het bestand met de sessiesleutel kon niet worden geschreven naar %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Rozpocznij strumieniowanie w zwykły sposób, a potem uruchom grę z Kelvo.</tra
         <source>Great!</source>
         <translation>Świetnie!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Nie można zapisać pliku klucza sesji w %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

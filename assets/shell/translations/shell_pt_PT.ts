@@ -348,6 +348,10 @@ Inicie o streaming normalmente e depois abra o jogo pelo Kelvo.</translation>
         <source>Great!</source>
         <translation>Ótimo!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Não foi possível gravar o ficheiro da chave de sessão em %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

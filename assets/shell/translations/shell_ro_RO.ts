@@ -348,6 +348,10 @@ Porniți streamingul în mod obișnuit, apoi lansați jocul din Kelvo.</translat
         <source>Great!</source>
         <translation>Excelent!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Fișierul cu cheia sesiunii nu a putut fi scris în %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>Отлично!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Не удалось записать файл ключа сеанса в %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

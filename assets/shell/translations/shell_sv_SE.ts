@@ -348,6 +348,10 @@ Starta streamingen som vanligt och starta sedan spelet från Kelvo.</translation
         <source>Great!</source>
         <translation>Toppen!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Filen med sessionsnyckeln kunde inte skrivas till %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

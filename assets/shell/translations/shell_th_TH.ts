@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>ดีมาก!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>ไม่สามารถเขียนไฟล์คีย์เซสชันลงใน %1</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

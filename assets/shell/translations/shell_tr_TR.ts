@@ -348,6 +348,10 @@ Yayını normal şekilde başlatın, ardından oyunu Kelvo&apos;dan açın.</tra
         <source>Great!</source>
         <translation>Süper!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Oturum anahtarı dosyası %1 konumuna yazılamadı.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Hãy bắt đầu truyền phát như bình thường rồi khởi chạy trò c
         <source>Great!</source>
         <translation>Rất tốt!</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>Không thể ghi tệp khóa phiên vào %1.</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

@@ -348,6 +348,10 @@ Start streaming normally and then launch the game from Kelvo.</source>
         <source>Great!</source>
         <translation>很好！</translation>
     </message>
+    <message>
+        <source>The session key file could not be written to %1.</source>
+        <translation>无法将会话密钥文件写入 %1。</translation>
+    </message>
 </context>
 <context>
     <name>CPanelControllers</name>

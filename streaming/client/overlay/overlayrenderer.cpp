@@ -149,7 +149,7 @@ IOverlayImage *COverlayRenderer::CreateTextImage(const char *pszText, int nSize,
             CloseFonts();
             m_unFontGeneration = GetInternalFontGeneration();
         }
-        pFont = pStream ? TTF_OpenFontRW(pStream, 1, nSize) : nullptr;
+        pFont = pStream ? TTF_OpenFontIndexRW(pStream, 1, nSize, GetInternalFontFaceIndex()) : nullptr;
         if (!pFont) {
             LogMessage("Warning: Couldn't load font %s: %s\n", strKey.Get(), SDL_GetError());
             return nullptr;

@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +30,17 @@ CUtlString &PackageFileName(int nStyle)
 
 int g_nPackageLoads = 0;
 
+// The machine's font file standing in for a downloadable family whose file is missing.
+struct SystemFace_t
+{
+    std::string m_sFamily;
+    std::string m_sPath;
+    int m_nIndex = 0;
+};
+SystemFace_t g_SystemFace;
+// The face of the file the store holds.
+int g_nStoreFaceIndex = 0;
+
 // Empties both buffers of the store. Fonts opened from it must be closed first: the count of
 // reloads moves, so their owners find out.
 void EmptyStore()
@@ -35,6 +48,62 @@ void EmptyStore()
     BumpInternalFontGeneration();
     GetInternalFontData(false).Clear();
     GetInternalFontData(true).Clear();
+    g_nStoreFaceIndex = 0;
+}
+
+// fontconfig's language tag for a locale code: the language alone ("ja_JP" is "ja"), except
+// Chinese, whose scripts differ by territory ("zh_TW" is "zh-tw").
+std::string FontconfigLanguage(const char *pszLocaleCode)
+{
+    std::string s = pszLocaleCode ? pszLocaleCode : "";
+    for (char &c : s)
+        c = c == '_' ? '-' : (char)tolower((unsigned char)c);
+    if (s.compare(0, 3, "zh-") != 0)
+        s = s.substr(0, s.find('-'));
+    return s;
+}
+
+// Whether the matched font is the family asked for, or covers the language exactly.
+bool BMatchServes(FcPattern *pMatch, const char *pszFamily, const std::string &sLanguage)
+{
+    FcChar8 *pszName = nullptr;
+    for (int i = 0; FcPatternGetString(pMatch, FC_FAMILY, i, &pszName) == FcResultMatch; ++i)
+        if (strcmp((const char *)pszName, pszFamily) == 0)
+            return true;
+    FcLangSet *pLanguages = nullptr;
+    return FcPatternGetLangSet(pMatch, FC_LANG, 0, &pLanguages) == FcResultMatch &&
+           FcLangSetHasLang(pLanguages, (const FcChar8 *)sLanguage.c_str()) == FcLangEqual;
+}
+
+// fontconfig's best font for the family and language: its file and face. False when fontconfig
+// has no configuration or its best match serves neither.
+bool BFindSystemFace(const char *pszFamily, const std::string &sLanguage, std::string *pPath, int *pIndex)
+{
+    FcPattern *pPattern = FcPatternCreate();
+    if (!pPattern)
+        return false;
+    FcPatternAddString(pPattern, FC_FAMILY, (const FcChar8 *)pszFamily);
+    FcPatternAddString(pPattern, FC_LANG, (const FcChar8 *)sLanguage.c_str());
+    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    FcResult eResult = FcResultNoMatch;
+    FcPattern *pMatch = FcFontMatch(nullptr, pPattern, &eResult);
+    FcPatternDestroy(pPattern);
+    if (!pMatch)
+        return false;
+    bool bFound = false;
+    FcChar8 *pszFile = nullptr;
+    int nIndex = 0;
+    if (BMatchServes(pMatch, pszFamily, sLanguage) && FcPatternGetString(pMatch, FC_FILE, 0, &pszFile) == FcResultMatch &&
+        BFileExistsNonEmpty((const char *)pszFile)) {
+        if (FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) != FcResultMatch)
+            nIndex = 0;
+        *pPath = (const char *)pszFile;
+        *pIndex = nIndex;
+        bFound = true;
+    }
+    FcPatternDestroy(pMatch);
+    return bFound;
 }
 
 // The package is linked into the program's read-only data and read whole once per family load;
@@ -112,6 +181,11 @@ void CUIFont::LoadFontData()
         return;
     EmptyStore();
     if (const char *pszPath = GetFontFilePath()) {
+        // The family's own file when it is there; else the machine's font registered for it.
+        if (!BFontFileAvailable() && g_SystemFace.m_sFamily == GetFamilyName()) {
+            pszPath = g_SystemFace.m_sPath.c_str();
+            g_nStoreFaceIndex = g_SystemFace.m_nIndex;
+        }
         if (!BReadFileFromPath(pszPath, GetInternalFontData(false)))
             LogMessage("Couldn't load %s\n", pszPath);
         strLoaded.Set(GetFamilyName());
@@ -134,6 +208,23 @@ SDL_RWops *CUIFont::OpenFontStream(int nStyle)
     CUtlBuffer &bold = GetInternalFontData(true);
     CUtlBuffer &buf = (nStyle == 1 && bold.TellPut() > 0) ? bold : GetInternalFontData(false);
     return SDL_RWFromConstMem(buf.Base(), buf.TellPut());
+}
+
+bool BUseSystemFontForLocale(const CUIFont &font, const char *pszLocaleCode)
+{
+    if (!font.GetDownloadURL())
+        return false;
+    std::string sPath;
+    int nIndex = 0;
+    if (!BFindSystemFace(font.GetFamilyName(), FontconfigLanguage(pszLocaleCode), &sPath, &nIndex))
+        return false;
+    g_SystemFace = {font.GetFamilyName(), sPath, nIndex};
+    return true;
+}
+
+int GetInternalFontFaceIndex()
+{
+    return g_nStoreFaceIndex;
 }
 
 void CUIFont::DeleteFontFile()

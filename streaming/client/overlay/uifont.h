@@ -13,5 +13,16 @@ void SetInternalFontFileName(const char *pszName, int nStyle);
 // completed download can be an error page), to the family's file path. True when saved.
 bool BSaveDownloadedFontFile(const CUIFont &font, const void *pData, uint64 cubData);
 
+// A font of this machine for a locale whose family is a download (CJK, Thai), for when the
+// family's file is not there: fontconfig's match for the family's name, or else a font that
+// covers the locale's language (ja, ko, th, zh-cn, zh-tw). True, with the file and its face
+// registered for the family, when one was found: the store then loads it (LoadFontData) until
+// the family's own file is there. False, registering nothing, when the family is not a download
+// or no installed font serves it. Main thread.
+bool BUseSystemFontForLocale(const CUIFont &font, const char *pszLocaleCode);
+// The face of the store's file to open (a font collection holds several, the system's CJK file
+// one per language); 0 for single-face files and the built-in fonts. Never fails.
+int GetInternalFontFaceIndex();
+
 // Number of times the built-in package has been deciphered (for tests); 0 when it never was.
 int GetUIFontPackageLoadCountForTesting();

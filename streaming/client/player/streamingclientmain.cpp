@@ -36,6 +36,7 @@
 #include "streaming/client/player/processstartup.h"
 #include "streaming/client/player/streamclientlog.h"
 #include "streaming/client/servers/endpointtext.h"
+#include "streaming/client/player/streamendreport.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
 #include "streaming/client/session/streamclient.h"
@@ -1091,6 +1092,9 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
         bStreamed = bStreamed || client.GetSessionState() >= k_ESessionStateNegotiating;
         RunClientAndPlayerFrame(client, pPlayer);
     }
+    // A host that fell silent (killed, unplugged) ends the stream without a word of its own.
+    if (client.BLostHostConnection())
+        pPlayer->ShowConnectionLost();
     return bStreamed;
 }
 
@@ -1171,6 +1175,8 @@ int StreamingClientMain(int argc, char **argv)
     if (BAnsweredHelpOrVersion(argc, argv))
         return k_EStreamingClientExitOK;
     CQuitSignals quitSignals;
+    // What an earlier run in this process could not show and nobody took is not this run's.
+    ClearUnshownStreamMessages();
     RegisterVideoDecoding();
     RegisterVideoAccelerators();
     SetStreamDecoderFactory(CreatePlayerDecoder);

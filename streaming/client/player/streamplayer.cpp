@@ -16,6 +16,7 @@
 #include "streaming/client/decode/drm/drmdisplay.h"
 #include "streaming/client/player/audio/alsamessages.h"
 #include "streaming/client/player/video/waylandmessages.h"
+#include "streaming/client/player/streamendreport.h"
 #include "streaming/client/player/input/keycodes.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/session/streamclient.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-void DefaultMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent)
+bool DefaultMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent)
 {
-    SDL_ShowSimpleMessageBox(0, pszTitle, pszText, pParent);
+    return SDL_ShowSimpleMessageBox(0, pszTitle, pszText, pParent) == 0;
 }
 
 StreamPlayerMessageBox_t s_pfnMessageBox = DefaultMessageBox;
@@ -60,7 +61,12 @@ void SetStreamPlayerMessageBoxHook(StreamPlayerMessageBox_t pfnHook)
 
 void CStreamPlayer::ShowMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent)
 {
-    s_pfnMessageBox(pszTitle, pszText, pParent);
+    if (s_pfnMessageBox(pszTitle, pszText, pParent))
+        return;
+    // No box (SDL found no helper program or window system to show it with): the message is
+    // kept for whoever ran the stream client, so the user still learns it.
+    LogWarning("Couldn't show the message box \"%s\": %s\n", pszText, SDL_GetError());
+    RecordUnshownStreamMessage(pszTitle, pszText);
 }
 
 std::string GetStreamErrorText(int nCode, const char *pszServerAddress, const char *pszRelay)
@@ -511,6 +517,16 @@ void CStreamPlayer::ShowError(int nCode)
     std::string sText = GetStreamErrorText(nCode, szAddress, m_pClient->GetRelay().c_str());
     if (sText.empty())
         return;
+    ShowStreamingError(sText);
+}
+
+void CStreamPlayer::ShowConnectionLost()
+{
+    ShowStreamingError(Localize(GetCurrentLocale(), "The connection to the host was lost."));
+}
+
+void CStreamPlayer::ShowStreamingError(const std::string &sText)
+{
     LogMessage("%s\n", sText.c_str());
     ShowMessageBox(Localize(GetCurrentLocale(), "Streaming Error"), sText.c_str(), m_Window.GetWindow());
 }

@@ -60,8 +60,9 @@ class COverlayHintBanner;
 class CStreamPlayerDialogs;
 
 // Message boxes pass this seam so that nothing blocks a headless run; the default shows an SDL
-// message box. Tests install a recorder.
-typedef void (*StreamPlayerMessageBox_t)(const char *pszTitle, const char *pszText, SDL_Window *pParent);
+// message box. Tests install a recorder. True when the box was shown (and closed by the user);
+// false when it could not be shown.
+typedef bool (*StreamPlayerMessageBox_t)(const char *pszTitle, const char *pszText, SDL_Window *pParent);
 void SetStreamPlayerMessageBoxHook(StreamPlayerMessageBox_t pfnHook);
 // The message ShowError shows for a code; empty for a code that has none (0, 1, above 8). The
 // address and relay name code 4.
@@ -175,7 +176,9 @@ public:
     // the player's (the caller may pass it on); nothing is changed then.
     virtual bool HandleEvent(SDL_Event *pEvent);
     static int SDLCALL OnSDLEventWatch(void *pPlayer, SDL_Event *pEvent);
-    // Through the message-box seam.
+    // Through the message-box seam; blocks until the user closes the box. A box that cannot be
+    // shown is logged and its message recorded for the caller of the stream client
+    // (streamendreport.h).
     static void ShowMessageBox(const char *pszTitle, const char *pszText, SDL_Window *pParent);
 
     // Settings (streamplayer.bin) and the menu-bar hotkey.
@@ -477,6 +480,9 @@ public:
     void OnAudioFrame(IAudioFrame *pFrame) override;
     void OnVideoFrame(IVideoFrame *pFrame) override;
     void ShowError(int nCode) override;
+    // Tells the user the host fell silent past the connection's inactivity limit (main thread,
+    // once the session has ended): the box of ShowError with its own text.
+    void ShowConnectionLost();
     void OnStreamStart() override;
     void OnStreamStop() override {}
     void SetActivity(EStreamActivity eActivity, uint64 ulGameID, const char *pszGameName) override;
@@ -527,6 +533,8 @@ public:
     void OnControllerConfig(const CControllerConfigMsg &) override {}
 
 protected:
+    // Logs the text and shows it in the "Streaming Error" box, over the window when there is one.
+    void ShowStreamingError(const std::string &sText);
     // What reaches the host and the session: tests record these.
     void DisconnectClient() override;
     virtual void SendStopRequestToHost();

@@ -200,6 +200,7 @@ bool CStreamClient::ConnectOverTransport(IStreamTransport *pTransport, const CIP
         return false;
     }
     m_adrServer = adrServer;
+    m_bHostConnectionLost = false;
     m_pConnection = CreateStreamConnection(pTransport);
     m_pConnection->SetConnectionHandler(this);
     m_pConnection->SetSessionCrypto(&m_SessionCrypto);
@@ -211,7 +212,8 @@ bool CStreamClient::ConnectOverTransport(IStreamTransport *pTransport, const CIP
 
 void CStreamClient::OnDisconnected(CStreamConnection *pConnection)
 {
-    (void)pConnection;
+    if (pConnection && pConnection->BClosedByInactivity())
+        m_bHostConnectionLost = true;
     if (m_eSessionState.load() == k_ESessionStateStreaming)
         SetSessionState(k_ESessionStateStreamStopping);
     else

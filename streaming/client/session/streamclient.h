@@ -134,6 +134,10 @@ public:
     // service has not been reached since Connect (so a connection that failed failed there).
     // Main thread.
     bool BSignallingServiceUnreached() const { return m_bSignallingServiceUnreached; }
+    // True when the session since the last Connect ended because the host fell silent for the
+    // connection's inactivity limit (it vanished: killed, unplugged, its network gone) rather than
+    // by either side's close. Any thread.
+    bool BLostHostConnection() const { return m_bHostConnectionLost.load(); }
     // The encrypted control messages sent and expected so far in this connection; 0 when none
     // (both go back to 0 at every connection).
     uint64 GetSendSequence() const { return m_SessionCrypto.GetSendSequence(); }
@@ -308,8 +312,14 @@ public:
     // ---- statistics and end ----
     void SendFrameStats(int nMedium);
     void SendDebugDump(const std::string *psScreenshot);
+    // Stops the decoders, tells the player, logs the summary and records it in the statistics
+    // file (main thread); the state is Idle afterwards. A stream whose host connection was lost
+    // leaves the file empty instead: its figures end before the silence, and no rating of them
+    // may call that link good (an empty file reads as nothing measured, rated poor).
     void FinishStream();
     void WriteStatsFile(float flFrameLoss, float flNetworkMs, float flNetworkStddevMs);
+    // Writes the statistics file empty (nothing when no path is set); failure logs a warning.
+    void ClearStatsFile();
 
 private:
     void SetSessionState(ESessionState eState);
@@ -415,6 +425,8 @@ private:
     CStreamSessionSignalling *m_pTransportClient = nullptr;
     // What the last Connect's signalling client said of its service; kept when it goes.
     bool m_bSignallingServiceUnreached = false;
+    // Set by OnDisconnected (sockets thread) when the connection timed out; cleared by Connect.
+    std::atomic<bool> m_bHostConnectionLost{false};
     CStreamTransportUDP *m_pUDPTransport = nullptr;
     CStreamConnection *m_pConnection = nullptr;
     CIPAndPort m_adrServer;

@@ -426,8 +426,20 @@ void CStreamClient::FinishStream()
     LogMessage("Streaming session complete, average network time: %.2fms, stddev: %.2fms, %.2f percent frame loss, "
                "result: %s\n",
                flMean, flStddev, flLoss, pszRating);
-    WriteStatsFile(flLoss, flMean, flStddev);
+    if (BLostHostConnection())
+        ClearStatsFile();
+    else
+        WriteStatsFile(flLoss, flMean, flStddev);
     SetSessionState(k_ESessionStateIdle);
+}
+
+void CStreamClient::ClearStatsFile()
+{
+    if (m_sStatsPath.empty())
+        return;
+    LogMessage("The connection to the host was lost: %s keeps no rating of this stream\n", m_sStatsPath.c_str());
+    if (!BSaveStreamingSessionStats(m_sStatsPath.c_str(), CStreamingSessionStats()))
+        LogWarning("Couldn't write to stats file %s\n", m_sStatsPath.c_str());
 }
 
 void CStreamClient::WriteStatsFile(float flFrameLoss, float flNetworkMs, float flNetworkStddevMs)

@@ -857,3 +857,51 @@ TEST_F(Cli, ManualPageNamesEveryOption)
     for (const char *psz : {"kelvolink://INVITATION", "streaming_client", "EXIT STATUS", "DISPLAY", "SDL_VIDEODRIVER"})
         EXPECT_NE(sText.find(psz), std::string::npos) << psz;
 }
+
+// Without a way to show its message boxes (no display here, so SDL has none), a stream that
+// ended on an error left the terminal with log lines only, and a host that vanished mid-stream
+// with not even those. The reason is now written to standard error as one line of kelvolink's
+// own, by the stream client alone and by the shell with --autoconnect (no shell comes after that
+// stream to show it): a key the host refuses, and a host killed mid-stream (after the 15 s
+// inactivity limit, in real time: these are real processes).
+TEST_F(CliRegressions, WhyAStreamEndedIsWrittenToTheTerminal)
+{
+    struct Row_t
+    {
+        const char *m_pszName;
+        std::vector<std::string> m_vecHost;
+        bool m_bKillMidStream;
+        std::string m_sLine;
+    } rows[] = {
+        {"refused key", {"--refuse-auth"}, false, "kelvolink: Streaming Error: Authentication failed.\n"},
+        {"host killed", {"--duration", "600"}, true, "kelvolink: Streaming Error: The connection to the host was lost.\n"},
+    };
+    const std::vector<std::vector<std::string>> rgForms = {{"streaming_client"}, {"--autoconnect"}};
+    for (const Row_t &row : rows)
+        for (const std::vector<std::string> &vecForm : rgForms) {
+            SCOPED_TRACE(std::string(row.m_pszName) + ", " + vecForm[0]);
+            std::filesystem::remove(m_sPrefs + "streaming_client.log");
+            CDemoHostProcess host(row.m_vecHost);
+            ASSERT_NE(host.GetPort(), 0) << "demo host did not start";
+            std::vector<std::string> vecArgs = {k_sKelvolink};
+            vecArgs.insert(vecArgs.end(), vecForm.begin(), vecForm.end());
+            const std::string sServer = "127.0.0.1:" + std::to_string(host.GetPort());
+            if (vecForm[0] == "streaming_client")
+                vecArgs.insert(vecArgs.end(), {"--transport", "k_EStreamTransportUDP", "--server", sServer, k_szDemoSessionKeyHex});
+            else
+                vecArgs.insert(vecArgs.end(), {"--server", sServer,
+                                               "kelvolink://127.0.0.1/76561197960265729?appid=5&transport=k_EStreamTransportUDP&auth=" +
+                                                   std::string(k_szDemoSessionKeyHex)});
+            CRun run(m_sDir, vecArgs, Env({"QT_QPA_PLATFORM=offscreen", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}));
+            if (row.m_bKillMidStream) {
+                for (int i = 0; i < 6000 && run.BRunning() && Log().find("StreamStarting -> Streaming") == std::string::npos; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ASSERT_NE(Log().find("StreamStarting -> Streaming"), std::string::npos) << run.Err();
+                host.Kill(SIGKILL);
+            }
+            ASSERT_NE(run.Wait(), -1) << "still running\n" << run.Err();
+            const std::string sErr = run.Err();
+            EXPECT_EQ(Count(sErr, row.m_sLine), 1) << sErr;
+            EXPECT_NE(sErr.find("Couldn't show the message box"), std::string::npos) << sErr;
+        }
+}

@@ -120,6 +120,11 @@ void CStreamPlayer::InitStartup()
             BSetLocale(GetCurrentLocale(), sLocale.c_str());
             ResetInternalFontCache();
             LogMessage("Font download complete.\n");
+        } else if (BUseSystemFontForLocale(font, sLocale.c_str())) {
+            // The machine has a font for the language (the one the shell draws it with).
+            BSetLocale(GetCurrentLocale(), sLocale.c_str());
+            ResetInternalFontCache();
+            LogMessage("Couldn't download font, using this machine's font for %s\n", sLocale.c_str());
         } else {
             LogMessage("Couldn't download font, falling back to en_US\n");
         }

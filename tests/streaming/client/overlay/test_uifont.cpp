@@ -398,4 +398,51 @@ TEST_F(UIFontRegressions, EveryLanguagesFontHasTheGlyphsOfItsCatalogue)
     }
 }
 
+// A language whose font is a download fell back to English when the download failed, although
+// the machine had the font the shell draws the language with. The machine's font now stands in:
+// fontconfig finds the face of each language (the CJK collection holds one per language), the
+// store loads it while the family's own file is missing, and it draws the language's texts; the
+// family's file takes over once it is there. Built-in families need no stand-in.
+TEST_F(UIFontRegressions, MissingDownloadedFontIsDrawnWithTheMachinesFontOfItsLanguage)
+{
+    for (int i = 0; i < k_nSupportedLanguages; ++i) {
+        const char *pszCode = GetSupportedLanguage(i).m_pszCode;
+        SCOPED_TRACE(pszCode);
+        CUIFont font;
+        GetFontForLocale(font, pszCode);
+        const Installed_t *pInstalled = FindInstalled(pszCode);
+        if (!pInstalled) {
+            EXPECT_FALSE(BUseSystemFontForLocale(font, pszCode));
+            continue;
+        }
+        ASSERT_FALSE(font.BFontFileAvailable());
+        ASSERT_TRUE(BUseSystemFontForLocale(font, pszCode));
+        ResetInternalFontCache();
+        SDL_RWops *pRW = font.OpenFontStream(0);
+        ASSERT_NE(pRW, nullptr);
+        EXPECT_EQ(GetInternalFontData(false).TellPut(), (int)std::filesystem::file_size(pInstalled->pszPath));
+        EXPECT_EQ(GetInternalFontFaceIndex(), pInstalled->nFace);
+        TTF_Font *pFont = TTF_OpenFontIndexRW(pRW, 1, 24, GetInternalFontFaceIndex());
+        ASSERT_NE(pFont, nullptr);
+        // The face is the language's: its word for "TIP" has every glyph.
+        LocaleCatalog_t cat{};
+        ASSERT_TRUE(BSetLocale(cat, pszCode));
+        EXPECT_TRUE(MissingGlyphs(pFont, Localize(cat, "TIP"), true).empty()) << Localize(cat, "TIP");
+        TTF_CloseFont(pFont);
+    }
+    // The family's own file, once there, is what the store loads (face 0).
+    CUIFont thai;
+    GetFontForLocale(thai, "th_TH");
+    ASSERT_TRUE(BUseSystemFontForLocale(thai, "th_TH"));
+    const std::string sOwn = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+    std::filesystem::copy_file(sOwn, thai.GetFontFilePath(), std::filesystem::copy_options::overwrite_existing);
+    ResetInternalFontCache();
+    SDL_RWops *pOwn = thai.OpenFontStream(0);
+    ASSERT_NE(pOwn, nullptr);
+    SDL_RWclose(pOwn);
+    EXPECT_EQ(GetInternalFontData(false).TellPut(), (int)std::filesystem::file_size(sOwn));
+    EXPECT_EQ(GetInternalFontFaceIndex(), 0);
+    thai.DeleteFontFile();
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@
 
 #include "kbase/testclock.h"
 #include "streaming/client/overlay/uifont.h"
+#include "streaming/client/player/streamendreport.h"
 #include "streaming/client/player/streamingclientmain.h"
 #include "streaming/client/player/streamingclientoptions.h"
 #include "streaming/client/player/streamplayer.h"
@@ -256,9 +258,10 @@ TEST(StreamingClientErrors, MessagesByCode)
 
 namespace {
 std::vector<std::pair<std::string, std::string>> g_vecBoxes;
-void RecordBox(const char *pszTitle, const char *pszText, SDL_Window *)
+bool RecordBox(const char *pszTitle, const char *pszText, SDL_Window *)
 {
     g_vecBoxes.emplace_back(pszTitle, pszText);
+    return true;
 }
 
 class StreamingClientRun : public testing::Test
@@ -586,4 +589,76 @@ TEST_F(StreamingClientRunRegressions, RefusedAuthenticationExitsLikeAFailedConne
     EXPECT_EQ(Run({"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
                    k_szDemoSessionKeyHex}),
               k_EStreamingClientExitFailed);
+}
+
+namespace {
+// The message-box seam of a machine where SDL cannot show a box: the box is counted, not shown.
+bool FailToShowBox(const char *pszTitle, const char *pszText, SDL_Window *)
+{
+    g_vecBoxes.emplace_back(pszTitle, pszText);
+    return false;
+}
+// Set (on whichever thread logs) once the session is streaming.
+std::atomic<bool> g_bStreaming{false};
+void NoteStreaming(void *, int, SDL_LogPriority, const char *pszMessage)
+{
+    if (strstr(pszMessage, "StreamStarting -> Streaming"))
+        g_bStreaming = true;
+}
+} // namespace
+
+// A message box SDL could not show (no helper program, no window manager) left the user with no
+// word at all: its message is kept for whoever ran the stream client, taken once; a run starts
+// with nothing left over from an earlier one, and a box that was shown is not kept.
+TEST_F(StreamingClientRunRegressions, BoxesThatCannotBeShownAreKeptForTheCaller)
+{
+    SetStreamPlayerMessageBoxHook(FailToShowBox);
+    RecordUnshownStreamMessage("Streaming Error", "left over from an earlier run");
+    EXPECT_EQ(Run({}), k_EStreamingClientExitFailed);
+    const std::vector<UnshownStreamMessage_t> vec = TakeUnshownStreamMessages();
+    ASSERT_EQ(vec.size(), 1u);
+    EXPECT_EQ(vec[0].m_sTitle, "Streaming Error");
+    EXPECT_EQ(vec[0].m_sText, "Couldn't find a streaming game for your account on the local network.");
+    EXPECT_TRUE(TakeUnshownStreamMessages().empty());
+    EXPECT_EQ(FormatUnshownStreamMessagesForTerminal(vec),
+              "kelvolink: Streaming Error: Couldn't find a streaming game for your account on the local network.\n");
+
+    SetStreamPlayerMessageBoxHook(RecordBox);
+    EXPECT_EQ(Run({}), k_EStreamingClientExitFailed);
+    EXPECT_TRUE(TakeUnshownStreamMessages().empty());
+}
+
+// A host that vanished mid-stream (killed) ended the stream at the connection's inactivity limit
+// without a word. The player now says the connection was lost, once. The host is killed as soon
+// as the session streams, and the test clock then leaps past the limit.
+TEST_F(StreamingClientRunRegressions, VanishedHostIsToldAsALostConnection)
+{
+    CDemoHostProcess host({"--duration", "600"});
+    ASSERT_NE(host.GetPort(), 0);
+    SDL_LogOutputFunction pfnOld = nullptr;
+    void *pOldUserData = nullptr;
+    SDL_LogGetOutputFunction(&pfnOld, &pOldUserData);
+    SDL_LogSetOutputFunction(NoteStreaming, nullptr);
+    g_bStreaming = false;
+    std::atomic<bool> bRunEnded{false};
+    std::thread killer([&] {
+        while (!g_bStreaming.load() && !bRunEnded.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        host.Kill(SIGKILL);
+        KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds() + 16ull * 1000000000ull);
+        while (!bRunEnded.load()) {
+            KbaseAdvanceTestClockNanoseconds(100ull * 1000000ull);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const int nExit = Run({"--transport", "k_EStreamTransportUDP", "--server", "127.0.0.1:" + std::to_string(host.GetPort()),
+                           k_szDemoSessionKeyHex});
+    bRunEnded = true;
+    killer.join();
+    SDL_LogSetOutputFunction(pfnOld, pOldUserData);
+    ASSERT_TRUE(g_bStreaming.load()) << "the session never streamed";
+    EXPECT_EQ(nExit, k_EStreamingClientExitOK);
+    ASSERT_EQ(g_vecBoxes.size(), 1u);
+    EXPECT_EQ(g_vecBoxes[0].first, "Streaming Error");
+    EXPECT_EQ(g_vecBoxes[0].second, "The connection to the host was lost.");
 }

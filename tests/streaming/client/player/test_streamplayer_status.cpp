@@ -161,7 +161,9 @@ TEST_F(PlayerStatus, FontDownloadAtStartupIsUsedOnlyWhenItIsAFont)
         ASSERT_TRUE(m_pPlayer->Init());
         EXPECT_EQ(m_pPlayer->m_sFontURL, font.GetDownloadURL());
         EXPECT_EQ(m_pPlayer->BFontDownloadSucceeded(), c.m_bUsed);
-        EXPECT_STREQ(GetSupportedLocaleCode(nullptr), c.m_bUsed ? "th_TH" : "en_US");
+        // The downloaded font, or when the download failed the machine's Noto Sans Thai, keeps the
+        // language (English only where the machine has no font for it).
+        EXPECT_STREQ(GetSupportedLocaleCode(nullptr), "th_TH");
         if (c.m_bUnwritable)
             rmdir(sTemp.c_str());
         EXPECT_EQ(font.BFontFileAvailable(), c.m_bUsed);

@@ -75,6 +75,8 @@ protected:
     // the summary line it logged.
     void CheckStatsFile()
     {
+        // A stream that ended by either side's word is no lost host connection.
+        EXPECT_FALSE(m_pClient->BLostHostConnection());
         std::string sBytes = ReadFileBytes(StatsPath());
         ASSERT_EQ(sBytes.size(), 15u);
         EXPECT_EQ((uint8)sBytes[0], 0x0D);
@@ -103,6 +105,18 @@ protected:
                                                              stats.stddev_network_time_ms(),
                                                              stats.frame_loss_percentage())));
         EXPECT_EQ(vecSummary[0], szExpected);
+    }
+    // A stream whose host fell silent: the summary is logged, and the statistics file is left
+    // empty, which reads as nothing measured (rated poor): the figures before the silence must
+    // not call that link good.
+    void CheckLostStreamLeftNoRating()
+    {
+        EXPECT_TRUE(m_pClient->BLostHostConnection());
+        struct stat st;
+        ASSERT_EQ(stat(StatsPath().c_str(), &st), 0) << "no statistics file";
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(m_Log.Matching("Streaming session complete, ").size(), 1u);
+        EXPECT_TRUE(m_Log.BContains("The connection to the host was lost: " + StatsPath() + " keeps no rating of this stream"));
     }
     // After the session the client holds nothing of it.
     void CheckNothingLeft()
@@ -269,7 +283,7 @@ TEST_P(SessionLifecycleTest, VanishedHostEndsTheStreamAtTheInactivityLimit)
     EXPECT_TRUE(m_Log.BContains("Disconnecting due to inactivity"));
     EXPECT_EQ(StateLines(), SetUpLinesThen({"Streaming -> StreamStopping", "StreamStopping -> Idle"}));
     EXPECT_EQ(m_pPlayer->m_vecCalls.back(), "OnStreamStop");
-    CheckStatsFile();
+    CheckLostStreamLeftNoRating();
     CheckNothingLeft();
 }
 
