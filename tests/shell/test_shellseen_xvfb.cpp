@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/shell/shellseenpixels.h"
 
@@ -317,8 +318,11 @@ class ShellSeenLoopbackRoad : public ShellSeenXvfb
 protected:
     void SetUp() override
     {
-        if (!BInnerRun())
+        if (!BInnerRun()) {
+            KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                       "the road runs in a network namespace with only loopback");
             return;
+        }
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_EQ(system("ip link set lo up"), 0);
         ASSERT_EQ(RunTool("ip", {"-4", "route", "show", "table", "main"}), "") << "a route besides loopback";
@@ -373,8 +377,9 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
 {
     if (!BInnerRun()) {
         bool bPassed = false;
-        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
-                                                          "ShellSeenLoopbackRoad.*", &bPassed);
+        const std::string sOutput =
+            RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
+                                  "ShellSeenLoopbackRoad.PlainKelvolinkFindsTheKnownHostWithoutABroadcastRoute", 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
         return;
     }
@@ -418,7 +423,12 @@ class ShellSeenReadmeRegressions : public ShellSeenLoopbackRoad
 {
 protected:
     // The loopback road's host and kelvolink are started by the test's own steps instead.
-    void SetUp() override {}
+    void SetUp() override
+    {
+        if (!BReadmeInnerRun())
+            KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                       "the README's road runs in a network namespace with only loopback");
+    }
     // The outer run (what ctest starts): the same test in a new network namespace.
     bool BRunInNamespace()
     {
@@ -427,7 +437,7 @@ protected:
         bool bPassed = false;
         const std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szReadmeInnerVariable) + "=1",
-                                                          "ShellSeenReadmeRegressions." + sName, &bPassed);
+                                                          "ShellSeenReadmeRegressions." + sName, 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
         return true;
     }
