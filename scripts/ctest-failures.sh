@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ctest-failures.sh LOG : prints, in a few dozen lines, why the test run whose output is in LOG
 # failed: the failed tests, the last lines each one printed, and what the run itself reported
-# (ThreadSanitizer reports, files or processes left behind). .ci/run prints this at its very
+# (sanitizer reports, skips that fail the run, files or processes left behind). .ci/run prints this at its very
 # end, where a CI page that keeps only the tail of the output still shows it.
 # Exits 1 when LOG cannot be read.
 set -euo pipefail
@@ -56,6 +56,7 @@ awk '
 ' "$log" | cut_lines
 
 sed -n '/^The following tests FAILED:/,/^$/p' "$log" | head -n 30 | cut_lines
-sed -n '/^ThreadSanitizer reports:/,$p' "$log" | head -n 30 | cut_lines
+sed -n '/^==== These skips fail the run/,/^[^ ]/p' "$log" | head -n 30 | cut_lines
+sed -n '/^Sanitizer reports:/,$p' "$log" | head -n 30 | cut_lines
 sed -n '/^The tests left these in the temporary folder/,$p' "$log" | head -n 12 | cut_lines
 sed -n '/^The temporary folder could not be removed/,$p' "$log" | head -n 20 | cut_lines

@@ -11,6 +11,11 @@
 #                                     while the first tree's tests run)
 #   extra arguments after the mode go to ctest (for example -L core-runtime)
 #   KL_BUILD_JOBS and KL_TEST_JOBS set the build's and the tests' parallel jobs
+#   KL_TEST_MACHINE_HAS lists the needs of tests (tests/common/testneeds.h) this machine promises:
+#                                     a test that skips for one of them fails (.ci/run sets it)
+# Fails on a failed test, a sanitizer report of any process (the tests' children too), a skip
+# that KL_TEST_MACHINE_HAS rules out, and anything a test left in the temporary folder. Prints
+# every skipped test with its reason at the end.
 # Each phase prints how long it took ("== phase ...: N s"; scripts/ci-time.sh reads them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,15 +86,25 @@ fi
 # leak check then scanned a range from address 0x1628 and crashed in its tracer ("Tracer caught
 # signal 11: addr=0x1628", one full run in three, after a test that loads Mesa's GL driver). Without
 # the record the blocks are still found, through the thread's TLS pointers to them.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:suppressions=$PWD/tests/asan.supp"
+# Every sanitizer writes its reports into files, one per reporting process (log_path; the file is
+# made only when there is something to report, and log_exe_name puts the program's name in its
+# name), so that a report from a process whose exit status a test does not look at (a child it
+# started: knlecho, netimpair ended by SIGTERM, the demo host) still fails the run. A report of
+# a test's own process goes there too, and is printed at the end of the run instead of in the
+# test's output. With GCC's separate runtimes, AddressSanitizer's (and LeakSanitizer's) reports go
+# where UBSAN_OPTIONS' log_path says (the undefined-behaviour runtime sets the shared report path
+# last), and UndefinedBehaviorSanitizer's own text always goes to the standard error; so its
+# first report aborts the process (abort_on_error) and AddressSanitizer reports that abort, with
+# the undefined-behaviour handler's stack, into the folder (handle_abort). A test that makes a
+# process abort on purpose (a death test) restores SIGABRT's default in that process first.
+san_reports="$PWD/$build/sanitizer-reports"
+rm -rf "$san_reports" "$PWD/$build/tsan-reports"
+mkdir -p "$san_reports"
+san_log="log_path=$san_reports/report:log_exe_name=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0:suppressions=$PWD/tests/asan.supp:handle_abort=1:$san_log"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# ThreadSanitizer writes its reports into files, one per reporting process, so that a report from a
-# process whose exit status a test does not look at (a child it started) still fails the run.
-tsan_reports="$PWD/$build/tsan-reports"
-rm -rf "$tsan_reports"
-mkdir -p "$tsan_reports"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp:log_path=$tsan_reports/report"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1:$san_log"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp:$san_log"
 # The tests' temporary files go to a folder of this run (gtest's TempDir() and everything that
 # honours TMPDIR); whatever is left in it afterwards is a test that did not clean up, and fails
 # the run.
@@ -109,13 +124,19 @@ if [ ! -e "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   grep -v '^#' tests/ctest-costs.txt >"$costs"
 fi
+src_dir="$PWD"
 cd "$build"
 status=0
-ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
+rm -f ctest-results.xml skipped-tests.txt
+ctest --output-on-failure --output-junit "$PWD/ctest-results.xml" -j "$test_jobs" "$@" || status=$?
 phase_done "tests ($mode, $target)"
-if [ "$mode" = tsan ] && [ -n "$(ls -A "$tsan_reports")" ]; then
-  echo "ThreadSanitizer reports:" >&2
-  for f in "$tsan_reports"/*; do
+# Every skipped test with the reason it gave, also into skipped-tests.txt (.ci/run prints the
+# stages' lists again at its end). With KL_TEST_MACHINE_HAS set, a skip for a need the machine
+# promises, or one that gives no need or build reason, fails the run.
+"$src_dir/scripts/ctest-skips.py" ctest-results.xml skipped-tests.txt || status=1
+if [ -n "$(ls -A "$san_reports")" ]; then
+  echo "Sanitizer reports:" >&2
+  for f in "$san_reports"/*; do
     echo "==== $f" >&2
     cat "$f" >&2
   done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/ctest-failures.sh on small ctest logs: a failed test's assertion and last lines are
 shown, a skipped or passed test whose name has "Failed" in it is not, and what the run reported
-after its tests (files left behind) comes through."""
+after its tests (skips that fail it, sanitizer reports, files left behind) comes through."""
 import subprocess
 import sys
 import tempfile
@@ -38,6 +38,13 @@ The following tests FAILED:
 	 14 - Suite.Breaks (Failed)
 Errors while running CTest
 == phase tests (asan, all): 3 s
+==== Skipped tests: 1
+  Road.Streams: needs netns (the ends run in namespaces), which this machine lacks
+==== These skips fail the run (KL_TEST_MACHINE_HAS is set):
+  Road.Streams: KL_TEST_MACHINE_HAS="netns" says this machine has netns
+Sanitizer reports:
+==== /b/sanitizer-reports/report.knlecho.4242
+==4242==ERROR: LeakSanitizer: detected memory leaks
 The tests left these in the temporary folder (/tmp/kl-test-run-x):
 stray.sock
 """
@@ -53,6 +60,9 @@ CASES = [
     ("[  FAILED  ] Suite.Breaks (1200 ms)", None),
     ("14 - Suite.Breaks (Failed)", None),
     ("stray.sock", None),
+    ('  Road.Streams: KL_TEST_MACHINE_HAS="netns" says this machine has netns', None),
+    ("==== /b/sanitizer-reports/report.knlecho.4242", None),
+    ("==4242==ERROR: LeakSanitizer: detected memory leaks", None),
     (None, "Suite.FailedLoginIsRefused"),
     (None, "Suite.Skips"),
     (None, "host log: line 5\n"),

@@ -115,7 +115,7 @@ os.chmod(work, 0o700)
 prefix = os.path.join(work, "prefix")
 hide = os.geteuid() == 0 and shutil.which("unshare") is not None
 cleanups = []
-tsan_reports = None
+san_reports = None
 try:
     # ---- the install ----
     inst = subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], capture_output=True, text=True)
@@ -196,7 +196,7 @@ try:
                 shutil.copyfile(path, copy)
                 part = "suppressions=" + copy
             elif key == "log_path":
-                tsan_reports = os.path.dirname(path)
+                san_reports = os.path.dirname(path)
                 part = "log_path=" + os.path.join(san, "report")
             parts.append(part)
         env[name] = ":".join(parts)
@@ -370,10 +370,10 @@ finally:
         except Exception as e:  # noqa: BLE001 - the clean-up goes on
             print("clean-up:", e)
     # A sanitizer report written inside the namespace goes where the run collects them.
-    if tsan_reports and os.path.isdir(os.path.join(work, "san")):
+    if san_reports and os.path.isdir(os.path.join(work, "san")):
         for name in os.listdir(os.path.join(work, "san")):
             if name.startswith("report"):
-                shutil.copy(os.path.join(work, "san", name), tsan_reports)
+                shutil.copy(os.path.join(work, "san", name), san_reports)
     shutil.rmtree(work, ignore_errors=True)
 
 checks.finish()

@@ -5,7 +5,8 @@
 # "own": both ends on the library's own ICE; "module": the connecting end on the ICE module
 # stand-in (loaded by absolute path), the accepting end on own ICE. Both ends must reach Connected over the ICE route (route kind 4) and the
 # connecting end must get 10,000 numbered reliable messages back intact and in order.
-# Without root (no namespaces) the test is skipped (exit 77). Namespaces are removed at the end.
+# Without network namespaces the test is skipped (exit 77; tests/common/testneeds.py). Namespaces
+# are removed at the end.
 #
 #   knl_ice_echo.py own KNLECHO PKI_DIR
 #   knl_ice_echo.py module KNLECHO PKI_DIR MODULE_PATH
@@ -16,6 +17,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The shared helper is imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import testneeds  # noqa: E402
 
 MODE, KNLECHO, PKI = sys.argv[1], sys.argv[2], sys.argv[3]
 MODULE = sys.argv[4] if MODE == "module" else None
@@ -135,9 +141,8 @@ def run(tmp):
 
 
 def main():
-    if os.geteuid() != 0:
-        print("skipped: network namespaces need root")
-        return 77
+    testneeds.exit_unless("netns", testneeds.makes_network_namespaces(),
+                          "the two ends run in network namespaces of their own")
     tmp = tempfile.mkdtemp(prefix="knl-ice-")
     try:
         make_namespaces()

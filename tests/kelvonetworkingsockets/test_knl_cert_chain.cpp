@@ -2,6 +2,9 @@
 // own, each key certified by the one before it.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,45 +88,71 @@ protected:
     }
 };
 
+// Runs fn on a thread whose stack is cbStack bytes; false when the thread could not be made.
+bool BRunOnSmallStack(size_t cbStack, const std::function<void()> &fn)
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    bool bMade = pthread_attr_setstacksize(&attr, cbStack) == 0;
+    pthread_t thread;
+    auto fnThread = [](void *p) -> void * {
+        (*static_cast<const std::function<void()> *>(p))();
+        return nullptr;
+    };
+    bMade = bMade && pthread_create(&thread, &attr, fnThread, const_cast<std::function<void()> *>(&fn)) == 0;
+    pthread_attr_destroy(&attr);
+    if (bMade)
+        pthread_join(thread, nullptr);
+    return bMade;
+}
+
 } // namespace
 
 // Trust was evaluated by recursion, one pair of frames per link: a chain of 20,000 CA
-// certificates, listed leaf first, overflowed the stack. Link 10,000 narrows the apps, which the
-// last key inherits; with one link missing, the key below it says why it is not trusted.
-TEST_F(KnlCertChainRegressions, TwentyThousandLinksAreWalkedWithoutRecursion)
+// certificates, listed leaf first, overflowed the stack. The walk runs on a thread with a
+// k_cbWalkStack stack, which a recursive walk overflows within a few hundred links (a planted one,
+// one frame a link, used over 300 bytes a link under AddressSanitizer and overflowed it at about
+// 200), so k_nLinks links cross that limit many times over at a tenth of the keys to make. Link
+// k_nLinks / 2 narrows the apps, which the last key inherits; with one link missing, the key
+// below it says why it is not trusted.
+TEST_F(KnlCertChainRegressions, ChainsThatOverflowedTheStackAreWalkedWithoutRecursion)
 {
-    constexpr int k_nLinks = 20000;
-    const CertChain chain(k_nLinks, [](int i) { return i < 10000 ? std::vector<uint32>{ 1, 2, 3 } : std::vector<uint32>{ 2, 3, 4 }; });
-    KelvoNetworkingGlobalLock lock("test");
+    constexpr int k_nLinks = 2000;
+    constexpr size_t k_cbWalkStack = 128 * 1024;
+    const CertChain chain(k_nLinks, [](int i) { return i < k_nLinks / 2 ? std::vector<uint32>{ 1, 2, 3 } : std::vector<uint32>{ 2, 3, 4 }; });
     struct Case {
         int nFirstLink;   // links below this one are left out
         int nMissingLink; // -1: none
     };
-    for (const Case &c : { Case{ 0, -1 }, Case{ 14000, 15000 } }) {
+    for (const Case &c : { Case{ 0, -1 }, Case{ k_nLinks * 7 / 10, k_nLinks * 3 / 4 } }) {
         SCOPED_TRACE(c.nMissingLink);
-        chain.InstallRoot();
-        // Leaf first: each key's signer is still unknown when the key is evaluated, so the walk
-        // goes up the whole chain from the first key.
-        for (int i = k_nLinks - 1; i >= c.nFirstLink; --i) {
-            if (i == c.nMissingLink)
-                continue;
+        ASSERT_TRUE(BRunOnSmallStack(k_cbWalkStack, [&] {
+            KelvoNetworkingGlobalLock lock("test");
+            chain.InstallRoot();
+            // Leaf first: each key's signer is still unknown when the key is evaluated, so the
+            // walk goes up the whole chain from the first key.
+            for (int i = k_nLinks - 1; i >= c.nFirstLink; --i) {
+                if (i == c.nMissingLink)
+                    continue;
+                char szErr[1024] = {};
+                ASSERT_TRUE(CertStore_AddCertFromBase64(chain.m_vecCerts[size_t(i)].c_str(), szErr)) << i << ": " << szErr;
+            }
             char szErr[1024] = {};
-            ASSERT_TRUE(CertStore_AddCertFromBase64(chain.m_vecCerts[size_t(i)].c_str(), szErr)) << i << ": " << szErr;
-        }
-        char szErr[1024] = {};
-        const CertAuthScope *pScope = CertStore_CheckPublicKeyID(chain.m_vecKeyIDs.back(), k_timeChainChecked, szErr);
-        CertStoreKeyEntry *pLast = CertStore_FindKey(chain.m_vecKeyIDs.back());
-        ASSERT_NE(pLast, nullptr);
-        if (c.nMissingLink < 0) {
-            ASSERT_NE(pScope, nullptr) << szErr;
-            EXPECT_EQ(pLast->m_eTrust, k_ETrust_Trusted);
-            EXPECT_EQ(pScope->m_apps.m_vecItems, (std::vector<uint32>{ 2, 3 }));
-        } else {
-            EXPECT_EQ(pScope, nullptr);
-            EXPECT_EQ(pLast->m_eTrust, k_ETrust_NotTrusted);
-            const std::string strBelow = CertStore_FindKey(chain.m_vecKeyIDs[size_t(c.nMissingLink + 1)])->m_status_msg;
-            EXPECT_EQ(strBelow, "CA key " + std::to_string(chain.m_vecKeyIDs[size_t(c.nMissingLink)]) + " is not known");
-        }
+            const CertAuthScope *pScope = CertStore_CheckPublicKeyID(chain.m_vecKeyIDs.back(), k_timeChainChecked, szErr);
+            CertStoreKeyEntry *pLast = CertStore_FindKey(chain.m_vecKeyIDs.back());
+            ASSERT_NE(pLast, nullptr);
+            if (c.nMissingLink < 0) {
+                ASSERT_NE(pScope, nullptr) << szErr;
+                EXPECT_EQ(pLast->m_eTrust, k_ETrust_Trusted);
+                EXPECT_EQ(pScope->m_apps.m_vecItems, (std::vector<uint32>{ 2, 3 }));
+            } else {
+                EXPECT_EQ(pScope, nullptr);
+                EXPECT_EQ(pLast->m_eTrust, k_ETrust_NotTrusted);
+                const std::string strBelow = CertStore_FindKey(chain.m_vecKeyIDs[size_t(c.nMissingLink + 1)])->m_status_msg;
+                EXPECT_EQ(strBelow, "CA key " + std::to_string(chain.m_vecKeyIDs[size_t(c.nMissingLink)]) + " is not known");
+            }
+        }));
     }
 }
 

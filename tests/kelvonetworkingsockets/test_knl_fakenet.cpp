@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../common/selfrerun.h"
+#include "../common/testneeds.h"
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_fakenet.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "knl_assertlog.h"
@@ -468,7 +469,7 @@ TEST_F(KnlFakeNet, LaggedSendFromADualStackSocketReachesAnIPv4Peer)
     if (nFamilies != k_nAddressFamily_DualStack) {
         KelvoNetworkingGlobalLock lock("test");
         pDual->Close();
-        GTEST_SKIP() << "no dual-stack socket on this machine";
+        KL_SKIP_UNLESS_MACHINE_HAS("dual-stack", false, "an IPv6 socket that also carries IPv4");
     }
     std::string s = Payload(42, 100);
     int64 usecSent = Now();
@@ -834,13 +835,12 @@ TEST(KnlFakeNetThreadsRegressions, ConcurrentSendersWithSendConditionsOn)
 TEST(KnlFakeNetNamespace, LibraryLossBesideIptablesStatisticLoss)
 {
     if (getenv("KNL_IN_NETNS") == nullptr) {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root to make a network namespace";
-        if (RunCommandOutput("command -v iptables").empty())
-            GTEST_SKIP() << "no iptables";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "iptables' loss applies inside a network namespace of the test's own");
+        KL_SKIP_UNLESS_MACHINE_HAS("iptables", testneeds::BMachineHasIptables(), "its statistic match drops the datagrams");
         bool bPassed = false;
         std::string sOut = RunSelfInNewNamespace("--net", "KNL_IN_NETNS=1",
-                                                 "KnlFakeNetNamespace.LibraryLossBesideIptablesStatisticLoss", &bPassed);
+                                                 "KnlFakeNetNamespace.LibraryLossBesideIptablesStatisticLoss", 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOut;
         size_t ofs = sOut.find("loss:");
         if (ofs != std::string::npos)

@@ -17,6 +17,7 @@
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
 #include "tests/common/stallwatch.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/udpsockets.h"
 
 using namespace KelvoNetworkingSocketsLib;
@@ -170,7 +171,7 @@ TEST(KnlFloodLinks, AFullSocketNeverStallsPollsOrThinkers)
         KelvoNetworkingGlobalLock lock("test");
         SetAssertHookForTesting(nullptr);
         pSock->Close();
-        GTEST_SKIP() << "a receive buffer larger than the system's limit needs CAP_NET_ADMIN";
+        KL_SKIP_UNLESS_MACHINE_HAS("net-admin", false, "a receive buffer larger than the system's limit");
     }
     CLatenessThinker thinker;
     // The polling thread's wait for a processor is known where the system tells it.

@@ -15,6 +15,7 @@
 
 #include "knl_ice_fixture.h"
 #include "tests/common/netnssweep.h"
+#include "tests/common/testneeds.h"
 
 using namespace KelvoNetworkingSocketsLib;
 using namespace knlicetest;
@@ -30,10 +31,9 @@ class KnlIceCoturn : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root for a network namespace";
-        if (access("/usr/bin/turnserver", X_OK) != 0)
-            GTEST_SKIP() << "coturn is not installed";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "coturn, the client and the peer run in network namespaces of their own");
+        KL_SKIP_UNLESS_MACHINE_HAS("coturn", testneeds::BMachineHasCoturn(), "the STUN and TURN server");
         m_sPrefix = "kl-ice-" + std::to_string(getpid());
         RemoveNamespacesOfEndedProcesses("kl-ice");
         MakeNetwork();

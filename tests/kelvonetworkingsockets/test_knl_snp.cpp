@@ -16,6 +16,7 @@
 
 #include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
 #include "knl_snp_fixture.h"
+#include "tests/common/testneeds.h"
 
 using namespace knltest;
 
@@ -1229,7 +1230,7 @@ TEST_F(KnlSnp, SendIntoFullBufferRefused)
 TEST_F(KnlSnp, SenderSelfChecksRunOnEvery256thPacket)
 {
     if (!k_bSNPSenderSelfChecks)
-        GTEST_SKIP() << "release build: the sender's self-checks are left out";
+        KL_SKIP_IN_THIS_BUILD("a release build leaves the sender's self-checks out");
     m_pB->m_senderState.m_cbPendingReliable += 7; // a count that disagrees with the queues
     const std::vector<uint8> ack = {0x98, 0, 0, 0xFF, 0xFF}; // latest 0, no blocks
     for (int64 n = 1; n <= 255; ++n)

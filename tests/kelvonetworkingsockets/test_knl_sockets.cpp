@@ -22,6 +22,7 @@
 
 #include "../common/childprocess.h"
 #include "../common/selfrerun.h"
+#include "../common/testneeds.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_thinker.h"
 #include "knl_testsupport.h"
 
@@ -1141,11 +1142,10 @@ bool BInNamespaceRun()
     return getenv("KNL_IN_NETNS") != nullptr;
 }
 
-void SkipUnlessRoot()
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a network namespace";
-}
+// Skips the calling test without network namespaces (a macro: the skip must return from it).
+#define SKIP_WITHOUT_NETWORK_NAMESPACES()                                                         \
+    KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),              \
+                               "the test's interfaces are made in a network namespace of its own")
 
 // Makes socket(AF_INET6, ...) fail with EAFNOSUPPORT, as on a kernel without IPv6.
 bool BRefuseIPv6Sockets()
@@ -1167,9 +1167,9 @@ bool BRefuseIPv6Sockets()
 TEST(KnlNamespace, InterfaceAddressesWithPrefixes)
 {
     if (!BInNamespaceRun()) {
-        SkipUnlessRoot();
+        SKIP_WITHOUT_NETWORK_NAMESPACES();
         bool bPassed = false;
-        std::string sOut = RunSelfInNewNamespace("--net", "KNL_IN_NETNS=1", "KnlNamespace.InterfaceAddressesWithPrefixes",
+        std::string sOut = RunSelfInNewNamespace("--net", "KNL_IN_NETNS=1", "KnlNamespace.InterfaceAddressesWithPrefixes", 1,
                                                  &bPassed);
         EXPECT_TRUE(bPassed) << sOut;
         return;
@@ -1205,9 +1205,9 @@ TEST(KnlNamespace, InterfaceAddressesWithPrefixes)
 TEST(KnlNamespace, AutoFamilyWithoutIPv6GivesIPv4)
 {
     if (!BInNamespaceRun()) {
-        SkipUnlessRoot();
+        SKIP_WITHOUT_NETWORK_NAMESPACES();
         bool bPassed = false;
-        std::string sOut = RunSelfInNewNamespace("--net", "KNL_IN_NETNS=1", "KnlNamespace.AutoFamilyWithoutIPv6GivesIPv4",
+        std::string sOut = RunSelfInNewNamespace("--net", "KNL_IN_NETNS=1", "KnlNamespace.AutoFamilyWithoutIPv6GivesIPv4", 1,
                                                  &bPassed);
         EXPECT_TRUE(bPassed) << sOut;
         return;

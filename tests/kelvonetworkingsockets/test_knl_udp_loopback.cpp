@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "knl_udpfixture.h"
+#include "tests/common/testneeds.h"
 
 using namespace knltest;
 
@@ -209,7 +210,7 @@ TEST_F(LoopbackPairTest, NoDescriptorsLeftFailsCleanly)
     // UndefinedBehaviorSanitizer's type check opens a pipe to probe memory, so without
     // descriptors it reports every virtual call; the other trees run this.
     if (&__ubsan_handle_dynamic_type_cache_miss)
-        GTEST_SKIP() << "the type-check sanitizer itself needs descriptors";
+        KL_SKIP_IN_THIS_BUILD("the type-check sanitizer itself needs descriptors");
     rlimit old;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     // No descriptor above the ones open now can be made.

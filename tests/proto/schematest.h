@@ -142,6 +142,90 @@ inline bool RunProtoc(const std::string &sMode, const std::string &sFile, const 
 	return RunCommand(sCmd, sInput, pOutput);
 }
 
+// One protoc run for a whole table of one schema file's messages: a wrapper file in a scratch
+// folder imports sFile and declares message KlTable with one optional field a row, field i + 1
+// of the row's type, so that each row is a length-delimited field of one KlTable. A message
+// written as a field is the same bytes as the message written alone.
+struct ProtocTableRow_t
+{
+	std::string m_sType;
+	std::string m_sValue; // text for EncodeTableWithProtoc, bytes for DecodeTableWithProtoc
+};
+
+inline bool BRunProtocOnTable(const std::string &sMode, const std::string &sFile, const std::vector<ProtocTableRow_t> &vecRows,
+                              const std::string &sInput, std::string *pOutput)
+{
+	CTempDir dir;
+	if (dir.Path().empty())
+		return false;
+	std::ofstream wrapper(dir.File("kltable.proto"));
+	wrapper << "syntax = \"proto2\";\nimport \"" << sFile << "\";\nmessage KlTable {\n";
+	for (size_t i = 0; i < vecRows.size(); ++i)
+		wrapper << "  optional " << vecRows[i].m_sType << " row" << i + 1 << " = " << i + 1 << ";\n";
+	wrapper << "}\n";
+	wrapper.close();
+	std::string sCmd = std::string("'") + KPROTO_PROTOC + "' --" + sMode + "=KlTable -I '" + dir.Path() + "' -I '" + KPROTO_SCHEMA_DIR + "'";
+#ifdef KPROTO_PROTOBUF_INCLUDE
+	sCmd += std::string(" -I '") + KPROTO_PROTOBUF_INCLUDE + "'";
+#endif
+	return RunCommand(sCmd + " kltable.proto", sInput, pOutput);
+}
+
+// The base-128 varint at *pi of s, moving *pi past it; false at a truncated or overlong one.
+inline bool BReadVarint(const std::string &s, size_t *pi, uint64_t *pn)
+{
+	*pn = 0;
+	for (int nShift = 0; nShift < 64 && *pi < s.size(); nShift += 7) {
+		const uint8_t b = uint8_t(s[(*pi)++]);
+		*pn |= uint64_t(b & 0x7f) << nShift;
+		if (!(b & 0x80))
+			return true;
+	}
+	return false;
+}
+
+// protoc's --encode of every row's text at once: (*pvecBytes)[i] gets row i's bytes. False when
+// protoc failed (a row's text it does not take) or wrote something other than the rows'
+// length-delimited fields in order; *pvecBytes is then incomplete.
+inline bool EncodeTableWithProtoc(const std::string &sFile, const std::vector<ProtocTableRow_t> &vecRows,
+                                  std::vector<std::string> *pvecBytes)
+{
+	pvecBytes->assign(vecRows.size(), std::string());
+	std::string sText;
+	for (size_t i = 0; i < vecRows.size(); ++i)
+		sText += "row" + std::to_string(i + 1) + " { " + vecRows[i].m_sValue + " }\n";
+	std::string sBytes;
+	if (!BRunProtocOnTable("encode", sFile, vecRows, sText, &sBytes))
+		return false;
+	size_t i = 0;
+	for (size_t nRow = 0; nRow < vecRows.size(); ++nRow) {
+		uint64_t nTag = 0, cb = 0;
+		if (!BReadVarint(sBytes, &i, &nTag) || nTag != ((nRow + 1) << 3 | 2) || !BReadVarint(sBytes, &i, &cb) ||
+		    cb > sBytes.size() - i)
+			return false;
+		(*pvecBytes)[nRow] = sBytes.substr(i, size_t(cb));
+		i += size_t(cb);
+	}
+	return i == sBytes.size();
+}
+
+// protoc's --decode of every row's bytes at once, each as a field of its row's type: true when
+// protoc read them all (a row that is not a well-formed message of its type fails the run).
+inline bool DecodeTableWithProtoc(const std::string &sFile, const std::vector<ProtocTableRow_t> &vecRows)
+{
+	std::string sBytes;
+	for (size_t i = 0; i < vecRows.size(); ++i) {
+		for (uint64_t n : {uint64_t((i + 1) << 3 | 2), uint64_t(vecRows[i].m_sValue.size())}) {
+			for (; n >= 0x80; n >>= 7)
+				sBytes.push_back(char(n | 0x80));
+			sBytes.push_back(char(n));
+		}
+		sBytes += vecRows[i].m_sValue;
+	}
+	std::string sText;
+	return BRunProtocOnTable("decode", sFile, vecRows, sBytes, &sText);
+}
+
 inline std::unique_ptr<google::protobuf::Message> NewMessage(const std::string &sType)
 {
 	const google::protobuf::Descriptor *pDesc =

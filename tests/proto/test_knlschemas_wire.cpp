@@ -24,6 +24,7 @@
 #include "kelvonetworkingsockets_messages_udp.pb.h"
 
 #include "knlschemas_util.h"
+#include "tests/common/testneeds.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST(KnlSchemaEnums, ValidityTests)
 TEST(KnlSchemaRules, TextThatIsNotUTF8IsKeptAndReportedOnce)
 {
 #ifdef NDEBUG
-	GTEST_SKIP() << "protobuf checks proto2 strings for UTF-8 only without NDEBUG";
+	KL_SKIP_IN_THIS_BUILD("protobuf checks proto2 strings for UTF-8 only without NDEBUG");
 #endif
 	const std::string sBad("router\xff", 7);
 	struct Case_t

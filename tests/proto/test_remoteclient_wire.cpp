@@ -27,6 +27,7 @@
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kelvomessages_remoteclient_service_messages.pb.h"
 #include "schematest.h"
+#include "tests/common/testneeds.h"
 
 namespace {
 
@@ -518,7 +519,7 @@ TEST(RemoteClientSchemaRules, MergeRules)
 TEST(RemoteClientSchemaRules, MergeIntoItselfIsFatal)
 {
 #ifdef NDEBUG
-	GTEST_SKIP() << "protobuf's generated checks are compiled out under NDEBUG";
+	KL_SKIP_IN_THIS_BUILD("protobuf's generated checks are compiled out under NDEBUG");
 #else
 	google::protobuf::LogHandler *pOld = google::protobuf::SetLogHandler(nullptr);
 	CCMRemoteClient_ServerMessage server;
@@ -545,7 +546,7 @@ void CaptureLog(google::protobuf::LogLevel eLevel, const char *, int, const std:
 TEST(RemoteClientSchemaRules, InvalidUTF8IsKeptAndLoggedOnce)
 {
 #ifdef NDEBUG
-	GTEST_SKIP() << "protobuf checks proto2 strings for UTF-8 only without NDEBUG";
+	KL_SKIP_IN_THIS_BUILD("protobuf checks proto2 strings for UTF-8 only without NDEBUG");
 #else
 	const struct
 	{

@@ -27,6 +27,9 @@ using google::protobuf::Message;
 using schematest::FromHex;
 using schematest::Hex;
 using schematest::NewMessage;
+using schematest::DecodeTableWithProtoc;
+using schematest::EncodeTableWithProtoc;
+using schematest::ProtocTableRow_t;
 using schematest::RunProtoc;
 
 #include "storeschema_tables.inc"
@@ -161,24 +164,43 @@ const WriteCase_t k_rgWrites[] = {
 	{ "StoreBrowseFilterFailure", "filter_failure: k_EStoreBrowseFilterFailure_NotPreferred", "08 14" },
 };
 
+// protoc's raw decoder on each row alone, naming the rows it does not read: where the table's
+// one run failed.
+void ExpectEachRowDecodedByProtoc(const std::vector<ProtocTableRow_t> &vecRows)
+{
+	for (const ProtocTableRow_t &row : vecRows) {
+		std::string sRaw;
+		EXPECT_TRUE(RunProtoc("decode_raw", "", row.m_sValue, &sRaw)) << row.m_sType << " <- " << Hex(row.m_sValue);
+	}
+}
+
+// protoc runs once for the whole table each way (a run a row took most of the test's time).
 TEST(StoreSchemaWire, WrittenByOursAndProtoc)
 {
+	std::vector<ProtocTableRow_t> vecTexts, vecBytes;
 	for (const WriteCase_t &c : k_rgWrites) {
+		vecTexts.push_back({ c.pszType, c.pszText });
+		vecBytes.push_back({ c.pszType, FromHex(c.sHex) });
+	}
+	std::vector<std::string> vecEncoded;
+	const bool bEncoded = EncodeTableWithProtoc(k_szFile, vecTexts, &vecEncoded);
+	EXPECT_TRUE(bEncoded) << "protoc did not encode the table";
+	for (size_t i = 0; i < std::size(k_rgWrites); ++i) {
+		const WriteCase_t &c = k_rgWrites[i];
 		SCOPED_TRACE(std::string(c.pszType) + " { " + c.pszText + " }");
-		const std::string sBytes = FromHex(c.sHex);
 		std::unique_ptr<Message> pFromText = NewMessage(c.pszType);
 		ASSERT_TRUE(pFromText);
 		ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(c.pszText, pFromText.get()));
 		EXPECT_EQ(Hex(pFromText->SerializeAsString()), c.sHex);
 		std::unique_ptr<Message> pParsed = NewMessage(c.pszType);
-		ASSERT_TRUE(pParsed->ParseFromString(sBytes));
+		ASSERT_TRUE(pParsed->ParseFromString(vecBytes[i].m_sValue));
 		EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*pParsed, *pFromText));
-
-		std::string sEncoded;
-		ASSERT_TRUE(RunProtoc(std::string("encode=") + c.pszType, k_szFile, c.pszText, &sEncoded));
-		EXPECT_EQ(Hex(sEncoded), c.sHex);
-		std::string sRaw;
-		EXPECT_TRUE(RunProtoc("decode_raw", "", sBytes, &sRaw));
+		if (bEncoded)
+			EXPECT_EQ(Hex(vecEncoded[i]), c.sHex) << "protoc's --encode";
+	}
+	if (!DecodeTableWithProtoc(k_szFile, vecBytes)) {
+		ADD_FAILURE() << "protoc did not decode the table";
+		ExpectEachRowDecodedByProtoc(vecBytes);
 	}
 }
 
@@ -276,6 +298,8 @@ const ReadCase_t k_rgReads[] = {
 
 TEST(StoreSchemaWire, ReadByOursAndProtocAndWrittenBack)
 {
+	// The inputs and what we write back, for one protoc run.
+	std::vector<ProtocTableRow_t> vecBytes;
 	for (const ReadCase_t &c : k_rgReads) {
 		SCOPED_TRACE(std::string(c.pszType) + " <- " + c.sInHex);
 		std::unique_ptr<Message> pMsg = NewMessage(c.pszType);
@@ -284,13 +308,16 @@ TEST(StoreSchemaWire, ReadByOursAndProtocAndWrittenBack)
 		ASSERT_TRUE(pMsg->ParseFromString(sIn));
 		const std::string sOut = pMsg->SerializeAsString();
 		EXPECT_EQ(Hex(sOut), c.sOutHex);
-		std::string sRaw;
-		EXPECT_TRUE(RunProtoc("decode_raw", "", sIn, &sRaw));
-		EXPECT_TRUE(RunProtoc("decode_raw", "", sOut, &sRaw));
+		vecBytes.push_back({ c.pszType, sIn });
+		vecBytes.push_back({ c.pszType, sOut });
 		// What we wrote reads back to the same bytes.
 		std::unique_ptr<Message> pAgain = NewMessage(c.pszType);
 		ASSERT_TRUE(pAgain->ParseFromString(sOut));
 		EXPECT_EQ(Hex(pAgain->SerializeAsString()), c.sOutHex);
+	}
+	if (!DecodeTableWithProtoc(k_szFile, vecBytes)) {
+		ADD_FAILURE() << "protoc did not decode the table";
+		ExpectEachRowDecodedByProtoc(vecBytes);
 	}
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/testneeds.h"
 #include "tests/shell/shelltestutil.h"
 
 #include "tests/common/childprocess.h"
@@ -268,8 +269,7 @@ TEST_F(ShellProgramRegressions, ShellSettingsThatDoNotReadAreKeptAsBadAndThoseTh
         std::ofstream(sConf, std::ios::binary) << row.m_sBytes;
         bool bRan = false;
         const std::string sOut = RunRecorderAlone(m_sDir, m_sDir, &bRan);
-        if (!bRan)
-            GTEST_SKIP() << "needs root for a network namespace of its own";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", bRan, "the shell runs in a network namespace of its own");
         const std::string sLine = "Couldn't read the shell settings in " + sConf + ": it is kept as " + sConf + ".bad";
         EXPECT_EQ(Count(sOut, sLine), row.m_bSetAside ? 1 : 0) << sOut;
         EXPECT_EQ(std::filesystem::exists(sConf + ".bad"), row.m_bSetAside);
@@ -298,8 +298,7 @@ TEST_F(ShellProgramRegressions, WithoutAPreferencesFolderNothingIsWrittenInTheCu
     std::filesystem::create_directories(sStartedIn);
     bool bRan = false;
     const std::string sOut = RunRecorderAlone(m_sDir, sStartedIn, &bRan);
-    if (!bRan)
-        GTEST_SKIP() << "needs root for a network namespace of its own";
+    KL_SKIP_UNLESS_MACHINE_HAS("netns", bRan, "the shell runs in a network namespace of its own");
     EXPECT_EQ(Count(sOut, "Couldn't make the preferences folder " + sBlocker + "/data/Tarvo Corporation/KelvoLink/ ("), 1)
         << sOut;
     std::string sLeft;

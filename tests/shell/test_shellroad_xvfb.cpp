@@ -34,6 +34,7 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/xvfbdisplay.h"
 
 namespace {
@@ -95,8 +96,8 @@ protected:
         m_bInner = pszOuter && NetworkNamespaceID() != pszOuter;
         if (m_bInner)
             return;
-        if (geteuid() != 0 || System("unshare --net true") != 0 || System("ip -V") != 0)
-            GTEST_SKIP() << "needs root for network namespaces (the road's discovery broadcasts stay inside them)";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "the road's discovery broadcasts stay inside network namespaces");
     }
     void TearDown() override
     {
@@ -114,7 +115,7 @@ protected:
         bool bPassed = false;
         const std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID(),
-                                                    "ShellRoad." + sName, &bPassed);
+                                                    "ShellRoad." + sName, 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
     }
 

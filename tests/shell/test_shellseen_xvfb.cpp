@@ -23,6 +23,7 @@
 
 #include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/shell/shellseenpixels.h"
 
@@ -325,8 +326,11 @@ class ShellSeenLoopbackRoad : public ShellSeenXvfb
 protected:
     void SetUp() override
     {
-        if (!BInnerRun())
+        if (!BInnerRun()) {
+            KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                       "the road runs in a network namespace with only loopback");
             return;
+        }
         StartHostAndKelvolink({});
     }
     // The demo host on its loopback address (vecHostOptions after the road's own, so they may
@@ -371,7 +375,7 @@ protected:
         bool bPassed = false;
         const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string sOutput = RunSelfInNewNamespace("--net", std::string(pszInnerVariable) + "=1",
-                                                          std::string(pInfo->test_suite_name()) + "." + pInfo->name(), &bPassed);
+                                                          std::string(pInfo->test_suite_name()) + "." + pInfo->name(), 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
         return true;
     }
@@ -430,8 +434,9 @@ TEST_F(ShellSeenLoopbackRoad, PlainKelvolinkFindsTheKnownHostWithoutABroadcastRo
 {
     if (!BInnerRun()) {
         bool bPassed = false;
-        const std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
-                                                          "ShellSeenLoopbackRoad.*", &bPassed);
+        const std::string sOutput =
+            RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
+                                  "ShellSeenLoopbackRoad.PlainKelvolinkFindsTheKnownHostWithoutABroadcastRoute", 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
         return;
     }
@@ -465,6 +470,7 @@ namespace {
 const char k_szReadmeInnerVariable[] = "KL_SHELLSEEN_README_INNER";
 // The README's example address of the demo host.
 const char k_szReadmeHostAddress[] = "127.73.1.1";
+bool BReadmeInnerRun() { return qgetenv(k_szReadmeInnerVariable) == "1"; }
 
 // The README's known-host road in a network namespace with only loopback up (no broadcast
 // route; the player's font download and the web services fail inside it) and a fresh home: the
@@ -473,7 +479,12 @@ class ShellSeenReadmeRegressions : public ShellSeenLoopbackRoad
 {
 protected:
     // The loopback road's host and kelvolink are started by the test's own steps instead.
-    void SetUp() override {}
+    void SetUp() override
+    {
+        if (!BReadmeInnerRun())
+            KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                       "the README's road runs in a network namespace with only loopback");
+    }
     // The outer run (what ctest starts): the same test in a new network namespace.
     bool BRunInNamespace() { return ShellSeenLoopbackRoad::BRunInNamespace(k_szReadmeInnerVariable); }
     // The README's steps up to kelvolink's start (its options after the window's).

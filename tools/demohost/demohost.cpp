@@ -540,6 +540,14 @@ void CDemoHost::PaceNetworkTest(uint32 nKbps)
         m_pConnection->SetSendRate(int32(std::min<uint64>(nBytesPerSecond, INT32_MAX)));
 }
 
+uint32 CDemoHost::TestPaceKbps()
+{
+    const uint32 nFrameTime = k_nStreamTimeSecond / std::max<uint32>(m_nTestFrameRate, 1);
+    if (m_pConnection->GetUnreliableQueueDelay(k_nDemoHostNetworkTestChannel) > k_nDemoHostTestBehindFrames * nFrameTime)
+        return 0;
+    return m_NetworkTestPlan.GetRate();
+}
+
 void CDemoHost::TakeNetworkTestReport(const CStreamFrame &frame)
 {
     CFrameStatsListMsg msg;
@@ -884,11 +892,17 @@ void CDemoHost::SendDataPacket(int nChannel, uint16 nSequence, uint32 nTimestamp
 
 void CDemoHost::SendNetworkTestFrames(uint32 nNow, uint64 nDue)
 {
+    // Behind its schedule or caught up again, also between frames.
+    if (m_nTestFramesSent > 0 && m_nTestFramesTotal) {
+        const uint32 nPaceKbps = TestPaceKbps();
+        if (nPaceKbps != m_nTestPacedKbps)
+            PaceNetworkTest(nPaceKbps);
+    }
     std::vector<uint8> payload;
     for (; m_nTestFramesSent < nDue && m_nTestFramesTotal; ++m_nTestFramesSent) {
         uint32 nAnnounceKbps = 0;
         const uint32 cubFrame = m_NetworkTestPlan.NextFrame(&nAnnounceKbps);
-        const uint32 nPaceKbps = cubFrame ? m_NetworkTestPlan.GetRate() : 0;
+        const uint32 nPaceKbps = cubFrame ? TestPaceKbps() : 0;
         if (nPaceKbps != m_nTestPacedKbps)
             PaceNetworkTest(nPaceKbps);
         if (nAnnounceKbps) {

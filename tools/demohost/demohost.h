@@ -57,6 +57,11 @@ enum EDemoHostSessionState
 constexpr uint32 k_nDemoHostEndLinger = 0x10000;
 // The network test's frames are paced at this share (percent) of the test's rate.
 constexpr uint64 k_nDemoHostTestPacePercent = 125;
+// A host whose oldest unsent test datagram has waited longer than this many frame intervals is
+// behind its schedule and sends unpaced until it has caught up: the pacer saves only about 1 ms
+// of credit for a pass that comes late, so a host that got the processor late (a busy machine)
+// fell further behind with every late pass and never caught up.
+constexpr uint32 k_nDemoHostTestBehindFrames = 1;
 // Keep-alive interval of a host stalling the negotiation (about 20 ms of stream time).
 constexpr uint32 k_nDemoHostStallKeepAliveInterval = 0x51F;
 
@@ -189,6 +194,9 @@ private:
     void TakeNetworkTestReport(const CStreamFrame &frame);
     // Paces the connection's data at k_nDemoHostTestPacePercent of nKbps (0: unpaced).
     void PaceNetworkTest(uint32 nKbps);
+    // The rate the test's data is to be paced at now: the plan's, or 0 while the host is behind
+    // its schedule (k_nDemoHostTestBehindFrames). Host thread, connection locked.
+    uint32 TestPaceKbps();
     uint32 m_nTestPacedKbps = 0;
     // The test frames due by nDue (and the rates the plan announces on the way).
     void SendNetworkTestFrames(uint32 nNow, uint64 nDue);

@@ -15,6 +15,7 @@
 #include "kelvomessages_farcast.pb.h"
 #include "kelvomessages_remoteclient_discovery.pb.h"
 #include "kelvonetworkingsockets/clientlib/api/kelvodatagram_client.h"
+#include "kelvonetworkingsockets/clientlib/qrn/kelvodatagram_relaynetwork.h"
 #include "kelvonetworkingsockets/ikelvonetworkingsignaling.h"
 #include "tools/common/knl_pkifile.h"
 #include "tools/demohost/demohost_knl.h"
@@ -319,6 +320,10 @@ void CDemoQRNHost::Stop()
 		m_pState->m_pSockets->CloseConnection(m_pState->m_hConnection, 0, "host stopping", false);
 	m_pState->m_hConnection = k_HKelvoNetConnection_Invalid;
 	KelvoDatagramClient_Kill();
+	// As knlecho ends: the relay network's records (clusters, routers, pings) are the library's
+	// process-wide state, which the kill keeps; without this they stayed allocated to the end
+	// and LeakSanitizer reported them for every host ended by a test.
+	ResetRelayClientGlobals();
 }
 
 CDemoQRNHost::~CDemoQRNHost()

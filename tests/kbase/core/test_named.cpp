@@ -1,6 +1,6 @@
 // Named synchronisation objects live in the kernel's System V semaphore table. These tests run
-// in a private IPC namespace: the outer test re-runs this binary under `unshare --ipc`, so the
-// table they fill, shrink and clean up is theirs alone.
+// in a private IPC namespace: each test, as ctest starts it, runs again under `unshare --ipc`,
+// so the table it fills, shrinks and cleans up is its own alone.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,6 +20,7 @@
 #include "kbase/platformtime.h"
 #include "kbase/threadsync.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 
 namespace {
 
@@ -28,26 +29,6 @@ const char k_szInnerRunVariable[] = "KL_TEST_IN_PRIVATE_IPC_NAMESPACE";
 bool BInnerRun()
 {
     return getenv(k_szInnerRunVariable) != nullptr;
-}
-
-#define SKIP_UNLESS_IN_NAMESPACE()                                                                 \
-    do {                                                                                           \
-        if (!BInnerRun())                                                                          \
-            GTEST_SKIP() << "runs inside a private IPC namespace (see RunInPrivateIpcNamespace)"; \
-    } while (0)
-
-TEST(NamedObjects, RunInPrivateIpcNamespace)
-{
-    if (BInnerRun())
-        GTEST_SKIP() << "already inside";
-    if (system("unshare --ipc true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "unshare --ipc is not available";
-    bool bPassed = false;
-    std::string output =
-        RunSelfInNewNamespace("--ipc", std::string(k_szInnerRunVariable) + "=1", "NamedInNamespace.*", &bPassed);
-    EXPECT_TRUE(bPassed) << output;
-    EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
-    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
 }
 
 std::vector<std::string> g_asserts;
@@ -60,14 +41,27 @@ bool RecordAssert(const char *pszMessage, const char *, int)
 class NamedInNamespace : public ::testing::Test
 {
 protected:
+    // The outer run (what ctest starts) runs the test again in a new IPC namespace and passes or
+    // fails by that run; the test's body then returns at once (BOuterRun()).
     void SetUp() override
     {
-        SKIP_UNLESS_IN_NAMESPACE();
+        if (!BInnerRun()) {
+            KL_SKIP_UNLESS_MACHINE_HAS("ipcns", testneeds::BMachineMakesIpcNamespaces(),
+                                       "the semaphore table the tests fill and clean up is a namespace's own");
+            const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+            bool bPassed = false;
+            const std::string sOutput =
+                RunSelfInNewNamespace("--ipc", std::string(k_szInnerRunVariable) + "=1",
+                                      std::string(pInfo->test_suite_name()) + "." + pInfo->name(), 1, &bPassed);
+            EXPECT_TRUE(bPassed) << sOutput;
+            return;
+        }
         g_asserts.clear();
         SetAssertHookForTesting(RecordAssert);
         setenv("USER", "kltest", 1);
     }
     void TearDown() override { SetAssertHookForTesting(nullptr); }
+    static bool BOuterRun() { return !BInnerRun(); }
     static bool BAsserted(const std::string &text)
     {
         for (auto &line : g_asserts)
@@ -97,6 +91,8 @@ protected:
 
 TEST_F(NamedInNamespace, KeyIsTheCrcOfNameAndUser)
 {
+    if (BOuterRun())
+        return;
     // CRC-32 of "123456789" is 0xCBF43926 however the text is split between name and user.
     struct {
         const char *name;
@@ -123,6 +119,8 @@ TEST_F(NamedInNamespace, KeyIsTheCrcOfNameAndUser)
 
 TEST_F(NamedInNamespace, EventsAcrossObjectsAndProcesses)
 {
+    if (BOuterRun())
+        return;
     {
         CThreadEvent first("auto", false, false), second("auto", false, false);
         ASSERT_FALSE(first.BIsUnusable());
@@ -174,6 +172,8 @@ TEST_F(NamedInNamespace, EventsAcrossObjectsAndProcesses)
 
 TEST_F(NamedInNamespace, CountingSemaphore)
 {
+    if (BOuterRun())
+        return;
     CThreadSemaphore semaphore(2, 5);
     ASSERT_FALSE(semaphore.BIsUnusable());
     EXPECT_TRUE(semaphore.BIsSemaphoreOwner());
@@ -201,6 +201,8 @@ TEST_F(NamedInNamespace, CountingSemaphore)
 
 TEST_F(NamedInNamespace, FullMutexSharedByName)
 {
+    if (BOuterRun())
+        return;
     CThreadFullMutex owner(true, "/kl-mutex");
     ASSERT_FALSE(owner.BIsUnusable());
     EXPECT_TRUE(owner.BIsSemaphoreOwner());
@@ -229,6 +231,8 @@ TEST_F(NamedInNamespace, FullMutexSharedByName)
 
 TEST_F(NamedInNamespace, OrphansAreReplacedAndOnlyOursAreCleanedUp)
 {
+    if (BOuterRun())
+        return;
     // An orphaned set with our name is removed and made anew on open.
     InDyingChild([] { new CThreadEvent("reborn", false, false); });
     ASSERT_TRUE(BSetExists("/ereborn"));

@@ -15,6 +15,7 @@
 #include "kbase/files.h"
 #include "kutil/utlbuffer.h"
 #include "kutil/utlstring.h"
+#include "tests/common/testneeds.h"
 
 namespace {
 
@@ -280,9 +281,8 @@ TEST_F(FilesRegressions, AFileInTheWayOfAFolderIsAFailure)
 // stays in the stream's buffer and fails when it is flushed or closed. Now that is a failure.
 TEST_F(FilesRegressions, KbaseWriteToAFullDiskFails)
 {
+    KL_SKIP_UNLESS_MACHINE_HAS("dev-full", testneeds::BMachineHasDevFull(), "a device that is always full");
     struct stat st;
-    if (stat("/dev/full", &st) != 0)
-        GTEST_SKIP() << "no /dev/full on this machine";
     CUtlBuffer buf;
     buf.Put("pairing secret", 14);
     EXPECT_FALSE(BWriteFileKbase(buf, "/dev/full", 0));

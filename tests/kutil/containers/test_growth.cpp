@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "assert_capture.h"
@@ -77,6 +78,9 @@ TEST(UtlGrowthDeathTest, FailedAllocationEndsTheProcessWithALogLine)
 {
     EXPECT_DEATH(
         {
+            // The abort is the expected end: no AddressSanitizer report of it (scripts/test.sh
+            // has the sanitizer report aborts, which it otherwise takes for a fault).
+            signal(SIGABRT, SIG_DFL);
             CUtlMemory<Blob<0x10000>> huge;
             huge.EnsureCapacity(0x7FFFFFFF); // 140 TB: no heap gives that
         },

@@ -14,6 +14,7 @@
 #include "kutil/checksum_md5.h"
 #include "kutil/checksum_sha1.h"
 #include "kutil/murmurhash3.h"
+#include "tests/common/testneeds.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST(Crc, ShortBuffersEqualPortableAtEveryLengthAndOffset)
 TEST(Crc, JoinedLanesEqualPortableOnRandomInputs)
 {
     if (!BCrc32cHasJoinedLanesPath())
-        GTEST_SKIP() << "no PCLMULQDQ on this CPU";
+        KL_SKIP_UNLESS_MACHINE_HAS("pclmulqdq", false, "the processor's carry-less multiply");
     std::mt19937 rng(73);
     std::vector<uint8> data(40000);
     for (auto &b : data)

@@ -122,12 +122,16 @@ size_t Occurrences(const std::string &sText, const std::string &sWhat)
 
 } // namespace
 
-// A host sends a million remote-HID messages whose command cannot be parsed, each of which logs
-// an error line: the log holds the stream's own lines, a bounded number of the error, and
-// reports that account for every one left out.
-TEST_F(StreamClientLogFloodRegressions, MillionBadHIDCommandsLeaveASmallLogThatCountsWhatItLeftOut)
+// A host sends remote-HID messages whose command cannot be parsed, each of which logs an error
+// line: the log holds the stream's own lines, a bounded number of the error, and reports that
+// account for every one left out. A million of them once wrote 72 MB; k_nBadMessages lines of
+// the error (over 70 bytes each) pass the file limit (k_cbStreamClientLogFileLimit, 8 MiB) by a
+// quarter where nothing leaves them out, so both the size bound and the absence of a ".1" still
+// fail on a log that takes them all, at a seventh of the million's time.
+TEST_F(StreamClientLogFloodRegressions, FloodOfBadHIDCommandsLeavesASmallLogThatCountsWhatItLeftOut)
 {
-    constexpr int k_nBadMessages = 1000000;
+    constexpr int k_nBadMessages = 150000;
+    static_assert(k_nBadMessages * 70ll > k_cbStreamClientLogFileLimit * 5 / 4, "the flood passes the file limit");
     constexpr int k_nBatch = 250;
     static_assert(k_nBatch <= (int)k_nHIDMaxQueuedMessages, "a batch fits in the HID queue");
     CLogFolder folder;

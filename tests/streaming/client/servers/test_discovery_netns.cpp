@@ -27,6 +27,7 @@
 
 #include "tests/common/netnssweep.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 #include "tests/streaming/client/servers/servermanagertestutil.h"
 
 extern char **environ;
@@ -136,8 +137,8 @@ protected:
 	{
 		if (getenv(k_szInnerRunVariable))
 			return;
-		if (System("unshare --net true") != 0 || System("ip -V") != 0)
-			GTEST_SKIP() << "cannot create network namespaces (needs root and iproute2)";
+		KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+		                           "the hosts run in network namespaces of their own");
 	}
 
 	// Outer run: the case again, in a namespace of its own.
@@ -148,9 +149,8 @@ protected:
 		const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
 		bool bPassed = false;
 		std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID(),
-		                                            std::string(pInfo->test_suite_name()) + "." + pInfo->name(), &bPassed);
+		                                            std::string(pInfo->test_suite_name()) + "." + pInfo->name(), 1, &bPassed);
 		EXPECT_TRUE(bPassed) << sOutput;
-		EXPECT_NE(sOutput.find("[  PASSED  ] 1 test"), std::string::npos) << sOutput;
 		return true;
 	}
 

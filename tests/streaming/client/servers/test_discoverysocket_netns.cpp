@@ -21,6 +21,7 @@
 #include "kutil/utlbuffer.h"
 #include "streaming/client/servers/discoverysocket.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 
 namespace
 {
@@ -107,10 +108,12 @@ bool BReceiveWithin(CDiscoverySocket &socket, std::string *psData)
 TEST(DiscoverySocketNetns, FailedBroadcastKeepsTheSocketAndTheUnicastAnswers)
 {
 	if (!BInnerRun()) {
+		KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+		                           "the socket runs in a network namespace with only loopback");
 		bool bPassed = false;
 		std::string sOutput = RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=1",
 		                                            "DiscoverySocketNetns.FailedBroadcastKeepsTheSocketAndTheUnicastAnswers",
-		                                            &bPassed);
+		                                            1, &bPassed);
 		EXPECT_TRUE(bPassed) << sOutput;
 		return;
 	}

@@ -16,6 +16,7 @@
 
 #include "streaming/client/servers/pairingkeystore.h"
 #include "tests/common/selfrerun.h"
+#include "tests/common/testneeds.h"
 #include "tests/streaming/client/servers/pairingtestutil.h"
 
 CRecordingSession *CRecordingSession::s_pLast = nullptr;
@@ -649,8 +650,8 @@ TEST_F(PairingWithUniverseKeys, DeviceTextLimitsAndUniverses)
 // the client made: the wire's AES-CBC and RSA-OAEP forms checked against a second implementation.
 TEST_F(PairingWithUniverseKeys, PythonDecryptsTheTokenTicketAndPIN)
 {
-	if (std::system("python3 -c 'import cryptography' >/dev/null 2>&1") != 0)
-		GTEST_SKIP() << "python3-cryptography is not installed";
+	KL_SKIP_UNLESS_MACHINE_HAS("python3-cryptography", testneeds::BMachineHasPythonCryptography(),
+	                           "a second implementation of the wire's AES-CBC and RSA-OAEP");
 	ListHost();
 	const CMsgRemoteDeviceAuthorizationRequest request = StartPairing();
 	const std::string sScript = std::string(KL_SOURCE_DIR) + "/tests/streaming/client/servers/data/pairing_decrypt.py";

@@ -31,6 +31,7 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/selfrerun.h"
 #include "tests/common/stallwatch.h"
+#include "tests/common/testneeds.h"
 #include "tests/streaming/client/session/sessiontestutil.h"
 
 extern char **environ;
@@ -135,16 +136,14 @@ protected:
     // Outer run: this case again, in a new network namespace.
     void RunInNewNamespace()
     {
-        if (system("unshare --net true >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "cannot create a network namespace (unshare --net failed; needs root or user namespaces)";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "the case runs in a network namespace of its own");
         const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
         bool bPassed = false;
         std::string sOutput =
             RunSelfInNewNamespace("--net", std::string(k_szInnerRunVariable) + "=" + NetworkNamespaceID(),
-                                  std::string(pInfo->test_suite_name()) + "." + pInfo->name(), &bPassed);
+                                  std::string(pInfo->test_suite_name()) + "." + pInfo->name(), 1, &bPassed);
         EXPECT_TRUE(bPassed) << sOutput;
-        EXPECT_NE(sOutput.find("[  PASSED  ] 1 test"), std::string::npos) << sOutput;
-        EXPECT_EQ(sOutput.find("[  SKIPPED ]"), std::string::npos) << sOutput;
         // The figures measured inside, for the ctest log.
         std::istringstream ss(sOutput);
         for (std::string sLine; std::getline(ss, sLine);)

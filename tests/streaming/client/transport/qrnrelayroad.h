@@ -26,6 +26,7 @@
 #include "tests/common/realwait.h"
 #include "tests/common/remoteclientservicechild.h"
 #include "tests/common/removedatexit.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tools/common/knl_pkifile.h"
@@ -134,8 +135,8 @@ class QRNRelayRoadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root for network namespaces";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "the routers and both ends run in network namespaces of their own");
         m_pnsA = std::make_unique<CTestNetns>("ip link set lo up");
         m_pnsB = std::make_unique<CTestNetns>("ip link set lo up");
         m_pnsP = std::make_unique<CTestNetns>("ip link set lo up");

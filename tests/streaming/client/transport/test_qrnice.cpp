@@ -29,6 +29,7 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/realwait.h"
 #include "tests/common/remoteclientservicechild.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tools/common/knl_pkifile.h"
@@ -123,7 +124,7 @@ class QRNAcrossNATTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (geteuid() != 0 || access("/usr/bin/turnserver", X_OK) != 0)
+        if (!testneeds::BMachineMakesNetworkNamespaces() || !testneeds::BMachineHasCoturn())
             return;
         RemoveNamespacesOfEndedProcesses("kl-qi");
         char szDir[] = "/tmp/kl_qrnice_XXXXXX";
@@ -170,10 +171,9 @@ protected:
     }
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "needs root for network namespaces";
-        if (access("/usr/bin/turnserver", X_OK) != 0)
-            GTEST_SKIP() << "coturn is not installed";
+        KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                                   "the NATs, coturn and both ends run in network namespaces of their own");
+        KL_SKIP_UNLESS_MACHINE_HAS("coturn", testneeds::BMachineHasCoturn(), "the STUN and TURN server");
         ASSERT_TRUE(s_bReady) << "the namespaces, coturn or the test's trust did not come up";
         static int s_nTest = 0;
         m_strTag = s_strDir + "/t" + std::to_string(++s_nTest);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/common/removedatexit.h"
+#include "tests/common/testneeds.h"
 #include "tests/common/testwebca.h"
 #include "tests/common/xvfbdisplay.h"
 #include "tests/streaming/client/player/kelvolinkprocess.h"
@@ -39,8 +40,8 @@ const int k_nHostDiscoveryPort = 27036;
 
 TEST(QRNStreamTest, KelvolinkStreamsFromTheQRNHostOverICEHostCandidates)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root for network namespaces";
+    KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                               "the player and the host run in network namespaces of their own");
     CTestNetns nsPlayer("ip link set lo up"), nsHost("ip link set lo up");
     ASSERT_TRUE(nsPlayer.BOK() && nsHost.BOK());
     ASSERT_TRUE(BJoinByBridge(nsPlayer.Name(), { k_szPlayerAddress }, { { nsHost.Name(), k_szHostAddress } }));

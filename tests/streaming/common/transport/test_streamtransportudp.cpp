@@ -17,6 +17,7 @@
 
 #include "streaming/common/streamtransportudp.h"
 #include "transporttesthelpers.h"
+#include "tests/common/testneeds.h"
 
 namespace
 {
@@ -190,9 +191,10 @@ TEST(StreamTransportUDP, NoDescriptorLeftAfterFailedInit)
 
 TEST(StreamTransportUDP, TooBigAboveThePathMTU)
 {
+    KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                               "the path's MTU is set on a namespace's loopback");
     CTestNetns ns("ip link set lo mtu 1280 up");
-    if (!ns.BOK())
-        GTEST_SKIP() << "needs root for a network namespace";
+    ASSERT_TRUE(ns.BOK()) << "the namespace " << ns.Name() << " was not made";
     ASSERT_TRUE(ns.BRunInside([] {
         CStreamTransportUDP *p = NewBoundTransport();
         struct { int nSize; EStreamSendResult e; } cases[] = {{1200, k_EStreamSendResultOK}, {1400, k_EStreamSendResultTooBig}};
@@ -215,9 +217,10 @@ TEST(StreamTransportUDP, WouldBlockWhenTheSendBufferIsFull)
 {
     // A slow token bucket on the namespace's loopback keeps sent datagrams queued, and so
     // charged to the socket's send buffer.
+    KL_SKIP_UNLESS_MACHINE_HAS("netns", testneeds::BMachineMakesNetworkNamespaces(),
+                               "a slow token bucket is set on a namespace's loopback");
     CTestNetns ns("ip link set lo up && tc qdisc add dev lo root tbf rate 8kbit burst 1600 limit 100000000");
-    if (!ns.BOK())
-        GTEST_SKIP() << "needs root for a network namespace";
+    ASSERT_TRUE(ns.BOK()) << "the namespace " << ns.Name() << " was not made";
     ASSERT_TRUE(ns.BRunInside([] {
         CStreamTransportUDP *p = NewBoundTransport();
         CStreamPacket *pTx = new CStreamPacket;

@@ -137,27 +137,35 @@ TEST(AudioLatencyStats, ZeroRateCountsNothing)
 
 // The decoder thread's records beside the playback thread's look-ups: every callback that finds
 // its write sees that write's own times (a record torn by a write in progress is never taken),
-// and ThreadSanitizer sees the two threads' accesses ordered.
+// and ThreadSanitizer sees the two threads' accesses ordered. The writer goes on past its 20,000
+// writes until the playback side has looked up k_nLookups of them: on one processor the writer
+// could otherwise make all its writes before the other thread first ran, and nothing was counted.
 TEST(AudioLatencyStats, WritesAndCallbacksOnTwoThreads)
 {
+    constexpr int32 k_nWrites = 20000;
+    constexpr int32 k_nLookups = 2000;
     CAudioLatencyStats stats(48000, 0);
     std::atomic<int32> nWritten{0};
+    std::atomic<int32> nLookups{0};
     std::atomic<bool> bDone{false};
+    // Write k stores ring frames k x 480 on (wrapping round the ring).
+    auto RingIndex = [](int32 k) { return (int32)((int64)k * 480 % CAudioJitterBuffer::k_nCapacity); };
     std::thread writer([&] {
-        for (int32 k = 0; k < 20000; ++k) {
-            // Write k stores ring frames k x 480 on, stamped k ms; received 1 ms and written 2 ms
-            // after, so every consistent record has host 0, network 1 and decode 1.
+        for (int32 k = 0; k < k_nWrites || nLookups.load() < k_nLookups; ++k) {
+            // Stamped k ms; received 1 ms and written 2 ms after, so every consistent record has
+            // host 0, network 1 and decode 1.
             uint32 unStamp = StreamMs(k);
-            stats.NoteWritten(FrameTimes(unStamp, unStamp, unStamp + StreamMs(1)), unStamp + StreamMs(2),
-                              (k * 480) % CAudioJitterBuffer::k_nCapacity, 480);
+            stats.NoteWritten(FrameTimes(unStamp, unStamp, unStamp + StreamMs(1)), unStamp + StreamMs(2), RingIndex(k), 480);
             nWritten.store(k + 1);
         }
         bDone = true;
     });
     while (!bDone.load()) {
         int32 k = nWritten.load() - 1;
-        if (k >= 0)
-            stats.NotePlayed(StreamMs(k) + StreamMs(30), (k * 480) % CAudioJitterBuffer::k_nCapacity, 0);
+        if (k >= 0) {
+            stats.NotePlayed(StreamMs(k) + StreamMs(30), RingIndex(k), 0);
+            nLookups.fetch_add(1);
+        }
     }
     writer.join();
     ASSERT_GT(stats.GetCount(), 0);
