@@ -453,7 +453,9 @@ TEST_F(QRNRoadTest, KelvolinkReportsTheFailedConnectionAfterTenSecondsAndTheHost
         EXPECT_NE(strLog.find("Local identity established from certificate.  We are 'kelvoid:76561197960265733'"), std::string::npos)
             << strLog;
         const std::vector<std::string> vecConnecting = LinesWith(strLog, "Connecting to server using relay and peer-to-peer transport");
-        const std::vector<std::string> vecFailed = LinesWith(strLog, "Couldn't connect to relay");
+        // The report itself, not the line that says its box could not be shown here.
+        std::vector<std::string> vecFailed = LinesWith(strLog, "Couldn't connect to relay");
+        std::erase_if(vecFailed, [](const std::string &s) { return s.find("Couldn't show the message box") != std::string::npos; });
         ASSERT_EQ(vecConnecting.size(), 1u) << strLog;
         ASSERT_EQ(vecFailed.size(), 1u) << strLog;
         // The log's times are whole seconds: 10 s apart are at least 9 apart in them.
