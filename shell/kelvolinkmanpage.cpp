@@ -83,7 +83,7 @@ int main()
            ".TP\n.B 0\nthe run did its job: the shell was closed, a stream ran to its end.\n"
            ".TP\n.B 1\nan argument, a value or a session key that cannot be used (a stream then sent nothing).\n"
            ".TP\n.B 2\na run that could not do its job: no display or window, no connection, the host refused the key, "
-           "no invitation found.\n"
+           "the connection to the host was lost, no invitation found.\n"
            ".TP\n.B 130\\fR, \\fB143\n"
            "a stream that SIGINT or SIGTERM ended (128 and the signal's number); it ends as quitting it does: the "
            "host is told and the settings are saved.\n");

@@ -1092,9 +1092,12 @@ bool BConnectAndStream(CStreamClient &client, CStreamPlayer *pPlayer, const CStr
         bStreamed = bStreamed || client.GetSessionState() >= k_ESessionStateNegotiating;
         RunClientAndPlayerFrame(client, pPlayer);
     }
-    // A host that fell silent (killed, unplugged) ends the stream without a word of its own.
-    if (client.BLostHostConnection())
+    // A host that fell silent (killed, unplugged) ends the stream without a word of its own; such
+    // a stream did not run to its end.
+    if (client.BLostHostConnection()) {
         pPlayer->ShowConnectionLost();
+        return false;
+    }
     return bStreamed;
 }
 

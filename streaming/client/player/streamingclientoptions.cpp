@@ -153,7 +153,7 @@ std::string FormatStreamingClientHelp()
                     "and passed over, a value it cannot use ends the run.\n"
                     "Exit status: 0 a stream that ran to its end; 1 an argument, a value or a session key that cannot\n"
                     "be used (nothing was sent); 2 a run that could not stream (no display, no connection, the host\n"
-                    "refused the key, no invitation found). SIGINT or SIGTERM ends a stream as quitting it does (the\n"
+                    "refused the key, the connection to the host was lost, no invitation found). SIGINT or SIGTERM ends a stream as quitting it does (the\n"
                     "host is told, the settings are saved); the exit status is then 128 and the signal's number\n"
                     "(130, 143).\n\nOptions:\n";
     for (const StreamingClientOption_t &option : k_rgOptions)

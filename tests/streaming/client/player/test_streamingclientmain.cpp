@@ -657,7 +657,7 @@ TEST_F(StreamingClientRunRegressions, VanishedHostIsToldAsALostConnection)
     killer.join();
     SDL_LogSetOutputFunction(pfnOld, pOldUserData);
     ASSERT_TRUE(g_bStreaming.load()) << "the session never streamed";
-    EXPECT_EQ(nExit, k_EStreamingClientExitOK);
+    EXPECT_EQ(nExit, k_EStreamingClientExitFailed) << "a stream that lost its host did not run to its end";
     ASSERT_EQ(g_vecBoxes.size(), 1u);
     EXPECT_EQ(g_vecBoxes[0].first, "Streaming Error");
     EXPECT_EQ(g_vecBoxes[0].second, "The connection to the host was lost.");
