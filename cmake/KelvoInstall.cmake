@@ -8,6 +8,14 @@ if(NOT TARGET kelvolink)
 endif()
 
 install(TARGETS kelvolink RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A test tree's schemas are a shared library (common/proto): it goes to the module folder and
+# the installed programs find it there, not in the build tree.
+set(_kl_installed_rpath "")
+if(TARGET kprotogen)
+  install(TARGETS kprotogen LIBRARY DESTINATION ${KL_INSTALL_MODULEDIR})
+  set(_kl_installed_rpath "\$ORIGIN/${KL_INSTALLED_MODULE_FOLDER}")
+  set_target_properties(kelvolink PROPERTIES INSTALL_RPATH "${_kl_installed_rpath}")
+endif()
 if(TARGET icemodule)
   install(TARGETS icemodule LIBRARY DESTINATION ${KL_INSTALL_MODULEDIR})
 endif()
@@ -39,4 +47,7 @@ install(FILES ${_kl_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
 
 if(KL_INSTALL_TOOLS)
   install(TARGETS demohost klhosts knlecho netimpair RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(_kl_installed_rpath)
+    set_target_properties(demohost klhosts knlecho netimpair PROPERTIES INSTALL_RPATH "${_kl_installed_rpath}")
+  endif()
 endif()

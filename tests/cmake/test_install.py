@@ -162,8 +162,11 @@ try:
 
     # ---- the installed program finds nothing of the build ----
     elf = subprocess.run(["readelf", "-d", kelvolink], capture_output=True, text=True).stdout
-    paths = re.findall(r"\((?:RPATH|RUNPATH)\).*\[(.*)\]", elf)
-    checks.check(not paths, "bin/kelvolink carries no library search path of the build", paths)
+    # A test tree's program finds its schema library in the installed module folder, named
+    # from its own place ($ORIGIN); no other path may be there.
+    paths = [p for entry in re.findall(r"\((?:RPATH|RUNPATH)\).*\[(.*)\]", elf) for p in entry.split(":")]
+    checks.check(all(p.startswith("$ORIGIN/") for p in paths),
+                 "bin/kelvolink carries no library search path of the build", paths)
 
     # The environment of a user's session: no library path, the tests' sanitizer options with
     # their files copied out of the hidden trees, a fresh home and data folders, a fresh folder
