@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "knl_snp_fixture.h"
 
 using namespace knltest;
