@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "kbase/testclock.h"
@@ -1109,7 +1110,7 @@ struct StampedDatagram_t
     uint32 m_nCallTime, m_nStamp;
     uint8 m_nType, m_nChannel, m_nRetransmits;
     uint32 m_nEcho; // the u32 at offset 13 (an ack's echo); 0 for a shorter packet
-    bool m_bTrailerGood;
+    bool m_bFlagged, m_bTrailerGood;
 };
 
 // Records every send call of a link end. The test clock runs on by nCallNs during each call, as a
@@ -1123,7 +1124,7 @@ void RecordSendCalls(CLossyTransport *pTransport, std::vector<StampedDatagram_t>
             const uint8 *d = p->GetData();
             bool bGood = !p->GetCRCFlag() || StreamReadU32(d + p->GetSize()) == Crc32cOfBuffer(d, p->GetSize());
             pvecSent->push_back({nCallTime, p->GetSendTime(), p->GetPacketType(), p->GetChannel(), p->GetRetransmitCount(),
-                                 p->GetSize() >= 17 ? StreamReadU32(d + 13) : 0u, bGood});
+                                 p->GetSize() >= 17 ? StreamReadU32(d + 13) : 0u, p->GetCRCFlag(), bGood});
         }
         KbaseAdvanceTestClockNanoseconds(nCallNs);
     };
@@ -1245,6 +1246,10 @@ TEST_F(StreamConnectionRegressions, EveryDatagramIsStampedWithTheClockAtItsSendC
                 if (c.fnOfCase(d))
                     setCalls.insert(d.m_nCallTime);
         EXPECT_GE(setCalls.size(), 2u) << "the case's datagrams went in one send call";
+        for (const std::vector<StampedDatagram_t> *pvec : {&vecClient, &vecHost})
+            for (const StampedDatagram_t &d : *pvec)
+                if (c.fnOfCase(d))
+                    EXPECT_TRUE(d.m_bFlagged) << "the link is in CRC mode: every datagram has its trailer";
         for (const std::vector<StampedDatagram_t> *pvec : {&vecClient, &vecHost}) {
             for (const StampedDatagram_t &d : *pvec) {
                 EXPECT_EQ(d.m_nStamp, d.m_nCallTime) << GetStreamPacketTypeName(d.m_nType) << " on channel " << (int)d.m_nChannel
@@ -1263,4 +1268,37 @@ TEST_F(StreamConnectionRegressions, EveryDatagramIsStampedWithTheClockAtItsSendC
             EXPECT_EQ(it->m_nEcho, host.m_nPeerSendTime + (it->m_nStamp - host.m_nReceiveTime));
         }
     }
+}
+
+// While the clock runs on beside the sender (another thread moves it), the readings a batch send
+// takes differ from one another: the CRC trailer must still cover the send time as it went out,
+// which is the last thing written before the trailer.
+TEST_F(StreamConnectionRegressions, TrailerCoversTheStampWhileTheClockRunsOn)
+{
+    std::vector<StampedDatagram_t> vecClient;
+    LossyPair pair;
+    pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    RecordSendCalls(pair.m_pA, &vecClient, 0);
+    std::atomic<bool> bStop{false};
+    std::thread clock([&] {
+        while (!bStop.load())
+            KbaseAdvanceTestClockNanoseconds(1000ull);
+    });
+    for (int i = 0; i < 20; ++i) {
+        CStreamPacket *p = MakeMessage(Pattern(1007 * 200, (uint32)i));
+        EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+        p->Release();
+    }
+    bStop.store(true);
+    clock.join();
+    pair.m_pA->m_fnOnSendCall = nullptr;
+    KbaseClearTestClock();
+    ASSERT_GE(vecClient.size(), 20u * 200u);
+    int nBad = 0;
+    for (const StampedDatagram_t &d : vecClient) {
+        EXPECT_TRUE(d.m_bFlagged);
+        nBad += !d.m_bTrailerGood;
+    }
+    EXPECT_EQ(nBad, 0) << "of " << vecClient.size() << " datagrams";
 }
