@@ -125,7 +125,7 @@ EStreamSendResult CStreamChannel::SendClassMessage(CStreamPacket *pPacket, bool 
     if (cbPayload < 0 || cbPayload > 65535ll * StreamFragmentPayloadLimit())
         return k_EStreamSendResultTooBig;
     st.m_Mutex.Lock();
-    // One clock reading serves the whole send: the enqueue time, expiry and the send stamps.
+    // One clock reading serves the enqueue time and expiry; the socket stamps each batch as it goes.
     uint32 nNow = GetStreamTimestamp();
     EStreamSendResult e =
         bReliable ? CheckRoom(st.m_Outgoing, (int32)cbPayload) : MakeUnreliableRoom((int32)cbPayload, nNow);
