@@ -10,6 +10,7 @@
 
 #include "tjson/tjson.h"
 #include "kbase/dbg.h"
+#include "kbase/randomstream.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_certstore.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -507,6 +508,16 @@ int KelvoDatagramNetwork::FindRelayPOPByAddress(const CIPAndPort &adr, int *pnSh
         }
     }
     return -1;
+}
+
+int KelvoDatagramNetwork::GetRandomRelayAddress(CIPAndPort *pAdr) const
+{
+    if (m_vecRelayLookup.empty())
+        return -1;
+    const RelayLookup &lookup = m_vecRelayLookup[size_t(RandomInt(0, int(m_vecRelayLookup.size()) - 1))];
+    pAdr->SetIPv4(lookup.m_unIP);
+    pAdr->SetPort(uint16(RandomInt(lookup.m_unMinPort, lookup.m_unMaxPort)));
+    return lookup.m_idxPOP;
 }
 
 int KelvoDatagramNetwork::FindPOPForRelayIP(const CIPAndPort &adr) const

@@ -153,6 +153,11 @@ public:
     // POP index of the first range on the address's IP, whatever the port; -1 when none is, or
     // for an IPv6 address.
     int FindPOPForRelayIP(const CIPAndPort &adr) const;
+    // A relay address drawn at random: a relay range chosen uniformly among all of them, then a
+    // port chosen uniformly in it (the process random stream), written to *pAdr as an IPv4
+    // address and port. The POP index of that range; -1 when there are no relays (*pAdr then
+    // untouched). Nothing in the program calls it.
+    int GetRandomRelayAddress(CIPAndPort *pAdr) const;
 };
 
 // The process-wide configuration; empty until the first accepted document.

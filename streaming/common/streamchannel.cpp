@@ -125,7 +125,7 @@ EStreamSendResult CStreamChannel::SendClassMessage(CStreamPacket *pPacket, bool 
     if (cbPayload < 0 || cbPayload > 65535ll * StreamFragmentPayloadLimit())
         return k_EStreamSendResultTooBig;
     st.m_Mutex.Lock();
-    // One clock reading serves the whole send: the enqueue time, expiry and the send stamps.
+    // One clock reading serves the enqueue time and expiry; the socket stamps each batch as it goes.
     uint32 nNow = GetStreamTimestamp();
     EStreamSendResult e =
         bReliable ? CheckRoom(st.m_Outgoing, (int32)cbPayload) : MakeUnreliableRoom((int32)cbPayload, nNow);
@@ -170,7 +170,7 @@ EStreamSendResult CStreamChannel::SendPendingReliable(uint32 nNow, bool bOnlyNew
         }
         if (nBatch > 0) {
             int nSent = 0;
-            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
+            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent);
             for (int i = 0; i < nSent; ++i)
                 rgBatch[i]->IncrementRetransmitCount();
             if (nSent < nBatch) {
@@ -214,18 +214,21 @@ void CStreamChannel::DeliverMessage(CStreamPacket *pMessage)
     pMessage->Release();
 }
 
-void CStreamChannel::SendAck(uint32 nNow)
+void CStreamChannel::SendAck()
 {
     CStreamClassState &st = m_ReliableState;
     CStreamPacket *p = CreatePacket(k_EStreamPacketTypeReliableAck);
     p->SetPacketID(st.m_nPendingAckID);
-    StreamWriteU32(p->GetPayload(), st.m_nLatestPeerSendTime + (nNow - st.m_nLatestPeerReceiveTime));
+    // The echo leaves out the time the peer's packet waited here, up to the ack's own send time:
+    // it is made from the reading the ack is stamped with, taken as it goes.
+    const uint32 nSendTime = GetStreamTimestamp();
+    StreamWriteU32(p->GetPayload(), st.m_nLatestPeerSendTime + (nSendTime - st.m_nLatestPeerReceiveTime));
     p->SetDataSize(17);
-    m_pSocket->SendPacket(m_pConnection, p, nNow);
+    m_pSocket->SendPacketStamped(m_pConnection, p, nSendTime);
     p->Release();
 }
 
-void CStreamChannel::SendNack(CStreamClassState *pState, uint8 nType, uint16 t, uint16 nCumulative, uint32 nNow)
+void CStreamChannel::SendNack(CStreamClassState *pState, uint8 nType, uint16 t, uint16 nCumulative)
 {
     CStreamPacketWindow &in = pState->m_Incoming;
     CStreamPacket *p = CreatePacket(nType);
@@ -242,7 +245,7 @@ void CStreamChannel::SendNack(CStreamClassState *pState, uint8 nType, uint16 t, 
         if (in.GetPacket((uint16)(t + j)))
             pBitmap[j >> 3] |= (uint8)(1u << (j & 7));
     p->SetDataSize(19 + cbBitmap);
-    m_pSocket->SendPacket(m_pConnection, p, nNow);
+    m_pSocket->SendPacket(m_pConnection, p);
     p->Release();
 }
 
@@ -279,7 +282,7 @@ void CStreamChannel::ProcessReliable(uint32 nNow)
         if (StreamTimeBefore(nNow, st.m_nNextAckTime)) {
             st.m_bPending = true;
         } else {
-            SendAck(nNow);
+            SendAck();
             st.m_bAckNeeded = false;
             bSent = true;
         }
@@ -308,7 +311,7 @@ void CStreamChannel::ProcessReliable(uint32 nNow)
             if (StreamTimeBefore(nNow, st.m_nNextAckTime)) {
                 st.m_bPending = true;
             } else {
-                SendNack(&st, k_EStreamPacketTypeReliableNack, t, st.m_nPendingAckID, nNow);
+                SendNack(&st, k_EStreamPacketTypeReliableNack, t, st.m_nPendingAckID);
                 bSent = true;
             }
         } else if (bHaveT) {
@@ -401,6 +404,6 @@ void CStreamChannel::Update(uint32 nNow)
     m_ReliableState.m_Mutex.Unlock();
     m_UnreliableState.m_Mutex.Lock();
     SendPendingUnreliable(false, nNow);
-    FlushSendQueue(nNow);
+    FlushSendQueue();
     m_UnreliableState.m_Mutex.Unlock();
 }

@@ -169,18 +169,19 @@ private:
     // the rest back (WouldBlock: it stays queued); a transport failure ends the pass with that
     // result, the packet still queued.
     EStreamSendResult SendPendingReliable(uint32 nNow, bool bOnlyNew = false);
-    // Expiry, then the unsent packets, then (bResend) the nacked ones, handed to the socket in
-    // batches and stamped nNow. Under the class mutex. As SendPendingReliable: WouldBlock becomes
+    // Expiry at nNow, then the unsent packets, then (bResend) the nacked ones, handed to the
+    // socket in batches (each stamped as it goes). Under the class mutex. As SendPendingReliable: WouldBlock becomes
     // OK, a transport failure ends the pass with it.
     EStreamSendResult SendPendingUnreliable(bool bResend, uint32 nNow);
-    // The FEC send queue to the socket in batches, stamped nNow, until the pacer holds one back
-    // (it stays at the head); a packet the transport refuses otherwise is dropped. Under the
-    // unreliable class mutex.
-    void FlushSendQueue(uint32 nNow);
+    // The FEC send queue to the socket in batches, until the pacer holds one back (it stays at
+    // the head); a packet the transport refuses otherwise is dropped. Under the unreliable class
+    // mutex.
+    void FlushSendQueue();
     void ProcessReliable(uint32 nNow);
     void ProcessUnreliable(uint32 nNow);
-    void SendAck(uint32 nNow);
-    void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative, uint32 nNow);
+    // The reliable class's ack, stamped and its echo made from one reading taken as it goes.
+    void SendAck();
+    void SendNack(CStreamClassState *pState, uint8 nType, uint16 nFirstMissingPresent, uint16 nCumulative);
     uint32 GetRTO() const;
     // flFactor times the mean round trip plus 2 ms, as stream time (0 for a negative product):
     // the margin of nack resends, unreliable expiry and the unreliable give-up on gaps.

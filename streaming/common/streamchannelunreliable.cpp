@@ -86,7 +86,7 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend, uint32 nNo
             }
         }
         int nSent = 0;
-        EStreamSendResult e = nBatch ? m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow) : k_EStreamSendResultOK;
+        EStreamSendResult e = nBatch ? m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent) : k_EStreamSendResultOK;
         for (int i = 0; i < nSent; ++i) {
             rgBatch[i]->IncrementRetransmitCount();
             // Sent at stream time 0 exactly: the resend pass takes it for a nacked packet.
@@ -122,7 +122,7 @@ EStreamSendResult CStreamChannel::SendPendingUnreliable(bool bResend, uint32 nNo
             if (nBatch == 0)
                 break;
             int nSent = 0;
-            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
+            EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent);
             for (int i = 0; i < nSent; ++i) {
                 rgBatch[i]->IncrementRetransmitCount();
                 if (rgBatch[i]->GetSendTime() == 0)
@@ -241,7 +241,7 @@ void CStreamChannel::ProcessUnreliable(uint32 nNow)
         st.m_bPending = true;
         return;
     }
-    SendNack(&st, k_EStreamPacketTypeUnreliableNack, t, (uint16)(in.GetWindowStart() + nRun - 1), nNow);
+    SendNack(&st, k_EStreamPacketTypeUnreliableNack, t, (uint16)(in.GetWindowStart() + nRun - 1));
     st.m_nNextAckTime = NextAckTime(nNow);
 }
 
@@ -303,12 +303,12 @@ EStreamSendResult CStreamChannel::SendUnreliableFEC(CStreamPacket *pPacket)
     PrepareHeader(pPacket, k_EStreamPacketTypeUnreliableFEC);
     int n = EncodeFECGroup(pPacket, m_nFECPercentage.load());
     if (n >= 0)
-        FlushSendQueue(GetStreamTimestamp());
+        FlushSendQueue();
     st.m_Mutex.Unlock();
     return n < 0 ? k_EStreamSendResultTooBig : k_EStreamSendResultOK;
 }
 
-void CStreamChannel::FlushSendQueue(uint32 nNow)
+void CStreamChannel::FlushSendQueue()
 {
     auto &q = m_FECSend.m_SendQueue;
     CStreamPacket *rgBatch[CStreamSocket::k_nMaxSendBatch];
@@ -317,7 +317,7 @@ void CStreamChannel::FlushSendQueue(uint32 nNow)
         for (auto it = q.begin(); it != q.end() && nBatch < CStreamSocket::k_nMaxSendBatch; ++it)
             rgBatch[nBatch++] = *it;
         int nSent = 0;
-        EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent, nNow);
+        EStreamSendResult e = m_pSocket->SendPackets(m_pConnection, rgBatch, nBatch, &nSent);
         // Sent, or refused for good (lost): the queue lets go of it.
         int nDone = nSent < nBatch && e != k_EStreamSendResultWouldBlock ? nSent + 1 : nSent;
         for (int i = 0; i < nDone; ++i) {

@@ -197,11 +197,21 @@ bool CStreamPacket::SetDataSize(int32 n)
 
 bool CStreamPacket::BAppendCRCTrailer()
 {
-    if (!EnsureCapacity(m_nSize + k_cbStreamCRCTrailer))
+    if (!BReserveCRCTrailer())
         return false;
+    WriteCRCTrailer();
+    return true;
+}
+
+void CStreamPacket::WriteCRCTrailer()
+{
+    // Only after BReserveCRCTrailer: without the room nothing is written.
+    if (m_nSize + k_cbStreamCRCTrailer > m_nCapacity) {
+        AssertMsg(false, "nDataSize <= m_nCapacity");
+        return;
+    }
     SetCRCFlag(true);
     StreamWriteU32(m_pData + m_nSize, Crc32cOfBuffer(m_pData, m_nSize));
-    return true;
 }
 
 bool CStreamPacket::BCheckAndStripCRCTrailer()

@@ -189,8 +189,16 @@ public:
     }
 
     // CRC trailer: appends (capacity permitting) the CRC-32C of the size bytes behind them and
-    // sets the flag first. False when there is no room.
+    // sets the flag first. False when there is no room (nothing changed but, perhaps, the
+    // storage grown). BReserveCRCTrailer and WriteCRCTrailer are its two halves, for a sender
+    // that decides first and writes the bytes the trailer covers in between.
     bool BAppendCRCTrailer();
+    // Makes room for the trailer behind the size bytes; false when it cannot (packet unchanged
+    // but for perhaps grown storage).
+    bool BReserveCRCTrailer() { return EnsureCapacity(m_nSize + k_cbStreamCRCTrailer); }
+    // Sets the flag and writes the trailer into the room BReserveCRCTrailer made. Without that
+    // room it reports an assertion and leaves the packet as it was.
+    void WriteCRCTrailer();
     // Checks and removes the trailer of a received flagged datagram; false when it is bad.
     bool BCheckAndStripCRCTrailer();
     // Bytes a transport puts on the wire: the size, plus the trailer when flagged; never fails.

@@ -39,7 +39,7 @@ void CStreamSocket::AddConnection(CStreamConnection *pConnection)
     UnlockStreamSocketManager();
 }
 
-EStreamSendResult CStreamSocket::PrepareSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow)
+EStreamSendResult CStreamSocket::AdmitSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow)
 {
     AssertMsg(pPacket->GetPacketType() < k_EStreamPacketTypeMax, "pPacket->GetPacketType() < k_EStreamPacketTypeMax");
     pPacket->SetSendTime(nNow);
@@ -48,32 +48,40 @@ EStreamSendResult CStreamSocket::PrepareSend(CStreamConnection *pConnection, CSt
         return k_EStreamSendResultWouldBlock;
     }
     m_bSendHeld.store(false, std::memory_order_relaxed);
+    if (pConnection && pConnection->BCRCMode() && !pPacket->BReserveCRCTrailer())
+        return k_EStreamSendResultTooBig;
+    return k_EStreamSendResultOK;
+}
+
+void CStreamSocket::SealForSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nSendTime)
+{
+    // The trailer covers the send time, so the stamp goes first.
+    pPacket->SetSendTime(nSendTime);
     if (pConnection && pConnection->BCRCMode()) {
-        if (!pPacket->BAppendCRCTrailer())
-            return k_EStreamSendResultTooBig;
+        pPacket->WriteCRCTrailer();
     } else {
         AssertMsg(!pPacket->GetCRCFlag(), "!pPacket->GetCRCFlag()");
         pPacket->SetCRCFlag(false);
     }
-    return k_EStreamSendResultOK;
 }
 
-EStreamSendResult CStreamSocket::SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow)
+EStreamSendResult CStreamSocket::SendPacketStamped(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nSendTime)
 {
-    EStreamSendResult e = PrepareSend(pConnection, pPacket, nNow);
+    EStreamSendResult e = AdmitSend(pConnection, pPacket, nSendTime);
     if (e != k_EStreamSendResultOK)
         return e;
+    SealForSend(pConnection, pPacket, nSendTime);
     e = m_pTransport->SendPacket(pPacket);
     if (e != k_EStreamSendResultOK)
         return e;
     if (pConnection)
-        pConnection->GetLinkStats().m_SendRate.AddBytes(pPacket->GetSendTime(), pPacket->GetSize());
+        pConnection->GetLinkStats().m_SendRate.AddBytes(nSendTime, pPacket->GetSize());
     m_pPacer->OnPacketSent(pPacket);
     return k_EStreamSendResultOK;
 }
 
 EStreamSendResult CStreamSocket::SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets,
-                                             int *pnSent, uint32 nNow)
+                                             int *pnSent)
 {
     AssertMsg(nPackets <= k_nMaxSendBatch, "nPackets <= k_nMaxSendBatch");
     if (nPackets > k_nMaxSendBatch)
@@ -81,28 +89,39 @@ EStreamSendResult CStreamSocket::SendPackets(CStreamConnection *pConnection, CSt
     // A batch of one (a message sent as it comes, an ack) takes the single send: the same steps
     // and results, without the batch's bookkeeping.
     if (nPackets == 1) {
-        EStreamSendResult e = SendPacket(pConnection, ppPackets[0], nNow);
+        EStreamSendResult e = SendPacket(pConnection, ppPackets[0]);
         *pnSent = e == k_EStreamSendResultOK ? 1 : 0;
         return e;
     }
-    // Each packet's pacer decision must see the ones before it as sent, so the pacer is advanced
-    // as each is let through and given back for those the transport then does not take.
+    // Building the batch: each packet's pacer decision must see the ones before it as sent, so
+    // the pacer is advanced as each is let through and given back for those the transport then
+    // does not take.
+    const uint32 nPacerTime = GetStreamTimestamp();
     uint32 rgSendTimeBefore[k_nMaxSendBatch];
     int nReady = 0;
     EStreamSendResult eStop = k_EStreamSendResultOK;
     for (; nReady < nPackets; ++nReady) {
         CStreamPacket *pPacket = ppPackets[nReady];
         rgSendTimeBefore[nReady] = pPacket->GetSendTime();
-        eStop = PrepareSend(pConnection, pPacket, nNow);
+        eStop = AdmitSend(pConnection, pPacket, nPacerTime);
         if (eStop != k_EStreamSendResultOK)
             break;
         m_pPacer->OnPacketSent(pPacket);
     }
+    // The batch is built: the send time is read now, right before the transport's call, and each
+    // packet gets it with the trailer that covers it.
     int nSent = 0;
-    EStreamSendResult e = nReady > 0 ? m_pTransport->SendPackets(ppPackets, nReady, &nSent) : k_EStreamSendResultOK;
+    EStreamSendResult e = k_EStreamSendResultOK;
+    uint32 nSendTime = nPacerTime;
+    if (nReady > 0) {
+        nSendTime = GetStreamTimestamp();
+        for (int i = 0; i < nReady; ++i)
+            SealForSend(pConnection, ppPackets[i], nSendTime);
+        e = m_pTransport->SendPackets(ppPackets, nReady, &nSent);
+    }
     for (int i = 0; i < nSent; ++i)
         if (pConnection)
-            pConnection->GetLinkStats().m_SendRate.AddBytes(nNow, ppPackets[i]->GetSize());
+            pConnection->GetLinkStats().m_SendRate.AddBytes(nSendTime, ppPackets[i]->GetSize());
     *pnSent = nSent;
     if (nSent == nReady)
         return eStop;
@@ -168,33 +187,31 @@ bool CStreamSocket::RunFrame()
 
 uint32 CStreamSocket::ReceivePass()
 {
-    uint32 nNow = GetStreamTimestamp();
     if (!m_bPacketsReady)
-        return nNow;
+        return GetStreamTimestamp();
+    m_bPacketsReady = false;
     // A pass takes at most k_nMaxDatagramsPerPass datagrams, so a flood cannot starve the updates.
     // They come from the transport in batches of one system call each, and the datagrams of a
-    // batch arrived together: all are stamped with the time read when the batch was taken (the
-    // first one with the pass's own reading).
+    // batch were all here when the call returned: each is stamped with the time read right after
+    // the call that returned it (a reading taken before the call could precede an arrival).
     CStreamPacket *rgPackets[k_nReceiveBatch];
     int nTaken = 0;
     while (nTaken < k_nMaxDatagramsPerPass) {
         int nWant = k_nMaxDatagramsPerPass - nTaken < k_nReceiveBatch ? k_nMaxDatagramsPerPass - nTaken : k_nReceiveBatch;
         int n = m_pTransport->ReceivePackets(rgPackets, nWant);
-        if (nTaken > 0 && n > 0)
-            nNow = GetStreamTimestamp();
-        for (int i = 0; i < n; ++i) {
-            ReceiveDatagram(rgPackets[i], nNow);
-            rgPackets[i]->Release();
+        if (n > 0) {
+            const uint32 nArrived = GetStreamTimestamp();
+            for (int i = 0; i < n; ++i) {
+                ReceiveDatagram(rgPackets[i], nArrived);
+                rgPackets[i]->Release();
+            }
         }
         nTaken += n;
         if (n < nWant)
             break;
     }
     // The update pass after it works at the time the receiving ended.
-    if (nTaken > 0)
-        nNow = GetStreamTimestamp();
-    m_bPacketsReady = false;
-    return nNow;
+    return GetStreamTimestamp();
 }
 
 bool CStreamSocket::UpdatePass(uint32 nNow)

@@ -32,30 +32,27 @@ public:
 
     void AddConnection(CStreamConnection *pConnection);
     // Stamps the send time, asks the pacer, adds the CRC trailer for a connection in CRC mode.
-    // WouldBlock when the pacer holds it back (nothing sent; the wait time-out drops to 0), TooBig
-    // when the trailer does not fit, else the transport's result; the caller keeps the packet.
+    // The stamp is the stream time read here, as the datagram goes to the transport. WouldBlock
+    // when the pacer holds it back (nothing sent; the wait time-out drops to 0), TooBig when the
+    // trailer does not fit, else the transport's result; the caller keeps the packet. Any thread.
     EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket)
     {
-        return SendPacket(pConnection, pPacket, GetStreamTimestamp());
+        return SendPacketStamped(pConnection, pPacket, GetStreamTimestamp());
     }
-    // As SendPacket, stamped with nNow: a pass that sends several packets reads the clock once.
-    EStreamSendResult SendPacket(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
+    // As SendPacket, stamped nSendTime: for a packet whose payload the caller built from the same
+    // reading (an ack's echo), taken right before it built the packet.
+    EStreamSendResult SendPacketStamped(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nSendTime);
     // Most packets SendPackets takes at once.
     static constexpr int k_nMaxSendBatch = 64;
     // Up to k_nMaxSendBatch packets of one connection, in order, as that many SendPacket calls
-    // would send them, through the transport's batch send: all stamped with one send time, each
-    // asked of the pacer and given its trailer, the ones let through handed over together. OK
-    // when all went out; otherwise the result for packet *pnSent (WouldBlock when the pacer
-    // holds it back), which is not sent, nor is any after it. The packets before it are sent;
-    // the one it names is stamped as SendPacket leaves a held or failed packet; those after it
-    // keep their send times and count nowhere. The caller keeps every packet.
-    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent)
-    {
-        return SendPackets(pConnection, ppPackets, nPackets, pnSent, GetStreamTimestamp());
-    }
-    // As SendPackets, the batch stamped with nNow (the caller's pass read the clock).
-    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent,
-                                  uint32 nNow);
+    // would send them, through the transport's batch send: each asked of the pacer and given room
+    // for its trailer, then the ones let through stamped with the stream time read once the batch
+    // is built, right before the transport's call, and handed over together. OK when all went
+    // out; otherwise the result for packet *pnSent (WouldBlock when the pacer holds it back),
+    // which is not sent, nor is any after it. The packets before it are sent; the one it names is
+    // stamped as SendPacket leaves a held or failed packet; those after it keep their send times
+    // and count nowhere. The caller keeps every packet. Any thread.
+    EStreamSendResult SendPackets(CStreamConnection *pConnection, CStreamPacket *const *ppPackets, int nPackets, int *pnSent);
     int GetWaitTimeout() const { return m_bSendHeld.load(std::memory_order_relaxed) ? 0 : 2; }
     // True when the transport has datagrams for the next receive pass.
     bool WaitForPackets(int nTimeoutMs);
@@ -75,16 +72,21 @@ public:
 
 private:
     // Stages 1-4: up to k_nMaxDatagramsPerPass datagrams from the transport into the channels'
-    // windows. Returns the time after the last one; never fails (a bad datagram is dropped and
-    // counted where it is found).
+    // windows, each stamped received at the time read after the receive call that returned it.
+    // Returns the time after the last one; never fails (a bad datagram is dropped and counted
+    // where it is found).
     uint32 ReceivePass();
     // Stages 5 onwards: every connection's update (delivery, acks, sends). False once no
     // connection is left; connections whose update ends them are deleted.
     bool UpdatePass(uint32 nNow);
     void RoutePacket(CStreamPacket *pPacket, uint32 nNow);
-    // The send steps before the transport: stamp, pacer, trailer. OK when the packet may go;
-    // otherwise what SendPacket returns for it (nothing sent).
-    EStreamSendResult PrepareSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
+    // The send steps that decide whether a packet goes: stamp nNow (the time the pacer judges),
+    // pacer, room for the trailer. OK when the packet may go, the pacer not yet charged;
+    // otherwise what SendPacket returns for it (nothing sent; a held packet keeps the stamp).
+    EStreamSendResult AdmitSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nNow);
+    // The last step before the transport, for an admitted packet: the send time nSendTime, then
+    // the CRC flag and trailer over it (a connection in CRC mode). Never fails.
+    void SealForSend(CStreamConnection *pConnection, CStreamPacket *pPacket, uint32 nSendTime);
 
     IStreamTransport *m_pTransport;
     std::vector<CStreamConnection *> m_vecConnections;

@@ -1,5 +1,6 @@
 // The own ICE session's gathering: the candidate text, priority and foundation, the local
-// preference sequence, the configuration's server texts, the peer's candidates, and
+// preference sequence, enumerating the interfaces again once invalidated, the configuration's
+// server texts, the peer's candidates, and
 // server-reflexive discovery and keepalives against scripted STUN answers on the test clock.
 #include <gtest/gtest.h>
 
@@ -69,6 +70,30 @@ TEST(KnlIceGather, LocalPreferencesCountDownAndStopAtZero)
     EXPECT_EQ(TakeICELocalPreference(nCounter), 1u);
     EXPECT_EQ(TakeICELocalPreference(nCounter), 0u);
     EXPECT_EQ(TakeICELocalPreference(nCounter), 0u);
+}
+
+// A session enumerates its interfaces once; once invalidated, the next think enumerates them
+// again, and an interface on an address this machine does not have (TEST-NET-3) is dropped.
+TEST(KnlIceGather, InvalidatedInterfacesAreEnumeratedAtTheNextThink)
+{
+    CSendLog log;
+    CKelvoNetworkingICESession session;
+    const CIPAndPort addr = ParseAddr("203.0.113.77:50000");
+    session.AddInterface(new CRecordingSocket(&log), addr);
+    auto HasTheInterface = [&] {
+        for (const ICELocalInterface *pIf : session.m_vecInterfaces)
+            if (pIf->m_addrLocal.BEqual(addr, true))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(session.m_bInterfacesNeedEnumeration);
+    ThinkAndRunDue(session);
+    EXPECT_TRUE(HasTheInterface()) << "no enumeration without a reason";
+    session.InvalidateInterfaces();
+    EXPECT_TRUE(session.m_bInterfacesNeedEnumeration);
+    ThinkAndRunDue(session);
+    EXPECT_FALSE(session.m_bInterfacesNeedEnumeration);
+    EXPECT_FALSE(HasTheInterface());
 }
 
 TEST(KnlIceGather, ConfigurationServerTexts)

@@ -4,9 +4,12 @@
 // SetFromJSON (certificates installed only on acceptance, nothing changed otherwise).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
+#include "kbase/randomstream.h"
 #include "kelvonetworkingsockets/qrn/kelvodatagram_network_config.h"
 #include "knl_assertlog.h"
 
@@ -290,6 +293,41 @@ TEST(KnlNetConfig, ShellsAndAddressLookup)
     EXPECT_FALSE(abc.GetRelayAddressForShell(3).BIsValid());
     EXPECT_FALSE(abc.GetRelayAddressForShell(-1).BIsValid());
     EXPECT_EQ(asserts.Count(), 2u);
+}
+
+// A random relay address: a range chosen evenly among all ranges (not weighted by their ports),
+// then a port evenly within it, returned with its POP; none without relays.
+TEST(KnlNetConfig, RandomRelayAddressIsAnEvenRangeThenAnEvenPort)
+{
+    KelvoDatagramNetwork net;
+    CIPAndPort adr = Adr("1.2.3.4", 5);
+    EXPECT_EQ(net.GetRandomRelayAddress(&adr), -1);
+    EXPECT_EQ(adr.GetIPv4(), IP("1.2.3.4")) << "untouched without relays";
+    char szErr[k_cchNetworkConfigError];
+    // One range of 1 port and one of 2 in abc, one of 7 ports in xyz.
+    std::string doc = Doc(Pop("abc", R"("relays":[{"ipv4":"10.0.0.1","port_range":[27020,27020]},{"ipv4":"10.0.0.1","port_range":[27015,27016]}])") +
+                          "," + Pop("xyz", R"("relays":[{"ipv4":"9.0.0.1","port_range":[1024,1030]}])"));
+    ASSERT_EQ(net.SetFromJSON(doc.data(), doc.size(), szErr), 1) << szErr;
+    RandomSeed(12345);
+    const int kDraws = 3000;
+    const auto &vecRanges = net.m_vecRelayLookup;
+    ASSERT_EQ(vecRanges.size(), 3u);
+    std::vector<int> vecDrawsOfRange(vecRanges.size(), 0);
+    std::set<int> setXyzPorts;
+    for (int i = 0; i < kDraws; ++i) {
+        const int nPOP = net.GetRandomRelayAddress(&adr);
+        auto it = std::find_if(vecRanges.begin(), vecRanges.end(), [&](const KelvoDatagramNetwork::RelayLookup &r) {
+            return r.m_unIP == adr.GetIPv4() && adr.GetPort() >= r.m_unMinPort && adr.GetPort() <= r.m_unMaxPort;
+        });
+        ASSERT_NE(it, vecRanges.end()) << "drawn outside every range";
+        ASSERT_EQ(nPOP, it->m_idxPOP);
+        ++vecDrawsOfRange[size_t(it - vecRanges.begin())];
+        if (nPOP == net.FindPOPIndexByScan("xyz"))
+            setXyzPorts.insert(adr.GetPort());
+    }
+    for (int n : vecDrawsOfRange)
+        EXPECT_NEAR(n, kDraws / 3, kDraws / 15);
+    EXPECT_EQ(setXyzPorts.size(), 7u) << "every port of the 7-port range";
 }
 
 // The binary search agrees with a plain scan over every address and port around the ranges.

@@ -185,3 +185,26 @@ TEST_F(RelayClientTest, ConfigCertsReachTheCAStore)
     EXPECT_EQ(pT->m_eTrust, k_ETrust_Revoked);
     EXPECT_EQ(CertStore_FindKey(pki.KeyID("c")), nullptr); // the rejected document's certificate
 }
+
+// A test's configuration blob is applied as any other; one that does not parse is reported with
+// the parser's own text, and the configuration applied before stays.
+TEST_F(RelayClientTest, TestNetworkConfigIsAppliedOrItsFailureReported)
+{
+    knltest::CAssertLog asserts;
+    SetTestNetworkConfig(k_szGoodConfig, strlen(k_szGoodConfig));
+    EXPECT_EQ(asserts.Count(), 0u);
+    {
+        KelvoNetworkingGlobalLock lock("test");
+        EXPECT_EQ(g_KelvoDatagramNetwork.m_nRevision, 7u);
+        EXPECT_EQ(g_eAvailNetworkConfig, k_EKelvoNetworkingAvailability_OK);
+    }
+    for (const char *pszBad : {"{\"revision\":8,", "{\"pops\":{}}"}) {
+        SCOPED_TRACE(pszBad);
+        asserts.Clear();
+        SetTestNetworkConfig(pszBad, strlen(pszBad));
+        EXPECT_EQ(asserts.Count(), 1u);
+        EXPECT_EQ(asserts.CountWith("Failed to set test network config.  " + ParserText(pszBad)), 1);
+        KelvoNetworkingGlobalLock lock("test");
+        EXPECT_EQ(g_KelvoDatagramNetwork.m_nRevision, 7u);
+    }
+}

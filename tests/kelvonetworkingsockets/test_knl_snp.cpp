@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "knl_snp_fixture.h"
 #include "tests/common/testneeds.h"
 
@@ -1164,6 +1164,60 @@ TEST_F(KnlSnp, RetryThatDoesNotFitEndsCollection)
     ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
     EXPECT_EQ(Transport(m_pA).m_vecSent.back().second.size(), 2u);
     EXPECT_EQ(m_pA->m_senderState.m_cbPendingUnreliable, 10);
+}
+
+// A retried range that does not fit as the first segment of a full-size packet is reported, with
+// what it needs and what is left (here the connection's payload limit fell after it was sent, as
+// when the path's packet size drops); not in a packet the transport made smaller, nor behind an
+// ack frame of many required blocks, nor when it fits. Either way it waits, whole.
+TEST_F(KnlSnp, RetryThatCannotFitAFullSizePacketIsReported)
+{
+    struct Case
+    {
+        const char *pszName;
+        int cbConnectionLimit;  // 0: unchanged
+        int cbTransportLimit;   // 0: unchanged
+        int nAckGaps;           // gaps in what A received, each nack due
+        bool bReported, bRetrySent;
+    } cases[] = {
+        {"full-size packet", 500, 0, 0, true, false},
+        {"packet made smaller by the transport", 0, 200, 0, false, false},
+        {"behind an ack frame of 20 required blocks", 500, 0, 20, false, false},
+        {"the retry fits", 0, 0, 0, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        TearDown();
+        SetUp();
+        std::vector<uint8> buf(1000, 'R');
+        Send(m_pA, buf.data(), 1000, k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+        auto &pkt = *std::next(m_pA->m_senderState.m_mapInFlightPacketsByPktNum.begin());
+        m_pA->SNP_MarkPacketNacked(pkt.first, pkt.second, "NACK");
+        ASSERT_EQ(m_pA->m_senderState.m_listReadyRetryReliableRange.Count(), 1);
+        if (c.nAckGaps) {
+            int64 n = 1;
+            for (int g = 0; g < c.nAckGaps; ++g)
+                m_pA->SNP_RecordReceivedPktNum(n += 2, m_usecNow, false);
+            m_pA->m_statsEndToEnd.m_nMaxRecvPktNum = n;
+            m_pA->m_statsEndToEnd.m_usecTimeLastRecvSeq = m_usecNow;
+            m_usecNow += 10000; // every nack due
+        }
+        if (c.cbConnectionLimit)
+            m_pA->m_cbMaxPlaintextPayload = c.cbConnectionLimit;
+        if (c.cbTransportLimit)
+            Transport(m_pA).m_cbMaxEncryptedPayload = c.cbTransportLimit;
+        m_pA->m_senderState.m_flTokenBucket = 1e6f;
+        const int nAssertsBefore = SnpCountAsserts("We cannot fit reliable segment");
+        ASSERT_TRUE(Transport(m_pA).SendDataPacket(m_usecNow));
+        EXPECT_EQ(SnpCountAsserts("We cannot fit reliable segment") - nAssertsBefore, c.bReported ? 1 : 0);
+        if (c.bReported) {
+            // 7 header bytes (absolute position) and the 1002 stream bytes; the 500-byte payload
+            // less its 2-byte stop_waiting frame.
+            EXPECT_EQ(SnpCountAsserts("We cannot fit reliable segment, need 1009 bytes, only 498 remaining"), 1);
+        }
+        EXPECT_EQ(m_pA->m_senderState.m_listReadyRetryReliableRange.IsEmpty(), c.bRetrySent);
+    }
 }
 
 TEST_F(KnlSnp, QueueingWhileConnectingSchedulesNothing)

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "kelvonetworkingsockets/kelvonetworking_statsutils.h"
 #include "kelvonetworkingsockets_messages.pb.h"
 #include "knl_assertlog.h"

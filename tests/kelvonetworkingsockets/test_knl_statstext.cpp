@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "knl_assertlog.h"
 
 using namespace KelvoNetworkingSocketsLib;

@@ -3,7 +3,8 @@
 one include in a small tree laid out as the library is, and the check must report exactly that
 include when it points up and nothing when it does not. The message protocol's sources may include
 the connection header (the table lists that include), but no other protocol file may, and no other
-header of the connection layer may be reached that way."""
+header of the connection layer may be reached that way (the connection's status record among them,
+which the connection layer fills for the protocol)."""
 import os
 import subprocess
 import sys
@@ -32,11 +33,12 @@ CASES = [
     (KNL + 'kelvonetworkingsockets_thinker.cpp', CL + 'core/kelvonetworkingsockets_lowlevel.h', True),
     (KNL + 'qrn/kelvodatagram_tickets.cpp', CL + 'core/kelvonetworkingsockets_lowlevel.h', True),
     (CL + 'snp/kelvonetworkingsockets_snp.h', CONNECTIONS_H, True),
-    (CL + 'snp/kelvonetworkingsockets_statstext.cpp', CONNECTIONS_H, True),
+    (CL + 'snp/kelvonetworkingsockets_snp_sender.cpp', CL + 'connection/kelvonetworkingsockets_connections_status.h', True),
     (CL + 'snp/kelvonetworkingsockets_snp_recv.cpp', CL + 'connection/kelvonetworkingsockets_listensocket.h', True),
     ('streaming/common/streamtransport.cpp', CL + 'api/kelvodatagram_client.h', True),
     (CL + 'snp/kelvonetworkingsockets_snp_recv.cpp', CONNECTIONS_H, False),
     (CL + 'connection/kelvonetworkingsockets_connections.h', CL + 'snp/kelvonetworkingsockets_snp.h', False),
+    (CL + 'udp/kelvonetworkingsockets_udp.cpp', CL + 'connection/kelvonetworkingsockets_connections_status.h', False),
     (CL + 'qrn/kelvodatagram_relaysession.h', CONNECTIONS_H, False),
     (CL + 'p2p/kelvonetworkingsockets_p2p.cpp', CL + 'p2p/relay/kelvonetworkingsockets_p2p_qrn.h', False),
     (CL + 'p2p/relay/kelvonetworkingsockets_p2p_qrn.h', CL + 'qrn/kelvodatagram_relaysession.h', False),

@@ -11,7 +11,7 @@
 #include "kelvonetworkingsockets/clientlib/core/kelvonetworkingsockets_lowlevel.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_listensocket.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_pipes.h"
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
 
 namespace KelvoNetworkingSocketsLib {

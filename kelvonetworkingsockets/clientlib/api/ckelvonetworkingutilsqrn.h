@@ -99,6 +99,10 @@ void BuildNetworkConfigURL(uint32 nAppID, char *pszURL, size_t cbURL, bool bOthe
 // Applies a configuration blob. True: it parsed (newer or not); false with errMsg (1024) and
 // the configuration, cluster data and CA store unchanged. Takes the global lock.
 bool SetNetworkConfig(const void *pData, size_t cbData, char *errMsg);
+// Applies a configuration blob of a test (nothing in the program calls it): as SetNetworkConfig,
+// and a blob that does not parse is reported as the assertion "Failed to set test network
+// config.  %s" with the parser's text; the configuration is then unchanged. Takes the global lock.
+void SetTestNetworkConfig(const void *pData, size_t cbData);
 // The shared relay socket's callback for datagrams from senders that are no router of ours:
 // logged at verbose level and dropped. Global lock held.
 void OnUnsolicitedRelayPacket(const RecvPktInfo_t &info, void *pContext);

@@ -238,4 +238,12 @@ bool SetNetworkConfig(const void *pData, size_t cbData, char *errMsg)
     return true;
 }
 
+void SetTestNetworkConfig(const void *pData, size_t cbData)
+{
+    // SetNetworkConfig writes at most 1024 characters of text.
+    char szErr[1032] = {};
+    if (!SetNetworkConfig(pData, cbData, szErr))
+        AssertMsg(false, "Failed to set test network config.  %s", szErr);
+}
+
 } // namespace KelvoNetworkingSocketsLib

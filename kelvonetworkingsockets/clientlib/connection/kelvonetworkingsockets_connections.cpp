@@ -11,7 +11,7 @@
 
 #include "common/crypto/crypto.h"
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_listensocket.h"
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 
 namespace KelvoNetworkingSocketsLib {
 
@@ -824,6 +824,19 @@ void CKelvoNetworkConnectionBase::SetAppName(const char *pszName)
 {
     CopyText(m_szName, sizeof(m_szName), pszName);
     SetDescription();
+}
+
+// The message protocol's share of the status (it lives here, beside the status record, which
+// the protocol's own sources do not include).
+void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(DetailedConnectionStatus &status)
+{
+    const SSNPSenderState &s = m_senderState;
+    status.m_linkStatsEndToEnd.m_latest.m_nSendRate = SNP_ApplySendRateLimits();
+    status.m_linkStatsEndToEnd.m_latest.m_nPendingBytes = s.PendingBytesTotal();
+    status.m_nReliableMessagesSent = s.m_nReliableMessagesSent;
+    status.m_nUnreliableMessagesSent = s.m_nUnreliableMessagesSent;
+    status.m_nReliableMessagesRecv = m_receiverState.m_nMessagesRecvReliable;
+    status.m_nUnreliableMessagesRecv = m_receiverState.m_nMessagesRecvUnreliable;
 }
 
 void CKelvoNetworkConnectionBase::APIGetDetailedConnectionStatus(DetailedConnectionStatus &status, int64 usecNow)

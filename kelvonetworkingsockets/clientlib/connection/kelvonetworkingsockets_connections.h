@@ -485,7 +485,6 @@ protected:
     void ClearCrypto();
 
 private:
-    friend class CKelvoNetworkingSockets;
     // The steps of Think. Each may lower usecNextThink (the next think time Think sets at its
     // end) and returns true when Think must return at once: the step set the think time itself,
     // or the connection changed state (timed out, FinWait, closed while delivering) or is being

@@ -250,6 +250,9 @@ public:
     uint32 AddRemoteCandidate(const ICERemoteCandidate &cand);
     // Opens an interface on each usable address not yet served and drops the ones gone.
     void EnumerateInterfaces(const std::vector<LocalInterfaceAddress_t> &vecAddrs);
+    // Makes the next think enumerate the local interfaces again (the session otherwise does so
+    // once); nothing in the program calls it. Never fails.
+    void InvalidateInterfaces() { m_bInterfacesNeedEnumeration = true; }
     // Sends over the selected pair. False: none is selected, or the socket refused.
     bool SendPacket(int nChunks, const iovec_t *pChunks, int cbTotal);
     // The selected pair's round-trip time in ms, -1 without one.

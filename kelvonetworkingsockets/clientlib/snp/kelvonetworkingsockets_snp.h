@@ -31,47 +31,89 @@ constexpr const char *k_pszSNPSegmentListName =
     "CUtlLinkedList<KelvoNetworkingSocketsLib::SNPSendReliableSegment_t, unsigned short>";
 constexpr const char *k_pszSNPRetryListName = "CUtlLinkedList<unsigned short, unsigned short>";
 
-// Protocol constants (microseconds unless named otherwise).
+// The message protocol's constants, in microseconds unless named otherwise, in three groups: what
+// the wire fixes (both ends must agree, so a change breaks peers), the sizes of this side's own
+// tables and buffers, and the tuning of rates and timers (each side's own choice, except where a
+// check below ties a timer of one end to a timer of the other).
+
+// ---- Fixed by the wire ----
+// The largest encrypted payload one packet carries: with the transports' framing every datagram
+// stays within the 1300 bytes a peer accepts.
 constexpr int k_cbSNPMaxEncryptedPayloadSend = 1248;
-constexpr int k_cbSNPEncryptOutputBuffer = 1312;
-constexpr int k_cbSNPMaxUnreliableMsgSize = 16500;
-constexpr int k_cbSNPMaxUnreliableOffsetEnd = 26000;
+// The most data bytes of one segment a receiver takes (one datagram's worth).
 constexpr int k_cbSNPMaxSegmentData = 1300;
+// A receiver takes the pieces of an unreliable message only up to this offset + size.
+constexpr int k_cbSNPMaxUnreliableOffsetEnd = 26000;
+// The ack delay field's unit, and the largest value it carries (0xFFFF means none).
+constexpr int64 k_usecSNPAckDelayPrecision = 32;
+constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
+// The most bytes one ack block takes: its header byte and a varint of up to 5 bytes for each
+// count's upper 29 bits (the counts are 32-bit).
+constexpr int k_cbSNPMaxAckBlock = 1 + 2 * 5;
+// The longest reliable message header: lead byte, the message number's gap varint, size varint.
+constexpr int k_cbSNPMaxReliableHeader = 1 + 10 + 5;
+// What a receiver refuses from its peer: an ack or nack count whose varint (the count >> 3) is
+// above this, and a reliable message number this far past the highest one seen.
+constexpr int64 k_nSNPMaxAckCountVarint = 100000;
+constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
+
+// ---- This side's tables and buffers ----
+// A buffer for one packet's payload, plain or encrypted, with room to spare.
+constexpr int k_cbSNPEncryptOutputBuffer = 1312;
+// The raw UDP sockets' buffers; a think sends at most half a buffer of full packets.
+constexpr int k_cbSNPUDPSocketBuffer = 262144;
+constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
+// The ack blocks one packet reports at most (the frame's count byte could carry more).
+constexpr int k_nSNPMaxAckBlocks = 64;
+// The receiver's gap map is thinned from this many entries on, looking at its first gaps only.
+constexpr int k_nSNPMaxPacketGaps = 62;
+constexpr int k_nSNPGapMergeSearch = 10;
+// Pieces of unreliable messages kept waiting for the rest of their message.
+constexpr int k_nSNPMaxBufferedUnreliableSegments = 20;
+// Holes the reliable receive buffer keeps; past the split limit a hole is not split in two.
+constexpr int k_nSNPMaxReliableGaps = 30;
+constexpr int k_nSNPMaxReliableGapsSplit = 20;
+// The reliable receive buffer moves its unread bytes down only once this many have been read
+// and they are at least half of it (delivery is otherwise a read offset step).
+constexpr size_t k_cbSNPReliableCompactMin = 65536;
+
+// ---- Tuning: rates and timers ----
+// A larger unreliable message is sent reliably instead.
+constexpr int k_cbSNPMaxUnreliableMsgSize = 16500;
+// The token bucket's fill when idle (one full packet), and the send rate's limits and start.
 constexpr float k_flSNPTokenBucketPacket = 1248.0f;
 constexpr int k_nSNPMinSendRate = 1024;
 constexpr int k_nSNPMaxSendRate = 104857600;
 constexpr int k_nSNPInitialSendRate = 65536;
-constexpr int k_cbSNPUDPSocketBuffer = 262144;
-constexpr int k_nSNPMaxPacketsPerThink = k_cbSNPUDPSocketBuffer / 2048;
-constexpr int64 k_usecSNPAckDelayPrecision = 32;
-constexpr int64 k_usecSNPMaxAckDelayEncoded = 0xFFFE * k_usecSNPAckDelayPrecision;
+// The receiver acknowledges reliable data within this delay, at once after this many packets.
 constexpr int64 k_usecSNPMaxDataAckDelay = 50000;
 constexpr int k_nSNPReliablePktsPerPromptAck = 16;
+// A new gap may be nacked this long after it was seen.
 constexpr int64 k_usecSNPNackFlush = 3000;
+// The sender's ack time-out: this without a ping estimate, else three pings plus the slack.
 constexpr int64 k_usecSNPAckTimeoutNoPing = 1000000;
 constexpr int64 k_usecSNPAckTimeoutSlack = 60000;
+// The in-flight expiry window's additions without ping samples, and the oldest sample age counted.
 constexpr int64 k_usecSNPExpiryNoPingExtra = 1000000;
 constexpr int64 k_usecSNPExpiryMaxSampleAge = 3000000;
+// An ack frame with blocks (the peer sees losses) makes all acks due within this, shared by the
+// blocks.
 constexpr int64 k_usecSNPAckBlocksSpread = 250000;
+// A withheld ack is due at the latest this long after its packet without a ping estimate.
 constexpr int64 k_usecSNPWithheldAckNoPing = 210000;
 // While the receive queue has no room for a complete reliable message, the think looks again
 // this often.
 constexpr int64 k_usecSNPRefusedDeliveryRetry = 10000;
-constexpr int k_nSNPMaxAckBlocks = 64;
-// The most bytes one ack block takes: its header byte and a varint of up to 5 bytes for each
-// count's upper 29 bits (the counts are 32-bit).
-constexpr int k_cbSNPMaxAckBlock = 1 + 2 * 5;
-constexpr int k_nSNPMaxPacketGaps = 62;
-constexpr int k_nSNPGapMergeSearch = 10;
-constexpr int k_nSNPMaxBufferedUnreliableSegments = 20;
-constexpr int k_nSNPMaxReliableGaps = 30;
-constexpr int k_nSNPMaxReliableGapsSplit = 20;
-constexpr int k_cbSNPMaxReliableHeader = 1 + 10 + 5;
-constexpr int64 k_nSNPMaxAckCountVarint = 100000;
-constexpr int64 k_nSNPMaxReliableMsgNumLurch = 10000;
-// The reliable receive buffer moves its unread bytes down only once this many have been read
-// and they are at least half of it (delivery is otherwise a read offset step).
-constexpr size_t k_cbSNPReliableCompactMin = 65536;
+
+// Ties between the two ends' timers and sizes (both ends run this code).
+// The peer holds the ack of reliable data up to k_usecSNPMaxDataAckDelay; the sender's time-out
+// gives three pings plus k_usecSNPAckTimeoutSlack. The slack must cover the hold, or a sender
+// times out on an ack that is only delayed and resends what arrived.
+static_assert(k_usecSNPMaxDataAckDelay < k_usecSNPAckTimeoutSlack,
+              "the ack time-out's slack must exceed the peer's delay of reliable acks");
+// An unreliable message the sender keeps unreliable must fit where the receiver takes its pieces.
+static_assert(k_cbSNPMaxUnreliableMsgSize <= k_cbSNPMaxUnreliableOffsetEnd,
+              "an unreliable message the sender keeps unreliable must fit the receiver's offset limit");
 
 // Whether the sender's self-checks run (SNP_BRunSenderSelfChecks, for one received packet
 // number in 256): they walk the whole in-flight map and every queued message, so debug and

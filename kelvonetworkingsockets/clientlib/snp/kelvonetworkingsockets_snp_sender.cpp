@@ -8,7 +8,6 @@
 #include <string>
 
 #include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections.h"
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {
@@ -447,17 +446,6 @@ void CKelvoNetworkConnectionBase::SNP_ThinkSendOnCallerThread(int64 usecNow)
     }
     EnsureMinThinkTime(SNP_ThinkSendState(usecNow));
     KelvoNetworkingGlobalLock::Unlock();
-}
-
-void CKelvoNetworkConnectionBase::SNP_PopulateDetailedStatus(DetailedConnectionStatus &status)
-{
-    const SSNPSenderState &s = m_senderState;
-    status.m_linkStatsEndToEnd.m_latest.m_nSendRate = SNP_ApplySendRateLimits();
-    status.m_linkStatsEndToEnd.m_latest.m_nPendingBytes = s.PendingBytesTotal();
-    status.m_nReliableMessagesSent = s.m_nReliableMessagesSent;
-    status.m_nUnreliableMessagesSent = s.m_nUnreliableMessagesSent;
-    status.m_nReliableMessagesRecv = m_receiverState.m_nMessagesRecvReliable;
-    status.m_nUnreliableMessagesRecv = m_receiverState.m_nMessagesRecvUnreliable;
 }
 
 void CKelvoNetworkConnectionBase::SNP_PopulateRealTimeStatus(KelvoNetConnectionRealTimeStatus_t *pStatus, int nLanes,

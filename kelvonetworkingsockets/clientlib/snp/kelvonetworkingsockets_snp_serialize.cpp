@@ -47,6 +47,7 @@ struct SNPEncodedSegment
 struct SNPSegmentWriter
 {
     int m_cbRemainingForSegments = 0;
+    int m_cbReservedForAcks = 0; // the room held for the ack frame in front of the segments
     uint8 *m_pEnd = nullptr;
     uint8 *m_pLastLead = nullptr; // the lead byte of the last segment written
     bool m_bLastHasSizeByte = false;
@@ -528,8 +529,15 @@ void CKelvoNetworkConnectionBase::SNP_CollectSegments(SNPSerializeHelper &helper
             SNPEncodedSegment seg;
             EncodeReliableSegmentHeader(seg, sent.m_pMsg, sent.Begin(), sent.End(), nLastReliableEnd);
             seg.m_hSentReliableSegment = hSeg;
-            if (seg.m_cbHdr + seg.m_cbSegSize > w.m_cbRemainingForSegments)
-                return; // a retry is never split; no new data goes before it
+            if (seg.m_cbHdr + seg.m_cbSegSize > w.m_cbRemainingForSegments) {
+                // A retry is never split, and no new data goes before it. The first segment of a
+                // packet of full size should always fit, unless a large ack frame took the room.
+                if (!w.m_pLastLead && helper.m_cbMaxPlaintextPayload >= m_cbMaxPlaintextPayload &&
+                    !(w.m_cbReservedForAcks > 15 && helper.m_nBlocksRequired > 8))
+                    AssertMsg(false, "We cannot fit reliable segment, need %d bytes, only %d remaining",
+                              seg.m_cbHdr + seg.m_cbSegSize, w.m_cbRemainingForSegments);
+                return;
+            }
             w.m_cbRemainingForSegments -= seg.m_cbHdr + seg.m_cbSegSize + 1;
             nLastReliableEnd = sent.End();
             SNP_WriteSegment(helper, w, seg, false);
@@ -715,6 +723,7 @@ int CKelvoNetworkConnectionBase::SNP_SerializePacket(SNPSerializeHelper &helper)
     // beside them afterwards (it may use the room they left) and put in front of them.
     SNPSegmentWriter w;
     w.m_pEnd = p + cbReserveForAcks;
+    w.m_cbReservedForAcks = cbReserveForAcks;
     w.m_cbRemainingForSegments = cbLeft - cbReserveForAcks;
     SNP_CollectSegments(helper, w, s.m_cbPendingReliable != 0);
     uint8 *pSegments = p + cbReserveForAcks;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kelvonetworkingsockets/clientlib/udp/kelvonetworkingsockets_udp.h"
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 #include "kelvonetworkingsockets/kelvonetworkingsockets_varint.h"
 
 namespace KelvoNetworkingSocketsLib {

@@ -5,6 +5,7 @@
 
 #include "common/proto/streammessages.h"
 #include "kbase/dbg.h"
+#include "streaming/client/session/streamauthentication.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/client/session/streamdiscoveryping.h"
 #include "streaming/client/session/streamsessionstats.h"
@@ -290,15 +291,12 @@ void CNetworkTest::SendAuthentication()
 {
     SetSessionState(k_ESessionStateAuthenticating);
     CAuthenticationRequestMsg msg;
-    msg.set_version(k_EStreamVersionCurrent);
-    uint8 rgubToken[32];
-    if (!m_SessionCrypto.BComputeAuthenticationToken(rgubToken)) {
+    // The test sends no account id.
+    if (!BBuildStreamAuthenticationRequest(m_SessionCrypto, nullptr, &msg)) {
         // Without a session key there is nothing to prove; nothing is sent.
-        LogWarning("Authentication failed: no session key.\n");
         Disconnect();
         return;
     }
-    msg.set_token(rgubToken, sizeof(rgubToken));
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);
 }
 
@@ -307,14 +305,8 @@ void CNetworkTest::HandleAuthenticationResponse(const CStreamFrame &frame)
     CAuthenticationResponseMsg msg;
     if (!frame.BParseMessage(msg))
         return;
-    if (!msg.has_version() || msg.version() != k_EStreamVersionCurrent) {
-        LogWarning("Expected version %d, got version %d\n", (int)k_EStreamVersionCurrent,
-                   msg.has_version() ? (int)msg.version() : 0);
-        Disconnect();
-        return;
-    }
-    if (msg.result() != CAuthenticationResponseMsg::SUCCEEDED) {
-        LogWarning("Authentication failed.\n");
+    // Any verdict but acceptance ends the run (the worker then marks it failed).
+    if (ReadStreamAuthenticationResponse(msg) != k_EStreamAuthenticationAccepted) {
         Disconnect();
         return;
     }

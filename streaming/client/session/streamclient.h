@@ -59,6 +59,11 @@ constexpr int k_nMaxPendingDataPackets = 512;
 constexpr uint32 k_nStreamSetupTimeout = 30 * 0x10000;
 // Player error code when the host stalls the set-up (the same "could not connect" the entry uses).
 constexpr int k_nStreamErrorCouldNotConnect = 4;
+// Player error codes of a refused authentication: this client is out of date, the host is, the
+// host refused the session key.
+constexpr int k_nStreamErrorClientOutOfDate = 5;
+constexpr int k_nStreamErrorHostOutOfDate = 6;
+constexpr int k_nStreamErrorAuthenticationFailed = 7;
 
 // The decoders reach it only through IStreamDecoderSession (reports, the hardware-decoding
 // setting, restarts) and the microphone encoder through IStreamMicrophoneSender.

@@ -2,13 +2,12 @@
 // handshake and negotiation, and the host's control messages.
 #include <cstring>
 
-#include <google/protobuf/unknown_field_set.h>
-
 #include "common/proto/streammessages.h"
 #include "common/proto/streampayloads.h"
 #include "kbase/dbg.h"
 #include "streaming/client/session/istreamdecoder.h"
 #include "streaming/client/session/istreamplayer.h"
+#include "streaming/client/session/streamauthentication.h"
 #include "streaming/client/session/streamdiscoveryping.h"
 #include "streaming/client/session/streamclient.h"
 #include "streaming/common/streamframe.h"
@@ -152,18 +151,13 @@ void CStreamClient::SendAuthenticationRequest()
     if (!BAdvanceSessionState(k_ESessionStateHandshake, k_ESessionStateAuthenticating))
         return;
     CAuthenticationRequestMsg msg;
-    msg.set_version(k_EStreamVersionCurrent);
-    uint8 rgubToken[32];
-    if (!m_SessionCrypto.BComputeAuthenticationToken(rgubToken)) {
+    if (!BBuildStreamAuthenticationRequest(m_SessionCrypto, &m_unAccountID, &msg)) {
         // Without a session key there is nothing to prove; nothing is sent.
-        LogWarning("Authentication failed: no session key.\n");
         Disconnect();
         if (m_pPlayer)
-            m_pPlayer->ShowError(7);
+            m_pPlayer->ShowError(k_nStreamErrorAuthenticationFailed);
         return;
     }
-    msg.set_token(rgubToken, sizeof(rgubToken));
-    msg.set_kelvoid(m_unAccountID);
     SendControlMessage(k_EStreamControlAuthenticationRequest, msg);
 }
 
@@ -172,31 +166,16 @@ void CStreamClient::HandleAuthenticationResponse(const CStreamFrame &frame)
     CAuthenticationResponseMsg msg;
     if (!frame.BParseMessage(msg))
         return;
-    int nVersion = msg.has_version() ? (int)msg.version() : 0;
-    if (!msg.has_version()) {
-        // A version this program's enumeration does not know (a newer host) is kept among the
-        // unknown fields; it still decides which side is out of date.
-        const google::protobuf::UnknownFieldSet &unknown = msg.GetReflection()->GetUnknownFields(msg);
-        for (int i = 0; i < unknown.field_count(); ++i)
-            if (unknown.field(i).number() == CAuthenticationResponseMsg::kVersionFieldNumber &&
-                unknown.field(i).type() == google::protobuf::UnknownField::TYPE_VARINT)
-                nVersion = (int)unknown.field(i).varint();
-    }
-    if (nVersion == k_EStreamVersionCurrent) {
-        if (msg.result() == CAuthenticationResponseMsg::SUCCEEDED) {
-            BAdvanceSessionState(k_ESessionStateAuthenticating, k_ESessionStateNegotiating);
-            return;
-        }
-        LogWarning("Authentication failed.\n");
-        Disconnect();
-        if (m_pPlayer)
-            m_pPlayer->ShowError(7);
+    const EStreamAuthenticationVerdict eVerdict = ReadStreamAuthenticationResponse(msg);
+    if (eVerdict == k_EStreamAuthenticationAccepted) {
+        BAdvanceSessionState(k_ESessionStateAuthenticating, k_ESessionStateNegotiating);
         return;
     }
-    LogWarning("Expected version %d, got version %d\n", (int)k_EStreamVersionCurrent, nVersion);
     Disconnect();
     if (m_pPlayer)
-        m_pPlayer->ShowError(nVersion < 2 ? 6 : 5);
+        m_pPlayer->ShowError(eVerdict == k_EStreamAuthenticationRefused         ? k_nStreamErrorAuthenticationFailed
+                             : eVerdict == k_EStreamAuthenticationHostOutOfDate ? k_nStreamErrorHostOutOfDate
+                                                                                 : k_nStreamErrorClientOutOfDate);
 }
 
 bool CStreamClient::BSupportsAudioCodec(int eCodec) const

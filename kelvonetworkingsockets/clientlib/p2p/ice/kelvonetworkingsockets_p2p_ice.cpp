@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 
 namespace KelvoNetworkingSocketsLib {
 

@@ -1,7 +1,13 @@
 // The audio jitter buffer between the audio decoder thread (the one writer) and the playback
-// callback (the one reader): a ring of float frames that waits for 70 ms before it
-// plays, fades in and out, and keeps the latency near 60 ms by skipping or repeating short
-// stretches at zero crossings under a crossfade. It never resamples or mixes channels.
+// callback (the one reader): a ring of float frames that waits for 70 ms before it plays and
+// fades in and out. It corrects its level by skipping or repeating short stretches at zero
+// crossings under a crossfade, aiming the lowest level of each 500 ms window, the fill left
+// after a read, at 60 ms: a window whose lowest level stays within 40..80 ms is left alone, one
+// outside that band is skipped or repeated back to 60 ms, and a repeat also heads off an
+// imminent underrun. So 60 ms is the floor the level returns to, not the latency: a frame waits
+// through the fill before the read that takes it, which is above the window's lowest level by a
+// device callback's frames and the arrival jitter, and sound therefore spends well over 60 ms in
+// the buffer (about 100 ms has been measured). It never resamples or mixes channels.
 #pragma once
 
 #include <atomic>

@@ -94,6 +94,10 @@ public:
                                 m_sKey.size(), rgubToken);
             bool bGood = req.token().size() == 32 && CRYPTO_memcmp(req.token().data(), rgubToken, 32) == 0;
             m_bHasAccountID = req.has_kelvoid();
+            if (!m_sAuthenticationResponse.empty()) {
+                SendBytes(k_EStreamControlAuthenticationResponse, m_sAuthenticationResponse);
+                return;
+            }
             CAuthenticationResponseMsg resp;
             if (m_eBehaviour != k_ENoVersion)
                 resp.set_version(k_EStreamVersionCurrent);
@@ -107,10 +111,13 @@ public:
             ++m_nKeepAlives;
         }
     }
-    void Send(int nType, const google::protobuf::MessageLite &msg)
+    void Send(int nType, const google::protobuf::MessageLite &msg) { SendBytes(nType, msg.SerializeAsString()); }
+    // A control message of these bytes, encrypted where its type is.
+    void SendBytes(int nType, const std::string &sBytes)
     {
         CStreamFrame frame(k_EStreamChannelControl, (uint8)nType);
-        frame.SerializeMessage(msg);
+        if (!sBytes.empty())
+            memcpy(frame.AppendPayload((int32)sBytes.size()), sBytes.data(), sBytes.size());
         if (!BStreamControlMessageIsClear(nType))
             frame.BEncrypt(m_nSendSequence++, (const uint8 *)m_sKey.data(), (uint32)m_sKey.size());
         frame.Send(m_pConnection, true);
@@ -198,6 +205,8 @@ public:
     std::atomic<int> m_nKeepAlivesAtStart{0};
     std::atomic<bool> m_bStarted{false}, m_bDisconnected{false};
     int m_nNetworkTestFlag = 0;
+    // When not empty: the bytes of the authentication response, sent in place of the answer.
+    std::string m_sAuthenticationResponse;
     bool m_bHasAccountID = true;
     CStartNetworkTestMsg m_StartMsg;
 };

@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "kbase/testclock.h"
@@ -1097,4 +1099,206 @@ TEST_F(StreamConnectionTest, FecStoreKeptBetweenGroupsCountsLikeAFreshOne)
         EXPECT_EQ(pair.Host()->GetFECGroupBytes(), 0);
         ++nGroup;
     }
+}
+
+namespace {
+
+// One datagram as a send call handed it to the transport: the stream time at the call, what its
+// header and payload say, and whether its CRC trailer covers the bytes as sent.
+struct StampedDatagram_t
+{
+    uint32 m_nCallTime, m_nStamp;
+    uint8 m_nType, m_nChannel, m_nRetransmits;
+    uint32 m_nEcho; // the u32 at offset 13 (an ack's echo); 0 for a shorter packet
+    bool m_bFlagged, m_bTrailerGood;
+};
+
+// Records every send call of a link end. The test clock runs on by nCallNs during each call, as a
+// system call takes its time, so a stamp read before an earlier call of the same pass lags it.
+void RecordSendCalls(CLossyTransport *pTransport, std::vector<StampedDatagram_t> *pvecSent, uint64 nCallNs)
+{
+    pTransport->m_fnOnSendCall = [pvecSent, nCallNs](CStreamPacket *const *ppPackets, int nPackets) {
+        const uint32 nCallTime = GetStreamTimestamp();
+        for (int i = 0; i < nPackets; ++i) {
+            const CStreamPacket *p = ppPackets[i];
+            const uint8 *d = p->GetData();
+            bool bGood = !p->GetCRCFlag() || StreamReadU32(d + p->GetSize()) == Crc32cOfBuffer(d, p->GetSize());
+            pvecSent->push_back({nCallTime, p->GetSendTime(), p->GetPacketType(), p->GetChannel(), p->GetRetransmitCount(),
+                                 p->GetSize() >= 17 ? StreamReadU32(d + 13) : 0u, p->GetCRCFlag(), bGood});
+        }
+        KbaseAdvanceTestClockNanoseconds(nCallNs);
+    };
+}
+
+bool IsData(const StampedDatagram_t &d)
+{
+    return d.m_nType == k_EStreamPacketTypeReliableMessage || d.m_nType == k_EStreamPacketTypeReliableMessageFragment ||
+           d.m_nType == k_EStreamPacketTypeUnreliableMessage || d.m_nType == k_EStreamPacketTypeUnreliableMessageFragment ||
+           d.m_nType == k_EStreamPacketTypeUnreliableFEC;
+}
+
+// The host's side of the echo case: takes note of the one message on channel 7 (its send and
+// receive times) and answers it on channel 8 at once, so the answer's send call passes between
+// the start of the host's pass and the ack that follows the delivery.
+struct AnsweringHost : IStreamConnectionHandler
+{
+    void OnPacket(CStreamConnection *pConnection, CStreamPacket *p) override
+    {
+        if (p->GetChannel() != 7)
+            return;
+        m_nPeerSendTime = p->GetSendTime();
+        m_nReceiveTime = p->m_nLastReceiveTime;
+        CStreamPacket *pAnswer = MakeMessage("answer");
+        pConnection->SendReliable(pAnswer, 8);
+        pAnswer->Release();
+    }
+    uint32 m_nPeerSendTime = 0, m_nReceiveTime = 0;
+};
+
+} // namespace
+
+// Every datagram carries the stream time of the send call that hands it to the transport, not a
+// reading from the start of the pass or the send that built it (a pass's later batches went out
+// stamped milliseconds early, and the peer took their resends for late). The clock runs on during
+// each send call; the trailer must cover the stamp as sent, and an ack's echo must leave out the
+// host's hold time up to the ack's own send time.
+TEST_F(StreamConnectionRegressions, EveryDatagramIsStampedWithTheClockAtItsSendCall)
+{
+    const uint64 kCallNs = 300000ull; // 0.3 ms a send call: about 20 stream time units
+    struct Case
+    {
+        const char *pszName;
+        std::function<void(LossyPair &, AnsweringHost &)> fnRun;
+        // The datagrams the case is about (either end's); they must span several send calls.
+        std::function<bool(const StampedDatagram_t &)> fnOfCase;
+    } cases[] = {
+        {"reliable message of 200 fragments, from the sender's thread",
+         [](LossyPair &pair, AnsweringHost &) {
+             CStreamPacket *p = MakeMessage(Pattern(1007 * 200, 1));
+             EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+             p->Release();
+         },
+         [](const StampedDatagram_t &d) { return IsData(d) && d.m_nChannel == 3; }},
+        {"unreliable message of 200 fragments",
+         [](LossyPair &pair, AnsweringHost &) {
+             CStreamPacket *p = MakeMessage(Pattern(1007 * 200, 2));
+             EXPECT_EQ(pair.m_pClient->SendUnreliable(p, 4), k_EStreamSendResultOK);
+             p->Release();
+         },
+         [](const StampedDatagram_t &d) { return IsData(d) && d.m_nChannel == 4; }},
+        {"FEC group of 160 blocks",
+         [](LossyPair &pair, AnsweringHost &) {
+             pair.m_pClient->SetFECEnabled(true);
+             CStreamPacket *p = MakeMessage(Pattern(992 * 160 - 20, 3));
+             EXPECT_EQ(pair.m_pClient->SendUnreliable(p, 5), k_EStreamSendResultOK);
+             p->Release();
+         },
+         [](const StampedDatagram_t &d) { return IsData(d) && d.m_nChannel == 5; }},
+        {"resends of a service pass",
+         [](LossyPair &pair, AnsweringHost &) {
+             // Every first transmission is lost: all 200 fragments go again from the service pass.
+             pair.m_pA->m_Impair.m_fnFilter = [](const uint8 *p, int) { return !(p[4] == 6 && p[1] == 0); };
+             CStreamPacket *p = MakeMessage(Pattern(1007 * 200, 4));
+             EXPECT_EQ(pair.m_pClient->SendReliable(p, 6), k_EStreamSendResultOK);
+             p->Release();
+             ASSERT_TRUE(Pump(
+                 [&] {
+                     KbaseAdvanceTestClockNanoseconds(1000000ull);
+                     return !pair.m_Host.m_Messages.empty();
+                 },
+                 100000));
+         },
+         [](const StampedDatagram_t &d) { return IsData(d) && d.m_nChannel == 6 && d.m_nRetransmits > 0; }},
+        {"ack after an answer in the same pass",
+         [](LossyPair &pair, AnsweringHost &host) {
+             LockStreamSocketManager();
+             pair.Host()->SetConnectionHandler(&host);
+             UnlockStreamSocketManager();
+             CStreamPacket *p = MakeMessage("question");
+             EXPECT_EQ(pair.m_pClient->SendReliable(p, 7), k_EStreamSendResultOK);
+             p->Release();
+             ASSERT_TRUE(Pump([&] { return host.m_nReceiveTime != 0; }));
+         },
+         [](const StampedDatagram_t &d) { return d.m_nChannel == 8 || (d.m_nChannel == 7 && d.m_nType == k_EStreamPacketTypeReliableAck); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<StampedDatagram_t> vecClient, vecHost;
+        AnsweringHost host;
+        {
+            LossyPair pair;
+            pair.m_pClient->GetSocket()->GetPacer()->SetRate(0, 0);
+            pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
+            pair.Host()->GetSocket()->GetPacer()->SetRate(1, 0);
+            KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+            RecordSendCalls(pair.m_pA, &vecClient, kCallNs);
+            RecordSendCalls(pair.m_pB, &vecHost, kCallNs);
+            c.fnRun(pair, host);
+            for (int i = 0; i < 50; ++i)
+                RunStreamSocketManagerFrame();
+            pair.m_pA->m_fnOnSendCall = nullptr;
+            pair.m_pB->m_fnOnSendCall = nullptr;
+            KbaseClearTestClock();
+        }
+        std::set<uint32> setCalls;
+        for (const std::vector<StampedDatagram_t> *pvec : {&vecClient, &vecHost})
+            for (const StampedDatagram_t &d : *pvec)
+                if (c.fnOfCase(d))
+                    setCalls.insert(d.m_nCallTime);
+        EXPECT_GE(setCalls.size(), 2u) << "the case's datagrams went in one send call";
+        for (const std::vector<StampedDatagram_t> *pvec : {&vecClient, &vecHost})
+            for (const StampedDatagram_t &d : *pvec)
+                if (c.fnOfCase(d))
+                    EXPECT_TRUE(d.m_bFlagged) << "the link is in CRC mode: every datagram has its trailer";
+        for (const std::vector<StampedDatagram_t> *pvec : {&vecClient, &vecHost}) {
+            for (const StampedDatagram_t &d : *pvec) {
+                EXPECT_EQ(d.m_nStamp, d.m_nCallTime) << GetStreamPacketTypeName(d.m_nType) << " on channel " << (int)d.m_nChannel
+                                                     << (pvec == &vecClient ? " from the client" : " from the host");
+                EXPECT_TRUE(d.m_bTrailerGood) << GetStreamPacketTypeName(d.m_nType);
+            }
+        }
+        if (host.m_nReceiveTime != 0) {
+            // The ack of the question: its echo is the question's send time plus the time the host
+            // held it, up to the ack's own stamp.
+            auto it = std::find_if(vecHost.begin(), vecHost.end(), [](const StampedDatagram_t &d) {
+                return d.m_nType == k_EStreamPacketTypeReliableAck && d.m_nChannel == 7;
+            });
+            ASSERT_NE(it, vecHost.end());
+            EXPECT_GT(it->m_nStamp - host.m_nReceiveTime, 0u) << "the answer's send call came before the ack";
+            EXPECT_EQ(it->m_nEcho, host.m_nPeerSendTime + (it->m_nStamp - host.m_nReceiveTime));
+        }
+    }
+}
+
+// While the clock runs on beside the sender (another thread moves it), the readings a batch send
+// takes differ from one another: the CRC trailer must still cover the send time as it went out,
+// which is the last thing written before the trailer.
+TEST_F(StreamConnectionRegressions, TrailerCoversTheStampWhileTheClockRunsOn)
+{
+    std::vector<StampedDatagram_t> vecClient;
+    LossyPair pair;
+    pair.m_pClient->GetSocket()->GetPacer()->SetRate(1, 0);
+    KbaseSetTestClockNanoseconds(KbaseReadBootClockNanoseconds());
+    RecordSendCalls(pair.m_pA, &vecClient, 0);
+    std::atomic<bool> bStop{false};
+    std::thread clock([&] {
+        while (!bStop.load())
+            KbaseAdvanceTestClockNanoseconds(1000ull);
+    });
+    for (int i = 0; i < 20; ++i) {
+        CStreamPacket *p = MakeMessage(Pattern(1007 * 200, (uint32)i));
+        EXPECT_EQ(pair.m_pClient->SendReliable(p, 3), k_EStreamSendResultOK);
+        p->Release();
+    }
+    bStop.store(true);
+    clock.join();
+    pair.m_pA->m_fnOnSendCall = nullptr;
+    KbaseClearTestClock();
+    ASSERT_GE(vecClient.size(), 20u * 200u);
+    int nBad = 0;
+    for (const StampedDatagram_t &d : vecClient) {
+        EXPECT_TRUE(d.m_bFlagged);
+        nBad += !d.m_bTrailerGood;
+    }
+    EXPECT_EQ(nBad, 0) << "of " << vecClient.size() << " datagrams";
 }

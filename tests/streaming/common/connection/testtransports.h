@@ -86,23 +86,22 @@ public:
     {
         // Several threads send through one connection: the random stream and counters are shared.
         std::lock_guard<std::mutex> lSend(m_SendMutex);
-        int cb = pPacket->GetWireSize();
-        if (m_fnRefuse) {
-            EStreamSendResult e = m_fnRefuse(pPacket->GetData(), cb);
-            if (e != k_EStreamSendResultOK)
-                return e;
-        }
-        ++m_nSent;
-        if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
-            return k_EStreamSendResultOK;
-        std::uniform_real_distribution<double> u(0, 1);
-        if (!m_pPeer || u(m_Rng) < m_Impair.m_flLoss)
-            return k_EStreamSendResultOK;
-        int nCopies = u(m_Rng) < m_Impair.m_flDup ? 2 : 1;
-        bool bReorder = u(m_Rng) < m_Impair.m_flReorder;
-        for (int i = 0; i < nCopies; ++i)
-            m_pPeer->Deliver(pPacket->GetData(), cb, LoopbackAddress(m_nPort), bReorder ? (int)(m_Rng() % 4) + 1 : 0);
-        return k_EStreamSendResultOK;
+        if (m_fnOnSendCall)
+            m_fnOnSendCall(&pPacket, 1);
+        return SendOne(pPacket);
+    }
+    // One call for the batch, as the kernel's batch send is: m_fnOnSendCall sees it whole.
+    EStreamSendResult SendPackets(CStreamPacket *const *ppPackets, int nPackets, int *pnSent) override
+    {
+        std::lock_guard<std::mutex> lSend(m_SendMutex);
+        if (m_fnOnSendCall && nPackets > 0)
+            m_fnOnSendCall(ppPackets, nPackets);
+        int i = 0;
+        EStreamSendResult e = k_EStreamSendResultOK;
+        while (i < nPackets && (e = SendOne(ppPackets[i])) == k_EStreamSendResultOK)
+            ++i;
+        *pnSent = i;
+        return e;
     }
     EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
     {
@@ -140,9 +139,32 @@ public:
     // A result other than OK refuses the datagram (bytes with the trailer, wire size): nothing
     // is sent and the sender gets that result.
     std::function<EStreamSendResult(const uint8 *, int)> m_fnRefuse;
+    // Called once for each send call with the datagrams it hands over (one for SendPacket, the
+    // whole batch for SendPackets), before any of them is looked at; under the send lock.
+    std::function<void(CStreamPacket *const *, int)> m_fnOnSendCall;
     std::atomic<int> m_nSent{0};
 
 private:
+    EStreamSendResult SendOne(CStreamPacket *pPacket)
+    {
+        int cb = pPacket->GetWireSize();
+        if (m_fnRefuse) {
+            EStreamSendResult e = m_fnRefuse(pPacket->GetData(), cb);
+            if (e != k_EStreamSendResultOK)
+                return e;
+        }
+        ++m_nSent;
+        if (m_Impair.m_fnFilter && !m_Impair.m_fnFilter(pPacket->GetData(), cb))
+            return k_EStreamSendResultOK;
+        std::uniform_real_distribution<double> u(0, 1);
+        if (!m_pPeer || u(m_Rng) < m_Impair.m_flLoss)
+            return k_EStreamSendResultOK;
+        int nCopies = u(m_Rng) < m_Impair.m_flDup ? 2 : 1;
+        bool bReorder = u(m_Rng) < m_Impair.m_flReorder;
+        for (int i = 0; i < nCopies; ++i)
+            m_pPeer->Deliver(pPacket->GetData(), cb, LoopbackAddress(m_nPort), bReorder ? (int)(m_Rng() % 4) + 1 : 0);
+        return k_EStreamSendResultOK;
+    }
     uint16 m_nPort;
     CLossyTransport *m_pPeer = nullptr;
     std::mt19937 m_Rng;

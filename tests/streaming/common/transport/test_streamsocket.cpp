@@ -338,3 +338,99 @@ TEST(StreamSocketBatch, BatchStopsWherePacerOrTransportStopsAndLeavesTheRestAsIt
     }
     KbaseClearTestClock();
 }
+
+namespace
+{
+// Hands over queued datagrams, at most nMax a receive call. The test clock runs on by 1 ms
+// during every call that returns any, as if they arrived meanwhile: a datagram's arrival is the
+// clock as its call returns.
+class CArrivingTransport : public CTestTransportBase
+{
+public:
+    bool WaitForPackets(int) override { return !m_Queue.empty(); }
+    EStreamSendResult SendPacket(CStreamPacket *) override { return k_EStreamSendResultOK; }
+    EStreamReceiveResult ReceivePacket(CStreamPacket **ppPacket) override
+    {
+        *ppPacket = nullptr;
+        return ReceivePackets(ppPacket, 1) == 1 ? k_EStreamReceiveResultOK : k_EStreamReceiveResultNoPacket;
+    }
+    int ReceivePackets(CStreamPacket **ppPackets, int nMax) override
+    {
+        if (m_Queue.empty())
+            return 0;
+        KbaseAdvanceTestClockNanoseconds(1000000ull);
+        int n = 0;
+        for (; n < nMax && !m_Queue.empty(); ++n) {
+            ppPackets[n] = m_Queue.front();
+            m_Queue.pop_front();
+            m_vecArrival.push_back(GetStreamTimestamp());
+        }
+        return n;
+    }
+    uint16 GetBoundPort() override { return 0; }
+    ~CArrivingTransport() override
+    {
+        for (CStreamPacket *p : m_Queue)
+            p->Release();
+    }
+
+    std::deque<CStreamPacket *> m_Queue;
+    // By datagram number (the u32 each carries), in arrival order.
+    std::vector<uint32> m_vecArrival;
+};
+
+// The receive times of the numbered unconnected datagrams, and the clock when each was handled.
+struct ReceiveTimesHandler : IStreamConnectionHandler
+{
+    void OnPacket(CStreamConnection *, CStreamPacket *) override {}
+    void OnUnconnectedPacket(CStreamConnection *, CStreamPacket *p) override
+    {
+        m_vecFirst.push_back(p->m_nFirstReceiveTime);
+        m_vecLast.push_back(p->m_nLastReceiveTime);
+        m_vecHandled.push_back(GetStreamTimestamp());
+        m_vecNumber.push_back(StreamReadU32(p->GetPayload()));
+    }
+    std::vector<uint32> m_vecFirst, m_vecLast, m_vecHandled, m_vecNumber;
+};
+
+class StreamSocketRegressions : public StreamSocketTest
+{
+};
+} // namespace
+
+// A datagram is stamped received at a time read after the receive call that returned it, never
+// before its arrival: a pass once stamped its first batch with the reading it took before the
+// call, and an ack echo then claimed a receive time ahead of the data's arrival. Three batches of
+// one pass (64, 64 and 22 datagrams), the clock moving on during each call.
+TEST_F(StreamSocketRegressions, ReceiveBatchIsNeverStampedBeforeItsArrival)
+{
+    SetStreamSocketManagerThreaded(false);
+    KbaseSetTestClockNanoseconds(1000ull * 1000000000ull);
+    CArrivingTransport *pTransport = new CArrivingTransport;
+    const int kDatagrams = 2 * CStreamSocket::k_nReceiveBatch + 22;
+    for (int i = 0; i < kDatagrams; ++i) {
+        CStreamPacket *p = new CStreamPacket;
+        p->WriteHeader(k_EStreamPacketTypeUnconnected, 1, 0, 0);
+        StreamWriteU32(p->GetPayload(), (uint32)i);
+        p->SetDataSize(k_cbStreamPacketHeader + 4);
+        pTransport->m_Queue.push_back(p);
+    }
+    ReceiveTimesHandler handler;
+    CStreamConnection *pConnection = CreateStreamConnection(pTransport);
+    pTransport->Release();
+    pConnection->SetConnectionHandler(&handler);
+    m_vecConnections.push_back(pConnection);
+    for (int i = 0; i < 10 && (int)handler.m_vecNumber.size() < kDatagrams; ++i)
+        RunStreamSocketManagerFrame();
+    ASSERT_EQ((int)handler.m_vecNumber.size(), kDatagrams);
+    ASSERT_EQ((int)pTransport->m_vecArrival.size(), kDatagrams);
+    for (int i = 0; i < kDatagrams; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(handler.m_vecNumber[i], (uint32)i);
+        const uint32 nArrival = pTransport->m_vecArrival[i];
+        EXPECT_FALSE(StreamTimeBefore(handler.m_vecFirst[i], nArrival)) << "first receive time before the arrival";
+        EXPECT_FALSE(StreamTimeBefore(handler.m_vecLast[i], nArrival)) << "last receive time before the arrival";
+        EXPECT_FALSE(StreamTimeAfter(handler.m_vecLast[i], handler.m_vecHandled[i])) << "receive time after the handling";
+    }
+    KbaseClearTestClock();
+}

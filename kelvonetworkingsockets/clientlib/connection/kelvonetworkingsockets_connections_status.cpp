@@ -1,5 +1,5 @@
 // The link-statistics text and the detailed connection status (see the header).
-#include "kelvonetworkingsockets/clientlib/snp/kelvonetworkingsockets_statstext.h"
+#include "kelvonetworkingsockets/clientlib/connection/kelvonetworkingsockets_connections_status.h"
 
 #include <algorithm>
 #include <cstdio>
