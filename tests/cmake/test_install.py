@@ -272,15 +272,20 @@ try:
     key = os.path.join(work, "session.key")
     with open(os.open(key, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
         f.write(os.urandom(32).hex() + "\n")
-    port_file = os.path.join(work, "host.port")
-    host_out = open(os.path.join(work, "host.out"), "w")
-    cleanups.append(host_out.close)
-    host = subprocess.Popen([demohost, "--knl", "--address", "127.0.0.1", "--key-file", key, "--port-file", port_file,
-                             "--duration", str(STREAM_SECONDS), "--message-log", os.path.join(work, "host.log")],
-                            stdout=host_out, stderr=subprocess.STDOUT, cwd=work)
-    cleanups.append(lambda: (host.poll() is None and host.kill(), host.wait()))
-    port = wait_until(lambda: open(port_file).read().strip() if os.path.exists(port_file) and
-                      open(port_file).read().strip() else None)
+    # A demo host over the networking library's UDP for one stream, its output in NAME.out;
+    # returns its port once it listens (None when it does not).
+    def start_host(name):
+        port_file = os.path.join(work, name + ".port")
+        host_out = open(os.path.join(work, name + ".out"), "w")
+        cleanups.append(host_out.close)
+        host = subprocess.Popen([demohost, "--knl", "--address", "127.0.0.1", "--key-file", key, "--port-file", port_file,
+                                 "--duration", str(STREAM_SECONDS), "--message-log", os.path.join(work, name + ".log")],
+                                stdout=host_out, stderr=subprocess.STDOUT, cwd=work)
+        cleanups.append(lambda: (host.poll() is None and host.kill(), host.wait()))
+        return wait_until(lambda: open(port_file).read().strip() if os.path.exists(port_file) and
+                          open(port_file).read().strip() else None)
+
+    port = start_host("host")
     checks.check(bool(port), "the demo host listens", output("host.out"))
     player = start(["streaming_client", "--transport", "k_EStreamTransportUDP_KNL", "--server", "127.0.0.1:%s" % port,
                     "--key-file", key, "--web-api-host", "127.0.0.1:9"], "player.out",
@@ -317,15 +322,7 @@ try:
     # carry, is in the user's streaming_args.txt, which the shell adds to every stream.
     exec_line = re.search(r"^Exec=(.*)$", entry, re.M)
     exec_args = exec_line.group(1).split() if exec_line else ["kelvolink"]
-    port_file2 = os.path.join(work, "host2.port")
-    host2_out = open(os.path.join(work, "host2.out"), "w")
-    cleanups.append(host2_out.close)
-    host2 = subprocess.Popen([demohost, "--knl", "--address", "127.0.0.1", "--key-file", key, "--port-file", port_file2,
-                              "--duration", str(STREAM_SECONDS), "--message-log", os.path.join(work, "host2.log")],
-                             stdout=host2_out, stderr=subprocess.STDOUT, cwd=work)
-    cleanups.append(lambda: (host2.poll() is None and host2.kill(), host2.wait()))
-    port2 = wait_until(lambda: open(port_file2).read().strip() if os.path.exists(port_file2) and
-                       open(port_file2).read().strip() else None)
+    port2 = start_host("host2")
     prefs = os.path.join(home, ".local/share/Tarvo Corporation/KelvoLink")
     with open(os.path.join(prefs, "streaming_args.txt"), "w") as f:
         f.write("--server 127.0.0.1:%s --web-api-host 127.0.0.1:9\n" % port2)
