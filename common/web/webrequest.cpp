@@ -269,12 +269,11 @@ void CCURLRequestManager::RunLoop()
         // Requests given up during this pass are deleted now, after libcurl is done with them.
         DeleteReleasedRequests();
     }
-    // At exit the destructor ends the loop with requests still queued for deletion (given up
-    // since the last pass): delete them here, while libcurl is still set up, instead of leaking
-    // them and their handles. Their destructors give back references the destructor has already
-    // cleared, so the count is set to zero again afterwards.
+    // The loop ends with requests still queued for deletion (given up since the last pass: the
+    // last reference was theirs, or the destructor cleared the count at exit): delete them here,
+    // while libcurl is still set up, instead of leaking them and their handles. Their references
+    // went back in Release, so the count stays as it is.
     DeleteReleasedRequests();
-    __atomic_store_n(&m_nRefCount, 0, __ATOMIC_SEQ_CST);
     curl_multi_cleanup(m_pMulti);
     m_pMulti = nullptr;
     curl_global_cleanup();
@@ -304,16 +303,27 @@ CWebRequest::~CWebRequest()
     for (int i = 0; i < m_vecResponseHeaders.Count(); ++i)
         delete[] m_vecResponseHeaders[i];
     m_vecResponseHeaders.RemoveAll();
-    GetCURLRequestManager().Release();
+    // A released request gave its reference back in Release; one deleted directly (the tests'
+    // fed websockets) gives it back here.
+    if (!m_bReleased)
+        GetCURLRequestManager().Release();
 }
 
 void CWebRequest::Release()
 {
-    AUTO_LOCK(GetCURLRequestManager().GetMutex());
-    if (m_bReleased)
-        return;
-    m_bReleased = 1;
-    GetCURLRequestManager().QueueRelease(this);
+    {
+        AUTO_LOCK(GetCURLRequestManager().GetMutex());
+        if (m_bReleased)
+            return;
+        m_bReleased = 1;
+        GetCURLRequestManager().QueueRelease(this);
+    }
+    // The reference goes back on the caller's thread, outside the mutex, so that a caller whose
+    // release is the last one joins the worker (which deletes this request before it ends)
+    // before it goes on. Given back by the destructor, on the worker, the last reference let the
+    // worker end with nobody to join it: a program that then forked (SDL's message box runs
+    // zenity) had a finished, unjoined thread.
+    GetCURLRequestManager().Release();
 }
 
 void CWebRequest::DetachHandle()

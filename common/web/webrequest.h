@@ -40,6 +40,10 @@ typedef std::function<void(IWebRequest *)> WebRequestCompletion_t;
 class IWebRequest
 {
 public:
+    // Gives the request up: no completion runs after it returns, and the worker deletes it.
+    // Its hold on the worker goes at once: when it was the last one (see CCURLRequestManager),
+    // the call returns after the worker thread ended and was joined, except on the worker
+    // itself (a completion), which cannot join itself.
     virtual void Release() = 0;
     // pszPostData non-empty makes the request a POST; a "wss://" URL opens a websocket (a null
     // URL counts as ""). False, with a log line and the request still idle, when it was started
@@ -80,9 +84,10 @@ IWebRequest *CreateWebRequest();
 
 class CWebRequest;
 
-// The process-wide worker: one object, built before main. Its thread runs from the first
-// reference to the last. Owners that create requests with CreateWebRequest keep the worker
-// running across them with GlobalAddRef / GlobalRelease.
+// The process-wide worker: one object, made on first use. Its thread runs from the first
+// reference to the last; every request holds one from its creation to its Release. Owners that
+// create requests with CreateWebRequest keep the worker running across them with
+// GlobalAddRef / GlobalRelease.
 class CCURLRequestManager
 {
 public:
@@ -103,7 +108,12 @@ public:
     static void GlobalAddRef();
     static void GlobalRelease();
 
+    // The first reference starts the worker (a failure of libcurl's set-up is logged, and no
+    // worker runs until a later first reference).
     void AddRef();
+    // The last reference ends the worker; given back on any thread but the worker's, the call
+    // returns after the thread was joined. On the worker (a completion) the thread ends on its
+    // own and the next first reference or the exit joins it.
     void Release();
     // Hands the transfer to the worker. False, logged as "Couldn't add curl handle: CODE", when
     // the worker runs no multi handle (no reference is held) or libcurl refuses it.
@@ -119,6 +129,8 @@ public:
     void RemoveActiveWebSocket(CWebRequest *pRequest);
     // Never fails; 0 while the worker is stopped.
     int GetReferenceCountForTesting() const { return __atomic_load_n(&m_nRefCount, __ATOMIC_SEQ_CST); }
+    // Whether no worker thread is left to join: never started, or ended and joined.
+    bool BWorkerJoinedForTesting() const { return m_Thread.GetThreadHandle() == 0; }
     // Whether the caller is the worker thread; false on every other thread.
     bool BIsWorkerThread();
 

@@ -309,9 +309,18 @@ void CRemoteClientSession::OnWebSocketData(IWebRequest *pRequest)
 	m_cubQueuedReceived += cubMessage;
 }
 
+// Pumping thread. Handles the messages that were queued when the pass began, one at a time;
+// what the worker queues meanwhile waits for the next pass. Draining until the FIFO is empty
+// never ended while the worker queued as fast as this thread handled (a flooding service), and
+// the owner's frame (the GUI thread's) with it.
 void CRemoteClientSession::ReceiveMessages()
 {
-	for (;;) {
+	size_t cToHandle;
+	{
+		AUTO_LOCK(m_mutex);
+		cToHandle = m_queueReceived.size();
+	}
+	for (; cToHandle > 0; --cToHandle) {
 		std::string strMessage;
 		{
 			AUTO_LOCK(m_mutex);

@@ -56,7 +56,8 @@ public:
 	bool BConnect() override;
 	// Drops the list request, the endpoints and the websocket with what it received; idle.
 	void Disconnect() override;
-	// Nothing when called from inside itself (a delegate's call).
+	// Nothing when called from inside itself (a delegate's call). Handles the received messages
+	// queued when it began; later ones wait for the next call.
 	void RunFrame() override;
 
 	ESessionState GetSessionState() const { return m_eState; }

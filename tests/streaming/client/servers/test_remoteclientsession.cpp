@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -129,6 +130,18 @@ std::string ListBody(const std::vector<std::string> &vecEndpoints)
 	return s + "],\"success\":true}}";
 }
 
+// The fixture's delegate; a test may act from inside the packet callback, on the pump's thread.
+struct CHookedSessionDelegate : CRecordingSessionDelegate
+{
+	void OnRemotePacket(const void *pData, uint32 cubData) override
+	{
+		CRecordingSessionDelegate::OnRemotePacket(pData, cubData);
+		if (m_fnOnPacket)
+			m_fnOnPacket();
+	}
+	std::function<void()> m_fnOnPacket;
+};
+
 class RemoteClientSessionTest : public ::testing::Test
 {
 protected:
@@ -191,7 +204,7 @@ protected:
 	}
 
 	CSessionLogCapture m_log;
-	CRecordingSessionDelegate m_delegate;
+	CHookedSessionDelegate m_delegate;
 	std::mutex m_workerMutex;
 	std::vector<std::unique_ptr<CFakeWebRequest>> m_vecRequests;
 	bool m_bRefuseNextStart = false;
@@ -560,18 +573,55 @@ TEST_F(RemoteClientSessionTest, ReceivedMessagesAreBounded)
 	EXPECT_EQ(cAccepted, 3);
 }
 
+// A pass handles the messages queued when it began. What arrives while it handles them (here one
+// more for each one handled, as from a service that floods) waits for the next pass, so the
+// owner's frame ends.
+class RemoteClientSessionPumpRegressions : public RemoteClientSessionTest
+{
+};
+
+TEST_F(RemoteClientSessionPumpRegressions, PassHandlesWhatWasQueuedWhenItBegan)
+{
+	CFakeWebRequest *pSocket = Establish();
+	const std::string strPacket =
+	    ServerMessage(1, [](CCMRemoteClient_ServerMessage *p) { p->mutable_reply_packet()->add_payload("p"); });
+	int cQueuedFromCallback = 0;
+	m_delegate.m_fnOnPacket = [&]() {
+		// Bounded, so that a pass that drains until the queue is empty ends too (and fails below).
+		if (cQueuedFromCallback < 1000 && pSocket->Deliver(strPacket))
+			++cQueuedFromCallback;
+	};
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(pSocket->Deliver(strPacket));
+	m_pSession->RunFrame();
+	EXPECT_EQ(m_delegate.m_vecEvents.size(), 3u);
+	EXPECT_EQ(m_pSession->GetQueuedMessageCountForTesting(), 3u);
+	m_pSession->RunFrame();
+	EXPECT_EQ(m_delegate.m_vecEvents.size(), 6u);
+	EXPECT_EQ(m_pSession->GetQueuedMessageCountForTesting(), 3u);
+	EXPECT_EQ(cQueuedFromCallback, 6);
+	m_delegate.m_fnOnPacket = nullptr;
+}
+
 // Messages queued from another thread (as the web worker does) while the pump drains them, then
-// the session destroyed while that thread still delivers.
+// the session destroyed while that thread still delivers. While the pump runs, the worker keeps at
+// most a few messages ahead of the passes: unpaced it filled the queue faster than a pass handled
+// it under ThreadSanitizer, and each of the 2000 passes then handled a full queue (minutes, and
+// gigabytes of events and "too many messages" lines). Once the pump stops, it delivers unpaced.
 TEST_F(RemoteClientSessionTest, WorkerQueuesWhilePumpDrainsAndSessionGoes)
 {
 	CFakeWebRequest *pSocket = Establish();
 	const std::string strPacket =
 	    ServerMessage(1, [](CCMRemoteClient_ServerMessage *p) { p->mutable_reply_packet()->add_payload("p"); });
+	const int k_cAheadPerPass = 8;
 	std::atomic<bool> bStop{false};
+	std::atomic<bool> bUnpaced{false};
+	std::atomic<int> cPasses{0};
 	std::atomic<int> cDelivered{0};
 	std::thread worker([&]() {
 		while (!bStop.load()) {
-			if (pSocket->Deliver(strPacket))
+			const bool bRoom = bUnpaced.load() || cDelivered.load() < (cPasses.load() + 1) * k_cAheadPerPass;
+			if (bRoom && pSocket->Deliver(strPacket))
 				cDelivered.fetch_add(1);
 			else
 				std::this_thread::yield();
@@ -583,9 +633,11 @@ TEST_F(RemoteClientSessionTest, WorkerQueuesWhilePumpDrainsAndSessionGoes)
 	const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 	for (int i = 0; i < 2000 || cDelivered.load() < 200 || m_delegate.m_vecEvents.empty(); ++i) {
 		m_pSession->RunFrame();
+		cPasses.fetch_add(1);
 		if (std::chrono::steady_clock::now() > tEnd)
 			break;
 	}
+	bUnpaced = true;
 	m_pSession.reset(); // releases the socket while the worker may be delivering
 	EXPECT_TRUE(pSocket->m_bReleased);
 	bStop = true;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "kbase/dbg.h"
 #include "kelvomessages_farcast.pb.h"
 #include "streaming/client/player/hid/hidforwarding.h"
+#include "tests/common/threadsnamed.h"
 #include "tests/streaming/client/player/hid/hidtest_fakes.h"
 
 namespace {
@@ -659,23 +659,6 @@ TEST_F(Forwarding, PersonalizationFiles)
     EXPECT_FALSE(std::ifstream(std::string(szDir) + "/controller_personalization_0x045e_0x028e.bin").good());
     unlink(sFile.c_str());
     rmdir(szDir);
-}
-
-// How many of this process's threads run under the name (the kernel's comm of each task).
-int ThreadsNamed(const char *pszName)
-{
-    int nCount = 0;
-    if (DIR *pDir = opendir("/proc/self/task")) {
-        while (struct dirent *pEntry = readdir(pDir)) {
-            if (pEntry->d_name[0] == '.')
-                continue;
-            std::string sComm;
-            std::getline(std::ifstream(std::string("/proc/self/task/") + pEntry->d_name + "/comm"), sComm);
-            nCount += sComm == pszName;
-        }
-        closedir(pDir);
-    }
-    return nCount;
 }
 
 // Each worker is a named thread object: once its start returns it already runs under its name
