@@ -62,6 +62,10 @@ struct DownloadableFont_t {
 
 struct SDL_RWops;
 
+// The default UI family: the languages without a family of their own use it, and the overlays
+// draw with it the characters another family has no glyph for.
+constexpr const char *k_pszDefaultUIFontFamily = "Rareze Sans";
+
 class CUIFont {
 public:
     // The family name, "" when unset (never null).

@@ -918,11 +918,11 @@ class ShellSeenTipRegressions : public ShellSeenLoopbackRoad
 {
 protected:
     void SetUp() override {}
-    // The tip strip along the bottom of the player's window, once it is drawn (saved as
-    // sShot); a null picture when it is not drawn within the bound.
+    // The tip strip along the bottom of the player's window, once it is drawn and settled
+    // (saved as sShot); a null picture when it is not within the bound.
     QImage TipStrip(const QString &sShot)
     {
-        QImage strip;
+        QImage strip, previous;
         WaitFor([&] {
             const QImage window = PlayerWindowShot();
             if (window.height() < 240)
@@ -932,7 +932,13 @@ protected:
             int nLit = 0;
             for (int x = 0; x < strip.width(); ++x)
                 nLit += qGray(strip.pixel(x, 110)) > 12;
-            if (nLit < strip.width() * 9 / 10) {
+            // The panel's texts take their places over more than one frame (a shot caught the
+            // heading and text lower): the same panel in two shots in a row is the settled one.
+            // The start-up screen's waiting mark at the right end moves, so it is left out.
+            const QImage panel = strip.copy(0, 0, std::min(strip.width(), 1100), strip.height());
+            const bool bSettled = nLit >= strip.width() * 9 / 10 && panel == previous;
+            previous = panel;
+            if (!bSettled) {
                 strip = QImage();
                 return false;
             }
@@ -949,7 +955,9 @@ protected:
 // the language's font from a host that never resolves, and fell back to English, although the
 // machine has the fonts the shell draws those languages with. The download is still tried; when
 // it fails the machine's font draws the tip in the user's language, and only a machine without
-// one (fontconfig given no fonts) falls back to English.
+// one (fontconfig given no fonts) falls back to English. The machine's Thai face has no Latin
+// letters: the product's and the mode's names in the Thai tip were rows of empty boxes; they are
+// drawn in the default family and read as written.
 TEST_F(ShellSeenTipRegressions, TipIsInTheUsersLanguageWhenTheFontDownloadFails)
 {
     if (BRunInNamespace(k_szTipInnerVariable))
@@ -973,13 +981,14 @@ TEST_F(ShellSeenTipRegressions, TipIsInTheUsersLanguageWhenTheFontDownloadFails)
     {
         const char *m_pszLocale;
         bool m_bMachineFonts;
-        const char *m_pszOCR; // tesseract's language
-        QString m_sTip;       // the tip's heading as it must read
-        QString m_sNot;       // what must not be read
+        const char *m_pszOCR;     // tesseract's language for the heading
+        QString m_sTip;           // the tip's heading as it must read
+        QString m_sNot;           // what must not be read
+        const char *m_pszTextOCR; // ... and for the tip's text, with its Latin words
     } rows[] = {
-        {"ja_JP", true, "jpn", QString::fromUtf8("ヒント"), QStringLiteral("TIP")},
-        {"th_TH", true, "tha", QString::fromUtf8("เคล็ดลับ"), QStringLiteral("TIP")},
-        {"ja_JP", false, "eng", QStringLiteral("TIP"), QString::fromUtf8("ヒント")},
+        {"ja_JP", true, "jpn", QString::fromUtf8("ヒント"), QStringLiteral("TIP"), "jpn+eng"},
+        {"th_TH", true, "tha", QString::fromUtf8("เคล็ดลับ"), QStringLiteral("TIP"), "tha+eng"},
+        {"ja_JP", false, "eng", QStringLiteral("TIP"), QString::fromUtf8("ヒント"), "eng"},
     };
     for (const Row_t &row : rows) {
         const QString sName = QString("tip-%1%2").arg(row.m_pszLocale, row.m_bMachineFonts ? "" : "-nofonts");
@@ -1005,6 +1014,12 @@ TEST_F(ShellSeenTipRegressions, TipIsInTheUsersLanguageWhenTheFontDownloadFails)
         const QString sRead = Read(heading, 7, QString::fromLatin1(row.m_pszOCR)).remove(' ');
         EXPECT_TRUE(sRead.contains(row.m_sTip)) << sRead.toStdString();
         EXPECT_FALSE(sRead.contains(row.m_sNot)) << sRead.toStdString();
+        // The tip's text (the one tip that applies without a controller) names the product and
+        // a mode in Latin letters, which the Thai face lacks: they were drawn as empty boxes.
+        const QImage text = strip.copy(100, 46, 720, 64).scaled(1440, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QString sText = Read(text, 6, QString::fromLatin1(row.m_pszTextOCR));
+        for (const char *pszWord : {"Kelvo Link", "Lounge", "View"})
+            EXPECT_TRUE(sText.contains(QString::fromLatin1(pszWord))) << pszWord << " in: " << sText.toStdString();
         m_kelvolink.terminate();
         if (!m_kelvolink.waitForFinished(30000))
             m_kelvolink.kill();

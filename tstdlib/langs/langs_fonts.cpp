@@ -53,7 +53,7 @@ void GetFontForLocale(CUIFont &font, const char *pszLocale)
             return;
         }
     }
-    font.m_strFamily.Set("Rareze Sans");
+    font.m_strFamily.Set(k_pszDefaultUIFontFamily);
 }
 
 CUtlString &GetInternalFontFamily()

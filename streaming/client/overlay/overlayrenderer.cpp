@@ -11,6 +11,7 @@
 #include "kbase/dbg.h"
 #include "kbase/imagesize.h"
 #include "kutil/murmurhash3.h"
+#include "streaming/client/overlay/overlaytextruns.h"
 #include "streaming/client/overlay/uifont.h"
 #include "tstdlib/langs.h"
 
@@ -81,6 +82,9 @@ COverlayRenderer::COverlayRenderer()
 COverlayRenderer::~COverlayRenderer()
 {
     CloseFonts();
+    for (int i = m_mapFallbackFonts.FirstIndex(); i != m_mapFallbackFonts.InvalidIndex(); i = m_mapFallbackFonts.NextIndex(i))
+        TTF_CloseFont(m_mapFallbackFonts[i]);
+    m_mapFallbackFonts.RemoveAll();
     TTF_Quit();
     // Images outliving their renderer forget it, so their destructors touch nothing freed.
     for (int i = m_mapImages.FirstIndex(); i != m_mapImages.InvalidIndex(); i = m_mapImages.NextIndex(i))
@@ -155,18 +159,30 @@ IOverlayImage *COverlayRenderer::CreateTextImage(const char *pszText, int nSize,
             return nullptr;
         }
         m_mapFonts.Insert(strKey, pFont);
+        m_bFontsAreDefaultFamily = strcmp(font.GetFamilyName(), k_pszDefaultUIFontFamily) == 0;
     }
-    const SDL_Color white = {255, 255, 255, 255};
-    SDL_Surface *pSurface;
-    if (nWrapWidth <= 0) {
-        pSurface = TTF_RenderUTF8_Blended(pFont, pszText, white);
-    } else {
+    if (nWrapWidth > 0) {
         if (nAlign == 0)
             TTF_SetFontWrappedAlign(pFont, TTF_WRAPPED_ALIGN_LEFT);
         else if (nAlign == 1)
             TTF_SetFontWrappedAlign(pFont, TTF_WRAPPED_ALIGN_CENTER);
         else if (nAlign == 2)
             TTF_SetFontWrappedAlign(pFont, TTF_WRAPPED_ALIGN_RIGHT);
+    }
+    // Characters the family has no glyph for (the Latin words of a Thai text) are drawn with the
+    // default family; a text the family covers is drawn by SDL_ttf in its font alone.
+    TTF_Font *rgpFonts[k_nMaxTextFonts] = {pFont, nullptr};
+    if (!m_bFontsAreDefaultFamily && BTextHasMissingGlyphs(pFont, pszText))
+        rgpFonts[1] = FindFallbackFont(strKey, nSize, nStyle);
+    const SDL_Color white = {255, 255, 255, 255};
+    SDL_Surface *pSurface = nullptr;
+    if (rgpFonts[1]) {
+        OverlayTextLayout_t layout;
+        if (BLayOutTextInFontRuns(rgpFonts, k_nMaxTextFonts, pszText, nWrapWidth, &layout))
+            pSurface = RenderTextLayout(rgpFonts, pszText, layout);
+    } else if (nWrapWidth <= 0) {
+        pSurface = TTF_RenderUTF8_Blended(pFont, pszText, white);
+    } else {
         pSurface = TTF_RenderUTF8_Blended_Wrapped(pFont, pszText, white, (Uint32)nWrapWidth);
     }
     if (!pSurface) {
@@ -174,6 +190,21 @@ IOverlayImage *COverlayRenderer::CreateTextImage(const char *pszText, int nSize,
         return nullptr;
     }
     return new COverlayImage(this, m_pRenderer, pSurface, 0, 0);
+}
+
+TTF_Font *COverlayRenderer::FindFallbackFont(const CUtlString &strKey, int nSize, int nStyle)
+{
+    int iFont = m_mapFallbackFonts.Find(strKey);
+    if (iFont >= 0)
+        return m_mapFallbackFonts[iFont];
+    SDL_RWops *pStream = OpenFallbackFontStream(nStyle);
+    TTF_Font *pFont = pStream ? TTF_OpenFontRW(pStream, 1, nSize) : nullptr;
+    if (!pFont) {
+        LogMessage("Warning: Couldn't load the fallback font %s: %s\n", strKey.Get(), SDL_GetError());
+        return nullptr;
+    }
+    m_mapFallbackFonts.Insert(strKey, pFont);
+    return pFont;
 }
 
 IOverlayImage *COverlayRenderer::CreateImageFromRGBA(const uint8 *pPixels, int nWidth, int nHeight)

@@ -1,5 +1,6 @@
-// The overlay renderer over an SDL renderer: text through SDL_ttf in the UI font, raster images
-// through SDL_image, SVG through our rasteriser, tints, nine-grids, lines and rectangles.
+// The overlay renderer over an SDL renderer: text through SDL_ttf in the UI font (characters it
+// lacks in the default family's), raster images through SDL_image, SVG through our rasteriser,
+// tints, nine-grids, lines and rectangles.
 #pragma once
 
 #include "kbase/ktypes.h"
@@ -79,6 +80,8 @@ public:
     // when none is.
     int GetFontCountForTesting() const { return m_mapFonts.Count(); }
     bool BHasFontForTesting(const char *pszKey) const { return m_mapFonts.Find(CUtlString(pszKey)) >= 0; }
+    // Tests: fonts of the default family opened for characters the current family lacks.
+    int GetFallbackFontCountForTesting() const { return m_mapFallbackFonts.Count(); }
 
     // A colour component as an 8-bit value: the integer part of c x 255, low 8 bits kept (so a
     // component outside 0..1 wraps rather than failing).
@@ -92,6 +95,10 @@ private:
     // a null image or when no texture can be made (the draw then does nothing).
     SDL_Texture *TintedTexture(IOverlayImage *pImage, float r, float g, float b, float a);
     void CloseFonts();
+    // The default family's font of that key, opened on first use and kept for the renderer's
+    // life (its data never changes); null (logged) when it cannot be opened, tried again next
+    // time.
+    TTF_Font *FindFallbackFont(const CUtlString &strKey, int nSize, int nStyle);
 
     SDL_Renderer *m_pRenderer = nullptr;
     int m_nOutputWidth = 0, m_nOutputHeight = 0;
@@ -99,6 +106,8 @@ private:
     CUtlHashMap<int, COverlayImage *> m_mapImages;
     CSVGRasterizer m_SVGRasterizer;
     uint32 m_unFontGeneration = 0; // the font store's reload count when the cached fonts were opened
+    bool m_bFontsAreDefaultFamily = false; // the cached fonts' family is the default one
+    CUtlHashMap<CUtlString, TTF_Font *, OverlayStringHash_t> m_mapFallbackFonts; // the default family's, by key
 };
 
 // The next image id of the process (1, 2, 3, ...; never 0); never fails.

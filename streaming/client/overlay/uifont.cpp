@@ -121,7 +121,10 @@ void ReleasePackagePages(const UIFontBlob_t &blob)
         madvise((void *)uStart, uEnd - uStart, MADV_DONTNEED);
 }
 
-bool BLoadPackageFrom(const UIFontBlob_t &blob)
+// Appends the package's regular and bold faces to the two buffers. False (logged) when the
+// package, an entry or a deciphered entry does not parse: the buffers then hold what came
+// before the bad entry.
+bool BLoadPackageFrom(const UIFontBlob_t &blob, CUtlBuffer &regular, CUtlBuffer &bold)
 {
     ++g_nPackageLoads;
     CUIFontFilePackagePB package;
@@ -146,20 +149,30 @@ bool BLoadPackageFrom(const UIFontBlob_t &blob)
         }
         const std::string &data = file.opentype_font_data();
         if (file.font_file_name() == PackageFileName(0).Get())
-            GetInternalFontData(false).Put(data.data(), (int)data.size());
+            regular.Put(data.data(), (int)data.size());
         else if (file.font_file_name() == PackageFileName(1).Get())
-            GetInternalFontData(true).Put(data.data(), (int)data.size());
+            bold.Put(data.data(), (int)data.size());
     }
     return true;
 }
 
-bool BLoadPackage()
+bool BLoadPackage(CUtlBuffer &regular, CUtlBuffer &bold)
 {
     UIFontBlob_t blob = GetBuiltInFontPackage();
-    bool bLoaded = BLoadPackageFrom(blob);
+    bool bLoaded = BLoadPackageFrom(blob, regular, bold);
     ReleasePackagePages(blob);
     return bLoaded;
 }
+
+// The default family's faces apart from the store, for the characters another family has no
+// glyph for: filled once and never emptied, so fonts opened over them stay valid for the
+// process.
+struct FallbackFaces_t
+{
+    CUtlBuffer m_Regular, m_Bold;
+    bool m_bLoaded = false;
+};
+FallbackFaces_t g_Fallback;
 
 } // namespace
 
@@ -195,8 +208,8 @@ void CUIFont::LoadFontData()
         UIFontBlob_t medium = GetBuiltInRobotoMedium(), bold = GetBuiltInRobotoBold();
         GetInternalFontData(false).Put(medium.m_pData, (int)medium.m_cubData);
         GetInternalFontData(true).Put(bold.m_pData, (int)bold.m_cubData);
-    } else if (m_strFamily == "Rareze Sans") {
-        if (!BLoadPackage())
+    } else if (m_strFamily == k_pszDefaultUIFontFamily) {
+        if (!BLoadPackage(GetInternalFontData(false), GetInternalFontData(true)))
             return;
     }
     strLoaded.Set(GetFamilyName());
@@ -207,6 +220,21 @@ SDL_RWops *CUIFont::OpenFontStream(int nStyle)
     LoadFontData();
     CUtlBuffer &bold = GetInternalFontData(true);
     CUtlBuffer &buf = (nStyle == 1 && bold.TellPut() > 0) ? bold : GetInternalFontData(false);
+    return SDL_RWFromConstMem(buf.Base(), buf.TellPut());
+}
+
+SDL_RWops *OpenFallbackFontStream(int nStyle)
+{
+    if (!g_Fallback.m_bLoaded) {
+        g_Fallback.m_Regular.Clear();
+        g_Fallback.m_Bold.Clear();
+        if (!BLoadPackage(g_Fallback.m_Regular, g_Fallback.m_Bold)) {
+            SDL_SetError("the built-in font package does not load");
+            return nullptr;
+        }
+        g_Fallback.m_bLoaded = true;
+    }
+    CUtlBuffer &buf = (nStyle == 1 && g_Fallback.m_Bold.TellPut() > 0) ? g_Fallback.m_Bold : g_Fallback.m_Regular;
     return SDL_RWFromConstMem(buf.Base(), buf.TellPut());
 }
 

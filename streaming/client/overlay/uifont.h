@@ -24,5 +24,13 @@ bool BUseSystemFontForLocale(const CUIFont &font, const char *pszLocaleCode);
 // one per language); 0 for single-face files and the built-in fonts. Never fails.
 int GetInternalFontFaceIndex();
 
+// A read-only stream over the default family's data for the style (bold for style 1 when the
+// package has it, else regular), held apart from the font store: the overlays draw with it the
+// characters the current family has no glyph for. The package is deciphered on the first call
+// and its two faces kept for the process; the stream reads them in place and stays valid. Null
+// (SDL's error set) when the package does not load (the next call tries again) or holds no data
+// for the style. Main thread.
+SDL_RWops *OpenFallbackFontStream(int nStyle);
+
 // Number of times the built-in package has been deciphered (for tests); 0 when it never was.
 int GetUIFontPackageLoadCountForTesting();

@@ -1,9 +1,11 @@
 // The SDL overlay renderer under Xvfb: tints, nine-grids, image sizes, renderer changes, RGBA
-// formats, the font cache (and its closing when the font store reloads); the SVG size rule.
+// formats, the font cache (and its closing when the font store reloads), characters the
+// language's font lacks drawn by the default family; the SVG size rule.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "kbase/files.h"
 #include "streaming/client/overlay/overlayimages.h"
 #include "streaming/client/overlay/overlayrenderer.h"
+#include "streaming/client/overlay/uifont.h"
 #include "overlaytestutil.h"
 #include "tstdlib/langs.h"
 #include "xvfbfixture.h"
@@ -400,6 +404,140 @@ TEST_F(OverlayRenderer, CachedFontsCloseWhenTheFontStoreReloads)
     delete pA;
     delete pB;
     delete pC;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Text in the language's font: the downloaded families' files stand in the preferences folder
+// (the machine's copies under the names the download saves).
+class OverlayRendererFonts : public OverlayRenderer {
+protected:
+    void SetUp() override
+    {
+        OverlayRenderer::SetUp();
+        char szDir[] = "/tmp/kl-rendererfonts-XXXXXX";
+        ASSERT_NE(mkdtemp(szDir), nullptr);
+        m_sPrefs = std::string(szDir) + "/";
+        SetPrefPathOverrideForTesting(m_sPrefs.c_str());
+        const char *const rgpszCopies[][2] = {
+            {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "NotoSansThai-Regular.ttf"},
+            {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "NotoSansCJKjp-Regular.otf"},
+        };
+        for (const auto &copy : rgpszCopies)
+            std::filesystem::copy_file(copy[0], m_sPrefs + copy[1]);
+        ResetInternalFontCache();
+    }
+    void TearDown() override
+    {
+        BSetLocale(GetCurrentLocale(), "en_US");
+        ResetInternalFontCache();
+        SetPrefPathOverrideForTesting(nullptr);
+        std::filesystem::remove_all(m_sPrefs);
+        OverlayRenderer::TearDown();
+    }
+    static SDL_Surface *SurfaceOf(IOverlayImage *pImage)
+    {
+        return pImage ? static_cast<COverlayImage *>(pImage)->GetSurface() : nullptr;
+    }
+    static bool BSamePixels(SDL_Surface *a, int x, int y, SDL_Surface *b)
+    {
+        for (int j = 0; j < b->h; ++j)
+            if (memcmp((uint8 *)a->pixels + (size_t)(y + j) * a->pitch + (size_t)x * 4,
+                       (uint8 *)b->pixels + (size_t)j * b->pitch, (size_t)b->w * 4) != 0)
+                return false;
+        return true;
+    }
+    // Whether b's pixels (both ARGB8888) stand somewhere in a, exactly.
+    static bool BContains(SDL_Surface *a, SDL_Surface *b)
+    {
+        for (int y = 0; y + b->h <= a->h; ++y)
+            for (int x = 0; x + b->w <= a->w; ++x)
+                if (BSamePixels(a, x, y, b))
+                    return true;
+        return false;
+    }
+
+    std::string m_sPrefs;
+};
+
+// A text the language's font has every glyph of is drawn by SDL_ttf in that font alone, byte
+// for byte as before, and no second font is opened: English, the Latin words of a Japanese text
+// (the CJK face has them), a Thai text without Latin letters.
+TEST_F(OverlayRendererFonts, TextTheLanguagesFontCoversIsDrawnByItAlone)
+{
+    const struct {
+        const char *pszLocale, *pszText;
+        int nWrap, nStyle, nAlign;
+    } cases[] = {
+        {"en_US", "Kelvo Link", 0, 0, 0},
+        {"en_US", "You can set Kelvo Link to launch into Lounge View.", 160, 1, 1},
+        {"ja_JP", "Kelvo Link のヒント", 0, 0, 0},
+        {"th_TH", "เคล็ดลับ", 0, 1, 0},
+    };
+    const SDL_Color white = {255, 255, 255, 255};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pszLocale) + ": " + c.pszText);
+        BSetLocale(GetCurrentLocale(), c.pszLocale);
+        COverlayRenderer renderer;
+        IOverlayImage *pImage = renderer.CreateTextImage(c.pszText, 24, c.nWrap, c.nStyle, c.nAlign);
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_EQ(renderer.GetFallbackFontCountForTesting(), 0);
+        CUIFont font;
+        GetFontForLocale(font, nullptr);
+        SDL_RWops *pStream = font.OpenFontStream(c.nStyle);
+        ASSERT_NE(pStream, nullptr);
+        TTF_Font *pFont = TTF_OpenFontIndexRW(pStream, 1, 24, GetInternalFontFaceIndex());
+        ASSERT_NE(pFont, nullptr);
+        TTF_SetFontWrappedAlign(pFont, c.nAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
+        SDL_Surface *pSDL = c.nWrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(pFont, c.pszText, white, (Uint32)c.nWrap)
+                                        : TTF_RenderUTF8_Blended(pFont, c.pszText, white);
+        ASSERT_NE(pSDL, nullptr);
+        SDL_Surface *pDrawn = SurfaceOf(pImage);
+        ASSERT_EQ(pDrawn->w, pSDL->w);
+        ASSERT_EQ(pDrawn->h, pSDL->h);
+        EXPECT_TRUE(BSamePixels(pDrawn, 0, 0, pSDL));
+        SDL_FreeSurface(pSDL);
+        TTF_CloseFont(pFont);
+        delete pImage;
+    }
+}
+
+class OverlayRendererFontsRegressions : public OverlayRendererFonts {};
+
+// In Thai the start-up tip drew "Kelvo Link" and "Lounge View" as empty boxes: the Thai face has
+// no Latin letters. The renderer now draws them with the default family: each word stands in the
+// Thai text's picture exactly as the renderer draws it in English, on one line and wrapped.
+TEST_F(OverlayRendererFontsRegressions, LatinWordsOfAThaiTextAreNotDrawnAsBoxes)
+{
+    const char *const rgpszWords[] = {"Kelvo Link", "Lounge View"};
+    COverlayRenderer renderer;
+    IOverlayImage *rgpEnglish[2] = {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(rgpEnglish[i] = renderer.CreateTextImage(rgpszWords[i], 24, 0, 0, 0), nullptr);
+    // As the player does after it changes the language.
+    BSetLocale(GetCurrentLocale(), "th_TH");
+    ResetInternalFontCache();
+    LocaleCatalog_t thai{};
+    ASSERT_TRUE(BSetLocale(thai, "th_TH"));
+    const char *pszTip = Localize(thai, "You can set Kelvo Link to launch into Lounge View or Desktop in Advanced "
+                                        "Streaming Settings before you start streaming.");
+    ASSERT_NE(strstr(pszTip, "Kelvo Link"), nullptr) << pszTip;
+    for (int nWrap : {0, 600}) {
+        SCOPED_TRACE("wrap width " + std::to_string(nWrap));
+        IOverlayImage *pTip = renderer.CreateTextImage(pszTip, 24, nWrap, 0, 0);
+        ASSERT_NE(pTip, nullptr);
+        EXPECT_STREQ(GetInternalFontFamily().Get(), "Noto Sans Thai");
+        if (nWrap > 0) {
+            EXPECT_LE(pTip->GetWidth(), nWrap);
+            EXPECT_GT(pTip->GetHeight(), rgpEnglish[0]->GetHeight());
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(BContains(SurfaceOf(pTip), SurfaceOf(rgpEnglish[i]))) << rgpszWords[i];
+        delete pTip;
+    }
+    EXPECT_EQ(renderer.GetFallbackFontCountForTesting(), 1);
+    for (IOverlayImage *p : rgpEnglish)
+        delete p;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -301,29 +301,28 @@ TEST_F(UIFontDownload, ErrorPageIsNotSavedAsTheFont)
     EXPECT_FALSE(std::filesystem::exists(font.GetFontFilePath()));
 }
 
-// Every language of the table gets the family its script needs, and that font (the built-in
-// faces, or for the downloaded families the installed file under the name the download saves)
-// has a glyph for every character of every translation in the language's catalogue. The one
-// exception is marked in the table: the installed Thai face carries the Thai block alone, so the
-// Latin letters, digits and punctuation of the Thai texts (product and key names, numbers) are
-// not checked in it.
+// Every language of the table gets the family its script needs, and every character of every
+// translation in the language's catalogue has a glyph in that font (the built-in faces, or for
+// the downloaded families the installed file under the name the download saves) or, for a
+// family other than the default one, in the default family, which the overlays draw the
+// characters with that the language's font lacks: the installed Thai face carries the Thai block
+// alone, and the Latin letters, digits and punctuation of the Thai texts (product and key names,
+// numbers) come from the default family.
 class UIFontRegressions : public UIFont {
 protected:
-    // The installed file a downloaded family stands for, its face within the file, and whether
-    // the face has only its own script (no ASCII).
+    // The installed file a downloaded family stands for and its face within the file.
     struct Installed_t {
         const char *pszLocale, *pszPath;
         int nFace;
-        bool bScriptOnly;
     };
     static const Installed_t *FindInstalled(const char *pszLocale)
     {
         static const Installed_t k_rgInstalled[] = {
-            {"ja_JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, false},
-            {"ko_KR", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1, false},
-            {"zh_CN", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, false},
-            {"zh_TW", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3, false},
-            {"th_TH", "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", 0, true},
+            {"ja_JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
+            {"ko_KR", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1},
+            {"zh_CN", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+            {"zh_TW", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3},
+            {"th_TH", "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", 0},
         };
         for (const Installed_t &row : k_rgInstalled)
             if (strcmp(row.pszLocale, pszLocale) == 0)
@@ -346,14 +345,16 @@ protected:
                 return row.pszFamily;
         return "Rareze Sans";
     }
-    // The characters of the text that the font has no glyph for (ASCII left out when asked).
-    static std::u32string MissingGlyphs(TTF_Font *pFont, const char *pszText, bool bSkipASCII)
+    // The characters of the text (control characters left out) that neither the font nor the
+    // fallback font (when there is one) has a glyph for.
+    static std::u32string MissingGlyphs(TTF_Font *pFont, TTF_Font *pFallback, const char *pszText)
     {
         std::vector<wchar_t> wide(strlen(pszText) + 1);
         V_UTF8ToUTF32(pszText, wide.data(), (int)(wide.size() * sizeof(wchar_t)));
         std::u32string missing;
         for (const wchar_t *p = wide.data(); *p; ++p)
-            if (*p >= (bSkipASCII ? 0x80 : 0x20) && !TTF_GlyphIsProvided32(pFont, (uint32)*p))
+            if (*p >= 0x20 && !TTF_GlyphIsProvided32(pFont, (uint32)*p) &&
+                !(pFallback && TTF_GlyphIsProvided32(pFallback, (uint32)*p)))
                 missing.push_back((char32_t)*p);
         return missing;
     }
@@ -383,15 +384,24 @@ TEST_F(UIFontRegressions, EveryLanguagesFontHasTheGlyphsOfItsCatalogue)
             ASSERT_NE(pRW, nullptr) << pszCode;
             TTF_Font *pFont = TTF_OpenFontIndexRW(pRW, 1, 24, nFace);
             ASSERT_NE(pFont, nullptr) << pszCode << " style " << nStyle;
+            TTF_Font *pFallback = nullptr;
+            if (strcmp(font.GetFamilyName(), k_pszDefaultUIFontFamily) != 0) {
+                SDL_RWops *pFallbackRW = OpenFallbackFontStream(nStyle);
+                ASSERT_NE(pFallbackRW, nullptr);
+                pFallback = TTF_OpenFontRW(pFallbackRW, 1, 24);
+                ASSERT_NE(pFallback, nullptr);
+            }
             const char *pszSource = nullptr, *pszTranslation = nullptr;
             for (uint32 m = 0; BGetCatalogMessage(pCatalog, m, &pszSource, &pszTranslation); ++m) {
                 if (!*pszSource)
                     continue; // the catalogue's header
-                std::u32string missing = MissingGlyphs(pFont, pszTranslation, pInstalled && pInstalled->bScriptOnly);
+                std::u32string missing = MissingGlyphs(pFont, pFallback, pszTranslation);
                 EXPECT_TRUE(missing.empty()) << pszCode << " style " << nStyle << ": U+" << std::hex
                                              << (missing.empty() ? 0u : (uint32)missing[0]) << " in \"" << pszTranslation << "\"";
             }
             TTF_CloseFont(pFont);
+            if (pFallback)
+                TTF_CloseFont(pFallback);
         }
         if (pInstalled)
             font.DeleteFontFile();
@@ -427,7 +437,7 @@ TEST_F(UIFontRegressions, MissingDownloadedFontIsDrawnWithTheMachinesFontOfItsLa
         // The face is the language's: its word for "TIP" has every glyph.
         LocaleCatalog_t cat{};
         ASSERT_TRUE(BSetLocale(cat, pszCode));
-        EXPECT_TRUE(MissingGlyphs(pFont, Localize(cat, "TIP"), true).empty()) << Localize(cat, "TIP");
+        EXPECT_TRUE(MissingGlyphs(pFont, nullptr, Localize(cat, "TIP")).empty()) << Localize(cat, "TIP");
         TTF_CloseFont(pFont);
     }
     // The family's own file, once there, is what the store loads (face 0).
