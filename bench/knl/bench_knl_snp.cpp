@@ -6,7 +6,8 @@
 // packet's cipher work, not the same work); heap allocations per packet counted (goal: the
 // in-flight record alone); and 10,000 small reliable messages through a 1 MB send buffer over
 // the in-memory link at 1 % loss beside the same at 0 %; 16 MiB of 512 KiB reliable messages
-// over the link at 0 % and 5 % loss.
+// over the link at 0 % and 5 % loss; and the think that times out half of thousands of packets
+// in flight after a nack queued the other half for retry.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -291,5 +292,44 @@ void BM_SnpBulkReliableThroughLink(benchmark::State &state)
     state.SetBytesProcessed(int64(state.iterations()) * k_nMessages * k_cbMessage);
 }
 BENCHMARK(BM_SnpBulkReliableThroughLink)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// A burst of loss with arg packets in flight, one 100-byte reliable range each: a nack queues
+// the newest half's ranges for retry (newest first, as its frame has them), then the oldest half
+// times out in one think. The time of that think: where each timed-out range goes in the retry
+// list, in front of the nacked ones, is the work measured.
+void BM_SnpTimeOutsInFrontOfNackedRetries(benchmark::State &state)
+{
+    const int nPackets = int(state.range(0));
+    std::vector<uint8> buf(size_t(100 * nPackets), 'r');
+    for (auto _ : state) {
+        state.PauseTiming();
+        CSnpPair *pPair = NewQuietPair();
+        CTestConnection *pA = pPair->m_pA;
+        SSNPSenderState &s = pA->m_senderState;
+        pA->m_connectionConfig.SendBufferSize.Set(int(buf.size()) + 1024 * 1024);
+        pPair->Send(pA, buf.data(), int(buf.size()), k_nKelvoNetworkingSend_Reliable | k_nKelvoNetworkingSend_NoNagle);
+        pPair->Transport(pA).m_cbMaxEncryptedPayload = 2 + 1 + 7 + 100;
+        pPair->Transport(pA).m_bKeepLastOnly = true;
+        std::vector<int64> vecPkts;
+        while (s.m_cbPendingReliable > 0) {
+            s.m_flTokenBucket = 1e6f;
+            if (!pPair->Transport(pA).SendDataPacket(pPair->m_usecNow))
+                std::abort();
+            vecPkts.push_back(pA->SNP_StatsNextSendPktNum() - 1);
+        }
+        for (size_t i = vecPkts.size(); i-- > vecPkts.size() / 2;)
+            pA->SNP_MarkPacketNacked(vecPkts[i], s.m_mapInFlightPacketsByPktNum.at(vecPkts[i]), "NACK");
+        pPair->m_usecNow += 2000000;
+        state.ResumeTiming();
+        pA->SNP_CheckInFlightTimeouts(pPair->m_usecNow);
+        state.PauseTiming();
+        if (s.m_listReadyRetryReliableRange.Count() != int(vecPkts.size()))
+            std::abort();
+        pPair->Stop();
+        delete pPair;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SnpTimeOutsInFrontOfNackedRetries)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -238,6 +238,12 @@ TEST_F(KnlSnp, RetriesTakenInStreamOrder)
     } rows[] = {
         {"3rd, 1st, 2nd", {2, 0, 1}},     {"oldest first", {0, 1, 2, 3, 4, 5}}, {"newest first", {5, 4, 3, 2, 1, 0}},
         {"from both ends", {0, 5, 1, 4, 2, 3}}, {"middle out", {3, 2, 4, 1, 5, 0}},
+        // A nack of the newest, then time-outs of the oldest: each goes behind the one before.
+        {"newest by nack, then oldest first", {5, 4, 3, 0, 1, 2}},
+        {"a later run, then an earlier one", {3, 4, 5, 0, 1, 2}},
+        {"up and down", {2, 3, 0, 1, 5, 4}},
+        {"behind the last, then before it", {0, 4, 5, 1, 3, 2}},
+        {"past a range behind the last", {2, 4, 0, 3, 1, 5}},
     };
     for (const Row &row : rows) {
         SSNPSenderState &s = m_pA->m_senderState;

@@ -339,6 +339,9 @@ struct SSNPSenderState
     std::vector<InFlightMap::node_type> m_vecSpareInFlightNodes;
     CSNPList<SNPSendReliableSegment_t> m_listSentReliableSegments;
     CSNPList<uint16> m_listReadyRetryReliableRange;
+    // The retry element queued last (k_hSNPInvalid: none yet). It only tells where to start
+    // looking for the next one's place: it may have left the list or been reused since.
+    uint16 m_hLastQueuedRetry = k_hSNPInvalid;
     int64 m_nMinPktNumWaitingOnAck = 0;
     // While a think's send batch is open: the packets recorded as sent that the transport still
     // holds (number and what the bucket was charged, in sending order), to be undone if the

@@ -297,16 +297,27 @@ void CKelvoNetworkConnectionBase::SNP_MarkPacketNacked(int64 nPktNum, SNPInFligh
         SNP_QueueRetriesForPacket(pkt, nPktNum, pszReason);
 }
 
-uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin) const
+uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin, uint16 hAfter) const
 {
     // In front of the lane's first range that begins later. Each lane's ranges are in stream
-    // order in the list, so that range is found from whichever end is nearer: the lane's first
-    // range (a nack frame's ranges are queued newest first, each going in front) or, walking
-    // back from the tail, its last ones (time-outs queue them oldest first, each at the end).
+    // order in the list, so every range of the lane before hAfter begins no later than hAfter's,
+    // and that range is the first one after hAfter that begins later. A run of time-outs queues
+    // its ranges oldest first, each right behind the one before it, in front of newer ranges
+    // that a nack queued; starting at the range queued last finds each place in a step or two,
+    // where a walk from either end crossed the whole list for each range (seconds of one think
+    // after a burst of loss with thousands of packets in flight).
     const SSNPSenderState &s = m_senderState;
     const CSNPList<uint16> &list = s.m_listReadyRetryReliableRange;
     auto beginOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].Begin(); };
     auto laneOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].m_pMsg->m_idxLane; };
+    if (list.IsValid(hAfter) && laneOf(hAfter) == idxLane && beginOf(hAfter) <= nBegin) {
+        uint16 h = list.Next(hAfter);
+        while (h != k_hSNPInvalid && (laneOf(h) != idxLane || beginOf(h) <= nBegin))
+            h = list.Next(h);
+        return h;
+    }
+    // Otherwise from whichever end is nearer: the lane's first range (a nack frame's ranges are
+    // queued newest first, each going in front) or, walking back from the tail, its last ones.
     uint16 hFirst = list.Head();
     while (hFirst != k_hSNPInvalid && laneOf(hFirst) != idxLane)
         hFirst = list.Next(hFirst);
@@ -334,11 +345,12 @@ void CKelvoNetworkConnectionBase::SNP_QueueRetriesForPacket(SNPInFlightPacket &p
             continue;
         const uint16 idxLane = seg.m_pMsg->m_idxLane;
         const int64 nBegin = seg.Begin();
-        const uint16 hBefore = SNP_RetryInsertPosition(idxLane, nBegin);
+        const uint16 hBefore = SNP_RetryInsertPosition(idxLane, nBegin, s.m_hLastQueuedRetry);
         const uint16 hRetry = s.m_listReadyRetryReliableRange.Insert(hBefore, k_pszSNPRetryListName);
         if (hRetry == k_hSNPInvalid)
             continue;
         s.m_listReadyRetryReliableRange[hRetry] = hSeg;
+        s.m_hLastQueuedRetry = hRetry;
         seg.m_hStatusOrRetry = hRetry;
         if (m_connectionConfig.LogLevel_PacketDecode.Get() > k_ESpewLevel_Warning)
             SpewMsg("[%s] pkt %lld %s, queueing retry of reliable range [%lld,%lld)\n", m_szDescription,

@@ -75,6 +75,7 @@ void SSNPSenderState::Shutdown()
     m_itNextInFlightPacketToTimeout = m_mapInFlightPacketsByPktNum.end();
     m_listSentReliableSegments.Purge();
     m_listReadyRetryReliableRange.Purge();
+    m_hLastQueuedRetry = k_hSNPInvalid;
     m_vecLanes.clear();
     m_cbPendingUnreliable = m_cbPendingReliable = m_cbSentUnackedReliable = 0;
 }
