@@ -293,13 +293,16 @@ void BM_SnpBulkReliableThroughLink(benchmark::State &state)
 }
 BENCHMARK(BM_SnpBulkReliableThroughLink)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// A burst of loss with arg packets in flight, one 100-byte reliable range each: a nack queues
-// the newest half's ranges for retry (newest first, as its frame has them), then the oldest half
-// times out in one think. The time of that think: where each timed-out range goes in the retry
-// list, in front of the nacked ones, is the work measured.
-void BM_SnpTimeOutsInFrontOfNackedRetries(benchmark::State &state)
+// A burst of loss with range(0) packets in flight, one 100-byte reliable range each, and the
+// think that queues half of them for retry in one run, where each range's place in the retry
+// list is the work measured. range(1) 0: a nack queued the newest half (newest first, as its
+// frame has them), and the oldest half times out, oldest first, in front of them. 1: the oldest
+// quarter timed out, and a nack of the rest but the newest quarter queues them newest first,
+// behind the timed-out ones.
+void BM_SnpRetryRunsAfterABurstOfLoss(benchmark::State &state)
 {
     const int nPackets = int(state.range(0));
+    const bool bNackBehindTimeOuts = state.range(1) != 0;
     std::vector<uint8> buf(size_t(100 * nPackets), 'r');
     for (auto _ : state) {
         state.PauseTiming();
@@ -315,21 +318,44 @@ void BM_SnpTimeOutsInFrontOfNackedRetries(benchmark::State &state)
             s.m_flTokenBucket = 1e6f;
             if (!pPair->Transport(pA).SendDataPacket(pPair->m_usecNow))
                 std::abort();
+            pPair->m_usecNow += 1;
             vecPkts.push_back(pA->SNP_StatsNextSendPktNum() - 1);
         }
-        for (size_t i = vecPkts.size(); i-- > vecPkts.size() / 2;)
-            pA->SNP_MarkPacketNacked(vecPkts[i], s.m_mapInFlightPacketsByPktNum.at(vecPkts[i]), "NACK");
-        pPair->m_usecNow += 2000000;
-        state.ResumeTiming();
-        pA->SNP_CheckInFlightTimeouts(pPair->m_usecNow);
-        state.PauseTiming();
-        if (s.m_listReadyRetryReliableRange.Count() != int(vecPkts.size()))
+        auto nack = [&](size_t iFrom, size_t iTo) {
+            for (size_t i = iTo; i-- > iFrom;)
+                pA->SNP_MarkPacketNacked(vecPkts[i], s.m_mapInFlightPacketsByPktNum.at(vecPkts[i]), "NACK");
+        };
+        const size_t n = vecPkts.size();
+        int nExpected = int(n);
+        if (!bNackBehindTimeOuts) {
+            nack(n / 2, n);
+            pPair->m_usecNow += 2000000;
+            state.ResumeTiming();
+            pA->SNP_CheckInFlightTimeouts(pPair->m_usecNow);
+            state.PauseTiming();
+        } else {
+            // Only the oldest quarter is old enough to time out: the rest were sent later.
+            const int64 usecTimeout = pA->SNP_AckTimeoutUsec();
+            pPair->m_usecNow = s.m_mapInFlightPacketsByPktNum.at(vecPkts[n / 4]).m_usecWhenSent + usecTimeout;
+            pA->SNP_CheckInFlightTimeouts(pPair->m_usecNow);
+            state.ResumeTiming();
+            nack(n / 4, n - n / 4);
+            state.PauseTiming();
+            nExpected = int(n - n / 4);
+        }
+        if (s.m_listReadyRetryReliableRange.Count() != nExpected)
             std::abort();
         pPair->Stop();
         delete pPair;
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SnpTimeOutsInFrontOfNackedRetries)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnpRetryRunsAfterABurstOfLoss)
+    ->ArgNames({"packets", "nack"})
+    ->Args({1000, 0})
+    ->Args({8000, 0})
+    ->Args({1000, 1})
+    ->Args({8000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

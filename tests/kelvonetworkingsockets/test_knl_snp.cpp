@@ -244,6 +244,9 @@ TEST_F(KnlSnp, RetriesTakenInStreamOrder)
         {"up and down", {2, 3, 0, 1, 5, 4}},
         {"behind the last, then before it", {0, 4, 5, 1, 3, 2}},
         {"past a range behind the last", {2, 4, 0, 3, 1, 5}},
+        // A time-out, then a nack of the rest: each goes in front of the one before.
+        {"oldest, then a nack of the rest", {0, 5, 4, 3, 2, 1}},
+        {"past a range in front of the last", {1, 4, 5, 2, 0, 3}},
     };
     for (const Row &row : rows) {
         SSNPSenderState &s = m_pA->m_senderState;

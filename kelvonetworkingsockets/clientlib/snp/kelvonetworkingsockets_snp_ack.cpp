@@ -297,27 +297,56 @@ void CKelvoNetworkConnectionBase::SNP_MarkPacketNacked(int64 nPktNum, SNPInFligh
         SNP_QueueRetriesForPacket(pkt, nPktNum, pszReason);
 }
 
-uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin, uint16 hAfter) const
+uint16 CKelvoNetworkConnectionBase::SNP_RetryInsertPosition(uint16 idxLane, int64 nBegin, uint16 hNear) const
 {
     // In front of the lane's first range that begins later. Each lane's ranges are in stream
-    // order in the list, so every range of the lane before hAfter begins no later than hAfter's,
-    // and that range is the first one after hAfter that begins later. A run of time-outs queues
-    // its ranges oldest first, each right behind the one before it, in front of newer ranges
-    // that a nack queued; starting at the range queued last finds each place in a step or two,
-    // where a walk from either end crossed the whole list for each range (seconds of one think
-    // after a burst of loss with thousands of packets in flight).
+    // order in the list. Retries come in runs: time-outs queue theirs oldest first, each right
+    // behind the one before, and a nack frame newest first, each right in front of the one
+    // before; either run may land in the middle of ranges queued earlier. So the search starts
+    // at hNear, the range queued last, and walks from it towards the place, while a second walk
+    // comes from the list's nearer end (the tail when the place is behind hNear, the head when
+    // it is in front), a step each: a run finds each place in a step or two, and no search is
+    // longer than twice the walk from that end. (Walking from an end alone crossed every range
+    // of the run for each one: seconds of one think after a burst of loss with thousands of
+    // packets in flight.)
     const SSNPSenderState &s = m_senderState;
     const CSNPList<uint16> &list = s.m_listReadyRetryReliableRange;
     auto beginOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].Begin(); };
     auto laneOf = [&](uint16 h) { return s.m_listSentReliableSegments[list[h]].m_pMsg->m_idxLane; };
-    if (list.IsValid(hAfter) && laneOf(hAfter) == idxLane && beginOf(hAfter) <= nBegin) {
-        uint16 h = list.Next(hAfter);
-        while (h != k_hSNPInvalid && (laneOf(h) != idxLane || beginOf(h) <= nBegin))
-            h = list.Next(h);
-        return h;
+    auto bBeginsLater = [&](uint16 h) { return laneOf(h) == idxLane && beginOf(h) > nBegin; };
+    auto bBeginsNoLater = [&](uint16 h) { return laneOf(h) == idxLane && beginOf(h) <= nBegin; };
+    if (list.IsValid(hNear) && laneOf(hNear) == idxLane) {
+        if (beginOf(hNear) <= nBegin) {
+            // Behind hNear: forward from it, and back from the tail (which meets hNear at the
+            // latest).
+            uint16 hForward = list.Next(hNear), hBack = list.Tail(), hBefore = k_hSNPInvalid;
+            for (;;) {
+                if (hForward == k_hSNPInvalid || bBeginsLater(hForward))
+                    return hForward;
+                hForward = list.Next(hForward);
+                if (bBeginsNoLater(hBack))
+                    return hBefore;
+                if (bBeginsLater(hBack))
+                    hBefore = hBack;
+                hBack = list.Prev(hBack);
+            }
+        }
+        // In front of hNear or at it: back from it, and forward from the head (which meets hNear
+        // at the latest).
+        uint16 hBack = list.Prev(hNear), hFound = hNear, hForward = list.Head();
+        for (;;) {
+            if (hBack == k_hSNPInvalid || bBeginsNoLater(hBack))
+                return hFound;
+            if (bBeginsLater(hBack))
+                hFound = hBack;
+            hBack = list.Prev(hBack);
+            if (bBeginsLater(hForward))
+                return hForward;
+            hForward = list.Next(hForward);
+        }
     }
-    // Otherwise from whichever end is nearer: the lane's first range (a nack frame's ranges are
-    // queued newest first, each going in front) or, walking back from the tail, its last ones.
+    // No range of the lane queued last: from whichever end is nearer, the lane's first range or,
+    // walking back from the tail, its last ones.
     uint16 hFirst = list.Head();
     while (hFirst != k_hSNPInvalid && laneOf(hFirst) != idxLane)
         hFirst = list.Next(hFirst);
