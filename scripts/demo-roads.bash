@@ -117,7 +117,7 @@ roads_run_kelvolink() {
   mkdir -m 700 -p "$work/prefs" "$work/run"
   rm -f "$work/displayfd"
   exec 8<> "$work/displayfd"
-  roads_spawn /dev/null "$ns" Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp
+  roads_spawn /dev/null "$ns" Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp -noreset
   local xvfb="$roads_last_pid"
   for i in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
   local display=":$(head -n1 "$work/displayfd" | tr -d '\n')"

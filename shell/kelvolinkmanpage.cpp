@@ -86,7 +86,7 @@ int main()
            "the connection to the host was lost, no invitation found.\n"
            ".TP\n.B 130\\fR, \\fB143\n"
            "a stream that SIGINT or SIGTERM ended (128 and the signal's number); it ends as quitting it does: the "
-           "host is told and the settings are saved.\n");
+           "host is told and the settings are saved. The shell does not come back after such a stream.\n");
     printf(".SH ENVIRONMENT\n"
            ".TP\n.B DISPLAY\\fR, \\fBWAYLAND_DISPLAY\nthe window system to show the shell and the stream on.\n"
            ".TP\n.B QT_QPA_PLATFORM\nthe shell's Qt platform, in place of X11.\n"

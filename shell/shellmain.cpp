@@ -59,9 +59,23 @@ bool BShellHasADisplay()
     return bConnected;
 }
 
+// The exit codes of the shell loop that are not 0 (the stream client's own: 128 and the signal's
+// number for a run that SIGINT or SIGTERM ended).
+constexpr int k_nExitNoDisplay = 2;
+constexpr int k_nExitSignalBase = 128;
+
+// Ends the shell loop with nExit: no shell comes after this to show what the last stream could
+// not say, so it goes to standard error.
+int EndShellLoop(int nExit)
+{
+    PrintStderr("%s", FormatUnshownStreamMessagesForTerminal(g_PendingStreamEndMessages).c_str());
+    g_PendingStreamEndMessages.clear();
+    return nExit;
+}
+
 } // namespace
 
-bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStreamingClient)
+bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStreamingClient, int *pnStreamExit)
 {
     bNotRun = true;
     if (g_PendingStreamingArgs.isEmpty())
@@ -81,7 +95,9 @@ bool RunPendingStreamingCommand(bool &bNotRun, RunStreamingClientFn_t pfnRunStre
     // downloads, and for good when the download fails); the shells after the stream speak the
     // user's language all the same.
     const LocaleCatalog_t userLocale = GetCurrentLocale();
-    (void)pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    const int nStreamExit = pfnRunStreamingClient((int)args.size(), vecArgv.data());
+    if (pnStreamExit)
+        *pnStreamExit = nStreamExit;
     // What the stream could not show in its own boxes: the next shell shows it.
     g_PendingStreamEndMessages = TakeUnshownStreamMessages();
     GetCurrentLocale() = userLocale;
@@ -134,10 +150,18 @@ static void SetLocaleFromSystem()
 }
 
 // Shell passes, each followed by the stream it asked for, until a pass asks for none (or, with
-// --autoconnect, after the first stream). A shell that cannot start ends its pass.
-static void RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStreamingClientFn_t pfnRunStreamingClient)
+// --autoconnect, after the first stream). A shell that cannot start ends its pass. The exit code:
+// 0 once a shell closed without leaving a stream (or after the one stream of --autoconnect); 128
+// and the signal's number when SIGINT or SIGTERM ended a stream, as they end the program (no
+// shell comes after it); 2 after one line on standard error when the display is gone when a shell
+// would come back.
+static int RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStreamingClientFn_t pfnRunStreamingClient)
 {
-    for (;;) {
+    for (bool bFirst = true;; bFirst = false) {
+        // The first shell's display was checked with the options; the window system may have gone
+        // during a stream (Qt would abort on it).
+        if (!bFirst && !BShellHasADisplay())
+            return EndShellLoop(k_nExitNoDisplay);
         {
             CShellApplication shell;
             shell.m_bAutoConnect = bAutoConnect;
@@ -148,13 +172,12 @@ static void RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStr
             }
         }
         bool bNotRun = true;
-        const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient);
-        if (!bRan || bAutoConnect) {
-            // No shell comes after this stream to show what it could not say.
-            PrintStderr("%s", FormatUnshownStreamMessagesForTerminal(g_PendingStreamEndMessages).c_str());
-            g_PendingStreamEndMessages.clear();
-            return;
-        }
+        int nStreamExit = 0;
+        const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient, &nStreamExit);
+        if (bRan && nStreamExit >= k_nExitSignalBase)
+            return EndShellLoop(nStreamExit);
+        if (!bRan || bAutoConnect)
+            return EndShellLoop(0);
     }
 }
 
@@ -185,12 +208,12 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     }
     const bool bAutoConnect = scan.m_bAutoConnect;
     if (!BShellHasADisplay())
-        return 2;
+        return k_nExitNoDisplay;
 
-    RunShellsAndStreams(argc, argv, bAutoConnect, pfnRunStreamingClient);
-    if (scan.m_bUpdate)
+    const int nExit = RunShellsAndStreams(argc, argv, bAutoConnect, pfnRunStreamingClient);
+    if (scan.m_bUpdate && nExit == 0)
         CheckForUpdate(argc, argv);
-    return 0;
+    return nExit;
 }
 
 bool ShowQuestionMessageBox(const QString &sTitle, const QString &sMessage, const QString &sAccept, const QString &sReject)

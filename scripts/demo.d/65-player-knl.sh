@@ -25,7 +25,7 @@ for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
 
 if [ -z "${DISPLAY:-}" ]; then
   exec 9<> "$work/displayfd"
-  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '\n')"

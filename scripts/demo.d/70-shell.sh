@@ -18,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 8<> "$work/displayfd"
-Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/displayfd" | tr -d '\n')"

@@ -58,7 +58,7 @@ for _ in $(seq 100); do grep -q "answering discovery" "$work/host.out" 2>/dev/nu
 grep -q "answering discovery" "$work/host.out" || { cat "$work/host.out" >&2; echo "demo host did not start" >&2; exit 1; }
 
 exec 8<> "$work/displayfd"
-ip netns exec "$tag-c" Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+ip netns exec "$tag-c" Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd" | tr -d '\n')"

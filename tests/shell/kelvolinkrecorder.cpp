@@ -3,6 +3,9 @@
 // shown and one line "stream ARG|ARG|..." per stream-client run. KL_RECORDER_MODE says what the
 // main panel does: "handover" (a stream while fewer than KL_RECORDER_STREAMS ran, else Back),
 // "droplist" (leaves a list not headed streaming_client and quits), "back" (Back at once).
+// KL_RECORDER_STREAM_EXIT is the exit code each stream returns (0 when unset); with
+// KL_RECORDER_GONE_DISPLAY set, the display is that one from the first stream on (the window
+// system went away while it ran).
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -34,7 +37,11 @@ int RecordingStreamingClient(int argc, char **argv)
         sLine += std::string(i ? "|" : " ") + argv[i];
     Log(sLine);
     ++g_nStreams;
-    return 0;
+    if (!Env("KL_RECORDER_GONE_DISPLAY").empty()) {
+        unsetenv("QT_QPA_PLATFORM");
+        setenv("DISPLAY", Env("KL_RECORDER_GONE_DISPLAY").c_str(), 1);
+    }
+    return atoi(Env("KL_RECORDER_STREAM_EXIT", "0").c_str());
 }
 
 QWidget *RecorderPanels(CShellApplication &app, int nPanel)

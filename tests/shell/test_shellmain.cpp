@@ -191,6 +191,50 @@ TEST_F(ShellProgram, ListNotHeadedStreamingClientIsDropped)
 
 using ShellProgramRegressions = ShellProgram;
 
+// A stream that SIGINT or SIGTERM ended ends the program with the stream's code: the user asked
+// the process to end, so no shell comes back. Any other stream's end brings the shell back.
+TEST_F(ShellProgramRegressions, AStreamASignalEndedEndsTheProgramWithItsCode)
+{
+    struct Row_t
+    {
+        const char *m_pszStreamExit;
+        int m_nExit, m_cShells, m_cStreams;
+    } rows[] = {{"143", 143, 1, 1}, {"130", 130, 1, 1}, {"2", 0, 4, 3}, {"1", 0, 4, 3}};
+    setenv("KL_RECORDER_MODE", "handover", 1);
+    setenv("KL_RECORDER_STREAMS", "3", 1);
+    for (const Row_t &row : rows) {
+        SCOPED_TRACE(row.m_pszStreamExit);
+        std::filesystem::remove(m_sDir + "/recorder.log");
+        setenv("KL_RECORDER_STREAM_EXIT", row.m_pszStreamExit, 1);
+        std::string sOut;
+        EXPECT_EQ(Recorder({}, &sOut), row.m_nExit) << sOut;
+        const std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+        EXPECT_EQ(Count(sLog, "shell\n"), row.m_cShells) << sLog;
+        EXPECT_EQ(Count(sLog, "stream "), row.m_cStreams) << sLog;
+    }
+    unsetenv("KL_RECORDER_STREAM_EXIT");
+}
+
+// The window system gone during a stream: the shell that would come back says so and the program
+// ends with 2, as at the start (Qt would abort with advice to reinstall).
+TEST_F(ShellProgramRegressions, ADisplayGoneDuringAStreamEndsTheProgramAsAtTheStart)
+{
+    const std::string sGone = ":64999";
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X64999"));
+    setenv("KL_RECORDER_MODE", "handover", 1);
+    setenv("KL_RECORDER_STREAMS", "3", 1);
+    setenv("KL_RECORDER_GONE_DISPLAY", sGone.c_str(), 1);
+    std::string sOut;
+    EXPECT_EQ(Recorder({}, &sOut), 2) << sOut;
+    unsetenv("KL_RECORDER_GONE_DISPLAY");
+    const std::string sLog = ReadFileText(m_sDir + "/recorder.log");
+    EXPECT_EQ(Count(sLog, "shell\n"), 1) << sLog;
+    EXPECT_EQ(Count(sLog, "stream "), 1) << sLog;
+    EXPECT_NE(sOut.find("kelvolink: no display to show the shell on (DISPLAY=" + sGone + " names no X server that answers)"),
+              std::string::npos)
+        << sOut;
+}
+
 TEST_F(ShellProgramRegressions, URLArgumentStreamsOncePerProcessStart)
 {
     // The invitation URL is handed over at the first start only; afterwards the shell shows.
