@@ -47,11 +47,14 @@ TEST(DemoHostNetworkTestSearch, TheLastGoodRateAndTheRatingFollowTheLink)
         // to hold (10 Mbit/s carried two thirds of it, too close to that share for a run on a busy
         // machine).
         { "8 Mbit/s", { "--rate", "1000000", "--delay", "20" }, false, k_EStreamQualityPoor, k_EStreamQualityPoor },
-        // Lost fragments cost whole frames: the search stops at its first step. The loss the
-        // client counts varies with how the machine keeps up (3-4 % of a 5 % link on an idle one;
-        // a busy machine's run once reported under 2 % there and went on to 30 Mbit/s), so the
-        // link loses five times the 2 % a step may lose and still hold.
-        { "10% loss", { "--loss", "0.10", "--delay", "10" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
+        // Lost fragments cost whole frames: the search stops at its first step. The client counts
+        // the packets its channel's resends did not bring back in time, and a busy machine
+        // measures a longer round trip (its own processing in it), waits longer and so counts
+        // less: 10 % loss 10 ms each way read 5.5 % on an idle machine but 1.2-1.7 % on a busy
+        // one, under the 2 % a step may lose, and the search went on to 30 Mbit/s. 20 % loss 30 ms
+        // each way read 4.3-8.5 % on a machine loaded twice over, 8-15 % on an idle one (where
+        // frames may stop completing at all: the test then ends waiting for one, rated poor).
+        { "20% loss", { "--loss", "0.20", "--delay", "30" }, false, k_EStreamQualityPoor, k_EStreamQualityFair },
     };
     for (const LinkCase_t &c : rgCases) {
         SCOPED_TRACE(c.m_pszName);
