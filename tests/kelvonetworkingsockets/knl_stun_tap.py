@@ -9,9 +9,10 @@ closes. Then it checks the client's messages with python's own hmac, hashlib and
 one line per finding, "ok" or "FAIL ...", and finally "done":
   - every MESSAGE-INTEGRITY verifies with the long-term key MD5(user:realm:password), and every
     FINGERPRINT with CRC-32 xor 0x5354554e;
-  - after the first 401 answer to an Allocate, exactly one further Allocate transaction, keyed,
-    whose attributes are REQUESTED-TRANSPORT, USERNAME, REALM, NONCE, MESSAGE-INTEGRITY,
-    FINGERPRINT in that order.
+  - after the first 401 answer to an Allocate, one further Allocate transaction, keyed, whose
+    attributes are REQUESTED-TRANSPORT, USERNAME, REALM, NONCE, MESSAGE-INTEGRITY, FINGERPRINT in
+    that order, answered with success; or, when the server answered it 438 (stale nonce), one
+    more such transaction with the new nonce (the one retry a 438 allows).
 """
 import hashlib
 import hmac
@@ -21,7 +22,7 @@ import struct
 import sys
 import zlib
 
-ALLOCATE_REQUEST, ALLOCATE_ERROR = 0x0003, 0x0113
+ALLOCATE_REQUEST, ALLOCATE_SUCCESS, ALLOCATE_ERROR = 0x0003, 0x0103, 0x0113
 ATTR_NAMES = {0x0019: "REQUESTED-TRANSPORT", 0x0006: "USERNAME", 0x0014: "REALM", 0x0015: "NONCE",
               0x0008: "MESSAGE-INTEGRITY", 0x8028: "FINGERPRINT", 0x0009: "ERROR-CODE"}
 KEYED_ALLOCATE = ["REQUESTED-TRANSPORT", "USERNAME", "REALM", "NONCE", "MESSAGE-INTEGRITY", "FINGERPRINT"]
@@ -77,6 +78,12 @@ def attributes(msg):
     return out
 
 
+def error_code(msg):
+    """The ERROR-CODE of a STUN message as a number, or None."""
+    codes = [v for t, _, v in attributes(msg) if t == 0x0009]
+    return codes[0][2] * 100 + codes[0][3] if codes and len(codes[0]) >= 4 else None
+
+
 def with_length(msg, upto, extra):
     """The message's first upto bytes with the length field covering upto - 20 + extra."""
     return msg[:2] + struct.pack("!H", upto - 20 + extra) + msg[4:upto]
@@ -101,24 +108,30 @@ def main():
                 if v != want:
                     print(f"FAIL fingerprint of type 0x{m[0] << 8 | m[1]:04x}")
     print(f"ok integrity {n_integrity} fingerprint {n_fingerprint}")
-    # The Allocate transactions after the first 401, in order.
-    seen_401, after = False, []
+    # The Allocate transactions after the first 401, in order, and the server's answer to each.
+    seen_401, after, answers = False, [], {}
     for c, m in datagrams:
         if len(m) < 20:
             continue
         mtype = struct.unpack("!H", m[0:2])[0]
         if not c and mtype == ALLOCATE_ERROR and not seen_401:
-            codes = [v for t, _, v in attributes(m) if t == 0x0009]
-            seen_401 = bool(codes) and len(codes[0]) >= 4 and codes[0][2] * 100 + codes[0][3] == 401
+            seen_401 = error_code(m) == 401
         elif c and mtype == ALLOCATE_REQUEST and seen_401 and m[8:20] not in [x[8:20] for x in after]:
             after.append(m)
+        elif not c and mtype in (ALLOCATE_SUCCESS, ALLOCATE_ERROR) and m[8:20] not in answers:
+            answers[m[8:20]] = "success" if mtype == ALLOCATE_SUCCESS else "error %s" % error_code(m)
+    said = "; ".join("%s answered %s" % (m[8:11].hex(), answers.get(m[8:20], "nothing")) for m in after)
     if not seen_401:
         print("FAIL no 401 answer seen")
-    elif len(after) != 1:
-        print(f"FAIL {len(after)} Allocate transactions after the 401")
+    elif not after or len(after) > 2 or answers.get(after[-1][8:20]) != "success" or \
+            any(answers.get(m[8:20]) != "error 438" for m in after[:-1]):
+        print(f"FAIL {len(after)} Allocate transactions after the 401: {said}")
     else:
-        order = [ATTR_NAMES.get(t, f"0x{t:04x}") for t, _, _ in attributes(after[0])]
-        print("ok allocate " + " ".join(order) if order == KEYED_ALLOCATE else "FAIL order " + " ".join(order))
+        if len(after) == 2:
+            print("ok one retry after a 438: " + said)
+        orders = [[ATTR_NAMES.get(t, f"0x{t:04x}") for t, _, _ in attributes(m)] for m in after]
+        wrong = [o for o in orders if o != KEYED_ALLOCATE]
+        print("ok allocate " + " ".join(orders[-1]) if not wrong else "FAIL order " + " ".join(wrong[0]))
     print("done", flush=True)
 
 
