@@ -75,7 +75,8 @@ std::string FormatShellHelp(const char *pszProgram)
     s += "Without arguments Kelvo Link opens its shell, which a controller, a remote or the keyboard\n"
          "drives. Arguments the shell does not know go on to the stream client with the next stream.\n"
          "Exit status: 0 after the shell closed; 1 an argument or a value that cannot be used; 2 a run that\n"
-         "could not show the shell (no display). kelvolink streaming_client --help gives a stream's.\n"
+         "could not show the shell (no display); 130, 143 after a stream that SIGINT or SIGTERM ended (the\n"
+         "shell does not come back). kelvolink streaming_client --help gives a stream's.\n"
          "\nOptions:\n";
     for (const ShellOption_t &option : k_rgOptions)
         s += FormatOptionHelpLine(option.m_pszName, option.m_pszValue, option.m_pszHelp, k_nHelpColumn);
