@@ -17,6 +17,7 @@
 #include "shell/core/shelloptions.h"
 #include "shell/core/streamingargs.h"
 #include "shell/shellapplication.h"
+#include "streaming/client/player/streamingclientmain.h"
 #include "tstdlib/langs.h"
 
 namespace {
@@ -58,11 +59,6 @@ bool BShellHasADisplay()
                     pszDisplay);
     return bConnected;
 }
-
-// The exit codes of the shell loop that are not 0 (the stream client's own: 128 and the signal's
-// number for a run that SIGINT or SIGTERM ended).
-constexpr int k_nExitNoDisplay = 2;
-constexpr int k_nExitSignalBase = 128;
 
 // Ends the shell loop with nExit: no shell comes after this to show what the last stream could
 // not say, so it goes to standard error.
@@ -161,7 +157,7 @@ static int RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStre
         // The first shell's display was checked with the options; the window system may have gone
         // during a stream (Qt would abort on it).
         if (!bFirst && !BShellHasADisplay())
-            return EndShellLoop(k_nExitNoDisplay);
+            return EndShellLoop(k_EStreamingClientExitFailed);
         {
             CShellApplication shell;
             shell.m_bAutoConnect = bAutoConnect;
@@ -174,7 +170,7 @@ static int RunShellsAndStreams(int argc, char **argv, bool bAutoConnect, RunStre
         bool bNotRun = true;
         int nStreamExit = 0;
         const bool bRan = RunPendingStreamingCommand(bNotRun, pfnRunStreamingClient, &nStreamExit);
-        if (bRan && nStreamExit >= k_nExitSignalBase)
+        if (bRan && nStreamExit >= k_EStreamingClientExitSignalBase)
             return EndShellLoop(nStreamExit);
         if (!bRan || bAutoConnect)
             return EndShellLoop(0);
@@ -208,7 +204,7 @@ int ShellMain(int argc, char **argv, RunStreamingClientFn_t pfnRunStreamingClien
     }
     const bool bAutoConnect = scan.m_bAutoConnect;
     if (!BShellHasADisplay())
-        return k_nExitNoDisplay;
+        return k_EStreamingClientExitFailed;
 
     const int nExit = RunShellsAndStreams(argc, argv, bAutoConnect, pfnRunStreamingClient);
     if (scan.m_bUpdate && nExit == 0)
