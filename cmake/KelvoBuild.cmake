@@ -132,8 +132,57 @@ if(NOT TARGET kl_threaded_tests)
   add_custom_target(kl_threaded_tests)
 endif()
 
-# Adds TARGET to kl_threaded_tests when one of LABELS (a list) is a threaded label.
+# The test programs of those labels whose processes start no thread (scripts/tsan-unthreaded.txt,
+# one target a line): kl_threaded_tests leaves them out, their tests carry the label
+# `single-thread` (which the ThreadSanitizer stage leaves out), and each links the single-thread
+# guard (tests/common/singlethreadguard.cpp), under which starting a thread ends the program with a
+# line that says to take it off the list. Every listed name must be a test program of this tree.
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/tsan-unthreaded.txt _kl_unthreaded_lines)
+set(KL_UNTHREADED_TESTS "")
+foreach(_line ${_kl_unthreaded_lines})
+  string(STRIP "${_line}" _line)
+  if(_line AND NOT _line MATCHES "^#")
+    list(APPEND KL_UNTHREADED_TESTS ${_line})
+  endif()
+endforeach()
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/tsan-unthreaded.txt)
+
+# Links the single-thread guard into TARGET and sets OUT to TRUE when TARGET is listed in
+# scripts/tsan-unthreaded.txt; sets OUT to FALSE otherwise.
+function(kl_guard_when_unthreaded target out)
+  if(NOT target IN_LIST KL_UNTHREADED_TESTS)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET kl_single_thread_guard)
+    add_library(kl_single_thread_guard OBJECT ${CMAKE_SOURCE_DIR}/tests/common/singlethreadguard.cpp)
+  endif()
+  target_link_libraries(${target} PRIVATE kl_single_thread_guard)
+  set_property(GLOBAL APPEND PROPERTY KL_UNTHREADED_TESTS_DEFINED ${target})
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Fails the configure step when scripts/tsan-unthreaded.txt names a program no kl_add_gtest or
+# kl_add_fuzzer defined (a typo, or a program renamed or removed), run at the end of the top
+# folder's configure.
+function(kl_check_unthreaded_list)
+  get_property(_defined GLOBAL PROPERTY KL_UNTHREADED_TESTS_DEFINED)
+  set(_unknown ${KL_UNTHREADED_TESTS})
+  if(_defined)
+    list(REMOVE_ITEM _unknown ${_defined})
+  endif()
+  if(_unknown)
+    list(JOIN _unknown ", " _names)
+    message(FATAL_ERROR "scripts/tsan-unthreaded.txt names programs that are no test program of this tree: ${_names}")
+  endif()
+endfunction()
+
+# Adds TARGET to kl_threaded_tests when one of LABELS (a list) is a threaded label, unless
+# scripts/tsan-unthreaded.txt lists it.
 function(kl_note_threaded_test target labels)
+  if(target IN_LIST KL_UNTHREADED_TESTS)
+    return()
+  endif()
   foreach(label IN LISTS labels)
     if(label IN_LIST KL_THREADED_LABELS)
       add_dependencies(kl_threaded_tests ${target})
@@ -228,6 +277,7 @@ function(kl_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   kl_note_threaded_test(${name} "${A_LABEL}")
+  kl_guard_when_unthreaded(${name} _unthreaded)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(KL_TEST_PCH)
@@ -253,7 +303,11 @@ function(kl_add_gtest name)
     TEST_LIST ${name}_TESTS
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${A_TIMEOUT})
-  set(_regression_labels ${A_LABEL} regressions)
+  set(_labels ${A_LABEL})
+  if(_unthreaded)
+    list(APPEND _labels single-thread)
+  endif()
+  set(_regression_labels ${_labels} regressions)
   list(REMOVE_DUPLICATES _regression_labels)
   set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${_labels_file}
@@ -261,7 +315,7 @@ function(kl_add_gtest name)
     "  if(_t MATCHES \"Regressions\\\\.\")\n"
     "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_regression_labels}\")\n"
     "  else()\n"
-    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${A_LABEL}\")\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
@@ -288,9 +342,14 @@ function(kl_add_fuzzer name)
   endif()
   add_executable(${name}_replay ${A_SOURCES})
   kl_note_threaded_test(${name}_replay "${A_LABEL}")
+  kl_guard_when_unthreaded(${name}_replay _unthreaded)
   target_link_libraries(${name}_replay PRIVATE ${A_LIBS} kl_fuzz_replay_main)
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${A_CORPUS})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABEL};fuzz" TIMEOUT 600)
+  set(_labels ${A_LABEL} fuzz)
+  if(_unthreaded)
+    list(APPEND _labels single-thread)
+  endif()
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${_labels}" TIMEOUT 600)
 endfunction()
 
 # kl_add_bench(NAME SOURCES <files...> LIBS <targets...>)

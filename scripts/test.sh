@@ -3,7 +3,9 @@
 #   ./scripts/test.sh                 AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./scripts/test.sh --tsan          ThreadSanitizer
 #   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
-#                                     code starts or shares threads (scripts/tsan-labels.txt)
+#                                     code starts or shares threads (scripts/tsan-labels.txt),
+#                                     without their programs that start none
+#                                     (scripts/tsan-unthreaded.txt, label single-thread)
 #   ./scripts/test.sh --plain         no sanitizer (build/test-plain): the faster build shows the
 #                                     tests that only pass because a sanitizer slows the program
 #   --build-only / --test-only after the mode: only the build, or only the tests of a tree built
@@ -34,7 +36,7 @@ case "${1:-}" in
   --test-only) do_build=0; shift ;;
 esac
 if [ "$target" = kl_threaded_tests ]; then
-  set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" "$@"
+  set -- -L "^($(grep -v '^#' scripts/tsan-labels.txt | grep -v '^[[:space:]]*$' | paste -sd '|'))\$" -LE '^single-thread$' "$@"
 fi
 
 phase_start=$SECONDS

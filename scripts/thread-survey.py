@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""thread-survey.py [BUILD_TREE] [CTEST ARGUMENTS...]: runs the tests of the threaded labels
+(scripts/tsan-labels.txt) in a built tree (default build/test-asan) under strace, which records
+every clone of every process, and prints the test programs that ran in which no process (the
+program's own, or any process it started) started a thread: the candidates for
+scripts/tsan-unthreaded.txt. A program that skipped or failed a test is not printed, since a test
+that did not run to its end may not have reached its threads. Set the environment as
+scripts/test.sh does first (the sanitizers' options; LeakSanitizer is turned off here, since it
+cannot trace a process that strace traces)."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXEC_RE = re.compile(r'^execve\("([^"]+)".* = 0')
+CLONE_RE = re.compile(r"^(?:clone3?|vfork|fork)\((.*)\) = (\d+)")
+
+
+def threaded_labels():
+    with open(os.path.join(SRC, "scripts", "tsan-labels.txt")) as f:
+        return [l.strip() for l in f if l.strip() and not l.startswith("#")]
+
+
+def main():
+    tree = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SRC, "build", "test-asan"))
+    extra = sys.argv[2:]
+    label_re = "^(%s)$" % "|".join(threaded_labels())
+    listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1", "-L", label_re], cwd=tree,
+                                        check=True, capture_output=True, text=True).stdout)
+    programs = {t["command"][0] for t in listing.get("tests", []) if t.get("command")}
+    programs = {p for p in programs if p.startswith(tree + "/")}
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    with tempfile.TemporaryDirectory() as traces:
+        run = subprocess.run(["strace", "-f", "-qq", "-s", "4096", "--seccomp-bpf",
+                              "-e", "trace=clone,clone3,execve,vfork,fork", "-ff", "-o", os.path.join(traces, "t"),
+                              "ctest", "-L", label_re, "--output-junit", os.path.join(traces, "junit.xml")] + extra,
+                             cwd=tree, env=env, capture_output=True, text=True)
+        parent, thread_of, execs, starts = {}, {}, {}, []
+        for name in os.listdir(traces):
+            if not name.startswith("t."):
+                continue
+            pid = int(name[2:])
+            current = None
+            with open(os.path.join(traces, name), errors="replace") as f:
+                for line in f:
+                    m = EXEC_RE.match(line)
+                    if m:
+                        current = m.group(1)
+                        execs.setdefault(pid, []).append(current)
+                        continue
+                    m = CLONE_RE.match(line)
+                    if m:
+                        child = int(m.group(2))
+                        if "CLONE_THREAD" in m.group(1):
+                            thread_of[child] = pid
+                            starts.append(pid)
+                        else:
+                            parent[child] = pid
+
+        def process(pid):
+            while pid in thread_of:
+                pid = thread_of[pid]
+            return pid
+
+        threaded = set()
+        for pid in starts:
+            q = process(pid)
+            while q is not None:
+                found = [e for e in execs.get(q, []) if e in programs]
+                if found:
+                    threaded.update(found)
+                    break
+                q = parent.get(q)
+                q = process(q) if q is not None else None
+    unfinished = set()
+    by_name = {t["name"]: t["command"][0] for t in listing.get("tests", []) if t.get("command")}
+    for m in re.finditer(r"(\d+)/\d+ Test +#\d+: (\S+) .*?(\*\*\*\w+|Failed|Skipped|Not Run)", run.stdout):
+        if m.group(2) in by_name:
+            unfinished.add(by_name[m.group(2)])
+    ran = {e for es in execs.values() for e in es} & programs
+    for program in sorted(ran - threaded - unfinished):
+        print(os.path.basename(program))
+    for program in sorted((unfinished & ran) - threaded):
+        print("# not judged (a test failed or skipped): %s" % os.path.basename(program), file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
