@@ -127,11 +127,13 @@ protected:
         m_sShots = std::string(KL_BINARY_DIR) + "/tests/shell/" + sShotsFolder + "/";
         std::filesystem::create_directories(m_sShots);
     }
-    // The demo host with discovery, LAN pairing (the PIN typed through a file) and the stream.
+    // The demo host with discovery, LAN pairing (the PIN typed through a file) and the stream, at
+    // 20 frames a second instead of 60: the road is what these tests check, and the frames'
+    // encoding, decoding and drawing were most of their processor time under the sanitizers.
     std::vector<std::string> HostArgs() const
     {
         return {std::string(KL_BINARY_DIR) + "/tools/demohost/demohost", "--address", m_sHostAddress, "--message-log",
-                m_sWork + "stream.log", "--duration", "15", "--discovery", "--discovery-id", std::to_string(k_ulHost),
+                m_sWork + "stream.log", "--duration", "15", "--framerate", "20", "--discovery", "--discovery-id", std::to_string(k_ulHost),
                 "--discovery-kelvoid", std::to_string(k_ulHostKelvo), "--discovery-name", k_szHostName, "--discovery-ip",
                 m_sHostAddress, "--discovery-log", m_sWork + "host.log", "--pairing", "--pairing-store", m_sWork + "hostkeys",
                 "--pairing-pin-file", m_sWork + "pin", "--pairing-grant-key-file", m_sWork + "granted"};

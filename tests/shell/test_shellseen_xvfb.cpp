@@ -334,7 +334,9 @@ protected:
         StartHostAndKelvolink({});
     }
     // The demo host on its loopback address (vecHostOptions after the road's own, so they may
-    // override --duration), its known-server record, fnPrepareHome (when given) on the fresh
+    // override --duration), at 20 frames a second (as the other hosts here: what is drawn is read
+    // from still pictures, and 60 frames' encoding, decoding and drawing were most of a test's
+    // processor time under the sanitizers), its known-server record, fnPrepareHome (when given) on the fresh
     // folders, then kelvolink with the host active.
     void StartHostAndKelvolink(const QStringList &vecHostOptions, const std::function<void()> &fnPrepareHome = {})
     {
@@ -344,7 +346,7 @@ protected:
         m_host.setProcessChannelMode(QProcess::MergedChannels);
         m_host.setStandardOutputFile(m_dir.path() + "/host.out");
         m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
-                     QStringList{"--address", k_szHostAddress, "--duration", "15", "--discovery", "--discovery-id",
+                     QStringList{"--address", k_szHostAddress, "--duration", "15", "--framerate", "20", "--discovery", "--discovery-id",
                                  QString::number(k_ulHost), "--discovery-name", "demohost", "--discovery-ip", k_szHostAddress,
                                  "--discovery-bind", k_szHostAddress, "--discovery-log", m_dir.path() + "/host.log",
                                  "--message-log", m_dir.path() + "/stream.log", "--pairing", "--pairing-store",
@@ -505,7 +507,7 @@ protected:
         m_host.start(KL_BINARY_DIR "/tools/demohost/demohost",
                      {"--key-file", "KEY", "--address", k_szReadmeHostAddress, "--discovery", "--discovery-bind",
                       k_szReadmeHostAddress, "--discovery-ip", k_szReadmeHostAddress, "--pairing", "--pairing-store",
-                      "hostkeys", "--pairing-pin-file", "pin", "--discovery-name", "demohost", "--duration", "15",
+                      "hostkeys", "--pairing-pin-file", "pin", "--discovery-name", "demohost", "--duration", "15", "--framerate", "20",
                       "--discovery-log", m_dir.path() + "/host.log", "--pairing-grant-key-file", m_dir.path() + "/granted"});
         ASSERT_TRUE(m_host.waitForStarted(60000));
         ASSERT_TRUE(WaitFor([&] { return HostOutput().contains("answering discovery"); })) << HostOutput().toStdString();
@@ -617,7 +619,7 @@ QString StartHostOnAPrivateLAN(QProcess &host, const QString &sDir)
     host.setProcessChannelMode(QProcess::MergedChannels);
     host.setStandardOutputFile(sDir + "/host.out");
     host.start("/usr/sbin/ip", {"netns", "exec", sNamespace, KL_BINARY_DIR "/tools/demohost/demohost", "--address", "10.74.1.2",
-                                "--duration", "15", "--discovery", "--discovery-ip", "10.74.1.2", "--discovery-name", "demohost",
+                                "--duration", "15", "--framerate", "20", "--discovery", "--discovery-ip", "10.74.1.2", "--discovery-name", "demohost",
                                 "--discovery-log", sDir + "/host.log", "--pairing", "--pairing-store", sDir + "/hostkeys",
                                 "--pairing-pin-file", sDir + "/pin", "--pairing-grant-key-file", sDir + "/granted"});
     EXPECT_TRUE(host.waitForStarted(60000));

@@ -194,7 +194,11 @@ protected:
     void StartHost(int nICEImplementation = 0, int nLogLevel = 0)
     {
         std::vector<std::string> vecArgs = DemoHostQRNArgs(m_pnsB->Name(), k_szRelayHostAddress, k_nRelayHostDiscoveryPort, m_strTag);
-        vecArgs.insert(vecArgs.end(), { "--duration", "900", "--message-log", m_strTag + ".host.log", "--qrn-leaf", "host5000",
+        // 20 frames a second instead of the host's 60, at the same bit rate: these tests check the
+        // road (routes, keepalives, failover), which the packets show, and at 60 the frames'
+        // encoding, decoding and drawing took some 250 processor-seconds of a 100-second test
+        // under the sanitizers (90 at 20), a third of a two-processor machine's test time.
+        vecArgs.insert(vecArgs.end(), { "--duration", "900", "--framerate", "20", "--message-log", m_strTag + ".host.log", "--qrn-leaf", "host5000",
                                         "--qrn-appid", "5000", "--qrn-config", m_strDir + "/doc.json" });
         if (nICEImplementation)
             vecArgs.insert(vecArgs.end(), { "--qrn-ice-impl", std::to_string(nICEImplementation) });

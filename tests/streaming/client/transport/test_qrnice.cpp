@@ -201,8 +201,9 @@ protected:
         std::vector<std::string> vecArgs = DemoHostQRNArgs(Netns("-b"), "10.0.2.2", k_nHostDiscoveryPort, m_strTag);
         vecArgs.insert(vecArgs.end(), { "--qrn-ice-impl", "1", "--qrn-stun", k_szCoturn });
         if (bForKelvolink)
+            // 20 frames a second, as on the relay road (qrnrelayroad.h): the route is what counts.
             vecArgs.insert(vecArgs.end(), { "--qrn-leaf", "host5000", "--qrn-appid", "5000", "--duration", k_szStreamSeconds,
-                                            "--message-log", m_strTag + ".host.log" });
+                                            "--framerate", "20", "--message-log", m_strTag + ".host.log" });
         else
             vecArgs.insert(vecArgs.end(), { "--qrn-leaf", "bob" });
         if (bTURN)
