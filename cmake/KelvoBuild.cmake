@@ -119,15 +119,23 @@ endfunction()
 # The labels whose code starts or shares threads (scripts/tsan-labels.txt, one a line, # for
 # comments). The target kl_threaded_tests builds every test binary of those labels (and, through
 # their own dependencies, the programs they start), so the ThreadSanitizer run builds only them.
-file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/tsan-labels.txt _kl_threaded_lines)
-set(KL_THREADED_LABELS "")
-foreach(_line ${_kl_threaded_lines})
-  string(STRIP "${_line}" _line)
-  if(_line AND NOT _line MATCHES "^#")
-    list(APPEND KL_THREADED_LABELS ${_line})
-  endif()
-endforeach()
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/tsan-labels.txt)
+# Sets OUT to the entries of the list file scripts/NAME (one a line; blank lines and lines that
+# start with # left out), and makes the configure step run again when the file changes.
+function(kl_read_list_file name out)
+  set(_path ${CMAKE_SOURCE_DIR}/scripts/${name})
+  file(STRINGS ${_path} _lines)
+  set(_entries "")
+  foreach(_line ${_lines})
+    string(STRIP "${_line}" _line)
+    if(_line AND NOT _line MATCHES "^#")
+      list(APPEND _entries ${_line})
+    endif()
+  endforeach()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_path})
+  set(${out} ${_entries} PARENT_SCOPE)
+endfunction()
+
+kl_read_list_file(tsan-labels.txt KL_THREADED_LABELS)
 if(NOT TARGET kl_threaded_tests)
   add_custom_target(kl_threaded_tests)
 endif()
@@ -137,15 +145,7 @@ endif()
 # `single-thread` (which the ThreadSanitizer stage leaves out), and each links the single-thread
 # guard (tests/common/singlethreadguard.cpp), under which starting a thread ends the program with a
 # line that says to take it off the list. Every listed name must be a test program of this tree.
-file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/tsan-unthreaded.txt _kl_unthreaded_lines)
-set(KL_UNTHREADED_TESTS "")
-foreach(_line ${_kl_unthreaded_lines})
-  string(STRIP "${_line}" _line)
-  if(_line AND NOT _line MATCHES "^#")
-    list(APPEND KL_UNTHREADED_TESTS ${_line})
-  endif()
-endforeach()
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/tsan-unthreaded.txt)
+kl_read_list_file(tsan-unthreaded.txt KL_UNTHREADED_TESTS)
 
 # Links the single-thread guard into TARGET and sets OUT to TRUE when TARGET is listed in
 # scripts/tsan-unthreaded.txt; sets OUT to FALSE otherwise.

@@ -30,27 +30,26 @@ def main():
     label_re = "^(%s)$" % "|".join(threaded_labels())
     listing = json.loads(subprocess.run(["ctest", "--show-only=json-v1", "-L", label_re], cwd=tree,
                                         check=True, capture_output=True, text=True).stdout)
-    programs = {t["command"][0] for t in listing.get("tests", []) if t.get("command")}
-    programs = {p for p in programs if p.startswith(tree + "/")}
+    # By the test's name without the parameter note ctest adds after it ("  # GetParam() = ...").
+    program_of = {t["name"].split()[0]: t["command"][0] for t in listing.get("tests", []) if t.get("command")}
+    programs = {p for p in program_of.values() if p.startswith(tree + "/")}
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     with tempfile.TemporaryDirectory() as traces:
         run = subprocess.run(["strace", "-f", "-qq", "-s", "4096", "--seccomp-bpf",
                               "-e", "trace=clone,clone3,execve,vfork,fork", "-ff", "-o", os.path.join(traces, "t"),
-                              "ctest", "-L", label_re, "--output-junit", os.path.join(traces, "junit.xml")] + extra,
+                              "ctest", "-L", label_re] + extra,
                              cwd=tree, env=env, capture_output=True, text=True)
         parent, thread_of, execs, starts = {}, {}, {}, []
         for name in os.listdir(traces):
             if not name.startswith("t."):
                 continue
             pid = int(name[2:])
-            current = None
             with open(os.path.join(traces, name), errors="replace") as f:
                 for line in f:
                     m = EXEC_RE.match(line)
                     if m:
-                        current = m.group(1)
-                        execs.setdefault(pid, []).append(current)
+                        execs.setdefault(pid, []).append(m.group(1))
                         continue
                     m = CLONE_RE.match(line)
                     if m:
@@ -77,10 +76,9 @@ def main():
                 q = parent.get(q)
                 q = process(q) if q is not None else None
     unfinished = set()
-    by_name = {t["name"]: t["command"][0] for t in listing.get("tests", []) if t.get("command")}
-    for m in re.finditer(r"(\d+)/\d+ Test +#\d+: (\S+) .*?(\*\*\*\w+|Failed|Skipped|Not Run)", run.stdout):
-        if m.group(2) in by_name:
-            unfinished.add(by_name[m.group(2)])
+    for m in re.finditer(r"\d+/\d+ Test +#\d+: (\S+) .*?\.+\s*(\*\*\*\w+|Passed|Failed|Skipped|Not Run)", run.stdout):
+        if m.group(2) != "Passed" and m.group(1) in program_of:
+            unfinished.add(program_of[m.group(1)])
     ran = {e for es in execs.values() for e in es} & programs
     for program in sorted(ran - threaded - unfinished):
         print(os.path.basename(program))

@@ -2,16 +2,13 @@
 // programs it started too, so a shell pipeline's programs do not go on running after the test.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/common/childprocess.h"
+#include "tests/common/realwait.h"
 
 namespace {
 
@@ -26,17 +23,13 @@ bool BProcessGone(pid_t pid)
     return i != std::string::npos && i + 2 < s.size() && s[i + 2] == 'Z';
 }
 
-// Waits (polling, with a bound far beyond what a busy machine needs) for OUT to hold a line.
+// The first line of the helper's output, once there is one (polled, with a bound far beyond
+// what a busy machine needs); empty when none came.
 std::string WaitForFirstLine(const CChildProcess &child)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         std::chrono::steady_clock::now() < deadline;) {
-        std::string s = child.Output();
-        if (s.find('\n') != std::string::npos)
-            return s.substr(0, s.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return "";
+    std::string s;
+    BWaitReal([&] { return (s = child.Output()).find('\n') != std::string::npos; }, 60000);
+    return s.substr(0, s.find('\n'));
 }
 
 struct EndCase
@@ -64,10 +57,8 @@ TEST_P(ChildProcessEnd, EndsWhatTheHelperStarted)
         child.End(2000);
     }
     // The started program was a child of the shell, so init reaps it; wait for that.
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         !BProcessGone(pidStarted) && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(BProcessGone(pidStarted)) << "process " << pidStarted << " outlived its helper";
+    EXPECT_TRUE(BWaitReal([&] { return BProcessGone(pidStarted); }, 60000))
+        << "process " << pidStarted << " outlived its helper";
     unlink(sOut.c_str());
 }
 

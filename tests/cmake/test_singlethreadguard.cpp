@@ -16,15 +16,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool k_bGuardBuiltIn = false;
-#else
-constexpr bool k_bGuardBuiltIn = true;
-#endif
-
 #define SKIP_WITHOUT_GUARD()                                                                                  \
     do {                                                                                                     \
-        if (!k_bGuardBuiltIn)                                                                                \
+        if (!KL_SINGLE_THREAD_GUARD_ON)                                                                      \
             GTEST_SKIP() << "not in this build: ThreadSanitizer's runtime starts a thread of its own, so the " \
                             "guard is off";                                                                  \
         ASSERT_TRUE(BSingleThreadGuardInstalled()) << "the guard was not installed before main";             \

@@ -29,17 +29,6 @@
 
 #include "singlethreadguard.h"
 
-#if defined(__SANITIZE_THREAD__)
-#define KL_SINGLE_THREAD_GUARD_ON 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KL_SINGLE_THREAD_GUARD_ON 0
-#endif
-#endif
-#ifndef KL_SINGLE_THREAD_GUARD_ON
-#define KL_SINGLE_THREAD_GUARD_ON 1
-#endif
-
 namespace {
 
 bool g_bSingleThreadGuardInstalled = false;
