@@ -147,34 +147,78 @@ endif()
 # line that says to take it off the list. Every listed name must be a test program of this tree.
 kl_read_list_file(tsan-unthreaded.txt KL_UNTHREADED_TESTS)
 
-# Links the single-thread guard into TARGET and sets OUT to TRUE when TARGET is listed in
-# scripts/tsan-unthreaded.txt; sets OUT to FALSE otherwise.
-function(kl_guard_when_unthreaded target out)
-  if(NOT target IN_LIST KL_UNTHREADED_TESTS)
-    set(${out} FALSE PARENT_SCOPE)
+# The tests that start no thread inside programs that do (scripts/tsan-unthreaded-tests.txt, one
+# "program test" a line, * in the test's name standing for any run of characters): they carry the
+# label `single-thread` too, and ctest runs each with KL_SINGLE_THREAD_TEST set to its name, under
+# which the guard, linked into each program named there, is on. KL_UNTHREADED_TESTS_RE_<program>
+# holds the regular expression of that program's tests, matched against the test's name without
+# the parameter note ctest adds after a space ("  # GetParam() = ...").
+kl_read_list_file(tsan-unthreaded-tests.txt _kl_unthreaded_test_lines)
+set(KL_UNTHREADED_TEST_PROGRAMS "")
+foreach(_line IN LISTS _kl_unthreaded_test_lines)
+  if(NOT _line MATCHES "^([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_./*]+)$")
+    message(FATAL_ERROR "scripts/tsan-unthreaded-tests.txt: not a \"program test\" line: ${_line}")
+  endif()
+  set(_program ${CMAKE_MATCH_1})
+  string(REPLACE "." "[.]" _re "${CMAKE_MATCH_2}")
+  string(REPLACE "*" ".*" _re "${_re}")
+  if(NOT _program IN_LIST KL_UNTHREADED_TEST_PROGRAMS)
+    list(APPEND KL_UNTHREADED_TEST_PROGRAMS ${_program})
+    set(KL_UNTHREADED_TESTS_RE_${_program} "^(${_re}")
+  else()
+    string(APPEND KL_UNTHREADED_TESTS_RE_${_program} "|${_re}")
+  endif()
+endforeach()
+foreach(_program IN LISTS KL_UNTHREADED_TEST_PROGRAMS)
+  string(APPEND KL_UNTHREADED_TESTS_RE_${_program} ")$")
+endforeach()
+
+# Links the single-thread guard into TARGET where one of the lists names it. Sets WHOLE to TRUE
+# when scripts/tsan-unthreaded.txt lists TARGET (FALSE otherwise), and TESTS_RE to the regular
+# expression of its tests that scripts/tsan-unthreaded-tests.txt lists (empty when none are).
+function(kl_guard_when_unthreaded target whole tests_re)
+  set(${whole} FALSE PARENT_SCOPE)
+  set(${tests_re} "" PARENT_SCOPE)
+  set(_whole FALSE)
+  if(target IN_LIST KL_UNTHREADED_TESTS)
+    set(_whole TRUE)
+  elseif(NOT target IN_LIST KL_UNTHREADED_TEST_PROGRAMS)
     return()
   endif()
   if(NOT TARGET kl_single_thread_guard)
     add_library(kl_single_thread_guard OBJECT ${CMAKE_SOURCE_DIR}/tests/common/singlethreadguard.cpp)
+    add_library(kl_single_thread_program OBJECT ${CMAKE_SOURCE_DIR}/tests/common/singlethreadprogram.cpp)
   endif()
   target_link_libraries(${target} PRIVATE kl_single_thread_guard)
   set_property(GLOBAL APPEND PROPERTY KL_UNTHREADED_TESTS_DEFINED ${target})
-  set(${out} TRUE PARENT_SCOPE)
+  if(_whole)
+    target_link_libraries(${target} PRIVATE kl_single_thread_program)
+    set(${whole} TRUE PARENT_SCOPE)
+  else()
+    set(${tests_re} "${KL_UNTHREADED_TESTS_RE_${target}}" PARENT_SCOPE)
+  endif()
 endfunction()
 
-# Fails the configure step when scripts/tsan-unthreaded.txt names a program no kl_add_gtest or
-# kl_add_fuzzer defined (a typo, or a program renamed or removed), run at the end of the top
-# folder's configure.
+# Fails the configure step when scripts/tsan-unthreaded.txt or scripts/tsan-unthreaded-tests.txt
+# names a program no kl_add_gtest or kl_add_fuzzer defined (a typo, or a program renamed or
+# removed), or a program both list; run at the end of the top folder's configure.
 function(kl_check_unthreaded_list)
   get_property(_defined GLOBAL PROPERTY KL_UNTHREADED_TESTS_DEFINED)
-  set(_unknown ${KL_UNTHREADED_TESTS})
+  set(_unknown ${KL_UNTHREADED_TESTS} ${KL_UNTHREADED_TEST_PROGRAMS})
   if(_defined)
     list(REMOVE_ITEM _unknown ${_defined})
   endif()
   if(_unknown)
     list(JOIN _unknown ", " _names)
-    message(FATAL_ERROR "scripts/tsan-unthreaded.txt names programs that are no test program of this tree: ${_names}")
+    message(FATAL_ERROR "scripts/tsan-unthreaded.txt or scripts/tsan-unthreaded-tests.txt names programs that are no test program of this tree: ${_names}")
   endif()
+  set(_both ${KL_UNTHREADED_TESTS})
+  list(FILTER _both INCLUDE REGEX ".")
+  foreach(_program IN LISTS _both)
+    if(_program IN_LIST KL_UNTHREADED_TEST_PROGRAMS)
+      message(FATAL_ERROR "${_program} is in scripts/tsan-unthreaded.txt, so none of its tests belongs in scripts/tsan-unthreaded-tests.txt")
+    endif()
+  endforeach()
 endfunction()
 
 # Adds TARGET to kl_threaded_tests when one of LABELS (a list) is a threaded label, unless
@@ -277,7 +321,7 @@ function(kl_add_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   kl_note_threaded_test(${name} "${A_LABEL}")
-  kl_guard_when_unthreaded(${name} _unthreaded)
+  kl_guard_when_unthreaded(${name} _unthreaded _unthreaded_tests_re)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(KL_TEST_PCH)
@@ -311,11 +355,18 @@ function(kl_add_gtest name)
   list(REMOVE_DUPLICATES _regression_labels)
   set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${_labels_file}
+    "set(_single_re \"${_unthreaded_tests_re}\")\n"
     "foreach(_t IN LISTS ${name}_TESTS)\n"
     "  if(_t MATCHES \"Regressions\\\\.\")\n"
-    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_regression_labels}\")\n"
+    "    set(_l \"${_regression_labels}\")\n"
     "  else()\n"
-    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${_labels}\")\n"
+    "    set(_l \"${_labels}\")\n"
+    "  endif()\n"
+    "  string(REGEX REPLACE \" .*\" \"\" _n \"\${_t}\")\n"
+    "  if(_single_re AND _n MATCHES \"\${_single_re}\")\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"\${_l};single-thread\" ENVIRONMENT \"KL_SINGLE_THREAD_TEST=\${_n}\")\n"
+    "  else()\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"\${_l}\")\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
@@ -342,7 +393,7 @@ function(kl_add_fuzzer name)
   endif()
   add_executable(${name}_replay ${A_SOURCES})
   kl_note_threaded_test(${name}_replay "${A_LABEL}")
-  kl_guard_when_unthreaded(${name}_replay _unthreaded)
+  kl_guard_when_unthreaded(${name}_replay _unthreaded _unthreaded_tests_re)
   target_link_libraries(${name}_replay PRIVATE ${A_LIBS} kl_fuzz_replay_main)
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${A_CORPUS})
   set(_labels ${A_LABEL} fuzz)

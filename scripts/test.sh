@@ -4,8 +4,9 @@
 #   ./scripts/test.sh --tsan          ThreadSanitizer
 #   ./scripts/test.sh --tsan-threaded ThreadSanitizer, building and running only the labels whose
 #                                     code starts or shares threads (scripts/tsan-labels.txt),
-#                                     without their programs that start none
-#                                     (scripts/tsan-unthreaded.txt, label single-thread)
+#                                     without their programs and tests that start none
+#                                     (scripts/tsan-unthreaded.txt and tsan-unthreaded-tests.txt,
+#                                     label single-thread)
 #   ./scripts/test.sh --plain         no sanitizer (build/test-plain): the faster build shows the
 #                                     tests that only pass because a sanitizer slows the program
 #   --build-only / --test-only after the mode: only the build, or only the tests of a tree built

@@ -3,8 +3,12 @@
 (scripts/tsan-labels.txt) in a built tree (default build/test-asan) under strace, which records
 every clone of every process, and prints the test programs that ran in which no process (the
 program's own, or any process it started) started a thread: the candidates for
-scripts/tsan-unthreaded.txt. A program that skipped or failed a test is not printed, since a test
-that did not run to its end may not have reached its threads. Set the environment as
+scripts/tsan-unthreaded.txt, one name a line. Then it prints, as "program test" lines, the tests
+of the other programs in which no process started a thread: the candidates for
+scripts/tsan-unthreaded-tests.txt. A program that skipped or failed a test, and a test that did,
+is not printed, since a test that did not run to its end may not have reached its threads. A test
+that tried to start a thread and failed (one that checks that failure) is not seen; the guard
+catches it in the first stage. Set the environment as
 scripts/test.sh does first (the sanitizers' options; LeakSanitizer is turned off here, since it
 cannot trace a process that strace traces)."""
 import json
@@ -15,8 +19,10 @@ import sys
 import tempfile
 
 SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-EXEC_RE = re.compile(r'^execve\("([^"]+)".* = 0')
-CLONE_RE = re.compile(r"^(?:clone3?|vfork|fork)\((.*)\) = (\d+)")
+EXEC_RE = re.compile(r'^execve\("([^"]+)", \[(.*?)\], .*\)\s+=\s+0$')
+# strace pads a short call's line before its result ("vfork()      = 1234").
+CLONE_RE = re.compile(r"^(?:clone3?|vfork|fork)\((.*)\)\s+=\s+(\d+)$")
+FILTER_RE = re.compile(r'"--gtest_filter=([^"]+)"')
 
 
 def threaded_labels():
@@ -40,7 +46,7 @@ def main():
                               "-e", "trace=clone,clone3,execve,vfork,fork", "-ff", "-o", os.path.join(traces, "t"),
                               "ctest", "-L", label_re] + extra,
                              cwd=tree, env=env, capture_output=True, text=True)
-        parent, thread_of, execs, starts = {}, {}, {}, []
+        parent, thread_of, execs, starts, test_of = {}, {}, {}, [], {}
         for name in os.listdir(traces):
             if not name.startswith("t."):
                 continue
@@ -50,6 +56,9 @@ def main():
                     m = EXEC_RE.match(line)
                     if m:
                         execs.setdefault(pid, []).append(m.group(1))
+                        f_m = FILTER_RE.search(m.group(2))
+                        if f_m and m.group(1) in programs and "--gtest_list_tests" not in m.group(2):
+                            test_of.setdefault(pid, f_m.group(1))
                         continue
                     m = CLONE_RE.match(line)
                     if m:
@@ -65,25 +74,33 @@ def main():
                 pid = thread_of[pid]
             return pid
 
-        threaded = set()
+        threaded, threaded_tests = set(), set()
         for pid in starts:
             q = process(pid)
             while q is not None:
                 found = [e for e in execs.get(q, []) if e in programs]
                 if found:
                     threaded.update(found)
+                    if q in test_of:
+                        threaded_tests.add(test_of[q])
                     break
                 q = parent.get(q)
                 q = process(q) if q is not None else None
-    unfinished = set()
+    unfinished, passed = set(), set()
     for m in re.finditer(r"\d+/\d+ Test +#\d+: (\S+) .*?\.+\s*(\*\*\*\w+|Passed|Failed|Skipped|Not Run)", run.stdout):
         if m.group(2) != "Passed" and m.group(1) in program_of:
             unfinished.add(program_of[m.group(1)])
+        elif m.group(2) == "Passed":
+            passed.add(m.group(1))
     ran = {e for es in execs.values() for e in es} & programs
     for program in sorted(ran - threaded - unfinished):
         print(os.path.basename(program))
     for program in sorted((unfinished & ran) - threaded):
         print("# not judged (a test failed or skipped): %s" % os.path.basename(program), file=sys.stderr)
+    for test in sorted(set(test_of.values()) - threaded_tests):
+        program = program_of.get(test)
+        if test in passed and program in threaded:
+            print("%s %s" % (os.path.basename(program), test))
     return 0
 
 

@@ -5,78 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
-#include <thread>
 
+#include "tests/cmake/guardchild.h"
 #include "tests/common/selfrerun.h"
-#include "tests/common/singlethreadguard.h"
 
 namespace {
-
-#define SKIP_WITHOUT_GUARD()                                                                                  \
-    do {                                                                                                     \
-        if (!KL_SINGLE_THREAD_GUARD_ON)                                                                      \
-            GTEST_SKIP() << "not in this build: ThreadSanitizer's runtime starts a thread of its own, so the " \
-                            "guard is off";                                                                  \
-        ASSERT_TRUE(BSingleThreadGuardInstalled()) << "the guard was not installed before main";             \
-    } while (0)
-
-struct ChildEnd
-{
-    int nStatus = -1;
-    std::string sStderr;
-};
-
-// Forks, runs FN in the child with its standard error into a pipe, and returns how the child ended
-// and what it wrote there.
-template <typename Fn>
-ChildEnd RunInChild(Fn fn)
-{
-    ChildEnd end;
-    int rgfd[2];
-    if (pipe(rgfd) != 0)
-        return end;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(rgfd[1], STDERR_FILENO);
-        close(rgfd[0]);
-        close(rgfd[1]);
-        fn();
-        _exit(0);
-    }
-    close(rgfd[1]);
-    char rgch[1024];
-    ssize_t cch;
-    while ((cch = read(rgfd[0], rgch, sizeof(rgch))) > 0)
-        end.sStderr.append(rgch, (size_t)cch);
-    close(rgfd[0]);
-    if (pid > 0)
-        waitpid(pid, &end.nStatus, 0);
-    return end;
-}
 
 struct ThreadStartCase
 {
     const char *pszName;
     void (*pfnStart)();
-    // The guard's own line is written only by this program's pthread_create; a program it
-    // executes keeps the filter, which ends it, but not that function.
+    // The guard's own line is written in this process only; a program it executes keeps the
+    // filter, which ends it, but neither the guard's pthread_create nor its signal handler.
     bool bLineWritten;
 };
-
-void StartAThreadHere()
-{
-    std::thread([] {}).join();
-}
-
-void StartAProgramThatStartsAThread()
-{
-    execl("/usr/bin/python3", "python3", "-c", "import threading; threading.Thread(target=lambda: 0).start()",
-          (char *)nullptr);
-}
 
 class SingleThreadGuardStart : public testing::TestWithParam<ThreadStartCase>
 {

@@ -1,18 +1,22 @@
-// Linked into the test programs that scripts/tsan-unthreaded.txt lists: programs whose processes
-// start no thread, which the ThreadSanitizer stage therefore neither builds nor runs. So that a
-// listed program that gains a thread fails in the first stage instead of silently going unchecked
-// by ThreadSanitizer:
-// - this object defines pthread_create, which every caller in the program (the C++ library's
-//   std::thread, Qt, SDL, libcurl) reaches before the C library's: it writes a line that says to
-//   take the program off the list, and ends the program with SIGSYS;
+// The single-thread guard of the test programs scripts/tsan-unthreaded.txt lists (programs whose
+// processes start no thread, which the ThreadSanitizer stage therefore neither builds nor runs),
+// and of the tests scripts/tsan-unthreaded-tests.txt lists inside programs that do start threads
+// (which that stage leaves out). So that a listed program or test that gains a thread fails in the
+// first stage instead of silently going unchecked by ThreadSanitizer, the guard is on in a listed
+// program (one that links singlethreadprogram.cpp as well) and in any program run with
+// KL_SINGLE_THREAD_TEST set to the test's name, which ctest does for the listed tests. Then:
+// - this object's pthread_create, which every caller in the program reaches first, writes a line
+//   that says to take the program or test off its list, and ends the process with SIGSYS;
 // - before main it installs a seccomp filter, kept by every process the program starts, under
 //   which a clone that would start a thread ends the process with SIGSYS. That catches a child
 //   program's threads and the C library's own (timers, asynchronous lookups).
 // clone3 is answered ENOSYS, which makes the C library fall back to clone, whose flags the filter
 // can read (clone3 passes them in memory it cannot see). fork, vfork, posix_spawn and the
 // sanitizers' own helpers (LeakSanitizer's tracer) clone without CLONE_THREAD and stay allowed.
-// Under ThreadSanitizer, whose runtime starts a thread of its own, the guard does nothing.
+// With the guard off, pthread_create is the next one in the search order. Under ThreadSanitizer,
+// whose runtime starts a thread of its own, the guard is compiled out.
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -22,6 +26,7 @@
 #include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -77,11 +82,26 @@ bool BInstallSingleThreadGuard()
     return true;
 }
 
+// The name of the listed test this process runs (KL_SINGLE_THREAD_TEST), or null in a listed program.
+const char *g_pszListedTest = nullptr;
+
+} // namespace
+
+// Defined (as 1) by singlethreadprogram.cpp, which only the programs scripts/tsan-unthreaded.txt lists link.
+extern "C" const int kl_single_thread_whole_program __attribute__((weak));
+
+namespace {
+
 #if KL_SINGLE_THREAD_GUARD_ON
 // Before main and before any test: a thread started by a static constructor of another object is
-// not caught, and none of the listed programs has one.
+// not caught, and no guarded program has one.
 __attribute__((constructor(101))) void InstallSingleThreadGuardAtStart()
 {
+    const char *pszTest = getenv("KL_SINGLE_THREAD_TEST");
+    if (pszTest && *pszTest)
+        g_pszListedTest = pszTest;
+    else if (&kl_single_thread_whole_program == nullptr)
+        return;
     g_bSingleThreadGuardInstalled = BInstallSingleThreadGuard();
 }
 #endif
@@ -94,14 +114,42 @@ bool BSingleThreadGuardInstalled()
 }
 
 #if KL_SINGLE_THREAD_GUARD_ON
-// Never returns: the program was listed as starting no thread.
-extern "C" int pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *)
+namespace {
+
+// Writes the line that names the list this program or test is on (with the program's name, and
+// the test's), and ends the process with SIGSYS.
+[[noreturn]] void EndTheProcessForAThreadStart()
 {
     WriteToStderr(program_invocation_short_name);
-    WriteToStderr(": this test program started a thread, but scripts/tsan-unthreaded.txt lists it as "
-                  "starting none, so ThreadSanitizer does not check it. Take it off that list.\n");
+    if (g_pszListedTest) {
+        WriteToStderr(": ");
+        WriteToStderr(g_pszListedTest);
+        WriteToStderr(" started a thread, but scripts/tsan-unthreaded-tests.txt lists it as starting none, so "
+                      "ThreadSanitizer does not check it. Take it off that list.\n");
+    } else {
+        WriteToStderr(": this test program started a thread, but scripts/tsan-unthreaded.txt lists it as "
+                      "starting none, so ThreadSanitizer does not check it. Take it off that list.\n");
+    }
     signal(SIGSYS, SIG_DFL);
     raise(SIGSYS);
     _exit(128 + SIGSYS);
+}
+
+} // namespace
+
+// Every caller in the program (the C++ library's std::thread, Qt, SDL, libcurl) reaches this
+// before the C library's pthread_create (or the sanitizer's, which wraps it). With the guard on it
+// never returns: the line is written here, since the filter's SIGSYS comes while the C library
+// holds every signal blocked for the new thread's start, so no handler could write it. Otherwise
+// it is the next pthread_create in the search order.
+extern "C" int pthread_create(pthread_t *pThread, const pthread_attr_t *pAttr, void *(*pfnStart)(void *), void *pArg)
+{
+    if (g_bSingleThreadGuardInstalled)
+        EndTheProcessForAThreadStart();
+    using PfnPthreadCreate = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const PfnPthreadCreate s_pfnNext = (PfnPthreadCreate)dlsym(RTLD_NEXT, "pthread_create");
+    if (!s_pfnNext)
+        return EAGAIN;
+    return s_pfnNext(pThread, pAttr, pfnStart, pArg);
 }
 #endif

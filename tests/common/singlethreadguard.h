@@ -1,6 +1,6 @@
-// The single-thread guard of the test programs listed in scripts/tsan-unthreaded.txt
-// (singlethreadguard.cpp): in them, starting a thread ends the process with SIGSYS and a line
-// that names the list.
+// The single-thread guard of the test programs listed in scripts/tsan-unthreaded.txt and of the
+// tests listed in scripts/tsan-unthreaded-tests.txt (singlethreadguard.cpp): in them, starting a
+// thread ends the process with SIGSYS and a line that names the list.
 #pragma once
 
 // 1 where the guard is built in; 0 under ThreadSanitizer, whose runtime starts a thread of its own.
@@ -16,5 +16,6 @@
 #endif
 
 // True when this process (or the process it was forked from) installed the guard before main;
-// false under ThreadSanitizer, where the guard is off, and when the kernel refused the filter.
+// false where it is not asked for (a program that is not listed, run for a test that is not),
+// under ThreadSanitizer, where the guard is off, and when the kernel refused the filter.
 bool BSingleThreadGuardInstalled();

@@ -323,8 +323,9 @@ TEST_F(ShellProgramRegressions, ShellSettingsThatDoNotReadAreKeptAsBadAndThoseTh
             // Still the same settings, whatever the shell wrote since.
             const std::string sNow = ReadFileText(sConf);
             EXPECT_NE(sNow.find("activeHostName=den"), std::string::npos) << sNow;
-            if (row.m_sBytes == sOlder)
+            if (row.m_sBytes == sOlder) {
                 EXPECT_NE(sNow.find("someRetiredKey=1"), std::string::npos) << "an older version's keys stay\n" << sNow;
+            }
         }
     }
 }
