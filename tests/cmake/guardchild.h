@@ -67,3 +67,18 @@ inline void StartAProgramThatStartsAThread()
     execl("/usr/bin/python3", "python3", "-c", "import threading; threading.Thread(target=lambda: 0).start()",
           (char *)nullptr);
 }
+
+// Where a guarded process starts a thread, and whether the guard's line is written: it is in this
+// process only; a program it executes keeps the filter, which ends it, but not the guard's
+// pthread_create.
+struct ThreadStartCase
+{
+    const char *pszName;
+    void (*pfnStart)();
+    bool bLineWritten;
+};
+
+inline const ThreadStartCase k_rgThreadStarts[] = {
+    {"InThisProgram", StartAThreadHere, true},
+    {"InAProgramItStarts", StartAProgramThatStartsAThread, false},
+};

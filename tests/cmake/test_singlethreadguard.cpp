@@ -13,15 +13,6 @@
 
 namespace {
 
-struct ThreadStartCase
-{
-    const char *pszName;
-    void (*pfnStart)();
-    // The guard's own line is written in this process only; a program it executes keeps the
-    // filter, which ends it, but neither the guard's pthread_create nor its signal handler.
-    bool bLineWritten;
-};
-
 class SingleThreadGuardStart : public testing::TestWithParam<ThreadStartCase>
 {
 };
@@ -40,9 +31,7 @@ TEST_P(SingleThreadGuardStart, EndsTheProcessWithSIGSYS)
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, SingleThreadGuardStart,
-                         testing::Values(ThreadStartCase{"InThisProgram", StartAThreadHere, true},
-                                         ThreadStartCase{"InAProgramItStarts", StartAProgramThatStartsAThread,
-                                                         false}),
+                         testing::ValuesIn(k_rgThreadStarts),
                          [](const testing::TestParamInfo<ThreadStartCase> &info) { return info.param.pszName; });
 
 // fork (above), posix_spawn and the shell's own forks (popen) still start processes.

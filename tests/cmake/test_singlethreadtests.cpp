@@ -16,15 +16,7 @@
 
 namespace {
 
-struct ListedThreadStartCase
-{
-    const char *pszName;
-    void (*pfnStart)();
-    // The line is written in this process only (see test_singlethreadguard.cpp).
-    bool bLineWritten;
-};
-
-class SingleThreadTestGuard : public testing::TestWithParam<ListedThreadStartCase>
+class SingleThreadTestGuard : public testing::TestWithParam<ThreadStartCase>
 {
 };
 
@@ -46,13 +38,8 @@ TEST_P(SingleThreadTestGuard, ListedTestThatStartsAThreadEndsWithSIGSYS)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, SingleThreadTestGuard,
-                         testing::Values(ListedThreadStartCase{"InThisProgram", StartAThreadHere, true},
-                                         ListedThreadStartCase{"InAProgramItStarts",
-                                                               StartAProgramThatStartsAThread, false}),
-                         [](const testing::TestParamInfo<ListedThreadStartCase> &info) {
-                             return info.param.pszName;
-                         });
+INSTANTIATE_TEST_SUITE_P(Where, SingleThreadTestGuard, testing::ValuesIn(k_rgThreadStarts),
+                         [](const testing::TestParamInfo<ThreadStartCase> &info) { return info.param.pszName; });
 
 // Not listed: no guard, and threads run.
 TEST(SingleThreadTestGuardOff, UnlistedTestStartsThreads)
